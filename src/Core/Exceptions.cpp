@@ -1,0 +1,170 @@
+#include "Core/Exceptions.h"
+
+#include <iterator>
+#include <utility>
+
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+
+namespace {
+const SStructuredExceptionName kStructuredExceptionNames[] = {
+    {0xC0000005, kMsgAccessViolation, "EXCEPTION_ACCESS_VIOLATION"},
+    {0x80000002, kMsgStructuredException, "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {0x80000003, kMsgStructuredException, "EXCEPTION_BREAKPOINT"},
+    {0x80000004, kMsgStructuredException, "EXCEPTION_SINGLE_STEP"},
+    {0xC000008C, kMsgStructuredException, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {0xC000008D, kMsgStructuredException, "EXCEPTION_FLT_DENORMAL_OPERAND"},
+    {0xC000008E, kMsgStructuredException, "EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+    {0xC000008F, kMsgStructuredException, "EXCEPTION_FLT_INEXACT_RESULT"},
+    {0xC0000090, kMsgStructuredException, "EXCEPTION_FLT_INVALID_OPERATION"},
+    {0xC0000091, kMsgStructuredException, "EXCEPTION_FLT_OVERFLOW"},
+    {0xC0000092, kMsgStructuredException, "EXCEPTION_FLT_STACK_CHECK"},
+    {0xC0000093, kMsgStructuredException, "EXCEPTION_FLT_UNDERFLOW"},
+    {0xC0000094, kMsgStructuredException, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {0xC0000095, kMsgStructuredException, "EXCEPTION_INT_OVERFLOW"},
+    {0xC0000096, kMsgStructuredException, "EXCEPTION_PRIV_INSTRUCTION"},
+    {0xC0000006, kMsgStructuredException, "EXCEPTION_IN_PAGE_ERROR"},
+    {0xC000001D, kMsgStructuredException, "EXCEPTION_ILLEGAL_INSTRUCTION"},
+    {0xC0000025, kMsgStructuredException, "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {0xC00000FD, kMsgStructuredException, "EXCEPTION_STACK_OVERFLOW"},
+    {0xC0000026, kMsgStructuredException, "EXCEPTION_INVALID_DISPOSITION"},
+    {0x80000001, kMsgStructuredException, "EXCEPTION_GUARD_PAGE"},
+    {0xC0000008, kMsgStructuredException, "EXCEPTION_INVALID_HANDLE"},
+};
+
+// Message text of an id, or the empty text when the table lacks it.
+const char* TextOrEmpty(int id)
+{
+    const char* text = CMessageTable::Main().Find(static_cast<std::uint32_t>(id));
+    return text ? text : "";
+}
+
+bool Answer(std::string_view text, char* buffer, std::size_t capacity, unsigned* helpContext,
+            bool result)
+{
+    if (helpContext)
+        *helpContext = 0;
+    CopyTextToBuffer(text, buffer, capacity);
+    return result;
+}
+
+// Addresses appear through eight-digit placeholders: only their low 32 bits.
+unsigned Low32(std::uintptr_t value)
+{
+    return static_cast<unsigned>(value & 0xFFFFFFFFu);
+}
+}  // namespace
+
+CExceptionSourceLocation::CExceptionSourceLocation(std::string file, int line, int messageId)
+    : m_file(std::move(file)), m_line(line), m_messageId(messageId)
+{
+}
+
+bool CExceptionSourceLocation::GetErrorMessage(char* buffer, std::size_t capacity,
+                                               unsigned* helpContext) const
+{
+    const CString text =
+        MessageText(kMsgSourceLocation, TextOrEmpty(m_messageId), m_file.c_str(), m_line);
+    return Answer(text, buffer, capacity, helpContext, true);
+}
+
+CMacroRuntimeException::CMacroRuntimeException(const char* name, int line)
+    : m_name(name), m_line(line)
+{
+}
+
+bool CMacroRuntimeException::GetErrorMessage(char* buffer, std::size_t capacity,
+                                             unsigned* helpContext) const
+{
+    const CString text = MessageText(kMsgMacroRuntimeError, m_name ? m_name : "", m_line);
+    return Answer(text, buffer, capacity, helpContext, true);
+}
+
+CEntityArchiveException::CEntityArchiveException(int messageId) : m_messageId(messageId) {}
+
+bool CEntityArchiveException::GetErrorMessage(char* buffer, std::size_t capacity,
+                                              unsigned* helpContext) const
+{
+    const char* text = CMessageTable::Main().Find(static_cast<std::uint32_t>(m_messageId));
+    return Answer(text ? text : "", buffer, capacity, helpContext, text != nullptr);
+}
+
+bool CDeprecatedEntityException::GetErrorMessage(char*, std::size_t, unsigned* helpContext) const
+{
+    if (helpContext)
+        *helpContext = 0;
+    return false;
+}
+
+bool CPlanTerminationException::GetErrorMessage(char* buffer, std::size_t capacity,
+                                                unsigned* helpContext) const
+{
+    return Answer({}, buffer, capacity, helpContext, true);
+}
+
+CPlanAbortException::CPlanAbortException(int messageId) : m_messageId(messageId) {}
+
+bool CPlanAbortException::GetErrorMessage(char* buffer, std::size_t capacity,
+                                          unsigned* helpContext) const
+{
+    return Answer(TextOrEmpty(m_messageId), buffer, capacity, helpContext, true);
+}
+
+CStructuredException::CStructuredException(std::uint32_t code, const SExceptionRecord& record)
+    : m_code(code), m_record(record)
+{
+}
+
+bool CStructuredException::GetErrorMessage(char* buffer, std::size_t capacity,
+                                           unsigned* helpContext) const
+{
+    const SStructuredExceptionName* row = FindStructuredExceptionName(m_code);
+    const char* name = row ? row->name : "";
+    CString text;
+    if (m_code == kExceptionAccessViolation) {
+        const int verb = m_record.parameters[0] == 0 ? kMsgMemoryRead : kMsgMemoryWritten;
+        text = MessageText(row->messageId, m_code, name, Low32(m_record.instructionAddress),
+                           Low32(m_record.parameters[1]), TextOrEmpty(verb));
+    } else {
+        text = MessageText(row ? row->messageId : kMsgStructuredException, m_code, name,
+                           Low32(m_record.instructionAddress));
+    }
+    return Answer(text, buffer, capacity, helpContext, true);
+}
+
+const SStructuredExceptionName* FindStructuredExceptionName(std::uint32_t code)
+{
+    for (const SStructuredExceptionName& row : kStructuredExceptionNames)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+void ThrowSourceLocationException(const char* file, int line, int messageId)
+{
+    throw CExceptionSourceLocation(file ? file : "", line, messageId);
+}
+
+void ThrowMacroRuntimeException(const char* name, int line)
+{
+    throw CMacroRuntimeException(name, line);
+}
+
+void ThrowEntityArchiveException(int messageId)
+{
+    throw CEntityArchiveException(messageId);
+}
+
+void ThrowDeprecatedEntityException()
+{
+    throw CDeprecatedEntityException();
+}
+
+CString ExceptionText(const CException& exception, std::size_t capacity)
+{
+    std::string buffer(capacity, '\0');
+    if (!exception.GetErrorMessage(buffer.data(), capacity))
+        return {};
+    buffer.resize(std::char_traits<char>::length(buffer.data()));
+    return buffer;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Ids of the core's messages in the library's string table.
+inline constexpr int kMsgLogPlain = 20;
+inline constexpr int kMsgLogInformation = 21;
+inline constexpr int kMsgLogWarning = 22;
+inline constexpr int kMsgLogError = 23;
+inline constexpr int kMsgTerminatedShortOfMemory = 46;
+inline constexpr int kMsgNoDescription = 64;
+inline constexpr int kMsgEnterGreaterThan = 68;
+inline constexpr int kMsgEnterLessThan = 69;
+inline constexpr int kMsgEnterAtLeast = 70;
+inline constexpr int kMsgEnterAtMost = 71;
+inline constexpr int kMsgNotEnoughMemory = 171;
+inline constexpr int kMsgUnitMillimetres = 797;
+inline constexpr int kMsgUnitInch = 798;
+inline constexpr int kMsgUnitInches = 799;
+inline constexpr int kMsgUnitMillimetresAlt = 800;
+inline constexpr int kMsgNoSurfacesSelected = 847;
+inline constexpr int kMsgMacroRuntimeError = 4042;
+inline constexpr int kMsgUnknownException = 5700;
+inline constexpr int kMsgAccessViolation = 5701;
+inline constexpr int kMsgMemoryRead = 5702;
+inline constexpr int kMsgMemoryWritten = 5703;
+inline constexpr int kMsgGenericAlgorithmFailure = 5704;
+inline constexpr int kMsgSourceLocation = 5706;
+inline constexpr int kMsgFailedToCreateEntity = 5707;
+inline constexpr int kMsgVoronoiFailure = 5708;
+inline constexpr int kMsgArchiveTooShort = 5709;
+inline constexpr int kMsgArchiveCorrupt = 5710;
+inline constexpr int kMsgArchiveNewerVersion = 5712;
+inline constexpr int kMsgArchiveInternalCheck = 5714;
+inline constexpr int kMsgEntityWrongTypeInEvaluator = 5715;
+inline constexpr int kMsgBadInputData = 5717;
+inline constexpr int kMsgRecordNotOfExpectedType = 5718;
+inline constexpr int kMsgUnspecifiedException = 5719;
+inline constexpr int kMsgRecordNotOfTheExpectedType = 5726;
+inline constexpr int kMsgNoConversionRoutine = 5729;
+inline constexpr int kMsgStructuredException = 5730;
+inline constexpr int kMsgNoBoundaries = 5732;
+inline constexpr int kMsgValidationFailed = 5733;
