@@ -39,6 +39,12 @@ Cxy<T> operator*(T s, const Cxy<T>& a)
 }
 
 template <class T>
+Cxy<T> operator/(const Cxy<T>& a, T s)
+{
+    return {a.x / s, a.y / s};
+}
+
+template <class T>
 T Dot(const Cxy<T>& a, const Cxy<T>& b)
 {
     return a.x * b.x + a.y * b.y;

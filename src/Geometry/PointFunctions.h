@@ -47,3 +47,8 @@ inline double Square(double x)
 {
     return x * x;
 }
+
+inline double LengthSquared3D(const Cxyz<double>& v)
+{
+    return LengthSquared(v);
+}
