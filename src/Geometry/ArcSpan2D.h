@@ -55,7 +55,6 @@ struct ArcSpan2D
     SCrossingParameters CircleIntersectionParameters(const Cxy<double>& p, double x) const;
     // Exact for arcs of at most a half turn.
     SBox2D BoundingBox() const;
-    // Chords within the tolerance (mm); raises "Bad input data." for a
-    // tolerance that is not positive.
+    // Chords within the tolerance (mm), by the rule of SegmentCountForArc.
     int SegmentCount(double tolerance) const;
 };

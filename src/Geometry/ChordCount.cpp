@@ -10,9 +10,11 @@
 
 int SegmentCountForArc(double radius, double sweep, double tolerance)
 {
-    // A tolerance of 0 would ask for infinitely many chords.
-    if (!(tolerance > 0))
-        ThrowSourceLocationException("Geometry\\ChordCount", 15, kMsgBadInputData);
+    if (std::isnan(tolerance))
+        ThrowSourceLocationException("Geometry\\ChordCount", 14, kMsgBadInputData);
+    // Callers pass -1 when no tolerance is set: one chord from start to end.
+    if (tolerance <= 0)
+        return 1;
 
     double chordAngle = HalfPi;  // a tolerance as large as the radius: a chord a quarter turn
     if (radius > tolerance) {
@@ -26,6 +28,6 @@ int SegmentCountForArc(double radius, double sweep, double tolerance)
     const double chords = sweep / chordAngle;
     // A tolerance below the radius's rounding leaves no chord angle at all.
     if (!(chords >= 0 && chords < INT_MAX))
-        ThrowSourceLocationException("Geometry\\ChordCount", 30, kMsgBadInputData);
+        ThrowSourceLocationException("Geometry\\ChordCount", 32, kMsgBadInputData);
     return static_cast<int>(chords) + 1;
 }

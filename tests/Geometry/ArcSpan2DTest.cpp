@@ -6,7 +6,6 @@
 #include <random>
 
 #include "Core/MathConstants.h"
-#include "Support/FailureText.h"
 
 namespace {
 constexpr double kTol = 1e-9;
@@ -136,7 +135,7 @@ TEST(ArcSpan2D, SegmentCountUsesChordRule)
     EXPECT_EQ(quarter.SegmentCount(20), 2);
     const ArcSpan2D circle{0, 0, 10, 10, 0, 10, 0, false};
     EXPECT_EQ(circle.SegmentCount(0.01), 1);
-    EXPECT_EQ(FailureText([&] { quarter.SegmentCount(0); }).substr(0, 15), "Bad input data.");
+    EXPECT_EQ(quarter.SegmentCount(-1), 1);
 }
 
 TEST(ArcSpan2D, ThroughThreePoints)

@@ -47,17 +47,28 @@ TEST(SegmentCountForArc, ChordsStayWithinTolerance)
     }
 }
 
-TEST(SegmentCountForArc, NonPositiveToleranceIsBadInput)
+TEST(SegmentCountForArc, UnsetToleranceGivesOneChord)
+{
+    EXPECT_EQ(SegmentCountForArc(10, TwoPi, 0), 1);
+    EXPECT_EQ(SegmentCountForArc(10, Pi, -1), 1);
+    EXPECT_EQ(SegmentCountForArc(0, Pi, -1), 1);
+}
+
+TEST(SegmentCountForArc, UndefinedCountIsBadInput)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (double tol : {0.0, -0.01, nan, 1e-300}) {
-        SCOPED_TRACE(tol);
-        const std::string text = FailureText([&] { SegmentCountForArc(10, Pi, tol); });
-        EXPECT_EQ(text.rfind("Bad input data. [exception thrown from Geometry\\ChordCount, line ",
-                             0),
-                  0u)
-            << text;
+    struct Case { const char* name; double radius, sweep, tolerance; int line; };
+    const Case cases[] = {
+        {"NaN tolerance", 10, Pi, nan, 14},
+        {"tolerance below the radius's rounding", 10, Pi, 1e-300, 32},
+        {"NaN sweep", 10, nan, 0.01, 32},
+        {"negative sweep", 10, -Pi, 0.01, 32},
+        {"infinite sweep", 10, std::numeric_limits<double>::infinity(), 0.01, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FailureText([&] { SegmentCountForArc(c.radius, c.sweep, c.tolerance); }),
+                  "Bad input data. [exception thrown from Geometry\\ChordCount, line " +
+                      std::to_string(c.line) + ".]");
     }
-    EXPECT_EQ(FailureText([] { SegmentCountForArc(10, Pi, 0); }),
-              "Bad input data. [exception thrown from Geometry\\ChordCount, line 15.]");
 }
