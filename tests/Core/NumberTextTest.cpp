@@ -75,11 +75,14 @@ TEST(NumberText, FixedPointTextOfHugeValuesHasEveryDigit)
     EXPECT_EQ(negative.size(), 1 + 309 + 1 + 15u);
     EXPECT_EQ(negative.substr(negative.size() - 16), ".000000000000000");
 
-    // Past the last place a double can have, the places are zeros.
-    const CString fine = FormatFixed(0.5, 2000, false, ".", false, false);
-    EXPECT_EQ(fine.size(), 2002u);
-    EXPECT_EQ(fine.substr(0, 4), "0.50");
-    EXPECT_EQ(fine.find_first_not_of('0', 3), std::string::npos);
+    // No more places are written than a double can have.
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    const CString fine = FormatFixed(smallest, 2000000000, false, ".", false, false);
+    EXPECT_EQ(fine.size(), 2 + 1074u);
+    EXPECT_EQ(fine.find_first_not_of('0', 2), 2 + 323u);
+    EXPECT_EQ(fine.substr(2 + 323, 3), "494");
+    EXPECT_EQ(fine.substr(2 + 1074 - 3), "625");
+    EXPECT_EQ(FormatScientific(0.5, 2000000000, false, ".", false, false).size(), 2 + 1074 + 5u);
 }
 
 TEST(NumberText, TextOfValuesWithoutDigits)
