@@ -67,7 +67,8 @@ template <class T>
 constexpr bool kIntegerAlgebra = std::is_same_v<T, int> || std::is_same_v<T, CEntityKey>;
 
 // The other list's values, for Subtract and Intersect to probe in constant
-// time; lives for one operation.
+// time; lives for one operation. Placeholder: on the standard heap until the
+// hash set on the calling thread's private heap exists; only this class moves.
 template <class T>
 class CProbeSet
 {
