@@ -33,11 +33,16 @@ bool CAtomicStore<TKey, TEntity, TAttributes>::Insert(const TKey& key,
     SRecord* record = FindRecord(key);
     if (record && record->entity)
         return false;
+    const bool waitedFor = record != nullptr;
     if (!record)
         record = &m_records[key];
     record->entity = CountedPtr<TEntity>(entity.release());
     record->attributes.holders = 0;
     record->attributes.writeHeld = false;
+    // Acquirers may be waiting for a reserved or paged-out key: let them in
+    // now rather than at their next timeout.
+    if (waitedFor)
+        m_releaseEvent.Pulse();
     return true;
 }
 

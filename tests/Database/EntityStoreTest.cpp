@@ -317,19 +317,22 @@ TEST_F(CEntityStoreTest, WriterWaitsForReaderOfAnotherThread)
 {
     Insert(1);
     std::atomic<bool> readerHolds = false;
-    std::atomic<bool> letGo = false;
+    std::atomic<bool> writerAsks = false;
+    std::atomic<bool> readerDone = false;
     std::thread reader([&] {
         Acquire(1, kAcquireRead);
         readerHolds = true;
-        while (!letGo)
+        while (!writerAsks)
             std::this_thread::yield();
+        readerDone = true;
         Release(1);
     });
     while (!readerHolds)
         std::this_thread::yield();
     EXPECT_EQ(Acquire(1, kAcquireWrite), nullptr);
-    letGo = true;
+    writerAsks = true;
     EXPECT_NE(CEntityStore::AcquireEntity(store, 1, kAcquireWrite, true), nullptr);
+    EXPECT_TRUE(readerDone);
     reader.join();
     EXPECT_TRUE(WriteHeld(1));
 }
