@@ -1,7 +1,10 @@
 #include "Database/EntityBase.h"
 
 #include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Database/DatabaseMessages.h"
 #include "Database/EntityArchive.h"
 
 CDtbHandler::~CDtbHandler()
@@ -13,6 +16,7 @@ CEntityBase::~CEntityBase() = default;
 
 bool CEntityBase::InputVDARecord(CVDARecordPtr&)
 {
+    CLogFilePtr(kLogError, GetDatabase()).AppendString(MessageText(kMsgNonVDAInput));
     ThrowSourceLocationException("Database\\EntityBase", 55, kMsgBadInputData);
 }
 

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Database/DatabaseMessages.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityPageFile.h"
 #include "plans/Framework/PlanScheduler.h"
@@ -37,8 +39,10 @@ bool CEntityDatabase::CreateEntityObject(std::uint32_t typeNumber, CEntityKey& k
         key = m_store->NewKey();
     std::unique_ptr<CEntityBase> entity =
         CDatabaseFactory::Instance().Create(static_cast<std::int32_t>(typeNumber));
-    if (!entity)
+    if (!entity) {
+        CLogFilePtr(kLogWarning, this).AppendString(MessageText(kMsgUnknownEntityType, typeNumber));
         return false;
+    }
     entity->SetKey(key);
     entity->SetDatabase(this);
     CSpinLockGuard storeLock(m_store->StoreLock());
