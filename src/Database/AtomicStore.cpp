@@ -101,9 +101,13 @@ bool CAtomicStore<TKey, TEntity, TAttributes>::Erase(const TKey& key)
         return false;
     if (IsHeld(found->second))
         return false;
-    CSpinLockGuard observerLock(m_observerLock);
-    m_observers.erase(key);
-    m_records.erase(found);
+    {
+        CSpinLockGuard observerLock(m_observerLock);
+        m_observers.erase(key);
+        m_records.erase(found);
+    }
+    // Acquirers waiting for a reserved key learn at once that it has gone.
+    m_releaseEvent.Pulse();
     return true;
 }
 

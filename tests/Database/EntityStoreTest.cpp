@@ -182,6 +182,17 @@ TEST_F(CEntityStoreTest, ReservedKeyWaitsForInsert)
     EXPECT_EQ(store.GetEntityType(3), kTypeTestEntity);
 }
 
+TEST_F(CEntityStoreTest, WaiterOfErasedKeyGetsNull)
+{
+    ASSERT_TRUE(store.ReserveKey(3));
+    CTestEntity sentinel;  // an address no acquire answers
+    CEntityBase* got = &sentinel;
+    std::thread reader([&] { got = CEntityStore::AcquireEntity(store, 3, kAcquireWrite, true); });
+    EXPECT_TRUE(Erase(3));
+    reader.join();
+    EXPECT_EQ(got, nullptr);
+}
+
 TEST_F(CEntityStoreTest, InsertTakesOnlyKeysWithoutEntity)
 {
     Insert(2);
