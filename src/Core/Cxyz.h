@@ -6,7 +6,11 @@
 template <class T>
 struct Cxyz
 {
-    T x, y, z;
+    T x = 0;
+    T y = 0;
+    T z = 0;
+
+    friend bool operator==(const Cxyz&, const Cxyz&) = default;
 };
 
 template <class T>

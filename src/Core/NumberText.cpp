@@ -13,8 +13,9 @@
 
 namespace {
 // Beyond this many decimals every digit of a double is 0: its smallest
-// subnormal is 2^-1074, whose exact decimal expansion has 1074 places.
-constexpr int kMaxSignificantDecimals = 1074;
+// subnormal is 2^-1074, whose exact decimal expansion has 1074 places. More
+// decimals are not written, so no count can make the text huge.
+constexpr int kMaxDecimals = 1074;
 // Longest fixed-point digit text of a double without its fraction: 309
 // integer digits (DBL_MAX), the point and some slack.
 constexpr std::size_t kMaxIntegerChars = 320;
@@ -125,15 +126,18 @@ CString AssembleFixed(bool negative, std::string_view integer, std::string_view 
 // as many fraction digits as decimals.
 void FixedDigits(double magnitude, int decimals, std::string& integer, std::string& fraction)
 {
-    const int generated = std::min(decimals, kMaxSignificantDecimals);
-    std::string digits(kMaxIntegerChars + static_cast<std::size_t>(generated), '\0');
+    std::string digits(kMaxIntegerChars + static_cast<std::size_t>(decimals), '\0');
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude,
-                                      std::chars_format::fixed, generated);
+                                      std::chars_format::fixed, decimals);
     digits.resize(static_cast<std::size_t>(result.ptr - digits.data()));
     const std::size_t point = digits.find('.');
     integer = digits.substr(0, point);
     fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
-    fraction.append(static_cast<std::size_t>(decimals - generated), '0');
+}
+
+int UsableDecimals(int decimals)
+{
+    return std::clamp(decimals, 0, kMaxDecimals);
 }
 
 // The C run time's integer reader over a view: leading white space, optional
@@ -210,7 +214,7 @@ CString FormatFixed(double value, int decimals, bool forceSign, std::string_view
 {
     if (!std::isfinite(value))
         return NonFiniteText(value, forceSign);
-    decimals = std::max(decimals, 0);
+    decimals = UsableDecimals(decimals);
     std::string integer;
     std::string fraction;
     FixedDigits(std::fabs(value), decimals, integer, fraction);
@@ -223,7 +227,7 @@ CString FormatScientific(double value, int decimals, bool forceSign, std::string
 {
     if (std::isinf(value))
         return NonFiniteText(value, forceSign);
-    decimals = std::max(decimals, 0);
+    decimals = UsableDecimals(decimals);
     int exponent = 0;
     CString text;
     if (value == 0 || std::isnan(value)) {
@@ -231,17 +235,15 @@ CString FormatScientific(double value, int decimals, bool forceSign, std::string
     } else {
         // The shortest correct form of one digit before the point: a mantissa
         // that rounds up to 10 moves into the exponent.
-        const int generated = std::min(decimals, kMaxSignificantDecimals);
-        std::string digits(static_cast<std::size_t>(generated) + 16, '\0');
+        std::string digits(static_cast<std::size_t>(decimals) + 16, '\0');
         const auto result = std::to_chars(digits.data(), digits.data() + digits.size(),
                                           std::fabs(value), std::chars_format::scientific,
-                                          generated);
+                                          decimals);
         digits.resize(static_cast<std::size_t>(result.ptr - digits.data()));
         const std::size_t e = digits.find('e');
         std::from_chars(digits.data() + e + (digits[e + 1] == '+' ? 2 : 1),
                         digits.data() + digits.size(), exponent);
-        std::string fraction = generated > 0 ? digits.substr(2, e - 2) : std::string();
-        fraction.append(static_cast<std::size_t>(decimals - generated), '0');
+        const std::string fraction = decimals > 0 ? digits.substr(2, e - 2) : std::string();
         text = AssembleFixed(value < 0, std::string_view(digits).substr(0, 1), fraction, decimals,
                              forceSign, separator, trimZeros, keepSeparator);
     }

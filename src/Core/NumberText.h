@@ -29,8 +29,8 @@ double CurrentUnitFactor();
 // separator and the fraction. trimZeros (or decimals 0 without keepSeparator)
 // drops trailing fraction zeros and then a bare separator unless keepSeparator.
 // A lone "-0" becomes "0" unless forceSign. Values of any size get all their
-// digits; negative decimals count as 0; a value that is not a number gives
-// "nan" and infinities "inf" with their sign.
+// digits. decimals is taken within 0 to 1074, the most places a double has;
+// a value that is not a number gives "nan", infinities "inf" with their sign.
 CString FormatFixed(double value, int decimals, bool forceSign, std::string_view separator,
                     bool trimZeros, bool keepSeparator);
 // A mantissa of one digit before the separator, formatted as FormatFixed does,

@@ -2,21 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace {
-// The three traps that guarded plan runs unmask; a computation that raises
-// one of them inside the scope ends the test with SIGFPE.
-class CTrapsEnabled
-{
-public:
-    CTrapsEnabled() { feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); }
-    ~CTrapsEnabled() { fedisableexcept(FE_ALL_EXCEPT); }
-};
+#include "Support/FloatingPointTraps.h"
 
+namespace {
 // Sets the length unit for one test and puts millimetres back.
 class CLengthUnit
 {
@@ -83,11 +75,14 @@ TEST(NumberText, FixedPointTextOfHugeValuesHasEveryDigit)
     EXPECT_EQ(negative.size(), 1 + 309 + 1 + 15u);
     EXPECT_EQ(negative.substr(negative.size() - 16), ".000000000000000");
 
-    // Past the last place a double can have, the places are zeros.
-    const CString fine = FormatFixed(0.5, 2000, false, ".", false, false);
-    EXPECT_EQ(fine.size(), 2002u);
-    EXPECT_EQ(fine.substr(0, 4), "0.50");
-    EXPECT_EQ(fine.find_first_not_of('0', 3), std::string::npos);
+    // No more places are written than a double can have.
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    const CString fine = FormatFixed(smallest, 2000000000, false, ".", false, false);
+    EXPECT_EQ(fine.size(), 2 + 1074u);
+    EXPECT_EQ(fine.find_first_not_of('0', 2), 2 + 323u);
+    EXPECT_EQ(fine.substr(2 + 323, 3), "494");
+    EXPECT_EQ(fine.substr(2 + 1074 - 3), "625");
+    EXPECT_EQ(FormatScientific(0.5, 2000000000, false, ".", false, false).size(), 2 + 1074 + 5u);
 }
 
 TEST(NumberText, TextOfValuesWithoutDigits)
@@ -197,7 +192,7 @@ TEST(NumberText, ParseRealStopsAfterTheNumber)
 
 TEST(NumberText, ParseRealOutsideTheDoubleRangeRaisesNoTrap)
 {
-    const CTrapsEnabled traps;
+    const CFloatingPointTraps traps;
     const std::string longDigits(400, '9');
     const std::string longFraction = "0." + std::string(400, '3');
     const std::string tinyThenLarge = "0." + std::string(350, '0') + "1e400";
@@ -325,7 +320,7 @@ TEST(NumberText, PowerOfTen)
     EXPECT_DOUBLE_EQ(PowerOfTen(-100), 1e-100);
     EXPECT_DOUBLE_EQ(PowerOfTen(-307), 1e-307);
     EXPECT_EQ(PowerOfTen(-308), 0.0);
-    const CTrapsEnabled traps;
+    const CFloatingPointTraps traps;
     EXPECT_DOUBLE_EQ(PowerOfTen(308), 1e308);
     EXPECT_EQ(PowerOfTen(309), std::numeric_limits<double>::infinity());
     EXPECT_EQ(PowerOfTen(2147483647), std::numeric_limits<double>::infinity());
@@ -348,7 +343,7 @@ TEST(NumberText, RoundToDecimals)
         {1e17 + 16, 2, 1e17 + 16},              {1e300, 20, 1e300},
         {7, -400, 0},       {0.5, 400, 0.5},
     };
-    const CTrapsEnabled traps;
+    const CFloatingPointTraps traps;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " to " + std::to_string(c.n));
         EXPECT_DOUBLE_EQ(RoundToDecimals(c.x, c.n), c.rounded);
@@ -361,7 +356,7 @@ TEST(NumberText, SqrtOrZero)
     EXPECT_EQ(SqrtOrZero(6.25), 2.5);
     EXPECT_EQ(SqrtOrZero(0), 0);
     EXPECT_EQ(SqrtOrZero(-1), 0);
-    const CTrapsEnabled traps;
+    const CFloatingPointTraps traps;
     EXPECT_EQ(SqrtOrZero(std::nan("")), 0);
 }
 
