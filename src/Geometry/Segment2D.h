@@ -66,7 +66,7 @@ std::optional<STangentPoints> CircleTangentPoints(const SCircle2D& first, bool f
 
 struct SCircleCrossings
 {
-    Cxy<double> left;   // on the left of the line from the first centre to the second
+    Cxy<double> left;  // on the left of the line from the first centre to the second
     Cxy<double> right;
 };
 

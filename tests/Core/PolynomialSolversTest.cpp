@@ -48,14 +48,17 @@ void Expand(double k, double r0, double r1, double u, double v, double (&c)[5])
 
 TEST(SolveQuadratic, RootsAndNearlyLinearEquations)
 {
-    struct Case { const char* name; double a, b, c, limit; int count; double r1, r2; };
+    struct Case
+    {
+        const char* name;
+        double a, b, c, limit;
+        int count;
+        double r1, r2;
+    };
     const Case cases[] = {
-        {"two roots", 1, 0, -4, 10, 2, -2, 2},
-        {"linear", 0, 1, -4, 1, 1, 2, 2},
-        {"constant zero", 0, 0, 0, 1, 1, 0, 0},
-        {"constant", 0, 0, 3, 1, 0, 0, 0},
-        {"no real roots", 1, 0, 4, 10, 0, 0, 0},
-        {"double root", 1, -3, 9, 10, 1, 3, 3},
+        {"two roots", 1, 0, -4, 10, 2, -2, 2},           {"linear", 0, 1, -4, 1, 1, 2, 2},
+        {"constant zero", 0, 0, 0, 1, 1, 0, 0},          {"constant", 0, 0, 3, 1, 0, 0, 0},
+        {"no real roots", 1, 0, 4, 10, 0, 0, 0},         {"double root", 1, -3, 9, 10, 1, 3, 3},
         {"far root dropped", 1e-12, 1, -4, 10, 1, 2, 2},
     };
     for (const Case& c : cases) {
@@ -141,15 +144,15 @@ TEST(SolveQuartic, KnownRootsWithSmallResiduals)
         }
         // A double root's pair may come out with a discriminant a rounding
         // step below 0: callers then see no root, but its centre is the root.
-        const SQuarticRoots roots = SolveQuartic(coefficients[0], coefficients[1],
-                                                 coefficients[2], coefficients[3],
-                                                 coefficients[4]);
+        const SQuarticRoots roots = SolveQuartic(coefficients[0], coefficients[1], coefficients[2],
+                                                 coefficients[3], coefficients[4]);
         const std::vector<double> found = RealRoots(roots, true);
         double scale = 0;
         for (double x : coefficients)
             scale = std::max(scale, std::abs(x));
         for (double t : found)
-            EXPECT_LT(std::abs(Evaluate(coefficients, t)), 1e-9 * scale * std::max(1.0, t * t * t * t))
+            EXPECT_LT(std::abs(Evaluate(coefficients, t)),
+                      1e-9 * scale * std::max(1.0, t * t * t * t))
                 << t;
         for (double expected : c.roots) {
             double nearest = 1e300;

@@ -111,8 +111,8 @@ TEST(ArcSpan3D, FlatteningIsTheLeastPowerOfTwoWithinTolerance)
             radial.z = 0;
             EXPECT_NEAR(Length(radial), r, 1e-9);
             ExpectNearPoint(points[j], arc.PointAtParameter(double(j) / chords).x,
-                        arc.PointAtParameter(double(j) / chords).y,
-                        arc.PointAtParameter(double(j) / chords).z, 1e-9);
+                            arc.PointAtParameter(double(j) / chords).y,
+                            arc.PointAtParameter(double(j) / chords).z, 1e-9);
         }
     }
 }
@@ -134,6 +134,8 @@ TEST(ArcSpan3D, PlanarSpanKeepsItsRadialVector)
 
 TEST(ArcSpan3D, NonPositiveRadiusIsBadInput)
 {
-    EXPECT_EQ(FailureText([] { ArcSpan3D({1, 0, 0}, kOrigin, {0, 1, 0}, 0, kZ, false); }),
+    EXPECT_EQ(FailureText([] {
+                  ArcSpan3D({1, 0, 0}, kOrigin, {0, 1, 0}, 0, kZ, false);
+              }),
               "Bad input data. [exception thrown from Geometry\\ArcSpan3D, line 18.]");
 }
