@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <strings.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,7 +183,15 @@ CString GetModuleFilePath(const void* address)
     if (!address)
         return GetExecutablePath();
     Dl_info info;
-    if (::dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname)
+    if (::dladdr(address, &info) == 0 || !info.dli_fname)
+        return {};
+    // The main program answers with the name it was started by, which may be
+    // relative to a folder the process has left since.
+    Dl_info main;
+    if (::dladdr(reinterpret_cast<void*>(::getauxval(AT_ENTRY)), &main) != 0 &&
+        main.dli_fbase == info.dli_fbase)
+        return GetExecutablePath();
+    if (!*info.dli_fname)
         return {};
     std::error_code error;
     const auto full = std::filesystem::canonical(info.dli_fname, error);
