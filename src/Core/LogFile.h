@@ -5,8 +5,11 @@
 #include "Platform/CString.h"
 #include "Platform/CriticalSection.h"
 
+class CEntityDatabase;
+
 // Receives the finished lines of a sink in window mode, in the order they
-// end. Stands in for the window that the lines are posted to.
+// end. Stands in for the window that the lines are posted to as message
+// 0x8063 with the level word and the line.
 class ILogWindow
 {
 public:
@@ -15,7 +18,9 @@ public:
     virtual void PostLogLine(std::int32_t level, std::unique_ptr<CString> line) = 0;
 };
 
-// Where a database context's log lines go. Owned by the context.
+// Where a database context's log lines go. Owned by the context. Its lock
+// serialises lines across threads; the lines themselves belong to the
+// CLogFilePtr objects that build them.
 class LogSink
 {
 public:
@@ -23,6 +28,8 @@ public:
 
     LogSink(CString name, std::int32_t mode, ILogWindow* window);
     ~LogSink();
+    LogSink(const LogSink&) = delete;
+    LogSink& operator=(const LogSink&) = delete;
 
     const CString& Name() const { return m_name; }
     std::int32_t Mode() const { return m_mode; }
@@ -33,8 +40,40 @@ private:
 
     CString m_name;
     CCriticalSection m_lock;  // held from the opening of a line to its end
-    std::unique_ptr<CString> m_openLine;
     std::int32_t m_mode;      // kWindowMode, or anything else to discard lines
     ILogWindow* m_window;     // not owned; must outlive window mode
-    std::int32_t m_level = 0; // level word of the open line
+};
+
+// Level words of log lines: a level in the low bits, optionally with a
+// category flag that travels with the line and does not change its prefix.
+inline constexpr std::int32_t kLogInformation = 1;
+inline constexpr std::int32_t kLogWarning = 2;
+inline constexpr std::int32_t kLogError = 3;
+inline constexpr std::int32_t kLogKernelCategory = 0x4000000;  // geometry and machining kernels
+inline constexpr std::int32_t kLogReportCategory = 0x8000000;  // statistics and reports
+
+// One log line on the sink of a database context: opened with a level,
+// appended to, and finished (delivered or dropped) when the object ends.
+// Without a context or sink every operation does nothing and takes no lock.
+// The sink's lock is held for the object's life, so a line of another thread
+// waits; on one thread lines may nest, each keeping its own text and each
+// delivered when it ends.
+class CLogFilePtr
+{
+public:
+    CLogFilePtr(std::int32_t level, const CEntityDatabase* database);
+    virtual ~CLogFilePtr();
+    CLogFilePtr(const CLogFilePtr&) = delete;
+    CLogFilePtr& operator=(const CLogFilePtr&) = delete;
+
+    CLogFilePtr& AppendText(const char* text);  // null is ignored
+    CLogFilePtr& AppendString(const CString& text);
+    CLogFilePtr& AppendInt(std::int32_t value);
+    CLogFilePtr& AppendUnsigned(std::uint64_t value);  // its low 32 bits
+    CLogFilePtr& AppendIntAt(const std::int32_t* value);  // null is ignored
+
+private:
+    LogSink* m_sink;
+    std::unique_ptr<CString> m_line;  // null without a sink
+    std::int32_t m_level;
 };

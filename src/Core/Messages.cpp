@@ -58,6 +58,7 @@ const SMessageText kCoreMessages[] = {
      "\"0x%08x\""},
     {kMsgNoBoundaries, "No boundaries were provided for the process."},
     {kMsgValidationFailed, "Validation of the plan parameters failed. The plan will not be run."},
+    {kMsgEnterNumber, "Please enter a number."},
 };
 
 const CMessageRegistration kRegistration(kCoreMessages, std::size(kCoreMessages));

@@ -40,3 +40,5 @@ inline constexpr int kMsgNoConversionRoutine = 5729;
 inline constexpr int kMsgStructuredException = 5730;
 inline constexpr int kMsgNoBoundaries = 5732;
 inline constexpr int kMsgValidationFailed = 5733;
+// The dialog framework's own prompt for a control text that is not a number.
+inline constexpr int kMsgEnterNumber = 0xF111;

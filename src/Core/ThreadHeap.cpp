@@ -1,0 +1,285 @@
+#include "Core/ThreadHeap.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "Core/LogFile.h"
+#include "Core/ThreadDatabase.h"
+
+// The growable heap of the system that serves one private heap. Every block it
+// hands out is linked into its list, so destroying it releases the blocks the
+// owner never gave back (large blocks of a heap destroyed in one step).
+class CSystemHeap
+{
+public:
+    CSystemHeap() = default;
+    ~CSystemHeap();
+    CSystemHeap(const CSystemHeap&) = delete;
+    CSystemHeap& operator=(const CSystemHeap&) = delete;
+
+    void* Allocate(std::size_t n);  // null when the system has no memory for it
+    void Free(void* block);
+
+private:
+    // Sits in front of each block; 16 bytes keep the block as aligned as malloc's.
+    struct alignas(16) SLink
+    {
+        SLink* previous;
+        SLink* next;
+    };
+
+    SLink* m_blocks = nullptr;
+};
+
+CSystemHeap::~CSystemHeap()
+{
+    while (m_blocks) {
+        SLink* next = m_blocks->next;
+        std::free(m_blocks);
+        m_blocks = next;
+    }
+}
+
+void* CSystemHeap::Allocate(std::size_t n)
+{
+    // Larger requests cannot be served by any system heap; refusing them here
+    // also keeps the size with its link from wrapping.
+    if (n > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) - sizeof(SLink))
+        return nullptr;
+    auto* link = static_cast<SLink*>(std::malloc(sizeof(SLink) + n));
+    if (!link)
+        return nullptr;
+    link->previous = nullptr;
+    link->next = m_blocks;
+    if (m_blocks)
+        m_blocks->previous = link;
+    m_blocks = link;
+    return link + 1;
+}
+
+void CSystemHeap::Free(void* block)
+{
+    if (!block)
+        return;
+    SLink* link = static_cast<SLink*>(block) - 1;
+    if (link->previous)
+        link->previous->next = link->next;
+    else
+        m_blocks = link->next;
+    if (link->next)
+        link->next->previous = link->previous;
+    std::free(link);
+}
+
+// Header at the end of each chunk; the carvable area runs from start to the
+// header itself.
+struct CThreadHeap::SChunk
+{
+    char* start;
+    char* nextFree;
+    char* end;
+    SChunk* older;
+
+    std::size_t Room() const { return static_cast<std::size_t>(end - nextFree); }
+};
+
+namespace {
+// Information with the statistics category flag.
+constexpr std::int32_t kHeapReportLevel = 0x8000001;
+
+struct SSizeClass
+{
+    std::size_t list;
+    std::size_t blockSize;  // the request rounded up to the granule
+};
+
+// A zero-byte request is outside the contract; it is filed with one byte
+// rather than indexing before the table.
+SSizeClass SizeClassOf(std::size_t n)
+{
+    const std::size_t bytes = n ? n : 1;
+    return {(bytes - 1) >> CThreadHeap::kSizeClassShift,
+            (bytes + CThreadHeap::kGranule - 1) & ~std::size_t{CThreadHeap::kGranule - 1}};
+}
+
+// A free block keeps the next free block of its list in its first bytes.
+void* NextFreeBlock(void* block)
+{
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    return next;
+}
+
+void SetNextFreeBlock(void* block, void* next)
+{
+    std::memcpy(block, &next, sizeof next);
+}
+
+// Frees the heap when the thread ends without having destroyed it.
+struct SThreadHeapSlot
+{
+    CThreadHeap* heap = nullptr;
+    ~SThreadHeapSlot() { delete std::exchange(heap, nullptr); }
+};
+
+thread_local SThreadHeapSlot ThreadHeapSlot;
+}  // namespace
+
+CThreadHeap::CThreadHeap() : m_systemHeap(new CSystemHeap), m_ownsSystemHeap(true)
+{
+    try {
+        m_freeLists = static_cast<void**>(AllocateRaw(kFreeListCount * sizeof(void*)));
+    } catch (...) {
+        delete m_systemHeap;
+        throw;
+    }
+    std::fill_n(m_freeLists, kFreeListCount, nullptr);
+}
+
+CThreadHeap::~CThreadHeap()
+{
+    if (m_stats.totalBytesRequested != 0)
+        WriteReport();
+    m_systemHeap->Free(m_freeLists);
+    m_stats.bytesReleased += kFreeListCount * sizeof(void*);
+    while (m_newestChunk) {
+        SChunk* older = m_newestChunk->older;
+        m_systemHeap->Free(m_newestChunk->start);
+        m_stats.bytesReleased += kChunkSize;
+        m_newestChunk = older;
+    }
+    if (m_ownsSystemHeap)
+        delete m_systemHeap;
+}
+
+void* CThreadHeap::Allocate(std::size_t n)
+{
+    assert(n >= 1);
+    m_stats.totalBytesRequested += n;
+    if (n > kSmallBlockLimit) {
+        m_stats.largeBytesInUse += n;
+        m_stats.largePiecesInUse += 1;
+        m_stats.peakLargeBytes = std::max(m_stats.peakLargeBytes, m_stats.largeBytesInUse);
+        m_stats.peakLargePieces = std::max(m_stats.peakLargePieces, m_stats.largePiecesInUse);
+        return AllocateRaw(n);
+    }
+    const SSizeClass sizeClass = SizeClassOf(n);
+    if (void* block = m_freeLists[sizeClass.list]) {
+        m_freeLists[sizeClass.list] = NextFreeBlock(block);
+        m_stats.freeListEntries -= 1;
+        m_stats.freeListBytes -= sizeClass.blockSize;
+        return block;
+    }
+    SChunk* chunk = ChunkWithRoom(sizeClass.blockSize);
+    void* block = chunk->nextFree;
+    chunk->nextFree += sizeClass.blockSize;
+    m_stats.uncarvedChunkBytes -= sizeClass.blockSize;
+    return block;
+}
+
+void CThreadHeap::Free(void* block, std::size_t n)
+{
+    if (!block)
+        return;
+    if (n > kSmallBlockLimit) {
+        m_systemHeap->Free(block);
+        m_stats.bytesReleased += n;
+        m_stats.largeBytesInUse -= n;
+        m_stats.largePiecesInUse -= 1;
+        return;
+    }
+    const SSizeClass sizeClass = SizeClassOf(n);
+    SetNextFreeBlock(block, m_freeLists[sizeClass.list]);
+    m_freeLists[sizeClass.list] = block;
+    m_stats.freeListBytes += sizeClass.blockSize;
+    m_stats.freeListEntries += 1;
+}
+
+void* CThreadHeap::AllocateRaw(std::size_t n)
+{
+    for (;;) {
+        if (void* block = m_systemHeap->Allocate(n)) {
+            m_stats.totalBytesAllocated += n;
+            return block;
+        }
+        // A handler that returns has made room and asks for another attempt;
+        // one that declines raises the out-of-memory exception itself.
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+// Only the two newest chunks are tried: searching older ones would cost more
+// than the little room they have left.
+CThreadHeap::SChunk* CThreadHeap::ChunkWithRoom(std::size_t blockSize)
+{
+    if (m_newestChunk) {
+        if (m_newestChunk->Room() >= blockSize)
+            return m_newestChunk;
+        if (m_newestChunk->older && m_newestChunk->older->Room() >= blockSize)
+            return m_newestChunk->older;
+    }
+    static_assert(sizeof(SChunk) == kChunkHeaderSize);
+    char* start = static_cast<char*>(AllocateRaw(kChunkSize));
+    auto* chunk = new (start + kChunkCarvableSize) SChunk{start, start, start + kChunkCarvableSize,
+                                                          m_newestChunk};
+    m_newestChunk = chunk;
+    m_stats.chunkCount += 1;
+    m_stats.chunkMemory += kChunkCarvableSize;
+    m_stats.uncarvedChunkBytes += kChunkCarvableSize;
+    return chunk;
+}
+
+void CThreadHeap::WriteReport() const
+{
+    CEntityDatabase* database = GetThreadDatabase();
+    const auto writeFigure = [database](const char* name, std::uint64_t value) {
+        CLogFilePtr(kHeapReportLevel, database).AppendText(name).AppendUnsigned(value);
+    };
+    const std::uint64_t wastage =
+        m_newestChunk ? m_stats.uncarvedChunkBytes - m_newestChunk->Room() : 0;
+    writeFigure("TotalBytesRequested: ", m_stats.totalBytesRequested);
+    CLogFilePtr(kHeapReportLevel, database)
+        .AppendText("Max raw bytes in heap: ")
+        .AppendUnsigned(m_stats.peakLargeBytes)
+        .AppendText(",  Max raw pieces in heap: ")
+        .AppendUnsigned(m_stats.peakLargePieces);
+    CLogFilePtr(kHeapReportLevel, database)
+        .AppendText("Total chunk memory: ")
+        .AppendUnsigned(m_stats.chunkMemory)
+        .AppendText(",  in ")
+        .AppendUnsigned(m_stats.chunkCount)
+        .AppendText(" chunks with effective wastage ")
+        .AppendUnsigned(wastage);
+    CLogFilePtr(kHeapReportLevel, database)
+        .AppendText("Freelist memory: ")
+        .AppendUnsigned(m_stats.freeListBytes)
+        .AppendText(",  in ")
+        .AppendUnsigned(m_stats.freeListEntries)
+        .AppendText(" entries.");
+    writeFigure("TotalBytesRequested: ", m_stats.totalBytesRequested);
+    writeFigure("TotalBytesAllocated: ", m_stats.totalBytesAllocated);
+    writeFigure("LargeBlockBytesAllocated: ", m_stats.bytesReleased);
+    writeFigure("SharedBytesAllocated: ", m_stats.sharedBytesAllocated);
+    writeFigure("SharedBytesUsed: ", m_stats.sharedBytesUsed);
+}
+
+CThreadHeap* GetThreadHeap()
+{
+    SThreadHeapSlot& slot = ThreadHeapSlot;
+    if (!slot.heap)
+        slot.heap = new CThreadHeap;
+    return slot.heap;
+}
+
+void DestroyThreadHeap()
+{
+    delete std::exchange(ThreadHeapSlot.heap, nullptr);
+}

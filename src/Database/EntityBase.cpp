@@ -1,0 +1,43 @@
+#include "Database/EntityBase.h"
+
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Database/DatabaseMessages.h"
+#include "Database/EntityArchive.h"
+
+CDtbHandler::~CDtbHandler()
+{
+    m_database = nullptr;
+}
+
+CEntityBase::~CEntityBase() = default;
+
+bool CEntityBase::InputVDARecord(CVDARecordPtr&)
+{
+    CLogFilePtr(kLogError, GetDatabase()).AppendString(MessageText(kMsgNonVDAInput));
+    ThrowSourceLocationException("Database\\EntityBase", 55, kMsgBadInputData);
+}
+
+void CEntityBase::Save(EntityArchive& archive)
+{
+    archive.WriteUInt32(kClassVersion);
+}
+
+void CEntityBase::Load(EntityArchive& archive)
+{
+    archive.ReadEntityBase(*this);
+}
+
+void CEntityBase::ConvertFrom(EntityArchive&, std::int32_t)
+{
+    ThrowEntityArchiveException(kMsgNoConversionRoutine);
+}
+
+std::int32_t CEntityBase::GetCount()
+{
+    return 0;
+}
+
+CEntityTypeNumber::~CEntityTypeNumber() = default;

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+
+#include "Database/EntityKey.h"
+
+class CEntityDatabase;
+class CVDARecordPtr;
+class EntityArchive;
+
+// Type numbers with a role of their own in the database.
+inline constexpr std::int32_t kTypeIGESNull = 0;           // an IGES entity without a class
+inline constexpr std::int32_t kTypeUnknownEntity = 1;      // unknown key, or nothing inserted yet
+inline constexpr std::int32_t kTypeEntityAttributes = 2;
+inline constexpr std::int32_t kTypeSourceEntity = 9014;
+
+// Root of every entity: the database that owns it, null until the database
+// creates or loads it.
+class CDtbHandler
+{
+public:
+    CDtbHandler() = default;
+    virtual ~CDtbHandler();
+    CDtbHandler(const CDtbHandler&) = delete;
+    CDtbHandler& operator=(const CDtbHandler&) = delete;
+
+    CEntityDatabase* GetDatabase() const { return m_database; }
+    void SetDatabase(CEntityDatabase* database) { m_database = database; }
+
+private:
+    CEntityDatabase* m_database = nullptr;
+};
+
+// A persistent object of the database, known by its key and created by its
+// type number. Once inserted in the entity store only the store destroys it,
+// and code reaches it only through read and write references.
+class CEntityBase : public CDtbHandler
+{
+public:
+    static constexpr std::uint32_t kClassVersion = 3;
+
+    explicit CEntityBase(std::int32_t typeNumber) : m_typeNumber(typeNumber) {}
+    ~CEntityBase() override;
+
+    // Entities that are not VDA-FS elements log the attempt and raise.
+    virtual bool InputVDARecord(CVDARecordPtr& record);
+    // Writes the class version; derived classes write their own part after it.
+    virtual void Save(EntityArchive& archive);
+    virtual void Load(EntityArchive& archive);
+    // Reads a record stored under another type number; the base has no
+    // conversion and raises.
+    virtual void ConvertFrom(EntityArchive& archive, std::int32_t recordedType);
+    virtual std::int32_t GetCount();
+
+    std::int32_t GetTypeNumber() const { return m_typeNumber; }
+    CEntityKey GetKey() const { return m_key; }
+    void SetKey(CEntityKey key) { m_key = key; }
+
+protected:
+    CEntityKey* OwnKeyAddress() { return &m_key; }
+
+private:
+    std::int32_t m_typeNumber;
+    CEntityKey m_key = kNoEntity;
+};
+
+// Common base of the IGES and VDA-FS format classes; holds nothing.
+class CEntityTypeNumber
+{
+public:
+    virtual ~CEntityTypeNumber();
+};

@@ -1,0 +1,215 @@
+#include "Database/EntityStore.h"
+
+#include <algorithm>
+#include <ctime>
+#include <thread>
+
+#include "Core/Exceptions.h"
+#include "Database/DatabaseMessages.h"
+#include "Database/EntityPageFile.h"
+
+namespace {
+// Source text of the store's own raises; with the line it is part of the message.
+constexpr const char* kStoreSource = "Database\\EntityStore";
+constexpr int kHeldByCallerLine = 74;
+constexpr int kPagedEntityMissingLine = 236;
+
+// Whether the acquire that just failed waits for a hold of this very thread,
+// which would never end.
+bool WaitsForItself(const CEntityStoreAttributes& lock, int mode)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    if (mode == kAcquireWrite)
+        return lock.HeldBy(self);
+    if (mode == kAcquireRead)
+        return lock.WrittenBy(self);
+    return false;
+}
+}  // namespace
+
+CEntityStore::CEntityStore(EntityPageFile* pageFile, CEvent* stopEvent)
+    : m_pageFile(pageFile), m_stopEvent(stopEvent)
+{
+}
+
+CEntityStore::~CEntityStore()
+{
+    // Keys still queued are not written: the paging file goes with the database.
+    m_archiveQueue.clear();
+}
+
+CEntityBase* CEntityStore::AcquireEntity(CEntityStore& store, CEntityKey key, int mode, bool wait)
+{
+    for (;;) {
+        std::uint64_t seenPulses;
+        {
+            CSpinLockGuard storeLock(store.m_storeLock);
+            CEntityBase* entity = store.Acquire(key, mode);
+            if (entity || !wait)
+                return entity;
+            const SRecord* record = store.FindRecord(key);
+            if (!record)
+                return nullptr;
+            if (WaitsForItself(record->attributes, mode))
+                ThrowSourceLocationException(kStoreSource, kHeldByCallerLine, kMsgEntityHeldByCaller);
+            seenPulses = store.m_releaseEvent.PulseCount();
+        }
+        store.m_releaseEvent.WaitForPulseAfter(seenPulses, store.m_waitMilliseconds);
+    }
+}
+
+bool CEntityStore::ReserveKey(CEntityKey key)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    return m_records.try_emplace(key).second;
+}
+
+CEntityKey CEntityStore::NewKey()
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    return ++m_highestKey;
+}
+
+std::int32_t CEntityStore::GetEntityType(CEntityKey key)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    const SRecord* record = FindRecord(key);
+    return record ? record->attributes.typeNumber : kTypeUnknownEntity;
+}
+
+bool CEntityStore::IsCommitted(CEntityKey key)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    const SRecord* record = FindRecord(key);
+    return record && (record->attributes.state & CEntityStoreAttributes::kCommitted);
+}
+
+CEntityKey CEntityStore::GetAttributesKey(CEntityKey key)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    const SRecord* record = FindRecord(key);
+    return record ? record->attributes.attributesKey : kNoEntity;
+}
+
+void CEntityStore::SetAttributesKey(CEntityKey key, CEntityKey attributesKey)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    if (SRecord* record = FindRecord(key))
+        record->attributes.attributesKey = attributesKey;
+}
+
+void CEntityStore::CommitEntity(CEntityKey key)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    SRecord* record = FindRecord(key);
+    if (!record || (record->attributes.state & CEntityStoreAttributes::kCommitted))
+        return;
+    record->attributes.state = CEntityStoreAttributes::kCommitted;
+    NotifyObservers(key);
+    m_archiveQueue.push_back(key);
+}
+
+bool CEntityStore::EraseEntities(std::span<const CEntityKey> keys)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    for (const CEntityKey key : keys) {
+        if (!Erase(key))
+            return false;
+    }
+    return true;
+}
+
+bool CEntityStore::MarkWritten(CEntityKey key)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    SRecord* record = FindRecord(key);
+    if (!record || !(record->attributes.state & CEntityStoreAttributes::kCommitted))
+        return false;
+    record->attributes.state = CEntityStoreAttributes::kCommitted |
+                               CEntityStoreAttributes::kWrittenToPageFile;
+    return true;
+}
+
+bool CEntityStore::DropEntity(CEntityKey key)
+{
+    constexpr std::uint8_t kWritten = CEntityStoreAttributes::kCommitted |
+                                      CEntityStoreAttributes::kWrittenToPageFile;
+    CSpinLockGuard storeLock(m_storeLock);
+    SRecord* record = FindRecord(key);
+    if (!record || record->attributes.state != kWritten || IsHeld(*record))
+        return false;
+    record->entity.Reset();
+    record->attributes.state = kPagedOutState;
+    return true;
+}
+
+std::optional<CEntityStoreAttributes> CEntityStore::FindAttributes(CEntityKey key)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    const SRecord* record = FindRecord(key);
+    if (!record)
+        return std::nullopt;
+    return record->attributes;
+}
+
+std::vector<CEntityKey> CEntityStore::GetArchiveQueue()
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    return {m_archiveQueue.begin(), m_archiveQueue.end()};
+}
+
+bool CEntityStore::Insert(const CEntityKey& key, std::unique_ptr<CEntityBase>& entity)
+{
+    const std::int32_t typeNumber = entity->GetTypeNumber();
+    if (!CAtomicStore::Insert(key, entity))
+        return false;
+    FindRecord(key)->attributes.typeNumber = typeNumber;
+    m_highestKey = std::max(m_highestKey, key);
+    return true;
+}
+
+CEntityBase* CEntityStore::Acquire(const CEntityKey& key, int mode)
+{
+    if (!PageIn(key))
+        return nullptr;
+    return CAtomicStore::Acquire(key, mode);
+}
+
+bool CEntityStore::Release(const CEntityKey& key)
+{
+    SRecord* record = FindRecord(key);
+    if (!record || !IsHeld(*record))
+        return false;
+    // Every write release of a committed entity is written again.
+    if (record->attributes.writeHeld && (record->attributes.state & CEntityStoreAttributes::kCommitted))
+        m_archiveQueue.push_back(key);
+    record->attributes.lastUse = std::time(nullptr);
+    return CAtomicStore::Release(key);
+}
+
+bool CEntityStore::Erase(const CEntityKey& key)
+{
+    if (!CAtomicStore::Erase(key))
+        return false;
+    std::erase(m_archiveQueue, key);
+    return true;
+}
+
+bool CEntityStore::PageIn(CEntityKey key)
+{
+    SRecord* record = FindRecord(key);
+    if (!record)
+        return false;
+    if ((record->attributes.state & kPagedOutState) != kPagedOutState)
+        return true;
+    // Without its record, or with one of another type, the entity can never
+    // come back: every waiting acquirer would wait for ever.
+    std::unique_ptr<CEntityBase> entity = m_pageFile ? m_pageFile->ReadEntityRecord(key) : nullptr;
+    if (!entity || entity->GetTypeNumber() != record->attributes.typeNumber)
+        ThrowSourceLocationException(kStoreSource, kPagedEntityMissingLine, kMsgPagedEntityMissing);
+    if (!CAtomicStore::Insert(key, entity))
+        return false;
+    record->attributes.state = CEntityStoreAttributes::kCommitted |
+                               CEntityStoreAttributes::kWrittenToPageFile;
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "Database/AtomicStore.h"
+#include "Database/EntityBase.h"
+#include "Database/EntityKey.h"
+#include "Database/EntityStoreAttributes.h"
+
+class CEvent;
+class EntityPageFile;
+
+extern template class CAtomicStore<CEntityKey, CEntityBase, CEntityStoreAttributes>;
+
+// Owns every entity of one database. Besides the records it keeps the highest
+// key given out and the queue of keys that the lazy archiver writes to the
+// paging file; it reads paged-out entities back on their next acquire. Any
+// thread may call it. Lock order: the store lock before the observer lock and
+// before the paging file's lock; nobody waits for a release holding the store
+// lock.
+class CEntityStore : public CAtomicStore<CEntityKey, CEntityBase, CEntityStoreAttributes>
+{
+public:
+    using CNotifier = CAtomicStore::CNotifier;
+
+    // Neither the paging file nor the stop event is owned; both may be null.
+    CEntityStore(EntityPageFile* pageFile, CEvent* stopEvent);
+    ~CEntityStore() override;
+
+    // These take the store lock themselves.
+
+    // With wait, waits while the key exists but cannot be had in that mode;
+    // raises rather than wait for a hold of the calling thread itself.
+    static CEntityBase* AcquireEntity(CEntityStore& store, CEntityKey key, int mode, bool wait);
+    // A reserved record for a key that has none; false when the key has one.
+    bool ReserveKey(CEntityKey key);
+    CEntityKey NewKey();
+    std::int32_t GetEntityType(CEntityKey key);  // kTypeUnknownEntity without a record
+    bool IsCommitted(CEntityKey key);
+    CEntityKey GetAttributesKey(CEntityKey key);  // kNoEntity without a record
+    void SetAttributesKey(CEntityKey key, CEntityKey attributesKey);
+    // Tells the observers and queues the key for the archiver, once per key.
+    void CommitEntity(CEntityKey key);
+    // Erases in order and stops at the first key that cannot go; answers the
+    // result of the last erase tried (true for no keys).
+    bool EraseEntities(std::span<const CEntityKey> keys);
+    // The paging side: the archiver marks a record written, the pager drops the
+    // entity of a written record that nobody holds. False when not possible.
+    bool MarkWritten(CEntityKey key);
+    bool DropEntity(CEntityKey key);
+    // Copies for those who watch the store.
+    std::optional<CEntityStoreAttributes> FindAttributes(CEntityKey key);
+    std::vector<CEntityKey> GetArchiveQueue();
+
+    // These expect the store lock held.
+
+    bool Insert(const CEntityKey& key, std::unique_ptr<CEntityBase>& entity) override;
+    CEntityBase* Acquire(const CEntityKey& key, int mode) override;
+    bool Release(const CEntityKey& key) override;
+    bool Erase(const CEntityKey& key) override;
+    // Reads a paged-out entity back; false when the record is missing.
+    bool PageIn(CEntityKey key);
+
+    CEvent* GetStopEvent() const { return m_stopEvent; }
+
+private:
+    static constexpr std::uint8_t kPagedOutState = CEntityStoreAttributes::kCommitted |
+                                                   CEntityStoreAttributes::kWrittenToPageFile |
+                                                   CEntityStoreAttributes::kPagedOut;
+
+    EntityPageFile* m_pageFile;
+    CEntityKey m_highestKey = kNoEntity;  // highest inserted or handed out
+    CEvent* m_stopEvent;
+    std::deque<CEntityKey> m_archiveQueue;  // first in first out; repeats allowed
+};

@@ -1,0 +1,370 @@
+#include "Database/EntityStore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Database/DatabaseMessages.h"
+#include "Database/EntityPageFile.h"
+#include "Database/SpinLock.h"
+#include "Support/FailureText.h"
+#include "Support/TestEntities.h"
+
+namespace {
+
+// Counts the notifications of each key.
+class CCountingNotifier : public CEntityStore::CNotifier
+{
+public:
+    void Notify(const CEntityKey& key) override { ++m_counts[key]; }
+    int Count(CEntityKey key) const
+    {
+        const auto found = m_counts.find(key);
+        return found == m_counts.end() ? 0 : found->second;
+    }
+
+private:
+    std::map<CEntityKey, int> m_counts;
+};
+
+// A paging file that hands out what the test put in it.
+class CFakePageFile : public EntityPageFile
+{
+public:
+    std::unique_ptr<CEntityBase> ReadEntityRecord(CEntityKey key) override
+    {
+        const auto found = records.find(key);
+        if (found == records.end())
+            return nullptr;
+        auto entity = found->second();
+        entity->SetKey(key);
+        return entity;
+    }
+
+    std::map<CEntityKey, std::unique_ptr<CEntityBase> (*)()> records;
+};
+
+class CEntityStoreTest : public ::testing::Test
+{
+protected:
+    CEntityStoreTest() : store(&pageFile, nullptr) {}
+
+    CTestEntity* Insert(CEntityKey key)
+    {
+        auto made = std::make_unique<CTestEntity>();
+        CTestEntity* raw = made.get();
+        std::unique_ptr<CEntityBase> entity = std::move(made);
+        raw->SetKey(key);
+        CSpinLockGuard lock(store.StoreLock());
+        EXPECT_TRUE(store.Insert(key, entity));
+        return raw;
+    }
+    CEntityBase* Acquire(CEntityKey key, int mode)
+    {
+        return CEntityStore::AcquireEntity(store, key, mode, false);
+    }
+    bool Release(CEntityKey key)
+    {
+        CSpinLockGuard lock(store.StoreLock());
+        return store.Release(key);
+    }
+    bool Erase(CEntityKey key)
+    {
+        CSpinLockGuard lock(store.StoreLock());
+        return store.Erase(key);
+    }
+    std::int32_t Holders(CEntityKey key) { return store.FindAttributes(key)->holders; }
+    bool WriteHeld(CEntityKey key) { return store.FindAttributes(key)->writeHeld; }
+    // Brings a key to the paged-out state as the archiver and the pager do.
+    void PageOut(CEntityKey key)
+    {
+        store.CommitEntity(key);
+        ASSERT_TRUE(store.MarkWritten(key));
+        ASSERT_TRUE(store.DropEntity(key));
+    }
+
+    CFakePageFile pageFile;
+    CEntityStore store;
+};
+
+TEST_F(CEntityStoreTest, ReadersShareAndWriterExcludes)
+{
+    CTestEntity* entity = Insert(1);
+    EXPECT_EQ(Acquire(1, kAcquireRead), entity);
+    EXPECT_EQ(Acquire(1, kAcquireRead), entity);
+    EXPECT_EQ(Holders(1), 2);
+    EXPECT_EQ(Acquire(1, kAcquireWrite), nullptr);
+    Release(1);
+    EXPECT_EQ(Acquire(1, kAcquireWrite), nullptr);
+    Release(1);
+
+    EXPECT_EQ(Acquire(1, kAcquireWrite), entity);
+    EXPECT_EQ(Holders(1), 1);
+    EXPECT_TRUE(WriteHeld(1));
+    EXPECT_EQ(Acquire(1, kAcquireRead), nullptr);
+    EXPECT_EQ(Acquire(1, kAcquirePeek), entity);
+    EXPECT_EQ(Holders(1), 1);
+}
+
+TEST_F(CEntityStoreTest, WriteReleaseNotifiesAndQueuesCommittedKey)
+{
+    Insert(4);
+    CCountingNotifier observer;
+    store.AddObserver(4, &observer);
+
+    Acquire(4, kAcquireWrite);
+    Release(4);
+    EXPECT_EQ(observer.Count(4), 1);
+    EXPECT_TRUE(store.GetArchiveQueue().empty()) << "not committed yet";
+
+    store.CommitEntity(4);
+    store.CommitEntity(4);
+    EXPECT_EQ(observer.Count(4), 2);
+    EXPECT_EQ(store.GetArchiveQueue(), std::vector<CEntityKey>{4});
+    EXPECT_TRUE(store.IsCommitted(4));
+
+    Acquire(4, kAcquireRead);
+    Release(4);
+    EXPECT_EQ(observer.Count(4), 2) << "a reader's release tells nobody";
+    EXPECT_EQ(store.GetArchiveQueue().size(), 1u);
+
+    Acquire(4, kAcquireWrite);
+    Release(4);
+    EXPECT_EQ(Holders(4), 0);
+    EXPECT_FALSE(WriteHeld(4));
+    EXPECT_EQ(observer.Count(4), 3);
+    EXPECT_EQ(store.GetArchiveQueue(), (std::vector<CEntityKey>{4, 4}));
+    EXPECT_GT(store.FindAttributes(4)->lastUse, 0);
+
+    store.RemoveObserver(4, &observer);
+    Acquire(4, kAcquireWrite);
+    Release(4);
+    EXPECT_EQ(observer.Count(4), 3);
+}
+
+TEST_F(CEntityStoreTest, ReleaseWithoutHolderChangesNothing)
+{
+    const std::uint64_t pulses = store.ReleaseEvent().PulseCount();
+    EXPECT_FALSE(Release(77)) << "no record";
+
+    Insert(5);
+    EXPECT_FALSE(Release(5)) << "free entity";
+    EXPECT_EQ(Holders(5), 0);
+    EXPECT_NE(Acquire(5, kAcquireWrite), nullptr) << "lock state still sound";
+    Release(5);
+
+    ASSERT_TRUE(store.ReserveKey(6));
+    EXPECT_FALSE(Release(6)) << "reserved record";
+    EXPECT_EQ(Holders(6), -1);
+    EXPECT_TRUE(WriteHeld(6));
+    EXPECT_EQ(store.ReleaseEvent().PulseCount(), pulses + 1) << "only the real release pulsed";
+}
+
+TEST_F(CEntityStoreTest, ReservedKeyWaitsForInsert)
+{
+    EXPECT_EQ(CEntityStore::AcquireEntity(store, 3, kAcquireRead, true), nullptr)
+        << "no record: null at once";
+    ASSERT_TRUE(store.ReserveKey(3));
+    EXPECT_FALSE(store.ReserveKey(3));
+    EXPECT_EQ(store.GetEntityType(3), kTypeUnknownEntity);
+    EXPECT_EQ(Acquire(3, kAcquireRead), nullptr);
+
+    CEntityBase* got = nullptr;
+    std::thread reader([&] { got = CEntityStore::AcquireEntity(store, 3, kAcquireRead, true); });
+    CTestEntity* entity = Insert(3);
+    reader.join();
+    EXPECT_EQ(got, entity);
+    EXPECT_EQ(Holders(3), 1);
+    EXPECT_EQ(store.GetEntityType(3), kTypeTestEntity);
+}
+
+TEST_F(CEntityStoreTest, WaiterOfErasedKeyGetsNull)
+{
+    ASSERT_TRUE(store.ReserveKey(3));
+    CTestEntity sentinel;  // an address no acquire answers
+    CEntityBase* got = &sentinel;
+    std::thread reader([&] { got = CEntityStore::AcquireEntity(store, 3, kAcquireWrite, true); });
+    EXPECT_TRUE(Erase(3));
+    reader.join();
+    EXPECT_EQ(got, nullptr);
+}
+
+TEST_F(CEntityStoreTest, InsertTakesOnlyKeysWithoutEntity)
+{
+    Insert(2);
+    std::unique_ptr<CEntityBase> second = std::make_unique<CTestEntity>();
+    {
+        CSpinLockGuard lock(store.StoreLock());
+        EXPECT_FALSE(store.Insert(2, second));
+    }
+    EXPECT_NE(second, nullptr) << "a refused entity stays with the caller";
+
+    store.ReserveKey(8);
+    Insert(8);
+    EXPECT_EQ(Holders(8), 0);
+    EXPECT_FALSE(WriteHeld(8));
+}
+
+TEST_F(CEntityStoreTest, NewKeyFollowsHighestInsertedKey)
+{
+    Insert(5);
+    Insert(9);
+    store.ReserveKey(20);
+    EXPECT_EQ(store.NewKey(), 10u);
+    EXPECT_EQ(store.NewKey(), 11u);
+}
+
+TEST_F(CEntityStoreTest, EraseRefusesHeldEntity)
+{
+    Insert(1);
+    store.CommitEntity(1);
+    Acquire(1, kAcquireRead);
+    EXPECT_FALSE(Erase(1));
+    EXPECT_EQ(store.GetEntityType(1), kTypeTestEntity);
+    Release(1);
+
+    EXPECT_TRUE(Erase(1));
+    EXPECT_EQ(store.GetEntityType(1), kTypeUnknownEntity);
+    EXPECT_TRUE(store.GetArchiveQueue().empty());
+
+    store.ReserveKey(2);
+    EXPECT_TRUE(Erase(2));
+    EXPECT_FALSE(Erase(2));
+}
+
+TEST_F(CEntityStoreTest, EraseEntitiesStopsAtHeldEntity)
+{
+    for (CEntityKey key = 1; key <= 3; ++key)
+        Insert(key);
+    Acquire(2, kAcquireRead);
+    const std::vector<CEntityKey> keys = {1, 2, 3};
+    EXPECT_FALSE(store.EraseEntities(keys));
+    EXPECT_EQ(store.GetEntityType(1), kTypeUnknownEntity);
+    EXPECT_EQ(store.GetEntityType(2), kTypeTestEntity);
+    EXPECT_EQ(store.GetEntityType(3), kTypeTestEntity);
+    EXPECT_TRUE(store.EraseEntities({}));
+}
+
+TEST_F(CEntityStoreTest, PeekPagesInWithoutCounting)
+{
+    pageFile.records[7] = []() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestEntity>(); };
+    Insert(7);
+    PageOut(7);
+    EXPECT_EQ(store.FindAttributes(7)->state, 7);
+    EXPECT_FALSE(store.DropEntity(7));
+
+    CEntityBase* entity = Acquire(7, kAcquirePeek);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->GetKey(), 7u);
+    EXPECT_EQ(Holders(7), 0);
+    EXPECT_EQ(store.FindAttributes(7)->state, 3);
+}
+
+TEST_F(CEntityStoreTest, HeldEntityIsNotDropped)
+{
+    Insert(7);
+    store.CommitEntity(7);
+    store.MarkWritten(7);
+    Acquire(7, kAcquireRead);
+    EXPECT_FALSE(store.DropEntity(7));
+    Release(7);
+    EXPECT_TRUE(store.DropEntity(7));
+}
+
+// A paged-out entity that cannot be read back would otherwise make every
+// waiting acquirer wait for ever.
+TEST_F(CEntityStoreTest, UnreadablePagedOutEntityRaises)
+{
+    pageFile.records[9] = []() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestGeometry>(); };
+    Insert(8);
+    PageOut(8);
+    Insert(9);
+    PageOut(9);
+    const char* expected =
+        "An entity that was moved out of memory is missing from the paging file. "
+        "[exception thrown from Database\\EntityStore, line 236.]";
+    for (CEntityKey key : {8, 9}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(FailureText([&] { CEntityStore::AcquireEntity(store, key, kAcquireRead, true); }),
+                  expected);
+        EXPECT_EQ(store.FindAttributes(key)->state, 7);
+    }
+    // The store lock was let go on the way out.
+    EXPECT_EQ(Acquire(1, kAcquireRead), nullptr);
+}
+
+// A thread asking with wait for what it holds itself would wait for ever.
+TEST_F(CEntityStoreTest, WaitingForOwnHoldRaises)
+{
+    struct Case
+    {
+        const char* name;
+        int held;
+        int asked;
+    };
+    const Case cases[] = {
+        {"write after read", kAcquireRead, kAcquireWrite},
+        {"write after write", kAcquireWrite, kAcquireWrite},
+        {"read after write", kAcquireWrite, kAcquireRead},
+    };
+    Insert(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Acquire(1, c.held), nullptr);
+        EXPECT_EQ(FailureText([&] { CEntityStore::AcquireEntity(store, 1, c.asked, true); }),
+                  "The entity is already held by this thread; waiting for it would never end. "
+                  "[exception thrown from Database\\EntityStore, line 74.]");
+        EXPECT_EQ(Acquire(1, c.asked), nullptr) << "without wait: null, as before";
+        EXPECT_EQ(Holders(1), 1);
+        Release(1);
+    }
+}
+
+TEST_F(CEntityStoreTest, WriterWaitsForReaderOfAnotherThread)
+{
+    Insert(1);
+    std::atomic<bool> readerHolds = false;
+    std::atomic<bool> writerAsks = false;
+    std::atomic<bool> readerDone = false;
+    std::thread reader([&] {
+        Acquire(1, kAcquireRead);
+        readerHolds = true;
+        while (!writerAsks)
+            std::this_thread::yield();
+        readerDone = true;
+        Release(1);
+    });
+    while (!readerHolds)
+        std::this_thread::yield();
+    EXPECT_EQ(Acquire(1, kAcquireWrite), nullptr);
+    writerAsks = true;
+    EXPECT_NE(CEntityStore::AcquireEntity(store, 1, kAcquireWrite, true), nullptr);
+    EXPECT_TRUE(readerDone);
+    reader.join();
+    EXPECT_TRUE(WriteHeld(1));
+}
+
+TEST(CSpinLock, ExcludesOtherThreads)
+{
+    SpinLockWord word{0};
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                CSpinLockGuard lock(word);
+                ++counter;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, 80000);
+    EXPECT_EQ(word.load(), 0u);
+}
+
+}  // namespace
