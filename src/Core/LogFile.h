@@ -68,6 +68,8 @@ public:
 
     CLogFilePtr& AppendText(const char* text);  // null is ignored
     CLogFilePtr& AppendString(const CString& text);
+    CLogFilePtr& AppendFloat(float value);    // 6 decimals, trailing zeros dropped
+    CLogFilePtr& AppendDouble(double value);  // 15 decimals, trailing zeros dropped
     CLogFilePtr& AppendInt(std::int32_t value);
     CLogFilePtr& AppendUnsigned(std::uint64_t value);  // its low 32 bits
     CLogFilePtr& AppendIntAt(const std::int32_t* value);  // null is ignored
@@ -77,3 +79,6 @@ private:
     std::unique_ptr<CString> m_line;  // null without a sink
     std::int32_t m_level;
 };
+
+// The debug trace hook: takes printf-style texts and does nothing with them.
+[[gnu::format(printf, 1, 2)]] inline void DebugTrace(const char*, ...) {}
