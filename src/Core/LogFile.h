@@ -9,7 +9,8 @@ class CEntityDatabase;
 
 // Receives the finished lines of a sink in window mode, in the order they
 // end. Stands in for the window that the lines are posted to as message
-// 0x8063 with the level word and the line.
+// 0x8063 with the level word and the line. Called on the thread that ends the
+// line, with the sink's lock held.
 class ILogWindow
 {
 public:
