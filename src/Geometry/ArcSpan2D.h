@@ -1,6 +1,7 @@
 #pragma once
 #include <utility>
 
+#include "Core/HeapContainers.h"
 #include "Geometry/Cxy.h"
 #include "Geometry/IntervalList.h"
 #include "Geometry/ParameterResults.h"
@@ -10,7 +11,7 @@
 // angular position on the arc, and whether the arc, moving in its own
 // direction, leaves the region there.
 using ArcCrossing = std::pair<double, bool>;
-using ArcCrossingList = IntervalStorage<ArcCrossing>;
+using ArcCrossingList = TArray<ArcCrossing>;
 
 struct SBox2D
 {

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "Core/HeapContainers.h"
 #include "Core/MathConstants.h"
 #include "Support/FailureText.h"
 #include "Support/PointExpectations.h"
@@ -78,9 +79,11 @@ TEST(ArcSpan3D, SegmentCountUsesChordRule)
 TEST(ArcSpan3D, ZeroToleranceStopsAt256Chords)
 {
     const ArcSpan3D arc({5, 0, 0}, kOrigin, {0, 5, 0}, 5, kZ, false);
-    std::vector<Cxyz<double>> points;
+    TArray<Cxyz<double>> points;
+    points.push_back({9, 9, 9});
     arc.Tessellate(points, 0);
-    EXPECT_EQ(points.size(), 257u);
+    EXPECT_EQ(points.size(), 258u);  // appended after what was there
+    EXPECT_EQ(points[1].x, 5);
 }
 
 TEST(ArcSpan3D, FlatteningIsTheLeastPowerOfTwoWithinTolerance)

@@ -20,7 +20,7 @@ TEST(SortedReals, InsertKeepsOrderWithoutDuplicates)
     SortedReals set;
     for (double x : {5.0, 1.0, 3.0, 1.0, 7.0, 3.0, -2.0})
         set.Insert(x);
-    EXPECT_EQ(set, (std::vector<double>{-2, 1, 3, 5, 7}));
+    EXPECT_EQ(std::vector<double>(set.begin(), set.end()), (std::vector<double>{-2, 1, 3, 5, 7}));
     EXPECT_EQ(set.LowerBound(3), 2u);
     EXPECT_EQ(set.LowerBound(3.5), 3u);
     EXPECT_EQ(set.LowerBound(8), 5u);
