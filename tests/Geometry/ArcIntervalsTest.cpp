@@ -7,42 +7,8 @@
 
 #include "Core/MathConstants.h"
 #include "Geometry/Segment2D.h"
+#include "Geometry/SpanRegion.h"
 #include "Support/SpanSampling.h"
-
-namespace {
-ArcSpan2D ArcAt(Cxy<double> centre, double radius, double from, double sweep, bool clockwise)
-{
-    const double to = clockwise ? from - sweep : from + sweep;
-    return {centre.x,
-            centre.y,
-            radius,
-            centre.x + radius * std::cos(from),
-            centre.y + radius * std::sin(from),
-            centre.x + radius * std::cos(to),
-            centre.y + radius * std::sin(to),
-            clockwise};
-}
-
-// Inside the region within x of the segment, cut square at its start when flat.
-bool NearSegment(const Segment2D& s, double x, bool flat, const Cxy<double>& p)
-{
-    if (PointSegmentDistanceSquared2D(p, s.P0(), s.P1()) >= x * x)
-        return false;
-    return !flat || Dot(s.Direction(), p - s.P0()) >= 0;
-}
-
-// Inside the region within x of the arc, cut at its start's radius when flat
-// (the cap counts only while x is below the radius).
-bool NearArc(const ArcSpan2D& t, double x, bool flat, const Cxy<double>& p)
-{
-    if (t.NearestPointClamped(p).distanceSquared >= x * x)
-        return false;
-    if (!flat || x >= t.radius)
-        return true;
-    const double side = Cross(t.Start() - t.Centre(), p - t.Centre());
-    return t.clockwise ? side <= 0 : side >= 0;
-}
-}  // namespace
 
 TEST(ArcSpan2D, ArcWithinReachOfSegmentIsWhollyCovered)
 {
@@ -162,8 +128,8 @@ TEST(ArcSpan2D, IntervalsNearArcAgreeWithSampling)
     int partial = 0;
     while (cases < 300) {
         const bool flat = cases % 2 == 1;
-        const ArcSpan2D arc = ArcAt({coordinate(random), coordinate(random)}, size(random),
-                                    angle(random), sweep(random), cases % 3 == 0);
+        ArcSpan2D arc = ArcAt({coordinate(random), coordinate(random)}, size(random), angle(random),
+                              sweep(random), cases % 3 == 0);
         const double s = targetSweep(random);
         const ArcSpan2D target = ArcAt({coordinate(random), coordinate(random)}, size(random),
                                        angle(random), s, cases % 4 < 2);
@@ -172,6 +138,16 @@ TEST(ArcSpan2D, IntervalsNearArcAgreeWithSampling)
         // start's radius line.
         if (flat && x < target.radius && x >= target.radius * std::sin(s))
             continue;
+        if (cases % 5 == 0 && x >= target.radius) {
+            // Past the cusp where the caps meet, through the gap between them.
+            const Cxy<double> cusp = ArcRegionBoundary(target, x, false).pieces[2].arc.End();
+            const double r = size(random);
+            const double a = angle(random);
+            const double w = sweep(random);
+            const Cxy<double> centre{cusp.x + 0.1 * coordinate(random) + r * std::cos(a),
+                                     cusp.y + 0.1 * coordinate(random) + r * std::sin(a)};
+            arc = ArcAt(centre, r, a + Pi - w / 2, w, false);
+        }
         SCOPED_TRACE(testing::Message() << "case " << cases << (flat ? " flat" : " round"));
         IntervalList out;
         arc.IntervalsNearArc(out, target, x, flat);
