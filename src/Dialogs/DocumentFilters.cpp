@@ -1,0 +1,69 @@
+#include "Dialogs/DocumentFilters.h"
+
+#include <array>
+#include <cassert>
+
+#include "Core/MessageTable.h"
+#include "Core/ReleaseList.h"
+
+namespace {
+using Tables = std::array<CDocumentFilterSet, kDocumentFilterTables>;
+
+Tables* g_tables = nullptr;
+
+CDocumentFilterSet Set(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> records)
+{
+    CDocumentFilterSet set;
+    for (const auto& [id, kind] : records)
+        set.entries.push_back({id, {}, kind});
+    return set;
+}
+}  // namespace
+
+void BuildDocumentFilterTables()
+{
+    if (g_tables)
+        return;
+    g_tables = new Tables{
+        Set({{143, 1}}),
+        Set({{143, 1}, {130, 2}, {132, 3}, {293, 16}, {138, 4}, {218, 11}, {302, 13}, {301, 12},
+             {304, 14}, {136, 10}}),
+        Set({{133, 9}}),
+        Set({{136, 10}}),
+        Set({{140, 6}, {141, 5}}),
+        Set({{145, 8}, {142, 7}}),
+        Set({{259, 15}}),
+        Set({{218, 11}}),
+        Set({{138, 4}}),
+        Set({{297, 17}}),
+        Set({{300, 18}}),
+        Set({{308, 19}}),
+        Set({{306, 20}}),
+        Set({{1090, 21}}),
+        Set({{196, 22}}),
+        Set({{303, 23}}),
+        Set({{1226, 24}}),
+        Set({{1266, 25}}),
+        Set({{1229, 26}}),
+        Set({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}),
+    };
+    LibraryReleaseList().Push([] {
+        delete g_tables;
+        g_tables = nullptr;
+    });
+}
+
+const CDocumentFilterSet& GetDocumentFilterSet(int dialogKind)
+{
+    BuildDocumentFilterTables();
+    assert(dialogKind >= 1 && dialogKind <= kDocumentFilterTables);
+    return (*g_tables)[static_cast<std::size_t>(dialogKind - 1)];
+}
+
+void LoadFilterText(SDocumentFilter& filter)
+{
+    if (!filter.text.empty() || filter.stringId == 0)
+        return;
+    const char* text = CMessageTable::Main().Find(filter.stringId);
+    filter.text = text ? text : "";
+}
