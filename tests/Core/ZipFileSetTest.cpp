@@ -28,6 +28,13 @@ std::map<std::string, std::string> ZipEntries(const std::string& path)
     zip_close(archive);
     return entries;
 }
+StringList FileSet(std::initializer_list<std::string> paths)
+{
+    StringList set(true);
+    for (const std::string& path : paths)
+        set.Add(path);
+    return set;
+}
 }  // namespace
 
 TEST(ZipFileSet, PacksEachFileUnderItsBareName)
@@ -39,7 +46,8 @@ TEST(ZipFileSet, PacksEachFileUnderItsBareName)
     WriteWholeFile(folder / "details.txt", "<ProblemReport>");
     WriteWholeFile(folder / "b/plan.mco", "second of the name");
     const std::string zip = folder / "report.zip";
-    ASSERT_TRUE(ZipFileSet(zip, {folder / "a/plan.mco", folder / "b/plan.mco", folder / "details.txt"}));
+    ASSERT_TRUE(ZipFileSet(zip, FileSet({folder / "a/plan.mco", folder / "b/plan.mco",
+                                          folder / "details.txt"})));
     const auto entries = ZipEntries(zip);
     EXPECT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries.at("plan.mco"), std::string(3000, 'm'));
@@ -51,9 +59,9 @@ TEST(ZipFileSet, FailsWithoutLeavingAZip)
     CScratchFolder folder;
     WriteWholeFile(folder / "x.txt", "x");
     const std::string zip = folder / "report.zip";
-    EXPECT_FALSE(ZipFileSet(zip, {}));
-    EXPECT_FALSE(ZipFileSet(zip, {folder / "x.txt", folder / "missing.txt"}));
+    EXPECT_FALSE(ZipFileSet(zip, FileSet({})));
+    EXPECT_FALSE(ZipFileSet(zip, FileSet({folder / "x.txt", folder / "missing.txt"})));
     EXPECT_FALSE(std::filesystem::exists(zip));
-    EXPECT_FALSE(ZipFileSet(folder / "missing/report.zip", {folder / "x.txt"}));
+    EXPECT_FALSE(ZipFileSet(folder / "missing/report.zip", FileSet({folder / "x.txt"})));
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
 }
