@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
-#include <zip.h>
 
 #include "Core/Paths.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
+#include "Support/ZipEntries.h"
 
 namespace {
 class CFakePlan : public IProblemReportSource
@@ -29,26 +29,6 @@ public:
     std::vector<CString> m_documents;
     CString m_project;
 };
-
-std::map<std::string, std::string> ZipEntries(const std::string& path)
-{
-    std::map<std::string, std::string> entries;
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (!archive)
-        return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
-        std::string data(st.size, '\0');
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        zip_fread(file, data.data(), st.size);
-        zip_fclose(file);
-        entries[st.name] = data;
-    }
-    zip_close(archive);
-    return entries;
-}
 
 std::vector<std::string> FileNames(const std::string& folder)
 {
