@@ -1,6 +1,12 @@
 #pragma once
 
 // Ids of the core's messages in the library's string table.
+
+// Adds the core's messages to the table once; the load sequence calls it
+// first, as it needs texts before the files of the library have all been
+// initialised.
+void RegisterCoreMessages();
+
 inline constexpr int kMsgLogPlain = 20;
 inline constexpr int kMsgLogInformation = 21;
 inline constexpr int kMsgLogWarning = 22;

@@ -7,10 +7,6 @@
 #include "Core/ReleaseList.h"
 
 namespace {
-using Tables = std::array<CDocumentFilterSet, kDocumentFilterTables>;
-
-Tables* g_tables = nullptr;
-
 CDocumentFilterSet Set(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> records)
 {
     CDocumentFilterSet set;
@@ -18,13 +14,19 @@ CDocumentFilterSet Set(std::initializer_list<std::pair<std::uint32_t, std::uint3
         set.entries.push_back({id, {}, kind});
     return set;
 }
+
+// The tables of the file dialogs, in their fixed order.
+struct STables
+{
+    STables();
+    std::array<CDocumentFilterSet, kDocumentFilterTables> sets;
+};
+
+CLoadedGlobal<STables> g_tables;
 }  // namespace
 
-void BuildDocumentFilterTables()
-{
-    if (g_tables)
-        return;
-    g_tables = new Tables{
+STables::STables()
+    : sets{
         Set({{143, 1}}),
         Set({{143, 1}, {130, 2}, {132, 3}, {293, 16}, {138, 4}, {218, 11}, {302, 13}, {301, 12},
              {304, 14}, {136, 10}}),
@@ -46,18 +48,19 @@ void BuildDocumentFilterTables()
         Set({{1266, 25}}),
         Set({{1229, 26}}),
         Set({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}),
-    };
-    LibraryReleaseList().Push([] {
-        delete g_tables;
-        g_tables = nullptr;
-    });
+      }
+{
+}
+
+void BuildDocumentFilterTables()
+{
+    g_tables.Build();
 }
 
 const CDocumentFilterSet& GetDocumentFilterSet(int dialogKind)
 {
-    BuildDocumentFilterTables();
     assert(dialogKind >= 1 && dialogKind <= kDocumentFilterTables);
-    return (*g_tables)[static_cast<std::size_t>(dialogKind - 1)];
+    return g_tables.Get().sets[static_cast<std::size_t>(dialogKind - 1)];
 }
 
 void LoadFilterText(SDocumentFilter& filter)
