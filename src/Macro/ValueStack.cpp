@@ -1,5 +1,7 @@
 #include "Macro/ValueStack.h"
 
+#include <new>
+
 #include "Core/Exceptions.h"
 #include "Macro/MacroSymbol.h"
 #include "Macro/MacroType.h"
@@ -24,12 +26,18 @@ void CMacroListPool<TList>::Return(std::unique_ptr<TList> list)
 }
 
 namespace {
+// Popping entries runs while errors unwind, so it never throws: a list that
+// finds no room in its pool is deleted instead.
 template <class TList>
 void PutBack(CMacroListPool<TList>& pool, std::unique_ptr<MList>& owner)
 {
-    if (auto* typed = dynamic_cast<TList*>(owner.get())) {
-        owner.release();
+    auto* typed = dynamic_cast<TList*>(owner.get());
+    if (!typed)
+        return;
+    owner.release();
+    try {
         pool.Return(std::unique_ptr<TList>(typed));
+    } catch (const std::bad_alloc&) {
     }
 }
 }  // namespace

@@ -65,7 +65,7 @@ TEST(MacroLanguageParser, PrecedenceAndGrouping)
     }
 }
 
-TEST(MacroLanguageParser, SyntaxErrorsNameTheTokenAndLine)
+TEST(MacroLanguageParser, ErrorsThatStopTheParse)
 {
     struct Case
     {
@@ -84,6 +84,8 @@ TEST(MacroLanguageParser, SyntaxErrorsNameTheTokenAndLine)
         {"include \"x.mco\";", "test(1): error: syntax error : ;"},
         {"int", "test(1): error: syntax error : int"},
         {"int x = 1\n", "test(2): error: syntax error : \n"},
+        {"void f() { int i = 2147483648; }\nint g;",
+         "test(1): error: Integer constant 2147483648 is too large (at most 2147483647)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -104,6 +106,7 @@ TEST(MacroLanguageParser, AcceptsDeclarationsAndPrototypes)
         "void f() { do { } while (true); for (x in [i: 1]) { } for (int i in [i: 1]) { } }",
         "int f(int n) { return f(n - 1); }",
         "void f() { return; }",
+        "int a; // a comment on the last line without a line feed",
     };
     for (const char* source : sources) {
         SCOPED_TRACE(source);
