@@ -26,6 +26,7 @@ const SMessageText kCoreMessages[] = {
     {kMsgUnitInches, "inches"},
     {kMsgUnitMillimetresAlt, "mm"},
     {kMsgNoSurfacesSelected, "No surfaces are selected"},
+    {kMsgVersionText, "%s.%s"},
     {kMsgMacroRuntimeError, "A runtime error occured while executing %s, line %d."},
     {kMsgUnknownException, "An unknown exception has been generated."},
     {kMsgAccessViolation,

@@ -17,6 +17,7 @@ inline constexpr int kMsgUnitInch = 798;
 inline constexpr int kMsgUnitInches = 799;
 inline constexpr int kMsgUnitMillimetresAlt = 800;
 inline constexpr int kMsgNoSurfacesSelected = 847;
+inline constexpr int kMsgVersionText = 2053;
 inline constexpr int kMsgMacroRuntimeError = 4042;
 inline constexpr int kMsgUnknownException = 5700;
 inline constexpr int kMsgAccessViolation = 5701;

@@ -1,0 +1,59 @@
+#include "Host/RegistryKeys.h"
+
+#include <cstdio>
+
+#include "Core/ReleaseList.h"
+
+namespace {
+const SRegistryKeys* g_keys = nullptr;
+}  // namespace
+
+SRegistryKeys::SRegistryKeys()
+    : versionPrefix(CString("9") + "\\"),
+      settings(versionPrefix + "Settings"),
+      debugSettings(settings + "\\Debug"),
+      planDefaults(settings + "\\PlanDefaults"),
+      toolDatabase(versionPrefix + "ToolDatabase"),
+      catalogues(toolDatabase + "\\Catalogues"),
+      dialogData(versionPrefix + "DialogData"),
+      dialogPositionAndSize(dialogData + "\\DialogPositionAndSize"),
+      cutterAnimationDlg(dialogData + "\\CutterAnimationDlg"),
+      cutterPage(dialogData + "\\CutterPage"),
+      processManagerDlg(dialogData + "\\ProcessManagerDlg"),
+      postProcessors("PostProcessors"),
+      tipWindow(dialogData + "\\Window\\Tip"),
+      mainWindow(versionPrefix + "Window"),
+      axesOptions(versionPrefix + "Options\\Axes"),
+      mouseOptions(versionPrefix + "Options\\Mouse"),
+      generalOptions(versionPrefix + "Options\\General"),
+      graphicsOptions(versionPrefix + "Options\\Graphics"),
+      colourOptions(versionPrefix + "Options\\Colors"),
+      entityDefaultColours(colourOptions + "\\Entity Default Colors"),
+      entityColourFormat(entityDefaultColours + "\\%d")
+{
+}
+
+void BuildRegistryKeys()
+{
+    if (g_keys)
+        return;
+    g_keys = new SRegistryKeys();
+    LibraryReleaseList().Push([] {
+        delete g_keys;
+        g_keys = nullptr;
+    });
+}
+
+const SRegistryKeys& RegistryKeys()
+{
+    if (!g_keys)
+        BuildRegistryKeys();
+    return *g_keys;
+}
+
+CString EntityColourKey(int number)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, RegistryKeys().entityColourFormat.c_str(), number);
+    return buffer;
+}
