@@ -6,6 +6,8 @@
 #include "Core/HeapContainers.h"
 #include "Geometry/ArrayFlavours.h"
 
+class EntityArchive;
+
 // A sequence of 3-D points stored as 32-bit floats: three a point, or, when
 // every point lies in one plane, two a point in that plane's coordinates.
 // A plane with direction (cos, sin) is the vertical plane along it at signed
@@ -100,6 +102,10 @@ public:
     }
     MsArray(const MsArray&) = default;
     MsArray& operator=(const MsArray&) = default;
+
+    // The point-array record (Geometry/PointArrayRecord.h).
+    virtual void Write(EntityArchive& archive) const;
+    virtual void Read(EntityArchive& archive);
 };
 
 template <class Storage>
