@@ -5,13 +5,11 @@
 #include <cmath>
 
 #include "Core/MathConstants.h"
+#include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 
 namespace {
-constexpr const char* kNewerVersion =
-    "This archive was created with a newer version of the software or is corrupt. Some or all "
-    "of the archive has not been read.";
 
 FloatBox Box(float x0, float x1, float y0, float y1, float z0, float z1, int count = 2)
 {
@@ -141,7 +139,7 @@ TEST(FloatBox, ArchiveRecordRoundTripsAndRefusesNewerVersions)
 
     CMemoryArchive newer;
     newer.WriteUInt32(3);
-    EXPECT_EQ(FailureText([&] { back.Read(newer); }), kNewerVersion);
+    EXPECT_EQ(FailureText([&] { back.Read(newer); }), kArchiveNewerVersionText);
 }
 
 TEST(FloatBox, QuarterTurnAboutZ)

@@ -6,12 +6,11 @@
 #include <limits>
 #include <vector>
 
+#include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 
 namespace {
-constexpr const char* kTooShort =
-    "The archive file is too short. Some or all of the entities have not been read.";
 
 std::vector<CGridVal> Codes(std::initializer_list<std::uint64_t> codes)
 {
@@ -131,12 +130,12 @@ TEST(CGridVal, CodeListCountBeyondRecordIsRefusedBeforeSizing)
     CMemoryArchive huge;
     huge.WriteCount(std::uint64_t(1) << 60);
     std::vector<CGridVal> back;
-    EXPECT_EQ(FailureText([&] { ReadGridValList(huge, back); }), kTooShort);
+    EXPECT_EQ(FailureText([&] { ReadGridValList(huge, back); }), kArchiveTooShortText);
 
     // Four codes of four bytes fit exactly; a fifth does not.
     CMemoryArchive older(nullptr, false);
     older.WriteUInt32(5);
     for (int i = 0; i < 4; ++i)
         older.WriteUInt32(i);
-    EXPECT_EQ(FailureText([&] { ReadGridValList(older, back); }), kTooShort);
+    EXPECT_EQ(FailureText([&] { ReadGridValList(older, back); }), kArchiveTooShortText);
 }

@@ -7,15 +7,11 @@
 
 #include "Database/EntityArchiveCounter.h"
 #include "Geometry/MsArray.h"
+#include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 
 namespace {
-constexpr const char* kNewerVersion =
-    "This archive was created with a newer version of the software or is corrupt. Some or all "
-    "of the archive has not been read.";
-constexpr const char* kTooShort =
-    "The archive file is too short. Some or all of the entities have not been read.";
 
 MsArray TwoPoints(bool planar)
 {
@@ -84,7 +80,7 @@ TEST(PointArrayRecord, BadRecordsRaise)
     MsArray back;
     CMemoryArchive newer;
     newer.WriteUInt32(2).WriteUInt32(0);
-    EXPECT_EQ(FailureText([&] { back.Read(newer); }), kNewerVersion);
+    EXPECT_EQ(FailureText([&] { back.Read(newer); }), kArchiveNewerVersionText);
     EXPECT_EQ(newer.BytesLeft(), 4u);  // refused before the flag
 
     // Cut anywhere inside the record: too short, never a partial success.
@@ -94,7 +90,7 @@ TEST(PointArrayRecord, BadRecordsRaise)
         SCOPED_TRACE(cut);
         CMemoryArchive truncated;
         truncated.Write(whole.Bytes().data(), cut);
-        EXPECT_EQ(FailureText([&] { back.Read(truncated); }), kTooShort);
+        EXPECT_EQ(FailureText([&] { back.Read(truncated); }), kArchiveTooShortText);
     }
 
     // A count far beyond the record is refused before the list is sized.
@@ -103,7 +99,7 @@ TEST(PointArrayRecord, BadRecordsRaise)
     for (int i = 0; i < 3; ++i)
         huge.WriteValue(0.0);
     huge.WriteCount(std::uint64_t(1) << 61);
-    EXPECT_EQ(FailureText([&] { back.Read(huge); }), kTooShort);
+    EXPECT_EQ(FailureText([&] { back.Read(huge); }), kArchiveTooShortText);
 }
 
 TEST(PointArrayRecord, ThreeDoublesInOrder)
