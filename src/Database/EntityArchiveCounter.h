@@ -1,14 +1,16 @@
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <unordered_set>
 
+#include "Core/HeapContainers.h"
 #include "Database/EntityArchive.h"
 
 // Stores nothing: adds up how many bytes an entity and everything it reaches
 // through its keys would take, each entity once, 4 bytes a key. Used to
 // estimate memory. Takes each entity through a read reference, so it waits for
-// writers like any reader and never holds two entities at once.
+// writers like any reader and never holds two entities at once. Its visited
+// set lives on the private heap of the thread that makes it, so it belongs to
+// that thread and must go before the thread's heap does.
 class EntityArchiveCounter : public EntityArchive
 {
 public:
@@ -29,6 +31,6 @@ public:
 
 private:
     std::uint64_t m_total = 0;
-    std::unordered_set<CEntityKey> m_visited;
+    HashTable<CEntityKey> m_visited;
     std::deque<CEntityKey> m_queue;  // still to walk, first in first out
 };
