@@ -8,6 +8,9 @@
 #include "Geometry/GridVal.h"
 
 class EntityArchive;
+class FMsArray;
+class TGridC;
+class TMsArray;
 
 // The vertex list of one pass over a float point array: position p gives a
 // point code. In run form position p names point start + p and values holds
@@ -57,6 +60,12 @@ public:
     }
     FGridC(const FGridC&) = default;
     FGridC& operator=(const FGridC&) = default;
+
+    // Appends this pass to output with every arc replaced by chords within
+    // the tolerance (chord height, mm) of its kind, every vertex a plain code
+    // over new points appended to outputPoints (Geometry/FlattenArcs.cpp).
+    void FlattenArcs(const FMsArray& points, double planarTolerance, double verticalTolerance,
+                     TGridC& output, TMsArray& outputPoints);
 
     std::uint64_t cursorPosition = 0;  // the last position read
     std::uint64_t cursorSlot = 0;      // first explicit entry not below cursorPosition
