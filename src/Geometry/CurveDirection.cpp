@@ -20,6 +20,15 @@ public:
     std::uint64_t Count() const { return m_grid.count; }
     std::uint64_t Forward(std::uint64_t p) const { return p + 2 >= m_grid.count ? 0 : p + 1; }
     std::uint64_t Backward(std::uint64_t p) const { return p == 0 ? m_grid.count - 2 : p - 1; }
+    // One step, and one more over an arc centre; overArc tells which.
+    std::uint64_t StepOverCentre(std::uint64_t p, bool forward, bool& overArc) const
+    {
+        p = forward ? Forward(p) : Backward(p);
+        overArc = IsArcCentre(p);
+        if (overArc)
+            p = forward ? Forward(p) : Backward(p);
+        return p;
+    }
     int Kind(std::uint64_t p) const { return GetGridPoint(m_grid, p).Kind(); }
     bool IsArcCentre(std::uint64_t p) const { return GetGridPoint(m_grid, p).IsPlanarArcCentre(); }
     Cxy<float> Point(std::uint64_t p) const
@@ -81,7 +90,7 @@ int CurveDirection(const FMsArray& points, FGridC& grid)
 
 int DirectionFromExtremeVertex(const FMsArray& points, FGridC& grid, std::uint64_t position)
 {
-    if (grid.count < 2)
+    if (grid.count < 2 || position >= grid.count)
         return Undetermined();
     CClosedCurve curve(points, grid);
     const std::uint64_t i0 = position;
@@ -91,11 +100,9 @@ int DirectionFromExtremeVertex(const FMsArray& points, FGridC& grid, std::uint64
     bool forwardOverArc = false;
     Cxy<float> pf{};
     do {
-        c = curve.Forward(c);
-        if (curve.IsArcCentre(c)) {
-            c = curve.Forward(c);
-            forwardOverArc = true;
-        }
+        bool overArc = false;
+        c = curve.StepOverCentre(c, true, overArc);
+        forwardOverArc = forwardOverArc || overArc;
         if (c == i0 || !curve.Step())
             return Undetermined();
         pf = curve.Point(c);
@@ -107,11 +114,9 @@ int DirectionFromExtremeVertex(const FMsArray& points, FGridC& grid, std::uint64
     bool backwardOverArc = false;
     Cxy<float> pb{};
     do {
-        j = curve.Backward(j);
-        if (curve.IsArcCentre(j)) {
-            j = curve.Backward(j);
-            backwardOverArc = true;
-        }
+        bool overArc = false;
+        j = curve.StepOverCentre(j, false, overArc);
+        backwardOverArc = backwardOverArc || overArc;
         pb = curve.Point(j);
         if (j == c || !curve.Step())
             return Undetermined();
@@ -144,26 +149,15 @@ int DirectionFromExtremeVertex(const FMsArray& points, FGridC& grid, std::uint64
         }
     }
 
-    const auto walkForward = [&]() {
-        while (PointsEqual(curve.Point(c), p0)) {
-            c = curve.Forward(c);
-            if (curve.IsArcCentre(c))
-                c = curve.Forward(c);
+    // Moves one end past the points equal to the new vertex.
+    const auto walk = [&](std::uint64_t& end, Cxy<float>& point, bool forward) {
+        while (PointsEqual(curve.Point(end), p0)) {
+            bool overArc = false;
+            end = curve.StepOverCentre(end, forward, overArc);
             if (c == j || !curve.Step())
                 return false;
         }
-        pf = curve.Point(c);
-        return true;
-    };
-    const auto walkBackward = [&]() {
-        while (PointsEqual(curve.Point(j), p0)) {
-            j = curve.Backward(j);
-            if (curve.IsArcCentre(j))
-                j = curve.Backward(j);
-            if (c == j || !curve.Step())
-                return false;
-        }
-        pb = curve.Point(j);
+        point = curve.Point(end);
         return true;
     };
     for (;;) {
@@ -179,13 +173,13 @@ int DirectionFromExtremeVertex(const FMsArray& points, FGridC& grid, std::uint64
         bool walked;
         if (df < db) {
             p0 = pf;
-            walked = walkForward();
+            walked = walk(c, pf, true);
         } else if (df > db) {
             p0 = pb;
-            walked = walkBackward();
+            walked = walk(j, pb, false);
         } else {
             p0 = pb;
-            walked = walkForward() && walkBackward();
+            walked = walk(c, pf, true) && walk(j, pb, false);
         }
         if (!walked)
             return Undetermined();
