@@ -11,41 +11,23 @@
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Support/LogCapture.h"
+#include "Support/TestCurves.h"
 
 namespace {
 constexpr const char* kWarning =
     "warning: DirectionFromExtremeVertex: Unable to determine direction\n";
 
-struct SVertex
+using SVertex = STestVertex;
+
+// The curve of the vertices and a closing repeat of the first.
+int Direction(std::vector<SVertex> vertices)
 {
-    float x, y;
-    std::int32_t kind = 0;
-};
-
-// A closed curve: the vertices, then a closing repeat of the first.
-struct SCurve
-{
-    explicit SCurve(const std::vector<SVertex>& vertices)
-    {
-        for (const SVertex& v : vertices) {
-            grid.Append(CGridVal(points.PointCount(), v.kind));
-            points.AppendPoint({v.x, v.y, 0});
-        }
-        if (!vertices.empty()) {
-            grid.Append(CGridVal(points.PointCount()));
-            grid.closed = true;
-        }
-    }
-
-    int Direction()
-    {
-        FGridC view(grid);
-        return CurveDirection(FMsArray(points), view);
-    }
-
-    TMsArray points;
-    TGridC grid;
-};
+    if (!vertices.empty())
+        vertices.push_back({vertices.front().x, vertices.front().y});
+    STestCurve curve(vertices);
+    FGridC view(curve.grid);
+    return CurveDirection(FMsArray(curve.points), view);
+}
 
 std::vector<SVertex> Reversed(std::vector<SVertex> vertices)
 {
@@ -95,8 +77,8 @@ TEST(CurveDirection, OrientationOfHandDrawnCurves)
         SCOPED_TRACE(c.name);
         SCapturedLogDatabase log;
         CScopedThreadDatabase scoped(&log.database);
-        EXPECT_EQ(SCurve(c.curve).Direction(), c.direction);
-        EXPECT_EQ(SCurve(Reversed(c.curve)).Direction(), -c.direction);
+        EXPECT_EQ(Direction(c.curve), c.direction);
+        EXPECT_EQ(Direction(Reversed(c.curve)), -c.direction);
         EXPECT_TRUE(log.window.Lines().empty());
     }
 }
@@ -115,7 +97,7 @@ TEST(CurveDirection, DegenerateCurvesAreUndeterminedWithOneWarning)
         SCOPED_TRACE(c.name);
         SCapturedLogDatabase log;
         CScopedThreadDatabase scoped(&log.database);
-        EXPECT_EQ(SCurve(c.curve).Direction(), kUndetermined);
+        EXPECT_EQ(Direction(c.curve), kUndetermined);
         EXPECT_EQ(log.window.Texts(), std::vector<std::string>{kWarning});
         ASSERT_EQ(log.window.Lines().size(), 1u);
         EXPECT_EQ(log.window.Lines()[0].level, kLogKernelCategory | kLogWarning);
@@ -126,8 +108,8 @@ TEST(CurveDirection, CurveThatBeginsWithACentreEndsWithoutReadingOutside)
 {
     SCapturedLogDatabase log;
     CScopedThreadDatabase scoped(&log.database);
-    SCurve curve({{0, 0, CGridVal::kKindClockwiseArc}, {1, 0, CGridVal::kKindClockwiseArc}});
-    const int direction = curve.Direction();
+    const int direction =
+        Direction({{0, 0, CGridVal::kKindClockwiseArc}, {1, 0, CGridVal::kKindClockwiseArc}});
     EXPECT_TRUE(direction == kUndetermined || direction == kClockwise ||
                 direction == kCounterclockwise);
 }
@@ -148,7 +130,7 @@ TEST(CurveDirection, AgreesWithTheSignedAreaOfStarShapedPolygons)
         }
         SCOPED_TRACE(round);
         const int expected = ShoelaceArea(polygon) > 0 ? kCounterclockwise : kClockwise;
-        EXPECT_EQ(SCurve(polygon).Direction(), expected);
-        EXPECT_EQ(SCurve(Reversed(polygon)).Direction(), -expected);
+        EXPECT_EQ(Direction(polygon), expected);
+        EXPECT_EQ(Direction(Reversed(polygon)), -expected);
     }
 }

@@ -13,28 +13,18 @@
 #include "Geometry/MsArray.h"
 #include "Geometry/PointFunctions.h"
 #include "Support/LogCapture.h"
+#include "Support/TestCurves.h"
 
 namespace {
-// A pass of one point an entry, as listed (the closing repeat included).
-struct SPolygon
+int Check(const std::vector<Cxy<float>>& polygon)
 {
-    explicit SPolygon(const std::vector<Cxy<float>>& vertices)
-    {
-        for (const Cxy<float>& v : vertices) {
-            grid.Append(CGridVal(points.PointCount()));
-            points.AppendPoint({v.x, v.y, 7});
-        }
-    }
-
-    int Check()
-    {
-        FGridC view(grid);
-        return CheckPoly(FMsArray(points), view);
-    }
-
-    TMsArray points;
-    TGridC grid;
-};
+    std::vector<STestVertex> vertices;
+    for (const Cxy<float>& p : polygon)
+        vertices.push_back({p.x, p.y});
+    STestCurve curve(vertices);
+    FGridC view(curve.grid);
+    return CheckPoly(FMsArray(curve.points), view);
+}
 
 std::vector<Cxy<float>> Closed(std::vector<Cxy<float>> vertices)
 {
@@ -70,7 +60,7 @@ TEST(CheckPoly, OrientationOrInvalidWithItsCodeLogged)
         SCOPED_TRACE(c.name);
         SCapturedLogDatabase log;
         CScopedThreadDatabase scoped(&log.database);
-        EXPECT_EQ(SPolygon(c.polygon).Check(), c.result);
+        EXPECT_EQ(Check(c.polygon), c.result);
         if (c.logged == nullptr) {
             EXPECT_TRUE(log.window.Lines().empty());
             continue;
@@ -100,8 +90,8 @@ TEST(CheckPoly, AgreesWithTheSignedAreaOfStarShapedPolygons)
             twiceArea += double(polygon[k].x) * polygon[(k + 1) % n].y -
                          double(polygon[(k + 1) % n].x) * polygon[k].y;
         const std::vector<Cxy<float>> closed = Closed(polygon);
-        EXPECT_EQ(SPolygon(closed).Check(), twiceArea > 0 ? 1 : -1);
-        EXPECT_EQ(SPolygon(Reversed(closed)).Check(), twiceArea > 0 ? -1 : 1);
+        EXPECT_EQ(Check(closed), twiceArea > 0 ? 1 : -1);
+        EXPECT_EQ(Check(Reversed(closed)), twiceArea > 0 ? -1 : 1);
     }
 }
 
