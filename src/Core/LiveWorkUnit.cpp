@@ -90,7 +90,7 @@ void LiveWorkUnitBase::RecordElapsed()
 
 LiveWorkUnit::LiveWorkUnit() : LiveWorkUnit(nullptr, &DetachedWorkUnitTiming()) {}
 
-LiveWorkUnit::LiveWorkUnit(PlanQueueEntry* record, LiveWorkUnitTiming* timing)
+LiveWorkUnit::LiveWorkUnit(CPlanQueueEntry* record, LiveWorkUnitTiming* timing)
     : LiveWorkUnitBase(timing), m_record(record), m_rangeStart(0), m_rangeEnd(1), m_progress(0)
 {
 }

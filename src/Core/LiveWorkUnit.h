@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 
-struct PlanQueueEntry;
+struct CPlanQueueEntry;
 
 // Markers of timing records: units over a detached record time, publish and
 // check nothing; any other marker is live (plan-queue entries carry kTimingLive).
@@ -67,7 +67,7 @@ public:
 
     LiveWorkUnit();  // detached root
     // The root of a plan run over the plan's progress and timing records.
-    LiveWorkUnit(PlanQueueEntry* record, LiveWorkUnitTiming* timing);
+    LiveWorkUnit(CPlanQueueEntry* record, LiveWorkUnitTiming* timing);
     // A child that ends at fraction of the parent's whole range; the parent's
     // progress moves to that end at once.
     LiveWorkUnit(LiveWorkUnit& parent, float fraction);
@@ -89,7 +89,7 @@ private:
     float PointOfRange(float fraction) const;
     void Publish(float progress);
 
-    PlanQueueEntry* m_record;  // may be null
+    CPlanQueueEntry* m_record;  // may be null
     float m_rangeStart;
     float m_rangeEnd;
     float m_progress;

@@ -19,7 +19,7 @@ struct SPercentages
     std::int32_t confirmed;
 };
 
-SPercentages PercentagesOf(const PlanQueueEntry& entry)
+SPercentages PercentagesOf(const CPlanQueueEntry& entry)
 {
     return {entry.percent.load(), entry.confirmedPercent.load()};
 }
@@ -37,14 +37,14 @@ struct SRunningPlan
 {
     SRunningPlan() { entry.SetState(kPlanRunning); }
 
-    PlanQueueEntry entry;
+    CPlanQueueEntry entry;
     LiveWorkUnit root{&entry, &entry.timing};
 };
 }  // namespace
 
 TEST(LiveWorkUnit, ChildPublishesItsShareOfTheParentOnTheWorkerThread)
 {
-    PlanQueueEntry entry;
+    CPlanQueueEntry entry;
     entry.SetState(kPlanRunning);
     SPercentages atChildProgress{}, afterChild{};
     float rootProgressAtOpen = 0, childEnd = 0;
@@ -83,7 +83,7 @@ TEST(LiveWorkUnit, SuspendedPlanWaitsUntilResumedOrCancelled)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlanQueueEntry entry;
+        CPlanQueueEntry entry;
         entry.SetState(kPlanSuspended);
         CEvent checking(false, true);
         std::atomic<bool> returned = false;
@@ -111,7 +111,7 @@ TEST(LiveWorkUnit, SuspendedPlanWaitsUntilResumedOrCancelled)
 
 TEST(LiveWorkUnit, ExceptionThroughUnitsMovesOnlyThePercent)
 {
-    PlanQueueEntry entry;
+    CPlanQueueEntry entry;
     entry.SetState(kPlanRunning);
     std::thread worker([&] {
         try {
@@ -192,7 +192,7 @@ TEST(LiveWorkUnit, PublishedPercentStaysWithinZeroToHundred)
 
 TEST(LiveWorkUnit, DetachedUnitsPublishAndCheckNothing)
 {
-    PlanQueueEntry entry;
+    CPlanQueueEntry entry;
     entry.SetState(kPlanCancelled);
     LiveWorkUnit overDetachedRecord(&entry, &DetachedWorkUnitTiming());
     LiveWorkUnit detached;

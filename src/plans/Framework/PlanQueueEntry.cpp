@@ -1,6 +1,6 @@
 #include "plans/Framework/PlanQueueEntry.h"
 
-std::int32_t PlanQueueEntry::SetState(std::int32_t newState)
+std::int32_t CPlanQueueEntry::SetState(std::int32_t newState)
 {
     std::int32_t old;
     {
@@ -13,7 +13,7 @@ std::int32_t PlanQueueEntry::SetState(std::int32_t newState)
     return old;
 }
 
-std::int32_t PlanQueueEntry::WaitWhileSuspended()
+std::int32_t CPlanQueueEntry::WaitWhileSuspended()
 {
     std::int32_t current = state.load();
     if (current != kPlanSuspended)

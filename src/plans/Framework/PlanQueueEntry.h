@@ -22,7 +22,7 @@ inline constexpr std::int32_t kPlanCancelled = 64;
 // timing record belongs to the worker. Change the state through SetState, so
 // that a worker waiting in a suspended plan wakes at once; a plain store is
 // seen at the worker's next look, at most a second later.
-struct PlanQueueEntry
+struct CPlanQueueEntry
 {
     // Answers the state it replaces.
     std::int32_t SetState(std::int32_t newState);
