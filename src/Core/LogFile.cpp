@@ -5,9 +5,13 @@
 
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Core/NumberText.h"
 #include "Database/EntityDatabase.h"
 
 namespace {
+constexpr int kFloatDecimals = 6;
+constexpr int kDoubleDecimals = 15;
+
 // The prefix message of a level word. A category flag leaves the level as it
 // is; both flags together make no known level word.
 int PrefixMessage(std::int32_t level)
@@ -45,8 +49,7 @@ CLogFilePtr::CLogFilePtr(std::int32_t level, const CEntityDatabase* database)
         return;
     m_sink->m_lock.Lock();
     try {
-        m_line = std::make_unique<CString>(
-            MessageText(PrefixMessage(level)));
+        m_line = std::make_unique<CString>(MessageText(PrefixMessage(level)));
     } catch (...) {
         m_sink->m_lock.Unlock();
         throw;
@@ -80,6 +83,20 @@ CLogFilePtr& CLogFilePtr::AppendString(const CString& text)
 {
     if (m_line)
         m_line->append(text);
+    return *this;
+}
+
+CLogFilePtr& CLogFilePtr::AppendFloat(float value)
+{
+    if (m_line)
+        m_line->append(FormatReal(value, kFloatDecimals, false, DecimalPoint, true, false));
+    return *this;
+}
+
+CLogFilePtr& CLogFilePtr::AppendDouble(double value)
+{
+    if (m_line)
+        m_line->append(FormatReal(value, kDoubleDecimals, false, DecimalPoint, true, false));
     return *this;
 }
 

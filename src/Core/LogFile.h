@@ -9,7 +9,8 @@ class CEntityDatabase;
 
 // Receives the finished lines of a sink in window mode, in the order they
 // end. Stands in for the window that the lines are posted to as message
-// 0x8063 with the level word and the line.
+// 0x8063 with the level word and the line. Called on the thread that ends the
+// line, with the sink's lock held.
 class ILogWindow
 {
 public:
@@ -68,6 +69,8 @@ public:
 
     CLogFilePtr& AppendText(const char* text);  // null is ignored
     CLogFilePtr& AppendString(const CString& text);
+    CLogFilePtr& AppendFloat(float value);    // 6 decimals, trailing zeros dropped
+    CLogFilePtr& AppendDouble(double value);  // 15 decimals, trailing zeros dropped
     CLogFilePtr& AppendInt(std::int32_t value);
     CLogFilePtr& AppendUnsigned(std::uint64_t value);  // its low 32 bits
     CLogFilePtr& AppendIntAt(const std::int32_t* value);  // null is ignored
@@ -77,3 +80,6 @@ private:
     std::unique_ptr<CString> m_line;  // null without a sink
     std::int32_t m_level;
 };
+
+// The debug trace hook: takes printf-style texts and does nothing with them.
+[[gnu::format(printf, 1, 2)]] inline void DebugTrace(const char*, ...) {}

@@ -89,8 +89,7 @@ struct CThreadHeap::SChunk
 };
 
 namespace {
-// Information with the statistics category flag.
-constexpr std::int32_t kHeapReportLevel = 0x8000001;
+constexpr std::int32_t kHeapReportLevel = kLogReportCategory | kLogInformation;
 
 struct SSizeClass
 {

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
-#include <unordered_set>
 
 #include "Core/Exceptions.h"
+#include "Core/HeapContainers.h"
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
+#include "Core/ThreadHeap.h"
 
 namespace {
 // The order of list elements. Equality is derived from it: neither is less.
@@ -67,8 +68,7 @@ template <class T>
 constexpr bool kIntegerAlgebra = std::is_same_v<T, int> || std::is_same_v<T, CEntityKey>;
 
 // The other list's values, for Subtract and Intersect to probe in constant
-// time; lives for one operation. Placeholder: on the standard heap until the
-// hash set on the calling thread's private heap exists; only this class moves.
+// time; lives for one operation, on the calling thread's private heap.
 template <class T>
 class CProbeSet
 {
@@ -81,7 +81,7 @@ public:
     bool Holds(const T& value) const { return m_values.count(value) != 0; }
 
 private:
-    std::unordered_set<T> m_values;
+    HashTable<T> m_values{GetThreadHeap()};
 };
 
 // The first position among the first end elements that is not less than value.

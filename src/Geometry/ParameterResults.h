@@ -24,3 +24,9 @@ struct SLineParameters
     double t;
     double s;
 };
+
+// A closed range of parameters, low <= high.
+struct SInterval
+{
+    double low, high;
+};

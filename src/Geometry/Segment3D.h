@@ -38,11 +38,6 @@ SLineParameters LineLineClosestParameters(const Segment3D& s, const Segment3D& o
 // Closest approach: parameter on s and squared distance.
 SParameterDistance SegmentSegmentClosest3D(const Segment3D& s, const Segment3D& other);
 
-struct SInterval
-{
-    double low, high;
-};
-
 // The parameters of s within distance r of segment t: the capsule around t,
 // or with flatStart the capsule cut square at t's start. A degenerate s has
 // no interval; a degenerate t is the ball around its point.

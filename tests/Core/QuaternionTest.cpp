@@ -6,19 +6,13 @@
 #include <random>
 
 #include "Core/MathConstants.h"
+#include "Support/PointExpectations.h"
 
 namespace {
 constexpr double kTol = 1e-12;
 const Cxyz<double> kX{1, 0, 0};
 const Cxyz<double> kY{0, 1, 0};
 const Cxyz<double> kZ{0, 0, 1};
-
-void ExpectVector(const Cxyz<double>& v, double x, double y, double z, double tol = kTol)
-{
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
 
 void ExpectQuaternion(const Quaternion& q, double x, double y, double z, double w,
                       double tol = kTol)
@@ -53,8 +47,8 @@ TEST(Quaternion, HalfTurnAboutPositiveAxisIsExact)
 TEST(Quaternion, RotateExpressesInTurnedFrameAndRotateBackTurns)
 {
     const Quaternion q = QuaternionFromAxisAngle(kZ, Pi / 6);
-    ExpectVector(QuaternionRotate(q, kX), std::sqrt(0.75), -0.5, 0);
-    ExpectVector(QuaternionRotateBack(q, kX), std::sqrt(0.75), 0.5, 0);
+    ExpectNearPoint(QuaternionRotate(q, kX), std::sqrt(0.75), -0.5, 0, kTol);
+    ExpectNearPoint(QuaternionRotateBack(q, kX), std::sqrt(0.75), 0.5, 0, kTol);
 }
 
 TEST(Quaternion, MultiplyComposesLikeMatrices)
@@ -64,10 +58,10 @@ TEST(Quaternion, MultiplyComposesLikeMatrices)
     const Quaternion r = QuaternionMultiply(p, q);
     ExpectQuaternion(r, 0.5, 0.5, 0.5, 0.5);
     const Cxyz<double> v{0.3, 0.5, 0.7};
-    ExpectVector(QuaternionRotate(r, v), 0.5, 0.7, 0.3);
+    ExpectNearPoint(QuaternionRotate(r, v), 0.5, 0.7, 0.3, kTol);
     // M(p q) v = M(p) (M(q) v)
     const Cxyz<double> stepwise = QuaternionRotate(p, QuaternionRotate(q, v));
-    ExpectVector(QuaternionRotate(r, v), stepwise.x, stepwise.y, stepwise.z);
+    ExpectNearPoint(QuaternionRotate(r, v), stepwise.x, stepwise.y, stepwise.z, kTol);
 }
 
 TEST(Quaternion, FromTwoVectors)
@@ -93,7 +87,7 @@ TEST(Quaternion, OppositeVectorsOffZGiveUnitHalfTurn)
         EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1, kTol);
         EXPECT_NEAR(Dot(Cxyz<double>{q.x, q.y, q.z}, a), 0, 1e-12);
         const Cxyz<double> turned = QuaternionRotateBack(q, a);
-        ExpectVector(turned, -a.x, -a.y, -a.z, 1e-12);
+        ExpectNearPoint(turned, -a.x, -a.y, -a.z, 1e-12);
     }
 }
 
@@ -106,30 +100,30 @@ TEST(Quaternion, FromTwoVectorsCarriesAOntoB)
         const Quaternion q = QuaternionFromTwoVectors(a, b);
         SCOPED_TRACE(i);
         const Cxyz<double> onB = QuaternionRotateBack(q, a);
-        ExpectVector(onB, b.x, b.y, b.z, 1e-12);
+        ExpectNearPoint(onB, b.x, b.y, b.z, 1e-12);
         const Cxyz<double> onA = QuaternionRotate(q, b);
-        ExpectVector(onA, a.x, a.y, a.z, 1e-12);
+        ExpectNearPoint(onA, a.x, a.y, a.z, 1e-12);
     }
 }
 
 TEST(Quaternion, ToAxisAngle)
 {
     const SAxisAngle identity = QuaternionToAxisAngle({0, 0, 0, 1});
-    ExpectVector(identity.axis, 0, 0, 1);
+    ExpectNearPoint(identity.axis, 0, 0, 1, kTol);
     EXPECT_EQ(identity.angle, 0);
     const SAxisAngle large = QuaternionToAxisAngle({0.6, 0, 0, -0.8});
-    ExpectVector(large.axis, 1, 0, 0);
+    ExpectNearPoint(large.axis, 1, 0, 0, kTol);
     EXPECT_NEAR(large.angle, 2 * std::acos(-0.8), kTol);
     // w a rounding step above 1 is still no turn.
     const SAxisAngle over = QuaternionToAxisAngle({0, 0, 0, std::nextafter(1.0, 2.0)});
     EXPECT_EQ(over.angle, 0);
-    ExpectVector(over.axis, 0, 0, 1);
+    ExpectNearPoint(over.axis, 0, 0, 1, kTol);
     const SAxisAngle under = QuaternionToAxisAngle({0, 0, 0, std::nextafter(-1.0, -2.0)});
     EXPECT_NEAR(under.angle, TwoPi, kTol);
 
     const Cxyz<double> axis = Cxyz<double>{1, 2, 2} / 3.0;
     const SAxisAngle back = QuaternionToAxisAngle(QuaternionFromAxisAngle(axis, 1.25));
-    ExpectVector(back.axis, axis.x, axis.y, axis.z);
+    ExpectNearPoint(back.axis, axis.x, axis.y, axis.z, kTol);
     EXPECT_NEAR(back.angle, 1.25, kTol);
 }
 
@@ -144,21 +138,25 @@ TEST(Quaternion, DistanceAndIdentity)
 
 TEST(Quaternion, StandardViews)
 {
-    struct Case { int view; Cxyz<double> axis, up; };
-    const double d = std::sqrt(0.375);   // 0.6124
-    const double u = std::sqrt(0.125);   // 0.3536
-    const double h = std::sqrt(0.75);    // 0.866
+    struct Case
+    {
+        int view;
+        Cxyz<double> axis, up;
+    };
+    const double d = std::sqrt(0.375);  // 0.6124
+    const double u = std::sqrt(0.125);  // 0.3536
+    const double h = std::sqrt(0.75);   // 0.866
     const Case cases[] = {
-        {0, {-1, 0, 0}, {0, 0, 1}},   {1, {1, 0, 0}, {0, 0, 1}},  {2, {0, -1, 0}, {0, 0, 1}},
-        {3, {0, 1, 0}, {0, 0, 1}},    {4, {0, 0, 1}, {0, 1, 0}},  {5, {0, 0, -1}, {0, -1, 0}},
-        {6, {-d, -d, 0.5}, {u, u, h}}, {7, {d, -d, 0.5}, {-u, u, h}},
-        {8, {d, d, 0.5}, {-u, -u, h}}, {9, {-d, d, 0.5}, {u, -u, h}},
+        {0, {-1, 0, 0}, {0, 0, 1}},    {1, {1, 0, 0}, {0, 0, 1}},     {2, {0, -1, 0}, {0, 0, 1}},
+        {3, {0, 1, 0}, {0, 0, 1}},     {4, {0, 0, 1}, {0, 1, 0}},     {5, {0, 0, -1}, {0, -1, 0}},
+        {6, {-d, -d, 0.5}, {u, u, h}}, {7, {d, -d, 0.5}, {-u, u, h}}, {8, {d, d, 0.5}, {-u, -u, h}},
+        {9, {-d, d, 0.5}, {u, -u, h}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view);
         const Quaternion q = StandardViewQuaternion(c.view);
-        ExpectVector(QuaternionRotate(q, kZ), c.axis.x, c.axis.y, c.axis.z, 1e-12);
-        ExpectVector(QuaternionRotate(q, kY), c.up.x, c.up.y, c.up.z, 1e-12);
+        ExpectNearPoint(QuaternionRotate(q, kZ), c.axis.x, c.axis.y, c.axis.z, 1e-12);
+        ExpectNearPoint(QuaternionRotate(q, kY), c.up.x, c.up.y, c.up.z, 1e-12);
     }
     EXPECT_TRUE(IsIdentityQuaternion(StandardViewQuaternion(10)));
     EXPECT_TRUE(IsIdentityQuaternion(StandardViewQuaternion(-1)));

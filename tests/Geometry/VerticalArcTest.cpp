@@ -6,34 +6,29 @@
 #include <random>
 
 #include "Core/MathConstants.h"
+#include "Support/PointExpectations.h"
 
 namespace {
 constexpr double kTol = 1e-9;
 const double kRootHalf = std::sqrt(0.5);
 
-void ExpectPoint(const Cxyz<double>& p, double x, double y, double z, double tol = kTol)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
 }  // namespace
 
 TEST(VerticalArc, AnglesOfUpperAndLowerHalf)
 {
     const VerticalArc upper = MakeVerticalArc({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, true);
-    ExpectPoint(upper.axis, -1, 0, 0);
+    ExpectNearPoint(upper.axis, -1, 0, 0, kTol);
     EXPECT_EQ(upper.startAngle, 0);
     EXPECT_NEAR(upper.endAngle, Pi, kTol);
-    ExpectPoint(upper.PointAtAngle(HalfPi), 0, 0, 1);
+    ExpectNearPoint(upper.PointAtAngle(HalfPi), 0, 0, 1, kTol);
     EXPECT_EQ(upper.radius, 1);
 
     const VerticalArc lower = MakeVerticalArc({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, false);
-    ExpectPoint(lower.axis, 1, 0, 0);
+    ExpectNearPoint(lower.axis, 1, 0, 0, kTol);
     EXPECT_NEAR(lower.clampedStartAngle, Pi, kTol);
     EXPECT_EQ(lower.endAngle, 0);
     EXPECT_EQ(lower.clampedEndAngle, TwoPi);  // the end's 0 snaps to 2 pi
-    ExpectPoint(lower.PointAtAngle(3 * HalfPi), 0, 0, -1);
+    ExpectNearPoint(lower.PointAtAngle(3 * HalfPi), 0, 0, -1, kTol);
 }
 
 TEST(VerticalArc, ClampedAnglesReturnTheEndPointsThemselves)
@@ -105,9 +100,9 @@ TEST(TangentPointOnVerticalArc, TouchesFromOutside)
     const Cxyz<double> e{1, 0, 0};
     Cxyz<double> t{};
     EXPECT_NEAR(TangentPointOnVerticalArc(t, c, s, e, true, {3, 0, 0}), 0.6082, 1e-4);
-    ExpectPoint(t, 1.0 / 3, 0, 0.9428, 1e-4);
+    ExpectNearPoint(t, 1.0 / 3, 0, 0.9428, 1e-4);
     EXPECT_NEAR(TangentPointOnVerticalArc(t, c, s, e, false, {3, 0, 0}), 0.6082, 1e-4);
-    ExpectPoint(t, 1.0 / 3, 0, -0.9428, 1e-4);
+    ExpectNearPoint(t, 1.0 / 3, 0, -0.9428, 1e-4);
 
     // The line from q to the tangent point is square to the radius there.
     EXPECT_GE(TangentPointOnVerticalArc(t, c, s, e, true, {2, 0, 3}), 0);
@@ -127,19 +122,20 @@ TEST(TangentPointOnVerticalArc, InsideGivesNoTangent)
     const Cxyz<double> q{0.2, 0, 0.1};
     Cxyz<double> t{};
     EXPECT_EQ(TangentPointOnVerticalArc(t, {0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, true, q), -1);
-    ExpectPoint(t, q.x, q.y, q.z);
+    ExpectNearPoint(t, q.x, q.y, q.z, kTol);
     // Outside the circle but inside it once projected into the arc's plane.
     const Cxyz<double> beside{0.2, 5, 0.1};
     EXPECT_EQ(TangentPointOnVerticalArc(t, {0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, true, beside), -1);
-    ExpectPoint(t, beside.x, beside.y, beside.z);
+    ExpectNearPoint(t, beside.x, beside.y, beside.z, kTol);
 }
 
 TEST(VerticalArcMidPoint, TowardsChordMiddleOrOverTheTop)
 {
-    ExpectPoint(VerticalArcMidPoint({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, -1, true), 0, 0, 1);
-    ExpectPoint(VerticalArcMidPoint({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, -1, false), 0, 0, -1);
-    ExpectPoint(VerticalArcMidPoint({-2, 0, 0}, {0, 0, 0}, {0, 0, 2}, 4, true), -2 * std::sqrt(2.0),
-                0, 2 * std::sqrt(2.0));
+    ExpectNearPoint(VerticalArcMidPoint({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, -1, true), 0, 0, 1, kTol);
+    ExpectNearPoint(VerticalArcMidPoint({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, -1, false), 0, 0, -1,
+                    kTol);
+    ExpectNearPoint(VerticalArcMidPoint({-2, 0, 0}, {0, 0, 0}, {0, 0, 2}, 4, true),
+                    -2 * std::sqrt(2.0), 0, 2 * std::sqrt(2.0), kTol);
 }
 
 TEST(ArcAngleFromHeight, RisesFromBottomToTop)

@@ -1,0 +1,319 @@
+#include "Platform/SettingsStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <strings.h>
+#include <vector>
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Core/SafeFileReplace.h"
+
+namespace {
+struct SEntry
+{
+    CString name;
+    SSettingsValue value;
+};
+
+struct SKey
+{
+    CString path;
+    std::vector<SEntry> entries;
+};
+
+using Hive = std::vector<SKey>;
+
+// Never destroyed: the library's unload writes settings after the static
+// objects of this file may be gone.
+std::mutex& WriteLock()
+{
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Key paths from settings text may use either separator and stray ones.
+CString NormalKeyPath(std::string_view path)
+{
+    CString out;
+    for (char c : path) {
+        if (c == '/')
+            c = '\\';
+        if (c == '\\' && (out.empty() || out.back() == '\\'))
+            continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == '\\')
+        out.pop_back();
+    return out;
+}
+
+[[noreturn]] void BadSettings()
+{
+    ThrowSourceLocationException("Platform\\SettingsStore", 63, kMsgBadInputData);
+}
+
+// Reads a quoted string starting at text[at] == '"'; at ends after the quote.
+CString ReadQuoted(std::string_view text, std::size_t& at)
+{
+    CString out;
+    for (++at; at < text.size(); ++at) {
+        char c = text[at];
+        if (c == '"') {
+            ++at;
+            return out;
+        }
+        if (c == '\\') {
+            if (++at >= text.size())
+                break;
+            c = text[at];
+            if (c == 'n')
+                c = '\n';
+            else if (c == 'r')
+                c = '\r';
+            else if (c != '\\' && c != '"')
+                BadSettings();
+        }
+        out += c;
+    }
+    BadSettings();
+}
+
+void WriteQuoted(std::ostream& out, std::string_view text)
+{
+    out << '"';
+    for (const char c : text) {
+        if (c == '\\' || c == '"')
+            out << '\\' << c;
+        else if (c == '\n')
+            out << "\\n";
+        else if (c == '\r')
+            out << "\\r";
+        else
+            out << c;
+    }
+    out << '"';
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+SSettingsValue ParseValue(std::string_view text)
+{
+    SSettingsValue value;
+    if (!text.empty() && text[0] == '"') {
+        std::size_t at = 0;
+        value.type = kRegSz;
+        value.data = ReadQuoted(text, at);
+        if (at != text.size())
+            BadSettings();
+        return value;
+    }
+    if (text.starts_with("dword:")) {
+        text.remove_prefix(6);
+        if (text.size() != 8)
+            BadSettings();
+        std::uint32_t word = 0;
+        for (const char c : text) {
+            const int digit = HexDigit(c);
+            if (digit < 0)
+                BadSettings();
+            word = word * 16 + static_cast<std::uint32_t>(digit);
+        }
+        value.type = kRegDword;
+        for (int i = 0; i < 4; ++i)
+            value.data += static_cast<char>((word >> (8 * i)) & 0xFF);
+        return value;
+    }
+    if (text.starts_with("hex:")) {
+        text.remove_prefix(4);
+        value.type = kRegBinary;
+        for (std::size_t at = 0; at < text.size(); at += 3) {
+            if (at + 2 > text.size() || (at + 2 < text.size() && text[at + 2] != ','))
+                BadSettings();
+            const int high = HexDigit(text[at]);
+            const int low = HexDigit(text[at + 1]);
+            if (high < 0 || low < 0)
+                BadSettings();
+            value.data += static_cast<char>(high * 16 + low);
+        }
+        return value;
+    }
+    BadSettings();
+}
+
+void WriteValue(std::ostream& out, const SSettingsValue& value)
+{
+    char digits[16];
+    if (value.type == kRegSz) {
+        WriteQuoted(out, value.data);
+    } else if (value.type == kRegDword && value.data.size() == 4) {
+        std::uint32_t word = 0;
+        for (int i = 3; i >= 0; --i)
+            word = word * 256 + static_cast<unsigned char>(value.data[i]);
+        std::snprintf(digits, sizeof digits, "%08x", word);
+        out << "dword:" << digits;
+    } else {
+        // Binary, and any other type, keeps its bytes.
+        out << "hex:";
+        for (std::size_t i = 0; i < value.data.size(); ++i) {
+            std::snprintf(digits, sizeof digits, "%s%02x", i ? "," : "",
+                          static_cast<unsigned char>(value.data[i]));
+            out << digits;
+        }
+    }
+}
+
+Hive ParseHive(std::istream& in)
+{
+    Hive hive;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == ';')
+            continue;
+        std::string_view text(line);
+        text.remove_prefix(first);
+        if (text[0] == '[') {
+            if (text.back() != ']')
+                BadSettings();
+            hive.push_back({NormalKeyPath(text.substr(1, text.size() - 2)), {}});
+            continue;
+        }
+        if (text[0] != '"' || hive.empty())
+            BadSettings();
+        std::size_t at = 0;
+        CString name = ReadQuoted(text, at);
+        if (at >= text.size() || text[at] != '=')
+            BadSettings();
+        hive.back().entries.push_back({std::move(name), ParseValue(text.substr(at + 1))});
+    }
+    return hive;
+}
+
+Hive LoadHive(ESettingsHive which)
+{
+    std::ifstream in(SettingsFilePath(which), std::ios::binary);
+    if (!in)
+        return {};
+    return ParseHive(in);
+}
+
+bool StoreHive(ESettingsHive which, const Hive& hive)
+{
+    std::ostringstream out;
+    for (const SKey& key : hive) {
+        out << '[' << key.path << "]\n";
+        for (const SEntry& entry : key.entries) {
+            WriteQuoted(out, entry.name);
+            out << '=';
+            WriteValue(out, entry.value);
+            out << '\n';
+        }
+        out << '\n';
+    }
+    const CString path = SettingsFilePath(which);
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        CSafeFileReplace file(path);
+        file.Write(out.str());
+        file.Commit();
+        file.Finish();
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
+}
+
+SKey* FindKey(Hive& hive, std::string_view path)
+{
+    for (SKey& key : hive)
+        if (SameText(key.path, path))
+            return &key;
+    return nullptr;
+}
+}  // namespace
+
+CString SettingsFilePath(ESettingsHive hive)
+{
+    const bool user = hive == ESettingsHive::user;
+    if (const char* dir = std::getenv("KAVREL_SETTINGS_DIR"); dir && *dir)
+        return CString(dir) + (user ? "/user/settings" : "/machine/settings");
+    if (!user)
+        return "/etc/kavrel/settings";
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return CString(config) + "/kavrel/settings";
+    const char* home = std::getenv("HOME");
+    return CString(home ? home : "") + "/.config/kavrel/settings";
+}
+
+std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_view keyPath,
+                                                std::string_view name)
+{
+    Hive loaded = LoadHive(hive);
+    const SKey* key = FindKey(loaded, NormalKeyPath(keyPath));
+    if (!key)
+        return std::nullopt;
+    for (const SEntry& entry : key->entries)
+        if (SameText(entry.name, name))
+            return entry.value;
+    return std::nullopt;
+}
+
+bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::string_view name,
+                        const SSettingsValue& value)
+{
+    std::lock_guard lock(WriteLock());
+    Hive loaded = LoadHive(hive);
+    const CString path = NormalKeyPath(keyPath);
+    SKey* key = FindKey(loaded, path);
+    if (!key) {
+        loaded.push_back({path, {}});
+        key = &loaded.back();
+    }
+    auto entry = std::find_if(key->entries.begin(), key->entries.end(),
+                              [&](const SEntry& e) { return SameText(e.name, name); });
+    if (entry == key->entries.end())
+        key->entries.push_back({CString(name), value});
+    else
+        entry->value = value;
+    return StoreHive(hive, loaded);
+}
+
+bool DeleteSettingsTree(ESettingsHive hive, std::string_view keyPath)
+{
+    std::lock_guard lock(WriteLock());
+    Hive loaded = LoadHive(hive);
+    const CString path = NormalKeyPath(keyPath);
+    const auto below = [&](const SKey& key) {
+        return SameText(key.path, path) ||
+               (key.path.size() > path.size() && key.path[path.size()] == '\\' &&
+                SameText(std::string_view(key.path).substr(0, path.size()), path));
+    };
+    const auto removed = std::remove_if(loaded.begin(), loaded.end(), below);
+    if (removed == loaded.end())
+        return true;
+    loaded.erase(removed, loaded.end());
+    return StoreHive(hive, loaded);
+}

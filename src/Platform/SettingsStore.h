@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Platform/CString.h"
+
+// The two settings files that stand in for the registry's hives: the user's
+// ($XDG_CONFIG_HOME/kavrel/settings, else ~/.config/kavrel/settings) and the
+// machine's (/etc/kavrel/settings). KAVREL_SETTINGS_DIR moves both, to
+// <dir>/user/settings and <dir>/machine/settings.
+//
+// A file holds sections of values, as a registry export does:
+//     [9\Settings]
+//     "TemporaryFilesFolder"="/tmp/"
+//     "GeometryAssociativity"=dword:00000001
+//     "Factor"=hex:00,00,80,3f
+// Key paths and value names compare ignoring ASCII case; in strings "\\",
+// "\"", "\n" and "\r" stand for those characters. Blank lines and lines
+// starting with ";" are ignored; any other line raises as bad input.
+//
+// Every read opens the file anew; writes are serialised in the process and
+// go through safe file replacement, so a reader never sees half a file.
+
+enum class ESettingsHive
+{
+    user,
+    machine,
+};
+
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+
+struct SSettingsValue
+{
+    std::uint32_t type = kRegSz;
+    std::string data;  // the value's bytes: UTF-8 text for kRegSz, no terminator
+};
+
+CString SettingsFilePath(ESettingsHive hive);
+
+// The value, or none when the file, the key or the value is missing.
+std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_view keyPath,
+                                                std::string_view name);
+// Creates the key when missing. False when the file cannot be written.
+bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::string_view name,
+                        const SSettingsValue& value);
+// Removes the key and every key below it. False when the file cannot be
+// written; a missing key is no failure.
+bool DeleteSettingsTree(ESettingsHive hive, std::string_view keyPath);

@@ -1,0 +1,81 @@
+#include "Platform/UniqueFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+CUniqueFile::CUniqueFile(CUniqueFile&& other) noexcept
+    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+CUniqueFile& CUniqueFile::operator=(CUniqueFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_path = std::move(other.m_path);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+CUniqueFile::~CUniqueFile()
+{
+    Close();
+}
+
+bool CUniqueFile::Create(std::string_view folder, std::string_view prefix, std::string_view suffix)
+{
+    Close();
+    CString pattern(folder);
+    if (!pattern.empty() && pattern.back() != '/')
+        pattern += '/';
+    pattern += prefix;
+    pattern += "XXXXXX";
+    pattern += suffix;
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    // mkstemps opens with O_EXCL and mode 0600, so no other user can take or
+    // read the name between its choice and its use.
+    const int fd = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) {
+        m_path.clear();
+        return false;
+    }
+    m_fd = fd;
+    m_path = buffer.data();
+    return true;
+}
+
+void CUniqueFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void CUniqueFile::Remove()
+{
+    Close();
+    if (!m_path.empty())
+        ::unlink(m_path.c_str());
+    m_path.clear();
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}

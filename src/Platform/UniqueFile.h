@@ -1,0 +1,36 @@
+#pragma once
+#include <string_view>
+
+#include "Platform/CString.h"
+
+// A file made exclusively (O_EXCL, mode 0600) under a unique name, open for
+// reading and writing. The descriptor belongs to the object and is closed by
+// it; the file itself stays unless Remove is called.
+class CUniqueFile
+{
+public:
+    CUniqueFile() = default;
+    CUniqueFile(CUniqueFile&& other) noexcept;
+    CUniqueFile& operator=(CUniqueFile&& other) noexcept;
+    ~CUniqueFile();
+
+    // Makes folder/<prefix>XXXXXX<suffix>; an empty folder means the current
+    // folder. False, with errno set, when no file could be made.
+    bool Create(std::string_view folder, std::string_view prefix, std::string_view suffix);
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Descriptor() const { return m_fd; }
+    const CString& Path() const { return m_path; }
+
+    void Close();
+    // Closes the descriptor and deletes the file.
+    void Remove();
+
+private:
+    CString m_path;
+    int m_fd = -1;
+};
+
+// Writes all of data to a descriptor, resuming after interruptions and short
+// writes. False, with errno set, when the system refused part of it.
+bool WriteAll(int fd, const void* data, std::size_t size);
