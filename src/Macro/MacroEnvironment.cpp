@@ -21,8 +21,9 @@ constexpr const char* kNoSourceName = "(null)";
 // codes and flags in order.
 bool SameParameters(const CMacroParameterList& a, const CMacroParameterList& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const CMacroSymbol* x, const CMacroSymbol* y) { return x->type == y->type; });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const CMacroSymbol* x, const CMacroSymbol* y) { return x->type == y->type; });
 }
 }  // namespace
 
@@ -32,8 +33,7 @@ CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database, IMacroMessageSin
 }
 
 CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database, IMacroMessageSink* sink,
-                                     const SystemFunctionEntry* builtins,
-                                     std::size_t builtinCount)
+                                     const SystemFunctionEntry* builtins, std::size_t builtinCount)
     : m_database(database), m_sink(sink)
 {
     DeclareBuiltins(builtins, builtinCount);

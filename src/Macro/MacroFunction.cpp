@@ -20,8 +20,8 @@ bool CMacroFunction::Check(CMacroEnvironment& environment)
     m_compiled = true;
     for (const auto& [name, symbol] : *m_locals) {
         if (symbol.kind != MACRO_SYMBOL_LOCAL && symbol.kind != MACRO_SYMBOL_PARAMETER) {
-            const int id = symbol.kind == MACRO_SYMBOL_UNDEFINED ? kMsgIdentifierNotDefined
-                                                                  : kMsgRedefinition;
+            const int id =
+                symbol.kind == MACRO_SYMBOL_UNDEFINED ? kMsgIdentifierNotDefined : kMsgRedefinition;
             environment.Error(MessageText(id, name.c_str()));
             m_compiled = false;
         }

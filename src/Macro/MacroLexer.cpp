@@ -41,27 +41,41 @@ bool IsExponentMark(int c)
 
 bool IsSingleCharacterToken(int c)
 {
-    return c > 0 && c < 128 && std::string_view("=+-*/^%<>[],(){};!?:").find(static_cast<char>(c)) !=
-                                   std::string_view::npos;
+    return c > 0 && c < 128 &&
+           std::string_view("=+-*/^%<>[],(){};!?:").find(static_cast<char>(c)) !=
+               std::string_view::npos;
 }
 
 // Keywords win over identifiers of the same text; "include" is handled apart.
 const std::map<std::string_view, EMacroToken>& Keywords()
 {
     static const std::map<std::string_view, EMacroToken> keywords = {
-        {"sorted", EMacroToken::Sorted},         {"unsorted", EMacroToken::Unsorted},
-        {"const", EMacroToken::Const},           {"void", EMacroToken::Void},
-        {"bool", EMacroToken::Bool},             {"int", EMacroToken::Int},
-        {"real", EMacroToken::Real},             {"entity", EMacroToken::Entity},
-        {"string", EMacroToken::String},         {"point", EMacroToken::Point},
-        {"boolList", EMacroToken::BoolList},     {"intList", EMacroToken::IntList},
-        {"realList", EMacroToken::RealList},     {"pointList", EMacroToken::PointList},
-        {"entityList", EMacroToken::EntityList}, {"stringList", EMacroToken::StringList},
-        {"intSet", EMacroToken::IntSet},         {"realSet", EMacroToken::RealSet},
-        {"entitySet", EMacroToken::EntitySet},   {"stringSet", EMacroToken::StringSet},
-        {"if", EMacroToken::If},                 {"else", EMacroToken::Else},
-        {"while", EMacroToken::While},           {"do", EMacroToken::Do},
-        {"for", EMacroToken::For},               {"in", EMacroToken::In},
+        {"sorted", EMacroToken::Sorted},
+        {"unsorted", EMacroToken::Unsorted},
+        {"const", EMacroToken::Const},
+        {"void", EMacroToken::Void},
+        {"bool", EMacroToken::Bool},
+        {"int", EMacroToken::Int},
+        {"real", EMacroToken::Real},
+        {"entity", EMacroToken::Entity},
+        {"string", EMacroToken::String},
+        {"point", EMacroToken::Point},
+        {"boolList", EMacroToken::BoolList},
+        {"intList", EMacroToken::IntList},
+        {"realList", EMacroToken::RealList},
+        {"pointList", EMacroToken::PointList},
+        {"entityList", EMacroToken::EntityList},
+        {"stringList", EMacroToken::StringList},
+        {"intSet", EMacroToken::IntSet},
+        {"realSet", EMacroToken::RealSet},
+        {"entitySet", EMacroToken::EntitySet},
+        {"stringSet", EMacroToken::StringSet},
+        {"if", EMacroToken::If},
+        {"else", EMacroToken::Else},
+        {"while", EMacroToken::While},
+        {"do", EMacroToken::Do},
+        {"for", EMacroToken::For},
+        {"in", EMacroToken::In},
         {"return", EMacroToken::Return},
     };
     return keywords;
@@ -71,13 +85,26 @@ const std::map<std::string_view, EMacroToken>& Keywords()
 EMacroToken ListOpenerOf(int letter)
 {
     switch (letter) {
-    case 'b': case 'B': return EMacroToken::BoolListOpen;
-    case 'i': case 'I': return EMacroToken::IntListOpen;
-    case 'r': case 'R': return EMacroToken::RealListOpen;
-    case 'e': case 'E': return EMacroToken::EntityListOpen;
-    case 's': case 'S': return EMacroToken::StringListOpen;
-    case 'p': case 'P': return EMacroToken::PointListOpen;
-    default: return EMacroToken::End;
+    case 'b':
+    case 'B':
+        return EMacroToken::BoolListOpen;
+    case 'i':
+    case 'I':
+        return EMacroToken::IntListOpen;
+    case 'r':
+    case 'R':
+        return EMacroToken::RealListOpen;
+    case 'e':
+    case 'E':
+        return EMacroToken::EntityListOpen;
+    case 's':
+    case 'S':
+        return EMacroToken::StringListOpen;
+    case 'p':
+    case 'P':
+        return EMacroToken::PointListOpen;
+    default:
+        return EMacroToken::End;
     }
 }
 
@@ -87,8 +114,7 @@ int Code(EMacroToken token)
 }
 }  // namespace
 
-MacroLanguageLexer::MacroLanguageLexer(CMacroEnvironment& environment)
-    : m_environment(environment)
+MacroLanguageLexer::MacroLanguageLexer(CMacroEnvironment& environment) : m_environment(environment)
 {
 }
 
@@ -141,9 +167,7 @@ void MacroLanguageLexer::ReportWarning(const CString& text)
     m_environment.Report(FormatMacroMessageLine(kMsgWarningLine, m_sourceName, m_line, text));
 }
 
-void MacroLanguageLexer::IncludeHook(const CString&)
-{
-}
+void MacroLanguageLexer::IncludeHook(const CString&) {}
 
 void MacroLanguageLexer::ResetScanner(std::int32_t line)
 {
@@ -359,12 +383,21 @@ int MacroLanguageLexer::StringLiteral()
         if (c == '\\') {
             c = m_match[++i];
             switch (c) {
-            case 'n': c = '\n'; break;
-            case 'r': c = '\r'; break;
-            case 't': c = '\t'; break;
+            case 'n':
+                c = '\n';
+                break;
+            case 'r':
+                c = '\r';
+                break;
+            case 't':
+                c = '\t';
+                break;
             case '"':
-            case '\\': break;
-            default: ReportError(MessageText(kMsgInvalidEscape)); break;
+            case '\\':
+                break;
+            default:
+                ReportError(MessageText(kMsgInvalidEscape));
+                break;
             }
         }
         processed.push_back(c);

@@ -10,9 +10,7 @@
 // The generated LALR tables and their driver.
 int macro_yyparse(MacroLanguageParser& parser);
 
-MacroLanguageParser::MacroLanguageParser(MacroLanguageLexer& lexer) : m_lexer(lexer)
-{
-}
+MacroLanguageParser::MacroLanguageParser(MacroLanguageLexer& lexer) : m_lexer(lexer) {}
 
 MacroLanguageParser::~MacroLanguageParser() = default;
 

@@ -34,7 +34,8 @@ const SFlagName kFlagNames[] = {
     {MACRO_FLAG_REFERENCE, kMsgTypeWordReference},
 };
 
-const char* const kTypeKeywords[] = {"", "void", "bool", "int", "real", "entity", "string", "point"};
+const char* const kTypeKeywords[] = {"",     "void",   "bool",   "int",
+                                     "real", "entity", "string", "point"};
 }  // namespace
 
 CMacroType DecodeTypeWord(std::uint32_t word)

@@ -52,7 +52,7 @@ private:
     CMacroEnvironment& m_environment;
     std::deque<CMacroFrame> m_frames;  // the front is current; the last serves code outside calls
     CMacroValueStack m_stack;
-    std::vector<SStackMark> m_marks;   // the back is current
+    std::vector<SStackMark> m_marks;  // the back is current
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a

@@ -138,9 +138,7 @@ CMacroUnaryOperationNode::CMacroUnaryOperationNode(CMacroNodePtr operand)
 {
 }
 
-CMacroNotNode::CMacroNotNode(CMacroNodePtr operand) : CMacroOperand(std::move(operand))
-{
-}
+CMacroNotNode::CMacroNotNode(CMacroNodePtr operand) : CMacroOperand(std::move(operand)) {}
 
 CMacroBinaryOperationNode::CMacroBinaryOperationNode(CMacroNodePtr left, CMacroNodePtr right)
     : CMacroOperands(std::move(left), std::move(right))
@@ -165,8 +163,7 @@ CMacroOrNode::CMacroOrNode(CMacroNodePtr left, CMacroNodePtr right)
 
 CMacroConditionalNode::CMacroConditionalNode(CMacroNodePtr condition, CMacroNodePtr thenValue,
                                              CMacroNodePtr elseValue)
-    : m_condition(std::move(condition)), m_then(std::move(thenValue)),
-      m_else(std::move(elseValue))
+    : m_condition(std::move(condition)), m_then(std::move(thenValue)), m_else(std::move(elseValue))
 {
 }
 
@@ -233,6 +230,4 @@ CMacroForNode::CMacroForNode(CMacroNodePtr variable, CMacroNodePtr list, CMacroN
 {
 }
 
-CMacroReturnNode::CMacroReturnNode(CMacroNodePtr value) : m_value(std::move(value))
-{
-}
+CMacroReturnNode::CMacroReturnNode(CMacroNodePtr value) : m_value(std::move(value)) {}

@@ -297,7 +297,8 @@ public:
 class CMacroConditionalNode : public CMacroNode
 {
 public:
-    CMacroConditionalNode(CMacroNodePtr condition, CMacroNodePtr thenValue, CMacroNodePtr elseValue);
+    CMacroConditionalNode(CMacroNodePtr condition, CMacroNodePtr thenValue,
+                          CMacroNodePtr elseValue);
     CMacroNodePtr& Condition() { return m_condition; }
     CMacroNodePtr& ThenValue() { return m_then; }
     CMacroNodePtr& ElseValue() { return m_else; }
@@ -379,8 +380,7 @@ private:
 class CMacroIfNode : public CMacroNode
 {
 public:
-    CMacroIfNode(CMacroNodePtr condition, CMacroNodePtr thenStatement,
-                 CMacroNodePtr elseStatement);
+    CMacroIfNode(CMacroNodePtr condition, CMacroNodePtr thenStatement, CMacroNodePtr elseStatement);
     CMacroNodePtr& Condition() { return m_condition; }
     const CMacroNode& Condition() const { return *m_condition; }
     const CMacroNode& ThenStatement() const { return *m_then; }

@@ -6,8 +6,7 @@
 #include "Macro/MacroSymbol.h"
 #include "Macro/MacroType.h"
 
-template <class TList>
-TList* CMacroListPool<TList>::Take(bool sorted)
+template <class TList> TList* CMacroListPool<TList>::Take(bool sorted)
 {
     if (m_idle.empty())
         return new TList(sorted);
@@ -19,8 +18,7 @@ TList* CMacroListPool<TList>::Take(bool sorted)
     return list;
 }
 
-template <class TList>
-void CMacroListPool<TList>::Return(std::unique_ptr<TList> list)
+template <class TList> void CMacroListPool<TList>::Return(std::unique_ptr<TList> list)
 {
     m_idle.push_back(std::move(list));
 }
@@ -28,8 +26,7 @@ void CMacroListPool<TList>::Return(std::unique_ptr<TList> list)
 namespace {
 // Popping entries runs while errors unwind, so it never throws: a list that
 // finds no room in its pool is deleted instead.
-template <class TList>
-void PutBack(CMacroListPool<TList>& pool, std::unique_ptr<MList>& owner)
+template <class TList> void PutBack(CMacroListPool<TList>& pool, std::unique_ptr<MList>& owner)
 {
     auto* typed = dynamic_cast<TList*>(owner.get());
     if (!typed)
@@ -62,13 +59,20 @@ CMacroValueStack::~CMacroValueStack()
 MList* CMacroValueStack::Take(std::uint32_t code, bool sorted)
 {
     switch (code) {
-    case MACRO_TYPE_BOOL: return m_boolPool.Take(sorted);
-    case MACRO_TYPE_INT: return m_intPool.Take(sorted);
-    case MACRO_TYPE_REAL: return m_realPool.Take(sorted);
-    case MACRO_TYPE_ENTITY: return m_entityPool.Take(sorted);
-    case MACRO_TYPE_STRING: return m_stringPool.Take(sorted);
-    case MACRO_TYPE_POINT: return m_pointPool.Take(sorted);
-    default: return nullptr;
+    case MACRO_TYPE_BOOL:
+        return m_boolPool.Take(sorted);
+    case MACRO_TYPE_INT:
+        return m_intPool.Take(sorted);
+    case MACRO_TYPE_REAL:
+        return m_realPool.Take(sorted);
+    case MACRO_TYPE_ENTITY:
+        return m_entityPool.Take(sorted);
+    case MACRO_TYPE_STRING:
+        return m_stringPool.Take(sorted);
+    case MACRO_TYPE_POINT:
+        return m_pointPool.Take(sorted);
+    default:
+        return nullptr;
     }
 }
 
@@ -116,12 +120,19 @@ void CMacroValueStack::ReturnToPool(MList* list)
 {
     std::unique_ptr<MList> owner(list);
     switch (list->Kind()) {
-    case MACRO_TYPE_BOOL: return PutBack(m_boolPool, owner);
-    case MACRO_TYPE_INT: return PutBack(m_intPool, owner);
-    case MACRO_TYPE_REAL: return PutBack(m_realPool, owner);
-    case MACRO_TYPE_ENTITY: return PutBack(m_entityPool, owner);
-    case MACRO_TYPE_STRING: return PutBack(m_stringPool, owner);
-    case MACRO_TYPE_POINT: return PutBack(m_pointPool, owner);
-    default: return;
+    case MACRO_TYPE_BOOL:
+        return PutBack(m_boolPool, owner);
+    case MACRO_TYPE_INT:
+        return PutBack(m_intPool, owner);
+    case MACRO_TYPE_REAL:
+        return PutBack(m_realPool, owner);
+    case MACRO_TYPE_ENTITY:
+        return PutBack(m_entityPool, owner);
+    case MACRO_TYPE_STRING:
+        return PutBack(m_stringPool, owner);
+    case MACRO_TYPE_POINT:
+        return PutBack(m_pointPool, owner);
+    default:
+        return;
     }
 }

@@ -23,8 +23,7 @@ struct CMacroStackEntry
 
 // The idle lists of one list class, last in first out. Every list in a pool is
 // empty; the pool deletes them when it goes.
-template <class TList>
-class CMacroListPool
+template <class TList> class CMacroListPool
 {
 public:
     // An idle list (a new one when none is idle) with the sorted flag asked for.
@@ -64,7 +63,10 @@ public:
     void Reserve();
 
     std::int64_t EntryCount() const { return static_cast<std::int64_t>(m_entries.size()); }
-    CMacroStackEntry& Entry(std::int64_t index) { return m_entries[static_cast<std::size_t>(index)]; }
+    CMacroStackEntry& Entry(std::int64_t index)
+    {
+        return m_entries[static_cast<std::size_t>(index)];
+    }
     std::size_t Capacity() const { return m_entries.capacity(); }
     std::int64_t Base() const { return m_base; }
     void SetBase(std::int64_t base) { m_base = base; }

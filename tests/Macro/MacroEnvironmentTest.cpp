@@ -111,11 +111,16 @@ TEST(CMacroEnvironment, FunctionsThatDoNotCompile)
     };
     const Case cases[] = {
         {"void f() { x = 1; }",
-         {"(null)(0): error: x - identifier not defined", "(null)(0): error: x - identifier not defined",
+         {"(null)(0): error: x - identifier not defined",
+          "(null)(0): error: x - identifier not defined",
           "(null)(0): error: Function f could not be compiled."}},
         {"void f() { later(); }\nvoid later() { }",
          {"(null)(0): error: later - identifier not defined",
           "(null)(0): error: later - identifier not defined",
+          "(null)(0): error: Function f could not be compiled."}},
+        {"void f() { { int a; } a = 1; }",  // the block's scope is closed before the second a
+         {"(null)(0): error: a - identifier not defined",
+          "(null)(0): error: a - identifier not defined",
           "(null)(0): error: Function f could not be compiled."}},
         {"void f();", {}},
     };

@@ -114,8 +114,9 @@ TEST(CMacroFunction, ExecuteLeavesTheStackAsItFoundIt)
 
     // Statements do not evaluate yet: the first one raises at its own line,
     // and the function's marks and locals are gone when the error leaves it.
-    EXPECT_EQ(FailureText([&] { fixture.environment.FindFunctionByName("fails")->Execute(context); }),
-              "A runtime error occured while executing test, line 4.");
+    EXPECT_EQ(
+        FailureText([&] { fixture.environment.FindFunctionByName("fails")->Execute(context); }),
+        "A runtime error occured while executing test, line 4.");
     EXPECT_EQ(context.Stack().EntryCount(), before);
     EXPECT_EQ(context.Stack().Base(), 0);
 }
@@ -133,12 +134,18 @@ TEST(CMacroFunction, CheckArgumentsConvertsWhereTheLanguageDoes)
         {"g(1)", true, "conversion", {}},
         {"g(1.5)", true, "literal", {}},
         {"g(true)", true, "conversion", {}},
-        {"g(\"a\")", false, "literal",
+        {"g(\"a\")",
+         false,
+         "literal",
          {"test(1): error: cannot convert from constant singlet string to singlet real"}},
-        {"g([r: 1])", false, "list",
+        {"g([r: 1])",
+         false,
+         "list",
          {"test(1): error: cannot convert from constant real to singlet real"}},
         {"g(1, 2)", false, "literal", {}},
-        {"h(2.5)", true, "conversion",
+        {"h(2.5)",
+         true,
+         "conversion",
          {"test(1): warning: Conversion from real to int. Possible loss of data."}},
     };
     for (const Case& c : cases) {
@@ -149,13 +156,14 @@ TEST(CMacroFunction, CheckArgumentsConvertsWhereTheLanguageDoes)
             "test"));
         const auto& list = dynamic_cast<const CMacroAssignmentNode&>(
             *(*fixture.environment.Initialisers().back())[0]);
-        auto& call = const_cast<CMacroFunctionCallNode&>(dynamic_cast<const CMacroFunctionCallNode&>(
-            *dynamic_cast<const CMacroLiteralListNode&>(list.Value()).Elements()[0]));
+        auto& call =
+            const_cast<CMacroFunctionCallNode&>(dynamic_cast<const CMacroFunctionCallNode&>(
+                *dynamic_cast<const CMacroLiteralListNode&>(list.Value()).Elements()[0]));
         CMacroFunction* function = fixture.environment.FindFunctionByName(call.Function()->name);
         fixture.sink.lines.clear();
         EXPECT_EQ(function->CheckArguments(fixture.environment, call.Arguments()), c.valid);
         const CMacroNode* first = call.Arguments()[0].get();
-        const char* kind = dynamic_cast<const CMacroConversionNode*>(first)   ? "conversion"
+        const char* kind = dynamic_cast<const CMacroConversionNode*>(first)    ? "conversion"
                            : dynamic_cast<const CMacroLiteralListNode*>(first) ? "list"
                                                                                : "literal";
         EXPECT_STREQ(kind, c.converted);

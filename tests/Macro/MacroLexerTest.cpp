@@ -15,13 +15,27 @@ std::string TokenName(int code, const MacroLanguageLexer& lexer)
     const SMacroTokenValue& value = lexer.Value();
     std::ostringstream out;
     switch (static_cast<EMacroToken>(code)) {
-    case EMacroToken::Identifier: out << value.symbol->name; break;
-    case EMacroToken::IntegerLiteral: out << 'i' << value.integer; break;
-    case EMacroToken::RealLiteral: out << 'r' << value.real; break;
-    case EMacroToken::StringLiteral: out << "s\"" << value.text << '"'; break;
-    case EMacroToken::BoolLiteral: out << 'b' << (value.boolean ? "true" : "false"); break;
-    case EMacroToken::Error: out << "<error>"; break;
-    default: out << lexer.TokenText(); break;
+    case EMacroToken::Identifier:
+        out << value.symbol->name;
+        break;
+    case EMacroToken::IntegerLiteral:
+        out << 'i' << value.integer;
+        break;
+    case EMacroToken::RealLiteral:
+        out << 'r' << value.real;
+        break;
+    case EMacroToken::StringLiteral:
+        out << "s\"" << value.text << '"';
+        break;
+    case EMacroToken::BoolLiteral:
+        out << 'b' << (value.boolean ? "true" : "false");
+        break;
+    case EMacroToken::Error:
+        out << "<error>";
+        break;
+    default:
+        out << lexer.TokenText();
+        break;
     }
     return out.str();
 }

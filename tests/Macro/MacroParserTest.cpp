@@ -12,7 +12,8 @@ std::string InitialValue(SMacroFixture& fixture, const std::string& source)
     if (!fixture.environment.CompileString(source, "test"))
         return "<not accepted>";
     const CNodeList& block = *fixture.environment.Initialisers().back();
-    const auto* assignment = dynamic_cast<const CMacroAssignmentNode*>(block[block.Size() - 1].get());
+    const auto* assignment =
+        dynamic_cast<const CMacroAssignmentNode*>(block[block.Size() - 1].get());
     return assignment ? DumpNode(&assignment->Value()) : "<no initialiser>";
 }
 
@@ -169,8 +170,8 @@ TEST(MacroLanguageParser, TypesOfDeclarations)
 TEST(MacroLanguageParser, FunctionParametersAndReferenceFlag)
 {
     SMacroFixture fixture;
-    ASSERT_TRUE(fixture.environment.CompileString(
-        "int x; void f(const int& x, realList r) { }", "test"));
+    ASSERT_TRUE(
+        fixture.environment.CompileString("int x; void f(const int& x, realList r) { }", "test"));
     const CMacroFunction* f = fixture.environment.FindFunctionByName("f");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->Parameters().size(), 2u);
@@ -192,21 +193,24 @@ TEST(MacroLanguageParser, RedefinitionsAreReportedAndParsingGoesOn)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"int g; void f() { int g; }", true,
-         {"test(1): error: g - Redefinition of identifier."}},
-        {"void f() { int a; { int a; } }", true,
+        {"int g; void f() { int g; }", true, {"test(1): error: g - Redefinition of identifier."}},
+        {"void f() { int a; { int a; } }",
+         true,
          {"test(1): error: a - Redefinition of identifier."}},
         {"void f(int a, int a) { }", true, {"test(1): error: a - Redefinition of identifier."}},
         {"void f(int a) { real a; }", true, {"test(1): error: a - Redefinition of identifier."}},
         {"int f();\nint f();", true, {"test(2): error: f - Redefinition of identifier."}},
         {"intList l; void f() { for (int i in l) { } for (int i in l) { } }", true, {}},
-        {"void f() { }\nvoid f() { }", false,
+        {"void f() { }\nvoid f() { }",
+         false,
          {"test(2): error: f - Redefinition of identifier.",
           "(null)(0): error: f - Redefinition of identifier."}},
-        {"real sqrt(const real& x) { return x; }", false,
+        {"real sqrt(const real& x) { return x; }",
+         false,
          {"test(1): error: sqrt - Redefinition of identifier.",
           "(null)(0): error: sqrt - Redefinition of identifier."}},
-        {"int g; int g() { return 1; } int after;", false,
+        {"int g; int g() { return 1; } int after;",
+         false,
          {"test(1): error: g - Redefinition of identifier.",
           "(null)(0): error: g - Redefinition of identifier."}},
     };

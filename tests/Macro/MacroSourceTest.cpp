@@ -44,8 +44,7 @@ TEST(CMacroLanguageFileLexer, AnsiAndUtf16FilesGiveTheSameTokensAndLines)
         const std::size_t at = fromAnsi[i].find('@');
         const std::size_t line = fromAnsi[i].rfind(':');
         EXPECT_EQ(fromAnsi[i].substr(0, at), fromUnicode[i].substr(0, fromUnicode[i].find('@')));
-        EXPECT_EQ(fromAnsi[i].substr(line),
-                  fromUnicode[i].substr(fromUnicode[i].rfind(':')));
+        EXPECT_EQ(fromAnsi[i].substr(line), fromUnicode[i].substr(fromUnicode[i].rfind(':')));
     }
     EXPECT_EQ(fromAnsi.back(), "b@" + ansi + ":5");
 }
@@ -63,7 +62,11 @@ TEST(CMacroLanguageFileLexer, EightBitAndOddLengthFiles)
         {"UTF-8 text in a string", "\"\xC3\xA9\"", {"\xC3\xA9"}},
         {"Windows-1252 text in a string", "\"\xE9\x80\"", {"\xC3\xA9\xE2\x82\xAC"}},
         {"odd length keeps the last byte", "ab c", {"ab", "c"}},
-        {"UTF-16 of odd length drops the last byte", std::string("\xFF\xFE" "a\0b", 5), {"a"}},
+        {"UTF-16 of odd length drops the last byte",
+         std::string("\xFF\xFE"
+                     "a\0b",
+                     5),
+         {"a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,26 +95,43 @@ TEST(CMacroEnvironment, CompileFileReportsErrorsOfIncludedFiles)
     struct Case
     {
         const char* name;
-        std::string main;                        // written as outer.mco (ANSI)
-        std::vector<std::string> innerFiles;     // UTF-16 files inner0.mco, inner1.mco, ...
+        std::string main;                     // written as outer.mco (ANSI)
+        std::vector<std::string> innerFiles;  // UTF-16 files inner0.mco, inner1.mco, ...
         bool accepted;
-        std::vector<std::string> messages;       // {dir} stands for the folder
+        std::vector<std::string> messages;  // {dir} stands for the folder
     };
     const Case cases[] = {
         {"syntax error on line 1 of an included UTF-16 file",
-         "int a;\ninclude \"inner0.mco\"\nint b;", {"int x = ;"}, false,
+         "int a;\ninclude \"inner0.mco\"\nint b;",
+         {"int x = ;"},
+         false,
          {"{dir}/inner0.mco(1): error: syntax error : ;"}},
-        {"syntax error after an include", "include \"inner0.mco\"\nint x = ;", {"int y;\n"}, false,
+        {"syntax error after an include",
+         "include \"inner0.mco\"\nint x = ;",
+         {"int y;\n"},
+         false,
          {"{dir}/outer.mco(2): error: syntax error : ;"}},
-        {"recursive include", "include \"outer.mco\"\nint a;", {}, true,
+        {"recursive include",
+         "include \"outer.mco\"\nint a;",
+         {},
+         true,
          {"{dir}/outer.mco(1): warning: Include file {dir}/outer.mco already open.",
           "{dir}/outer.mco(1): error: Failed to open include file outer.mco."}},
-        {"include not found", "include \"missing.mco\" int a;", {}, true,
+        {"include not found",
+         "include \"missing.mco\" int a;",
+         {},
+         true,
          {"{dir}/outer.mco(1): error: Failed to open include file missing.mco."}},
-        {"empty include", "include \"inner0.mco\"\nint a;", {""}, true,
+        {"empty include",
+         "include \"inner0.mco\"\nint a;",
+         {""},
+         true,
          {"{dir}/outer.mco(1): error: Failed to open include file inner0.mco."}},
-        {"nested includes", "include \"inner0.mco\" int c;",
-         {"include \"inner1.mco\" int b;", "int a;"}, true, {}},
+        {"nested includes",
+         "include \"inner0.mco\" int c;",
+         {"include \"inner1.mco\" int b;", "int a;"},
+         true,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,8 +160,8 @@ TEST(CMacroEnvironment, CompileFileDefinesWhatTheIncludesDeclare)
 {
     SFileFixture fixture;
     fixture.folder.WriteUtf16("lib.mco", "int twice(int n) { return n + n; }");
-    const std::string main =
-        fixture.folder.WriteBytes("main.mco", "include \"lib.mco\"\nint main() { return twice(2); }");
+    const std::string main = fixture.folder.WriteBytes(
+        "main.mco", "include \"lib.mco\"\nint main() { return twice(2); }");
     ASSERT_TRUE(fixture.environment.CompileFile(main));
     EXPECT_NE(fixture.environment.FindFunctionByName("twice"), nullptr);
     EXPECT_NE(fixture.environment.FindFunctionByName("main"), nullptr);

@@ -44,13 +44,16 @@ TEST(MacroType, TextsOfATypeAndItsLetter)
         const char* description;
     };
     const Case cases[] = {
-        {{kConst | kSinglet | kReference, MACRO_TYPE_REAL}, "const real&",
+        {{kConst | kSinglet | kReference, MACRO_TYPE_REAL},
+         "const real&",
          "constant singlet reference real"},
         {{kSorted, MACRO_TYPE_INT}, "sorted intList", "sorted int"},
         {{0, MACRO_TYPE_UNKNOWN}, "List", "unknown_type"},
         {{kSinglet, MACRO_TYPE_UNKNOWN}, "", "singlet unknown_type"},
         {{kReference | kSinglet, MACRO_TYPE_POINT}, "point&", "singlet reference point"},
-        {{kConst | kSorted, MACRO_TYPE_STRING}, "const sorted stringList", "constant sorted string"},
+        {{kConst | kSorted, MACRO_TYPE_STRING},
+         "const sorted stringList",
+         "constant sorted string"},
         {{kConst | kSinglet, MACRO_TYPE_INT}, "const int", "constant singlet int"},
         {{kSinglet, MACRO_TYPE_VOID}, "void", "singlet void"},
         {{kSinglet, 9}, "", "singlet "},
