@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
@@ -168,6 +169,17 @@ void CivilDate(std::int64_t days, int& year, unsigned& month, unsigned& day)
 }
 }  // namespace
 
+CString CrashReportPathFor(const CString& executable)
+{
+    const CString report = ReplaceExtension(executable, ".RPT");
+    const CString folder = GetFolderOfPath(report);
+    if (!executable.empty() && ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0)
+        return report;
+    const char* temp = std::getenv("TMPDIR");
+    return JoinPath(temp && *temp ? temp : "/tmp",
+                    executable.empty() ? CString("kavrel.RPT") : GetFileName(report));
+}
+
 void InstallCrashReportFilter()
 {
     if (g_filterInstalled)
@@ -177,13 +189,7 @@ void InstallCrashReportFilter()
     Dl_info info;
     if (::dladdr(reinterpret_cast<void*>(::getauxval(AT_ENTRY)), &info) != 0)
         g_executableBase = info.dli_fbase;
-    CString report = ReplaceExtension(executable, ".RPT");
-    const CString folder = GetFolderOfPath(report);
-    if (executable.empty() || ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) {
-        const char* temp = std::getenv("TMPDIR");
-        report = JoinPath(temp && *temp ? temp : "/tmp",
-                          GetFileName(executable.empty() ? CString("kavrel.RPT") : report));
-    }
+    const CString report = CrashReportPathFor(executable);
     CopyPath(g_reportPath, report.c_str());
     InstallFaultSignals(EFaultSignalOwner::crashReportFilter);
     g_filterInstalled = true;

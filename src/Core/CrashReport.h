@@ -22,6 +22,11 @@ bool IsCrashReportFilterInstalled();
 // Appends one report for the fault. Safe inside a signal handler.
 void WriteCrashReport(const SExceptionRecord& record);
 
+// The report file of a host executable: its path with ".RPT" in place of
+// its extension, or that name in the temporary folder when the executable's
+// folder cannot be written.
+CString CrashReportPathFor(const CString& executable);
+
 // The report file; moving it serves hosts and tests that want reports
 // elsewhere. Not to be called while a fault may be reported.
 const char* CrashReportPath();

@@ -61,5 +61,11 @@ const SMessageText kCoreMessages[] = {
     {kMsgEnterNumber, "Please enter a number."},
 };
 
-const CMessageRegistration kRegistration(kCoreMessages, std::size(kCoreMessages));
+// Also at load, through RegisterCoreMessages, before the first text is needed.
+const bool kRegistered = (RegisterCoreMessages(), true);
 }  // namespace
+
+void RegisterCoreMessages()
+{
+    static const CMessageRegistration registration(kCoreMessages, std::size(kCoreMessages));
+}

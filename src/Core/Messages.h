@@ -1,6 +1,12 @@
 #pragma once
 
 // Ids of the core's messages in the library's string table.
+
+// Adds the core's messages to the table once; the load sequence calls it
+// first, as it needs texts before the files of the library have all been
+// initialised.
+void RegisterCoreMessages();
+
 inline constexpr int kMsgLogPlain = 20;
 inline constexpr int kMsgLogInformation = 21;
 inline constexpr int kMsgLogWarning = 22;
@@ -11,12 +17,38 @@ inline constexpr int kMsgEnterGreaterThan = 68;
 inline constexpr int kMsgEnterLessThan = 69;
 inline constexpr int kMsgEnterAtLeast = 70;
 inline constexpr int kMsgEnterAtMost = 71;
+inline constexpr int kMsgFilterIges = 130;
+inline constexpr int kMsgFilterVda = 132;
+inline constexpr int kMsgFilterMacro = 133;
+inline constexpr int kMsgFilterClData = 136;
+inline constexpr int kMsgFilterStl = 138;
+inline constexpr int kMsgFilterRichText = 140;
+inline constexpr int kMsgFilterText = 141;
+inline constexpr int kMsgFilterBitmap = 142;
+inline constexpr int kMsgFilterEntityArchive = 143;
+inline constexpr int kMsgFilterPng = 145;
 inline constexpr int kMsgNotEnoughMemory = 171;
+inline constexpr int kMsgFilterApt = 196;
+inline constexpr int kMsgFilterRaw = 218;
+inline constexpr int kMsgFilterMetafile = 259;
+inline constexpr int kMsgFilterDatabase = 293;
+inline constexpr int kMsgFilterVrml = 297;
+inline constexpr int kMsgFilterCatiaV4 = 300;
+inline constexpr int kMsgFilterTri = 301;
+inline constexpr int kMsgFilterTtr = 302;
+inline constexpr int kMsgFilterRegistry = 303;
+inline constexpr int kMsgFilterMachiningTriangles = 304;
+inline constexpr int kMsgFilterParasolid = 306;
+inline constexpr int kMsgFilterCatiaV5 = 308;
 inline constexpr int kMsgUnitMillimetres = 797;
 inline constexpr int kMsgUnitInch = 798;
 inline constexpr int kMsgUnitInches = 799;
 inline constexpr int kMsgUnitMillimetresAlt = 800;
 inline constexpr int kMsgNoSurfacesSelected = 847;
+inline constexpr int kMsgFilterSolidWorks = 1090;
+inline constexpr int kMsgFilterMarlstone = 1226;
+inline constexpr int kMsgFilterStep = 1229;
+inline constexpr int kMsgFilterVeldra = 1266;
 inline constexpr int kMsgVersionText = 2053;
 inline constexpr int kMsgMacroRuntimeError = 4042;
 inline constexpr int kMsgUnknownException = 5700;

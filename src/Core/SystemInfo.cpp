@@ -5,6 +5,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Core/LogFile.h"
+#include "Core/ThreadDatabase.h"
+
 namespace {
 const char* const kLanguageCodes[] = {"CHS", "CHT", "DEU", "ENG", "ESP", "FRA", "ITA",
                                       "JPN", "KOR", "PTB", "TRK", "RUS", ""};
@@ -33,7 +36,7 @@ CString SystemErrorMessage(int code)
 
 void ShowSystemErrorMessage(int code)
 {
-    (void)SystemErrorMessage(code);
+    CLogFilePtr(kLogError, GetThreadDatabase()).AppendString(SystemErrorMessage(code));
 }
 
 int GetWindowsVersionClass()

@@ -55,14 +55,14 @@ bool AddFile(zip_t* archive, const CString& path)
 }
 }  // namespace
 
-bool ZipFileSet(const CString& zipPath, const std::vector<CString>& paths)
+bool ZipFileSet(const CString& zipPath, const MSet<CString>& paths)
 {
-    if (paths.empty())
+    if (paths.IsEmpty())
         return false;
     CZipArchive archive(zipPath);
     if (!archive.Get())
         return false;
-    for (const CString& path : paths)
+    for (const CString& path : paths.Elements())
         if (!AddFile(archive.Get(), path))
             return false;
     return archive.Close();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Core/ChangeWatchers.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Database/DatabaseMessages.h"
@@ -18,6 +19,7 @@ CEntityDatabase::CEntityDatabase()
 
 CEntityDatabase::~CEntityDatabase()
 {
+    RemoveGeometryWatchRegistrations(this);
     m_stopEvent.SetEvent();
     m_store.reset();
     m_logSink.reset();

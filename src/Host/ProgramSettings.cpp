@@ -12,8 +12,7 @@ constexpr const char* kTemporaryFilesFolder = "TemporaryFilesFolder";
 
 CProgramSettings& CProgramSettings::Instance()
 {
-    static CProgramSettings& instance = *PushRelease(new CProgramSettings());
-    return instance;
+    return BuiltOnFirstUse<CProgramSettings>();
 }
 
 CString CProgramSettings::GetTemporaryFilesFolder() const

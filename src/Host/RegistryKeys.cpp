@@ -5,7 +5,7 @@
 #include "Core/ReleaseList.h"
 
 namespace {
-const SRegistryKeys* g_keys = nullptr;
+CLoadedGlobal<SRegistryKeys> g_keys;
 }  // namespace
 
 SRegistryKeys::SRegistryKeys()
@@ -35,20 +35,12 @@ SRegistryKeys::SRegistryKeys()
 
 void BuildRegistryKeys()
 {
-    if (g_keys)
-        return;
-    g_keys = new SRegistryKeys();
-    LibraryReleaseList().Push([] {
-        delete g_keys;
-        g_keys = nullptr;
-    });
+    g_keys.Build();
 }
 
 const SRegistryKeys& RegistryKeys()
 {
-    if (!g_keys)
-        BuildRegistryKeys();
-    return *g_keys;
+    return g_keys.Get();
 }
 
 CString EntityColourKey(int number)

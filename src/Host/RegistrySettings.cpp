@@ -27,8 +27,7 @@ std::optional<SSettingsValue> ReadFirst(std::string_view subkey, std::string_vie
 
 CRegistrySettings& CRegistrySettings::Instance()
 {
-    static CRegistrySettings& instance = *PushRelease(new CRegistrySettings());
-    return instance;
+    return BuiltOnFirstUse<CRegistrySettings>();
 }
 
 std::int32_t CRegistrySettings::ReadInt(std::string_view subkey, std::string_view name,

@@ -29,10 +29,12 @@ struct SKey
 
 using Hive = std::vector<SKey>;
 
+// Never destroyed: the library's unload writes settings after the static
+// objects of this file may be gone.
 std::mutex& WriteLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* lock = new std::mutex();
+    return *lock;
 }
 
 bool SameText(std::string_view a, std::string_view b)
@@ -58,7 +60,7 @@ CString NormalKeyPath(std::string_view path)
 
 [[noreturn]] void BadSettings()
 {
-    ThrowSourceLocationException("Platform\\SettingsStore", 78, kMsgBadInputData);
+    ThrowSourceLocationException("Platform\\SettingsStore", 63, kMsgBadInputData);
 }
 
 // Reads a quoted string starting at text[at] == '"'; at ends after the quote.

@@ -111,7 +111,7 @@ TEST_F(CCompressedTextFileTest, FailuresAreRaised)
                   CCompressedTextFile file;
                   file.Open(m_path, true, 42);
               }),
-              "Generic algorithm failure. [exception thrown from Core\\CompressedTextFile, line 53.]");
+              "Generic algorithm failure. [exception thrown from Core\\CompressedTextFile, line 45.]");
     EXPECT_EQ(FailureText([&] {
                   CCompressedTextFile file;
                   file.Open(m_folder / "missing/x.gz", true, 6);

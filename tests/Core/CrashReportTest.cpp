@@ -111,3 +111,14 @@ TEST(GetExceptionCodeName, TableOfTheReport)
     EXPECT_STREQ(GetExceptionCodeName(0x80000001), "GUARD_PAGE");
     EXPECT_STREQ(GetExceptionCodeName(0x12345678), "");
 }
+
+TEST(CrashReportPathFor, BesideTheExecutableElseInTheTemporaryFolder)
+{
+    CScratchFolder folder;
+    EXPECT_EQ(CrashReportPathFor(folder / "host.exe"), folder / "host.RPT");
+    EXPECT_EQ(CrashReportPathFor(folder / "host"), folder / "host.RPT");
+    const char* temp = std::getenv("TMPDIR");
+    const std::string tempFolder = temp && *temp ? temp : "/tmp";
+    EXPECT_EQ(CrashReportPathFor(folder / "missing/host.exe"), tempFolder + "/host.RPT");
+    EXPECT_EQ(CrashReportPathFor(""), tempFolder + "/kavrel.RPT");
+}

@@ -142,6 +142,7 @@ TEST(CFaultGuard, ClosingRestoresTheCallersEnvironmentAndHandlers)
     struct sigaction before;
     ::sigaction(SIGFPE, nullptr, &before);
     const std::new_handler beforeNew = std::get_new_handler();
+    std::feclearexcept(FE_ALL_EXCEPT);
     std::feraiseexcept(FE_INEXACT);
     {
         CFaultGuard outer;

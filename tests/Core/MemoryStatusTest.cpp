@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 TEST(MemoryLoadPercent, ShareOfMemoryInUse)
 {
@@ -66,4 +69,20 @@ TEST(SetThreadName, NamesThisOrAnotherThread)
     worker.join();
     EXPECT_EQ(own, "Worker_1");
     EXPECT_EQ(other, "a name longer t");
+}
+
+TEST(SetThreadName, NamesAnotherThreadByItsId)
+{
+    std::promise<std::uint32_t> id;
+    std::promise<void> named;
+    std::string seen;
+    std::thread worker([&] {
+        id.set_value(static_cast<std::uint32_t>(::syscall(SYS_gettid)));
+        named.get_future().wait();
+        seen = GetThreadName();
+    });
+    SetThreadName(id.get_future().get(), "LazyPager");
+    named.set_value();
+    worker.join();
+    EXPECT_EQ(seen, "LazyPager");
 }

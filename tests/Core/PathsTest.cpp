@@ -47,7 +47,7 @@ TEST(Paths, JoinPathAddsOneSeparator)
     EXPECT_EQ(JoinPath("C:\\Data\\", "x.txt"), "C:\\Data\\x.txt");
     EXPECT_EQ(AppendBackslash("/data/"), "/data//");
     EXPECT_EQ(FailureText([] { JoinPath("", "x.txt"); }),
-              "Bad input data. [exception thrown from Core\\Paths, line 212.]");
+              "Bad input data. [exception thrown from Core\\Paths, line 151.]");
 }
 
 TEST(Paths, CanonicalPathTakesTheSpellingOnDisk)

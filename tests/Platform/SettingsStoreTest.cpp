@@ -49,7 +49,7 @@ TEST(SettingsStore, MalformedFileRaises)
     std::filesystem::create_directories(sandbox.Folder() / "user");
     WriteWholeFile(SettingsFilePath(ESettingsHive::user), "[9\\Settings]\nnot a value\n");
     EXPECT_EQ(FailureText([] { ReadSettingsValue(ESettingsHive::user, "9\\Settings", "x"); }),
-              "Bad input data. [exception thrown from Platform\\SettingsStore, line 78.]");
+              "Bad input data. [exception thrown from Platform\\SettingsStore, line 63.]");
 }
 
 TEST(CRegistrySettings, UserHiveFirstThenMachineThenDefault)

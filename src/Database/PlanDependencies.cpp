@@ -1,0 +1,5 @@
+#include "Database/PlanDependencies.h"
+
+void CollectPlanDependencies(CEntityDatabase&, CEntityKey, std::vector<CEntityKey>&)
+{
+}

@@ -1,0 +1,6 @@
+#include "plans/Framework/PlanMacroWriter.h"
+
+bool WritePlanMacro(CEntityDatabase&, CEntityKey, std::FILE*)
+{
+    return false;
+}
