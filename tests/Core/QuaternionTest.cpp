@@ -7,6 +7,7 @@
 
 #include "Core/MathConstants.h"
 #include "Support/PointExpectations.h"
+#include "Support/FloatingPointTraps.h"
 
 namespace {
 constexpr double kTol = 1e-12;
@@ -160,4 +161,11 @@ TEST(Quaternion, StandardViews)
     }
     EXPECT_TRUE(IsIdentityQuaternion(StandardViewQuaternion(10)));
     EXPECT_TRUE(IsIdentityQuaternion(StandardViewQuaternion(-1)));
+}
+
+TEST(Quaternion, ToAxisAngleRaisesNoTrapJustPastOne)
+{
+    const CFloatingPointTraps traps;
+    const SAxisAngle r = QuaternionToAxisAngle({1e-17, 0, 0, 1 + 4e-16});
+    EXPECT_EQ(r.angle, 0);
 }

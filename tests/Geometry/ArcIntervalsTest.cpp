@@ -9,6 +9,7 @@
 #include "Geometry/Segment2D.h"
 #include "Geometry/SpanRegion.h"
 #include "Support/SpanSampling.h"
+#include "Support/FloatingPointTraps.h"
 
 TEST(ArcSpan2D, ArcWithinReachOfSegmentIsWhollyCovered)
 {
@@ -160,4 +161,18 @@ TEST(ArcSpan2D, IntervalsNearArcAgreeWithSampling)
     // The sample must exercise arcs that are partly covered, not only the
     // all-or-nothing cases.
     EXPECT_GT(partial, 60) << partial;
+}
+
+TEST(ArcSpan2D, FullCircleTargetWithLargeReachRaisesNoTrap)
+{
+    // A target whose ends coincide has no chord to find the cusp on.
+    const CFloatingPointTraps traps;
+    const ArcSpan2D circle{0, 0, 0.5, 0.5, 0, 0.5, 0, false};
+    const ArcSpan2D arc = ArcAt({0, -1}, 1, HalfPi - 0.5, 1, false);
+    IntervalList out;
+    arc.IntervalsNearArc(out, circle, 1, false);
+    const Segment2D segment{-2, 0.2, 2, 0.2};
+    segment.IntervalsNearArc(out, circle, 1, false);
+    for (const SInterval& interval : out)
+        EXPECT_LE(interval.low, interval.high);
 }

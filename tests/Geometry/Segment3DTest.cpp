@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "Support/FloatingPointTraps.h"
 namespace {
 constexpr double kTol = 1e-9;
 
@@ -240,4 +241,19 @@ TEST(MidPointUnlessEqual, EqualPointsGiveFirst)
     const Cxyz<double> h = MidPointUnlessEqual(a, {3, 2, 1});
     EXPECT_EQ(h.x, 2);
     EXPECT_EQ(h.z, 2);
+}
+
+TEST(SegmentCapsuleInterval, DegenerateSegmentsRaiseNoTrap)
+{
+    // Unguarded, a point segment divides 0 by 0 here.
+    const CFloatingPointTraps traps;
+    const Segment3D point = Seg({0.5, 0.2, 0}, {0.5, 0.2, 0});
+    const Segment3D t = Seg({0, 0, 0}, {1, 0, 0});
+    EXPECT_FALSE(SegmentCapsuleInterval(point, t, 1, true));
+    EXPECT_FALSE(SegmentCapsuleInterval(point, t, 1, false));
+    const std::optional<SInterval> ball =
+        SegmentCapsuleInterval(Seg({-2, 0, 0}, {2, 0, 0}), Seg({1, 0, 0}, {1, 0, 0}), 1, true);
+    ASSERT_TRUE(ball);
+    EXPECT_NEAR(ball->low, 0.5, 1e-12);
+    EXPECT_NEAR(ball->high, 1, 1e-12);
 }

@@ -7,6 +7,7 @@
 
 #include "Core/MathConstants.h"
 #include "Support/PointExpectations.h"
+#include "Support/FloatingPointTraps.h"
 
 namespace {
 constexpr double kTol = 1e-9;
@@ -153,4 +154,13 @@ TEST(ArcAngleFromHeight, RisesFromBottomToTop)
         EXPECT_GT(a, previous) << h;
         previous = a;
     }
+}
+
+TEST(TangentPointOnVerticalArc, ProjectionInsideRaisesNoTrap)
+{
+    // The root of a negative number would raise the invalid-operation trap.
+    const CFloatingPointTraps traps;
+    Cxyz<double> t{};
+    EXPECT_EQ(TangentPointOnVerticalArc(t, {0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, false, {0, 3, 0}), -1);
+    EXPECT_EQ(TangentPointOnVerticalArc(t, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, true, {0, 0, 0}), -1);
 }
