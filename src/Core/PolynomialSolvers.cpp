@@ -59,7 +59,8 @@ SQuadraticRoots SolveQuadratic(double a, double b, double c, double limit)
     const bool out1 = std::abs(r1) > limit;
     const bool out2 = std::abs(r2) > limit;
     const bool oneInside = b != 0 && ((in1 && out2) || (in2 && out1));
-    const bool significant = std::abs(a) > std::max(std::abs(b), std::abs(c)) * kSignificantQuadratic;
+    const bool significant =
+        std::abs(a) > std::max(std::abs(b), std::abs(c)) * kSignificantQuadratic;
     if (significant && !oneInside)
         return {2, r1, r2};
     double candidate;
@@ -165,9 +166,9 @@ SQuarticRoots SolveQuartic(double a, double b, double c, double d, double e)
         const double v = 1 / b;
         const double k = c * v;
         const double third = k / 3;
-        const double y =
-            CubicRoot(d * v / 3 - third * third, (e * v - d * v * k / 3) / 2 + third * third * third) -
-            third;
+        const double y = CubicRoot(d * v / 3 - third * third,
+                                   (e * v - d * v * k / 3) / 2 + third * third * third) -
+                         third;
         // The remaining quadratic t^2 + (K + y) t + (K + y) y + D.
         const double centre = -(k + y) / 2;
         return {{y, 0}, {centre, centre * centre - ((k + y) * y + d * v)}};

@@ -96,10 +96,10 @@ SAxisAngle QuaternionToAxisAngle(const Quaternion& q)
 
 double QuaternionDistance(const Quaternion& p, const Quaternion& q)
 {
-    const double difference = std::max({std::abs(p.x - q.x), std::abs(p.y - q.y),
-                                        std::abs(p.z - q.z), std::abs(p.w - q.w)});
-    const double sum = std::max({std::abs(p.x + q.x), std::abs(p.y + q.y), std::abs(p.z + q.z),
-                                 std::abs(p.w + q.w)});
+    const double difference = std::max(
+        {std::abs(p.x - q.x), std::abs(p.y - q.y), std::abs(p.z - q.z), std::abs(p.w - q.w)});
+    const double sum = std::max(
+        {std::abs(p.x + q.x), std::abs(p.y + q.y), std::abs(p.z + q.z), std::abs(p.w + q.w)});
     return std::min(difference, sum);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
+#include "Core/ValueList.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
@@ -100,6 +101,26 @@ EntityArchive& EntityArchive::ReadKeys(std::vector<CEntityKey>& keys)
     keys.resize(ReadBoundedCount(kMinKeyBytes));
     for (CEntityKey& key : keys)
         ReadKey(key);
+    return *this;
+}
+
+EntityArchive& EntityArchive::WriteKeyList(const EntityList& list)
+{
+    WriteUInt32(list.IsSorted() ? 1 : 0);
+    return WriteKeys(list.Elements());
+}
+
+EntityArchive& EntityArchive::ReadKeyList(EntityList& list)
+{
+    std::uint32_t sorted = 0;
+    ReadUInt32(sorted);
+    std::vector<CEntityKey> keys;
+    ReadKeys(keys);
+    list.Clear();
+    list.SetSorted(false);
+    for (const CEntityKey key : keys)
+        list.Add(key);
+    list.SetSorted(sorted != 0);
     return *this;
 }
 

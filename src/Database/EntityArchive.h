@@ -12,6 +12,7 @@
 class CEntityBase;
 class CEntityDatabase;
 class CGeometryBase;
+class EntityList;
 
 // The versioned byte stream through which every entity saves and loads
 // itself. Numbers are stored little-endian without gaps; keys never go in raw
@@ -68,6 +69,10 @@ public:
     EntityArchive& ReadDateTime(COleDateTime& date);         // and reads back valid
     EntityArchive& WriteKeys(const std::vector<CEntityKey>& keys);
     EntityArchive& ReadKeys(std::vector<CEntityKey>& keys);
+    // A 32-bit sorted flag, then the keys. A list stored as sorted reads back
+    // ascending and without repeats whatever the stored order.
+    EntityArchive& WriteKeyList(const EntityList& list);
+    EntityArchive& ReadKeyList(EntityList& list);
     // One 32-bit 0 or 1 per bit.
     EntityArchive& WriteBitVector(const std::vector<bool>& bits);
     EntityArchive& ReadBitVector(std::vector<bool>& bits);

@@ -4,6 +4,7 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Core/TrivialOperations.h"
 #include "Database/DatabaseMessages.h"
 #include "Database/EntityArchive.h"
 
@@ -18,6 +19,11 @@ bool CEntityBase::InputVDARecord(CVDARecordPtr&)
 {
     CLogFilePtr(kLogError, GetDatabase()).AppendString(MessageText(kMsgNonVDAInput));
     ThrowSourceLocationException("Database\\EntityBase", 55, kMsgBadInputData);
+}
+
+void CEntityBase::GetReferencedKeys(MSet<CEntityKey>&)
+{
+    NoOperation();
 }
 
 void CEntityBase::Save(EntityArchive& archive)

@@ -6,6 +6,8 @@
 class CEntityDatabase;
 class CVDARecordPtr;
 class EntityArchive;
+template <class T>
+class MSet;
 
 // Type numbers with a role of their own in the database.
 inline constexpr std::int32_t kTypeIGESNull = 0;           // an IGES entity without a class
@@ -43,6 +45,8 @@ public:
 
     // Entities that are not VDA-FS elements log the attempt and raise.
     virtual bool InputVDARecord(CVDARecordPtr& record);
+    // Adds the keys of the entities this one refers to; the base refers to none.
+    virtual void GetReferencedKeys(MSet<CEntityKey>& keys);
     // Writes the class version; derived classes write their own part after it.
     virtual void Save(EntityArchive& archive);
     virtual void Load(EntityArchive& archive);

@@ -36,6 +36,7 @@ CEntityStore::~CEntityStore()
 {
     // Keys still queued are not written: the paging file goes with the database.
     m_archiveQueue.clear();
+    m_typeIndex.clear();
 }
 
 CEntityBase* CEntityStore::AcquireEntity(CEntityStore& store, CEntityKey key, int mode, bool wait)
@@ -112,11 +113,20 @@ void CEntityStore::CommitEntity(CEntityKey key)
 bool CEntityStore::EraseEntities(std::span<const CEntityKey> keys)
 {
     CSpinLockGuard storeLock(m_storeLock);
+    bool erased = true;
+    std::map<std::int32_t, EntityList> erasedByType;
     for (const CEntityKey key : keys) {
-        if (!Erase(key))
-            return false;
+        const SRecord* record = FindRecord(key);
+        const std::int32_t typeNumber = record ? record->attributes.typeNumber : kTypeUnknownEntity;
+        erased = CAtomicStore::Erase(key);
+        if (!erased)
+            break;
+        erasedByType[typeNumber].Add(key);
+        std::erase(m_archiveQueue, key);
     }
-    return true;
+    for (const auto& [typeNumber, typeKeys] : erasedByType)
+        RemoveFromTypeIndex(typeNumber, typeKeys);
+    return erased;
 }
 
 bool CEntityStore::MarkWritten(CEntityKey key)
@@ -152,6 +162,16 @@ std::optional<CEntityStoreAttributes> CEntityStore::FindAttributes(CEntityKey ke
     return record->attributes;
 }
 
+EntityList CEntityStore::GetKeysOfType(std::int32_t typeNumber)
+{
+    CSpinLockGuard storeLock(m_storeLock);
+    EntityList keys(true);
+    const auto found = m_typeIndex.find(typeNumber);
+    if (found != m_typeIndex.end())
+        keys.Unite(found->second);
+    return keys;
+}
+
 std::vector<CEntityKey> CEntityStore::GetArchiveQueue()
 {
     CSpinLockGuard storeLock(m_storeLock);
@@ -164,6 +184,7 @@ bool CEntityStore::Insert(const CEntityKey& key, std::unique_ptr<CEntityBase>& e
     if (!CAtomicStore::Insert(key, entity))
         return false;
     FindRecord(key)->attributes.typeNumber = typeNumber;
+    m_typeIndex.try_emplace(typeNumber, kEntityType, true).first->second.Add(key);
     m_highestKey = std::max(m_highestKey, key);
     return true;
 }
@@ -189,10 +210,25 @@ bool CEntityStore::Release(const CEntityKey& key)
 
 bool CEntityStore::Erase(const CEntityKey& key)
 {
+    const SRecord* record = FindRecord(key);
+    const std::int32_t typeNumber = record ? record->attributes.typeNumber : kTypeUnknownEntity;
     if (!CAtomicStore::Erase(key))
         return false;
+    EntityList erased;
+    erased.Add(key);
+    RemoveFromTypeIndex(typeNumber, erased);
     std::erase(m_archiveQueue, key);
     return true;
+}
+
+void CEntityStore::RemoveFromTypeIndex(std::int32_t typeNumber, const MSet<CEntityKey>& keys)
+{
+    const auto found = m_typeIndex.find(typeNumber);
+    if (found == m_typeIndex.end())
+        return;
+    found->second.Subtract(keys);
+    if (found->second.IsEmpty())
+        m_typeIndex.erase(found);
 }
 
 bool CEntityStore::PageIn(CEntityKey key)

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "Core/ValueList.h"
 #include "Database/AtomicStore.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityKey.h"
@@ -17,7 +19,7 @@ class EntityPageFile;
 extern template class CAtomicStore<CEntityKey, CEntityBase, CEntityStoreAttributes>;
 
 // Owns every entity of one database. Besides the records it keeps the highest
-// key given out and the queue of keys that the lazy archiver writes to the
+// key given out, the keys of each type and the queue of keys that the lazy archiver writes to the
 // paging file; it reads paged-out entities back on their next acquire. Any
 // thread may call it. Lock order: the store lock before the observer lock and
 // before the paging file's lock; nobody waits for a release holding the store
@@ -54,6 +56,7 @@ public:
     bool DropEntity(CEntityKey key);
     // Copies for those who watch the store.
     std::optional<CEntityStoreAttributes> FindAttributes(CEntityKey key);
+    EntityList GetKeysOfType(std::int32_t typeNumber);  // ascending
     std::vector<CEntityKey> GetArchiveQueue();
 
     // These expect the store lock held.
@@ -68,12 +71,17 @@ public:
     CEvent* GetStopEvent() const { return m_stopEvent; }
 
 private:
+    // Takes erased keys out of the type's key set, and the type's entry when
+    // none is left.
+    void RemoveFromTypeIndex(std::int32_t typeNumber, const MSet<CEntityKey>& keys);
+
     static constexpr std::uint8_t kPagedOutState = CEntityStoreAttributes::kCommitted |
                                                    CEntityStoreAttributes::kWrittenToPageFile |
                                                    CEntityStoreAttributes::kPagedOut;
 
     EntityPageFile* m_pageFile;
     CEntityKey m_highestKey = kNoEntity;  // highest inserted or handed out
+    std::map<std::int32_t, MSet<CEntityKey>> m_typeIndex;  // keys of inserted entities; sorted
     CEvent* m_stopEvent;
     std::deque<CEntityKey> m_archiveQueue;  // first in first out; repeats allowed
 };

@@ -1,5 +1,6 @@
 #include "Database/GeometryBase.h"
 
+#include "Core/TrivialOperations.h"
 #include "Database/EntityArchive.h"
 
 void CGeometryBase::Save(EntityArchive& archive)
@@ -15,6 +16,11 @@ void CGeometryBase::Load(EntityArchive& archive)
 CEntityKey* CGeometryBase::GetKeyAddress()
 {
     return OwnKeyAddress();
+}
+
+void CGeometryBase::CollectBoundaryKeys(MSet<CEntityKey>&)
+{
+    NoOperation();
 }
 
 bool CGeometryBase::IsReversed()

@@ -15,6 +15,8 @@ public:
     // The key of the geometry to evaluate: its own, or for a wrapper (bounded
     // surface, face, boundary) the key of the geometry it wraps.
     virtual CEntityKey* GetKeyAddress();
+    // Adds the keys of the geometry's boundary entities; the base has none.
+    virtual void CollectBoundaryKeys(MSet<CEntityKey>& keys);
     virtual bool IsReversed();
 
     CEntityKey GetSourceKey() const { return m_sourceKey; }

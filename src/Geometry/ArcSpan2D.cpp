@@ -182,8 +182,7 @@ double ArcSpan2D::PositionParameterAt(double t) const
     return (AngularPosition(PointAtParameter(t)) - start) / d;
 }
 
-SCrossingParameters ArcSpan2D::CircleIntersectionParameters(const Cxy<double>& p,
-                                                            double x) const
+SCrossingParameters ArcSpan2D::CircleIntersectionParameters(const Cxy<double>& p, double x) const
 {
     const std::optional<SCircleCrossings> crossings =
         CircleCircleIntersection2D(Centre(), radius, p, x);

@@ -1,6 +1,17 @@
 #pragma once
+#include <utility>
+
+#include "Core/HeapContainers.h"
 #include "Geometry/Cxy.h"
+#include "Geometry/IntervalList.h"
 #include "Geometry/ParameterResults.h"
+#include "Geometry/Segment2D.h"
+
+// Where the measured arc crosses the boundary of a region: the crossing's
+// angular position on the arc, and whether the arc, moving in its own
+// direction, leaves the region there.
+using ArcCrossing = std::pair<double, bool>;
+using ArcCrossingList = TArray<ArcCrossing>;
 
 struct SBox2D
 {
@@ -57,4 +68,24 @@ struct ArcSpan2D
     SBox2D BoundingBox() const;
     // Chords within the tolerance (mm), by the rule of SegmentCountForArc.
     int SegmentCount(double tolerance) const;
+
+    // Coverage of this arc (at most a half turn) by the region within x of
+    // another span: appends intervals of the position parameter. The region
+    // is the other span's capsule; with flatStart its cap at the other
+    // span's start is cut square. The other arc is at most a quarter turn.
+    void IntervalsNearSegment(IntervalList& out, const Segment2D& segment, double x,
+                              bool flatStart) const;
+    void IntervalsNearArc(IntervalList& out, const ArcSpan2D& other, double x,
+                          bool flatStart) const;
+    // Crossings with one piece of a region's boundary, traversed with the
+    // region on its right; only those strictly inside (-1, 1) of angular
+    // position are kept. A boundary arc is at most a quarter turn.
+    void CrossingsWithSegment(ArcCrossingList& crossings, const Segment2D& boundary) const;
+    void CrossingsWithArc(ArcCrossingList& crossings, const ArcSpan2D& boundary) const;
+    // Sorts the crossings and appends the intervals they bound on this arc.
+    void IntervalsFromCrossings(IntervalList& out, ArcCrossingList& crossings) const;
 };
+
+// The crossings of the circles of two arcs (only centre and radius count).
+std::optional<SCircleCrossings> CircleCircleIntersection2D(const ArcSpan2D& first,
+                                                           const ArcSpan2D& second);

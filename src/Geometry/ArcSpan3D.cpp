@@ -8,9 +8,8 @@
 #include "Geometry/ChordCount.h"
 #include "Geometry/PointFunctions.h"
 
-ArcSpan3D::ArcSpan3D(const Cxyz<double>& start, const Cxyz<double>& centre,
-                     const Cxyz<double>& end, double radius, const Cxyz<double>& axis,
-                     bool planar)
+ArcSpan3D::ArcSpan3D(const Cxyz<double>& start, const Cxyz<double>& centre, const Cxyz<double>& end,
+                     double radius, const Cxyz<double>& axis, bool planar)
     : m_start(start), m_centre(centre), m_end(end), m_radius(radius), m_axis(axis)
 {
     // The frame is scaled by the radius: without one there is no arc.
@@ -97,8 +96,9 @@ int ArcSpan3D::Flatten(std::array<Cxyz<double>, kMaxFlatteningPoints>& points,
     points[0] = m_start;
     for (int j = 1; j < chords; ++j) {
         const double f = static_cast<double>(j) / chords;
-        const double height =
-            m_startHeight == m_endHeight ? m_startHeight : (1 - f) * m_startHeight + f * m_endHeight;
+        const double height = m_startHeight == m_endHeight
+                                  ? m_startHeight
+                                  : (1 - f) * m_startHeight + f * m_endHeight;
         points[j] = points[j] + m_axis * height;
     }
     points[chords] = m_end;

@@ -29,8 +29,7 @@ public:
     // Appends start, the inner points of the span's shorter arc at rising
     // heights, and end: 2^k equal chords, the least k whose chords lie within
     // the tolerance, at most 256 chords.
-    template <class PointVector>
-    void Tessellate(PointVector& points, double tolerance) const
+    template <class PointVector> void Tessellate(PointVector& points, double tolerance) const
     {
         std::array<Cxyz<double>, kMaxFlatteningPoints> flat;
         const int count = Flatten(flat, tolerance);

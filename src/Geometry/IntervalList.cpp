@@ -5,7 +5,8 @@
 bool IntervalList::Add(const SInterval& interval)
 {
     return interval_detail::MergeInterval(
-        *this, interval, [](SInterval& target, const SInterval& source) { target.low = source.low; },
+        *this, interval,
+        [](SInterval& target, const SInterval& source) { target.low = source.low; },
         [](SInterval& target, const SInterval& source) { target.high = source.high; });
 }
 

@@ -1,20 +1,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "Core/HeapContainers.h"
 #include "Geometry/ParameterResults.h"
 
-// Placeholder: the calling thread's private-heap vector (TArray) is still missing.
-template <class T>
-using IntervalStorage = std::vector<T>;
-
 // Intervals sorted by low, pairwise disjoint and not touching once built by
-// Add: covered parameter ranges of a span. One thread, as its heap.
-class IntervalList : public IntervalStorage<SInterval>
+// Add: covered parameter ranges of a span. On the private heap of the thread
+// that makes it, and used by that thread only.
+class IntervalList : public TArray<SInterval>
 {
 public:
-    using IntervalStorage<SInterval>::IntervalStorage;
+    using TArray<SInterval>::TArray;
 
     // Merges [a, b] (a <= b) with every interval it overlaps or touches, or
     // inserts it at its place; whether the list changed.
@@ -47,11 +44,10 @@ static_assert(sizeof(SFloatInterval) == 40);
 // Float intervals kept like IntervalList: merging an interval keeps the end
 // data of whichever interval gives each end. Record needs float low and high
 // and the end data lowContact and highContact.
-template <class Record>
-class FloatIntervalListOf : public IntervalStorage<Record>
+template <class Record> class FloatIntervalListOf : public TArray<Record>
 {
 public:
-    using IntervalStorage<Record>::IntervalStorage;
+    using TArray<Record>::TArray;
 
     bool Add(const Record& interval);
     std::size_t LowerBound(float x) const;
@@ -60,8 +56,7 @@ using FloatIntervalList = FloatIntervalListOf<SFloatInterval>;
 
 namespace interval_detail {
 // First index whose high is >= x in a list sorted by high.
-template <class List, class Value>
-std::size_t LowerBoundByHigh(const List& list, Value x)
+template <class List, class Value> std::size_t LowerBoundByHigh(const List& list, Value x)
 {
     std::size_t lo = 0;
     std::size_t hi = list.size();
@@ -107,8 +102,7 @@ bool MergeInterval(List& list, const Record& r, TakeLow takeLow, TakeHigh takeHi
 }
 }  // namespace interval_detail
 
-template <class Record>
-bool FloatIntervalListOf<Record>::Add(const Record& interval)
+template <class Record> bool FloatIntervalListOf<Record>::Add(const Record& interval)
 {
     return interval_detail::MergeInterval(
         *this, interval,
@@ -122,8 +116,7 @@ bool FloatIntervalListOf<Record>::Add(const Record& interval)
         });
 }
 
-template <class Record>
-std::size_t FloatIntervalListOf<Record>::LowerBound(float x) const
+template <class Record> std::size_t FloatIntervalListOf<Record>::LowerBound(float x) const
 {
     return interval_detail::LowerBoundByHigh(*this, x);
 }

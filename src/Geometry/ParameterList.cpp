@@ -8,8 +8,8 @@
 namespace {
 // Breakpoints closer than these to an end of the range would only make a
 // sliver of a span.
-constexpr double kQuarterTurnMargin = 0.1;        // radians
-constexpr double kQuarterTurnMarginDegrees = 1;   // degrees
+constexpr double kQuarterTurnMargin = 0.1;       // radians
+constexpr double kQuarterTurnMarginDegrees = 1;  // degrees
 
 int Size(const RealVector& list)
 {

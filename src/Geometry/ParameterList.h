@@ -1,13 +1,14 @@
 #pragma once
 #include <cstddef>
 
+#include "Core/HeapContainers.h"
 #include "Geometry/IntervalList.h"
 
 // Sample parameters in increasing order without equal values.
-class SortedReals : public IntervalStorage<double>
+class SortedReals : public TArray<double>
 {
 public:
-    using IntervalStorage<double>::IntervalStorage;
+    using TArray<double>::TArray;
 
     // Inserts x at its place unless an equal value is present.
     void Insert(double x);
@@ -19,10 +20,10 @@ public:
 };
 
 // The parameters where a curve evaluator splits its curve.
-class RealVector : public IntervalStorage<double>
+class RealVector : public TArray<double>
 {
 public:
-    using IntervalStorage<double>::IntervalStorage;
+    using TArray<double>::TArray;
 
     // Makes the list exactly {t0, t1}; returns 2.
     int SetInterval(const SInterval& range);

@@ -2,21 +2,7 @@
 
 double PseudoAngle(const Cxy<double>& direction)
 {
-    const double x = direction.x;
-    const double y = direction.y;
-    // Written as "neither below nor above" so that NaN counts as zero.
-    if (!(x < 0 || x > 0) && !(y < 0 || y > 0))
-        return 0;
-    if (y >= 0) {
-        if (x >= 0)
-            return y / (x + y);
-        return 1 - x / (y - x);
-    }
-    if (x < 0)
-        return 2 - y / (-x - y);
-    // A direction a hair below +X rounds up to 4, which is the start again.
-    const double angle = 3 + x / (x - y);
-    return angle == 4 ? 0 : angle;
+    return PseudoAngleOf(direction.x, direction.y);
 }
 
 bool PointsEqual(const Cxyz<float>& a, const Cxyz<float>& b)

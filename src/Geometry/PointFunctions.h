@@ -7,7 +7,25 @@
 
 // Orders directions without trigonometry: a value in [0, 4) growing with the
 // counterclockwise angle from +X, one unit a quarter turn, 2 between opposite
-// directions. The zero direction gives 0.
+// directions. The zero direction gives 0. Arithmetic stays in T.
+template <class T>
+T PseudoAngleOf(T x, T y)
+{
+    // Written as "neither below nor above" so that NaN counts as zero.
+    if (!(x < 0 || x > 0) && !(y < 0 || y > 0))
+        return 0;
+    if (y >= 0) {
+        if (x >= 0)
+            return y / (x + y);
+        return 1 - x / (y - x);
+    }
+    if (x < 0)
+        return 2 - y / (-x - y);
+    // A direction a hair below +X rounds up to 4, which is the start again.
+    const T angle = 3 + x / (x - y);
+    return angle == 4 ? 0 : angle;
+}
+
 double PseudoAngle(const Cxy<double>& direction);
 
 // Exact equality of every coordinate; false when any coordinate is NaN.

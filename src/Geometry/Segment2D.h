@@ -1,8 +1,20 @@
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <utility>
 
+#include "Core/HeapContainers.h"
 #include "Geometry/Cxy.h"
+#include "Geometry/IntervalList.h"
 #include "Geometry/ParameterResults.h"
+
+struct ArcSpan2D;
+
+// Where a measured segment's line crosses a piece of a region's boundary: the
+// parameter on the line (not clamped) and the piece code plus 1 when the
+// segment, running from P0 to P1, leaves the region there.
+using SegmentCrossing = std::pair<double, std::int32_t>;
+using SegmentCrossingList = TArray<SegmentCrossing>;
 
 // A segment in the XY plane from P0 = (x0, y0) to P1 = (x1, y1); parameter t
 // runs from 0 at P0 to 1 at P1. A plain record; every operation is pure.
@@ -28,6 +40,20 @@ struct Segment2D
     // Whether the segments meet (touching counts); *t receives a parameter on
     // this segment of the meeting.
     bool Intersects(const Segment2D& q, double* t = nullptr) const;
+
+    // The parameters of this segment within x of q (its capsule; with
+    // flatStart cut square at q's start), when more than this segment's end.
+    std::optional<SInterval> IntervalNearSegment(const Segment2D& q, double x,
+                                                 bool flatStart) const;
+    // Appends the intervals of this segment within x of an arc of at most a
+    // quarter turn; the flat start counts while x is below its radius.
+    void IntervalsNearArc(IntervalList& out, const ArcSpan2D& arc, double x, bool flatStart) const;
+    // Crossings of this segment's line with one boundary piece of code
+    // pieceCode; whether any was found.
+    bool CrossingsWithSegment(SegmentCrossingList& crossings, const Segment2D& boundary,
+                              int pieceCode) const;
+    bool CrossingsWithArc(SegmentCrossingList& crossings, const ArcSpan2D& boundary,
+                          int pieceCode) const;
 };
 
 // Squared distance from p to the segment a-b.
@@ -66,7 +92,7 @@ std::optional<STangentPoints> CircleTangentPoints(const SCircle2D& first, bool f
 
 struct SCircleCrossings
 {
-    Cxy<double> left;   // on the left of the line from the first centre to the second
+    Cxy<double> left;  // on the left of the line from the first centre to the second
     Cxy<double> right;
 };
 

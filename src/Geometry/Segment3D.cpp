@@ -193,13 +193,12 @@ SParameterDistance SegmentSegmentClosest3D(const Segment3D& s, const Segment3D& 
     for (int i = 0; i < 2; ++i) {
         const Cxyz<double>& end = i == 0 ? other.s0 : other.s1;
         const double w = SegmentProjectionParameter(s, end);
-        candidates[i] = w > 0 && w < 1
-                            ? SParameterDistance{w, LengthSquared(end - (s.s0 + d1 * w))}
-                            : provisional;
+        candidates[i] = w > 0 && w < 1 ? SParameterDistance{w, LengthSquared(end - (s.s0 + d1 * w))}
+                                       : provisional;
     }
-    const SParameterDistance& best =
-        candidates[0].distanceSquared < candidates[1].distanceSquared ? candidates[0]
-                                                                      : candidates[1];
+    const SParameterDistance& best = candidates[0].distanceSquared < candidates[1].distanceSquared
+                                         ? candidates[0]
+                                         : candidates[1];
     return best.distanceSquared < provisional.distanceSquared ? best : provisional;
 }
 
@@ -316,9 +315,8 @@ SParameterDistance SegmentRectDistance(const SRange& x, const SRange& y, const C
     if (InRange(y, b.y))
         offer(1, ExcessSquared(x, b.x));
     const double dd = LengthSquared(d);
-    for (const Cxy<double>& corner :
-         {Cxy<double>{x.low, y.low}, Cxy<double>{x.low, y.high}, Cxy<double>{x.high, y.low},
-          Cxy<double>{x.high, y.high}}) {
+    for (const Cxy<double>& corner : {Cxy<double>{x.low, y.low}, Cxy<double>{x.low, y.high},
+                                      Cxy<double>{x.high, y.low}, Cxy<double>{x.high, y.high}}) {
         const double t = dd == 0 ? 0.5 : Clamp01(Dot(corner - a, d) / dd);
         offer(t, LengthSquared(corner - (a + d * t)));
     }

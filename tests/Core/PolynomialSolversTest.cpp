@@ -44,18 +44,46 @@ void Expand(double k, double r0, double r1, double u, double v, double (&c)[5])
     c[3] = k * (b * v + d * u);
     c[4] = k * d * v;
 }
+
+// Solves the quartic of the coefficients (a double root's pair may come out
+// with a discriminant a rounding step below 0: callers then see no root, but
+// its centre is the root) and checks that every root found leaves a small
+// residual and every expected root is found.
+void ExpectRoots(const double (&k)[5], const std::vector<double>& expected)
+{
+    const std::vector<double> found = RealRoots(SolveQuartic(k[0], k[1], k[2], k[3], k[4]), true);
+    double scale = 0;
+    for (double x : k)
+        scale = std::max(scale, std::abs(x));
+    for (double t : found) {
+        EXPECT_LT(std::abs(Evaluate(k, t)), 1e-9 * scale * std::max(1.0, t * t * t * t)) << t;
+    }
+    for (double e : expected) {
+        double nearest = 1e300;
+        for (double t : found)
+            nearest = std::min(nearest, std::abs(t - e));
+        // A multiple root is found to about a root of the precision.
+        EXPECT_LT(nearest, 1e-4 * std::max(1.0, std::abs(e))) << e;
+    }
+    if (expected.empty()) {
+        EXPECT_TRUE(found.empty());
+    }
+}
 }  // namespace
 
 TEST(SolveQuadratic, RootsAndNearlyLinearEquations)
 {
-    struct Case { const char* name; double a, b, c, limit; int count; double r1, r2; };
+    struct Case
+    {
+        const char* name;
+        double a, b, c, limit;
+        int count;
+        double r1, r2;
+    };
     const Case cases[] = {
-        {"two roots", 1, 0, -4, 10, 2, -2, 2},
-        {"linear", 0, 1, -4, 1, 1, 2, 2},
-        {"constant zero", 0, 0, 0, 1, 1, 0, 0},
-        {"constant", 0, 0, 3, 1, 0, 0, 0},
-        {"no real roots", 1, 0, 4, 10, 0, 0, 0},
-        {"double root", 1, -3, 9, 10, 1, 3, 3},
+        {"two roots", 1, 0, -4, 10, 2, -2, 2},           {"linear", 0, 1, -4, 1, 1, 2, 2},
+        {"constant zero", 0, 0, 0, 1, 1, 0, 0},          {"constant", 0, 0, 3, 1, 0, 0, 0},
+        {"no real roots", 1, 0, 4, 10, 0, 0, 0},         {"double root", 1, -3, 9, 10, 1, 3, 3},
         {"far root dropped", 1e-12, 1, -4, 10, 1, 2, 2},
     };
     for (const Case& c : cases) {
@@ -139,28 +167,28 @@ TEST(SolveQuartic, KnownRootsWithSmallResiduals)
         } else {
             Expand(c.k, c.r0, c.r1, c.u, c.v, coefficients);
         }
-        // A double root's pair may come out with a discriminant a rounding
-        // step below 0: callers then see no root, but its centre is the root.
-        const SQuarticRoots roots = SolveQuartic(coefficients[0], coefficients[1],
-                                                 coefficients[2], coefficients[3],
-                                                 coefficients[4]);
-        const std::vector<double> found = RealRoots(roots, true);
-        double scale = 0;
-        for (double x : coefficients)
-            scale = std::max(scale, std::abs(x));
-        for (double t : found)
-            EXPECT_LT(std::abs(Evaluate(coefficients, t)), 1e-9 * scale * std::max(1.0, t * t * t * t))
-                << t;
-        for (double expected : c.roots) {
-            double nearest = 1e300;
-            for (double t : found)
-                nearest = std::min(nearest, std::abs(t - expected));
-            // A multiple root is found to about the root of the precision.
-            EXPECT_LT(nearest, 1e-4 * std::max(1.0, std::abs(expected))) << expected;
-        }
-        if (c.roots.empty()) {
-            EXPECT_TRUE(found.empty());
-        }
+        ExpectRoots(coefficients, c.roots);
+    }
+}
+
+TEST(SolveQuartic, CubicsWithKnownRoots)
+{
+    struct Case
+    {
+        const char* name;
+        double coefficients[5];  // a = 0: b t^3 + c t^2 + d t + e
+        std::vector<double> roots;
+    };
+    const Case cases[] = {
+        {"three simple roots", {0, 1, -2.5, -2, 1.5}, {3, -1, 0.5}},  // (t - 3)(t + 1)(t - 0.5)
+        {"double root", {0, 2, 0, -6, 4}, {1, -2}},                   // 2 (t - 1)^2 (t + 2)
+        {"triple root", {0, -1, 6, -12, 8}, {2}},                     // -(t - 2)^3
+        {"spread roots", {0, 0.5, -46.55, -345.35, 35}, {100, 0.1, -7}},
+        {"one real root", {0, 1, -1.5, 1, -1.5}, {1.5}},  // (t - 1.5)(t^2 + 1)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRoots(c.coefficients, c.roots);
     }
 }
 

@@ -138,15 +138,19 @@ TEST(Quaternion, DistanceAndIdentity)
 
 TEST(Quaternion, StandardViews)
 {
-    struct Case { int view; Cxyz<double> axis, up; };
-    const double d = std::sqrt(0.375);   // 0.6124
-    const double u = std::sqrt(0.125);   // 0.3536
-    const double h = std::sqrt(0.75);    // 0.866
+    struct Case
+    {
+        int view;
+        Cxyz<double> axis, up;
+    };
+    const double d = std::sqrt(0.375);  // 0.6124
+    const double u = std::sqrt(0.125);  // 0.3536
+    const double h = std::sqrt(0.75);   // 0.866
     const Case cases[] = {
-        {0, {-1, 0, 0}, {0, 0, 1}},   {1, {1, 0, 0}, {0, 0, 1}},  {2, {0, -1, 0}, {0, 0, 1}},
-        {3, {0, 1, 0}, {0, 0, 1}},    {4, {0, 0, 1}, {0, 1, 0}},  {5, {0, 0, -1}, {0, -1, 0}},
-        {6, {-d, -d, 0.5}, {u, u, h}}, {7, {d, -d, 0.5}, {-u, u, h}},
-        {8, {d, d, 0.5}, {-u, -u, h}}, {9, {-d, d, 0.5}, {u, -u, h}},
+        {0, {-1, 0, 0}, {0, 0, 1}},    {1, {1, 0, 0}, {0, 0, 1}},     {2, {0, -1, 0}, {0, 0, 1}},
+        {3, {0, 1, 0}, {0, 0, 1}},     {4, {0, 0, 1}, {0, 1, 0}},     {5, {0, 0, -1}, {0, -1, 0}},
+        {6, {-d, -d, 0.5}, {u, u, h}}, {7, {d, -d, 0.5}, {-u, u, h}}, {8, {d, d, 0.5}, {-u, -u, h}},
+        {9, {-d, d, 0.5}, {u, -u, h}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/ValueList.h"
 #include "Database/EntityArchiveCounter.h"
 #include "Database/EntityDatabase.h"
 #include "Support/FailureText.h"
@@ -53,6 +54,31 @@ TEST(EntityArchive, KeysReadBackWithLongAndShortCounts)
     older.WriteUInt32(2).WriteKey(11).WriteKey(12);
     older.ReadKeys(back);
     EXPECT_EQ(back, (std::vector<CEntityKey>{11, 12}));
+}
+
+TEST(EntityArchive, KeyListKeepsOrderAndFlag)
+{
+    EntityList unsorted;
+    for (CEntityKey key : {9, 3, 9})
+        unsorted.Add(key);
+    EntityList sorted(true);
+    sorted.Unite(unsorted);
+    CMemoryArchive archive;
+    archive.WriteKeyList(unsorted).WriteKeyList(sorted);
+    EXPECT_EQ(archive.Bytes().size(), 2 * (4u + 8) + 5 * 8);
+
+    EntityList back(true);
+    archive.ReadKeyList(back);
+    EXPECT_FALSE(back.IsSorted());
+    EXPECT_EQ(back.Elements(), (std::vector<CEntityKey>{9, 3, 9}));
+    archive.ReadKeyList(back);
+    EXPECT_TRUE(back.IsSorted());
+    EXPECT_EQ(back.Elements(), (std::vector<CEntityKey>{3, 9}));
+
+    CMemoryArchive disordered;
+    disordered.WriteUInt32(1).WriteKeys({7, 2, 7});
+    disordered.ReadKeyList(back);
+    EXPECT_EQ(back.Elements(), (std::vector<CEntityKey>{2, 7}));
 }
 
 TEST(EntityArchive, BitsAndDatesReadBack)

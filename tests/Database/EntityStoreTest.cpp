@@ -227,9 +227,14 @@ TEST_F(CEntityStoreTest, EraseRefusesHeldEntity)
     EXPECT_EQ(store.GetEntityType(1), kTypeTestEntity);
     Release(1);
 
+    Insert(5);
+    EXPECT_EQ(store.GetKeysOfType(kTypeTestEntity).Elements(), (std::vector<CEntityKey>{1, 5}));
     EXPECT_TRUE(Erase(1));
     EXPECT_EQ(store.GetEntityType(1), kTypeUnknownEntity);
     EXPECT_TRUE(store.GetArchiveQueue().empty());
+    EXPECT_EQ(store.GetKeysOfType(kTypeTestEntity).Elements(), std::vector<CEntityKey>{5});
+    EXPECT_TRUE(Erase(5));
+    EXPECT_TRUE(store.GetKeysOfType(kTypeTestEntity).IsEmpty());
 
     store.ReserveKey(2);
     EXPECT_TRUE(Erase(2));
@@ -238,15 +243,23 @@ TEST_F(CEntityStoreTest, EraseRefusesHeldEntity)
 
 TEST_F(CEntityStoreTest, EraseEntitiesStopsAtHeldEntity)
 {
-    for (CEntityKey key = 1; key <= 3; ++key)
+    for (CEntityKey key = 1; key <= 4; ++key) {
         Insert(key);
-    Acquire(2, kAcquireRead);
-    const std::vector<CEntityKey> keys = {1, 2, 3};
+        store.CommitEntity(key);
+    }
+    Acquire(3, kAcquireRead);
+    const std::vector<CEntityKey> keys = {2, 1, 3, 4};
     EXPECT_FALSE(store.EraseEntities(keys));
     EXPECT_EQ(store.GetEntityType(1), kTypeUnknownEntity);
-    EXPECT_EQ(store.GetEntityType(2), kTypeTestEntity);
+    EXPECT_EQ(store.GetEntityType(2), kTypeUnknownEntity);
     EXPECT_EQ(store.GetEntityType(3), kTypeTestEntity);
+    EXPECT_EQ(store.GetEntityType(4), kTypeTestEntity);
+    EXPECT_EQ(store.GetKeysOfType(kTypeTestEntity).Elements(), (std::vector<CEntityKey>{3, 4}));
+    EXPECT_EQ(store.GetArchiveQueue(), (std::vector<CEntityKey>{3, 4}));
     EXPECT_TRUE(store.EraseEntities({}));
+    Release(3);
+    EXPECT_TRUE(store.EraseEntities(std::vector<CEntityKey>{4, 3}));
+    EXPECT_TRUE(store.GetKeysOfType(kTypeTestEntity).IsEmpty());
 }
 
 TEST_F(CEntityStoreTest, PeekPagesInWithoutCounting)

@@ -81,8 +81,14 @@ TEST(ArcSpan2D, PositionParameterRoundTrip)
     // Clockwise arc of 120 degrees, radius 3, centred off the origin.
     const double a0 = 1.0;
     const double a1 = a0 - TwoPi / 3;
-    const ArcSpan2D arc{2, -1, 3, 2 + 3 * std::cos(a0), -1 + 3 * std::sin(a0),
-                        2 + 3 * std::cos(a1), -1 + 3 * std::sin(a1), true};
+    const ArcSpan2D arc{2,
+                        -1,
+                        3,
+                        2 + 3 * std::cos(a0),
+                        -1 + 3 * std::sin(a0),
+                        2 + 3 * std::cos(a1),
+                        -1 + 3 * std::sin(a1),
+                        true};
     for (double t = 0; t <= 1.0; t += 0.125) {
         SCOPED_TRACE(t);
         const double u = arc.PositionParameterAt(t);
@@ -110,7 +116,12 @@ TEST(ArcSpan2D, CircleIntersectionParameters)
 
 TEST(ArcSpan2D, BoundingBox)
 {
-    struct Case { const char* name; ArcSpan2D arc; SBox2D box; };
+    struct Case
+    {
+        const char* name;
+        ArcSpan2D arc;
+        SBox2D box;
+    };
     const Case cases[] = {
         {"right half counterclockwise", {0, 0, 1, 0, -1, 0, 1, false}, {0, 1, -1, 1}},
         {"left half clockwise", {0, 0, 1, 0, -1, 0, 1, true}, {-1, 0, -1, 1}},
@@ -148,7 +159,12 @@ TEST(ArcSpan2D, ThroughThreePoints)
     EXPECT_EQ(arc.startX, 0);
     EXPECT_EQ(arc.endX, 2);
 
-    struct Case { const char* name; Cxy<double> a, b, c; double minimumLength; };
+    struct Case
+    {
+        const char* name;
+        Cxy<double> a, b, c;
+        double minimumLength;
+    };
     const Case none[] = {
         {"collinear", {0, 0}, {1, 0}, {2, 0}, 0.01},
         {"sides shorter than the minimum", {0, 0}, {1, 0.1}, {2, 0}, 1.5},
@@ -161,7 +177,8 @@ TEST(ArcSpan2D, ThroughThreePoints)
         EXPECT_EQ(ArcSpan2D::ThroughThreePoints(c.a, c.b, c.c, c.minimumLength).radius, -1);
     }
 
-    const ArcSpan2D ccw = ArcSpan2D::ThroughThreePoints({1, 0}, {kRootHalf, kRootHalf}, {0, 1}, 0.01);
+    const ArcSpan2D ccw =
+        ArcSpan2D::ThroughThreePoints({1, 0}, {kRootHalf, kRootHalf}, {0, 1}, 0.01);
     EXPECT_FALSE(ccw.clockwise);
     EXPECT_NEAR(ccw.radius, 1, kTol);
     EXPECT_NEAR(ccw.centreX, 0, kTol);
@@ -178,8 +195,14 @@ TEST(ArcSpan2D, RandomArcsKeepPointsOnCircle)
         const double a0 = angle(random);
         const double s = sweep(random);
         const double a1 = cw ? a0 - s : a0 + s;
-        const ArcSpan2D arc{1, 2, 4, 1 + 4 * std::cos(a0), 2 + 4 * std::sin(a0),
-                            1 + 4 * std::cos(a1), 2 + 4 * std::sin(a1), cw};
+        const ArcSpan2D arc{1,
+                            2,
+                            4,
+                            1 + 4 * std::cos(a0),
+                            2 + 4 * std::sin(a0),
+                            1 + 4 * std::cos(a1),
+                            2 + 4 * std::sin(a1),
+                            cw};
         SCOPED_TRACE(i);
         EXPECT_NEAR(arc.SweepAngle(), s, 1e-9);
         const double t = i / 200.0;

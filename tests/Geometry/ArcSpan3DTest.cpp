@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "Core/HeapContainers.h"
 #include "Core/MathConstants.h"
 #include "Support/FailureText.h"
 #include "Support/PointExpectations.h"
@@ -78,9 +79,11 @@ TEST(ArcSpan3D, SegmentCountUsesChordRule)
 TEST(ArcSpan3D, ZeroToleranceStopsAt256Chords)
 {
     const ArcSpan3D arc({5, 0, 0}, kOrigin, {0, 5, 0}, 5, kZ, false);
-    std::vector<Cxyz<double>> points;
+    TArray<Cxyz<double>> points;
+    points.push_back({9, 9, 9});
     arc.Tessellate(points, 0);
-    EXPECT_EQ(points.size(), 257u);
+    EXPECT_EQ(points.size(), 258u);  // appended after what was there
+    EXPECT_EQ(points[1].x, 5);
 }
 
 TEST(ArcSpan3D, FlatteningIsTheLeastPowerOfTwoWithinTolerance)
@@ -111,8 +114,8 @@ TEST(ArcSpan3D, FlatteningIsTheLeastPowerOfTwoWithinTolerance)
             radial.z = 0;
             EXPECT_NEAR(Length(radial), r, 1e-9);
             ExpectNearPoint(points[j], arc.PointAtParameter(double(j) / chords).x,
-                        arc.PointAtParameter(double(j) / chords).y,
-                        arc.PointAtParameter(double(j) / chords).z, 1e-9);
+                            arc.PointAtParameter(double(j) / chords).y,
+                            arc.PointAtParameter(double(j) / chords).z, 1e-9);
         }
     }
 }
@@ -134,6 +137,8 @@ TEST(ArcSpan3D, PlanarSpanKeepsItsRadialVector)
 
 TEST(ArcSpan3D, NonPositiveRadiusIsBadInput)
 {
-    EXPECT_EQ(FailureText([] { ArcSpan3D({1, 0, 0}, kOrigin, {0, 1, 0}, 0, kZ, false); }),
+    EXPECT_EQ(FailureText([] {
+                  ArcSpan3D({1, 0, 0}, kOrigin, {0, 1, 0}, 0, kZ, false);
+              }),
               "Bad input data. [exception thrown from Geometry\\ArcSpan3D, line 18.]");
 }

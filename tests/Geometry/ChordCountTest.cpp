@@ -10,7 +10,12 @@
 
 TEST(SegmentCountForArc, HandCheckedCounts)
 {
-    struct Case { const char* name; double radius, sweep, tolerance; int count; };
+    struct Case
+    {
+        const char* name;
+        double radius, sweep, tolerance;
+        int count;
+    };
     const Case cases[] = {
         {"quarter turn, fine", 10, HalfPi, 0.01, 18},
         {"half turn, fine", 10, Pi, 0.01, 36},
@@ -57,7 +62,12 @@ TEST(SegmentCountForArc, UnsetToleranceGivesOneChord)
 TEST(SegmentCountForArc, UndefinedCountIsBadInput)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; double radius, sweep, tolerance; int line; };
+    struct Case
+    {
+        const char* name;
+        double radius, sweep, tolerance;
+        int line;
+    };
     const Case cases[] = {
         {"NaN tolerance", 10, Pi, nan, 14},
         {"tolerance below the radius's rounding", 10, Pi, 1e-300, 32},

@@ -20,7 +20,7 @@ TEST(SortedReals, InsertKeepsOrderWithoutDuplicates)
     SortedReals set;
     for (double x : {5.0, 1.0, 3.0, 1.0, 7.0, 3.0, -2.0})
         set.Insert(x);
-    EXPECT_EQ(set, (std::vector<double>{-2, 1, 3, 5, 7}));
+    EXPECT_EQ(std::vector<double>(set.begin(), set.end()), (std::vector<double>{-2, 1, 3, 5, 7}));
     EXPECT_EQ(set.LowerBound(3), 2u);
     EXPECT_EQ(set.LowerBound(3.5), 3u);
     EXPECT_EQ(set.LowerBound(8), 5u);
@@ -31,7 +31,10 @@ TEST(SortedReals, BestSplitFarthestFromSamples)
     SortedReals set;
     for (double x : {0.0, 1.0, 2.0, 6.0, 7.0, 10.0})
         set.Insert(x);
-    struct Case { double a, b, split; };
+    struct Case
+    {
+        double a, b, split;
+    };
     const Case cases[] = {
         {0.5, 9.5, 4}, {3, 3.5, 3.5}, {6.2, 6.8, 6.5}, {0.2, 1.9, 0.5},
         {6.5, 12, 12}, {-5, -1, -3},  {10, 14, 12},
@@ -45,13 +48,14 @@ TEST(SortedReals, BestSplitFarthestFromSamples)
 
 TEST(RealVector, UnitSteps)
 {
-    struct Case { double t0, t1; std::vector<double> appended; };
+    struct Case
+    {
+        double t0, t1;
+        std::vector<double> appended;
+    };
     const Case cases[] = {
-        {0.5, 3.5, {0.5, 1, 2, 3, 3.5}},
-        {1, 3, {1, 2, 3}},
-        {-1.5, 0.2, {-1.5, -1, 0, 0.2}},
-        {0.2, 0.7, {0.2, 0.7}},
-        {3, 1, {3, 1}},  // backwards: both ends still there
+        {0.5, 3.5, {0.5, 1, 2, 3, 3.5}}, {1, 3, {1, 2, 3}}, {-1.5, 0.2, {-1.5, -1, 0, 0.2}},
+        {0.2, 0.7, {0.2, 0.7}},          {3, 1, {3, 1}},  // backwards: both ends still there
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t0 << ", " << c.t1);

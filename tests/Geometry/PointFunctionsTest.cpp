@@ -12,11 +12,15 @@ constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 
 TEST(PseudoAngle, QuarterTurnsAndDiagonals)
 {
-    struct Case { Cxy<double> d; double angle; };
+    struct Case
+    {
+        Cxy<double> d;
+        double angle;
+    };
     const Case cases[] = {
-        {{1, 0}, 0},    {{0, 1}, 1},      {{-1, 0}, 2},     {{0, -1}, 3},
-        {{1, 1}, 0.5},  {{-1, 1}, 1.5},   {{-1, -1}, 2.5},  {{1, -1}, 3.5},
-        {{0, 0}, 0},    {{kNaN, 0}, 0},   {{1, -1e-300}, 0},
+        {{1, 0}, 0},   {{0, 1}, 1},    {{-1, 0}, 2},      {{0, -1}, 3},
+        {{1, 1}, 0.5}, {{-1, 1}, 1.5}, {{-1, -1}, 2.5},   {{1, -1}, 3.5},
+        {{0, 0}, 0},   {{kNaN, 0}, 0}, {{1, -1e-300}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.d.x << ", " << c.d.y);

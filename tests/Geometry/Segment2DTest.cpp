@@ -15,7 +15,13 @@ Segment2D Seg(double x0, double y0, double x1, double y1)
 
 TEST(Segment2D, ClosestPointClampedLimitsParameter)
 {
-    struct Case { const char* name; Segment2D s; Cxy<double> p; double t, d2; };
+    struct Case
+    {
+        const char* name;
+        Segment2D s;
+        Cxy<double> p;
+        double t, d2;
+    };
     const Case cases[] = {
         {"above the middle", Seg(0, 0, 10, 0), {5, 5}, 0.5, 25},
         {"before the start", Seg(0, 0, 10, 0), {-3, 4}, 0, 25},
@@ -41,7 +47,13 @@ TEST(Segment2D, ProjectWithRadiusGivesCircleCrossings)
 
 TEST(Segment2D, Intersects)
 {
-    struct Case { const char* name; Segment2D p, q; bool meets; double t; };
+    struct Case
+    {
+        const char* name;
+        Segment2D p, q;
+        bool meets;
+        double t;
+    };
     const Case cases[] = {
         {"touching at the middle", Seg(0, 0, 10, 0), Seg(5, 0, 5, 5), true, 0.5},
         {"collinear apart", Seg(0, 0, 10, 0), Seg(11, 0, 12, 0), false, 0},
@@ -76,7 +88,12 @@ TEST(Segment2D, LineCrossingParameterNeedsOneEndStrictlyLeft)
 
 TEST(SegmentSegmentClosest2D, ClosestApproach)
 {
-    struct Case { const char* name; Segment2D p, q; double t, d2; };
+    struct Case
+    {
+        const char* name;
+        Segment2D p, q;
+        double t, d2;
+    };
     const Case cases[] = {
         {"foot of a crossing line", Seg(0, 0, 10, 0), Seg(5, 1, 5, 3), 0.5, 1},
         {"parallel beyond the end", Seg(0, 0, 10, 0), Seg(12, 1, 13, 1), 1, 5},
@@ -94,7 +111,12 @@ TEST(SegmentSegmentClosest2D, ClosestApproach)
 
 TEST(LineLineParameters2D, ParallelAndDegenerateLines)
 {
-    struct Case { const char* name; Cxy<double> p1, p2, p3, p4; double t, s; };
+    struct Case
+    {
+        const char* name;
+        Cxy<double> p1, p2, p3, p4;
+        double t, s;
+    };
     const Case cases[] = {
         {"crossing", {0, 0}, {2, 0}, {1, -1}, {1, 1}, 0.5, 0.5},
         {"parallel overlap", {0, 0}, {4, 0}, {1, 1}, {3, 1}, 0.5, 0.5},

@@ -49,11 +49,16 @@ TEST(Segment3D, SphereAndClosestPoint)
 
 TEST(SegmentSegmentClosest3D, ClosestApproach)
 {
-    struct Case { const char* name; Segment3D s, t; double param, d2; };
+    struct Case
+    {
+        const char* name;
+        Segment3D s, t;
+        double param, d2;
+    };
     const Case cases[] = {
         {"skew crossing", Seg({0, 0, 0}, {1, 0, 0}), Seg({0.25, -1, 1}, {0.25, 1, 1}), 0.25, 1},
-        {"point against segment", Seg({-0.5, 1, 0}, {-0.5, 1, 0}), Seg({0, 0, 0}, {1, 0, 0}),
-         1, 1.25},
+        {"point against segment", Seg({-0.5, 1, 0}, {-0.5, 1, 0}), Seg({0, 0, 0}, {1, 0, 0}), 1,
+         1.25},
         {"parallel overlapping", Seg({0, 0, 0}, {1, 0, 0}), Seg({0.3, 0, 0}, {0.7, 0, 0}), 0.5, 0},
         {"segment against point", Seg({0, 0, 0}, {2, 0, 0}), Seg({1, 1, 1}, {1, 1, 1}), 0.5, 2},
         {"beyond the end", Seg({0, 0, 0}, {1, 0, 0}), Seg({2, -1, 0}, {2, 1, 0}), 1, 1},
@@ -85,8 +90,7 @@ TEST(SegmentSegmentClosest3D, AgreesWithSampling)
         // Sampling can only overestimate; the answer's own point must realise it.
         EXPECT_LE(r.distanceSquared, best + 1e-9);
         EXPECT_GT(r.distanceSquared, best - 0.01 * std::sqrt(best) - 1e-6);
-        EXPECT_NEAR(SegmentDistanceSquared(s.PointAt(r.t), t.s0, t.s1), r.distanceSquared,
-                    1e-9);
+        EXPECT_NEAR(SegmentDistanceSquared(s.PointAt(r.t), t.s0, t.s1), r.distanceSquared, 1e-9);
     }
 }
 
@@ -159,7 +163,12 @@ TEST(SegmentCapsuleInterval, AgreesWithSampling)
 TEST(SegmentRectDistance, CrossingAndCorners)
 {
     const SRange unit{0, 1};
-    struct Case { const char* name; Cxy<double> a, b; double t, d2; };
+    struct Case
+    {
+        const char* name;
+        Cxy<double> a, b;
+        double t, d2;
+    };
     const Case cases[] = {
         {"through the middle", {-1, 0.5}, {2, 0.5}, 0.5, 0},
         {"above: first equal corner wins", {-1, 2}, {2, 2}, 1.0 / 3, 1},
@@ -191,8 +200,8 @@ TEST(ProjectPointOnTriangle, InsideAndOutside)
     EXPECT_EQ(ProjectPointOnTriangle3D(u, v, p0, p1, {2, 0, 0}, {0.2, 0, 0}), -1);
 
     // The 2-D form ignores height: a tilted triangle still contains the point.
-    EXPECT_NEAR(ProjectPointOnTriangle2D(u, v, {0, 0, 4}, {1, 0, 0}, {0, 1, 9}, {0.2, 0.3, -7}),
-                0, kTol);
+    EXPECT_NEAR(ProjectPointOnTriangle2D(u, v, {0, 0, 4}, {1, 0, 0}, {0, 1, 9}, {0.2, 0.3, -7}), 0,
+                kTol);
     EXPECT_EQ(ProjectPointOnTriangle2D(u, v, {0, 0, 4}, {1, 0, 0}, {0, 1, 9}, {0.7, 0.7, 0}), -1);
 }
 

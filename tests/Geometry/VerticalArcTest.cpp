@@ -132,9 +132,10 @@ TEST(TangentPointOnVerticalArc, InsideGivesNoTangent)
 TEST(VerticalArcMidPoint, TowardsChordMiddleOrOverTheTop)
 {
     ExpectNearPoint(VerticalArcMidPoint({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, -1, true), 0, 0, 1, kTol);
-    ExpectNearPoint(VerticalArcMidPoint({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, -1, false), 0, 0, -1, kTol);
-    ExpectNearPoint(VerticalArcMidPoint({-2, 0, 0}, {0, 0, 0}, {0, 0, 2}, 4, true), -2 * std::sqrt(2.0),
-                0, 2 * std::sqrt(2.0), kTol);
+    ExpectNearPoint(VerticalArcMidPoint({-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, -1, false), 0, 0, -1,
+                    kTol);
+    ExpectNearPoint(VerticalArcMidPoint({-2, 0, 0}, {0, 0, 0}, {0, 0, 2}, 4, true),
+                    -2 * std::sqrt(2.0), 0, 2 * std::sqrt(2.0), kTol);
 }
 
 TEST(ArcAngleFromHeight, RisesFromBottomToTop)

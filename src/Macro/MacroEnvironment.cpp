@@ -1,0 +1,232 @@
+#include "Macro/MacroEnvironment.h"
+
+#include <algorithm>
+
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/ThreadDatabase.h"
+#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/MacroFunction.h"
+#include "Macro/MacroMessages.h"
+#include "Macro/MacroParser.h"
+#include "Macro/MacroSource.h"
+
+namespace {
+constexpr const char* kStringLexerName = "CMacroLanguageStringLexer";
+// What a printf family writes for a null text; it stands for a message
+// without a source.
+constexpr const char* kNoSourceName = "(null)";
+
+// Two declarations of a function agree when their parameters have the same
+// codes and flags in order.
+bool SameParameters(const CMacroParameterList& a, const CMacroParameterList& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const CMacroSymbol* x, const CMacroSymbol* y) { return x->type == y->type; });
+}
+}  // namespace
+
+CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database, IMacroMessageSink* sink)
+    : CMacroEnvironment(database, sink, SystemFunctionTable, kSystemFunctionCount)
+{
+}
+
+CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database, IMacroMessageSink* sink,
+                                     const SystemFunctionEntry* builtins,
+                                     std::size_t builtinCount)
+    : m_database(database), m_sink(sink)
+{
+    DeclareBuiltins(builtins, builtinCount);
+}
+
+CMacroEnvironment::~CMacroEnvironment()
+{
+    m_initialisers.clear();
+    m_sourceNames.clear();
+    m_functions.clear();
+    m_functionIds.clear();
+}
+
+void CMacroEnvironment::DeclareBuiltins(const SystemFunctionEntry* builtins, std::size_t count)
+{
+    CMacroLanguageStringLexer lexer(*this);
+    lexer.SetSourceName(InternSourceName(kStringLexerName));
+    MacroLanguageParser parser(lexer);
+    m_definingBuiltins = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        m_pendingBuiltin = &builtins[i];
+        lexer.SetText(builtins[i].declaration);
+        lexer.Reset();
+        if (parser.Parse() != 0)
+            Error(MessageText(kMsgSystemPrototypeFailed, builtins[i].declaration));
+        lexer.ClearScopes();
+        lexer.SetGlobalLookup(true);
+    }
+    m_pendingBuiltin = nullptr;
+    m_definingBuiltins = false;
+}
+
+bool CMacroEnvironment::CompileString(const CString& text, const CString& name)
+{
+    CMacroLanguageStringLexer lexer(*this);
+    lexer.SetText(text.c_str());
+    lexer.SetSourceName(InternSourceName(kStringLexerName));
+    lexer.SetSourceName(InternSourceName(name));
+    MacroLanguageParser parser(lexer);
+    lexer.Reset();
+    const bool accepted = parser.Parse() == 0;
+    lexer.ClearScopes();
+    return accepted;
+}
+
+bool CMacroEnvironment::CompileFile(const CString& path)
+{
+    CMacroLanguageFileLexer lexer(*this, m_macroSearchPath);
+    if (!lexer.OpenSourceFile(path))
+        return false;
+    MacroLanguageParser parser(lexer);
+    const bool accepted = parser.Parse() == 0;
+    lexer.ClearScopes();
+    return accepted;
+}
+
+bool CMacroEnvironment::DefineFunction(CMacroSymbol* symbol, const CMacroType& type,
+                                       CMacroSymbolTablePtr locals,
+                                       std::unique_ptr<CMacroParameterList> parameters)
+{
+    symbol->type = type;
+    std::unique_ptr<CMacroFunction> function;
+    if (m_definingBuiltins) {
+        symbol->kind = MACRO_SYMBOL_FUNCTION;
+        SystemFunctionHandler handler = m_pendingBuiltin ? m_pendingBuiltin->handler : nullptr;
+        SystemFunctionCheck check = m_pendingBuiltin ? m_pendingBuiltin->check : nullptr;
+        m_pendingBuiltin = nullptr;
+        function = std::make_unique<CMacroSystemFunction>(symbol, std::move(locals),
+                                                          std::move(parameters), handler, check);
+    } else {
+        symbol->kind = MACRO_SYMBOL_PROTOTYPE;
+        function =
+            std::make_unique<CMacroFunction>(symbol, std::move(locals), std::move(parameters));
+    }
+    if (!m_functions.try_emplace(symbol->id, std::move(function)).second)
+        return false;
+    m_functionIds[symbol->name] = symbol->id;
+    return true;
+}
+
+bool CMacroEnvironment::DefineFunctionBody(CMacroSymbol* symbol, const CMacroType& type,
+                                           CMacroSymbolTablePtr locals,
+                                           std::unique_ptr<CMacroParameterList> parameters,
+                                           CNodeListPtr body)
+{
+    switch (symbol->kind) {
+    case MACRO_SYMBOL_UNDEFINED: {
+        DefineFunction(symbol, type, std::move(locals), std::move(parameters));
+        symbol->kind = MACRO_SYMBOL_FUNCTION;
+        CMacroFunction* function = FindFunction(symbol->id);
+        if (!function)
+            return false;
+        function->SetBody(std::move(body));
+        if (!function->Check(*this))
+            Error(MessageText(kMsgFunctionNotCompiled, symbol->name.c_str()));
+        return true;
+    }
+    case MACRO_SYMBOL_PROTOTYPE: {
+        CMacroFunction* function = FindFunction(symbol->id);
+        if (!function)
+            return false;
+        const bool agrees = symbol->type == type && parameters &&
+                            SameParameters(function->Parameters(), *parameters);
+        if (!agrees)
+            Error(MessageText(kMsgPrototypeMismatch, symbol->name.c_str()));
+        symbol->kind = MACRO_SYMBOL_FUNCTION;
+        function->ReplaceDeclaration(std::move(locals), std::move(parameters));
+        function->SetBody(std::move(body));
+        return function->Check(*this);
+    }
+    default:
+        Error(MessageText(kMsgRedefinition, symbol->name.c_str()));
+        return false;
+    }
+}
+
+bool CMacroEnvironment::RemoveFunction(const CString& name)
+{
+    CMacroSymbol* symbol = m_symbols.Find(name);
+    if (!symbol ||
+        (symbol->kind != MACRO_SYMBOL_PROTOTYPE && symbol->kind != MACRO_SYMBOL_FUNCTION))
+        return false;
+    const auto id = m_functionIds.find(name);
+    symbol->kind = MACRO_SYMBOL_UNDEFINED;
+    if (id == m_functionIds.end())
+        return false;
+    m_functions.erase(id->second);
+    return true;
+}
+
+CMacroFunction* CMacroEnvironment::FindFunction(std::int32_t id) const
+{
+    const auto it = m_functions.find(id);
+    return it == m_functions.end() ? nullptr : it->second.get();
+}
+
+CMacroFunction* CMacroEnvironment::FindFunctionByName(const CString& name) const
+{
+    const auto it = m_functionIds.find(name);
+    return it == m_functionIds.end() ? nullptr : FindFunction(it->second);
+}
+
+void CMacroEnvironment::AddInitialiserBlock(CNodeListPtr block)
+{
+    m_initialisers.push_back(std::move(block));
+}
+
+const char* CMacroEnvironment::InternSourceName(const CString& name)
+{
+    const auto it = std::find(m_sourceNames.begin(), m_sourceNames.end(), name);
+    if (it != m_sourceNames.end())
+        return it->c_str();
+    return m_sourceNames.emplace_back(name).c_str();
+}
+
+void CMacroEnvironment::Warning(const CString& text)
+{
+    Report(FormatMacroMessageLine(kMsgWarningLine, nullptr, 0, text));
+}
+
+void CMacroEnvironment::Error(const CString& text)
+{
+    Report(FormatMacroMessageLine(kMsgErrorLine, nullptr, 0, text));
+}
+
+void CMacroEnvironment::WarnRealToInt(const char* sourceName, std::int32_t line)
+{
+    Report(FormatMacroMessageLine(kMsgWarningLine, sourceName, line, MessageText(kMsgRealToInt)));
+}
+
+void CMacroEnvironment::ErrorAt(int messageId, const char* sourceName, std::int32_t line)
+{
+    Report(FormatMacroMessageLine(kMsgErrorLine, sourceName, line, MessageText(messageId)));
+}
+
+void CMacroEnvironment::Report(const CString& line)
+{
+    ReportMacroMessage(m_database, m_sink, line);
+}
+
+CString FormatMacroMessageLine(int frameId, const char* sourceName, std::int32_t line,
+                               const CString& text)
+{
+    return MessageText(frameId, sourceName ? sourceName : kNoSourceName, line, text.c_str());
+}
+
+void ReportMacroMessage(CEntityDatabase* database, IMacroMessageSink* sink, const CString& text)
+{
+    if (sink) {
+        sink->MacroMessage(text);
+        return;
+    }
+    // A desktop program shows a message without a database in a box; the
+    // library has no user to show it to and logs it on the thread's context.
+    CLogFilePtr(kLogWarning, database ? database : GetThreadDatabase()).AppendString(text);
+}

@@ -1,0 +1,118 @@
+#include "Macro/MacroFunction.h"
+
+#include "Core/Exceptions.h"
+#include "Core/MessageTable.h"
+#include "Macro/MacroEnvironment.h"
+#include "Macro/MacroMessages.h"
+#include "Macro/RuntimeContext.h"
+
+CMacroFunction::CMacroFunction(CMacroSymbol* symbol, CMacroSymbolTablePtr locals,
+                               std::unique_ptr<CMacroParameterList> parameters)
+    : m_symbol(symbol)
+{
+    ReplaceDeclaration(std::move(locals), std::move(parameters));
+}
+
+CMacroFunction::~CMacroFunction() = default;
+
+bool CMacroFunction::Check(CMacroEnvironment& environment)
+{
+    m_compiled = true;
+    for (const auto& [name, symbol] : *m_locals) {
+        if (symbol.kind != MACRO_SYMBOL_LOCAL && symbol.kind != MACRO_SYMBOL_PARAMETER) {
+            const int id = symbol.kind == MACRO_SYMBOL_UNDEFINED ? kMsgIdentifierNotDefined
+                                                                  : kMsgRedefinition;
+            environment.Error(MessageText(id, name.c_str()));
+            m_compiled = false;
+        }
+        // An identifier used and never declared is reported once more here.
+        if (symbol.type.code == MACRO_TYPE_UNKNOWN) {
+            environment.Error(MessageText(kMsgIdentifierNotDefined, name.c_str()));
+            m_compiled = false;
+        }
+    }
+    if (m_compiled && m_body)
+        for (CMacroNodePtr& statement : *m_body) {
+            m_compiled = statement->Check(environment, m_symbol->type);
+            if (!m_compiled)
+                break;
+        }
+    return m_compiled;
+}
+
+bool CMacroFunction::CheckArguments(CMacroEnvironment& environment, CNodeList& arguments)
+{
+    if (m_parameters->size() != arguments.Size())
+        return false;
+    bool result = true;
+    for (std::size_t i = 0; i < arguments.Size(); ++i) {
+        const CMacroType& parameter = (*m_parameters)[i]->type;
+        const CMacroType expected{parameter.flags & ~MACRO_FLAG_REFERENCE, parameter.code};
+        CMacroNodePtr& argument = arguments[i];
+        if (result && !(argument->Type() == expected))
+            result = argument->ConvertOperand(environment, argument, expected);
+    }
+    return result;
+}
+
+bool CMacroFunction::Execute(CMacroRuntimeContext& context)
+{
+    if (!m_compiled)
+        throw CMacroTerminateException();
+    CMacroMarkScope function(context);
+    // The locals of the function's own scope exist from its entry on; those of
+    // nested blocks are declared when their block runs.
+    for (auto& [name, symbol] : *m_locals)
+        if (symbol.kind != MACRO_SYMBOL_PARAMETER)
+            context.DeclareLocal(&symbol);
+    if (m_body)
+        for (CMacroNodePtr& statement : *m_body) {
+            CMacroMarkScope mark(context);
+            // A return statement answers false and ends the function.
+            if (!statement->Evaluate(context))
+                break;
+        }
+    return true;
+}
+
+void CMacroFunction::ReplaceDeclaration(CMacroSymbolTablePtr locals,
+                                        std::unique_ptr<CMacroParameterList> parameters)
+{
+    m_locals = locals ? std::move(locals) : std::make_shared<CMacroSymbolTable>();
+    m_parameters = parameters ? std::move(parameters) : std::make_unique<CMacroParameterList>();
+}
+
+void CMacroFunction::SetBody(CNodeListPtr body)
+{
+    m_body = std::move(body);
+}
+
+CMacroSystemFunction::CMacroSystemFunction(CMacroSymbol* symbol, CMacroSymbolTablePtr locals,
+                                           std::unique_ptr<CMacroParameterList> parameters,
+                                           SystemFunctionHandler handler,
+                                           SystemFunctionCheck checkHook)
+    : CMacroFunction(symbol, std::move(locals), std::move(parameters)), m_handler(handler),
+      m_checkHook(checkHook)
+{
+    m_compiled = true;
+}
+
+bool CMacroSystemFunction::Execute(CMacroRuntimeContext& context)
+{
+    // Placeholder: a built-in whose native handler is not written yet.
+    if (!m_handler)
+        ThrowSourceLocationException("Macro\\MacroFunction", 101, kMsgNoNativeHandler);
+    MList* result = nullptr;
+    if (m_symbol->type.code != MACRO_TYPE_VOID) {
+        // Below the callee's parameter entries lie the arguments and, below
+        // them, the caller's result entry.
+        CMacroValueStack& stack = context.Stack();
+        const auto count = static_cast<std::int64_t>(m_parameters->size());
+        const std::int64_t index = stack.EntryCount() - 2 * count - 1;
+        if (index < 0)
+            ThrowMacroRuntimeException(nullptr, 0);
+        result = stack.Entry(index).list;
+    }
+    m_handler(context, result);
+    return true;
+}

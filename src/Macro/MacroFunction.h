@@ -1,0 +1,90 @@
+#pragma once
+#include <memory>
+
+#include "Macro/MacroSymbol.h"
+#include "Macro/MacroType.h"
+#include "Macro/SyntaxTree.h"
+#include "Platform/Exception.h"
+
+class CMacroEnvironment;
+class CMacroRuntimeContext;
+class MList;
+
+// The native side of a built-in: reads its arguments from the run context's
+// value stack and writes its value into result (null for a void built-in).
+// It fails only by raising.
+using SystemFunctionHandler = void (*)(CMacroRuntimeContext& context, MList* result);
+// Replaces the ordinary argument check of a call of a built-in that accepts
+// lists of any element type: answers whether the call is valid and sets its
+// result type (preset to the declared return type). It may convert arguments.
+using SystemFunctionCheck = bool (*)(CMacroEnvironment& environment, CNodeList& arguments,
+                                     CMacroType& result);
+
+// Raised by running a function whose check failed; the call that reached it
+// answers false. It has no text of its own.
+class CMacroTerminateException : public CException
+{
+};
+
+// A user function of an environment: its declaring symbol, its local symbol
+// table (shared with the parser while it builds the function), its parameters
+// and its body. Used by one thread at a time, like its environment.
+class CMacroFunction
+{
+public:
+    CMacroFunction(CMacroSymbol* symbol, CMacroSymbolTablePtr locals,
+                   std::unique_ptr<CMacroParameterList> parameters);
+    CMacroFunction(const CMacroFunction&) = delete;
+    CMacroFunction& operator=(const CMacroFunction&) = delete;
+    virtual ~CMacroFunction();
+
+    virtual bool IsSystemFunction() const { return false; }
+    // Checks the locals and then the body's statements; decides whether the
+    // function may run.
+    virtual bool Check(CMacroEnvironment& environment);
+    // Whether the argument nodes fit the parameters, converting those that
+    // differ only by an implicit conversion.
+    virtual bool CheckArguments(CMacroEnvironment& environment, CNodeList& arguments);
+    // Runs the body on the run context; the caller has bound the parameters.
+    virtual bool Execute(CMacroRuntimeContext& context);
+
+    // A definition takes over a prototype's object with its own declaration.
+    void ReplaceDeclaration(CMacroSymbolTablePtr locals,
+                            std::unique_ptr<CMacroParameterList> parameters);
+    void SetBody(CNodeListPtr body);
+
+    CMacroSymbol& Symbol() const { return *m_symbol; }
+    const CMacroSymbolTable& Locals() const { return *m_locals; }
+    const CMacroParameterList& Parameters() const { return *m_parameters; }
+    const CNodeList* Body() const { return m_body.get(); }  // null for prototypes and built-ins
+    bool IsCompiled() const { return m_compiled; }
+
+protected:
+    CMacroSymbol* m_symbol;  // in the environment's global table
+    CMacroSymbolTablePtr m_locals;
+    std::unique_ptr<CMacroParameterList> m_parameters;
+    CNodeListPtr m_body;
+    bool m_compiled = false;
+};
+
+// A built-in function: a declaration parsed from the built-in table with its
+// native handler and optional argument check.
+class CMacroSystemFunction : public CMacroFunction
+{
+public:
+    CMacroSystemFunction(CMacroSymbol* symbol, CMacroSymbolTablePtr locals,
+                         std::unique_ptr<CMacroParameterList> parameters,
+                         SystemFunctionHandler handler, SystemFunctionCheck checkHook);
+
+    bool IsSystemFunction() const override { return true; }
+    // Calls the handler with the caller's result list, which lies below the
+    // arguments and the parameter entries on the value stack.
+    bool Execute(CMacroRuntimeContext& context) override;
+
+    SystemFunctionHandler Handler() const { return m_handler; }
+    SystemFunctionCheck CheckHook() const { return m_checkHook; }
+
+private:
+    SystemFunctionHandler m_handler;  // null until the built-in's handler exists
+    SystemFunctionCheck m_checkHook;  // null for most built-ins
+};

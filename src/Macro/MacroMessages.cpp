@@ -1,0 +1,52 @@
+#include "Macro/MacroMessages.h"
+
+#include <iterator>
+
+#include "Core/MessageTable.h"
+
+namespace {
+const SMessageText kMacroMessages[] = {
+    {kMsgBadIncludeFilename, "Bad include filename."},
+    {kMsgIntegerTooLarge, "Integer constant %s is too large (at most 2147483647)."},
+    {kMsgEndOfFileInComment, "End of file found in comment"},
+    {kMsgCannotOpenFile, "Cannot open the file %s: %s."},
+    {kMsgIncludeAlreadyOpen, "Include file %s already open."},
+    {kMsgIncludeOpenFailed, "Failed to open include file %s."},
+    {kMsgTypeWordConstant, "constant"},
+    {kMsgTypeWordSinglet, "singlet"},
+    {kMsgTypeWordSorted, "sorted"},
+    {kMsgTypeNameUnknown, "unknown_type"},
+    {kMsgTypeNameInt, "int"},
+    {kMsgTypeNameReal, "real"},
+    {kMsgTypeNameEntity, "entity"},
+    {kMsgTypeNameString, "string"},
+    {kMsgTypeNameBool, "bool"},
+    {kMsgTypeNameVoid, "void"},
+    {kMsgFunctionNotCompiled, "Function %s could not be compiled."},
+    {kMsgRedefinition, "%s - Redefinition of identifier."},
+    {kMsgTypeNamePoint, "point"},
+    {kMsgTypeWordReference, "reference"},
+    {kMsgSymbolKindUnknown, "Unknown Symbol Type"},
+    {kMsgSymbolKindLocal, "Local Variable"},
+    {kMsgSymbolKindGlobal, "Global Variable"},
+    {kMsgSymbolKindPrototype, "Function Prototype"},
+    {kMsgSymbolKindFunction, "Function"},
+    {kMsgRealToInt, "Conversion from real to int. Possible loss of data."},
+    {kMsgWarningLine, "%s(%d): warning: %s"},
+    {kMsgErrorLine, "%s(%d): error: %s"},
+    {kMsgSystemPrototypeFailed, "Failed to load system function prototype. (%s)"},
+    {kMsgPrototypeMismatch, "%s - function prototype mismatch."},
+    {kMsgLValueConst, "l-value is const."},
+    {kMsgCannotConvert, "cannot convert from %s to %s"},
+    {kMsgRhsNotSinglet, "RHS in condition operation must be singlet."},
+    {kMsgLhsNotSinglet, "LHS in expression must be singlet."},
+    {kMsgInvalidExpressionType, "invalid type for expression."},
+    {kMsgInvalidBinaryOperationType, "invalid type for binary operation"},
+    {kMsgIdentifierNotDefined, "%s - identifier not defined"},
+    {kMsgRValueIsList, "r-value is list."},
+    {kMsgInvalidEscape, "Invalid escape character."},
+    {kMsgNoNativeHandler, "This built-in function has no native handler yet."},
+};
+
+const CMessageRegistration kRegistration(kMacroMessages, std::size(kMacroMessages));
+}  // namespace

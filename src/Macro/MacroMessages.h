@@ -1,0 +1,44 @@
+#pragma once
+
+// Ids of the macro language's messages in the library's string table. The
+// run-time error text (4042) is a core message: see Core/Messages.h.
+inline constexpr int kMsgBadIncludeFilename = 4003;
+inline constexpr int kMsgIntegerTooLarge = 4004;
+inline constexpr int kMsgEndOfFileInComment = 4005;
+inline constexpr int kMsgCannotOpenFile = 4006;
+inline constexpr int kMsgIncludeAlreadyOpen = 4007;
+inline constexpr int kMsgIncludeOpenFailed = 4008;
+inline constexpr int kMsgTypeWordConstant = 4009;
+inline constexpr int kMsgTypeWordSinglet = 4010;
+inline constexpr int kMsgTypeWordSorted = 4011;
+inline constexpr int kMsgTypeNameUnknown = 4012;
+inline constexpr int kMsgTypeNameInt = 4013;
+inline constexpr int kMsgTypeNameReal = 4014;
+inline constexpr int kMsgTypeNameEntity = 4015;
+inline constexpr int kMsgTypeNameString = 4016;
+inline constexpr int kMsgTypeNameBool = 4017;
+inline constexpr int kMsgTypeNameVoid = 4018;
+inline constexpr int kMsgFunctionNotCompiled = 4019;
+inline constexpr int kMsgRedefinition = 4020;
+inline constexpr int kMsgTypeNamePoint = 4021;
+inline constexpr int kMsgTypeWordReference = 4022;
+inline constexpr int kMsgSymbolKindUnknown = 4023;
+inline constexpr int kMsgSymbolKindLocal = 4024;
+inline constexpr int kMsgSymbolKindGlobal = 4025;
+inline constexpr int kMsgSymbolKindPrototype = 4026;
+inline constexpr int kMsgSymbolKindFunction = 4027;
+inline constexpr int kMsgRealToInt = 4028;
+inline constexpr int kMsgWarningLine = 4030;
+inline constexpr int kMsgErrorLine = 4031;
+inline constexpr int kMsgSystemPrototypeFailed = 4032;
+inline constexpr int kMsgPrototypeMismatch = 4033;
+inline constexpr int kMsgLValueConst = 4034;
+inline constexpr int kMsgCannotConvert = 4035;
+inline constexpr int kMsgRhsNotSinglet = 4036;
+inline constexpr int kMsgLhsNotSinglet = 4037;
+inline constexpr int kMsgInvalidExpressionType = 4038;
+inline constexpr int kMsgInvalidBinaryOperationType = 4039;
+inline constexpr int kMsgIdentifierNotDefined = 4040;
+inline constexpr int kMsgRValueIsList = 4041;
+inline constexpr int kMsgInvalidEscape = 4043;
+inline constexpr int kMsgNoNativeHandler = 4044;

@@ -1,0 +1,451 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Macro/MacroSymbol.h"
+#include "Macro/MacroType.h"
+#include "Platform/CString.h"
+
+class CMacroEnvironment;
+class CMacroRuntimeContext;
+class MList;
+
+// Syntax-tree nodes of the macro language. The parser builds them bottom-up and
+// stamps each with its source name and line; every child is owned by its
+// parent, symbols and source names are not owned. A tree is used by the one
+// thread that compiles or runs it.
+class CMacroNode
+{
+public:
+    CMacroNode() = default;
+    CMacroNode(const CMacroNode&) = delete;
+    CMacroNode& operator=(const CMacroNode&) = delete;
+    virtual ~CMacroNode() = default;
+
+    // Declarators and loop variables answer these; every other node answers false.
+    virtual bool DeclareAsLocal(const CMacroType& type);
+    virtual bool DeclareAsGlobal(const CMacroType& type);
+    // returnType is the declared type of the function being checked.
+    // Placeholder: the type checks of the node kinds are not built yet, so
+    // every node passes.
+    virtual bool Check(CMacroEnvironment& environment, const CMacroType& returnType);
+    // Placeholder: evaluation of the node kinds is not built yet; every node
+    // raises the run-time error at its own location.
+    virtual bool Evaluate(CMacroRuntimeContext& context);
+
+    // Replaces operand by a conversion to target where the language converts
+    // implicitly, reporting at this node's location what cannot be converted.
+    bool ConvertOperand(CMacroEnvironment& environment, std::unique_ptr<CMacroNode>& operand,
+                        const CMacroType& target);
+    // An error line at this node's location.
+    void ReportError(CMacroEnvironment& environment, const CString& text) const;
+
+    const CMacroType& Type() const { return m_type; }
+    void SetType(const CMacroType& type) { m_type = type; }
+    const char* SourceName() const { return m_sourceName; }  // interned in the environment
+    std::int32_t SourceLine() const { return m_sourceLine; }
+    void SetLocation(const char* sourceName, std::int32_t line);
+
+protected:
+    CMacroType m_type;  // unset ({0; 0}) for statements
+    const char* m_sourceName = nullptr;
+    std::int32_t m_sourceLine = 0;
+};
+
+using CMacroNodePtr = std::unique_ptr<CMacroNode>;
+
+// An ordered list of owned nodes. Elements are handed out as owning slots, so
+// a check can put a conversion node in an element's place.
+class CNodeList
+{
+public:
+    void Append(CMacroNodePtr node);
+    std::size_t Size() const { return m_nodes.size(); }
+    bool Empty() const { return m_nodes.empty(); }
+    CMacroNodePtr& operator[](std::size_t index) { return m_nodes[index]; }
+    const CMacroNodePtr& operator[](std::size_t index) const { return m_nodes[index]; }
+
+    auto begin() { return m_nodes.begin(); }
+    auto end() { return m_nodes.end(); }
+    auto begin() const { return m_nodes.begin(); }
+    auto end() const { return m_nodes.end(); }
+
+private:
+    std::vector<CMacroNodePtr> m_nodes;
+};
+
+using CNodeListPtr = std::unique_ptr<CNodeList>;
+
+// identifier: a local, parameter or global variable. Its symbol decides its type.
+class CMacroVariableNode : public CMacroNode
+{
+public:
+    explicit CMacroVariableNode(CMacroSymbol* symbol);
+    // A symbol that has no kind yet becomes a variable of the type; one that
+    // has a kind keeps it (the parser reports redefinitions).
+    bool DeclareAsLocal(const CMacroType& type) override;
+    bool DeclareAsGlobal(const CMacroType& type) override;
+
+    CMacroSymbol* Symbol() const { return m_symbol; }
+
+private:
+    bool Declare(std::int32_t kind, const CMacroType& type);
+
+    CMacroSymbol* m_symbol;
+};
+
+// literal: a constant int, real, string or bool held as a list of one value.
+class CMacroLiteralNode : public CMacroNode
+{
+public:
+    explicit CMacroLiteralNode(std::unique_ptr<MList> value);
+    ~CMacroLiteralNode() override;
+
+    const MList& Value() const { return *m_value; }
+
+private:
+    std::unique_ptr<MList> m_value;
+};
+
+// list_open list_items "]": a list literal of one element type.
+class CMacroLiteralListNode : public CMacroNode
+{
+public:
+    explicit CMacroLiteralListNode(CNodeListPtr elements);
+    CNodeList& Elements() { return *m_elements; }
+    const CNodeList& Elements() const { return *m_elements; }
+
+private:
+    CNodeListPtr m_elements;
+};
+
+// identifier "(" arguments ")": a call of a user or built-in function.
+class CMacroFunctionCallNode : public CMacroNode
+{
+public:
+    CMacroFunctionCallNode(CMacroSymbol* function, CNodeListPtr arguments);
+    CMacroSymbol* Function() const { return m_function; }
+    CNodeList& Arguments() { return *m_arguments; }
+    const CNodeList& Arguments() const { return *m_arguments; }
+
+private:
+    CMacroSymbol* m_function;
+    CNodeListPtr m_arguments;
+};
+
+// The one owned operand of a prefix operator or conversion.
+class CMacroOperand
+{
+public:
+    CMacroNodePtr& Operand() { return m_operand; }
+    const CMacroNode& Operand() const { return *m_operand; }
+
+protected:
+    explicit CMacroOperand(CMacroNodePtr operand) : m_operand(std::move(operand)) {}
+
+    CMacroNodePtr m_operand;
+};
+
+// The two owned operands of an infix operator.
+class CMacroOperands
+{
+public:
+    CMacroNodePtr& Left() { return m_left; }
+    CMacroNodePtr& Right() { return m_right; }
+    const CMacroNode& Left() const { return *m_left; }
+    const CMacroNode& Right() const { return *m_right; }
+
+protected:
+    CMacroOperands(CMacroNodePtr left, CMacroNodePtr right)
+        : m_left(std::move(left)), m_right(std::move(right))
+    {
+    }
+
+    CMacroNodePtr m_left;
+    CMacroNodePtr m_right;
+};
+
+// A prefix operator on numbers.
+class CMacroUnaryOperationNode : public CMacroNode, public CMacroOperand
+{
+public:
+    explicit CMacroUnaryOperationNode(CMacroNodePtr operand);
+};
+
+// "-" expression
+class CMacroMinusNode : public CMacroUnaryOperationNode
+{
+public:
+    using CMacroUnaryOperationNode::CMacroUnaryOperationNode;
+};
+
+// "!" expression
+class CMacroNotNode : public CMacroNode, public CMacroOperand
+{
+public:
+    explicit CMacroNotNode(CMacroNodePtr operand);
+};
+
+// expression op expression, for the arithmetic operators.
+class CMacroBinaryOperationNode : public CMacroNode, public CMacroOperands
+{
+public:
+    CMacroBinaryOperationNode(CMacroNodePtr left, CMacroNodePtr right);
+};
+
+// expression "+" expression
+class CMacroAddNode : public CMacroBinaryOperationNode
+{
+public:
+    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+};
+
+// expression "-" expression
+class CMacroSubtractNode : public CMacroBinaryOperationNode
+{
+public:
+    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+};
+
+// expression "*" expression
+class CMacroMultiplyNode : public CMacroBinaryOperationNode
+{
+public:
+    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+};
+
+// expression "/" expression
+class CMacroDivideNode : public CMacroBinaryOperationNode
+{
+public:
+    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+};
+
+// expression "%" expression
+class CMacroModulusNode : public CMacroBinaryOperationNode
+{
+public:
+    using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+};
+
+// expression op expression, for the comparisons; a constant singlet bool.
+class CMacroBinaryConditionNode : public CMacroNode, public CMacroOperands
+{
+public:
+    CMacroBinaryConditionNode(CMacroNodePtr left, CMacroNodePtr right);
+};
+
+// expression "==" expression
+class CMacroEqualToNode : public CMacroBinaryConditionNode
+{
+public:
+    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+};
+
+// expression "!=" expression
+class CMacroNotEqualToNode : public CMacroBinaryConditionNode
+{
+public:
+    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+};
+
+// expression "<" expression
+class CMacroLessThanNode : public CMacroBinaryConditionNode
+{
+public:
+    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+};
+
+// expression "<=" expression
+class CMacroLessThanEqualToNode : public CMacroBinaryConditionNode
+{
+public:
+    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+};
+
+// expression ">" expression
+class CMacroGreaterThanNode : public CMacroBinaryConditionNode
+{
+public:
+    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+};
+
+// expression ">=" expression
+class CMacroGreaterThanEqualToNode : public CMacroBinaryConditionNode
+{
+public:
+    using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+};
+
+// expression "&&" expression
+class CMacroAndNode : public CMacroNode, public CMacroOperands
+{
+public:
+    CMacroAndNode(CMacroNodePtr left, CMacroNodePtr right);
+};
+
+// expression "||" expression
+class CMacroOrNode : public CMacroNode, public CMacroOperands
+{
+public:
+    CMacroOrNode(CMacroNodePtr left, CMacroNodePtr right);
+};
+
+// expression "?" expression ":" expression
+class CMacroConditionalNode : public CMacroNode
+{
+public:
+    CMacroConditionalNode(CMacroNodePtr condition, CMacroNodePtr thenValue, CMacroNodePtr elseValue);
+    CMacroNodePtr& Condition() { return m_condition; }
+    CMacroNodePtr& ThenValue() { return m_then; }
+    CMacroNodePtr& ElseValue() { return m_else; }
+    const CMacroNode& Condition() const { return *m_condition; }
+    const CMacroNode& ThenValue() const { return *m_then; }
+    const CMacroNode& ElseValue() const { return *m_else; }
+
+private:
+    CMacroNodePtr m_condition;
+    CMacroNodePtr m_then;
+    CMacroNodePtr m_else;
+};
+
+// An implicit conversion a check put in place of its operand; typed as its target.
+class CMacroConversionNode : public CMacroNode, public CMacroOperand
+{
+public:
+    CMacroConversionNode(CMacroNodePtr operand, const CMacroType& target);
+    bool DeclareAsLocal(const CMacroType& type) override;
+    bool DeclareAsGlobal(const CMacroType& type) override;
+    const CMacroType& Target() const { return m_target; }
+
+private:
+    CMacroType m_target;
+};
+
+// identifier "=" expression, also a declarator with an initialiser.
+class CMacroAssignmentNode : public CMacroNode
+{
+public:
+    CMacroAssignmentNode(CMacroNodePtr target, CMacroNodePtr value);
+    bool DeclareAsLocal(const CMacroType& type) override;
+    bool DeclareAsGlobal(const CMacroType& type) override;
+
+    CMacroNodePtr& Target() { return m_target; }
+    CMacroNodePtr& Value() { return m_value; }
+    const CMacroNode& Target() const { return *m_target; }
+    const CMacroNode& Value() const { return *m_value; }
+
+private:
+    CMacroNodePtr m_target;  // a CMacroVariableNode
+    CMacroNodePtr m_value;
+};
+
+// identifier "+=" expression
+class CMacroDripAssignmentNode : public CMacroAssignmentNode
+{
+public:
+    using CMacroAssignmentNode::CMacroAssignmentNode;
+};
+
+// type declarators ";" inside a function.
+class CMacroVariableDeclarationNode : public CMacroNode
+{
+public:
+    explicit CMacroVariableDeclarationNode(CNodeListPtr declarators);
+    CNodeList& Declarators() { return *m_declarators; }
+    const CNodeList& Declarators() const { return *m_declarators; }
+
+private:
+    CNodeListPtr m_declarators;  // variable nodes and assignment nodes
+};
+
+// "{" statements "}" with the scope of the block's own locals.
+class CMacroBlockNode : public CMacroNode
+{
+public:
+    CMacroBlockNode(CNodeListPtr statements, CMacroSymbolTablePtr scope);
+    CNodeList& Statements() { return *m_statements; }
+    const CNodeList& Statements() const { return *m_statements; }
+    const CMacroSymbolTable& Scope() const { return *m_scope; }
+
+private:
+    CNodeListPtr m_statements;
+    CMacroSymbolTablePtr m_scope;
+};
+
+// if "(" expression ")" statement [else statement]
+class CMacroIfNode : public CMacroNode
+{
+public:
+    CMacroIfNode(CMacroNodePtr condition, CMacroNodePtr thenStatement,
+                 CMacroNodePtr elseStatement);
+    CMacroNodePtr& Condition() { return m_condition; }
+    const CMacroNode& Condition() const { return *m_condition; }
+    const CMacroNode& ThenStatement() const { return *m_then; }
+    const CMacroNode* ElseStatement() const { return m_else.get(); }  // null without else
+
+private:
+    CMacroNodePtr m_condition;
+    CMacroNodePtr m_then;
+    CMacroNodePtr m_else;
+};
+
+// The condition and body of a loop.
+class CMacroLoop
+{
+public:
+    CMacroNodePtr& Condition() { return m_condition; }
+    const CMacroNode& Condition() const { return *m_condition; }
+    const CMacroNode& Body() const { return *m_body; }
+
+protected:
+    CMacroLoop(CMacroNodePtr condition, CMacroNodePtr body)
+        : m_condition(std::move(condition)), m_body(std::move(body))
+    {
+    }
+
+    CMacroNodePtr m_condition;
+    CMacroNodePtr m_body;
+};
+
+// while "(" expression ")" statement
+class CMacroWhileNode : public CMacroNode, public CMacroLoop
+{
+public:
+    CMacroWhileNode(CMacroNodePtr condition, CMacroNodePtr body);
+};
+
+// do statement while "(" expression ")" ";"
+class CMacroDoNode : public CMacroNode, public CMacroLoop
+{
+public:
+    CMacroDoNode(CMacroNodePtr condition, CMacroNodePtr body);
+};
+
+// for "(" [type] identifier in expression ")" statement
+class CMacroForNode : public CMacroNode
+{
+public:
+    CMacroForNode(CMacroNodePtr variable, CMacroNodePtr list, CMacroNodePtr body);
+    const CMacroNode& Variable() const { return *m_variable; }
+    const CMacroNode& List() const { return *m_list; }
+    const CMacroNode& Body() const { return *m_body; }
+
+private:
+    CMacroNodePtr m_variable;  // a CMacroVariableNode
+    CMacroNodePtr m_list;
+    CMacroNodePtr m_body;
+};
+
+// return [expression] ";"
+class CMacroReturnNode : public CMacroNode
+{
+public:
+    explicit CMacroReturnNode(CMacroNodePtr value);
+    const CMacroNode* Value() const { return m_value.get(); }  // null without a value
+
+private:
+    CMacroNodePtr m_value;
+};
