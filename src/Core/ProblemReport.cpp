@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Core/HeapContainers.h"
 #include "Core/MessageTable.h"
 #include "Core/Paths.h"
 #include "Core/SystemInfo.h"
@@ -165,7 +166,7 @@ public:
     }
     std::vector<CString> InputDocuments() const override
     {
-        std::vector<CEntityKey> keys;
+        TList<CEntityKey> keys;
         CollectPlanDependencies(m_database, m_planKey, keys);
         std::vector<CString> documents;
         for (const CEntityKey key : keys)

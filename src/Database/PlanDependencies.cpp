@@ -1,5 +1,5 @@
 #include "Database/PlanDependencies.h"
 
-void CollectPlanDependencies(CEntityDatabase&, CEntityKey, std::vector<CEntityKey>&)
+void CollectPlanDependencies(CEntityDatabase&, CEntityKey, TList<CEntityKey>&)
 {
 }

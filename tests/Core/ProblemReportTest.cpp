@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 
 #include "Core/Paths.h"
+#include "Database/EntityDatabase.h"
+#include "Host/ProgramSettings.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
+#include "Support/TestEntities.h"
 #include "Support/ZipEntries.h"
 
 namespace {
@@ -169,4 +172,19 @@ TEST(ProblemReportNames, StampPlanNameAndDetails)
     EXPECT_EQ(ProblemReportPlanName("Area Clearance Passes Plan"), "AreaClearancePassesPlan");
     EXPECT_NE(ProblemReportDetails("P", 1, false, "").find("<ReportType>User</ReportType>\r\n"),
               CString::npos);
+}
+
+TEST(MakeProblemReport, PlanOfADatabaseWithoutItsMacroGivesNoReport)
+{
+    CSettingsSandbox sandbox;
+    CScratchFolder temp;
+    CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path());
+    RegisterTestEntityTypes();
+    CEntityDatabase database;
+    CEntityKey plan = kNoEntity;
+    ASSERT_TRUE(database.CreateEntity(kTypeTestPlan, plan));
+    // Plans cannot be written as macro source yet: the report stops there
+    // and leaves nothing behind.
+    MakeProblemReport(database, plan, false, "comment", true);
+    EXPECT_EQ(FilesIn(temp.Path()), 0u);
 }
