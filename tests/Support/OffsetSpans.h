@@ -37,3 +37,27 @@ inline std::unique_ptr<COffsetArc> MakeCircle(double cx, double cy, double r)
     circle->end.reset();
     return circle;
 }
+
+#include <utility>
+#include <vector>
+
+#include "Geometry/OffsetSpanList.h"
+
+// A closed polygon of lines in the list, each start linked to the previous
+// end, as the profile builder makes them.
+inline void AddClosedPolygon(COffsetSpanList& list, const std::vector<std::pair<double, double>>& corners)
+{
+    COffsetSpan* first = nullptr;
+    COffsetSpan* previous = nullptr;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const auto& [x0, y0] = corners[i];
+        const auto& [x1, y1] = corners[(i + 1) % corners.size()];
+        OffsetPointPtr start = MakePoint(x0, y0);
+        if (previous)
+            LinkPoints(previous->end.get(), start.get());
+        previous = list.AddLine(std::move(start), MakePoint(x1, y1));
+        if (!first)
+            first = previous;
+    }
+    LinkPoints(previous->end.get(), first->start.get());
+}
