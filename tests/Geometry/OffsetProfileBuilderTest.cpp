@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "Core/MathConstants.h"
 #include "Database/DatabaseFactory.h"
+#include "Templates/EntityHolder.h"
+#include "Database/EntityHolders.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Tessellation/TessSimpleCurve.h"
@@ -153,4 +156,109 @@ TEST(COffsetProfileBuilder, CodeBeyondThePointsIsBadInput)
     COffsetProfileBuilder builder;
     EXPECT_EQ(FailureText([&] { builder.BuildFromCurve(*curve, 0, 1, false, kIdentity); }),
               "Bad input data. [exception thrown from Geometry\\OffsetProfileBuilder, line 141.]");
+}
+
+namespace {
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double ex = bx - ax, ey = by - ay;
+    const double l2 = ex * ex + ey * ey;
+    double t = l2 > 0 ? ((px - ax) * ex + (py - ay) * ey) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (ax + t * ex), py - (ay + t * ey));
+}
+
+double ProfileDistance(double x, double y, const std::vector<std::pair<double, double>>& polygon)
+{
+    double best = 1e300;
+    for (std::size_t i = 0; i + 1 < polygon.size(); ++i)
+        best = std::min(best, SegmentDistance(x, y, polygon[i].first, polygon[i].second, polygon[i + 1].first,
+                                              polygon[i + 1].second));
+    return best;
+}
+
+bool SegmentsCross(const std::pair<double, double>& a, const std::pair<double, double>& b,
+                   const std::pair<double, double>& c, const std::pair<double, double>& d)
+{
+    const auto side = [](const std::pair<double, double>& p, const std::pair<double, double>& q,
+                         const std::pair<double, double>& r) {
+        return (q.first - p.first) * (r.second - p.second) - (q.second - p.second) * (r.first - p.first);
+    };
+    const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+    return ((d1 > 1e-9 && d2 < -1e-9) || (d1 < -1e-9 && d2 > 1e-9)) &&
+           ((d3 > 1e-9 && d4 < -1e-9) || (d3 < -1e-9 && d4 > 1e-9));
+}
+}  // namespace
+
+TEST(COffsetProfileBuilder, RandomStarsOffsetToTheirDistance)
+{
+    std::mt19937 random(20240613);
+    std::uniform_real_distribution<double> radius(6, 12);
+    std::uniform_int_distribution<int> corners(5, 14);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = corners(random);
+        std::vector<std::pair<double, double>> polygon;
+        for (int i = 0; i < n; ++i) {
+            const double a = TwoPi * i / n;
+            const double r = radius(random);
+            // Float-exact coordinates: the curve stores floats.
+            polygon.push_back({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+        }
+        polygon.push_back(polygon.front());
+        for (const double distance : {-1.0, 0.7}) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " distance " << distance);
+            const auto curve = MakeCurve(polygon);
+            COffsetProfileBuilder builder;
+            const auto loops = OffsetLoops(*curve, distance, builder);
+            ASSERT_FALSE(loops.empty());
+            for (const COffsetSpan* first : builder.loops) {
+                std::vector<std::pair<double, double>> samples;
+                const COffsetSpan* s = first;
+                do {
+                    const int steps = 16;
+                    for (int k = 0; k < steps; ++k) {
+                        double t0 = s->start ? s->start->parameter : 0;
+                        double t1 = s->end ? s->end->parameter : TwoPi;
+                        const double t = t0 + (t1 - t0) * k / steps;
+                        const double x = s->XAt(t), y = s->YAt(t);
+                        EXPECT_NEAR(ProfileDistance(x, y, polygon), std::abs(distance), 1e-5)
+                            << x << ", " << y;
+                        samples.push_back({x, y});
+                    }
+                    s = s->Successor();
+                } while (s && s != first);
+                for (std::size_t i = 0; i < samples.size(); ++i)
+                    for (std::size_t j = i + 2; j < samples.size(); ++j) {
+                        if (i == 0 && j + 1 == samples.size())
+                            continue;
+                        EXPECT_FALSE(SegmentsCross(samples[i], samples[i + 1], samples[j],
+                                                   samples[(j + 1) % samples.size()]))
+                            << i << " " << j;
+                    }
+            }
+        }
+    }
+}
+
+TEST(COffsetProfileBuilder, ReadsTheCurveFromTheDatabase)
+{
+    static const bool registered = CDatabaseFactory::Instance().Register(
+        kTypeTessSimpleCurve,
+        {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTessSimpleCurve>(); }, 6053, 12, 29});
+    (void)registered;
+    CEntityDatabase database;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessSimpleCurve> curve(&database, kTypeTessSimpleCurve, key);
+        const auto made = MakeCurve({{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+        curve->points = made->points;
+        curve->grid = std::move(made->grid);
+    }
+    COffsetProfileBuilder builder;
+    ASSERT_TRUE(builder.BuildFromCurve(&database, key, 2, 1, true, kIdentity));
+    ASSERT_EQ(builder.sourceList->spans.size(), 3u);
+    EXPECT_EQ(builder.sourceList->spans.front()->start->z, 2);
+    EXPECT_EQ(builder.sourceList->spans.front()->end->x, 10);  // taken backwards
+    EXPECT_EQ(FailureText([&] { builder.BuildFromCurve(&database, kNoEntity, 0, 1, false, kIdentity); }),
+              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]");
 }
