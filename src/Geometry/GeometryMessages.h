@@ -1,0 +1,5 @@
+#pragma once
+
+// Ids of the geometry kernels' messages in the library's string table.
+inline constexpr int kMsgLoopOrGougeAt = 1100;
+inline constexpr int kMsgClosingCuspOutsideTolerance = 1101;

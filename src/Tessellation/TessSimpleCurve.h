@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "Database/EntityBase.h"
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
+
+inline constexpr std::int32_t kTypeTessSimpleCurve = 5012;
+
+// A curve of a part tessellated into a polyline: a point array and one pass
+// of point codes through it, some codes marking arc centres.
+// Placeholder: only the points and the pass; the tessellation bases, curve parameters, save and load are missing.
+class CTessSimpleCurve : public CEntityBase
+{
+public:
+    CTessSimpleCurve() : CEntityBase(kTypeTessSimpleCurve) {}
+
+    MsArray points;
+    std::unique_ptr<GridC> grid;  // null for a curve without a pass
+};
