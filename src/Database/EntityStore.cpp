@@ -275,7 +275,13 @@ CEntityStore::EArchiveStep CEntityStore::ArchiveNext()
         // A key held by a writer waits its turn; the keys behind it go first,
         // and with none left the archiver sleeps until a release wakes it.
         for (const CEntityKey queued : m_archiveQueue) {
-            entity = Acquire(queued, kAcquireRead);
+            try {
+                entity = Acquire(queued, kAcquireRead);
+            } catch (const CException&) {
+                // A paged-out entity that cannot be read back has nothing
+                // newer to write; its acquirer gets the error.
+                entity = nullptr;
+            }
             if (entity) {
                 key = queued;
                 break;
