@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "Platform/CString.h"
+
 class CEntityBase;
 
 using EntityCreateFunction = std::unique_ptr<CEntityBase> (*)();
@@ -12,14 +14,29 @@ struct EntityTypeRegistration
 {
     EntityCreateFunction create;
     std::uint32_t nameId;     // string-table id of the display name
-    std::int32_t imageIndex;  // icon in the entity icon strip
+    std::int32_t imageIndex;  // icon in the entity icon strip, 0 to 130
     std::int32_t category;    // 0 to 12
 };
 
+// The plan group and the string-table ids of the default expressions of the
+// parameters DefaultEntityLabel (7131) and Strategy (7015) of a plan type.
+struct PlanTypeDefaults
+{
+    std::int32_t group;  // 1 to 28
+    std::uint32_t labelId;
+    std::uint32_t strategyId;
+};
+
+// Category of a number that is not registered, and of things that are no
+// surface, curve, plan or collection.
+inline constexpr std::int32_t kCategoryOther = 12;
+inline constexpr std::int32_t kCategoryCollection = 10;
+
 // The process-wide registry of entity type numbers, through which every entity
-// is created. Types are registered before any thread creates entities; after
-// that any thread may read it without a lock.
-// Placeholder: the table of the program's types is missing; types come only through Register.
+// is created. It is complete when Instance first answers, and the program's
+// types never change afterwards, so any thread may read it without a lock.
+// Register exists for types that only tests know; it must run before other
+// threads use the factory.
 class CDatabaseFactory
 {
 public:
@@ -27,10 +44,24 @@ public:
 
     // A unique insert: a number registered before keeps its first record.
     bool Register(std::int32_t typeNumber, const EntityTypeRegistration& registration);
-    // A new entity of the type, or null for a number without a class.
+    // A new entity of the type, or null for a number without a class. The 21
+    // IGES annotation and structure numbers give an IGESNull standing for them.
     std::unique_ptr<CEntityBase> Create(std::int32_t typeNumber) const;
     const EntityTypeRegistration* Find(std::int32_t typeNumber) const;
+    const PlanTypeDefaults* FindPlanTypeDefaults(std::int32_t typeNumber) const;
+    std::int32_t GetCategory(std::int32_t typeNumber) const;  // kCategoryOther when unknown
 
 private:
+    CDatabaseFactory();
+    void RegisterEntityTypes();
+    void RegisterPlanTypes();
+
     std::map<std::int32_t, EntityTypeRegistration> m_registrations;
+    std::map<std::int32_t, PlanTypeDefaults> m_planDefaults;
 };
+
+std::int32_t GetEntityCategory(std::int32_t typeNumber);
+// Whether a type counts as a plan: categories 5 to 9 and 11.
+bool IsPlanCategory(std::int32_t category);
+std::uint32_t GetEntityTypeNameId(std::int32_t typeNumber);  // 0 when unknown
+CString GetEntityTypeName(std::int32_t typeNumber);         // empty when unknown

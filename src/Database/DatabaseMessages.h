@@ -2,6 +2,15 @@
 
 // Ids of the entity database's messages in the library's string table.
 inline constexpr int kMsgUnknownEntityType = 7;
+inline constexpr int kMsgDefaultColorFor = 72;
+inline constexpr int kMsgSelectionColor = 407;
+inline constexpr int kMsgAxesBoundaryColor = 409;
+inline constexpr int kMsgBackgroundColor = 412;
+inline constexpr int kMsgFrontFaceColor = 420;
+inline constexpr int kMsgBackFaceColor = 421;
 inline constexpr int kMsgNonVDAInput = 5347;
 inline constexpr int kMsgEntityHeldByCaller = 5750;
 inline constexpr int kMsgPagedEntityMissing = 5751;
+inline constexpr int kMsgPendingEntitySave = 5752;
+inline constexpr int kMsgPageFileWriteFailed = 5753;
+inline constexpr int kMsgPageFileEntitySkipped = 5754;

@@ -1,36 +1,143 @@
 #include "Database/EntityDatabase.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Core/ChangeWatchers.h"
-#include "Core/LogFile.h"
+#include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
-#include "Database/DatabaseMessages.h"
+#include "Core/Messages.h"
 #include "Database/DatabaseFactory.h"
+#include "Database/DatabaseMessages.h"
+#include "Database/EntityAttributes.h"
 #include "Database/EntityPageFile.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/ColorDefinition.h"
+#include "Tessellation/EntityCollection.h"
+#include "plans/Framework/PlanExecutioner.h"
 #include "plans/Framework/PlanScheduler.h"
 
-CEntityDatabase::CEntityDatabase()
-    : m_pageFile(std::make_unique<EntityPageFile>()),
-      m_store(std::make_unique<CEntityStore>(m_pageFile.get(), &m_stopEvent)),
-      m_planQueue(std::make_unique<CPlanScheduler>(this))
+namespace {
+// The system colours in the order of their keys: kind and name.
+struct SSystemColor
 {
+    std::int32_t kind;
+    int nameId;
+};
+constexpr SSystemColor kSystemColors[CEntityDatabase::kSystemColorCount] = {
+    {1, kMsgSelectionColor}, {2, kMsgAxesBoundaryColor}, {4, kMsgBackgroundColor},
+    {5, kMsgFrontFaceColor}, {6, kMsgBackFaceColor}};
+
+constexpr int kQueueWorkers = 1;
+
+// A creation that must succeed.
+void CreateOrRaise(CEntityDatabase& database, std::uint32_t typeNumber, CEntityKey& key)
+{
+    if (!database.CreateEntity(typeNumber, key))
+        ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
+}
+
+void NameEntity(const CEntityBase& entity, const CString& name)
+{
+    CEntityAttributesHolderW attributes(entity);
+    attributes->SetName(name);
+}
+}  // namespace
+
+void CDatabaseErrorLog::PostLogLine(std::int32_t level, std::unique_ptr<CString> line)
+{
+    if ((level & 0xFF) < kLogError || !line)
+        return;
+    std::lock_guard guard(m_mutex);
+    m_lines.push_back(std::move(*line));
+}
+
+std::vector<CString> CDatabaseErrorLog::TakeLines()
+{
+    std::lock_guard guard(m_mutex);
+    return std::exchange(m_lines, {});
+}
+
+CEntityDatabase::CEntityDatabase() : CEntityDatabase(SPagingEnvironment{}) {}
+
+CEntityDatabase::CEntityDatabase(const SPagingEnvironment& paging)
+    : m_logSink(std::make_unique<LogSink>("Database", LogSink::kWindowMode, &m_errorLog))
+{
+    try {
+        m_pageFile = std::make_unique<EntityPageFile>(this);
+        m_store = std::make_unique<CEntityStore>(m_pageFile.get(), &m_stopEvent, paging);
+        m_planQueue = std::make_unique<CPlanScheduler>(this);
+        for (int worker = 1; worker <= kQueueWorkers; ++worker) {
+            auto executioner = std::make_unique<CMultiPlanExecutioner>(&m_stopEvent, m_planQueue.get(), this);
+            executioner->StartThread("Worker_" + std::to_string(worker));
+            m_executioners.push_back(std::move(executioner));
+        }
+        m_defaultColors.emplace(kTypeColorDefinition, EntityList());
+        m_defaultColors.emplace(kTypeSystemColorDefinition, EntityList());
+        MakeSystemColors();
+    } catch (...) {
+        Shutdown();
+        throw;
+    }
 }
 
 CEntityDatabase::~CEntityDatabase()
 {
+    Shutdown();
+}
+
+void CEntityDatabase::MakeSystemColors()
+{
+    std::vector<CTypedDtbObjectPtrW<CSystemColorDefinition>> held(kSystemColorCount);
+    for (int i = 0; i < kSystemColorCount; ++i) {
+        CreateOrRaise(*this, kTypeSystemColorDefinition, m_systemColors[i]);
+        held[i].Attach(this, m_systemColors[i]);
+        held[i]->kind = kSystemColors[i].kind;
+        held[i]->Refresh();
+        NameEntity(*held[i].Get(), MessageText(kSystemColors[i].nameId));
+    }
+    while (!held.empty())  // the last made first
+        held.pop_back();
+}
+
+void CEntityDatabase::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
     RemoveGeometryWatchRegistrations(this);
     m_stopEvent.SetEvent();
+    if (m_store)
+        m_store->StopLazyThreads();
+    if (m_planQueue) {
+        m_planQueue->CancelAll(true);
+        m_planQueue->WorkEvent().SetEvent();
+    }
+    {
+        // Every plan thread, however many single executioners were started.
+        std::lock_guard guard(m_executionersMutex);
+        for (const auto& executioner : m_executioners)
+            executioner->Join();
+    }
     m_store.reset();
-    m_logSink.reset();
+    m_executioners.clear();
+    m_defaultColors.clear();
     m_planQueue.reset();
+    m_typeAttributes.clear();
+    m_onDemand.clear();
+    m_planDefaults.clear();
     m_pageFile.reset();
+    m_logSink.reset();
 }
 
 bool CEntityDatabase::CreateEntity(std::uint32_t typeNumber, CEntityKey& key)
 {
     if (!CreateEntityObject(typeNumber, key))
         return false;
+    if (typeNumber != static_cast<std::uint32_t>(kTypeEntityAttributes)) {
+        const CEntityKey shared = GetTypeAttributes(m_store->GetEntityType(key));
+        m_store->SetAttributesKey(key, shared);
+    }
     m_modified = true;
     return true;
 }
@@ -49,6 +156,153 @@ bool CEntityDatabase::CreateEntityObject(std::uint32_t typeNumber, CEntityKey& k
     entity->SetDatabase(this);
     CSpinLockGuard storeLock(m_store->StoreLock());
     return m_store->Insert(key, entity);
+}
+
+CEntityKey CEntityDatabase::GetTypeAttributes(std::int32_t typeNumber)
+{
+    const auto find = [&]() -> std::optional<CEntityKey> {
+        CSpinLockGuard lock(m_typeAttributesLock);
+        const auto found = m_typeAttributes.find(typeNumber);
+        return found == m_typeAttributes.end() ? std::nullopt : std::optional(found->second);
+    };
+    if (const std::optional<CEntityKey> known = find())
+        return *known;
+    std::lock_guard creation(m_perTypeCreation);
+    if (const std::optional<CEntityKey> known = find())
+        return *known;
+    CEntityKey key = kNoEntity;
+    if (!CreateEntityObject(kTypeEntityAttributes, key))
+        return key;
+    {
+        CTypedDtbObjectPtrW<CEntityAttributes> attributes;
+        attributes.Attach(this, key);
+        attributes->ownerType = typeNumber;
+        attributes->colours.Assign(GetDefaultColorKeys(typeNumber));
+    }
+    m_store->CommitEntity(key);
+    CSpinLockGuard lock(m_typeAttributesLock);
+    m_typeAttributes.emplace(typeNumber, key);
+    return key;
+}
+
+std::optional<EntityList> CEntityDatabase::FindDefaultColorKeys(std::int32_t typeNumber)
+{
+    CSpinLockGuard lock(m_defaultColorLock);
+    const auto found = m_defaultColors.find(typeNumber);
+    return found == m_defaultColors.end() ? std::nullopt : std::optional(found->second);
+}
+
+EntityList CEntityDatabase::GetDefaultColorKeys(std::int32_t typeNumber)
+{
+    if (std::optional<EntityList> known = FindDefaultColorKeys(typeNumber))
+        return *known;
+    std::lock_guard creation(m_perTypeCreation);
+    if (std::optional<EntityList> known = FindDefaultColorKeys(typeNumber))
+        return *known;
+    EntityList made = MakeDefaultColors(typeNumber);
+    CSpinLockGuard lock(m_defaultColorLock);
+    return m_defaultColors.insert_or_assign(typeNumber, std::move(made)).first->second;
+}
+
+EntityList CEntityDatabase::MakeDefaultColors(std::int32_t typeNumber)
+{
+    // The settings' table of colours per type does not exist yet: every type
+    // has the one colour of a type without an entry.
+    constexpr std::int32_t kColorsOfUnconfiguredType = 1;
+    const CString name = MessageText(kMsgDefaultColorFor, GetEntityTypeName(typeNumber).c_str());
+    EntityList made;
+    for (std::int32_t index = 0; index < kColorsOfUnconfiguredType; ++index) {
+        CEntityKey key = kNoEntity;
+        CreateOrRaise(*this, kTypeSystemColorDefinition, key);
+        CTypedDtbObjectPtrW<CSystemColorDefinition> color;
+        color.Attach(this, key);
+        NameEntity(*color.Get(), name);
+        color->kind = CSystemColorDefinition::kDefaultOfType;
+        color->ownerType = typeNumber;
+        color->index = index;
+        color->Refresh();
+        made.Add(key);
+    }
+    return made;
+}
+
+void CEntityDatabase::CopyDefaultColorKeys(std::int32_t typeNumber, MSet<CEntityKey>& target)
+{
+    target.Clear();
+    target.Unite(GetDefaultColorKeys(typeNumber));
+}
+
+CEntityKey CEntityDatabase::GetSingletonEntity(std::int32_t typeNumber)
+{
+    if (const std::optional<CEntityKey> defaults = FindPlanDefaults(typeNumber))
+        return *defaults;
+    CEntityKey& entry = m_onDemand[typeNumber];
+    if (entry != kNoEntity)
+        return entry;
+    // A key without an entity would be handed out again on every call.
+    CEntityKey key = kNoEntity;
+    CreateOrRaise(*this, static_cast<std::uint32_t>(typeNumber), key);
+    m_store->CommitEntity(key);
+    entry = key;
+    return key;
+}
+
+void CEntityDatabase::SetPlanDefaults(std::map<std::int32_t, CEntityKey> planDefaults)
+{
+    CSpinLockGuard lock(m_planDefaultsLock);
+    m_planDefaults.swap(planDefaults);
+}
+
+std::optional<CEntityKey> CEntityDatabase::FindPlanDefaults(std::int32_t typeNumber)
+{
+    CSpinLockGuard lock(m_planDefaultsLock);
+    const auto found = m_planDefaults.find(typeNumber);
+    return found == m_planDefaults.end() ? std::nullopt : std::optional(found->second);
+}
+
+CEntityKey CEntityDatabase::CreateQueuedPlanCollection()
+{
+    EntityList plans;
+    {
+        CSpinLockGuard lock(m_planQueue->Lock());
+        for (const SQueuedPlan& plan : m_planQueue->Entries())
+            plans.Add(plan.planKey);
+    }
+    if (plans.IsEmpty())
+        return kNoEntity;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CPlanCollection> collection(this, kTypePlanCollection, key);
+        collection->AddKeys(plans);
+    }
+    m_store->CommitEntity(key);
+    return key;
+}
+
+bool CEntityDatabase::StartSingleExecutioner(CEntityKey planKey)
+{
+    if (planKey == kNoEntity)
+        return false;
+    std::optional<SQueuedPlan> ready;
+    {
+        CSpinLockGuard lock(m_planQueue->Lock());
+        std::vector<SQueuedPlan>& entries = m_planQueue->Entries();
+        const auto found = std::ranges::find(entries, planKey, &SQueuedPlan::planKey);
+        if (found == entries.end())
+            return false;
+        if (found->entry->state == kPlanReady) {
+            found->entry->state = kPlanRunning;  // no worker takes it now
+            ready = *found;
+        }
+    }
+    if (ready) {
+        auto executioner = std::make_unique<CSinglePlanExecutioner>(this, m_planQueue.get(), *ready,
+                                                                    &m_stopEvent);
+        std::lock_guard guard(m_executionersMutex);
+        executioner->StartThread("Worker_S");
+        m_executioners.push_back(std::move(executioner));
+    }
+    return true;
 }
 
 void CEntityDatabase::ReleaseEntity(CEntityKey key)

@@ -1,37 +1,91 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
+#include "Core/LogFile.h"
+#include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 #include "Database/EntityStore.h"
 #include "Platform/Event.h"
 #include "Templates/DtbObjectPtr.h"
 
+class CPlanExecutioner;
 class CPlanScheduler;
 class EntityPageFile;
-class LogSink;
+
+// Collects the error lines of a database's log until the host session takes
+// them, so that load errors, checksum failures and macro compile errors reach
+// the host's error records. Any thread may post; the host thread takes.
+class CDatabaseErrorLog : public ILogWindow
+{
+public:
+    void PostLogLine(std::int32_t level, std::unique_ptr<CString> line) override;
+    // The lines posted since the last call, oldest first.
+    std::vector<CString> TakeLines();
+
+private:
+    std::mutex m_mutex;
+    std::vector<CString> m_lines;
+};
 
 // The database of one host session: it owns the paging file, the entity
-// store, the stop event that ends the threads it started, the plan queue and
-// the optional log sink that log lines of its threads go to (a database
-// without a sink drops them). Every entity is created through it. Any thread
-// of the session may call it.
-// Placeholder: type attributes, default colours, singleton entities, project settings, executioners and the plan defaults are missing.
+// store, the stop event that ends the threads it started, the plan queue with
+// its worker, and the entities that exist once per type (shared attributes,
+// default colours, singleton plans). Every entity is created through it. Any
+// thread of the session may call it; the maps it keeps have leaf locks of
+// their own, never held together with another lock.
+// Placeholder: the project settings and the plan-defaults profiles are
+// missing, so construction loads no profile, and input-file properties and
+// the hole-shape index are not kept.
 class CEntityDatabase
 {
 public:
+    static constexpr std::int32_t kSystemColorCount = 5;
+
+    // Builds the paging file, the store with its two lazy threads, the plan
+    // queue with one worker and the five system colours.
     CEntityDatabase();
-    ~CEntityDatabase();  // sets the stop event, then deletes the store and the queue
+    explicit CEntityDatabase(const SPagingEnvironment& paging);
+    ~CEntityDatabase();  // Shutdown
     CEntityDatabase(const CEntityDatabase&) = delete;
     CEntityDatabase& operator=(const CEntityDatabase&) = delete;
+
+    // Sets the stop event, cancels the queue, joins every plan thread, then
+    // deletes the store (which joins its own threads) and the paging file.
+    void Shutdown();
 
     // Creates an entity under key when it is free, else under a new key; key
     // receives the key used in every case. False, with no entity under the
     // key, for a type the factory cannot create. The entity is not committed.
     bool CreateEntity(std::uint32_t typeNumber, CEntityKey& key);
-    // The creation step alone: the modified flag stays.
+    // The creation step alone: no attributes key, the modified flag stays.
     bool CreateEntityObject(std::uint32_t typeNumber, CEntityKey& key);
+    // The type's shared attributes, made on first request.
+    CEntityKey GetTypeAttributes(std::int32_t typeNumber);
+    // The type's default colours, made on first request.
+    EntityList GetDefaultColorKeys(std::int32_t typeNumber);
+    // The same without making any: none when the type has no list yet.
+    std::optional<EntityList> FindDefaultColorKeys(std::int32_t typeNumber);
+    void CopyDefaultColorKeys(std::int32_t typeNumber, MSet<CEntityKey>& target);
+    // The plan carrying the profile's defaults of the type, else one entity of
+    // the type made on first request; raises 5707 when it cannot be made.
+    CEntityKey GetSingletonEntity(std::int32_t typeNumber);
+    // Replaces the plan-defaults map; the host may read it meanwhile.
+    void SetPlanDefaults(std::map<std::int32_t, CEntityKey> planDefaults);
+    std::optional<CEntityKey> FindPlanDefaults(std::int32_t typeNumber);
+    // A new plan collection of every queued plan in queue order; the null key
+    // when the queue is empty.
+    CEntityKey CreateQueuedPlanCollection();
+    // Runs a ready queued plan at once on a thread "Worker_S". False for the
+    // null key and a plan not queued; true without a thread for one that is
+    // queued but not ready.
+    bool StartSingleExecutioner(CEntityKey planKey);
+
     // Gives back one read or write count of the key's entity.
     void ReleaseEntity(CEntityKey key);
     // Waits while others hold the entity; empty when the key has no entity.
@@ -40,19 +94,44 @@ public:
     bool AddObserver(CEntityKey key, CEntityStore::CNotifier* notifier);
 
     CEntityStore& GetEntityStore() { return *m_store; }
+    EntityPageFile& GetPageFile() { return *m_pageFile; }
     CEvent& GetStopEvent() { return m_stopEvent; }
     CPlanScheduler& GetPlanScheduler() { return *m_planQueue; }
+    const CEntityKey* GetSystemColorKeys() const { return m_systemColors; }
     bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
     LogSink* GetLogSink() const { return m_logSink.get(); }
     void SetLogSink(std::unique_ptr<LogSink> sink);
+    // The error lines of the database's own sink, for the host's records.
+    CDatabaseErrorLog& GetErrorLog() { return m_errorLog; }
 
 private:
+    void MakeSystemColors();
+    EntityList MakeDefaultColors(std::int32_t typeNumber);
+
+    CDatabaseErrorLog m_errorLog;  // first: the sink posts to it until the end
+    std::unique_ptr<LogSink> m_logSink;
     std::unique_ptr<EntityPageFile> m_pageFile;
     CEvent m_stopEvent{false, true};  // manual reset: set once, at shutdown
     std::unique_ptr<CEntityStore> m_store;
     std::unique_ptr<CPlanScheduler> m_planQueue;
-    std::unique_ptr<LogSink> m_logSink;
+    std::vector<std::unique_ptr<CPlanExecutioner>> m_executioners;  // in start order
+    std::mutex m_executionersMutex;
+
+    SpinLockWord m_planDefaultsLock{0};
+    std::map<std::int32_t, CEntityKey> m_planDefaults;
+    std::map<std::int32_t, CEntityKey> m_onDemand;  // host thread only
+    SpinLockWord m_typeAttributesLock{0};
+    std::map<std::int32_t, CEntityKey> m_typeAttributes;
+    SpinLockWord m_defaultColorLock{0};
+    std::map<std::int32_t, EntityList> m_defaultColors;
+    // Serialises the first making of a type's shared attributes and default
+    // colours, so that two threads never make two sets. Recursive: making
+    // colour entities asks for the colour type's attributes.
+    std::recursive_mutex m_perTypeCreation;
+    CEntityKey m_systemColors[kSystemColorCount] = {};
     std::atomic<bool> m_modified{false};  // set by the creating and writing threads
+    bool m_shutDown = false;
 };
 
 // Gives back one count of the entity through the store of its database.

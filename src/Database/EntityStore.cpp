@@ -6,7 +6,11 @@
 
 #include "Core/Exceptions.h"
 #include "Database/DatabaseMessages.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Database/EntityPageFile.h"
+#include "Platform/Event.h"
+#include "Platform/FileException.h"
 
 namespace {
 // Source text of the store's own raises; with the line it is part of the message.
@@ -27,13 +31,18 @@ bool WaitsForItself(const CEntityStoreAttributes& lock, int mode)
 }
 }  // namespace
 
-CEntityStore::CEntityStore(EntityPageFile* pageFile, CEvent* stopEvent)
-    : m_pageFile(pageFile), m_stopEvent(stopEvent)
+CEntityStore::CEntityStore(EntityPageFile* pageFile, CEvent* stopEvent,
+                           const SPagingEnvironment& environment)
+    : m_pageFile(pageFile), m_stopEvent(stopEvent),
+      m_lazyPaging(std::make_unique<CLazyPaging>(*this, environment))
 {
+    if (m_pageFile && environment.startThreads)
+        m_lazyPaging->Start();
 }
 
 CEntityStore::~CEntityStore()
 {
+    StopLazyThreads();
     // Keys still queued are not written: the paging file goes with the database.
     m_archiveQueue.clear();
     m_typeIndex.clear();
@@ -108,6 +117,7 @@ void CEntityStore::CommitEntity(CEntityKey key)
     record->attributes.state = CEntityStoreAttributes::kCommitted;
     NotifyObservers(key);
     m_archiveQueue.push_back(key);
+    m_lazyPaging->WakeArchiver();
 }
 
 bool CEntityStore::EraseEntities(std::span<const CEntityKey> keys)
@@ -201,10 +211,14 @@ bool CEntityStore::Release(const CEntityKey& key)
     SRecord* record = FindRecord(key);
     if (!record || !IsHeld(*record))
         return false;
-    // Every write release of a committed entity is written again.
-    if (record->attributes.writeHeld && (record->attributes.state & CEntityStoreAttributes::kCommitted))
+    // Every write release of a committed entity is written again, and until
+    // then its newest state is only in memory: the pager must not drop it.
+    if (record->attributes.writeHeld && (record->attributes.state & CEntityStoreAttributes::kCommitted)) {
+        record->attributes.state = CEntityStoreAttributes::kCommitted;
         m_archiveQueue.push_back(key);
-    record->attributes.lastUse = std::time(nullptr);
+        m_lazyPaging->WakeArchiver();
+    }
+    record->attributes.lastUse = m_lazyPaging->Now();
     return CAtomicStore::Release(key);
 }
 
@@ -248,4 +262,105 @@ bool CEntityStore::PageIn(CEntityKey key)
     record->attributes.state = CEntityStoreAttributes::kCommitted |
                                CEntityStoreAttributes::kWrittenToPageFile;
     return true;
+}
+
+CEntityStore::EArchiveStep CEntityStore::ArchiveNext()
+{
+    CEntityKey key = kNoEntity;
+    CEntityBase* entity = nullptr;
+    {
+        CSpinLockGuard storeLock(m_storeLock);
+        if (m_archiveFailed || !m_pageFile)
+            return EArchiveStep::kFileFailed;
+        // A key held by a writer waits its turn; the keys behind it go first,
+        // and with none left the archiver sleeps until a release wakes it.
+        for (const CEntityKey queued : m_archiveQueue) {
+            try {
+                entity = Acquire(queued, kAcquireRead);
+            } catch (const CException&) {
+                // A paged-out entity that cannot be read back has nothing
+                // newer to write; its acquirer gets the error.
+                entity = nullptr;
+            }
+            if (entity) {
+                key = queued;
+                break;
+            }
+        }
+    }
+    if (!entity)
+        return EArchiveStep::kNothingToWrite;
+    // The read count keeps writers out while the record is written; it goes
+    // back under the store lock with the queue entry.
+    struct SReadHold
+    {
+        CEntityStore& store;
+        CEntityKey key;
+        ~SReadHold()
+        {
+            CSpinLockGuard storeLock(store.m_storeLock);
+            store.Release(key);
+        }
+    } hold{*this, key};
+    const EArchiveStep step = EArchiveStep::kWritten;
+    try {
+        m_pageFile->WriteEntityRecord(*entity, false);
+        MarkWritten(key);
+    } catch (const CFileException& error) {
+        CLogFilePtr(kLogError, entity->GetDatabase())
+            .AppendString(MessageText(kMsgPageFileWriteFailed, ExceptionText(error).c_str()));
+        CSpinLockGuard storeLock(m_storeLock);
+        m_archiveFailed = true;
+        return EArchiveStep::kFileFailed;
+    } catch (const CException& error) {
+        CLogFilePtr(kLogError, entity->GetDatabase())
+            .AppendString(MessageText(kMsgPageFileEntitySkipped,
+                                      static_cast<unsigned long long>(key),
+                                      ExceptionText(error).c_str()));
+    }
+    CSpinLockGuard storeLock(m_storeLock);
+    const auto processed = std::ranges::find(m_archiveQueue, key);
+    if (processed != m_archiveQueue.end())
+        m_archiveQueue.erase(processed);
+    return step;
+}
+
+std::size_t CEntityStore::PageOutIdle(std::int64_t now, const SPagerSettings& settings)
+{
+    constexpr std::uint8_t kWritten = CEntityStoreAttributes::kCommitted |
+                                      CEntityStoreAttributes::kWrittenToPageFile;
+    const std::int64_t idleBefore = now - settings.age;
+    const auto idle = [&](const SRecord& record) {
+        return record.attributes.state == kWritten && record.entity &&
+               record.attributes.holders < 1 && record.attributes.lastUse < idleBefore;
+    };
+    std::vector<CEntityKey> candidates;
+    {
+        CSpinLockGuard storeLock(m_storeLock);
+        for (const auto& [key, record] : m_records) {
+            if (!idle(record))
+                continue;
+            candidates.push_back(key);
+            if (candidates.size() > settings.batchLimit)
+                break;
+        }
+    }
+    std::size_t dropped = 0;
+    for (const CEntityKey key : candidates) {
+        if (m_stopEvent && m_stopEvent->IsSignalled())
+            break;
+        CSpinLockGuard storeLock(m_storeLock);
+        SRecord* record = FindRecord(key);
+        if (!record || !idle(*record))
+            continue;
+        record->entity.Reset();
+        record->attributes.state = kPagedOutState;
+        ++dropped;
+    }
+    return dropped;
+}
+
+void CEntityStore::StopLazyThreads()
+{
+    m_lazyPaging->Stop();
 }

@@ -12,6 +12,7 @@
 #include "Database/EntityBase.h"
 #include "Database/EntityKey.h"
 #include "Database/EntityStoreAttributes.h"
+#include "Database/LazyPaging.h"
 
 class CEvent;
 class EntityPageFile;
@@ -30,8 +31,11 @@ public:
     using CNotifier = CAtomicStore::CNotifier;
 
     // Neither the paging file nor the stop event is owned; both may be null.
-    CEntityStore(EntityPageFile* pageFile, CEvent* stopEvent);
-    ~CEntityStore() override;
+    // With a paging file the lazy archiver and pager start, unless the
+    // environment says otherwise.
+    CEntityStore(EntityPageFile* pageFile, CEvent* stopEvent,
+                 const SPagingEnvironment& environment = {});
+    ~CEntityStore() override;  // joins the lazy threads
 
     // These take the store lock themselves.
 
@@ -70,6 +74,18 @@ public:
 
     CEvent* GetStopEvent() const { return m_stopEvent; }
 
+    // The lazy threads' rounds; they take the store lock themselves.
+    enum class EArchiveStep { kWritten, kNothingToWrite, kFileFailed };
+    // Writes the first queued key whose entity can be read now. A key whose
+    // entity refuses to be saved is reported and leaves the queue; a file
+    // error is reported and answered, and nothing is written after it.
+    EArchiveStep ArchiveNext();
+    // Drops written, unheld entities idle since before now - age; answers
+    // how many went.
+    std::size_t PageOutIdle(std::int64_t now, const SPagerSettings& settings);
+    CLazyPaging* GetLazyPaging() { return m_lazyPaging.get(); }
+    void StopLazyThreads();
+
 private:
     // Takes erased keys out of the type's key set, and the type's entry when
     // none is left.
@@ -84,4 +100,6 @@ private:
     std::map<std::int32_t, MSet<CEntityKey>> m_typeIndex;  // keys of inserted entities; sorted
     CEvent* m_stopEvent;
     std::deque<CEntityKey> m_archiveQueue;  // first in first out; repeats allowed
+    bool m_archiveFailed = false;           // the paging file could not be written
+    std::unique_ptr<CLazyPaging> m_lazyPaging;  // last: its threads use the rest
 };

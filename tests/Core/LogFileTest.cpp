@@ -84,6 +84,7 @@ TEST(CLogFilePtr, AppendsTextAndNumbers)
 TEST(CLogFilePtr, WithoutContextOrSinkDoesNothing)
 {
     CEntityDatabase withoutSink;
+    withoutSink.SetLogSink(nullptr);
     for (CEntityDatabase* database : {static_cast<CEntityDatabase*>(nullptr), &withoutSink}) {
         CLogFilePtr line(kLogError, database);
         line.AppendText("x").AppendDouble(1).AppendInt(2).AppendUnsigned(3).AppendFloat(4);

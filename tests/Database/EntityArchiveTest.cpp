@@ -228,7 +228,7 @@ protected:
     CEntityKey Create(std::size_t payloadBytes)
     {
         CEntityKey key = kNoEntity;
-        EXPECT_TRUE(database.CreateEntity(kTypeTestEntity, key));
+        EXPECT_TRUE(database.CreateEntityObject(kTypeTestEntity, key));
         CEntityHolderW<CTestEntity> entity;
         entity.Attach(&database, key);
         entity->payloadBytes = payloadBytes;

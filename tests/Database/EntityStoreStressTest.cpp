@@ -36,7 +36,7 @@ struct SOccupancy
 TEST(CEntityStore, ManyThreadsReadAndWriteConsistently)
 {
     RegisterTestEntityTypes();
-    CEntityDatabase database;
+    CEntityDatabase database{SPagingEnvironment{.now = {}, .memoryLoad = {}, .startThreads = false}};
     CEntityStore& store = database.GetEntityStore();
 
     std::vector<CEntityKey> keys;

@@ -51,7 +51,10 @@ public:
 class CEntityStoreTest : public ::testing::Test
 {
 protected:
-    CEntityStoreTest() : store(&pageFile, nullptr) {}
+    CEntityStoreTest()
+        : store(&pageFile, nullptr, SPagingEnvironment{.now = {}, .memoryLoad = {}, .startThreads = false})
+    {
+    }
 
     CTestEntity* Insert(CEntityKey key)
     {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "Templates/EntityHolder.h"
 
 #include <gtest/gtest.h>
@@ -202,8 +203,12 @@ TEST_F(CEntityHolderTest, WriteReleaseReachesObservers)
         holder->counter = 5;
     }
     EXPECT_EQ(observer.count, 1);
-    database.GetEntityStore().CommitEntity(key);
-    EXPECT_EQ(database.GetEntityStore().GetArchiveQueue(), std::vector<CEntityKey>{key});
+    // The key is queued for the archiver, unless it has already been written.
+    CEntityStore& store = database.GetEntityStore();
+    store.CommitEntity(key);
+    const std::vector<CEntityKey> queue = store.GetArchiveQueue();
+    EXPECT_TRUE(std::ranges::count(queue, key) == 1 ||
+                (store.FindAttributes(key)->state & CEntityStoreAttributes::kWrittenToPageFile));
 }
 
 TEST_F(CEntityHolderTest, TransferMovesTheCount)

@@ -1,0 +1,9 @@
+#include "Database/PendingEntity.h"
+
+#include "Core/Exceptions.h"
+#include "Database/DatabaseMessages.h"
+
+void RefusePendingEntitySave()
+{
+    ThrowSourceLocationException("Database\\PendingEntity", 21, kMsgPendingEntitySave);
+}

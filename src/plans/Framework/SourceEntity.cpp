@@ -1,0 +1,8 @@
+#include "plans/Framework/SourceEntity.h"
+
+#include "Database/PendingEntity.h"
+
+void CSourceEntity::Save(EntityArchive&)
+{
+    RefusePendingEntitySave();
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "Database/DatabaseFactory.h"
+#include "Database/EntityAttributes.h"
+#include "Database/EntityDatabase.h"
+#include "Support/FailureText.h"
+#include "Support/TestEntities.h"
+#include "Tessellation/ColorDefinition.h"
+#include "plans/Framework/PlanScheduler.h"
+
+TEST(CEntityDatabase, ConstructionMakesTheFiveNamedSystemColours)
+{
+    CEntityDatabase database;
+    const std::pair<std::int32_t, const char*> expected[] = {
+        {1, "Selection Color"}, {2, "Axes/Boundary Color"}, {4, "Background color"},
+        {5, "Front Face Color"}, {6, "Back Face Color"}};
+    for (int i = 0; i < CEntityDatabase::kSystemColorCount; ++i) {
+        SCOPED_TRACE(i);
+        const CEntityKey key = database.GetSystemColorKeys()[i];
+        CEntityHolderR<CSystemColorDefinition> color(&database, key);
+        EXPECT_EQ(color->kind, expected[i].first);
+        CEntityAttributesHolderR attributes;
+        attributes.OpenForEntity(*color.Get());
+        EXPECT_EQ(attributes->name, expected[i].second);
+        EXPECT_NE(database.GetEntityStore().GetAttributesKey(key),
+                  database.GetTypeAttributes(kTypeSystemColorDefinition))
+            << "attributes of its own";
+    }
+    EXPECT_TRUE(database.IsModified());
+    EXPECT_TRUE(database.GetDefaultColorKeys(kTypeColorDefinition).IsEmpty());
+}
+
+TEST(CEntityDatabase, FirstEntityOfATypeMakesItsAttributesAndDefaultColour)
+{
+    RegisterTestEntityTypes();
+    CEntityDatabase database;
+    CEntityStore& store = database.GetEntityStore();
+    const std::uint64_t attributesBefore = store.GetKeysOfType(kTypeEntityAttributes).Size();
+    const std::uint64_t coloursBefore = store.GetKeysOfType(kTypeSystemColorDefinition).Size();
+    CEntityKey first = kNoEntity;
+    ASSERT_TRUE(database.CreateEntity(kTypeTestEntity, first));
+    // One shared attributes entity, plus the colour's own attributes.
+    EXPECT_EQ(store.GetKeysOfType(kTypeEntityAttributes).Size(), attributesBefore + 2);
+    EXPECT_EQ(store.GetKeysOfType(kTypeSystemColorDefinition).Size(), coloursBefore + 1);
+    const EntityList colours = database.GetDefaultColorKeys(kTypeTestEntity);
+    ASSERT_EQ(colours.Size(), 1u);
+    CEntityAttributesHolderR colourName;
+    colourName.OpenByKey(&database, colours.Elements()[0], true);
+    EXPECT_EQ(colourName->name, "Default color for ");  // test types have no display name
+
+    CEntityKey second = kNoEntity;
+    ASSERT_TRUE(database.CreateEntity(kTypeTestEntity, second));
+    EXPECT_EQ(store.GetKeysOfType(kTypeEntityAttributes).Size(), attributesBefore + 2);
+    EXPECT_EQ(store.GetAttributesKey(first), store.GetAttributesKey(second));
+}
+
+TEST(CEntityDatabase, AttributeWriteGivesPrivateAttributes)
+{
+    RegisterTestEntityTypes();
+    CEntityDatabase database;
+    CEntityKey key = kNoEntity;
+    ASSERT_TRUE(database.CreateEntity(kTypeTestEntity, key));
+    const CEntityKey shared = database.GetTypeAttributes(kTypeTestEntity);
+    CEntityHolderR<CTestEntity> entity(&database, key);
+    {
+        CEntityAttributesHolderW attributes(*entity.Get());
+        attributes->SetName("mine");
+        attributes->number = 7;
+        attributes->showNumber = true;
+        EXPECT_EQ(attributes->ownerType, kTypeTestEntity);
+        EXPECT_EQ(attributes->GetDisplayName(), "mine (7)");
+    }
+    const CEntityKey own = database.GetEntityStore().GetAttributesKey(key);
+    EXPECT_NE(own, shared);
+    { CEntityAttributesHolderW again(*entity.Get()); }
+    EXPECT_EQ(database.GetEntityStore().GetAttributesKey(key), own) << "reused";
+    CEntityHolderR<CEntityAttributes> sharedAttributes(&database, shared);
+    EXPECT_EQ(sharedAttributes->name, "");
+}
+
+TEST(CEntityDatabase, SingletonOfAnUncreatableTypeRaises)
+{
+    CEntityDatabase database;
+    EXPECT_EQ(FailureText([&] { database.GetSingletonEntity(31337); }),
+              "Failed to create new entity. [exception thrown from Templates\\EntityHolderW, line 87.]");
+    RegisterTestEntityTypes();
+    const CEntityKey once = database.GetSingletonEntity(kTypeTestEntity);
+    EXPECT_EQ(database.GetSingletonEntity(kTypeTestEntity), once);
+}
+
+TEST(CEntityDatabase, ShutdownWhileAPlanRunsJoinsEveryThread)
+{
+    std::atomic<bool> started{false};
+    {
+        CEntityDatabase database;
+        CPlanScheduler& queue = database.GetPlanScheduler();
+        queue.SetRunDriver([&](CEntityKey, CPlanQueueEntry& entry) {
+            started = true;
+            started.notify_all();
+            // A stub plan that runs until it is cancelled.
+            while (entry.state != kPlanCancelled)
+                entry.WaitWhileSuspended();
+        });
+        queue.Submit(100, kPlanBlocked);
+        queue.Submit(101, kPlanReady);
+        EXPECT_TRUE(database.StartSingleExecutioner(100)) << "queued but blocked";
+        EXPECT_FALSE(database.StartSingleExecutioner(999));
+        EXPECT_FALSE(database.StartSingleExecutioner(kNoEntity));
+        started.wait(false);
+        const CEntityKey collection = database.CreateQueuedPlanCollection();
+        EXPECT_NE(collection, kNoEntity);
+    }
+    EXPECT_TRUE(started);
+}
+
+TEST(CEntityDatabase, ErrorLinesReachTheErrorLog)
+{
+    CEntityDatabase database;
+    CLogFilePtr(kLogError, &database).AppendText("checksum failed");
+    CLogFilePtr(kLogWarning, &database).AppendText("only a warning");
+    const std::vector<CString> lines = database.GetErrorLog().TakeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("checksum failed"), CString::npos);
+}

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "Database/EntityDatabase.h"
+#include "Database/EntityPageFile.h"
+#include "Database/EntityStore.h"
+#include "Database/EntityArchiveCounter.h"
+#include "Support/TestEntities.h"
+#include "Templates/EntityHolder.h"
+
+namespace {
+constexpr std::int32_t kTypePagedEntity = 9904;
+
+// An entity that loads what it saves, so a paged-in copy can be compared.
+class CPagedEntity : public CEntityBase
+{
+public:
+    CPagedEntity() : CEntityBase(kTypePagedEntity) {}
+    void Save(EntityArchive& archive) override
+    {
+        CEntityBase::Save(archive);
+        archive.WriteValue(counter);
+    }
+    void Load(EntityArchive& archive) override
+    {
+        std::uint32_t version = 0;
+        archive.ReadUInt32(version).ReadValue(counter);
+    }
+
+    std::int32_t counter = 0;
+};
+
+// A store whose clock and load the test sets, with the rounds run by hand.
+class CLazyPagingTest : public ::testing::Test
+{
+protected:
+    CLazyPagingTest()
+        : database(SPagingEnvironment{.now = [this] { return clock.load(); },
+                                      .memoryLoad = [this] { return load.load(); },
+                                      .startThreads = false})
+    {
+        RegisterTestEntityTypes();
+        static const bool registered = CDatabaseFactory::Instance().Register(
+            kTypePagedEntity,
+            {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CPagedEntity>(); }, 0, 0,
+             kCategoryOther});
+        (void)registered;
+    }
+
+    CEntityKey MakeCommitted(std::int32_t counter)
+    {
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CPagedEntity> entity(&database, kTypePagedEntity, key);
+            entity->counter = counter;
+        }
+        store().CommitEntity(key);
+        return key;
+    }
+    CEntityStore& store() { return database.GetEntityStore(); }
+    std::uint8_t State(CEntityKey key) { return store().FindAttributes(key)->state; }
+    void ArchiveAll()
+    {
+        while (store().ArchiveNext() == CEntityStore::EArchiveStep::kWritten) {
+        }
+    }
+    std::size_t PagerRound() { return store().PageOutIdle(clock, PagerSettingsForLoad(load)); }
+
+    std::atomic<std::int64_t> clock{1000};
+    std::atomic<std::uint32_t> load{80};
+    CEntityDatabase database;
+};
+}  // namespace
+
+TEST_F(CLazyPagingTest, IdleWrittenEntityIsDroppedAndReadBackEqual)
+{
+    const CEntityKey key = MakeCommitted(17);
+    ArchiveAll();
+    EXPECT_EQ(State(key), 3);
+    clock += 6;  // past the 5 s age of an 80 % load
+    EXPECT_GE(PagerRound(), 1u);
+    EXPECT_EQ(State(key), 7);
+    CEntityHolderR<CPagedEntity> back(&database, key);
+    EXPECT_EQ(back->counter, 17);
+    EntityArchiveCounter original(&database), paged(&database);
+    original.WriteEntity(key, false);
+    EXPECT_EQ(original.GetTotal(), 4u + 4) << "the saved record of the paged-in copy";
+    EXPECT_EQ(State(key), 3);
+}
+
+TEST_F(CLazyPagingTest, HeldOrUnwrittenEntitiesStay)
+{
+    const CEntityKey held = MakeCommitted(2);
+    ArchiveAll();
+    const CEntityKey unwritten = MakeCommitted(1);
+    CEntityHolderR<CPagedEntity> reader(&database, held);
+    clock += 1000000;
+    PagerRound();
+    EXPECT_EQ(State(held), 3) << "held for reading";
+    EXPECT_EQ(State(unwritten), 1) << "committed but not yet written";
+}
+
+TEST_F(CLazyPagingTest, ChangedEntityWaitsForItsNewestRecord)
+{
+    const CEntityKey key = MakeCommitted(1);
+    ArchiveAll();
+    {
+        CEntityHolderW<CPagedEntity> writer;
+        writer.Attach(&database, key);
+        writer->counter = 2;
+    }
+    EXPECT_EQ(State(key), 1) << "the change is only in memory";
+    clock += 100;
+    PagerRound();
+    EXPECT_EQ(State(key), 1) << "not dropped before the new record is written";
+    ArchiveAll();
+    clock += 100;
+    PagerRound();
+    ASSERT_EQ(State(key), 7);
+    CEntityHolderR<CPagedEntity> back(&database, key);
+    EXPECT_EQ(back->counter, 2);
+}
+
+TEST_F(CLazyPagingTest, WriterHeldKeyLetsLaterKeysGoFirst)
+{
+    const CEntityKey first = MakeCommitted(1);
+    const CEntityKey second = MakeCommitted(2);
+    CEntityHolderW<CPagedEntity> writer;
+    writer.Attach(&database, first);
+    ArchiveAll();
+    EXPECT_EQ(State(second), 3);
+    EXPECT_EQ(State(first), 1);
+    EXPECT_EQ(store().ArchiveNext(), CEntityStore::EArchiveStep::kNothingToWrite)
+        << "no busy retry while the writer holds the key";
+    writer.Reset();
+    ArchiveAll();
+    EXPECT_EQ(State(first), 3);
+}
+
+TEST(SPagerSettings, AgeAndBatchByMemoryLoad)
+{
+    struct Case { std::uint32_t load; std::int64_t age; std::uint64_t limit; };
+    const Case cases[] = {{34, 604800, 50}, {35, 600, 50}, {49, 600, 50},
+                          {69, 30, 1000}, {70, 5, 0xFFFFFFFF}, {80, 5, 0xFFFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.load);
+        EXPECT_EQ(PagerSettingsForLoad(c.load).age, c.age);
+        EXPECT_EQ(PagerSettingsForLoad(c.load).batchLimit, c.limit);
+    }
+}
+
+TEST(EntityPageFile, PrivateTemporaryFileRemovedWithIt)
+{
+    std::filesystem::path path;
+    {
+        EntityPageFile file;
+        path = file.Path();
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(path.filename().string().rfind("VL", 0), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(CLazyPaging, ThreadsPageOutWithinOneRoundAndEndAtShutdown)
+{
+    RegisterTestEntityTypes();
+    std::atomic<std::int64_t> clock{1000};
+    CEntityDatabase database(SPagingEnvironment{.now = [&] { return clock.load(); },
+                                                .memoryLoad = [] { return 80u; },
+                                                .startThreads = true});
+    CEntityKey key = kNoEntity;
+    { CEntityHolderW<CTestEntity> entity(&database, kTypeTestEntity, key); }
+    CEntityStore& store = database.GetEntityStore();
+    store.CommitEntity(key);
+    CLazyPaging& paging = *store.GetLazyPaging();
+    // The archiver writes as soon as the key is queued; the pager then drops
+    // it on the first round after the clock has passed the age.
+    while (store.FindAttributes(key)->state != 7) {
+        clock += 10;
+        const std::uint64_t rounds = paging.PagerRounds();
+        paging.WakePager();
+        paging.WaitForPagerRounds(rounds);
+    }
+    CEntityHolderR<CTestEntity> back(&database, key);
+    EXPECT_TRUE(back.Get());
+}
