@@ -8,6 +8,7 @@
 #include "IGES/IGESNull.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessSimpleCurve.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/SourceEntity.h"
 
@@ -167,7 +168,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {3001, 6258, 3, 0, &Make<CPendingEntity<3001, CEntityBase>>},  // CPKSPCurve
     {3002, 6259, 3, 0, &Make<CPendingEntity<3002, CEntityBase>>},  // CPKBoundaryLoop
     {3003, 6260, 1, 16, &Make<CPendingEntity<3003, CEntityBase>>},  // CPKTrimmedSurface
-    {5012, 6053, 12, 29, &Make<CPendingEntity<5012, CEntityBase>>},  // CTessSimpleCurve
+    {5012, 6053, 12, 29, &Make<CTessSimpleCurve>},  // CTessSimpleCurve
     {5014, 6054, 12, 30, &Make<CPendingEntity<5014, CEntityBase>>},  // CTessPCurve
     {5020, 6055, 12, 23, &Make<CPendingEntity<5020, CEntityBase>>},  // CTessSimpleNet
     {5030, 6057, 12, 25, &Make<CPendingEntity<5030, CEntityBase>>},  // CTessUntrimmedSurface

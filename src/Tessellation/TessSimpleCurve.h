@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Database/EntityBase.h"
+#include "Database/PendingEntity.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 
@@ -15,6 +16,10 @@ class CTessSimpleCurve : public CEntityBase
 {
 public:
     CTessSimpleCurve() : CEntityBase(kTypeTessSimpleCurve) {}
+
+    // Its archive record is not built yet: a half curve must never reach a file.
+    void Save(EntityArchive&) override { RefusePendingEntitySave(); }
+    void Load(EntityArchive&) override {}
 
     MsArray points;
     std::unique_ptr<GridC> grid;  // null for a curve without a pass

@@ -180,11 +180,14 @@ TEST(MakeProblemReport, PlanOfADatabaseWithoutItsMacroGivesNoReport)
     CScratchFolder temp;
     CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path());
     RegisterTestEntityTypes();
-    CEntityDatabase database;
-    CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(database.CreateEntity(kTypeTestPlan, plan));
-    // Plans cannot be written as macro source yet: the report stops there
-    // and leaves nothing behind.
-    MakeProblemReport(database, plan, false, "comment", true);
+    {
+        CEntityDatabase database;
+        CEntityKey plan = kNoEntity;
+        ASSERT_TRUE(database.CreateEntity(kTypeTestPlan, plan));
+        // Plans cannot be written as macro source yet: the report stops there
+        // and leaves nothing behind.
+        MakeProblemReport(database, plan, false, "comment", true);
+    }
+    // Counted once the database, whose paging file lives there too, is gone.
     EXPECT_EQ(FilesIn(temp.Path()), 0u);
 }

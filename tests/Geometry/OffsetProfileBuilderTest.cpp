@@ -242,10 +242,6 @@ TEST(COffsetProfileBuilder, RandomStarsOffsetToTheirDistance)
 
 TEST(COffsetProfileBuilder, ReadsTheCurveFromTheDatabase)
 {
-    static const bool registered = CDatabaseFactory::Instance().Register(
-        kTypeTessSimpleCurve,
-        {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTessSimpleCurve>(); }, 6053, 12, 29});
-    (void)registered;
     CEntityDatabase database;
     CEntityKey key = kNoEntity;
     {
