@@ -27,12 +27,12 @@ public:
     // Declarators and loop variables answer these; every other node answers false.
     virtual bool DeclareAsLocal(const CMacroType& type);
     virtual bool DeclareAsGlobal(const CMacroType& type);
+    // Whether the subtree is well typed; reports what is not, may put
+    // conversion nodes in place of children and fixes the node's type.
     // returnType is the declared type of the function being checked.
-    // Placeholder: the type checks of the node kinds are not built yet, so
-    // every node passes.
-    virtual bool Check(CMacroEnvironment& environment, const CMacroType& returnType);
-    // Placeholder: evaluation of the node kinds is not built yet; every node
-    // raises the run-time error at its own location.
+    virtual bool Check(CMacroEnvironment& environment, const CMacroType& returnType) = 0;
+    // True to go on, false after a return statement. Expressions leave one
+    // entry on the value stack, statements none.
     virtual bool Evaluate(CMacroRuntimeContext& context);
 
     // Replaces operand by a conversion to target where the language converts
@@ -49,6 +49,11 @@ public:
     void SetLocation(const char* sourceName, std::int32_t line);
 
 protected:
+    // The first type a node is given stays: checking a node again changes nothing.
+    void TakeType(const CMacroType& type);
+    // The run-time error at this node.
+    [[noreturn]] void RaiseAtNode() const;
+
     CMacroType m_type;  // unset ({0; 0}) for statements
     const char* m_sourceName = nullptr;
     std::int32_t m_sourceLine = 0;
@@ -83,6 +88,7 @@ class CMacroVariableNode : public CMacroNode
 {
 public:
     explicit CMacroVariableNode(CMacroSymbol* symbol);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     // A symbol that has no kind yet becomes a variable of the type; one that
     // has a kind keeps it (the parser reports redefinitions).
     bool DeclareAsLocal(const CMacroType& type) override;
@@ -102,6 +108,7 @@ class CMacroLiteralNode : public CMacroNode
 public:
     explicit CMacroLiteralNode(std::unique_ptr<MList> value);
     ~CMacroLiteralNode() override;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
 
     const MList& Value() const { return *m_value; }
 
@@ -114,6 +121,7 @@ class CMacroLiteralListNode : public CMacroNode
 {
 public:
     explicit CMacroLiteralListNode(CNodeListPtr elements);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     CNodeList& Elements() { return *m_elements; }
     const CNodeList& Elements() const { return *m_elements; }
 
@@ -126,6 +134,7 @@ class CMacroFunctionCallNode : public CMacroNode
 {
 public:
     CMacroFunctionCallNode(CMacroSymbol* function, CNodeListPtr arguments);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     CMacroSymbol* Function() const { return m_function; }
     CNodeList& Arguments() { return *m_arguments; }
     const CNodeList& Arguments() const { return *m_arguments; }
@@ -172,6 +181,7 @@ class CMacroUnaryOperationNode : public CMacroNode, public CMacroOperand
 {
 public:
     explicit CMacroUnaryOperationNode(CMacroNodePtr operand);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
 };
 
 // "-" expression
@@ -186,6 +196,7 @@ class CMacroNotNode : public CMacroNode, public CMacroOperand
 {
 public:
     explicit CMacroNotNode(CMacroNodePtr operand);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
 };
 
 // expression op expression, for the arithmetic operators.
@@ -193,6 +204,18 @@ class CMacroBinaryOperationNode : public CMacroNode, public CMacroOperands
 {
 public:
     CMacroBinaryOperationNode(CMacroNodePtr left, CMacroNodePtr right);
+
+protected:
+    // The check all arithmetic operators share; operatorIndex is one of kAdd ... kModulus.
+    bool CheckOperation(CMacroEnvironment& environment, const CMacroType& returnType,
+                        int operatorIndex);
+
+public:
+    static constexpr int kAdd = 0;
+    static constexpr int kSubtract = 1;
+    static constexpr int kMultiply = 2;
+    static constexpr int kDivide = 3;
+    static constexpr int kModulus = 4;
 };
 
 // expression "+" expression
@@ -200,6 +223,10 @@ class CMacroAddNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kAdd);
+    }
 };
 
 // expression "-" expression
@@ -207,6 +234,10 @@ class CMacroSubtractNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kSubtract);
+    }
 };
 
 // expression "*" expression
@@ -214,6 +245,10 @@ class CMacroMultiplyNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kMultiply);
+    }
 };
 
 // expression "/" expression
@@ -221,6 +256,10 @@ class CMacroDivideNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kDivide);
+    }
 };
 
 // expression "%" expression
@@ -228,6 +267,10 @@ class CMacroModulusNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kModulus);
+    }
 };
 
 // expression op expression, for the comparisons; a constant singlet bool.
@@ -235,6 +278,7 @@ class CMacroBinaryConditionNode : public CMacroNode, public CMacroOperands
 {
 public:
     CMacroBinaryConditionNode(CMacroNodePtr left, CMacroNodePtr right);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
 };
 
 // expression "==" expression
@@ -284,6 +328,7 @@ class CMacroAndNode : public CMacroNode, public CMacroOperands
 {
 public:
     CMacroAndNode(CMacroNodePtr left, CMacroNodePtr right);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
 };
 
 // expression "||" expression
@@ -291,6 +336,7 @@ class CMacroOrNode : public CMacroNode, public CMacroOperands
 {
 public:
     CMacroOrNode(CMacroNodePtr left, CMacroNodePtr right);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
 };
 
 // expression "?" expression ":" expression
@@ -299,6 +345,7 @@ class CMacroConditionalNode : public CMacroNode
 public:
     CMacroConditionalNode(CMacroNodePtr condition, CMacroNodePtr thenValue,
                           CMacroNodePtr elseValue);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     CMacroNodePtr& Condition() { return m_condition; }
     CMacroNodePtr& ThenValue() { return m_then; }
     CMacroNodePtr& ElseValue() { return m_else; }
@@ -317,6 +364,7 @@ class CMacroConversionNode : public CMacroNode, public CMacroOperand
 {
 public:
     CMacroConversionNode(CMacroNodePtr operand, const CMacroType& target);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool DeclareAsLocal(const CMacroType& type) override;
     bool DeclareAsGlobal(const CMacroType& type) override;
     const CMacroType& Target() const { return m_target; }
@@ -330,6 +378,7 @@ class CMacroAssignmentNode : public CMacroNode
 {
 public:
     CMacroAssignmentNode(CMacroNodePtr target, CMacroNodePtr value);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool DeclareAsLocal(const CMacroType& type) override;
     bool DeclareAsGlobal(const CMacroType& type) override;
 
@@ -348,6 +397,7 @@ class CMacroDripAssignmentNode : public CMacroAssignmentNode
 {
 public:
     using CMacroAssignmentNode::CMacroAssignmentNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
 };
 
 // type declarators ";" inside a function.
@@ -355,6 +405,7 @@ class CMacroVariableDeclarationNode : public CMacroNode
 {
 public:
     explicit CMacroVariableDeclarationNode(CNodeListPtr declarators);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     CNodeList& Declarators() { return *m_declarators; }
     const CNodeList& Declarators() const { return *m_declarators; }
 
@@ -367,6 +418,7 @@ class CMacroBlockNode : public CMacroNode
 {
 public:
     CMacroBlockNode(CNodeListPtr statements, CMacroSymbolTablePtr scope);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     CNodeList& Statements() { return *m_statements; }
     const CNodeList& Statements() const { return *m_statements; }
     const CMacroSymbolTable& Scope() const { return *m_scope; }
@@ -381,6 +433,7 @@ class CMacroIfNode : public CMacroNode
 {
 public:
     CMacroIfNode(CMacroNodePtr condition, CMacroNodePtr thenStatement, CMacroNodePtr elseStatement);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     CMacroNodePtr& Condition() { return m_condition; }
     const CMacroNode& Condition() const { return *m_condition; }
     const CMacroNode& ThenStatement() const { return *m_then; }
@@ -415,6 +468,7 @@ class CMacroWhileNode : public CMacroNode, public CMacroLoop
 {
 public:
     CMacroWhileNode(CMacroNodePtr condition, CMacroNodePtr body);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
 };
 
 // do statement while "(" expression ")" ";"
@@ -422,6 +476,7 @@ class CMacroDoNode : public CMacroNode, public CMacroLoop
 {
 public:
     CMacroDoNode(CMacroNodePtr condition, CMacroNodePtr body);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
 };
 
 // for "(" [type] identifier in expression ")" statement
@@ -429,7 +484,9 @@ class CMacroForNode : public CMacroNode
 {
 public:
     CMacroForNode(CMacroNodePtr variable, CMacroNodePtr list, CMacroNodePtr body);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     const CMacroNode& Variable() const { return *m_variable; }
+    CMacroNodePtr& List() { return m_list; }
     const CMacroNode& List() const { return *m_list; }
     const CMacroNode& Body() const { return *m_body; }
 
@@ -444,7 +501,9 @@ class CMacroReturnNode : public CMacroNode
 {
 public:
     explicit CMacroReturnNode(CMacroNodePtr value);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     const CMacroNode* Value() const { return m_value.get(); }  // null without a value
+    CMacroNodePtr& ValueSlot() { return m_value; }
 
 private:
     CMacroNodePtr m_value;

@@ -143,10 +143,8 @@ TEST(CMacroFunction, CheckArgumentsConvertsWhereTheLanguageDoes)
          "list",
          {"test(1): error: cannot convert from constant real to singlet real"}},
         {"g(1, 2)", false, "literal", {}},
-        {"h(2.5)",
-         true,
-         "conversion",
-         {"test(1): warning: Conversion from real to int. Possible loss of data."}},
+        // The compile's own check converted it already, with its warning.
+        {"h(2.5)", true, "conversion", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -156,9 +154,13 @@ TEST(CMacroFunction, CheckArgumentsConvertsWhereTheLanguageDoes)
             "test"));
         const auto& list = dynamic_cast<const CMacroAssignmentNode&>(
             *(*fixture.environment.Initialisers().back())[0]);
-        auto& call =
-            const_cast<CMacroFunctionCallNode&>(dynamic_cast<const CMacroFunctionCallNode&>(
-                *dynamic_cast<const CMacroLiteralListNode&>(list.Value()).Elements()[0]));
+        // The element check may have wrapped the call in a conversion to real.
+        const CMacroNode* element =
+            dynamic_cast<const CMacroLiteralListNode&>(list.Value()).Elements()[0].get();
+        if (auto* conversion = dynamic_cast<const CMacroConversionNode*>(element))
+            element = &conversion->Operand();
+        auto& call = const_cast<CMacroFunctionCallNode&>(
+            dynamic_cast<const CMacroFunctionCallNode&>(*element));
         CMacroFunction* function = fixture.environment.FindFunctionByName(call.Function()->name);
         fixture.sink.lines.clear();
         EXPECT_EQ(function->CheckArguments(fixture.environment, call.Arguments()), c.valid);
