@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Cxyz.h"
 #include "Macro/MacroSymbol.h"
 #include "Macro/MacroType.h"
 #include "Platform/CString.h"
@@ -89,6 +90,7 @@ class CMacroVariableNode : public CMacroNode
 public:
     explicit CMacroVariableNode(CMacroSymbol* symbol);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     // A symbol that has no kind yet becomes a variable of the type; one that
     // has a kind keeps it (the parser reports redefinitions).
     bool DeclareAsLocal(const CMacroType& type) override;
@@ -109,6 +111,7 @@ public:
     explicit CMacroLiteralNode(std::unique_ptr<MList> value);
     ~CMacroLiteralNode() override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 
     const MList& Value() const { return *m_value; }
 
@@ -122,6 +125,7 @@ class CMacroLiteralListNode : public CMacroNode
 public:
     explicit CMacroLiteralListNode(CNodeListPtr elements);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CNodeList& Elements() { return *m_elements; }
     const CNodeList& Elements() const { return *m_elements; }
 
@@ -135,6 +139,7 @@ class CMacroFunctionCallNode : public CMacroNode
 public:
     CMacroFunctionCallNode(CMacroSymbol* function, CNodeListPtr arguments);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CMacroSymbol* Function() const { return m_function; }
     CNodeList& Arguments() { return *m_arguments; }
     const CNodeList& Arguments() const { return *m_arguments; }
@@ -182,6 +187,9 @@ class CMacroUnaryOperationNode : public CMacroNode, public CMacroOperand
 public:
     explicit CMacroUnaryOperationNode(CMacroNodePtr operand);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
+    virtual double RealOp(double a) const = 0;
+    virtual std::int32_t IntOp(std::int32_t a) const = 0;
 };
 
 // "-" expression
@@ -189,6 +197,8 @@ class CMacroMinusNode : public CMacroUnaryOperationNode
 {
 public:
     using CMacroUnaryOperationNode::CMacroUnaryOperationNode;
+    double RealOp(double a) const override;
+    std::int32_t IntOp(std::int32_t a) const override;
 };
 
 // "!" expression
@@ -197,6 +207,7 @@ class CMacroNotNode : public CMacroNode, public CMacroOperand
 public:
     explicit CMacroNotNode(CMacroNodePtr operand);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // expression op expression, for the arithmetic operators.
@@ -204,6 +215,15 @@ class CMacroBinaryOperationNode : public CMacroNode, public CMacroOperands
 {
 public:
     CMacroBinaryOperationNode(CMacroNodePtr left, CMacroNodePtr right);
+    bool Evaluate(CMacroRuntimeContext& context) override;
+
+    // The operator on values of each code; an operator a code lacks raises
+    // the run-time error at the node.
+    virtual Cxyz<double> PointScalarOp(const Cxyz<double>& a, double s) const;
+    virtual Cxyz<double> PointOp(const Cxyz<double>& a, const Cxyz<double>& b) const;
+    virtual CString StringOp(const CString& a, const CString& b) const;
+    virtual double RealOp(double a, double b) const;
+    virtual std::int32_t IntOp(std::int32_t a, std::int32_t b) const = 0;
 
 protected:
     // The check all arithmetic operators share; operatorIndex is one of kAdd ... kModulus.
@@ -227,6 +247,10 @@ public:
     {
         return CheckOperation(environment, returnType, kAdd);
     }
+    Cxyz<double> PointOp(const Cxyz<double>& a, const Cxyz<double>& b) const override;
+    CString StringOp(const CString& a, const CString& b) const override;
+    double RealOp(double a, double b) const override;
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression "-" expression
@@ -238,6 +262,9 @@ public:
     {
         return CheckOperation(environment, returnType, kSubtract);
     }
+    Cxyz<double> PointOp(const Cxyz<double>& a, const Cxyz<double>& b) const override;
+    double RealOp(double a, double b) const override;
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression "*" expression
@@ -249,6 +276,9 @@ public:
     {
         return CheckOperation(environment, returnType, kMultiply);
     }
+    Cxyz<double> PointScalarOp(const Cxyz<double>& a, double s) const override;
+    double RealOp(double a, double b) const override;
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression "/" expression
@@ -260,6 +290,9 @@ public:
     {
         return CheckOperation(environment, returnType, kDivide);
     }
+    Cxyz<double> PointScalarOp(const Cxyz<double>& a, double s) const override;
+    double RealOp(double a, double b) const override;
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression "%" expression
@@ -271,6 +304,7 @@ public:
     {
         return CheckOperation(environment, returnType, kModulus);
     }
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression op expression, for the comparisons; a constant singlet bool.
@@ -279,6 +313,14 @@ class CMacroBinaryConditionNode : public CMacroNode, public CMacroOperands
 public:
     CMacroBinaryConditionNode(CMacroNodePtr left, CMacroNodePtr right);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
+
+    // Whether the comparison holds for operands whose order is given as the
+    // sign of order (a before b: negative). Points and entities have no order
+    // of their own: points answer only equality, entities compare their keys.
+    virtual bool Holds(int order) const = 0;
+    // Whether the comparison is one of equality (== or !=).
+    virtual bool IsEquality() const { return false; }
 };
 
 // expression "==" expression
@@ -286,6 +328,8 @@ class CMacroEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order == 0; }
+    bool IsEquality() const override { return true; }
 };
 
 // expression "!=" expression
@@ -293,6 +337,8 @@ class CMacroNotEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order != 0; }
+    bool IsEquality() const override { return true; }
 };
 
 // expression "<" expression
@@ -300,6 +346,7 @@ class CMacroLessThanNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order < 0; }
 };
 
 // expression "<=" expression
@@ -307,6 +354,7 @@ class CMacroLessThanEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order <= 0; }
 };
 
 // expression ">" expression
@@ -314,6 +362,7 @@ class CMacroGreaterThanNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order > 0; }
 };
 
 // expression ">=" expression
@@ -321,6 +370,7 @@ class CMacroGreaterThanEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order >= 0; }
 };
 
 // expression "&&" expression
@@ -329,6 +379,7 @@ class CMacroAndNode : public CMacroNode, public CMacroOperands
 public:
     CMacroAndNode(CMacroNodePtr left, CMacroNodePtr right);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // expression "||" expression
@@ -337,6 +388,7 @@ class CMacroOrNode : public CMacroNode, public CMacroOperands
 public:
     CMacroOrNode(CMacroNodePtr left, CMacroNodePtr right);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // expression "?" expression ":" expression
@@ -346,6 +398,7 @@ public:
     CMacroConditionalNode(CMacroNodePtr condition, CMacroNodePtr thenValue,
                           CMacroNodePtr elseValue);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CMacroNodePtr& Condition() { return m_condition; }
     CMacroNodePtr& ThenValue() { return m_then; }
     CMacroNodePtr& ElseValue() { return m_else; }
@@ -365,6 +418,7 @@ class CMacroConversionNode : public CMacroNode, public CMacroOperand
 public:
     CMacroConversionNode(CMacroNodePtr operand, const CMacroType& target);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     bool DeclareAsLocal(const CMacroType& type) override;
     bool DeclareAsGlobal(const CMacroType& type) override;
     const CMacroType& Target() const { return m_target; }
@@ -379,6 +433,7 @@ class CMacroAssignmentNode : public CMacroNode
 public:
     CMacroAssignmentNode(CMacroNodePtr target, CMacroNodePtr value);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     bool DeclareAsLocal(const CMacroType& type) override;
     bool DeclareAsGlobal(const CMacroType& type) override;
 
@@ -398,6 +453,7 @@ class CMacroDripAssignmentNode : public CMacroAssignmentNode
 public:
     using CMacroAssignmentNode::CMacroAssignmentNode;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // type declarators ";" inside a function.
@@ -406,6 +462,7 @@ class CMacroVariableDeclarationNode : public CMacroNode
 public:
     explicit CMacroVariableDeclarationNode(CNodeListPtr declarators);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CNodeList& Declarators() { return *m_declarators; }
     const CNodeList& Declarators() const { return *m_declarators; }
 
@@ -419,6 +476,7 @@ class CMacroBlockNode : public CMacroNode
 public:
     CMacroBlockNode(CNodeListPtr statements, CMacroSymbolTablePtr scope);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CNodeList& Statements() { return *m_statements; }
     const CNodeList& Statements() const { return *m_statements; }
     const CMacroSymbolTable& Scope() const { return *m_scope; }
@@ -434,6 +492,7 @@ class CMacroIfNode : public CMacroNode
 public:
     CMacroIfNode(CMacroNodePtr condition, CMacroNodePtr thenStatement, CMacroNodePtr elseStatement);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CMacroNodePtr& Condition() { return m_condition; }
     const CMacroNode& Condition() const { return *m_condition; }
     const CMacroNode& ThenStatement() const { return *m_then; }
@@ -469,6 +528,7 @@ class CMacroWhileNode : public CMacroNode, public CMacroLoop
 public:
     CMacroWhileNode(CMacroNodePtr condition, CMacroNodePtr body);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // do statement while "(" expression ")" ";"
@@ -477,6 +537,7 @@ class CMacroDoNode : public CMacroNode, public CMacroLoop
 public:
     CMacroDoNode(CMacroNodePtr condition, CMacroNodePtr body);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // for "(" [type] identifier in expression ")" statement
@@ -485,6 +546,7 @@ class CMacroForNode : public CMacroNode
 public:
     CMacroForNode(CMacroNodePtr variable, CMacroNodePtr list, CMacroNodePtr body);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     const CMacroNode& Variable() const { return *m_variable; }
     CMacroNodePtr& List() { return m_list; }
     const CMacroNode& List() const { return *m_list; }
@@ -502,6 +564,7 @@ class CMacroReturnNode : public CMacroNode
 public:
     explicit CMacroReturnNode(CMacroNodePtr value);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     const CMacroNode* Value() const { return m_value.get(); }  // null without a value
     CMacroNodePtr& ValueSlot() { return m_value; }
 

@@ -106,17 +106,17 @@ TEST(CMacroFunction, ExecuteLeavesTheStackAsItFoundIt)
 {
     SMacroFixture fixture;
     ASSERT_TRUE(fixture.environment.CompileString(
-        "void idle(int p) { }\nvoid fails(int p)\n{\n  int a;\n}", "test"));
+        "void idle(int p) { }\nvoid fails(int p)\n{\n  int a;\n  a += 1;\n}", "test"));
     CMacroRuntimeContext context(fixture.environment);
     const std::int64_t before = context.Stack().EntryCount();
     EXPECT_TRUE(fixture.environment.FindFunctionByName("idle")->Execute(context));
     EXPECT_EQ(context.Stack().EntryCount(), before);
 
-    // Statements do not evaluate yet: the first one raises at its own line,
-    // and the function's marks and locals are gone when the error leaves it.
+    // The local is never assigned: reading it raises without location, and
+    // the function's marks and locals are gone when the error leaves it.
     EXPECT_EQ(
         FailureText([&] { fixture.environment.FindFunctionByName("fails")->Execute(context); }),
-        "A runtime error occured while executing test, line 4.");
+        "A runtime error occured while executing , line 0.");
     EXPECT_EQ(context.Stack().EntryCount(), before);
     EXPECT_EQ(context.Stack().Base(), 0);
 }
