@@ -553,34 +553,34 @@ bool ConditionHolds(CMacroNodePtr& condition, CMacroRuntimeContext& context)
 }
 }  // namespace
 
-bool CMacroWhileNode::Evaluate(CMacroRuntimeContext& context)
+namespace {
+// The passes of while and do; a do loop runs its body before the first test.
+// Each pass is a cancellation point for the host.
+bool RunLoop(CMacroNodePtr& condition, CMacroNodePtr& body, CMacroRuntimeContext& context,
+             bool testFirst)
 {
     CMacroMarkScope mark(context);
     bool result = true;
-    bool holds = ConditionHolds(m_condition, context);
+    bool holds = !testFirst || ConditionHolds(condition, context);
     while (holds && result) {
         context.CheckCancelled();
-        CMacroMarkScope body(context);
-        result = m_body->Evaluate(context);
+        CMacroMarkScope pass(context);
+        result = body->Evaluate(context);
         if (result)
-            holds = ConditionHolds(m_condition, context);
+            holds = ConditionHolds(condition, context);
     }
     return result;
+}
+}  // namespace
+
+bool CMacroWhileNode::Evaluate(CMacroRuntimeContext& context)
+{
+    return RunLoop(m_condition, m_body, context, true);
 }
 
 bool CMacroDoNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
-    bool result = true;
-    bool holds = true;
-    while (holds && result) {
-        context.CheckCancelled();
-        CMacroMarkScope body(context);
-        result = m_body->Evaluate(context);
-        if (result)
-            holds = ConditionHolds(m_condition, context);
-    }
-    return result;
+    return RunLoop(m_condition, m_body, context, false);
 }
 
 namespace {
