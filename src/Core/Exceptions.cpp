@@ -69,14 +69,14 @@ bool CExceptionSourceLocation::GetErrorMessage(char* buffer, std::size_t capacit
 }
 
 CMacroRuntimeException::CMacroRuntimeException(const char* name, int line)
-    : m_name(name), m_line(line)
+    : m_hasName(name != nullptr), m_name(name ? name : ""), m_line(line)
 {
 }
 
 bool CMacroRuntimeException::GetErrorMessage(char* buffer, std::size_t capacity,
                                              unsigned* helpContext) const
 {
-    const CString text = MessageText(kMsgMacroRuntimeError, m_name ? m_name : "", m_line);
+    const CString text = MessageText(kMsgMacroRuntimeError, m_name.c_str(), m_line);
     return Answer(text, buffer, capacity, helpContext, true);
 }
 

@@ -32,15 +32,18 @@ private:
 class CMacroRuntimeException : public CException
 {
 public:
-    CMacroRuntimeException(const char* name, int line);  // name not owned, may be null
+    // name may be null. It is copied: the source names of a macro run go with
+    // its environment, which is gone by the time the caller reads the error.
+    CMacroRuntimeException(const char* name, int line);
     bool GetErrorMessage(char* buffer, std::size_t capacity,
                          unsigned* helpContext = nullptr) const override;
 
-    const char* Name() const { return m_name; }
+    const char* Name() const { return m_hasName ? m_name.c_str() : nullptr; }
     int Line() const { return m_line; }
 
 private:
-    const char* m_name;
+    bool m_hasName;
+    std::string m_name;
     int m_line;
 };
 

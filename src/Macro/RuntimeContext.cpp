@@ -1,18 +1,215 @@
 #include "Macro/RuntimeContext.h"
 
 #include "Core/Exceptions.h"
+#include "Core/MessageTable.h"
+#include "Macro/MacroEnvironment.h"
+#include "Macro/MacroFunction.h"
+#include "Macro/MacroMessages.h"
 #include "Macro/MacroSymbol.h"
+#include "plans/Framework/EvaPlan.h"
 
-CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment)
-    : m_environment(environment), m_frames(1)
+void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
 {
+    m_lists[id] = std::move(list);
+}
+
+MList* CGlobalListStore::Find(std::int32_t id) const
+{
+    const auto found = m_lists.find(id);
+    return found == m_lists.end() ? nullptr : found->second.get();
+}
+
+bool IsListOfCode(const MList* list, std::uint32_t code)
+{
+    switch (code) {
+    case MACRO_TYPE_BOOL:
+        return AsBoolList(list) != nullptr;
+    case MACRO_TYPE_INT:
+        return AsIntList(list) != nullptr;
+    case MACRO_TYPE_REAL:
+        return AsRealList(list) != nullptr;
+    case MACRO_TYPE_ENTITY:
+        return AsEntityList(list) != nullptr;
+    case MACRO_TYPE_STRING:
+        return AsStringList(list) != nullptr;
+    case MACRO_TYPE_POINT:
+        return AsPointList(list) != nullptr;
+    default:
+        return false;
+    }
+}
+
+CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment,
+                                           CEntityDatabase* database, std::int32_t distanceUnits)
+    : CMacroRuntimeContext(environment, database, distanceUnits, kSkipInitialisers)
+{
+    RunInitialisers();
+}
+
+CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment,
+                                           CEntityDatabase* database, std::int32_t distanceUnits,
+                                           SSkipInitialisers)
+    : m_environment(environment), m_frames(1), m_database(database),
+      m_distanceUnits(distanceUnits)
+{
+    DeclareGlobals();
 }
 
 CMacroRuntimeContext::~CMacroRuntimeContext()
 {
-    m_frames.clear();
-    m_stack.Recycle(0, m_stack.EntryCount());
+    ReleaseResources();
+    m_visited.clear();
+    m_planEvaluators.clear();
+    m_resources.Clear();
     m_marks.clear();
+    m_globals.Clear();
+    m_globalIds.clear();
+    m_frames.clear();
+}
+
+// Globals are created unsorted whatever their declared flags.
+void CMacroRuntimeContext::DeclareGlobals()
+{
+    for (const auto& [name, symbol] : m_environment.Symbols()) {
+        if (symbol.kind != MACRO_SYMBOL_GLOBAL)
+            continue;
+        m_globalIds[name] = symbol.id;
+        MList* list = m_stack.Take(symbol.type.code, false);
+        m_globals.Put(symbol.id, std::unique_ptr<MList>(list));
+    }
+}
+
+void CMacroRuntimeContext::RunInitialisers()
+{
+    for (const CNodeListPtr& block : m_environment.Initialisers())
+        for (const CMacroNodePtr& statement : *block) {
+            CMacroMarkScope mark(*this);
+            statement->Evaluate(*this);
+        }
+}
+
+bool CMacroRuntimeContext::CallFunction(const CString& name, MList* result,
+                                        std::initializer_list<MList*> arguments)
+{
+    CMacroFunction* function = m_environment.FindFunctionByName(name);
+    if (!function)
+        return false;
+    return CallFunctionObject(function, result, arguments);
+}
+
+// A list of another class than the parameter's would be written as if it
+// were one; such a call is refused before anything runs.
+bool CMacroRuntimeContext::FitsSignature(const CMacroFunction& function, const MList* result,
+                                         std::initializer_list<MList*> arguments) const
+{
+    const CMacroParameterList& parameters = function.Parameters();
+    if (parameters.size() != arguments.size())
+        return false;
+    std::size_t i = 0;
+    for (const MList* argument : arguments)
+        if (!IsListOfCode(argument, parameters[i++]->type.code))
+            return false;
+    const std::uint32_t returnCode = function.Symbol().type.code;
+    return returnCode == MACRO_TYPE_VOID || !result || IsListOfCode(result, returnCode);
+}
+
+bool CMacroRuntimeContext::CallFunctionObject(CMacroFunction* function, MList* result,
+                                              std::initializer_list<MList*> arguments)
+{
+    const bool isVoid = function->Symbol().type.code == MACRO_TYPE_VOID;
+    if (!isVoid && !result)
+        return false;
+    if (!FitsSignature(*function, result, arguments)) {
+        m_environment.Error(MessageText(kMsgPrototypeMismatch, function->Symbol().name.c_str()));
+        return false;
+    }
+    CMacroMarkScope call(*this);
+    if (!isVoid)
+        m_stack.PushList(result, false);
+    for (MList* argument : arguments)
+        m_stack.PushList(argument, false);
+    try {
+        Invoke(*function);
+    } catch (const CMacroTerminateException&) {
+        return false;
+    }
+    return true;
+}
+
+bool CMacroRuntimeContext::CallFunctionById(std::int32_t id)
+{
+    CMacroFunction* function = m_environment.FindFunction(id);
+    if (!function)
+        return false;
+    Invoke(*function);
+    return true;
+}
+
+namespace {
+// Removes what Invoke pushed, on every way out.
+class CInvocation
+{
+public:
+    CInvocation(CMacroRuntimeContext& context, std::vector<std::int64_t>& resultIndices)
+        : m_context(context), m_resultIndices(resultIndices)
+    {
+    }
+    ~CInvocation()
+    {
+        if (m_resultPushed)
+            m_resultIndices.pop_back();
+        if (m_marked)
+            m_context.PopMark();
+        if (m_framed)
+            m_context.PopFrame();
+    }
+    CInvocation(const CInvocation&) = delete;
+    CInvocation& operator=(const CInvocation&) = delete;
+
+    bool m_framed = false;
+    bool m_marked = false;
+    bool m_resultPushed = false;
+
+private:
+    CMacroRuntimeContext& m_context;
+    std::vector<std::int64_t>& m_resultIndices;
+};
+}  // namespace
+
+void CMacroRuntimeContext::Invoke(CMacroFunction& function)
+{
+    CheckCancelled();
+    const CMacroParameterList& parameters = function.Parameters();
+    const auto count = static_cast<std::int64_t>(parameters.size());
+    CInvocation invocation(*this, m_stack.ResultIndices());
+    PushFrame();
+    invocation.m_framed = true;
+    PushMark();
+    invocation.m_marked = true;
+    const std::int64_t entries = m_stack.EntryCount();
+    m_stack.ResultIndices().push_back(entries - count - 1);
+    invocation.m_resultPushed = true;
+    for (std::int64_t i = 0; i < count; ++i) {
+        CMacroSymbol* parameter = parameters[static_cast<std::size_t>(i)];
+        MList* argument = m_stack.Entry(entries - count + i).list;
+        if (parameter->type.Has(MACRO_FLAG_REFERENCE)) {
+            m_stack.PushList(argument, false);
+        } else {
+            MList* copy = m_stack.Take(parameter->type.code, false);
+            if (!copy)
+                ThrowMacroRuntimeException(nullptr, 0);
+            m_stack.PushList(copy, true);
+            copy->Assign(*argument);
+        }
+        m_frames.front()[parameter].push_back(m_stack.EntryCount() - 1);
+    }
+    function.Execute(*this);
+}
+
+void CMacroRuntimeContext::CheckCancelled() const
+{
+    if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+        throw CMacroTerminateException();
 }
 
 void CMacroRuntimeContext::PushMark()
@@ -51,6 +248,15 @@ MList* CMacroRuntimeContext::GetVariableList(CMacroSymbol* symbol)
         if (binding != frame.end() && !binding->second.empty())
             return m_stack.Entry(binding->second.front()).list;
     }
+    if (symbol->kind == MACRO_SYMBOL_GLOBAL)
+        return GetGlobalList(symbol->id);
+    ThrowMacroRuntimeException(nullptr, 0);
+}
+
+MList* CMacroRuntimeContext::GetGlobalList(std::int32_t id)
+{
+    if (MList* list = m_globals.Find(id))
+        return list;
     ThrowMacroRuntimeException(nullptr, 0);
 }
 
@@ -63,4 +269,33 @@ void CMacroRuntimeContext::PopFrame()
 {
     if (m_frames.size() > 1)
         m_frames.pop_front();
+}
+
+void CMacroRuntimeContext::ReleaseResources()
+{
+    while (m_frames.size() > 1)
+        m_frames.pop_front();
+    m_frames.front().clear();
+    m_stack.Recycle(0, m_stack.EntryCount());
+    m_stack.SetBase(0);
+    m_marks.clear();
+    // Placeholder: closing the resource entities needs their class; the keys
+    // are only forgotten.
+    m_resources.Clear();
+}
+
+EvaPlan& CMacroRuntimeContext::GetPlanEvaluator(CEntityKey key)
+{
+    std::unique_ptr<EvaPlan>& evaluator = m_planEvaluators[key];
+    if (!evaluator) {
+        if (!m_database)
+            ThrowMacroRuntimeException(nullptr, 0);
+        evaluator = std::make_unique<EvaPlan>(*m_database, key);
+    }
+    return *evaluator;
+}
+
+bool CMacroRuntimeContext::RememberVisited(CEntityKey key, const EntityList& list)
+{
+    return m_visited.emplace(key, list).second;
 }

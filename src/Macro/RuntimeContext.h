@@ -1,27 +1,73 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "Core/ValueList.h"
+#include "Database/EntityKey.h"
 #include "Macro/ValueStack.h"
+#include "Platform/CString.h"
 
+class CEntityDatabase;
 class CMacroEnvironment;
+class CMacroFunction;
+class EvaPlan;
 struct CMacroSymbol;
 
+// The lists of the global variables of one run, by global id; owns them.
+class CGlobalListStore
+{
+public:
+    virtual ~CGlobalListStore() = default;
+    void Put(std::int32_t id, std::unique_ptr<MList> list);
+    MList* Find(std::int32_t id) const;  // null when absent
+    void Clear() { m_lists.clear(); }
+
+private:
+    std::map<std::int32_t, std::unique_ptr<MList>> m_lists;
+};
+
 // One run of macro code compiled into an environment: the value stack, the
-// frames that map local symbols to stack entries and the marks that delimit
-// blocks. One thread at a time; the environment must outlive it.
-// Placeholder: only the stack, frames and marks that running a function body
-// needs exist yet; globals, initialisers, calls by name or id, resources and
-// the per-run services of the built-ins are still missing.
+// frames that map local symbols to stack entries, the globals, the marks that
+// delimit blocks and the per-run services built-ins use. One thread at a
+// time; the environment and the database must outlive it.
+// Placeholder: the resource entities built-ins open are listed but not
+// closed yet (there is no resource entity class), and calls by a localized
+// name pattern are missing.
 class CMacroRuntimeContext
 {
 public:
-    explicit CMacroRuntimeContext(CMacroEnvironment& environment);
+    struct SSkipInitialisers
+    {
+    };
+    static constexpr SSkipInitialisers kSkipInitialisers{};
+
+    // Declares the globals and runs the file-level initialisers.
+    explicit CMacroRuntimeContext(CMacroEnvironment& environment,
+                                  CEntityDatabase* database = nullptr,
+                                  std::int32_t distanceUnits = 0);
+    // Declares the globals only; the caller runs the initialisers when it needs them.
+    CMacroRuntimeContext(CMacroEnvironment& environment, CEntityDatabase* database,
+                         std::int32_t distanceUnits, SSkipInitialisers);
     CMacroRuntimeContext(const CMacroRuntimeContext&) = delete;
     CMacroRuntimeContext& operator=(const CMacroRuntimeContext&) = delete;
     ~CMacroRuntimeContext();
+
+    void RunInitialisers();
+
+    // Calls from native code: true when the function was found, fits the
+    // lists given and ran to its end. result may be null for a void function.
+    // One list per parameter, each of the parameter's list class; a function
+    // whose signature does not fit is reported and not run.
+    bool CallFunction(const CString& name, MList* result, std::initializer_list<MList*> arguments);
+    bool CallFunctionObject(CMacroFunction* function, MList* result,
+                            std::initializer_list<MList*> arguments);
+    // For the call node, which has pushed the result entry and the arguments.
+    bool CallFunctionById(std::int32_t id);
 
     // Opens a block: the base moves to the top of the stack.
     void PushMark();
@@ -29,14 +75,31 @@ public:
     bool PopMark();
     // A fresh, empty, owned list for a local variable, bound in the current frame.
     bool DeclareLocal(CMacroSymbol* symbol);
-    // The list of a local variable or parameter of the current frame; another
-    // symbol is the run-time error without location.
+    // The list of a local, parameter or global variable; a variable without
+    // storage is the run-time error without location.
     MList* GetVariableList(CMacroSymbol* symbol);
+    MList* GetGlobalList(std::int32_t id);
     // A function activation of its own.
     void PushFrame();
     void PopFrame();
 
+    // The host's stop request, read at every loop pass and call: once it is
+    // set, the run ends and the call that started it answers false. Not owned.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+    void CheckCancelled() const;
+
+    // Empties the stack, frames and marks and forgets the resources opened.
+    void ReleaseResources();
+    void AddResource(CEntityKey key) { m_resources.Add(key); }
+    // The evaluator of a plan, made on first use and kept for the run.
+    EvaPlan& GetPlanEvaluator(CEntityKey key);
+    // True when the key was new; the list is copied.
+    bool RememberVisited(CEntityKey key, const EntityList& list);
+
     CMacroEnvironment& Environment() const { return m_environment; }
+    CEntityDatabase* Database() const { return m_database; }
+    std::int32_t DistanceUnits() const { return m_distanceUnits; }
+    const EntityList& Resources() const { return m_resources; }
     CMacroValueStack& Stack() { return m_stack; }
 
 private:
@@ -49,10 +112,23 @@ private:
         std::int64_t savedBase;  // the base before the mark
     };
 
+    void DeclareGlobals();
+    void Invoke(CMacroFunction& function);
+    bool FitsSignature(const CMacroFunction& function, const MList* result,
+                       std::initializer_list<MList*> arguments) const;
+
     CMacroEnvironment& m_environment;
     std::deque<CMacroFrame> m_frames;  // the front is current; the last serves code outside calls
     CMacroValueStack m_stack;
+    std::map<CString, std::int32_t> m_globalIds;
+    CGlobalListStore m_globals;
     std::vector<SStackMark> m_marks;  // the back is current
+    CEntityDatabase* m_database;
+    std::int32_t m_distanceUnits;
+    EntityList m_resources{true};
+    std::map<CEntityKey, std::unique_ptr<EvaPlan>> m_planEvaluators;
+    std::map<CEntityKey, EntityList> m_visited;
+    const std::atomic<bool>* m_cancel = nullptr;
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a
@@ -71,3 +147,6 @@ public:
 private:
     CMacroRuntimeContext& m_context;
 };
+
+// Whether the list is of the class that holds values of the type code.
+bool IsListOfCode(const MList* list, std::uint32_t code);

@@ -4,10 +4,25 @@
 #include "Core/MessageTable.h"
 #include "Core/ValueList.h"
 #include "Macro/MacroEnvironment.h"
+#include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
 
 namespace {
 constexpr CMacroType kConstantSingletBool{MACRO_FLAG_CONST | MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
+constexpr CMacroType kSingletBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
+constexpr CMacroType kBoolList{0, MACRO_TYPE_BOOL};
+constexpr CMacroType kConstantSingletReal{MACRO_FLAG_CONST | MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
+
+CMacroType WithConstant(CMacroType type)
+{
+    type.flags |= MACRO_FLAG_CONST;
+    return type;
+}
+
+bool IsSinglet(const CMacroNode& node)
+{
+    return node.Type().Has(MACRO_FLAG_SINGLET);
+}
 
 // The implicit conversions between codes: only among bool, int and real.
 bool IsConvertibleCode(std::uint32_t from, std::uint32_t to)
@@ -35,14 +50,20 @@ bool CMacroNode::DeclareAsGlobal(const CMacroType&)
     return false;
 }
 
-bool CMacroNode::Check(CMacroEnvironment&, const CMacroType&)
-{
-    return true;
-}
-
 bool CMacroNode::Evaluate(CMacroRuntimeContext&)
 {
+    RaiseAtNode();
+}
+
+void CMacroNode::RaiseAtNode() const
+{
     ThrowMacroRuntimeException(m_sourceName, m_sourceLine);
+}
+
+void CMacroNode::TakeType(const CMacroType& type)
+{
+    if (m_type.flags == 0 && m_type.code == MACRO_TYPE_UNKNOWN)
+        m_type = type;
 }
 
 bool CMacroNode::ConvertOperand(CMacroEnvironment& environment, CMacroNodePtr& operand,
@@ -231,3 +252,370 @@ CMacroForNode::CMacroForNode(CMacroNodePtr variable, CMacroNodePtr list, CMacroN
 }
 
 CMacroReturnNode::CMacroReturnNode(CMacroNodePtr value) : m_value(std::move(value)) {}
+
+bool CMacroVariableNode::Check(CMacroEnvironment& environment, const CMacroType&)
+{
+    TakeType(m_symbol->type);
+    const std::int32_t kind = m_symbol->kind;
+    if (kind == MACRO_SYMBOL_LOCAL || kind == MACRO_SYMBOL_PARAMETER || kind == MACRO_SYMBOL_GLOBAL)
+        return true;
+    ReportError(environment, MessageText(kMsgRedefinition, m_symbol->name.c_str()));
+    return false;
+}
+
+bool CMacroLiteralNode::Check(CMacroEnvironment&, const CMacroType&)
+{
+    return true;
+}
+
+bool CMacroLiteralListNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    const CMacroType element{MACRO_FLAG_CONST | MACRO_FLAG_SINGLET, m_type.code};
+    for (CMacroNodePtr& node : *m_elements) {
+        if (!node->Check(environment, returnType))
+            return false;
+        if (!(node->Type() == element) && !ConvertOperand(environment, node, element))
+            return false;
+    }
+    return true;
+}
+
+bool CMacroFunctionCallNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    bool result = true;
+    for (CMacroNodePtr& argument : *m_arguments)
+        if (!argument->Check(environment, returnType)) {
+            result = false;
+            break;
+        }
+    CMacroType resultType = m_function->type;
+    CMacroFunction* function = environment.FindFunctionByName(m_function->name);
+    if (!function) {
+        // A variable's name or one never declared: nothing could be called.
+        ReportError(environment, MessageText(kMsgIdentifierNotDefined, m_function->name.c_str()));
+        result = false;
+    } else if (result) {
+        auto* builtin = dynamic_cast<CMacroSystemFunction*>(function);
+        if (builtin && builtin->CheckHook())
+            result = builtin->CheckHook()(environment, *m_arguments, resultType);
+        else
+            result = function->CheckArguments(environment, *m_arguments);
+        if (builtin && !builtin->CheckHook())
+            resultType = builtin->Symbol().type;
+    }
+    TakeType(WithConstant(resultType));
+    return result;
+}
+
+bool CMacroUnaryOperationNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    bool result = m_operand->Check(environment, returnType);
+    TakeType(WithConstant(m_operand->Type()));
+    if (!result)
+        return false;
+    if (!IsSinglet(*m_operand)) {
+        ReportError(environment, MessageText(kMsgLhsNotSinglet));
+        result = false;
+    }
+    const std::uint32_t code = m_operand->Type().code;
+    if (code != MACRO_TYPE_INT && code != MACRO_TYPE_REAL) {
+        ReportError(environment, MessageText(kMsgInvalidExpressionType));
+        result = false;
+    }
+    return result;
+}
+
+bool CMacroNotNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    if (!m_operand->Check(environment, returnType))
+        return false;
+    bool result = true;
+    if (!IsSinglet(*m_operand)) {
+        ReportError(environment, MessageText(kMsgLhsNotSinglet));
+        result = false;
+    }
+    if (result && m_operand->Type().code != MACRO_TYPE_BOOL)
+        result = ConvertOperand(environment, m_operand, kBoolList);
+    return result;
+}
+
+namespace {
+// Checks both operands of an infix operator, left first.
+bool CheckOperands(CMacroOperands& operands, CMacroEnvironment& environment,
+                   const CMacroType& returnType)
+{
+    return operands.Left()->Check(environment, returnType) &&
+           operands.Right()->Check(environment, returnType);
+}
+
+// Both operands of an infix operator must be singlets. Conversions come
+// after, and only while this passed.
+bool CheckSingletOperands(CMacroNode& node, CMacroOperands& operands,
+                          CMacroEnvironment& environment)
+{
+    bool result = true;
+    if (!IsSinglet(*operands.Left())) {
+        node.ReportError(environment, MessageText(kMsgLhsNotSinglet));
+        result = false;
+    }
+    if (!IsSinglet(*operands.Right())) {
+        node.ReportError(environment, MessageText(kMsgRhsNotSinglet));
+        result = false;
+    }
+    return result;
+}
+
+bool CheckLogical(CMacroNode& node, CMacroOperands& operands, CMacroEnvironment& environment,
+                  const CMacroType& returnType)
+{
+    if (!CheckOperands(operands, environment, returnType))
+        return false;
+    bool result = CheckSingletOperands(node, operands, environment);
+    if (result && operands.Left()->Type().code != MACRO_TYPE_BOOL)
+        result = node.ConvertOperand(environment, operands.Left(), kBoolList);
+    if (result && operands.Right()->Type().code != MACRO_TYPE_BOOL)
+        result = node.ConvertOperand(environment, operands.Right(), kBoolList);
+    return result;
+}
+
+bool IsValueCode(std::uint32_t code)
+{
+    return code >= MACRO_TYPE_BOOL && code <= MACRO_TYPE_POINT;
+}
+}  // namespace
+
+bool CMacroAndNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    return CheckLogical(*this, *this, environment, returnType);
+}
+
+bool CMacroOrNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    return CheckLogical(*this, *this, environment, returnType);
+}
+
+bool CMacroBinaryConditionNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    if (!CheckOperands(*this, environment, returnType))
+        return false;
+    bool result = CheckSingletOperands(*this, *this, environment);
+    if (!IsValueCode(m_left->Type().code)) {
+        ReportError(environment, MessageText(kMsgInvalidExpressionType));
+        result = false;
+    }
+    if (result && m_left->Type().code != m_right->Type().code) {
+        if (m_right->Type().code == MACRO_TYPE_REAL)
+            result = ConvertOperand(environment, m_left, m_right->Type());
+        else
+            result = ConvertOperand(environment, m_right, m_left->Type());
+    }
+    return result;
+}
+
+bool CMacroBinaryOperationNode::CheckOperation(CMacroEnvironment& environment,
+                                               const CMacroType& returnType, int operatorIndex)
+{
+    if (!CheckOperands(*this, environment, returnType)) {
+        TakeType(WithConstant(m_left->Type()));
+        return false;
+    }
+    bool result = CheckSingletOperands(*this, *this, environment);
+    if (result && m_left->Type().code != m_right->Type().code) {
+        if (m_left->Type().code == MACRO_TYPE_INT && m_right->Type().code == MACRO_TYPE_REAL)
+            result = ConvertOperand(environment, m_left, m_right->Type());
+        else if (m_left->Type().code == MACRO_TYPE_POINT &&
+                 (operatorIndex == kMultiply || operatorIndex == kDivide))
+            result = ConvertOperand(environment, m_right, kConstantSingletReal);
+        else
+            result = ConvertOperand(environment, m_right, m_left->Type());
+    }
+    bool accepted = false;
+    switch (m_left->Type().code) {
+    case MACRO_TYPE_INT:
+        accepted = true;
+        break;
+    case MACRO_TYPE_REAL:
+    case MACRO_TYPE_POINT:
+        accepted = operatorIndex != kModulus;
+        break;
+    case MACRO_TYPE_STRING:
+        accepted = operatorIndex == kAdd;
+        break;
+    default:
+        break;
+    }
+    if (!accepted) {
+        ReportError(environment, MessageText(kMsgInvalidBinaryOperationType));
+        result = false;
+    }
+    TakeType(WithConstant(m_left->Type()));
+    return result;
+}
+
+bool CMacroConditionalNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    if (!m_condition->Check(environment, returnType) || !m_then->Check(environment, returnType) ||
+        !m_else->Check(environment, returnType))
+        return false;
+    bool result = true;
+    if (m_condition->Type().code != MACRO_TYPE_BOOL)
+        result = ConvertOperand(environment, m_condition, kSingletBool);
+    if (result && IsSinglet(*m_then) != IsSinglet(*m_else)) {
+        CMacroNodePtr& singlet = IsSinglet(*m_then) ? m_then : m_else;
+        result = ConvertOperand(environment, singlet, {0, m_then->Type().code});
+    }
+    if (result && m_then->Type().code != m_else->Type().code)
+        result = ConvertOperand(environment, m_else, m_then->Type());
+    TakeType(WithConstant(m_then->Type()));
+    return result;
+}
+
+bool CMacroConversionNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    m_operand->Check(environment, returnType);
+    return true;
+}
+
+bool CMacroAssignmentNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    if (!m_target->Check(environment, returnType) || !m_value->Check(environment, returnType))
+        return false;
+    if (m_target->Type().Has(MACRO_FLAG_CONST)) {
+        ReportError(environment, MessageText(kMsgLValueConst));
+        return false;
+    }
+    if (m_value->Type() == m_target->Type())
+        return true;
+    return ConvertOperand(environment, m_value, m_target->Type());
+}
+
+bool CMacroDripAssignmentNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    CMacroNodePtr& target = Target();
+    CMacroNodePtr& value = Value();
+    if (!target->Check(environment, returnType) || !value->Check(environment, returnType))
+        return false;
+    TakeType(WithConstant(target->Type()));
+    bool result = true;
+    if (target->Type().Has(MACRO_FLAG_CONST)) {
+        ReportError(environment, MessageText(kMsgLValueConst));
+        result = false;
+    }
+    if (IsSinglet(*target)) {
+        if (!IsSinglet(*value)) {
+            ReportError(environment, MessageText(kMsgRValueIsList));
+            result = false;
+        }
+        const std::uint32_t code = target->Type().code;
+        if (code != MACRO_TYPE_INT && code != MACRO_TYPE_REAL && code != MACRO_TYPE_STRING &&
+            code != MACRO_TYPE_POINT) {
+            ReportError(environment, MessageText(kMsgInvalidBinaryOperationType));
+            result = false;
+        }
+    }
+    if (result && target->Type().code != value->Type().code)
+        result = ConvertOperand(environment, value, target->Type());
+    return result;
+}
+
+bool CMacroVariableDeclarationNode::Check(CMacroEnvironment& environment,
+                                          const CMacroType& returnType)
+{
+    for (CMacroNodePtr& declarator : *m_declarators)
+        if (!declarator->Check(environment, returnType))
+            return false;
+    return true;
+}
+
+bool CMacroBlockNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    bool result = true;
+    for (const auto& [name, symbol] : *m_scope) {
+        if (symbol.kind != MACRO_SYMBOL_LOCAL && symbol.kind != MACRO_SYMBOL_PARAMETER) {
+            const int id =
+                symbol.kind == MACRO_SYMBOL_UNDEFINED ? kMsgIdentifierNotDefined : kMsgRedefinition;
+            ReportError(environment, MessageText(id, name.c_str()));
+            result = false;
+        }
+        // An identifier used and never declared is reported once more here.
+        if (symbol.type.code == MACRO_TYPE_UNKNOWN) {
+            ReportError(environment, MessageText(kMsgIdentifierNotDefined, name.c_str()));
+            result = false;
+        }
+    }
+    for (CMacroNodePtr& statement : *m_statements) {
+        if (!result)
+            break;
+        result = statement->Check(environment, returnType);
+    }
+    return result;
+}
+
+namespace {
+// Conditions of if and loops become one bool; a bool list is left for the
+// run to catch.
+bool CheckCondition(CMacroNode& node, CMacroNodePtr& condition, CMacroEnvironment& environment,
+                    const CMacroType& returnType)
+{
+    if (!condition->Check(environment, returnType))
+        return false;
+    if (condition->Type().code != MACRO_TYPE_BOOL)
+        return node.ConvertOperand(environment, condition, kSingletBool);
+    return true;
+}
+}  // namespace
+
+bool CMacroIfNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    if (!CheckCondition(*this, m_condition, environment, returnType))
+        return false;
+    if (!m_then->Check(environment, returnType))
+        return false;
+    return !m_else || m_else->Check(environment, returnType);
+}
+
+bool CMacroWhileNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    return CheckCondition(*this, m_condition, environment, returnType) &&
+           m_body->Check(environment, returnType);
+}
+
+bool CMacroDoNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    return CheckCondition(*this, m_condition, environment, returnType) &&
+           m_body->Check(environment, returnType);
+}
+
+bool CMacroForNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    if (!m_variable->Check(environment, returnType) || !m_list->Check(environment, returnType))
+        return false;
+    // Each element is written into the variable as a value of the list's own
+    // code, so the variable must hold that code and be writable.
+    const CMacroType& variable = m_variable->Type();
+    const CMacroType& list = m_list->Type();
+    if (variable.code != list.code) {
+        ReportError(environment, MessageText(kMsgCannotConvert, GetTypeDescription(list).c_str(),
+                                             GetTypeDescription(variable).c_str()));
+        return false;
+    }
+    if (variable.Has(MACRO_FLAG_CONST)) {
+        ReportError(environment, MessageText(kMsgLValueConst));
+        return false;
+    }
+    return m_body->Check(environment, returnType);
+}
+
+bool CMacroReturnNode::Check(CMacroEnvironment& environment, const CMacroType& returnType)
+{
+    if (!m_value) {
+        TakeType({0, MACRO_TYPE_VOID});
+        return returnType.code == MACRO_TYPE_VOID;
+    }
+    TakeType(returnType);
+    if (!m_value->Check(environment, returnType))
+        return false;
+    if (m_value->Type() == returnType)
+        return true;
+    return ConvertOperand(environment, m_value, returnType);
+}

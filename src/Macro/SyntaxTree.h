@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Cxyz.h"
 #include "Macro/MacroSymbol.h"
 #include "Macro/MacroType.h"
 #include "Platform/CString.h"
@@ -27,12 +28,12 @@ public:
     // Declarators and loop variables answer these; every other node answers false.
     virtual bool DeclareAsLocal(const CMacroType& type);
     virtual bool DeclareAsGlobal(const CMacroType& type);
+    // Whether the subtree is well typed; reports what is not, may put
+    // conversion nodes in place of children and fixes the node's type.
     // returnType is the declared type of the function being checked.
-    // Placeholder: the type checks of the node kinds are not built yet, so
-    // every node passes.
-    virtual bool Check(CMacroEnvironment& environment, const CMacroType& returnType);
-    // Placeholder: evaluation of the node kinds is not built yet; every node
-    // raises the run-time error at its own location.
+    virtual bool Check(CMacroEnvironment& environment, const CMacroType& returnType) = 0;
+    // True to go on, false after a return statement. Expressions leave one
+    // entry on the value stack, statements none.
     virtual bool Evaluate(CMacroRuntimeContext& context);
 
     // Replaces operand by a conversion to target where the language converts
@@ -49,6 +50,11 @@ public:
     void SetLocation(const char* sourceName, std::int32_t line);
 
 protected:
+    // The first type a node is given stays: checking a node again changes nothing.
+    void TakeType(const CMacroType& type);
+    // The run-time error at this node.
+    [[noreturn]] void RaiseAtNode() const;
+
     CMacroType m_type;  // unset ({0; 0}) for statements
     const char* m_sourceName = nullptr;
     std::int32_t m_sourceLine = 0;
@@ -83,6 +89,8 @@ class CMacroVariableNode : public CMacroNode
 {
 public:
     explicit CMacroVariableNode(CMacroSymbol* symbol);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     // A symbol that has no kind yet becomes a variable of the type; one that
     // has a kind keeps it (the parser reports redefinitions).
     bool DeclareAsLocal(const CMacroType& type) override;
@@ -102,6 +110,8 @@ class CMacroLiteralNode : public CMacroNode
 public:
     explicit CMacroLiteralNode(std::unique_ptr<MList> value);
     ~CMacroLiteralNode() override;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 
     const MList& Value() const { return *m_value; }
 
@@ -114,6 +124,8 @@ class CMacroLiteralListNode : public CMacroNode
 {
 public:
     explicit CMacroLiteralListNode(CNodeListPtr elements);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CNodeList& Elements() { return *m_elements; }
     const CNodeList& Elements() const { return *m_elements; }
 
@@ -126,6 +138,8 @@ class CMacroFunctionCallNode : public CMacroNode
 {
 public:
     CMacroFunctionCallNode(CMacroSymbol* function, CNodeListPtr arguments);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CMacroSymbol* Function() const { return m_function; }
     CNodeList& Arguments() { return *m_arguments; }
     const CNodeList& Arguments() const { return *m_arguments; }
@@ -172,6 +186,10 @@ class CMacroUnaryOperationNode : public CMacroNode, public CMacroOperand
 {
 public:
     explicit CMacroUnaryOperationNode(CMacroNodePtr operand);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
+    virtual double RealOp(double a) const = 0;
+    virtual std::int32_t IntOp(std::int32_t a) const = 0;
 };
 
 // "-" expression
@@ -179,6 +197,8 @@ class CMacroMinusNode : public CMacroUnaryOperationNode
 {
 public:
     using CMacroUnaryOperationNode::CMacroUnaryOperationNode;
+    double RealOp(double a) const override;
+    std::int32_t IntOp(std::int32_t a) const override;
 };
 
 // "!" expression
@@ -186,6 +206,8 @@ class CMacroNotNode : public CMacroNode, public CMacroOperand
 {
 public:
     explicit CMacroNotNode(CMacroNodePtr operand);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // expression op expression, for the arithmetic operators.
@@ -193,6 +215,27 @@ class CMacroBinaryOperationNode : public CMacroNode, public CMacroOperands
 {
 public:
     CMacroBinaryOperationNode(CMacroNodePtr left, CMacroNodePtr right);
+    bool Evaluate(CMacroRuntimeContext& context) override;
+
+    // The operator on values of each code; an operator a code lacks raises
+    // the run-time error at the node.
+    virtual Cxyz<double> PointScalarOp(const Cxyz<double>& a, double s) const;
+    virtual Cxyz<double> PointOp(const Cxyz<double>& a, const Cxyz<double>& b) const;
+    virtual CString StringOp(const CString& a, const CString& b) const;
+    virtual double RealOp(double a, double b) const;
+    virtual std::int32_t IntOp(std::int32_t a, std::int32_t b) const = 0;
+
+protected:
+    // The check all arithmetic operators share; operatorIndex is one of kAdd ... kModulus.
+    bool CheckOperation(CMacroEnvironment& environment, const CMacroType& returnType,
+                        int operatorIndex);
+
+public:
+    static constexpr int kAdd = 0;
+    static constexpr int kSubtract = 1;
+    static constexpr int kMultiply = 2;
+    static constexpr int kDivide = 3;
+    static constexpr int kModulus = 4;
 };
 
 // expression "+" expression
@@ -200,6 +243,14 @@ class CMacroAddNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kAdd);
+    }
+    Cxyz<double> PointOp(const Cxyz<double>& a, const Cxyz<double>& b) const override;
+    CString StringOp(const CString& a, const CString& b) const override;
+    double RealOp(double a, double b) const override;
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression "-" expression
@@ -207,6 +258,13 @@ class CMacroSubtractNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kSubtract);
+    }
+    Cxyz<double> PointOp(const Cxyz<double>& a, const Cxyz<double>& b) const override;
+    double RealOp(double a, double b) const override;
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression "*" expression
@@ -214,6 +272,13 @@ class CMacroMultiplyNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kMultiply);
+    }
+    Cxyz<double> PointScalarOp(const Cxyz<double>& a, double s) const override;
+    double RealOp(double a, double b) const override;
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression "/" expression
@@ -221,6 +286,13 @@ class CMacroDivideNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kDivide);
+    }
+    Cxyz<double> PointScalarOp(const Cxyz<double>& a, double s) const override;
+    double RealOp(double a, double b) const override;
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression "%" expression
@@ -228,6 +300,11 @@ class CMacroModulusNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
+    {
+        return CheckOperation(environment, returnType, kModulus);
+    }
+    std::int32_t IntOp(std::int32_t a, std::int32_t b) const override;
 };
 
 // expression op expression, for the comparisons; a constant singlet bool.
@@ -235,6 +312,15 @@ class CMacroBinaryConditionNode : public CMacroNode, public CMacroOperands
 {
 public:
     CMacroBinaryConditionNode(CMacroNodePtr left, CMacroNodePtr right);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
+
+    // Whether the comparison holds for operands whose order is given as the
+    // sign of order (a before b: negative). Points and entities have no order
+    // of their own: points answer only equality, entities compare their keys.
+    virtual bool Holds(int order) const = 0;
+    // Whether the comparison is one of equality (== or !=).
+    virtual bool IsEquality() const { return false; }
 };
 
 // expression "==" expression
@@ -242,6 +328,8 @@ class CMacroEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order == 0; }
+    bool IsEquality() const override { return true; }
 };
 
 // expression "!=" expression
@@ -249,6 +337,8 @@ class CMacroNotEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order != 0; }
+    bool IsEquality() const override { return true; }
 };
 
 // expression "<" expression
@@ -256,6 +346,7 @@ class CMacroLessThanNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order < 0; }
 };
 
 // expression "<=" expression
@@ -263,6 +354,7 @@ class CMacroLessThanEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order <= 0; }
 };
 
 // expression ">" expression
@@ -270,6 +362,7 @@ class CMacroGreaterThanNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order > 0; }
 };
 
 // expression ">=" expression
@@ -277,6 +370,7 @@ class CMacroGreaterThanEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    bool Holds(int order) const override { return order >= 0; }
 };
 
 // expression "&&" expression
@@ -284,6 +378,8 @@ class CMacroAndNode : public CMacroNode, public CMacroOperands
 {
 public:
     CMacroAndNode(CMacroNodePtr left, CMacroNodePtr right);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // expression "||" expression
@@ -291,6 +387,8 @@ class CMacroOrNode : public CMacroNode, public CMacroOperands
 {
 public:
     CMacroOrNode(CMacroNodePtr left, CMacroNodePtr right);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // expression "?" expression ":" expression
@@ -299,6 +397,8 @@ class CMacroConditionalNode : public CMacroNode
 public:
     CMacroConditionalNode(CMacroNodePtr condition, CMacroNodePtr thenValue,
                           CMacroNodePtr elseValue);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CMacroNodePtr& Condition() { return m_condition; }
     CMacroNodePtr& ThenValue() { return m_then; }
     CMacroNodePtr& ElseValue() { return m_else; }
@@ -317,6 +417,8 @@ class CMacroConversionNode : public CMacroNode, public CMacroOperand
 {
 public:
     CMacroConversionNode(CMacroNodePtr operand, const CMacroType& target);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     bool DeclareAsLocal(const CMacroType& type) override;
     bool DeclareAsGlobal(const CMacroType& type) override;
     const CMacroType& Target() const { return m_target; }
@@ -330,6 +432,8 @@ class CMacroAssignmentNode : public CMacroNode
 {
 public:
     CMacroAssignmentNode(CMacroNodePtr target, CMacroNodePtr value);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     bool DeclareAsLocal(const CMacroType& type) override;
     bool DeclareAsGlobal(const CMacroType& type) override;
 
@@ -348,6 +452,8 @@ class CMacroDripAssignmentNode : public CMacroAssignmentNode
 {
 public:
     using CMacroAssignmentNode::CMacroAssignmentNode;
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // type declarators ";" inside a function.
@@ -355,6 +461,8 @@ class CMacroVariableDeclarationNode : public CMacroNode
 {
 public:
     explicit CMacroVariableDeclarationNode(CNodeListPtr declarators);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CNodeList& Declarators() { return *m_declarators; }
     const CNodeList& Declarators() const { return *m_declarators; }
 
@@ -367,6 +475,8 @@ class CMacroBlockNode : public CMacroNode
 {
 public:
     CMacroBlockNode(CNodeListPtr statements, CMacroSymbolTablePtr scope);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CNodeList& Statements() { return *m_statements; }
     const CNodeList& Statements() const { return *m_statements; }
     const CMacroSymbolTable& Scope() const { return *m_scope; }
@@ -381,6 +491,8 @@ class CMacroIfNode : public CMacroNode
 {
 public:
     CMacroIfNode(CMacroNodePtr condition, CMacroNodePtr thenStatement, CMacroNodePtr elseStatement);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     CMacroNodePtr& Condition() { return m_condition; }
     const CMacroNode& Condition() const { return *m_condition; }
     const CMacroNode& ThenStatement() const { return *m_then; }
@@ -415,6 +527,8 @@ class CMacroWhileNode : public CMacroNode, public CMacroLoop
 {
 public:
     CMacroWhileNode(CMacroNodePtr condition, CMacroNodePtr body);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // do statement while "(" expression ")" ";"
@@ -422,6 +536,8 @@ class CMacroDoNode : public CMacroNode, public CMacroLoop
 {
 public:
     CMacroDoNode(CMacroNodePtr condition, CMacroNodePtr body);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
 };
 
 // for "(" [type] identifier in expression ")" statement
@@ -429,7 +545,10 @@ class CMacroForNode : public CMacroNode
 {
 public:
     CMacroForNode(CMacroNodePtr variable, CMacroNodePtr list, CMacroNodePtr body);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     const CMacroNode& Variable() const { return *m_variable; }
+    CMacroNodePtr& List() { return m_list; }
     const CMacroNode& List() const { return *m_list; }
     const CMacroNode& Body() const { return *m_body; }
 
@@ -444,7 +563,10 @@ class CMacroReturnNode : public CMacroNode
 {
 public:
     explicit CMacroReturnNode(CMacroNodePtr value);
+    bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
+    bool Evaluate(CMacroRuntimeContext& context) override;
     const CMacroNode* Value() const { return m_value.get(); }  // null without a value
+    CMacroNodePtr& ValueSlot() { return m_value; }
 
 private:
     CMacroNodePtr m_value;

@@ -81,7 +81,8 @@ TEST(CMacroEnvironment, PrototypeThenDefinition)
     const Case cases[] = {
         {"int f(int a);\nint f(int b) { return b; }", {}, {MACRO_FLAG_SINGLET, MACRO_TYPE_INT}},
         {"int f(int a);\nint f(real b) { return b; }",
-         {"(null)(0): error: f - function prototype mismatch."},
+         {"(null)(0): error: f - function prototype mismatch.",
+          "test(2): warning: Conversion from real to int. Possible loss of data."},
          {MACRO_FLAG_SINGLET, MACRO_TYPE_REAL}},
         {"int f(int a);\nreal f(int b) { return b; }",
          {"(null)(0): error: f - function prototype mismatch."},

@@ -106,17 +106,17 @@ TEST(CMacroFunction, ExecuteLeavesTheStackAsItFoundIt)
 {
     SMacroFixture fixture;
     ASSERT_TRUE(fixture.environment.CompileString(
-        "void idle(int p) { }\nvoid fails(int p)\n{\n  int a;\n}", "test"));
+        "void idle(int p) { }\nvoid fails(int p)\n{\n  int a;\n  a += 1;\n}", "test"));
     CMacroRuntimeContext context(fixture.environment);
     const std::int64_t before = context.Stack().EntryCount();
     EXPECT_TRUE(fixture.environment.FindFunctionByName("idle")->Execute(context));
     EXPECT_EQ(context.Stack().EntryCount(), before);
 
-    // Statements do not evaluate yet: the first one raises at its own line,
-    // and the function's marks and locals are gone when the error leaves it.
+    // The local is never assigned: reading it raises without location, and
+    // the function's marks and locals are gone when the error leaves it.
     EXPECT_EQ(
         FailureText([&] { fixture.environment.FindFunctionByName("fails")->Execute(context); }),
-        "A runtime error occured while executing test, line 4.");
+        "A runtime error occured while executing , line 0.");
     EXPECT_EQ(context.Stack().EntryCount(), before);
     EXPECT_EQ(context.Stack().Base(), 0);
 }
@@ -143,10 +143,8 @@ TEST(CMacroFunction, CheckArgumentsConvertsWhereTheLanguageDoes)
          "list",
          {"test(1): error: cannot convert from constant real to singlet real"}},
         {"g(1, 2)", false, "literal", {}},
-        {"h(2.5)",
-         true,
-         "conversion",
-         {"test(1): warning: Conversion from real to int. Possible loss of data."}},
+        // The compile's own check converted it already, with its warning.
+        {"h(2.5)", true, "conversion", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -156,9 +154,13 @@ TEST(CMacroFunction, CheckArgumentsConvertsWhereTheLanguageDoes)
             "test"));
         const auto& list = dynamic_cast<const CMacroAssignmentNode&>(
             *(*fixture.environment.Initialisers().back())[0]);
-        auto& call =
-            const_cast<CMacroFunctionCallNode&>(dynamic_cast<const CMacroFunctionCallNode&>(
-                *dynamic_cast<const CMacroLiteralListNode&>(list.Value()).Elements()[0]));
+        // The element check may have wrapped the call in a conversion to real.
+        const CMacroNode* element =
+            dynamic_cast<const CMacroLiteralListNode&>(list.Value()).Elements()[0].get();
+        if (auto* conversion = dynamic_cast<const CMacroConversionNode*>(element))
+            element = &conversion->Operand();
+        auto& call = const_cast<CMacroFunctionCallNode&>(
+            dynamic_cast<const CMacroFunctionCallNode&>(*element));
         CMacroFunction* function = fixture.environment.FindFunctionByName(call.Function()->name);
         fixture.sink.lines.clear();
         EXPECT_EQ(function->CheckArguments(fixture.environment, call.Arguments()), c.valid);

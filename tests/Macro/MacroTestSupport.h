@@ -48,6 +48,9 @@ inline std::string DumpNode(const CMacroNode* node)
     auto binary = [](const char* op, const CMacroOperands& n) {
         return std::string("(") + op + " " + DumpNode(&n.Left()) + " " + DumpNode(&n.Right()) + ")";
     };
+    // Conversions the check inserted are shown as their operand.
+    if (auto* n = dynamic_cast<const CMacroConversionNode*>(node))
+        return DumpNode(&n->Operand());
     if (auto* n = dynamic_cast<const CMacroVariableNode*>(node))
         return n->Symbol()->name;
     if (auto* n = dynamic_cast<const CMacroLiteralNode*>(node)) {

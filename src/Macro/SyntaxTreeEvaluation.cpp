@@ -1,0 +1,649 @@
+// Evaluation of the syntax-tree nodes on a run context's value stack; the
+// checks live beside the node classes in SyntaxTree.cpp.
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "Core/Exceptions.h"
+#include "Core/ValueList.h"
+#include "Macro/RuntimeContext.h"
+#include "Macro/SyntaxTree.h"
+#include "Platform/Utf16.h"
+
+namespace {
+using Point = Cxyz<double>;
+
+// The one value of a list; anything else is the run-time error without location.
+template <class TList> auto SingleValue(const MList* list)
+{
+    const TList* typed = dynamic_cast<const TList*>(list);
+    if (!typed || typed->Size() != 1)
+        ThrowMacroRuntimeException(nullptr, 0);
+    return typed->Elements().front();
+}
+
+bool BoolValue(const MList* list)
+{
+    return SingleValue<BoolList>(list);
+}
+
+std::int32_t IntValue(const MList* list)
+{
+    return SingleValue<IntList>(list);
+}
+
+double RealValue(const MList* list)
+{
+    return SingleValue<RealList>(list);
+}
+
+template <class TList, class T> void SetSingleValue(MList* list, const T& value)
+{
+    auto* typed = dynamic_cast<TList*>(list);
+    if (!typed)
+        ThrowMacroRuntimeException(nullptr, 0);
+    typed->Clear();
+    typed->Add(value);
+}
+
+MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)
+{
+    CMacroValueStack& stack = context.Stack();
+    return stack.Entry(stack.Base() + index).list;
+}
+
+// Ints wrap around on overflow: the arithmetic is done unsigned.
+std::int32_t Wrap(std::uint32_t value)
+{
+    return static_cast<std::int32_t>(value);
+}
+
+template <class T> int Order(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Strings order by their UTF-16 code units, as the stored text does.
+int StringOrder(const CString& a, const CString& b)
+{
+    return Order(ToUtf16(a), ToUtf16(b));
+}
+
+// A checked conversion of a real to an int: truncated toward zero, and the
+// run-time error at the node for NaN or a value outside the int range.
+bool RealToInt(double value, std::int32_t& result)
+{
+    if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0))
+        return false;
+    result = static_cast<std::int32_t>(value);
+    return true;
+}
+}  // namespace
+
+// The result entry of an expression: a fresh list of the node's own code.
+static MList* PushResult(CMacroRuntimeContext& context, const CMacroType& type,
+                         const CMacroNode& node)
+{
+    CMacroValueStack& stack = context.Stack();
+    MList* list = stack.Take(type.code, false);
+    if (!list)
+        ThrowMacroRuntimeException(node.SourceName(), node.SourceLine());
+    stack.PushList(list, true);
+    return list;
+}
+
+bool CMacroVariableNode::Evaluate(CMacroRuntimeContext& context)
+{
+    context.Stack().PushList(context.GetVariableList(m_symbol), false);
+    return true;
+}
+
+// A copy, so that a reference parameter bound to it cannot change the
+// literal for later evaluations.
+bool CMacroLiteralNode::Evaluate(CMacroRuntimeContext& context)
+{
+    MList* list = PushResult(context, m_type, *this);
+    list->Assign(*m_value);
+    return true;
+}
+
+bool CMacroLiteralListNode::Evaluate(CMacroRuntimeContext& context)
+{
+    MList* result = PushResult(context, m_type, *this);
+    CMacroMarkScope mark(context);
+    for (CMacroNodePtr& element : *m_elements) {
+        CMacroMarkScope elementMark(context);
+        element->Evaluate(context);
+        result->Unite(*StackOperand(context, 0));
+    }
+    return true;
+}
+
+bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
+{
+    if (m_type.code != MACRO_TYPE_VOID)
+        PushResult(context, m_type, *this);
+    CMacroMarkScope arguments(context);
+    for (CMacroNodePtr& argument : *m_arguments)
+        argument->Evaluate(context);
+    CMacroMarkScope call(context);
+    if (!context.CallFunctionById(m_function->id))
+        RaiseAtNode();
+    return true;
+}
+
+bool CMacroUnaryOperationNode::Evaluate(CMacroRuntimeContext& context)
+{
+    MList* result = PushResult(context, m_type, *this);
+    CMacroMarkScope mark(context);
+    m_operand->Evaluate(context);
+    switch (m_type.code) {
+    case MACRO_TYPE_INT:
+        SetSingleValue<IntList>(result, IntOp(IntValue(StackOperand(context, 0))));
+        break;
+    case MACRO_TYPE_REAL:
+        SetSingleValue<RealList>(result, RealOp(RealValue(StackOperand(context, 0))));
+        break;
+    default:
+        RaiseAtNode();
+    }
+    return true;
+}
+
+double CMacroMinusNode::RealOp(double a) const
+{
+    return -a;
+}
+
+std::int32_t CMacroMinusNode::IntOp(std::int32_t a) const
+{
+    return Wrap(0u - static_cast<std::uint32_t>(a));
+}
+
+bool CMacroNotNode::Evaluate(CMacroRuntimeContext& context)
+{
+    MList* result = PushResult(context, m_type, *this);
+    CMacroMarkScope mark(context);
+    m_operand->Evaluate(context);
+    SetSingleValue<BoolList>(result, !BoolValue(StackOperand(context, 0)));
+    return true;
+}
+
+namespace {
+// And and or: the right operand runs only when the left does not decide.
+bool EvaluateLogical(CMacroNode& node, CMacroOperands& operands, CMacroRuntimeContext& context,
+                     bool isAnd)
+{
+    MList* result = PushResult(context, node.Type(), node);
+    CMacroMarkScope mark(context);
+    bool value = false;
+    {
+        CMacroMarkScope left(context);
+        operands.Left()->Evaluate(context);
+        value = BoolValue(StackOperand(context, 0));
+    }
+    if (value == isAnd) {
+        CMacroMarkScope right(context);
+        operands.Right()->Evaluate(context);
+        value = BoolValue(StackOperand(context, 0));
+    }
+    SetSingleValue<BoolList>(result, value);
+    return true;
+}
+}  // namespace
+
+bool CMacroAndNode::Evaluate(CMacroRuntimeContext& context)
+{
+    return EvaluateLogical(*this, *this, context, true);
+}
+
+bool CMacroOrNode::Evaluate(CMacroRuntimeContext& context)
+{
+    return EvaluateLogical(*this, *this, context, false);
+}
+
+bool CMacroBinaryConditionNode::Evaluate(CMacroRuntimeContext& context)
+{
+    MList* result = PushResult(context, m_type, *this);
+    CMacroMarkScope mark(context);
+    m_left->Evaluate(context);
+    m_right->Evaluate(context);
+    const MList* a = StackOperand(context, 0);
+    const MList* b = StackOperand(context, 1);
+    bool holds = false;
+    switch (m_left->Type().code) {
+    case MACRO_TYPE_BOOL:
+        holds = Holds(Order<int>(BoolValue(a), BoolValue(b)));
+        break;
+    case MACRO_TYPE_INT:
+        holds = Holds(Order(IntValue(a), IntValue(b)));
+        break;
+    case MACRO_TYPE_REAL: {
+        // Exact, and a NaN is unordered: only != holds.
+        const double x = RealValue(a);
+        const double y = RealValue(b);
+        if (std::isnan(x) || std::isnan(y))
+            holds = IsEquality() && Holds(1);
+        else
+            holds = Holds(Order(x, y));
+        break;
+    }
+    case MACRO_TYPE_ENTITY:
+        holds = Holds(Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
+        break;
+    case MACRO_TYPE_STRING:
+        holds = Holds(StringOrder(SingleValue<StringList>(a), SingleValue<StringList>(b)));
+        break;
+    case MACRO_TYPE_POINT: {
+        const Point p = SingleValue<PointList>(a);
+        const Point q = SingleValue<PointList>(b);
+        holds = IsEquality() && Holds(p.x == q.x && p.y == q.y && p.z == q.z ? 0 : 1);
+        break;
+    }
+    default:
+        RaiseAtNode();
+    }
+    SetSingleValue<BoolList>(result, holds);
+    return true;
+}
+
+bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
+{
+    MList* result = PushResult(context, m_type, *this);
+    CMacroMarkScope mark(context);
+    m_left->Evaluate(context);
+    m_right->Evaluate(context);
+    const MList* a = StackOperand(context, 0);
+    const MList* b = StackOperand(context, 1);
+    switch (m_type.code) {
+    case MACRO_TYPE_INT:
+        SetSingleValue<IntList>(result, IntOp(IntValue(a), IntValue(b)));
+        break;
+    case MACRO_TYPE_REAL:
+        SetSingleValue<RealList>(result, RealOp(RealValue(a), RealValue(b)));
+        break;
+    case MACRO_TYPE_STRING:
+        SetSingleValue<StringList>(
+            result, StringOp(SingleValue<StringList>(a), SingleValue<StringList>(b)));
+        break;
+    case MACRO_TYPE_POINT:
+        if (AsPointList(b))
+            SetSingleValue<PointList>(
+                result, PointOp(SingleValue<PointList>(a), SingleValue<PointList>(b)));
+        else
+            SetSingleValue<PointList>(result, PointScalarOp(SingleValue<PointList>(a), RealValue(b)));
+        break;
+    default:
+        RaiseAtNode();
+    }
+    return true;
+}
+
+Point CMacroBinaryOperationNode::PointScalarOp(const Point&, double) const
+{
+    RaiseAtNode();
+}
+
+Point CMacroBinaryOperationNode::PointOp(const Point&, const Point&) const
+{
+    RaiseAtNode();
+}
+
+CString CMacroBinaryOperationNode::StringOp(const CString&, const CString&) const
+{
+    RaiseAtNode();
+}
+
+double CMacroBinaryOperationNode::RealOp(double, double) const
+{
+    RaiseAtNode();
+}
+
+Point CMacroAddNode::PointOp(const Point& a, const Point& b) const
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+CString CMacroAddNode::StringOp(const CString& a, const CString& b) const
+{
+    return a + b;
+}
+
+double CMacroAddNode::RealOp(double a, double b) const
+{
+    return a + b;
+}
+
+std::int32_t CMacroAddNode::IntOp(std::int32_t a, std::int32_t b) const
+{
+    return Wrap(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+Point CMacroSubtractNode::PointOp(const Point& a, const Point& b) const
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+double CMacroSubtractNode::RealOp(double a, double b) const
+{
+    return a - b;
+}
+
+std::int32_t CMacroSubtractNode::IntOp(std::int32_t a, std::int32_t b) const
+{
+    return Wrap(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+Point CMacroMultiplyNode::PointScalarOp(const Point& a, double s) const
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+
+double CMacroMultiplyNode::RealOp(double a, double b) const
+{
+    return a * b;
+}
+
+std::int32_t CMacroMultiplyNode::IntOp(std::int32_t a, std::int32_t b) const
+{
+    return Wrap(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+Point CMacroDivideNode::PointScalarOp(const Point& a, double s) const
+{
+    if (s == 0.0 || std::isnan(s))
+        RaiseAtNode();
+    const double r = 1.0 / s;
+    return {a.x * r, a.y * r, a.z * r};
+}
+
+double CMacroDivideNode::RealOp(double a, double b) const
+{
+    if (b == 0.0 || std::isnan(b))
+        RaiseAtNode();
+    return a / b;
+}
+
+// The smallest int divided by -1 has no int quotient: it is refused like a
+// division by 0.
+std::int32_t CMacroDivideNode::IntOp(std::int32_t a, std::int32_t b) const
+{
+    if (b == 0 || (a == INT_MIN && b == -1))
+        RaiseAtNode();
+    return a / b;
+}
+
+std::int32_t CMacroModulusNode::IntOp(std::int32_t a, std::int32_t b) const
+{
+    if (b == 0 || (a == INT_MIN && b == -1))
+        RaiseAtNode();
+    return a % b;
+}
+
+bool CMacroConditionalNode::Evaluate(CMacroRuntimeContext& context)
+{
+    MList* result = PushResult(context, m_type, *this);
+    CMacroMarkScope mark(context);
+    m_condition->Evaluate(context);
+    CMacroNodePtr& chosen = BoolValue(StackOperand(context, 0)) ? m_then : m_else;
+    chosen->Evaluate(context);
+    result->Unite(*StackOperand(context, 1));
+    return true;
+}
+
+namespace {
+template <class TSource, class TTarget, class F>
+void ConvertElements(const MList* source, MList* target, F convert)
+{
+    auto* to = dynamic_cast<TTarget*>(target);
+    for (const auto& element : dynamic_cast<const TSource*>(source)->Elements())
+        to->Add(convert(element));
+}
+}  // namespace
+
+bool CMacroConversionNode::Evaluate(CMacroRuntimeContext& context)
+{
+    CMacroValueStack& stack = context.Stack();
+    MList* result = stack.Take(m_target.code, m_target.Has(MACRO_FLAG_SORTED));
+    if (!result)
+        RaiseAtNode();
+    stack.PushList(result, true);
+    CMacroMarkScope mark(context);
+    m_operand->Evaluate(context);
+    const MList* source = StackOperand(context, 0);
+    const auto real = [this](double value) {
+        std::int32_t converted = 0;
+        if (!RealToInt(value, converted))
+            RaiseAtNode();
+        return converted;
+    };
+    if (AsBoolList(source)) {
+        if (AsIntList(result))
+            ConvertElements<BoolList, IntList>(source, result, [](bool v) { return v ? 1 : 0; });
+        else if (AsRealList(result))
+            ConvertElements<BoolList, RealList>(source, result,
+                                                [](bool v) { return v ? 1.0 : 0.0; });
+        else if (AsBoolList(result))
+            result->Unite(*source);
+        else
+            RaiseAtNode();
+    } else if (AsIntList(source)) {
+        if (AsBoolList(result))
+            ConvertElements<IntList, BoolList>(source, result, [](int v) { return v != 0; });
+        else if (AsRealList(result))
+            ConvertElements<IntList, RealList>(source, result,
+                                               [](int v) { return static_cast<double>(v); });
+        else if (AsIntList(result))
+            result->Unite(*source);
+        else
+            RaiseAtNode();
+    } else if (AsRealList(source)) {
+        // NaN compares unequal to 0.0 but converts to false.
+        if (AsBoolList(result))
+            ConvertElements<RealList, BoolList>(
+                source, result, [](double v) { return v != 0.0 && !std::isnan(v); });
+        else if (AsIntList(result))
+            ConvertElements<RealList, IntList>(source, result, real);
+        else if (AsRealList(result))
+            result->Unite(*source);
+        else
+            RaiseAtNode();
+    } else {
+        RaiseAtNode();
+    }
+    return true;
+}
+
+// Assigning a list to itself keeps it: the list operations see the alias.
+bool CMacroAssignmentNode::Evaluate(CMacroRuntimeContext& context)
+{
+    CMacroMarkScope mark(context);
+    m_target->Evaluate(context);
+    m_value->Evaluate(context);
+    StackOperand(context, 0)->Assign(*StackOperand(context, 1));
+    return true;
+}
+
+bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
+{
+    CMacroMarkScope mark(context);
+    Target()->Evaluate(context);
+    Value()->Evaluate(context);
+    MList* target = StackOperand(context, 0);
+    const MList* value = StackOperand(context, 1);
+    if (!m_type.Has(MACRO_FLAG_SINGLET)) {
+        target->Unite(*value);
+        return true;
+    }
+    switch (m_type.code) {
+    case MACRO_TYPE_INT: {
+        const std::int32_t sum = Wrap(static_cast<std::uint32_t>(IntValue(target)) +
+                                      static_cast<std::uint32_t>(IntValue(value)));
+        SetSingleValue<IntList>(target, sum);
+        break;
+    }
+    case MACRO_TYPE_REAL: {
+        const double sum = RealValue(target) + RealValue(value);
+        SetSingleValue<RealList>(target, sum);
+        break;
+    }
+    case MACRO_TYPE_STRING: {
+        const CString text = SingleValue<StringList>(target) + SingleValue<StringList>(value);
+        SetSingleValue<StringList>(target, text);
+        break;
+    }
+    case MACRO_TYPE_POINT: {
+        const Point a = SingleValue<PointList>(target);
+        const Point b = SingleValue<PointList>(value);
+        const Point sum{a.x + b.x, a.y + b.y, a.z + b.z};
+        SetSingleValue<PointList>(target, sum);
+        break;
+    }
+    default:
+        RaiseAtNode();
+    }
+    return true;
+}
+
+bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
+{
+    CMacroMarkScope mark(context);
+    for (CMacroNodePtr& declarator : *m_declarators) {
+        CMacroMarkScope declaratorMark(context);
+        // A bare variable would only push its list: it needs nothing.
+        if (dynamic_cast<CMacroAssignmentNode*>(declarator.get()))
+            declarator->Evaluate(context);
+    }
+    return true;
+}
+
+bool CMacroBlockNode::Evaluate(CMacroRuntimeContext& context)
+{
+    CMacroMarkScope mark(context);
+    for (auto& [name, symbol] : *m_scope)
+        if (symbol.kind == MACRO_SYMBOL_LOCAL)
+            context.DeclareLocal(&symbol);
+    bool result = true;
+    for (CMacroNodePtr& statement : *m_statements) {
+        CMacroMarkScope statementMark(context);
+        result = statement->Evaluate(context);
+        if (!result)
+            break;
+    }
+    return result;
+}
+
+bool CMacroIfNode::Evaluate(CMacroRuntimeContext& context)
+{
+    CMacroMarkScope mark(context);
+    m_condition->Evaluate(context);
+    if (BoolValue(StackOperand(context, 0)))
+        return m_then->Evaluate(context);
+    if (m_else)
+        return m_else->Evaluate(context);
+    return true;
+}
+
+namespace {
+bool ConditionHolds(CMacroNodePtr& condition, CMacroRuntimeContext& context)
+{
+    CMacroMarkScope mark(context);
+    condition->Evaluate(context);
+    return BoolValue(StackOperand(context, 0));
+}
+}  // namespace
+
+namespace {
+// The passes of while and do; a do loop runs its body before the first test.
+// Each pass is a cancellation point for the host.
+bool RunLoop(CMacroNodePtr& condition, CMacroNodePtr& body, CMacroRuntimeContext& context,
+             bool testFirst)
+{
+    CMacroMarkScope mark(context);
+    bool result = true;
+    bool holds = !testFirst || ConditionHolds(condition, context);
+    while (holds && result) {
+        context.CheckCancelled();
+        CMacroMarkScope pass(context);
+        result = body->Evaluate(context);
+        if (result)
+            holds = ConditionHolds(condition, context);
+    }
+    return result;
+}
+}  // namespace
+
+bool CMacroWhileNode::Evaluate(CMacroRuntimeContext& context)
+{
+    return RunLoop(m_condition, m_body, context, true);
+}
+
+bool CMacroDoNode::Evaluate(CMacroRuntimeContext& context)
+{
+    return RunLoop(m_condition, m_body, context, false);
+}
+
+namespace {
+template <class TList> void SetToElement(const MList* list, std::uint64_t index, MList* variable)
+{
+    SetSingleValue<TList>(variable, dynamic_cast<const TList&>(*list).Elements()[index]);
+}
+}  // namespace
+
+bool CMacroForNode::Evaluate(CMacroRuntimeContext& context)
+{
+    CMacroMarkScope mark(context);
+    m_list->Evaluate(context);
+    m_variable->Evaluate(context);
+    const MList* list = StackOperand(context, 0);
+    MList* variable = StackOperand(context, 1);
+    bool result = true;
+    // The count is read after every pass: a body that grows the list walks on.
+    for (std::uint64_t i = 0; result && i < list->Size(); ++i) {
+        context.CheckCancelled();
+        if (!IsListOfCode(list, m_list->Type().code))
+            RaiseAtNode();
+        switch (m_list->Type().code) {
+        case MACRO_TYPE_BOOL:
+            SetToElement<BoolList>(list, i, variable);
+            break;
+        case MACRO_TYPE_INT:
+            SetToElement<IntList>(list, i, variable);
+            break;
+        case MACRO_TYPE_REAL:
+            SetToElement<RealList>(list, i, variable);
+            break;
+        case MACRO_TYPE_ENTITY:
+            SetToElement<EntityList>(list, i, variable);
+            break;
+        case MACRO_TYPE_STRING:
+            SetToElement<StringList>(list, i, variable);
+            break;
+        case MACRO_TYPE_POINT:
+            SetToElement<PointList>(list, i, variable);
+            break;
+        default:
+            RaiseAtNode();
+        }
+        CMacroMarkScope body(context);
+        result = m_body->Evaluate(context);
+    }
+    return result;
+}
+
+bool CMacroReturnNode::Evaluate(CMacroRuntimeContext& context)
+{
+    if (!m_value)
+        return false;
+    m_value->Evaluate(context);
+    if (m_type.code != MACRO_TYPE_VOID) {
+        CMacroValueStack& stack = context.Stack();
+        if (stack.ResultIndices().empty())
+            RaiseAtNode();
+        MList* result = stack.Entry(stack.ResultIndices().back()).list;
+        if (!IsListOfCode(result, m_type.code))
+            RaiseAtNode();
+        result->Assign(*stack.Entry(stack.EntryCount() - 1).list);
+    }
+    return false;
+}

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Core/ValueList.h"
+#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/MacroFunction.h"
+#include "Macro/RunMacroFile.h"
+#include "Macro/RuntimeContext.h"
+#include "MacroTestSupport.h"
+#include "Support/FailureText.h"
+
+namespace {
+std::vector<std::string> g_printed;
+std::atomic<bool> g_cancel{false};
+
+void Record(CMacroRuntimeContext& context, MList*)
+{
+    CMacroValueStack& stack = context.Stack();
+    g_printed.push_back(stack.Entry(stack.Base()).list->ToText());
+}
+
+// Asks the run to stop, as a host's cancel would.
+void Tick(CMacroRuntimeContext&, MList*)
+{
+    g_cancel = true;
+}
+
+const SystemFunctionEntry kRows[] = {
+    {"void print(const int& v);", Record, nullptr},
+    {"void printBool(const bool& v);", Record, nullptr},
+    {"void printString(const string& v);", Record, nullptr},
+    {"void printInts(const intList& v);", Record, nullptr},
+    {"void tick();", Tick, nullptr},
+};
+
+struct SRunFixture
+{
+    explicit SRunFixture(const std::string& source)
+    {
+        g_printed.clear();
+        compiled = environment.CompileString(source, "t");
+    }
+
+    CCollectingMacroSink sink;
+    CMacroEnvironment environment{nullptr, &sink, kRows, std::size(kRows)};
+    bool compiled = false;
+};
+}  // namespace
+
+TEST(CMacroRuntimeContext, ArithmeticAndComparisonValues)
+{
+    struct Case
+    {
+        const char* statement;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"print(-7 / 2);", "[i: -3]"},
+        {"print(-7 % 2);", "[i: -1]"},
+        {"print(7 % -2);", "[i: 1]"},
+        {"print(1 / 2);", "[i: 0]"},
+        {"print(2147483647 + 1);", "[i: -2147483648]"},
+        {"printBool(true == 2);", "[b: true]"},
+        {"printBool(2 == true);", "[b: false]"},
+        {"printBool(\"ab\" < \"b\");", "[b: true]"},
+        {"printBool(\"B\" < \"a\");", "[b: true]"},
+        {"printBool(\"a\" == \"A\");", "[b: false]"},
+        {"print(1.9);", "[i: 1]"},
+        {"print(-1.9);", "[i: -1]"},
+        {"printBool(0.0);", "[b: false]"},
+        {"printString(\"a\" + \"b\");", "[s: ab]"},
+        {"printBool(false && 1 / 0 == 1);", "[b: false]"},
+        {"printBool(true || 1 / 0 == 1);", "[b: true]"},
+        {"print(true ? 3 : 4);", "[i: 3]"},
+        {"int i = 2; i += 3; print(i);", "[i: 5]"},
+        {"intList l = [i: 1, 2]; l = l; printInts(l);", "[i: 1, 2]"},
+        {"intList l = [i: 1]; l += l; printInts(l);", "[i: 1, 1]"},
+        {"intList l; for (int i in [i: 1, 2, 3]) l += i * i; printInts(l);", "[i: 1, 4, 9]"},
+        {"int i = 0; while (i < 5) i += 2; print(i);", "[i: 6]"},
+        {"int i = 9; do i += 1; while (false); print(i);", "[i: 10]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        SRunFixture run(std::string("void f() { ") + c.statement + " }");
+        ASSERT_TRUE(run.compiled);
+        CMacroRuntimeContext context(run.environment);
+        EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
+        EXPECT_EQ(g_printed, std::vector<std::string>{c.printed});
+        EXPECT_EQ(context.Stack().EntryCount(), 0);
+    }
+}
+
+TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
+{
+    const char* cases[] = {
+        "int i = 1 / 0;",
+        "int i = 1 % 0;",
+        "real r = 1.0 / 0.0;",
+        "int i = -2147483647 - 1; i = i / -1;",
+        "int i = -2147483647 - 1; i = i % -1;",
+        "int i = 1e300;",
+    };
+    for (const char* statement : cases) {
+        SCOPED_TRACE(statement);
+        SRunFixture run(std::string("void f()\n{\n  ") + statement + "\n}");
+        ASSERT_TRUE(run.compiled);
+        CMacroRuntimeContext context(run.environment);
+        EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
+                  "A runtime error occured while executing t, line 3.");
+        EXPECT_EQ(context.Stack().EntryCount(), 0);
+        EXPECT_EQ(context.Stack().Base(), 0);
+    }
+    SRunFixture unassigned("void f() { int i; i += 1; }");
+    CMacroRuntimeContext context(unassigned.environment);
+    EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
+              "A runtime error occured while executing , line 0.");
+}
+
+TEST(CMacroRuntimeContext, ReferenceParametersAndLiterals)
+{
+    SRunFixture run("void grow(intList& l) { l += 7; }\n"
+                    "void keep(intList l) { l += 7; }\n"
+                    "void f() { grow([i: 1]); grow([i: 1]); intList a = [i: 1]; keep(a); "
+                    "printInts(a); grow(a); printInts(a); }\n"
+                    "void g() { int i = 3; printBool(i == 3); }");
+    ASSERT_TRUE(run.compiled);
+    CMacroRuntimeContext context(run.environment);
+    EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
+    EXPECT_EQ(g_printed, (std::vector<std::string>{"[i: 1]", "[i: 1, 7]"}));
+    IntList caller;
+    caller.Add(1);
+    EXPECT_TRUE(context.CallFunction("grow", nullptr, {&caller}));
+    EXPECT_EQ(caller.ToText(), "[i: 1, 7]");
+    // A list of another class than the parameter's is refused.
+    RealList wrong;
+    EXPECT_FALSE(context.CallFunction("grow", nullptr, {&wrong}));
+    EXPECT_FALSE(context.CallFunction("grow", nullptr, {}));
+    EXPECT_EQ(run.sink.lines.back(), "(null)(0): error: grow - function prototype mismatch.");
+}
+
+TEST(CMacroRuntimeContext, CancelStopsAnEndlessLoop)
+{
+    SRunFixture run("void f() { while (true) { tick(); } }\nvoid g() { do { } while (true); }");
+    ASSERT_TRUE(run.compiled);
+    CMacroRuntimeContext context(run.environment);
+    context.SetCancelFlag(&g_cancel);
+    g_cancel = false;
+    EXPECT_FALSE(context.CallFunction("f", nullptr, {}));
+    EXPECT_EQ(context.Stack().EntryCount(), 0);
+    EXPECT_FALSE(context.CallFunction("g", nullptr, {}));
+    g_cancel = false;
+}
+
+TEST(RunMacroFile, MainReturnsTheKeysItBuilt)
+{
+    const char* source =
+        "int calls = 10;\n"
+        "string label = \"x\" + \"y\";\n"
+        "int fact(int n) { calls += 1; if (n <= 1) return 1; return n * fact(n - 1); }\n"
+        "void append(entityList& out, entity e) { out += e; }\n"
+        "entityList main(entity t, entityList inputs)\n"
+        "{\n"
+        "  entityList out;\n"
+        "  append(out, t);\n"
+        "  for (entity e in inputs) out += e;\n"
+        "  int i = 0;\n"
+        "  while (i < 2) i += 1;\n"
+        "  do i += 1; while (i < 4);\n"
+        "  if (fact(4) == 24 && calls == 14 && label == \"xy\" && i == 4) append(out, t);\n"
+        "  return out;\n"
+        "}\n";
+    CTemporaryFolder folder;
+    const std::string path = folder.WriteBytes("run.mco", source);
+    CCollectingMacroSink sink;
+    EntityList inputs;
+    inputs.Add(5);
+    inputs.Add(6);
+    for (int pass = 0; pass < 2; ++pass) {
+        EntityList result;
+        EXPECT_TRUE(RunMacroFile(nullptr, path, "main", 9, inputs, result, &sink));
+        EXPECT_EQ(result.ToText(), "[e: 9, 5, 6, 9]");
+    }
+    EXPECT_EQ(sink.lines, std::vector<std::string>{});
+
+    EntityList result;
+    EXPECT_FALSE(RunMacroFile(nullptr, path, "other", 9, inputs, result, &sink));
+    const std::string wrongMain = folder.WriteBytes("wrong.mco", "void main(int t, entityList inputs) { }");
+    EXPECT_FALSE(RunMacroFile(nullptr, wrongMain, "main", 9, inputs, result, &sink));
+    EXPECT_EQ(sink.lines.back(), "(null)(0): error: main - function prototype mismatch.");
+    const std::string broken = folder.WriteBytes("broken.mco", "void main(entity t, entityList inputs) {");
+    EXPECT_FALSE(RunMacroFile(nullptr, broken, "main", 9, inputs, result, &sink));
+}
+
+TEST(RunMacroFile, ARunTimeErrorReachesTheCaller)
+{
+    CTemporaryFolder folder;
+    const std::string path = folder.WriteBytes(
+        "fail.mco", "void main(entity t, entityList inputs)\n{\n  int i = 1 / 0;\n}\n");
+    EntityList inputs;
+    EntityList result;
+    CCollectingMacroSink sink;
+    EXPECT_EQ(FailureText([&] { RunMacroFile(nullptr, path, "main", 0, inputs, result, &sink); }),
+              "A runtime error occured while executing " + path + ", line 3.");
+}
