@@ -237,7 +237,7 @@ bool CMacroBinaryConditionNode::Evaluate(CMacroRuntimeContext& context)
     case MACRO_TYPE_POINT: {
         const Point p = SingleValue<PointList>(a);
         const Point q = SingleValue<PointList>(b);
-        holds = IsEquality() && Holds(p.x == q.x && p.y == q.y && p.z == q.z ? 0 : 1);
+        holds = IsEquality() && Holds(p == q ? 0 : 1);
         break;
     }
     default:
@@ -493,9 +493,7 @@ bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
         break;
     }
     case MACRO_TYPE_POINT: {
-        const Point a = SingleValue<PointList>(target);
-        const Point b = SingleValue<PointList>(value);
-        const Point sum{a.x + b.x, a.y + b.y, a.z + b.z};
+        const Point sum = SingleValue<PointList>(target) + SingleValue<PointList>(value);
         SetSingleValue<PointList>(target, sum);
         break;
     }
@@ -597,12 +595,13 @@ bool CMacroForNode::Evaluate(CMacroRuntimeContext& context)
     m_variable->Evaluate(context);
     const MList* list = StackOperand(context, 0);
     MList* variable = StackOperand(context, 1);
+    // The list object stays the same for the whole loop: its class is checked once.
+    if (!list->IsEmpty() && !IsListOfCode(list, m_list->Type().code))
+        RaiseAtNode();
     bool result = true;
     // The count is read after every pass: a body that grows the list walks on.
     for (std::uint64_t i = 0; result && i < list->Size(); ++i) {
         context.CheckCancelled();
-        if (!IsListOfCode(list, m_list->Type().code))
-            RaiseAtNode();
         switch (m_list->Type().code) {
         case MACRO_TYPE_BOOL:
             SetToElement<BoolList>(list, i, variable);
