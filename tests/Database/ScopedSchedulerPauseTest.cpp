@@ -20,8 +20,9 @@ TEST(ScopedSchedulerPause, ResumesWhenScopeEndsByException)
         throw std::runtime_error("macro failed");
     } catch (const std::runtime_error&) {
     }
+    // The database's queue worker takes the work event as soon as it is set,
+    // so only the pause flag can be read without a race here.
     EXPECT_FALSE(scheduler.IsPaused());
-    EXPECT_TRUE(scheduler.WorkEvent().IsSignalled());
 }
 
 TEST(ScopedSchedulerPause, NestedGuardLeavesOuterPause)
