@@ -1,6 +1,7 @@
 #include "Host/KavrelApp.h"
 
 #include "Core/ApplicationTitle.h"
+#include "Core/FaultTranslator.h"
 #include "Core/MemoryStatus.h"
 #include "Core/NumberText.h"
 #include "Core/ReleaseList.h"
@@ -14,20 +15,42 @@ CLoadedGlobal<CProgramDLLApp> g_app;
 constexpr const char* kDistanceUnits = "DistanceUnits";
 }  // namespace
 
-CKavrelApp::CKavrelApp() : m_appName(GetApplicationTitle())
+CKLVApp::CKLVApp(CString appName) : m_appName(std::move(appName))
 {
     SetThreadName(kCurrentThread, "U_Intrfce");
-    OutputDebugText(m_appName + " kernel library loaded\n");
+    // Hardware faults become exceptions only inside the guards of the exported
+    // calls and the worker threads; the crash report filter of the load
+    // sequence covers the rest of the process.
+    m_previousNewHandler = std::set_new_handler(OutOfMemoryNewHandler);
+    OutputDebugText("Kavrel v9.0.060 from VLD\n");
 }
+
+CKLVApp::~CKLVApp()
+{
+    // The handler lives in this library: a host that goes on after unloading
+    // it must not be left calling into unmapped code.
+    if (std::get_new_handler() == OutOfMemoryNewHandler)
+        std::set_new_handler(m_previousNewHandler);
+}
+
+bool CKLVApp::InitInstance()
+{
+    return true;
+}
+
+int CKLVApp::ExitInstance()
+{
+    return 0;
+}
+
+CGLBaseApp::~CGLBaseApp() = default;
+
+CKavrelApp::CKavrelApp() : CGLBaseApp(GetApplicationTitle()) {}
 
 CKavrelApp::~CKavrelApp()
 {
     DestroyThreadHeap();
-}
-
-bool CKavrelApp::InitInstance()
-{
-    return true;
+    m_databaseTemplate = nullptr;
 }
 
 int CKavrelApp::ExitInstance()
@@ -49,4 +72,10 @@ void BuildApplicationObject()
 CKavrelApp* TheApp()
 {
     return g_app.Pointer();
+}
+
+CMultiDocTemplate* DatabaseDocTemplate()
+{
+    const CKavrelApp* app = TheApp();
+    return app ? app->GetDatabaseTemplate() : nullptr;
 }
