@@ -1,0 +1,5 @@
+#pragma once
+
+inline constexpr int kMsgHostArchiveSaveMissing = 5790;
+inline constexpr int kMsgHostArchiveLoadMissing = 5791;
+inline constexpr int kMsgHostMacroFailed = 5792;

@@ -1,0 +1,134 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The records the library sends to its host: a 32-bit code and a
+// little-endian data block of a fixed layout. This header is shared, as it
+// stands, by the library and the host program, so that both read the same
+// layouts and the same scrambling. The scrambling only keeps geometry from
+// being read by a casual look at the bytes; it is an encoding that every host
+// knows, not protection.
+namespace HostRecord {
+
+inline constexpr std::uint32_t kError = 100;            // u32 detail, u32 error code
+inline constexpr std::uint32_t kProgress = 200;         // u32 plan type, u32 percent, u16 reply
+inline constexpr std::uint32_t kToolpathHeader = 300;   // u32 straight, u32 helical, u32 frags, u16 reply
+inline constexpr std::uint32_t kPoint = 400;            // 3 f64, u32 move kind
+inline constexpr std::uint32_t kArc = 500;              // centre, radius, normal, start, end, u32 kind, u16 helix
+inline constexpr std::uint32_t kNewLevel = 600;         // no data
+inline constexpr std::uint32_t kEndOfToolpaths = 700;   // no data
+inline constexpr std::uint32_t kBoundaryBegin = 800;    // no data
+inline constexpr std::uint32_t kBoundaryPoint = 900;    // 3 f64
+inline constexpr std::uint32_t kBoundaryArc = 1000;     // centre, radius, normal, start, end
+inline constexpr std::uint32_t kBoundaryEnd = 1100;     // no data
+inline constexpr std::uint32_t kRapidBreak = 1200;      // no data
+inline constexpr std::uint32_t kFeedPoint = 1300;       // f64 feed rate, then as 400
+inline constexpr std::uint32_t kFeedArc = 1400;         // f64 feed rate, then as 500
+inline constexpr std::uint32_t kStockModelBegin = 1500; // no data
+inline constexpr std::uint32_t kStockModelEnd = 1600;   // no data
+inline constexpr std::uint32_t kTriangle = 1700;        // 9 f64
+
+// The second word of an error record.
+inline constexpr std::uint32_t kErrorBadHeader = 100;
+inline constexpr std::uint32_t kErrorPlanFailed = 101;     // detail: the plan's type number
+inline constexpr std::uint32_t kErrorMacroFailed = 102;
+inline constexpr std::uint32_t kErrorBadArgument = 103;
+inline constexpr std::uint32_t kErrorInternal = 105;       // detail: a plan's type number, or 0
+inline constexpr std::uint32_t kErrorEmptyResult = 106;    // detail: the plan's type number
+inline constexpr std::uint32_t kErrorWrongState = 107;
+inline constexpr std::uint32_t kErrorNotOpen = 108;
+
+// What an error code means, for a host that shows it; null for an unknown code.
+inline const char* ErrorMeaning(std::uint32_t errorCode)
+{
+    switch (errorCode) {
+    case kErrorBadHeader: return "bad header";
+    case kErrorPlanFailed: return "plan failed";
+    case kErrorMacroFailed: return "macro failed";
+    case kErrorBadArgument: return "bad argument";
+    case kErrorInternal: return "internal failure";
+    case kErrorEmptyResult: return "empty result";
+    case kErrorWrongState: return "wrong state";
+    case kErrorNotOpen: return "not open";
+    default: return nullptr;
+    }
+}
+
+// Bytes of a record's data block; 0 for a record sent without data.
+inline constexpr std::size_t DataSize(std::uint32_t code)
+{
+    switch (code) {
+    case kError: return 8;
+    case kProgress: return 10;
+    case kToolpathHeader: return 14;
+    case kPoint: return 32;
+    case kArc: return 112;
+    case kBoundaryPoint: return 24;
+    case kBoundaryArc: return 104;
+    case kFeedPoint: return 40;
+    case kFeedArc: return 120;
+    case kTriangle: return 72;
+    default: return 0;
+    }
+}
+
+inline constexpr bool IsScrambled(std::uint32_t code)
+{
+    return code == kPoint || code == kArc || code == kBoundaryPoint || code == kBoundaryArc ||
+           code == kFeedPoint || code == kFeedArc || code == kTriangle;
+}
+
+inline constexpr bool PassesUnchanged(std::uint32_t code)
+{
+    return code == kError || code == kProgress || code == kToolpathHeader || code == kNewLevel ||
+           code == kEndOfToolpaths || code == kBoundaryBegin || code == kBoundaryEnd ||
+           code == kRapidBreak || code == kStockModelBegin || code == kStockModelEnd;
+}
+
+// A scrambled record is a prefix of random bytes, four of which carry the
+// rotation word w least significant first, then the record's bytes rotated
+// right by w mod size.
+inline constexpr std::size_t kPrefixLength = 16;
+inline constexpr std::size_t kRotationWordPositions[4] = {3, 6, 10, 13};
+
+// Writes the scrambled form of record (size bytes) into out, which holds
+// kPrefixLength + size bytes; prefix is kPrefixLength random bytes.
+inline void Scramble(const std::uint8_t* record, std::size_t size, std::uint32_t w,
+                     const std::uint8_t* prefix, std::uint8_t* out)
+{
+    std::memcpy(out, prefix, kPrefixLength);
+    for (std::size_t i = 0; i < 4; ++i)
+        out[kRotationWordPositions[i]] = static_cast<std::uint8_t>(w >> (8 * i));
+    const std::size_t d = w % size;
+    std::memcpy(out + kPrefixLength + d, record, size - d);
+    std::memcpy(out + kPrefixLength, record + size - d, d);
+}
+
+// Restores a record (size bytes) from its scrambled form.
+inline void Unscramble(const std::uint8_t* scrambled, std::size_t size, std::uint8_t* record)
+{
+    std::uint32_t w = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        w |= static_cast<std::uint32_t>(scrambled[kRotationWordPositions[i]]) << (8 * i);
+    const std::size_t d = w % size;
+    std::memcpy(record, scrambled + kPrefixLength + d, size - d);
+    std::memcpy(record + size - d, scrambled + kPrefixLength, d);
+}
+
+// Little-endian field access of a data block.
+template <class T>
+inline T Read(const std::uint8_t* data, std::size_t offset)
+{
+    T value;
+    std::memcpy(&value, data + offset, sizeof value);
+    return value;
+}
+
+template <class T>
+inline void Write(std::uint8_t* data, std::size_t offset, T value)
+{
+    std::memcpy(data + offset, &value, sizeof value);
+}
+
+}  // namespace HostRecord

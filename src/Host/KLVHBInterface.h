@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+
+#include "Host/HostExport.h"
+
+class CKLVHBSession;
+
+// The host's callback: record code and a pointer to the record's data, valid
+// only during the call.
+using KLVHBCallback = void (*)(std::uint32_t code, void* data);
+
+// The header the host hands to entry: 16 bytes, little-endian.
+struct SKLVHBHeader
+{
+    std::uint32_t version;  // kKLVHBHeaderVersion
+    std::uint32_t magic;    // kKLVHBHeaderMagic
+    const void* pointer;    // must not be null; nothing is read behind it
+};
+inline constexpr std::uint32_t kKLVHBHeaderVersion = 1;
+inline constexpr std::uint32_t kKLVHBHeaderMagic = 0x63696E67;  // the bytes "gnic"
+
+// The library's boundary: a host derives from it, receives every record in
+// ReceiveRecord, and drives one session of one database through Open,
+// RunMacro, ReadTag and Close. Every operation runs under a fault guard and
+// answers true or false; no exception leaves it, failures arrive as error
+// records. Paths are UTF-8. One thread at a time; a receiver must not call
+// back into the interface.
+class KAVREL_EXPORT CKLVHBInterface
+{
+public:
+    // The database archive file of the session; null or empty for none. A
+    // session that cannot be built leaves every operation answering false
+    // after error 105.
+    explicit CKLVHBInterface(const char* databasePath = nullptr);
+    virtual ~CKLVHBInterface();  // shuts the database down
+    CKLVHBInterface(const CKLVHBInterface&) = delete;
+    CKLVHBInterface& operator=(const CKLVHBInterface&) = delete;
+
+    bool Open();
+    // Runs the macro's function "main"; tags receives the 1-based session
+    // tags of the entities it returned, tagCount their number (in: the room
+    // in tags). Inputs and target are tags of earlier runs; target 0 is none.
+    bool RunMacro(const char* macroPath, std::uint32_t* tags, std::uint32_t& tagCount,
+                  const std::uint32_t* inputTags, std::uint32_t inputCount,
+                  std::uint32_t targetTag);
+    // Sends the records of the plan behind the tag.
+    bool ReadTag(std::uint32_t tag);
+    // Saves the database when a file is named and results came since the
+    // last save; the session stays open.
+    bool Close();
+
+    virtual void ReceiveRecord(std::uint32_t code, void* data) = 0;
+
+private:
+    CKLVHBSession* m_session = nullptr;  // owned
+};
+
+// Runs one session without a database file for the macro: open, run it with
+// room for 10 tags, read every tag, close. Everything the host learns comes
+// through the callback.
+extern "C" KAVREL_EXPORT void entry(const char* macroPath, KLVHBCallback callback,
+                                    const SKLVHBHeader* header);

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Core/ValueList.h"
+#include "Database/EntityKey.h"
+
+class CEntityDatabase;
+class CKLVHBInterface;
+
+// Turns the plan behind a host tag into records and sends every record of
+// the host side (errors, progress, geometry) to the interface's receiver,
+// scrambling geometry once the switch is on. Lives inside the session; host
+// thread only. Neither database nor interface is owned.
+// Placeholder: plans keep no outputs yet, so every translation of a plan ends
+// with error 105 for a plan without an output; the walks of boundary and
+// toolpath collections, cutting parameters and stock models are missing.
+class CKLVHBPlanTranslator
+{
+public:
+    CKLVHBPlanTranslator(CEntityDatabase* database, CKLVHBInterface* receiver);
+    virtual ~CKLVHBPlanTranslator();  // nothing can be sent afterwards
+    CKLVHBPlanTranslator(const CKLVHBPlanTranslator&) = delete;
+    CKLVHBPlanTranslator& operator=(const CKLVHBPlanTranslator&) = delete;
+
+    // Boundary, passes, linking and passes-editing plans, the Stock Model and
+    // the Cutting Parameters plan.
+    virtual bool CanTranslate(CEntityKey key);
+    // Geometry is sent in its scrambled form while the switch is on; data of
+    // a code the host does not know is never passed on.
+    virtual void Send(std::uint32_t code, void* data);
+    virtual void SendError(std::uint32_t errorCode, std::uint32_t detail);
+    virtual bool TranslateBoundaries(CEntityKey key);
+    virtual bool TranslateToolpaths(CEntityKey key);
+    virtual bool TranslateCuttingParameters(CEntityKey key);
+    virtual bool TranslatePostProcessor(CEntityKey key);  // answers false
+    virtual bool TranslateStockModel(CEntityKey key);
+
+    // Dispatches by the category of the entity's type; error 103 for the null
+    // key and for what CanTranslate refuses.
+    bool Translate(CEntityKey key);
+    // Sends record 200; answers the host's reply (non-zero: stop every plan).
+    std::uint16_t SendProgress(std::uint32_t planType, std::uint32_t percent);
+    void SwitchScrambleOn() { m_scramble = true; }
+    bool IsScrambling() const { return m_scramble; }
+
+private:
+    bool SendPlanWithoutOutput(CEntityKey key);
+    void* Scrambled(std::uint32_t code, const void* data);
+
+    CEntityDatabase* m_database;
+    CKLVHBInterface* m_receiver;
+    bool m_scramble = false;
+    RealList m_feedRates{false};
+    // One buffer per geometry code, overwritten by the next record of that
+    // code: a receiver copies what it keeps.
+    std::map<std::uint32_t, std::vector<std::uint8_t>> m_scrambleBuffers;
+};

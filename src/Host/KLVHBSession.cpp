@@ -1,0 +1,343 @@
+#include "Host/KLVHBSession.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "Core/Exceptions.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Core/ThreadHeap.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/ScopedSchedulerPause.h"
+#include "Database/SpinLock.h"
+#include "Host/HostMessages.h"
+#include "Host/HostRecords.h"
+#include "Macro/RunMacroFile.h"
+#include "plans/Framework/PlanScheduler.h"
+
+namespace {
+constexpr std::int32_t kCategoryBoundaryPlans = 5;
+constexpr std::int32_t kPlanEndedMask = kPlanCompleted | kPlanFailed | kPlanCancelled;
+constexpr std::int32_t kPlanUnfinishedMask = kPlanBlocked | kPlanReady | kPlanRunning |
+                                             kPlanSuspended;
+// Blocked entries bound to fail or to be cancelled: not yet finished either.
+constexpr std::int32_t kPlanBoundToFail = 128;
+constexpr std::int32_t kPlanBoundToCancel = 256;
+
+struct SEntrySnapshot
+{
+    CEntityKey planKey;
+    std::int32_t state;
+    std::int32_t percent;
+};
+
+bool FileExists(const CString& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+void RemoveEntries(CPlanScheduler& queue, std::int32_t mask)
+{
+    CSpinLockGuard lock(queue.Lock());
+    std::erase_if(queue.Entries(),
+                  [mask](const SQueuedPlan& plan) { return (plan.entry->state & mask) != 0; });
+}
+
+bool AllFinished(CPlanScheduler& queue)
+{
+    constexpr std::int32_t unfinished = kPlanUnfinishedMask | kPlanBoundToFail | kPlanBoundToCancel;
+    CSpinLockGuard lock(queue.Lock());
+    for (const SQueuedPlan& plan : queue.Entries())
+        if (plan.entry->state & unfinished)
+            return false;
+    return true;
+}
+}  // namespace
+
+CKLVHBSession::CKLVHBSession(CKLVHBInterface* receiver, CString fileName)
+    : m_receiver(receiver),
+      m_fileName(std::move(fileName)),
+      m_logWindow(m_database.GetErrorLog()),
+      m_translator(&m_database, receiver)
+{
+    m_database.SetLogSink(std::make_unique<LogSink>("Database", LogSink::kWindowMode, &m_logWindow));
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+CKLVHBSession::~CKLVHBSession()
+{
+    DestroyThreadHeap();
+    m_receiver = nullptr;
+    m_database.Shutdown();
+    // The log window goes before the database: nothing may post to it then.
+    m_database.SetLogSink(nullptr);
+}
+
+template <class TStep>
+bool CKLVHBSession::Guarded(TStep step)
+{
+    try {
+        return step();
+    } catch (const CException& exception) {
+        CLogFilePtr(kLogError, &m_database).AppendString(ExceptionText(exception));
+    } catch (...) {
+        CLogFilePtr(kLogError, &m_database).AppendString(MessageText(kMsgUnknownException));
+    }
+    try {
+        m_translator.SendError(HostRecord::kErrorInternal, 0);
+    } catch (...) {
+        // The host's receiver raised: there is nobody left to tell.
+    }
+    return false;
+}
+
+void CKLVHBSession::LogError(int messageId, const CString& first, const CString& second)
+{
+    CLogFilePtr(kLogError, &m_database)
+        .AppendString(MessageText(messageId, first.c_str(), second.c_str()));
+}
+
+bool CKLVHBSession::Open()
+{
+    return Guarded([&] {
+        if (m_open) {
+            m_translator.SendError(HostRecord::kErrorWrongState, 0);
+            return false;
+        }
+        m_translator.SwitchScrambleOn();
+        if (m_fileName.empty() || !FileExists(m_fileName)) {
+            // The database stays empty; a later save makes the file.
+            m_open = true;
+            return true;
+        }
+        if (!LoadDatabase())
+            return false;
+        m_open = true;
+        return true;
+    });
+}
+
+bool CKLVHBSession::LoadDatabase()
+{
+    LogError(kMsgHostArchiveLoadMissing, m_fileName);
+    m_translator.SendError(HostRecord::kErrorWrongState, 0);
+    return false;
+}
+
+bool CKLVHBSession::RunMacro(const CString& macroPath, std::uint32_t* tags,
+                             std::uint32_t& tagCount, const std::uint32_t* inputTags,
+                             std::uint32_t inputCount, std::uint32_t targetTag)
+{
+    return Guarded([&] {
+        if (macroPath.empty() || (!tags && tagCount != 0) || (!inputTags && inputCount != 0)) {
+            m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+            return false;
+        }
+        if (!m_open) {
+            m_translator.SendError(HostRecord::kErrorWrongState, 0);
+            return false;
+        }
+        m_translator.SwitchScrambleOn();
+        return RunMacroFile(macroPath, tags, tagCount, inputTags, inputCount, targetTag);
+    });
+}
+
+bool CKLVHBSession::RunMacroFile(const CString& macroPath, std::uint32_t* tags,
+                                 std::uint32_t& tagCount, const std::uint32_t* inputTags,
+                                 std::uint32_t inputCount, std::uint32_t targetTag)
+{
+    if (!FileExists(macroPath)) {
+        m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+        return false;
+    }
+    const std::vector<CEntityKey>& tagged = m_entities.Elements();
+    EntityList inputs(false);
+    for (std::uint32_t i = 0; i < inputCount; ++i) {
+        if (inputTags[i] == 0 || inputTags[i] > tagged.size()) {
+            m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+            return false;
+        }
+        inputs.Add(tagged[inputTags[i] - 1]);
+    }
+    CEntityKey target = kNoEntity;
+    if (targetTag != 0) {
+        if (targetTag > tagged.size()) {
+            m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+            return false;
+        }
+        target = tagged[targetTag - 1];
+        const std::int32_t type = m_database.GetEntityStore().GetEntityType(target);
+        if (GetEntityCategory(type) != kCategoryBoundaryPlans) {
+            m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+            return false;
+        }
+    }
+
+    EntityList results(false);
+    // Plans that "main" queues start only once it has returned and its
+    // results have passed the checks below.
+    std::optional<ScopedSchedulerPause> pause(std::in_place, m_database);
+    if (!CallMain(macroPath, target, inputs, results)) {
+        m_translator.SendError(HostRecord::kErrorMacroFailed, 0);
+        // The plans queued before the failure still run; the host hears of
+        // them rather than leaving them to run unwatched after the step.
+        pause.reset();
+        WaitForPlans();
+        return false;
+    }
+    bool translatable = results.Size() <= tagCount;
+    for (const CEntityKey key : results.Elements())
+        translatable = translatable && m_translator.CanTranslate(key);
+    if (!translatable) {
+        DropUnfinishedPlans();
+        m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+        return false;
+    }
+    pause.reset();
+    if (!WaitForPlans())
+        return false;
+
+    tagCount = static_cast<std::uint32_t>(results.Size());
+    if (results.IsEmpty())
+        return true;
+    const auto first = static_cast<std::uint32_t>(m_entities.Size());
+    m_entities.Unite(results);
+    for (std::uint32_t i = 0; i < tagCount; ++i)
+        tags[i] = first + i + 1;
+    m_dirty = true;
+    return true;
+}
+
+bool CKLVHBSession::CallMain(const CString& macroPath, CEntityKey target, EntityList& inputs,
+                             EntityList& results)
+{
+    bool ran = false;
+    try {
+        ran = ::RunMacroFile(&m_database, macroPath, "main", target, inputs, results);
+    } catch (const CException& exception) {
+        // The run-time error names the file and line; the host reads it in
+        // the log.
+        CLogFilePtr(kLogError, &m_database).AppendString(ExceptionText(exception));
+        return false;
+    }
+    if (!ran)
+        LogError(kMsgHostMacroFailed, macroPath);
+    return ran;
+}
+
+void CKLVHBSession::DropUnfinishedPlans()
+{
+    CPlanScheduler& queue = m_database.GetPlanScheduler();
+    queue.CancelAll(true);
+    RemoveEntries(queue, kPlanCancelled);
+}
+
+bool CKLVHBSession::WaitForPlans()
+{
+    CPlanScheduler& queue = m_database.GetPlanScheduler();
+    CEntityStore& store = m_database.GetEntityStore();
+    bool stopped = false;
+    for (;;) {
+        if (!stopped) {
+            // The receiver runs without the queue's lock: a slow host must not
+            // hold up the worker, and one that calls back cannot deadlock.
+            std::vector<SEntrySnapshot> snapshot;
+            {
+                CSpinLockGuard lock(queue.Lock());
+                for (const SQueuedPlan& plan : queue.Entries())
+                    snapshot.push_back({plan.planKey, plan.entry->state, plan.entry->percent});
+            }
+            for (const SEntrySnapshot& entry : snapshot) {
+                const auto type = static_cast<std::uint32_t>(store.GetEntityType(entry.planKey));
+                switch (entry.state) {
+                case 0:
+                case kPlanBlocked:
+                case kPlanReady:
+                case kPlanSuspended:
+                case kPlanCompleted:
+                case kPlanCancelled:
+                case kPlanBoundToFail:
+                case kPlanBoundToCancel:
+                    break;
+                case kPlanRunning:
+                    stopped = m_translator.SendProgress(
+                                  type, static_cast<std::uint32_t>(entry.percent)) != 0;
+                    break;
+                case kPlanFailed:
+                    m_translator.SendError(HostRecord::kErrorPlanFailed, type);
+                    stopped = true;
+                    break;
+                default:
+                    m_translator.SendError(HostRecord::kErrorInternal, type);
+                    stopped = true;
+                    break;
+                }
+                if (stopped)
+                    break;
+            }
+            if (stopped)
+                queue.CancelAll(true);
+        }
+        if (AllFinished(queue))
+            break;
+        std::this_thread::sleep_for(m_pollInterval);
+    }
+    RemoveEntries(queue, kPlanEndedMask);
+    return !stopped;
+}
+
+bool CKLVHBSession::ReadTag(std::uint32_t tag)
+{
+    return Guarded([&] {
+        if (!m_open) {
+            m_translator.SendError(HostRecord::kErrorWrongState, 0);
+            return false;
+        }
+        m_translator.SwitchScrambleOn();
+        return TranslateTag(tag);
+    });
+}
+
+bool CKLVHBSession::TranslateTag(std::uint32_t tag)
+{
+    if (tag == 0 || tag > m_entities.Size()) {
+        m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+        return false;
+    }
+    const CEntityKey key = m_entities.Elements()[tag - 1];
+    if (key == kNoEntity || !m_translator.CanTranslate(key)) {
+        m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+        return false;
+    }
+    return m_translator.Translate(key);
+}
+
+bool CKLVHBSession::Close()
+{
+    return Guarded([&] {
+        if (!m_open) {
+            m_translator.SendError(HostRecord::kErrorNotOpen, 0);
+            return false;
+        }
+        m_translator.SwitchScrambleOn();
+        if (m_fileName.empty() || !m_dirty)
+            return true;
+        if (!SaveDatabase())
+            return false;
+        m_dirty = false;
+        return true;
+    });
+}
+
+bool CKLVHBSession::SaveDatabase()
+{
+    // A failed save must never read as a saved session to the host.
+    LogError(kMsgHostArchiveSaveMissing, m_fileName);
+    m_translator.SendError(HostRecord::kErrorInternal, 0);
+    return false;
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+#include "Core/ValueList.h"
+#include "Database/EntityDatabase.h"
+#include "Host/HostLog.h"
+#include "Host/KLVHBPlanTranslator.h"
+#include "Platform/CString.h"
+
+class CKLVHBInterface;
+
+// The object behind one host interface: it owns the session's database, runs
+// host macros, waits for the plans they queue while reporting progress, and
+// keeps the result entities whose 1-based positions are the host's tags.
+// Every step runs on the host's thread and turns any exception below it into
+// error 105 and a false answer; plans run on the database's worker.
+// Placeholder: database archive files can be neither read nor written yet,
+// so Open of an existing file fails with 107 and a save fails with 105, each
+// with a log line saying so.
+class CKLVHBSession
+{
+public:
+    // fileName: the database archive file; empty for none.
+    CKLVHBSession(CKLVHBInterface* receiver, CString fileName);
+    virtual ~CKLVHBSession();  // frees the thread's private heap, shuts the database down
+    CKLVHBSession(const CKLVHBSession&) = delete;
+    CKLVHBSession& operator=(const CKLVHBSession&) = delete;
+
+    bool Open();
+    bool RunMacro(const CString& macroPath, std::uint32_t* tags, std::uint32_t& tagCount,
+                  const std::uint32_t* inputTags, std::uint32_t inputCount,
+                  std::uint32_t targetTag);
+    bool ReadTag(std::uint32_t tag);
+    bool Close();
+
+    CEntityDatabase& Database() { return m_database; }
+    const EntityList& SessionEntities() const { return m_entities; }
+    const CString& LogFilePath() const { return m_logWindow.LogFilePath(); }
+    bool IsOpen() const { return m_open; }
+    bool IsDirty() const { return m_dirty; }
+    // How long a wait for plans sleeps between two looks at the queue.
+    void SetPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }
+
+private:
+    template <class TStep>
+    bool Guarded(TStep step);
+    bool LoadDatabase();
+    bool RunMacroFile(const CString& macroPath, std::uint32_t* tags, std::uint32_t& tagCount,
+                      const std::uint32_t* inputTags, std::uint32_t inputCount,
+                      std::uint32_t targetTag);
+    bool CallMain(const CString& macroPath, CEntityKey target, EntityList& inputs,
+                  EntityList& results);
+    // Cancels every unfinished plan and removes the entries that ended.
+    void DropUnfinishedPlans();
+    bool WaitForPlans();
+    bool TranslateTag(std::uint32_t tag);
+    bool SaveDatabase();
+    void LogError(int messageId, const CString& first, const CString& second = {});
+
+    CKLVHBInterface* m_receiver;
+    CString m_fileName;
+    bool m_open = false;
+    bool m_dirty = false;  // results came since the last save
+    CEntityDatabase m_database;
+    CHostLogWindow m_logWindow;  // after the database, whose error log it feeds
+    EntityList m_entities{false};        // tag n is element n - 1
+    EntityList m_secondEntities{false};  // kept beside the first in a saved session
+    CKLVHBPlanTranslator m_translator;
+    std::chrono::milliseconds m_pollInterval{2000};
+};

@@ -1,0 +1,150 @@
+#include "Host/KLVHBPlanTranslator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+
+#include "Database/EntityDatabase.h"
+#include "Host/HostRecording.h"
+
+namespace {
+struct STranslatorFixture
+{
+    STranslatorFixture() : translator(&database, &host) {}
+
+    CEntityKey Make(std::int32_t type)
+    {
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(database.CreateEntity(type, key)) << type;
+        return key;
+    }
+
+    CHostSandbox sandbox;
+    CRecordingHost host;
+    CEntityDatabase database;
+    CKLVHBPlanTranslator translator;
+};
+
+std::array<std::uint8_t, 32> PointRecord(double x, double y, double z, std::uint32_t kind)
+{
+    std::array<std::uint8_t, 32> record{};
+    HostRecord::Write(record.data(), 0, x);
+    HostRecord::Write(record.data(), 8, y);
+    HostRecord::Write(record.data(), 16, z);
+    HostRecord::Write(record.data(), 24, kind);
+    return record;
+}
+}  // namespace
+
+TEST(CKLVHBPlanTranslator, TranslatesPlansThatMakeGeometryOnly)
+{
+    STranslatorFixture f;
+    struct Case
+    {
+        std::int32_t type;
+        bool translated;
+    };
+    const Case cases[] = {
+        {5159, true},   // Boundaries plan
+        {5124, true},   // Raster passes plan
+        {5148, true},   // Waterline linking plan
+        {5142, true},   // a passes-editing plan
+        {5141, true},   // Stock model plan
+        {5194, true},   // Cutting parameters plan
+        {5140, false},  // Post processor plan
+        {5153, false},  // Database loader plan
+        {5106, false},  // Entity collection
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(f.translator.CanTranslate(f.Make(c.type)), c.translated);
+    }
+    EXPECT_FALSE(f.translator.CanTranslate(kNoEntity));
+    EXPECT_FALSE(f.translator.CanTranslate(999999));
+}
+
+TEST(CKLVHBPlanTranslator, RefusedEntitiesGiveBadArgument)
+{
+    STranslatorFixture f;
+    EXPECT_FALSE(f.translator.Translate(kNoEntity));
+    EXPECT_FALSE(f.translator.Translate(f.Make(5140)));
+    EXPECT_FALSE(f.translator.Translate(f.Make(5106)));
+    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 103}, {0, 103}, {0, 103}}));
+    // A plan without an output names its type.
+    f.host.records.clear();
+    EXPECT_FALSE(f.translator.Translate(f.Make(5159)));
+    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{5159, 105}}));
+}
+
+TEST(CKLVHBPlanTranslator, GeometryIsScrambledOnlyOnceSwitchedOn)
+{
+    STranslatorFixture f;
+    auto point = PointRecord(1.5, -2.25, 1e300, 3);
+    // Keeps the pointer it got; decodes geometry once scrambling is on.
+    struct SPointerHost : CRecordingHost
+    {
+        void ReceiveRecord(std::uint32_t code, void* data) override
+        {
+            last = data;
+            if (decode)
+                CRecordingHost::ReceiveRecord(code, data);
+        }
+        void* last = nullptr;
+        bool decode = false;
+    } pointerHost;
+    CKLVHBPlanTranslator translator(&f.database, &pointerHost);
+    translator.Send(HostRecord::kPoint, point.data());
+    EXPECT_EQ(pointerHost.last, point.data());
+
+    translator.SwitchScrambleOn();
+    pointerHost.decode = true;
+    std::set<std::vector<std::uint8_t>> forms;
+    for (int i = 0; i < 64; ++i) {
+        translator.Send(HostRecord::kPoint, point.data());
+        EXPECT_NE(pointerHost.last, point.data());
+        const auto* bytes = static_cast<const std::uint8_t*>(pointerHost.last);
+        forms.emplace(bytes + HostRecord::kPrefixLength, bytes + HostRecord::kPrefixLength + 32);
+        EXPECT_EQ(pointerHost.records.back().data,
+                  std::vector<std::uint8_t>(point.begin(), point.end()));
+    }
+    EXPECT_GT(forms.size(), 1u);  // the rotation changes from record to record
+
+    // Records the host reads as they are pass unchanged; data of any other
+    // code never leaves the library.
+    std::uint8_t error[8] = {};
+    translator.Send(HostRecord::kError, error);
+    EXPECT_EQ(pointerHost.last, error);
+    translator.Send(4711, error);
+    EXPECT_EQ(pointerHost.last, nullptr);
+    translator.Send(HostRecord::kBoundaryBegin, nullptr);
+    EXPECT_EQ(pointerHost.last, nullptr);
+}
+
+TEST(HostRecord, UnscrambleRestoresEveryRotation)
+{
+    const std::uint32_t codes[] = {HostRecord::kPoint,        HostRecord::kArc,
+                                   HostRecord::kBoundaryPoint, HostRecord::kBoundaryArc,
+                                   HostRecord::kFeedPoint,     HostRecord::kFeedArc,
+                                   HostRecord::kTriangle};
+    std::uint8_t prefix[HostRecord::kPrefixLength];
+    for (std::size_t i = 0; i < sizeof prefix; ++i)
+        prefix[i] = static_cast<std::uint8_t>(0xA0 + i);
+    for (const std::uint32_t code : codes) {
+        SCOPED_TRACE(code);
+        const std::size_t size = HostRecord::DataSize(code);
+        std::vector<std::uint8_t> record(size);
+        for (std::size_t i = 0; i < size; ++i)
+            record[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        // Every rotation, and words whose high bytes are set.
+        for (std::uint32_t w = 0; w <= size; ++w) {
+            for (const std::uint32_t high : {0u, 0xFFFF0000u}) {
+                std::vector<std::uint8_t> scrambled(HostRecord::kPrefixLength + size);
+                HostRecord::Scramble(record.data(), size, w | high, prefix, scrambled.data());
+                std::vector<std::uint8_t> restored(size);
+                HostRecord::Unscramble(scrambled.data(), size, restored.data());
+                ASSERT_EQ(restored, record) << w;
+            }
+        }
+    }
+}

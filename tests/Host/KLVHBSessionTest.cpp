@@ -1,0 +1,272 @@
+#include "Host/KLVHBSession.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "Host/HostRecording.h"
+#include "plans/Framework/PlanScheduler.h"
+
+namespace {
+constexpr std::int32_t kTypeBoundariesPlan = 5159;
+
+const char* const kEmptyMain =
+    "entityList main(const entity& t, const entityList& inputs) { entityList out; return out; }\n";
+
+// A session over a recording host; plans are looked at every millisecond.
+struct SSessionFixture
+{
+    SSessionFixture(const std::string& fileName = "") : session(&host, fileName)
+    {
+        session.SetPollInterval(std::chrono::milliseconds(1));
+    }
+
+    // Queues a boundaries plan whose progress already reads percent; the
+    // worker runs it through driver.
+    CEntityKey QueuePlan(std::int32_t percent, CPlanScheduler::RunDriver driver)
+    {
+        CEntityDatabase& database = session.Database();
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(database.CreateEntity(kTypeBoundariesPlan, key));
+        CPlanScheduler& queue = database.GetPlanScheduler();
+        queue.SetRunDriver(std::move(driver));
+        queue.Submit(key, kPlanBlocked);
+        {
+            CSpinLockGuard lock(queue.Lock());
+            queue.Entries().back().entry->percent = percent;
+            queue.Entries().back().entry->SetState(kPlanReady);
+        }
+        queue.WorkEvent().SetEvent();
+        return key;
+    }
+
+    std::size_t QueueLength()
+    {
+        CPlanScheduler& queue = session.Database().GetPlanScheduler();
+        CSpinLockGuard lock(queue.Lock());
+        return queue.Entries().size();
+    }
+
+    CHostSandbox sandbox;
+    CRecordingHost host;
+    CKLVHBSession session;
+};
+
+// Runs a plan until the host cancels it.
+void RunUntilCancelled(CEntityKey, CPlanQueueEntry& entry)
+{
+    while (entry.state == kPlanRunning)
+        std::this_thread::yield();
+}
+}  // namespace
+
+TEST(CKLVHBSession, StepsRefusedInTheWrongState)
+{
+    SSessionFixture f;
+    const std::string macro = f.sandbox.WriteMacro("empty.mco", kEmptyMain);
+    std::uint32_t tags[2];
+    std::uint32_t count = 2;
+    EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+    EXPECT_FALSE(f.session.ReadTag(1));
+    EXPECT_FALSE(f.session.Close());
+    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 107}, {0, 107}, {0, 108}}));
+
+    f.host.records.clear();
+    EXPECT_TRUE(f.session.Open());
+    EXPECT_FALSE(f.session.Open());
+    EXPECT_TRUE(f.session.Close());  // nothing ran: nothing to write
+    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 107}}));
+}
+
+TEST(CKLVHBSession, BadArgumentsRunNoMacro)
+{
+    SSessionFixture f;
+    ASSERT_TRUE(f.session.Open());
+    // A macro that would fail if it ran: a refused call shows no 102.
+    const std::string macro = f.sandbox.WriteMacro("broken.mco", "entityList main(");
+    const std::uint32_t inputZero[] = {0};
+    const std::uint32_t inputBeyond[] = {1};
+    std::uint32_t tags[2];
+    struct Case
+    {
+        const char* name;
+        std::function<bool(std::uint32_t&)> run;
+    };
+    const Case cases[] = {
+        {"empty macro path", [&](std::uint32_t& n) { return f.session.RunMacro("", tags, n, nullptr, 0, 0); }},
+        {"null tag array with room", [&](std::uint32_t& n) { return f.session.RunMacro(macro, nullptr, n, nullptr, 0, 0); }},
+        {"null input array with inputs", [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, nullptr, 1, 0); }},
+        {"missing macro file", [&](std::uint32_t& n) { return f.session.RunMacro(macro + ".none", tags, n, nullptr, 0, 0); }},
+        {"input tag 0", [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, inputZero, 1, 0); }},
+        {"input tag beyond the list", [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, inputBeyond, 1, 0); }},
+        {"target tag beyond the list", [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, nullptr, 0, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.host.records.clear();
+        std::uint32_t count = 2;
+        EXPECT_FALSE(c.run(count));
+        EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 103}}));
+    }
+    for (const std::uint32_t tag : {0u, 1u}) {
+        f.host.records.clear();
+        EXPECT_FALSE(f.session.ReadTag(tag));
+        EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 103}}));
+    }
+}
+
+TEST(CKLVHBSession, ResultsTheHostCannotTakeAreRefused)
+{
+    SSessionFixture f;
+    ASSERT_TRUE(f.session.Open());
+    struct Case
+    {
+        const char* name;
+        const char* source;
+        std::uint32_t room;
+    };
+    const Case cases[] = {
+        {"more results than room",
+         "entityList main(const entity& t, const entityList& inputs) { return [e: t, t, t]; }\n", 2},
+        {"a result that is no plan",
+         "entityList main(const entity& t, const entityList& inputs) { return [e: t]; }\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.host.records.clear();
+        const std::string macro = f.sandbox.WriteMacro("results.mco", c.source);
+        std::uint32_t tags[2] = {};
+        std::uint32_t count = c.room;
+        EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+        EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 103}}));
+        EXPECT_TRUE(f.session.SessionEntities().IsEmpty());
+        EXPECT_FALSE(f.session.IsDirty());
+    }
+}
+
+TEST(CKLVHBSession, MacroWithoutResultsLeavesTheSessionClean)
+{
+    SSessionFixture f(std::string("never-written.hba"));
+    ASSERT_TRUE(f.session.Open());
+    const std::string macro = f.sandbox.WriteMacro("empty.mco", kEmptyMain);
+    std::uint32_t tags[2] = {};
+    std::uint32_t count = 2;
+    EXPECT_TRUE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(f.session.IsDirty());
+    EXPECT_TRUE(f.session.Close());
+    EXPECT_TRUE(f.host.records.empty());
+    EXPECT_FALSE(std::filesystem::exists("never-written.hba"));
+}
+
+TEST(CKLVHBSession, FailedMacroNamesFileAndLineInTheLog)
+{
+    struct Case
+    {
+        const char* name;
+        const char* source;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"syntax error", "entityList main(const entity& t, const entityList& inputs)\n{\n  int i = ;\n}\n",
+         "fails.mco(3): error: "},
+        {"division by zero",
+         "entityList main(const entity& t, const entityList& inputs)\n{\n  int z = 0;\n  int i = 1 / z;\n"
+         "  entityList out;\n  return out;\n}\n",
+         "error: A runtime error occured while executing "},
+        {"no main", "int f() { return 1; }\n", "could not be run to its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SSessionFixture f;
+        ASSERT_TRUE(f.session.Open());
+        const std::string macro = f.sandbox.WriteMacro("fails.mco", c.source);
+        std::uint32_t tags[2] = {};
+        std::uint32_t count = 2;
+        EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+        EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 102}}));
+        const std::string log = ReadWholeFile(f.session.LogFilePath());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+}
+
+TEST(CKLVHBSession, RunTimeErrorGivesItsLine)
+{
+    SSessionFixture f;
+    ASSERT_TRUE(f.session.Open());
+    const std::string macro = f.sandbox.WriteMacro(
+        "divide.mco",
+        "entityList main(const entity& t, const entityList& inputs)\n{\n  real z = 0;\n"
+        "  real r = 1 / z;\n  entityList out;\n  return out;\n}\n");
+    std::uint32_t tags[2] = {};
+    std::uint32_t count = 2;
+    EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+    const std::string log = ReadWholeFile(f.session.LogFilePath());
+    EXPECT_NE(log.find("A runtime error occured while executing " + macro + ", line 4."),
+              std::string::npos)
+        << log;
+}
+
+TEST(CKLVHBSession, ReplyToProgressCancelsThePlans)
+{
+    SSessionFixture f;
+    ASSERT_TRUE(f.session.Open());
+    // The receiver may look at the queue: the session does not hold its lock.
+    bool queueLockFree = true;
+    CPlanScheduler& queue = f.session.Database().GetPlanScheduler();
+    f.host.onRecord = [&](std::uint32_t) { queueLockFree = queueLockFree && queue.Lock().load() == 0; };
+    f.host.progressReply = 1;
+    f.QueuePlan(40, RunUntilCancelled);
+    const std::string macro = f.sandbox.WriteMacro("empty.mco", kEmptyMain);
+    std::uint32_t tags[2] = {};
+    std::uint32_t count = 2;
+    EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+    ASSERT_EQ(f.host.records.size(), 1u);
+    const SHostRecord& progress = f.host.records[0];
+    EXPECT_EQ(progress.code, HostRecord::kProgress);
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(progress.data.data(), 0), 5159u);
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(progress.data.data(), 4), 40u);
+    EXPECT_TRUE(queueLockFree);
+    EXPECT_EQ(f.QueueLength(), 0u);
+}
+
+TEST(CKLVHBSession, FailedPlanIsReportedWithItsType)
+{
+    SSessionFixture f;
+    ASSERT_TRUE(f.session.Open());
+    f.QueuePlan(0, [](CEntityKey, CPlanQueueEntry&) { throw std::runtime_error("plan failed"); });
+    const std::string macro = f.sandbox.WriteMacro("empty.mco", kEmptyMain);
+    std::uint32_t tags[2] = {};
+    std::uint32_t count = 2;
+    EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{5159, 101}}));
+    EXPECT_EQ(f.QueueLength(), 0u);
+}
+
+TEST(CKLVHBSession, PlansOfAFailedMacroAreWatchedToTheirEnd)
+{
+    SSessionFixture f;
+    ASSERT_TRUE(f.session.Open());
+    f.session.Database().GetPlanScheduler().SetPaused(true);
+    f.QueuePlan(0, [](CEntityKey, CPlanQueueEntry&) { throw std::runtime_error("plan failed"); });
+    f.session.Database().GetPlanScheduler().SetPaused(false);
+    const std::string macro = f.sandbox.WriteMacro("broken.mco", "entityList main(");
+    std::uint32_t tags[2] = {};
+    std::uint32_t count = 2;
+    EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 102}, {5159, 101}}));
+    EXPECT_EQ(f.QueueLength(), 0u);
+}
+
+TEST(CKLVHBSession, ExistingFileThatCannotBeReadStaysNotOpen)
+{
+    CHostSandbox sandbox;
+    const std::string file = sandbox.WriteMacro("project.hba", "not an archive");
+    CRecordingHost host;
+    CKLVHBSession session(&host, file);
+    EXPECT_FALSE(session.Open());
+    EXPECT_FALSE(session.IsOpen());
+    EXPECT_EQ(ErrorsOf(host.records), (ErrorPairs{{0, 107}}));
+}
