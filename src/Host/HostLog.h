@@ -3,13 +3,10 @@
 #include <memory>
 
 #include "Core/LogFile.h"
+#include "Host/KLVHBInterface.h"
 #include "Platform/UniqueFile.h"
 
 class CDatabaseErrorLog;
-
-// The name of the environment switch with which a host asks for the log
-// lines of its sessions on standard error as well.
-inline constexpr const char* kLogToStandardErrorVariable = "KAVREL_LOG_STDERR";
 
 // Where a host session's log lines go: a log file of its own in the
 // temporary-files folder, standard error when the host asked for it, and the

@@ -9,6 +9,11 @@ class CKLVHBSession;
 // only during the call.
 using KLVHBCallback = void (*)(std::uint32_t code, void* data);
 
+// The environment switch with which a host asks for the log lines of its
+// sessions on standard error as well as in the session's log file; any value
+// but empty and "0" turns it on.
+inline constexpr const char* kLogToStandardErrorVariable = "KAVREL_LOG_STDERR";
+
 // The header the host hands to entry: 16 bytes, little-endian.
 struct SKLVHBHeader
 {

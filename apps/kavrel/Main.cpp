@@ -1,0 +1,294 @@
+// kavrel: the host program of the engine. It runs a macro through the
+// library's exported entry (or its host interface when a database file is
+// named), decodes every record it receives, shows progress and errors on
+// standard error and writes the results as text.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Host/HostRecords.h"
+#include "Host/KLVHBInterface.h"
+
+namespace {
+constexpr int kExitSuccess = 0;
+constexpr int kExitErrorRecord = 1;  // the library sent an error record
+constexpr int kExitUsage = 2;        // bad command line or output file
+// Room for the results of one macro run on a named database.
+constexpr std::uint32_t kTagRoom = 1000;
+
+const char* const kHelp =
+    "Usage: kavrel MACRO.mco [--database FILE.hba] [--output FILE]\n"
+    "\n"
+    "Runs the function \"main\" of a macro file in the engine and writes what the\n"
+    "entities it returns hold as text: boundaries as their points and arcs,\n"
+    "toolpaths as their moves with move kinds and feed rates, stock models as\n"
+    "triangles, each result under its tag.\n"
+    "\n"
+    "  --database FILE.hba  run the macro in a session over this database file;\n"
+    "                       without it the macro runs once without a database file\n"
+    "  --output FILE        write the results to FILE instead of standard output\n"
+    "  --help               show this text\n"
+    "\n"
+    "Progress of running plans and every error the engine reports (with its code\n"
+    "and meaning) go to standard error. The engine's own log lines (macro compile\n"
+    "messages with file and line, run-time errors, failed plans) are written to a\n"
+    "log file kavrel-*.log in the temporary-files folder and, while the environment\n"
+    "variable KAVREL_LOG_STDERR is set to anything but 0, to standard error too;\n"
+    "kavrel sets it to 1 unless it is already set.\n"
+    "\n"
+    "Geometry records arrive scrambled; kavrel decodes them with the encoding it\n"
+    "shares with the engine. The scrambling is no protection.\n"
+    "\n"
+    "Exit status: 0 when no error record arrived, 1 when one did, 2 for a bad\n"
+    "command line or an output file that cannot be written.\n";
+
+// What the run has printed so far, for the callback of entry, which carries
+// no user data.
+struct SRun
+{
+    std::FILE* out = stdout;
+    bool errorSeen = false;
+    bool progressShown = false;  // a progress line waits for its line feed
+    std::uint32_t results = 0;
+};
+SRun g_run;
+
+std::string Number(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+std::string Vector(const std::uint8_t* data, std::size_t offset)
+{
+    return "(" + Number(HostRecord::Read<double>(data, offset)) + ", " +
+           Number(HostRecord::Read<double>(data, offset + 8)) + ", " +
+           Number(HostRecord::Read<double>(data, offset + 16)) + ")";
+}
+
+std::string Arc(const std::uint8_t* data, std::size_t offset)
+{
+    return "centre " + Vector(data, offset) + " radius " +
+           Number(HostRecord::Read<double>(data, offset + 24)) + " normal " +
+           Vector(data, offset + 32) + " from " + Vector(data, offset + 56) + " to " +
+           Vector(data, offset + 80);
+}
+
+std::string MoveKind(const std::uint8_t* data, std::size_t offset)
+{
+    return " kind " + std::to_string(HostRecord::Read<std::uint32_t>(data, offset));
+}
+
+void EndProgressLine()
+{
+    if (g_run.progressShown) {
+        std::fputc('\n', stderr);
+        g_run.progressShown = false;
+    }
+}
+
+void ShowProgress(std::uint32_t planType, std::uint32_t percent)
+{
+    constexpr int kBarWidth = 30;
+    const int filled = static_cast<int>(percent > 100 ? 100 : percent) * kBarWidth / 100;
+    std::fprintf(stderr, "\r[%s%s] %3u%% plan %u", std::string(filled, '#').c_str(),
+                 std::string(kBarWidth - filled, ' ').c_str(), percent, planType);
+    g_run.progressShown = true;
+}
+
+void ShowError(const std::uint8_t* data)
+{
+    const auto detail = HostRecord::Read<std::uint32_t>(data, 0);
+    const auto code = HostRecord::Read<std::uint32_t>(data, 4);
+    const char* meaning = HostRecord::ErrorMeaning(code);
+    std::fprintf(stderr, "kavrel: error %u (%s)", code, meaning ? meaning : "unknown");
+    if (detail)
+        std::fprintf(stderr, ", plan type %u", detail);
+    std::fputc('\n', stderr);
+    g_run.errorSeen = true;
+}
+
+void Line(const std::string& text)
+{
+    std::fprintf(g_run.out, "%s\n", text.c_str());
+}
+
+void ReceiveRecord(std::uint32_t code, void* pointer)
+{
+    std::vector<std::uint8_t> record(HostRecord::DataSize(code));
+    if (pointer && !record.empty()) {
+        const auto* bytes = static_cast<const std::uint8_t*>(pointer);
+        if (HostRecord::IsScrambled(code))
+            HostRecord::Unscramble(bytes, record.size(), record.data());
+        else
+            std::memcpy(record.data(), bytes, record.size());
+    }
+    const std::uint8_t* data = record.data();
+    if (code == HostRecord::kProgress) {
+        if (pointer)
+            ShowProgress(HostRecord::Read<std::uint32_t>(data, 0),
+                         HostRecord::Read<std::uint32_t>(data, 4));
+        return;
+    }
+    EndProgressLine();
+    const bool hasData = pointer || record.empty();
+    if (!hasData) {
+        Line("record " + std::to_string(code) + " without data");
+        return;
+    }
+    switch (code) {
+    case HostRecord::kError:
+        ShowError(data);
+        break;
+    case HostRecord::kToolpathHeader:
+        ++g_run.results;
+        Line("toolpaths: " + std::to_string(HostRecord::Read<std::uint32_t>(data, 0)) +
+             " straight, " + std::to_string(HostRecord::Read<std::uint32_t>(data, 4)) +
+             " helical or vertical arcs, " +
+             std::to_string(HostRecord::Read<std::uint32_t>(data, 8)) + " frags");
+        break;
+    case HostRecord::kPoint:
+        Line("  point " + Vector(data, 0) + MoveKind(data, 24));
+        break;
+    case HostRecord::kArc:
+        Line(std::string("  ") + (HostRecord::Read<std::uint16_t>(data, 108) ? "helix " : "arc ") +
+             Arc(data, 0) + MoveKind(data, 104));
+        break;
+    case HostRecord::kNewLevel:
+        Line("  new level");
+        break;
+    case HostRecord::kEndOfToolpaths:
+        Line("end of toolpaths");
+        break;
+    case HostRecord::kBoundaryBegin:
+        ++g_run.results;
+        Line("boundary");
+        break;
+    case HostRecord::kBoundaryPoint:
+        Line("  point " + Vector(data, 0));
+        break;
+    case HostRecord::kBoundaryArc:
+        Line("  arc " + Arc(data, 0));
+        break;
+    case HostRecord::kBoundaryEnd:
+        Line("end of boundary");
+        break;
+    case HostRecord::kRapidBreak:
+        Line("  rapid break");
+        break;
+    case HostRecord::kFeedPoint:
+        Line("  feed " + Number(HostRecord::Read<double>(data, 0)) + " point " +
+             Vector(data, 8) + MoveKind(data, 32));
+        break;
+    case HostRecord::kFeedArc:
+        Line("  feed " + Number(HostRecord::Read<double>(data, 0)) +
+             (HostRecord::Read<std::uint16_t>(data, 116) ? " helix " : " arc ") + Arc(data, 8) +
+             MoveKind(data, 112));
+        break;
+    case HostRecord::kStockModelBegin:
+        ++g_run.results;
+        Line("stock model");
+        break;
+    case HostRecord::kTriangle:
+        Line("  triangle " + Vector(data, 0) + " " + Vector(data, 24) + " " + Vector(data, 48));
+        break;
+    case HostRecord::kStockModelEnd:
+        Line("end of stock model");
+        break;
+    default:
+        Line("record " + std::to_string(code));
+        break;
+    }
+}
+
+// The host interface over a named database: every record goes to the same
+// printer as those of entry.
+class CPrintingHost : public CKLVHBInterface
+{
+public:
+    using CKLVHBInterface::CKLVHBInterface;
+    void ReceiveRecord(std::uint32_t code, void* data) override { ::ReceiveRecord(code, data); }
+};
+
+void RunWithDatabase(const std::string& macro, const std::string& database)
+{
+    CPrintingHost host(database.c_str());
+    if (!host.Open())
+        return;
+    std::vector<std::uint32_t> tags(kTagRoom);
+    std::uint32_t count = kTagRoom;
+    if (!host.RunMacro(macro.c_str(), tags.data(), count, nullptr, 0, 0))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Line("tag " + std::to_string(tags[i]));
+        if (!host.ReadTag(tags[i]))
+            return;
+    }
+    host.Close();
+}
+
+void RunOnce(const std::string& macro)
+{
+    static const int marker = 0;
+    const SKLVHBHeader header{kKLVHBHeaderVersion, kKLVHBHeaderMagic, &marker};
+    entry(macro.c_str(), ReceiveRecord, &header);
+}
+
+int Usage(const char* problem)
+{
+    std::fprintf(stderr, "kavrel: %s\n\n%s", problem, kHelp);
+    return kExitUsage;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string macro;
+    std::string database;
+    std::string output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kHelp, stdout);
+            return kExitSuccess;
+        }
+        if (argument == "--database" || argument == "--output") {
+            if (i + 1 >= argc)
+                return Usage((argument + " needs a file name").c_str());
+            (argument == "--database" ? database : output) = argv[++i];
+        } else if (argument.starts_with("--")) {
+            return Usage(("unknown switch " + argument).c_str());
+        } else if (macro.empty()) {
+            macro = argument;
+        } else {
+            return Usage("only one macro file can be run");
+        }
+    }
+    if (macro.empty())
+        return Usage("no macro file given");
+    if (!output.empty()) {
+        g_run.out = std::fopen(output.c_str(), "w");
+        if (!g_run.out) {
+            std::fprintf(stderr, "kavrel: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
+            return kExitUsage;
+        }
+    }
+    // Without overwriting the user's choice: KAVREL_LOG_STDERR=0 silences it.
+    ::setenv(kLogToStandardErrorVariable, "1", 0);
+
+    if (database.empty())
+        RunOnce(macro);
+    else
+        RunWithDatabase(macro, database);
+    EndProgressLine();
+    Line("results: " + std::to_string(g_run.results));
+    if (g_run.out != stdout && std::fclose(g_run.out) != 0) {
+        std::fprintf(stderr, "kavrel: cannot write %s\n", output.c_str());
+        return kExitUsage;
+    }
+    return g_run.errorSeen ? kExitErrorRecord : kExitSuccess;
+}
