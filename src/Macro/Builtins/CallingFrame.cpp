@@ -188,6 +188,8 @@ bool CMacroRuntimeContext::ExecuteCode(MList* result, const CString& code,
     return CallFunction(name, result, {});
 }
 
+void NoOperation(CMacroRuntimeContext&, MList*) {}
+
 double DegreesPerRadian()
 {
     static const double factor = 360 / TwoPi;

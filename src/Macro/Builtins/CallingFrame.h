@@ -4,6 +4,9 @@
 class CMacroRuntimeContext;
 class MList;
 
+// The program's shared empty handler: accepts its arguments, does nothing.
+void NoOperation(CMacroRuntimeContext& context, MList* result);
+
 // The generic numeric wrappers: each reads its arguments by the singlet rule,
 // computes and writes one value into the result list. The maths built-ins are
 // these wrappers given a plain function.
