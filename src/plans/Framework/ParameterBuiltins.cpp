@@ -1,7 +1,6 @@
 #include "plans/Framework/ParameterBuiltins.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <iterator>
 #include <string_view>
@@ -24,24 +23,10 @@ constexpr std::string_view kRefusedNames[] = {
     "ppWriteCLD5000Block", "ppOutputToolpath",
 };
 
-// The function name of a declaration: the identifier before its "(".
-std::string DeclaredName(const char* declaration)
-{
-    const std::string_view text(declaration);
-    const std::size_t open = text.find('(');
-    if (open == std::string_view::npos)
-        return {};
-    std::size_t begin = open;
-    while (begin > 0 && (std::isalnum(static_cast<unsigned char>(text[begin - 1])) ||
-                         text[begin - 1] == '_'))
-        --begin;
-    return std::string(text.substr(begin, open - begin));
-}
-
 template <std::size_t Row>
 void RefuseRow(CMacroRuntimeContext&, MList*)
 {
-    throw CRefusedBuiltinException(DeclaredName(SystemFunctionTable[Row].declaration));
+    throw CRefusedBuiltinException(SystemFunctionName(SystemFunctionTable()[Row].declaration));
 }
 
 template <std::size_t... Rows>
@@ -56,9 +41,10 @@ struct SParameterBuiltins
 {
     SParameterBuiltins()
     {
+        const SystemFunctionEntry* table = SystemFunctionTable();
         for (std::size_t row = 0; row < kSystemFunctionCount; ++row) {
-            rows[row] = SystemFunctionTable[row];
-            if (IsRefusedToParameters(DeclaredName(rows[row].declaration)))
+            rows[row] = table[row];
+            if (IsRefusedToParameters(SystemFunctionName(rows[row].declaration)))
                 rows[row].handler = kRefusers[row];
         }
     }
