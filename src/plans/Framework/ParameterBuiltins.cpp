@@ -6,7 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Macro/RuntimeContext.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "plans/Framework/FrameworkMessages.h"
 
@@ -37,10 +39,21 @@ constexpr std::array<SystemFunctionHandler, sizeof...(Rows)> MakeRefusers(std::i
 
 constexpr auto kRefusers = MakeRefusers(std::make_index_sequence<kSystemFunctionCount>());
 
+// Validators report through "DDV_Fail". The library shows no dialogs, so in
+// every evaluator the message becomes an error line of the plan's database.
+void FailValidation(CMacroRuntimeContext& context, MList*)
+{
+    CLogFilePtr(kLogError, context.Database()).AppendString(context.GetStringArgument(0));
+}
+
+constexpr std::size_t kParameterBuiltinCount = kSystemFunctionCount + 1;
+
 struct SParameterBuiltins
 {
     SParameterBuiltins()
     {
+        rows[kSystemFunctionCount] = {"void DDV_Fail(const string& strError);", FailValidation,
+                                      nullptr};
         const SystemFunctionEntry* table = SystemFunctionTable();
         for (std::size_t row = 0; row < kSystemFunctionCount; ++row) {
             rows[row] = table[row];
@@ -49,7 +62,7 @@ struct SParameterBuiltins
         }
     }
 
-    SystemFunctionEntry rows[kSystemFunctionCount];
+    SystemFunctionEntry rows[kParameterBuiltinCount];
 };
 }  // namespace
 
@@ -76,7 +89,7 @@ const SystemFunctionEntry* ParameterProgramBuiltins()
 
 std::size_t ParameterProgramBuiltinCount()
 {
-    return kSystemFunctionCount;
+    return kParameterBuiltinCount;
 }
 
 bool IsRefusedToParameters(const CString& name)
