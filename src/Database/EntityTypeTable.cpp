@@ -5,6 +5,7 @@
 #include "Core/MessageTable.h"
 #include "Database/PendingEntity.h"
 #include "Database/EntityAttributes.h"
+#include "Dialogs/FrameWindowEntity.h"
 #include "IGES/IGESNull.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/EntityCollection.h"
@@ -354,7 +355,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {8500, 5340, 12, 0, &Make<CPendingEntity<8500, CEntityBase>>},  // VDATList
     {8501, 5341, 12, 0, &Make<CPendingEntity<8501, CEntityBase>>},  // VDAGroup
     {8502, 5342, 12, 0, &Make<CPendingEntity<8502, CEntityBase>>},  // VDATopSurface
-    {9000, 6002, 12, 0, &Make<CPendingEntity<9000, CEntityBase>>},  // CFrameWindowEntity
+    {9000, 6002, 12, 0, &Make<CFrameWindowEntity>},  // CFrameWindowEntity
     {9010, 6005, 12, 47, &Make<CPendingEntity<9010, CEntityBase>>},  // CTapeFileEntity
     {9011, 6004, 12, 47, &Make<CPendingEntity<9011, CEntityBase>>},  // CCLDFileEntity
     {9012, 6089, 12, 0, &Make<CPendingEntity<9012, CEntityBase>>},  // CFragAdjacency

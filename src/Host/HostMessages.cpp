@@ -12,6 +12,8 @@ const SMessageText kHostMessages[] = {
      "The database \"%s\" cannot be opened: this build cannot read database archive files yet."},
     {kMsgHostMacroFailed,
      "The macro \"%s\" did not compile, or its function \"main\" could not be run to its end."},
+    {kMsgHostGeometryMissing,
+     "The members of boundary, toolpath and surface collections cannot be sent to the host yet."},
 };
 
 const CMessageRegistration kRegistration(kHostMessages, std::size(kHostMessages));

@@ -2,12 +2,17 @@
 
 #include <cstdlib>
 
+#include "Core/Exceptions.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
+#include "Database/EntityHolders.h"
+#include "Host/HostMessages.h"
 #include "Host/HostRecords.h"
 #include "Host/KLVHBInterface.h"
 
 namespace {
+constexpr const char* kSource = "Host\\KLVHBPlanTranslator";
+constexpr std::int32_t kParamTessellations = 6810;
 constexpr std::int32_t kCategoryBoundaryPlans = 5;
 constexpr std::int32_t kCategoryPassesPlans = 6;
 constexpr std::int32_t kCategoryLinkingPlans = 7;
@@ -92,27 +97,55 @@ std::uint16_t CKLVHBPlanTranslator::SendProgress(std::uint32_t planType, std::ui
     return HostRecord::Read<std::uint16_t>(record, 8);
 }
 
-bool CKLVHBPlanTranslator::SendPlanWithoutOutput(CEntityKey key)
+std::optional<CEntityKey> CKLVHBPlanTranslator::FirstOutput(CEntityKey key)
 {
-    const auto type = static_cast<std::uint32_t>(m_database->GetEntityStore().GetEntityType(key));
-    SendError(HostRecord::kErrorInternal, type);
-    return false;
+    CEntityHolderR<CPlanBase> plan(m_database, key);
+    const CEntityKey output = plan->GetOutputKey(0);
+    if (output == kNoEntity) {
+        SendError(HostRecord::kErrorInternal, static_cast<std::uint32_t>(plan->GetTypeNumber()));
+        return std::nullopt;
+    }
+    return output;
+}
+
+bool CKLVHBPlanTranslator::SendToolpaths(CEntityKey collectionKey)
+{
+    CEntityHolderR<CEntityCollection> collection(m_database, collectionKey);
+    if (!collection->GetMembers().IsEmpty())
+        ThrowSourceLocationException(kSource, 141, kMsgHostGeometryMissing);
+    std::uint8_t header[HostRecord::DataSize(HostRecord::kToolpathHeader)] = {};
+    Send(HostRecord::kToolpathHeader, header);
+    if (HostRecord::Read<std::uint16_t>(header, 12) != 0)
+        return false;
+    Send(HostRecord::kEndOfToolpaths, nullptr);
+    return true;
 }
 
 bool CKLVHBPlanTranslator::TranslateBoundaries(CEntityKey key)
 {
-    return SendPlanWithoutOutput(key);
+    const std::optional<CEntityKey> output = FirstOutput(key);
+    if (!output)
+        return false;
+    CEntityHolderR<CEntityCollection> collection(m_database, *output);
+    if (collection->GetMembers().IsEmpty()) {
+        const auto type = static_cast<std::uint32_t>(m_database->GetEntityStore().GetEntityType(key));
+        SendError(HostRecord::kErrorEmptyResult, type);
+        return false;
+    }
+    ThrowSourceLocationException(kSource, 166, kMsgHostGeometryMissing);
 }
 
 bool CKLVHBPlanTranslator::TranslateToolpaths(CEntityKey key)
 {
-    return SendPlanWithoutOutput(key);
+    const std::optional<CEntityKey> output = FirstOutput(key);
+    return output && SendToolpaths(*output);
 }
 
 bool CKLVHBPlanTranslator::TranslateCuttingParameters(CEntityKey key)
 {
     m_feedRates.Clear();
-    return SendPlanWithoutOutput(key);
+    const std::optional<CEntityKey> output = FirstOutput(key);
+    return output && SendToolpaths(*output);
 }
 
 bool CKLVHBPlanTranslator::TranslatePostProcessor(CEntityKey)
@@ -122,7 +155,14 @@ bool CKLVHBPlanTranslator::TranslatePostProcessor(CEntityKey)
 
 bool CKLVHBPlanTranslator::TranslateStockModel(CEntityKey key)
 {
-    return SendPlanWithoutOutput(key);
+    CEntityHolderR<CPlanBase> plan(m_database, key);
+    // A stock model plan without the output raises from the reference.
+    CEntityHolderR<CEntityCollection> surfaces(m_database, plan->FindOutputKey(kParamTessellations));
+    if (!surfaces->GetMembers().IsEmpty())
+        ThrowSourceLocationException(kSource, 195, kMsgHostGeometryMissing);
+    Send(HostRecord::kStockModelBegin, nullptr);
+    Send(HostRecord::kStockModelEnd, nullptr);
+    return true;
 }
 
 bool CKLVHBPlanTranslator::Translate(CEntityKey key)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "Core/ValueList.h"
@@ -13,9 +14,9 @@ class CKLVHBInterface;
 // the host side (errors, progress, geometry) to the interface's receiver,
 // scrambling geometry once the switch is on. Lives inside the session; host
 // thread only. Neither database nor interface is owned.
-// Placeholder: plans keep no outputs yet, so every translation of a plan ends
-// with error 105 for a plan without an output; the walks of boundary and
-// toolpath collections, cutting parameters and stock models are missing.
+// Placeholder: tessellated boundaries, toolpath frags and surfaces are
+// missing, so only empty output collections are translated; a collection
+// with members raises, and the feed rates of cutting parameters are not read.
 class CKLVHBPlanTranslator
 {
 public:
@@ -46,7 +47,12 @@ public:
     bool IsScrambling() const { return m_scramble; }
 
 private:
-    bool SendPlanWithoutOutput(CEntityKey key);
+    // The plan's first output; none, after error 105 with the plan's type,
+    // when it has no output.
+    std::optional<CEntityKey> FirstOutput(CEntityKey key);
+    // Record 300, 700 and what lies between for a toolpath collection; false
+    // when the host's reply to 300 ends the translation.
+    bool SendToolpaths(CEntityKey collectionKey);
     void* Scrambled(std::uint32_t code, const void* data);
 
     CEntityDatabase* m_database;

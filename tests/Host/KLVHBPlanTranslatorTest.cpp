@@ -6,6 +6,8 @@
 #include <set>
 
 #include "Database/EntityDatabase.h"
+#include "Database/EntityHolders.h"
+#include "Support/FailureText.h"
 #include "Host/HostRecording.h"
 
 namespace {
@@ -71,10 +73,70 @@ TEST(CKLVHBPlanTranslator, RefusedEntitiesGiveBadArgument)
     EXPECT_FALSE(f.translator.Translate(f.Make(5140)));
     EXPECT_FALSE(f.translator.Translate(f.Make(5106)));
     EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 103}, {0, 103}, {0, 103}}));
-    // A plan without an output names its type.
-    f.host.records.clear();
-    EXPECT_FALSE(f.translator.Translate(f.Make(5159)));
-    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{5159, 105}}));
+}
+
+TEST(CKLVHBPlanTranslator, PlansWithoutResultsSayWhy)
+{
+    STranslatorFixture f;
+    struct Case
+    {
+        const char* name;
+        std::int32_t type;
+        bool withOutput;
+        std::uint16_t reply;
+        bool translated;
+        std::vector<std::uint32_t> codes;
+        ErrorPairs errors;
+    };
+    const Case cases[] = {
+        {"boundaries plan without output", 5159, false, 0, false, {100}, {{5159, 105}}},
+        {"boundaries plan with an empty collection", 5159, true, 0, false, {100}, {{5159, 106}}},
+        {"linking plan without output", 5148, false, 0, false, {100}, {{5148, 105}}},
+        {"linking plan with no toolpaths", 5148, true, 0, true, {300, 700}, {}},
+        {"host ends at the toolpath header", 5148, true, 1, false, {300}, {}},
+        {"cutting parameters with no toolpaths", 5194, true, 0, true, {300, 700}, {}},
+        {"stock model with no surfaces", 5141, true, 0, true, {1500, 1600}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEntityKey plan = f.Make(c.type);
+        if (c.withOutput) {
+            const CEntityKey collection = f.Make(kTypeEntityCollection);
+            CEntityHolderW<CPlanBase> writable;
+            writable.Attach(&f.database, plan);
+            writable->BindOutput(6810, collection, false, "");
+        }
+        // Writes its reply into the toolpath header, which the library sent
+        // with a reply of 0.
+        struct SReplyingHost : CRecordingHost
+        {
+            void ReceiveRecord(std::uint32_t code, void* data) override
+            {
+                CRecordingHost::ReceiveRecord(code, data);
+                if (code == HostRecord::kToolpathHeader) {
+                    EXPECT_EQ(records.back().data, std::vector<std::uint8_t>(14, 0));
+                    HostRecord::Write(static_cast<std::uint8_t*>(data), 12, reply);
+                }
+            }
+            std::uint16_t reply = 0;
+        } host;
+        host.reply = c.reply;
+        CKLVHBPlanTranslator translator(&f.database, &host);
+        EXPECT_EQ(translator.Translate(plan), c.translated);
+        std::vector<std::uint32_t> codes;
+        for (const SHostRecord& record : host.records)
+            codes.push_back(record.code);
+        EXPECT_EQ(ErrorsOf(host.records), c.errors);
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
+TEST(CKLVHBPlanTranslator, StockModelWithoutSurfacesOutputRaises)
+{
+    STranslatorFixture f;
+    const CEntityKey plan = f.Make(5141);
+    EXPECT_EQ(FailureText([&] { f.translator.Translate(plan); }),
+              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]");
 }
 
 TEST(CKLVHBPlanTranslator, GeometryIsScrambledOnlyOnceSwitchedOn)

@@ -19,6 +19,8 @@ const SMessageText kFrameworkMessages[] = {
     {kMsgSavedTextDropped,
      "The saved expression of parameter %s (%d) is not a single expression and was not "
      "used: %s"},
+    {kMsgPlanMacroCycle,
+     "The plans read each other in a cycle and cannot be written as macro source."},
 };
 
 const CMessageRegistration kRegistration(kFrameworkMessages, std::size(kFrameworkMessages));

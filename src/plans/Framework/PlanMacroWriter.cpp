@@ -1,6 +1,451 @@
 #include "plans/Framework/PlanMacroWriter.h"
 
-bool WritePlanMacro(CEntityDatabase&, CEntityKey, std::FILE*)
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "Core/Exceptions.h"
+#include "Core/MessageTable.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/EntityAttributes.h"
+#include "Database/EntityDatabase.h"
+#include "Dialogs/FrameWindowEntity.h"
+#include "Macro/MacroFileLookup.h"
+#include "Platform/FileException.h"
+#include "Platform/Utf16.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/EntityCollection.h"
+#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/FrameworkMessages.h"
+#include "plans/Framework/ParameterFactory.h"
+#include "plans/Framework/PlanBase.h"
+
+namespace {
+constexpr const char* kSource = "plans\\Framework\\PlanMacroWriter";
+constexpr const char* kCrLf = "\r\n";
+
+// Longest piece of a string literal: the lexer of older readers takes at most
+// 1024 characters a token.
+constexpr std::size_t kLiteralPiece = 1020;
+
+constexpr std::int32_t kTriangulatedSurfacesGroup = 6;
+
+constexpr std::int32_t kTypeTransformationMatrix = 124;
+constexpr std::int32_t kTypeDrillingDataCollection = 5098;
+constexpr std::int32_t kTypeBoundaryCollection = 5103;
+constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
+constexpr std::int32_t kTypeDatabaseLoaderPlan = 5153;
+constexpr std::int32_t kTypeDrillingDataPlan = 5221;
+constexpr std::int32_t kTypeCompositeHolesPlan = 5229;
+
+constexpr std::int32_t kParamCompositeHoleShape = 7658;
+constexpr std::int32_t kParamDrillingData = 7531;
+
+bool IsHighSurrogate(char16_t unit)
 {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+CString TodayInLongForm()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[256];
+    const std::size_t length = std::strftime(text, sizeof text, "%A, %d %B %Y", &utc);
+    return CString(text, length);
+}
+
+// Labels compare as the user reads them, whatever the letters' case.
+bool EqualsNoCase(const CString& a, const CString& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+void AppendItem(CString& list, const CString& item)
+{
+    if (!list.empty())
+        list += ", ";
+    list += item;
+}
+}  // namespace
+
+CString MacroStringLiteral(const CString& text)
+{
+    const CString quoted = QuoteMacroString(text);
+    const std::u16string escaped = ToUtf16(std::string_view(quoted).substr(1, quoted.size() - 2));
+    std::u16string pieces = u"\"";
+    std::size_t pieceLength = 0;
+    for (std::size_t i = 0; i < escaped.size();) {
+        // An escape and its character, or a surrogate pair, stay together.
+        const std::size_t unit =
+            (escaped[i] == u'\\' || IsHighSurrogate(escaped[i])) && i + 1 < escaped.size() ? 2 : 1;
+        if (pieceLength + unit > kLiteralPiece) {
+            pieces += u"\" + \"";
+            pieceLength = 0;
+        }
+        pieces.append(escaped, i, unit);
+        pieceLength += unit;
+        i += unit;
+    }
+    pieces += u'"';
+    return FromUtf16(pieces);
+}
+
+CPlanMacroWriter::CPlanMacroWriter(CEntityDatabase& database, const CString& path,
+                                   bool alwaysWriteLabel, bool triangulatedSurfacesFromSelection,
+                                   bool writeProjectSettings, std::int32_t dialogMode,
+                                   std::int32_t appendFlags)
+    : CPlanMacroWriter(database, std::fopen(path.c_str(), "wb"), alwaysWriteLabel,
+                       triangulatedSurfacesFromSelection, writeProjectSettings, dialogMode,
+                       appendFlags)
+{
+    if (!m_file)
+        ThrowFileException(errno, path);
+    m_ownsFile = true;
+}
+
+CPlanMacroWriter::CPlanMacroWriter(CEntityDatabase& database, std::FILE* file,
+                                   bool alwaysWriteLabel, bool triangulatedSurfacesFromSelection,
+                                   bool writeProjectSettings, std::int32_t dialogMode,
+                                   std::int32_t appendFlags)
+    : m_database(database),
+      m_file(file),
+      m_ownsFile(false),
+      m_alwaysWriteLabel(alwaysWriteLabel),
+      m_triangulatedSurfacesFromSelection(triangulatedSurfacesFromSelection),
+      m_writeProjectSettings(writeProjectSettings),
+      m_dialogMode(dialogMode),
+      m_appendFlags(appendFlags)
+{
+}
+
+CPlanMacroWriter::~CPlanMacroWriter()
+{
+    if (m_ownsFile && m_file)
+        std::fclose(m_file);
+}
+
+void CPlanMacroWriter::Write(std::string_view text)
+{
+    const std::u16string units = ToUtf16(text);
+    std::string bytes;
+    bytes.reserve(units.size() * 2);
+    for (const char16_t unit : units) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
+        ThrowFileException(errno);
+}
+
+CString CPlanMacroWriter::NameOf(CEntityKey key)
+{
+    return m_names[key];
+}
+
+CString CPlanMacroWriter::NewName(const char* format) const
+{
+    char name[64];
+    std::snprintf(name, sizeof name, format, static_cast<unsigned>(m_names.size()));
+    return name;
+}
+
+CString CPlanMacroWriter::JoinNames(const EntityList& keys)
+{
+    CString names;
+    for (const CEntityKey key : keys.Elements())
+        AppendItem(names, NameOf(key));
+    return names;
+}
+
+void CPlanMacroWriter::BeginWriting(CEntityKey key)
+{
+    if (!m_writing.insert(key).second)
+        ThrowSourceLocationException(kSource, 164, kMsgPlanMacroCycle);
+}
+
+std::shared_ptr<CPlanBase> CPlanMacroWriter::DefaultPlan(std::int32_t kind)
+{
+    auto found = m_defaultPlans.find(kind);
+    if (found != m_defaultPlans.end())
+        return found->second;
+    std::shared_ptr<CPlanBase> plan;
+    std::unique_ptr<CEntityBase> made = CDatabaseFactory::Instance().Create(kind);
+    if (auto* asPlan = dynamic_cast<CPlanBase*>(made.get())) {
+        made.release();
+        plan.reset(asPlan);
+    }
+    m_defaultPlans.emplace(kind, plan);
+    return plan;
+}
+
+bool CPlanMacroWriter::WriteMacro(const EntityList& selection)
+{
+    Write("\xEF\xBB\xBF");  // the byte-order mark, U+FEFF
+    Write(CString("// Kavrel 1,0,0,0") + kCrLf);
+    Write("// " + TodayInLongForm() + kCrLf);
+    Write(CString("entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)") +
+          kCrLf + "{" + kCrLf);
+    Write(CString("\tbool bDisplayDialogs = ") + (m_dialogMode == kDialogsOn ? "true" : "false") +
+          ";" + kCrLf);
+    if (m_triangulatedSurfacesFromSelection)
+        Write(CString(kCrLf) + "\tentity ekTriangulatedSurfaces = GetSinglet(elSelectedPlans, 0);" +
+              kCrLf);
+    if (m_writeProjectSettings)
+        Write(CString(kCrLf) +
+              "\tentity ekProjectSettings = CreatePlan(5201, [s: ], [e: ], [s:], [s:], true);" + kCrLf);
+
+    // Every entity writes what it reads first, so the selection in its own
+    // order is a dependency order.
+    bool written = true;
+    for (const CEntityKey key : selection.Elements()) {
+        if (m_triangulatedSurfacesFromSelection &&
+            m_database.GetEntityStore().GetEntityType(key) == kTypeSurfaceTessellationPlan)
+            continue;
+        if (!WriteEntity(key)) {
+            written = false;
+            break;
+        }
+    }
+    const CString selected = written ? JoinNames(selection) : CString();
+
+    if (m_appendFlags & kAppendArchiver) {
+        Write(CString(kCrLf) + "\tentity ekArchiverBlockingCollection = CreateCollectionEx([e: " +
+              selected + "], 5109);" + kCrLf);
+        Write(CString("\tentity ekArchiverBlockingPlans = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], "
+                      "[e: ekArchiverBlockingCollection], [s:], [s:], bDisplayDialogs);") + kCrLf);
+        Write("\tentity ekArchiverPlan = CreatePlan(5161, [s: \"ArchiverBlockingPlans\", \"Entities\"], "
+              "[e: ekArchiverBlockingPlans, CreateCollectionEx(CreateFrameWindow([e: " +
+              selected + "]), 5106)], [s: ], [s: ], bDisplayDialogs);" + kCrLf);
+    }
+    if (m_appendFlags & kAppendCloser) {
+        const CString target = (m_appendFlags & kAppendArchiver) ? CString("ekArchiverPlan") : selected;
+        Write(CString(kCrLf) + "\tentity ekCloserBlockingCollection = CreateCollectionEx([e: " + target +
+              "], 5109);" + kCrLf);
+        Write(CString("\tentity ekCloserBlockingPlans = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], "
+                      "[e: ekCloserBlockingCollection], [s:], [s:], bDisplayDialogs);") + kCrLf);
+        Write(CString("\tCreatePlan(5205, [s: \"BlockingPlans\"], [e: ekCloserBlockingPlans], "
+                      "[s: \"CloseApplication\"], [s: \"true\"], bDisplayDialogs);") + kCrLf);
+    }
+    Write(CString(kCrLf) + "\treturn [e: " + selected + "];" + kCrLf + "}" + kCrLf);
+    if (std::fflush(m_file) != 0)
+        ThrowFileException(errno);
+    return written;
+}
+
+bool CPlanMacroWriter::WriteSinglePlan(CEntityKey plan)
+{
+    EntityList selection(false);
+    selection.Add(plan);
+    return WriteMacro(selection);
+}
+
+bool CPlanMacroWriter::WriteEntity(CEntityKey key)
+{
+    if (key == kNoEntity || m_names.contains(key))
+        return true;
+    const std::int32_t type = m_database.GetEntityStore().GetEntityType(key);
+    if (m_triangulatedSurfacesFromSelection) {
+        const PlanTypeDefaults* defaults = CDatabaseFactory::Instance().FindPlanTypeDefaults(type);
+        if (defaults && defaults->group == kTriangulatedSurfacesGroup) {
+            m_names[key] = "ekTriangulatedSurfaces";
+            return true;
+        }
+    }
+    const std::int32_t category = GetEntityCategory(type);
+    if (IsPlanCategory(category)) {
+        if (type == kTypeDrillingDataPlan)
+            return WriteDrillingDataPlan(key);
+        if (type == kTypeCompositeHolesPlan)
+            return WriteHoleShapePlan(key);
+        return WritePlan(key);
+    }
+    // An entity that no writer re-creates would leave an empty item in the
+    // lists of the plans that read it, and the macro would not compile: it
+    // cannot be written.
+    if (category == kCategoryCollection) {
+        if (type == kTypeDrillingDataCollection || type == kTypeEntityCollection ||
+            type == kTypePlanCollection)
+            return WriteCollection(key);
+        if (type == kTypeBoundaryCollection)
+            return WriteBoundaryCollection(key);
+        return false;
+    }
+    if (type == kTypeFrameWindow)
+        return WriteFrameWindow(key);
+    if (type == kTypeTransformationMatrix)
+        return WriteTransformationMatrix(key);
     return false;
+}
+
+bool CPlanMacroWriter::WritePlan(CEntityKey key)
+{
+    if (m_names.contains(key))
+        return true;
+    BeginWriting(key);
+    CEntityHolderR<CPlanBase> plan(&m_database, key);
+    const std::int32_t kind = plan->GetTypeNumber();
+    const std::shared_ptr<CPlanBase> defaults = DefaultPlan(kind);
+
+    for (const CPlanIORecord& input : plan->Inputs())
+        if (!WriteEntity(input.key)) {
+            m_writing.erase(key);
+            return false;
+        }
+    const CString name = NewName("ekPlan%u");
+
+    const CParameterFactory& names = *CParameterFactory::Instance();
+    CString inputNames;
+    CString inputVariables;
+    for (const CPlanIORecord& input : plan->Inputs()) {
+        if (input.key == kNoEntity)
+            continue;
+        AppendItem(inputNames, "\"" + names.GetName(static_cast<std::int32_t>(input.parameterId)) + "\"");
+        AppendItem(inputVariables, NameOf(input.key));
+    }
+
+    CString parameterNames;
+    CString parameterValues;
+    CString label;
+    {
+        CEntityAttributesHolderR attributes;
+        attributes.OpenByKey(&m_database, key, true);
+        label = attributes->name;
+    }
+    bool labelWritten = false;
+    if (!label.empty()) {
+        labelWritten = m_alwaysWriteLabel;
+        if (!labelWritten) {
+            const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(m_database, key);
+            labelWritten = !EqualsNoCase(label, evaluator->GetStringParameter(kParamDefaultEntityLabel));
+        }
+    }
+    if (labelWritten) {
+        // The definition is an expression: the label as a string literal, so
+        // that the macro gives back the label exactly.
+        AppendItem(parameterNames, "\"DefaultEntityLabel\"");
+        AppendItem(parameterValues, MacroStringLiteral(QuoteMacroString(label)));
+    }
+    const auto bound = [&](std::int32_t id) {
+        for (const auto* records : {&plan->Inputs(), &plan->Outputs()})
+            for (const CPlanIORecord& record : *records)
+                if (static_cast<std::int32_t>(record.parameterId) == id)
+                    return true;
+        return false;
+    };
+    for (const auto& [id, definition] : plan->Definitions()) {
+        if (id == kParamPlanInstance || bound(id) || definition.flag == 2 ||
+            (labelWritten && id == kParamDefaultEntityLabel) || !defaults)
+            continue;
+        const CParameterDefinition* standard = defaults->FindParameter(id);
+        if (standard && standard->defaultText == definition.defaultText)
+            continue;
+        AppendItem(parameterNames, "\"" + names.GetName(id) + "\"");
+        AppendItem(parameterValues, MacroStringLiteral(definition.defaultText));
+    }
+
+    CString displayName;
+    LoadResourceString(displayName, CMessageTable::Main(), GetEntityTypeNameId(kind));
+    Write(CString(kCrLf) + "\t// " + displayName + kCrLf);
+    const char* display =
+        m_dialogMode == kDialogsForLoaderOnly && kind == kTypeDatabaseLoaderPlan ? "true"
+                                                                                  : "bDisplayDialogs";
+    Write("\tentity " + name + " = CreatePlan(" + std::to_string(kind) + ", [s: " + inputNames +
+          "], [e: " + inputVariables + "], [s: " + parameterNames + "], [s: " + parameterValues +
+          "], " + display + ");" + kCrLf);
+    m_names[key] = name;
+    m_writing.erase(key);
+    return true;
+}
+
+bool CPlanMacroWriter::WriteCollection(CEntityKey key)
+{
+    if (m_names.contains(key))
+        return true;
+    BeginWriting(key);
+    CEntityHolderR<CEntityCollection> collection(&m_database, key);
+    for (const CEntityKey member : collection->GetMembers().Elements())
+        if (!WriteEntity(member)) {
+            m_writing.erase(key);
+            return false;
+        }
+    const CString name = NewName("ekCollection%u");
+    Write(CString(kCrLf) + "\t// Collection of plans" + kCrLf);
+    Write("\tentity " + name + " = CreateCollectionEx([e: " + JoinNames(collection->GetMembers()) +
+          "], " + std::to_string(collection->GetTypeNumber()) + ");" + kCrLf);
+    m_names[key] = name;
+    m_writing.erase(key);
+    return true;
+}
+
+bool CPlanMacroWriter::WriteBoundaryCollection(CEntityKey)
+{
+    // Placeholder: boundary collections and their boundaries are missing.
+    return false;
+}
+
+bool CPlanMacroWriter::WriteBoundary(CEntityKey)
+{
+    // Placeholder: the boundaries of boundary collections are missing.
+    return false;
+}
+
+bool CPlanMacroWriter::WriteFrameWindow(CEntityKey key)
+{
+    BeginWriting(key);
+    CEntityHolderR<CFrameWindowEntity> window(&m_database, key);
+    for (const CEntityKey plan : window->plans.Elements())
+        if (!WriteEntity(plan)) {
+            m_writing.erase(key);
+            return false;
+        }
+    Write(CString(kCrLf) + "\t// Frame window" + kCrLf);
+    const CString name = NewName("ekFrameWindow%u");
+    Write("\tentity " + name + " = CreateFrameWindow([e: " + JoinNames(window->plans) + "]);" + kCrLf);
+    m_names[key] = name;
+    m_writing.erase(key);
+    return true;
+}
+
+bool CPlanMacroWriter::WriteTransformationMatrix(CEntityKey)
+{
+    // Placeholder: the IGES transformation matrix entity is missing.
+    return false;
+}
+
+bool CPlanMacroWriter::WritePlanWithData(CEntityKey key, std::int32_t dataOutput)
+{
+    if (m_names.contains(key))
+        return true;
+    if (!WritePlan(key))
+        return false;
+    CEntityHolderR<CPlanBase> plan(&m_database, key);
+    // A plan without the output that holds its data raises here.
+    CEntityHolderR<CEntityCollection> data(&m_database, plan->FindOutputKey(dataOutput));
+    // Placeholder: the composite hole shape and drilling data entities are
+    // missing, so the data line cannot be written.
+    return false;
+}
+
+bool CPlanMacroWriter::WriteHoleShapePlan(CEntityKey key)
+{
+    return WritePlanWithData(key, kParamCompositeHoleShape);
+}
+
+bool CPlanMacroWriter::WriteDrillingDataPlan(CEntityKey key)
+{
+    return WritePlanWithData(key, kParamDrillingData);
+}
+
+bool WritePlanMacro(CEntityDatabase& database, CEntityKey planKey, std::FILE* file)
+{
+    CPlanMacroWriter writer(database, file, false, false, false,
+                            CPlanMacroWriter::kDialogsForLoaderOnly, 0);
+    return writer.WriteSinglePlan(planKey);
 }

@@ -1,11 +1,98 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string_view>
 
+#include "Core/ValueList.h"
 #include "Database/EntityKey.h"
+#include "Platform/CString.h"
 
 class CEntityDatabase;
+class CPlanBase;
 
-// Writes the plan and the plans it needs as macro source into an open file;
-// answers whether it succeeded.
-// Placeholder: the writer of plans as macro source is not built yet; it answers false.
+// Writes a selection of plans, and every entity they read, as one macro file
+// (UTF-16 little-endian with a byte-order mark) whose function "main"
+// re-creates them, each entity once and after what it reads, and returns the
+// re-created selection. One writer serves one file: construct, write once,
+// destroy. Calling thread only; entities are read through read references.
+// Placeholder: plans keep no inputs, outputs or parameter definitions yet,
+// so a plan line holds only the plan's kind and its label; boundary
+// collections, transformation matrices, hole shapes and drilling data have
+// no entities to read yet, and their writers answer false or raise.
+class CPlanMacroWriter
+{
+public:
+    static constexpr std::int32_t kDialogsOff = 0;
+    static constexpr std::int32_t kDialogsForLoaderOnly = 1;
+    static constexpr std::int32_t kDialogsOn = 2;
+    static constexpr std::int32_t kAppendArchiver = 1;
+    static constexpr std::int32_t kAppendCloser = 2;
+
+    // Creates or empties the file; a file that cannot be opened raises the
+    // file exception.
+    CPlanMacroWriter(CEntityDatabase& database, const CString& path, bool alwaysWriteLabel,
+                     bool triangulatedSurfacesFromSelection, bool writeProjectSettings,
+                     std::int32_t dialogMode, std::int32_t appendFlags);
+    // Writes into a file the caller opened for binary writing and closes.
+    CPlanMacroWriter(CEntityDatabase& database, std::FILE* file, bool alwaysWriteLabel,
+                     bool triangulatedSurfacesFromSelection, bool writeProjectSettings,
+                     std::int32_t dialogMode, std::int32_t appendFlags);
+    ~CPlanMacroWriter();
+    CPlanMacroWriter(const CPlanMacroWriter&) = delete;
+    CPlanMacroWriter& operator=(const CPlanMacroWriter&) = delete;
+
+    // True when every listed entity was written; the file is complete either
+    // way. Plans that read each other in a cycle raise.
+    bool WriteMacro(const EntityList& selection);
+    bool WriteSinglePlan(CEntityKey plan);
+
+    // Each answers true once the entity has its variable; false when it, or
+    // something it reads, cannot be written as macro source.
+    bool WriteEntity(CEntityKey key);
+    bool WritePlan(CEntityKey key);
+    bool WriteCollection(CEntityKey key);
+    bool WriteBoundaryCollection(CEntityKey key);
+    bool WriteBoundary(CEntityKey key);
+    bool WriteFrameWindow(CEntityKey key);
+    bool WriteTransformationMatrix(CEntityKey key);
+    bool WriteHoleShapePlan(CEntityKey key);
+    bool WriteDrillingDataPlan(CEntityKey key);
+
+private:
+    void Write(std::string_view text);
+    // The variable of a written key; an unknown key enters with an empty name.
+    CString NameOf(CEntityKey key);
+    // format with the number of names given out so far.
+    CString NewName(const char* format) const;
+    CString JoinNames(const EntityList& keys);
+    // Raises when key is already being written: its reads lead back to it.
+    void BeginWriting(CEntityKey key);
+    std::shared_ptr<CPlanBase> DefaultPlan(std::int32_t kind);
+    // The plan line, then the line of the data its output collection holds.
+    bool WritePlanWithData(CEntityKey key, std::int32_t dataOutput);
+
+    std::map<CEntityKey, CString> m_names;
+    std::map<std::int32_t, std::shared_ptr<CPlanBase>> m_defaultPlans;
+    std::set<CEntityKey> m_writing;  // entities whose reads are being written
+    CEntityDatabase& m_database;
+    std::FILE* m_file;
+    bool m_ownsFile;
+    bool m_alwaysWriteLabel;
+    bool m_triangulatedSurfacesFromSelection;
+    bool m_writeProjectSettings;
+    std::int32_t m_dialogMode;
+    std::int32_t m_appendFlags;
+};
+
+// The text as macro string literal pieces joined by " + ": escaped as
+// QuoteMacroString does and cut into pieces of at most 1020 UTF-16 units,
+// never inside an escape or a surrogate pair.
+CString MacroStringLiteral(const CString& text);
+
+// The problem report's plan macro: the plan and what it reads, dialogs off
+// except for Database Loader plans, into an open file; answers whether all of
+// it could be written.
 bool WritePlanMacro(CEntityDatabase& database, CEntityKey planKey, std::FILE* file);
