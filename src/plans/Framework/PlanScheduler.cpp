@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "Database/EntityDatabase.h"
+
 CPlanScheduler::CPlanScheduler(CEntityDatabase* database) : m_database(database) {}
 
 void CPlanScheduler::SetPaused(bool paused)
@@ -52,8 +54,11 @@ std::optional<SQueuedPlan> CPlanScheduler::TakeReadyPlan()
                 return plan;
             }
     // Cleared under the lock that Submit sets it under, so no ready plan is
-    // missed between the search and the reset.
-    m_workEvent.ResetEvent();
+    // missed between the search and the reset. Once the database stops it
+    // stays set: shutdown sets it after taking this lock, and a reset here
+    // after that would leave the worker waiting for ever.
+    if (!(m_database && m_database->GetStopEvent().IsSignalled()))
+        m_workEvent.ResetEvent();
     return std::nullopt;
 }
 
