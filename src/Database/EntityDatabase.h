@@ -12,6 +12,7 @@
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 #include "Database/EntityStore.h"
+#include "Database/HoleShapeDescriptor.h"
 #include "Database/ProjectSettings.h"
 #include "IGES/InputFileProperties.h"
 #include "Platform/Event.h"
@@ -95,6 +96,15 @@ public:
     CDtbObjectPtrR<CEntityBase> AcquireForRead(CEntityKey key, bool wait);
     bool AddObserver(CEntityKey key, CEntityStore::CNotifier* notifier);
 
+    // The composite hole shape entity of a shape: the one made before for an
+    // equal shape, else a new, named and committed one, entered in the index.
+    // Raises 5707 when it cannot be made.
+    // Placeholder: the hole shape class is missing, so the new entity holds
+    // nothing of the shape yet.
+    CEntityKey FindCompositeHoleShape(const SHoleShapeDescriptor& shape);
+    // Enters a shape read from an archive; a shape already known keeps its key.
+    void AddCompositeHoleShape(const SHoleShapeDescriptor& shape, CEntityKey key);
+
     // A copy of the project settings, and their replacement; any thread.
     CProjectSettings GetProjectSettings() const;
     void SetProjectSettings(const CProjectSettings& settings);
@@ -139,6 +149,12 @@ private:
     // colour entities asks for the colour type's attributes.
     std::recursive_mutex m_perTypeCreation;
     CEntityKey m_systemColors[kSystemColorCount] = {};
+    // Serialises hole-shape lookups, so that one shape is never made twice;
+    // guards the index and the scratch descriptor. Held while the shape is
+    // made, and never taken by the making itself.
+    std::mutex m_holeShapeMutex;
+    std::map<SHoleShapeDescriptor, CEntityKey> m_holeShapes;
+    SHoleShapeDescriptor m_holeShapeScratch;
     mutable std::mutex m_projectMutex;  // guards the two members below
     CProjectSettings m_projectSettings;
     std::vector<CountedPtr<CInputFileProperties>> m_inputFileProperties;  // in load order
