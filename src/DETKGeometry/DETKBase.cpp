@@ -4,6 +4,17 @@
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 
+namespace {
+// Both records know one version only.
+void ReadKnownVersion(EntityArchive& archive, std::uint32_t known)
+{
+    std::uint32_t version = 0;
+    archive.ReadUInt32(version);
+    if (version != known)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+}
+}  // namespace
+
 void CDETKBase::Save(EntityArchive& archive)
 {
     archive.WriteDETKEntity(*this);
@@ -33,10 +44,7 @@ EntityArchive& EntityArchive::WriteDETKEntity(CDETKBase& entity)
 
 EntityArchive& EntityArchive::ReadDETKEntity(CDETKBase& entity)
 {
-    std::uint32_t version = 0;
-    ReadUInt32(version);
-    if (version != CDETKBase::kClassVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    ReadKnownVersion(*this, CDETKBase::kClassVersion);
     ReadGeometryBase(entity);
     return ReadValue(entity.detkValue1).ReadValue(entity.detkValue2);
 }
@@ -51,10 +59,7 @@ EntityArchive& EntityArchive::WriteDETKCompositeCurveSegment(CDETKCompositeCurve
 
 EntityArchive& EntityArchive::ReadDETKCompositeCurveSegment(CDETKCompositeCurveSegment& segment)
 {
-    std::uint32_t version = 0;
-    ReadUInt32(version);
-    if (version != CDETKCompositeCurveSegment::kClassVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    ReadKnownVersion(*this, CDETKCompositeCurveSegment::kClassVersion);
     ReadDETKEntity(segment);
     ReadValue(segment.segmentValue1).ReadValue(segment.segmentValue2);
     return ReadKey(segment.parentCurve);
