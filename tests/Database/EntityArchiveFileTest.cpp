@@ -706,3 +706,27 @@ TEST_F(EntityArchiveFileTest, EightBitStringsUnindexedDirectoryAndAbsentEntries)
     EXPECT_EQ(reader.LoadEntity(3), kNoEntity) << "the first entry of an index counts";
     EXPECT_EQ(reader.SkippedRecords(), 0u);
 }
+
+TEST_F(EntityArchiveFileTest, CountInsideASealedRecordIsBoundedByItsBytes)
+{
+    CArchiveBuilder builder(kOwnMagic, 5);
+    std::string lying;
+    CArchiveBuilder::Append(lying, std::uint32_t{1});
+    CArchiveBuilder::Append(lying, static_cast<std::uint32_t>(kTypeLinked));
+    CArchiveBuilder::Append(lying, kLinkedVersion);
+    CArchiveBuilder::Append(lying, std::int32_t{5});
+    CArchiveBuilder::Append(lying, std::uint64_t{1} << 40);  // a trillion keys in a few bytes
+    builder.AddRecord(1, kTypeLinked, lying);
+    builder.AddRecord(2, kTypeLinked, builder.LinkedRecord(2, 6, {}));
+    const std::string path = folder / "lying.hba";
+    WriteWholeFile(path, builder.Build());
+
+    CEntityDatabase database;
+    const std::vector<CEntityKey> keys = LoadEntityArchive(database, path);
+    EXPECT_EQ(ByCounter(database, keys).size(), 1u);
+    const std::vector<CString> lines = database.GetErrorLog().TakeLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(kArchiveTooShortText), CString::npos);
+    EXPECT_EQ(database.GetEntityStore().GetKeysOfType(kTypeLinked).Size(), 1u)
+        << "the half-made entity is erased";
+}
