@@ -44,10 +44,12 @@ TEST(SystemFunctionTable, EveryBindingNamesADeclaredBuiltin)
         const CString name = SystemFunctionName(table[row].declaration);
         SCOPED_TRACE(name);
         const bool expectBound = std::find(std::begin(bound), std::end(bound), name) != std::end(bound);
-        if (expectBound)
+        if (expectBound) {
             EXPECT_FALSE(IsPendingSystemFunction(table[row].handler));
-        if (name == "GetCurrentDate")
+        }
+        if (name == "GetCurrentDate") {
             EXPECT_TRUE(IsPendingSystemFunction(table[row].handler));
+        }
     }
 }
 
