@@ -70,6 +70,11 @@ public:
     void SetURange(double start, double end);
     void SetVRange(double start, double end);
 
+    const TArray<SBreakpointWindow>& GetUWindows() const { return m_uWindows; }
+    const TArray<SBreakpointWindow>& GetVWindows() const { return m_vWindows; }
+    const IntervalList& GetUDegenerate() const { return m_uDegenerate; }
+    const IntervalList& GetVDegenerate() const { return m_vDegenerate; }
+
 private:
     double m_uStart = kUnsetRangeStart;
     double m_uEnd = kUnsetRangeEnd;

@@ -214,3 +214,37 @@ inline void ExpectPointNear(const Cxyz<double>& actual, const Cxyz<double>& expe
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
+
+// A surface given by functions, over any entity; breakpoints as listed.
+class EvaFunctionSurface : public EvaSurface
+{
+public:
+    using PointFunction = std::function<Cxyz<double>(double, double)>;
+
+    EvaFunctionSurface(CEntityDatabase& database, CEntityKey key, std::vector<double> u, std::vector<double> v,
+                       PointFunction position, PointFunction du = nullptr, PointFunction dv = nullptr)
+        : EvaSurface(database, key, kNoEntity, 0, kNoEntity), m_u(std::move(u)), m_v(std::move(v)),
+          m_position(std::move(position)), m_du(std::move(du)), m_dv(std::move(dv))
+    {
+        SetURange(m_u.front(), m_u.back());
+        SetVRange(m_v.front(), m_v.back());
+    }
+
+    std::int32_t GetBreakpointsU(TArray<double>& list) override { return Fill(list, m_u); }
+    std::int32_t GetBreakpointsV(TArray<double>& list) override { return Fill(list, m_v); }
+    Cxyz<double> DerivativeU(double u, double v) override { return m_du(u, v); }
+    Cxyz<double> DerivativeV(double u, double v) override { return m_dv(u, v); }
+    Cxyz<double> Position(double u, double v) override { return TransformPoint(m_position(u, v)); }
+
+private:
+    static std::int32_t Fill(TArray<double>& list, const std::vector<double>& values)
+    {
+        list.clear();
+        for (const double x : values)
+            list.push_back(x);
+        return static_cast<std::int32_t>(list.size());
+    }
+
+    std::vector<double> m_u, m_v;
+    PointFunction m_position, m_du, m_dv;
+};
