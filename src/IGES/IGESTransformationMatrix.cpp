@@ -2,6 +2,7 @@
 
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Core/ThreadDatabase.h"
 #include "Database/EntityArchive.h"
 #include "IGES/IGESMessages.h"
 
@@ -27,7 +28,8 @@ void IGESTransformationMatrix::Update()
 {
     const std::int32_t form = formNumber;
     if (form != 0 && form != 1 && form != 10 && form != 11 && form != 12)
-        CLogFilePtr(kLogWarning, GetDatabase())
+        // A matrix not yet in a database logs to the thread's context.
+        CLogFilePtr(kLogWarning, GetDatabase() ? GetDatabase() : GetThreadDatabase())
             .AppendString(MessageText(kMsgIGESInvalidFormNumber, sequenceNumber, form));
     determinant = R11 * (R22 * R33 - R23 * R32) - R12 * (R21 * R33 - R31 * R23) +
                   R13 * (R21 * R32 - R31 * R22);
