@@ -22,24 +22,34 @@ void LogError(const CEntityDatabase& database, const CString& text)
 }
 }  // namespace
 
-bool KeepsPolynomialWeights(bool polynomial, const TArray<double>& weights, std::size_t count,
-                            const CString& sourceSystem, const CString& sourceTranslator)
+bool ApplyWeightRule(TArray<double>& weights, std::size_t count, bool polynomial, const EvaGeometryBase& owner,
+                     int messageId, const char* source, int line)
 {
-    if (!polynomial)
-        return false;
-    for (std::size_t i = 1; i < count; ++i)
-        if (weights[i] != weights[0])
-            return !IsPolynomialFlagUnreliable(sourceSystem, sourceTranslator);
-    return true;
+    bool stays = polynomial;
+    for (std::size_t i = 1; stays && i < count; ++i)
+        if (weights[i] != weights[0]) {
+            stays = !IsPolynomialFlagUnreliable(owner.GetSourceSystem(), owner.GetSourceTranslator());
+            break;
+        }
+    if (stays) {
+        std::fill(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(count), 1.0);
+        return true;
+    }
+    RequirePositiveWeights(weights, count, owner, messageId, source, line);
+    return false;
 }
 
-std::int32_t CountNonPositiveWeights(const TArray<double>& weights, std::size_t count)
+void RequirePositiveWeights(const TArray<double>& weights, std::size_t count, const EvaGeometryBase& owner,
+                            int messageId, const char* source, int line)
 {
     std::int32_t nonPositive = 0;
     for (std::size_t i = 0; i < count; ++i)
         if (weights[i] <= 0)
             ++nonPositive;
-    return nonPositive;
+    if (nonPositive == 0)
+        return;
+    LogError(owner.GetDatabase(), MessageText(messageId, kRecordNumber, nonPositive));
+    ThrowSourceLocationException(source, line, kMsgBadInputData);
 }
 
 EvaRationalBSplineCurve::EvaRationalBSplineCurve(CEntityDatabase& database, const CEntityKey& key,
@@ -139,15 +149,8 @@ void EvaRationalBSplineCurve::SetWeights(bool polynomial, const TArray<double>& 
     if (weights.size() < count)
         ThrowSourceLocationException(kCurveSource, kWeightCountLine, kMsgBadInputData);
     m_weights = weights;
-    m_polynomial = KeepsPolynomialWeights(polynomial, m_weights, count, GetSourceSystem(), GetSourceTranslator());
-    if (m_polynomial) {
-        std::fill(m_weights.begin(), m_weights.begin() + static_cast<std::ptrdiff_t>(count), 1.0);
-        return;
-    }
-    if (const std::int32_t nonPositive = CountNonPositiveWeights(m_weights, count)) {
-        LogError(GetDatabase(), MessageText(kMsgCurveNonPositiveWeights, kRecordNumber, nonPositive));
-        ThrowSourceLocationException(kCurveSource, kWeightsLine, kMsgBadInputData);
-    }
+    m_polynomial = ApplyWeightRule(m_weights, count, polynomial, *this, kMsgCurveNonPositiveWeights, kCurveSource,
+                                   kWeightsLine);
 }
 
 void EvaRationalBSplineCurve::SetUnitWeights()

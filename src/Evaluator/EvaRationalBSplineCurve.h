@@ -74,8 +74,12 @@ private:
     CBasisRows m_derivatives;
 };
 
-// Weight rule shared with the surface: whether the weights stay polynomial
-// (then all become 1) and how many are not positive when they do not.
-bool KeepsPolynomialWeights(bool polynomial, const TArray<double>& weights, std::size_t count,
-                            const CString& sourceSystem, const CString& sourceTranslator);
-std::int32_t CountNonPositiveWeights(const TArray<double>& weights, std::size_t count);
+// The weight rule shared with the surface: answers whether the weights stay
+// polynomial (then the first count become 1); rational ones must all be
+// positive (RequirePositiveWeights).
+bool ApplyWeightRule(TArray<double>& weights, std::size_t count, bool polynomial, const EvaGeometryBase& owner,
+                     int messageId, const char* source, int line);
+// Logs the number of non-positive weights among the first count with the
+// message and raises 5717 from the source line; nothing when all are positive.
+void RequirePositiveWeights(const TArray<double>& weights, std::size_t count, const EvaGeometryBase& owner,
+                            int messageId, const char* source, int line);

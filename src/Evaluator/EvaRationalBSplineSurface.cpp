@@ -146,16 +146,8 @@ void EvaRationalBSplineSurface::SetWeights(bool polynomial, const TArray<double>
     if (weights.size() < count)
         ThrowSourceLocationException(kSurfaceSource, kWeightCountLine, kMsgBadInputData);
     m_weights = weights;
-    m_polynomial = KeepsPolynomialWeights(polynomial, m_weights, count, GetSourceSystem(), GetSourceTranslator());
-    if (m_polynomial) {
-        std::fill(m_weights.begin(), m_weights.begin() + static_cast<std::ptrdiff_t>(count), 1.0);
-        return;
-    }
-    if (const std::int32_t nonPositive = CountNonPositiveWeights(m_weights, count)) {
-        CLogFilePtr(kLogError, &GetDatabase())
-            .AppendString(MessageText(kMsgSurfaceNonPositiveWeights, kRecordNumber, nonPositive));
-        ThrowSourceLocationException(kSurfaceSource, kWeightsLine, kMsgBadInputData);
-    }
+    m_polynomial = ApplyWeightRule(m_weights, count, polynomial, *this, kMsgSurfaceNonPositiveWeights,
+                                   kSurfaceSource, kWeightsLine);
 }
 
 void EvaRationalBSplineSurface::SetWeightGrid(const TArray<TArray<double>>& weights)
@@ -166,11 +158,8 @@ void EvaRationalBSplineSurface::SetWeightGrid(const TArray<TArray<double>>& weig
     for (std::int32_t i = 0; i <= m_k1; ++i)
         for (std::int32_t j = 0; j <= m_k2; ++j)
             flat[PointIndex(i, j)] = weights[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-    if (const std::int32_t nonPositive = CountNonPositiveWeights(flat, flat.size())) {
-        CLogFilePtr(kLogError, &GetDatabase())
-            .AppendString(MessageText(kMsgSurfaceNonPositiveWeights, kRecordNumber, nonPositive));
-        ThrowSourceLocationException(kSurfaceSource, kWeightGridLine, kMsgBadInputData);
-    }
+    RequirePositiveWeights(flat, flat.size(), *this, kMsgSurfaceNonPositiveWeights, kSurfaceSource,
+                           kWeightGridLine);
     m_weights.swap(flat);
     m_polynomial = false;
 }
