@@ -49,8 +49,13 @@ double At(double start, double end, const SFraction& f)
     return start * f.start + end * f.end;
 }
 
+// A zero vector has no direction and is parallel to nothing: at a cone's
+// apex the samples around it coincide, and that direction must not pass for
+// a straight one.
 bool Parallel(const Cxyz<double>& p, const Cxyz<double>& q, double bound)
 {
+    if (LengthSquared(p) == 0 || LengthSquared(q) == 0)
+        return false;
     return LengthSquared(Cross(UnitVector(p), UnitVector(q))) <= bound;
 }
 
