@@ -6,13 +6,11 @@
 #include "Evaluator/EvaluatorMessages.h"
 #include "Evaluator/evaBase.h"
 
-namespace {
-std::unique_ptr<EvaBase> NoCreator(std::int32_t typeNumber, CEntityDatabase& database)
+std::unique_ptr<EvaBase> LogNoEvaluator(CEntityDatabase& database, std::int32_t typeNumber)
 {
     CLogFilePtr(kLogError, &database).AppendString(MessageText(kMsgNoEvaluatorForType, typeNumber));
     return nullptr;
 }
-}  // namespace
 
 CEvaluatorFactory::CEvaluatorFactory()
 {
@@ -56,7 +54,7 @@ std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEnt
 {
     const CEvaluatorCreators* creators = Find(typeNumber);
     if (!creators || !creators->options)
-        return NoCreator(typeNumber, database);
+        return LogNoEvaluator(database, typeNumber);
     return creators->options(database, key, firstOption, secondOption, depth);
 }
 
@@ -65,7 +63,7 @@ std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEnt
 {
     const CEvaluatorCreators* creators = Find(typeNumber);
     if (!creators || !creators->plan)
-        return NoCreator(typeNumber, database);
+        return LogNoEvaluator(database, typeNumber);
     return creators->plan(database, planKey);
 }
 
@@ -76,7 +74,7 @@ std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEnt
 {
     const CEvaluatorCreators* creators = Find(typeNumber);
     if (!creators || !creators->geometry)
-        return NoCreator(typeNumber, database);
+        return LogNoEvaluator(database, typeNumber);
     return creators->geometry(database, key, workPlaneKey, depth, flag, surface, index, placementKey);
 }
 
@@ -86,7 +84,7 @@ std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEnt
 {
     const CEvaluatorCreators* creators = Find(typeNumber);
     if (!creators || !creators->general)
-        return NoCreator(typeNumber, database);
+        return LogNoEvaluator(database, typeNumber);
     return creators->general(database, key, orientation, depth);
 }
 

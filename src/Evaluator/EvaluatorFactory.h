@@ -88,6 +88,9 @@ std::unique_ptr<EvaBase> CreateEvaluatorWithOptions(CEntityDatabase& database, C
                                                     std::int32_t firstOption, std::int32_t secondOption,
                                                     std::int32_t depth = 0);
 
+// The error line of a type number without a creator of the asked kind; null.
+std::unique_ptr<EvaBase> LogNoEvaluator(CEntityDatabase& database, std::int32_t typeNumber);
+
 // The identity orientation, for callers of CreateEvaluator without a rotation.
 inline Quaternion IdentityOrientation()
 {
