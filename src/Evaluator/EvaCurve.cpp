@@ -102,7 +102,7 @@ bool EvaCurve::GetArcDataInOutputSpace(double t, Cxyz<double>& centre, bool& clo
     if (const EvaTransformationMatrix* placement = GetPlacement())
         determinant = placement->Determinant() * placement->ChainDeterminant();
     if (const CTessWorkPlane* workPlane = GetWorkPlane())
-        determinant *= workPlane->determinant;
+        determinant *= workPlane->Determinant();
     if (determinant < 0)
         clockwise = !clockwise;
     return isArc;

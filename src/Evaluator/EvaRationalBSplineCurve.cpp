@@ -233,7 +233,10 @@ Cxyz<double> EvaRationalBSplineCurve::RationalDerivative(std::int32_t lo) const
         w += bw;
         dw += dbw;
     }
-    // (A' W - A W') / W^2; a polynomial curve has W = 1.
+    // (A' W - A W') / W^2; a polynomial curve has W = 1. Where no basis
+    // reaches (W exactly 0) there is nothing to divide.
+    if (w == 0)
+        return da;
     return (da * w - a * dw) / (w * w);
 }
 

@@ -42,6 +42,14 @@ bool GridHolds(const TArray<TArray<double>>& grid, std::int32_t rows, std::int32
     return true;
 }
 
+// (A' W - A W') / W^2, or A' where no basis reaches (W exactly 0).
+Cxyz<double> QuotientDerivative(const Cxyz<double>& a, double w, const Cxyz<double>& da, double dw)
+{
+    if (w == 0)
+        return da;
+    return (da * w - a * dw) / (w * w);
+}
+
 std::int32_t AppendBreakpoints(TArray<double>& list, const KnotVector& knots, std::int32_t n, double start,
                                double end)
 {
@@ -266,7 +274,7 @@ Cxyz<double> EvaRationalBSplineSurface::DerivativeU(double u, double v)
     const TArray<double>& vBasis = m_vBasis[static_cast<std::size_t>(m_m2)];
     Sums(m_uBasis[static_cast<std::size_t>(m_m1)], vBasis, a, w);
     Sums(m_uDerivatives[static_cast<std::size_t>(m_m1)], vBasis, da, dw);
-    return TransformVector((da * w - a * dw) / (w * w));
+    return TransformVector(QuotientDerivative(a, w, da, dw));
 }
 
 Cxyz<double> EvaRationalBSplineSurface::DerivativeV(double u, double v)
@@ -277,5 +285,5 @@ Cxyz<double> EvaRationalBSplineSurface::DerivativeV(double u, double v)
     const TArray<double>& uBasis = m_uBasis[static_cast<std::size_t>(m_m1)];
     Sums(uBasis, m_vBasis[static_cast<std::size_t>(m_m2)], a, w);
     Sums(uBasis, m_vDerivatives[static_cast<std::size_t>(m_m2)], da, dw);
-    return TransformVector((da * w - a * dw) / (w * w));
+    return TransformVector(QuotientDerivative(a, w, da, dw));
 }

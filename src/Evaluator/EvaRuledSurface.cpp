@@ -97,8 +97,9 @@ std::int32_t EvaRuledSurface::GetBreakpointsU(TArray<double>& list)
     rail.GetBreakpoints(list);
     const double start = rail.GetStart();
     const double span = rail.GetEnd() - start;
+    // A rail of one point maps every breakpoint to 0 rather than divide by 0.
     for (double& t : list)
-        t = (t - start) / span;
+        t = span == 0 ? 0 : (t - start) / span;
     return static_cast<std::int32_t>(list.size());
 }
 

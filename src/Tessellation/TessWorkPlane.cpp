@@ -17,8 +17,20 @@ Cxyz<double> CTessWorkPlane::TransformVector(const Cxyz<double>& v) const
     return transform.xAxis * v.x + transform.yAxis * v.y + transform.zAxis * v.z;
 }
 
+namespace {
+double AxesDeterminant(const CWorkPlaneTransform& frame)
+{
+    return Dot(frame.xAxis, Cross(frame.yAxis, frame.zAxis));
+}
+}  // namespace
+
 void CTessWorkPlane::UpdateDeterminant()
 {
-    determinant = Dot(transform.xAxis, Cross(transform.yAxis, transform.zAxis));
+    determinant = AxesDeterminant(transform);
     hasDeterminant = true;
+}
+
+double CTessWorkPlane::Determinant() const
+{
+    return hasDeterminant ? determinant : AxesDeterminant(transform);
 }

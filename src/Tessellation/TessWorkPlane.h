@@ -31,6 +31,8 @@ public:
     Cxyz<double> TransformVector(const Cxyz<double>& v) const;
     // Computes the determinant of the three axes and keeps it.
     void UpdateDeterminant();
+    // The kept determinant, or the axes' one when none is kept yet.
+    double Determinant() const;
 
     CWorkPlaneTransform transform;
     double determinant = 0;

@@ -115,3 +115,24 @@ TEST(EvaSphere, LongitudeAndLatitudeInDegrees)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EvaRuledSurface, RailOfOnePointMapsItsBreakpointsToZero)
+{
+    SEvaluatorDatabase db;
+    const CEntityKey point = MakeEntity<CTestCurve>(db.database, kTypeTestLine, [](CTestCurve& c) {
+        c.a = c.b = {1, 1, 1};
+        c.start = c.end = 0.5;
+        c.breakpoints = {0.5, 0.5, 0.5};
+    });
+    EvaTestRuled ruled(db.database, point);
+    ruled.SetFirstRail(point);
+    ruled.SetSecondRail(MakeLine(db.database, {0, 0, 0}, {1, 0, 0}));
+    TArray<double> list;
+    EXPECT_EQ(ruled.GetBreakpointsU(list), 3);
+    EXPECT_EQ(std::vector<double>(list.begin(), list.end()), (std::vector<double>{0, 0, 0}));
+    ExpectPointNear(ruled.Position(0.5, 0), {1, 1, 1}, 0);
+}
+
+}  // namespace
