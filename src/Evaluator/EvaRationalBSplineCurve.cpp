@@ -99,6 +99,9 @@ void EvaRationalBSplineCurve::SetControlPointList(const TArray<Cxyz<double>>& po
 
 void EvaRationalBSplineCurve::SetKnots(const KnotVector& knots)
 {
+    // Too few knots, or indexed from elsewhere: no sequence to repair.
+    if (!KnotsFit(knots, m_m, m_n))
+        ThrowSourceLocationException(kCurveSource, kKnotsLine, kMsgBadInputData);
     if (!CopyKnotVector(m_knots, knots, m_m, m_n, &GetDatabase())) {
         LogError(GetDatabase(), MessageText(kMsgKnotSequenceDecreases, kRecordNumber));
         ThrowSourceLocationException(kCurveSource, kKnotsLine, kMsgBadInputData);

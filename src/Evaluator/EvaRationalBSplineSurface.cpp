@@ -136,6 +136,9 @@ void EvaRationalBSplineSurface::SetControlPointList(const TArray<Cxyz<double>>& 
 
 void EvaRationalBSplineSurface::SetKnots(const KnotVector& uKnots, const KnotVector& vKnots)
 {
+    // Too few knots, or indexed from elsewhere: no sequence to repair.
+    if (!KnotsFit(uKnots, m_m1, m_n1) || !KnotsFit(vKnots, m_m2, m_n2))
+        ThrowSourceLocationException(kSurfaceSource, kKnotsLine, kMsgBadInputData);
     if (!CopyKnotVector(m_uKnots, uKnots, m_m1, m_n1, &GetDatabase()) ||
         !CopyKnotVector(m_vKnots, vKnots, m_m2, m_n2, &GetDatabase())) {
         CLogFilePtr(kLogError, &GetDatabase()).AppendString(MessageText(kMsgKnotSequenceDecreases, kRecordNumber));

@@ -17,12 +17,17 @@ constexpr double kRangeTolerance = 1.1920928955078125e-06;
 constexpr int kRecordNumber = 0;
 }  // namespace
 
+bool KnotsFit(const KnotVector& knots, std::int32_t m, std::int32_t n)
+{
+    return m >= 0 && n >= 1 && knots.start == -m && knots.knots.size() >= static_cast<std::size_t>(2 * m + n + 1);
+}
+
 bool CopyKnotVector(KnotVector& target, const KnotVector& source, std::int32_t m, std::int32_t n,
                     const CEntityDatabase* logDatabase)
 {
     const std::int32_t lo = -m;
     const std::int32_t hi = n + m;
-    if (m < 0 || n < 1 || source.start != lo || source.knots.size() < static_cast<std::size_t>(hi - lo + 1))
+    if (!KnotsFit(source, m, n))
         return false;
     target.start = source.start;
     target.knots = source.knots;

@@ -17,6 +17,9 @@ struct KnotVector
     double& At(std::int32_t i) { return knots[static_cast<std::size_t>(i - start)]; }
 };
 
+// Whether the knots hold T(-M) ... T(N + M) with start index -M.
+bool KnotsFit(const KnotVector& knots, std::int32_t m, std::int32_t n);
+
 // Copies the knots and repairs a decreasing run T(k) ... T(b) by setting it
 // to the middle of its values, with a warning line on the database's log.
 // False when the disorder spans the whole sequence, or when the source does

@@ -130,6 +130,8 @@ TEST(EvaRationalBSplineCurve, SizesAndArraysMustAgree)
                                                         Reals({0, 1, 2, 3})); }),
               kBadInput + "120.]");
     EXPECT_EQ(FailureText([&] { curve->SetKnots(Knots(2, {0, 0, 0, 1, 2, 2})); }), kBadInput + "208.]");
+    EXPECT_EQ(FailureText([&] { curve->SetKnots(Knots(1, {0, 0, 0, 1, 2, 2, 2})); }), kBadInput + "208.]");
+    EXPECT_EQ(f.window.Lines().size(), 1u) << "only the too-few-knots line: nothing decreased";
     EXPECT_EQ(FailureText([&] { curve->SetWeights(false, Reals({1, 1, 1})); }), kBadInput + "240.]");
     EXPECT_EQ(FailureText([&] { curve->Position(0.5); }), kBadInput + "330.]") << "not set up";
 }
