@@ -308,6 +308,9 @@ std::unique_ptr<EvaBase> MissingGeneral(CEntityDatabase& database, CEntityKey& k
 }
 
 // The geometry creators of the classes this build has; null for the others.
+// Every creator only constructs, the collection drawing evaluators (options
+// of 5093, 5103, 5116) included: each keeps its read reference, so that the
+// collection cannot be paged out while it is drawn.
 GeometryEvaluatorCreator BuiltGeometryCreator(const char* evaluatorClass)
 {
     if (std::strcmp(evaluatorClass, "EvaTransformationMatrix") == 0)
