@@ -179,18 +179,27 @@ TEST(EvaGeometryBase, ArcDataInOutputSpaceFollowsAMirroringWorkPlane)
         p.transform.xAxis = {-1, 0, 0};
         p.UpdateDeterminant();
     });
-    const CEntityKey arc = MakeArc(db.database, {1, 2, 3}, 5, 0, 90);
+    CEntityKey arc = MakeArc(db.database, {1, 2, 3}, 5, 0, 90);
     CEntityKey placement = kNoEntity;
     CEntityKey workPlane = mirror;
     CEvaluatorHolder noSurface;
     EvaluatorHolder<EvaCurve> curve;
-    curve.Assign(CreateGeometryEvaluator(db.database, const_cast<CEntityKey&>(arc), workPlane, 0, false,
+    curve.Assign(CreateGeometryEvaluator(db.database, arc, workPlane, 0, false,
                                          noSurface, -1, placement));
     Cxyz<double> centre;
     bool clockwise = false;
     std::int32_t count = 0;
     EXPECT_TRUE(curve->GetArcDataInOutputSpace(0, centre, clockwise, count));
     ExpectPointNear(centre, {-1, 2, 3}, 0);
+    EXPECT_TRUE(clockwise);
+
+    // A placement mirrored in X turns the sense the same way.
+    const double mirrorX[9] = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const CEntityKey mirrored = MakeGeometry(db.database, MakeMatrix(db.database, mirrorX, {0, 0, 10}));
+    EvaTestCurve placed(db.database, arc, kNoEntity, 0, mirrored);
+    clockwise = false;
+    EXPECT_TRUE(placed.GetArcDataInOutputSpace(0, centre, clockwise, count));
+    ExpectPointNear(centre, {-1, 2, 13}, 0);
     EXPECT_TRUE(clockwise);
 }
 

@@ -45,8 +45,8 @@ class EvaTestCurve : public EvaPCurve
 {
 public:
     EvaTestCurve(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-                 std::int32_t depth)
-        : EvaPCurve(database, key, workPlaneKey, depth, kNoEntity),
+                 std::int32_t depth, const CEntityKey& placementKey = kNoEntity)
+        : EvaPCurve(database, key, workPlaneKey, depth, placementKey),
           m_curve(static_cast<const CTestCurve&>(*GetEntity()))
     {
         SetRange(m_curve.start, m_curve.end);
