@@ -60,10 +60,16 @@ double ArgumentValue(CMacroRuntimeContext& context, std::int64_t k, EValue value
     return value == EValue::Int ? context.GetIntArgument(k) : context.GetRealArgument(k);
 }
 
+// Inches as a user reads them: the exact factor, not the float one lengths
+// are stored with, so a bound of 25.4 mm shows as 1.
+constexpr double kMillimetresPerInch = 25.4;
+
 // Distances are compared in millimetres and shown in the current length unit.
 double Shown(double bound, EValue value)
 {
-    return value == EValue::Distance ? bound / CurrentUnitFactor() : bound;
+    if (value != EValue::Distance || LengthUnitIndex.load() != 1)
+        return bound;
+    return bound / kMillimetresPerInch;
 }
 
 double ToleranceOf(EValue value)
