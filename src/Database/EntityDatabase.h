@@ -7,10 +7,14 @@
 #include <optional>
 #include <vector>
 
+#include "Core/CountedPtr.h"
 #include "Core/LogFile.h"
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 #include "Database/EntityStore.h"
+#include "Database/HoleShapeDescriptor.h"
+#include "Database/ProjectSettings.h"
+#include "IGES/InputFileProperties.h"
 #include "Platform/Event.h"
 #include "Templates/DtbObjectPtr.h"
 
@@ -39,9 +43,8 @@ private:
 // default colours, singleton plans). Every entity is created through it. Any
 // thread of the session may call it; the maps it keeps have leaf locks of
 // their own, never held together with another lock.
-// Placeholder: the project settings and the plan-defaults profiles are
-// missing, so construction loads no profile, and input-file properties and
-// the hole-shape index are not kept.
+// Placeholder: the plan-defaults profiles are missing, so construction loads
+// no profile.
 class CEntityDatabase
 {
 public:
@@ -100,6 +103,22 @@ public:
     CDtbObjectPtrR<CEntityBase> AcquireForRead(CEntityKey key, bool wait);
     bool AddObserver(CEntityKey key, CEntityStore::CNotifier* notifier);
 
+    // The composite hole shape entity of a shape: the one made before for an
+    // equal shape, else a new, named and committed one, entered in the index.
+    // Raises 5707 when it cannot be made.
+    // Placeholder: the hole shape class is missing, so the new entity holds
+    // nothing of the shape yet.
+    CEntityKey FindCompositeHoleShape(const SHoleShapeDescriptor& shape);
+    // Enters a shape read from an archive; a shape already known keeps its key.
+    void AddCompositeHoleShape(const SHoleShapeDescriptor& shape, CEntityKey key);
+
+    // A copy of the project settings, and their replacement; any thread.
+    CProjectSettings GetProjectSettings() const;
+    void SetProjectSettings(const CProjectSettings& settings);
+    // Keeps the properties of a file loaded into the database for its life.
+    void AddInputFileProperties(CountedPtr<CInputFileProperties> properties);
+    std::vector<CountedPtr<CInputFileProperties>> GetInputFileProperties() const;
+
     CEntityStore& GetEntityStore() { return *m_store; }
     EntityPageFile& GetPageFile() { return *m_pageFile; }
     CEvent& GetStopEvent() { return m_stopEvent; }
@@ -137,6 +156,15 @@ private:
     // colour entities asks for the colour type's attributes.
     std::recursive_mutex m_perTypeCreation;
     CEntityKey m_systemColors[kSystemColorCount] = {};
+    // Serialises hole-shape lookups, so that one shape is never made twice;
+    // guards the index and the scratch descriptor. Held while the shape is
+    // made, and never taken by the making itself.
+    std::mutex m_holeShapeMutex;
+    std::map<SHoleShapeDescriptor, CEntityKey> m_holeShapes;
+    SHoleShapeDescriptor m_holeShapeScratch;
+    mutable std::mutex m_projectMutex;  // guards the two members below
+    CProjectSettings m_projectSettings;
+    std::vector<CountedPtr<CInputFileProperties>> m_inputFileProperties;  // in load order
     std::atomic<bool> m_modified{false};  // set by the creating and writing threads
     bool m_shutDown = false;
 };
