@@ -165,8 +165,10 @@ EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey, bool)
                                                         ParameterProgramBuiltins(),
                                                         ParameterProgramBuiltinCount()))
 {
-    // Placeholder: the database keeps no project settings yet, so the
-    // environment starts without user variables.
+    std::map<std::int64_t, CString> variables;
+    for (const auto& [number, entry] : database.GetProjectSettings().userVariables)
+        variables.emplace(number, entry.first);
+    m_environment->SetUserVariables(std::move(variables));
     m_runContext = m_plan->BuildParameterProgram(*m_environment, m_database);
     RecordSourcePlan();
 }
@@ -493,23 +495,4 @@ bool EvaPlan::GetParameterValueText(std::int32_t id, CString& text)
     default:
         return false;
     }
-}
-
-bool EvaPlan::FindCachedIntParameter(std::int32_t parameterId, std::int32_t& value) const
-{
-    const auto found = m_intCache.find(parameterId);
-    if (found == m_intCache.end())
-        return false;
-    value = found->second;
-    return true;
-}
-
-bool EvaPlan::EvaluateIntParameter(std::int32_t, std::int32_t&)
-{
-    return false;
-}
-
-void EvaPlan::CacheIntParameter(std::int32_t parameterId, std::int32_t value)
-{
-    m_intCache[parameterId] = value;
 }
