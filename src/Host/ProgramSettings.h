@@ -8,7 +8,7 @@
 // first use; its getters read the settings anew on every call, so any thread
 // may call them.
 // Placeholder: only the DWORD read and the temporary-files folder exist yet.
-class CProgramSettings : public CRegistrySettings
+class CProgramSettings : public CGLBaseAppSettings
 {
 public:
     static CProgramSettings& Instance();

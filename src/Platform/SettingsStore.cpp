@@ -301,6 +301,52 @@ bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::strin
     return StoreHive(hive, loaded);
 }
 
+bool SettingsKeyExists(ESettingsHive hive, std::string_view keyPath)
+{
+    Hive loaded = LoadHive(hive);
+    return FindKey(loaded, NormalKeyPath(keyPath)) != nullptr;
+}
+
+bool CreateSettingsKey(ESettingsHive hive, std::string_view keyPath)
+{
+    std::lock_guard lock(WriteLock());
+    Hive loaded = LoadHive(hive);
+    const CString path = NormalKeyPath(keyPath);
+    if (FindKey(loaded, path))
+        return true;
+    loaded.push_back({path, {}});
+    return StoreHive(hive, loaded);
+}
+
+std::vector<CString> ListSettingsSubkeys(ESettingsHive hive, std::string_view keyPath)
+{
+    const Hive loaded = LoadHive(hive);
+    const CString path = NormalKeyPath(keyPath);
+    std::vector<CString> names;
+    for (const SKey& key : loaded) {
+        if (key.path.size() <= path.size() + 1 || key.path[path.size()] != '\\' ||
+            !SameText(std::string_view(key.path).substr(0, path.size()), path))
+            continue;
+        const std::string_view rest = std::string_view(key.path).substr(path.size() + 1);
+        const CString name(rest.substr(0, rest.find('\\')));
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const CString& known) { return SameText(known, name); }))
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::pair<CString, SSettingsValue>> ListSettingsValues(ESettingsHive hive,
+                                                                   std::string_view keyPath)
+{
+    Hive loaded = LoadHive(hive);
+    std::vector<std::pair<CString, SSettingsValue>> values;
+    if (const SKey* key = FindKey(loaded, NormalKeyPath(keyPath)))
+        for (const SEntry& entry : key->entries)
+            values.emplace_back(entry.name, entry.value);
+    return values;
+}
+
 bool DeleteSettingsTree(ESettingsHive hive, std::string_view keyPath)
 {
     std::lock_guard lock(WriteLock());
