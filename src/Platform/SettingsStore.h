@@ -49,7 +49,8 @@ std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_
 // Creates the key when missing. False when the file cannot be written.
 bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::string_view name,
                         const SSettingsValue& value);
-// Whether the key has a section of its own in the file (values or none).
+// Whether the key exists: it has a section of its own (values or none) or a
+// key below it has.
 bool SettingsKeyExists(ESettingsHive hive, std::string_view keyPath);
 // Adds an empty section for the key unless it exists. False when the file
 // cannot be written.

@@ -100,9 +100,8 @@ TEST(CRegKey, OpensOnlyExistingKeysAndListsSubkeysAndValues)
     ASSERT_TRUE(OpenOrCreateRegKey(user, "A\\C\\D", ERegAccess::write).IsOpen());
     ASSERT_TRUE(OpenOrCreateRegKey(user, "A\\b\\E", ERegAccess::write).IsOpen());
 
-    const CRegKey a = OpenRegKey(user, "A", ERegAccess::read);
-    EXPECT_FALSE(a.IsOpen()) << "only keys below it exist";
-    const CRegKey parent = OpenOrCreateRegKey(user, "A", ERegAccess::read);
+    const CRegKey parent = OpenRegKey(user, "A", ERegAccess::read);
+    EXPECT_TRUE(parent.IsOpen()) << "a key exists once a key below it does";
     EXPECT_EQ(parent.SubkeyNames(), (std::vector<CString>{"B", "C"}));
     const auto values = OpenRegKey(user, "a\\b", ERegAccess::read).Values();
     ASSERT_EQ(values.size(), 1u);
