@@ -2,14 +2,15 @@
 // user-interface service, which a host with a user provides; dates and times
 // are written for the user's locale.
 #include <clocale>
+#include <cmath>
 #include <ctime>
 #include <iterator>
 #include <locale.h>
 
 #include "Core/DecimalSettings.h"
 #include "Core/MessageTable.h"
+#include "Core/Messages.h"
 #include "Core/NumberText.h"
-#include "Macro/Builtins/PostBuiltinMessages.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "Macro/Builtins/UserInterfaceService.h"
 #include "Macro/MacroValues.h"
@@ -57,7 +58,7 @@ void InputReal(CMacroRuntimeContext& context, MList* result)
         }
         text = entered->substr(0, kRealTextLength);
         double value = 0.0;
-        if (ParseRealExact(text, value)) {
+        if (ParseRealExact(text, value) && std::isfinite(value)) {
             SetSingleValue<RealList>(result, value);
             return;
         }

@@ -15,7 +15,6 @@ const SMessageText kPostBuiltinMessages[] = {
     {kMsgFolderNotAbsolute, "The temporary files folder \"%s\" is not an absolute path."},
     {kMsgFolderMissing, "The temporary files folder \"%s\" does not exist."},
     {kMsgSettingNotWritten, "The setting %s could not be written."},
-    {kMsgEnterNumber, "Please enter a number."},
     {kMsgLogLevelOutOfRange, "The log level %d is not between 0 and 3."},
 };
 

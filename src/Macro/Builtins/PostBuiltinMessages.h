@@ -9,5 +9,3 @@ inline constexpr int kMsgFolderNotAbsolute = 4064;     // %s: the folder
 inline constexpr int kMsgFolderMissing = 4065;         // %s: the folder
 inline constexpr int kMsgSettingNotWritten = 4066;     // %s: the setting
 inline constexpr int kMsgLogLevelOutOfRange = 4067;    // %d: the level
-// The framework's prompt when a text that should be a number is not one.
-inline constexpr int kMsgEnterNumber = 61713;
