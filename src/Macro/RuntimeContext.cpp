@@ -6,6 +6,7 @@
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
 #include "Macro/MacroSymbol.h"
+#include "PostProcessing/ResourceEntity.h"
 #include "plans/Framework/EvaPlan.h"
 
 void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
@@ -285,8 +286,9 @@ void CMacroRuntimeContext::ReleaseResources()
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);
     m_marks.clear();
-    // Placeholder: closing the resource entities needs their class; the keys
-    // are only forgotten.
+    // Output files a post program left open are complete once its run ends.
+    if (m_database)
+        CloseRunResources(*m_database, m_resources);
     m_resources.Clear();
 }
 

@@ -36,9 +36,7 @@ private:
 // frames that map local symbols to stack entries, the globals, the marks that
 // delimit blocks and the per-run services built-ins use. One thread at a
 // time; the environment and the database must outlive it.
-// Placeholder: the resource entities built-ins open are listed but not
-// closed yet (there is no resource entity class), and calls by a localized
-// name pattern are missing.
+// Placeholder: calls by a localized name pattern are missing.
 class CMacroRuntimeContext
 {
 public:
@@ -122,9 +120,11 @@ public:
     // Nested uses each get a temporary function of their own.
     bool ExecuteCode(MList* result, const CString& code, const CString& typeWord);
 
-    // Empties the stack, frames and marks and forgets the resources opened.
+    // Empties the stack, frames and marks and closes the resource entities
+    // still open.
     void ReleaseResources();
     void AddResource(CEntityKey key) { m_resources.Add(key); }
+    void RemoveResource(CEntityKey key) { m_resources.RemoveSorted(key); }
     // The evaluator of a plan, made on first use and kept for the run.
     EvaPlan& GetPlanEvaluator(CEntityKey key);
     // True when the key was new; the list is copied.

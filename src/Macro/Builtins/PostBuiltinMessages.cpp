@@ -15,6 +15,7 @@ const SMessageText kPostBuiltinMessages[] = {
     {kMsgFolderNotAbsolute, "The temporary files folder \"%s\" is not an absolute path."},
     {kMsgFolderMissing, "The temporary files folder \"%s\" does not exist."},
     {kMsgSettingNotWritten, "The setting %s could not be written."},
+    {kMsgCLDRecordTooLong, "A CL data record cannot hold more than %d fields."},
     {kMsgLogLevelOutOfRange, "The log level %d is not between 0 and 3."},
 };
 

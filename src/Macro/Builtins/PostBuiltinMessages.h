@@ -9,3 +9,4 @@ inline constexpr int kMsgFolderNotAbsolute = 4064;     // %s: the folder
 inline constexpr int kMsgFolderMissing = 4065;         // %s: the folder
 inline constexpr int kMsgSettingNotWritten = 4066;     // %s: the setting
 inline constexpr int kMsgLogLevelOutOfRange = 4067;    // %d: the level
+inline constexpr int kMsgCLDRecordTooLong = 4068;      // %d: the most fields
