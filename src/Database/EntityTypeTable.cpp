@@ -6,7 +6,7 @@
 #include "Database/PendingEntity.h"
 #include "Database/EntityAttributes.h"
 #include "IGES/IGESNull.h"
-#include "PostProcessing/ResourceEntity.h"
+#include "PostProcessing/FileEntities.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessSimpleCurve.h"

@@ -36,7 +36,6 @@ private:
 // frames that map local symbols to stack entries, the globals, the marks that
 // delimit blocks and the per-run services built-ins use. One thread at a
 // time; the environment and the database must outlive it.
-// Placeholder: calls by a localized name pattern are missing.
 class CMacroRuntimeContext
 {
 public:
@@ -63,6 +62,12 @@ public:
     // One list per parameter, each of the parameter's list class; a function
     // whose signature does not fit is reported and not run.
     bool CallFunction(const CString& name, MList* result, std::initializer_list<MList*> arguments);
+    // As CallFunction, with the name a pattern whose "%s" is filled with the
+    // user's language: its three-letter name, else that of the language in
+    // its default country, else the empty text, the first that names a
+    // function of the environment.
+    bool CallFunctionLocalized(const CString& pattern, MList* result,
+                               std::initializer_list<MList*> arguments);
     bool CallFunctionObject(CMacroFunction* function, MList* result,
                             std::initializer_list<MList*> arguments);
     // For the call node, which has pushed the result entry and the arguments.
@@ -120,8 +125,9 @@ public:
     // Nested uses each get a temporary function of their own.
     bool ExecuteCode(MList* result, const CString& code, const CString& typeWord);
 
-    // Empties the stack, frames and marks and closes the resource entities
-    // still open.
+    // Empties the stack, frames and marks, then closes every resource entity
+    // still listed, each under a write reference; a key without a resource
+    // entity raises (5718 or 5726) after leaving the list.
     void ReleaseResources();
     void AddResource(CEntityKey key) { m_resources.Add(key); }
     void RemoveResource(CEntityKey key) { m_resources.RemoveSorted(key); }

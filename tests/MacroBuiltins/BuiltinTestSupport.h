@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Core/ValueList.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/RuntimeContext.h"
@@ -72,4 +74,21 @@ inline std::string ValueOf(const std::string& typeWord, const std::string& expre
     if (!run.compiled || !run.sink.lines.empty())
         return "compile: " + (run.sink.lines.empty() ? std::string() : run.sink.lines.front());
     return run.Call("f", typeWord);
+}
+
+// One expression of a type and the value it must have (or what it raises).
+struct SValueCase
+{
+    const char* type;
+    const char* expression;
+    const char* value;
+};
+
+template <std::size_t N>
+void ExpectValues(const SValueCase (&cases)[N])
+{
+    for (const SValueCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(ValueOf(c.type, c.expression), c.value);
+    }
 }

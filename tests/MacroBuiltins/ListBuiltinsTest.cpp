@@ -5,15 +5,6 @@
 #include "BuiltinTestSupport.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 
-namespace {
-struct SValueCase
-{
-    const char* type;
-    const char* expression;
-    const char* value;
-};
-}  // namespace
-
 TEST(ListBuiltins, ValuesOfEachOperation)
 {
     const SValueCase cases[] = {
@@ -43,10 +34,7 @@ TEST(ListBuiltins, ValuesOfEachOperation)
         {"int", "GetSinglet([i: 1, 2, 3], 3)", "A runtime error occured while executing , line 0."},
         {"int", "GetSinglet([i: 1, 2, 3], -1)", "A runtime error occured while executing , line 0."},
     };
-    for (const SValueCase& c : cases) {
-        SCOPED_TRACE(c.expression);
-        EXPECT_EQ(ValueOf(c.type, c.expression), c.value);
-    }
+    ExpectValues(cases);
 }
 
 TEST(ListBuiltins, ChecksRefuseWhatTheOperationCannotTake)

@@ -4,23 +4,6 @@
 
 #include "BuiltinTestSupport.h"
 
-namespace {
-struct SValueCase
-{
-    const char* type;
-    const char* expression;
-    const char* value;
-};
-
-void ExpectValues(const SValueCase* first, const SValueCase* last)
-{
-    for (const SValueCase* c = first; c != last; ++c) {
-        SCOPED_TRACE(c->expression);
-        EXPECT_EQ(ValueOf(c->type, c->expression), c->value);
-    }
-}
-}  // namespace
-
 TEST(MathsBuiltins, ValuesOfEachFunction)
 {
     const SValueCase cases[] = {
@@ -56,7 +39,7 @@ TEST(MathsBuiltins, ValuesOfEachFunction)
         {"real", "asin(1)", "[r: 90]"},
         {"real", "acos(0)", "[r: 90]"},
     };
-    ExpectValues(std::begin(cases), std::end(cases));
+    ExpectValues(cases);
 }
 
 // Halves and less go towards zero; a scaled magnitude below one but above a
@@ -75,7 +58,7 @@ TEST(MathsBuiltins, RoundToDecimalPlaces)
         {"bool", "round(1e300, 2) == 1e300", "[b: true]"},
         {"bool", "round(-1e15 - 0.75, 1) == -1e15 - 0.75", "[b: true]"},
     };
-    ExpectValues(std::begin(cases), std::end(cases));
+    ExpectValues(cases);
 }
 
 TEST(MathsBuiltins, ArgumentMustHoldOneValue)

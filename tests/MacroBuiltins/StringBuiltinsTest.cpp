@@ -4,15 +4,6 @@
 
 #include "BuiltinTestSupport.h"
 
-namespace {
-struct SValueCase
-{
-    const char* type;
-    const char* expression;
-    const char* value;
-};
-}  // namespace
-
 TEST(StringBuiltins, ValuesOfEachFunction)
 {
     const SValueCase cases[] = {
@@ -70,10 +61,7 @@ TEST(StringBuiltins, ValuesOfEachFunction)
         {"string", R"(StripTrailingSlash("\\"))", "[s: ]"},
         {"string", R"(StripTrailingSlash("a/"))", "[s: a/]"},
     };
-    for (const SValueCase& c : cases) {
-        SCOPED_TRACE(c.expression);
-        EXPECT_EQ(ValueOf(c.type, c.expression), c.value);
-    }
+    ExpectValues(cases);
 }
 
 TEST(StringBuiltins, DistancesAreShownInTheRunsUnits)

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
 
 #include "MacroBuiltins/BuiltinTestSupport.h"
 #include "Support/LogCapture.h"
@@ -46,23 +45,6 @@ struct SPostRun
     bool compiled = false;
     std::unique_ptr<CMacroRuntimeContext> context;
 };
-
-// One expression of a type and the list literal of its value.
-struct SValueCase
-{
-    const char* type;
-    const char* expression;
-    const char* value;
-};
-
-template <std::size_t N>
-void ExpectValues(const SValueCase (&cases)[N])
-{
-    for (const SValueCase& c : cases) {
-        SCOPED_TRACE(c.expression);
-        EXPECT_EQ(ValueOf(c.type, c.expression), c.value);
-    }
-}
 
 // A macro string literal of a file path.
 inline std::string Quoted(const std::string& text)

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Database/EntityStore.h"
-#include "PostProcessing/ResourceEntity.h"
+#include "PostProcessing/FileEntities.h"
 #include "PostTestSupport.h"
 #include "Support/ScratchFolder.h"
 

@@ -21,75 +21,21 @@ std::int32_t AbsoluteInt(std::int32_t i)
     return i == INT_MIN ? INT_MIN : std::abs(i);
 }
 
-double Square(double r)
-{
-    return r * r;
-}
-
-double Cube(double r)
-{
-    return r * r * r;
-}
-
-double Fabs(double r)
-{
-    return std::fabs(r);
-}
-
-double Log(double r)
-{
-    return std::log(r);
-}
-
-double Log10(double r)
-{
-    return std::log10(r);
-}
-
-double Floor(double r)
-{
-    return std::floor(r);
-}
-
-double Ceil(double r)
-{
-    return std::ceil(r);
-}
-
-double Pow(double x, double y)
-{
-    return std::pow(x, y);
-}
-
-double Sin(double angle)
-{
-    return std::sin(angle);
-}
-
-double Asin(double x)
-{
-    return std::asin(x);
-}
-
-double Tan(double angle)
-{
-    return std::tan(angle);
-}
-
-double Atan(double x)
-{
-    return std::atan(x);
-}
-
-double Cos(double angle)
-{
-    return std::cos(angle);
-}
-
-double Acos(double x)
-{
-    return std::acos(x);
-}
+// The plain functions the wrappers are given.
+constexpr double (*kSquare)(double) = [](double r) { return r * r; };
+constexpr double (*kCube)(double) = [](double r) { return r * r * r; };
+constexpr double (*kFabs)(double) = [](double r) { return std::fabs(r); };
+constexpr double (*kLog)(double) = [](double r) { return std::log(r); };
+constexpr double (*kLog10)(double) = [](double r) { return std::log10(r); };
+constexpr double (*kFloor)(double) = [](double r) { return std::floor(r); };
+constexpr double (*kCeil)(double) = [](double r) { return std::ceil(r); };
+constexpr double (*kPow)(double, double) = [](double x, double y) { return std::pow(x, y); };
+constexpr double (*kSin)(double) = [](double a) { return std::sin(a); };
+constexpr double (*kAsin)(double) = [](double x) { return std::asin(x); };
+constexpr double (*kTan)(double) = [](double a) { return std::tan(a); };
+constexpr double (*kAtan)(double) = [](double x) { return std::atan(x); };
+constexpr double (*kCos)(double) = [](double a) { return std::cos(a); };
+constexpr double (*kAcos)(double) = [](double x) { return std::acos(x); };
 
 // Degrees from radians, despite the name: macros rely on it.
 double RadiansToDegrees(double radians)
@@ -102,51 +48,15 @@ void AbsHandler(CMacroRuntimeContext& context, MList* result)
     ApplyIntFunction(context, result, AbsoluteInt);
 }
 
-void FabsHandler(CMacroRuntimeContext& context, MList* result)
+template <double (*F)(double)>
+void RealHandler(CMacroRuntimeContext& context, MList* result)
 {
-    ApplyRealFunction(context, result, Fabs);
-}
-
-void SquareHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyRealFunction(context, result, Square);
-}
-
-void CubeHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyRealFunction(context, result, Cube);
-}
-
-// 0 for a negative argument or one that is not a number.
-void SqrtHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyRealFunction(context, result, SqrtOrZero);
-}
-
-void LogHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyRealFunction(context, result, Log);
-}
-
-void Log10Handler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyRealFunction(context, result, Log10);
-}
-
-void FloorHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyRealFunction(context, result, Floor);
-}
-
-// ceil and RoundUp.
-void CeilHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyRealFunction(context, result, Ceil);
+    ApplyRealFunction(context, result, F);
 }
 
 void PowHandler(CMacroRuntimeContext& context, MList* result)
 {
-    ApplyRealFunction2(context, result, Pow);
+    ApplyRealFunction2(context, result, kPow);
 }
 
 void RoundHandler(CMacroRuntimeContext& context, MList* result)
@@ -154,11 +64,16 @@ void RoundHandler(CMacroRuntimeContext& context, MList* result)
     ApplyRoundFunction(context, result);
 }
 
-// radians(x) takes x in radians and answers degrees: the name says the
-// opposite, but macros written against it expect exactly this.
-void RadiansHandler(CMacroRuntimeContext& context, MList* result)
+template <double (*F)(double)>
+void AngleHandler(CMacroRuntimeContext& context, MList* result)
 {
-    ApplyRealFunction(context, result, RadiansToDegrees);
+    ApplyAngleFunction(context, result, F);
+}
+
+template <double (*F)(double)>
+void InverseAngleHandler(CMacroRuntimeContext& context, MList* result)
+{
+    ApplyInverseAngleFunction(context, result, F);
 }
 
 // The direction of (x, y) in degrees, in [0, 360).
@@ -185,58 +100,31 @@ void IntegerHandler(CMacroRuntimeContext& context, MList* result)
     SetSingleValue<IntList>(result, inRange ? static_cast<std::int32_t>(r) : INT_MIN);
 }
 
-void SinHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyAngleFunction(context, result, Sin);
-}
-
-void AsinHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyInverseAngleFunction(context, result, Asin);
-}
-
-void TanHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyAngleFunction(context, result, Tan);
-}
-
-void AtanHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyInverseAngleFunction(context, result, Atan);
-}
-
-void CosHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyAngleFunction(context, result, Cos);
-}
-
-void AcosHandler(CMacroRuntimeContext& context, MList* result)
-{
-    ApplyInverseAngleFunction(context, result, Acos);
-}
-
 const SSystemFunctionBinding kMathsBuiltins[] = {
     {"abs", AbsHandler, nullptr},
-    {"fabs", FabsHandler, nullptr},
-    {"square", SquareHandler, nullptr},
-    {"cube", CubeHandler, nullptr},
-    {"sqrt", SqrtHandler, nullptr},
-    {"log", LogHandler, nullptr},
-    {"log10", Log10Handler, nullptr},
-    {"floor", FloorHandler, nullptr},
-    {"ceil", CeilHandler, nullptr},
+    {"fabs", RealHandler<kFabs>, nullptr},
+    {"square", RealHandler<kSquare>, nullptr},
+    {"cube", RealHandler<kCube>, nullptr},
+    // 0 for a negative argument or one that is not a number.
+    {"sqrt", RealHandler<SqrtOrZero>, nullptr},
+    {"log", RealHandler<kLog>, nullptr},
+    {"log10", RealHandler<kLog10>, nullptr},
+    {"floor", RealHandler<kFloor>, nullptr},
+    {"ceil", RealHandler<kCeil>, nullptr},
     {"pow", PowHandler, nullptr},
     {"round", RoundHandler, nullptr},
-    {"radians", RadiansHandler, nullptr},
+    // radians(x) takes x in radians and answers degrees: the name says the
+    // opposite, but macros written against it expect exactly this.
+    {"radians", RealHandler<RadiansToDegrees>, nullptr},
     {"arg", ArgHandler, nullptr},
     {"integer", IntegerHandler, nullptr},
-    {"RoundUp", CeilHandler, nullptr},
-    {"sin", SinHandler, nullptr},
-    {"asin", AsinHandler, nullptr},
-    {"tan", TanHandler, nullptr},
-    {"atan", AtanHandler, nullptr},
-    {"cos", CosHandler, nullptr},
-    {"acos", AcosHandler, nullptr},
+    {"RoundUp", RealHandler<kCeil>, nullptr},
+    {"sin", AngleHandler<kSin>, nullptr},
+    {"asin", InverseAngleHandler<kAsin>, nullptr},
+    {"tan", AngleHandler<kTan>, nullptr},
+    {"atan", InverseAngleHandler<kAtan>, nullptr},
+    {"cos", AngleHandler<kCos>, nullptr},
+    {"acos", InverseAngleHandler<kAcos>, nullptr},
 };
 
 const CSystemFunctionRegistration kRegistration(kMathsBuiltins, std::size(kMathsBuiltins));

@@ -104,6 +104,19 @@ CString SystemFunctionName(const char* declaration)
     return text.substr(start, end - start);
 }
 
+std::vector<CString> UndeclaredSystemFunctionBindings()
+{
+    std::vector<CString> undeclared;
+    for (const auto& [name, binding] : Registry()) {
+        bool declared = false;
+        for (const char* declaration : SystemFunctionDeclarations)
+            declared = declared || SystemFunctionName(declaration) == name;
+        if (!declared)
+            undeclared.push_back(name);
+    }
+    return undeclared;
+}
+
 bool IsPendingSystemFunction(SystemFunctionHandler handler)
 {
     for (const SystemFunctionHandler pending : kPendingHandlers)

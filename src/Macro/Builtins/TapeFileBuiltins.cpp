@@ -16,7 +16,7 @@
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
-#include "PostProcessing/ResourceEntity.h"
+#include "PostProcessing/FileEntities.h"
 #include "Templates/TypedDtbObjectPtr.h"
 
 namespace {
