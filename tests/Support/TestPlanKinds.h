@@ -11,6 +11,7 @@
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
+#include "Core/ThreadHeap.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
@@ -99,6 +100,7 @@ public:
     int steps = 1;
     EStepEnd end = EStepEnd::complete;
     std::shared_ptr<CStepGate> gate = CStepGate::Open();
+    std::size_t heapBytes = 0;  // taken from the thread's private heap once
 };
 
 class EvaSteppingPlan : public EvaPlan
@@ -113,6 +115,7 @@ public:
         m_steps = script.steps;
         m_end = script.end;
         m_gate = script.gate;
+        m_heapBytes = script.heapBytes;
     }
 
     // The script of plans of the program's own kinds (set before they run).
@@ -125,6 +128,10 @@ public:
     bool Evaluate(LiveWorkUnit* unit) override
     {
         m_gate->CountEvaluation();
+        if (m_heapBytes != 0) {
+            CThreadHeap* heap = GetThreadHeap();
+            heap->Free(heap->Allocate(m_heapBytes), m_heapBytes);
+        }
         for (int step = 0; step < m_steps; ++step) {
             m_gate->WaitUntilAllowed(step);
             unit->SetProgress(static_cast<std::uint64_t>(step), static_cast<std::uint64_t>(m_steps));
@@ -152,6 +159,7 @@ private:
     int m_steps = 1;
     EStepEnd m_end = EStepEnd::complete;
     std::shared_ptr<CStepGate> m_gate;
+    std::size_t m_heapBytes = 0;
 };
 
 // Registers a stepping plan kind with the factory and the evaluator
@@ -181,6 +189,7 @@ struct SSteppingPlanSpec
     EStepEnd end = EStepEnd::complete;
     std::shared_ptr<CStepGate> gate = CStepGate::Open();
     std::int32_t type = kTypeSteppingPlan;
+    std::size_t heapBytes = 0;
 };
 
 // Makes a named stepping plan in the database and answers its key.
@@ -194,6 +203,7 @@ inline CEntityKey MakeSteppingPlan(CEntityDatabase& database, const SSteppingPla
         plan->steps = spec.steps;
         plan->end = spec.end;
         plan->gate = spec.gate;
+        plan->heapBytes = spec.heapBytes;
     } else if (!database.CreateEntity(static_cast<std::uint32_t>(spec.type), key)) {
         ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
     }

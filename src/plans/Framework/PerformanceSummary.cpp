@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "Core/NumberText.h"
+#include "Core/Exceptions.h"
 #include "Core/Paths.h"
+#include "Core/SafeFileReplace.h"
 #include "Platform/Utf16.h"
 
 namespace {
@@ -172,25 +174,31 @@ SPerformanceSummaryText CPlanScheduler::TakeSummaryText()
     return summary;
 }
 
+// The file is replaced whole, so that a reader never sees half a summary.
 bool CPlanScheduler::WritePerformanceSummary(const SPerformanceSummaryText& summary)
 {
-    std::ofstream out(summary.path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::string bytes;
     if (!summary.systemReportPath.empty()) {
         std::ifstream report(summary.systemReportPath, std::ios::binary);
-        if (report) {
-            const std::string bytes((std::istreambuf_iterator<char>(report)),
-                                    std::istreambuf_iterator<char>());
-            out << FileBytes(bytes, summary.textMode);
-            report.close();
-            std::error_code error;
-            std::filesystem::remove(summary.systemReportPath, error);
-        }
+        if (report)
+            bytes = FileBytes(std::string((std::istreambuf_iterator<char>(report)),
+                                          std::istreambuf_iterator<char>()),
+                              summary.textMode);
     }
     const CString& end = summary.lineEnd;
-    const CString text = end + end + Rule() + end + DatedHeading(end) + Rule() + end + summary.rows;
-    out << FileBytes(text, summary.textMode);
-    out.close();
-    return !out.fail();
+    bytes += FileBytes(end + end + Rule() + end + DatedHeading(end) + Rule() + end + summary.rows,
+                       summary.textMode);
+    try {
+        CSafeFileReplace file(summary.path);
+        file.Write(bytes);
+        file.Commit();
+        file.Finish();
+    } catch (const CException&) {
+        return false;
+    }
+    if (!summary.systemReportPath.empty()) {
+        std::error_code error;
+        std::filesystem::remove(summary.systemReportPath, error);
+    }
+    return true;
 }

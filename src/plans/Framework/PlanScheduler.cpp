@@ -197,16 +197,25 @@ void CPlanScheduler::FinishRun(CPlanQueueEntry& entry, std::int32_t finalState)
         if (m_runningCount > 0)
             --m_runningCount;
         FinishPlan(entry, finalState);
-        if (m_summaryRequested && m_allFinished)
+        if (m_summaryRequested && m_allFinished) {
             summary = TakeSummaryText();
+            // The host takes all-finished to mean the summary is there: the
+            // flag waits for the write.
+            m_allFinished = false;
+        }
         entry.runInProgress.exchange(0);
     }
-    if (!summary || !WritePerformanceSummary(*summary))
+    if (!summary)
         return;
+    const bool written = WritePerformanceSummary(*summary);
     std::lock_guard lock(m_lock);
     // Reset only what was written: a request or row added meanwhile stays.
-    if (m_summaryGeneration == summary->generation)
+    if (written && m_summaryGeneration == summary->generation)
         ResetPerformanceSummaryLocked();
+    m_allFinished = m_runningCount == 0 &&
+                    std::none_of(m_entries.begin(), m_entries.end(), [](const EntryPtr& queued) {
+                        return IsUnfinished(queued->state);
+                    });
 }
 
 void CPlanScheduler::FinishPlan(CPlanQueueEntry& entry, std::int32_t state)
