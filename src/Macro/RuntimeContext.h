@@ -35,7 +35,9 @@ private:
 // One run of macro code compiled into an environment: the value stack, the
 // frames that map local symbols to stack entries, the globals, the marks that
 // delimit blocks and the per-run services built-ins use. One thread at a
-// time; the environment and the database must outlive it.
+// time; the environment and the database must outlive it. Destroying it
+// closes the resource entities still listed; one that cannot be closed
+// becomes an error line of the database's log.
 class CMacroRuntimeContext
 {
 public:

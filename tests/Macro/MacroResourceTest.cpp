@@ -97,3 +97,23 @@ TEST(CMacroRuntimeContext, ResourceThatCannotBeHadBecomesAnErrorLineAndTheRestCl
     ASSERT_EQ(captured.window.Lines().size(), 1u);
     EXPECT_EQ(captured.window.Lines().front().level, kLogError);
 }
+
+TEST(CMacroRuntimeContext, ResourceKeyOfAnotherClassIsRefusedAndLeftUnlocked)
+{
+    RegisterTestResource();
+    SCapturedLogDatabase captured;
+    const CEntityKey resource = NewResource(captured.database);
+    CEntityKey attributes = kNoEntity;
+    ASSERT_TRUE(captured.database.CreateEntity(kTypeEntityAttributes, attributes));
+    CCollectingMacroSink sink;
+    CMacroEnvironment environment(&captured.database, &sink);
+    CMacroRuntimeContext context(environment, &captured.database);
+    context.AddResource(attributes);
+    EXPECT_EQ(FailureText([&] { context.ReleaseResources(); }),
+              "Record is not of the expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrW, line 101.]");
+    // The entity was given back: a writer can have it at once.
+    CTypedDtbObjectPtrW<CEntityBase> writer;
+    EXPECT_TRUE(writer.Attach(&captured.database, attributes, false));
+    EXPECT_EQ(Closes(captured.database, resource), 0);
+}
