@@ -10,6 +10,7 @@
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
+#include "PostProcessing/FileEntities.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessSimpleCurve.h"
@@ -360,8 +361,8 @@ const SEntityTypeRow kEntityTypes[] = {
     {8501, 5341, 12, 0, &Make<CPendingEntity<8501, CEntityBase>>},  // VDAGroup
     {8502, 5342, 12, 0, &Make<CPendingEntity<8502, CEntityBase>>},  // VDATopSurface
     {9000, 6002, 12, 0, &Make<CPendingEntity<9000, CEntityBase>>},  // CFrameWindowEntity
-    {9010, 6005, 12, 47, &Make<CPendingEntity<9010, CEntityBase>>},  // CTapeFileEntity
-    {9011, 6004, 12, 47, &Make<CPendingEntity<9011, CEntityBase>>},  // CCLDFileEntity
+    {9010, 6005, 12, 47, &Make<CTapeFileEntity>},  // CTapeFileEntity
+    {9011, 6004, 12, 47, &Make<CCLDFileEntity>},  // CCLDFileEntity
     {9012, 6089, 12, 0, &Make<CPendingEntity<9012, CEntityBase>>},  // CFragAdjacency
     {9014, 6018, 12, 0, &Make<CSourceEntity>},  // CSourceEntity
     {9015, 6263, 12, 0, &Make<CPendingEntity<9015, CEntityBase>>},  // CSolidWorksSourceEntity

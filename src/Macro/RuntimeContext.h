@@ -132,10 +132,16 @@ public:
     // entity raises (5718 or 5726) after leaving the list.
     void ReleaseResources();
     void AddResource(CEntityKey key) { m_resources.Add(key); }
+    void RemoveResource(CEntityKey key) { m_resources.RemoveSorted(key); }
     // The evaluator of a plan, made on first use and kept for the run.
     EvaPlan& GetPlanEvaluator(CEntityKey key);
     // True when the key was new; the list is copied.
     bool RememberVisited(CEntityKey key, const EntityList& list);
+
+    // Set on the run of a plan's parameter program, where built-ins that
+    // change files refuse to run.
+    void SetParameterProgram(bool parameterProgram) { m_parameterProgram = parameterProgram; }
+    bool IsParameterProgram() const { return m_parameterProgram; }
 
     CMacroEnvironment& Environment() const { return m_environment; }
     CEntityDatabase* Database() const { return m_database; }
@@ -171,6 +177,7 @@ private:
     std::map<CEntityKey, EntityList> m_visited;
     const std::atomic<bool>* m_cancel = nullptr;
     std::int32_t m_executeDepth = 0;  // ExecuteCode calls running
+    bool m_parameterProgram = false;
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a

@@ -47,7 +47,7 @@ TEST(SystemFunctionTable, EveryBindingNamesADeclaredBuiltin)
         if (expectBound) {
             EXPECT_FALSE(IsPendingSystemFunction(table[row].handler));
         }
-        if (name == "GetCurrentDate") {
+        if (name == "GetDatabaseName") {
             EXPECT_TRUE(IsPendingSystemFunction(table[row].handler));
         }
     }
@@ -62,10 +62,10 @@ TEST(SystemFunctionTable, NamesComeFromTheDeclaration)
 
 TEST(SystemFunctionTable, BuiltinWithoutItsHandlerYetRaisesNamingIt)
 {
-    EXPECT_EQ(ValueOf("string", "GetCurrentDate()"),
-              "The built-in function GetCurrentDate is not available in this edition yet.");
+    EXPECT_EQ(ValueOf("string", "GetDatabaseName()"),
+              "The built-in function GetDatabaseName is not available in this edition yet.");
     // Such a raise is a macro run-time error like any other.
-    SBuiltinRun run("string f() { return GetCurrentDate(); }");
+    SBuiltinRun run("string f() { return GetDatabaseName(); }");
     StringList result;
     EXPECT_THROW(run.context->CallFunction("f", &result, {}), CMacroRuntimeException);
     EXPECT_EQ(run.context->Stack().EntryCount(), 0);

@@ -3,6 +3,8 @@
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
+#include "Macro/Builtins/BuiltinFailure.h"
+#include "Macro/Builtins/PostBuiltinMessages.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "Macro/RuntimeContext.h"
 
@@ -14,11 +16,14 @@ void Assert(CMacroRuntimeContext& context, MList*)
 }
 
 // One line of the severity on the run's database log; without a sink the
-// line is dropped.
+// line is dropped. Only the levels with a prefix: the level word carries
+// category flags above them, which a macro must not set by accident.
 void LogFile(CMacroRuntimeContext& context, MList*)
 {
     const std::int32_t severity = context.GetIntArgument(0);
     const CString text = context.GetStringArgument(1);
+    if (severity < 0 || severity > kLogError)
+        ThrowBuiltinFailure(kMsgLogLevelOutOfRange, severity);
     CLogFilePtr(severity, context.Database()).AppendString(text);
 }
 
