@@ -13,7 +13,7 @@
 #include "Core/Messages.h"
 #include "Core/ThreadDatabase.h"
 #include "Core/ThreadHeap.h"
-#include "Evaluator/EvaluatorHolder.h"
+#include "plans/Framework/PlanEvaluatorHolder.h"
 #include "Evaluator/PlanEvaluatorCreators.h"
 #include "Platform/Event.h"
 #include "plans/Framework/EvaPlan.h"
@@ -138,7 +138,7 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
     CEntityDatabase* database = executioner.Database();
     bool success = false;
     try {
-        CEvaluatorHolder<EvaPlan> holder;
+        CPlanEvaluatorHolder<EvaPlan> holder;
         std::unique_ptr<EvaPlan> created = CreatePlanEvaluator(*database, entry.planKey);
         holder.Reset(created);
         if (holder->ValidateParameters()) {
@@ -153,7 +153,7 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
         } else {
             LogError(database, MessageText(kMsgValidationFailed));
         }
-        holder = CEvaluatorHolder<EvaPlan>();
+        holder = CPlanEvaluatorHolder<EvaPlan>();
     } catch (const CPlanTerminationException&) {
         entry.percent = entry.confirmedPercent.load();
         success = true;

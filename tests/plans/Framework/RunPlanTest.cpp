@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "Evaluator/EvaluatorHolder.h"
+#include "plans/Framework/PlanEvaluatorHolder.h"
 #include "Support/CrashReportSandbox.h"
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
@@ -82,7 +82,7 @@ TEST_F(RunPlanTest, SingleExecutionerRunsAReadyPlanWhileTheQueueIsPaused)
     EXPECT_EQ(gate->Evaluations(), 1);
 }
 
-TEST(CEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
+TEST(CPlanEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
 {
     struct SCounted : EvaPlan
     {
@@ -100,7 +100,7 @@ TEST(CEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
     CEntityDatabase database;
     int alive = 0;
     {
-        CEvaluatorHolder<SOther> other;
+        CPlanEvaluatorHolder<SOther> other;
         std::unique_ptr<EvaPlan> wrong = std::make_unique<SCounted>(database, alive);
         EXPECT_EQ(FailureText([&] { other.Reset(wrong); }),
                   "Entity wrong type in evaluator. [exception thrown from Evaluator\\EvaluatorHolder, line 267.]");
@@ -110,12 +110,12 @@ TEST(CEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
     }
     EXPECT_EQ(alive, 0);
     {
-        CEvaluatorHolder<EvaPlan> first;
+        CPlanEvaluatorHolder<EvaPlan> first;
         std::unique_ptr<SCounted> made = std::make_unique<SCounted>(database, alive);
         first.Reset(made);
         EXPECT_EQ(made, nullptr);
-        CEvaluatorHolder<EvaPlan> second = first;
-        first = CEvaluatorHolder<EvaPlan>();
+        CPlanEvaluatorHolder<EvaPlan> second = first;
+        first = CPlanEvaluatorHolder<EvaPlan>();
         EXPECT_EQ(alive, 1) << "the copy keeps it";
         second = second;
         EXPECT_EQ(alive, 1);
