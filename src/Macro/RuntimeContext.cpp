@@ -260,6 +260,12 @@ MList* CMacroRuntimeContext::GetGlobalList(std::int32_t id)
     ThrowMacroRuntimeException(nullptr, 0);
 }
 
+MList* CMacroRuntimeContext::FindGlobal(const CString& name) const
+{
+    const auto id = m_globalIds.find(name);
+    return id == m_globalIds.end() ? nullptr : m_globals.Find(id->second);
+}
+
 void CMacroRuntimeContext::PushFrame()
 {
     m_frames.emplace_front();

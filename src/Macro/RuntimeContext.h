@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Cxyz.h"
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 #include "Macro/ValueStack.h"
@@ -79,6 +80,8 @@ public:
     // storage is the run-time error without location.
     MList* GetVariableList(CMacroSymbol* symbol);
     MList* GetGlobalList(std::int32_t id);
+    // The list of the run's global variable of that name, or null.
+    MList* FindGlobal(const CString& name) const;
     // A function activation of its own.
     void PushFrame();
     void PopFrame();
@@ -87,6 +90,37 @@ public:
     // set, the run ends and the call that started it answers false. Not owned.
     void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     void CheckCancelled() const;
+
+    // The calling frame of a running built-in: argument k (0-based) is the
+    // list at base + k. The single-value accessors apply the singlet rule: a
+    // list that does not hold exactly one value of the type is the run-time
+    // error without location.
+    MList* GetArgument(std::int64_t k);
+    bool GetBoolArgument(std::int64_t k);
+    std::int32_t GetIntArgument(std::int64_t k);
+    double GetRealArgument(std::int64_t k);
+    CString GetStringArgument(std::int64_t k);
+    Cxyz<double> GetPointArgument(std::int64_t k);
+    CEntityKey GetEntityArgument(std::int64_t k);
+
+    // Validation failures of the validators: the text goes to the macro
+    // function "DDV_Fail" the environment's owner compiled into it, if any;
+    // how that call ends is not examined.
+    void ReportValidationFailure(const CString& text);
+    // The message with the value (15 places, zeros trimmed) as its "%1".
+    void ReportValidationFailureReal(int messageId, double value);
+    // The prompt for a number outside [minimum, maximum].
+    void ReportRangeFailure(double minimum, double maximum);
+    // The message with a as "%1" and b as "%2".
+    void ReportValidationFailureInts(int messageId, std::int32_t a, std::int32_t b);
+
+    // Compiles the expression code as the body of a temporary function of the
+    // type word's type, runs it with result as its value and removes the
+    // function again on every way out. True when the code compiled and ran.
+    // The code must be exactly one expression: anything that would end the
+    // function early and define more is refused, reported as a compile error.
+    // Nested uses each get a temporary function of their own.
+    bool ExecuteCode(MList* result, const CString& code, const CString& typeWord);
 
     // Empties the stack, frames and marks and forgets the resources opened.
     void ReleaseResources();
@@ -129,6 +163,7 @@ private:
     std::map<CEntityKey, std::unique_ptr<EvaPlan>> m_planEvaluators;
     std::map<CEntityKey, EntityList> m_visited;
     const std::atomic<bool>* m_cancel = nullptr;
+    std::int32_t m_executeDepth = 0;  // ExecuteCode calls running
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a

@@ -94,12 +94,6 @@ TEST(CMacroSystemFunction, BuiltinWithoutHandlerRaisesAClearError)
               }),
               "This built-in function has no native handler yet. [exception thrown from "
               "Macro\\MacroFunction, line 101.]");
-    // Every built-in of the library's table is such a placeholder so far.
-    SMacroFixture library;
-    const auto* abs =
-        dynamic_cast<const CMacroSystemFunction*>(library.environment.FindFunctionByName("abs"));
-    ASSERT_NE(abs, nullptr);
-    EXPECT_EQ(abs->Handler(), nullptr);
 }
 
 TEST(CMacroFunction, ExecuteLeavesTheStackAsItFoundIt)

@@ -1,0 +1,265 @@
+// The five-axis option mappings: pure functions between the values the
+// five-axis dialogs offer and those of the external five-axis option set,
+// and the defaults the plans' parameter declarations compute from them. They
+// read nothing but their arguments (entities are only tested for the null
+// key); every value, out of range or not, has a defined answer.
+#include <cmath>
+#include <iterator>
+
+#include "Database/EntityKey.h"
+#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/MacroValues.h"
+#include "Macro/RuntimeContext.h"
+
+namespace {
+// The three-axis output type.
+constexpr std::int32_t kThreeAxisOutput = 2;
+
+void PushInt(MList* result, std::int32_t value)
+{
+    SetSingleValue<IntList>(result, value);
+}
+
+void PushBool(MList* result, bool value)
+{
+    SetSingleValue<BoolList>(result, value);
+}
+
+bool IsTiltTowardsCurve(std::int32_t tilt)
+{
+    return tilt >= 2 && tilt <= 5;
+}
+
+// How many of the first count entity arguments from first on are plans,
+// counting up to the first null key: a plan after a null one does not count.
+std::int32_t LeadingPlans(CMacroRuntimeContext& context, std::int64_t first, std::int64_t count)
+{
+    CEntityKey keys[3] = {};
+    for (std::int64_t i = 0; i < count; ++i)
+        keys[i] = context.GetEntityArgument(first + i);
+    std::int32_t leading = 0;
+    while (leading < count && keys[leading] != kNoEntity)
+        ++leading;
+    return leading;
+}
+
+void Map3to5TiltToExternalTilt(CMacroRuntimeContext& context, MList* result)
+{
+    switch (context.GetIntArgument(0)) {
+    case 1:
+        return PushInt(result, 1);
+    case 2:
+        return PushInt(result, 4);
+    case 3:
+        return PushInt(result, 5);
+    case 4:
+        return PushInt(result, 7);
+    case 5:
+        return PushInt(result, 9);
+    default:
+        return PushInt(result, 0);
+    }
+}
+
+void Map3to5LinkLeadToExternalLinkLead(CMacroRuntimeContext& context, MList* result)
+{
+    switch (context.GetIntArgument(0)) {
+    case 2:
+        return PushInt(result, 3);
+    case 3:
+        return PushInt(result, 4);
+    case 4:
+        return PushInt(result, 6);
+    default:
+        return PushInt(result, 1);
+    }
+}
+
+void MapSwarfDirForOneWayToExternalDirForOneWay(CMacroRuntimeContext& context, MList* result)
+{
+    PushInt(result, context.GetIntArgument(0) == 1 ? 3 : 2);
+}
+
+void MapMorph2SideTiltDefTypeToExternalSideTiltDefType(CMacroRuntimeContext& context,
+                                                       MList* result)
+{
+    PushInt(result, context.GetIntArgument(0) == 0 ? 0 : 2);
+}
+
+void SetDefault3to5TiltType(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey inputPlan = context.GetEntityArgument(0);
+    const std::int32_t outputType = context.GetIntArgument(1);
+    if (outputType == kThreeAxisOutput)
+        return PushInt(result, 0);
+    PushInt(result, inputPlan == kNoEntity ? 1 : 4);
+}
+
+void Map3to5GougeAvoidanceToExternalSideRetractDir(CMacroRuntimeContext& context, MList* result)
+{
+    context.GetIntArgument(0);
+    PushInt(result, 0);
+}
+
+void Map3to5GougeAvoidanceToExternalAvoidTiltStrategy(CMacroRuntimeContext& context,
+                                                      MList* result)
+{
+    switch (context.GetIntArgument(0)) {
+    case 3:
+        return PushInt(result, 2);
+    case 5:
+        return PushInt(result, 1);
+    case 6:
+        return PushInt(result, 0);
+    default:
+        return PushInt(result, 7);
+    }
+}
+
+void Map3to5GougeAvoidanceToExternalCheckStrategy(CMacroRuntimeContext& context, MList* result)
+{
+    switch (context.GetIntArgument(0)) {
+    case 1:
+        return PushInt(result, 0);
+    case 2:
+        return PushInt(result, 1);
+    case 7:
+        return PushInt(result, 4);
+    default:
+        return PushInt(result, 2);
+    }
+}
+
+// An angle counts as set when it is not 0.0; a NaN counts as unset.
+void SetDefault3to5DlgColl1GougeAvoidance(CMacroRuntimeContext& context, MList* result)
+{
+    const std::int32_t tilt = context.GetIntArgument(0);
+    const double leadLag = context.GetRealArgument(1);
+    const double sideTilt = context.GetRealArgument(2);
+    auto isSet = [](double angle) { return std::isless(angle, 0.0) || std::isgreater(angle, 0.0); };
+    if (tilt == 1)
+        return PushInt(result, isSet(leadLag) || isSet(sideTilt) ? 5 : 4);
+    PushInt(result, IsTiltTowardsCurve(tilt) ? 1 : 4);
+}
+
+void SetDefaultMorphTiltType(CMacroRuntimeContext& context, MList* result)
+{
+    const std::int32_t curves = LeadingPlans(context, 0, 3);
+    const std::int32_t pattern = context.GetIntArgument(3);
+    const std::int32_t outputType = context.GetIntArgument(4);
+    std::int32_t tilt = 1;
+    switch (pattern) {
+    case 0:
+        tilt = curves == 3 ? 4 : 1;
+        break;
+    case 1:
+        tilt = curves >= 2 ? 4 : 1;
+        break;
+    case 2:
+    case 3:
+        tilt = curves >= 1 ? 4 : 1;
+        break;
+    default:
+        break;
+    }
+    PushInt(result, outputType == kThreeAxisOutput ? 0 : tilt);
+}
+
+void SetDefaultMorphPathPattern(CMacroRuntimeContext& context, MList* result)
+{
+    const std::int32_t surfaces = LeadingPlans(context, 0, 2);
+    const std::int32_t curves = LeadingPlans(context, 2, 2);
+    if (surfaces == 2)
+        return PushInt(result, 2);
+    if (surfaces == 1)
+        return PushInt(result, 3);
+    PushInt(result, curves == 2 ? 0 : (curves == 1 ? 1 : 2));
+}
+
+void MapMorphPathPatternToExternalPathPattern(CMacroRuntimeContext& context, MList* result)
+{
+    switch (context.GetIntArgument(0)) {
+    case 0:
+        return PushInt(result, 2);
+    case 1:
+        return PushInt(result, 3);
+    case 3:
+        return PushInt(result, 6);
+    default:
+        return PushInt(result, 5);
+    }
+}
+
+void MapLocalLinkStrategyToExternalLinkStrategy(CMacroRuntimeContext& context, MList* result)
+{
+    switch (context.GetIntArgument(0)) {
+    case 0:
+        return PushInt(result, 0);
+    case 1:
+        return PushInt(result, 4);
+    case 2:
+        return PushInt(result, 3);
+    case 3:
+        return PushInt(result, 1);
+    case 4:
+        return PushInt(result, 5);
+    default:
+        return PushInt(result, 2);
+    }
+}
+
+void LinkStrategyIsRetractType(CMacroRuntimeContext& context, MList* result)
+{
+    const std::int32_t strategy = context.GetIntArgument(0);
+    PushBool(result, strategy >= 3 && strategy <= 5);
+}
+
+bool FreeColl1StatusEnabled(std::int32_t tilt, std::int32_t outputType)
+{
+    return !IsTiltTowardsCurve(tilt) && outputType != kThreeAxisOutput;
+}
+
+void SetDefault5AxFreeColl1Status(CMacroRuntimeContext& context, MList* result)
+{
+    const std::int32_t tilt = context.GetIntArgument(0);
+    const std::int32_t outputType = context.GetIntArgument(1);
+    const bool checkDrive = context.GetBoolArgument(2);
+    const bool checkCheck = context.GetBoolArgument(3);
+    PushBool(result, FreeColl1StatusEnabled(tilt, outputType) && (checkDrive || checkCheck));
+}
+
+void Is5AxFreeColl1StatusEnabled(CMacroRuntimeContext& context, MList* result)
+{
+    const std::int32_t tilt = context.GetIntArgument(0);
+    const std::int32_t outputType = context.GetIntArgument(1);
+    PushBool(result, FreeColl1StatusEnabled(tilt, outputType));
+}
+
+const SSystemFunctionBinding kFiveAxisOptionBuiltins[] = {
+    {"Map3to5TiltToExternalTilt", Map3to5TiltToExternalTilt, nullptr},
+    {"Map3to5LinkLeadToExternalLinkLead", Map3to5LinkLeadToExternalLinkLead, nullptr},
+    {"MapSwarfDirForOneWayToExternalDirForOneWay", MapSwarfDirForOneWayToExternalDirForOneWay,
+     nullptr},
+    {"MapMorph2SideTiltDefTypeToExternalSideTiltDefType",
+     MapMorph2SideTiltDefTypeToExternalSideTiltDefType, nullptr},
+    {"SetDefault3to5TiltType", SetDefault3to5TiltType, nullptr},
+    {"SetDefault3to5DlgColl1GougeAvoidance", SetDefault3to5DlgColl1GougeAvoidance, nullptr},
+    {"Map3to5GougeAvoidanceToExternalCheckStrategy", Map3to5GougeAvoidanceToExternalCheckStrategy,
+     nullptr},
+    {"Map3to5GougeAvoidanceToExternalAvoidTiltStrategy",
+     Map3to5GougeAvoidanceToExternalAvoidTiltStrategy, nullptr},
+    {"Map3to5GougeAvoidanceToExternalSideRetractDir",
+     Map3to5GougeAvoidanceToExternalSideRetractDir, nullptr},
+    {"SetDefault5AxFreeColl1Status", SetDefault5AxFreeColl1Status, nullptr},
+    {"Is5AxFreeColl1StatusEnabled", Is5AxFreeColl1StatusEnabled, nullptr},
+    {"SetDefaultMorphTiltType", SetDefaultMorphTiltType, nullptr},
+    {"SetDefaultMorphPathPattern", SetDefaultMorphPathPattern, nullptr},
+    {"MapMorphPathPatternToExternalPathPattern", MapMorphPathPatternToExternalPathPattern, nullptr},
+    {"MapLocalLinkStrategyToExternalLinkStrategy", MapLocalLinkStrategyToExternalLinkStrategy,
+     nullptr},
+    {"LinkStrategyIsRetractType", LinkStrategyIsRetractType, nullptr},
+};
+
+const CSystemFunctionRegistration kRegistration(kFiveAxisOptionBuiltins,
+                                                std::size(kFiveAxisOptionBuiltins));
+}  // namespace
