@@ -12,6 +12,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
 #include "Core/ThreadHeap.h"
+#include "Macro/MacroType.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
@@ -20,8 +21,10 @@
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 
-inline constexpr std::int32_t kTypeSteppingPlan = 9904;
+inline constexpr std::int32_t kTypeSteppingPlan = 9931;
 inline constexpr std::int32_t kTypeKPOSTPlan = 5239;
+inline constexpr std::int32_t kSuppressFailParameter = 7441;
+inline constexpr std::int32_t kNeverValidParameter = 7020;  // any registered id will do
 
 // How a stepping plan's evaluation ends after its steps.
 enum class EStepEnd
@@ -88,7 +91,13 @@ private:
 class CSteppingPlan : public CPlanBase
 {
 public:
-    explicit CSteppingPlan(std::int32_t type = kTypeSteppingPlan) : CPlanBase(type) {}
+    // Names of its own for the two parameters every kind takes from the
+    // string table, so that its whole program compiles.
+    explicit CSteppingPlan(std::int32_t type = kTypeSteppingPlan) : CPlanBase(type)
+    {
+        FindParameter(kParamStrategy)->defaultText = "\"Stepping\"";
+        FindParameter(kParamDefaultEntityLabel)->defaultText = "Strategy()";
+    }
 
     void CollectInputKeys(MSet<CEntityKey>& keys) override
     {
@@ -190,6 +199,8 @@ struct SSteppingPlanSpec
     std::shared_ptr<CStepGate> gate = CStepGate::Open();
     std::int32_t type = kTypeSteppingPlan;
     std::size_t heapBytes = 0;
+    bool suppressFail = false;     // declares SuppressFail true
+    bool failValidation = false;   // declares a parameter whose validation fails
 };
 
 // Makes a named stepping plan in the database and answers its key.
@@ -204,6 +215,11 @@ inline CEntityKey MakeSteppingPlan(CEntityDatabase& database, const SSteppingPla
         plan->end = spec.end;
         plan->gate = spec.gate;
         plan->heapBytes = spec.heapBytes;
+        const CMacroType singleBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
+        if (spec.suppressFail)
+            plan->DeclareParameter(kSuppressFailParameter, singleBool, 0, "true", "true", "true", "", 0);
+        if (spec.failValidation)
+            plan->DeclareParameter(kNeverValidParameter, singleBool, 0, "true", "false", "true", "", 0);
     } else if (!database.CreateEntity(static_cast<std::uint32_t>(spec.type), key)) {
         ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
     }

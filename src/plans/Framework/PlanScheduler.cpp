@@ -25,6 +25,27 @@ bool IsUnfinished(std::int32_t state)
     return (state & kPlanUnfinishedStates) != 0;
 }
 
+// A plan that does not declare SuppressFail, or whose value cannot be
+// evaluated, does not suppress.
+bool ReadSuppressFail(CEntityDatabase& database, CEntityKey planKey)
+{
+    bool value = false;
+    try {
+        {
+            // Most plans do not declare it: they need no evaluator.
+            CEntityHolderR<CPlanBase> plan(&database, planKey);
+            if (!plan->FindParameter(CPlanScheduler::kSuppressFailParameter))
+                return false;
+        }
+        const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(database, planKey);
+        if (!evaluator->TryGetBoolParameter(CPlanScheduler::kSuppressFailParameter, value))
+            value = false;
+    } catch (const CException&) {
+        value = false;
+    }
+    return value;
+}
+
 CString WithCount(const char* text, long count, const char* tail)
 {
     char number[32];
@@ -150,15 +171,7 @@ bool CPlanScheduler::SuppressFailOf(CPlanQueueEntry& entry)
     if (!entry.suppressFail) {
         // Normally read beforehand, outside the lock; a plan submitted since
         // is read here.
-        bool value = false;
-        try {
-            EvaPlan evaluator(*m_database, entry.planKey);
-            if (!evaluator.TryGetBoolParameter(kSuppressFailParameter, value))
-                value = false;
-        } catch (const CException&) {
-            value = false;
-        }
-        entry.suppressFail = value;
+        entry.suppressFail = ReadSuppressFail(*m_database, entry.planKey);
     }
     return *entry.suppressFail;
 }
@@ -173,14 +186,7 @@ void CPlanScheduler::PrepareSuppressFail(CPlanQueueEntry& entry)
                 unread.push_back(queued);
     }
     for (const EntryPtr& queued : unread) {
-        bool value = false;
-        try {
-            EvaPlan evaluator(*m_database, queued->planKey);
-            if (!evaluator.TryGetBoolParameter(kSuppressFailParameter, value))
-                value = false;
-        } catch (const CException&) {
-            value = false;
-        }
+        const bool value = ReadSuppressFail(*m_database, queued->planKey);
         std::lock_guard lock(m_lock);
         if (!queued->suppressFail)
             queued->suppressFail = value;

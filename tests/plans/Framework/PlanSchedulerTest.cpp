@@ -78,6 +78,33 @@ TEST_F(PlanQueueTest, DependantsOfAFailedPlanNeverEvaluate)
                                        "Tests\\SteppingPlan, line 12.]\n"});
 }
 
+TEST_F(PlanQueueTest, SuppressFailOnEitherPlanLetsTheDependantRun)
+{
+    struct Case { const char* name; bool onFailing, onDependant; int runs; };
+    const Case cases[] = {
+        {"on neither", false, false, 0},
+        {"on the failing plan", true, false, 1},
+        {"on the dependant", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Queue().SetPaused(true);
+        const auto gate = CStepGate::Open();
+        const CEntityKey a = Plan({"A", {}, 1, EStepEnd::answerFalse, CStepGate::Open(),
+                                   kTypeSteppingPlan, 0, c.onFailing});
+        const CEntityKey b = Plan({"B", {a}, 1, EStepEnd::complete, gate, kTypeSteppingPlan, 0,
+                                   c.onDependant});
+        Queue().SubmitPlan(a);
+        Queue().SubmitPlan(b);
+        Queue().SetPaused(false);
+        ASSERT_TRUE(WaitAllFinished());
+        EXPECT_EQ(StateOf(a), kPlanFailed);
+        EXPECT_EQ(StateOf(b), c.runs ? kPlanCompleted : kPlanFailed);
+        EXPECT_EQ(gate->Evaluations(), c.runs);
+        Queue().RemoveEntries(kPlanFinishedStates);
+    }
+}
+
 TEST_F(PlanQueueTest, CompletionReleasesTheWaitingPlanInSubmissionOrder)
 {
     const CEntityKey a = Plan({"A", {}});
@@ -185,10 +212,15 @@ TEST_F(PlanQueueTest, KPOSTPlansRunOneAfterAnotherEvenWhenTheFirstFails)
     EXPECT_EQ(StateOf(second), kPlanBlocked);
     Queue().SetPaused(false);
     ASSERT_TRUE(WaitAllFinished());
-    EXPECT_EQ(gate->Evaluations(), 2) << "the second ran after the first failed";
     EXPECT_EQ(StateOf(first), kPlanFailed);
     EXPECT_EQ(StateOf(second), kPlanFailed);
     EXPECT_TRUE(Holds(QueueLines(), "K2 submitted but blocked by 1 plans"));
+    EXPECT_TRUE(Holds(QueueLines(), "K2 unblocked."));
+    std::vector<std::string> executed;
+    for (const std::string& line : Lines(kLogInformation))
+        if (const auto at = line.find("Executing: "); at != std::string::npos)
+            executed.push_back(line.substr(at + 11));
+    EXPECT_EQ(executed, (std::vector<std::string>{"K1\n", "K2\n"})) << "the second ran after the first failed";
     script.end = EStepEnd::complete;
     script.gate = CStepGate::Open();
 }

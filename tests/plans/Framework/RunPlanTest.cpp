@@ -51,6 +51,21 @@ TEST_F(RunPlanTest, EveryWayOfFailingEndsFailedWithOneErrorLine)
     EXPECT_EQ(StateOf(after), kPlanCompleted) << "the worker survives the fault";
 }
 
+TEST_F(RunPlanTest, FailedValidationStopsThePlanBeforeItsEvaluation)
+{
+    const auto gate = CStepGate::Open();
+    const CEntityKey plan = Plan({"invalid", {}, 1, EStepEnd::complete, gate, kTypeSteppingPlan, 0,
+                                  false, true});
+    Queue().SubmitPlan(plan);
+    RunAll();
+    EXPECT_EQ(StateOf(plan), kPlanFailed);
+    EXPECT_EQ(gate->Evaluations(), 0);
+    const std::vector<std::string> errors = ErrorLines();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(),
+              "error: Validation of the plan parameters failed. The plan will not be run.\n");
+}
+
 TEST_F(RunPlanTest, PlanWithoutEvaluatorFailsAfterTheFactorysLine)
 {
     RegisterTestEntityTypes();
@@ -86,7 +101,8 @@ TEST(CPlanEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
 {
     struct SCounted : EvaPlan
     {
-        SCounted(CEntityDatabase& database, int& alive) : EvaPlan(database, kNoEntity), m_alive(alive)
+        SCounted(CEntityDatabase& database, CEntityKey plan, int& alive)
+            : EvaPlan(database, plan), m_alive(alive)
         {
             ++m_alive;
         }
@@ -98,10 +114,11 @@ TEST(CPlanEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
         using SCounted::SCounted;
     };
     CEntityDatabase database;
+    const CEntityKey plan = MakeSteppingPlan(database, {"plan", {}});
     int alive = 0;
     {
         CPlanEvaluatorHolder<SOther> other;
-        std::unique_ptr<EvaPlan> wrong = std::make_unique<SCounted>(database, alive);
+        std::unique_ptr<EvaPlan> wrong = std::make_unique<SCounted>(database, plan, alive);
         EXPECT_EQ(FailureText([&] { other.Reset(wrong); }),
                   "Entity wrong type in evaluator. [exception thrown from Evaluator\\EvaluatorHolder, line 267.]");
         EXPECT_NE(wrong, nullptr) << "a refused evaluator stays with the caller";
@@ -111,7 +128,7 @@ TEST(CPlanEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
     EXPECT_EQ(alive, 0);
     {
         CPlanEvaluatorHolder<EvaPlan> first;
-        std::unique_ptr<SCounted> made = std::make_unique<SCounted>(database, alive);
+        std::unique_ptr<SCounted> made = std::make_unique<SCounted>(database, plan, alive);
         first.Reset(made);
         EXPECT_EQ(made, nullptr);
         CPlanEvaluatorHolder<EvaPlan> second = first;
