@@ -120,6 +120,10 @@ void CEntityDatabase::Shutdown()
             executioner->Join();
     }
     m_store.reset();
+    {
+        std::lock_guard guard(m_projectMutex);
+        m_inputFileProperties.clear();
+    }
     m_executioners.clear();
     m_defaultColors.clear();
     m_planQueue.reset();
@@ -128,6 +132,30 @@ void CEntityDatabase::Shutdown()
     m_planDefaults.clear();
     m_pageFile.reset();
     m_logSink.reset();
+}
+
+CProjectSettings CEntityDatabase::GetProjectSettings() const
+{
+    std::lock_guard guard(m_projectMutex);
+    return m_projectSettings;
+}
+
+void CEntityDatabase::SetProjectSettings(const CProjectSettings& settings)
+{
+    std::lock_guard guard(m_projectMutex);
+    m_projectSettings = settings;
+}
+
+void CEntityDatabase::AddInputFileProperties(CountedPtr<CInputFileProperties> properties)
+{
+    std::lock_guard guard(m_projectMutex);
+    m_inputFileProperties.push_back(std::move(properties));
+}
+
+std::vector<CountedPtr<CInputFileProperties>> CEntityDatabase::GetInputFileProperties() const
+{
+    std::lock_guard guard(m_projectMutex);
+    return m_inputFileProperties;
 }
 
 bool CEntityDatabase::CreateEntity(std::uint32_t typeNumber, CEntityKey& key)

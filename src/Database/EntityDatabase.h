@@ -7,10 +7,13 @@
 #include <optional>
 #include <vector>
 
+#include "Core/CountedPtr.h"
 #include "Core/LogFile.h"
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 #include "Database/EntityStore.h"
+#include "Database/ProjectSettings.h"
+#include "IGES/InputFileProperties.h"
 #include "Platform/Event.h"
 #include "Templates/DtbObjectPtr.h"
 
@@ -39,9 +42,8 @@ private:
 // default colours, singleton plans). Every entity is created through it. Any
 // thread of the session may call it; the maps it keeps have leaf locks of
 // their own, never held together with another lock.
-// Placeholder: the project settings and the plan-defaults profiles are
-// missing, so construction loads no profile, and input-file properties and
-// the hole-shape index are not kept.
+// Placeholder: the plan-defaults profiles are missing, so construction loads
+// no profile.
 class CEntityDatabase
 {
 public:
@@ -93,6 +95,13 @@ public:
     CDtbObjectPtrR<CEntityBase> AcquireForRead(CEntityKey key, bool wait);
     bool AddObserver(CEntityKey key, CEntityStore::CNotifier* notifier);
 
+    // A copy of the project settings, and their replacement; any thread.
+    CProjectSettings GetProjectSettings() const;
+    void SetProjectSettings(const CProjectSettings& settings);
+    // Keeps the properties of a file loaded into the database for its life.
+    void AddInputFileProperties(CountedPtr<CInputFileProperties> properties);
+    std::vector<CountedPtr<CInputFileProperties>> GetInputFileProperties() const;
+
     CEntityStore& GetEntityStore() { return *m_store; }
     EntityPageFile& GetPageFile() { return *m_pageFile; }
     CEvent& GetStopEvent() { return m_stopEvent; }
@@ -130,6 +139,9 @@ private:
     // colour entities asks for the colour type's attributes.
     std::recursive_mutex m_perTypeCreation;
     CEntityKey m_systemColors[kSystemColorCount] = {};
+    mutable std::mutex m_projectMutex;  // guards the two members below
+    CProjectSettings m_projectSettings;
+    std::vector<CountedPtr<CInputFileProperties>> m_inputFileProperties;  // in load order
     std::atomic<bool> m_modified{false};  // set by the creating and writing threads
     bool m_shutDown = false;
 };

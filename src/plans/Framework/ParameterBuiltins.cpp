@@ -41,7 +41,7 @@ std::string DeclaredName(const char* declaration)
 template <std::size_t Row>
 void RefuseRow(CMacroRuntimeContext&, MList*)
 {
-    throw CRefusedBuiltinException(DeclaredName(SystemFunctionTable[Row].declaration));
+    throw CRefusedBuiltinException(DeclaredName(SystemFunctionTable()[Row].declaration));
 }
 
 template <std::size_t... Rows>
@@ -57,7 +57,7 @@ struct SParameterBuiltins
     SParameterBuiltins()
     {
         for (std::size_t row = 0; row < kSystemFunctionCount; ++row) {
-            rows[row] = SystemFunctionTable[row];
+            rows[row] = SystemFunctionTable()[row];
             if (IsRefusedToParameters(DeclaredName(rows[row].declaration)))
                 rows[row].handler = kRefusers[row];
         }
