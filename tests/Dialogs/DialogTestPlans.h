@@ -13,6 +13,9 @@ inline constexpr std::int32_t kParamTolerance = 6813;
 inline constexpr std::int32_t kParamGeometryIn = 6806;
 inline constexpr std::int32_t kParamStepdown = 6874;
 inline constexpr std::int32_t kParamMachStepover = 6873;
+inline constexpr std::int32_t kParamToolName = 7144;
+inline constexpr std::int32_t kParamToolCornerRadius = 6845;
+inline constexpr std::int32_t kParamToolHolderName = 7157;
 
 class CBuilderTestPlan : public CPlanBase
 {
@@ -23,6 +26,9 @@ public:
         DeclareStringParameter(6807, "", "File name.");
         DeclareIntegerParameter(kParamStepdown, 5, "true", "true", "Taken from the defaults.", 1);
         DeclareDistanceParameter(kParamMachStepover, 2, "true", "true", "Stepover.");
+        DeclareStringParameter(kParamToolName, "T", "Tool name.");
+        DeclareDistanceParameter(kParamToolCornerRadius, 0, "true", "true", "Corner radius.");
+        DeclareStringParameter(kParamToolHolderName, "H", "Holder name.");
         DeclareInput(kParamGeometryIn, kInputDependent, kNoEntity, false, "Geometry.");
     }
 };
