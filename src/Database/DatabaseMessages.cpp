@@ -15,6 +15,7 @@ const SMessageText kDatabaseMessages[] = {
     {kMsgBackgroundColor, "Background color"},
     {kMsgFrontFaceColor, "Front Face Color"},
     {kMsgBackFaceColor, "Back Face Color"},
+    {kMsgCompositeHoleShape, "Composite hole shape"},
     {kMsgNonVDAInput, "Attempt to input a non-VDA type as a VDA record"},
     {kMsgEntityHeldByCaller,
      "The entity is already held by this thread; waiting for it would never end."},

@@ -9,6 +9,7 @@ inline constexpr int kMsgAxesBoundaryColor = 409;
 inline constexpr int kMsgBackgroundColor = 412;
 inline constexpr int kMsgFrontFaceColor = 420;
 inline constexpr int kMsgBackFaceColor = 421;
+inline constexpr int kMsgCompositeHoleShape = 1009;
 inline constexpr int kMsgNonVDAInput = 5347;
 inline constexpr int kMsgEntityHeldByCaller = 5750;
 inline constexpr int kMsgPagedEntityMissing = 5751;

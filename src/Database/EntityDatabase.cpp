@@ -29,6 +29,7 @@ constexpr SSystemColor kSystemColors[CEntityDatabase::kSystemColorCount] = {
     {5, kMsgFrontFaceColor}, {6, kMsgBackFaceColor}};
 
 constexpr int kQueueWorkers = 1;
+constexpr std::uint32_t kTypeCompositeHoleShape = 5118;
 
 // A creation that must succeed.
 void CreateOrRaise(CEntityDatabase& database, std::uint32_t typeNumber, CEntityKey& key)
@@ -124,6 +125,10 @@ void CEntityDatabase::Shutdown()
         std::lock_guard guard(m_projectMutex);
         m_inputFileProperties.clear();
     }
+    {
+        std::lock_guard guard(m_holeShapeMutex);
+        m_holeShapes.clear();
+    }
     m_executioners.clear();
     m_defaultColors.clear();
     m_planQueue.reset();
@@ -132,6 +137,28 @@ void CEntityDatabase::Shutdown()
     m_planDefaults.clear();
     m_pageFile.reset();
     m_logSink.reset();
+}
+
+CEntityKey CEntityDatabase::FindCompositeHoleShape(const SHoleShapeDescriptor& shape)
+{
+    std::lock_guard guard(m_holeShapeMutex);
+    m_holeShapeScratch = shape;
+    if (const auto found = m_holeShapes.find(m_holeShapeScratch); found != m_holeShapes.end())
+        return found->second;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CEntityBase> holeShape(this, kTypeCompositeHoleShape, key);
+        NameEntity(*holeShape.Get(), MessageText(kMsgCompositeHoleShape));
+    }
+    m_store->CommitEntity(key);
+    m_holeShapes.emplace(m_holeShapeScratch, key);
+    return key;
+}
+
+void CEntityDatabase::AddCompositeHoleShape(const SHoleShapeDescriptor& shape, CEntityKey key)
+{
+    std::lock_guard guard(m_holeShapeMutex);
+    m_holeShapes.emplace(shape, key);
 }
 
 CProjectSettings CEntityDatabase::GetProjectSettings() const

@@ -12,6 +12,7 @@
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 #include "Database/EntityStore.h"
+#include "Database/HoleShapeDescriptor.h"
 #include "Database/ProjectSettings.h"
 #include "IGES/InputFileProperties.h"
 #include "Platform/Event.h"
@@ -93,6 +94,13 @@ public:
     // A new plan collection of every queued plan in queue order; the null key
     // when the queue is empty.
     CEntityKey CreateQueuedPlanCollection();
+    // The group of the plan kind behind a key (0 for no plan kind); plans that
+    // work on the output of one source plan take their source's group, and a
+    // surface tessellation of a stock model counts as a stock model.
+    // Defined with the plan framework.
+    std::int32_t ResolvePlanGroup(CEntityKey key);
+    // The type number behind a key, following the same source plans.
+    std::int32_t ResolvePlanKind(CEntityKey key);
     // Runs a ready queued plan at once on a thread "Worker_S". False for the
     // null key and a plan not queued; true without a thread for one that is
     // queued but not ready.
@@ -104,6 +112,15 @@ public:
     CDtbObjectPtrW<CEntityBase> AcquireForWrite(CEntityKey key);
     CDtbObjectPtrR<CEntityBase> AcquireForRead(CEntityKey key, bool wait);
     bool AddObserver(CEntityKey key, CEntityStore::CNotifier* notifier);
+
+    // The composite hole shape entity of a shape: the one made before for an
+    // equal shape, else a new, named and committed one, entered in the index.
+    // Raises 5707 when it cannot be made.
+    // Placeholder: the hole shape class is missing, so the new entity holds
+    // nothing of the shape yet.
+    CEntityKey FindCompositeHoleShape(const SHoleShapeDescriptor& shape);
+    // Enters a shape read from an archive; a shape already known keeps its key.
+    void AddCompositeHoleShape(const SHoleShapeDescriptor& shape, CEntityKey key);
 
     // A copy of the project settings, and their replacement; any thread.
     CProjectSettings GetProjectSettings() const;
@@ -149,6 +166,12 @@ private:
     // colour entities asks for the colour type's attributes.
     std::recursive_mutex m_perTypeCreation;
     CEntityKey m_systemColors[kSystemColorCount] = {};
+    // Serialises hole-shape lookups, so that one shape is never made twice;
+    // guards the index and the scratch descriptor. Held while the shape is
+    // made, and never taken by the making itself.
+    std::mutex m_holeShapeMutex;
+    std::map<SHoleShapeDescriptor, CEntityKey> m_holeShapes;
+    SHoleShapeDescriptor m_holeShapeScratch;
     mutable std::mutex m_projectMutex;  // guards the two members below
     CProjectSettings m_projectSettings;
     std::vector<CountedPtr<CInputFileProperties>> m_inputFileProperties;  // in load order

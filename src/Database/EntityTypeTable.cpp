@@ -5,6 +5,7 @@
 #include "Core/MessageTable.h"
 #include "Database/PendingEntity.h"
 #include "Database/EntityAttributes.h"
+#include "DETKGeometry/DETKBase.h"
 #include "IGES/IGESNull.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/EntityCollection.h"
@@ -94,7 +95,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {2004, 6131, 0, 0, &Make<CPendingEntity<2004, CEntityBase>>},  // CDETKUniformSurface
     {2005, 6132, 12, 1, &Make<CPendingEntity<2005, CEntityBase>>},  // CDETKCartesianPoint
     {2006, 6133, 3, 0, &Make<CPendingEntity<2006, CEntityBase>>},  // CDETKBoundaryCurve
-    {2007, 6134, 2, 7, &Make<CPendingEntity<2007, CEntityBase>>},  // CDETKCompositeCurveSegment
+    {2007, 6134, 2, 7, &Make<CDETKCompositeCurveSegment>},  // CDETKCompositeCurveSegment
     {2008, 6135, 3, 0, &Make<CPendingEntity<2008, CEntityBase>>},  // CDETKOuterBoundaryCurve
     {2009, 6136, 2, 0, &Make<CPendingEntity<2009, CEntityBase>>},  // CDETKSurfaceCurve
     {2010, 6137, 12, 9, &Make<CPendingEntity<2010, CEntityBase>>},  // CDETKPCurve

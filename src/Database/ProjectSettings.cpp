@@ -13,7 +13,6 @@
 
 namespace {
 constexpr std::uint32_t kVersionWithoutToolsheet = 1;
-constexpr std::uint32_t kVersionNamedVariables = 2;
 
 constexpr std::uint32_t kHeaderTwoFolders = 4;  // from here on, project and tape folders apart
 constexpr std::uint32_t kHeaderWithUserVariables = 5;

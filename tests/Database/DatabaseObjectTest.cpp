@@ -124,3 +124,44 @@ TEST(CEntityDatabase, ErrorLinesReachTheErrorLog)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("checksum failed"), CString::npos);
 }
+
+TEST(CEntityDatabase, EqualHoleShapesShareOneNamedEntity)
+{
+    CEntityDatabase database;
+    SHoleShapeDescriptor shape;
+    shape.count = 2;
+    shape.values = {std::vector<double>{6.0, 10.0}, std::vector<double>{20.0, 5.0}, std::vector<double>{}};
+    SHoleShapeDescriptor wider = shape;
+    wider.values[0][1] = 12.0;
+
+    const CEntityKey first = database.FindCompositeHoleShape(shape);
+    EXPECT_EQ(database.FindCompositeHoleShape(shape), first);
+    const CEntityKey other = database.FindCompositeHoleShape(wider);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(database.GetEntityStore().GetKeysOfType(5118).Size(), 2u);
+    EXPECT_TRUE(database.GetEntityStore().IsCommitted(first));
+    CEntityAttributesHolderR name;
+    name.OpenByKey(&database, first, true);
+    EXPECT_EQ(name->name, "Composite hole shape");
+
+    SHoleShapeDescriptor loaded = shape;
+    loaded.count = 3;
+    database.AddCompositeHoleShape(loaded, 4242);
+    EXPECT_EQ(database.FindCompositeHoleShape(loaded), 4242u) << "a shape read from an archive";
+    database.AddCompositeHoleShape(shape, 4343);
+    EXPECT_EQ(database.FindCompositeHoleShape(shape), first) << "a known shape keeps its key";
+}
+
+TEST(CEntityDatabase, ProjectSettingsAreCopiedInAndOut)
+{
+    CEntityDatabase database;
+    EXPECT_EQ(database.GetProjectSettings().materialCuttingSpeed, 150000.0);
+    CProjectSettings settings = database.GetProjectSettings();
+    settings.material = "Aluminium";
+    settings.planCounts[5140] = 2;
+    database.SetProjectSettings(settings);
+    settings.material = "changed after";
+    EXPECT_EQ(database.GetProjectSettings().material, "Aluminium");
+    EXPECT_EQ(database.GetProjectSettings().GetNextTapeNumber(), 3);
+    EXPECT_TRUE(database.GetInputFileProperties().empty());
+}

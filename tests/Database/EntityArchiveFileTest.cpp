@@ -117,6 +117,13 @@ class CArchiveBuilder
 public:
     CArchiveBuilder(std::string magic, std::uint32_t version) : m_magic(std::move(magic)), m_version(version) {}
 
+    // Strings of 8-bit characters, as the oldest archives hold them.
+    void SetEightBitStrings() { m_unicode = false; }
+    // Entries without their index, which then count 1, 2, 3, ...
+    void SetDirectoryWithoutIndices() { m_indexedDirectory = false; }
+    // An entry that says its entity is not in the file.
+    void AddAbsentEntry(std::uint32_t index) { m_absent.push_back(index); }
+
     bool LongCounts() const { return m_version >= 5; }
     void AppendCount(std::string& out, std::uint64_t count) const
     {
@@ -130,10 +137,15 @@ public:
     {
         out.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
-    static void AppendString(std::string& out, const std::u16string& text)
+    void AppendString(std::string& out, const std::u16string& text) const
     {
         Append(out, static_cast<std::uint32_t>(text.size()));
-        out.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+        if (m_unicode) {
+            out.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+            return;
+        }
+        for (const char16_t unit : text)
+            out += static_cast<char>(unit);
     }
 
     // A linked entity's record content: index, type, own part, attributes key.
@@ -166,7 +178,7 @@ public:
     {
         std::string header;
         Append(header, std::uint32_t{6});
-        Append(header, std::uint32_t{1});
+        Append(header, std::uint32_t{m_unicode ? 1u : 0u});
         Append(header, 44000.5);
         AppendString(header, u"WS");
         std::u16string version(versionText.begin(), versionText.end());
@@ -193,10 +205,18 @@ public:
         const std::size_t headerStart = file.size();
         file += header;
         std::string directory;
-        Append(directory, std::uint32_t{2});
-        AppendCount(directory, m_records.size());
+        Append(directory, std::uint32_t{m_indexedDirectory ? 2u : 1u});
+        AppendCount(directory, m_records.size() + m_absent.size());
+        for (const std::uint32_t index : m_absent) {
+            Append(directory, static_cast<std::int32_t>(index));
+            Append(directory, std::uint64_t{0});
+            Append(directory, std::uint64_t{0});
+            Append(directory, static_cast<std::uint32_t>(kTypeLinked));
+            Append(directory, std::uint32_t{0});
+        }
         for (const SRecord& record : m_records) {
-            Append(directory, static_cast<std::int32_t>(record.index));
+            if (m_indexedDirectory)
+                Append(directory, static_cast<std::int32_t>(record.index));
             Append(directory, static_cast<std::uint64_t>(file.size()));
             Append(directory, static_cast<std::uint64_t>(record.bytes.size()));
             Append(directory, record.type);
@@ -222,6 +242,9 @@ private:
     };
     std::string m_magic;
     std::uint32_t m_version;
+    bool m_unicode = true;
+    bool m_indexedDirectory = true;
+    std::vector<std::uint32_t> m_absent;
     std::vector<SRecord> m_records;
 };
 
@@ -650,4 +673,60 @@ TEST_F(EntityArchiveFileTest, OverlongReferenceChainEndsInAnError)
     EXPECT_EQ(FailureText([&] { SaveEntityArchive(database, path, {chain.front()}); }),
               "An internal archive check failed. Some or all of the archive has not been read.");
     EXPECT_FALSE(FileExists(path));
+}
+
+TEST_F(EntityArchiveFileTest, EightBitStringsUnindexedDirectoryAndAbsentEntries)
+{
+    CArchiveBuilder builder(kOwnMagic, 4);
+    builder.SetEightBitStrings();
+    builder.SetDirectoryWithoutIndices();
+    builder.AddRecord(1, kTypeLinked, builder.LinkedRecord(1, 41, {2}));
+    builder.AddRecord(2, kTypeLinked, builder.LinkedRecord(2, 42, {}));
+    const std::string path = folder / "old.hba";
+    WriteWholeFile(path, builder.Build());
+    CEntityDatabase database;
+    const std::vector<CEntityKey> keys = LoadEntityArchive(database, path);
+    std::map<std::int32_t, CEntityKey> loaded = ByCounter(database, keys);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(ReferencesOf(database, loaded[41]), std::vector<CEntityKey>{loaded[42]});
+    CEntityHolderR<CLinkedEntity> entity(&database, loaded[42]);
+    EXPECT_EQ(entity->label, "built");
+    const auto* properties =
+        dynamic_cast<const EntityArchiveFileProperties*>(database.GetInputFileProperties()[0].get());
+    ASSERT_NE(properties, nullptr);
+    EXPECT_FALSE(properties->header.unicodeStrings);
+    EXPECT_EQ(properties->header.workstationName, "WS");
+
+    CArchiveBuilder absent(kOwnMagic, 5);
+    absent.AddAbsentEntry(3);
+    absent.AddRecord(3, kTypeLinked, absent.LinkedRecord(3, 43, {}));  // a later entry of index 3
+    WriteWholeFile(path, absent.Build());
+    EntityArchiveFile reader(&database, path);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.LoadEntity(3), kNoEntity) << "the first entry of an index counts";
+    EXPECT_EQ(reader.SkippedRecords(), 0u);
+}
+
+TEST_F(EntityArchiveFileTest, CountInsideASealedRecordIsBoundedByItsBytes)
+{
+    CArchiveBuilder builder(kOwnMagic, 5);
+    std::string lying;
+    CArchiveBuilder::Append(lying, std::uint32_t{1});
+    CArchiveBuilder::Append(lying, static_cast<std::uint32_t>(kTypeLinked));
+    CArchiveBuilder::Append(lying, kLinkedVersion);
+    CArchiveBuilder::Append(lying, std::int32_t{5});
+    CArchiveBuilder::Append(lying, std::uint64_t{1} << 40);  // a trillion keys in a few bytes
+    builder.AddRecord(1, kTypeLinked, lying);
+    builder.AddRecord(2, kTypeLinked, builder.LinkedRecord(2, 6, {}));
+    const std::string path = folder / "lying.hba";
+    WriteWholeFile(path, builder.Build());
+
+    CEntityDatabase database;
+    const std::vector<CEntityKey> keys = LoadEntityArchive(database, path);
+    EXPECT_EQ(ByCounter(database, keys).size(), 1u);
+    const std::vector<CString> lines = database.GetErrorLog().TakeLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(kArchiveTooShortText), CString::npos);
+    EXPECT_EQ(database.GetEntityStore().GetKeysOfType(kTypeLinked).Size(), 1u)
+        << "the half-made entity is erased";
 }

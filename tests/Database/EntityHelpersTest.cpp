@@ -5,6 +5,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityHelpers.h"
+#include "DETKGeometry/DETKBase.h"
 #include "IGES/IGESNull.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
@@ -148,5 +149,42 @@ TEST(IGESBase, ReferenceChecksKeepOnlyTheExpectedIGESType)
         CEntityKey key = view;
         checker->CheckViewReference(key);
         EXPECT_EQ(key, view == view404 ? kNoEntity : view);
+    }
+}
+
+TEST(CDETKCompositeCurveSegment, RecordHoldsItsValuesAndParentCurve)
+{
+    CDETKCompositeCurveSegment saved;
+    saved.SetSourceKey(7);
+    saved.detkValue1 = 11;
+    saved.detkValue2 = -12;
+    saved.segmentValue1 = 3;
+    saved.segmentValue2 = 4;
+    saved.parentCurve = 99;
+    CMemoryArchive archive;
+    saved.Save(archive);
+    // Versions of the segment, the CATIA base, the geometry and the entity
+    // base; two keys; two values; two values; the parent's key.
+    EXPECT_EQ(archive.Bytes().size(), 4 + 4 + 4 + 4 + 16 + 8 + 8 + 8u);
+
+    CDETKCompositeCurveSegment loaded;
+    loaded.Load(archive);
+    EXPECT_EQ(archive.BytesLeft(), 0u);
+    EXPECT_EQ(loaded.GetSourceKey(), 7u);
+    EXPECT_EQ(loaded.detkValue1, 11);
+    EXPECT_EQ(loaded.detkValue2, -12);
+    EXPECT_EQ(loaded.segmentValue1, 3);
+    EXPECT_EQ(loaded.segmentValue2, 4);
+    EXPECT_EQ(loaded.parentCurve, 99u);
+
+    for (const std::size_t versionAt : {0u, 4u}) {
+        SCOPED_TRACE(versionAt);
+        CMemoryArchive newer;
+        saved.Save(newer);
+        std::vector<std::uint8_t> bytes = newer.Bytes();
+        bytes[versionAt] = 2;
+        CMemoryArchive changed;
+        changed.Write(bytes.data(), bytes.size());
+        EXPECT_EQ(FailureText([&] { loaded.Load(changed); }), kArchiveNewerVersionText);
     }
 }
