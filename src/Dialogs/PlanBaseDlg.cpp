@@ -129,8 +129,14 @@ CEntityKey CPlanBaseDlg::CreatePlanEntity(CEntityKey& key, CEntityDatabase& data
 {
     CommitPages();
     key = kNoEntity;
+    // A failed creation may have drawn a key: the caller must see none.
+    if (!database.CreateEntity(static_cast<std::uint32_t>(m_planKind), key)) {
+        key = kNoEntity;
+        ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
+    }
     {
-        CEntityHolderW<CPlanBase> plan(&database, static_cast<std::uint32_t>(m_planKind), key);
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&database, key);
         plan->CopyParametersFrom(GetPlan());
         ApplyTextsToPlan(*plan);
         plan->BindInputsFromEvaluator(*m_evaluator);

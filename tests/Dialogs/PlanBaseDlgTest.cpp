@@ -16,6 +16,8 @@
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
+constexpr std::int32_t kTypeFragilePlan = 9953;
+
 StringList Strings(std::initializer_list<const char*> items)
 {
     StringList list;
@@ -263,6 +265,27 @@ TEST_F(CPlanBuilder, KeyWithoutPlanIsRefusedWithTheReadReferenceError)
     EXPECT_NE(FailureText([&] { CPlanBaseDlg dialog(database, 987654); })
                   .find("Record is not of expected type."),
               std::string::npos);
+}
+
+TEST_F(CPlanBuilder, PlanThatCannotBeCreatedLeavesNoKey)
+{
+    static bool creatable = true;
+    static const bool registered = CDatabaseFactory::Instance().Register(
+        kTypeFragilePlan, {[]() -> std::unique_ptr<CEntityBase> {
+                               if (!creatable)
+                                   return nullptr;
+                               return std::make_unique<CPlanBase>(kTypeFragilePlan);
+                           },
+                           0, 0, 9});
+    (void)registered;
+    creatable = true;
+    CPlanBaseDlg dialog(database, database.GetDefaultPlan(kTypeFragilePlan));
+    creatable = false;
+    CEntityKey key = 77;
+    EXPECT_EQ(FailureText([&] { dialog.BuildPlan(key, true, false); }),
+              "Failed to create new entity. [exception thrown from Templates\\EntityHolderW, line 87.]");
+    EXPECT_EQ(key, kNoEntity);
+    creatable = true;
 }
 
 TEST(FormatStringListLiteral, QuotesEveryItem)
