@@ -288,6 +288,39 @@ TEST_F(CPlanBuilder, PlanThatCannotBeCreatedLeavesNoKey)
     creatable = true;
 }
 
+TEST_F(CPlanBuilder, KeepToolVerticalOfOlderConversionPlansBecomesGougeAvoidance)
+{
+    constexpr std::int32_t kFiveAxisConversion = 5242;
+    constexpr std::int32_t kColl1Strategy = 7876;
+    constexpr std::int32_t kColl1GougeAvoidance = 8189;
+    constexpr std::int32_t kColl2GougeAvoidance = 8190;
+    struct Case
+    {
+        const char* name;
+        const char* keepVertical;
+        const char* strategy;  // null: left at the default plan's text
+        bool converted;
+    };
+    const Case cases[] = {
+        {"kept vertical, default strategy", "true", nullptr, true},
+        {"not kept vertical", "false", nullptr, false},
+        {"kept vertical, strategy changed", "true", "2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlanBaseDlg dialog(database, database.GetDefaultPlan(kFiveAxisConversion));
+        if (c.strategy)
+            dialog.SetParameterValue(kColl1Strategy, c.strategy);
+        dialog.SetParameterValues(Strings({"FiveAxisColl1KeepToolVertical"}),
+                                  Strings({c.keepVertical}));
+        EXPECT_EQ(dialog.TypedTexts().count(kColl1GougeAvoidance), c.converted ? 1u : 0u);
+        if (c.converted) {
+            EXPECT_EQ(dialog.FindParameterText(kColl1GougeAvoidance), "3");
+        }
+        EXPECT_EQ(dialog.TypedTexts().count(kColl2GougeAvoidance), 0u);
+    }
+}
+
 TEST(FormatStringListLiteral, QuotesEveryItem)
 {
     EXPECT_EQ(FormatStringListLiteral(Strings({})), "[s: ]");
