@@ -28,7 +28,7 @@ bool SameParameters(const CMacroParameterList& a, const CMacroParameterList& b)
 }  // namespace
 
 CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database, IMacroMessageSink* sink)
-    : CMacroEnvironment(database, sink, SystemFunctionTable, kSystemFunctionCount)
+    : CMacroEnvironment(database, sink, SystemFunctionTable(), kSystemFunctionCount)
 {
 }
 

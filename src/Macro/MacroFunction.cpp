@@ -108,10 +108,11 @@ bool CMacroSystemFunction::Execute(CMacroRuntimeContext& context)
         // them, the caller's result entry.
         CMacroValueStack& stack = context.Stack();
         const auto count = static_cast<std::int64_t>(m_parameters->size());
+        // A built-in whose argument check made the call void (SetSinglet)
+        // has no result entry; its handler never writes one.
         const std::int64_t index = stack.EntryCount() - 2 * count - 1;
-        if (index < 0)
-            ThrowMacroRuntimeException(nullptr, 0);
-        result = stack.Entry(index).list;
+        if (index >= 0)
+            result = stack.Entry(index).list;
     }
     m_handler(context, result);
     return true;

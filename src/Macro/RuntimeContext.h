@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Cxyz.h"
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 #include "Macro/ValueStack.h"
@@ -34,10 +35,9 @@ private:
 // One run of macro code compiled into an environment: the value stack, the
 // frames that map local symbols to stack entries, the globals, the marks that
 // delimit blocks and the per-run services built-ins use. One thread at a
-// time; the environment and the database must outlive it.
-// Placeholder: the resource entities built-ins open are listed but not
-// closed yet (there is no resource entity class), and calls by a localized
-// name pattern are missing.
+// time; the environment and the database must outlive it. Destroying it
+// closes the resource entities still listed; one that cannot be closed
+// becomes an error line of the database's log.
 class CMacroRuntimeContext
 {
 public:
@@ -64,6 +64,12 @@ public:
     // One list per parameter, each of the parameter's list class; a function
     // whose signature does not fit is reported and not run.
     bool CallFunction(const CString& name, MList* result, std::initializer_list<MList*> arguments);
+    // As CallFunction, with the name a pattern whose "%s" is filled with the
+    // user's language: its three-letter name, else that of the language in
+    // its default country, else the empty text, the first that names a
+    // function of the environment.
+    bool CallFunctionLocalized(const CString& pattern, MList* result,
+                               std::initializer_list<MList*> arguments);
     bool CallFunctionObject(CMacroFunction* function, MList* result,
                             std::initializer_list<MList*> arguments);
     // For the call node, which has pushed the result entry and the arguments.
@@ -79,6 +85,8 @@ public:
     // storage is the run-time error without location.
     MList* GetVariableList(CMacroSymbol* symbol);
     MList* GetGlobalList(std::int32_t id);
+    // The list of the run's global variable of that name, or null.
+    MList* FindGlobal(const CString& name) const;
     // A function activation of its own.
     void PushFrame();
     void PopFrame();
@@ -88,7 +96,40 @@ public:
     void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     void CheckCancelled() const;
 
-    // Empties the stack, frames and marks and forgets the resources opened.
+    // The calling frame of a running built-in: argument k (0-based) is the
+    // list at base + k. The single-value accessors apply the singlet rule: a
+    // list that does not hold exactly one value of the type is the run-time
+    // error without location.
+    MList* GetArgument(std::int64_t k);
+    bool GetBoolArgument(std::int64_t k);
+    std::int32_t GetIntArgument(std::int64_t k);
+    double GetRealArgument(std::int64_t k);
+    CString GetStringArgument(std::int64_t k);
+    Cxyz<double> GetPointArgument(std::int64_t k);
+    CEntityKey GetEntityArgument(std::int64_t k);
+
+    // Validation failures of the validators: the text goes to the macro
+    // function "DDV_Fail" the environment's owner compiled into it, if any;
+    // how that call ends is not examined.
+    void ReportValidationFailure(const CString& text);
+    // The message with the value (15 places, zeros trimmed) as its "%1".
+    void ReportValidationFailureReal(int messageId, double value);
+    // The prompt for a number outside [minimum, maximum].
+    void ReportRangeFailure(double minimum, double maximum);
+    // The message with a as "%1" and b as "%2".
+    void ReportValidationFailureInts(int messageId, std::int32_t a, std::int32_t b);
+
+    // Compiles the expression code as the body of a temporary function of the
+    // type word's type, runs it with result as its value and removes the
+    // function again on every way out. True when the code compiled and ran.
+    // The code must be exactly one expression: anything that would end the
+    // function early and define more is refused, reported as a compile error.
+    // Nested uses each get a temporary function of their own.
+    bool ExecuteCode(MList* result, const CString& code, const CString& typeWord);
+
+    // Empties the stack, frames and marks, then closes every resource entity
+    // still listed, each under a write reference; a key without a resource
+    // entity raises (5718 or 5726) after leaving the list.
     void ReleaseResources();
     void AddResource(CEntityKey key) { m_resources.Add(key); }
     // The evaluator of a plan, made on first use and kept for the run.
@@ -129,6 +170,7 @@ private:
     std::map<CEntityKey, std::unique_ptr<EvaPlan>> m_planEvaluators;
     std::map<CEntityKey, EntityList> m_visited;
     const std::atomic<bool>* m_cancel = nullptr;
+    std::int32_t m_executeDepth = 0;  // ExecuteCode calls running
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a

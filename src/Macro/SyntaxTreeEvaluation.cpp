@@ -6,21 +6,13 @@
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
+#include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 #include "Macro/SyntaxTree.h"
 #include "Platform/Utf16.h"
 
 namespace {
 using Point = Cxyz<double>;
-
-// The one value of a list; anything else is the run-time error without location.
-template <class TList> auto SingleValue(const MList* list)
-{
-    const TList* typed = dynamic_cast<const TList*>(list);
-    if (!typed || typed->Size() != 1)
-        ThrowMacroRuntimeException(nullptr, 0);
-    return typed->Elements().front();
-}
 
 bool BoolValue(const MList* list)
 {
@@ -35,15 +27,6 @@ std::int32_t IntValue(const MList* list)
 double RealValue(const MList* list)
 {
     return SingleValue<RealList>(list);
-}
-
-template <class TList, class T> void SetSingleValue(MList* list, const T& value)
-{
-    auto* typed = dynamic_cast<TList*>(list);
-    if (!typed)
-        ThrowMacroRuntimeException(nullptr, 0);
-    typed->Clear();
-    typed->Add(value);
 }
 
 MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)

@@ -19,11 +19,8 @@ TEST(CMacroEnvironment, DeclaresEveryBuiltinWithoutAMessage)
     EXPECT_TRUE(fixture.sink.lines.empty());
     EXPECT_EQ(fixture.environment.FunctionIds().size(), kSystemFunctionCount);
     std::int32_t expectedId = 1;
-    for (const SystemFunctionEntry& row : SystemFunctionTable) {
-        const CString declaration = row.declaration;
-        const std::size_t open = declaration.find('(');
-        const CString name = declaration.substr(declaration.rfind(' ', open) + 1,
-                                                open - declaration.rfind(' ', open) - 1);
+    for (const char* declaration : SystemFunctionDeclarations) {
+        const CString name = SystemFunctionName(declaration);
         SCOPED_TRACE(name);
         const CMacroFunction* function = fixture.environment.FindFunctionByName(name);
         ASSERT_NE(function, nullptr);

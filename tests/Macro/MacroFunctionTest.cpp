@@ -94,12 +94,6 @@ TEST(CMacroSystemFunction, BuiltinWithoutHandlerRaisesAClearError)
               }),
               "This built-in function has no native handler yet. [exception thrown from "
               "Macro\\MacroFunction, line 101.]");
-    // Every built-in of the library's table is such a placeholder so far.
-    SMacroFixture library;
-    const auto* abs =
-        dynamic_cast<const CMacroSystemFunction*>(library.environment.FindFunctionByName("abs"));
-    ASSERT_NE(abs, nullptr);
-    EXPECT_EQ(abs->Handler(), nullptr);
 }
 
 TEST(CMacroFunction, ExecuteLeavesTheStackAsItFoundIt)
@@ -149,9 +143,13 @@ TEST(CMacroFunction, CheckArgumentsConvertsWhereTheLanguageDoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         SMacroFixture fixture;
-        ASSERT_TRUE(fixture.environment.CompileString(
-            std::string("real g(real x); int h(const int& i); realList v = [r: ") + c.call + "];",
-            "test"));
+        // An initialiser whose check fails fails the compilation.
+        EXPECT_EQ(fixture.environment.CompileString(
+                      std::string("real g(real x); int h(const int& i); realList v = [r: ") +
+                          c.call + "];",
+                      "test"),
+                  c.valid);
+        ASSERT_FALSE(fixture.environment.Initialisers().empty());
         const auto& list = dynamic_cast<const CMacroAssignmentNode&>(
             *(*fixture.environment.Initialisers().back())[0]);
         // The element check may have wrapped the call in a conversion to real.

@@ -1,299 +1,132 @@
 #include "Macro/Builtins/SystemFunctionTable.h"
 
-const SystemFunctionEntry SystemFunctionTable[kSystemFunctionCount] = {
-    {"int abs(const int& i);", nullptr, nullptr},
-    {"real fabs(const real& r);", nullptr, nullptr},
-    {"real square(const real& r);", nullptr, nullptr},
-    {"real cube(const real& r);", nullptr, nullptr},
-    {"real sqrt(const real& r);", nullptr, nullptr},
-    {"real log(const real& r);", nullptr, nullptr},
-    {"real log10(const real& r);", nullptr, nullptr},
-    {"real floor(const real& r);", nullptr, nullptr},
-    {"real ceil(const real& r);", nullptr, nullptr},
-    {"real pow(const real& x, const real& y);", nullptr, nullptr},
-    {"real round(const real& x, const int& nDecimalPlaces);", nullptr, nullptr},
-    {"real radians(const real& x);", nullptr, nullptr},
-    {"real arg(const real& x, const real& y);", nullptr, nullptr},
-    {"int integer(const real& r);", nullptr, nullptr},
-    {"real RoundUp(const real& r);", nullptr, nullptr},
-    {"real sin(const real& angle);", nullptr, nullptr},
-    {"real asin(const real& angle);", nullptr, nullptr},
-    {"real tan(const real& angle);", nullptr, nullptr},
-    {"real atan(const real& angle);", nullptr, nullptr},
-    {"real cos(const real& angle);", nullptr, nullptr},
-    {"real acos(const real& angle);", nullptr, nullptr},
-    {"stringList SplitString(const string& str, const string& strToken);", nullptr, nullptr},
-    {"int StringLength(const string& str);", nullptr, nullptr},
-    {"string IntToString(const int& iValue);", nullptr, nullptr},
-    {"string IntToStringEx(const int& i, const int& nMinNumberOfDigits);", nullptr, nullptr},
-    {"string RealToString(const real& rValue, const int& nDecimalPlaces, const bool& bLeadingSign, const string& strDecimalSymbol, const bool& bCropTrailingZeros, const bool& bRetainDecimalPoint);", nullptr, nullptr},
-    {"string RealToStringE(const real& rValue, const int& nDecimalPlaces, const bool& bLeadingSign, const string& strDecimalSymbol, const bool& bCropTrailingZeros, const bool& bRetainDecimalPoint);", nullptr, nullptr},
-    {"string ToUpper(const string& strSource);", nullptr, nullptr},
-    {"string ToLower(const string& strSource);", nullptr, nullptr},
-    {"string DistanceToString(const real& rDistance, const int& nDecimalPlaces, const bool& bLeadingSign, const string& strDecimalSymbol, const bool& bCropTrailingZeros, const bool& bRetainDecimalPoint);", nullptr, nullptr},
-    {"string Left(const string& strInput, int iNum);", nullptr, nullptr},
-    {"string Right(const string& strInput, int iNum);", nullptr, nullptr},
-    {"string Mid(const string& strInput, int iStart, int iCount);", nullptr, nullptr},
-    {"int Find(const string& strSearch, const string& strSubString, int iStart);", nullptr, nullptr},
-    {"string Replace(const string& strSearch, const string& strSubString, const string& strReplacement);", nullptr, nullptr},
-    {"string StripTrailingSlash(const string& strInput);", nullptr, nullptr},
-    {"string XMLEncode(const string& str);", nullptr, nullptr},
-    {"void LoggingStart(const bool& bTextMode);", nullptr, nullptr},
-    {"void LoggingFull(const int& nDepth);", nullptr, nullptr},
-    {"void LoggingFinish();", nullptr, nullptr},
-    {"void LoggingSummarise(const string& filename);", nullptr, nullptr},
-    {"void LoggingGetSystemInfo();", nullptr, nullptr},
-    {"point MakePoint(const real& x, const real& y, const real& z);", nullptr, nullptr},
-    {"bool IsCoincidentTo(const point& point1, const point& point2);", nullptr, nullptr},
-    {"real GetOrdinateValue(const point& pt, const int& iOrd);", nullptr, nullptr},
-    {"real GetXPosition(const point& pt);", nullptr, nullptr},
-    {"void SetXPosition(const point& pt, const real& rX);", nullptr, nullptr},
-    {"real GetYPosition(const point& pt);", nullptr, nullptr},
-    {"void SetYPosition(const point& pt, const real& rY);", nullptr, nullptr},
-    {"real GetZPosition(const point& pt);", nullptr, nullptr},
-    {"void SetZPosition(const point& pt, const real& rZ);", nullptr, nullptr},
-    {"real Distance(const point& pt1, const point& pt2);", nullptr, nullptr},
-    {"real Distance2D(const point& pt1, const point& pt2, const int& iConstOrd);", nullptr, nullptr},
-    {"point Midpoint(const point& pt1, const point& pt2);", nullptr, nullptr},
-    {"point Midpoint2D(const point& pt1, const point& pt2, const int& iConstOrd, const int& iPtChoice);", nullptr, nullptr},
-    {"point Offset(const point& pt1, const real& rDistance);", nullptr, nullptr},
-    {"real DotProd(const point& pt1, const point& pt2);", nullptr, nullptr},
-    {"point CrossProd(const point& pt1, const point& pt2);", nullptr, nullptr},
-    {"void Assert(const bool& bCondition);", nullptr, nullptr},
-    {"int MessageBox(const string& str, const int& nStyle);", nullptr, nullptr},
-    {"void LogFile(const int& nSeverity, const string& str);", nullptr, nullptr},
-    {"string InputBox(const string& strCaption, const string& strPrompt, const string& strDefault);", nullptr, nullptr},
-    {"real InputReal(const string& strCaption, const string& strPrompt, const real& rDefault);", nullptr, nullptr},
-    {"string GetCurrentDate();", nullptr, nullptr},
-    {"string GetCurrentTime();", nullptr, nullptr},
-    {"string GetProjectDirectory();", nullptr, nullptr},
-    {"string GetProjectPrefix();", nullptr, nullptr},
-    {"string GetProjectEngineer();", nullptr, nullptr},
-    {"string GetProjectTapeDirectory();", nullptr, nullptr},
-    {"string GetProjectToolsheetDirectory();", nullptr, nullptr},
-    {"int GetProjectNextTapeNumber();", nullptr, nullptr},
-    {"int GetProjectNextToolsheetNumber();", nullptr, nullptr},
-    {"real SG();", nullptr, nullptr},
-    {"real sg();", nullptr, nullptr},
-    {"real SparkGap();", nullptr, nullptr},
-    {"stringList UserVariablesName();", nullptr, nullptr},
-    {"stringList UserVariablesValue();", nullptr, nullptr},
-    {"stringList UserVariablesComment();", nullptr, nullptr},
-    {"string GetProjectComment();", nullptr, nullptr},
-    {"string GetProjectDefaultsProfileName();", nullptr, nullptr},
-    {"string GetProjectToolDatabase();", nullptr, nullptr},
-    {"string GetProjectMaterial();", nullptr, nullptr},
-    {"real GetProjectMaterialCuttingSpeed();", nullptr, nullptr},
-    {"string GetDatabaseName();", nullptr, nullptr},
-    {"real cx();", nullptr, nullptr},
-    {"real cy();", nullptr, nullptr},
-    {"real cz();", nullptr, nullptr},
-    {"real mx();", nullptr, nullptr},
-    {"real my();", nullptr, nullptr},
-    {"real mz();", nullptr, nullptr},
-    {"real Mx();", nullptr, nullptr},
-    {"real My();", nullptr, nullptr},
-    {"real Mz();", nullptr, nullptr},
-    {"intList GetLevels(const entityList& elEntities);", nullptr, nullptr},
-    {"pointList GetExtents(const entity& ekPlan, const real& rARotation, const real& rBRotation);", nullptr, nullptr},
-    {"pointList GetExtentsEx(const entityList& ekPlan, const real& rARotation, const real& rBRotation, const real& rCRotation);", nullptr, nullptr},
-    {"pointList GetStockModelExtent(const entity& ekPlan, const real& rARotation, const real& rBRotation, const real& rCRotation);", nullptr, nullptr},
-    {"real MeasureMaxDist(const entity& ekPlan, const real& mx, const real& my);", nullptr, nullptr},
-    {"string GetExecutablePath();", nullptr, nullptr},
-    {"string GetProgramVersion();", nullptr, nullptr},
-    {"string GetHarbeckVersion();", nullptr, nullptr},
-    {"string GetTrellanorPathwrightVersion();", nullptr, nullptr},
-    {"void SetTemporaryFilesFolder(const string& strTemporaryFilesFolder);", nullptr, nullptr},
-    {"string GetDecimalSymbol();", nullptr, nullptr},
-    {"int GetDecimalPlaces();", nullptr, nullptr},
-    {"int GetReducedDecimalPlaces();", nullptr, nullptr},
-    {"int GetAngleDecimalPlaces();", nullptr, nullptr},
-    {"bool IsNullKey(const entity& ek);", nullptr, nullptr},
-    {"int EntityTypeNumber(const entity& ek);", nullptr, nullptr},
-    {"int PlanTypeNumber(const entity& ek);", nullptr, nullptr},
-    {"bool IsZProfilePassesPlan(const int& etn);", nullptr, nullptr},
-    {"bool IsLinkerPlan(const int& etn);", nullptr, nullptr},
-    {"bool IsFiveAxisPlan(const int& etn);", nullptr, nullptr},
-    {"bool IsFromLoadToolpathsPlan(const entity& ek);", nullptr, nullptr},
-    {"bool IsStockModel(const entity& ek);", nullptr, nullptr},
-    {"string EntityLabel(const entity& ek);", nullptr, nullptr},
-    {"bool IsCollectionEmpty(const entity& ekCollection);", nullptr, nullptr},
-    {"entityList GetCollectionMembers(const entity& ekCollection);", nullptr, nullptr},
-    {"void GetBoundingBox(const entityList& elEntities, point& ptMin, point& ptMax);", nullptr, nullptr},
-    {"entityList SelectByLevel(const entityList& elEntities, const intList& ilLevels);", nullptr, nullptr},
-    {"entityList SelectByColor(const entityList& elEntities, const int& nColorIndex, const real& red, const real& green, const real& blue, const real& tolerance);", nullptr, nullptr},
-    {"entityList SelectByName(const entityList& elEntities, const string& strPattern);", nullptr, nullptr},
-    {"entity GetPlanInput(const entity& ekPlan, const int& nID);", nullptr, nullptr},
-    {"entity GetPlanInputByIndex(const entity& ekPlan, const int& nIndex);", nullptr, nullptr},
-    {"real GetMinInputReal(const entityList& elPlans, const int& nID, const real& rDefault);", nullptr, nullptr},
-    {"real GetMaxInputReal(const entityList& elPlans, const int& nID, const real& rDefault);", nullptr, nullptr},
-    {"real GetMinInputRecursiveReal(const entity& elPlan, const int& nID, const real& rDefault);", nullptr, nullptr},
-    {"real GetMaxInputRecursiveReal(const entity& elPlan, const int& nID, const real& rDefault);", nullptr, nullptr},
-    {"entity GetPlanOutput(const entity& ekPlan, const int& nID);", nullptr, nullptr},
-    {"entity GetPlanOutputByIndex(const entity& ekPlan, const int& nIndex);", nullptr, nullptr},
-    {"entity CreatePlan(const int& etnPlan, const stringList& slInputs, const entityList& elInputs, const stringList& slParameterNames, const stringList& slParameterValues, const bool& bDisplayDialog);", nullptr, nullptr},
-    {"entity CreateCollection(const entityList& elMembers);", nullptr, nullptr},
-    {"entity CreateCollectionEx(const entityList& elMembers, const int& etnCollection);", nullptr, nullptr},
-    {"entity CreateFrameWindow(const entityList& ekPlans);", nullptr, nullptr},
-    {"entity CreateTransformationMatrix(const realList& rlElement);", nullptr, nullptr},
-    {"bool IsParameter(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"bool EvaluateB(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"int EvaluateI(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"real EvaluateR(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"realList EvaluateRL(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"intList EvaluateIL(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"stringList EvaluateSL(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"real EvaluateA(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"string EvaluateS(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"entity EvaluateE(const entity& ekPlan, const int& nParameterID);", nullptr, nullptr},
-    {"real EvaluateRRecursively(const entity& ekPlan, const int& nParameterID, const real& rDefault);", nullptr, nullptr},
-    {"real EvaluateConditionalRRecursively(const entity& ekPlan, const int& nParameterID1, const int& nParameterID2, const real& rDefault);", nullptr, nullptr},
-    {"int EvaluateIRecursively(const entity& ekPlan, const int& nParameterID, const int& iDefault);", nullptr, nullptr},
-    {"bool PassesTrimmedToSurface(const entity& ekPlan);", nullptr, nullptr},
-    {"string GetBaseFileName(const string& strFullPathName);", nullptr, nullptr},
-    {"string GetFileName(const string& strFullPathName);", nullptr, nullptr},
-    {"string GetPath(const string& strFullPathName);", nullptr, nullptr},
-    {"string PathFindFileName(const string& strFullPathName);", nullptr, nullptr},
-    {"string PathRemoveFileSpec(const string& strFullPathName);", nullptr, nullptr},
-    {"bool DeleteFile(const string& strFullPathName);", nullptr, nullptr},
-    {"real ApproximateStepDown(const entity& ekPlan);", nullptr, nullptr},
-    {"realList GetCuttingMetrics(const entity& ekToolpathCollection);", nullptr, nullptr},
-    {"entity GetFragWholeKey(const entity& ekFrag);", nullptr, nullptr},
-    {"int Map3to5TiltToExternalTilt(const int& n3to5Tilt);", nullptr, nullptr},
-    {"int Map3to5LinkLeadToExternalLinkLead(const int& n3to5LinkLead);", nullptr, nullptr},
-    {"int MapSwarfDirForOneWayToExternalDirForOneWay(const int& nSwarfDirForOneWay);", nullptr, nullptr},
-    {"int MapMorph2SideTiltDefTypeToExternalSideTiltDefType(const int& nMorph2SideTiltDefType);", nullptr, nullptr},
-    {"int SetDefault3to5TiltType(const entity& ekInputPlan, const int& iOutputType);", nullptr, nullptr},
-    {"int SetDefault3to5DlgColl1GougeAvoidance(const int& n3to5Tilt, const real& rLeadLagAngle, const real& rSideTiltAngle);", nullptr, nullptr},
-    {"int Map3to5GougeAvoidanceToExternalCheckStrategy(const int& n3to5DlgColl1GougeAvoidance);", nullptr, nullptr},
-    {"int Map3to5GougeAvoidanceToExternalAvoidTiltStrategy(const int& n3to5DlgColl1GougeAvoidance);", nullptr, nullptr},
-    {"int Map3to5GougeAvoidanceToExternalSideRetractDir(const int& n3to5DlgColl1GougeAvoidance);", nullptr, nullptr},
-    {"bool SetDefault5AxFreeColl1Status(const int& n3to5Tilt, const int& nOutputType,const bool& bCheckDriveSurface, const bool& CheckCheckSurface);", nullptr, nullptr},
-    {"bool Is5AxFreeColl1StatusEnabled(const int& n3to5Tilt, const int& nOutputType);", nullptr, nullptr},
-    {"int SetDefaultMorphTiltType(const entity& ekMorphCurves1Plan, const entity& ekMorphCurves2Plan, const entity& ekMorphCurves3Plan, const int& nPathPatternID, const int& iOutputType);", nullptr, nullptr},
-    {"int SetDefaultMorphPathPattern(const entity& ekSurfacePlan1, const entity& ekSurfacePlan2, const entity& ekCurvePlan1, const entity& ekCurvePlan2);", nullptr, nullptr},
-    {"int MapMorphPathPatternToExternalPathPattern(const int& nMorphPathPattern);", nullptr, nullptr},
-    {"int MapLocalLinkStrategyToExternalLinkStrategy(const int& nLocalLinkStrategy);", nullptr, nullptr},
-    {"bool LinkStrategyIsRetractType(const int& nLocalLinkStrategy);", nullptr, nullptr},
-    {"real TrimToSurfOverThickness(const entity& ekPlan, const int& nPassesID, const int& nThickZID, const int& nThickXYID, const real& rPassesZThick, const real& rPassesXYThick, const real& rThickTol, const real& rOverthicknessDefault);", nullptr, nullptr},
-    {"real GetDrillingCycleDepth(const entityList& elEntities, const int iCycleStart, const int iCycleEnd, const real rStartFrom, const real rDefault);", nullptr, nullptr},
-    {"real GetDrillingCycleShankDiameter(const entityList& elEntities, const real rDefault);", nullptr, nullptr},
-    {"real GetDrillingCycleHighestDiameter(const entityList& elEntities, const real rDefault);", nullptr, nullptr},
-    {"real GetDrillingDataDepth(const entity& ekCompositeHoleShapePlan, const real rDefault);", nullptr, nullptr},
-    {"real GetDrillingDataDiameter(const entity& ekCompositeHoleShapePlan, const real rDefault);", nullptr, nullptr},
-    {"real GetVarFeedrateLinear(const int& iPlanType, const real& cutterRadius, const point& prevPt2, const point& prevPt1, const point& curPt, const bool& bToggleSense, const real& rAreaClearanceScaleFactor);", nullptr, nullptr},
-    {"real GetVarFeedrateArc(const int& iPlanType, const real& cutterRadius, const point& ptStart, const point& ptCentre, const point& ptEnd, const real& rArcRadius, const bool& bClockwise, const bool& bToggleSense, const real& rAreaClearanceScaleFactor);", nullptr, nullptr},
-    {"realList GetCuttingParameterRealList(const entity& ekToolpathCollection, const int& nID);", nullptr, nullptr},
-    {"real GetCuttingParameterReal(const entity& ekToolpathCollection, const int& nID);", nullptr, nullptr},
-    {"int GetCuttingParameterInt(const entity& ekToolpathCollection, const int& nID);", nullptr, nullptr},
-    {"realList GetInspectionProbeHolderDefinition(const string& strInspectionProbeName);", nullptr, nullptr},
-    {"real GetInspectionProbeDiameter(const string& strInspectionProbeName);", nullptr, nullptr},
-    {"real GetInspectionProbeLength(const string& strInspectionProbeName);", nullptr, nullptr},
-    {"entity Create2DBoundaryCollection(const real& rARotation, const real& rBRotation, const entityList& elMembers);", nullptr, nullptr},
-    {"entity Create2DBoundaryCollectionEx(const real& rARotation, const real& rBRotation, const real& rCRotation, const entityList& elMembers);", nullptr, nullptr},
-    {"entity Create2DBoundary(const realList& rlPoints, const intList& ilGrid, const bool& bPerpendicular);", nullptr, nullptr},
-    {"void AddDrillingDataToPlan(const entityList& ekPlan, const realList& elDrillingData);", nullptr, nullptr},
-    {"void AddNewFormatDrillingDataToPlan(const entityList& ekPlan, const realList& elDrillingData);", nullptr, nullptr},
-    {"void AddDrillingDataToPlanVersioned(const int& nDrillingPlanVersion, const entityList& ekPlan, const realList& elDrillingData);", nullptr, nullptr},
-    {"void AddHoleShapeToPlan(const int& nCompositeHoleShapePlanVersion, const entityList& ekPlan, const realList& elHoleShape);", nullptr, nullptr},
-    {"bool IsBoreMilling(const int& iValue);", nullptr, nullptr},
-    {"string DrillingCycleName(const int& iValue);", nullptr, nullptr},
-    {"bool ExecuteB(const string& strCode);", nullptr, nullptr},
-    {"int ExecuteI(const string& strCode);", nullptr, nullptr},
-    {"intList ExecuteIL(const string& strCode);", nullptr, nullptr},
-    {"real ExecuteR(const string& strCode);", nullptr, nullptr},
-    {"realList ExecuteRL(const string& strCode);", nullptr, nullptr},
-    {"string ExecuteS(const string& strCode);", nullptr, nullptr},
-    {"stringList ExecuteSL(const string& strCode);", nullptr, nullptr},
-    {"bool IsToolHolderDefined(const realList& rlToolHolder);", nullptr, nullptr},
-    {"real GetMaxToolHolderDiameter(const realList& rlToolHolder);", nullptr, nullptr},
-    {"string GetCutterTypeName(int iType);", nullptr, nullptr},
-    {"realList JoinHolderSegments(const realList& rlHolderBase, const realList& rlHolderAddToTop);", nullptr, nullptr},
-    {"real GetBodyLengthFromDefinition(const realList& rlDefinition, real rFluteLength);", nullptr, nullptr},
-    {"real GetMaxDiameterFromDefinition(const realList& rlDefinition);", nullptr, nullptr},
-    {"real GetFirstDiameterFromDefinition(const realList& rlDefinition);", nullptr, nullptr},
-    {"real GetLastDiameterFromDefinition(const realList& rlDefinition);", nullptr, nullptr},
-    {"void print(const intList& src);", nullptr, nullptr},
-    {"intList union(const intList& src1, const intList& src2);", nullptr, nullptr},
-    {"intList intersection(const intList& src1, const intList& src2);", nullptr, nullptr},
-    {"intList minus(const intList& src1, const intList& src2);", nullptr, nullptr},
-    {"bool empty(const intList& src1);", nullptr, nullptr},
-    {"void clear(intList& src1);", nullptr, nullptr},
-    {"int size(const intList& src1);", nullptr, nullptr},
-    {"int min(const int& a, const int& b);", nullptr, nullptr},
-    {"int max(const int& a, const int& b);", nullptr, nullptr},
-    {"intList inch(const intList& x);", nullptr, nullptr},
-    {"intList toinch(const intList& x);", nullptr, nullptr},
-    {"int GetSinglet(const intList& src1, const int& index);", nullptr, nullptr},
-    {"int SetSinglet(intList& src1, const int& index, const int& value);", nullptr, nullptr},
-    {"point ABCToToolAxis(const real& a, const real& b, const real& c);", nullptr, nullptr},
-    {"realList ToolAxisToABC(const point& axis);", nullptr, nullptr},
-    {"pointList ABCToAxes(const real& a, const real& b, const real& c);", nullptr, nullptr},
-    {"realList AxesToABC(const point& xAxis, const point& yAxis, const point& zAxis);", nullptr, nullptr},
-    {"point rTransformVec(const point& a, const realList& rlWorkPlane);", nullptr, nullptr},
-    {"point rTransformVecEx(const point& a, const realList& rlWorkPlane, const int& nRepeatCount);", nullptr, nullptr},
-    {"realList rTransformABC(const real& a, const real& b, const real& c, const realList& rlWorkPlane, const int& nRepeatCount);", nullptr, nullptr},
-    {"realList GetABCRotation(const real& rARotation, const real& rBRotation, const real& rCRotation, const bool& bGlobalRotation);", nullptr, nullptr},
-    {"realList GetDisplayRotation(const real& rARotation, const real& rBRotation, const real& rCRotation, const bool& bGlobalRotation, const string& strPreferredRotationModel);", nullptr, nullptr},
-    {"string ABCRotationLabel(const real& rARotation, const real& rBRotation, const real& rCRotation, const bool& bGlobalRotation, const string& strPreferredRotationModel, const int& nDecimalPlaces, const string& strDecimalSymbol, const bool& bIncludeBrackets);", nullptr, nullptr},
-    {"string ppGetDefaultTapeFileNameExtension(const string& strPostProcessor);", nullptr, nullptr},
-    {"string ppGetDefaultTapeFileNameExtensionKPOST(const string& strPostProcessor);", nullptr, nullptr},
-    {"int ppGetFeedrateIndex(const entity& ekFrag);", nullptr, nullptr},
-    {"void ppTransformPoint(const real& xFrom, const real& yFrom, const real& zFrom, const real& rotA, const real& rotB, const real& rotC, real& xTo, real& yTo, real& zTo);", nullptr, nullptr},
-    {"void ppInverseTransformPoint(const real& xFrom, const real& yFrom, const real& zFrom, const real& rotA, const real& rotB, const real& rotC, real& xTo, real& yTo, real& zTo);", nullptr, nullptr},
-    {"void ppABCtoABA(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& a1, real& b1, real& a2);", nullptr, nullptr},
-    {"void ppABCtoACA(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& a1, real& c1, real& a2);", nullptr, nullptr},
-    {"void ppABCtoBCB(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& b1, real& c1, real& b2);", nullptr, nullptr},
-    {"void ppABCtoBAB(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& b1, real& a1, real& b2);", nullptr, nullptr},
-    {"void ppABCtoCAC(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& c1, real& a1, real& c2);", nullptr, nullptr},
-    {"void ppABCtoCBC(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& c1, real& b1, real& c2);", nullptr, nullptr},
-    {"bool ppOpenTapeFile(const string& strFilename, entity& ekTapeFile, bool bUnicode);", nullptr, nullptr},
-    {"bool ppCloseTapeFile(const entity& ekTapeFile);", nullptr, nullptr},
-    {"bool ppWriteTapeBlock(entity& ekTapeFile, const string& strBlock);", nullptr, nullptr},
-    {"void DeriveVArcSpline(const point& ptStart, const point& ptEnd, const point& ptCentre, const real& rRadius, const bool& bAbove, point& k3, point& k2, point& k1);", nullptr, nullptr},
-    {"real CalcSplineError(const point& k3, const point& k2, const point& k1, const point& ptStart, const point& ptEnd, const point& ptCentre, const real& rRadius, const int& nIterations, const bool& bLinearise);", nullptr, nullptr},
-    {"bool ppOpenCLDFile(const string& strFilename, entity& ekCLDFile);", nullptr, nullptr},
-    {"bool ppCloseCLDFile(const entity& ekCLDFile);", nullptr, nullptr},
-    {"bool ppWriteCLDBlock(const entity& ekCLDFile, const int& nRecordType, const int& nRecordSubType, const string& strBlock);", nullptr, nullptr},
-    {"bool ppWriteCLD5000Block(const entity& ekCLDFile, const int& nRecordType, const int& nRecordSubType, const int& nReserved1, const int& nReserved2, const pointList& plMotions, const pointList& plMotionsAxis);", nullptr, nullptr},
-    {"string ppPackCLDString(const string& str);", nullptr, nullptr},
-    {"void ppOutputToolpath(const entity& ekTapeFile, const entity& ekToolpath);", nullptr, nullptr},
-    {"point ppGetFirstPointOfToolpath(const entity& ekToolpath);", nullptr, nullptr},
-    {"bool IsToolpathMultiAxis(const entity& ekToolpath);", nullptr, nullptr},
-    {"void LineariseArc(const entity& ekTapeFile, const point& pointStart, const point& pointCentre, const point& pointEnd, const real& rRadius, const point& vecAxis, const bool& bPlanar, const int& iFeedrateIndex, const real& rFeedrateFraction, const int& iToolpathType);", nullptr, nullptr},
-    {"stringList CreateWorkPlanFormulae(const realList& rlOldWorkPlane);", nullptr, nullptr},
-    {"bool DDV_TextNotEmpty(const string& strValue);", nullptr, nullptr},
-    {"bool DDV_DoesFileExist(const string& strValue);", nullptr, nullptr},
-    {"bool DDV_MinInt(const int& nValue, const int& nMin);", nullptr, nullptr},
-    {"bool DDV_MaxInt(const int& nValue, const int& nMax);", nullptr, nullptr},
-    {"bool DDV_MinIntEx(const int& nValue, const int& nMin);", nullptr, nullptr},
-    {"bool DDV_MaxIntEx(const int& nValue, const int& nMax);", nullptr, nullptr},
-    {"bool DDV_MinMaxInt(const int& nValue, const int& nMin, const int& nMax);", nullptr, nullptr},
-    {"bool DDV_MinReal(const real& nValue, const real& nMin);", nullptr, nullptr},
-    {"bool DDV_MaxReal(const real& nValue, const real& nMax);", nullptr, nullptr},
-    {"bool DDV_MinRealEx(const real& nValue, const real& nMin);", nullptr, nullptr},
-    {"bool DDV_MaxRealEx(const real& nValue, const real& nMax);", nullptr, nullptr},
-    {"bool DDV_MinMaxReal(const real& nValue, const real& nMin, const real& nMax);", nullptr, nullptr},
-    {"bool DDV_MinDistance(const real& nValue, const real& nMin);", nullptr, nullptr},
-    {"bool DDV_MaxDistance(const real& nValue, const real& nMax);", nullptr, nullptr},
-    {"bool DDV_MinDistanceEx(const real& nValue, const real& nMin);", nullptr, nullptr},
-    {"bool DDV_MaxDistanceEx(const real& nValue, const real& nMax);", nullptr, nullptr},
-    {"bool DDV_MinMaxDistance(const real& nValue, const real& nMin, const real& nMax);", nullptr, nullptr},
-    {"bool DDV_ToolHolderDefinition(const realList& rlDefinition);", nullptr, nullptr},
-    {"bool DDV_BodyDefinition(const realList& rlDefinition);", nullptr, nullptr},
-    {"bool DDV_XYThickness(const real& XYThickness, const bool& bRestrainNegativeThickness, const real& rCutterDiameterAdjusted,  const real& rZThickness, const real& rCornerRadius, const real& rTaperAngle);", nullptr, nullptr},
-    {"bool DDV_DrillingGougeProtection(const int& eGougeProtection, const bool& bDrillingToDepth);", nullptr, nullptr},
-    {"bool DDV_PostProcessor(const string& strPostProcessor);", nullptr, nullptr},
-    {"bool DDV_PostProcessorKPOST(const string& strPostProcessor);", nullptr, nullptr},
-    {"bool DDV_MorphPathPattern(const int& nMorphPathPattern, const entity& ekSurfacePlan1, const entity& ekSurfacePlan2, const entity& ekCurvePlan1, const entity& ekCurvePlan2);", nullptr, nullptr},
-    {"bool DDV_MorphTiltType(const int& nMorphTiltType, const int& nOutputType, const entity& ekCurvePlan1, const entity& ekCurvePlan2, const entity& ekCurvePlan3, const int& nMorphPathPattern);", nullptr, nullptr},
-    {"bool DDV_TiltCurve(const int& nTiltType, const int& iOutputType, const entity& ekCurvePlan1);", nullptr, nullptr},
-    {"bool DDV_CollisionCheckStrategy(const int& nGougeAvoidanceType, const int& nOutputType, const int& nTiltType);", nullptr, nullptr},
-    {"bool DDV_3to5DlgGougeAvoidance(const int& nGougeAvoidanceType, const int& nOutputType, const int& nTiltType, const real& rLeadLagAngle, const real& rSideTiltAngle);", nullptr, nullptr},
-    {"real GetDroppedPassesCuspHeight(real rCornerRadius, real rStepOver, real rAngleMax);", nullptr, nullptr},
-    {"real GetDroppedPassesStepOver(real rCornerRadius, real rCuspHeight, real rAngleMax, real rDefault);", nullptr, nullptr},
-    {"real GetZProfileCuspHeight(real rCornerRadius, real rStepOver, real rAngleMin);", nullptr, nullptr},
-    {"real GetZProfileStepDown(real rCornerRadius, real rCuspHeight, real rAngleMin);", nullptr, nullptr},
-    {"string GetToolTipDescription(const string& strLibrary, int iCutterTipID);", nullptr, nullptr},
-    {"string GetToolHolderDescription(const string& strLibrary, int iToolHolderID);", nullptr, nullptr},
+#include <array>
+#include <atomic>
+#include <cassert>
+#include <map>
+#include <utility>
+
+#include "Core/Exceptions.h"
+#include "Core/MessageTable.h"
+#include "Macro/Builtins/BuiltinMessages.h"
+#include "Platform/Exception.h"
+
+namespace {
+// A built-in whose handler is not written yet was called. It is a macro
+// run-time error like any other, so callers that catch those catch it too,
+// but its text names the built-in.
+class CMacroBuiltinPendingException : public CMacroRuntimeException
+{
+public:
+    explicit CMacroBuiltinPendingException(const CString& name)
+        : CMacroRuntimeException(name.c_str(), 0)
+    {
+    }
+    bool GetErrorMessage(char* buffer, std::size_t capacity,
+                         unsigned* helpContext = nullptr) const override
+    {
+        if (helpContext)
+            *helpContext = 0;
+        CopyTextToBuffer(MessageText(kMsgBuiltinNotAvailable, Name()), buffer, capacity);
+        return true;
+    }
 };
+
+std::map<CString, SSystemFunctionBinding>& Registry()
+{
+    static std::map<CString, SSystemFunctionBinding> registry;
+    return registry;
+}
+
+// The stand-in of row Row: one function per row, so that it can name its
+// built-in without knowing which call reached it.
+// Set once the table is bound: a registration after that would be lost.
+std::atomic<bool> g_tableBound{false};
+
+template <std::size_t Row>
+void PendingHandler(CMacroRuntimeContext&, MList*)
+{
+    throw CMacroBuiltinPendingException(SystemFunctionName(SystemFunctionDeclarations[Row]));
+}
+
+template <std::size_t... Rows>
+constexpr std::array<SystemFunctionHandler, sizeof...(Rows)> MakePendingHandlers(
+    std::index_sequence<Rows...>)
+{
+    return {&PendingHandler<Rows>...};
+}
+
+constexpr std::array<SystemFunctionHandler, kSystemFunctionCount> kPendingHandlers =
+    MakePendingHandlers(std::make_index_sequence<kSystemFunctionCount>());
+
+std::array<SystemFunctionEntry, kSystemFunctionCount> BindTable()
+{
+    std::array<SystemFunctionEntry, kSystemFunctionCount> table{};
+    const auto& registry = Registry();
+    for (std::size_t row = 0; row < kSystemFunctionCount; ++row) {
+        const char* declaration = SystemFunctionDeclarations[row];
+        const auto bound = registry.find(SystemFunctionName(declaration));
+        if (bound == registry.end())
+            table[row] = {declaration, kPendingHandlers[row], nullptr};
+        else
+            table[row] = {declaration, bound->second.handler, bound->second.check};
+    }
+    g_tableBound = true;
+    return table;
+}
+}  // namespace
+
+CSystemFunctionRegistration::CSystemFunctionRegistration(const SSystemFunctionBinding* bindings,
+                                                         std::size_t count)
+{
+    assert(!g_tableBound.load());
+    auto& registry = Registry();
+    for (std::size_t i = 0; i < count; ++i) {
+        assert(bindings[i].handler);
+        [[maybe_unused]] const bool first = registry.emplace(bindings[i].name, bindings[i]).second;
+        assert(first);
+    }
+}
+
+const SystemFunctionEntry* SystemFunctionTable()
+{
+    static const std::array<SystemFunctionEntry, kSystemFunctionCount> table = BindTable();
+    return table.data();
+}
+
+CString SystemFunctionName(const char* declaration)
+{
+    const CString text = declaration;
+    const std::size_t open = text.find('(');
+    if (open == CString::npos)
+        return CString();
+    std::size_t end = open;
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    if (end == 0)
+        return CString();
+    const std::size_t space = text.rfind(' ', end - 1);
+    const std::size_t start = space == CString::npos ? 0 : space + 1;
+    return text.substr(start, end - start);
+}
+
+std::vector<CString> UndeclaredSystemFunctionBindings()
+{
+    std::vector<CString> undeclared;
+    for (const auto& [name, binding] : Registry()) {
+        bool declared = false;
+        for (const char* declaration : SystemFunctionDeclarations)
+            declared = declared || SystemFunctionName(declaration) == name;
+        if (!declared)
+            undeclared.push_back(name);
+    }
+    return undeclared;
+}
+
+bool IsPendingSystemFunction(SystemFunctionHandler handler)
+{
+    for (const SystemFunctionHandler pending : kPendingHandlers)
+        if (pending == handler)
+            return true;
+    return false;
+}

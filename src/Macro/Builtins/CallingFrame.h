@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+class CMacroRuntimeContext;
+class MList;
+
+// The program's shared empty handler: accepts its arguments, does nothing.
+void NoOperation(CMacroRuntimeContext& context, MList* result);
+
+// The generic numeric wrappers: each reads its arguments by the singlet rule,
+// computes and writes one value into the result list. The maths built-ins are
+// these wrappers given a plain function.
+void ApplyIntFunction(CMacroRuntimeContext& context, MList* result,
+                      std::int32_t (*f)(std::int32_t));
+void ApplyRealFunction(CMacroRuntimeContext& context, MList* result, double (*f)(double));
+void ApplyRealFunction2(CMacroRuntimeContext& context, MList* result,
+                        double (*f)(double, double));
+// RoundToDecimals of a real and an int argument.
+void ApplyRoundFunction(CMacroRuntimeContext& context, MList* result);
+// f of the argument taken in degrees.
+void ApplyAngleFunction(CMacroRuntimeContext& context, MList* result, double (*f)(double));
+// f of the argument, its answer given in degrees.
+void ApplyInverseAngleFunction(CMacroRuntimeContext& context, MList* result,
+                               double (*f)(double));
+
+// The factors between degrees and radians, made once from TwoPi.
+double DegreesPerRadian();
+double RadiansPerDegree();
