@@ -24,6 +24,7 @@
 #include "PostProcessing/AptWords.h"
 #include "Tessellation/Triangulator/TriangulatorConstants.h"
 #include "plans/DataExchange/DataExchangeGlobals.h"
+#include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
@@ -58,6 +59,7 @@ void LoadLibraryGlobals()
     InstallCrashReportFilter();
     LibraryReleaseList().Push(RestoreCrashReportFilter);
     BuildDataExchangeGlobals();
+    CSingleton<CParameterFactory>::BuildGlobals();
     BuildPlanWords();
     BuildToolCatalogueGlobals();
     BuildRestFinishingConstants();

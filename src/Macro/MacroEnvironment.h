@@ -89,6 +89,14 @@ public:
     const CString& MacroSearchPath() const { return m_macroSearchPath; }
     void SetMacroSearchPath(CString folders) { m_macroSearchPath = std::move(folders); }
 
+    // The project's user variables by number, which plan parameter texts
+    // name as "sv(n)"; the owner of the environment fills them.
+    const std::map<std::int64_t, CString>& UserVariables() const { return m_userVariables; }
+    void SetUserVariables(std::map<std::int64_t, CString> variables)
+    {
+        m_userVariables = std::move(variables);
+    }
+
 private:
     void DeclareBuiltins(const SystemFunctionEntry* builtins, std::size_t count);
 
@@ -103,6 +111,7 @@ private:
     std::vector<CNodeListPtr> m_initialisers;
     std::int32_t m_lastGlobalId = 0;
     CString m_macroSearchPath;
+    std::map<std::int64_t, CString> m_userVariables;
 };
 
 // Formats a message line (frame 4030 or 4031) at a location; a null source

@@ -1,13 +1,498 @@
 #include "plans/Framework/EvaPlan.h"
 
-EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey)
-    : m_database(database), m_planKey(planKey)
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <set>
+#include <typeinfo>
+
+#include "Core/LogFile.h"
+#include "Core/MathConstants.h"
+#include "Core/MessageTable.h"
+#include "Core/NumberText.h"
+#include "Database/EntityAttributes.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
+#include "Macro/MacroEnvironment.h"
+#include "Macro/MacroFunction.h"
+#include "Macro/RuntimeContext.h"
+#include "plans/Framework/FrameworkMessages.h"
+#include "plans/Framework/ParameterBuiltins.h"
+#include "plans/Framework/ParameterCall.h"
+#include "plans/Framework/ParameterFactory.h"
+#include "plans/Framework/PlanBase.h"
+
+namespace {
+// Kinds whose evaluators commit their outputs themselves.
+constexpr std::int32_t kSelfCommittingKinds[] = {5160, 5218, 5221, 5229};
+
+constexpr std::int32_t kParamSourcePlan = 6841;
+constexpr std::int32_t kParamMachiningPassesIn = 7088;
+constexpr std::int32_t kParamGeometry = 6806;
+constexpr std::int32_t kParamToolpathIn = 6966;
+
+// Digits of a real value's text: lengths in millimetres need fewer than in inches.
+constexpr int kValueDecimalsMillimetres = 4;
+constexpr int kValueDecimalsInches = 6;
+
+class CDiscardingSink : public IMacroMessageSink
+{
+public:
+    void MacroMessage(const CString&) override {}
+};
+
+std::int32_t SourcePlanParameter(std::int32_t kind)
+{
+    switch (kind) {
+    case 5134: case 5158: case 5208: case 5210: case 5212:
+        return kParamSourcePlan;
+    case 5142: case 5151: case 5179: case 5209:
+        return kParamMachiningPassesIn;
+    case 5197: case 5198: case 5199: case 5200: case 5206:
+        return kParamGeometry;
+    case 5207: case 5247:
+        return kParamToolpathIn;
+    default:
+        return 0;
+    }
+}
+
+double DegreesToRadians()
+{
+    static const double factor = TwoPi / 360.0;
+    return factor;
+}
+
+// Copies the numbers of one list into a list of another numeric kind; false
+// for kinds that do not convert.
+bool ConvertNumbers(const MList& from, MList& to)
+{
+    auto copy = [&to](const auto& values) {
+        if (auto* reals = AsRealList(&to)) {
+            for (const auto value : values)
+                reals->Add(static_cast<double>(value));
+            return true;
+        }
+        if (auto* ints = AsIntList(&to)) {
+            for (const auto value : values)
+                ints->Add(static_cast<int>(value));
+            return true;
+        }
+        if (auto* bools = AsBoolList(&to)) {
+            for (const auto value : values)
+                bools->Add(value != 0);
+            return true;
+        }
+        return false;
+    };
+    if (const auto* ints = AsIntList(&from))
+        return copy(ints->Elements());
+    if (const auto* reals = AsRealList(&from))
+        return copy(reals->Elements());
+    if (const auto* bools = AsBoolList(&from)) {
+        std::vector<int> values(bools->Elements().begin(), bools->Elements().end());
+        return copy(values);
+    }
+    return false;
+}
+
+std::unique_ptr<MList> MakeNumberList(std::uint32_t code)
+{
+    switch (code) {
+    case MACRO_TYPE_INT:
+        return std::make_unique<IntList>();
+    case MACRO_TYPE_REAL:
+        return std::make_unique<RealList>();
+    case MACRO_TYPE_BOOL:
+        return std::make_unique<BoolList>();
+    default:
+        return nullptr;
+    }
+}
+
+// Calls a parameter function, converting its value between int, real and
+// bool when the caller's list is of another of them.
+bool CallParameterFunction(CMacroRuntimeContext& context, const CString& name, MList& result)
+{
+    CMacroFunction* function = context.Environment().FindFunctionByName(name);
+    if (!function)
+        return false;
+    const std::uint32_t code = function->Symbol().type.code;
+    if (IsListOfCode(&result, code))
+        return context.CallFunctionObject(function, &result, {});
+    std::unique_ptr<MList> value = MakeNumberList(code);
+    if (!value || !MakeNumberList(result.Kind()))
+        return context.CallFunctionObject(function, &result, {});
+    if (!context.CallFunctionObject(function, value.get(), {}))
+        return false;
+    result.Clear();
+    return ConvertNumbers(*value, result);
+}
+
+template <class TList>
+CString ListText(const TList& list)
+{
+    return list.ToText();
+}
+
+CString RealValueText(double value, std::int32_t unitKind)
+{
+    const int decimals = LengthUnitIndex.load() == 0 ? kValueDecimalsMillimetres : kValueDecimalsInches;
+    const double shown = unitKind == kUnitDistance ? value / CurrentUnitFactor() : value;
+    return FormatReal(shown, decimals, false, DecimalPoint, true, false);
+}
+}  // namespace
+
+EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey) : EvaPlan(database, planKey, false) {}
+
+EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey, SInteractive)
+    : EvaPlan(database, planKey, true)
 {
 }
 
-CString EvaPlan::GetStringParameter(std::int32_t) const
+std::unique_ptr<EvaPlan> EvaPlan::EvaPlanInteractive(CEntityDatabase& database, CEntityKey planKey)
 {
-    return {};
+    return std::make_unique<EvaPlan>(database, planKey, SInteractive{});
+}
+
+EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey, bool)
+    : m_database(&database),
+      m_planKey(planKey),
+      m_holder(&database, planKey),
+      m_plan(m_holder.Get()),
+      m_compileSink(std::make_unique<CDiscardingSink>()),
+      m_environment(std::make_unique<CMacroEnvironment>(&database, m_compileSink.get(),
+                                                        ParameterProgramBuiltins(),
+                                                        ParameterProgramBuiltinCount()))
+{
+    // Placeholder: the database keeps no project settings yet, so the
+    // environment starts without user variables.
+    m_runContext = m_plan->BuildParameterProgram(*m_environment, m_database);
+    RecordSourcePlan();
+}
+
+EvaPlan::~EvaPlan()
+{
+    m_valueCache.clear();
+    m_sourcePlans.clear();
+    m_runContext.reset();
+    m_environment.reset();
+}
+
+bool EvaPlan::Evaluate(LiveWorkUnit*)
+{
+    return false;
+}
+
+bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
+{
+    const bool evaluated = Evaluate(workUnit);
+    const std::int32_t kind = m_plan->GetTypeNumber();
+    if (std::find(std::begin(kSelfCommittingKinds), std::end(kSelfCommittingKinds), kind) ==
+        std::end(kSelfCommittingKinds)) {
+        for (const CPlanIORecord& output : m_plan->Outputs())
+            m_database->GetEntityStore().CommitEntity(output.key);
+    }
+    return evaluated;
+}
+
+bool EvaPlan::ValidateParameters()
+{
+    for (const auto& [id, definition] : m_plan->Definitions()) {
+        bool valid = false;
+        if (EvaluateBoolFunction(definition.GetValidateName(), valid) && valid)
+            continue;
+        CString value;
+        if (!GetParameterValueText(id, value))
+            value = MessageText(kMsgUnknownValue);
+        CLogFilePtr(kLogError, m_database)
+            .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(),
+                                      id, definition.defaultText.c_str(),
+                                      definition.validationText.c_str(), value.c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool EvaPlan::EvaluateParameter(std::uint32_t id, MList& result)
+{
+    std::set<CEntityKey> asked{m_planKey};
+    return EvaluateParameterAvoiding(id, result, asked);
+}
+
+bool EvaPlan::EvaluateParameterAvoiding(std::uint32_t id, MList& result,
+                                        std::set<CEntityKey>& asked)
+{
+    const auto parameterId = static_cast<std::int32_t>(id);
+    if (IsParameterDeclared(parameterId))
+        return CallParameterFunction(*m_runContext, CParameterFactory::Instance()->GetName(parameterId),
+                                     result);
+    for (SSourcePlan& source : m_sourcePlans) {
+        if (!asked.insert(source.key).second)
+            continue;
+        if (!source.evaluator)
+            source.evaluator = std::make_shared<EvaPlan>(*m_database, source.key, SInteractive{});
+        if (source.evaluator->EvaluateParameterAvoiding(id, result, asked))
+            return true;
+    }
+    return false;
+}
+
+bool EvaPlan::EvaluateBoolFunction(const CString& name, bool& value)
+{
+    BoolList result;
+    if (!m_runContext->CallFunction(name, &result, {}) || result.IsEmpty())
+        return false;
+    value = result.Elements().front();
+    return true;
+}
+
+bool EvaPlan::SetParameterExpression(std::int32_t id, const CString& text)
+{
+    ClearParameterCache();
+    const CParameterDefinition* definition = m_plan->FindParameter(id);
+    return definition && definition->ReplaceExpression(*m_environment, text);
+}
+
+bool EvaPlan::SetInputEntities(std::int32_t id, CEntityKey key)
+{
+    const CMacroSymbol* symbol = m_environment->Symbols().Find(MakeEntityVariableName(id));
+    if (!symbol || symbol->kind != MACRO_SYMBOL_GLOBAL)
+        return false;
+    EntityList* keys = AsEntityList(m_runContext->GetGlobalList(symbol->id));
+    if (!keys)
+        return false;
+    keys->Clear();
+    keys->Add(key);
+    ClearParameterCache();
+    return true;
+}
+
+void EvaPlan::ClearParameterCache()
+{
+    m_valueCache.clear();
+}
+
+bool EvaPlan::IsParameterDeclared(std::int32_t id) const
+{
+    return m_plan->FindParameter(id) != nullptr;
+}
+
+const CParameterDefinition& EvaPlan::FindDefinition(std::int32_t id) const
+{
+    return *m_plan->FindParameter(id);
+}
+
+void EvaPlan::RecordSourcePlan()
+{
+    const std::int32_t parameter = SourcePlanParameter(m_plan->GetTypeNumber());
+    if (parameter == 0)
+        return;
+    for (const CPlanIORecord& input : m_plan->Inputs()) {
+        if (input.parameterId != static_cast<std::uint32_t>(parameter))
+            continue;
+        if (input.key != kNoEntity)
+            AddSourcePlan(input.key);
+        return;
+    }
+}
+
+void EvaPlan::AddSourcePlan(CEntityKey key)
+{
+    m_sourcePlans.push_back({key, nullptr});
+}
+
+template <class TValue>
+bool EvaPlan::FindCached(std::int32_t id, TValue& value) const
+{
+    const auto found = m_valueCache.find(id);
+    if (found == m_valueCache.end())
+        return false;
+    const TValue* held = std::any_cast<TValue>(&found->second);
+    if (!held)
+        throw std::bad_cast();
+    value = *held;
+    return true;
+}
+
+template <class TValue>
+bool EvaPlan::Cache(std::int32_t id, const TValue& value)
+{
+    m_valueCache.emplace(id, value);
+    return true;
+}
+
+template <class TList, class TValue>
+bool EvaPlan::EvaluateScalar(std::int32_t id, TValue& value)
+{
+    TList list;
+    if (!EvaluateParameter(static_cast<std::uint32_t>(id), list) || list.IsEmpty())
+        return false;
+    value = list.Elements().front();
+    return true;
+}
+
+template <class TList, class TValue>
+bool EvaPlan::TryGetScalar(std::int32_t id, TValue& value)
+{
+    if (FindCached(id, value))
+        return true;
+    if (!EvaluateScalar<TList>(id, value))
+        return false;
+    return Cache(id, value);
+}
+
+template <class TList>
+bool EvaPlan::GetList(std::int32_t id, TList& list)
+{
+    if (FindCached(id, list))
+        return true;
+    if (!EvaluateParameter(static_cast<std::uint32_t>(id), list))
+        return false;
+    return Cache(id, list);
+}
+
+bool EvaPlan::FindCachedIntParameter(std::int32_t id, int& value) const { return FindCached(id, value); }
+bool EvaPlan::EvaluateIntParameter(std::int32_t id, int& value) { return EvaluateScalar<IntList>(id, value); }
+bool EvaPlan::CacheIntParameter(std::int32_t id, int value) { return Cache(id, value); }
+bool EvaPlan::TryGetIntParameter(std::int32_t id, int& value) { return TryGetScalar<IntList>(id, value); }
+
+int EvaPlan::GetIntParameter(std::int32_t id)
+{
+    int value = 0;
+    TryGetIntParameter(id, value);
+    return value;
+}
+
+bool EvaPlan::FindCachedRealParameter(std::int32_t id, double& value) const { return FindCached(id, value); }
+bool EvaPlan::EvaluateRealParameter(std::int32_t id, double& value) { return EvaluateScalar<RealList>(id, value); }
+bool EvaPlan::CacheRealParameter(std::int32_t id, double value) { return Cache(id, value); }
+bool EvaPlan::TryGetRealParameter(std::int32_t id, double& value) { return TryGetScalar<RealList>(id, value); }
+
+double EvaPlan::GetRealParameter(std::int32_t id)
+{
+    double value = 0.0;
+    TryGetRealParameter(id, value);
+    return value;
+}
+
+double EvaPlan::GetAngleParameter(std::int32_t id)
+{
+    return GetRealParameter(id) * DegreesToRadians();
+}
+
+bool EvaPlan::FindCachedBoolParameter(std::int32_t id, bool& value) const { return FindCached(id, value); }
+bool EvaPlan::EvaluateBoolParameter(std::int32_t id, bool& value) { return EvaluateScalar<BoolList>(id, value); }
+bool EvaPlan::CacheBoolParameter(std::int32_t id, bool value) { return Cache(id, value); }
+bool EvaPlan::TryGetBoolParameter(std::int32_t id, bool& value) { return TryGetScalar<BoolList>(id, value); }
+
+bool EvaPlan::GetBoolParameter(std::int32_t id)
+{
+    bool value = false;
+    TryGetBoolParameter(id, value);
+    return value;
+}
+
+bool EvaPlan::FindCachedStringParameter(std::int32_t id, CString& value) const { return FindCached(id, value); }
+bool EvaPlan::EvaluateStringParameter(std::int32_t id, CString& value) { return EvaluateScalar<StringList>(id, value); }
+bool EvaPlan::CacheStringParameter(std::int32_t id, const CString& value) { return Cache(id, value); }
+bool EvaPlan::TryGetStringParameter(std::int32_t id, CString& value) { return TryGetScalar<StringList>(id, value); }
+
+CString EvaPlan::GetStringParameter(std::int32_t id)
+{
+    CString value;
+    TryGetStringParameter(id, value);
+    return value;
+}
+
+bool EvaPlan::FindCachedEntityKey(std::int32_t id, CEntityKey& value) const { return FindCached(id, value); }
+bool EvaPlan::EvaluateEntityKey(std::int32_t id, CEntityKey& value) { return EvaluateScalar<EntityList>(id, value); }
+bool EvaPlan::CacheEntityKey(std::int32_t id, CEntityKey value) { return Cache(id, value); }
+bool EvaPlan::TryGetEntityKeyParameter(std::int32_t id, CEntityKey& value) { return TryGetScalar<EntityList>(id, value); }
+
+bool EvaPlan::FindCachedRealListParameter(std::int32_t id, RealList& list) const { return FindCached(id, list); }
+bool EvaPlan::CacheRealListParameter(std::int32_t id, const RealList& list) { return Cache(id, list); }
+bool EvaPlan::GetRealListParameter(std::int32_t id, RealList& list) { return GetList(id, list); }
+bool EvaPlan::FindCachedIntListParameter(std::int32_t id, IntList& list) const { return FindCached(id, list); }
+bool EvaPlan::CacheIntListParameter(std::int32_t id, const IntList& list) { return Cache(id, list); }
+bool EvaPlan::GetIntListParameter(std::int32_t id, IntList& list) { return GetList(id, list); }
+bool EvaPlan::FindCachedStringListParameter(std::int32_t id, StringList& list) const { return FindCached(id, list); }
+bool EvaPlan::SetStringListParameter(std::int32_t id, const StringList& list) { return Cache(id, list); }
+bool EvaPlan::GetStringListParameter(std::int32_t id, StringList& list) { return GetList(id, list); }
+bool EvaPlan::FindCachedBoolListParameter(std::int32_t id, BoolList& list) const { return FindCached(id, list); }
+bool EvaPlan::CacheBoolListParameter(std::int32_t id, const BoolList& list) { return Cache(id, list); }
+bool EvaPlan::GetBoolListParameter(std::int32_t id, BoolList& list) { return GetList(id, list); }
+bool EvaPlan::FindCachedPointListParameter(std::int32_t id, PointList& list) const { return FindCached(id, list); }
+bool EvaPlan::CachePointListParameter(std::int32_t id, const PointList& list) { return Cache(id, list); }
+bool EvaPlan::GetPointListParameter(std::int32_t id, PointList& list) { return GetList(id, list); }
+
+bool EvaPlan::GetParameterValueText(std::int32_t id, CString& text)
+{
+    const CParameterDefinition* definition = m_plan->FindParameter(id);
+    if (!definition)
+        return false;
+    const bool single = (definition->typeFlags & MACRO_FLAG_SINGLET) != 0;
+    switch (definition->baseType) {
+    case MACRO_TYPE_BOOL: {
+        if (!single) {
+            BoolList list;
+            return GetBoolListParameter(id, list) && (text = ListText(list), true);
+        }
+        bool value = false;
+        return TryGetBoolParameter(id, value) && (text = BoolToText(value), true);
+    }
+    case MACRO_TYPE_INT: {
+        if (!single) {
+            IntList list;
+            return GetIntListParameter(id, list) && (text = ListText(list), true);
+        }
+        int value = 0;
+        return TryGetIntParameter(id, value) && (text = FormatInt(value), true);
+    }
+    case MACRO_TYPE_REAL: {
+        if (!single) {
+            RealList list;
+            if (!GetRealListParameter(id, list))
+                return false;
+            text = "[r: ";
+            for (std::size_t i = 0; i < list.Elements().size(); ++i) {
+                if (i > 0)
+                    text += ", ";
+                text += RealValueText(list.Elements()[i], definition->unitKind);
+            }
+            text += "]";
+            return true;
+        }
+        double value = 0.0;
+        return TryGetRealParameter(id, value) &&
+               (text = RealValueText(value, definition->unitKind), true);
+    }
+    case MACRO_TYPE_ENTITY: {
+        CEntityKey key = kNoEntity;
+        if (TryGetEntityKeyParameter(id, key) && key != kNoEntity) {
+            CEntityAttributesHolderR attributes;
+            attributes.OpenByKey(m_database, key, true);
+            text = attributes->GetDisplayName();
+        } else {
+            text = MessageText(kMsgNullEntity);
+        }
+        return true;
+    }
+    case MACRO_TYPE_STRING: {
+        if (!single) {
+            StringList list;
+            return GetStringListParameter(id, list) && (text = ListText(list), true);
+        }
+        CString value;
+        return TryGetStringParameter(id, value) && (text = value, true);
+    }
+    case MACRO_TYPE_POINT: {
+        PointList list;
+        return GetPointListParameter(id, list) && (text = ListText(list), true);
+    }
+    default:
+        return false;
+    }
 }
 
 bool EvaPlan::FindCachedIntParameter(std::int32_t parameterId, std::int32_t& value) const

@@ -1,28 +1,163 @@
 #pragma once
+#include <any>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
+#include "Core/ValueList.h"
+#include "Database/EntityHolders.h"
 #include "Database/EntityKey.h"
 #include "Platform/CString.h"
 
 class CEntityDatabase;
+class CMacroEnvironment;
+class CMacroRuntimeContext;
+class CParameterDefinition;
+class IMacroMessageSink;
+class LiveWorkUnit;
 
-// The evaluator of one plan, through which its parameters are read.
-// Placeholder: parameters cannot be evaluated yet; every text parameter reads empty.
+// The evaluator of one plan: it holds the plan for reading while it lives,
+// compiles the plan's parameter program into an environment of its own and
+// reads parameters by id, typed and cached, falling back on the plans its
+// plan works on (source plans) for ids its plan does not declare. Plan kinds
+// derive from it and compute their outputs in Evaluate. One thread at a time
+// uses an evaluator; it has no lock.
 class EvaPlan
 {
 public:
-    EvaPlan(CEntityDatabase& database, CEntityKey planKey);
+    struct SInteractive
+    {
+    };
 
-    CString GetStringParameter(std::int32_t parameterId) const;
-    // The value cache of integer parameters: false when the id has no value.
-    bool FindCachedIntParameter(std::int32_t parameterId, std::int32_t& value) const;
-    // False when the parameter yields no integer; nothing can be evaluated yet.
-    bool EvaluateIntParameter(std::int32_t parameterId, std::int32_t& value);
-    void CacheIntParameter(std::int32_t parameterId, std::int32_t value);
+    // The form the evaluator factory makes for a run.
+    EvaPlan(CEntityDatabase& database, CEntityKey planKey);
+    // The form dialogs, built-ins and the queue make to read parameters.
+    EvaPlan(CEntityDatabase& database, CEntityKey planKey, SInteractive);
+    static std::unique_ptr<EvaPlan> EvaPlanInteractive(CEntityDatabase& database,
+                                                       CEntityKey planKey);
+    virtual ~EvaPlan();
+    EvaPlan(const EvaPlan&) = delete;
+    EvaPlan& operator=(const EvaPlan&) = delete;
+
+    // Computes the plan's outputs; the base computes nothing and answers false.
+    virtual bool Evaluate(LiveWorkUnit* workUnit);
+    // Evaluate, then commits the output entities whatever it answered (except
+    // for the kinds that commit their own).
+    bool EvaluateAndCommit(LiveWorkUnit* workUnit);
+    // Each declared parameter's validation function in id order; logs message
+    // 6883 for the first that fails and evaluates no further.
+    bool ValidateParameters();
+
+    // The one road from an id to its value: the plan's function of the
+    // parameter, else the source plans depth-first. The list's class chooses
+    // the conversion. False for an id nobody declares or a function that is
+    // missing or stopped; a macro error passes through.
+    bool EvaluateParameter(std::uint32_t id, MList& result);
+    // A bool function of the program by name; false, value untouched, when it
+    // is missing or yields nothing.
+    bool EvaluateBoolFunction(const CString& name, bool& value);
+    // Empties the cache, then recompiles the parameter's value function from
+    // the text in this evaluator only; the plan keeps its own text.
+    bool SetParameterExpression(std::int32_t id, const CString& text);
+    // Makes the global of an entity parameter hold exactly the key.
+    bool SetInputEntities(std::int32_t id, CEntityKey key);
+    void ClearParameterCache();
+
+    bool IsParameterDeclared(std::int32_t id) const;
+    const CParameterDefinition& FindDefinition(std::int32_t id) const;  // a declared id only
+    CPlanBase& GetPlan() const { return *m_plan; }
+    CEntityDatabase* GetDatabase() const { return m_database; }
+    CEntityKey GetPlanKey() const { return m_planKey; }
+    CMacroEnvironment& Environment() const { return *m_environment; }
+    CMacroRuntimeContext& RunContext() const { return *m_runContext; }
+
+    void RecordSourcePlan();
+    void AddSourcePlan(CEntityKey key);
+
+    // Find: the cached value; false when absent; std::bad_cast when the id
+    // holds another type. Evaluate: through EvaluateParameter; a scalar needs
+    // at least one element. Cache: keeps the first value stored for an id.
+    bool FindCachedIntParameter(std::int32_t id, int& value) const;
+    bool EvaluateIntParameter(std::int32_t id, int& value);
+    bool CacheIntParameter(std::int32_t id, int value);
+    bool TryGetIntParameter(std::int32_t id, int& value);
+    int GetIntParameter(std::int32_t id);
+
+    bool FindCachedRealParameter(std::int32_t id, double& value) const;
+    bool EvaluateRealParameter(std::int32_t id, double& value);
+    bool CacheRealParameter(std::int32_t id, double value);
+    bool TryGetRealParameter(std::int32_t id, double& value);
+    double GetRealParameter(std::int32_t id);
+    double GetAngleParameter(std::int32_t id);  // the degrees read, in radians
+
+    bool FindCachedBoolParameter(std::int32_t id, bool& value) const;
+    bool EvaluateBoolParameter(std::int32_t id, bool& value);
+    bool CacheBoolParameter(std::int32_t id, bool value);
+    bool TryGetBoolParameter(std::int32_t id, bool& value);
+    bool GetBoolParameter(std::int32_t id);
+
+    bool FindCachedStringParameter(std::int32_t id, CString& value) const;
+    bool EvaluateStringParameter(std::int32_t id, CString& value);
+    bool CacheStringParameter(std::int32_t id, const CString& value);
+    bool TryGetStringParameter(std::int32_t id, CString& value);
+    CString GetStringParameter(std::int32_t id);
+
+    bool FindCachedEntityKey(std::int32_t id, CEntityKey& value) const;
+    bool EvaluateEntityKey(std::int32_t id, CEntityKey& value);
+    bool CacheEntityKey(std::int32_t id, CEntityKey value);
+    bool TryGetEntityKeyParameter(std::int32_t id, CEntityKey& value);
+
+    bool FindCachedRealListParameter(std::int32_t id, RealList& list) const;
+    bool CacheRealListParameter(std::int32_t id, const RealList& list);
+    bool GetRealListParameter(std::int32_t id, RealList& list);
+    bool FindCachedIntListParameter(std::int32_t id, IntList& list) const;
+    bool CacheIntListParameter(std::int32_t id, const IntList& list);
+    bool GetIntListParameter(std::int32_t id, IntList& list);
+    bool FindCachedStringListParameter(std::int32_t id, StringList& list) const;
+    bool SetStringListParameter(std::int32_t id, const StringList& list);
+    bool GetStringListParameter(std::int32_t id, StringList& list);
+    bool FindCachedBoolListParameter(std::int32_t id, BoolList& list) const;
+    bool CacheBoolListParameter(std::int32_t id, const BoolList& list);
+    bool GetBoolListParameter(std::int32_t id, BoolList& list);
+    bool FindCachedPointListParameter(std::int32_t id, PointList& list) const;
+    bool CachePointListParameter(std::int32_t id, const PointList& list);
+    bool GetPointListParameter(std::int32_t id, PointList& list);
+
+    // The text of the parameter's current value (reading it fills the cache);
+    // false when it has none, and for types without a text.
+    bool GetParameterValueText(std::int32_t id, CString& text);
 
 private:
-    CEntityDatabase& m_database;
+    struct SSourcePlan
+    {
+        CEntityKey key;
+        std::shared_ptr<EvaPlan> evaluator;  // made on the first request it serves
+    };
+
+    EvaPlan(CEntityDatabase& database, CEntityKey planKey, bool interactive);
+    // The search with the plans already asked, so that source plans that
+    // name each other end the search instead of recursing without end.
+    bool EvaluateParameterAvoiding(std::uint32_t id, MList& result, std::set<CEntityKey>& asked);
+    template <class TValue>
+    bool FindCached(std::int32_t id, TValue& value) const;
+    template <class TValue>
+    bool Cache(std::int32_t id, const TValue& value);
+    template <class TList, class TValue>
+    bool EvaluateScalar(std::int32_t id, TValue& value);
+    template <class TList, class TValue>
+    bool TryGetScalar(std::int32_t id, TValue& value);
+    template <class TList>
+    bool GetList(std::int32_t id, TList& list);
+
+    CEntityDatabase* m_database;
     CEntityKey m_planKey;
-    std::map<std::int32_t, std::int32_t> m_intCache;
+    CEntityHolderR<CPlanBase> m_holder;
+    CPlanBase* m_plan;
+    std::unique_ptr<IMacroMessageSink> m_compileSink;
+    std::unique_ptr<CMacroEnvironment> m_environment;
+    std::unique_ptr<CMacroRuntimeContext> m_runContext;
+    std::vector<SSourcePlan> m_sourcePlans;  // in the order added
+    std::map<std::int32_t, std::any> m_valueCache;
 };

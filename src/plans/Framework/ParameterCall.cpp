@@ -1,13 +1,13 @@
 #include "plans/Framework/ParameterCall.h"
 
+#include "plans/Framework/ParameterFactory.h"
+
 CString MakeParameterCall(std::int32_t parameterId)
 {
-    switch (parameterId) {
-    case 6832:
-        return "MachiningPasses()";
-    case 7445:
-        return "ToolpathNumber()";
-    default:
-        return "()";
-    }
+    return CParameterFactory::Instance()->GetName(parameterId) + "()";
+}
+
+CString MakeEntityVariableName(std::int32_t parameterId)
+{
+    return "ek" + CParameterFactory::Instance()->GetName(parameterId);
 }

@@ -4,5 +4,7 @@
 #include "Platform/CString.h"
 
 // The macro call of a plan parameter: its registered name followed by "()".
-// Placeholder: the parameter factory is not built yet; only the names of 6832 and 7445 are known.
 CString MakeParameterCall(std::int32_t parameterId);
+// The global that holds the key bound to an entity parameter: "ek" followed
+// by the registered name.
+CString MakeEntityVariableName(std::int32_t parameterId);

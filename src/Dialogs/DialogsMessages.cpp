@@ -1,0 +1,17 @@
+#include "Dialogs/DialogsMessages.h"
+
+#include <iterator>
+
+#include "Core/MessageTable.h"
+
+namespace {
+const SMessageText kDialogsMessages[] = {
+    {kMsgUserVariableReference, "sv(%d)"},
+    {kMsgUserVariablesUnresolved,
+     "Unable to evaluate the user variables.\nCheck the dependencies of variables on each other."},
+    {kMsgUserVariableNotExpression,
+     "User variable %d does not hold a single expression; it was not put into %s."},
+};
+
+const CMessageRegistration kRegistration(kDialogsMessages, std::size(kDialogsMessages));
+}  // namespace

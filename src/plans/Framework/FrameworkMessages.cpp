@@ -1,0 +1,25 @@
+#include "plans/Framework/FrameworkMessages.h"
+
+#include <iterator>
+
+#include "Core/MessageTable.h"
+
+namespace {
+const SMessageText kFrameworkMessages[] = {
+    {kMsgUnknownValue, "unknown."},
+    {kMsgNullEntity, "<null>"},
+    {kMsgParameterValidationFailed,
+     "Validation of parameter %s (%d) failed. Function is %s. Validation function is %s. "
+     "Current evaluation is %s"},
+    {kMsgBuiltinOutsideEngine,
+     "Plan parameters may not call %s: it writes files, starts programs, changes settings, "
+     "runs text as code or shows dialogs."},
+    {kMsgParameterNotCompiled,
+     "The functions of parameter %s (%d) could not be compiled; its expression is %s"},
+    {kMsgSavedTextDropped,
+     "The saved expression of parameter %s (%d) is not a single expression and was not "
+     "used: %s"},
+};
+
+const CMessageRegistration kRegistration(kFrameworkMessages, std::size(kFrameworkMessages));
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "Core/Exceptions.h"
+#include "Platform/CString.h"
+
+struct SystemFunctionEntry;
+
+// Raised by a built-in that a plan parameter may not call.
+class CRefusedBuiltinException : public CPlanAbortException
+{
+public:
+    explicit CRefusedBuiltinException(std::string name);
+    bool GetErrorMessage(char* buffer, std::size_t capacity,
+                         unsigned* helpContext = nullptr) const override;
+
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+// The built-in table for plan parameter programs: every built-in of the
+// library, except that those which write or delete files, start programs,
+// change settings or folders, run text as code or show dialogs raise
+// CRefusedBuiltinException instead. Parameter texts arrive from archives,
+// settings profiles and macros, so what they may reach stays inside the
+// engine. A last row adds "DDV_Fail", through which validators report: it
+// writes the message as an error line of the run's database. Built on first
+// use; constant afterwards.
+const SystemFunctionEntry* ParameterProgramBuiltins();
+std::size_t ParameterProgramBuiltinCount();
+// Whether the named built-in is refused to parameter programs.
+bool IsRefusedToParameters(const CString& name);
