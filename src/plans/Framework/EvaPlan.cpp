@@ -494,22 +494,3 @@ bool EvaPlan::GetParameterValueText(std::int32_t id, CString& text)
         return false;
     }
 }
-
-bool EvaPlan::FindCachedIntParameter(std::int32_t parameterId, std::int32_t& value) const
-{
-    const auto found = m_intCache.find(parameterId);
-    if (found == m_intCache.end())
-        return false;
-    value = found->second;
-    return true;
-}
-
-bool EvaPlan::EvaluateIntParameter(std::int32_t, std::int32_t&)
-{
-    return false;
-}
-
-void EvaPlan::CacheIntParameter(std::int32_t parameterId, std::int32_t value)
-{
-    m_intCache[parameterId] = value;
-}
