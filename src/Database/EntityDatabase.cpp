@@ -11,6 +11,8 @@
 #include "Database/DatabaseMessages.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityPageFile.h"
+#include "Host/RegistryKeys.h"
+#include "Host/RegistrySettings.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/EntityCollection.h"
@@ -76,6 +78,7 @@ CEntityDatabase::CEntityDatabase(const SPagingEnvironment& paging)
         m_defaultColors.emplace(kTypeColorDefinition, EntityList());
         m_defaultColors.emplace(kTypeSystemColorDefinition, EntityList());
         MakeSystemColors();
+        LoadStartupPlanDefaults();
     } catch (...) {
         Shutdown();
         throw;
@@ -99,6 +102,17 @@ void CEntityDatabase::MakeSystemColors()
     }
     while (!held.empty())  // the last made first
         held.pop_back();
+}
+
+void CEntityDatabase::LoadStartupPlanDefaults()
+{
+    const CString profile =
+        CRegistrySettings::Instance().ReadString(RegistryKeys().planDefaults, "DefaultPlanDefaults");
+    {
+        std::lock_guard guard(m_projectMutex);
+        m_projectSettings.defaultsProfileName = profile;
+    }
+    LoadPlanDefaultsProfile(profile, true);
 }
 
 void CEntityDatabase::Shutdown()

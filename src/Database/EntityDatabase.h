@@ -16,6 +16,7 @@
 #include "Database/ProjectSettings.h"
 #include "IGES/InputFileProperties.h"
 #include "Platform/Event.h"
+#include "Platform/SettingsStore.h"
 #include "Templates/DtbObjectPtr.h"
 
 class CPlanExecutioner;
@@ -43,15 +44,14 @@ private:
 // default colours, singleton plans). Every entity is created through it. Any
 // thread of the session may call it; the maps it keeps have leaf locks of
 // their own, never held together with another lock.
-// Placeholder: the plan-defaults profiles are missing, so construction loads
-// no profile.
 class CEntityDatabase
 {
 public:
     static constexpr std::int32_t kSystemColorCount = 5;
 
     // Builds the paging file, the store with its two lazy threads, the plan
-    // queue with one worker and the five system colours.
+    // queue with one worker and the five system colours, then loads the plan
+    // defaults profile the settings name.
     CEntityDatabase();
     explicit CEntityDatabase(const SPagingEnvironment& paging);
     ~CEntityDatabase();  // Shutdown
@@ -91,6 +91,17 @@ public:
     // Replaces the plan-defaults map; the host may read it meanwhile.
     void SetPlanDefaults(std::map<std::int32_t, CEntityKey> planDefaults);
     std::optional<CEntityKey> FindPlanDefaults(std::int32_t typeNumber);
+    // Replaces the plan-defaults map by one new plan per plan type of the
+    // named profile, keeping the Project Settings plan's entry. False, with
+    // nothing changed, for an empty name or (without force) the current
+    // profile in any letter case; false, with the current name emptied, when
+    // neither hive has the profile. Creation errors (5707, 5718, 5726) leave
+    // the entries made so far and the current name as it was.
+    bool LoadPlanDefaultsProfile(const CString& profileName, bool force);
+    // The defaults plan of the type that one key of the profile names; a key
+    // of no plan type, or without string values, makes none.
+    void LoadPlanDefaultsOfType(ESettingsHive hive, const CString& profilePath,
+                                const CString& subkeyName);
     // A new plan collection of every queued plan in queue order; the null key
     // when the queue is empty.
     CEntityKey CreateQueuedPlanCollection();
@@ -143,6 +154,8 @@ public:
 
 private:
     void MakeSystemColors();
+    // The profile that "DefaultPlanDefaults" names, forced.
+    void LoadStartupPlanDefaults();
     EntityList MakeDefaultColors(std::int32_t typeNumber);
 
     CDatabaseErrorLog m_errorLog;  // first: the sink posts to it until the end

@@ -288,6 +288,37 @@ std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_
     return std::nullopt;
 }
 
+std::optional<SSettingsKey> ReadSettingsKey(ESettingsHive hive, std::string_view keyPath)
+{
+    const Hive loaded = LoadHive(hive);
+    const CString path = NormalKeyPath(keyPath);
+    bool found = false;
+    SSettingsKey result;
+    for (const SKey& key : loaded) {
+        if (SameText(key.path, path)) {
+            found = true;
+            for (const SEntry& entry : key.entries)
+                result.values.emplace_back(entry.name, entry.value);
+            continue;
+        }
+        const bool below = key.path.size() > path.size() &&
+                           (path.empty() || key.path[path.size()] == '\\') &&
+                           SameText(std::string_view(key.path).substr(0, path.size()), path);
+        if (!below)
+            continue;
+        found = true;
+        const std::size_t start = path.empty() ? 0 : path.size() + 1;
+        const CString child = key.path.substr(start, key.path.find('\\', start) - start);
+        const bool known = std::any_of(result.subkeys.begin(), result.subkeys.end(),
+                                       [&](const CString& name) { return SameText(name, child); });
+        if (!known)
+            result.subkeys.push_back(child);
+    }
+    if (!found)
+        return std::nullopt;
+    return result;
+}
+
 bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::string_view name,
                         const SSettingsValue& value)
 {

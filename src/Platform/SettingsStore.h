@@ -43,6 +43,18 @@ struct SSettingsValue
 
 CString SettingsFilePath(ESettingsHive hive);
 
+// What one key holds: its values and the names of its direct subkeys, both in
+// file order (a subkey named by several sections once, as first met).
+struct SSettingsKey
+{
+    std::vector<std::pair<CString, SSettingsValue>> values;
+    std::vector<CString> subkeys;
+};
+
+// The key, or none when neither it nor any key below it is in the file: a
+// key exists as soon as some key below it does, as in the registry.
+std::optional<SSettingsKey> ReadSettingsKey(ESettingsHive hive, std::string_view keyPath);
+
 // The value, or none when the file, the key or the value is missing.
 std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_view keyPath,
                                                 std::string_view name);
