@@ -83,6 +83,13 @@ public:
     // A new plan collection of every queued plan in queue order; the null key
     // when the queue is empty.
     CEntityKey CreateQueuedPlanCollection();
+    // The group of the plan kind behind a key (0 for no plan kind); plans that
+    // work on the output of one source plan take their source's group, and a
+    // surface tessellation of a stock model counts as a stock model.
+    // Defined with the plan framework.
+    std::int32_t ResolvePlanGroup(CEntityKey key);
+    // The type number behind a key, following the same source plans.
+    std::int32_t ResolvePlanKind(CEntityKey key);
     // Runs a ready queued plan at once on a thread "Worker_S". False for the
     // null key and a plan not queued; true without a thread for one that is
     // queued but not ready.

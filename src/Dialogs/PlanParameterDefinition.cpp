@@ -9,7 +9,7 @@
 #include "Database/EntityArchive.h"
 #include "Dialogs/DialogsMessages.h"
 #include "Macro/MacroEnvironment.h"
-#include "Macro/MacroSource.h"
+#include "Macro/MacroExpressionCheck.h"
 #include "plans/Framework/ParameterFactory.h"
 
 namespace {
@@ -22,12 +22,6 @@ constexpr int kMaxSubstitutionPasses = 10;
 // exponentially over the passes; past this it counts as unresolvable.
 constexpr std::size_t kMaxSubstitutedLength = 1 << 16;  // bytes
 
-class CDiscardingSink : public IMacroMessageSink
-{
-public:
-    void MacroMessage(const CString&) override {}
-};
-
 bool IsAsciiAlnum(char ch)
 {
     return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -39,37 +33,6 @@ bool StandsAlone(const CString& text, std::size_t at, std::size_t length)
         return false;
     const std::size_t after = at + length;
     return after >= text.size() || !IsAsciiAlnum(text[after]);
-}
-
-bool IsStatementToken(int token)
-{
-    switch (static_cast<EMacroToken>(token)) {
-    case EMacroToken::Error:
-    case EMacroToken::If:
-    case EMacroToken::Else:
-    case EMacroToken::While:
-    case EMacroToken::Do:
-    case EMacroToken::For:
-    case EMacroToken::Return:
-        return true;
-    default:
-        return token == ';' || token == '{' || token == '}';
-    }
-}
-
-bool IsListOpener(int token)
-{
-    switch (static_cast<EMacroToken>(token)) {
-    case EMacroToken::BoolListOpen:
-    case EMacroToken::IntListOpen:
-    case EMacroToken::RealListOpen:
-    case EMacroToken::EntityListOpen:
-    case EMacroToken::StringListOpen:
-    case EMacroToken::PointListOpen:
-        return true;
-    default:
-        return token == '[';
-    }
 }
 
 enum class ESubstitution { Unchanged, Replaced, Failed };
@@ -156,13 +119,13 @@ bool CParameterDefinition::CompileDeclaration(CMacroEnvironment& environment) co
 bool CParameterDefinition::CompileFunctions(CMacroEnvironment& environment) const
 {
     const CString expression = PrepareExpression(environment, defaultText);
-    if (!IsSingleMacroExpression(expression) ||
+    if (!IsOneMacroExpression(expression) ||
         !environment.CompileString(MakeValueFunction(expression), GetName()))
         return false;
-    if (!IsSingleMacroExpression(validationText) ||
+    if (!IsOneMacroExpression(validationText) ||
         !environment.CompileString(MakeValidateFunction(), GetValidateName()))
         return false;
-    return IsSingleMacroExpression(enabledText) &&
+    return IsOneMacroExpression(enabledText) &&
            environment.CompileString(MakeEnabledFunction(), GetEnabledName());
 }
 
@@ -170,7 +133,7 @@ bool CParameterDefinition::ReplaceExpression(CMacroEnvironment& environment,
                                              const CString& expression) const
 {
     const CString prepared = PrepareExpression(environment, expression);
-    if (!IsSingleMacroExpression(prepared))
+    if (!IsOneMacroExpression(prepared))
         return false;
     environment.RemoveFunction(GetName());
     return CompileDeclaration(environment) &&
@@ -221,36 +184,6 @@ void CParameterDefinition::Read(EntityArchive& archive, CParameterDefinition& de
     definition.flag = 0;
 }
 
-bool IsSingleMacroExpression(const CString& text)
-{
-    // A scratch environment without built-ins: the lexer enters every name
-    // it scans as a symbol, which must not reach the environment compiled into.
-    CDiscardingSink sink;
-    CMacroEnvironment scratch(nullptr, &sink, nullptr, 0);
-    CMacroLanguageStringLexer lexer(scratch);
-    lexer.SetText(text.c_str());
-    lexer.SetSourceName(scratch.InternSourceName(CString()));
-    lexer.Reset();
-    int parentheses = 0;
-    int brackets = 0;
-    bool anyToken = false;
-    for (int token = lexer.Scan(); token != static_cast<int>(EMacroToken::End);
-         token = lexer.Scan()) {
-        if (IsStatementToken(token))
-            return false;
-        anyToken = true;
-        if (token == '(')
-            ++parentheses;
-        else if (token == ')' && --parentheses < 0)
-            return false;
-        else if (IsListOpener(token))
-            ++brackets;
-        else if (token == ']' && --brackets < 0)
-            return false;
-    }
-    return anyToken && parentheses == 0 && brackets == 0;
-}
-
 void SubstituteUserVariables(CMacroEnvironment& environment, CString& text)
 {
     const auto& variables = environment.UserVariables();
@@ -264,7 +197,7 @@ void SubstituteUserVariables(CMacroEnvironment& environment, CString& text)
             if (text.empty() || reference.empty() || value.empty() ||
                 text.size() < reference.size())
                 continue;
-            if (!IsSingleMacroExpression(value)) {
+            if (!IsOneMacroExpression(value)) {
                 const std::size_t at = text.find(reference);
                 if (at != CString::npos && StandsAlone(text, at, reference.size()))
                     LogError(environment, MessageText(kMsgUserVariableNotExpression,

@@ -72,11 +72,6 @@ public:
 
 using CPlanParameterDefinition = CParameterDefinition;
 
-// Whether the text is exactly one macro expression: not empty, brackets
-// balanced, and no statement, block or declaration end that would let it
-// close the function it is pasted into and add code of its own.
-bool IsSingleMacroExpression(const CString& text);
-
 // Replaces every whole-word reference "sv(n)" to a user variable of the
 // environment by the variable's value, in parentheses, pass after pass while
 // a pass replaces something. References that do not settle in ten passes

@@ -8,6 +8,7 @@
 #include "Database/EntityArchive.h"
 #include "Dialogs/PlanParameterDefinition.h"
 #include "Macro/MacroEnvironment.h"
+#include "Macro/MacroExpressionCheck.h"
 #include "Macro/RuntimeContext.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
@@ -77,7 +78,7 @@ TEST(CParameterDefinition, MacroSourceTexts)
     EXPECT_EQ(unnamed.GetValidateName(), "_Validate");
 }
 
-TEST(IsSingleMacroExpression, AcceptsOneExpressionOnly)
+TEST(IsOneMacroExpression, AcceptsOneExpressionOnly)
 {
     struct Case { const char* text; bool single; };
     const Case cases[] = {
@@ -102,7 +103,7 @@ TEST(IsSingleMacroExpression, AcceptsOneExpressionOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(IsSingleMacroExpression(c.text), c.single);
+        EXPECT_EQ(IsOneMacroExpression(c.text), c.single);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "Core/NumberText.h"
 #include "Macro/Builtins/BuiltinMessages.h"
 #include "Macro/MacroEnvironment.h"
-#include "Macro/MacroSource.h"
+#include "Macro/MacroExpressionCheck.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 
@@ -44,50 +44,6 @@ CString InsertNumbered(int messageId, std::initializer_list<std::string_view> in
 CString ValidationValueText(double value)
 {
     return FormatReal(value, 15, false, DecimalPoint, true, false);
-}
-
-// Whether code scans as one expression: no token that ends a statement or a
-// block, and brackets that close in order. Spliced into "return <code>;", any
-// such text could end the temporary function and define others beside it.
-// The scan binds names in a scope of its own, which is thrown away.
-bool IsOneExpression(CMacroEnvironment& environment, const CString& code)
-{
-    CMacroLanguageStringLexer lexer(environment);
-    lexer.SetSourceName(environment.InternSourceName(""));
-    lexer.SetText(code.c_str());
-    lexer.Reset();
-    lexer.PushScope();
-    int depth = 0;
-    bool accepted = true;
-    for (int token = lexer.Scan(); accepted && token != static_cast<int>(EMacroToken::End);
-         token = lexer.Scan()) {
-        switch (token) {
-        case '(':
-        case '[':
-        case static_cast<int>(EMacroToken::BoolListOpen):
-        case static_cast<int>(EMacroToken::IntListOpen):
-        case static_cast<int>(EMacroToken::RealListOpen):
-        case static_cast<int>(EMacroToken::EntityListOpen):
-        case static_cast<int>(EMacroToken::StringListOpen):
-        case static_cast<int>(EMacroToken::PointListOpen):
-            ++depth;
-            break;
-        case ')':
-        case ']':
-            accepted = --depth >= 0;
-            break;
-        case ';':
-        case '{':
-        case '}':
-        case static_cast<int>(EMacroToken::Error):
-            accepted = false;
-            break;
-        default:
-            break;
-        }
-    }
-    lexer.ClearScopes();
-    return accepted && depth == 0;
 }
 
 // Removes the temporary function on every way out of ExecuteCode.
@@ -173,7 +129,7 @@ void CMacroRuntimeContext::ReportValidationFailureInts(int messageId, std::int32
 bool CMacroRuntimeContext::ExecuteCode(MList* result, const CString& code,
                                        const CString& typeWord)
 {
-    if (!IsOneExpression(m_environment, code)) {
+    if (!IsOneMacroExpression(code)) {
         m_environment.Error(MessageText(kMsgCodeNotOneExpression, code.c_str()));
         return false;
     }

@@ -35,11 +35,6 @@ constexpr std::int32_t kParamToolpathIn = 6966;
 constexpr int kValueDecimalsMillimetres = 4;
 constexpr int kValueDecimalsInches = 6;
 
-// Both forms log the failure: the library shows no dialogs, so a validator's
-// message becomes an error line of the plan.
-const char* const kDdvFailSource =
-    "void DDV_Fail(const string& strError) { int msgError = 3; LogFile(msgError, strError); }";
-
 class CDiscardingSink : public IMacroMessageSink
 {
 public:
@@ -172,7 +167,6 @@ EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey, bool)
 {
     // Placeholder: the database keeps no project settings yet, so the
     // environment starts without user variables.
-    m_environment->CompileString(kDdvFailSource, "DDV_Fail");
     m_runContext = m_plan->BuildParameterProgram(*m_environment, m_database);
     RecordSourcePlan();
 }

@@ -1,13 +1,14 @@
 #include "plans/Framework/ParameterBuiltins.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <iterator>
 #include <string_view>
 #include <utility>
 
+#include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Macro/RuntimeContext.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "plans/Framework/FrameworkMessages.h"
 
@@ -24,24 +25,10 @@ constexpr std::string_view kRefusedNames[] = {
     "ppWriteCLD5000Block", "ppOutputToolpath",
 };
 
-// The function name of a declaration: the identifier before its "(".
-std::string DeclaredName(const char* declaration)
-{
-    const std::string_view text(declaration);
-    const std::size_t open = text.find('(');
-    if (open == std::string_view::npos)
-        return {};
-    std::size_t begin = open;
-    while (begin > 0 && (std::isalnum(static_cast<unsigned char>(text[begin - 1])) ||
-                         text[begin - 1] == '_'))
-        --begin;
-    return std::string(text.substr(begin, open - begin));
-}
-
 template <std::size_t Row>
 void RefuseRow(CMacroRuntimeContext&, MList*)
 {
-    throw CRefusedBuiltinException(DeclaredName(SystemFunctionTable()[Row].declaration));
+    throw CRefusedBuiltinException(SystemFunctionName(SystemFunctionTable()[Row].declaration));
 }
 
 template <std::size_t... Rows>
@@ -52,18 +39,30 @@ constexpr std::array<SystemFunctionHandler, sizeof...(Rows)> MakeRefusers(std::i
 
 constexpr auto kRefusers = MakeRefusers(std::make_index_sequence<kSystemFunctionCount>());
 
+// Validators report through "DDV_Fail". The library shows no dialogs, so in
+// every evaluator the message becomes an error line of the plan's database.
+void FailValidation(CMacroRuntimeContext& context, MList*)
+{
+    CLogFilePtr(kLogError, context.Database()).AppendString(context.GetStringArgument(0));
+}
+
+constexpr std::size_t kParameterBuiltinCount = kSystemFunctionCount + 1;
+
 struct SParameterBuiltins
 {
     SParameterBuiltins()
     {
+        rows[kSystemFunctionCount] = {"void DDV_Fail(const string& strError);", FailValidation,
+                                      nullptr};
+        const SystemFunctionEntry* table = SystemFunctionTable();
         for (std::size_t row = 0; row < kSystemFunctionCount; ++row) {
-            rows[row] = SystemFunctionTable()[row];
-            if (IsRefusedToParameters(DeclaredName(rows[row].declaration)))
+            rows[row] = table[row];
+            if (IsRefusedToParameters(SystemFunctionName(rows[row].declaration)))
                 rows[row].handler = kRefusers[row];
         }
     }
 
-    SystemFunctionEntry rows[kSystemFunctionCount];
+    SystemFunctionEntry rows[kParameterBuiltinCount];
 };
 }  // namespace
 
@@ -90,7 +89,7 @@ const SystemFunctionEntry* ParameterProgramBuiltins()
 
 std::size_t ParameterProgramBuiltinCount()
 {
-    return kSystemFunctionCount;
+    return kParameterBuiltinCount;
 }
 
 bool IsRefusedToParameters(const CString& name)

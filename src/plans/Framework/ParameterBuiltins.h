@@ -26,7 +26,9 @@ private:
 // change settings or folders, run text as code or show dialogs raise
 // CRefusedBuiltinException instead. Parameter texts arrive from archives,
 // settings profiles and macros, so what they may reach stays inside the
-// engine. Built on first use; constant afterwards.
+// engine. A last row adds "DDV_Fail", through which validators report: it
+// writes the message as an error line of the run's database. Built on first
+// use; constant afterwards.
 const SystemFunctionEntry* ParameterProgramBuiltins();
 std::size_t ParameterProgramBuiltinCount();
 // Whether the named built-in is refused to parameter programs.

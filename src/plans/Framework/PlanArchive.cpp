@@ -8,6 +8,7 @@
 #include "Core/Messages.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityArchive.h"
+#include "Macro/MacroExpressionCheck.h"
 #include "plans/Framework/FrameworkMessages.h"
 
 namespace {
@@ -44,7 +45,7 @@ void LogDroppedText(EntityArchive& archive, const CParameterDefinition& definiti
 bool AcceptSavedText(EntityArchive& archive, const CParameterDefinition& definition,
                      const CString& text)
 {
-    if (IsSingleMacroExpression(text))
+    if (IsOneMacroExpression(text))
         return true;
     LogDroppedText(archive, definition, text);
     return false;

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <typeinfo>
+
+#include "Core/MathConstants.h"
+#include "Macro/MacroEnvironment.h"
+#include "Macro/RuntimeContext.h"
+#include "PlanTestSupport.h"
+#include "Support/FailureText.h"
+#include "plans/Framework/EvaPlan.h"
+
+namespace {
+const char* const kFarplaneFailure = "error: Please enter a number greater than 100\n";
+}  // namespace
+
+TEST(EvaPlan, ReadsDefaultsAndEvaluatorExpressions)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeToolTestPlan);
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 6.0);
+    EXPECT_EQ(evaluator.GetStringParameter(kParamCaption), "Test");
+    EXPECT_EQ(evaluator.GetStringParameter(kParamDefaultEntityLabel), "Test 1");
+    EXPECT_EQ(evaluator.GetIntParameter(kParamPlanInstance), 0);
+
+    ASSERT_TRUE(evaluator.SetParameterExpression(kToolCutterDiameter, "2 * 3.5"));
+    EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 7.0);
+    EXPECT_THROW(evaluator.GetIntParameter(kToolCutterDiameter), std::bad_cast);
+
+    EvaPlan fresh(fixture.database, key);
+    EXPECT_EQ(fresh.GetRealParameter(kToolCutterDiameter), 6.0) << "the plan keeps its text";
+    EXPECT_TRUE(fixture.ErrorLines().empty());
+}
+
+TEST(EvaPlan, ValidationLogsTheFirstFailingParameterOnly)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeToolTestPlan);
+    {
+        EvaPlan evaluator(fixture.database, key);
+        EXPECT_FALSE(evaluator.ValidateParameters());
+        EXPECT_EQ(fixture.ErrorLines(),
+                  (std::vector<std::string>{
+                      kFarplaneFailure,
+                      "error: Validation of parameter BitmapFarplane (7276) failed. Function is 1. "
+                      "Validation function is DDV_MinRealEx(BitmapFarplane(), 100). Current "
+                      "evaluation is 1\n"}));
+    }
+    fixture.Edit(key, [](CPlanBase& plan) { plan.FindParameter(kToolCutterDiameter)->defaultText = "-1"; });
+    const std::size_t before = fixture.ErrorLines().size();
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_FALSE(evaluator.ValidateParameters());
+    const auto lines = fixture.ErrorLines();
+    ASSERT_EQ(lines.size(), before + 2) << "the far plane after it is not validated";
+    EXPECT_EQ(lines[before], "error: Please enter a number greater than 0\n");
+    EXPECT_EQ(lines[before + 1],
+              "error: Validation of parameter ToolCutterDiameter (7275) failed. Function is -1. "
+              "Validation function is DDV_MinDistanceEx(ToolCutterDiameter(), 0). Current "
+              "evaluation is -1\n");
+}
+
+TEST(EvaPlan, PlanWhoseParametersAllPassValidates)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeToolTestPlan);
+    fixture.Edit(key, [](CPlanBase& plan) { plan.FindParameter(kBitmapFarplane)->defaultText = "200"; });
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_TRUE(evaluator.ValidateParameters());
+    EXPECT_TRUE(fixture.ErrorLines().empty());
+}
+
+TEST(EvaPlan, ParameterThatDoesNotCompileFailsValidationAlone)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+    fixture.Edit(key, [](CPlanBase& plan) {
+        plan.DeclareDistanceParameter(kToolThickness, 0, "%1 > 0", "true", "");
+        plan.FindParameter(kToolThickness)->defaultText = "1 +";
+        plan.DeclareDistanceParameter(kToolCutterDiameter, 6, "true", "true", "");
+    });
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 6.0)
+        << "a later parameter keeps its functions";
+    EXPECT_FALSE(evaluator.ValidateParameters());
+    EXPECT_EQ(fixture.ErrorLines(),
+              (std::vector<std::string>{
+                  "error: The functions of parameter ToolThickness (6851) could not be compiled; "
+                  "its expression is 1 +\n",
+                  "error: Validation of parameter ToolThickness (6851) failed. Function is 1 +. "
+                  "Validation function is ToolThickness() > 0. Current evaluation is unknown.\n"}));
+}
+
+TEST(EvaPlan, CacheKeepsTheFirstValueOfEachId)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeToolTestPlan);
+    fixture.Edit(key, [](CPlanBase& plan) {
+        plan.DeclareParameter(kMetaIndices, {0, MACRO_TYPE_INT}, kUnitPlain, "[i: ]", "true", "true", "", 0);
+        plan.DeclareAngleParameter(kToolThickness, 90, "true", "true", "");
+    });
+    EvaPlan evaluator(fixture.database, key);
+
+    EXPECT_NEAR(evaluator.GetAngleParameter(kToolThickness), TwoPi / 4, 1e-15);
+    EXPECT_EQ(evaluator.GetRealParameter(kToolThickness), 90.0) << "cached in degrees";
+
+    int single = 5;
+    EXPECT_FALSE(evaluator.TryGetIntParameter(kMetaIndices, single));
+    EXPECT_EQ(single, 5);
+    IntList list;
+    list.Add(3);
+    EXPECT_TRUE(evaluator.GetIntListParameter(kMetaIndices, list));
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_THROW(evaluator.TryGetIntParameter(kMetaIndices, single), std::bad_cast)
+        << "the empty list is cached";
+
+    EXPECT_TRUE(evaluator.CacheRealParameter(kBitmapFarplane, 42));
+    EXPECT_TRUE(evaluator.CacheRealParameter(kBitmapFarplane, 43));
+    EXPECT_EQ(evaluator.GetRealParameter(kBitmapFarplane), 42.0);
+    EXPECT_THROW(evaluator.GetBoolParameter(kBitmapFarplane), std::bad_cast);
+
+    EXPECT_FALSE(evaluator.SetParameterExpression(6781, "1"));
+    EXPECT_EQ(evaluator.GetRealParameter(kBitmapFarplane), 1.0) << "the cache was emptied";
+    EXPECT_EQ(evaluator.GetRealParameter(8000), 0.0) << "an undeclared id reads zero";
+    double value = -1;
+    EXPECT_FALSE(evaluator.FindCachedRealParameter(8000, value));
+}
+
+TEST(EvaPlan, IntegerParameterReadAsRealIsConverted)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeToolTestPlan);
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_EQ(evaluator.GetIntParameter(kParamPlanInstance), 0);
+    EXPECT_THROW(evaluator.GetRealParameter(kParamPlanInstance), std::bad_cast);
+    EvaPlan fresh(fixture.database, key);
+    EXPECT_EQ(fresh.GetRealParameter(kParamPlanInstance), 0.0);
+    double value = -1;
+    EXPECT_TRUE(fresh.FindCachedRealParameter(kParamPlanInstance, value));
+}
+
+TEST(EvaPlan, InputGlobalsHoldTheBoundKeys)
+{
+    SPlanFixture fixture;
+    const CEntityKey passes = fixture.Create(kTypeBareTestPlan);
+    const CEntityKey key = fixture.Create(kTypeToolTestPlan);
+    fixture.Edit(key, [&](CPlanBase& plan) { plan.Inputs()[0].key = passes; });
+    EvaPlan evaluator(fixture.database, key);
+    CEntityKey read = kNoEntity;
+    ASSERT_TRUE(evaluator.TryGetEntityKeyParameter(kMachiningPassesIn, read));
+    EXPECT_EQ(read, passes);
+
+    EXPECT_FALSE(evaluator.SetInputEntities(kToolCutterDiameter, passes));
+    EXPECT_TRUE(evaluator.FindCachedEntityKey(kMachiningPassesIn, read)) << "cache kept";
+    ASSERT_TRUE(evaluator.SetInputEntities(kMachiningPassesIn, key));
+    EXPECT_FALSE(evaluator.FindCachedEntityKey(kMachiningPassesIn, read));
+    EXPECT_TRUE(evaluator.TryGetEntityKeyParameter(kMachiningPassesIn, read));
+    EXPECT_EQ(read, key);
+    CString text;
+    ASSERT_TRUE(evaluator.SetInputEntities(kMachiningPassesIn, kNoEntity));
+    EXPECT_TRUE(evaluator.GetParameterValueText(kMachiningPassesIn, text));
+    EXPECT_EQ(text, "<null>");
+}
+
+TEST(EvaPlan, ValueTextsByType)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+    fixture.Edit(key, [](CPlanBase& plan) {
+        plan.DeclareDistanceParameter(kToolCutterDiameter, 6.123456789, "true", "true", "");
+        plan.DeclareParameter(kMetaIndices, {0, MACRO_TYPE_REAL}, kUnitDistance, "[r: 1.5, 2]", "true", "true", "", 0);
+        plan.DeclareParameter(kToolThickness, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain, "1 < 2", "true", "true", "", 0);
+        plan.DeclareAngleParameter(kBitmapFarplane, 45, "true", "true", "");
+    });
+    EvaPlan evaluator(fixture.database, key);
+    struct Case { std::int32_t id; const char* text; };
+    const Case cases[] = {
+        {kToolCutterDiameter, "6.1235"},
+        {kMetaIndices, "[r: 1.5, 2]"},
+        {kToolThickness, "true"},
+        {kBitmapFarplane, "45"},
+        {kParamPlanInstance, "0"},
+        {kParamStrategy, "Test"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CString text;
+        ASSERT_TRUE(evaluator.GetParameterValueText(c.id, text));
+        EXPECT_EQ(text, c.text);
+    }
+    CString text;
+    EXPECT_FALSE(evaluator.GetParameterValueText(8000, text));
+}
+
+TEST(EvaPlan, SourcePlansAnswerUndeclaredIdsThroughTwoLevels)
+{
+    SPlanFixture fixture;
+    const CEntityKey tool = fixture.Create(kTypeToolTestPlan);
+    const CEntityKey select = fixture.Create(5212);
+    const CEntityKey meta = fixture.Create(5158);
+    fixture.Edit(select, [&](CPlanBase& plan) { plan.DeclareInput(kSourcePlan, kInputDependent, tool, true, ""); });
+    fixture.Edit(meta, [&](CPlanBase& plan) { plan.DeclareInput(kSourcePlan, kInputDependent, select, true, ""); });
+
+    EvaPlan evaluator(fixture.database, meta);
+    EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 6.0);
+    EXPECT_FALSE(evaluator.IsParameterDeclared(kToolCutterDiameter));
+    RealList list;
+    EXPECT_FALSE(evaluator.EvaluateParameter(8000, list));
+
+    EvaPlan plain(fixture.database, tool);
+    EXPECT_FALSE(plain.EvaluateParameter(8000, list)) << "no source plans";
+}
+
+TEST(EvaPlan, SourcePlansThatNameEachOtherEndTheSearch)
+{
+    SPlanFixture fixture;
+    const CEntityKey first = fixture.Create(5212);
+    const CEntityKey second = fixture.Create(5212);
+    fixture.Edit(first, [&](CPlanBase& plan) { plan.DeclareInput(kSourcePlan, kInputDependent, second, true, ""); });
+    fixture.Edit(second, [&](CPlanBase& plan) { plan.DeclareInput(kSourcePlan, kInputDependent, first, true, ""); });
+    EvaPlan evaluator(fixture.database, first);
+    RealList list;
+    EXPECT_FALSE(evaluator.EvaluateParameter(kToolCutterDiameter, list));
+}
+
+TEST(EvaPlan, ParameterProgramsRefuseBuiltinsThatReachOutside)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+    fixture.Edit(key, [](CPlanBase& plan) {
+        plan.DeclareParameter(kToolThickness, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain,
+                              "DeleteFile(\"/tmp/kavrel-never\")", "true", "true", "", 0);
+        plan.DeclareParameter(kMetaIndices, {MACRO_FLAG_SINGLET, MACRO_TYPE_REAL}, kUnitPlain,
+                              "ExecuteR(\"1\")", "true", "true", "", 0);
+    });
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_EQ(FailureText([&] { evaluator.GetBoolParameter(kToolThickness); }),
+              "Plan parameters may not call DeleteFile: it writes files, starts programs, changes "
+              "settings, runs text as code or shows dialogs.");
+    EXPECT_EQ(FailureText([&] { evaluator.GetRealParameter(kMetaIndices); }),
+              "Plan parameters may not call ExecuteR: it writes files, starts programs, changes "
+              "settings, runs text as code or shows dialogs.");
+}
+
+TEST(EvaPlan, NullKeyMakesNoEvaluator)
+{
+    SPlanFixture fixture;
+    EXPECT_EQ(FailureText([&] { EvaPlan evaluator(fixture.database, kNoEntity); }),
+              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+              "line 64.]");
+}
+
+TEST(EvaPlan, OutputsAreCommittedWhateverEvaluateAnswers)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+    const CEntityKey output = fixture.Create(kTypeBareTestPlan);
+    fixture.Edit(key, [&](CPlanBase& plan) { plan.BindOutput(kMachiningPasses, output, false, ""); });
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_FALSE(evaluator.EvaluateAndCommit(nullptr));
+    EXPECT_TRUE(fixture.database.GetEntityStore().IsCommitted(output));
+}
