@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "BuiltinTestSupport.h"
@@ -27,6 +30,27 @@ TEST(SystemFunctionTable, EveryDeclaredBuiltinHasAHandler)
         dynamic_cast<const CMacroSystemFunction*>(environment.FindFunctionByName("sqrt"));
     ASSERT_NE(sqrt, nullptr);
     EXPECT_EQ(sqrt->Handler(), table[4].handler);
+}
+
+TEST(SystemFunctionTable, EveryBindingNamesADeclaredBuiltin)
+{
+    EXPECT_EQ(UndeclaredSystemFunctionBindings(), std::vector<CString>{});
+    const SystemFunctionEntry* table = SystemFunctionTable();
+    // Rows whose families have handlers, and one that is still a stand-in.
+    const char* bound[] = {"abs", "acos", "SplitString", "StripTrailingSlash", "MakePoint",
+                           "CrossProd", "Assert", "LogFile", "ExecuteSL", "print", "SetSinglet",
+                           "Map3to5TiltToExternalTilt", "LinkStrategyIsRetractType"};
+    for (std::size_t row = 0; row < kSystemFunctionCount; ++row) {
+        const CString name = SystemFunctionName(table[row].declaration);
+        SCOPED_TRACE(name);
+        const bool expectBound = std::find(std::begin(bound), std::end(bound), name) != std::end(bound);
+        if (expectBound) {
+            EXPECT_FALSE(IsPendingSystemFunction(table[row].handler));
+        }
+        if (name == "GetCurrentDate") {
+            EXPECT_TRUE(IsPendingSystemFunction(table[row].handler));
+        }
+    }
 }
 
 TEST(SystemFunctionTable, NamesComeFromTheDeclaration)

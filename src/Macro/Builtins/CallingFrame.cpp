@@ -134,9 +134,13 @@ bool CMacroRuntimeContext::ExecuteCode(MList* result, const CString& code,
         return false;
     }
     // The first free name: a nested use must not replace or remove the
-    // function its caller is still running, nor a function of the macro's own.
+    // function its caller is still running, nor a name of the macro's own.
+    auto taken = [this](const CString& name) {
+        const CMacroSymbol* symbol = m_environment.Symbols().Find(name);
+        return symbol && symbol->kind != MACRO_SYMBOL_UNDEFINED;
+    };
     CString name = kTemporaryFunction;
-    for (int level = 1; m_environment.FindFunctionByName(name); ++level)
+    for (int level = 1; taken(name); ++level)
         name = kTemporaryFunction + std::to_string(level);
     const CTemporaryFunction temporary(m_environment, name);
     if (!m_environment.CompileString(typeWord + " " + name + "() { return " + code + "; }", ""))
