@@ -69,7 +69,7 @@ CEntityDatabase::CEntityDatabase(const SPagingEnvironment& paging)
         m_planQueue = std::make_unique<CPlanScheduler>(this);
         for (int worker = 1; worker <= kQueueWorkers; ++worker) {
             auto executioner = std::make_unique<CMultiPlanExecutioner>(&m_stopEvent, m_planQueue.get(), this);
-            executioner->StartThread("Worker_" + std::to_string(worker));
+            executioner->Start("Worker_" + std::to_string(worker));
             m_executioners.push_back(std::move(executioner));
         }
         m_defaultColors.emplace(kTypeColorDefinition, EntityList());
@@ -110,7 +110,7 @@ void CEntityDatabase::Shutdown()
     if (m_store)
         m_store->StopLazyThreads();
     if (m_planQueue) {
-        m_planQueue->CancelAll(true);
+        m_planQueue->CancelUnfinished(true);
         m_planQueue->WorkEvent().SetEvent();
     }
     {
@@ -291,11 +291,8 @@ std::optional<CEntityKey> CEntityDatabase::FindPlanDefaults(std::int32_t typeNum
 CEntityKey CEntityDatabase::CreateQueuedPlanCollection()
 {
     EntityList plans;
-    {
-        CSpinLockGuard lock(m_planQueue->Lock());
-        for (const SQueuedPlan& plan : m_planQueue->Entries())
-            plans.Add(plan.planKey);
-    }
+    for (const CEntityKey plan : m_planQueue->QueuedPlanKeys())
+        plans.Add(plan);
     if (plans.IsEmpty())
         return kNoEntity;
     CEntityKey key = kNoEntity;
@@ -311,26 +308,17 @@ bool CEntityDatabase::StartSingleExecutioner(CEntityKey planKey)
 {
     if (planKey == kNoEntity)
         return false;
-    std::optional<SQueuedPlan> ready;
-    {
-        CSpinLockGuard lock(m_planQueue->Lock());
-        std::vector<SQueuedPlan>& entries = m_planQueue->Entries();
-        const auto found = std::ranges::find(entries, planKey, &SQueuedPlan::planKey);
-        if (found == entries.end())
-            return false;
-        if (found->entry->state == kPlanReady) {
-            found->entry->state = kPlanRunning;  // no worker takes it now
-            ready = *found;
-        }
-    }
+    bool found = false;
+    std::shared_ptr<CPlanQueueEntry> ready = m_planQueue->TakeForSingleExecutioner(planKey, found);
     if (ready) {
-        auto executioner = std::make_unique<CSinglePlanExecutioner>(this, m_planQueue.get(), *ready,
+        auto executioner = std::make_unique<CSinglePlanExecutioner>(this, m_planQueue.get(), ready,
                                                                     &m_stopEvent);
         std::lock_guard guard(m_executionersMutex);
-        executioner->StartThread("Worker_S");
+        if (!executioner->Start("Worker_S"))
+            executioner->FailUnstarted();
         m_executioners.push_back(std::move(executioner));
     }
-    return true;
+    return found;
 }
 
 void CEntityDatabase::ReleaseEntity(CEntityKey key)

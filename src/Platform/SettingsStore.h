@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Platform/CString.h"
 
@@ -47,6 +49,17 @@ std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_
 // Creates the key when missing. False when the file cannot be written.
 bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::string_view name,
                         const SSettingsValue& value);
+// Whether the key exists: it has a section of its own (values or none) or a
+// key below it has.
+bool SettingsKeyExists(ESettingsHive hive, std::string_view keyPath);
+// Adds an empty section for the key unless it exists. False when the file
+// cannot be written.
+bool CreateSettingsKey(ESettingsHive hive, std::string_view keyPath);
+// The names of the keys one level below the key, each once, in file order.
+std::vector<CString> ListSettingsSubkeys(ESettingsHive hive, std::string_view keyPath);
+// The key's values in file order; empty when the key is missing.
+std::vector<std::pair<CString, SSettingsValue>> ListSettingsValues(ESettingsHive hive,
+                                                                   std::string_view keyPath);
 // Removes the key and every key below it. False when the file cannot be
 // written; a missing key is no failure.
 bool DeleteSettingsTree(ESettingsHive hive, std::string_view keyPath);

@@ -9,6 +9,7 @@
 #include "Support/TestEntities.h"
 #include "Tessellation/ColorDefinition.h"
 #include "plans/Framework/PlanScheduler.h"
+#include "Support/TestPlanKinds.h"
 
 TEST(CEntityDatabase, ConstructionMakesTheFiveNamedSystemColours)
 {
@@ -92,27 +93,30 @@ TEST(CEntityDatabase, SingletonOfAnUncreatableTypeRaises)
 
 TEST(CEntityDatabase, ShutdownWhileAPlanRunsJoinsEveryThread)
 {
-    std::atomic<bool> started{false};
+    const auto gate = std::make_shared<CStepGate>(1);
     {
         CEntityDatabase database;
+        // The first plan runs until it is cancelled; the second waits for it.
+        const CEntityKey running = MakeSteppingPlan(database, {"running", {}, 2, EStepEnd::complete, gate});
+        const CEntityKey waiting = MakeSteppingPlan(database, {"waiting", {running}});
         CPlanScheduler& queue = database.GetPlanScheduler();
-        queue.SetRunDriver([&](CEntityKey, CPlanQueueEntry& entry) {
-            started = true;
-            started.notify_all();
-            // A stub plan that runs until it is cancelled.
-            while (entry.state != kPlanCancelled)
-                entry.WaitWhileSuspended();
-        });
-        queue.Submit(100, kPlanBlocked);
-        queue.Submit(101, kPlanReady);
-        EXPECT_TRUE(database.StartSingleExecutioner(100)) << "queued but blocked";
+        queue.SubmitPlan(running);
+        queue.SubmitPlan(waiting);
+        gate->WaitUntilReached(1);
+        EXPECT_TRUE(database.StartSingleExecutioner(waiting)) << "queued but blocked";
         EXPECT_FALSE(database.StartSingleExecutioner(999));
         EXPECT_FALSE(database.StartSingleExecutioner(kNoEntity));
-        started.wait(false);
         const CEntityKey collection = database.CreateQueuedPlanCollection();
         EXPECT_NE(collection, kNoEntity);
+        // Shutdown cancels the running plan; its next step ends it.
+        std::thread release([&] {
+            EventuallyTrue([&] { return queue.GetEntryStates()[0].state == kPlanCancelled; });
+            gate->Allow(1);
+        });
+        database.Shutdown();
+        release.join();
     }
-    EXPECT_TRUE(started);
+    EXPECT_EQ(gate->Evaluations(), 1);
 }
 
 TEST(CEntityDatabase, ErrorLinesReachTheErrorLog)
