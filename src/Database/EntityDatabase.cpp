@@ -264,6 +264,11 @@ CEntityKey CEntityDatabase::GetSingletonEntity(std::int32_t typeNumber)
 {
     if (const std::optional<CEntityKey> defaults = FindPlanDefaults(typeNumber))
         return *defaults;
+    return GetDefaultPlan(typeNumber);
+}
+
+CEntityKey CEntityDatabase::GetDefaultPlan(std::int32_t typeNumber)
+{
     CEntityKey& entry = m_onDemand[typeNumber];
     if (entry != kNoEntity)
         return entry;
@@ -279,6 +284,25 @@ void CEntityDatabase::SetPlanDefaults(std::map<std::int32_t, CEntityKey> planDef
 {
     CSpinLockGuard lock(m_planDefaultsLock);
     m_planDefaults.swap(planDefaults);
+}
+
+void CEntityDatabase::SetSavedDefaultPlan(std::int32_t typeNumber, CEntityKey key)
+{
+    CSpinLockGuard lock(m_planDefaultsLock);
+    m_planDefaults.insert_or_assign(typeNumber, key);
+}
+
+std::uint32_t CEntityDatabase::GetPlanCount(std::int32_t typeNumber) const
+{
+    std::lock_guard lock(m_projectMutex);
+    const auto found = m_projectSettings.planCounts.find(typeNumber);
+    return found == m_projectSettings.planCounts.end() ? 0 : found->second;
+}
+
+void CEntityDatabase::RaisePlanCount(std::int32_t typeNumber)
+{
+    std::lock_guard lock(m_projectMutex);
+    ++m_projectSettings.planCounts[typeNumber];
 }
 
 std::optional<CEntityKey> CEntityDatabase::FindPlanDefaults(std::int32_t typeNumber)

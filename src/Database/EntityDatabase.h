@@ -77,6 +77,16 @@ public:
     // The plan carrying the profile's defaults of the type, else one entity of
     // the type made on first request; raises 5707 when it cannot be made.
     CEntityKey GetSingletonEntity(std::int32_t typeNumber);
+    // The plan of the kind that holds its declared defaults, made, committed
+    // and entered in the table on first request; raises 5707 when it cannot
+    // be made. Host thread only.
+    CEntityKey GetDefaultPlan(std::int32_t typeNumber);
+    // Makes key the kind's saved default plan, replacing an earlier entry.
+    void SetSavedDefaultPlan(std::int32_t typeNumber, CEntityKey key);
+    // The plans of the kind made so far, in the project settings; the
+    // plan-building callers raise it after each new plan.
+    std::uint32_t GetPlanCount(std::int32_t typeNumber) const;
+    void RaisePlanCount(std::int32_t typeNumber);
     // Replaces the plan-defaults map; the host may read it meanwhile.
     void SetPlanDefaults(std::map<std::int32_t, CEntityKey> planDefaults);
     std::optional<CEntityKey> FindPlanDefaults(std::int32_t typeNumber);
