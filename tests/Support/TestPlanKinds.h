@@ -14,6 +14,7 @@
 #include "Core/ThreadHeap.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
+#include "Database/EntityHolders.h"
 #include "Database/EntityDatabase.h"
 #include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
@@ -88,7 +89,13 @@ private:
 class CSteppingPlan : public CPlanBase
 {
 public:
-    explicit CSteppingPlan(std::int32_t type = kTypeSteppingPlan) : CPlanBase(type) {}
+    // Texts of its own for the two parameters every kind takes from the
+    // string table, so that its program compiles without error lines.
+    explicit CSteppingPlan(std::int32_t type = kTypeSteppingPlan) : CPlanBase(type)
+    {
+        FindParameter(kParamStrategy)->defaultText = "\"Stepping\"";
+        FindParameter(kParamDefaultEntityLabel)->defaultText = "Strategy() + \" 1\"";
+    }
 
     void CollectInputKeys(MSet<CEntityKey>& keys) override
     {
@@ -206,6 +213,12 @@ inline CEntityKey MakeSteppingPlan(CEntityDatabase& database, const SSteppingPla
         plan->heapBytes = spec.heapBytes;
     } else if (!database.CreateEntity(static_cast<std::uint32_t>(spec.type), key)) {
         ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
+    } else {
+        // A program kind's string-table texts need not compile in a test.
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&database, key);
+        plan->FindParameter(kParamStrategy)->defaultText = "\"Stepping\"";
+        plan->FindParameter(kParamDefaultEntityLabel)->defaultText = "Strategy() + \" 1\"";
     }
     CEntityAttributesHolderW attributes;
     attributes.Acquire(&database, key, true);

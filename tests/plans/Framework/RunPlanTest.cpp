@@ -86,7 +86,8 @@ TEST(CEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
 {
     struct SCounted : EvaPlan
     {
-        SCounted(CEntityDatabase& database, int& alive) : EvaPlan(database, kNoEntity), m_alive(alive)
+        SCounted(CEntityDatabase& database, CEntityKey plan, int& alive)
+            : EvaPlan(database, plan), m_alive(alive)
         {
             ++m_alive;
         }
@@ -98,10 +99,13 @@ TEST(CEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
         using SCounted::SCounted;
     };
     CEntityDatabase database;
+    RegisterTestEntityTypes();
+    CEntityKey plan = kNoEntity;
+    ASSERT_TRUE(database.CreateEntity(kTypeTestPlan, plan));
     int alive = 0;
     {
         CEvaluatorHolder<SOther> other;
-        std::unique_ptr<EvaPlan> wrong = std::make_unique<SCounted>(database, alive);
+        std::unique_ptr<EvaPlan> wrong = std::make_unique<SCounted>(database, plan, alive);
         EXPECT_EQ(FailureText([&] { other.Reset(wrong); }),
                   "Entity wrong type in evaluator. [exception thrown from Evaluator\\EvaluatorHolder, line 267.]");
         EXPECT_NE(wrong, nullptr) << "a refused evaluator stays with the caller";
@@ -111,7 +115,7 @@ TEST(CEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
     EXPECT_EQ(alive, 0);
     {
         CEvaluatorHolder<EvaPlan> first;
-        std::unique_ptr<SCounted> made = std::make_unique<SCounted>(database, alive);
+        std::unique_ptr<SCounted> made = std::make_unique<SCounted>(database, plan, alive);
         first.Reset(made);
         EXPECT_EQ(made, nullptr);
         CEvaluatorHolder<EvaPlan> second = first;
