@@ -5,10 +5,10 @@
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 
-// The shared counted holder of one plan evaluator of class T (plan
-// evaluators are not geometry evaluators, so they have a holder of their own). Copies share the
-// evaluator; the last holder to go deletes it. The count is a plain integer:
-// a holder and its copies stay on one thread.
+// The shared counted holder of one plan evaluator of class T. Plan evaluators
+// are not geometry evaluators, so they have a holder of their own. Copies
+// share the evaluator; the last holder to go deletes it. The count is a plain
+// integer: a holder and its copies stay on one thread.
 template <class T>
 class CPlanEvaluatorHolder
 {
