@@ -29,8 +29,8 @@ const SFileTypeRow kFileTypes[] = {
     {kMsgFilterMarlstone, 19},     {kMsgFilterVeldra, 20},   {kMsgFilterStep, 21},
 };
 
-// The filter text of a set's entry: its string-table text, or its own text
-// when the top byte of the set's flags is set.
+}  // namespace
+
 CString EntryText(const CDocumentFilterSet& filters, const SDocumentFilter& entry)
 {
     if ((filters.flags >> 24) != 0)
@@ -38,7 +38,6 @@ CString EntryText(const CDocumentFilterSet& filters, const SDocumentFilter& entr
     const char* text = CMessageTable::Main().Find(entry.stringId);
     return text ? text : "";
 }
-}  // namespace
 
 SParsedDocFilter ParseDocFilter(std::string_view text)
 {

@@ -5,6 +5,7 @@
 #include "Platform/CString.h"
 
 struct CDocumentFilterSet;
+struct SDocumentFilter;
 
 // File kinds by extension, through the document filter texts of the string
 // table. A filter text has three parts separated by line feeds: the kind's
@@ -21,6 +22,9 @@ struct SParsedDocFilter
 };
 
 SParsedDocFilter ParseDocFilter(std::string_view text);
+// The filter text of a set's entry: its string-table text, or its own text
+// when the top byte of the set's flags is set.
+CString EntryText(const CDocumentFilterSet& filters, const SDocumentFilter& entry);
 // Pattern number index with its leading "*" dropped; empty beyond the last.
 CString GetFilterPattern(const SParsedDocFilter& filter, std::int32_t index);
 // Whether a pattern of the filter, "*" dropped, equals the extension (with

@@ -36,6 +36,8 @@ public:
 
     const CString& TargetPath() const { return m_targetPath; }
     const CString& TempPath() const { return m_temp.Path(); }
+    // For writers that fill in parts of the new content at given offsets.
+    int TempDescriptor() const { return m_temp.Descriptor(); }
     bool IsCommitted() const { return m_committed; }
 
 private:

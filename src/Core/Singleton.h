@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -17,9 +18,9 @@ class CSingleton : public CLockableObject
 public:
     static T* Instance()
     {
-        if (!s_classLock)
+        if (!s_classLock.load(std::memory_order_acquire))
             BuildGlobals();
-        std::lock_guard lock(s_classLock->CriticalSection());
+        std::lock_guard lock(s_classLock.load(std::memory_order_acquire)->CriticalSection());
         if (!s_instance)
             s_instance = new T();
         return s_instance;
@@ -31,16 +32,20 @@ public:
     // At load: the instance pointer's release is pushed first, then the class
     // lock is made and its release pushed, so unload deletes the lock before
     // the instance.
+    // Threads racing on a first use before the load sequence ran must agree
+    // on one class lock, or each would build its own instance.
     static void BuildGlobals()
     {
-        if (s_classLock)
+        static std::mutex buildLock;
+        std::lock_guard guard(buildLock);
+        if (s_classLock.load(std::memory_order_acquire))
             return;
         LibraryReleaseList().Push([] { delete std::exchange(s_instance, nullptr); });
-        s_classLock = new CLockableObject();
-        LibraryReleaseList().Push([] { delete std::exchange(s_classLock, nullptr); });
+        s_classLock.store(new CLockableObject(), std::memory_order_release);
+        LibraryReleaseList().Push([] { delete s_classLock.exchange(nullptr); });
     }
 
 private:
-    static inline CLockableObject* s_classLock = nullptr;
+    static inline std::atomic<CLockableObject*> s_classLock{nullptr};
     static inline T* s_instance = nullptr;
 };

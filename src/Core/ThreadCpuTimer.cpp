@@ -32,3 +32,13 @@ void ThreadCpuTimer::ReadTimes(std::uint64_t& kernel, std::uint64_t& user) const
     user = static_cast<std::uint64_t>(now.tv_sec) * 10'000'000u +
            static_cast<std::uint64_t>(now.tv_nsec) / 100u;
 }
+
+std::uint64_t ThreadCpuTimer::TotalNow() const
+{
+    if (m_stopped)
+        return m_total;
+    std::uint64_t kernel = m_kernelAtStart;
+    std::uint64_t user = m_userAtStart;
+    ReadTimes(kernel, user);
+    return m_total + (kernel - m_kernelAtStart) + (user - m_userAtStart);
+}

@@ -13,6 +13,9 @@ public:
     void Stop();
 
     std::uint64_t Total() const { return m_total; }  // kernel plus user time
+    // The total with, while timing, the time since the last start or stop.
+    std::uint64_t TotalNow() const;
+    bool HasThread() const { return m_hasThread; }
     bool IsStopped() const { return m_stopped; }
     std::uint32_t Stops() const { return m_stops; }
 

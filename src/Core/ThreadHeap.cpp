@@ -278,6 +278,11 @@ CThreadHeap* GetThreadHeap()
     return slot.heap;
 }
 
+CThreadHeap* FindThreadHeap()
+{
+    return ThreadHeapSlot.heap;
+}
+
 void DestroyThreadHeap()
 {
     delete std::exchange(ThreadHeapSlot.heap, nullptr);

@@ -72,6 +72,8 @@ private:
 
 // The calling thread's private heap, created on its first use.
 CThreadHeap* GetThreadHeap();
+// The same without creating one: null when the thread has none.
+CThreadHeap* FindThreadHeap();
 
 // Destroys the calling thread's private heap, if it has one: the destructor
 // with its report, then its storage, and the thread's slot is cleared. Every

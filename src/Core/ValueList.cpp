@@ -435,6 +435,16 @@ StringList StringList::FromAny(const std::any& value)
     return std::any_cast<const StringList&>(value);
 }
 
+BoolList BoolList::FromAny(const std::any& value)
+{
+    return std::any_cast<const BoolList&>(value);
+}
+
+PointList PointList::FromAny(const std::any& value)
+{
+    return std::any_cast<const PointList&>(value);
+}
+
 BoolList* AsBoolList(MList* list)
 {
     return dynamic_cast<BoolList*>(list);

@@ -116,6 +116,8 @@ class BoolList : public MSet<bool>
 {
 public:
     explicit BoolList(bool sorted = false) : MSet(kBoolType, sorted) {}
+    // As RealList::FromAny, for a BoolList.
+    static BoolList FromAny(const std::any& value);
 };
 
 class IntList : public MSet<int>
@@ -151,6 +153,8 @@ class PointList : public MSet<Cxyz<double>>
 {
 public:
     explicit PointList(bool sorted = false) : MSet(kPointType, sorted) {}
+    // As RealList::FromAny, for a PointList.
+    static PointList FromAny(const std::any& value);
 };
 
 // The list as that class, or null when its run-time class is another (a bare

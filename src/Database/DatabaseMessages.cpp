@@ -7,12 +7,15 @@
 namespace {
 const SMessageText kDatabaseMessages[] = {
     {kMsgUnknownEntityType, "Unknown entity type %d. Creating null entity."},
+    {kMsgOtherProductVersion,
+     "Database file is from TP Version %d.%d. All unrecognized entities will be ignored"},
     {kMsgDefaultColorFor, "Default color for %s"},
     {kMsgSelectionColor, "Selection Color"},
     {kMsgAxesBoundaryColor, "Axes/Boundary Color"},
     {kMsgBackgroundColor, "Background color"},
     {kMsgFrontFaceColor, "Front Face Color"},
     {kMsgBackFaceColor, "Back Face Color"},
+    {kMsgCompositeHoleShape, "Composite hole shape"},
     {kMsgNonVDAInput, "Attempt to input a non-VDA type as a VDA record"},
     {kMsgEntityHeldByCaller,
      "The entity is already held by this thread; waiting for it would never end."},
@@ -24,6 +27,15 @@ const SMessageText kDatabaseMessages[] = {
      "The paging file could not be written (%s); entities stay in memory from now on."},
     {kMsgPageFileEntitySkipped,
      "Entity %llu could not be written to the paging file (%s); it stays in memory."},
+    {kMsgArchiveModified,
+     "The archive file has been modified since it was created. Some or all of the archive has "
+     "not been read."},
+    {kMsgNotAnEntityArchive, "The file is not an entity archive file."},
+    {kMsgArchiveTooLarge,
+     "The archive file would reach 2 GB, more than its format can address. Nothing was saved."},
+    {kMsgArchiveEntitiesSkipped,
+     "%d entities of the archive file could not be read and have been left out."},
+    {kMsgArchiveTooOld, "The archive file was written by a version too old to be read."},
 };
 
 const CMessageRegistration kRegistration(kDatabaseMessages, std::size(kDatabaseMessages));

@@ -7,6 +7,7 @@
 #include "Core/TrivialOperations.h"
 #include "Database/DatabaseMessages.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
 
 CDtbHandler::~CDtbHandler()
 {
@@ -44,6 +45,11 @@ void CEntityBase::ConvertFrom(EntityArchive&, std::int32_t)
 std::int32_t CEntityBase::GetCount()
 {
     return 0;
+}
+
+std::int32_t CEntityBase::ResolvePlanType(CEntityKey key) const
+{
+    return GetDatabase()->GetEntityStore().GetEntityType(key);
 }
 
 CEntityTypeNumber::~CEntityTypeNumber() = default;

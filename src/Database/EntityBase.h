@@ -55,6 +55,11 @@ public:
     virtual void ConvertFrom(EntityArchive& archive, std::int32_t recordedType);
     virtual std::int32_t GetCount();
 
+    // The store's type number of key, except that a plan working on the output
+    // of one source plan reports that plan's resolved type.
+    // Placeholder: plans record no inputs yet, so every plan reports its own type.
+    std::int32_t ResolvePlanType(CEntityKey key) const;
+
     std::int32_t GetTypeNumber() const { return m_typeNumber; }
     CEntityKey GetKey() const { return m_key; }
     void SetKey(CEntityKey key) { m_key = key; }

@@ -11,6 +11,8 @@
 #include "Database/DatabaseMessages.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityPageFile.h"
+#include "Host/RegistryKeys.h"
+#include "Host/RegistrySettings.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/EntityCollection.h"
@@ -29,6 +31,7 @@ constexpr SSystemColor kSystemColors[CEntityDatabase::kSystemColorCount] = {
     {5, kMsgFrontFaceColor}, {6, kMsgBackFaceColor}};
 
 constexpr int kQueueWorkers = 1;
+constexpr std::uint32_t kTypeCompositeHoleShape = 5118;
 
 // A creation that must succeed.
 void CreateOrRaise(CEntityDatabase& database, std::uint32_t typeNumber, CEntityKey& key)
@@ -69,12 +72,13 @@ CEntityDatabase::CEntityDatabase(const SPagingEnvironment& paging)
         m_planQueue = std::make_unique<CPlanScheduler>(this);
         for (int worker = 1; worker <= kQueueWorkers; ++worker) {
             auto executioner = std::make_unique<CMultiPlanExecutioner>(&m_stopEvent, m_planQueue.get(), this);
-            executioner->StartThread("Worker_" + std::to_string(worker));
+            executioner->Start("Worker_" + std::to_string(worker));
             m_executioners.push_back(std::move(executioner));
         }
         m_defaultColors.emplace(kTypeColorDefinition, EntityList());
         m_defaultColors.emplace(kTypeSystemColorDefinition, EntityList());
         MakeSystemColors();
+        LoadStartupPlanDefaults();
     } catch (...) {
         Shutdown();
         throw;
@@ -100,6 +104,17 @@ void CEntityDatabase::MakeSystemColors()
         held.pop_back();
 }
 
+void CEntityDatabase::LoadStartupPlanDefaults()
+{
+    const CString profile =
+        CRegistrySettings::Instance().ReadString(RegistryKeys().planDefaults, "DefaultPlanDefaults");
+    {
+        std::lock_guard guard(m_projectMutex);
+        m_projectSettings.defaultsProfileName = profile;
+    }
+    LoadPlanDefaultsProfile(profile, true);
+}
+
 void CEntityDatabase::Shutdown()
 {
     if (m_shutDown)
@@ -110,7 +125,7 @@ void CEntityDatabase::Shutdown()
     if (m_store)
         m_store->StopLazyThreads();
     if (m_planQueue) {
-        m_planQueue->CancelAll(true);
+        m_planQueue->CancelUnfinished(true);
         m_planQueue->WorkEvent().SetEvent();
     }
     {
@@ -120,6 +135,14 @@ void CEntityDatabase::Shutdown()
             executioner->Join();
     }
     m_store.reset();
+    {
+        std::lock_guard guard(m_projectMutex);
+        m_inputFileProperties.clear();
+    }
+    {
+        std::lock_guard guard(m_holeShapeMutex);
+        m_holeShapes.clear();
+    }
     m_executioners.clear();
     m_defaultColors.clear();
     m_planQueue.reset();
@@ -128,6 +151,52 @@ void CEntityDatabase::Shutdown()
     m_planDefaults.clear();
     m_pageFile.reset();
     m_logSink.reset();
+}
+
+CEntityKey CEntityDatabase::FindCompositeHoleShape(const SHoleShapeDescriptor& shape)
+{
+    std::lock_guard guard(m_holeShapeMutex);
+    m_holeShapeScratch = shape;
+    if (const auto found = m_holeShapes.find(m_holeShapeScratch); found != m_holeShapes.end())
+        return found->second;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CEntityBase> holeShape(this, kTypeCompositeHoleShape, key);
+        NameEntity(*holeShape.Get(), MessageText(kMsgCompositeHoleShape));
+    }
+    m_store->CommitEntity(key);
+    m_holeShapes.emplace(m_holeShapeScratch, key);
+    return key;
+}
+
+void CEntityDatabase::AddCompositeHoleShape(const SHoleShapeDescriptor& shape, CEntityKey key)
+{
+    std::lock_guard guard(m_holeShapeMutex);
+    m_holeShapes.emplace(shape, key);
+}
+
+CProjectSettings CEntityDatabase::GetProjectSettings() const
+{
+    std::lock_guard guard(m_projectMutex);
+    return m_projectSettings;
+}
+
+void CEntityDatabase::SetProjectSettings(const CProjectSettings& settings)
+{
+    std::lock_guard guard(m_projectMutex);
+    m_projectSettings = settings;
+}
+
+void CEntityDatabase::AddInputFileProperties(CountedPtr<CInputFileProperties> properties)
+{
+    std::lock_guard guard(m_projectMutex);
+    m_inputFileProperties.push_back(std::move(properties));
+}
+
+std::vector<CountedPtr<CInputFileProperties>> CEntityDatabase::GetInputFileProperties() const
+{
+    std::lock_guard guard(m_projectMutex);
+    return m_inputFileProperties;
 }
 
 bool CEntityDatabase::CreateEntity(std::uint32_t typeNumber, CEntityKey& key)
@@ -236,6 +305,11 @@ CEntityKey CEntityDatabase::GetSingletonEntity(std::int32_t typeNumber)
 {
     if (const std::optional<CEntityKey> defaults = FindPlanDefaults(typeNumber))
         return *defaults;
+    return GetDefaultPlan(typeNumber);
+}
+
+CEntityKey CEntityDatabase::GetDefaultPlan(std::int32_t typeNumber)
+{
     CEntityKey& entry = m_onDemand[typeNumber];
     if (entry != kNoEntity)
         return entry;
@@ -253,6 +327,25 @@ void CEntityDatabase::SetPlanDefaults(std::map<std::int32_t, CEntityKey> planDef
     m_planDefaults.swap(planDefaults);
 }
 
+void CEntityDatabase::SetSavedDefaultPlan(std::int32_t typeNumber, CEntityKey key)
+{
+    CSpinLockGuard lock(m_planDefaultsLock);
+    m_planDefaults.insert_or_assign(typeNumber, key);
+}
+
+std::uint32_t CEntityDatabase::GetPlanCount(std::int32_t typeNumber) const
+{
+    std::lock_guard lock(m_projectMutex);
+    const auto found = m_projectSettings.planCounts.find(typeNumber);
+    return found == m_projectSettings.planCounts.end() ? 0 : found->second;
+}
+
+void CEntityDatabase::RaisePlanCount(std::int32_t typeNumber)
+{
+    std::lock_guard lock(m_projectMutex);
+    ++m_projectSettings.planCounts[typeNumber];
+}
+
 std::optional<CEntityKey> CEntityDatabase::FindPlanDefaults(std::int32_t typeNumber)
 {
     CSpinLockGuard lock(m_planDefaultsLock);
@@ -263,11 +356,8 @@ std::optional<CEntityKey> CEntityDatabase::FindPlanDefaults(std::int32_t typeNum
 CEntityKey CEntityDatabase::CreateQueuedPlanCollection()
 {
     EntityList plans;
-    {
-        CSpinLockGuard lock(m_planQueue->Lock());
-        for (const SQueuedPlan& plan : m_planQueue->Entries())
-            plans.Add(plan.planKey);
-    }
+    for (const CEntityKey plan : m_planQueue->QueuedPlanKeys())
+        plans.Add(plan);
     if (plans.IsEmpty())
         return kNoEntity;
     CEntityKey key = kNoEntity;
@@ -283,26 +373,17 @@ bool CEntityDatabase::StartSingleExecutioner(CEntityKey planKey)
 {
     if (planKey == kNoEntity)
         return false;
-    std::optional<SQueuedPlan> ready;
-    {
-        CSpinLockGuard lock(m_planQueue->Lock());
-        std::vector<SQueuedPlan>& entries = m_planQueue->Entries();
-        const auto found = std::ranges::find(entries, planKey, &SQueuedPlan::planKey);
-        if (found == entries.end())
-            return false;
-        if (found->entry->state == kPlanReady) {
-            found->entry->state = kPlanRunning;  // no worker takes it now
-            ready = *found;
-        }
-    }
+    bool found = false;
+    std::shared_ptr<CPlanQueueEntry> ready = m_planQueue->TakeForSingleExecutioner(planKey, found);
     if (ready) {
-        auto executioner = std::make_unique<CSinglePlanExecutioner>(this, m_planQueue.get(), *ready,
+        auto executioner = std::make_unique<CSinglePlanExecutioner>(this, m_planQueue.get(), ready,
                                                                     &m_stopEvent);
         std::lock_guard guard(m_executionersMutex);
-        executioner->StartThread("Worker_S");
+        if (!executioner->Start("Worker_S"))
+            executioner->FailUnstarted();
         m_executioners.push_back(std::move(executioner));
     }
-    return true;
+    return found;
 }
 
 void CEntityDatabase::ReleaseEntity(CEntityKey key)

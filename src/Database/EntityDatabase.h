@@ -7,11 +7,16 @@
 #include <optional>
 #include <vector>
 
+#include "Core/CountedPtr.h"
 #include "Core/LogFile.h"
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 #include "Database/EntityStore.h"
+#include "Database/HoleShapeDescriptor.h"
+#include "Database/ProjectSettings.h"
+#include "IGES/InputFileProperties.h"
 #include "Platform/Event.h"
+#include "Platform/SettingsStore.h"
 #include "Templates/DtbObjectPtr.h"
 
 class CPlanExecutioner;
@@ -39,16 +44,14 @@ private:
 // default colours, singleton plans). Every entity is created through it. Any
 // thread of the session may call it; the maps it keeps have leaf locks of
 // their own, never held together with another lock.
-// Placeholder: the project settings and the plan-defaults profiles are
-// missing, so construction loads no profile, and input-file properties and
-// the hole-shape index are not kept.
 class CEntityDatabase
 {
 public:
     static constexpr std::int32_t kSystemColorCount = 5;
 
     // Builds the paging file, the store with its two lazy threads, the plan
-    // queue with one worker and the five system colours.
+    // queue with one worker and the five system colours, then loads the plan
+    // defaults profile the settings name.
     CEntityDatabase();
     explicit CEntityDatabase(const SPagingEnvironment& paging);
     ~CEntityDatabase();  // Shutdown
@@ -75,12 +78,40 @@ public:
     // The plan carrying the profile's defaults of the type, else one entity of
     // the type made on first request; raises 5707 when it cannot be made.
     CEntityKey GetSingletonEntity(std::int32_t typeNumber);
+    // The plan of the kind that holds its declared defaults, made, committed
+    // and entered in the table on first request; raises 5707 when it cannot
+    // be made. Host thread only.
+    CEntityKey GetDefaultPlan(std::int32_t typeNumber);
+    // Makes key the kind's saved default plan, replacing an earlier entry.
+    void SetSavedDefaultPlan(std::int32_t typeNumber, CEntityKey key);
+    // The plans of the kind made so far, in the project settings; the
+    // plan-building callers raise it after each new plan.
+    std::uint32_t GetPlanCount(std::int32_t typeNumber) const;
+    void RaisePlanCount(std::int32_t typeNumber);
     // Replaces the plan-defaults map; the host may read it meanwhile.
     void SetPlanDefaults(std::map<std::int32_t, CEntityKey> planDefaults);
     std::optional<CEntityKey> FindPlanDefaults(std::int32_t typeNumber);
+    // Replaces the plan-defaults map by one new plan per plan type of the
+    // named profile, keeping the Project Settings plan's entry. False, with
+    // nothing changed, for an empty name or (without force) the current
+    // profile in any letter case; false, with the current name emptied, when
+    // neither hive has the profile. Creation errors (5707, 5718, 5726) leave
+    // the entries made so far and the current name as it was.
+    bool LoadPlanDefaultsProfile(const CString& profileName, bool force);
+    // The defaults plan of the type that one key of the profile names; a key
+    // of no plan type, or without string values, makes none.
+    void LoadPlanDefaultsOfType(ESettingsHive hive, const CString& profilePath,
+                                const CString& subkeyName);
     // A new plan collection of every queued plan in queue order; the null key
     // when the queue is empty.
     CEntityKey CreateQueuedPlanCollection();
+    // The group of the plan kind behind a key (0 for no plan kind); plans that
+    // work on the output of one source plan take their source's group, and a
+    // surface tessellation of a stock model counts as a stock model.
+    // Defined with the plan framework.
+    std::int32_t ResolvePlanGroup(CEntityKey key);
+    // The type number behind a key, following the same source plans.
+    std::int32_t ResolvePlanKind(CEntityKey key);
     // Runs a ready queued plan at once on a thread "Worker_S". False for the
     // null key and a plan not queued; true without a thread for one that is
     // queued but not ready.
@@ -92,6 +123,22 @@ public:
     CDtbObjectPtrW<CEntityBase> AcquireForWrite(CEntityKey key);
     CDtbObjectPtrR<CEntityBase> AcquireForRead(CEntityKey key, bool wait);
     bool AddObserver(CEntityKey key, CEntityStore::CNotifier* notifier);
+
+    // The composite hole shape entity of a shape: the one made before for an
+    // equal shape, else a new, named and committed one, entered in the index.
+    // Raises 5707 when it cannot be made.
+    // Placeholder: the hole shape class is missing, so the new entity holds
+    // nothing of the shape yet.
+    CEntityKey FindCompositeHoleShape(const SHoleShapeDescriptor& shape);
+    // Enters a shape read from an archive; a shape already known keeps its key.
+    void AddCompositeHoleShape(const SHoleShapeDescriptor& shape, CEntityKey key);
+
+    // A copy of the project settings, and their replacement; any thread.
+    CProjectSettings GetProjectSettings() const;
+    void SetProjectSettings(const CProjectSettings& settings);
+    // Keeps the properties of a file loaded into the database for its life.
+    void AddInputFileProperties(CountedPtr<CInputFileProperties> properties);
+    std::vector<CountedPtr<CInputFileProperties>> GetInputFileProperties() const;
 
     CEntityStore& GetEntityStore() { return *m_store; }
     EntityPageFile& GetPageFile() { return *m_pageFile; }
@@ -107,6 +154,8 @@ public:
 
 private:
     void MakeSystemColors();
+    // The profile that "DefaultPlanDefaults" names, forced.
+    void LoadStartupPlanDefaults();
     EntityList MakeDefaultColors(std::int32_t typeNumber);
 
     CDatabaseErrorLog m_errorLog;  // first: the sink posts to it until the end
@@ -130,6 +179,15 @@ private:
     // colour entities asks for the colour type's attributes.
     std::recursive_mutex m_perTypeCreation;
     CEntityKey m_systemColors[kSystemColorCount] = {};
+    // Serialises hole-shape lookups, so that one shape is never made twice;
+    // guards the index and the scratch descriptor. Held while the shape is
+    // made, and never taken by the making itself.
+    std::mutex m_holeShapeMutex;
+    std::map<SHoleShapeDescriptor, CEntityKey> m_holeShapes;
+    SHoleShapeDescriptor m_holeShapeScratch;
+    mutable std::mutex m_projectMutex;  // guards the two members below
+    CProjectSettings m_projectSettings;
+    std::vector<CountedPtr<CInputFileProperties>> m_inputFileProperties;  // in load order
     std::atomic<bool> m_modified{false};  // set by the creating and writing threads
     bool m_shutDown = false;
 };

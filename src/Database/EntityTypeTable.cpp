@@ -5,11 +5,17 @@
 #include "Core/MessageTable.h"
 #include "Database/PendingEntity.h"
 #include "Database/EntityAttributes.h"
+#include "DETKGeometry/DETKBase.h"
 #include "Dialogs/FrameWindowEntity.h"
 #include "IGES/IGESNull.h"
+#include "IGES/IGESSurfaces.h"
+#include "IGES/IGESTransformationMatrix.h"
+#include "IGES/IGESTrimmingEntities.h"
+#include "PostProcessing/FileEntities.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessSimpleCurve.h"
+#include "Tessellation/TessWorkPlane.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/SourceEntity.h"
 
@@ -29,28 +35,28 @@ const SEntityTypeRow kEntityTypes[] = {
     {102, 5112, 2, 7, &Make<CPendingEntity<102, CEntityBase>>},  // IGESCompositeCurve
     {104, 5113, 2, 4, &Make<CPendingEntity<104, CEntityBase>>},  // IGESConicArc
     {106, 5114, 2, 8, &Make<CPendingEntity<106, CEntityBase>>},  // IGESCopiousData
-    {108, 5115, 0, 0, &Make<CPendingEntity<108, CEntityBase>>},  // IGESPlane
+    {108, 5115, 0, 0, &Make<IGESPlane>},  // IGESPlane
     {110, 5116, 2, 2, &Make<CPendingEntity<110, CEntityBase>>},  // IGESLine
     {112, 5117, 2, 2, &Make<CPendingEntity<112, CEntityBase>>},  // IGESParametricSplineCurve
     {114, 5118, 0, 11, &Make<CPendingEntity<114, CEntityBase>>},  // IGESParametricSplineSurface
     {116, 5119, 12, 1, &Make<CPendingEntity<116, CEntityBase>>},  // IGESPoint
     {118, 5120, 0, 13, &Make<CPendingEntity<118, CEntityBase>>},  // IGESRuledSurface
-    {120, 5121, 0, 10, &Make<CPendingEntity<120, CEntityBase>>},  // IGESSurfaceofRevolution
+    {120, 5121, 0, 10, &Make<IGESSurfaceofRevolution>},  // IGESSurfaceofRevolution
     {122, 5122, 0, 14, &Make<CPendingEntity<122, CEntityBase>>},  // IGESTabulatedCylinder
     {123, 5123, 12, 0, &Make<CPendingEntity<123, CEntityBase>>},  // IGESDirection
-    {124, 5124, 12, 20, &Make<CPendingEntity<124, CEntityBase>>},  // IGESTransformationMatrix
+    {124, 5124, 12, 20, &Make<IGESTransformationMatrix>},  // IGESTransformationMatrix
     {126, 5126, 2, 6, &Make<CPendingEntity<126, CEntityBase>>},  // IGESRationalBSplineCurve
     {128, 5127, 0, 12, &Make<CPendingEntity<128, CEntityBase>>},  // IGESRationalBSplineSurface
     {130, 5128, 2, 0, &Make<CPendingEntity<130, CEntityBase>>},  // IGESOffsetCurve
     {140, 5133, 0, 19, &Make<CPendingEntity<140, CEntityBase>>},  // IGESOffsetSurface
-    {141, 5134, 3, 9, &Make<CPendingEntity<141, CEntityBase>>},  // IGESBoundary
-    {142, 5135, 3, 9, &Make<CPendingEntity<142, CEntityBase>>},  // IGESCurveonaParametricSurface
-    {143, 5136, 1, 16, &Make<CPendingEntity<143, CEntityBase>>},  // IGESBoundedSurface
+    {141, 5134, 3, 9, &Make<IGESBoundary>},  // IGESBoundary
+    {142, 5135, 3, 9, &Make<IGESCurveonaParametricSurface>},  // IGESCurveonaParametricSurface
+    {143, 5136, 1, 16, &Make<IGESBoundedSurface>},  // IGESBoundedSurface
     {144, 5137, 1, 15, &Make<CPendingEntity<144, CEntityBase>>},  // IGESTrimmedParametricSurface
     {158, 5144, 0, 0, &Make<CPendingEntity<158, CEntityBase>>},  // IGESSphere
     {186, 5152, 12, 0, &Make<CPendingEntity<186, CEntityBase>>},  // IGESManifoldSolidBRepObject
     {190, 5153, 0, 0, &Make<CPendingEntity<190, CEntityBase>>},  // IGESPlaneSurface
-    {192, 5154, 0, 0, &Make<CPendingEntity<192, CEntityBase>>},  // IGESRightCircularCylindricalSurface
+    {192, 5154, 0, 0, &Make<IGESRightCircularCylindricalSurface>},  // IGESRightCircularCylindricalSurface
     {194, 5155, 0, 0, &Make<CPendingEntity<194, CEntityBase>>},  // IGESRightCircularConicalSurface
     {196, 5156, 0, 0, &Make<CPendingEntity<196, CEntityBase>>},  // IGESSphericalSurface
     {198, 5157, 0, 0, &Make<CPendingEntity<198, CEntityBase>>},  // IGESToroidalSurface
@@ -59,8 +65,8 @@ const SEntityTypeRow kEntityTypes[] = {
     {408, 5184, 12, 0, &Make<CPendingEntity<408, CEntityBase>>},  // IGESSingularSubfigureInstance
     {502, 5194, 12, 0, &Make<CPendingEntity<502, CEntityBase>>},  // IGESVertexList
     {504, 5196, 12, 0, &Make<CPendingEntity<504, CEntityBase>>},  // IGESEdgeList
-    {508, 5197, 3, 9, &Make<CPendingEntity<508, CEntityBase>>},  // IGESLoop
-    {510, 5198, 1, 16, &Make<CPendingEntity<510, CEntityBase>>},  // IGESFace
+    {508, 5197, 3, 9, &Make<IGESLoop>},  // IGESLoop
+    {510, 5198, 1, 16, &Make<IGESFace>},  // IGESFace
     {514, 5199, 12, 0, &Make<CPendingEntity<514, CEntityBase>>},  // IGESShell
     {1002, 4332, 2, 0, &Make<CPendingEntity<1002, CEntityBase>>},  // KVBiarc
     {1003, 4331, 0, 0, &Make<CPendingEntity<1003, CEntityBase>>},  // KVPolysurf
@@ -95,7 +101,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {2004, 6131, 0, 0, &Make<CPendingEntity<2004, CEntityBase>>},  // CDETKUniformSurface
     {2005, 6132, 12, 1, &Make<CPendingEntity<2005, CEntityBase>>},  // CDETKCartesianPoint
     {2006, 6133, 3, 0, &Make<CPendingEntity<2006, CEntityBase>>},  // CDETKBoundaryCurve
-    {2007, 6134, 2, 7, &Make<CPendingEntity<2007, CEntityBase>>},  // CDETKCompositeCurveSegment
+    {2007, 6134, 2, 7, &Make<CDETKCompositeCurveSegment>},  // CDETKCompositeCurveSegment
     {2008, 6135, 3, 0, &Make<CPendingEntity<2008, CEntityBase>>},  // CDETKOuterBoundaryCurve
     {2009, 6136, 2, 0, &Make<CPendingEntity<2009, CEntityBase>>},  // CDETKSurfaceCurve
     {2010, 6137, 12, 9, &Make<CPendingEntity<2010, CEntityBase>>},  // CDETKPCurve
@@ -211,7 +217,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5099, 6257, 12, 37, &Make<CPendingEntity<5099, CEntityBase>>},  // CTessToolpathMachineAlongCurve
     {5100, 6081, 12, 21, &Make<CColorDefinition>},  // CColorDefinition
     {5101, 6085, 12, 22, &Make<CSystemColorDefinition>},  // CSystemColorDefinition
-    {5102, 6083, 12, 0, &Make<CPendingEntity<5102, CEntityBase>>},  // CTessWorkPlane
+    {5102, 6083, 12, 0, &Make<CTessWorkPlane>},  // CTessWorkPlane
     {5103, 6108, 10, 46, &Make<CPendingEntity<5103, CEntityCollection>>},  // CTessBoundaryCollection
     {5104, 6086, 10, 46, &Make<CPendingEntity<5104, CEntityCollection>>},  // CTessToolpathCollection
     {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CEntityBase>>},  // CStockModel
@@ -356,8 +362,8 @@ const SEntityTypeRow kEntityTypes[] = {
     {8501, 5341, 12, 0, &Make<CPendingEntity<8501, CEntityBase>>},  // VDAGroup
     {8502, 5342, 12, 0, &Make<CPendingEntity<8502, CEntityBase>>},  // VDATopSurface
     {9000, 6002, 12, 0, &Make<CFrameWindowEntity>},  // CFrameWindowEntity
-    {9010, 6005, 12, 47, &Make<CPendingEntity<9010, CEntityBase>>},  // CTapeFileEntity
-    {9011, 6004, 12, 47, &Make<CPendingEntity<9011, CEntityBase>>},  // CCLDFileEntity
+    {9010, 6005, 12, 47, &Make<CTapeFileEntity>},  // CTapeFileEntity
+    {9011, 6004, 12, 47, &Make<CCLDFileEntity>},  // CCLDFileEntity
     {9012, 6089, 12, 0, &Make<CPendingEntity<9012, CEntityBase>>},  // CFragAdjacency
     {9014, 6018, 12, 0, &Make<CSourceEntity>},  // CSourceEntity
     {9015, 6263, 12, 0, &Make<CPendingEntity<9015, CEntityBase>>},  // CSolidWorksSourceEntity

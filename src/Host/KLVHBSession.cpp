@@ -13,7 +13,6 @@
 #include "Core/ThreadHeap.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/ScopedSchedulerPause.h"
-#include "Database/SpinLock.h"
 #include "Host/HostMessages.h"
 #include "Host/HostRecords.h"
 #include "Macro/RunMacroFile.h"
@@ -21,41 +20,11 @@
 
 namespace {
 constexpr std::int32_t kCategoryBoundaryPlans = 5;
-constexpr std::int32_t kPlanEndedMask = kPlanCompleted | kPlanFailed | kPlanCancelled;
-constexpr std::int32_t kPlanUnfinishedMask = kPlanBlocked | kPlanReady | kPlanRunning |
-                                             kPlanSuspended;
-// Blocked entries bound to fail or to be cancelled: not yet finished either.
-constexpr std::int32_t kPlanBoundToFail = 128;
-constexpr std::int32_t kPlanBoundToCancel = 256;
-
-struct SEntrySnapshot
-{
-    CEntityKey planKey;
-    std::int32_t state;
-    std::int32_t percent;
-};
 
 bool FileExists(const CString& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
-}
-
-void RemoveEntries(CPlanScheduler& queue, std::int32_t mask)
-{
-    CSpinLockGuard lock(queue.Lock());
-    std::erase_if(queue.Entries(),
-                  [mask](const SQueuedPlan& plan) { return (plan.entry->state & mask) != 0; });
-}
-
-bool AllFinished(CPlanScheduler& queue)
-{
-    constexpr std::int32_t unfinished = kPlanUnfinishedMask | kPlanBoundToFail | kPlanBoundToCancel;
-    CSpinLockGuard lock(queue.Lock());
-    for (const SQueuedPlan& plan : queue.Entries())
-        if (plan.entry->state & unfinished)
-            return false;
-    return true;
 }
 }  // namespace
 
@@ -233,8 +202,8 @@ bool CKLVHBSession::CallMain(const CString& macroPath, CEntityKey target, Entity
 void CKLVHBSession::DropUnfinishedPlans()
 {
     CPlanScheduler& queue = m_database.GetPlanScheduler();
-    queue.CancelAll(true);
-    RemoveEntries(queue, kPlanCancelled);
+    queue.CancelUnfinished(true);
+    queue.RemoveEntries(kPlanCancelled);
 }
 
 bool CKLVHBSession::WaitForPlans()
@@ -246,13 +215,7 @@ bool CKLVHBSession::WaitForPlans()
         if (!stopped) {
             // The receiver runs without the queue's lock: a slow host must not
             // hold up the worker, and one that calls back cannot deadlock.
-            std::vector<SEntrySnapshot> snapshot;
-            {
-                CSpinLockGuard lock(queue.Lock());
-                for (const SQueuedPlan& plan : queue.Entries())
-                    snapshot.push_back({plan.planKey, plan.entry->state, plan.entry->percent});
-            }
-            for (const SEntrySnapshot& entry : snapshot) {
+            for (const SPlanEntryState& entry : queue.GetEntryStates()) {
                 const auto type = static_cast<std::uint32_t>(store.GetEntityType(entry.planKey));
                 switch (entry.state) {
                 case 0:
@@ -261,8 +224,8 @@ bool CKLVHBSession::WaitForPlans()
                 case kPlanSuspended:
                 case kPlanCompleted:
                 case kPlanCancelled:
-                case kPlanBoundToFail:
-                case kPlanBoundToCancel:
+                case kPlanBlockedToFail:
+                case kPlanBlockedToCancel:
                     break;
                 case kPlanRunning:
                     stopped = m_translator.SendProgress(
@@ -281,13 +244,13 @@ bool CKLVHBSession::WaitForPlans()
                     break;
             }
             if (stopped)
-                queue.CancelAll(true);
+                queue.CancelUnfinished(true);
         }
-        if (AllFinished(queue))
+        if (queue.IsAllFinished())
             break;
         std::this_thread::sleep_for(m_pollInterval);
     }
-    RemoveEntries(queue, kPlanEndedMask);
+    queue.RemoveEntries(kPlanFinishedStates);
     return !stopped;
 }
 

@@ -1,22 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Database/EntityBase.h"
-
-// Base of the IGES entity classes: the database type number of an IGES class
-// is its IGES entity type number.
-// Placeholder: the directory entry, parameter reading and save and load are missing.
-class IGESBase : public CEntityBase
-{
-public:
-    explicit IGESBase(std::int32_t typeNumber) : CEntityBase(typeNumber) {}
-
-    // Clears key unless it names an entity of the expected IGES type, directly
-    // or through an IGESNull standing for that type. Key 0 stays.
-    void CheckReference(CEntityKey& key, std::int32_t expectedType);
-    // The same for a view reference, which may be of type 402 or 410.
-    void CheckViewReference(CEntityKey& key);
-};
+#include "IGES/IGESBase.h"
 
 // An IGES entity without geometry: type 0 itself, or the stand-in of an IGES
 // annotation or structure type that the database keeps no class for.

@@ -5,7 +5,21 @@
 #include <filesystem>
 #include <optional>
 
+#include "Core/Paths.h"
 #include "Macro/MacroSource.h"
+
+namespace {
+class CNoMacroFileChooser : public IMacroFileChooser
+{
+public:
+    bool ChooseMacroFile(CString&) override { return false; }
+};
+
+bool IsReadable(const CString& path)
+{
+    return ::access(path.c_str(), R_OK) == 0;
+}
+}  // namespace
 
 bool LocateMacroFile(CString& name, const CString& folders)
 {
@@ -14,7 +28,46 @@ bool LocateMacroFile(CString& name, const CString& folders)
         wanted += ".mco";
     if (const std::optional<CString> found = SearchPathList(wanted, folders))
         name = *found;
-    return ::access(name.c_str(), R_OK) == 0;
+    return IsReadable(name);
+}
+
+IMacroFileChooser& NoMacroFileChooser()
+{
+    static CNoMacroFileChooser chooser;
+    return chooser;
+}
+
+bool LocateMacroFileOrAsk(CString& name, const CString& folders, IMacroFileChooser& chooser)
+{
+    if (LocateMacroFile(name, folders))
+        return true;
+    CString chosen = name;
+    if (!chooser.ChooseMacroFile(chosen))
+        return false;
+    name = chosen;
+    return IsReadable(name);
+}
+
+std::vector<CString> LocalizedNames(const CString& pattern, std::string_view locale)
+{
+    const std::string_view language = locale.substr(0, locale.find('_'));
+    return {FormatWithLanguage(locale, pattern), FormatWithLanguage(language, pattern),
+            FormatWithLanguage("", pattern)};
+}
+
+bool LocateLocalizedMacroFile(CString& pattern, const CString& folders,
+                              IMacroFileChooser& chooser)
+{
+    const std::vector<CString> names = LocalizedNames(pattern, UserDefaultLocale());
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        CString name = names[i];
+        if (LocateMacroFile(name, folders)) {
+            pattern = name;
+            return true;
+        }
+    }
+    pattern = names.back();
+    return LocateMacroFileOrAsk(pattern, folders, chooser);
 }
 
 CString QuoteMacroString(const CString& text)

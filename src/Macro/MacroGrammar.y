@@ -173,8 +173,10 @@ parameter_scope
 global_declaration
     : type global_declarators ';'
         {
-            parser.DeclareGlobals(DecodeTypeWord($1), *$2);
+            const bool checked = parser.DeclareGlobals(DecodeTypeWord($1), *$2);
             parser.Environment().AddInitialiserBlock(Own($2));
+            if (!checked)
+                YYABORT;
         }
     | function_head ';'
     ;

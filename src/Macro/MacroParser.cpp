@@ -75,12 +75,14 @@ void MacroLanguageParser::DeclareLocals(const CMacroType& type, CNodeList& decla
         declarator->DeclareAsLocal(type);
 }
 
-void MacroLanguageParser::DeclareGlobals(const CMacroType& type, CNodeList& declarators)
+bool MacroLanguageParser::DeclareGlobals(const CMacroType& type, CNodeList& declarators)
 {
+    bool checked = true;
     for (CMacroNodePtr& declarator : declarators) {
         declarator->DeclareAsGlobal(type);
-        declarator->Check(Environment(), type);
+        checked = declarator->Check(Environment(), type) && checked;
     }
+    return checked;
 }
 
 void MacroLanguageParser::DeclarePrototype(CMacroSymbol* symbol, const CMacroType& type)

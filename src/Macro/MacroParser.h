@@ -43,7 +43,9 @@ public:
     void NewParameterList();
     void AppendParameter(CMacroSymbol* symbol);
     void DeclareLocals(const CMacroType& type, CNodeList& declarators);
-    void DeclareGlobals(const CMacroType& type, CNodeList& declarators);
+    // Declares and checks every declarator; false when one fails its check,
+    // which fails the compilation: its initialiser must never run.
+    bool DeclareGlobals(const CMacroType& type, CNodeList& declarators);
     void DeclarePrototype(CMacroSymbol* symbol, const CMacroType& type);
     // False when the environment refused the definition; the parse then stops.
     bool DefineFunction(CMacroSymbol* symbol, const CMacroType& type, CNodeListPtr body);

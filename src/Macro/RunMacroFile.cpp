@@ -1,5 +1,6 @@
 #include "Macro/RunMacroFile.h"
 
+#include "Core/NumberText.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/RuntimeContext.h"
@@ -13,9 +14,9 @@ bool RunMacroFile(CEntityDatabase* database, const CString& path, const CString&
     CMacroEnvironment environment(database, sink);
     if (!environment.CompileFile(path))
         return false;
-    // Placeholder: the program's distance-units setting is not read yet; 0 is
-    // the default units.
-    CMacroRuntimeContext context(environment, database, 0, CMacroRuntimeContext::kSkipInitialisers);
+    // The units as the run starts; an index other than inches is millimetres.
+    const std::int32_t units = LengthUnitIndex.load() == 1 ? 1 : 0;
+    CMacroRuntimeContext context(environment, database, units, CMacroRuntimeContext::kSkipInitialisers);
     context.SetCancelFlag(cancel);
     try {
         context.RunInitialisers();

@@ -1,11 +1,16 @@
 #include "Macro/RuntimeContext.h"
 
 #include "Core/Exceptions.h"
+#include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Core/Paths.h"
 #include "Macro/MacroEnvironment.h"
+#include "Macro/MacroFileLookup.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
 #include "Macro/MacroSymbol.h"
+#include "PostProcessing/ResourceEntity.h"
+#include "Templates/TypedDtbObjectPtr.h"
 #include "plans/Framework/EvaPlan.h"
 
 void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
@@ -57,7 +62,16 @@ CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment,
 
 CMacroRuntimeContext::~CMacroRuntimeContext()
 {
-    ReleaseResources();
+    // A resource that cannot be had or closed must not end the program here:
+    // its error becomes an error line, and the other resources still close.
+    for (;;) {
+        try {
+            ReleaseResources();
+            break;
+        } catch (const CException& error) {
+            CLogFilePtr(kLogError, m_database).AppendString(ExceptionText(error));
+        }
+    }
     m_visited.clear();
     m_planEvaluators.clear();
     m_resources.Clear();
@@ -95,6 +109,20 @@ bool CMacroRuntimeContext::CallFunction(const CString& name, MList* result,
     if (!function)
         return false;
     return CallFunctionObject(function, result, arguments);
+}
+
+bool CMacroRuntimeContext::CallFunctionLocalized(const CString& pattern, MList* result,
+                                                 std::initializer_list<MList*> arguments)
+{
+    const std::vector<CString> names = LocalizedNames(pattern, UserDefaultLocale());
+    const auto& ids = m_environment.FunctionIds();
+    CString name = names.back();
+    for (const CString& candidate : names)
+        if (ids.count(candidate)) {
+            name = candidate;
+            break;
+        }
+    return CallFunction(name, result, arguments);
 }
 
 // A list of another class than the parameter's would be written as if it
@@ -285,9 +313,18 @@ void CMacroRuntimeContext::ReleaseResources()
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);
     m_marks.clear();
-    // Placeholder: closing the resource entities needs their class; the keys
-    // are only forgotten.
-    m_resources.Clear();
+    // Files a post program left open are flushed and cut here, also after a
+    // run-time error. Each key leaves the list before its entity is closed,
+    // so a close that raises cannot be tried again without end.
+    while (!m_resources.IsEmpty()) {
+        const CEntityKey key = m_resources.Elements().front();
+        m_resources.RemoveSorted(key);
+        if (!m_database)
+            continue;
+        CTypedDtbObjectPtrW<CResourceEntity> resource;
+        resource.Attach(m_database, key);
+        resource->Close();
+    }
 }
 
 EvaPlan& CMacroRuntimeContext::GetPlanEvaluator(CEntityKey key)

@@ -35,10 +35,9 @@ private:
 // One run of macro code compiled into an environment: the value stack, the
 // frames that map local symbols to stack entries, the globals, the marks that
 // delimit blocks and the per-run services built-ins use. One thread at a
-// time; the environment and the database must outlive it.
-// Placeholder: the resource entities built-ins open are listed but not
-// closed yet (there is no resource entity class), and calls by a localized
-// name pattern are missing.
+// time; the environment and the database must outlive it. Destroying it
+// closes the resource entities still listed; one that cannot be closed
+// becomes an error line of the database's log.
 class CMacroRuntimeContext
 {
 public:
@@ -65,6 +64,12 @@ public:
     // One list per parameter, each of the parameter's list class; a function
     // whose signature does not fit is reported and not run.
     bool CallFunction(const CString& name, MList* result, std::initializer_list<MList*> arguments);
+    // As CallFunction, with the name a pattern whose "%s" is filled with the
+    // user's language: its three-letter name, else that of the language in
+    // its default country, else the empty text, the first that names a
+    // function of the environment.
+    bool CallFunctionLocalized(const CString& pattern, MList* result,
+                               std::initializer_list<MList*> arguments);
     bool CallFunctionObject(CMacroFunction* function, MList* result,
                             std::initializer_list<MList*> arguments);
     // For the call node, which has pushed the result entry and the arguments.
@@ -122,13 +127,21 @@ public:
     // Nested uses each get a temporary function of their own.
     bool ExecuteCode(MList* result, const CString& code, const CString& typeWord);
 
-    // Empties the stack, frames and marks and forgets the resources opened.
+    // Empties the stack, frames and marks, then closes every resource entity
+    // still listed, each under a write reference; a key without a resource
+    // entity raises (5718 or 5726) after leaving the list.
     void ReleaseResources();
     void AddResource(CEntityKey key) { m_resources.Add(key); }
+    void RemoveResource(CEntityKey key) { m_resources.RemoveSorted(key); }
     // The evaluator of a plan, made on first use and kept for the run.
     EvaPlan& GetPlanEvaluator(CEntityKey key);
     // True when the key was new; the list is copied.
     bool RememberVisited(CEntityKey key, const EntityList& list);
+
+    // Set on the run of a plan's parameter program, where built-ins that
+    // change files refuse to run.
+    void SetParameterProgram(bool parameterProgram) { m_parameterProgram = parameterProgram; }
+    bool IsParameterProgram() const { return m_parameterProgram; }
 
     CMacroEnvironment& Environment() const { return m_environment; }
     CEntityDatabase* Database() const { return m_database; }
@@ -164,6 +177,7 @@ private:
     std::map<CEntityKey, EntityList> m_visited;
     const std::atomic<bool>* m_cancel = nullptr;
     std::int32_t m_executeDepth = 0;  // ExecuteCode calls running
+    bool m_parameterProgram = false;
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a

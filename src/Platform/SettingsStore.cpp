@@ -246,6 +246,13 @@ bool StoreHive(ESettingsHive which, const Hive& hive)
     return true;
 }
 
+bool IsSameOrBelow(std::string_view keyPath, std::string_view path)
+{
+    return SameText(keyPath, path) ||
+           (keyPath.size() > path.size() && keyPath[path.size()] == '\\' &&
+            SameText(keyPath.substr(0, path.size()), path));
+}
+
 SKey* FindKey(Hive& hive, std::string_view path)
 {
     for (SKey& key : hive)
@@ -281,6 +288,37 @@ std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_
     return std::nullopt;
 }
 
+std::optional<SSettingsKey> ReadSettingsKey(ESettingsHive hive, std::string_view keyPath)
+{
+    const Hive loaded = LoadHive(hive);
+    const CString path = NormalKeyPath(keyPath);
+    bool found = false;
+    SSettingsKey result;
+    for (const SKey& key : loaded) {
+        if (SameText(key.path, path)) {
+            found = true;
+            for (const SEntry& entry : key.entries)
+                result.values.emplace_back(entry.name, entry.value);
+            continue;
+        }
+        const bool below = key.path.size() > path.size() &&
+                           (path.empty() || key.path[path.size()] == '\\') &&
+                           SameText(std::string_view(key.path).substr(0, path.size()), path);
+        if (!below)
+            continue;
+        found = true;
+        const std::size_t start = path.empty() ? 0 : path.size() + 1;
+        const CString child = key.path.substr(start, key.path.find('\\', start) - start);
+        const bool known = std::any_of(result.subkeys.begin(), result.subkeys.end(),
+                                       [&](const CString& name) { return SameText(name, child); });
+        if (!known)
+            result.subkeys.push_back(child);
+    }
+    if (!found)
+        return std::nullopt;
+    return result;
+}
+
 bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::string_view name,
                         const SSettingsValue& value)
 {
@@ -301,16 +339,59 @@ bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::strin
     return StoreHive(hive, loaded);
 }
 
+bool SettingsKeyExists(ESettingsHive hive, std::string_view keyPath)
+{
+    const Hive loaded = LoadHive(hive);
+    const CString path = NormalKeyPath(keyPath);
+    return std::any_of(loaded.begin(), loaded.end(),
+                       [&](const SKey& key) { return IsSameOrBelow(key.path, path); });
+}
+
+bool CreateSettingsKey(ESettingsHive hive, std::string_view keyPath)
+{
+    std::lock_guard lock(WriteLock());
+    Hive loaded = LoadHive(hive);
+    const CString path = NormalKeyPath(keyPath);
+    if (FindKey(loaded, path))
+        return true;
+    loaded.push_back({path, {}});
+    return StoreHive(hive, loaded);
+}
+
+std::vector<CString> ListSettingsSubkeys(ESettingsHive hive, std::string_view keyPath)
+{
+    const Hive loaded = LoadHive(hive);
+    const CString path = NormalKeyPath(keyPath);
+    std::vector<CString> names;
+    for (const SKey& key : loaded) {
+        if (key.path.size() <= path.size() + 1 || !IsSameOrBelow(key.path, path))
+            continue;
+        const std::string_view rest = std::string_view(key.path).substr(path.size() + 1);
+        const CString name(rest.substr(0, rest.find('\\')));
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const CString& known) { return SameText(known, name); }))
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::pair<CString, SSettingsValue>> ListSettingsValues(ESettingsHive hive,
+                                                                   std::string_view keyPath)
+{
+    Hive loaded = LoadHive(hive);
+    std::vector<std::pair<CString, SSettingsValue>> values;
+    if (const SKey* key = FindKey(loaded, NormalKeyPath(keyPath)))
+        for (const SEntry& entry : key->entries)
+            values.emplace_back(entry.name, entry.value);
+    return values;
+}
+
 bool DeleteSettingsTree(ESettingsHive hive, std::string_view keyPath)
 {
     std::lock_guard lock(WriteLock());
     Hive loaded = LoadHive(hive);
     const CString path = NormalKeyPath(keyPath);
-    const auto below = [&](const SKey& key) {
-        return SameText(key.path, path) ||
-               (key.path.size() > path.size() && key.path[path.size()] == '\\' &&
-                SameText(std::string_view(key.path).substr(0, path.size()), path));
-    };
+    const auto below = [&](const SKey& key) { return IsSameOrBelow(key.path, path); };
     const auto removed = std::remove_if(loaded.begin(), loaded.end(), below);
     if (removed == loaded.end())
         return true;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Platform/CString.h"
 
@@ -41,12 +43,35 @@ struct SSettingsValue
 
 CString SettingsFilePath(ESettingsHive hive);
 
+// What one key holds: its values and the names of its direct subkeys, both in
+// file order (a subkey named by several sections once, as first met).
+struct SSettingsKey
+{
+    std::vector<std::pair<CString, SSettingsValue>> values;
+    std::vector<CString> subkeys;
+};
+
+// The key, or none when neither it nor any key below it is in the file: a
+// key exists as soon as some key below it does, as in the registry.
+std::optional<SSettingsKey> ReadSettingsKey(ESettingsHive hive, std::string_view keyPath);
+
 // The value, or none when the file, the key or the value is missing.
 std::optional<SSettingsValue> ReadSettingsValue(ESettingsHive hive, std::string_view keyPath,
                                                 std::string_view name);
 // Creates the key when missing. False when the file cannot be written.
 bool WriteSettingsValue(ESettingsHive hive, std::string_view keyPath, std::string_view name,
                         const SSettingsValue& value);
+// Whether the key exists: it has a section of its own (values or none) or a
+// key below it has.
+bool SettingsKeyExists(ESettingsHive hive, std::string_view keyPath);
+// Adds an empty section for the key unless it exists. False when the file
+// cannot be written.
+bool CreateSettingsKey(ESettingsHive hive, std::string_view keyPath);
+// The names of the keys one level below the key, each once, in file order.
+std::vector<CString> ListSettingsSubkeys(ESettingsHive hive, std::string_view keyPath);
+// The key's values in file order; empty when the key is missing.
+std::vector<std::pair<CString, SSettingsValue>> ListSettingsValues(ESettingsHive hive,
+                                                                   std::string_view keyPath);
 // Removes the key and every key below it. False when the file cannot be
 // written; a missing key is no failure.
 bool DeleteSettingsTree(ESettingsHive hive, std::string_view keyPath);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Database/EntityBase.h"
 #include "Database/PendingEntity.h"
@@ -11,7 +12,7 @@ inline constexpr std::int32_t kTypeTessSimpleCurve = 5012;
 
 // A curve of a part tessellated into a polyline: a point array and one pass
 // of point codes through it, some codes marking arc centres.
-// Placeholder: only the points and the pass; the tessellation bases, curve parameters, save and load are missing.
+// Placeholder: only the points, the pass and the curve parameters; the tessellation bases, save and load are missing.
 class CTessSimpleCurve : public CEntityBase
 {
 public:
@@ -23,4 +24,6 @@ public:
 
     MsArray points;
     std::unique_ptr<GridC> grid;  // null for a curve without a pass
+    // The base curve's parameter at each point, by point index.
+    std::vector<double> parameters;
 };

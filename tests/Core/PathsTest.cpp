@@ -107,7 +107,7 @@ TEST(CProgramSettings, UnusableTemporaryFolderFallsBackAndIsStored)
     const std::string system = std::filesystem::temp_directory_path().string();
     EXPECT_EQ(CProgramSettings::Instance().GetTemporaryFilesFolder(), system + "/");
     EXPECT_EQ(CProgramSettings::Instance().ReadString(RegistryKeys().settings,
-                                                      "TemporaryFilesFolder", "", false),
+                                                      "TemporaryFilesFolder"),
               system);
 }
 

@@ -9,6 +9,7 @@
 #include "Support/TestEntities.h"
 #include "Tessellation/ColorDefinition.h"
 #include "plans/Framework/PlanScheduler.h"
+#include "Support/TestPlanKinds.h"
 
 TEST(CEntityDatabase, ConstructionMakesTheFiveNamedSystemColours)
 {
@@ -92,27 +93,30 @@ TEST(CEntityDatabase, SingletonOfAnUncreatableTypeRaises)
 
 TEST(CEntityDatabase, ShutdownWhileAPlanRunsJoinsEveryThread)
 {
-    std::atomic<bool> started{false};
+    const auto gate = std::make_shared<CStepGate>(1);
     {
         CEntityDatabase database;
+        // The first plan runs until it is cancelled; the second waits for it.
+        const CEntityKey running = MakeSteppingPlan(database, {"running", {}, 2, EStepEnd::complete, gate});
+        const CEntityKey waiting = MakeSteppingPlan(database, {"waiting", {running}});
         CPlanScheduler& queue = database.GetPlanScheduler();
-        queue.SetRunDriver([&](CEntityKey, CPlanQueueEntry& entry) {
-            started = true;
-            started.notify_all();
-            // A stub plan that runs until it is cancelled.
-            while (entry.state != kPlanCancelled)
-                entry.WaitWhileSuspended();
-        });
-        queue.Submit(100, kPlanBlocked);
-        queue.Submit(101, kPlanReady);
-        EXPECT_TRUE(database.StartSingleExecutioner(100)) << "queued but blocked";
+        queue.SubmitPlan(running);
+        queue.SubmitPlan(waiting);
+        gate->WaitUntilReached(1);
+        EXPECT_TRUE(database.StartSingleExecutioner(waiting)) << "queued but blocked";
         EXPECT_FALSE(database.StartSingleExecutioner(999));
         EXPECT_FALSE(database.StartSingleExecutioner(kNoEntity));
-        started.wait(false);
         const CEntityKey collection = database.CreateQueuedPlanCollection();
         EXPECT_NE(collection, kNoEntity);
+        // Shutdown cancels the running plan; its next step ends it.
+        std::thread release([&] {
+            EventuallyTrue([&] { return queue.GetEntryStates()[0].state == kPlanCancelled; });
+            gate->Allow(1);
+        });
+        database.Shutdown();
+        release.join();
     }
-    EXPECT_TRUE(started);
+    EXPECT_EQ(gate->Evaluations(), 1);
 }
 
 TEST(CEntityDatabase, ErrorLinesReachTheErrorLog)
@@ -123,4 +127,45 @@ TEST(CEntityDatabase, ErrorLinesReachTheErrorLog)
     const std::vector<CString> lines = database.GetErrorLog().TakeLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("checksum failed"), CString::npos);
+}
+
+TEST(CEntityDatabase, EqualHoleShapesShareOneNamedEntity)
+{
+    CEntityDatabase database;
+    SHoleShapeDescriptor shape;
+    shape.count = 2;
+    shape.values = {std::vector<double>{6.0, 10.0}, std::vector<double>{20.0, 5.0}, std::vector<double>{}};
+    SHoleShapeDescriptor wider = shape;
+    wider.values[0][1] = 12.0;
+
+    const CEntityKey first = database.FindCompositeHoleShape(shape);
+    EXPECT_EQ(database.FindCompositeHoleShape(shape), first);
+    const CEntityKey other = database.FindCompositeHoleShape(wider);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(database.GetEntityStore().GetKeysOfType(5118).Size(), 2u);
+    EXPECT_TRUE(database.GetEntityStore().IsCommitted(first));
+    CEntityAttributesHolderR name;
+    name.OpenByKey(&database, first, true);
+    EXPECT_EQ(name->name, "Composite hole shape");
+
+    SHoleShapeDescriptor loaded = shape;
+    loaded.count = 3;
+    database.AddCompositeHoleShape(loaded, 4242);
+    EXPECT_EQ(database.FindCompositeHoleShape(loaded), 4242u) << "a shape read from an archive";
+    database.AddCompositeHoleShape(shape, 4343);
+    EXPECT_EQ(database.FindCompositeHoleShape(shape), first) << "a known shape keeps its key";
+}
+
+TEST(CEntityDatabase, ProjectSettingsAreCopiedInAndOut)
+{
+    CEntityDatabase database;
+    EXPECT_EQ(database.GetProjectSettings().materialCuttingSpeed, 150000.0);
+    CProjectSettings settings = database.GetProjectSettings();
+    settings.material = "Aluminium";
+    settings.planCounts[5140] = 2;
+    database.SetProjectSettings(settings);
+    settings.material = "changed after";
+    EXPECT_EQ(database.GetProjectSettings().material, "Aluminium");
+    EXPECT_EQ(database.GetProjectSettings().GetNextTapeNumber(), 3);
+    EXPECT_TRUE(database.GetInputFileProperties().empty());
 }

@@ -7,11 +7,10 @@
 #include <thread>
 
 #include "Host/HostRecording.h"
+#include "Support/TestPlanKinds.h"
 #include "plans/Framework/PlanScheduler.h"
 
 namespace {
-constexpr std::int32_t kTypeBoundariesPlan = 5159;
-
 const char* const kEmptyMain =
     "entityList main(const entity& t, const entityList& inputs) { entityList out; return out; }\n";
 
@@ -23,30 +22,24 @@ struct SSessionFixture
         session.SetPollInterval(std::chrono::milliseconds(1));
     }
 
-    // Queues a boundaries plan whose progress already reads percent; the
-    // worker runs it through driver.
-    CEntityKey QueuePlan(std::int32_t percent, CPlanScheduler::RunDriver driver)
+    // Queues a stepping plan that ends as told once its steps are allowed.
+    CEntityKey QueuePlan(EStepEnd end, std::shared_ptr<CStepGate> gate = CStepGate::Open(),
+                         int steps = 1)
     {
         CEntityDatabase& database = session.Database();
-        CEntityKey key = kNoEntity;
-        EXPECT_TRUE(database.CreateEntity(kTypeBoundariesPlan, key));
-        CPlanScheduler& queue = database.GetPlanScheduler();
-        queue.SetRunDriver(std::move(driver));
-        queue.Submit(key, kPlanBlocked);
-        {
-            CSpinLockGuard lock(queue.Lock());
-            queue.Entries().back().entry->percent = percent;
-            queue.Entries().back().entry->SetState(kPlanReady);
-        }
-        queue.WorkEvent().SetEvent();
+        SSteppingPlanSpec spec;
+        spec.name = "Stepping";
+        spec.steps = steps;
+        spec.end = end;
+        spec.gate = std::move(gate);
+        const CEntityKey key = MakeSteppingPlan(database, spec);
+        database.GetPlanScheduler().SubmitPlan(key);
         return key;
     }
 
     std::size_t QueueLength()
     {
-        CPlanScheduler& queue = session.Database().GetPlanScheduler();
-        CSpinLockGuard lock(queue.Lock());
-        return queue.Entries().size();
+        return session.Database().GetPlanScheduler().QueuedPlanKeys().size();
     }
 
     CHostSandbox sandbox;
@@ -54,12 +47,6 @@ struct SSessionFixture
     CKLVHBSession session;
 };
 
-// Runs a plan until the host cancels it.
-void RunUntilCancelled(CEntityKey, CPlanQueueEntry& entry)
-{
-    while (entry.state == kPlanRunning)
-        std::this_thread::yield();
-}
 }  // namespace
 
 TEST(CKLVHBSession, StepsRefusedInTheWrongState)
@@ -216,9 +203,18 @@ TEST(CKLVHBSession, ReplyToProgressCancelsThePlans)
     // The receiver may look at the queue: the session does not hold its lock.
     bool queueLockFree = true;
     CPlanScheduler& queue = f.session.Database().GetPlanScheduler();
-    f.host.onRecord = [&](std::uint32_t) { queueLockFree = queueLockFree && queue.Lock().load() == 0; };
+    // Two of five steps done: the plan shows 40 and waits for the host.
+    const auto gate = std::make_shared<CStepGate>(2);
+    f.host.onRecord = [&](std::uint32_t) {
+        if (queue.Lock().try_lock())
+            queue.Lock().unlock();
+        else
+            queueLockFree = false;
+        gate->Allow(5);
+    };
     f.host.progressReply = 1;
-    f.QueuePlan(40, RunUntilCancelled);
+    f.QueuePlan(EStepEnd::complete, gate, 5);
+    gate->WaitUntilReached(2);
     const std::string macro = f.sandbox.WriteMacro("empty.mco", kEmptyMain);
     std::uint32_t tags[2] = {};
     std::uint32_t count = 2;
@@ -226,7 +222,8 @@ TEST(CKLVHBSession, ReplyToProgressCancelsThePlans)
     ASSERT_EQ(f.host.records.size(), 1u);
     const SHostRecord& progress = f.host.records[0];
     EXPECT_EQ(progress.code, HostRecord::kProgress);
-    EXPECT_EQ(HostRecord::Read<std::uint32_t>(progress.data.data(), 0), 5159u);
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(progress.data.data(), 0),
+              static_cast<std::uint32_t>(kTypeSteppingPlan));
     EXPECT_EQ(HostRecord::Read<std::uint32_t>(progress.data.data(), 4), 40u);
     EXPECT_TRUE(queueLockFree);
     EXPECT_EQ(f.QueueLength(), 0u);
@@ -236,12 +233,12 @@ TEST(CKLVHBSession, FailedPlanIsReportedWithItsType)
 {
     SSessionFixture f;
     ASSERT_TRUE(f.session.Open());
-    f.QueuePlan(0, [](CEntityKey, CPlanQueueEntry&) { throw std::runtime_error("plan failed"); });
+    f.QueuePlan(EStepEnd::raise);
     const std::string macro = f.sandbox.WriteMacro("empty.mco", kEmptyMain);
     std::uint32_t tags[2] = {};
     std::uint32_t count = 2;
     EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
-    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{5159, 101}}));
+    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{std::uint32_t{kTypeSteppingPlan}, 101}}));
     EXPECT_EQ(f.QueueLength(), 0u);
 }
 
@@ -250,13 +247,13 @@ TEST(CKLVHBSession, PlansOfAFailedMacroAreWatchedToTheirEnd)
     SSessionFixture f;
     ASSERT_TRUE(f.session.Open());
     f.session.Database().GetPlanScheduler().SetPaused(true);
-    f.QueuePlan(0, [](CEntityKey, CPlanQueueEntry&) { throw std::runtime_error("plan failed"); });
+    f.QueuePlan(EStepEnd::raise);
     f.session.Database().GetPlanScheduler().SetPaused(false);
     const std::string macro = f.sandbox.WriteMacro("broken.mco", "entityList main(");
     std::uint32_t tags[2] = {};
     std::uint32_t count = 2;
     EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
-    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 102}, {5159, 101}}));
+    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 102}, {std::uint32_t{kTypeSteppingPlan}, 101}}));
     EXPECT_EQ(f.QueueLength(), 0u);
 }
 

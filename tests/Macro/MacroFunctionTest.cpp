@@ -143,9 +143,13 @@ TEST(CMacroFunction, CheckArgumentsConvertsWhereTheLanguageDoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         SMacroFixture fixture;
-        ASSERT_TRUE(fixture.environment.CompileString(
-            std::string("real g(real x); int h(const int& i); realList v = [r: ") + c.call + "];",
-            "test"));
+        // An initialiser whose check fails fails the compilation.
+        EXPECT_EQ(fixture.environment.CompileString(
+                      std::string("real g(real x); int h(const int& i); realList v = [r: ") +
+                          c.call + "];",
+                      "test"),
+                  c.valid);
+        ASSERT_FALSE(fixture.environment.Initialisers().empty());
         const auto& list = dynamic_cast<const CMacroAssignmentNode&>(
             *(*fixture.environment.Initialisers().back())[0]);
         // The element check may have wrapped the call in a conversion to real.

@@ -9,7 +9,10 @@ namespace {
 // The tree of the initial value of the last global declared by source.
 std::string InitialValue(SMacroFixture& fixture, const std::string& source)
 {
-    if (!fixture.environment.CompileString(source, "test"))
+    // A failed check of the initialiser fails the compilation, but the
+    // parsed block is kept.
+    fixture.environment.CompileString(source, "test");
+    if (fixture.environment.Initialisers().empty())
         return "<not accepted>";
     const CNodeList& block = *fixture.environment.Initialisers().back();
     const auto* assignment =

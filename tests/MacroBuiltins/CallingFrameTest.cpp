@@ -92,3 +92,15 @@ TEST(CMacroRuntimeContext, ExecuteCodeErrorPassesAfterRemovingItsFunction)
     EXPECT_EQ(run.environment.FindFunctionByName("__Temp"), nullptr);
     EXPECT_EQ(run.context->Stack().EntryCount(), 0);
 }
+
+TEST(CMacroRuntimeContext, ExecuteCodeLeavesTheMacrosOwnNamesAlone)
+{
+    SBuiltinRun run("real __Temp = 2;\nreal __Temp1() { return 3; }");
+    ASSERT_TRUE(run.compiled);
+    RealList result;
+    EXPECT_TRUE(run.context->ExecuteCode(&result, "__Temp * __Temp1()", "real"));
+    EXPECT_EQ(result.ToText(), "[r: 6]");
+    EXPECT_NE(run.environment.FindFunctionByName("__Temp1"), nullptr);
+    EXPECT_EQ(run.environment.FindFunctionByName("__Temp2"), nullptr);
+    EXPECT_EQ(run.context->FindGlobal("__Temp")->ToText(), "[r: 2]");
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "BuiltinTestSupport.h"
@@ -29,6 +32,27 @@ TEST(SystemFunctionTable, EveryDeclaredBuiltinHasAHandler)
     EXPECT_EQ(sqrt->Handler(), table[4].handler);
 }
 
+TEST(SystemFunctionTable, EveryBindingNamesADeclaredBuiltin)
+{
+    EXPECT_EQ(UndeclaredSystemFunctionBindings(), std::vector<CString>{});
+    const SystemFunctionEntry* table = SystemFunctionTable();
+    // Rows whose families have handlers, and one that is still a stand-in.
+    const char* bound[] = {"abs", "acos", "SplitString", "StripTrailingSlash", "MakePoint",
+                           "CrossProd", "Assert", "LogFile", "ExecuteSL", "print", "SetSinglet",
+                           "Map3to5TiltToExternalTilt", "LinkStrategyIsRetractType"};
+    for (std::size_t row = 0; row < kSystemFunctionCount; ++row) {
+        const CString name = SystemFunctionName(table[row].declaration);
+        SCOPED_TRACE(name);
+        const bool expectBound = std::find(std::begin(bound), std::end(bound), name) != std::end(bound);
+        if (expectBound) {
+            EXPECT_FALSE(IsPendingSystemFunction(table[row].handler));
+        }
+        if (name == "GetDatabaseName") {
+            EXPECT_TRUE(IsPendingSystemFunction(table[row].handler));
+        }
+    }
+}
+
 TEST(SystemFunctionTable, NamesComeFromTheDeclaration)
 {
     EXPECT_EQ(SystemFunctionName("int abs(const int& i);"), "abs");
@@ -38,10 +62,10 @@ TEST(SystemFunctionTable, NamesComeFromTheDeclaration)
 
 TEST(SystemFunctionTable, BuiltinWithoutItsHandlerYetRaisesNamingIt)
 {
-    EXPECT_EQ(ValueOf("string", "GetCurrentDate()"),
-              "The built-in function GetCurrentDate is not available in this edition yet.");
+    EXPECT_EQ(ValueOf("string", "GetDatabaseName()"),
+              "The built-in function GetDatabaseName is not available in this edition yet.");
     // Such a raise is a macro run-time error like any other.
-    SBuiltinRun run("string f() { return GetCurrentDate(); }");
+    SBuiltinRun run("string f() { return GetDatabaseName(); }");
     StringList result;
     EXPECT_THROW(run.context->CallFunction("f", &result, {}), CMacroRuntimeException);
     EXPECT_EQ(run.context->Stack().EntryCount(), 0);

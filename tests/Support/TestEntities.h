@@ -48,7 +48,13 @@ public:
 class CTestPlan : public CPlanBase
 {
 public:
-    CTestPlan() : CPlanBase(kTypeTestPlan) {}
+    // Texts of its own for the two parameters every kind takes from the
+    // string table, so that its program compiles without error lines.
+    CTestPlan() : CPlanBase(kTypeTestPlan)
+    {
+        FindParameter(kParamStrategy)->defaultText = "\"Test\"";
+        FindParameter(kParamDefaultEntityLabel)->defaultText = "Strategy() + \" 1\"";
+    }
 };
 
 // Registers the test classes with the factory once per test program.

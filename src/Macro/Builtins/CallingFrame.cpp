@@ -19,28 +19,6 @@ namespace {
 constexpr const char* kValidationFunction = "DDV_Fail";
 constexpr const char* kTemporaryFunction = "__Temp";
 
-// A message whose numbered inserts "%1", "%2", ... receive the texts in order;
-// the texts are not searched for inserts again.
-CString InsertNumbered(int messageId, std::initializer_list<std::string_view> inserts)
-{
-    const char* format = CMessageTable::Main().Find(static_cast<std::uint32_t>(messageId));
-    if (!format)
-        return MessageText(messageId);
-    const std::string_view text = format;
-    CString out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        const auto number = static_cast<std::size_t>(next - '0');
-        if (text[i] == '%' && next >= '1' && next <= '9' && number <= inserts.size()) {
-            out += inserts.begin()[number - 1];
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 CString ValidationValueText(double value)
 {
     return FormatReal(value, 15, false, DecimalPoint, true, false);
@@ -63,6 +41,26 @@ private:
     CString m_name;
 };
 }  // namespace
+
+CString InsertNumbered(int messageId, std::initializer_list<std::string_view> inserts)
+{
+    const char* format = CMessageTable::Main().Find(static_cast<std::uint32_t>(messageId));
+    if (!format)
+        return MessageText(messageId);
+    const std::string_view text = format;
+    CString out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        const auto number = static_cast<std::size_t>(next - '0');
+        if (text[i] == '%' && next >= '1' && next <= '9' && number <= inserts.size()) {
+            out += inserts.begin()[number - 1];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
 MList* CMacroRuntimeContext::GetArgument(std::int64_t k)
 {
@@ -134,9 +132,13 @@ bool CMacroRuntimeContext::ExecuteCode(MList* result, const CString& code,
         return false;
     }
     // The first free name: a nested use must not replace or remove the
-    // function its caller is still running, nor a function of the macro's own.
+    // function its caller is still running, nor a name of the macro's own.
+    auto taken = [this](const CString& name) {
+        const CMacroSymbol* symbol = m_environment.Symbols().Find(name);
+        return symbol && symbol->kind != MACRO_SYMBOL_UNDEFINED;
+    };
     CString name = kTemporaryFunction;
-    for (int level = 1; m_environment.FindFunctionByName(name); ++level)
+    for (int level = 1; taken(name); ++level)
         name = kTemporaryFunction + std::to_string(level);
     const CTemporaryFunction temporary(m_environment, name);
     if (!m_environment.CompileString(typeWord + " " + name + "() { return " + code + "; }", ""))

@@ -1,5 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "Platform/CString.h"
 
 class CMacroRuntimeContext;
 class MList;
@@ -26,3 +30,7 @@ void ApplyInverseAngleFunction(CMacroRuntimeContext& context, MList* result,
 // The factors between degrees and radians, made once from TwoPi.
 double DegreesPerRadian();
 double RadiansPerDegree();
+
+// A message whose numbered inserts "%1", "%2", ... receive the texts in order;
+// the texts are not searched for inserts again.
+CString InsertNumbered(int messageId, std::initializer_list<std::string_view> inserts);

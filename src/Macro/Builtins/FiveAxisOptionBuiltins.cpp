@@ -43,48 +43,42 @@ std::int32_t LeadingPlans(CMacroRuntimeContext& context, std::int64_t first, std
     return leading;
 }
 
-void Map3to5TiltToExternalTilt(CMacroRuntimeContext& context, MList* result)
+// One value mapping: the listed values and the answer for every other one.
+struct SMapping
 {
-    switch (context.GetIntArgument(0)) {
-    case 1:
-        return PushInt(result, 1);
-    case 2:
-        return PushInt(result, 4);
-    case 3:
-        return PushInt(result, 5);
-    case 4:
-        return PushInt(result, 7);
-    case 5:
-        return PushInt(result, 9);
-    default:
-        return PushInt(result, 0);
-    }
+    std::int32_t from;
+    std::int32_t to;
+};
+
+template <std::size_t N>
+struct SValueMap
+{
+    SMapping listed[N];
+    std::int32_t otherwise;
+};
+
+template <const auto& Map>
+void MapValue(CMacroRuntimeContext& context, MList* result)
+{
+    const std::int32_t value = context.GetIntArgument(0);
+    std::int32_t mapped = Map.otherwise;
+    for (const SMapping& mapping : Map.listed)
+        if (mapping.from == value)
+            mapped = mapping.to;
+    PushInt(result, mapped);
 }
 
-void Map3to5LinkLeadToExternalLinkLead(CMacroRuntimeContext& context, MList* result)
-{
-    switch (context.GetIntArgument(0)) {
-    case 2:
-        return PushInt(result, 3);
-    case 3:
-        return PushInt(result, 4);
-    case 4:
-        return PushInt(result, 6);
-    default:
-        return PushInt(result, 1);
-    }
-}
-
-void MapSwarfDirForOneWayToExternalDirForOneWay(CMacroRuntimeContext& context, MList* result)
-{
-    PushInt(result, context.GetIntArgument(0) == 1 ? 3 : 2);
-}
-
-void MapMorph2SideTiltDefTypeToExternalSideTiltDefType(CMacroRuntimeContext& context,
-                                                       MList* result)
-{
-    PushInt(result, context.GetIntArgument(0) == 0 ? 0 : 2);
-}
+constexpr SValueMap<5> kTiltToExternalTilt{{{1, 1}, {2, 4}, {3, 5}, {4, 7}, {5, 9}}, 0};
+constexpr SValueMap<3> kLinkLeadToExternalLinkLead{{{2, 3}, {3, 4}, {4, 6}}, 1};
+constexpr SValueMap<1> kSwarfDirToExternalDir{{{1, 3}}, 2};
+constexpr SValueMap<1> kSideTiltDefToExternalSideTiltDef{{{0, 0}}, 2};
+// Every gouge avoidance has the same side retract direction.
+constexpr SValueMap<1> kGougeAvoidanceToSideRetractDir{{{0, 0}}, 0};
+constexpr SValueMap<3> kGougeAvoidanceToAvoidTiltStrategy{{{3, 2}, {5, 1}, {6, 0}}, 7};
+constexpr SValueMap<3> kGougeAvoidanceToCheckStrategy{{{1, 0}, {2, 1}, {7, 4}}, 2};
+constexpr SValueMap<4> kMorphPathPatternToExternalPathPattern{{{0, 2}, {1, 3}, {2, 5}, {3, 6}}, 5};
+constexpr SValueMap<5> kLocalLinkStrategyToExternalLinkStrategy{
+    {{0, 0}, {1, 4}, {2, 3}, {3, 1}, {4, 5}}, 2};
 
 void SetDefault3to5TiltType(CMacroRuntimeContext& context, MList* result)
 {
@@ -93,41 +87,6 @@ void SetDefault3to5TiltType(CMacroRuntimeContext& context, MList* result)
     if (outputType == kThreeAxisOutput)
         return PushInt(result, 0);
     PushInt(result, inputPlan == kNoEntity ? 1 : 4);
-}
-
-void Map3to5GougeAvoidanceToExternalSideRetractDir(CMacroRuntimeContext& context, MList* result)
-{
-    context.GetIntArgument(0);
-    PushInt(result, 0);
-}
-
-void Map3to5GougeAvoidanceToExternalAvoidTiltStrategy(CMacroRuntimeContext& context,
-                                                      MList* result)
-{
-    switch (context.GetIntArgument(0)) {
-    case 3:
-        return PushInt(result, 2);
-    case 5:
-        return PushInt(result, 1);
-    case 6:
-        return PushInt(result, 0);
-    default:
-        return PushInt(result, 7);
-    }
-}
-
-void Map3to5GougeAvoidanceToExternalCheckStrategy(CMacroRuntimeContext& context, MList* result)
-{
-    switch (context.GetIntArgument(0)) {
-    case 1:
-        return PushInt(result, 0);
-    case 2:
-        return PushInt(result, 1);
-    case 7:
-        return PushInt(result, 4);
-    default:
-        return PushInt(result, 2);
-    }
 }
 
 // An angle counts as set when it is not 0.0; a NaN counts as unset.
@@ -176,38 +135,6 @@ void SetDefaultMorphPathPattern(CMacroRuntimeContext& context, MList* result)
     PushInt(result, curves == 2 ? 0 : (curves == 1 ? 1 : 2));
 }
 
-void MapMorphPathPatternToExternalPathPattern(CMacroRuntimeContext& context, MList* result)
-{
-    switch (context.GetIntArgument(0)) {
-    case 0:
-        return PushInt(result, 2);
-    case 1:
-        return PushInt(result, 3);
-    case 3:
-        return PushInt(result, 6);
-    default:
-        return PushInt(result, 5);
-    }
-}
-
-void MapLocalLinkStrategyToExternalLinkStrategy(CMacroRuntimeContext& context, MList* result)
-{
-    switch (context.GetIntArgument(0)) {
-    case 0:
-        return PushInt(result, 0);
-    case 1:
-        return PushInt(result, 4);
-    case 2:
-        return PushInt(result, 3);
-    case 3:
-        return PushInt(result, 1);
-    case 4:
-        return PushInt(result, 5);
-    default:
-        return PushInt(result, 2);
-    }
-}
-
 void LinkStrategyIsRetractType(CMacroRuntimeContext& context, MList* result)
 {
     const std::int32_t strategy = context.GetIntArgument(0);
@@ -236,27 +163,27 @@ void Is5AxFreeColl1StatusEnabled(CMacroRuntimeContext& context, MList* result)
 }
 
 const SSystemFunctionBinding kFiveAxisOptionBuiltins[] = {
-    {"Map3to5TiltToExternalTilt", Map3to5TiltToExternalTilt, nullptr},
-    {"Map3to5LinkLeadToExternalLinkLead", Map3to5LinkLeadToExternalLinkLead, nullptr},
-    {"MapSwarfDirForOneWayToExternalDirForOneWay", MapSwarfDirForOneWayToExternalDirForOneWay,
-     nullptr},
+    {"Map3to5TiltToExternalTilt", MapValue<kTiltToExternalTilt>, nullptr},
+    {"Map3to5LinkLeadToExternalLinkLead", MapValue<kLinkLeadToExternalLinkLead>, nullptr},
+    {"MapSwarfDirForOneWayToExternalDirForOneWay", MapValue<kSwarfDirToExternalDir>, nullptr},
     {"MapMorph2SideTiltDefTypeToExternalSideTiltDefType",
-     MapMorph2SideTiltDefTypeToExternalSideTiltDefType, nullptr},
+     MapValue<kSideTiltDefToExternalSideTiltDef>, nullptr},
     {"SetDefault3to5TiltType", SetDefault3to5TiltType, nullptr},
     {"SetDefault3to5DlgColl1GougeAvoidance", SetDefault3to5DlgColl1GougeAvoidance, nullptr},
-    {"Map3to5GougeAvoidanceToExternalCheckStrategy", Map3to5GougeAvoidanceToExternalCheckStrategy,
+    {"Map3to5GougeAvoidanceToExternalCheckStrategy", MapValue<kGougeAvoidanceToCheckStrategy>,
      nullptr},
     {"Map3to5GougeAvoidanceToExternalAvoidTiltStrategy",
-     Map3to5GougeAvoidanceToExternalAvoidTiltStrategy, nullptr},
+     MapValue<kGougeAvoidanceToAvoidTiltStrategy>, nullptr},
     {"Map3to5GougeAvoidanceToExternalSideRetractDir",
-     Map3to5GougeAvoidanceToExternalSideRetractDir, nullptr},
+     MapValue<kGougeAvoidanceToSideRetractDir>, nullptr},
     {"SetDefault5AxFreeColl1Status", SetDefault5AxFreeColl1Status, nullptr},
     {"Is5AxFreeColl1StatusEnabled", Is5AxFreeColl1StatusEnabled, nullptr},
     {"SetDefaultMorphTiltType", SetDefaultMorphTiltType, nullptr},
     {"SetDefaultMorphPathPattern", SetDefaultMorphPathPattern, nullptr},
-    {"MapMorphPathPatternToExternalPathPattern", MapMorphPathPatternToExternalPathPattern, nullptr},
-    {"MapLocalLinkStrategyToExternalLinkStrategy", MapLocalLinkStrategyToExternalLinkStrategy,
+    {"MapMorphPathPatternToExternalPathPattern", MapValue<kMorphPathPatternToExternalPathPattern>,
      nullptr},
+    {"MapLocalLinkStrategyToExternalLinkStrategy",
+     MapValue<kLocalLinkStrategyToExternalLinkStrategy>, nullptr},
     {"LinkStrategyIsRetractType", LinkStrategyIsRetractType, nullptr},
 };
 

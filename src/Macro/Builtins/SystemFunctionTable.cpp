@@ -1,6 +1,7 @@
 #include "Macro/Builtins/SystemFunctionTable.h"
 
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <map>
 #include <utility>
@@ -39,6 +40,9 @@ std::map<CString, SSystemFunctionBinding>& Registry()
 
 // The stand-in of row Row: one function per row, so that it can name its
 // built-in without knowing which call reached it.
+// Set once the table is bound: a registration after that would be lost.
+std::atomic<bool> g_tableBound{false};
+
 template <std::size_t Row>
 void PendingHandler(CMacroRuntimeContext&, MList*)
 {
@@ -67,6 +71,7 @@ std::array<SystemFunctionEntry, kSystemFunctionCount> BindTable()
         else
             table[row] = {declaration, bound->second.handler, bound->second.check};
     }
+    g_tableBound = true;
     return table;
 }
 }  // namespace
@@ -74,6 +79,7 @@ std::array<SystemFunctionEntry, kSystemFunctionCount> BindTable()
 CSystemFunctionRegistration::CSystemFunctionRegistration(const SSystemFunctionBinding* bindings,
                                                          std::size_t count)
 {
+    assert(!g_tableBound.load());
     auto& registry = Registry();
     for (std::size_t i = 0; i < count; ++i) {
         assert(bindings[i].handler);
@@ -102,6 +108,19 @@ CString SystemFunctionName(const char* declaration)
     const std::size_t space = text.rfind(' ', end - 1);
     const std::size_t start = space == CString::npos ? 0 : space + 1;
     return text.substr(start, end - start);
+}
+
+std::vector<CString> UndeclaredSystemFunctionBindings()
+{
+    std::vector<CString> undeclared;
+    for (const auto& [name, binding] : Registry()) {
+        bool declared = false;
+        for (const char* declaration : SystemFunctionDeclarations)
+            declared = declared || SystemFunctionName(declaration) == name;
+        if (!declared)
+            undeclared.push_back(name);
+    }
+    return undeclared;
 }
 
 bool IsPendingSystemFunction(SystemFunctionHandler handler)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <vector>
 
 #include "Macro/MacroFunction.h"
 #include "Platform/CString.h"
@@ -46,6 +47,10 @@ const SystemFunctionEntry* SystemFunctionTable();
 
 // The function name of a declaration: the identifier before its "(".
 CString SystemFunctionName(const char* declaration);
+
+// The registered names that no declaration has: a misspelt binding, which
+// would otherwise leave its built-in on the stand-in without a word.
+std::vector<CString> UndeclaredSystemFunctionBindings();
 
 // Whether the handler is the stand-in of a built-in whose handler is not
 // written yet.

@@ -165,8 +165,10 @@ EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey, bool)
                                                         ParameterProgramBuiltins(),
                                                         ParameterProgramBuiltinCount()))
 {
-    // Placeholder: the database keeps no project settings yet, so the
-    // environment starts without user variables.
+    std::map<std::int64_t, CString> variables;
+    for (const auto& [number, entry] : database.GetProjectSettings().userVariables)
+        variables.emplace(number, entry.first);
+    m_environment->SetUserVariables(std::move(variables));
     m_runContext = m_plan->BuildParameterProgram(*m_environment, m_database);
     RecordSourcePlan();
 }

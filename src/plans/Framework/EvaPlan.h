@@ -70,6 +70,8 @@ public:
     CPlanBase& GetPlan() const { return *m_plan; }
     CEntityDatabase* GetDatabase() const { return m_database; }
     CEntityKey GetPlanKey() const { return m_planKey; }
+    CEntityDatabase& Database() const { return *m_database; }
+    CEntityKey PlanKey() const { return m_planKey; }
     CMacroEnvironment& Environment() const { return *m_environment; }
     CMacroRuntimeContext& RunContext() const { return *m_runContext; }
 

@@ -1,12 +1,34 @@
 #include "plans/Framework/PlanExecutioner.h"
 
+#include <exception>
+#include <new>
+#include <system_error>
+
+#include "Core/Exceptions.h"
+#include "Core/FaultTranslator.h"
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
 #include "Core/MemoryStatus.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
 #include "Core/ThreadDatabase.h"
 #include "Core/ThreadHeap.h"
+#include "plans/Framework/PlanEvaluatorHolder.h"
+#include "Evaluator/PlanEvaluatorCreators.h"
 #include "Platform/Event.h"
+#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/PlanScheduler.h"
 
-CPlanExecutioner::CPlanExecutioner(CEvent* stopEvent, CPlanScheduler* queue, CEntityDatabase* database)
-    : m_stopEvent(stopEvent), m_queue(queue), m_database(database)
+namespace {
+void LogError(const CEntityDatabase* database, const CString& text)
+{
+    CLogFilePtr(kLogError, database).AppendString(text);
+}
+}  // namespace
+
+CPlanExecutioner::CPlanExecutioner(CEvent* stopEvent, CPlanScheduler* scheduler,
+                                   CEntityDatabase* database)
+    : m_stopEvent(stopEvent), m_scheduler(scheduler), m_database(database)
 {
 }
 
@@ -15,15 +37,18 @@ CPlanExecutioner::~CPlanExecutioner()
     Finish();
 }
 
-void CPlanExecutioner::StartThread(const CString& name)
+bool CPlanExecutioner::Start(const CString& name)
 {
-    m_thread = std::thread([this, name] {
-        SetThreadName(kCurrentThread, name);
-        SetThreadDatabase(m_database);
-        Run();
-        DestroyThreadHeap();
-        SetThreadDatabase(nullptr);
-    });
+    Join();
+    try {
+        m_thread = std::thread([this, name] {
+            SetThreadName(kCurrentThread, name);
+            PlanExecutionerThreadProc(this);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void CPlanExecutioner::Join()
@@ -36,10 +61,27 @@ void CPlanExecutioner::Finish()
 {
     if (!m_thread.joinable())
         return;
-    m_done = true;
+    m_stopped = true;
     m_stopEvent->SetEvent();
-    m_queue->WorkEvent().SetEvent();
+    // The worker sleeps on the work event; the stop event alone would not
+    // wake it.
+    m_scheduler->WorkEvent().SetEvent();
     Join();
+}
+
+std::uint32_t PlanExecutionerThreadProc(CPlanExecutioner* executioner)
+{
+    // Hardware faults become CStructuredException, the three floating-point
+    // traps are on and the out-of-memory handler is installed, for the
+    // thread's whole life.
+    CFaultGuard guard;
+    if (!executioner)
+        return 1;
+    SetThreadDatabase(executioner->m_database);
+    const std::uint32_t result = executioner->Run();
+    DestroyThreadHeap();
+    SetThreadDatabase(nullptr);
+    return result;
 }
 
 CMultiPlanExecutioner::~CMultiPlanExecutioner()
@@ -47,23 +89,25 @@ CMultiPlanExecutioner::~CMultiPlanExecutioner()
     Finish();
 }
 
-void CMultiPlanExecutioner::Run()
+std::uint32_t CMultiPlanExecutioner::Run()
 {
-    for (;;) {
-        m_queue->WorkEvent().Lock();
-        if (m_stopEvent->IsSignalled())
+    while (!m_stopped) {
+        const bool woken = m_scheduler->WorkEvent().Lock();
+        if (!woken || m_stopEvent->IsSignalled()) {
+            m_stopped = true;
             break;
-        if (const std::optional<SQueuedPlan> plan = m_queue->TakeReadyPlan())
-            m_queue->RunPlan(*plan);
+        }
+        if (const std::shared_ptr<CPlanQueueEntry> entry = m_scheduler->GetPlanToProcess())
+            RunPlan(*this, *entry);
     }
-    m_done = true;
+    return 0;
 }
 
-CSinglePlanExecutioner::CSinglePlanExecutioner(CEntityDatabase* database, CPlanScheduler* queue,
-                                               SQueuedPlan plan, CEvent* stopEvent)
-    : CPlanExecutioner(stopEvent, queue, database), m_plan(std::move(plan))
+CSinglePlanExecutioner::CSinglePlanExecutioner(CEntityDatabase* database, CPlanScheduler* scheduler,
+                                               std::shared_ptr<CPlanQueueEntry> entry,
+                                               CEvent* stopEvent)
+    : CPlanExecutioner(stopEvent, scheduler, database), m_entry(std::move(entry))
 {
-    m_plan.entry->SetState(kPlanRunning);
 }
 
 CSinglePlanExecutioner::~CSinglePlanExecutioner()
@@ -71,8 +115,73 @@ CSinglePlanExecutioner::~CSinglePlanExecutioner()
     Finish();
 }
 
-void CSinglePlanExecutioner::Run()
+void CSinglePlanExecutioner::FailUnstarted()
 {
-    m_queue->RunPlan(m_plan);
-    m_done = true;
+    if (m_entry)
+        m_scheduler->FinishRun(*m_entry, kPlanFailed);
+}
+
+std::uint32_t CSinglePlanExecutioner::Run()
+{
+    if (!m_entry) {
+        m_stopped = true;
+        return 1;
+    }
+    m_entry->StartCpuTimer();
+    RunPlan(*this, *m_entry);
+    m_stopped = true;
+    return 0;
+}
+
+void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
+{
+    CEntityDatabase* database = executioner.Database();
+    bool success = false;
+    try {
+        CPlanEvaluatorHolder<EvaPlan> holder;
+        std::unique_ptr<EvaPlan> created = CreatePlanEvaluator(*database, entry.planKey);
+        holder.Reset(created);
+        if (holder->ValidateParameters()) {
+            {
+                LiveWorkUnit unit(&entry, &entry.timing);
+                success = holder->EvaluateAndCommit(&unit);
+            }
+            if (success && entry.percent != 100) {
+                entry.percent = 100;
+                entry.confirmedPercent = 100;
+            }
+        } else {
+            LogError(database, MessageText(kMsgValidationFailed));
+        }
+        holder = CPlanEvaluatorHolder<EvaPlan>();
+    } catch (const CPlanTerminationException&) {
+        entry.percent = entry.confirmedPercent.load();
+        success = true;
+    } catch (const CException& exception) {
+        // A failure after the evaluation had answered true fails the plan
+        // all the same: its outputs may be incomplete.
+        LogError(database, ExceptionText(exception));
+        success = false;
+    } catch (const std::bad_alloc&) {
+        LogError(database, MessageText(kMsgNotEnoughMemory));
+        success = false;
+    } catch (const std::exception& exception) {
+        LogError(database, exception.what());
+        success = false;
+    } catch (...) {
+        LogError(database, MessageText(kMsgUnknownException));
+        success = false;
+    }
+
+    const CThreadHeap* heap = FindThreadHeap();
+    entry.memory = heap ? heap->TotalBytesAllocated() : 0;
+    // Every plan run starts with a fresh heap.
+    DestroyThreadHeap();
+
+    std::int32_t finalState = kPlanFailed;
+    if (success) {
+        const std::int32_t current = entry.state;
+        finalState = current == kPlanRunning || current == kPlanSuspended ? kPlanCompleted : current;
+    }
+    executioner.Scheduler()->FinishRun(entry, finalState);
 }

@@ -1,38 +1,50 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "Platform/CString.h"
-#include "plans/Framework/PlanScheduler.h"
 
 class CEntityDatabase;
 class CEvent;
+class CPlanScheduler;
+struct CPlanQueueEntry;
 
-// Base of the plan threads of a database. The thread ends when its run
-// returns; the destructor sets the stop event and joins it.
+// Base of the plan threads of a database. The thread runs Run through
+// PlanExecutionerThreadProc: fault translation and the floating-point traps
+// on, the database in the thread's context slot, and a private heap that
+// every plan run frees. The database owns its executioners and deletes them
+// at shutdown; the destructor sets the stop event and joins the thread.
 class CPlanExecutioner
 {
 public:
-    CPlanExecutioner(CEvent* stopEvent, CPlanScheduler* queue, CEntityDatabase* database);
+    CPlanExecutioner(CEvent* stopEvent, CPlanScheduler* scheduler, CEntityDatabase* database);
     virtual ~CPlanExecutioner();
     CPlanExecutioner(const CPlanExecutioner&) = delete;
     CPlanExecutioner& operator=(const CPlanExecutioner&) = delete;
 
-    void StartThread(const CString& name);
-    // Waits for the thread to end; no effect without one.
+    // False when no thread could be started.
+    bool Start(const CString& name);
+    // Waits for the thread to end; at once without one.
     void Join();
-    bool IsDone() const { return m_done; }
+    bool IsStopped() const { return m_stopped; }
+
+    CEntityDatabase* Database() const { return m_database; }
+    CPlanScheduler* Scheduler() const { return m_scheduler; }
 
 protected:
-    virtual void Run() = 0;
-    // Sets the done flag and the stop event and joins the thread; every
+    friend std::uint32_t PlanExecutionerThreadProc(CPlanExecutioner* executioner);
+    // The thread's work; its answer is the thread's result.
+    virtual std::uint32_t Run() = 0;
+    // Sets the stopped flag and the stop event and joins the thread; every
     // derived destructor calls it, so Run never outlives its object.
     void Finish();
 
     CEvent* m_stopEvent;
-    CPlanScheduler* m_queue;
+    CPlanScheduler* m_scheduler;
     CEntityDatabase* m_database;
-    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_stopped{false};
 
 private:
     std::thread m_thread;
@@ -46,21 +58,35 @@ public:
     ~CMultiPlanExecutioner() override;
 
 protected:
-    void Run() override;
+    std::uint32_t Run() override;
 };
 
-// Runs one queued plan at once on a thread of its own.
+// Runs one queue entry, already marked running and counted, on a thread of
+// its own, and ends.
 class CSinglePlanExecutioner : public CPlanExecutioner
 {
 public:
-    // Marks the entry running.
-    CSinglePlanExecutioner(CEntityDatabase* database, CPlanScheduler* queue, SQueuedPlan plan,
-                           CEvent* stopEvent);
+    CSinglePlanExecutioner(CEntityDatabase* database, CPlanScheduler* scheduler,
+                           std::shared_ptr<CPlanQueueEntry> entry, CEvent* stopEvent);
     ~CSinglePlanExecutioner() override;
 
+    // When the thread cannot start: the entry is running and counted, so it
+    // is finished failed, or the queue would never be all finished.
+    void FailUnstarted();
+
 protected:
-    void Run() override;
+    std::uint32_t Run() override;
 
 private:
-    SQueuedPlan m_plan;
+    std::shared_ptr<CPlanQueueEntry> m_entry;
 };
+
+// The procedure of every executioner thread.
+std::uint32_t PlanExecutionerThreadProc(CPlanExecutioner* executioner);
+
+// The run driver, on the executioner's thread: builds the plan's evaluator,
+// validates the parameters, evaluates and commits the plan under a work
+// unit, turns every exception into an error line and a failed plan, records
+// the memory the run took, frees the thread's private heap and finishes the
+// entry in the queue. Nothing escapes it.
+void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry);

@@ -1,6 +1,24 @@
 #include "plans/Framework/PlanQueueEntry.h"
 
+CPlanQueueEntry::CPlanQueueEntry(CEntityKey key, std::int32_t initialState,
+                                 std::int32_t blockerCount, bool timed)
+    : state(initialState), planKey(key), blockers(blockerCount), timingSwitch(timed)
+{
+}
+
 std::int32_t CPlanQueueEntry::SetState(std::int32_t newState)
+{
+    if (newState == kPlanCancelled)
+        MarkRunInProgressIfStarted();
+    const std::int32_t old = ExchangeState(newState);
+    if (newState == kPlanRunning)
+        StartCpuTimer();
+    else if (newState == kPlanSuspended || (newState & kPlanFinishedStates))
+        StopCpuTimer();
+    return old;
+}
+
+std::int32_t CPlanQueueEntry::ExchangeState(std::int32_t newState)
 {
     std::int32_t old;
     {
@@ -22,4 +40,38 @@ std::int32_t CPlanQueueEntry::WaitWhileSuspended()
     while ((current = state.load()) == kPlanSuspended)
         m_stateChanged.wait_for(lock, kSuspendedRecheck);
     return current;
+}
+
+void CPlanQueueEntry::StartCpuTimer()
+{
+    std::lock_guard lock(m_timerMutex);
+    m_cpuTimer.Start();
+    m_timerRunning = true;
+}
+
+void CPlanQueueEntry::StopCpuTimer()
+{
+    std::lock_guard lock(m_timerMutex);
+    if (!m_timerRunning)
+        return;
+    m_cpuTimer.Stop();
+    m_timerRunning = false;
+}
+
+std::uint64_t CPlanQueueEntry::CpuTime() const
+{
+    std::lock_guard lock(m_timerMutex);
+    return m_timerRunning ? m_cpuTimer.TotalNow() : m_cpuTimer.Total();
+}
+
+bool CPlanQueueEntry::CpuTimerHasThread() const
+{
+    std::lock_guard lock(m_timerMutex);
+    return m_cpuTimer.HasThread();
+}
+
+void CPlanQueueEntry::MarkRunInProgressIfStarted()
+{
+    if (CpuTimerHasThread())
+        runInProgress.exchange(1);
 }

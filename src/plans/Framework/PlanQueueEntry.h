@@ -4,8 +4,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "Core/LiveWorkUnit.h"
+#include "Core/ThreadCpuTimer.h"
+#include "Core/ValueList.h"
+#include "Database/EntityKey.h"
 
 // States of a queued plan, one bit each.
 inline constexpr std::int32_t kPlanBlocked = 1;
@@ -15,25 +19,58 @@ inline constexpr std::int32_t kPlanSuspended = 8;
 inline constexpr std::int32_t kPlanCompleted = 16;
 inline constexpr std::int32_t kPlanFailed = 32;
 inline constexpr std::int32_t kPlanCancelled = 64;
+inline constexpr std::int32_t kPlanBlockedToFail = 128;    // still waits; a plan it reads failed
+inline constexpr std::int32_t kPlanBlockedToCancel = 256;  // still waits; one was cancelled
+inline constexpr std::int32_t kPlanUnfinishedStates = 0x18F;
+inline constexpr std::int32_t kPlanFinishedStates = 0x70;
 
 // The entry of a plan in the plan queue, and the progress record of its run.
 // The host thread changes the state and reads the percentages while the
 // worker thread runs the plan's work units, so those words are atomic; the
-// timing record belongs to the worker. Change the state through SetState, so
-// that a worker waiting in a suspended plan wakes at once; a plain store is
-// seen at the worker's next look, at most a second later.
+// CPU timer has a lock of its own, as the host pauses the timer of a plan
+// that a worker runs. Change the state through SetState, so that a worker
+// waiting in a suspended plan wakes at once; a plain store is seen at the
+// worker's next look, at most a second later. The other fields belong to the
+// queue and are changed under its lock.
 struct CPlanQueueEntry
 {
-    // Answers the state it replaces.
+    CPlanQueueEntry() = default;
+    CPlanQueueEntry(CEntityKey key, std::int32_t initialState, std::int32_t blockerCount,
+                    bool timed);
+
+    // Exchanges the state and answers the old one. Running starts the CPU
+    // timer (on the calling thread when it has none yet); suspended and the
+    // finished states stop it; cancelled first marks a run that has begun.
     std::int32_t SetState(std::int32_t newState);
+    // The exchange alone, leaving the timer and the mark as they are.
+    std::int32_t ExchangeState(std::int32_t newState);
     // Waits while the plan is suspended; answers the state that ended the wait.
     std::int32_t WaitWhileSuspended();
 
+    void StartCpuTimer();
+    void StopCpuTimer();  // no effect when stopped
+    // 100-nanosecond units, including a running interval.
+    std::uint64_t CpuTime() const;
+    // Whether a thread's run has been timed, that is, the run has begun.
+    bool CpuTimerHasThread() const;
+    // Sets the run-in-progress mark when the run has begun.
+    void MarkRunInProgressIfStarted();
+
     std::atomic<std::int32_t> state{kPlanReady};
+    CEntityKey planKey = kNoEntity;
     std::atomic<std::int32_t> percent{0};           // shown to the host
     std::atomic<std::int32_t> confirmedPercent{0};  // last published at a progress point
+    std::atomic<std::int32_t> blockers{0};          // unfinished plans it still waits for
     std::atomic<std::uint64_t> memory{0};           // bytes the run's private heap took
+    bool timingSwitch = false;                      // a performance row is written
     LiveWorkUnitTiming timing{kTimingLive};
+    std::atomic<std::int32_t> runInProgress{0};     // kept in the queue while set
+
+    // Taken when the plan is submitted: what it waits for and its kind.
+    EntityList inputKeys{true};
+    std::int32_t planType = 0;
+    // The plan's SuppressFail, read once when a failure first asks for it.
+    std::optional<bool> suppressFail;
 
 private:
     // A suspended worker looks at the state again after this long even when
@@ -42,4 +79,7 @@ private:
 
     std::mutex m_stateMutex;
     std::condition_variable m_stateChanged;
+    mutable std::mutex m_timerMutex;
+    ThreadCpuTimer m_cpuTimer;
+    bool m_timerRunning = false;
 };

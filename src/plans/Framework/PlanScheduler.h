@@ -1,64 +1,142 @@
 #pragma once
-#include <functional>
-#include <optional>
+#include <cstdint>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Database/EntityKey.h"
-#include "Database/SpinLock.h"
+#include "Platform/CString.h"
 #include "Platform/Event.h"
 #include "plans/Framework/PlanQueueEntry.h"
 
 class CEntityDatabase;
 
-// One plan of the queue: its key and its entry, shared with the thread that
-// runs it.
-struct SQueuedPlan
+// What the host sees of one entry.
+struct SPlanEntryState
 {
+    std::int32_t state;
     CEntityKey planKey;
-    std::shared_ptr<CPlanQueueEntry> entry;
+    std::int32_t percent;  // progress shown
 };
 
-// The plan queue of one database, built and deleted with it. Any thread may
-// pause and resume it; its state is guarded by its spin lock.
-// Placeholder: plans are run by a replaceable driver (the run driver is
-// missing), and dependencies between queued plans are not followed.
+// The performance summary as it is to be written, taken out of the queue so
+// that the file is written without the queue's lock.
+struct SPerformanceSummaryText
+{
+    CString path;
+    CString systemReportPath;
+    CString rows;  // with the closing total lines
+    bool textMode = true;
+    CString lineEnd;
+    std::uint64_t generation = 0;
+};
+
+// The plan queue of one database, built and deleted with it. Plans wait here
+// until the plans they read from have finished; executioners take ready ones
+// in submission order and report how each run ended, which releases, fails
+// or cancels the plans waiting for it. It also collects the rows of the
+// performance summary.
+//
+// Any thread may call it: the host thread submits, pauses, resumes, polls,
+// cancels and removes; executioner threads take and finish plans. Its state
+// is guarded by one mutex, held only for bookkeeping: plans are opened under
+// it for their names, but evaluators are built and files written outside it.
+// Nothing that holds it waits on the queue.
 class CPlanScheduler
 {
 public:
-    using RunDriver = std::function<void(CEntityKey planKey, CPlanQueueEntry& entry)>;
+    static constexpr std::int32_t kSuppressFailParameter = 7441;
+    static constexpr std::int32_t kTypeKPOSTPlan = 5239;
 
     explicit CPlanScheduler(CEntityDatabase* database);
+    ~CPlanScheduler();
     CPlanScheduler(const CPlanScheduler&) = delete;
     CPlanScheduler& operator=(const CPlanScheduler&) = delete;
 
-    // Records the flag; pausing clears the work event so that no worker looks
-    // for a plan, resuming signals it.
-    void SetPaused(bool paused);
+    // Queues a plan behind the queued plans it reads from (and, for a KPOST
+    // plan, behind every unfinished KPOST plan). A key that cannot be opened
+    // as a plan raises the typed-reference errors and queues nothing.
+    void SubmitPlan(CEntityKey planKey);
+    // For the queue worker: the first ready entry, now running and timed on
+    // the calling thread; none (and the work event reset) when nothing is
+    // ready, at once while paused.
+    std::shared_ptr<CPlanQueueEntry> GetPlanToProcess();
+    // For a single executioner: the first entry of the plan, marked running
+    // and counted when it is ready (its timer starts with its run). found
+    // tells whether the plan is queued at all.
+    std::shared_ptr<CPlanQueueEntry> TakeForSingleExecutioner(CEntityKey planKey, bool& found);
+    // For the run driver, once a run is over: uncounts it, finishes the entry
+    // in its final state, releases, fails or cancels the plans waiting for
+    // it, clears the run-in-progress mark and writes the performance summary
+    // when it was asked for and every plan has finished.
+    void FinishRun(CPlanQueueEntry& entry, std::int32_t finalState);
+
+    void SetPaused(bool pause);
+    // Cancels every unfinished entry; a running plan ends at its next
+    // progress point. takeLock false: the caller holds Lock().
+    void CancelUnfinished(bool takeLock);
+    // Removes finished entries whose state is in the mask, except those whose
+    // run is still in progress.
+    void RemoveEntries(std::int32_t stateMask);
+
     bool IsPaused();
+    bool IsAllFinished();
+    std::uint32_t RunningCount();
+    std::vector<SPlanEntryState> GetEntryStates();
+    // The queued plans in queue order.
+    std::vector<CEntityKey> QueuedPlanKeys();
 
-    // Appends a plan in the given state; a ready plan signals the workers.
-    void Submit(CEntityKey planKey, std::int32_t state = kPlanReady);
-    // Every entry not completed, failed or cancelled becomes cancelled.
-    void CancelAll(bool takeLock);
-    // For a worker: marks the first ready entry running and answers it; none
-    // (and the work event cleared) when no plan is ready or the queue is paused.
-    std::optional<SQueuedPlan> TakeReadyPlan();
-    // Runs one plan through the driver on the calling thread; a plan that was
-    // not cancelled meanwhile ends completed, or failed when the driver raised.
-    void RunPlan(const SQueuedPlan& plan);
-    void SetRunDriver(RunDriver driver) { m_runDriver = std::move(driver); }
+    // The performance summary, driven by the logging built-ins.
+    void StartTiming(bool textMode);
+    void StopTiming();
+    // A relative name goes into the project directory.
+    void SetSummaryFile(const CString& fileName);
+    // The system's report program is not available on this platform: the
+    // summary is written without a system report in front.
+    void CaptureSystemInformation();
+    void ResetPerformanceSummary();
 
-    SpinLockWord& Lock() { return m_lock; }
+    std::mutex& Lock() { return m_lock; }
     CEvent& WorkEvent() { return m_workEvent; }
-    // Expect Lock() held.
-    std::vector<SQueuedPlan>& Entries() { return m_entries; }
+    CEntityDatabase* Database() const { return m_database; }
 
 private:
-    SpinLockWord m_lock{0};
+    using EntryPtr = std::shared_ptr<CPlanQueueEntry>;
+
+    // Every one of these expects the lock held.
+    void FinishPlan(CPlanQueueEntry& entry, std::int32_t state);
+    void UnblockDependants(CPlanQueueEntry& finished, std::int32_t state);
+    bool SuppressFailOf(CPlanQueueEntry& entry);
+    void ResetPerformanceSummaryLocked();
+    void AppendPerformanceRow(const CPlanQueueEntry& entry, std::int32_t state);
+    void AddPerformanceRow(const CString& name, const CString& state, const CString& seconds,
+                           const CString& megabytes);
+    SPerformanceSummaryText TakeSummaryText();
+
+    // Reads the SuppressFail values a failure of entry will ask for, outside
+    // the lock.
+    void PrepareSuppressFail(CPlanQueueEntry& entry);
+    // Writes the file; false when it cannot be opened.
+    static bool WritePerformanceSummary(const SPerformanceSummaryText& summary);
+    void LogLine(const CString& text) const;
+    CString PlanName(CEntityKey planKey) const;
+
+    std::mutex m_lock;
+    bool m_allFinished = true;
     bool m_paused = false;
+    std::list<EntryPtr> m_entries;  // in submission order
+    std::uint32_t m_runningCount = 0;
     CEvent m_workEvent{false, true};  // manual reset: set while a worker should look
     CEntityDatabase* m_database;
-    std::vector<SQueuedPlan> m_entries;  // in queue order
-    RunDriver m_runDriver;               // set before any worker runs a plan
+
+    bool m_timingSwitch = false;
+    bool m_summaryRequested = false;
+    CString m_summaryFilePath;
+    CString m_systemReportPath;
+    CString m_rows;
+    std::uint32_t m_totalSeconds = 0;
+    bool m_textMode = true;
+    CString m_lineEnd = "\n";
+    std::uint64_t m_summaryGeneration = 0;  // changes with every change of the summary
 };

@@ -1,8 +1,30 @@
 #include "plans/Framework/SourceEntity.h"
 
-#include "Database/PendingEntity.h"
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Database/EntityArchive.h"
 
-void CSourceEntity::Save(EntityArchive&)
+void CSourceEntity::Save(EntityArchive& archive)
 {
-    RefusePendingEntitySave();
+    archive.WriteUInt32(kRecordVersion);
+    CEntityBase::Save(archive);
+    archive.WriteString(text1).WriteString(text2).WriteString(text3);
+    archive.WriteValue(scale);
+}
+
+void CSourceEntity::Load(EntityArchive& archive)
+{
+    std::uint32_t version = 0;
+    archive.ReadUInt32(version);
+    if (version != 1 && version != kRecordVersion)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    archive.ReadEntityBase(*this);
+    archive.ReadString(text1);
+    if (version == kRecordVersion) {
+        archive.ReadString(text2).ReadString(text3);
+    } else {
+        text2.clear();
+        text3.clear();
+    }
+    archive.ReadValue(scale);
 }

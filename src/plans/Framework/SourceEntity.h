@@ -1,18 +1,27 @@
 #pragma once
+#include <cstdint>
+
 #include "Database/EntityBase.h"
 #include "Platform/CString.h"
 
-// Where loaded geometry came from: three texts of the reader and the length
-// of the file's unit in millimetres.
-// Placeholder: save and load are missing; saving raises.
+// Where loaded geometry came from: the file, the originating vendor and
+// system as the reader found them, and the length of the file's unit in
+// millimetres. The readers make one per loaded file; geometry evaluators
+// read it. Locked like any entity.
 class CSourceEntity : public CEntityBase
 {
 public:
-    CSourceEntity() : CEntityBase(kTypeSourceEntity) {}
+    static constexpr std::uint32_t kRecordVersion = 2;
+
+    explicit CSourceEntity(std::int32_t typeNumber = kTypeSourceEntity) : CEntityBase(typeNumber) {}
 
     void Save(EntityArchive& archive) override;
-    void Load(EntityArchive&) override {}
+    // Version 1 has neither vendor nor system, which are left empty; any
+    // version but 1 and 2 raises 5712 before anything else is read.
+    void Load(EntityArchive& archive) override;
 
-    CString text1, text2, text3;
-    float scale = 1.0f;  // mm per file unit
+    CString text1;       // the source file
+    CString text2;       // the originating vendor
+    CString text3;       // the originating system
+    float scale = 0.0f;  // mm per file unit; 0 until set
 };

@@ -260,3 +260,22 @@ TEST(EvaPlan, OutputsAreCommittedWhateverEvaluateAnswers)
     EXPECT_FALSE(evaluator.EvaluateAndCommit(nullptr));
     EXPECT_TRUE(fixture.database.GetEntityStore().IsCommitted(output));
 }
+
+TEST(EvaPlan, ProjectUserVariablesReachParameterTexts)
+{
+    SPlanFixture fixture;
+    CProjectSettings settings = fixture.database.GetProjectSettings();
+    settings.SetUserVariables({{3, {"25", "diameter"}}});
+    fixture.database.SetProjectSettings(settings);
+    const CEntityKey key = fixture.Create(kTypeToolTestPlan);
+    fixture.Edit(key, [](CPlanBase& plan) {
+        plan.FindParameter(kToolCutterDiameter)->defaultText = "sv(3)";
+        plan.FindParameter(kBitmapFarplane)->defaultText = "xsv(3)";
+    });
+    EvaPlan evaluator(fixture.database, key);
+    EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 25.0);
+    ASSERT_TRUE(evaluator.SetParameterExpression(kToolCutterDiameter, "sv(3) / 5"));
+    EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 5.0);
+    RealList untouched;
+    EXPECT_FALSE(evaluator.EvaluateParameter(kBitmapFarplane, untouched)) << "xsv(3) is left as it is";
+}

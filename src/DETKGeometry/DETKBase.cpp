@@ -1,0 +1,66 @@
+#include "DETKGeometry/DETKBase.h"
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Database/EntityArchive.h"
+
+namespace {
+// Both records know one version only.
+void ReadKnownVersion(EntityArchive& archive, std::uint32_t known)
+{
+    std::uint32_t version = 0;
+    archive.ReadUInt32(version);
+    if (version != known)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+}
+}  // namespace
+
+void CDETKBase::Save(EntityArchive& archive)
+{
+    archive.WriteDETKEntity(*this);
+}
+
+void CDETKBase::Load(EntityArchive& archive)
+{
+    archive.ReadDETKEntity(*this);
+}
+
+void CDETKCompositeCurveSegment::Save(EntityArchive& archive)
+{
+    archive.WriteDETKCompositeCurveSegment(*this);
+}
+
+void CDETKCompositeCurveSegment::Load(EntityArchive& archive)
+{
+    archive.ReadDETKCompositeCurveSegment(*this);
+}
+
+EntityArchive& EntityArchive::WriteDETKEntity(CDETKBase& entity)
+{
+    WriteUInt32(CDETKBase::kClassVersion);
+    WriteGeometryBase(entity);
+    return WriteValue(entity.detkValue1).WriteValue(entity.detkValue2);
+}
+
+EntityArchive& EntityArchive::ReadDETKEntity(CDETKBase& entity)
+{
+    ReadKnownVersion(*this, CDETKBase::kClassVersion);
+    ReadGeometryBase(entity);
+    return ReadValue(entity.detkValue1).ReadValue(entity.detkValue2);
+}
+
+EntityArchive& EntityArchive::WriteDETKCompositeCurveSegment(CDETKCompositeCurveSegment& segment)
+{
+    WriteUInt32(CDETKCompositeCurveSegment::kClassVersion);
+    WriteDETKEntity(segment);
+    WriteValue(segment.segmentValue1).WriteValue(segment.segmentValue2);
+    return WriteKey(segment.parentCurve);
+}
+
+EntityArchive& EntityArchive::ReadDETKCompositeCurveSegment(CDETKCompositeCurveSegment& segment)
+{
+    ReadKnownVersion(*this, CDETKCompositeCurveSegment::kClassVersion);
+    ReadDETKEntity(segment);
+    ReadValue(segment.segmentValue1).ReadValue(segment.segmentValue2);
+    return ReadKey(segment.parentCurve);
+}

@@ -1,0 +1,815 @@
+#include "Database/EntityArchiveFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Core/SafeFileReplace.h"
+#include "Core/ThreadDatabase.h"
+#include "Database/ArchiveCrc.h"
+#include "Database/DatabaseMessages.h"
+#include "Database/EntityBase.h"
+#include "Database/EntityDatabase.h"
+#include "Platform/FileException.h"
+
+namespace {
+constexpr char kMagic[] = "HARBECK Archive";                     // 15 characters and the zero
+constexpr char kOtherMagic[] = "Trellanor Pathwright Archive";   // 28 characters and the zero
+constexpr std::uint64_t kDirectoryFieldPosition = 20;
+constexpr std::uint64_t kHeaderLengthPosition = 28;
+constexpr std::uint32_t kOldestVersion = 4;
+constexpr std::uint32_t kOldestOtherVersion = 3;
+constexpr std::uint32_t kLongCountVersion = 5;
+constexpr std::uint32_t kAttributesKeyVersion = 4;
+constexpr std::uint32_t kOldestHeaderVersion = 2;
+constexpr std::uint32_t kDirectoryVersionWithoutIndex = 1;
+constexpr std::size_t kDirectoryEntryBytes = 28;
+constexpr std::size_t kDirectoryEntryBytesWithoutIndex = 24;
+constexpr const char* kVersionText = "1,0,0,0";
+constexpr std::size_t kMaxLoggedErrorText = 256;  // 255 characters and a terminator
+
+// Deflate never shrinks data by more than this factor; a record that claims to
+// inflate further is damaged, and inflating it would only exhaust memory.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+constexpr std::uint64_t kInflateSlack = 64 * 1024;
+constexpr std::size_t kDeflateBufferBytes = 1024;
+
+// Types of the other product's newer archives that this program cannot read.
+bool IsSkippedOtherProductType(std::uint32_t type)
+{
+    return (type >= 2500 && type <= 2506) || type == 2508 || type == 2510 ||
+           (type >= 5051 && type <= 5053) || type == 5089 || type == 5091 || type == 5092 ||
+           type == 5117 || (type >= 5213 && type <= 5220) || type == 5223;
+}
+
+// Attributes, hole data, inspection vectors, drilling data, colours and
+// editable boundaries are not committed on loading: their owners commit them
+// or they need no paging.
+bool IsLoadedUncommitted(std::uint32_t type)
+{
+    return type == 2 || type == 5057 || type == 5092 || type == 5098 || type == 5101 ||
+           type == 5116;
+}
+
+// The 8-bit strings of older archives, taken as Latin-1.
+CString FromEightBit(const std::vector<std::uint8_t>& bytes)
+{
+    CString text;
+    for (const std::uint8_t byte : bytes) {
+        if (byte < 0x80) {
+            text += static_cast<char>(byte);
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
+}
+
+// The file's bytes as they are now; false, with errno set, when it cannot be
+// read. A file that shrinks meanwhile gives what was there.
+bool ReadWholeFile(const CString& path, std::vector<std::uint8_t>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    ::close(fd);
+    return true;
+}
+
+// One level deeper for as long as it lives.
+class CNestingLevel
+{
+public:
+    explicit CNestingLevel(std::size_t& depth) : m_depth(++depth) {}
+    ~CNestingLevel() { --m_depth; }
+    CNestingLevel(const CNestingLevel&) = delete;
+    CNestingLevel& operator=(const CNestingLevel&) = delete;
+
+private:
+    std::size_t& m_depth;
+};
+
+bool FitsIn(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
+{
+    return offset <= size && length <= size - offset;
+}
+}  // namespace
+
+struct EntityArchiveFile::SInflateLevel
+{
+    ~SInflateLevel()
+    {
+        if (ready)
+            inflateEnd(&stream);
+    }
+
+    z_stream stream{};
+    bool ready = false;
+    std::vector<std::uint8_t> data;  // the record's content
+    std::size_t position = 0;
+};
+
+struct EntityArchiveFile::SDeflateStream
+{
+    ~SDeflateStream() { deflateEnd(&stream); }
+
+    z_stream stream{};
+};
+
+EntityArchiveFile::EntityArchiveFile(CEntityDatabase* database, CString path)
+    : EntityArchive(database, false),
+      m_path(std::move(path)),
+      m_properties(std::make_unique<EntityArchiveFileProperties>(m_path))
+{
+}
+
+EntityArchiveFile::EntityArchiveFile(CEntityDatabase* database, int descriptor, CString path,
+                                     int compressionLevel)
+    : EntityArchive(database, true),
+      m_path(std::move(path)),
+      m_properties(std::make_unique<EntityArchiveFileProperties>(m_path)),
+      m_descriptor(descriptor),
+      m_compressionLevel(compressionLevel)
+{
+}
+
+EntityArchiveFile::~EntityArchiveFile()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A writer that cannot finish leaves a file that its caller discards.
+    }
+}
+
+bool EntityArchiveFile::Open(bool otherProduct)
+{
+    m_crcStack.clear();
+    m_openFailure = nullptr;
+    m_otherProduct = otherProduct;
+    try {
+        return IsWriting() ? OpenWriter() : OpenReader(otherProduct);
+    } catch (...) {
+        m_openFailure = std::current_exception();
+        return false;
+    }
+}
+
+bool EntityArchiveFile::Refuse(int messageId)
+{
+    try {
+        ThrowEntityArchiveException(messageId);
+    } catch (...) {
+        m_openFailure = std::current_exception();
+    }
+    return false;
+}
+
+bool EntityArchiveFile::OpenReader(bool otherProduct)
+{
+    if (!ReadWholeFile(m_path, m_bytes))
+        ThrowFileException(errno, m_path);
+    const std::size_t magicBytes = otherProduct ? sizeof kOtherMagic : sizeof kMagic;
+    if (m_bytes.size() < magicBytes) {
+        m_failedOnMagic = true;
+        return Refuse(kMsgNotAnEntityArchive);
+    }
+    m_keyOfIndex[0] = kNoEntity;
+    m_open = true;
+    m_readPosition = 0;
+    m_rawEnd = m_bytes.size();
+    if (std::memcmp(m_bytes.data(), otherProduct ? kOtherMagic : kMagic, magicBytes) != 0) {
+        m_open = false;
+        m_failedOnMagic = true;
+        return Refuse(kMsgNotAnEntityArchive);
+    }
+    m_readPosition = magicBytes;
+    ReadUInt32(m_archiveVersion);
+    if (otherProduct) {
+        if (m_archiveVersion == 0 || m_archiveVersion > kArchiveVersion ||
+            m_archiveVersion > static_cast<std::uint32_t>(INT_MAX))
+            ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+        if (m_archiveVersion < kOldestOtherVersion)
+            return Refuse(kMsgArchiveTooOld);
+    } else if (m_archiveVersion < kOldestVersion || m_archiveVersion > kArchiveVersion) {
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    }
+    std::uint32_t directoryOffset = 0, directoryLength = 0, headerLength = 0, headerCrc = 0;
+    ReadUInt32(directoryOffset).ReadUInt32(directoryLength).ReadUInt32(headerLength).ReadUInt32(headerCrc);
+
+    const std::uint64_t headerStart = m_readPosition;
+    if (!FitsIn(headerStart, headerLength, m_bytes.size()))
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    if (UpdateArchiveCrc(0, m_bytes.data() + headerStart, headerLength) != headerCrc)
+        return Refuse(kMsgArchiveModified);
+    m_rawEnd = headerStart + headerLength;
+    ReadHeaderRecord();
+
+    if (!FitsIn(directoryOffset, 4, m_bytes.size()) ||
+        !FitsIn(directoryOffset + 4ull, directoryLength, m_bytes.size()))
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    m_readPosition = directoryOffset;
+    m_rawEnd = m_bytes.size();
+    std::uint32_t directoryCrc = 0;
+    ReadUInt32(directoryCrc);
+    if (UpdateArchiveCrc(0, m_bytes.data() + m_readPosition, directoryLength) != directoryCrc)
+        return Refuse(kMsgArchiveModified);
+    m_rawEnd = m_readPosition + directoryLength;
+    ReadDirectory();
+
+    m_readPosition = headerStart + headerLength;
+    m_rawEnd = m_bytes.size();
+    return true;
+}
+
+void EntityArchiveFile::ReadHeaderRecord()
+{
+    EntityArchiveHeader& header = m_properties->header;
+    std::uint32_t version = 0;
+    std::uint32_t unicode = 0;
+    ReadUInt32(version);
+    if (version < kOldestHeaderVersion || version > kHeaderVersion)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    ReadUInt32(unicode);
+    header.unicodeStrings = unicode != 0;
+    ReadDateTime(header.creationTime).ReadString(header.workstationName);
+    ReadString(header.versionText).ReadUInt32(header.hostValue);
+    header.projectSettings = CProjectSettings();
+    if (version == kHeaderVersion)
+        header.projectSettings.Load(*this);
+    else
+        header.projectSettings.LoadFromOlderHeader(*this, version);
+}
+
+void EntityArchiveFile::ReadDirectory()
+{
+    std::uint32_t version = 0;
+    ReadUInt32(version);
+    if (version != kDirectoryVersion && version != kDirectoryVersionWithoutIndex)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    std::uint64_t count = 0;
+    if (m_archiveVersion >= kLongCountVersion) {
+        ReadValue(count);
+    } else {
+        std::uint32_t shortCount = 0;
+        ReadUInt32(shortCount);
+        count = shortCount;
+    }
+    const bool indexed = version == kDirectoryVersion;
+    const std::size_t entryBytes = indexed ? kDirectoryEntryBytes : kDirectoryEntryBytesWithoutIndex;
+    if (count > BytesLeft() / entryBytes)
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        EntityArchiveDirectoryEntry entry;
+        entry.index = static_cast<std::int32_t>(i + 1);
+        if (indexed)
+            ReadValue(entry.index);
+        ReadValue(entry.offset).ReadValue(entry.length).ReadUInt32(entry.type).ReadUInt32(entry.crc);
+        m_properties->directory.emplace(entry.index, entry);  // the first of an index counts
+    }
+}
+
+bool EntityArchiveFile::OpenWriter()
+{
+    if (m_otherProduct)
+        return Refuse(kMsgArchiveInternalCheck);
+    if (m_descriptor < 0)
+        ThrowFileException(EBADF, m_path);
+    m_indexOfKey[kNoEntity] = 0;
+    m_open = true;
+    m_position = 0;
+    WriteRaw(kMagic, sizeof kMagic);
+    const std::uint32_t fixed[] = {kArchiveVersion, 0, 0, 0, 0};
+    WriteRaw(fixed, sizeof fixed);
+    m_crcStack.push_back(0);
+    WriteHeaderRecord();
+    const std::uint32_t headerCrc = m_crcStack.back();
+    m_crcStack.pop_back();
+    const std::uint64_t headerStart = kHeaderLengthPosition + 8;
+    WriteRawAt(kHeaderLengthPosition, static_cast<std::uint32_t>(m_position - headerStart));
+    WriteRawAt(kHeaderLengthPosition + 4, headerCrc);
+
+    m_deflate = std::make_unique<SDeflateStream>();
+    if (deflateInit(&m_deflate->stream, m_compressionLevel) != Z_OK) {
+        // Not open: no directory follows, and the caller discards the file.
+        m_deflate.reset();
+        m_open = false;
+        return Refuse(kMsgArchiveInternalCheck);
+    }
+    return true;
+}
+
+void EntityArchiveFile::WriteHeaderRecord()
+{
+    EntityArchiveHeader& header = m_properties->header;
+    header.unicodeStrings = true;
+    header.versionText = kVersionText;
+    if (CEntityDatabase* database = GetDatabase())
+        header.projectSettings = database->GetProjectSettings();
+    WriteUInt32(kHeaderVersion).WriteUInt32(1).WriteDateTime(header.creationTime);
+    WriteString(header.workstationName).WriteString(header.versionText);
+    WriteUInt32(header.hostValue);
+    header.projectSettings.Save(*this);
+}
+
+void EntityArchiveFile::Close()
+{
+    if (!m_open) {
+        m_levels.clear();
+        m_depth = 0;
+        return;
+    }
+    m_open = false;
+    if (!IsWriting()) {
+        m_levels.clear();
+        m_depth = 0;
+        return;
+    }
+    m_inRecord = false;
+    m_dryPass = false;
+    m_deflate.reset();
+    m_crcStack.clear();
+    WriteDirectory();
+    if (::ftruncate(m_descriptor, static_cast<off_t>(m_position)) != 0)
+        ThrowFileException(errno, m_path);
+}
+
+void EntityArchiveFile::WriteDirectory()
+{
+    const std::uint64_t directoryOffset = m_position;
+    WriteUInt32(0);
+    m_crcStack.push_back(0);
+    WriteUInt32(kDirectoryVersion).WriteCount(m_properties->directory.size());
+    for (const auto& [index, entry] : m_properties->directory) {
+        WriteValue(entry.index).WriteValue(entry.offset).WriteValue(entry.length);
+        WriteUInt32(entry.type).WriteUInt32(entry.crc);
+    }
+    const std::uint32_t directoryCrc = m_crcStack.back();
+    m_crcStack.pop_back();
+    WriteRawAt(directoryOffset, directoryCrc);
+    WriteRawAt(kDirectoryFieldPosition, static_cast<std::uint32_t>(directoryOffset));
+    WriteRawAt(kDirectoryFieldPosition + 4,
+               static_cast<std::uint32_t>(m_position - directoryOffset - 4));
+}
+
+std::unique_ptr<EntityArchiveFileProperties> EntityArchiveFile::DetachProperties()
+{
+    return std::move(m_properties);
+}
+
+bool EntityArchiveFile::GetVersion(int& major, int& minor, int& build)
+{
+    if (!m_properties)
+        return false;
+    return std::sscanf(m_properties->header.versionText.c_str(), "%d.%d.%d", &major, &minor, &build) == 3;
+}
+
+void EntityArchiveFile::CheckOtherProductVersion()
+{
+    int major = 0, minor = 0, build = 0;
+    // A version text without three numbers names no newer version: nothing skipped.
+    if (!GetVersion(major, minor, build))
+        return;
+    if ((major >= 5 || (major == 4 && minor >= 2)) && build > 140) {
+        SetSkipUnrecognizedTypes(true);
+        CEntityDatabase* database = GetThreadDatabase() ? GetThreadDatabase() : GetDatabase();
+        CLogFilePtr(kLogWarning, database).AppendString(MessageText(kMsgOtherProductVersion, major, minor));
+    }
+}
+
+bool EntityArchiveFile::WriteEntity(CEntityKey key, bool)
+{
+    if (key == kNoEntity || m_written.count(key) != 0)
+        return false;
+    m_dryPass = true;
+    try {
+        SaveEntity(key);
+    } catch (...) {
+        m_dryPass = false;
+        throw;
+    }
+    m_dryPass = false;
+    return true;
+}
+
+EntityArchive& EntityArchiveFile::WriteString(const CString& text)
+{
+    return WriteStringUnits(text);
+}
+
+EntityArchive& EntityArchiveFile::WriteKey(CEntityKey key)
+{
+    if (!m_dryPass) {
+        // A key without an index cannot reach here when Save writes the same
+        // keys in both passes; should one, it is stored as null.
+        const auto found = m_indexOfKey.find(key);
+        return WriteValue(static_cast<std::uint32_t>(found == m_indexOfKey.end() ? 0 : found->second));
+    }
+    if (key != kNoEntity && m_written.count(key) == 0)
+        SaveEntity(key);
+    else if (m_indexOfKey.count(key) == 0)
+        m_indexOfKey[key] = m_nextIndex++;
+    return *this;
+}
+
+bool EntityArchiveFile::SaveEntity(CEntityKey key)
+{
+    const CNestingLevel depth(m_saveDepth);
+    if (m_saveDepth > kMaxReferenceDepth)
+        ThrowEntityArchiveException(kMsgArchiveInternalCheck);
+
+    m_written.insert(key);
+    CDtbObjectPtrR<CEntityBase> entity = GetDatabase()->AcquireForRead(key, true);
+    if (!entity) {
+        m_indexOfKey.emplace(key, 0);  // every reference to it is stored as null
+        return false;
+    }
+    // The dry pass writes what this entity references first.
+    entity->Save(*this);
+    if (entity->GetTypeNumber() != kTypeEntityAttributes) {
+        const CEntityKey attributes = StoredAttributesKey(*entity);
+        if (attributes != kNoEntity)
+            WriteKey(attributes);
+    }
+    m_dryPass = false;
+    const std::int32_t index = m_indexOfKey.emplace(key, m_nextIndex++).first->second;
+    WriteRecord(index, *entity);
+    m_dryPass = true;
+    return true;
+}
+
+CEntityKey EntityArchiveFile::StoredAttributesKey(CEntityBase& entity)
+{
+    CEntityDatabase& database = *GetDatabase();
+    const CEntityKey attributes = database.GetEntityStore().GetAttributesKey(entity.GetKey());
+    return attributes == database.GetTypeAttributes(entity.GetTypeNumber()) ? kNoEntity : attributes;
+}
+
+void EntityArchiveFile::WriteRecord(std::int32_t index, CEntityBase& entity)
+{
+    const std::uint32_t type = static_cast<std::uint32_t>(entity.GetTypeNumber());
+    EntityArchiveDirectoryEntry& entry =
+        m_properties->directory.emplace(index, EntityArchiveDirectoryEntry{index, m_position, 0, type, 0})
+            .first->second;
+    m_inRecord = true;
+    m_crcStack.push_back(0);
+    WriteUInt32(static_cast<std::uint32_t>(index)).WriteUInt32(type);
+    entity.Save(*this);
+    if (entity.GetTypeNumber() != kTypeEntityAttributes)
+        WriteKey(StoredAttributesKey(entity));
+    m_deflate->stream.next_in = nullptr;
+    m_deflate->stream.avail_in = 0;
+    Deflate(Z_FINISH);
+    entry.length = m_deflate->stream.total_out;
+    deflateReset(&m_deflate->stream);
+    m_inRecord = false;
+    entry.crc = m_crcStack.back();
+    m_crcStack.pop_back();
+}
+
+EntityArchive& EntityArchiveFile::Write(const void* data, std::size_t byteCount)
+{
+    if (byteCount == 0 || m_dryPass)
+        return *this;
+    if (!m_inRecord) {
+        WriteRaw(data, byteCount);
+        return *this;
+    }
+    z_stream& stream = m_deflate->stream;
+    const auto* bytes = static_cast<const Bytef*>(data);
+    // zlib counts input in 32 bits: feed larger blocks in parts.
+    while (byteCount > 0) {
+        const std::size_t part = std::min<std::size_t>(byteCount, UINT_MAX);
+        stream.next_in = const_cast<Bytef*>(bytes);
+        stream.avail_in = static_cast<uInt>(part);
+        Deflate(Z_NO_FLUSH);
+        bytes += part;
+        byteCount -= part;
+    }
+    return *this;
+}
+
+void EntityArchiveFile::Deflate(int flush)
+{
+    z_stream& stream = m_deflate->stream;
+    Bytef buffer[kDeflateBufferBytes];
+    int result = Z_OK;
+    do {
+        stream.next_out = buffer;
+        stream.avail_out = sizeof buffer;
+        result = deflate(&stream, flush);
+        if (result == Z_STREAM_ERROR)
+            ThrowEntityArchiveException(kMsgArchiveInternalCheck);
+        WriteRaw(buffer, sizeof buffer - stream.avail_out);
+    } while (result == Z_OK && (stream.avail_out == 0 || flush == Z_FINISH));
+}
+
+void EntityArchiveFile::WriteRaw(const void* data, std::size_t byteCount)
+{
+    if (byteCount == 0)
+        return;
+    if (byteCount > m_sizeLimit - std::min(m_position, m_sizeLimit))
+        ThrowEntityArchiveException(kMsgArchiveTooLarge);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < byteCount) {
+        const ssize_t written = ::pwrite(m_descriptor, bytes + done, byteCount - done,
+                                         static_cast<off_t>(m_position + done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            ThrowFileException(written < 0 ? errno : ENOSPC, m_path);
+        done += static_cast<std::size_t>(written);
+    }
+    for (std::uint32_t& crc : m_crcStack)
+        crc = UpdateArchiveCrc(crc, data, byteCount);
+    m_position += byteCount;
+}
+
+void EntityArchiveFile::WriteRawAt(std::uint64_t position, std::uint32_t value)
+{
+    for (;;) {
+        const ssize_t written = ::pwrite(m_descriptor, &value, sizeof value, static_cast<off_t>(position));
+        if (written == static_cast<ssize_t>(sizeof value))
+            return;
+        if (!(written < 0 && errno == EINTR))
+            ThrowFileException(written < 0 ? errno : ENOSPC, m_path);
+    }
+}
+
+EntityArchive& EntityArchiveFile::ReadString(CString& text)
+{
+    if (m_properties && m_properties->header.unicodeStrings)
+        return ReadStringUnits(text);
+    std::uint32_t length = 0;
+    ReadUInt32(length);
+    if (length > BytesLeft())
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    std::vector<std::uint8_t> bytes(length);
+    Read(bytes.data(), bytes.size());
+    text = FromEightBit(bytes);
+    return *this;
+}
+
+EntityArchive& EntityArchiveFile::ReadKey(CEntityKey& key)
+{
+    std::uint32_t index = 0xFFFFFFFF;
+    ReadUInt32(index);
+    key = LoadEntity(static_cast<std::int32_t>(index));
+    return *this;
+}
+
+EntityArchive& EntityArchiveFile::Read(void* data, std::size_t byteCount)
+{
+    if (byteCount == 0)
+        return *this;
+    if (m_depth == 0) {
+        ReadRaw(data, byteCount);
+        return *this;
+    }
+    // A record ends where its stream ends: reading on is damage, never stale bytes.
+    SInflateLevel& level = *m_levels[m_depth - 1];
+    if (byteCount > level.data.size() - level.position)
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    std::memcpy(data, level.data.data() + level.position, byteCount);
+    level.position += byteCount;
+    return *this;
+}
+
+void EntityArchiveFile::ReadRaw(void* data, std::size_t byteCount)
+{
+    if (m_readPosition > m_rawEnd || byteCount > m_rawEnd - m_readPosition)
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    std::memcpy(data, m_bytes.data() + m_readPosition, byteCount);
+    m_readPosition += byteCount;
+}
+
+std::uint64_t EntityArchiveFile::BytesLeft()
+{
+    if (IsWriting())
+        return EntityArchive::BytesLeft();
+    if (m_depth == 0)
+        return m_readPosition < m_rawEnd ? m_rawEnd - m_readPosition : 0;
+    const SInflateLevel& level = *m_levels[m_depth - 1];
+    return level.data.size() - level.position;
+}
+
+bool EntityArchiveFile::InflateRecord(SInflateLevel& level, const std::uint8_t* bytes, std::size_t size)
+{
+    if (size > UINT_MAX)
+        return false;
+    z_stream& stream = level.stream;
+    if (!level.ready) {
+        if (inflateInit(&stream) != Z_OK)
+            return false;
+        level.ready = true;
+    } else if (inflateReset(&stream) != Z_OK) {
+        return false;
+    }
+    const std::uint64_t limit = std::min<std::uint64_t>(size * kMaxInflateRatio + kInflateSlack, UINT_MAX);
+    level.data.clear();
+    level.position = 0;
+    level.data.resize(std::min<std::uint64_t>(limit, std::max<std::uint64_t>(size * 4, 4096)));
+    stream.next_in = const_cast<Bytef*>(bytes);
+    stream.avail_in = static_cast<uInt>(size);
+    std::size_t produced = 0;
+    for (;;) {
+        stream.next_out = level.data.data() + produced;
+        stream.avail_out = static_cast<uInt>(level.data.size() - produced);
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        produced = level.data.size() - stream.avail_out;
+        if (result == Z_STREAM_END)
+            break;
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            return false;
+        if (stream.avail_out != 0)
+            return false;  // all input used and the stream not ended: cut short
+        if (level.data.size() >= limit)
+            return false;
+        level.data.resize(std::min<std::uint64_t>(limit, level.data.size() * 2));
+    }
+    level.data.resize(produced);
+    return true;
+}
+
+CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
+{
+    if (const auto known = m_keyOfIndex.find(index); known != m_keyOfIndex.end())
+        return known->second;
+    const auto found = m_properties->directory.find(index);
+    if (found == m_properties->directory.end())
+        ThrowEntityArchiveException(kMsgArchiveCorrupt);
+    const EntityArchiveDirectoryEntry entry = found->second;
+    if (static_cast<std::int64_t>(entry.offset) <= 0 || static_cast<std::int64_t>(entry.length) <= 0) {
+        m_keyOfIndex[index] = kNoEntity;
+        return kNoEntity;
+    }
+    if (!FitsIn(entry.offset, entry.length, m_bytes.size()))
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    if (m_depth >= kMaxReferenceDepth)
+        ThrowEntityArchiveException(kMsgArchiveInternalCheck);
+
+    const std::uint8_t* bytes = m_bytes.data() + entry.offset;
+    const std::size_t size = static_cast<std::size_t>(entry.length);
+    if (m_levels.size() <= m_depth)
+        m_levels.push_back(std::make_unique<SInflateLevel>());
+    SInflateLevel& level = *m_levels[m_depth];
+    const CNestingLevel inUse(m_depth);
+
+    const auto skip = [&](int messageId) {
+        m_keyOfIndex[index] = kNoEntity;
+        ++m_skippedRecords;
+        if (messageId != 0)
+            LogError(MessageText(messageId));
+        return kNoEntity;
+    };
+    if (UpdateArchiveCrc(0, bytes, size) != entry.crc)
+        return skip(kMsgArchiveModified);
+    if (!InflateRecord(level, bytes, size) || level.data.size() < 2 * sizeof(std::uint32_t))
+        return skip(kMsgArchiveTooShort);
+    std::uint32_t storedIndex = 0xFFFFFFFF;
+    std::uint32_t type = 0;
+    ReadUInt32(storedIndex);
+    if (storedIndex != static_cast<std::uint32_t>(index))
+        return skip(kMsgArchiveModified);
+    ReadUInt32(type);
+    if (SkipsUnrecognizedTypes() && IsSkippedOtherProductType(type))
+        return skip(0);
+    CEntityDatabase* database = GetDatabase();
+    CEntityKey key = kNoEntity;
+    if (!database || !database->CreateEntity(type, key))
+        return skip(0);
+    m_keyOfIndex[index] = key;  // references back to this record resolve while it loads
+    if (!LoadIntoEntity(key, type)) {
+        if (database->GetEntityStore().EraseEntities({&key, 1}))
+            database->SetModified(true);
+        return skip(0);
+    }
+    if (!IsLoadedUncommitted(type))
+        database->GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+bool EntityArchiveFile::LoadIntoEntity(CEntityKey key, std::uint32_t recordedType)
+{
+    CEntityDatabase& database = *GetDatabase();
+    try {
+        CDtbObjectPtrW<CEntityBase> entity = database.AcquireForWrite(key);
+        if (!entity)
+            return false;
+        if (entity->GetTypeNumber() == static_cast<std::int32_t>(recordedType))
+            entity->Load(*this);
+        else
+            entity->ConvertFrom(*this, static_cast<std::int32_t>(recordedType));
+        if (m_archiveVersion >= kAttributesKeyVersion && recordedType != kTypeEntityAttributes) {
+            CEntityKey attributes = kNoEntity;
+            ReadKey(attributes);
+            if (attributes != kNoEntity)
+                database.GetEntityStore().SetAttributesKey(key, attributes);
+        }
+        return true;
+    } catch (const CDeprecatedEntityException&) {
+        return false;
+    } catch (const CException& error) {
+        LogError(ExceptionText(error, kMaxLoggedErrorText));
+        return false;
+    } catch (const std::bad_alloc&) {
+        LogError(MessageText(kMsgNotEnoughMemory));
+        return false;
+    }
+}
+
+void EntityArchiveFile::LogError(const CString& text) const
+{
+    CLogFilePtr(kLogError, GetDatabase()).AppendString(text);
+}
+
+void SaveEntityArchive(CEntityDatabase& database, const CString& path,
+                       const std::vector<CEntityKey>& keys, int compressionLevel)
+{
+    CSafeFileReplace target(path);
+    {
+        EntityArchiveFile archive(&database, target.TempDescriptor(), path, compressionLevel);
+        if (!archive.Open())
+            std::rethrow_exception(archive.OpenFailure());
+        for (const CEntityKey key : keys)
+            archive.WriteEntity(key, true);
+        archive.Close();
+    }
+    target.Commit();
+    target.Finish();
+}
+
+std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CString& path)
+{
+    auto archive = std::make_unique<EntityArchiveFile>(&database, path);
+    if (!archive->Open(false)) {
+        // Only a file without this program's magic may be the other product's.
+        if (!archive->FailedOnMagic())
+            std::rethrow_exception(archive->OpenFailure());
+        auto other = std::make_unique<EntityArchiveFile>(&database, path);
+        if (!other->Open(true))
+            std::rethrow_exception(other->FailedOnMagic() ? archive->OpenFailure()
+                                                          : other->OpenFailure());
+        other->CheckOtherProductVersion();
+        archive = std::move(other);
+    }
+    std::vector<CEntityKey> keys;
+    std::size_t unreadable = 0;
+    std::vector<std::int32_t> indices;
+    for (const auto& [index, entry] : archive->GetProperties()->directory)
+        indices.push_back(index);
+    for (const std::int32_t index : indices) {
+        try {
+            const CEntityKey key = archive->LoadEntity(index);
+            if (key != kNoEntity &&
+                database.GetEntityStore().GetEntityType(key) != kTypeEntityAttributes)
+                keys.push_back(key);
+        } catch (const CEntityArchiveException& error) {
+            CLogFilePtr(kLogError, &database).AppendString(ExceptionText(error));
+            ++unreadable;
+        }
+    }
+    const std::size_t skipped = archive->SkippedRecords() + unreadable;
+    if (skipped != 0)
+        CLogFilePtr(kLogError, &database)
+            .AppendString(MessageText(kMsgArchiveEntitiesSkipped, static_cast<int>(skipped)));
+    database.AddInputFileProperties(CountedPtr<CInputFileProperties>(archive->DetachProperties().release()));
+    return keys;
+}

@@ -1,0 +1,120 @@
+#include "Evaluator/EvaluatorFactory.h"
+
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Database/EntityDatabase.h"
+#include "Evaluator/EvaluatorMessages.h"
+#include "Evaluator/evaBase.h"
+
+std::unique_ptr<EvaBase> LogNoEvaluator(CEntityDatabase& database, std::int32_t typeNumber)
+{
+    CLogFilePtr(kLogError, &database).AppendString(MessageText(kMsgNoEvaluatorForType, typeNumber));
+    return nullptr;
+}
+
+CEvaluatorFactory::CEvaluatorFactory()
+{
+    RegisterAll();
+}
+
+CEvaluatorCreators& CEvaluatorFactory::Entry(std::int32_t typeNumber)
+{
+    return m_creators[typeNumber];
+}
+
+void CEvaluatorFactory::Register(std::int32_t typeNumber, OptionsEvaluatorCreator creator)
+{
+    Entry(typeNumber).options = creator;
+}
+
+void CEvaluatorFactory::Register(std::int32_t typeNumber, PlanEvaluatorCreator creator)
+{
+    Entry(typeNumber).plan = creator;
+}
+
+void CEvaluatorFactory::Register(std::int32_t typeNumber, GeometryEvaluatorCreator creator)
+{
+    Entry(typeNumber).geometry = creator;
+}
+
+void CEvaluatorFactory::Register(std::int32_t typeNumber, GeneralEvaluatorCreator creator)
+{
+    Entry(typeNumber).general = creator;
+}
+
+const CEvaluatorCreators* CEvaluatorFactory::Find(std::int32_t typeNumber) const
+{
+    const auto found = m_creators.find(typeNumber);
+    return found == m_creators.end() ? nullptr : &found->second;
+}
+
+std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEntityDatabase& database,
+                                                   CEntityKey& key, std::int32_t firstOption,
+                                                   std::int32_t secondOption, std::int32_t depth) const
+{
+    const CEvaluatorCreators* creators = Find(typeNumber);
+    if (!creators || !creators->options)
+        return LogNoEvaluator(database, typeNumber);
+    return creators->options(database, key, firstOption, secondOption, depth);
+}
+
+std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEntityDatabase& database,
+                                                   CEntityKey& planKey) const
+{
+    const CEvaluatorCreators* creators = Find(typeNumber);
+    if (!creators || !creators->plan)
+        return LogNoEvaluator(database, typeNumber);
+    return creators->plan(database, planKey);
+}
+
+std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEntityDatabase& database,
+                                                   CEntityKey& key, CEntityKey& workPlaneKey,
+                                                   std::int32_t depth, bool flag, CEvaluatorHolder& surface,
+                                                   std::int32_t index, CEntityKey& placementKey) const
+{
+    const CEvaluatorCreators* creators = Find(typeNumber);
+    if (!creators || !creators->geometry)
+        return LogNoEvaluator(database, typeNumber);
+    return creators->geometry(database, key, workPlaneKey, depth, flag, surface, index, placementKey);
+}
+
+std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEntityDatabase& database,
+                                                   CEntityKey& key, Quaternion& orientation,
+                                                   std::int32_t depth) const
+{
+    const CEvaluatorCreators* creators = Find(typeNumber);
+    if (!creators || !creators->general)
+        return LogNoEvaluator(database, typeNumber);
+    return creators->general(database, key, orientation, depth);
+}
+
+std::unique_ptr<EvaBase> CreateEvaluator(CEntityDatabase& database, CEntityKey& key, Quaternion& orientation,
+                                         std::int32_t depth)
+{
+    const std::int32_t type = database.GetEntityStore().GetEntityType(key);
+    return CEvaluatorFactory::Instance()->Create(type, database, key, orientation, depth + 1);
+}
+
+std::unique_ptr<EvaBase> CreateGeometryEvaluator(CEntityDatabase& database, CEntityKey& key,
+                                                 CEntityKey& workPlaneKey, std::int32_t depth, bool flag,
+                                                 CEvaluatorHolder& surface, std::int32_t index,
+                                                 CEntityKey& placementKey)
+{
+    const std::int32_t type = database.GetEntityStore().GetEntityType(key);
+    return CEvaluatorFactory::Instance()->Create(type, database, key, workPlaneKey, depth + 1, flag, surface,
+                                                 index, placementKey);
+}
+
+std::unique_ptr<EvaBase> CreatePlanEvaluator(CEntityDatabase& database, CEntityKey& planKey)
+{
+    const std::int32_t type = database.GetEntityStore().GetEntityType(planKey);
+    return CEvaluatorFactory::Instance()->Create(type, database, planKey);
+}
+
+std::unique_ptr<EvaBase> CreateEvaluatorWithOptions(CEntityDatabase& database, CEntityKey& key,
+                                                    std::int32_t firstOption, std::int32_t secondOption,
+                                                    std::int32_t depth)
+{
+    const std::int32_t type = database.GetEntityStore().GetEntityType(key);
+    return CEvaluatorFactory::Instance()->Create(type, database, key, firstOption, secondOption, depth + 1);
+}

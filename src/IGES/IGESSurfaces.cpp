@@ -1,0 +1,80 @@
+#include "IGES/IGESSurfaces.h"
+
+#include "Core/ValueList.h"
+#include "Database/EntityArchive.h"
+
+namespace {
+void WritePoint(EntityArchive& archive, const Cxyz<double>& p)
+{
+    archive.WriteValue(p.x).WriteValue(p.y).WriteValue(p.z);
+}
+
+void ReadPoint(EntityArchive& archive, Cxyz<double>& p)
+{
+    archive.ReadValue(p.x).ReadValue(p.y).ReadValue(p.z);
+}
+}  // namespace
+
+void IGESPlane::GetReferencedKeys(MSet<CEntityKey>& keys)
+{
+    if (boundaryKey != kNoEntity)
+        keys.Add(boundaryKey);
+}
+
+void IGESPlane::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteIGESBase(archive);
+    archive.WriteValue(coefficientA).WriteValue(coefficientB).WriteValue(coefficientC).WriteValue(coefficientD);
+    archive.WriteKey(boundaryKey);
+    archive.WriteValue(symbolX).WriteValue(symbolY).WriteValue(symbolZ).WriteValue(symbolSize);
+    for (const Cxyz<double>* p : {&normal, &frameU, &frameV, &planePoint})
+        WritePoint(archive, *p);
+}
+
+void IGESPlane::Load(EntityArchive& archive)
+{
+    ReadIGESClassVersion(archive);
+    ReadIGESBase(archive);
+    archive.ReadValue(coefficientA).ReadValue(coefficientB).ReadValue(coefficientC).ReadValue(coefficientD);
+    archive.ReadKey(boundaryKey);
+    archive.ReadValue(symbolX).ReadValue(symbolY).ReadValue(symbolZ).ReadValue(symbolSize);
+    for (Cxyz<double>* p : {&normal, &frameU, &frameV, &planePoint})
+        ReadPoint(archive, *p);
+}
+
+void IGESSurfaceofRevolution::GetReferencedKeys(MSet<CEntityKey>& keys)
+{
+    keys.Add(axisLineKey);
+    keys.Add(generatrixKey);
+}
+
+void IGESSurfaceofRevolution::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteIGESBase(archive);
+    archive.WriteKey(axisLineKey).WriteKey(generatrixKey);
+    archive.WriteValue(startAngle).WriteValue(terminateAngle);
+}
+
+void IGESSurfaceofRevolution::Load(EntityArchive& archive)
+{
+    ReadIGESClassVersion(archive);
+    ReadIGESBase(archive);
+    archive.ReadKey(axisLineKey).ReadKey(generatrixKey);
+    archive.ReadValue(startAngle).ReadValue(terminateAngle);
+}
+
+void IGESRightCircularCylindricalSurface::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteIGESBase(archive);
+    archive.WriteKey(locationKey).WriteKey(axisKey).WriteValue(radius).WriteKey(referenceDirectionKey);
+}
+
+void IGESRightCircularCylindricalSurface::Load(EntityArchive& archive)
+{
+    ReadIGESClassVersion(archive);
+    ReadIGESBase(archive);
+    archive.ReadKey(locationKey).ReadKey(axisKey).ReadValue(radius).ReadKey(referenceDirectionKey);
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include "Core/Cxyz.h"
+#include "IGES/IGESBase.h"
+
+inline constexpr std::int32_t kTypeIGESPlane = 108;
+inline constexpr std::int32_t kTypeIGESSurfaceofRevolution = 120;
+inline constexpr std::int32_t kTypeIGESRightCircularCylindricalSurface = 192;
+
+// IGES entity 108: the plane A x + B y + C z = D, possibly bounded by a curve.
+// Placeholder: the directory check, the parameter reader with the computed
+// frame and the trimmed surface a bounded plane makes are missing.
+class IGESPlane : public IGESBase
+{
+public:
+    IGESPlane() : IGESBase(kTypeIGESPlane) {}
+
+    void GetReferencedKeys(MSet<CEntityKey>& keys) override;
+    void Save(EntityArchive& archive) override;
+    // The computed vectors are read back as stored, not recomputed.
+    void Load(EntityArchive& archive) override;
+
+    double coefficientA = 0, coefficientB = 0, coefficientC = 0, coefficientD = 0;
+    CEntityKey boundaryKey = kNoEntity;
+    double symbolX = 0, symbolY = 0, symbolZ = 0, symbolSize = 0;  // display only
+    Cxyz<double> normal, frameU, frameV, planePoint;
+};
+
+// IGES entity 120: a generatrix curve turned about an axis line.
+// Placeholder: the directory check and the parameter reader are missing.
+class IGESSurfaceofRevolution : public IGESBase
+{
+public:
+    IGESSurfaceofRevolution() : IGESBase(kTypeIGESSurfaceofRevolution) {}
+
+    void GetReferencedKeys(MSet<CEntityKey>& keys) override;
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+
+    CEntityKey axisLineKey = kNoEntity;
+    CEntityKey generatrixKey = kNoEntity;
+    double startAngle = 0, terminateAngle = 0;  // radians
+};
+
+// IGES entity 192: a cylinder by a point on its axis, the axis and a radius.
+// Placeholder: the directory check and the parameter reader are missing.
+class IGESRightCircularCylindricalSurface : public IGESBase
+{
+public:
+    IGESRightCircularCylindricalSurface() : IGESBase(kTypeIGESRightCircularCylindricalSurface) {}
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+
+    CEntityKey locationKey = kNoEntity;
+    CEntityKey axisKey = kNoEntity;
+    double radius = 0;
+    CEntityKey referenceDirectionKey = kNoEntity;  // form 1 only; written as 0 in form 0
+};

@@ -1,0 +1,8 @@
+#include "IGES/InputFileProperties.h"
+
+CInputFileProperties::~CInputFileProperties() = default;
+
+bool CInputFileProperties::ShowProperties()
+{
+    return false;
+}

@@ -1,0 +1,72 @@
+// The performance logging built-ins: they switch the plan queue's timing on
+// and off, name the summary file and ask for the system report. The queue of
+// the run's database collects the rows and writes the file.
+#include <iterator>
+
+#include "Core/Exceptions.h"
+#include "Database/EntityDatabase.h"
+#include "Macro/Builtins/BuiltinFailure.h"
+#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/RuntimeContext.h"
+#include "plans/Framework/PlanScheduler.h"
+
+namespace {
+CPlanScheduler& RunQueue(const CMacroRuntimeContext& context)
+{
+    if (!context.Database())
+        ThrowMacroRuntimeException(nullptr, 0);
+    return context.Database()->GetPlanScheduler();
+}
+
+void LoggingStart(CMacroRuntimeContext& context, MList*)
+{
+    const bool textMode = context.GetBoolArgument(0);
+    RunQueue(context).StartTiming(textMode);
+}
+
+// Placeholder: the queue keeps no full-logging flag yet; the depth is checked
+// and dropped, and nothing would read either.
+void LoggingFull(CMacroRuntimeContext& context, MList*)
+{
+    context.GetIntArgument(0);
+    RunQueue(context);
+}
+
+void LoggingFinish(CMacroRuntimeContext& context, MList*)
+{
+    RunQueue(context).StopTiming();
+}
+
+// A bare file name goes into the project directory; a name with a folder is
+// read as the macro gives it. Either way the summary is a file the run
+// writes, so plan parameters may not ask for one.
+void LoggingSummarise(CMacroRuntimeContext& context, MList*)
+{
+    const CString name = context.GetStringArgument(0);
+    RefuseInParameterProgram(context, "LoggingSummarise");
+    CPlanScheduler& queue = RunQueue(context);
+    if (name.find_first_of("\\/") == CString::npos) {
+        LogFileAccess(context, "Performance summary in the project directory: ", name);
+        queue.SetSummaryFile(name);
+    } else {
+        const CString path = ResolveMacroFilePath(name);
+        LogFileAccess(context, "Performance summary: ", path);
+        queue.SetSummaryFile(path);
+    }
+}
+
+void LoggingGetSystemInfo(CMacroRuntimeContext& context, MList*)
+{
+    RunQueue(context).CaptureSystemInformation();
+}
+
+const SSystemFunctionBinding kLoggingBuiltins[] = {
+    {"LoggingStart", LoggingStart, nullptr},
+    {"LoggingFull", LoggingFull, nullptr},
+    {"LoggingFinish", LoggingFinish, nullptr},
+    {"LoggingSummarise", LoggingSummarise, nullptr},
+    {"LoggingGetSystemInfo", LoggingGetSystemInfo, nullptr},
+};
+
+const CSystemFunctionRegistration kRegistration(kLoggingBuiltins, std::size(kLoggingBuiltins));
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+// Ids of the messages of the plan, parameter and project built-ins.
+inline constexpr int kMsgEnterSomeText = 131;
+inline constexpr int kMsgFileDoesNotExist = 197;
+inline constexpr int kMsgNoFileName = 198;
+inline constexpr int kMsgGougeProtectionWhenDrilling = 1206;
+inline constexpr int kMsgPostProcessorNotInstalled = 1208;
+inline constexpr int kMsgFlatRadiusNegative = 6879;
+inline constexpr int kMsgNegativeThicknessTooLarge = 7132;
+
+inline constexpr int kMsgHolderNotPairs = 7270;
+inline constexpr int kMsgHolderFirstNotZero = 7265;
+inline constexpr int kMsgHolderDiameterNotPositive = 7266;
+inline constexpr int kMsgHolderHeightDecreases = 7267;
+inline constexpr int kMsgHolderTooManyDiameters = 7268;
+
+inline constexpr int kMsgBodyNotPairs = 114;
+inline constexpr int kMsgBodyFirstNotZero = 109;
+inline constexpr int kMsgBodyDiameterNotPositive = 110;
+inline constexpr int kMsgBodyHeightDecreases = 112;
+inline constexpr int kMsgBodyTooManyDiameters = 113;
+
+inline constexpr int kMsgTooFewSurfaces = 1245;
+inline constexpr int kMsgTooFewCurves = 1246;
+inline constexpr int kMsgTiltingGougeConflict = 1247;
+inline constexpr int kMsgTiltNotThreeAxis = 1251;
+inline constexpr int kMsgTiltingGougeNotThreeAxis = 1252;

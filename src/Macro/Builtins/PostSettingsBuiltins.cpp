@@ -1,0 +1,127 @@
+// The post-processor selection, version and number settings built-ins, the
+// temporary files folder and the texts of a work plane's numbers.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+#include "Core/DecimalSettings.h"
+#include "Core/Exceptions.h"
+#include "Core/NumberText.h"
+#include "Host/ProgramSettings.h"
+#include "Host/RegistryKeys.h"
+#include "Macro/Builtins/BuiltinFailure.h"
+#include "Macro/Builtins/PostBuiltinMessages.h"
+#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/MacroValues.h"
+#include "Macro/RuntimeContext.h"
+#include "PostProcessing/KPOSTInterface.h"
+
+namespace {
+constexpr const char* kProgramVersion = "1,0,0,0";
+constexpr const char* kDefaultTapeExtension = ".tap";
+constexpr const char* kTemporaryFilesFolderSetting = "TemporaryFilesFolder";
+// A work plane is a list of steps of five reals each.
+constexpr std::size_t kWorkPlaneStepLength = 5;
+constexpr int kFormulaDecimals = 15;
+
+bool SameIgnoringCase(const CString& a, const CString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+void ppGetDefaultTapeFileNameExtensionKPOST(CMacroRuntimeContext& context, MList* result)
+{
+    const CString name = context.GetStringArgument(0);
+    CString extension = kDefaultTapeExtension;
+    std::vector<CKPOSTInterface::CKPOSTPostProcessor> list;
+    if (CKPOSTInterface().GetPostProcessors(list))
+        for (const CKPOSTInterface::CKPOSTPostProcessor& entry : list)
+            if (SameIgnoringCase(entry.GetName(), name)) {
+                extension = entry.m_extension;
+                break;
+            }
+    SetSingleValue<StringList>(result, extension);
+}
+
+void GetProgramVersion(CMacroRuntimeContext&, MList* result)
+{
+    SetSingleValue<StringList>(result, CString(kProgramVersion));
+}
+
+void GetDecimalSymbol(CMacroRuntimeContext&, MList* result)
+{
+    SetSingleValue<StringList>(result, CString(DecimalSymbol));
+}
+
+void GetDecimalPlaces(CMacroRuntimeContext&, MList* result)
+{
+    SetSingleValue<IntList>(result, DecimalPlaces.load());
+}
+
+void GetReducedDecimalPlaces(CMacroRuntimeContext&, MList* result)
+{
+    SetSingleValue<IntList>(result, ReducedDecimalPlaces.load());
+}
+
+void GetAngleDecimalPlaces(CMacroRuntimeContext&, MList* result)
+{
+    SetSingleValue<IntList>(result, AngleDecimalPlaces);
+}
+
+// Only the user's own setting is written: a machine-wide folder would move
+// the files of every user. The folder must exist and be absolute, so that
+// no later run writes its temporary files somewhere a macro's text made up;
+// a setting that cannot be written is reported.
+void SetTemporaryFilesFolder(CMacroRuntimeContext& context, MList*)
+{
+    const CString text = context.GetStringArgument(0);
+    CString native = text;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    if (!std::filesystem::path(native).is_absolute())
+        ThrowBuiltinFailure(kMsgFolderNotAbsolute, text.c_str());
+    const CString folder = ResolveMacroFilePath(text);
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        ThrowBuiltinFailure(kMsgFolderMissing, text.c_str());
+    const CProgramSettings& settings = CProgramSettings::Instance();
+    if (!settings.WriteString(RegistryKeys().settings, kTemporaryFilesFolderSetting, folder, true))
+        ThrowBuiltinFailure(kMsgSettingNotWritten, kTemporaryFilesFolderSetting);
+}
+
+void CreateWorkPlanFormulae(CMacroRuntimeContext& context, MList* result)
+{
+    const RealList* values = AsRealList(context.GetArgument(0));
+    auto* texts = AsStringList(result);
+    if (!values || !texts || values->Size() % kWorkPlaneStepLength != 0)
+        ThrowMacroRuntimeException(nullptr, 0);
+    texts->Clear();
+    for (const double value : values->Elements())
+        texts->Add(FormatReal(value, kFormulaDecimals, false, DecimalSymbol, true, false));
+    if (texts->Size() != values->Size())
+        ThrowMacroRuntimeException(nullptr, 0);
+}
+
+const SSystemFunctionBinding kPostSettingsBuiltins[] = {
+    {"ppGetDefaultTapeFileNameExtensionKPOST", ppGetDefaultTapeFileNameExtensionKPOST, nullptr},
+    {"GetProgramVersion", GetProgramVersion, nullptr},
+    {"GetHarbeckVersion", GetProgramVersion, nullptr},
+    {"GetTrellanorPathwrightVersion", GetProgramVersion, nullptr},
+    {"GetDecimalSymbol", GetDecimalSymbol, nullptr},
+    {"GetDecimalPlaces", GetDecimalPlaces, nullptr},
+    {"GetReducedDecimalPlaces", GetReducedDecimalPlaces, nullptr},
+    {"GetAngleDecimalPlaces", GetAngleDecimalPlaces, nullptr},
+    {"SetTemporaryFilesFolder", SetTemporaryFilesFolder, nullptr},
+    {"CreateWorkPlanFormulae", CreateWorkPlanFormulae, nullptr},
+};
+
+const CSystemFunctionRegistration kRegistration(kPostSettingsBuiltins,
+                                                std::size(kPostSettingsBuiltins));
+}  // namespace

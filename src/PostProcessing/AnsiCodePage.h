@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// Text in the ANSI code page of NC output, Windows-1252: tape files and the
+// text packed into CL data words. A character the code page lacks becomes its
+// default character "?". Any thread.
+std::string ToAnsiCodePage(std::string_view utf8);

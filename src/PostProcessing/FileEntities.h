@@ -1,0 +1,48 @@
+#pragma once
+#include <vector>
+
+#include "Core/Cxyz.h"
+#include "PostProcessing/CLDFile.h"
+#include "PostProcessing/ResourceEntity.h"
+#include "PostProcessing/TapeFile.h"
+
+inline constexpr std::int32_t kTypeTapeFileEntity = 9010;
+inline constexpr std::int32_t kTypeCLDFileEntity = 9011;
+
+// The entity of an NC tape file a post program writes. Closed when made.
+class CTapeFileEntity : public CResourceEntity
+{
+public:
+    CTapeFileEntity() : CResourceEntity(kTypeTapeFileEntity) {}
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+    bool Close() override { return m_file.Close(); }
+
+    CTapeFile& File() { return m_file; }
+
+private:
+    CTapeFile m_file;
+};
+
+// The entity of a CL data file a post program writes. Closed when made.
+class CCLDFileEntity : public CResourceEntity
+{
+public:
+    CCLDFileEntity() : CResourceEntity(kTypeCLDFileEntity) {}
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+    bool Close() override { return m_file.Close(); }
+    virtual bool Open(const CString& path) { return m_file.Open(path); }
+    virtual bool WriteTextRecord(const CString& text) { return m_file.WriteTextRecord(text); }
+    virtual bool WriteMotionRecord(std::int32_t type, std::int32_t subtype, std::int32_t reserved1,
+                                   std::int32_t reserved2, const std::vector<Cxyz<double>>& points,
+                                   const std::vector<Cxyz<double>>& axes)
+    {
+        return m_file.WriteMotionRecord(type, subtype, reserved1, reserved2, points, axes);
+    }
+
+private:
+    CCLDFile m_file;
+};

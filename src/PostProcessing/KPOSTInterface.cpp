@@ -1,0 +1,7 @@
+#include "PostProcessing/KPOSTInterface.h"
+
+bool CKPOSTInterface::GetPostProcessors(std::vector<CKPOSTPostProcessor>& list)
+{
+    list.clear();
+    return false;
+}

@@ -1,0 +1,138 @@
+#include "plans/Framework/PlanGroups.h"
+
+#include <set>
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityHolders.h"
+#include "plans/Framework/EvaPlan.h"
+
+namespace {
+constexpr std::int32_t kKindStockModel = 5141;
+constexpr std::int32_t kKindToolpathEditing = 5142;
+constexpr std::int32_t kKindSurfaceTessellation = 5156;
+constexpr std::int32_t kKindMetaPlan = 5158;
+constexpr std::int32_t kKindFilletSurfaces = 5177;
+constexpr std::int32_t kKindTransformSurfaceTessellation = 5197;
+constexpr std::int32_t kKindSelectPlan = 5212;
+
+constexpr std::int32_t kParamGeometry = 6806;
+constexpr std::int32_t kParamSourcePlan = 6841;
+constexpr std::int32_t kParamMetaOperation = 6843;
+constexpr std::int32_t kParamMachiningPassesIn = 7088;
+
+const char* const kGroupsSource = "plans\\Framework\\PlanGroups";
+constexpr int kSourceCycleLine = 58;
+constexpr int kMissingSourceLine = 61;
+
+std::int32_t GroupOfType(std::int32_t type)
+{
+    const PlanTypeDefaults* defaults = CDatabaseFactory::Instance().FindPlanTypeDefaults(type);
+    return defaults ? defaults->group : 0;
+}
+
+CEntityKey InputKey(const CPlanBase& plan, std::int32_t parameterId)
+{
+    for (const CPlanIORecord& input : plan.Inputs())
+        if (input.parameterId == static_cast<std::uint32_t>(parameterId))
+            return input.key;
+    return kNoEntity;
+}
+
+// The plan whose output a group-25 plan works on.
+CEntityKey SourceOf(CEntityDatabase& database, CEntityKey key)
+{
+    CEntityHolderR<CPlanBase> plan(&database, key);
+    if (plan->GetTypeNumber() == kKindToolpathEditing)
+        return InputKey(*plan, kParamMachiningPassesIn);
+    return plan->Inputs().empty() ? kNoEntity : plan->Inputs().front().key;
+}
+
+// Follows group-25 plans to the plan they work on. A source that names no
+// entity, and sources that lead back to a plan already passed, fail as a
+// plan of the wrong record would.
+CEntityKey FollowSourcePlans(CEntityDatabase& database, CEntityKey key)
+{
+    std::set<CEntityKey> passed;
+    while (GroupOfType(database.GetEntityStore().GetEntityType(key)) == kGroupSourcePlanWork) {
+        if (!passed.insert(key).second)
+            ThrowSourceLocationException(kGroupsSource, kSourceCycleLine, kMsgRecordNotOfExpectedType);
+        key = SourceOf(database, key);
+        if (database.GetEntityStore().GetEntityType(key) == kTypeUnknownEntity)
+            ThrowSourceLocationException(kGroupsSource, kMissingSourceLine, kMsgRecordNotOfExpectedType);
+    }
+    return key;
+}
+
+bool IsSurfaceTessellationKind(std::int32_t type)
+{
+    return type == kKindSurfaceTessellation || type == kKindFilletSurfaces ||
+           type == kKindTransformSurfaceTessellation;
+}
+
+CEntityKey EntityParameter(EvaPlan& evaluator, std::int32_t id)
+{
+    CEntityKey key = kNoEntity;
+    return evaluator.TryGetEntityKeyParameter(id, key) ? key : kNoEntity;
+}
+
+void CollectFrom(CEntityDatabase& database, CEntityKey key, MSet<CEntityKey>& keys,
+                 std::set<CEntityKey>& visited)
+{
+    if (key == kNoEntity || !visited.insert(key).second)
+        return;
+    EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
+    switch (evaluator.GetPlan().GetTypeNumber()) {
+    case kKindSurfaceTessellation:
+    case kKindFilletSurfaces:
+        keys.Add(key);
+        return;
+    case kKindMetaPlan: {
+        const int operation = evaluator.GetIntParameter(kParamMetaOperation);
+        if (operation == 1 || operation == 2) {
+            CollectFrom(database, EntityParameter(evaluator, kParamSourcePlan), keys, visited);
+        } else if (operation == 0) {
+            for (const CPlanIORecord& input : evaluator.GetPlan().Inputs())
+                CollectFrom(database, input.key, keys, visited);
+        }
+        return;
+    }
+    case kKindTransformSurfaceTessellation:
+        CollectFrom(database, EntityParameter(evaluator, kParamGeometry), keys, visited);
+        return;
+    case kKindSelectPlan:
+        CollectFrom(database, EntityParameter(evaluator, kParamSourcePlan), keys, visited);
+        return;
+    default:
+        return;
+    }
+}
+}  // namespace
+
+std::int32_t CEntityDatabase::ResolvePlanGroup(CEntityKey key)
+{
+    key = FollowSourcePlans(*this, key);
+    const std::int32_t type = GetEntityStore().GetEntityType(key);
+    const std::int32_t group = GroupOfType(type);
+    if (!IsSurfaceTessellationKind(type))
+        return group;
+    CEntityHolderR<CPlanBase> plan(this, key);
+    const CEntityKey geometry = InputKey(*plan, kParamGeometry);
+    const bool fromStockModel = geometry != kNoEntity &&
+                                GetEntityStore().GetEntityType(geometry) == kKindStockModel;
+    return fromStockModel ? kGroupStockModel : group;
+}
+
+std::int32_t CEntityDatabase::ResolvePlanKind(CEntityKey key)
+{
+    return GetEntityStore().GetEntityType(FollowSourcePlans(*this, key));
+}
+
+void CollectRecursiveInputPlans(CEntityDatabase& database, CEntityKey planKey,
+                                MSet<CEntityKey>& keys)
+{
+    std::set<CEntityKey> visited;
+    CollectFrom(database, planKey, keys, visited);
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "Core/ValueList.h"
+#include "Database/EntityKey.h"
+
+class CEntityDatabase;
+
+// Plan groups with a meaning of their own.
+inline constexpr std::int32_t kGroupSurfaceTessellation = 6;
+inline constexpr std::int32_t kGroupStockModel = 10;
+inline constexpr std::int32_t kGroupSourcePlanWork = 25;  // kinds over one source plan's output
+
+// Adds the keys of the surface tessellation plans that feed the plan, through
+// meta, select and transform plans; nothing for the null key. Plans met
+// twice are followed once, so plans that name each other end the walk.
+void CollectRecursiveInputPlans(CEntityDatabase& database, CEntityKey planKey,
+                                MSet<CEntityKey>& keys);

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "Database/EntityDatabase.h"
+#include "Dialogs/DialogTestPlans.h"
+#include "Dialogs/MachiningBaseDlg.h"
+#include "Dialogs/PlanDlgFactory.h"
+#include "Dialogs/PlanFileDlg.h"
+#include "Support/FailureText.h"
+
+namespace {
+// The class each kind's dialog is built as until its own dialog class is
+// written: the plain plan dialog, the machining dialog with its flags, or
+// the file dialog with its first file type. A kind whose own class lands
+// moves from here to that class's expectation.
+enum EBuiltAs { kPlain, kMachining, kFile };
+
+struct SKindCase
+{
+    std::int32_t kind;
+    const char* dialogClass;
+    EBuiltAs builtAs;
+    std::uint32_t detail;  // machining flags, or the file type
+};
+
+const SKindCase kKinds[] = {
+        {5124, "CRasterPassesDlg", kMachining, 14},
+        {5130, "CDetectShallowAreasDlg", kMachining, 12},
+        {5131, "CSilhouetteBoundaryDlg", kPlain, 0},
+        {5132, "CConstantStepoverPassesFrom2DBoundariesDlg", kMachining, 14},
+        {5133, "CConstantStepoverPassesFromPassesDlg", kPlain, 0},
+        {5134, "CShaftProfileDlg", kPlain, 0},
+        {5135, "CPencilPassesDlg", kMachining, 14},
+        {5136, "CDetectRestAreasDlg", kMachining, 12},
+        {5138, "CBoundaryPassesDlg", kMachining, 14},
+        {5140, "CPostProcessorDlg", kPlain, 0},
+        {5141, "CStockModelDlg", kPlain, 0},
+        {5142, "CToolpathEditingDlg", kPlain, 0},
+        {5143, "CRadialPassesDlg", kMachining, 14},
+        {5144, "CSpiralPassesDlg", kMachining, 14},
+        {5148, "CWaterlineLinkingDlg", kPlain, 0},
+        {5149, "CAreaClearanceLinkingDlg", kPlain, 0},
+        {5151, "CTrimPassesToSurfaceDlg", kPlain, 0},
+        {5152, "CConstantStepoverLinkingDlg", kPlain, 0},
+        {5153, "CDatabaseLoaderDlg", kFile, 1},
+        {5154, "CDetectTopCurvesDlg", kPlain, 0},
+        {5155, "CDetectTopSurfacesDlg", kPlain, 0},
+        {5156, "CTessellationDlg", kPlain, 0},
+        {5157, "CBoundingBoxDlg", kPlain, 0},
+        {5158, "CMetaPlanDlg", kPlain, 0},
+        {5160, "CEditableBoundariesDlg", kPlain, 0},
+        {5161, "CDatabaseArchiverDlg", kFile, 0},
+        {5162, "CFontGeometryDlg", kPlain, 0},
+        {5163, "CRasterLinkingDlg", kPlain, 0},
+        {5164, "CSpiralLinkingDlg", kPlain, 0},
+        {5165, "CRadialLinkingDlg", kPlain, 0},
+        {5166, "CBoundaryLinkingDlg", kPlain, 0},
+        {5167, "CMorphedLinkingDlg", kPlain, 0},
+        {5168, "CEditableBoundariesDlg", kPlain, 0},
+        {5170, "CDetectTheoreticalRestAreasDlg", kMachining, 12},
+        {5171, "CMorphedPassesDlg", kMachining, 14},
+        {5172, "CDetectContactAreasDlg", kMachining, 12},
+        {5173, "CAreaClearancePassesDlg", kMachining, 14},
+        {5174, "CWaterlinePassesDlg", kMachining, 14},
+        {5177, "CFilletSurfacesDlg", kMachining, 12},
+        {5178, "CHorizontalAreaPassesDlg", kMachining, 14},
+        {5179, "CAxiallyOffsetPassesDlg", kPlain, 0},
+        {5180, "CPlanarPatchDlg", kPlain, 0},
+        {5181, "COffsetBoundaryDlg", kPlain, 0},
+        {5182, "CUnionBoundariesDlg", kPlain, 0},
+        {5183, "CIntersectBoundariesDlg", kPlain, 0},
+        {5184, "CSubtractBoundariesDlg", kPlain, 0},
+        {5185, "CVRMLWriterDlg", kFile, 8},
+        {5186, "CPencilLinkingDlg", kPlain, 0},
+        {5188, "CRollBoundaryDlg", kPlain, 0},
+        {5189, "CConstantStepoverPassesFrom3DBoundariesDlg", kPlain, 0},
+        {5190, "CTessellationDlg", kPlain, 0},
+        {5194, "CCuttingParametersDlg", kPlain, 0},
+        {5196, "CHorizontalAreaLinkingDlg", kPlain, 0},
+        {5197, "CWorkPlaneDlg", kPlain, 0},
+        {5198, "CWorkPlaneDlg", kPlain, 0},
+        {5199, "CWorkPlaneDlg", kPlain, 0},
+        {5200, "CWorkPlaneDlg", kPlain, 0},
+        {5201, "CProjectSettingsDlg", kPlain, 0},
+        {5202, "CBitmapWriterDlg", kPlain, 0},
+        {5203, "CToolsheetDlg", kPlain, 0},
+        {5205, "CDatabaseCloserDlg", kPlain, 0},
+        {5206, "CWorkPlaneDlg", kPlain, 0},
+        {5207, "CToolpathSisterToolingDlg", kPlain, 0},
+        {5209, "CTrimPassesToToolHolderDlg", kMachining, 4},
+        {5211, "C2DStockModelDlg", kPlain, 0},
+        {5212, "CSelectPlanDlg", kPlain, 0},
+        {5216, "CCoreRoughingPassesDlg", kMachining, 14},
+        {5217, "CCoreRoughingLinkingDlg", kPlain, 0},
+        {5218, "CInspectionVectorsDlg", kPlain, 0},
+        {5219, "CInspectionCNCFileDlg", kPlain, 0},
+        {5220, "CInspectionResultsDlg", kPlain, 0},
+        {5221, "CDrillingDataDlg", kPlain, 0},
+        {5222, "CDrillingCycleDlg", kMachining, 14},
+        {5223, "CDrillingCycleLinkingDlg", kPlain, 0},
+        {5224, "CUVFineFinishingMacroDlg", kPlain, 0},
+        {5225, "CWaterlinePlusParallelPencilPassesDlg", kMachining, 14},
+        {5226, "CDetectHolesDlg", kPlain, 0},
+        {5227, "CRAWWriterDlg", kFile, 9},
+        {5228, "CSTLWriterDlg", kFile, 10},
+        {5231, "CMachineAlongCurveDlg", kMachining, 14},
+        {5232, "CMachineAlongCurveLinkingDlg", kPlain, 0},
+        {5233, "CFiveAxisMorphBetweenSurfacesDlg", kMachining, 14},
+        {5234, "CCombineToolpathsDlg", kPlain, 0},
+        {5235, "CUVFineFinishingPassesDlg", kMachining, 14},
+        {5236, "CImportedPassesDlg", kMachining, 14},
+        {5237, "CImportedPassesLinkingDlg", kPlain, 0},
+        {5238, "CAPTWriterDlg", kFile, 15},
+        {5239, "CPostProcessorKPOSTDlg", kPlain, 0},
+        {5240, "CZigZagRoughingPassesDlg", kMachining, 14},
+        {5241, "CZigZagRoughingLinkingDlg", kPlain, 0},
+        {5242, "CFiveAxisConversionDlg", kMachining, 6},
+        {5243, "CDetectTopPointsDlg", kPlain, 0},
+        {5244, "CDetectTopEntitiesDlg", kPlain, 0},
+        {5245, "CFiveAxisSwarfMachiningDlg", kMachining, 14},
+        {5247, "CToolpathCheckerDlg", kPlain, 0},
+        {5248, "CRestFinishingPassesDlg", kMachining, 14},
+        {5251, "CFiveAxisParallelCutsDlg", kMachining, 14},
+        {5252, "CRestFinishingPassesLinkingDlg", kPlain, 0},
+        {5253, "CConvertToStockModelDlg", kPlain, 0},
+};
+
+std::unique_ptr<CPlanBaseDlg> AlwaysPlain(CEntityDatabase& database, CEntityKey key)
+{
+    return std::make_unique<CPlanBaseDlg>(database, key);
+}
+}  // namespace
+
+TEST(CPlanDlgFactory, EveryRegisteredKindGetsItsDialog)
+{
+    CEntityDatabase database;
+    CPlanDlgFactory& factory = *CPlanDlgFactory::Instance();
+    EXPECT_EQ(factory.Size(), std::size(kKinds));
+    for (const SKindCase& c : kKinds) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.dialogClass);
+        EXPECT_NE(factory.FindCreator(c.kind), nullptr);
+        const std::unique_ptr<CPlanBaseDlg> dialog =
+            factory.Create(&database, database.GetDefaultPlan(c.kind));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetPlanKind(), c.kind);
+        switch (c.builtAs) {
+        case kPlain:
+            EXPECT_EQ(typeid(*dialog), typeid(CPlanBaseDlg));
+            break;
+        case kMachining: {
+            ASSERT_EQ(typeid(*dialog), typeid(CMachiningBaseDlg));
+            const auto& machining = static_cast<const CMachiningBaseDlg&>(*dialog);
+            EXPECT_EQ(machining.GetFlags(), c.detail);
+            break;
+        }
+        case kFile: {
+            ASSERT_EQ(typeid(*dialog), typeid(CPlanFileDlg));
+            auto& file = static_cast<CPlanFileDlg&>(*dialog);
+            EXPECT_EQ(file.FileTypes(), std::vector<std::uint32_t>{c.detail});
+            EXPECT_EQ(file.IsOpen(), c.kind == 5153);
+            break;
+        }
+        }
+    }
+}
+
+TEST(CPlanDlgFactory, KindsWithoutCreatorGetThePlainDialog)
+{
+    RegisterBuilderTestPlan();
+    CEntityDatabase database;
+    CPlanDlgFactory& factory = *CPlanDlgFactory::Instance();
+    for (const std::int32_t kind : {5128, 5159, 5169, 5175, 5191, 5192, 5193, 5195, 5204, 5208,
+                                    5210, 5214, 5215, 5229, 5230, 5246, kTypeBuilderTestPlan}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(factory.FindCreator(kind), nullptr);
+        const auto dialog = factory.Create(&database, database.GetDefaultPlan(kind));
+        EXPECT_EQ(typeid(*dialog), typeid(CPlanBaseDlg));
+    }
+    // No entity reads as type 1, which has no creator: the plain dialog's
+    // constructor refuses the key.
+    EXPECT_EQ(factory.FindCreator(1), nullptr);
+    EXPECT_NE(FailureText([&] { factory.Create(&database, 424242); })
+                  .find("Record is not of expected type."),
+              std::string::npos);
+}
+
+TEST(CPlanDlgFactory, FirstRegistrationWins)
+{
+    CPlanDlgFactory& factory = *CPlanDlgFactory::Instance();
+    const PlanDlgCreator first = factory.FindCreator(5124);
+    EXPECT_FALSE(factory.Register(5124, &AlwaysPlain));
+    EXPECT_EQ(factory.FindCreator(5124), first);
+    CEntityDatabase database;
+    const auto dialog = factory.Create(&database, database.GetDefaultPlan(5124));
+    EXPECT_EQ(typeid(*dialog), typeid(CMachiningBaseDlg));
+}
+
+TEST(CPlanDlgFactory, EachCallBuildsADistinctDialog)
+{
+    CEntityDatabase database;
+    const CEntityKey key = database.GetDefaultPlan(5197);
+    const auto first = CPlanDlgFactory::Instance()->Create(&database, key);
+    const auto second = CPlanDlgFactory::Instance()->Create(&database, key);
+    EXPECT_NE(first.get(), second.get());
+}

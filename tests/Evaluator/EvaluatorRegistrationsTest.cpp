@@ -1,0 +1,393 @@
+#include "Evaluator/EvaluatorRegistrations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "EvaluatorTestSupport.h"
+
+namespace {
+
+// Per type number the evaluator class of each creator kind, null for a kind
+// the number does not have; kept apart from the program's own table. A row
+// whose class is built is listed in kBuiltRows as well.
+struct SExpectedKinds
+{
+    std::int32_t typeNumber;
+    const char* options;
+    const char* plan;
+    const char* geometry;
+    const char* general;
+};
+
+const SExpectedKinds kExpectedKinds[] = {
+    {100, nullptr, nullptr, "EvaIGESCircularArc", nullptr},
+    {102, nullptr, nullptr, "EvaIGESCompositeCurve", nullptr},
+    {104, nullptr, nullptr, "EvaIGESConicArc", nullptr},
+    {106, nullptr, nullptr, "EvaIGESCopiousData", nullptr},
+    {108, nullptr, nullptr, "EvaIGESPlane", nullptr},
+    {110, nullptr, nullptr, "EvaIGESLine", nullptr},
+    {112, nullptr, nullptr, "EvaIGESParametricSplineCurve", nullptr},
+    {114, nullptr, nullptr, "EvaIGESParametricSplineSurface", nullptr},
+    {116, nullptr, nullptr, "EvaIGESPoint", nullptr},
+    {118, nullptr, nullptr, "EvaIGESRuledSurface", nullptr},
+    {120, nullptr, nullptr, "EvaIGESSurfaceofRevolution", nullptr},
+    {122, nullptr, nullptr, "EvaIGESTabulatedCylinder", nullptr},
+    {124, nullptr, nullptr, "EvaTransformationMatrix", nullptr},
+    {126, nullptr, nullptr, "EvaIGESRationalBSplineCurve", nullptr},
+    {128, nullptr, nullptr, "EvaIGESRationalBSplineSurface", nullptr},
+    {130, nullptr, nullptr, "EvaIGESOffsetCurve", nullptr},
+    {140, nullptr, nullptr, "EvaIGESOffsetSurface", nullptr},
+    {141, nullptr, nullptr, "EvaIGESCurveonaParametricSurface", nullptr},
+    {142, nullptr, nullptr, "EvaIGESCurveonaParametricSurface", nullptr},
+    {143, nullptr, nullptr, "EvaIGESBoundedSurface", nullptr},
+    {144, nullptr, nullptr, "EvaIGESTrimmedParametricSurface", nullptr},
+    {158, nullptr, nullptr, "EvaIGESSphere", nullptr},
+    {190, nullptr, nullptr, "EvaIGESPlaneSurface", nullptr},
+    {192, nullptr, nullptr, "EvaIGESRightCircularCylindricalSurface", nullptr},
+    {194, nullptr, nullptr, "EvaIGESRightCircularConicalSurface", nullptr},
+    {196, nullptr, nullptr, "EvaIGESSphericalSurface", nullptr},
+    {198, nullptr, nullptr, "EvaIGESToroidalSurface", nullptr},
+    {508, nullptr, nullptr, "EvaIGESCurveonaParametricSurface", nullptr},
+    {510, nullptr, nullptr, "EvaIGESFace", nullptr},
+    {1002, nullptr, nullptr, "EvaKVBiarc", nullptr},
+    {1003, nullptr, nullptr, "EvaKVPolysurf", nullptr},
+    {1004, nullptr, nullptr, "EvaKVPlane", nullptr},
+    {1005, nullptr, nullptr, "EvaKVCylinder", nullptr},
+    {1006, nullptr, nullptr, "EvaKVCone", nullptr},
+    {1007, nullptr, nullptr, "EvaKVSphere", nullptr},
+    {1008, nullptr, nullptr, "EvaKVCircle", nullptr},
+    {1009, nullptr, nullptr, "EvaKVPoint", nullptr},
+    {1010, nullptr, nullptr, "EvaKVLine", nullptr},
+    {1011, nullptr, nullptr, "EvaKVTabcyl", nullptr},
+    {1012, nullptr, nullptr, "EvaKVRevsurf", nullptr},
+    {1013, nullptr, nullptr, "EvaKVPCurve", nullptr},
+    {1017, nullptr, nullptr, "EvaKVRulsurf", nullptr},
+    {1025, nullptr, nullptr, "EvaKVNurbSurface", nullptr},
+    {1100, nullptr, nullptr, "EvaKVTrimmedSurface", nullptr},
+    {1200, nullptr, nullptr, "EvaMarlstoneFace", nullptr},
+    {1201, nullptr, nullptr, "EvaMarlstoneBoundary", nullptr},
+    {1202, nullptr, nullptr, "EvaMarlstoneBSplineSurface", nullptr},
+    {1203, nullptr, nullptr, "EvaMarlstoneBSplineCurve", nullptr},
+    {1205, nullptr, nullptr, "EvaMarlstonePlane", nullptr},
+    {1206, nullptr, nullptr, "EvaMarlstoneCylinder", nullptr},
+    {1207, nullptr, nullptr, "EvaMarlstoneCone", nullptr},
+    {1209, nullptr, nullptr, "EvaMarlstoneCompositeCurve", nullptr},
+    {2001, nullptr, nullptr, "EvaDETKCurveBoundedSurface", nullptr},
+    {2002, nullptr, nullptr, "EvaDETKParametricSurface", nullptr},
+    {2003, nullptr, nullptr, "EvaDETKParametricPatch", nullptr},
+    {2004, nullptr, nullptr, "EvaDETKUniformSurface", nullptr},
+    {2006, nullptr, nullptr, "EvaDETKBoundaryCurve", nullptr},
+    {2007, nullptr, nullptr, "EvaDETKCompositeCurveSegment", nullptr},
+    {2008, nullptr, nullptr, "EvaDETKOuterBoundaryCurve", nullptr},
+    {2013, nullptr, nullptr, "EvaDETKQuasiUniformCurve", nullptr},
+    {2014, nullptr, nullptr, "EvaDETKLine", nullptr},
+    {2018, nullptr, nullptr, "EvaDETKTrimmedCurve", nullptr},
+    {2019, nullptr, nullptr, "EvaDETKPlane", nullptr},
+    {2020, nullptr, nullptr, "EvaDETKCompositeCurve", nullptr},
+    {2023, nullptr, nullptr, "EvaDETKCircle", nullptr},
+    {2027, nullptr, nullptr, "EvaDETKEllipse", nullptr},
+    {2028, nullptr, nullptr, "EvaDETKHyperbola", nullptr},
+    {2032, nullptr, nullptr, "EvaDETKParabola", nullptr},
+    {2037, nullptr, nullptr, "EvaDETKBSplineCurveWithKnots", nullptr},
+    {2054, nullptr, nullptr, "EvaDETKPolyline", nullptr},
+    {2058, nullptr, nullptr, "EvaDETKBezierCurve", nullptr},
+    {2061, nullptr, nullptr, "EvaDETKOffsetSurface", nullptr},
+    {2067, nullptr, nullptr, "EvaDETKSphericalSurface", nullptr},
+    {2070, nullptr, nullptr, "EvaDETKSurfaceOfLinearExtrusion", nullptr},
+    {2071, nullptr, nullptr, "EvaDETKSurfaceOfRevolution", nullptr},
+    {2074, nullptr, nullptr, "EvaDETKRectangularTrimmedSurface", nullptr},
+    {2076, nullptr, nullptr, "EvaDETKBSplineSurfaceWithKnots", nullptr},
+    {2098, nullptr, nullptr, "EvaDETKRationalBSplineCurveWithKnots", nullptr},
+    {2099, nullptr, nullptr, "EvaDETKRationalBSplineSurfaceWithKnots", nullptr},
+    {2102, nullptr, nullptr, "EvaDETKRuledSurface", nullptr},
+    {2103, nullptr, nullptr, "EvaDETKGenericFace", nullptr},
+    {3000, nullptr, nullptr, "EvaPKRationalBSplineSurface", nullptr},
+    {3001, nullptr, nullptr, "EvaPKSPCurve", nullptr},
+    {3002, nullptr, nullptr, "EvaPKBoundaryLoop", nullptr},
+    {3003, nullptr, nullptr, "EvaPKTrimmedSurface", nullptr},
+    {5012, "EvaTessSimpleCurve", nullptr, nullptr, "EvaTessSimpleCurve"},
+    {5014, "EvaTessPCurve", nullptr, nullptr, "EvaTessPCurve"},
+    {5020, "EvaTessSimpleNet", nullptr, nullptr, nullptr},
+    {5030, "EvaTessUntrimmedSurface", nullptr, nullptr, "EvaTessUntrimmedSurface"},
+    {5032, "EvaTessTrimmedSurface", nullptr, nullptr, "EvaTessTrimmedSurface"},
+    {5034, "EvaTessRawSurface", nullptr, nullptr, "EvaTessRawSurface"},
+    {5038, "EvaTessRawSurface", nullptr, nullptr, "EvaTessRawSurface"},
+    {5042, "EvaTessTrimmedSurface", nullptr, nullptr, "EvaTessTrimmedSurface"},
+    {5043, "EvaTessUntrimmedSurface", nullptr, nullptr, "EvaTessUntrimmedSurface"},
+    {5044, "EvaTessUntrimmedSurface", nullptr, nullptr, "EvaTessUntrimmedSurface"},
+    {5045, "EvaTriangulatedSurface", nullptr, nullptr, "EvaTriangulatedSurface"},
+    {5046, "EvaTriangulatedSurface", nullptr, nullptr, "EvaTriangulatedSurface"},
+    {5047, "EvaFullTriangulatedSurface", nullptr, nullptr, "EvaFullTriangulatedSurface"},
+    {5048, "EvaUntrimmedTriangulatedSurface", nullptr, nullptr, "EvaUntrimmedTriangulatedSurface"},
+    {5049, "EvaTriangulatedSurfacePCurve", nullptr, nullptr, "EvaTriangulatedSurfacePCurve"},
+    {5051, "EvaInspectionVector", nullptr, nullptr, nullptr},
+    {5052, "EvaInspectionResult", nullptr, nullptr, nullptr},
+    {5053, "EvaDatumPoint", nullptr, nullptr, nullptr},
+    {5054, "EvaDrillingData", nullptr, nullptr, nullptr},
+    {5057, "EvaHoleDataCollection", nullptr, nullptr, nullptr},
+    {5058, "EvaCollisionPoint", nullptr, nullptr, nullptr},
+    {5059, "EvaCollisionPointCollection", nullptr, nullptr, nullptr},
+    {5087, "EvaToolpathFrag", nullptr, nullptr, "EvaToolpathFrag"},
+    {5091, "EvaInspectionResultsCollection", nullptr, nullptr, nullptr},
+    {5092, "EvaInspectionVectorCollection", nullptr, nullptr, nullptr},
+    {5093, "EvaDrawSurfaceCollection", nullptr, nullptr, "EvaBoxSet"},
+    {5098, "EvaDrillingDataCollection", nullptr, nullptr, nullptr},
+    {5103, "EvaDrawTessBoundaryCollection", nullptr, nullptr, "EvaToolBoxBoundaries"},
+    {5104, "EvaToolpathCollection", nullptr, nullptr, "EvaToolBoxFrags"},
+    {5105, "EvaStockModel", nullptr, nullptr, "EvaStockModel"},
+    {5107, "EvaDrawCurveCollection", nullptr, nullptr, nullptr},
+    {5108, "EvaToolpathCollection", nullptr, nullptr, "EvaToolBoxFrags"},
+    {5113, nullptr, nullptr, nullptr, "EvaTessToolpathAreaClear"},
+    {5114, nullptr, nullptr, nullptr, "EvaTessToolpathAreaClear"},
+    {5116, "EvaDrawTessBoundaryCollection", nullptr, nullptr, "EvaToolBoxBoundaries"},
+    {5117, nullptr, nullptr, nullptr, "EvaTessToolpathAreaClear"},
+    {5118, "EvaCompositeHoleShape", nullptr, nullptr, nullptr},
+    {5124, nullptr, "EvaRasterPassesPlan", nullptr, nullptr},
+    {5130, nullptr, "EvaAreaDetectShallowPlan", nullptr, nullptr},
+    {5131, nullptr, "EvaSilhouetteBoundaryPlan", nullptr, nullptr},
+    {5132, nullptr, "EvaConstantStepoverPassesFrom2DBoundariesPlan", nullptr, nullptr},
+    {5133, nullptr, "EvaConstantStepoverPassesFromPassesPlan", nullptr, nullptr},
+    {5134, nullptr, "EvaShaftProfilePlan", nullptr, nullptr},
+    {5135, nullptr, "EvaPencilPassesPlan", nullptr, nullptr},
+    {5136, nullptr, "EvaAreaDetectRestPlan", nullptr, nullptr},
+    {5138, nullptr, "EvaBoundaryPassesPlan", nullptr, nullptr},
+    {5140, nullptr, "EvaPostProcessorPlan", nullptr, nullptr},
+    {5141, nullptr, "EvaStockModelPlan", nullptr, nullptr},
+    {5142, nullptr, "EvaToolpathEditingPlan", nullptr, nullptr},
+    {5143, nullptr, "EvaRadialPassesPlan", nullptr, nullptr},
+    {5144, nullptr, "EvaSpiralPassesPlan", nullptr, nullptr},
+    {5148, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5149, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5151, nullptr, "EvaTrimPassesToSurfacePlan", nullptr, nullptr},
+    {5152, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5153, nullptr, "EvaDatabaseLoaderPlan", nullptr, nullptr},
+    {5154, nullptr, "EvaDetectTopCurvesPlan", nullptr, nullptr},
+    {5155, nullptr, "EvaDetectTopSurfacesPlan", nullptr, nullptr},
+    {5156, nullptr, "EvaSurfaceTessellationPlan", nullptr, nullptr},
+    {5157, nullptr, "EvaBoundingBoxPlan", nullptr, nullptr},
+    {5158, nullptr, "EvaMetaPlan", nullptr, nullptr},
+    {5159, nullptr, "EvaBoundariesPlan", nullptr, nullptr},
+    {5160, nullptr, "EvaEditableBoundariesPlan", nullptr, nullptr},
+    {5161, nullptr, "EvaDatabaseArchiverPlan", nullptr, nullptr},
+    {5162, nullptr, "EvaFontGeometryPlan", nullptr, nullptr},
+    {5163, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5164, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5165, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5166, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5167, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5168, nullptr, "EvaConvertToBoundaryPlan", nullptr, nullptr},
+    {5169, nullptr, "EvaConvexHullBoundaryPlan", nullptr, nullptr},
+    {5170, nullptr, "EvaAreaDetectTheoreticalRestPlan", nullptr, nullptr},
+    {5171, nullptr, "EvaMorphedPassesPlan", nullptr, nullptr},
+    {5172, nullptr, "EvaAreaDetectCutterContactPlan", nullptr, nullptr},
+    {5173, nullptr, "EvaAreaClearancePlan", nullptr, nullptr},
+    {5174, nullptr, "EvaWaterlinePassesPlan", nullptr, nullptr},
+    {5175, nullptr, "EvaPlanOfPlans", nullptr, nullptr},
+    {5177, nullptr, "EvaFilletSurfacesPlan", nullptr, nullptr},
+    {5178, nullptr, "EvaHorizontalAreaClearancePlan", nullptr, nullptr},
+    {5179, nullptr, "EvaAxiallyOffsetPassesPlan", nullptr, nullptr},
+    {5180, nullptr, "EvaPlanarPatchPlan", nullptr, nullptr},
+    {5181, nullptr, "EvaCombinedBoundariesPlan", nullptr, nullptr},
+    {5182, nullptr, "EvaCombinedBoundariesPlan", nullptr, nullptr},
+    {5183, nullptr, "EvaCombinedBoundariesPlan", nullptr, nullptr},
+    {5184, nullptr, "EvaCombinedBoundariesPlan", nullptr, nullptr},
+    {5185, nullptr, "EvaVRMLWriterPlan", nullptr, nullptr},
+    {5186, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5188, nullptr, "EvaCombinedBoundariesPlan", nullptr, nullptr},
+    {5189, nullptr, "EvaConstantStepoverPassesFrom3DBoundariesPlan", nullptr, nullptr},
+    {5190, nullptr, "EvaCurveTessellationPlan", nullptr, nullptr},
+    {5191, nullptr, "EvaParameterSpacePlan", nullptr, nullptr},
+    {5192, nullptr, "EvaUntrimSurfacesPlan", nullptr, nullptr},
+    {5193, nullptr, "EvaEditTrimSurfacesPlan", nullptr, nullptr},
+    {5194, nullptr, "EvaCuttingParametersPlan", nullptr, nullptr},
+    {5195, nullptr, "EvaCompactMemoryPlan", nullptr, nullptr},
+    {5196, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5197, nullptr, "EvaWorkPlaneTransformationPlan", nullptr, nullptr},
+    {5198, nullptr, "EvaTransformToolpathFragPlan", nullptr, nullptr},
+    {5199, nullptr, "EvaTransformToolpathFragPlan", nullptr, nullptr},
+    {5200, nullptr, "EvaTransformToolpathFragPlan", nullptr, nullptr},
+    {5201, nullptr, "EvaProjectSettingsPlan", nullptr, nullptr},
+    {5202, nullptr, "EvaBitmapWriterPlan", nullptr, nullptr},
+    {5203, nullptr, "EvaToolsheetPlan", nullptr, nullptr},
+    {5204, nullptr, "EvaConvertPCurveToTopCurvePlan", nullptr, nullptr},
+    {5205, nullptr, "EvaDatabaseCloserPlan", nullptr, nullptr},
+    {5206, nullptr, "EvaWorkPlaneTransformationPlan", nullptr, nullptr},
+    {5207, nullptr, "EvaToolpathSisterToolingPlan", nullptr, nullptr},
+    {5208, nullptr, "EvaConvertToPrimaryOutputPlan", nullptr, nullptr},
+    {5209, nullptr, "EvaTrimPassesToSurfacePlan", nullptr, nullptr},
+    {5210, nullptr, "EvaConvertToPrimaryOutputPlan", nullptr, nullptr},
+    {5211, nullptr, "Eva2DStockModelPlan", nullptr, nullptr},
+    {5212, nullptr, "EvaSelectPlan", nullptr, nullptr},
+    {5214, nullptr, "EvaLoadToolpathsPlan", nullptr, nullptr},
+    {5215, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5216, nullptr, "EvaCoreRoughingPassesPlan", nullptr, nullptr},
+    {5217, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5218, nullptr, "EvaInspectionVectorsPlan", nullptr, nullptr},
+    {5219, nullptr, "EvaInspectionCNCFilePlan", nullptr, nullptr},
+    {5220, nullptr, "EvaInspectionResultsPlan", nullptr, nullptr},
+    {5221, nullptr, "EvaDrillingDataPlan", nullptr, nullptr},
+    {5222, nullptr, "EvaDrillingCyclePlan", nullptr, nullptr},
+    {5223, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5224, nullptr, "EvaUVFineFinishingMacroPlan", nullptr, nullptr},
+    {5225, nullptr, "EvaWaterlinePlusParallelPencilPassesPlan", nullptr, nullptr},
+    {5226, nullptr, "EvaDetectHolesPlan", nullptr, nullptr},
+    {5227, nullptr, "EvaRAWWriterPlan", nullptr, nullptr},
+    {5228, nullptr, "EvaSTLWriterPlan", nullptr, nullptr},
+    {5229, nullptr, "EvaCompositeHoleShapePlan", nullptr, nullptr},
+    {5230, nullptr, "EvaDrillingDataTopFolderPlan", nullptr, nullptr},
+    {5231, nullptr, "EvaMachineAlongCurvePlan", nullptr, nullptr},
+    {5232, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5233, nullptr, "EvaFiveAxisMorphBetweenSurfacesPlan", nullptr, nullptr},
+    {5234, nullptr, "EvaCombineToolpathsPlan", nullptr, nullptr},
+    {5235, nullptr, "EvaUVFineFinishingPassesPlan", nullptr, nullptr},
+    {5236, nullptr, "EvaImportedPassesPlan", nullptr, nullptr},
+    {5237, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5238, nullptr, "EvaAPTWriterPlan", nullptr, nullptr},
+    {5239, nullptr, "EvaPostProcessorKPOSTPlan", nullptr, nullptr},
+    {5240, nullptr, "EvaZigZagRoughingPassesPlan", nullptr, nullptr},
+    {5241, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5242, nullptr, "EvaFiveAxisConversionPlan", nullptr, nullptr},
+    {5243, nullptr, "EvaDetectTopPointsPlan", nullptr, nullptr},
+    {5244, nullptr, "EvaDetectTopEntitiesPlan", nullptr, nullptr},
+    {5245, nullptr, "EvaFiveAxisSwarfMachiningPlan", nullptr, nullptr},
+    {5246, nullptr, "EvaCompositeCurvesPlan", nullptr, nullptr},
+    {5247, nullptr, "EvaToolpathCheckerPlan", nullptr, nullptr},
+    {5248, nullptr, "EvaRestFinishingPassesPlan", nullptr, nullptr},
+    {5251, nullptr, "EvaFiveAxisParallelCutsPlan", nullptr, nullptr},
+    {5252, nullptr, "EvaGeneralLinkerPlan", nullptr, nullptr},
+    {5253, nullptr, "EvaConvertToStockModelPlan", nullptr, nullptr},
+    {8100, nullptr, nullptr, "EvaVDACircularArc", nullptr},
+    {8112, nullptr, nullptr, "EvaVDACurve", nullptr},
+    {8114, nullptr, nullptr, "EvaVDASurface", nullptr},
+    {8141, nullptr, nullptr, "EvaVDAClosedCurveSetOnSurface", nullptr},
+    {8142, nullptr, nullptr, "EvaVDACurveOnSurface", nullptr},
+    {8143, nullptr, nullptr, "EvaVDABoundedSurface", nullptr},
+    {9012, nullptr, nullptr, nullptr, "EvaFragAdjacency"},
+};
+
+// The rows whose evaluator class this build has: each later class turns its
+// rows on here.
+const std::set<std::pair<std::int32_t, EEvaluatorKind>> kBuiltRows = {
+    {124, EEvaluatorKind::kGeometry},
+};
+
+const char* ExpectedClass(const SExpectedKinds& row, EEvaluatorKind kind)
+{
+    switch (kind) {
+    case EEvaluatorKind::kOptions:
+        return row.options;
+    case EEvaluatorKind::kPlan:
+        return row.plan;
+    case EEvaluatorKind::kGeometry:
+        return row.geometry;
+    case EEvaluatorKind::kGeneral:
+        return row.general;
+    }
+    return nullptr;
+}
+
+bool HasCreator(const CEvaluatorCreators& creators, EEvaluatorKind kind)
+{
+    switch (kind) {
+    case EEvaluatorKind::kOptions:
+        return creators.options != nullptr;
+    case EEvaluatorKind::kPlan:
+        return creators.plan != nullptr;
+    case EEvaluatorKind::kGeometry:
+        return creators.geometry != nullptr;
+    case EEvaluatorKind::kGeneral:
+        return creators.general != nullptr;
+    }
+    return false;
+}
+
+constexpr EEvaluatorKind kKinds[] = {EEvaluatorKind::kOptions, EEvaluatorKind::kPlan, EEvaluatorKind::kGeometry,
+                                     EEvaluatorKind::kGeneral};
+
+TEST(CEvaluatorFactory, EveryTypeNumberHasItsKindsAndClasses)
+{
+    const CEvaluatorFactory& factory = *CEvaluatorFactory::Instance();
+    std::map<std::pair<std::int32_t, EEvaluatorKind>, const SEvaluatorRegistration*> registered;
+    for (const SEvaluatorRegistration& row : EvaluatorRegistrationRows())
+        EXPECT_TRUE(registered.emplace(std::make_pair(row.typeNumber, row.kind), &row).second)
+            << "a pair registered twice: " << row.typeNumber;
+    std::size_t expectedRows = 0;
+    for (const SExpectedKinds& expected : kExpectedKinds) {
+        SCOPED_TRACE(expected.typeNumber);
+        const CEvaluatorCreators* creators = factory.Find(expected.typeNumber);
+        ASSERT_NE(creators, nullptr);
+        for (const EEvaluatorKind kind : kKinds) {
+            const char* evaluatorClass = ExpectedClass(expected, kind);
+            EXPECT_EQ(HasCreator(*creators, kind), evaluatorClass != nullptr) << static_cast<int>(kind);
+            const auto found = registered.find({expected.typeNumber, kind});
+            ASSERT_EQ(found != registered.end(), evaluatorClass != nullptr);
+            if (!evaluatorClass)
+                continue;
+            ++expectedRows;
+            EXPECT_STREQ(found->second->evaluatorClass, evaluatorClass);
+            EXPECT_EQ(IsEvaluatorClassBuilt(*found->second), kBuiltRows.count({expected.typeNumber, kind}) == 1)
+                << evaluatorClass;
+        }
+    }
+    EXPECT_EQ(expectedRows, registered.size());
+    EXPECT_EQ(registered.size(), 264u);
+    EXPECT_EQ(std::size(kExpectedKinds), 243u);
+}
+
+TEST(CEvaluatorFactory, RegistrationCountsByKind)
+{
+    std::map<EEvaluatorKind, int> perKind;
+    int optionsAndGeneral = 0;
+    for (const SExpectedKinds& row : kExpectedKinds) {
+        for (const EEvaluatorKind kind : kKinds)
+            if (ExpectedClass(row, kind))
+                ++perKind[kind];
+        if (row.options && row.general)
+            ++optionsAndGeneral;
+        if (row.geometry || row.plan) {
+            EXPECT_TRUE(!row.options && !row.general && !(row.geometry && row.plan)) << row.typeNumber;
+        }
+    }
+    EXPECT_EQ(perKind[EEvaluatorKind::kPlan], 114);
+    EXPECT_EQ(perKind[EEvaluatorKind::kGeometry], 91);
+    EXPECT_EQ(perKind[EEvaluatorKind::kOptions], 34);
+    EXPECT_EQ(perKind[EEvaluatorKind::kGeneral], 25);
+    EXPECT_EQ(optionsAndGeneral, 21);
+}
+
+TEST(CEvaluatorFactory, UnlistedTypesHaveNoEntry)
+{
+    const CEvaluatorFactory& factory = *CEvaluatorFactory::Instance();
+    for (const std::int32_t type : {1, 5128, 5115, 9010, 9011})
+        EXPECT_EQ(factory.Find(type), nullptr) << type;
+}
+
+TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
+{
+    SEvaluatorDatabase db;
+    CEntityKey collection = kNoEntity;
+    ASSERT_TRUE(db.database.CreateEntity(5104, collection));
+    CEntityKey surface = kNoEntity;
+    ASSERT_TRUE(db.database.CreateEntity(5032, surface));
+    CEntityKey plan = kNoEntity;
+    ASSERT_TRUE(db.database.CreateEntity(5124, plan));
+    Quaternion orientation = IdentityOrientation();
+    EXPECT_EQ(CreateEvaluator(db.database, collection, orientation, 0), nullptr);
+    EXPECT_EQ(CreateEvaluatorWithOptions(db.database, collection, 0, 0), nullptr);
+    CEntityKey noWorkPlane = kNoEntity;
+    CEntityKey noPlacement = kNoEntity;
+    CEvaluatorHolder noSurface;
+    EXPECT_EQ(CreateGeometryEvaluator(db.database, surface, noWorkPlane, 0, false, noSurface, -1, noPlacement),
+              nullptr);
+    EXPECT_EQ(CreatePlanEvaluator(db.database, plan), nullptr);
+    EXPECT_EQ(db.window.Texts(),
+              (std::vector<std::string>{"error: Cannot create an evaluator for unknown entity type 5104.\n",
+                                        "error: Cannot create an evaluator for unknown entity type 5104.\n",
+                                        "error: Cannot create an evaluator for unknown entity type 5032.\n",
+                                        "error: Cannot create an evaluator for unknown entity type 5124.\n"}));
+}
+
+}  // namespace

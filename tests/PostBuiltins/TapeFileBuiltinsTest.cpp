@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Database/EntityStore.h"
+#include "PostProcessing/FileEntities.h"
+#include "PostTestSupport.h"
+#include "Support/ScratchFolder.h"
+
+namespace {
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (const int v : values)
+        bytes += static_cast<char>(v);
+    return bytes;
+}
+
+std::string Word(std::uint32_t value)
+{
+    return Bytes({int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF),
+                  int(value >> 24)});
+}
+
+std::string RealWord(float value)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    return Word(word);
+}
+
+// A format-1 record: byte count, field count, sequence number, data, byte count.
+std::string Record(std::uint32_t sequence, const std::string& data)
+{
+    const std::uint32_t fields = static_cast<std::uint32_t>(data.size() / 4 + 1);
+    const std::string count = Word((fields << 26) + (10u << 24));
+    return count + Bytes({int(fields & 0xFF), int(fields >> 8)}) + Word(sequence) + data + count;
+}
+
+std::size_t EntitiesOfType(SPostRun& run, std::int32_t type)
+{
+    return run.logged.database.GetEntityStore().GetKeysOfType(type).Size();
+}
+}  // namespace
+
+TEST(TapeFileBuiltins, BlocksReplaceALongerFileWithCrLfLines)
+{
+    CScratchFolder folder;
+    const std::string path = folder / "out.tap";
+    WriteWholeFile(path, std::string(100, 'x'));
+    SPostRun run("bool f() { entity ek; bool ok = ppOpenTapeFile(" + Quoted(path) + ", ek, false);\n"
+                 "  ok = ok && ppWriteTapeBlock(ek, \"G0 X1\");\n"
+                 "  ok = ok && ppWriteTapeBlock(ek, \"\");\n"
+                 "  ok = ok && ppWriteTapeBlock(ek, \"\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\");\n"
+                 "  ok = ok && ppCloseTapeFile(ek) && ppCloseTapeFile(ek);\n"
+                 "  return ok; }");
+    ASSERT_TRUE(run.compiled);
+    EXPECT_EQ(run.Call("f", "bool"), "[b: true]");
+    EXPECT_EQ(ReadWholeFile(path), "G0 X1\r\n\r\n" + Bytes({0xE9, 0x80, '?'}) + "\r\n");
+    EXPECT_TRUE(run.context->Resources().Elements().empty());
+    EXPECT_EQ(EntitiesOfType(run, kTypeTapeFileEntity), 1u);
+}
+
+TEST(TapeFileBuiltins, UnicodeModeWritesUtf16WithByteOrderMark)
+{
+    CScratchFolder folder;
+    const std::string path = folder / "out.tap";
+    WriteWholeFile(path, std::string(100, 'x'));
+    SPostRun run("void f() { entity ek; ppOpenTapeFile(" + Quoted(path) + ", ek, true);\n"
+                 "  ppWriteTapeBlock(ek, \"N1\"); ppWriteTapeBlock(ek, \"\xE2\x82\xAC\"); ppCloseTapeFile(ek); }");
+    EXPECT_EQ(run.CallVoid("f"), "ran");
+    EXPECT_EQ(ReadWholeFile(path), Bytes({0xFF, 0xFE, 'N', 0, '1', 0, '\r', 0, '\n', 0, 0xAC, 0x20,
+                                          '\r', 0, '\n', 0}));
+}
+
+TEST(TapeFileBuiltins, FilesLeftOpenAreCompleteOnceTheRunEnds)
+{
+    CScratchFolder folder;
+    const std::string tape = folder / "open.tap";
+    const std::string cld = folder / "open.cld";
+    WriteWholeFile(tape, std::string(100, 'x'));
+    WriteWholeFile(cld, std::string(100, 'x'));
+    {
+        SPostRun run("void f() { entity ek; entity ec; ppOpenTapeFile(" + Quoted(tape) + ", ek, false);\n"
+                     "  ppWriteTapeBlock(ek, \"M30\"); ppOpenCLDFile(" + Quoted(cld) + ", ec);\n"
+                     "  ppWriteCLDBlock(ec, 14000, 0, \"\"); }");
+        EXPECT_EQ(run.CallVoid("f"), "ran");
+        EXPECT_EQ(run.context->Resources().Size(), 2u);
+        run.context.reset();
+        EXPECT_EQ(ReadWholeFile(tape), "M30\r\n");
+        EXPECT_EQ(ReadWholeFile(cld), Record(1, Word(14000) + Word(0)));
+    }
+}
+
+TEST(TapeFileBuiltins, CLDRecordsOfTextAndMotion)
+{
+    CScratchFolder folder;
+    const std::string path = folder / "out.cld";
+    SPostRun run("bool f() { entity ec; ppOpenCLDFile(" + Quoted(path) + ", ec);\n"
+                 "  ppWriteCLDBlock(ec, 1000, 2, \"1.5 7\");\n"
+                 "  ppWriteCLDBlock(ec, 2000, 1009, \"  250.0   2E3 -1  4294967295 \");\n"
+                 "  pointList none;\n"
+                 "  pointList pts = [p: MakePoint(1, 2, 3), MakePoint(4, 5, 6)];\n"
+                 "  pointList axes = [p: MakePoint(0, 0, 1), MakePoint(0, 1, 0)];\n"
+                 "  ppWriteCLD5000Block(ec, 5000, 5, 0, 0, pts, none);\n"
+                 "  ppWriteCLD5000Block(ec, 5000, 5, 8, 9, pts, axes);\n"
+                 "  return ppCloseCLDFile(ec); }");
+    ASSERT_TRUE(run.compiled);
+    EXPECT_EQ(run.Call("f", "bool"), "[b: true]");
+    const std::string record1 = Word(0x1E000000) + Bytes({5, 0}) + Word(1) + Word(1000) + Word(2) +
+                                RealWord(1.5f) + Word(7) + Word(0x1E000000);
+    // The points of a pointList are kept sorted, so (0,0,1) comes first.
+    const std::string expected =
+        record1 +
+        Record(2, Word(2000) + Word(1009) + RealWord(250) + RealWord(2000) + Word(0xFFFFFFFF) +
+                      Word(0xFFFFFFFF)) +
+        Record(3, Word(5000) + Word(5) + Word(0) + Word(0) + RealWord(1) + RealWord(2) +
+                      RealWord(3) + RealWord(4) + RealWord(5) + RealWord(6)) +
+        Record(4, Word(5000) + Word(5) + Word(8) + Word(9) + RealWord(1) + RealWord(2) +
+                      RealWord(3) + RealWord(0) + RealWord(0) + RealWord(1) + RealWord(4) +
+                      RealWord(5) + RealWord(6) + RealWord(0) + RealWord(1) + RealWord(0));
+    EXPECT_EQ(ReadWholeFile(path), expected);
+}
+
+TEST(TapeFileBuiltins, CLDFieldsThatAreNoNumbersAreRefused)
+{
+    CScratchFolder folder;
+    for (const char* field : {"abc", "12x", "1.2.3", "4294967296"}) {
+        SCOPED_TRACE(field);
+        SPostRun run("void f() { entity ec; ppOpenCLDFile(" + Quoted(folder / "bad.cld") +
+                     ", ec); ppWriteCLDBlock(ec, 2000, 1, \"" + field + "\"); }");
+        EXPECT_EQ(run.CallVoid("f"),
+                  "The CL data field \"" + std::string(field) + "\" is not a number.");
+    }
+}
+
+TEST(TapeFileBuiltins, PackedTextIsLittleEndianWords)
+{
+    const SValueCase cases[] = {
+        {"string", R"(ppPackCLDString("ABCDE"))", "[s: 1145258561 69]"},
+        {"string", R"(ppPackCLDString("abc"))", "[s: 6513249]"},
+        {"string", R"(ppPackCLDString(""))", "[s: ]"},
+        {"string", "ppPackCLDString(\"\xC3\xA9\")", "[s: 233]"},
+    };
+    ExpectValues(cases);
+}
+
+TEST(TapeFileBuiltins, WrongKeysAndFailedOpens)
+{
+    CScratchFolder folder;
+    SPostRun run("bool cldAsTape() { entity ec; ppOpenCLDFile(" + Quoted(folder / "a.cld") +
+                 ", ec); return ppWriteTapeBlock(ec, \"x\"); }\n"
+                 "bool unknown(entity ek) { return ppCloseTapeFile(ek); }\n"
+                 "bool missing() { entity ek; return ppOpenTapeFile(" +
+                 Quoted(folder / "no/such/out.tap") + ", ek, false); }\n");
+    EXPECT_EQ(run.Call("cldAsTape", "bool"),
+              "Record is not of the expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrW, line 101.]");
+    EntityList unknownKey;
+    unknownKey.Add(CEntityKey(987654));
+    EXPECT_EQ(run.Call("unknown", "bool", {&unknownKey}),
+              "Record is not of expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrW, line 86.]");
+    const std::string failure = run.Call("missing", "bool");
+    EXPECT_NE(failure.find("no/such/out.tap"), std::string::npos) << failure;
+    EXPECT_EQ(EntitiesOfType(run, kTypeTapeFileEntity), 0u);
+}
+
+TEST(TapeFileBuiltins, OpeningIsRefusedInPlanParametersAndLogged)
+{
+    CScratchFolder folder;
+    SPostRun run("bool f() { entity ek; return ppOpenTapeFile(" + Quoted(folder / "p.tap") +
+                 ", ek, false); }");
+    EXPECT_EQ(run.Call("f", "bool"), "[b: true]");
+    EXPECT_EQ(run.logged.window.Texts().front(),
+              "information: Opening output file: " + folder / "p.tap" + "\n");
+    run.context->SetParameterProgram(true);
+    EXPECT_EQ(run.Call("f", "bool"),
+              "The built-in function ppOpenTapeFile may not create or delete files while a "
+              "plan's parameters are evaluated.");
+}
+
+namespace {
+// A post program that counts the chord ends it is given and keeps the last.
+std::string ArcProgram(const std::string& toleranceDeclaration, const std::string& arcCall)
+{
+    return toleranceDeclaration +
+           "int count = 0; point last;\n"
+           "void OutputPoint(entity ek, point p, int i, real f, int t) { count = count + 1; last = p; }\n"
+           "string f(entity ek) { " + arcCall + " return IntToString(count) + \" \" +"
+           " RealToString(GetXPosition(last), 6, false, \".\", true, false) + \" \" +"
+           " RealToString(GetYPosition(last), 6, false, \".\", true, false); }";
+}
+}  // namespace
+
+TEST(TapeFileBuiltins, LineariseArcEmitsChordEndsUpToTheArcEnd)
+{
+    struct Case
+    {
+        const char* name;
+        const char* tolerance;
+        const char* call;
+        const char* value;
+    };
+    const char* quarter =
+        "LineariseArc(ek, MakePoint(10, 0, 0), MakePoint(0, 0, 0), MakePoint(0, 10, 0), 10,"
+        " MakePoint(0, 0, 1), true, 2, 1.0, 0);";
+    const Case cases[] = {
+        {"default tolerance", "", quarter, "[s: 18 0 10]"},
+        {"program tolerance", "real settings_rArcLinearisationTolerance = 0.01;\n", quarter,
+         "[s: 18 0 10]"},
+        {"tolerance beyond the radius", "real settings_rArcLinearisationTolerance = 20;\n",
+         "LineariseArc(ek, MakePoint(10, 0, 0), MakePoint(0, 0, 0), MakePoint(0, -10, 0), 10,"
+         " MakePoint(0, 0, 1), true, 2, 1.0, 0);",
+         "[s: 4 0 -10]"},
+        {"zero sweep", "",
+         "LineariseArc(ek, MakePoint(10, 0, 0), MakePoint(0, 0, 0), MakePoint(10, 0, 0), 10,"
+         " MakePoint(0, 0, 1), true, 2, 1.0, 0);",
+         "[s: 1 10 0]"},
+        {"zero tolerance", "real settings_rArcLinearisationTolerance = 0;\n", quarter,
+         "The arc linearisation tolerance 0 is not greater than zero."},
+        {"negative tolerance", "real settings_rArcLinearisationTolerance = -0.5;\n", quarter,
+         "The arc linearisation tolerance -0.5 is not greater than zero."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPostRun run(ArcProgram(c.tolerance, c.call));
+        ASSERT_TRUE(run.compiled);
+        EntityList tapeFile;
+        tapeFile.Add(CEntityKey(1));
+        EXPECT_EQ(run.Call("f", "string", {&tapeFile}), c.value);
+    }
+}

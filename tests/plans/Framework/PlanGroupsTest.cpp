@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "PlanTestSupport.h"
+#include "Support/FailureText.h"
+#include "Tessellation/EntityCollection.h"
+#include "plans/Framework/PlanGroups.h"
+
+namespace {
+constexpr std::int32_t kKindStockModel = 5141;
+constexpr std::int32_t kKindToolpathEditing = 5142;
+constexpr std::int32_t kKindSurfaceTessellation = 5156;
+constexpr std::int32_t kKindMetaPlan = 5158;
+constexpr std::int32_t kKindAreaClearance = 5173;
+constexpr std::int32_t kKindSelectPlan = 5212;
+constexpr std::int32_t kGeometry = 6806;
+constexpr std::int32_t kTessellations = 6810;
+constexpr std::int32_t kMetaOperation = 6843;
+constexpr std::int32_t kEditSurfacesInput = 7860;
+
+// Plans of the program's kinds, given the inputs their classes will declare.
+struct SPlanGroupFixture : SPlanFixture
+{
+    CEntityKey Plan(std::int32_t kind, std::int32_t input = 0, CEntityKey source = kNoEntity)
+    {
+        const CEntityKey key = Create(kind);
+        if (input != 0)
+            Edit(key, [&](CPlanBase& plan) { plan.DeclareInput(input, kInputDependent, source, true, ""); });
+        return key;
+    }
+};
+}  // namespace
+
+TEST(CEntityDatabase, ResolvePlanGroupFollowsSourcePlans)
+{
+    SPlanGroupFixture fixture;
+    const CEntityKey area = fixture.Plan(kKindAreaClearance);
+    const CEntityKey meta = fixture.Plan(kKindMetaPlan, kSourcePlan, area);
+    const CEntityKey stock = fixture.Plan(kKindStockModel);
+    const CEntityKey ofStock = fixture.Plan(kKindSurfaceTessellation, kGeometry, stock);
+    const CEntityKey ofGeometry = fixture.Plan(kKindSurfaceTessellation, kGeometry, area);
+    const CEntityKey editing = fixture.Plan(kKindToolpathEditing, kSourcePlan, stock);
+    fixture.Edit(editing, [&](CPlanBase& plan) {
+        plan.DeclareInput(kMachiningPassesIn, kInputDependent, area, true, "");
+    });
+    const CEntityKey collection = fixture.Create(kTypeEntityCollection);
+
+    struct Case { const char* name; CEntityKey key; std::int32_t group; std::int32_t kind; };
+    const Case cases[] = {
+        {"meta plan over area clearance", meta, 8, kKindAreaClearance},
+        {"tessellation of a stock model", ofStock, 10, kKindSurfaceTessellation},
+        {"tessellation of geometry", ofGeometry, 6, kKindSurfaceTessellation},
+        {"editing takes its passes input", editing, 8, kKindAreaClearance},
+        {"collection", collection, 0, kTypeEntityCollection},
+        {"unknown key", 987654, 0, kTypeUnknownEntity},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fixture.database.ResolvePlanGroup(c.key), c.group);
+        EXPECT_EQ(fixture.database.ResolvePlanKind(c.key), c.kind);
+    }
+}
+
+TEST(CEntityDatabase, ResolvePlanGroupRefusesMissingAndCircularSources)
+{
+    SPlanGroupFixture fixture;
+    const CEntityKey unbound = fixture.Plan(kKindSelectPlan, kSourcePlan, kNoEntity);
+    const CEntityKey missing = fixture.Plan(kKindSelectPlan, kSourcePlan, 987654);
+    const CEntityKey first = fixture.Plan(kKindSelectPlan, kSourcePlan, kNoEntity);
+    const CEntityKey second = fixture.Plan(kKindSelectPlan, kSourcePlan, first);
+    fixture.Edit(first, [&](CPlanBase& plan) { plan.Inputs()[0].key = second; });
+
+    EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanGroup(unbound); }),
+              "Record is not of expected type. [exception thrown from plans\\Framework\\PlanGroups, line 61.]");
+    EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanKind(missing); }),
+              "Record is not of expected type. [exception thrown from plans\\Framework\\PlanGroups, line 61.]");
+    EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanGroup(first); }),
+              "Record is not of expected type. [exception thrown from plans\\Framework\\PlanGroups, line 58.]");
+}
+
+TEST(CollectRecursiveInputPlans, GathersTheTessellationsThatFeedAPlan)
+{
+    SPlanGroupFixture fixture;
+    const CEntityKey surfaces = fixture.Plan(kKindSurfaceTessellation);
+    const CEntityKey more = fixture.Plan(kKindSurfaceTessellation);
+    auto meta = [&](int operation) {
+        const CEntityKey key = fixture.Plan(kKindMetaPlan, kTessellations, surfaces);
+        fixture.Edit(key, [&](CPlanBase& plan) {
+            plan.DeclareInput(kEditSurfacesInput, kInputDependent, more, false, "");
+            plan.DeclareInput(kSourcePlan, kInputDependent, more, false, "");
+            plan.DeclareIntegerParameter(kMetaOperation, operation, "true", "true", "", 0);
+        });
+        return key;
+    };
+    struct Case { const char* name; CEntityKey key; std::vector<CEntityKey> found; };
+    const Case cases[] = {
+        {"every input", meta(0), {surfaces, more}},
+        {"the source plan", meta(1), {more}},
+        {"another operation", meta(3), {}},
+        {"a tessellation itself", surfaces, {surfaces}},
+        {"a select plan over a meta plan", fixture.Plan(kKindSelectPlan, kSourcePlan, meta(2)), {more}},
+        {"the null key", kNoEntity, {}},
+        {"another kind", fixture.Plan(kKindAreaClearance), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntityList keys(true);
+        CollectRecursiveInputPlans(fixture.database, c.key, keys);
+        std::vector<CEntityKey> expected = c.found;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(keys.Elements(), expected);
+    }
+}
+
+TEST(CollectRecursiveInputPlans, PlansThatNameEachOtherAreFollowedOnce)
+{
+    SPlanGroupFixture fixture;
+    const CEntityKey first = fixture.Plan(kKindSelectPlan, kSourcePlan, kNoEntity);
+    const CEntityKey second = fixture.Plan(kKindSelectPlan, kSourcePlan, first);
+    fixture.Edit(first, [&](CPlanBase& plan) { plan.Inputs()[0].key = second; });
+    EntityList keys;
+    CollectRecursiveInputPlans(fixture.database, first, keys);
+    EXPECT_TRUE(keys.IsEmpty());
+}
