@@ -16,7 +16,10 @@
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessSimpleCurve.h"
 #include "Tessellation/TessWorkPlane.h"
+#include "plans/DataExchange/DatabaseArchiverPlan.h"
+#include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/PlanBase.h"
+#include "plans/Utility/PlanOfPlans.h"
 #include "plans/Framework/SourceEntity.h"
 
 namespace {
@@ -250,7 +253,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5149, 6097, 7, 72, &Make<CPendingEntity<5149, CPlanBase>>},  // CAreaClearanceLinkingPlan
     {5151, 6098, 8, 94, &Make<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5152, 6099, 7, 72, &Make<CPendingEntity<5152, CPlanBase>>},  // CConstantStepoverLinkingPlan
-    {5153, 6100, 9, 91, &Make<CPendingEntity<5153, CPlanBase>>},  // CDatabaseLoaderPlan
+    {5153, 6100, 9, 91, &Make<CDatabaseLoaderPlan>},  // CDatabaseLoaderPlan
     {5154, 6024, 9, 88, &Make<CPendingEntity<5154, CPlanBase>>},  // CDetectTopCurvesPlan
     {5155, 6023, 9, 87, &Make<CPendingEntity<5155, CPlanBase>>},  // CDetectTopSurfacesPlan
     {5156, 6014, 9, 50, &Make<CPendingEntity<5156, CPlanBase>>},  // CSurfaceTessellationPlan
@@ -258,7 +261,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5158, 6027, 9, 48, &Make<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
     {5159, 6029, 5, 90, &Make<CPendingEntity<5159, CPlanBase>>},  // CBoundariesPlan
     {5160, 6028, 5, 60, &Make<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
-    {5161, 6030, 9, 92, &Make<CPendingEntity<5161, CPlanBase>>},  // CDatabaseArchiverPlan
+    {5161, 6030, 9, 92, &Make<CDatabaseArchiverPlan>},  // CDatabaseArchiverPlan
     {5162, 6031, 9, 86, &Make<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
     {5163, 6101, 7, 72, &Make<CPendingEntity<5163, CPlanBase>>},  // CRasterLinkingPlan
     {5164, 6102, 7, 72, &Make<CPendingEntity<5164, CPlanBase>>},  // CSpiralLinkingPlan
@@ -272,7 +275,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5172, 6107, 5, 57, &Make<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
     {5173, 6036, 6, 62, &Make<CPendingEntity<5173, CPlanBase>>},  // CAreaClearancePassesPlan
     {5174, 6035, 6, 63, &Make<CPendingEntity<5174, CPlanBase>>},  // CWaterlinePassesPlan
-    {5175, 6037, 9, 93, &Make<CPendingEntity<5175, CPlanBase>>},  // CPlanOfPlans
+    {5175, 6037, 9, 93, &Make<CPlanOfPlans>},  // CPlanOfPlans
     {5177, 6040, 9, 52, &Make<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
     {5178, 6041, 6, 64, &Make<CPendingEntity<5178, CPlanBase>>},  // CHorizontalAreaPassesPlan
     {5179, 6126, 6, 64, &Make<CPendingEntity<5179, CPlanBase>>},  // CAxiallyOffsetPassesPlan

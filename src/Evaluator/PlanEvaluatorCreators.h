@@ -13,8 +13,20 @@ using PlanEvaluatorCreator =
     std::function<std::unique_ptr<EvaPlan>(CEntityDatabase& database, CEntityKey planKey)>;
 
 // Enters the creator of a plan kind, replacing an earlier one. Any thread.
-// Placeholder: no plan kind of the program registers its creator yet.
+// Placeholder: only the database loader, archiver and plan-of-plans kinds
+// register theirs so far.
 void RegisterPlanEvaluatorCreator(std::int32_t planType, PlanEvaluatorCreator creator);
+
+// Enters the creator that builds TEvaluator over the database and plan key;
+// answers true, so that a plan kind's source can register at load.
+template <class TEvaluator>
+bool RegisterPlanEvaluatorClass(std::int32_t planType)
+{
+    RegisterPlanEvaluatorCreator(planType, [](CEntityDatabase& database, CEntityKey planKey) {
+        return std::unique_ptr<EvaPlan>(new TEvaluator(database, planKey));
+    });
+    return true;
+}
 
 // The evaluator of the plan under key, by the type the store records for it;
 // none, with the error line "Cannot create an evaluator for unknown entity

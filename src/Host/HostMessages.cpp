@@ -6,14 +6,15 @@
 
 namespace {
 const SMessageText kHostMessages[] = {
-    {kMsgHostArchiveSaveMissing,
-     "The database cannot be saved to \"%s\": this build cannot write database archive files yet."},
-    {kMsgHostArchiveLoadMissing,
-     "The database \"%s\" cannot be opened: this build cannot read database archive files yet."},
     {kMsgHostMacroFailed,
      "The macro \"%s\" did not compile, or its function \"main\" could not be run to its end."},
     {kMsgHostGeometryMissing,
      "The members of boundary, toolpath and surface collections cannot be sent to the host yet."},
+    {kMsgHostNotAnArchive, "The file \"%s\" is not a database archive that this program can read."},
+    {kMsgHostSessionWindowCount,
+     "The database \"%s\" holds %d session windows; a session can be restored only from exactly one."},
+    {kMsgHostSessionListsInUse,
+     "The entities of the database \"%s\" cannot be restored into a session that already has some."},
 };
 
 const CMessageRegistration kRegistration(kHostMessages, std::size(kHostMessages));

@@ -1,6 +1,7 @@
 #pragma once
 
-inline constexpr int kMsgHostArchiveSaveMissing = 5790;
-inline constexpr int kMsgHostArchiveLoadMissing = 5791;
 inline constexpr int kMsgHostMacroFailed = 5792;
 inline constexpr int kMsgHostGeometryMissing = 5794;
+inline constexpr int kMsgHostNotAnArchive = 5795;
+inline constexpr int kMsgHostSessionWindowCount = 5796;
+inline constexpr int kMsgHostSessionListsInUse = 5797;

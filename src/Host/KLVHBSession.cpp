@@ -13,10 +13,19 @@
 #include "Core/ThreadHeap.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/ScopedSchedulerPause.h"
+#include "Dialogs/FrameWindowEntity.h"
+#include "Dialogs/PlanBaseDlg.h"
+#include "Dialogs/PlanDlgFactory.h"
 #include "Host/HostMessages.h"
 #include "Host/HostRecords.h"
+#include "Macro/MacroFileLookup.h"
 #include "Macro/RunMacroFile.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/EntityCollection.h"
+#include "plans/DataExchange/DatabaseArchiverPlan.h"
+#include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/PlanScheduler.h"
+#include "plans/Utility/PlanOfPlans.h"
 
 namespace {
 constexpr std::int32_t kCategoryBoundaryPlans = 5;
@@ -93,9 +102,65 @@ bool CKLVHBSession::Open()
 
 bool CKLVHBSession::LoadDatabase()
 {
-    LogError(kMsgHostArchiveLoadMissing, m_fileName);
-    m_translator.SendError(HostRecord::kErrorWrongState, 0);
-    return false;
+    if (CheckFileOfType(m_fileName, kFileTypeEntityArchive) != 0) {
+        LogError(kMsgHostNotAnArchive, m_fileName);
+        m_translator.SendError(HostRecord::kErrorWrongState, 0);
+        return false;
+    }
+    CEntityKey loader = kNoEntity;
+    {
+        const std::unique_ptr<CPlanBaseDlg> dialog = CPlanDlgFactory::Instance()->Create(
+            &m_database, m_database.GetSingletonEntity(kTypeDatabaseLoaderPlan));
+        SetFileName(*dialog);
+        dialog->BuildPlan(loader, true, false);
+    }
+    SubmitPlan(loader);
+    return WaitForPlans() && RestoreEntityLists();
+}
+
+void CKLVHBSession::SetFileName(CPlanBaseDlg& dialog)
+{
+    const CString quoted = QuoteMacroString(m_fileName);
+    dialog.InitParameterValue(kParamFileName, quoted);
+    dialog.SetParameterValue(kParamFileName, quoted);
+}
+
+void CKLVHBSession::SubmitPlan(CEntityKey plan)
+{
+    if (plan == kNoEntity)
+        ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
+    m_database.GetPlanScheduler().SubmitPlan(plan);
+    const std::int32_t type = m_database.GetEntityStore().GetEntityType(plan);
+    m_database.RaisePlanCount(type == 0 ? 1 : type);
+}
+
+bool CKLVHBSession::RestoreEntityLists()
+{
+    if (!m_entities.IsEmpty() || !m_secondEntities.IsEmpty()) {
+        LogError(kMsgHostSessionListsInUse, m_fileName);
+        m_translator.SendError(HostRecord::kErrorInternal, 0);
+        return false;
+    }
+    int sessionWindows = 0;
+    CEntityKey last = kNoEntity;
+    const EntityList windows = m_database.GetEntityStore().GetKeysOfType(kTypeFrameWindow);
+    for (const CEntityKey key : windows.Elements()) {
+        CEntityHolderR<CFrameWindowEntity> window(&m_database, key);
+        if (window->kind == kFrameWindowKindSession) {
+            ++sessionWindows;
+            last = key;
+        }
+    }
+    if (sessionWindows != 1) {
+        CLogFilePtr(kLogError, &m_database)
+            .AppendString(MessageText(kMsgHostSessionWindowCount, m_fileName.c_str(), sessionWindows));
+        m_translator.SendError(HostRecord::kErrorInternal, 0);
+        return false;
+    }
+    CEntityHolderR<CFrameWindowEntity> window(&m_database, last);
+    m_entities.Unite(window->plans);
+    m_secondEntities.Unite(window->secondList);
+    return true;
 }
 
 bool CKLVHBSession::RunMacro(const CString& macroPath, std::uint32_t* tags,
@@ -299,8 +364,43 @@ bool CKLVHBSession::Close()
 
 bool CKLVHBSession::SaveDatabase()
 {
-    // A failed save must never read as a saved session to the host.
-    LogError(kMsgHostArchiveSaveMissing, m_fileName);
-    m_translator.SendError(HostRecord::kErrorInternal, 0);
-    return false;
+    CEntityStore& store = m_database.GetEntityStore();
+    CEntityKey window = kNoEntity;
+    {
+        CEntityHolderW<CFrameWindowEntity> frame(&m_database, kTypeFrameWindow, window);
+        frame->plans = m_entities;
+        frame->secondList = m_secondEntities;
+        frame->kind = kFrameWindowKindSession;
+    }
+    store.CommitEntity(window);
+    CEntityKey entities = kNoEntity;
+    {
+        CEntityHolderW<CEntityCollection> collection(&m_database, kTypeEntityCollection, entities);
+        EntityList members(false);
+        members.Add(window);
+        collection->AddKeys(members);
+    }
+    store.CommitEntity(entities);
+
+    CEntityKey archiver = kNoEntity;
+    {
+        const std::unique_ptr<CPlanBaseDlg> dialog = CPlanDlgFactory::Instance()->Create(
+            &m_database, m_database.GetSingletonEntity(kTypeDatabaseArchiverPlan));
+        // The archive is written only after the plans still queued.
+        if (const CEntityKey queued = m_database.CreateQueuedPlanCollection(); queued != kNoEntity) {
+            const std::unique_ptr<CPlanBaseDlg> plans = CPlanDlgFactory::Instance()->Create(
+                &m_database, m_database.GetSingletonEntity(kTypePlanOfPlans));
+            plans->SetInputEntity(kParamCollectionOfPlansIn, queued);
+            CEntityKey blocking = kNoEntity;
+            plans->BuildPlan(blocking, true, false);
+            if (blocking == kNoEntity)
+                ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
+            dialog->SetInputEntity(kParamArchiverBlockingPlans, blocking);
+        }
+        dialog->SetInputEntity(kParamEntities, entities);
+        SetFileName(*dialog);
+        dialog->BuildPlan(archiver, true, false);
+    }
+    SubmitPlan(archiver);
+    return WaitForPlans();
 }

@@ -9,15 +9,15 @@
 #include "Platform/CString.h"
 
 class CKLVHBInterface;
+class CPlanBaseDlg;
 
 // The object behind one host interface: it owns the session's database, runs
 // host macros, waits for the plans they queue while reporting progress, and
 // keeps the result entities whose 1-based positions are the host's tags.
 // Every step runs on the host's thread and turns any exception below it into
 // error 105 and a false answer; plans run on the database's worker.
-// Placeholder: database archive files can be neither read nor written yet,
-// so Open of an existing file fails with 107 and a save fails with 105, each
-// with a log line saying so.
+// The database is read from and written to its archive file by loader and
+// archiver plans on the worker, the session's tags by a session frame window.
 class CKLVHBSession
 {
 public:
@@ -46,6 +46,12 @@ private:
     template <class TStep>
     bool Guarded(TStep step);
     bool LoadDatabase();
+    // "FileName" of a file plan's dialog becomes the session's file.
+    void SetFileName(CPlanBaseDlg& dialog);
+    // Queues a plan a dialog made and counts it for its kind.
+    void SubmitPlan(CEntityKey plan);
+    // The tags and second list from the archive's one session frame window.
+    bool RestoreEntityLists();
     bool RunMacroFile(const CString& macroPath, std::uint32_t* tags, std::uint32_t& tagCount,
                       const std::uint32_t* inputTags, std::uint32_t inputCount,
                       std::uint32_t targetTag);

@@ -81,6 +81,9 @@ public:
         CProgramSettings::Instance().SetTemporaryFilesFolder(m_settings.Folder() / "temp");
     }
 
+    // The path of a file in the sandbox, which need not exist.
+    std::string PathOf(const std::string& name) const { return m_settings.Folder() / name; }
+
     // Writes a macro file and answers its path.
     std::string WriteMacro(const std::string& name, const std::string& source) const
     {

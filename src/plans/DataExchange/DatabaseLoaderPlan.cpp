@@ -1,0 +1,114 @@
+#include "plans/DataExchange/DatabaseLoaderPlan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "Database/EntityArchiveFile.h"
+#include "Database/EntityDatabase.h"
+#include "Dialogs/PlanBaseDlg.h"
+#include "Evaluator/PlanEvaluatorCreators.h"
+#include "Templates/EntityHolder.h"
+#include "plans/DataExchange/SimplePlanRecord.h"
+#include "plans/Framework/PlanWords.h"
+#include "Tessellation/EntityCollection.h"
+
+namespace {
+constexpr std::int32_t kParamVeldraTransform = 8197;
+constexpr std::int32_t kParamVerboseMessages = 6808;
+constexpr std::int32_t kParamSuppressDialogs = 7440;
+constexpr std::int32_t kParamSuppressFail = 7441;
+constexpr std::int32_t kParamLoadAllCatiaModels = 7722;
+constexpr std::int32_t kParamUseMarlstoneReader = 7989;
+// The queue does not wait for an input of this kind.
+constexpr std::int32_t kInputNotWaitedFor = 2;
+
+const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
+const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
+
+const bool kEvaluatorRegistered =
+    RegisterPlanEvaluatorClass<EvaDatabaseLoaderPlan>(kTypeDatabaseLoaderPlan);
+
+bool HasArchiveExtension(const CString& path)
+{
+    CString extension = std::filesystem::path(path).extension().string();
+    std::ranges::transform(extension, extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".hba" || extension == ".tpa";
+}
+}  // namespace
+
+int CheckFileOfType(const CString& path, std::int32_t fileType)
+{
+    if (fileType != kFileTypeEntityArchive)
+        return 1;
+    EntityArchiveFile probe(nullptr, path);
+    return probe.Open() ? 0 : 1;
+}
+
+CDatabaseLoaderPlan::CDatabaseLoaderPlan() : CPlanBase(kTypeDatabaseLoaderPlan)
+{
+    const SPlanWords& words = PlanWords();
+    const CString& yes = words.alwaysTrue;
+    DeclareInput(kParamVeldraTransform, kInputNotWaitedFor, kNoEntity, false,
+                 "The transformation to be applied to a part that has been extracted from an assembly");
+    DeclareParameter(kParamFileName, kString, kUnitFileText, "\"\"", yes, yes, "A filename.", 0);
+    DeclareParameter(kParamVerboseMessages, kBool, kUnitPlain, "false", yes, yes,
+                     "Whether to output all messages.", 0);
+    DeclareParameter(kParamSuppressDialogs, kBool, kUnitPlain, "false", yes, yes,
+                     "Do not show the informational dialogs that require user interaction.", 0);
+    DeclareParameter(kParamSuppressFail, kBool, kUnitPlain, "false", yes, yes,
+                     words.undocumentedParameter, 0);
+    DeclareParameter(kParamLoadAllCatiaModels, kBool, kUnitPlain, "false", yes, yes,
+                     "Load all the models contained in a Catia file.", 0);
+    DeclareParameter(kParamUseMarlstoneReader, kBool, kUnitPlain, "false", yes, yes,
+                     words.undocumentedParameter, 0);
+}
+
+void CDatabaseLoaderPlan::Save(EntityArchive& archive)
+{
+    WriteSimplePlan(archive, *this);
+}
+
+void CDatabaseLoaderPlan::Load(EntityArchive& archive)
+{
+    ReadSimplePlan(archive, *this);
+}
+
+bool CDatabaseLoaderPlan::CreateOutputs(EvaPlan&)
+{
+    return CreateOutput(kParamGeometry, kTypeEntityCollection, false,
+                        PlanWords().undocumentedParameter);
+}
+
+EvaDatabaseLoaderPlan::EvaDatabaseLoaderPlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaPlan(database, planKey)
+{
+}
+
+bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    const CString fileName = GetStringParameter(kParamFileName);
+    // An archive under another name is still tried: the probe, not the
+    // name, decides.
+    if (HasArchiveExtension(fileName) || CheckFileOfType(fileName, kFileTypeEntityArchive) == 0)
+        return LoadEntityArchive(workUnit);
+    return false;
+}
+
+bool EvaDatabaseLoaderPlan::LoadEntityArchive(LiveWorkUnit* workUnit)
+{
+    const CString fileName = GetStringParameter(kParamFileName);
+    if (CheckFileOfType(fileName, kFileTypeEntityArchive) != 0)
+        return false;
+    const std::vector<CEntityKey> keys = ::LoadEntityArchive(Database(), fileName);
+    EntityList loaded(false);
+    for (const CEntityKey key : keys)
+        loaded.Add(key);
+    GetPlan().AddKeysToOutputCollection(kParamGeometry, loaded);
+    if (workUnit)
+        workUnit->SetProgress(1.0f);
+    return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+#include "Platform/CString.h"
+#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/PlanBase.h"
+
+inline constexpr std::int32_t kTypeDatabaseLoaderPlan = 5153;
+inline constexpr std::int32_t kParamGeometry = 6806;
+// The loader's file-type code of the program's own database archives.
+inline constexpr std::int32_t kFileTypeEntityArchive = 15;
+
+// Non-zero when the file at path is not of the loader's file type; for the
+// entity archive type it is zero only when the archive reader accepts the
+// file's header and directory. Any thread.
+// Placeholder: only the entity archive type is probed; every other type
+// answers non-zero.
+int CheckFileOfType(const CString& path, std::int32_t fileType);
+
+// The plan that reads one file into the database and collects the keys of
+// what it made in its output "Geometry". Locked like any entity.
+class CDatabaseLoaderPlan : public CPlanBase
+{
+public:
+    CDatabaseLoaderPlan();
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;  // raises 5712 for another class version
+    bool CreateOutputs(EvaPlan& evaluator) override;
+};
+
+// Runs a loader plan on the queue's worker.
+// Placeholder: only the program's own entity archives are read; other file
+// kinds (IGES, VDA-FS, meshes, CL data, the outside kernels) load nothing and
+// the plan fails.
+class EvaDatabaseLoaderPlan : public EvaPlan
+{
+public:
+    EvaDatabaseLoaderPlan(CEntityDatabase& database, CEntityKey planKey);
+
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+    // Reads the archive that "FileName" names into the database and adds what
+    // it made to "Geometry"; false when the file is no such archive. A file
+    // that cannot be read at all raises.
+    bool LoadEntityArchive(LiveWorkUnit* workUnit);
+};

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+
+#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/PlanBase.h"
+
+inline constexpr std::int32_t kTypePlanOfPlans = 5175;
+inline constexpr std::int32_t kParamCollectionOfPlansIn = 6775;
+inline constexpr std::int32_t kParamCollectionOfPlansOut = 6778;
+
+// A plan that stands for the plans of a plan collection: the queue holds it
+// until every member has finished, and its plan list is its members'. It
+// computes nothing. Locked like any entity.
+class CPlanOfPlans : public CPlanBase
+{
+public:
+    static constexpr std::uint32_t kClassVersion = 2;
+
+    CPlanOfPlans();
+
+    // Version 1 plans named a generic collection: loading one moves its
+    // members into a new plan collection that input and output then name.
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;  // raises 5712 for another class version
+    void CollectInputKeys(MSet<CEntityKey>& keys) override;
+    bool CreateOutputs(EvaPlan& evaluator) override;
+    void AddOwnKey(MSet<CEntityKey>& keys) override;
+
+private:
+    CEntityKey InputCollection() const;
+    void ConvertCollection();
+};
+
+class EvaPlanOfPlans : public EvaPlan
+{
+public:
+    EvaPlanOfPlans(CEntityDatabase& database, CEntityKey planKey);
+
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+};

@@ -1,0 +1,221 @@
+#include "Host/KLVHBSession.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityArchiveFile.h"
+#include "Dialogs/FrameWindowEntity.h"
+#include "Host/HostRecording.h"
+#include "Support/TestPlanKinds.h"
+#include "Tessellation/EntityCollection.h"
+#include "plans/DataExchange/DatabaseLoaderPlan.h"
+
+namespace {
+constexpr std::int32_t kTypeSavedLinkingPlan = 9933;
+constexpr std::int32_t kTypeSavedCollection = 9934;
+constexpr std::int32_t kCategoryLinkingPlans = 7;
+
+// A collection that can be written to an archive, so that a plan's output
+// survives a save.
+class CSavedCollection : public CEntityCollection
+{
+public:
+    CSavedCollection() : CEntityCollection(kTypeSavedCollection) {}
+
+    void Save(EntityArchive& archive) override
+    {
+        CEntityBase::Save(archive);
+        archive.WriteKeys(GetMembers().Elements());
+    }
+    void Load(EntityArchive& archive) override
+    {
+        archive.ReadEntityBase(*this);
+        std::vector<CEntityKey> keys;
+        archive.ReadKeys(keys);
+        EntityList members(false);
+        for (const CEntityKey key : keys)
+            members.Add(key);
+        AddKeys(members);
+    }
+};
+
+// A linking plan that completes at once and writes an empty toolpath
+// collection, which the host receives as a header and an end.
+class CSavedLinkingPlan : public CSteppingPlan
+{
+public:
+    CSavedLinkingPlan() : CSteppingPlan(kTypeSavedLinkingPlan) {}
+
+    bool CreateOutputs(EvaPlan&) override
+    {
+        return CreateOutput(kParamGeometry, kTypeSavedCollection, false, "");
+    }
+};
+
+void RegisterSavedKinds()
+{
+    static const bool registered = [] {
+        CDatabaseFactory& factory = CDatabaseFactory::Instance();
+        factory.Register(kTypeSavedCollection,
+                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CSavedCollection>(); },
+                          0, 0, 10});
+        factory.Register(kTypeSavedLinkingPlan,
+                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CSavedLinkingPlan>(); },
+                          0, 0, kCategoryLinkingPlans});
+        RegisterSteppingPlan(kTypeSavedLinkingPlan);
+        return true;
+    }();
+    (void)registered;
+}
+
+const char* const kTwoPlans =
+    "entityList main(const entity& t, const entityList& inputs)\n"
+    "{\n"
+    "  entity first = CreatePlan(9933, [s: ], [e: ], [s: ], [s: ], false);\n"
+    "  entity second = CreatePlan(9933, [s: ], [e: ], [s: ], [s: ], false);\n"
+    "  return [e: first, second];\n"
+    "}\n";
+
+// A host and a session over a database file; plans are looked at every
+// millisecond.
+struct SFileSession
+{
+    explicit SFileSession(const std::string& file) : session(&host, file)
+    {
+        session.SetPollInterval(std::chrono::milliseconds(1));
+    }
+
+    std::vector<std::uint32_t> Run(const std::string& macro)
+    {
+        std::vector<std::uint32_t> tags(10);
+        std::uint32_t count = static_cast<std::uint32_t>(tags.size());
+        if (!session.RunMacro(macro, tags.data(), count, nullptr, 0, 0))
+            return {};
+        tags.resize(count);
+        return tags;
+    }
+
+    std::vector<SHostRecord> Read(std::uint32_t tag)
+    {
+        host.records.clear();
+        EXPECT_TRUE(session.ReadTag(tag));
+        return host.records;
+    }
+
+    CRecordingHost host;
+    CKLVHBSession session;
+};
+
+std::vector<std::uint32_t> CodesOf(const std::vector<SHostRecord>& records)
+{
+    std::vector<std::uint32_t> codes;
+    for (const SHostRecord& record : records)
+        codes.push_back(record.code);
+    return codes;
+}
+
+// Writes an archive holding frame windows of the given kinds.
+void WriteWindows(const std::string& file, const std::vector<std::int32_t>& kinds)
+{
+    CEntityDatabase database;
+    std::vector<CEntityKey> keys;
+    for (const std::int32_t kind : kinds) {
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CFrameWindowEntity> window(&database, kTypeFrameWindow, key);
+            window->kind = kind;
+        }
+        database.GetEntityStore().CommitEntity(key);
+        keys.push_back(key);
+    }
+    SaveEntityArchive(database, file, keys);
+    database.Shutdown();
+}
+}  // namespace
+
+TEST(CKLVHBSession, SavedSessionIsRestoredByANewSession)
+{
+    RegisterSavedKinds();
+    CHostSandbox sandbox;
+    const std::string file = sandbox.PathOf("project.hba");
+    const std::string macro = sandbox.WriteMacro("plans.mco", kTwoPlans);
+    std::vector<SHostRecord> before;
+    {
+        SFileSession first(file);
+        ASSERT_TRUE(first.session.Open());
+        EXPECT_EQ(first.Run(macro), (std::vector<std::uint32_t>{1, 2}));
+        EXPECT_TRUE(first.session.IsDirty());
+        before = first.Read(1);
+        EXPECT_EQ(CodesOf(before),
+                  (std::vector<std::uint32_t>{HostRecord::kToolpathHeader, HostRecord::kEndOfToolpaths}));
+        first.host.records.clear();
+        ASSERT_TRUE(first.session.Close());
+        EXPECT_TRUE(ErrorsOf(first.host.records).empty());
+        EXPECT_FALSE(first.session.IsDirty());
+        EXPECT_TRUE(first.session.IsOpen());
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(CheckFileOfType(file, kFileTypeEntityArchive), 0);
+
+    SFileSession second(file);
+    ASSERT_TRUE(second.session.Open());
+    EXPECT_TRUE(ErrorsOf(second.host.records).empty());
+    ASSERT_EQ(second.session.SessionEntities().Size(), 2u);
+    for (const CEntityKey key : second.session.SessionEntities().Elements())
+        EXPECT_EQ(second.session.Database().GetEntityStore().GetEntityType(key), kTypeSavedLinkingPlan);
+    const std::vector<SHostRecord> after = second.Read(1);
+    ASSERT_EQ(CodesOf(after), CodesOf(before));
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].data, before[i].data);
+    // A restored session goes on numbering after the restored tags.
+    EXPECT_EQ(second.Run(macro), (std::vector<std::uint32_t>{3, 4}));
+}
+
+TEST(CKLVHBSession, SessionSavedTwiceKeepsOnlyTheLatestWindow)
+{
+    RegisterSavedKinds();
+    CHostSandbox sandbox;
+    const std::string file = sandbox.PathOf("project.hba");
+    const std::string macro = sandbox.WriteMacro("plans.mco", kTwoPlans);
+    {
+        SFileSession first(file);
+        ASSERT_TRUE(first.session.Open());
+        ASSERT_EQ(first.Run(macro).size(), 2u);
+        ASSERT_TRUE(first.session.Close());
+        ASSERT_EQ(first.Run(macro).size(), 2u);
+        ASSERT_TRUE(first.session.Close());
+    }
+    SFileSession second(file);
+    ASSERT_TRUE(second.session.Open());
+    EXPECT_EQ(second.session.SessionEntities().Size(), 4u);
+}
+
+TEST(CKLVHBSession, ArchiveWithoutExactlyOneSessionWindowIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int32_t> kinds;
+    };
+    const Case cases[] = {
+        {"two session windows", {kFrameWindowKindSession, kFrameWindowKindSession}},
+        {"only a window of another kind", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHostSandbox sandbox;
+        const std::string file = sandbox.PathOf("project.hba");
+        WriteWindows(file, c.kinds);
+        SFileSession session(file);
+        EXPECT_FALSE(session.session.Open());
+        EXPECT_FALSE(session.session.IsOpen());
+        EXPECT_EQ(ErrorsOf(session.host.records), (ErrorPairs{{0, 105}}));
+        const std::string log = ReadWholeFile(session.session.LogFilePath());
+        EXPECT_NE(log.find("session windows"), std::string::npos) << log;
+    }
+}
