@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Support/TestPlanKinds.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/Framework/PlanMacroWriter.h"
 
 namespace {
 constexpr std::int32_t kTypeSavedLinkingPlan = 9933;
@@ -119,6 +121,16 @@ std::vector<std::uint32_t> CodesOf(const std::vector<SHostRecord>& records)
     return codes;
 }
 
+// The default text of every parameter the plan declares, by id.
+std::map<std::int32_t, CString> DefinitionTexts(CEntityDatabase& database, CEntityKey key)
+{
+    CEntityHolderR<CPlanBase> plan(&database, key);
+    std::map<std::int32_t, CString> texts;
+    for (const auto& [id, definition] : plan->Definitions())
+        texts[id] = definition.defaultText;
+    return texts;
+}
+
 // Writes an archive holding frame windows of the given kinds.
 void WriteWindows(const std::string& file, const std::vector<std::int32_t>& kinds)
 {
@@ -218,4 +230,48 @@ TEST(CKLVHBSession, ArchiveWithoutExactlyOneSessionWindowIsRefused)
         const std::string log = ReadWholeFile(session.session.LogFilePath());
         EXPECT_NE(log.find("session windows"), std::string::npos) << log;
     }
+}
+
+TEST(CKLVHBSession, PlansWrittenAsMacroSourceAreRecreatedInAFreshSession)
+{
+    RegisterSavedKinds();
+    CHostSandbox sandbox;
+    // A caption with quotes and a backslash must come back as it was.
+    const std::string macro = sandbox.WriteMacro(
+        "plans.mco",
+        "entityList main(const entity& t, const entityList& inputs)\n"
+        "{\n"
+        "  entity first = CreatePlan(9933, [s: ], [e: ], [s: \"Caption\"], [s: \"\\\"Say \\\\\\\"a\\\\\\\\b\\\\\\\"\\\"\"], false);\n"
+        "  entity second = CreatePlan(9933, [s: ], [e: ], [s: ], [s: ], false);\n"
+        "  return [e: first, second];\n"
+        "}\n");
+    const std::string written = sandbox.PathOf("written.mco");
+    std::vector<std::map<std::int32_t, CString>> original;
+    {
+        SFileSession first("");
+        ASSERT_TRUE(first.session.Open());
+        ASSERT_EQ(first.Run(macro).size(), 2u);
+        CPlanMacroWriter writer(first.session.Database(), written, false, false, false,
+                                CPlanMacroWriter::kDialogsOff, 0);
+        EXPECT_TRUE(writer.WriteMacro(first.session.SessionEntities()));
+        for (const CEntityKey key : first.session.SessionEntities().Elements())
+            original.push_back(DefinitionTexts(first.session.Database(), key));
+    }
+    const std::string bytes = ReadWholeFile(written);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
+    EXPECT_NE(bytes.find(std::string("\r\0\n\0", 4)), std::string::npos);
+    std::string narrow;  // every text written is ASCII
+    for (std::size_t i = 2; i < bytes.size(); i += 2)
+        narrow += bytes[i];
+    EXPECT_NE(narrow.find("entity ekPlan1 = CreatePlan(9933, "), std::string::npos) << narrow;
+
+    SFileSession fresh("");
+    ASSERT_TRUE(fresh.session.Open());
+    ASSERT_EQ(fresh.Run(written), (std::vector<std::uint32_t>{1, 2}));
+    std::vector<std::map<std::int32_t, CString>> recreated;
+    for (const CEntityKey key : fresh.session.SessionEntities().Elements())
+        recreated.push_back(DefinitionTexts(fresh.session.Database(), key));
+    EXPECT_EQ(recreated, original);
+    EXPECT_EQ(original.front().at(kParamCaption), "\"Say \\\"a\\\\b\\\"\"");
 }
