@@ -16,6 +16,7 @@
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessSimpleCurve.h"
 #include "Tessellation/TessWorkPlane.h"
+#include "plans/Boundary/BoundariesPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/PlanBase.h"
@@ -259,7 +260,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5156, 6014, 9, 50, &Make<CPendingEntity<5156, CPlanBase>>},  // CSurfaceTessellationPlan
     {5157, 6026, 5, 54, &Make<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
     {5158, 6027, 9, 48, &Make<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
-    {5159, 6029, 5, 90, &Make<CPendingEntity<5159, CPlanBase>>},  // CBoundariesPlan
+    {5159, 6029, 5, 90, &Make<CBoundariesPlan>},  // CBoundariesPlan
     {5160, 6028, 5, 60, &Make<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
     {5161, 6030, 9, 92, &Make<CDatabaseArchiverPlan>},  // CDatabaseArchiverPlan
     {5162, 6031, 9, 86, &Make<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan

@@ -1,0 +1,202 @@
+#include "plans/Boundary/BoundariesPlan.h"
+
+#include "Core/LiveWorkUnit.h"
+#include "Evaluator/PlanEvaluatorCreators.h"
+#include "plans/DataExchange/SimplePlanRecord.h"
+#include "plans/Framework/PlanWords.h"
+
+namespace {
+constexpr std::int32_t kTypeEditableBoundariesPlan = 5160;
+constexpr std::int32_t kTypeEditableBoundaryCollection = 5116;
+constexpr std::int32_t kTypeBoundaryCollection = 5103;
+
+const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
+const CMacroType kReal{MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
+const CMacroType kRealList{0, MACRO_TYPE_REAL};
+const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
+
+const bool kEvaluatorRegistered = RegisterPlanEvaluatorClass<EvaBoundariesPlan>(kTypeBoundariesPlan);
+
+// One parameter of a declaration group; "%1" in the validation stands for
+// the parameter's own call.
+struct SGroupParameter
+{
+    std::int32_t id;
+    const CMacroType* type;
+    std::int32_t unit;
+    const char* defaultText;
+    const char* validation;
+    const char* enabled;  // null: "true"
+    const char* help;     // null: the shared undocumented text
+};
+
+const SGroupParameter kToolParameters[] = {
+    {7275, &kReal, kUnitDistance, "0", "DDV_MinDistance(%1, 0)", nullptr,
+     "The diameter of the cutter used for machining."},
+    {7459, &kReal, kUnitDistance, "ToolCutterDiameter()", "DDV_MinDistance(%1, 0)", nullptr,
+     "DO NOT ADJUST - Different XY & Z thicknesses are implemented by using the Z thickness "
+     "throughout,  but adjusting the cutter diameter to add the extra XY thickness."},
+    {6845, &kReal, kUnitDistance, "0", "DDV_MinDistance(%1, 0)", nullptr,
+     "The corner radius of the cutter for machining."},
+    {6995, &kReal, kUnitAngle, "0", "DDV_MinMaxReal(%1, 0, 90)", nullptr,
+     "The taper angle of the cutter that applies up to the height of the flute length. This part "
+     "of the shaft is not thickend by the toolholderthickness."},
+    {8188, &kReal, kUnitDistance, "0.002", "DDV_MinDistanceEx(%1, 0.0)", nullptr,
+     "DO NOT ADJUST - The minimum radius of the cutter."},
+    {6772, &kBool, kUnitPlain,
+     "(ToolCutterDiameterAdjusted() - (ToolCornerRadius() * 2)) < ToolMinimumDiameter()", "true",
+     nullptr,
+     "DO NOT ADJUST - Whether the cutter we are using is ball-nosed when the thickness is applied."},
+    {6846, &kReal, kUnitDistance,
+     "ToolIsBallNosed() ? ToolCornerRadius() : ToolCutterDiameterAdjusted() / 2.0 + "
+     "ToolCornerRadius() * (tan(ToolTaperAngle()) * (1.0 - sin(ToolTaperAngle())) + (1.0 - "
+     "cos(ToolTaperAngle())))",
+     "DDV_MinDistance(%1, ToolCornerRadius())", nullptr,
+     "DO NOT ADJUST - The radius of the cutter which has been adjusted for thicknesses."},
+    {7000, &kReal, kUnitDistance, "ToolCornerRadius()",
+     "DDV_MinDistance(%1, (ToolTaperAngle() == 0.0 ? ToolCornerRadius() : ToolCornerRadius() - "
+     "ToolCornerRadius() * cos(90.0 - ToolTaperAngle())))",
+     nullptr,
+     "The flute length of the cutter.  This defines the height to which we can use for cutting."},
+    {7274, &kReal, kUnitDistance,
+     "2 * ((ToolCornerRadius() * cos(ToolTaperAngle()) + ToolFlatRadius()) + (ToolFluteLength() - "
+     "(ToolCornerRadius() * (1 - sin(ToolTaperAngle())))) * tan(ToolTaperAngle()))",
+     "DDV_MinDistance(%1, 0)", nullptr,
+     "This is inter-related with the body definition.  The diameter that is at the top of the "
+     "cutter."},
+    {6996, &kReal, kUnitDistance, "ToolFluteLength()", "DDV_MinDistance(%1, ToolFluteLength())",
+     nullptr,
+     "The body length of the tool.  Set either this value for a simple cutter definition and the "
+     "default macro for body definition will calculate the shape or you have to set this to the "
+     "flute length plus the length of the body definition."},
+    {7206, &kRealList, kUnitDistance,
+     "union(union(union(union([r: ], ToolShankDiameter()), 0.0), ToolShankDiameter()), "
+     "ToolBodyLength() - ToolFluteLength())",
+     "true", nullptr,
+     "The definition of the bodyshape on top of the flute length. It is much like the toolholder "
+     "in that it sits atop of the definition and defines an arbitrary shape for collision "
+     "detection. This is a series of diameter and heights [d,z,d,z....] and has some strict "
+     "validations.  There must be at least four points (even if it is zero high) and must have "
+     "increasing z values and does not allow diameters of zero. See the HARBECK documentation for "
+     "the Tool Page for all strategies."},
+    {6851, &kReal, kUnitDistance, "0", "(ToolShaftRadius() == 0) || DDV_MinDistanceEx(%1, -ToolShaftRadius())",
+     nullptr, nullptr},
+    {7457, &kReal, kUnitDistance, "ToolThickness()",
+     "(ToolShaftRadius() == 0) || DDV_MinDistanceEx(%1, -ToolShaftRadius())", nullptr,
+     "The XY thickness applied to the tool.  This thickness is applied to the cutter + "
+     "toolholder.  See HARBECK documentation on thicknesses."},
+    {7456, &kReal, kUnitDistance, "ToolThicknessXY()",
+     "(ToolShaftRadius() == 0) || DDV_MinDistanceEx(%1, -ToolShaftRadius())", nullptr,
+     "The Z thickness applied to the tool.  See HARBECK documentation on thicknesses."},
+    {6782, &kReal, kUnitDistance, "ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()",
+     "DDV_MinDistance(%1, 0.0)", nullptr,
+     "DO NOT ADJUST - The flat radius of the cutter.  The bit between the two corner radii, this "
+     "is also adjusted for thicknesses."},
+    {6968, &kRealList, kUnitDistance, "[r: ]", "DDV_ToolHolderDefinition(%1)", nullptr,
+     "The definition of the tool holder defined as a series of profiles [d,z,d,z...].  See the "
+     "HARBECK documentation for the Tool Page for all strategies."},
+    {6998, &kReal, kUnitDistance, "1", "DDV_MinDistance(%1, 0)", nullptr,
+     "The clearance that is applied to the toolholder distinct from cutter thickness. The true "
+     "toolholder thickness will be the sum of this and max(0, cutterthickness)."},
+};
+
+const SGroupParameter kRotationParameters[] = {
+    {7614, &kReal, kUnitAngle, "0", "DDV_MinMaxReal(%1, -360.0, 360.0)",
+     "(PreferredRotationModel() != \"BC\") && (PreferredRotationModel() != \"CB\")", nullptr},
+    {7615, &kReal, kUnitAngle, "0", "DDV_MinMaxReal(%1, -360.0, 360.0)",
+     "(PreferredRotationModel() != \"AC\") && (PreferredRotationModel() != \"CA\")", nullptr},
+    {7616, &kReal, kUnitAngle, "0", "DDV_MinMaxReal(%1, -360.0, 360.0)",
+     "(PreferredRotationModel() != \"AB\") && (PreferredRotationModel() != \"BA\")", nullptr},
+    {7617, &kBool, kUnitPlain, "false", "true", nullptr,
+     "Whether the displayed rotations are local or global."},
+    {7618, &kString, kUnitPlain, "\"\"", "true", nullptr, "The preferred rotation model."},
+    {6833, &kReal, kUnitAngle,
+     "GetSinglet(GetABCRotation(DisplayARotation(), DisplayBRotation(), DisplayCRotation(), "
+     "DisplayGlobalRotation()), 0)",
+     "DDV_MinMaxReal(%1, -360.0, 360.0)", nullptr,
+     "The A rotation (rotation around X) of the tool being machined with.  This would be "
+     "inherited from the boundaries."},
+    {6834, &kReal, kUnitAngle,
+     "GetSinglet(GetABCRotation(DisplayARotation(), DisplayBRotation(), DisplayCRotation(), "
+     "DisplayGlobalRotation()), 1)",
+     "DDV_MinMaxReal(%1, -360.0, 360.0)", nullptr,
+     "The B rotation (rotation around Y) of the tool being machined with.  This would be "
+     "inherited from the boundaries."},
+    {7427, &kReal, kUnitAngle,
+     "GetSinglet(GetABCRotation(DisplayARotation(), DisplayBRotation(), DisplayCRotation(), "
+     "DisplayGlobalRotation()), 2)",
+     "DDV_MinMaxReal(%1, -360.0, 360.0)", nullptr,
+     "The C rotation (rotation around Z) of the tool being machined with.  This would be "
+     "inherited from the boundaries."},
+};
+
+template <std::size_t N>
+void DeclareGroup(CPlanBase& plan, const SGroupParameter (&group)[N])
+{
+    const SPlanWords& words = PlanWords();
+    for (const SGroupParameter& p : group)
+        plan.DeclareParameter(p.id, *p.type, p.unit, p.defaultText, p.validation,
+                              p.enabled ? CString(p.enabled) : words.alwaysTrue,
+                              p.help ? CString(p.help) : words.undocumentedParameter, 0);
+}
+}  // namespace
+
+CBoundariesPlan::CBoundariesPlan() : CBoundariesPlan(kTypeBoundariesPlan)
+{
+    // The collection is the plan's own output: nothing to wait for.
+    DeclareInput(kParamBoundariesIn, kInputIndependent, kNoEntity, true,
+                 PlanWords().undocumentedParameter);
+    DeclareBoundaryToolParameters(*this);
+    DeclareDisplayRotationParameters(*this);
+}
+
+CBoundariesPlan::CBoundariesPlan(std::int32_t kind) : CPlanBase(kind) {}
+
+void CBoundariesPlan::DeclareBoundaryToolParameters(CPlanBase& plan)
+{
+    DeclareGroup(plan, kToolParameters);
+}
+
+void CBoundariesPlan::DeclareDisplayRotationParameters(CPlanBase& plan)
+{
+    DeclareGroup(plan, kRotationParameters);
+}
+
+void CBoundariesPlan::Save(EntityArchive& archive)
+{
+    WriteSimplePlan(archive, *this);
+}
+
+void CBoundariesPlan::Load(EntityArchive& archive)
+{
+    ReadSimplePlan(archive, *this);
+}
+
+bool CBoundariesPlan::CreateOutputs(EvaPlan&)
+{
+    const CString& help = PlanWords().undocumentedParameter;
+    if (GetTypeNumber() == kTypeBoundariesPlan) {
+        CEntityKey input = kNoEntity;
+        for (const CPlanIORecord& record : Inputs())
+            if (record.parameterId == static_cast<std::uint32_t>(kParamBoundariesIn))
+                input = record.key;
+        return BindOutput(kParamBoundaries, input, true, help);
+    }
+    const std::int32_t collection = GetTypeNumber() == kTypeEditableBoundariesPlan
+                                        ? kTypeEditableBoundaryCollection
+                                        : kTypeBoundaryCollection;
+    CreateOutput(kParamBoundaries, collection, true, help);
+    return true;
+}
+
+EvaBoundariesPlan::EvaBoundariesPlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaPlan(database, planKey)
+{
+}
+
+bool EvaBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    if (workUnit)
+        workUnit->SetProgress(1.0f);
+    return true;
+}
