@@ -43,7 +43,7 @@ std::int32_t FragMoveClassOfType(std::int32_t toolpathType)
 CEntityKey CreateToolpathFrag(CEntityDatabase& database, std::int32_t toolpathType,
                               CEntityKey toolpathKey, std::int64_t passIndex,
                               const SFragPosition& start, const SFragPosition& end, bool closed,
-                              bool reversed, bool wrapped)
+                              bool reversed, bool wrapped, const FloatBox& box)
 {
     CEntityKey key = kNoEntity;
     {
@@ -57,6 +57,7 @@ CEntityKey CreateToolpathFrag(CEntityDatabase& database, std::int32_t toolpathTy
         frag->reversed = reversed;
         frag->wrapped = wrapped;
         frag->moveClass = FragMoveClassOfType(toolpathType);
+        frag->box = box;
     }
     database.GetEntityStore().CommitEntity(key);
     return key;

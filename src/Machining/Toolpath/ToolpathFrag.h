@@ -48,9 +48,9 @@ public:
 // The move class that frags of a toolpath type record.
 std::int32_t FragMoveClassOfType(std::int32_t toolpathType);
 
-// Creates, fills and commits a frag of the pass and answers its key; a frag
-// that cannot be created raises 5707.
+// Creates, fills and commits a frag of the pass with the box of its stretch
+// and answers its key; a frag that cannot be created raises 5707.
 CEntityKey CreateToolpathFrag(CEntityDatabase& database, std::int32_t toolpathType,
                               CEntityKey toolpathKey, std::int64_t passIndex,
                               const SFragPosition& start, const SFragPosition& end, bool closed,
-                              bool reversed, bool wrapped);
+                              bool reversed, bool wrapped, const FloatBox& box);

@@ -15,6 +15,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityHolders.h"
 #include "Database/EntityStore.h"
+#include "Macro/Builtins/BuiltinArguments.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
@@ -34,22 +35,6 @@ constexpr std::array<std::int32_t, 5> kZProfilePassesPlans = {5173, 5174, 5178, 
 constexpr std::array<std::int32_t, 19> kLinkerPlans = {5129, 5146, 5148, 5149, 5150, 5152, 5163,
                                                        5164, 5165, 5166, 5167, 5186, 5196, 5217,
                                                        5223, 5232, 5237, 5241, 5252};
-
-CEntityDatabase& DatabaseOf(CMacroRuntimeContext& context)
-{
-    CEntityDatabase* database = context.Database();
-    if (!database)
-        ThrowMacroRuntimeException(nullptr, 0);
-    return *database;
-}
-
-const EntityList& EntityListArgument(CMacroRuntimeContext& context, std::int64_t k)
-{
-    const EntityList* list = AsEntityList(context.GetArgument(k));
-    if (!list)
-        ThrowMacroRuntimeException(nullptr, 0);
-    return *list;
-}
 
 template <class TList>
 TList& ResultList(MList* result)
@@ -203,7 +188,7 @@ void SetPointArgument(CMacroRuntimeContext& context, std::int64_t k, const Cxyz<
 
 void GetBoundingBox(CMacroRuntimeContext& context, MList*)
 {
-    const EntityList& keys = EntityListArgument(context, 0);
+    const EntityList& keys = ListArgument<EntityList>(context, 0);
     if (keys.IsEmpty())
         ThrowMacroRuntimeException(nullptr, 0);
     CEntityDatabase& database = DatabaseOf(context);
@@ -225,7 +210,7 @@ std::int32_t LevelOf(CEntityDatabase& database, CEntityKey key)
 
 void GetLevels(CMacroRuntimeContext& context, MList* result)
 {
-    const EntityList& keys = EntityListArgument(context, 0);
+    const EntityList& keys = ListArgument<EntityList>(context, 0);
     IntList& levels = ResultList<IntList>(result);
     std::vector<int> found;
     if (!keys.IsEmpty()) {
@@ -241,15 +226,13 @@ void GetLevels(CMacroRuntimeContext& context, MList* result)
 
 void SelectByLevel(CMacroRuntimeContext& context, MList* result)
 {
-    const EntityList& keys = EntityListArgument(context, 0);
-    const IntList* levels = AsIntList(context.GetArgument(1));
-    if (!levels)
-        ThrowMacroRuntimeException(nullptr, 0);
+    const EntityList& keys = ListArgument<EntityList>(context, 0);
+    const IntList& levels = ListArgument<IntList>(context, 1);
     EntityList selected;
     if (!keys.IsEmpty()) {
         CEntityDatabase& database = DatabaseOf(context);
         for (const CEntityKey key : keys.Elements())
-            if (levels->Contains(LevelOf(database, key)))
+            if (levels.Contains(LevelOf(database, key)))
                 selected.Add(key);
     }
     ResultList<EntityList>(result).Assign(selected);
@@ -257,7 +240,7 @@ void SelectByLevel(CMacroRuntimeContext& context, MList* result)
 
 void SelectByColor(CMacroRuntimeContext& context, MList* result)
 {
-    const EntityList& keys = EntityListArgument(context, 0);
+    const EntityList& keys = ListArgument<EntityList>(context, 0);
     const std::int32_t colorIndex = context.GetIntArgument(1);
     const double red = context.GetRealArgument(2);
     const double green = context.GetRealArgument(3);
@@ -339,7 +322,7 @@ bool MatchesLabelPattern(const std::u32string& label, const std::u32string& patt
 
 void SelectByName(CMacroRuntimeContext& context, MList* result)
 {
-    const EntityList& keys = EntityListArgument(context, 0);
+    const EntityList& keys = ListArgument<EntityList>(context, 0);
     const std::u32string pattern = CodePoints(context.GetStringArgument(1));
     EntityList selected;
     if (!keys.IsEmpty()) {
