@@ -1,0 +1,45 @@
+#include "Tessellation/TessCollections.h"
+
+#include "Database/PendingEntity.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessGeometryBase.h"
+
+CTessCollection::CTessCollection(std::int32_t typeNumber)
+    : CEntityCollection(typeNumber), extent(EmptyFloatRange())
+{
+}
+
+void CTessCollection::Save(EntityArchive&)
+{
+    // Its record is not built yet: a collection without its extent must
+    // never reach a file.
+    RefusePendingEntitySave();
+}
+
+void CTessCollection::AddMembers(const MSet<CEntityKey>& keys)
+{
+    AddKeys(keys);
+    for (const CEntityKey key : keys.Elements()) {
+        CEntityHolderR<CEntityBase> member(GetDatabase(), key);
+        if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(member.Get()))
+            extent.Merge(geometry->box);
+    }
+}
+
+void CTessBoundaryCollection::SetRotation(double a, double b, double c)
+{
+    aRotation = a;
+    bRotation = b;
+    cRotation = c;
+    shaftProfile.Clear();
+    shaftProfileSet = false;
+    toolMode = kModeRotationOnly;
+}
+
+void AddCollectionMembers(CEntityCollection& collection, const MSet<CEntityKey>& keys)
+{
+    if (auto* tessellated = dynamic_cast<CTessCollection*>(&collection))
+        tessellated->AddMembers(keys);
+    else
+        collection.AddKeys(keys);
+}
