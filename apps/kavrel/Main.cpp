@@ -56,11 +56,19 @@ struct SRun
 };
 SRun g_run;
 
+// Six decimals: finer than any machine moves, and the rounding noise of the
+// engine's rotations stays below them instead of hiding the numbers.
 std::string Number(double value)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
+    char text[400];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    std::string number(text);
+    if (const std::size_t point = number.find('.'); point != std::string::npos) {
+        number.erase(number.find_last_not_of('0') + 1);
+        if (number.back() == '.')
+            number.pop_back();
+    }
+    return number == "-0" ? "0" : number;
 }
 
 std::string Vector(const std::uint8_t* data, std::size_t offset)

@@ -1,6 +1,9 @@
 #include "Host/KLVHBPlanTranslator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Database/DatabaseFactory.h"
@@ -9,6 +12,11 @@
 #include "Host/HostMessages.h"
 #include "Host/HostRecords.h"
 #include "Host/KLVHBInterface.h"
+#include "Core/Messages.h"
+#include "Core/RotationAngles.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessCollections.h"
+#include "Tessellation/TessLinear.h"
 
 namespace {
 constexpr const char* kSource = "Host\\KLVHBPlanTranslator";
@@ -21,9 +29,56 @@ constexpr std::int32_t kCategoryOtherPlans = 9;
 constexpr std::int32_t kTypeStockModelPlan = 5141;
 constexpr std::int32_t kTypeCuttingParametersPlan = 5194;
 
+// Ends nearer than this make no segment: points are stored as floats, so
+// this is coarser than their spacing at 1 m (6e-5 mm).
+constexpr double kSamePointDistance = 1e-4;  // mm
+
 std::uint8_t RandomByte()
 {
     return static_cast<std::uint8_t>(std::rand() & 0xFF);
+}
+// The vertices of a frag in walking order, from its start position to its
+// end position over its pass, round the seam when it wraps and once all
+// the way round when it is closed.
+// Placeholder: arcs (segment codes between vertices) are not walked yet; a
+// frag holding one raises.
+std::vector<Cxyz<double>> FragVertices(CEntityDatabase* database, CEntityKey fragKey)
+{
+    CEntityHolderR<CToolpathFrag> frag(database, fragKey);
+    CEntityHolderR<CTessLinearBase> path(database, frag->toolpathKey);
+    if (frag->passIndex < 0 || static_cast<std::size_t>(frag->passIndex) >= path->passes.size())
+        ThrowSourceLocationException(kSource, 52, kMsgRecordNotOfExpectedType);
+    FGridC view(path->passes[static_cast<std::size_t>(frag->passIndex)]);
+    const auto n = static_cast<std::int64_t>(view.count);
+    const std::int64_t first = frag->start.index;
+    const std::int64_t last = frag->end.index;
+    if (n == 0 || first < 0 || first >= n || last < 0 || last >= n)
+        ThrowSourceLocationException(kSource, 57, kMsgRecordNotOfExpectedType);
+    const FMsArray points(path->points);
+    std::vector<Cxyz<double>> vertices;
+    std::int64_t position = first;
+    // At most one round, whatever the recorded positions say.
+    for (std::int64_t step = 0; step <= n; ++step) {
+        const CGridVal code = GetGridPoint(view, static_cast<std::uint64_t>(position));
+        if (code.IsArcCentre())
+            ThrowSourceLocationException(kSource, 66, kMsgHostGeometryMissing);
+        const Cxyz<float> p = points.Point(code.PointIndex());
+        vertices.push_back({p.x, p.y, p.z});
+        if (step > 0 && position == last)
+            break;
+        if (step == 0 && position == last && !frag->closed)
+            break;
+        position = position + 1 == n ? 0 : position + 1;
+    }
+    if (frag->reversed)
+        std::reverse(vertices.begin(), vertices.end());
+    return vertices;
+}
+
+double Distance(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 }  // namespace
 
@@ -126,13 +181,42 @@ bool CKLVHBPlanTranslator::TranslateBoundaries(CEntityKey key)
     const std::optional<CEntityKey> output = FirstOutput(key);
     if (!output)
         return false;
-    CEntityHolderR<CEntityCollection> collection(m_database, *output);
-    if (collection->GetMembers().IsEmpty()) {
+    std::vector<CEntityKey> members;
+    Quaternion rotation{};
+    {
+        CEntityHolderR<CTessBoundaryCollection> collection(m_database, *output);
+        members = collection->GetMembers().Elements();
+        rotation = QuaternionFromEulerAngles(
+            {collection->aRotation, collection->bRotation, collection->cRotation});
+    }
+    if (members.empty()) {
         const auto type = static_cast<std::uint32_t>(m_database->GetEntityStore().GetEntityType(key));
         SendError(HostRecord::kErrorEmptyResult, type);
         return false;
     }
-    ThrowSourceLocationException(kSource, 166, kMsgHostGeometryMissing);
+    auto sendPoint = [&](const Cxyz<double>& point) {
+        const Cxyz<double> turned = QuaternionRotate(rotation, point);
+        std::uint8_t record[HostRecord::DataSize(HostRecord::kBoundaryPoint)] = {};
+        HostRecord::Write(record, 0, turned.x);
+        HostRecord::Write(record, 8, turned.y);
+        HostRecord::Write(record, 16, turned.z);
+        Send(HostRecord::kBoundaryPoint, record);
+    };
+    for (const CEntityKey member : members) {
+        const std::vector<Cxyz<double>> vertices = FragVertices(m_database, member);
+        Send(HostRecord::kBoundaryBegin, nullptr);
+        bool firstSegment = true;
+        for (std::size_t i = 1; i < vertices.size(); ++i) {
+            if (Distance(vertices[i - 1], vertices[i]) < kSamePointDistance)
+                continue;
+            if (firstSegment)
+                sendPoint(vertices[i - 1]);
+            sendPoint(vertices[i]);
+            firstSegment = false;
+        }
+        Send(HostRecord::kBoundaryEnd, nullptr);
+    }
+    return true;
 }
 
 bool CKLVHBPlanTranslator::TranslateToolpaths(CEntityKey key)

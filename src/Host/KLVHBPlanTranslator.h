@@ -14,9 +14,10 @@ class CKLVHBInterface;
 // the host side (errors, progress, geometry) to the interface's receiver,
 // scrambling geometry once the switch is on. Lives inside the session; host
 // thread only. Neither database nor interface is owned.
-// Placeholder: tessellated boundaries, toolpath frags and surfaces are
-// missing, so only empty output collections are translated; a collection
-// with members raises, and the feed rates of cutting parameters are not read.
+// Placeholder: boundaries are walked along their straight segments only (a
+// boundary with an arc raises); toolpath frags and surfaces are missing, so
+// only empty toolpath and stock model collections are translated, and the
+// feed rates of cutting parameters are not read.
 class CKLVHBPlanTranslator
 {
 public:

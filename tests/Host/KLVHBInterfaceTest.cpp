@@ -126,3 +126,36 @@ TEST(CKLVHBInterface, CallerStateIsTheSameAfterEveryCall)
     }
     EXPECT_TRUE(SCallerState::Now() == before);
 }
+
+TEST(entry, RotatedRectangleArrivesAsOneBoundaryInTheCollectionsFrame)
+{
+    CHostSandbox sandbox;
+    // A boundaries plan over a 40 by 25 rectangle in a collection turned by
+    // A = 90 degrees; its label and tool rotations are given as numbers.
+    const std::string macro = sandbox.WriteMacro(
+        "outline.mco",
+        "entityList main(const entity& t, const entityList& l)\n"
+        "{\n"
+        "  entityList frags = Create2DBoundary([r: 0, 0, 40, 0, 40, 25, 0, 25], [i: 0, 1, 2, 3, 0], true);\n"
+        "  entity outline = Create2DBoundaryCollectionEx(90, 0, 0, frags);\n"
+        "  entity plan = CreatePlan(5159, [s: \"BoundariesIn\"], [e: outline],\n"
+        "                           [s: \"DefaultEntityLabel\", \"ToolARotation\", \"ToolBRotation\", \"ToolCRotation\"],\n"
+        "                           [s: \"\\\"Outline\\\"\", \"90\", \"0\", \"0\"], false);\n"
+        "  return [e: plan];\n"
+        "}\n");
+    const std::vector<SHostRecord> records = RunEntry(macro);
+    std::vector<std::uint32_t> codes;
+    for (const SHostRecord& record : records)
+        codes.push_back(record.code);
+    ASSERT_EQ(codes, (std::vector<std::uint32_t>{800, 900, 900, 900, 900, 900, 1100}))
+        << (ErrorsOf(records).empty() ? 0 : ErrorsOf(records).front().second);
+    // A turns Y into Z: (x, y, 0) arrives as (x, 0, y).
+    const double expected[][3] = {{0, 0, 0}, {40, 0, 0}, {40, 0, 25}, {0, 0, 25}, {0, 0, 0}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::uint8_t>& data = records[i + 1].data;
+        EXPECT_NEAR(HostRecord::Read<double>(data.data(), 0), expected[i][0], 1e-9);
+        EXPECT_NEAR(HostRecord::Read<double>(data.data(), 8), expected[i][1], 1e-9);
+        EXPECT_NEAR(HostRecord::Read<double>(data.data(), 16), expected[i][2], 1e-9);
+    }
+}

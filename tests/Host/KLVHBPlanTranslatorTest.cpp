@@ -9,6 +9,7 @@
 #include "Database/EntityHolders.h"
 #include "Support/FailureText.h"
 #include "Host/HostRecording.h"
+#include "Tessellation/TessCollections.h"
 
 namespace {
 struct STranslatorFixture
@@ -101,7 +102,9 @@ TEST(CKLVHBPlanTranslator, PlansWithoutResultsSayWhy)
         SCOPED_TRACE(c.name);
         const CEntityKey plan = f.Make(c.type);
         if (c.withOutput) {
-            const CEntityKey collection = f.Make(kTypeEntityCollection);
+            // Boundary plans write boundary collections.
+            const CEntityKey collection =
+                f.Make(c.type == 5159 ? kTypeTessBoundaryCollection : kTypeEntityCollection);
             CEntityHolderW<CPlanBase> writable;
             writable.Attach(&f.database, plan);
             writable->BindOutput(6810, collection, false, "");
