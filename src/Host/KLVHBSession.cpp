@@ -123,6 +123,8 @@ void CKLVHBSession::SetFileName(CPlanBaseDlg& dialog)
     const CString quoted = QuoteMacroString(m_fileName);
     dialog.InitParameterValue(kParamFileName, quoted);
     dialog.SetParameterValue(kParamFileName, quoted);
+    // The dialog's controls show what its evaluator now holds.
+    dialog.PreparePages();
 }
 
 void CKLVHBSession::SubmitPlan(CEntityKey plan)

@@ -16,6 +16,7 @@
 #include "Tessellation/EntityCollection.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/PlanMacroWriter.h"
+#include "plans/Framework/PlanScheduler.h"
 
 namespace {
 constexpr std::int32_t kTypeSavedLinkingPlan = 9933;
@@ -274,4 +275,35 @@ TEST(CKLVHBSession, PlansWrittenAsMacroSourceAreRecreatedInAFreshSession)
         recreated.push_back(DefinitionTexts(fresh.session.Database(), key));
     EXPECT_EQ(recreated, original);
     EXPECT_EQ(original.front().at(kParamCaption), "\"Say \\\"a\\\\b\\\"\"");
+}
+
+TEST(CKLVHBSession, SaveWaitsForThePlansStillQueued)
+{
+    RegisterSavedKinds();
+    CHostSandbox sandbox;
+    const std::string file = sandbox.PathOf("project.hba");
+    const std::string macro = sandbox.WriteMacro("plans.mco", kTwoPlans);
+    SFileSession first(file);
+    ASSERT_TRUE(first.session.Open());
+    ASSERT_EQ(first.Run(macro).size(), 2u);
+    // A plan still running when the session saves: it goes on once the host
+    // has seen its progress, and the archive is written after it.
+    CEntityDatabase& database = first.session.Database();
+    const auto gate = std::make_shared<CStepGate>(0);
+    SSteppingPlanSpec spec;
+    spec.name = "Still running";
+    spec.gate = gate;
+    const CEntityKey running = MakeSteppingPlan(database, spec);
+    database.GetPlanScheduler().SubmitPlan(running);
+    first.host.onRecord = [&](std::uint32_t code) {
+        if (code == HostRecord::kProgress)
+            gate->Allow(1);
+    };
+    first.host.records.clear();
+    ASSERT_TRUE(first.session.Close());
+    EXPECT_TRUE(ErrorsOf(first.host.records).empty());
+    EXPECT_EQ(gate->Evaluations(), 1);
+    EXPECT_TRUE(database.GetPlanScheduler().QueuedPlanKeys().empty());
+    EXPECT_EQ(database.GetEntityStore().GetKeysOfType(5175).Size(), 2u);  // the template and one
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
