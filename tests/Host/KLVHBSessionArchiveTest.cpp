@@ -84,6 +84,16 @@ const char* const kTwoPlans =
     "  return [e: first, second];\n"
     "}\n";
 
+// A database file that does not exist yet and a macro making two plans.
+struct SProject
+{
+    SProject() { RegisterSavedKinds(); }
+
+    CHostSandbox sandbox;
+    std::string file = sandbox.PathOf("project.hba");
+    std::string macro = sandbox.WriteMacro("plans.mco", kTwoPlans);
+};
+
 // A host and a session over a database file; plans are looked at every
 // millisecond.
 struct SFileSession
@@ -153,10 +163,9 @@ void WriteWindows(const std::string& file, const std::vector<std::int32_t>& kind
 
 TEST(CKLVHBSession, SavedSessionIsRestoredByANewSession)
 {
-    RegisterSavedKinds();
-    CHostSandbox sandbox;
-    const std::string file = sandbox.PathOf("project.hba");
-    const std::string macro = sandbox.WriteMacro("plans.mco", kTwoPlans);
+    const SProject project;
+    const std::string& file = project.file;
+    const std::string& macro = project.macro;
     std::vector<SHostRecord> before;
     {
         SFileSession first(file);
@@ -191,10 +200,9 @@ TEST(CKLVHBSession, SavedSessionIsRestoredByANewSession)
 
 TEST(CKLVHBSession, SessionSavedTwiceKeepsOnlyTheLatestWindow)
 {
-    RegisterSavedKinds();
-    CHostSandbox sandbox;
-    const std::string file = sandbox.PathOf("project.hba");
-    const std::string macro = sandbox.WriteMacro("plans.mco", kTwoPlans);
+    const SProject project;
+    const std::string& file = project.file;
+    const std::string& macro = project.macro;
     {
         SFileSession first(file);
         ASSERT_TRUE(first.session.Open());
@@ -279,10 +287,9 @@ TEST(CKLVHBSession, PlansWrittenAsMacroSourceAreRecreatedInAFreshSession)
 
 TEST(CKLVHBSession, SaveWaitsForThePlansStillQueued)
 {
-    RegisterSavedKinds();
-    CHostSandbox sandbox;
-    const std::string file = sandbox.PathOf("project.hba");
-    const std::string macro = sandbox.WriteMacro("plans.mco", kTwoPlans);
+    const SProject project;
+    const std::string& file = project.file;
+    const std::string& macro = project.macro;
     SFileSession first(file);
     ASSERT_TRUE(first.session.Open());
     ASSERT_EQ(first.Run(macro).size(), 2u);
