@@ -21,6 +21,7 @@
 namespace {
 constexpr std::int32_t kTypeSavedLinkingPlan = 9933;
 constexpr std::int32_t kTypeSavedCollection = 9934;
+constexpr std::int32_t kTypeUnsaveablePlan = 9935;
 constexpr std::int32_t kCategoryLinkingPlans = 7;
 
 // A collection that can be written to an archive, so that a plan's output
@@ -52,12 +53,21 @@ public:
 class CSavedLinkingPlan : public CSteppingPlan
 {
 public:
-    CSavedLinkingPlan() : CSteppingPlan(kTypeSavedLinkingPlan) {}
+    explicit CSavedLinkingPlan(std::int32_t type = kTypeSavedLinkingPlan) : CSteppingPlan(type) {}
 
     bool CreateOutputs(EvaPlan&) override
     {
         return CreateOutput(kParamGeometry, kTypeSavedCollection, false, "");
     }
+};
+
+// A linking plan whose record cannot be written.
+class CUnsaveablePlan : public CSavedLinkingPlan
+{
+public:
+    CUnsaveablePlan() : CSavedLinkingPlan(kTypeUnsaveablePlan) {}
+
+    void Save(EntityArchive&) override { ThrowEntityArchiveException(kMsgArchiveNewerVersion); }
 };
 
 void RegisterSavedKinds()
@@ -70,7 +80,11 @@ void RegisterSavedKinds()
         factory.Register(kTypeSavedLinkingPlan,
                          {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CSavedLinkingPlan>(); },
                           0, 0, kCategoryLinkingPlans});
+        factory.Register(kTypeUnsaveablePlan,
+                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CUnsaveablePlan>(); },
+                          0, 0, kCategoryLinkingPlans});
         RegisterSteppingPlan(kTypeSavedLinkingPlan);
+        RegisterSteppingPlan(kTypeUnsaveablePlan);
         return true;
     }();
     (void)registered;
@@ -313,4 +327,28 @@ TEST(CKLVHBSession, SaveWaitsForThePlansStillQueued)
     EXPECT_TRUE(database.GetPlanScheduler().QueuedPlanKeys().empty());
     EXPECT_EQ(database.GetEntityStore().GetKeysOfType(5175).Size(), 2u);  // the template and one
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST(CKLVHBSession, FailedSaveLeavesTheEarlierArchiveAsItWas)
+{
+    const SProject project;
+    const std::string unsaveable = project.sandbox.WriteMacro(
+        "unsaveable.mco",
+        "entityList main(const entity& t, const entityList& l)\n"
+        "{\n"
+        "  return [e: CreatePlan(9935, [s: ], [e: ], [s: ], [s: ], false)];\n"
+        "}\n");
+    SFileSession session(project.file);
+    ASSERT_TRUE(session.session.Open());
+    ASSERT_EQ(session.Run(project.macro).size(), 2u);
+    ASSERT_TRUE(session.session.Close());
+    const std::string saved = ReadWholeFile(project.file);
+    ASSERT_FALSE(saved.empty());
+
+    ASSERT_EQ(session.Run(unsaveable), (std::vector<std::uint32_t>{3}));
+    session.host.records.clear();
+    EXPECT_FALSE(session.session.Close());
+    EXPECT_EQ(ErrorsOf(session.host.records), (ErrorPairs{{5161, 101}}));
+    EXPECT_TRUE(session.session.IsDirty());
+    EXPECT_EQ(ReadWholeFile(project.file), saved);
 }
