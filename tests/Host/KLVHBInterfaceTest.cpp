@@ -143,7 +143,11 @@ TEST(entry, RotatedRectangleArrivesAsOneBoundaryInTheCollectionsFrame)
         "                           [s: \"\\\"Outline\\\"\", \"90\", \"0\", \"0\"], false);\n"
         "  return [e: plan];\n"
         "}\n");
-    const std::vector<SHostRecord> records = RunEntry(macro);
+    // Progress comes only when the plan is seen running: leave it out.
+    std::vector<SHostRecord> records;
+    for (SHostRecord& record : RunEntry(macro))
+        if (record.code != HostRecord::kProgress)
+            records.push_back(std::move(record));
     std::vector<std::uint32_t> codes;
     for (const SHostRecord& record : records)
         codes.push_back(record.code);
