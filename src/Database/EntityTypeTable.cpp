@@ -17,6 +17,7 @@
 #include "Tessellation/TessSimpleCurve.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Framework/PlanBase.h"
+#include "plans/Framework/ProjectSettingsPlan.h"
 #include "plans/Framework/SourceEntity.h"
 
 namespace {
@@ -296,7 +297,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5198, 6113, 9, 89, &Make<CPendingEntity<5198, CPlanBase>>},  // CTransformToolpathPlan
     {5199, 6114, 5, 48, &Make<CPendingEntity<5199, CPlanBase>>},  // CTransform2DBoundariesPlan
     {5200, 6115, 5, 48, &Make<CPendingEntity<5200, CPlanBase>>},  // CTransform3DBoundariesPlan
-    {5201, 6116, 9, 48, &Make<CPendingEntity<5201, CPlanBase>>},  // CProjectSettingsPlan
+    {5201, 6116, 9, 48, &Make<CProjectSettingsPlan>},  // CProjectSettingsPlan
     {5202, 6118, 9, 82, &Make<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5203, 6013, 9, 74, &Make<CPendingEntity<5203, CPlanBase>>},  // CToolsheetPlan
     {5204, 7328, 9, 48, &Make<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
@@ -366,7 +367,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {9011, 6004, 12, 47, &Make<CCLDFileEntity>},  // CCLDFileEntity
     {9012, 6089, 12, 0, &Make<CPendingEntity<9012, CEntityBase>>},  // CFragAdjacency
     {9014, 6018, 12, 0, &Make<CSourceEntity>},  // CSourceEntity
-    {9015, 6263, 12, 0, &Make<CPendingEntity<9015, CEntityBase>>},  // CSolidWorksSourceEntity
+    {9015, 6263, 12, 0, &Make<CSolidWorksSourceEntity>},  // CSolidWorksSourceEntity
 };
 
 const SPlanTypeRow kPlanTypes[] = {
