@@ -75,6 +75,30 @@ int StateOf(CEntityDatabase& database, CEntityKey plan)
             return entry.state;
     return 0;
 }
+
+// A macro file over a database whose log lines are kept.
+struct SSettingsMacro
+{
+    explicit SSettingsMacro(const std::string& source) : path(WriteMacro(folder, source)) {}
+
+    // The one plan the function returns, once the queue has ended it in the state.
+    CEntityKey RunToState(const char* function, int state)
+    {
+        EntityList result;
+        if (!RunMacroFile(&database, path, function, kNoEntity, inputs, result, &sink) ||
+            result.Size() != 1)
+            return kNoEntity;
+        const CEntityKey plan = result.Elements().front();
+        return EventuallyTrue([&] { return StateOf(database, plan) == state; }) ? plan : kNoEntity;
+    }
+
+    CScratchFolder folder;
+    std::string path;
+    SCapturedLogDatabase captured;
+    CEntityDatabase& database = captured.database;
+    CBuiltinMessageSink sink;
+    EntityList inputs;
+};
 }  // namespace
 
 TEST(ProjectSettingsBuiltins, NewDatabaseAnswersTheDefaults)
@@ -166,27 +190,19 @@ TEST(ProjectSettingsBuiltins, TapeNumberFollowsPostPlansAndTheSettingsPlan)
         "  LogTape();\n"
         "  return inputs;\n"
         "}\n";
-    CScratchFolder folder;
-    const std::string path = WriteMacro(folder, source);
-    SCapturedLogDatabase captured;
-    CEntityDatabase& database = captured.database;
-    CBuiltinMessageSink sink;
-    EntityList inputs;
-    EntityList result;
+    SSettingsMacro macro(source);
     {
         // The queue's worker waits: the settings plan runs on a thread of its own.
-        ScopedSchedulerPause paused(database);
-        ASSERT_TRUE(RunMacroFile(&database, path, "main", kNoEntity, inputs, result, &sink))
-            << (sink.lines.empty() ? "" : sink.lines.front());
-        ASSERT_EQ(result.Size(), 1u);
-        const CEntityKey settingsPlan = result.Elements().front();
-        EXPECT_TRUE(EventuallyTrue([&] { return StateOf(database, settingsPlan) == kPlanCompleted; }));
-        EXPECT_TRUE(database.GetPlanScheduler().IsPaused());
+        ScopedSchedulerPause paused(macro.database);
+        EXPECT_NE(macro.RunToState("main", kPlanCompleted), kNoEntity)
+            << (macro.sink.lines.empty() ? "" : macro.sink.lines.front());
+        EXPECT_TRUE(macro.database.GetPlanScheduler().IsPaused());
     }
-    EXPECT_EQ(database.GetNextTapeNumber(), 100);
-    ASSERT_TRUE(RunMacroFile(&database, path, "more", kNoEntity, inputs, result, &sink));
+    EXPECT_EQ(macro.database.GetNextTapeNumber(), 100);
+    EntityList result;
+    ASSERT_TRUE(RunMacroFile(&macro.database, macro.path, "more", kNoEntity, macro.inputs, result));
     std::vector<std::string> numbers;
-    for (const std::string& text : captured.window.Texts())
+    for (const std::string& text : macro.captured.window.Texts())
         if (text.rfind("information: ", 0) == 0 && std::isdigit(static_cast<unsigned char>(text[13])))
             numbers.push_back(text);
     EXPECT_EQ(numbers, (std::vector<std::string>{"information: 1\n", "information: 3\n",
@@ -205,21 +221,14 @@ TEST(ProjectSettingsBuiltins, SettingsPlanStartsFromTheCurrentSettings)
         "                    [s: \"\\\"/jobs/new\\\"\", \"[s: \\\"7\\\"]\"], false);\n"
         "  return out;\n"
         "}\n";
-    CScratchFolder folder;
-    const std::string path = WriteMacro(folder, source);
-    SCapturedLogDatabase captured;
-    CEntityDatabase& database = captured.database;
+    SSettingsMacro macro(source);
+    CEntityDatabase& database = macro.database;
     CProjectSettings before = database.GetProjectSettings();
     before.prefix = "Kept";
     before.material = "Brass";
     before.userVariables = {{1, {"1", "one"}}, {2, {"2", "two"}}};
     database.SetProjectSettings(before);
-    EntityList inputs;
-    EntityList result;
-    ASSERT_TRUE(RunMacroFile(&database, path, "main", kNoEntity, inputs, result));
-    ASSERT_EQ(result.Size(), 1u);
-    const CEntityKey plan = result.Elements().front();
-    ASSERT_TRUE(EventuallyTrue([&] { return StateOf(database, plan) == kPlanCompleted; }));
+    ASSERT_NE(macro.RunToState("main", kPlanCompleted), kNoEntity);
     const CProjectSettings after = database.GetProjectSettings();
     EXPECT_EQ(after.projectDirectory, "/jobs/new/");
     EXPECT_EQ(after.tapeDirectory, "/jobs/new/") << "the tape folder follows the project folder";
@@ -230,6 +239,30 @@ TEST(ProjectSettingsBuiltins, SettingsPlanStartsFromTheCurrentSettings)
     EXPECT_EQ(after.userVariables.at(1), (std::pair<CString, CString>{"7", "one"}));
     EXPECT_EQ(after.userVariables.at(2), (std::pair<CString, CString>{"", "two"}));
     EXPECT_EQ(after.userVariables.at(25), (std::pair<CString, CString>{"", ""}));
+}
+
+TEST(ProjectSettingsBuiltins, SettingsPlanThatFailsValidationChangesNothing)
+{
+    const char* source =
+        "entityList Settings(string name, string text)\n"
+        "{\n"
+        "  entityList out;\n"
+        "  out += CreatePlan(5201, [s: ], [e: ], [s: \"ProjectDirectory\", name],\n"
+        "                    [s: \"\\\"/jobs/failed\\\"\", text], false);\n"
+        "  return out;\n"
+        "}\n"
+        "entityList emptyPrefix(entity t, entityList inputs) { return Settings(\"ProjectPrefix\", \"\\\"\\\"\"); }\n"
+        "entityList zeroTape(entity t, entityList inputs) { return Settings(\"ProjectNextTapeNumber\", \"0\"); }\n";
+    for (const char* function : {"emptyPrefix", "zeroTape"}) {
+        SCOPED_TRACE(function);
+        SSettingsMacro macro(source);
+        const CProjectSettings before = macro.database.GetProjectSettings();
+        EXPECT_NE(macro.RunToState(function, kPlanFailed), kNoEntity);
+        CProjectSettings after = macro.database.GetProjectSettings();
+        EXPECT_EQ(after.planCounts, (CProjectSettings::PlanCounts{{5201, 1}})) << "the plan was made";
+        after.planCounts = before.planCounts;
+        EXPECT_TRUE(after == before) << after.projectDirectory;
+    }
 }
 
 TEST(ProjectSettingsBuiltins, ReadersSeeTheSettingsBeforeOrAfterAPlanNeverBetween)
