@@ -1,6 +1,5 @@
 // The database's project settings written from a Project Settings plan, from
 // the path of a file opened as a project and from another settings object.
-#include <algorithm>
 #include <filesystem>
 #include <strings.h>
 
