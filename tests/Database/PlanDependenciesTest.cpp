@@ -19,6 +19,8 @@ namespace {
 // Two plan kinds no plan of the program uses, of two plan categories.
 constexpr std::int32_t kTypeFirstKind = 9915;
 constexpr std::int32_t kTypeSecondKind = 9916;
+// Filed as a plan kind, but its class is no plan.
+constexpr std::int32_t kTypeMisfiledKind = 9917;
 constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
 constexpr std::int32_t kInputParameter = 6806;
 
@@ -44,6 +46,10 @@ void RegisterOrderTestPlans()
                                                return std::make_unique<COrderTestPlan>(kTypeSecondKind);
                                            },
                                            0, 0, 5});
+        factory.Register(kTypeMisfiledKind, {[]() -> std::unique_ptr<CEntityBase> {
+                                                 return std::make_unique<CEntityBase>(kTypeMisfiledKind);
+                                             },
+                                             0, 0, 9});
         return true;
     }();
     (void)registered;
@@ -275,4 +281,16 @@ TEST_F(PlanDependencies, InstanceOrderTakesOnlyAPlainInteger)
     const CEntityKey collection = Collection(kTypePlanCollection, {});
     EXPECT_EQ(GetInstanceOrder(database, collection), static_cast<std::int32_t>(collection & 0xFFFFFFFF));
     EXPECT_EQ(GetInstanceOrder(database, 0x500000007ull), 7) << "the low bits of an unknown key";
+}
+
+TEST_F(PlanDependencies, EntityOfAnotherClassThanItsTypeSaysRaisesAndListsNothing)
+{
+    CEntityKey misfiled = kNoEntity;
+    ASSERT_TRUE(database.CreateEntity(kTypeMisfiledKind, misfiled));
+    const CEntityKey p = Plan(kTypeSecondKind, "0", {misfiled});
+    TArray<CEntityKey> result;
+    EXPECT_EQ(FailureText([&] { OrderByDependencies(database, ListOf({p}), {}, result); }),
+              "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+              "line 111.]");
+    EXPECT_TRUE(result.empty());
 }
