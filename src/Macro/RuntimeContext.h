@@ -137,6 +137,8 @@ public:
     EvaPlan& GetPlanEvaluator(CEntityKey key);
     // True when the key was new; the list is copied.
     bool RememberVisited(CEntityKey key, const EntityList& list);
+    // The list remembered for the key, or null; it lives as long as the run.
+    const EntityList* FindVisited(CEntityKey key) const;
 
     // Set on the run of a plan's parameter program, where built-ins that
     // change files refuse to run.
