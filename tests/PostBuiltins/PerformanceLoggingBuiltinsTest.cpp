@@ -55,9 +55,9 @@ TEST(PerformanceLoggingBuiltins, SummaryListsThePlansSubmittedWhileLogging)
 TEST(PerformanceLoggingBuiltins, SummaryIsRefusedInPlanParameters)
 {
     CScratchFolder folder;
-    SLoggingRun run(folder / "perf.txt");
-    run.context->SetParameterProgram(true);
-    EXPECT_EQ(run.CallVoid("summarise"),
-              "The built-in function LoggingSummarise may not create or delete files while a "
-              "plan's parameters are evaluated.");
+    const std::string summary = folder / "perf.txt";
+    EXPECT_EQ(ParameterProgramFailure("bool summarise() { LoggingSummarise(" + Quoted(summary) +
+                                          "); return true; }",
+                                      "summarise()"),
+              RefusalText("LoggingSummarise"));
 }

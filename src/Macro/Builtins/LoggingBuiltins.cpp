@@ -38,12 +38,10 @@ void LoggingFinish(CMacroRuntimeContext& context, MList*)
 }
 
 // A bare file name goes into the project directory; a name with a folder is
-// read as the macro gives it. Either way the summary is a file the run
-// writes, so plan parameters may not ask for one.
+// read as the macro gives it.
 void LoggingSummarise(CMacroRuntimeContext& context, MList*)
 {
     const CString name = context.GetStringArgument(0);
-    RefuseInParameterProgram(context, "LoggingSummarise");
     CPlanScheduler& queue = RunQueue(context);
     if (name.find_first_of("\\/") == CString::npos) {
         LogFileAccess(context, "Performance summary in the project directory: ", name);
