@@ -61,3 +61,19 @@ TEST(PerformanceLoggingBuiltins, SummaryIsRefusedInPlanParameters)
                                       "summarise()"),
               RefusalText("LoggingSummarise"));
 }
+
+TEST(PerformanceLoggingBuiltins, FullLoggingKeepsTheLastDepthAskedFor)
+{
+    SPostRun run("void full(int depth) { LoggingFull(depth); }\n");
+    ASSERT_TRUE(run.compiled);
+    CPlanScheduler& queue = run.logged.database.GetPlanScheduler();
+    EXPECT_FALSE(queue.IsFullLogging());
+    for (const int depth : {3, 0}) {
+        SCOPED_TRACE(depth);
+        IntList argument;
+        argument.Add(depth);
+        EXPECT_TRUE(run.context->CallFunction("full", nullptr, {&argument}));
+        EXPECT_TRUE(queue.IsFullLogging());
+        EXPECT_EQ(queue.FullLoggingDepth(), depth);
+    }
+}

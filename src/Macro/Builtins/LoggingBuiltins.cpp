@@ -1,6 +1,7 @@
 // The performance logging built-ins: they switch the plan queue's timing on
 // and off, name the summary file and ask for the system report. The queue of
 // the run's database collects the rows and writes the file.
+#include <cstdint>
 #include <iterator>
 
 #include "Core/Exceptions.h"
@@ -24,12 +25,10 @@ void LoggingStart(CMacroRuntimeContext& context, MList*)
     RunQueue(context).StartTiming(textMode);
 }
 
-// Placeholder: the queue keeps no full-logging flag yet; the depth is checked
-// and dropped, and nothing would read either.
 void LoggingFull(CMacroRuntimeContext& context, MList*)
 {
-    context.GetIntArgument(0);
-    RunQueue(context);
+    const std::int32_t depth = context.GetIntArgument(0);
+    RunQueue(context).SetFullLogging(depth);
 }
 
 void LoggingFinish(CMacroRuntimeContext& context, MList*)
