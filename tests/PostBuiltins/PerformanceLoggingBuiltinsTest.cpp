@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "PostTestSupport.h"
 #include "Support/ScratchFolder.h"
@@ -76,4 +77,16 @@ TEST(PerformanceLoggingBuiltins, FullLoggingKeepsTheLastDepthAskedFor)
         EXPECT_TRUE(queue.IsFullLogging());
         EXPECT_EQ(queue.FullLoggingDepth(), depth);
     }
+}
+
+TEST(PerformanceLoggingBuiltins, BareSummaryNameGoesInsideTheProjectDirectory)
+{
+    CScratchFolder folder;
+    SLoggingRun run("perf.txt");
+    CProjectSettings settings = run.logged.database.GetProjectSettings();
+    settings.SetProjectDirectory(folder.Path());
+    run.logged.database.SetProjectSettings(settings);
+    EXPECT_EQ(run.CallVoid("summarise"), "ran");
+    EXPECT_EQ(run.logged.window.Texts(),
+              std::vector<std::string>{"information: Performance summary: " + folder / "perf.txt" + "\n"});
 }

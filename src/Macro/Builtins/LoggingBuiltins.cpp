@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Core/Exceptions.h"
+#include "Core/Paths.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/Builtins/BuiltinFailure.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
@@ -36,20 +37,22 @@ void LoggingFinish(CMacroRuntimeContext& context, MList*)
     RunQueue(context).StopTiming();
 }
 
-// A bare file name goes into the project directory; a name with a folder is
-// read as the macro gives it.
+// A bare file name goes into the project directory, joined with a separator
+// so that the file lands inside that folder and not beside it under a longer
+// name; a name with a folder is read as the macro gives it.
 void LoggingSummarise(CMacroRuntimeContext& context, MList*)
 {
     const CString name = context.GetStringArgument(0);
     CPlanScheduler& queue = RunQueue(context);
+    CString path = name;
     if (name.find_first_of("\\/") == CString::npos) {
-        LogFileAccess(context, "Performance summary in the project directory: ", name);
-        queue.SetSummaryFile(name);
-    } else {
-        const CString path = ResolveMacroFilePath(name);
-        LogFileAccess(context, "Performance summary: ", path);
-        queue.SetSummaryFile(path);
+        const CString folder = context.Database()->GetProjectSettings().projectDirectory;
+        if (!folder.empty())
+            path = JoinPath(folder, name);
     }
+    path = ResolveMacroFilePath(path);
+    LogFileAccess(context, "Performance summary: ", path);
+    queue.SetSummaryFile(path);
 }
 
 void LoggingGetSystemInfo(CMacroRuntimeContext& context, MList*)
