@@ -129,6 +129,25 @@ void CPlanScheduler::CaptureSystemInformation()
     m_systemReportPath.clear();
 }
 
+void CPlanScheduler::SetFullLogging(std::int32_t depth)
+{
+    std::lock_guard lock(m_lock);
+    m_fullLogging = true;
+    m_fullLoggingDepth = depth;
+}
+
+bool CPlanScheduler::IsFullLogging()
+{
+    std::lock_guard lock(m_lock);
+    return m_fullLogging;
+}
+
+std::int32_t CPlanScheduler::FullLoggingDepth()
+{
+    std::lock_guard lock(m_lock);
+    return m_fullLoggingDepth;
+}
+
 void CPlanScheduler::ResetPerformanceSummary()
 {
     std::lock_guard lock(m_lock);
