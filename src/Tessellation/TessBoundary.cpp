@@ -57,13 +57,8 @@ void CTessBoundary::AppendLoop(const FMsArray& loopPoints, const FGridC& loopGri
     }
     if (closes)
         renumbered.Append(WithIndex(GetGridPoint(input, 0), newPoints.PointCount()));
-    GridC grid;
-    grid.passKind = input.passKind;
-    grid.start = renumbered.start;
-    grid.count = renumbered.count;
-    grid.closed = closes;
-    grid.run = true;
-    grid.values.assign(renumbered.values.begin(), renumbered.values.end());
-    AppendPasses(newPoints, grid);
+    renumbered.passKind = input.passKind;
+    renumbered.closed = closes;
+    AppendPasses(newPoints, ToStoredGrid(renumbered));
     ExtendBoxByFirstPass();
 }
