@@ -26,6 +26,23 @@ void CTessCollection::AddMembers(const MSet<CEntityKey>& keys)
     }
 }
 
+void CTessCollection::AddMember(CEntityKey key)
+{
+    MSet<CEntityKey> one(kEntityType, false);
+    one.Add(key);
+    AddMembers(one);
+}
+
+void CTessBoundaryCollection::CopySettingsFrom(const CTessBoundaryCollection& other)
+{
+    aRotation = other.aRotation;
+    bRotation = other.bRotation;
+    cRotation = other.cRotation;
+    shaftProfile = other.shaftProfile;
+    shaftProfileSet = other.shaftProfileSet;
+    toolMode = other.toolMode;
+}
+
 void CTessBoundaryCollection::SetRotation(double a, double b, double c)
 {
     aRotation = a;

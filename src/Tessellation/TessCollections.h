@@ -24,6 +24,13 @@ public:
     // geometry; a null key or one without an entity raises 5718, with every
     // key already a member.
     void AddMembers(const MSet<CEntityKey>& keys);
+    // The same for one key.
+    void AddMember(CEntityKey key);
+
+    // The rotation of the collection's own frame, radians; none here.
+    virtual double GetARotation() const { return 0.0; }
+    virtual double GetBRotation() const { return 0.0; }
+    virtual double GetCRotation() const { return 0.0; }
 
     FloatBox extent;  // count 0 while no member has points
 };
@@ -45,6 +52,13 @@ public:
 
     // Angles in radians; drops the tool settings and records rotation only.
     void SetRotation(double a, double b, double c);
+    // Takes over how the other collection's content was made; its members
+    // and extent stay its own.
+    void CopySettingsFrom(const CTessBoundaryCollection& other);
+
+    double GetARotation() const override { return aRotation; }
+    double GetBRotation() const override { return bRotation; }
+    double GetCRotation() const override { return cRotation; }
 
     double aRotation = 0, bRotation = 0, cRotation = 0;  // radians
     RealList shaftProfile;  // (diameter, height) pairs

@@ -12,6 +12,7 @@
 #include "Support/TestEntities.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCollections.h"
 
 namespace {
 constexpr const char* kNewerVersion =
@@ -231,4 +232,77 @@ TEST(CTessLinearBase, PassIsCutIntoFragsAtItsSignals)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FragsOf(captured.database, c.points, c.codes), c.frags);
     }
+}
+
+TEST(CTessBoundary, BoxBoundaryIsARectangleOrCircleAtHeightZero)
+{
+    SCapturedLogDatabase captured;
+    FloatBox box = EmptyFloatRange();
+    box.Extend({0, 0, 5});
+    box.Extend({2, 1, 9});
+    struct Case
+    {
+        const char* name;
+        bool circle;
+        std::vector<Cxyz<float>> points;
+        std::vector<std::uint64_t> codes;
+    };
+    const std::uint64_t centre = CGridVal::kKindClockwiseArc;
+    const Case cases[] = {
+        {"rectangle", false, {{0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 0}}, {0, 1, 2, 3}},
+        {"circle",
+         true,
+         {{1.5f, 0.5f, 0}, {1, 0.5f, 0}, {1, 0, 0}, {1, 0.5f, 0},
+          {0.5f, 0.5f, 0}, {1, 0.5f, 0}, {1, 1, 0}, {1, 0.5f, 0}},
+         {0, centre | 1, 2, centre | 3, 4, centre | 5, 6, centre | 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEntityKey frag = CreateBoxBoundary(captured.database, box, c.circle);
+        ASSERT_NE(frag, kNoEntity);
+        CEntityKey boundaryKey = kNoEntity;
+        {
+            CEntityHolderR<CToolpathFrag> held(&captured.database, frag);
+            boundaryKey = held->toolpathKey;
+            EXPECT_TRUE(held->closed);
+        }
+        CEntityHolderR<CTessBoundary> boundary(&captured.database, boundaryKey);
+        std::vector<Cxyz<float>> points;
+        for (std::size_t i = 0; i < boundary->points.PointCount(); ++i)
+            points.push_back(boundary->points.Point(i));
+        EXPECT_EQ(points, c.points);
+        ASSERT_EQ(boundary->passes.size(), 1u);
+        EXPECT_EQ(boundary->passes[0].passKind, 2);
+        EXPECT_TRUE(boundary->passes[0].closed);
+        std::vector<std::uint64_t> codes = CodesOf(boundary->passes[0]);
+        ASSERT_EQ(codes.size(), c.codes.size() + 1);
+        // The closing position reads the first point again.
+        EXPECT_EQ(codes.back(), codes.front());
+        codes.pop_back();
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(boundary->box.zmax, 0.0f);
+    }
+}
+
+TEST(CTessBoundaryCollection, SettingsCopyLeavesMembersAndExtent)
+{
+    CTessBoundaryCollection source;
+    source.SetRotation(0.5, 0.25, -1);
+    source.shaftProfile.Add(4.0);
+    source.shaftProfileSet = true;
+    CTessBoundaryCollection copy;
+    copy.extent.Extend({1, 1, 1});
+    copy.CopySettingsFrom(source);
+    const CTessCollection& asCollection = copy;
+    EXPECT_EQ(asCollection.GetARotation(), 0.5);
+    EXPECT_EQ(asCollection.GetBRotation(), 0.25);
+    EXPECT_EQ(asCollection.GetCRotation(), -1);
+    EXPECT_EQ(copy.toolMode, CTessBoundaryCollection::kModeRotationOnly);
+    EXPECT_TRUE(copy.shaftProfileSet);
+    EXPECT_EQ(copy.shaftProfile.Elements(), std::vector<double>{4.0});
+    EXPECT_EQ(copy.extent.count, 1);
+    copy.SetRotation(0, 0, 0);
+    EXPECT_TRUE(copy.shaftProfile.IsEmpty());
+    EXPECT_FALSE(copy.shaftProfileSet);
+    EXPECT_EQ(CTessCollection().GetARotation(), 0.0);
 }
