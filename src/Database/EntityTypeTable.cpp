@@ -224,10 +224,10 @@ const SEntityTypeRow kEntityTypes[] = {
     {5103, 6108, 10, 46, &Make<CTessBoundaryCollection>},  // CTessBoundaryCollection
     {5104, 6086, 10, 46, &Make<CPendingEntity<5104, CTessBoundaryCollection>>},  // CTessToolpathCollection
     {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CEntityBase>>},  // CStockModel
-    {5106, 6016, 10, 46, &Make<CPendingEntity<5106, CEntityCollection>>},  // CEntityCollection
+    {5106, 6016, 10, 46, &Make<CEntityCollection>},  // CEntityCollection
     {5107, 6017, 10, 46, &Make<CTessCollection>},  // CTessCollection
     {5108, 6025, 10, 46, &Make<CPendingEntity<5108, CTessBoundaryCollection>>},  // CMachiningPassesCollection
-    {5109, 6042, 10, 46, &Make<CPendingEntity<5109, CPlanCollection>>},  // CPlanCollection
+    {5109, 6042, 10, 46, &Make<CPlanCollection>},  // CPlanCollection
     {5113, 6068, 12, 39, &Make<CPendingEntity<5113, CEntityBase>>},  // CTessToolpathAreaClear
     {5114, 6117, 12, 39, &Make<CPendingEntity<5114, CEntityBase>>},  // CTessToolpathHorizontalArea
     {5115, 6119, 12, 39, &Make<CPendingEntity<5115, CEntityBase>>},  // CTessToolpathWaterline
