@@ -306,3 +306,27 @@ TEST(CTessBoundaryCollection, SettingsCopyLeavesMembersAndExtent)
     EXPECT_FALSE(copy.shaftProfileSet);
     EXPECT_EQ(CTessCollection().GetARotation(), 0.0);
 }
+
+TEST(CTessCollection, RecordKeepsMembersAndExtent)
+{
+    CTessCollection written;
+    EntityList members;
+    members.Add(12);
+    members.Add(7);
+    written.AddKeys(members);
+    written.extent.Extend({1, 2, 3});
+    written.extent.Extend({-1, 5, 3});
+    CMemoryArchive archive;
+    written.Save(archive);
+    CTessCollection read;
+    read.Load(archive);
+    EXPECT_EQ(archive.BytesLeft(), 0u);
+    EXPECT_EQ(read.GetMembers().Elements(), (std::vector<CEntityKey>{12, 7}));
+    EXPECT_EQ(read.extent.count, 2);
+    EXPECT_EQ(read.extent.xmin, -1.0f);
+    EXPECT_EQ(read.extent.ymax, 5.0f);
+
+    CMemoryArchive newer;
+    newer.WriteValue(std::int32_t{2});
+    EXPECT_NE(FailureText([&] { read.Load(newer); }).find(kNewerVersion), std::string::npos);
+}
