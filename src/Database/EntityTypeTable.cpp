@@ -11,9 +11,12 @@
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "PostProcessing/FileEntities.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCollections.h"
 #include "Tessellation/TessSimpleCurve.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Framework/PlanBase.h"
@@ -182,7 +185,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5030, 6057, 12, 25, &Make<CPendingEntity<5030, CEntityBase>>},  // CTessUntrimmedSurface
     {5032, 6058, 12, 26, &Make<CPendingEntity<5032, CEntityBase>>},  // CTessTrimmedSurface
     {5034, 6059, 4, 18, &Make<CPendingEntity<5034, CEntityBase>>},  // CTessStereoLithographySurface
-    {5036, 6082, 12, 44, &Make<CPendingEntity<5036, CEntityBase>>},  // CTessBoundary
+    {5036, 6082, 12, 44, &Make<CTessBoundary>},  // CTessBoundary
     {5037, 6076, 12, 39, &Make<CPendingEntity<5037, CEntityBase>>},  // CTess2DStockModelSlice
     {5038, 6084, 4, 17, &Make<CPendingEntity<5038, CEntityBase>>},  // CTessRawSurface
     {5042, 6061, 12, 28, &Make<CPendingEntity<5042, CEntityBase>>},  // CTessBadTrimmedSurface
@@ -197,9 +200,9 @@ const SEntityTypeRow kEntityTypes[] = {
     {5052, 6241, 12, 101, &Make<CPendingEntity<5052, CEntityBase>>},  // CInspectionResult
     {5053, 6242, 12, 102, &Make<CPendingEntity<5053, CEntityBase>>},  // CDatumPoint
     {5054, 6243, 12, 104, &Make<CPendingEntity<5054, CEntityBase>>},  // CDrillingData
-    {5057, 6250, 10, 46, &Make<CPendingEntity<5057, CEntityCollection>>},  // CHoleDataCollection
+    {5057, 6250, 10, 46, &Make<CPendingEntity<5057, CTessCollection>>},  // CHoleDataCollection
     {5058, 6296, 12, 1, &Make<CPendingEntity<5058, CEntityBase>>},  // CCollisionPoint
-    {5059, 6297, 10, 46, &Make<CPendingEntity<5059, CEntityCollection>>},  // CCollisionPointCollection
+    {5059, 6297, 10, 46, &Make<CPendingEntity<5059, CTessCollection>>},  // CCollisionPointCollection
     {5068, 6274, 12, 39, &Make<CPendingEntity<5068, CEntityBase>>},  // CTessToolpathImported
     {5069, 6275, 12, 39, &Make<CPendingEntity<5069, CEntityBase>>},  // CTessToolpathZImported
     {5070, 6063, 12, 37, &Make<CPendingEntity<5070, CEntityBase>>},  // CTessToolpath
@@ -208,28 +211,28 @@ const SEntityTypeRow kEntityTypes[] = {
     {5076, 6066, 12, 39, &Make<CPendingEntity<5076, CEntityBase>>},  // CTessToolpathMill
     {5077, 6069, 12, 41, &Make<CPendingEntity<5077, CEntityBase>>},  // CTessToolpathRampUp
     {5078, 6067, 12, 40, &Make<CPendingEntity<5078, CEntityBase>>},  // CTessToolpathRampDown
-    {5087, 6087, 12, 42, &Make<CPendingEntity<5087, CEntityBase>>},  // CToolpathFrag
+    {5087, 6087, 12, 42, &Make<CToolpathFrag>},  // CToolpathFrag
     {5088, 6008, 12, 37, &Make<CPendingEntity<5088, CEntityBase>>},  // CExternalToolpath
     {5089, 6256, 12, 37, &Make<CPendingEntity<5089, CEntityBase>>},  // CTessToolpathDrilling
-    {5091, 6240, 10, 46, &Make<CPendingEntity<5091, CEntityCollection>>},  // CInspectionResultsCollection
-    {5092, 6238, 10, 46, &Make<CPendingEntity<5092, CEntityCollection>>},  // CInspectionVectorCollection
-    {5093, 6073, 10, 46, &Make<CPendingEntity<5093, CEntityCollection>>},  // CTessSurfaceCollection
-    {5098, 6244, 10, 46, &Make<CPendingEntity<5098, CEntityCollection>>},  // CDrillingDataCollection
+    {5091, 6240, 10, 46, &Make<CPendingEntity<5091, CTessCollection>>},  // CInspectionResultsCollection
+    {5092, 6238, 10, 46, &Make<CPendingEntity<5092, CTessCollection>>},  // CInspectionVectorCollection
+    {5093, 6073, 10, 46, &Make<CPendingEntity<5093, CTessCollection>>},  // CTessSurfaceCollection
+    {5098, 6244, 10, 46, &Make<CPendingEntity<5098, CTessCollection>>},  // CDrillingDataCollection
     {5099, 6257, 12, 37, &Make<CPendingEntity<5099, CEntityBase>>},  // CTessToolpathMachineAlongCurve
     {5100, 6081, 12, 21, &Make<CColorDefinition>},  // CColorDefinition
     {5101, 6085, 12, 22, &Make<CSystemColorDefinition>},  // CSystemColorDefinition
     {5102, 6083, 12, 0, &Make<CTessWorkPlane>},  // CTessWorkPlane
-    {5103, 6108, 10, 46, &Make<CPendingEntity<5103, CEntityCollection>>},  // CTessBoundaryCollection
-    {5104, 6086, 10, 46, &Make<CPendingEntity<5104, CEntityCollection>>},  // CTessToolpathCollection
+    {5103, 6108, 10, 46, &Make<CTessBoundaryCollection>},  // CTessBoundaryCollection
+    {5104, 6086, 10, 46, &Make<CPendingEntity<5104, CTessBoundaryCollection>>},  // CTessToolpathCollection
     {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CEntityBase>>},  // CStockModel
     {5106, 6016, 10, 46, &Make<CEntityCollection>},  // CEntityCollection
-    {5107, 6017, 10, 46, &Make<CPendingEntity<5107, CEntityCollection>>},  // CTessCollection
-    {5108, 6025, 10, 46, &Make<CPendingEntity<5108, CEntityCollection>>},  // CMachiningPassesCollection
+    {5107, 6017, 10, 46, &Make<CTessCollection>},  // CTessCollection
+    {5108, 6025, 10, 46, &Make<CPendingEntity<5108, CTessBoundaryCollection>>},  // CMachiningPassesCollection
     {5109, 6042, 10, 46, &Make<CPlanCollection>},  // CPlanCollection
     {5113, 6068, 12, 39, &Make<CPendingEntity<5113, CEntityBase>>},  // CTessToolpathAreaClear
     {5114, 6117, 12, 39, &Make<CPendingEntity<5114, CEntityBase>>},  // CTessToolpathHorizontalArea
     {5115, 6119, 12, 39, &Make<CPendingEntity<5115, CEntityBase>>},  // CTessToolpathWaterline
-    {5116, 6171, 10, 46, &Make<CPendingEntity<5116, CEntityCollection>>},  // CEditableBoundaryCollection
+    {5116, 6171, 10, 46, &Make<CPendingEntity<5116, CTessBoundaryCollection>>},  // CEditableBoundaryCollection
     {5117, 6237, 12, 39, &Make<CPendingEntity<5117, CEntityBase>>},  // CTessToolpathCoreRoughing
     {5118, 6251, 12, 110, &Make<CPendingEntity<5118, CEntityBase>>},  // CCompositeHoleShape
     {5124, 6070, 6, 65, &Make<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MacroBuiltins/BuiltinTestSupport.h"
 #include "plans/Framework/PlanTestSupport.h"
@@ -46,9 +47,17 @@ struct SPlanMacroFixture : SPlanFixture
     // text of what it raised.
     std::string Call(const std::string& function, const std::string& typeWord, CEntityKey key)
     {
+        return CallWith(function, typeWord, {key});
+    }
+
+    // As Call, with the keys as one entity list argument.
+    std::string CallWith(const std::string& function, const std::string& typeWord,
+                         const std::vector<CEntityKey>& keys)
+    {
         const std::unique_ptr<MList> result = MakeListFor(typeWord);
         EntityList argument;
-        argument.Add(key);
+        for (const CEntityKey key : keys)
+            argument.Add(key);
         bool ran = false;
         const std::string failure =
             FailureText([&] { ran = context->CallFunction(function, result.get(), {&argument}); });

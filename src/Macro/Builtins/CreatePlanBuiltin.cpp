@@ -13,6 +13,7 @@
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Host/RegistrySettings.h"
+#include "Macro/Builtins/BuiltinArguments.h"
 #include "Macro/Builtins/BuiltinMessages.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "Macro/MacroEnvironment.h"
@@ -29,15 +30,6 @@ constexpr const char* kScreenShotCapture = "EnableAutomatedScreenShotCapture";
 bool IsPlanCategory(std::int32_t category)
 {
     return (category >= 5 && category <= 9) || category == 11;
-}
-
-template <class TList>
-const TList& ListArgument(CMacroRuntimeContext& context, std::int64_t k)
-{
-    const auto* list = dynamic_cast<const TList*>(context.GetArgument(k));
-    if (!list)
-        ThrowMacroRuntimeException(nullptr, 0);
-    return *list;
 }
 
 // Parameter texts become function bodies: a text that is more than one

@@ -1,0 +1,155 @@
+#include "Tessellation/TessBoundary.h"
+
+#include <vector>
+
+#include "Core/ValueList.h"
+#include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
+#include "Templates/EntityHolder.h"
+
+namespace {
+// Loop ends closer than this in XY are one point: 1e-6 mm apart.
+constexpr double kClosingDistanceSquared = 1e-12;  // mm²
+
+// Everything above the 20-bit point index of a code.
+CGridVal WithIndex(const CGridVal& code, std::uint64_t index)
+{
+    return CGridVal::FromCode(code.UpperBits() | index);
+}
+
+// The rectangle of a box: (xmin, ymin), (xmin, ymax), (xmax, ymax), (xmax,
+// ymin), closed.
+void AddRectangleLoop(TMsArray& points, std::vector<CGridVal>& codes, float xmin, float xmax,
+                      float ymin, float ymax)
+{
+    const Cxyz<float> corners[] = {{xmin, ymin, 0}, {xmin, ymax, 0}, {xmax, ymax, 0}, {xmax, ymin, 0}};
+    for (const Cxyz<float>& corner : corners) {
+        codes.emplace_back(points.PointCount());
+        points.AppendPoint(corner);
+    }
+    codes.emplace_back(points.PointCount());
+}
+
+// Four arcs from a plain point through a clockwise centre code to the next.
+void AddCircleLoop(TMsArray& points, std::vector<CGridVal>& codes, float cx, float cy, float r)
+{
+    const Cxyz<float> ends[] = {{cx + r, cy, 0}, {cx, cy - r, 0}, {cx - r, cy, 0}, {cx, cy + r, 0}};
+    for (const Cxyz<float>& end : ends) {
+        codes.emplace_back(points.PointCount());
+        points.AppendPoint(end);
+        codes.emplace_back(points.PointCount(), CGridVal::kKindClockwiseArc);
+        points.AppendPoint({cx, cy, 0});
+    }
+    codes.emplace_back(points.PointCount());
+}
+
+// A flat extent has no width to halve: its centre is its minimum.
+float Middle(float lo, float hi)
+{
+    return lo == hi ? lo : (lo + hi) / 2;
+}
+}  // namespace
+
+void CTessBoundary::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessToolpathPart(archive);
+    archive.WriteValue(static_cast<std::int32_t>(perpendicular ? 1 : 0));
+}
+
+void CTessBoundary::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    ReadTessToolpathPart(archive);
+    toolpathNumber = 0;
+    std::int32_t flag = 0;
+    archive.ReadValue(flag);
+    perpendicular = flag != 0;
+}
+
+void CTessBoundary::AppendLoop(const FMsArray& loopPoints, const FGridC& loopGrid)
+{
+    FGridC input(loopGrid);
+    const std::uint64_t n = input.count;
+    MsArray newPoints(true, 0, 0, 0);
+    // Renumbered codes run 0, 1, 2, ...: the run form keeps only the codes
+    // that carry flags.
+    TGridC renumbered;
+
+    const Cxyz<float> first = loopPoints.Point(GetGridPoint(input, 0).PointIndex());
+    const Cxyz<float> last = loopPoints.Point(GetGridPoint(input, n - 1).PointIndex());
+    const float dx = first.x - last.x;
+    const float dy = first.y - last.y;
+    const bool closes =
+        loopGrid.closed || static_cast<double>(dx * dx + dy * dy) < kClosingDistanceSquared;
+
+    const std::uint64_t kept = closes ? n - 1 : n;
+    for (std::uint64_t i = 0; i < kept; ++i) {
+        const CGridVal code = GetGridPoint(input, i);
+        const Cxyz<float> p = loopPoints.Point(code.PointIndex());
+        renumbered.Append(WithIndex(code, newPoints.PointCount()));
+        newPoints.AppendPoint({p.x, p.y, 0.0f});
+    }
+    if (closes)
+        renumbered.Append(WithIndex(GetGridPoint(input, 0), newPoints.PointCount()));
+    renumbered.passKind = input.passKind;
+    renumbered.closed = closes;
+    AppendPasses(newPoints, ToStoredGrid(renumbered));
+    ExtendBoxByFirstPass();
+}
+
+CEntityKey CreateBoundaryFromLoop(CEntityDatabase& database, const FMsArray& loopPoints,
+                                  const FGridC& loopGrid)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessBoundary> boundary(&database, kTypeTessBoundary, key);
+        boundary->AppendLoop(loopPoints, loopGrid);
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+EntityList CreateBoundaryFragList(CEntityDatabase& database, CEntityKey boundaryKey)
+{
+    EntityList frags(true);
+    CEntityHolderR<CTessBoundary> boundary(&database, boundaryKey);
+    for (std::size_t pass = 0; pass < boundary->passes.size(); ++pass)
+        boundary->CreateFragsForPass(frags, pass, false);
+    return frags;
+}
+
+CEntityKey CreateBoundaryFrags(CEntityDatabase& database, CEntityKey boundaryKey)
+{
+    const EntityList frags = CreateBoundaryFragList(database, boundaryKey);
+    return frags.IsEmpty() ? kNoEntity : frags.Elements().front();
+}
+
+CEntityKey CreateBoxBoundary(CEntityDatabase& database, const FloatBox& box, bool circle)
+{
+    TMsArray points(true, 0, 0, 0);
+    std::vector<CGridVal> codes;
+    if (!circle) {
+        AddRectangleLoop(points, codes, box.xmin, box.xmax, box.ymin, box.ymax);
+    } else {
+        const float width = box.xmax - box.xmin;
+        const float height = box.ymax - box.ymin;
+        const float r = (width < height ? width : height) / 2;
+        const float cx = Middle(box.xmin, box.xmax);
+        const float cy = Middle(box.ymin, box.ymax);
+        if (r != 0)
+            AddCircleLoop(points, codes, cx, cy, r);
+        else
+            AddRectangleLoop(points, codes, cx, cx, cy, cy);
+    }
+    TGridC grid;
+    for (const CGridVal& code : codes)
+        grid.AppendExplicit(code);
+    grid.passKind = 2;
+    grid.closed = true;
+    const CEntityKey boundary = CreateBoundaryFromLoop(database, FMsArray(points), FGridC(grid));
+    return CreateBoundaryFrags(database, boundary);
+}

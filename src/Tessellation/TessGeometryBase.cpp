@@ -1,0 +1,94 @@
+#include "Tessellation/TessGeometryBase.h"
+
+#include <cstdint>
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Database/EntityArchive.h"
+
+namespace {
+// Retired fields of older geometry records, read and dropped.
+void SkipKeys(EntityArchive& archive, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        CEntityKey retired = kNoEntity;
+        archive.ReadKey(retired);
+    }
+}
+
+void SkipBytes(EntityArchive& archive, std::size_t count)
+{
+    std::uint8_t retired[8];
+    archive.Read(retired, count);
+}
+}  // namespace
+
+std::int32_t ReadClassVersion(EntityArchive& archive, std::initializer_list<std::int32_t> accepted)
+{
+    std::int32_t version = 0;
+    archive.ReadValue(version);
+    for (const std::int32_t known : accepted)
+        if (version == known)
+            return version;
+    ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+}
+
+FloatBox EmptyFloatRange()
+{
+    FloatBox box;
+    box.xmin = box.ymin = box.zmin = kNoExtent.first;
+    box.xmax = box.ymax = box.zmax = kNoExtent.second;
+    return box;
+}
+
+void CTessBase::WriteTessBasePart(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    CEntityBase::Save(archive);
+}
+
+void CTessBase::ReadTessBasePart(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    archive.ReadEntityBase(*this);
+}
+
+void CTessGeometryBase::WriteTessGeometryPart(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessBasePart(archive);
+    archive.WriteKey(sourceKey);
+    box.Write(archive);
+    archive.WriteKey(workPlaneKey);
+}
+
+void CTessGeometryBase::ReadTessGeometryPart(EntityArchive& archive)
+{
+    const std::int32_t version = ReadClassVersion(archive, {1, 2, 3, 4, 5, kClassVersion});
+    ReadTessBasePart(archive);
+    archive.ReadKey(sourceKey);
+    if (version == 1)
+        SkipBytes(archive, 8);
+    box.Read(archive);
+    workPlaneKey = kNoEntity;
+    switch (version) {
+    case 1:
+    case 2:
+        SkipKeys(archive, 1);
+        break;
+    case 3:
+        SkipKeys(archive, 2);
+        break;
+    case 4:
+        SkipKeys(archive, 2);
+        SkipBytes(archive, 4);
+        break;
+    case 5:
+        SkipKeys(archive, 1);
+        SkipBytes(archive, 4);
+        break;
+    default:
+        archive.ReadKey(workPlaneKey);
+        break;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+
+#include "Database/EntityBase.h"
+#include "Geometry/FloatBox.h"
+
+// The box of a tessellation that holds no points yet: count 0 and the bounds
+// that every reader of an unset extent recognises.
+FloatBox EmptyFloatRange();
+
+// A class version of a tessellated record, one of those accepted; any other
+// raises archive error 5712.
+std::int32_t ReadClassVersion(EntityArchive& archive, std::initializer_list<std::int32_t> accepted);
+
+// Root of every tessellated entity; it adds no data of its own, only the
+// first part of every tessellated archive record.
+class CTessBase : public CEntityBase
+{
+public:
+    static constexpr std::int32_t kClassVersion = 1;
+
+    explicit CTessBase(std::int32_t typeNumber) : CEntityBase(typeNumber) {}
+
+    void Save(EntityArchive& archive) override { WriteTessBasePart(archive); }
+    void Load(EntityArchive& archive) override { ReadTessBasePart(archive); }
+
+    // The part bodies, which subclasses call directly for their base part.
+    void WriteTessBasePart(EntityArchive& archive);
+    void ReadTessBasePart(EntityArchive& archive);
+};
+
+// A tessellated entity with geometry: its extent, the entity it was made from
+// and the work plane in whose frame it was made (none for the model frame).
+class CTessGeometryBase : public CTessBase
+{
+public:
+    static constexpr std::int32_t kClassVersion = 6;
+
+    explicit CTessGeometryBase(std::int32_t typeNumber)
+        : CTessBase(typeNumber), box(EmptyFloatRange())
+    {
+    }
+
+    void Save(EntityArchive& archive) override { WriteTessGeometryPart(archive); }
+    void Load(EntityArchive& archive) override { ReadTessGeometryPart(archive); }
+
+    void WriteTessGeometryPart(EntityArchive& archive);
+    // Versions 1 to 6; the retired fields of the older ones are read and dropped.
+    void ReadTessGeometryPart(EntityArchive& archive);
+
+    FloatBox box;
+    CEntityKey sourceKey = kNoEntity;
+    CEntityKey workPlaneKey = kNoEntity;
+};
