@@ -166,8 +166,8 @@ public:
     }
     std::vector<CString> InputDocuments() const override
     {
-        TList<CEntityKey> keys;
-        CollectPlanDependencies(m_database, m_planKey, keys);
+        TArray<CEntityKey> keys;
+        OrderEntityDependencies(m_database, m_planKey, {}, keys);
         std::vector<CString> documents;
         for (const CEntityKey key : keys)
             if (m_database.GetEntityStore().GetEntityType(key) == kDatabaseLoaderPlan)

@@ -36,6 +36,11 @@ const SMessageText kDatabaseMessages[] = {
     {kMsgArchiveEntitiesSkipped,
      "%d entities of the archive file could not be read and have been left out."},
     {kMsgArchiveTooOld, "The archive file was written by a version too old to be read."},
+    {kMsgDependencyCycle,
+     "The plans refer to each other in a cycle, so they cannot be put in the order they depend "
+     "on each other."},
+    {kMsgDependencyPathsTooMany,
+     "The plans depend on each other along too many paths to be put in order."},
 };
 
 const CMessageRegistration kRegistration(kDatabaseMessages, std::size(kDatabaseMessages));

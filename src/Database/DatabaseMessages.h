@@ -21,3 +21,5 @@ inline constexpr int kMsgNotAnEntityArchive = 5760;
 inline constexpr int kMsgArchiveTooLarge = 5761;
 inline constexpr int kMsgArchiveEntitiesSkipped = 5762;
 inline constexpr int kMsgArchiveTooOld = 5763;
+inline constexpr int kMsgDependencyCycle = 5810;
+inline constexpr int kMsgDependencyPathsTooMany = 5811;

@@ -178,6 +178,8 @@ void CEntityDatabase::AddCompositeHoleShape(const SHoleShapeDescriptor& shape, C
 CProjectSettings CEntityDatabase::GetProjectSettings() const
 {
     std::lock_guard guard(m_projectMutex);
+    if (m_settingsDraft && m_settingsDraftThread == std::this_thread::get_id())
+        return *m_settingsDraft;
     return m_projectSettings;
 }
 

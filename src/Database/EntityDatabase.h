@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "Core/CountedPtr.h"
@@ -22,6 +23,7 @@
 class CPlanExecutioner;
 class CPlanScheduler;
 class EntityPageFile;
+class EvaPlan;
 
 // Collects the error lines of a database's log until the host session takes
 // them, so that load errors, checksum failures and macro compile errors reach
@@ -134,8 +136,30 @@ public:
     void AddCompositeHoleShape(const SHoleShapeDescriptor& shape, CEntityKey key);
 
     // A copy of the project settings, and their replacement; any thread.
+    // While a thread applies a Project Settings plan, it reads what it has
+    // written so far and every other thread the settings from before.
     CProjectSettings GetProjectSettings() const;
     void SetProjectSettings(const CProjectSettings& settings);
+    // Writes the settings from the parameters of a Project Settings plan, each
+    // field as soon as its parameter is read; other threads see all of them
+    // at once when the plan's parameters are read. A parameter that cannot be
+    // evaluated leaves its field. Profile load errors leave every field.
+    void ApplyProjectSettingsPlan(EvaPlan& evaluator);
+    // The three folders from the file's folder (spelled as on disk), the
+    // prefix from its name without extension.
+    void SetProjectFromPath(const CString& path);
+    // Loads the other's profile, then takes its fields, keeping the larger
+    // plan count per type.
+    void CopyProjectSettings(const CProjectSettings& other);
+    // The project folder followed directly by the prefix.
+    CString GetDefaultSavePath() const;
+    // The number the next tape file takes; out of range, the numbering
+    // restarts at 1.
+    std::int32_t GetNextTapeNumber();
+    // The path the database's document was opened or saved under; empty
+    // while it has none.
+    CString GetDatabaseName() const;
+    void SetDatabaseName(const CString& path);
     // Keeps the properties of a file loaded into the database for its life.
     void AddInputFileProperties(CountedPtr<CInputFileProperties> properties);
     std::vector<CountedPtr<CInputFileProperties>> GetInputFileProperties() const;
@@ -157,6 +181,11 @@ private:
     // The profile that "DefaultPlanDefaults" names, forced.
     void LoadStartupPlanDefaults();
     EntityList MakeDefaultColors(std::int32_t typeNumber);
+    // The settings a write of this thread goes to: its draft while it applies
+    // a plan, else the database's. m_projectMutex held.
+    CProjectSettings& WritableProjectSettings();
+    void PublishProjectSettingsDraft(const CProjectSettings& draft,
+                                     std::optional<std::int32_t> nextTapeNumber);
 
     CDatabaseErrorLog m_errorLog;  // first: the sink posts to it until the end
     std::unique_ptr<LogSink> m_logSink;
@@ -185,9 +214,13 @@ private:
     std::mutex m_holeShapeMutex;
     std::map<SHoleShapeDescriptor, CEntityKey> m_holeShapes;
     SHoleShapeDescriptor m_holeShapeScratch;
-    mutable std::mutex m_projectMutex;  // guards the two members below
+    mutable std::mutex m_projectMutex;  // guards the members down to the file properties
     CProjectSettings m_projectSettings;
+    CProjectSettings* m_settingsDraft = nullptr;  // of the thread that applies a plan
+    std::thread::id m_settingsDraftThread;
+    CString m_databaseName;
     std::vector<CountedPtr<CInputFileProperties>> m_inputFileProperties;  // in load order
+    std::mutex m_settingsApplyMutex;  // one plan applied at a time; taken before m_projectMutex
     std::atomic<bool> m_modified{false};  // set by the creating and writing threads
     bool m_shutDown = false;
 };

@@ -23,8 +23,9 @@
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/PlanBase.h"
-#include "plans/Utility/PlanOfPlans.h"
+#include "plans/Framework/ProjectSettingsPlan.h"
 #include "plans/Framework/SourceEntity.h"
+#include "plans/Utility/PlanOfPlans.h"
 
 namespace {
 template <class T>
@@ -228,10 +229,10 @@ const SEntityTypeRow kEntityTypes[] = {
     {5103, 6108, 10, 46, &Make<CTessBoundaryCollection>},  // CTessBoundaryCollection
     {5104, 6086, 10, 46, &Make<CPendingEntity<5104, CTessBoundaryCollection>>},  // CTessToolpathCollection
     {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CEntityBase>>},  // CStockModel
-    {5106, 6016, 10, 46, &Make<CPendingEntity<5106, CEntityCollection>>},  // CEntityCollection
+    {5106, 6016, 10, 46, &Make<CEntityCollection>},  // CEntityCollection
     {5107, 6017, 10, 46, &Make<CTessCollection>},  // CTessCollection
     {5108, 6025, 10, 46, &Make<CPendingEntity<5108, CTessBoundaryCollection>>},  // CMachiningPassesCollection
-    {5109, 6042, 10, 46, &Make<CPendingEntity<5109, CPlanCollection>>},  // CPlanCollection
+    {5109, 6042, 10, 46, &Make<CPlanCollection>},  // CPlanCollection
     {5113, 6068, 12, 39, &Make<CPendingEntity<5113, CEntityBase>>},  // CTessToolpathAreaClear
     {5114, 6117, 12, 39, &Make<CPendingEntity<5114, CEntityBase>>},  // CTessToolpathHorizontalArea
     {5115, 6119, 12, 39, &Make<CPendingEntity<5115, CEntityBase>>},  // CTessToolpathWaterline
@@ -303,7 +304,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5198, 6113, 9, 89, &Make<CPendingEntity<5198, CPlanBase>>},  // CTransformToolpathPlan
     {5199, 6114, 5, 48, &Make<CPendingEntity<5199, CPlanBase>>},  // CTransform2DBoundariesPlan
     {5200, 6115, 5, 48, &Make<CPendingEntity<5200, CPlanBase>>},  // CTransform3DBoundariesPlan
-    {5201, 6116, 9, 48, &Make<CPendingEntity<5201, CPlanBase>>},  // CProjectSettingsPlan
+    {5201, 6116, 9, 48, &Make<CProjectSettingsPlan>},  // CProjectSettingsPlan
     {5202, 6118, 9, 82, &Make<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5203, 6013, 9, 74, &Make<CPendingEntity<5203, CPlanBase>>},  // CToolsheetPlan
     {5204, 7328, 9, 48, &Make<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
@@ -373,7 +374,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {9011, 6004, 12, 47, &Make<CCLDFileEntity>},  // CCLDFileEntity
     {9012, 6089, 12, 0, &Make<CPendingEntity<9012, CEntityBase>>},  // CFragAdjacency
     {9014, 6018, 12, 0, &Make<CSourceEntity>},  // CSourceEntity
-    {9015, 6263, 12, 0, &Make<CPendingEntity<9015, CEntityBase>>},  // CSolidWorksSourceEntity
+    {9015, 6263, 12, 0, &Make<CSolidWorksSourceEntity>},  // CSolidWorksSourceEntity
 };
 
 const SPlanTypeRow kPlanTypes[] = {

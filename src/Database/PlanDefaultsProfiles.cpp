@@ -113,13 +113,13 @@ bool CEntityDatabase::LoadPlanDefaultsProfile(const CString& profileName, bool f
     }
     if (!profile) {
         std::lock_guard guard(m_projectMutex);
-        m_projectSettings.defaultsProfileName.clear();
+        WritableProjectSettings().defaultsProfileName.clear();
         return false;
     }
     for (const CString& subkey : profile->subkeys)
         LoadPlanDefaultsOfType(hive, path, subkey);
     std::lock_guard guard(m_projectMutex);
-    m_projectSettings.defaultsProfileName = profileName;
+    WritableProjectSettings().defaultsProfileName = profileName;
     return true;
 }
 

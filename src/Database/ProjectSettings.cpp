@@ -53,27 +53,6 @@ CString LastComponent(std::string_view folder)
     return CString(cut == std::string_view::npos ? folder : folder.substr(cut + 1));
 }
 
-// The first count characters of UTF-8 text, never cutting a character apart.
-std::string_view FirstCharacters(std::string_view text, std::size_t count)
-{
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            continue;
-        if (characters == count)
-            return text.substr(0, i);
-        ++characters;
-    }
-    return text;
-}
-
-std::size_t CharacterCount(std::string_view text)
-{
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
 // A count or index stored in 8 bytes (4 in short-count streams) that must
 // fit 32 bits.
 std::uint32_t ReadCountValue32(EntityArchive& archive)
@@ -282,10 +261,7 @@ EntityArchive& ReadNamedValues(EntityArchive& archive, std::map<CString, CString
 
 CString FolderWithSeparator(std::string_view folder)
 {
-    CString kept(FirstCharacters(folder, CProjectSettings::kMaxFolderCharacters));
-    if (kept.empty() || IsSeparator(kept.back()))
-        return kept;
-    if (CharacterCount(kept) < CProjectSettings::kMaxFolderCharacters)
-        return AppendBackslash(kept);
-    return kept;
+    if (folder.empty() || IsSeparator(folder.back()))
+        return CString(folder);
+    return AppendBackslash(folder);
 }

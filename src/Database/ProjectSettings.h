@@ -17,7 +17,6 @@ class CProjectSettings
 {
 public:
     static constexpr std::uint32_t kClassVersion = 3;
-    static constexpr std::size_t kMaxFolderCharacters = 259;  // and a terminator: 260
 
     using UserVariables = std::map<std::int64_t, std::pair<CString, CString>>;  // (value, comment)
     using PlanCounts = std::map<std::int32_t, std::uint32_t>;
@@ -35,7 +34,7 @@ public:
     // place of a record; other fields keep what they hold.
     void LoadFromOlderHeader(EntityArchive& archive, std::uint32_t headerVersion);
 
-    // The folder, cut to the buffer's length, with a trailing separator.
+    // The folder, whole, with a trailing separator.
     void SetProjectDirectory(std::string_view folder);
     void SetTapeDirectory(std::string_view folder);
     void SetToolsheetDirectory(std::string_view folder);
@@ -70,6 +69,24 @@ bool operator==(const CProjectSettings& a, const CProjectSettings& b);
 EntityArchive& ReadPlanCounts(EntityArchive& archive, CProjectSettings::PlanCounts& counts);
 EntityArchive& ReadNamedValues(EntityArchive& archive, std::map<CString, CString>& values);
 
-// The folder text as the settings keep it: at most the buffer's characters,
-// and a trailing separator when it lacks one and there is room for it.
+// The folder text as the settings keep it: whole, with a trailing separator
+// when it lacks one. Folders are not cut to a fixed buffer: a cut path would
+// name another folder.
 CString FolderWithSeparator(std::string_view folder);
+
+// The parameters of a Project Settings plan that carry the settings.
+inline constexpr std::int32_t kParamProjectDefaultsProfileName = 6850;
+inline constexpr std::int32_t kParamProjectDirectory = 7019;
+inline constexpr std::int32_t kParamProjectPrefix = 7020;
+inline constexpr std::int32_t kParamProjectComments = 7022;
+inline constexpr std::int32_t kParamProjectEngineer = 7269;
+inline constexpr std::int32_t kParamProjectTapeDirectory = 7448;
+inline constexpr std::int32_t kParamProjectNextTapeNumber = 7451;
+inline constexpr std::int32_t kParamSparkGapValue = 7454;
+inline constexpr std::int32_t kParamProjectMaterial = 7592;
+inline constexpr std::int32_t kParamProjectToolDatabase = 7637;
+inline constexpr std::int32_t kParamProjectUserVariablesName = 7707;
+inline constexpr std::int32_t kParamProjectUserVariablesValue = 7708;
+inline constexpr std::int32_t kParamProjectMaterialCuttingSpeed = 7820;
+inline constexpr std::int32_t kParamProjectToolsheetDirectory = 7858;
+inline constexpr std::int32_t kParamProjectUserVariablesComment = 8034;

@@ -342,3 +342,9 @@ bool CMacroRuntimeContext::RememberVisited(CEntityKey key, const EntityList& lis
 {
     return m_visited.emplace(key, list).second;
 }
+
+const EntityList* CMacroRuntimeContext::FindVisited(CEntityKey key) const
+{
+    const auto found = m_visited.find(key);
+    return found == m_visited.end() ? nullptr : &found->second;
+}

@@ -137,11 +137,8 @@ public:
     EvaPlan& GetPlanEvaluator(CEntityKey key);
     // True when the key was new; the list is copied.
     bool RememberVisited(CEntityKey key, const EntityList& list);
-
-    // Set on the run of a plan's parameter program, where built-ins that
-    // change files refuse to run.
-    void SetParameterProgram(bool parameterProgram) { m_parameterProgram = parameterProgram; }
-    bool IsParameterProgram() const { return m_parameterProgram; }
+    // The list remembered for the key, or null; it lives as long as the run.
+    const EntityList* FindVisited(CEntityKey key) const;
 
     CMacroEnvironment& Environment() const { return m_environment; }
     CEntityDatabase* Database() const { return m_database; }
@@ -177,7 +174,6 @@ private:
     std::map<CEntityKey, EntityList> m_visited;
     const std::atomic<bool>* m_cancel = nullptr;
     std::int32_t m_executeDepth = 0;  // ExecuteCode calls running
-    bool m_parameterProgram = false;
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a

@@ -7,15 +7,26 @@
 inline constexpr std::int32_t kTypeEntityCollection = 5106;
 inline constexpr std::int32_t kTypePlanCollection = 5109;
 
-// An entity that groups other entities by key.
-// Placeholder: editing, save and load of the member list are missing.
+// An entity that groups other entities by key. The members are no references
+// of the entity; they reach an archive through the stream's keys.
+// Placeholder: the editing operations beyond adding keys are missing.
 class CEntityCollection : public CEntityBase
 {
 public:
+    static constexpr std::uint32_t kClassVersion = 2;
+
     explicit CEntityCollection(std::int32_t typeNumber = kTypeEntityCollection)
         : CEntityBase(typeNumber)
     {
     }
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;  // versions 1 and 2, else 5712
+
+    // The collection's own record, which every derived record holds; derived
+    // classes call these, never the virtual Save and Load, for their base.
+    void SaveCollectionRecord(EntityArchive& archive);
+    void LoadCollectionRecord(EntityArchive& archive);
 
     void AddKeys(const MSet<CEntityKey>& keys) { m_members.Unite(keys); }
     const EntityList& GetMembers() const { return m_members; }
@@ -28,8 +39,13 @@ private:
 class CPlanCollection : public CEntityCollection
 {
 public:
+    static constexpr std::uint32_t kClassVersion = 1;
+
     explicit CPlanCollection(std::int32_t typeNumber = kTypePlanCollection)
         : CEntityCollection(typeNumber)
     {
     }
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;  // version 1 only, else 5712
 };

@@ -1,8 +1,14 @@
 #include "Tessellation/TessBoundary.h"
 
+#include <vector>
+
+#include "Core/ValueList.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
+#include "Templates/EntityHolder.h"
 
 namespace {
 // Loop ends closer than this in XY are one point: 1e-6 mm apart.
@@ -12,6 +18,38 @@ constexpr double kClosingDistanceSquared = 1e-12;  // mm²
 CGridVal WithIndex(const CGridVal& code, std::uint64_t index)
 {
     return CGridVal::FromCode(code.UpperBits() | index);
+}
+
+// The rectangle of a box: (xmin, ymin), (xmin, ymax), (xmax, ymax), (xmax,
+// ymin), closed.
+void AddRectangleLoop(TMsArray& points, std::vector<CGridVal>& codes, float xmin, float xmax,
+                      float ymin, float ymax)
+{
+    const Cxyz<float> corners[] = {{xmin, ymin, 0}, {xmin, ymax, 0}, {xmax, ymax, 0}, {xmax, ymin, 0}};
+    for (const Cxyz<float>& corner : corners) {
+        codes.emplace_back(points.PointCount());
+        points.AppendPoint(corner);
+    }
+    codes.emplace_back(points.PointCount());
+}
+
+// Four arcs from a plain point through a clockwise centre code to the next.
+void AddCircleLoop(TMsArray& points, std::vector<CGridVal>& codes, float cx, float cy, float r)
+{
+    const Cxyz<float> ends[] = {{cx + r, cy, 0}, {cx, cy - r, 0}, {cx - r, cy, 0}, {cx, cy + r, 0}};
+    for (const Cxyz<float>& end : ends) {
+        codes.emplace_back(points.PointCount());
+        points.AppendPoint(end);
+        codes.emplace_back(points.PointCount(), CGridVal::kKindClockwiseArc);
+        points.AppendPoint({cx, cy, 0});
+    }
+    codes.emplace_back(points.PointCount());
+}
+
+// A flat extent has no width to halve: its centre is its minimum.
+float Middle(float lo, float hi)
+{
+    return lo == hi ? lo : (lo + hi) / 2;
 }
 }  // namespace
 
@@ -57,13 +95,61 @@ void CTessBoundary::AppendLoop(const FMsArray& loopPoints, const FGridC& loopGri
     }
     if (closes)
         renumbered.Append(WithIndex(GetGridPoint(input, 0), newPoints.PointCount()));
-    GridC grid;
-    grid.passKind = input.passKind;
-    grid.start = renumbered.start;
-    grid.count = renumbered.count;
-    grid.closed = closes;
-    grid.run = true;
-    grid.values.assign(renumbered.values.begin(), renumbered.values.end());
-    AppendPasses(newPoints, grid);
+    renumbered.passKind = input.passKind;
+    renumbered.closed = closes;
+    AppendPasses(newPoints, ToStoredGrid(renumbered));
     ExtendBoxByFirstPass();
+}
+
+CEntityKey CreateBoundaryFromLoop(CEntityDatabase& database, const FMsArray& loopPoints,
+                                  const FGridC& loopGrid)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessBoundary> boundary(&database, kTypeTessBoundary, key);
+        boundary->AppendLoop(loopPoints, loopGrid);
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+EntityList CreateBoundaryFragList(CEntityDatabase& database, CEntityKey boundaryKey)
+{
+    EntityList frags(true);
+    CEntityHolderR<CTessBoundary> boundary(&database, boundaryKey);
+    for (std::size_t pass = 0; pass < boundary->passes.size(); ++pass)
+        boundary->CreateFragsForPass(frags, pass, false);
+    return frags;
+}
+
+CEntityKey CreateBoundaryFrags(CEntityDatabase& database, CEntityKey boundaryKey)
+{
+    const EntityList frags = CreateBoundaryFragList(database, boundaryKey);
+    return frags.IsEmpty() ? kNoEntity : frags.Elements().front();
+}
+
+CEntityKey CreateBoxBoundary(CEntityDatabase& database, const FloatBox& box, bool circle)
+{
+    TMsArray points(true, 0, 0, 0);
+    std::vector<CGridVal> codes;
+    if (!circle) {
+        AddRectangleLoop(points, codes, box.xmin, box.xmax, box.ymin, box.ymax);
+    } else {
+        const float width = box.xmax - box.xmin;
+        const float height = box.ymax - box.ymin;
+        const float r = (width < height ? width : height) / 2;
+        const float cx = Middle(box.xmin, box.xmax);
+        const float cy = Middle(box.ymin, box.ymax);
+        if (r != 0)
+            AddCircleLoop(points, codes, cx, cy, r);
+        else
+            AddRectangleLoop(points, codes, cx, cx, cy, cy);
+    }
+    TGridC grid;
+    for (const CGridVal& code : codes)
+        grid.AppendExplicit(code);
+    grid.passKind = 2;
+    grid.closed = true;
+    const CEntityKey boundary = CreateBoundaryFromLoop(database, FMsArray(points), FGridC(grid));
+    return CreateBoundaryFrags(database, boundary);
 }

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/ValueList.h"
 #include "Tessellation/TessLinear.h"
 
+class CEntityDatabase;
 class FGridC;
 class FMsArray;
+struct FloatBox;
 
 inline constexpr std::int32_t kTypeTessBoundary = 5036;
 
@@ -32,3 +35,17 @@ public:
     // The edge-type flag: true reads as perpendicular, false as parallel.
     bool perpendicular = true;
 };
+
+// Creates, fills and commits a boundary of one loop and answers its key; an
+// entity that cannot be created raises 5707.
+CEntityKey CreateBoundaryFromLoop(CEntityDatabase& database, const FMsArray& loopPoints,
+                                  const FGridC& loopGrid);
+// Cuts every pass of the committed boundary into frags and answers their
+// keys, ascending.
+EntityList CreateBoundaryFragList(CEntityDatabase& database, CEntityKey boundaryKey);
+// The same, answering the smallest frag key, or none when no frag was made.
+CEntityKey CreateBoundaryFrags(CEntityDatabase& database, CEntityKey boundaryKey);
+// A boundary at z = 0 over the box's XY extent, cut into frags; answers the
+// smallest frag key. With circle set the loop is the circle of half the
+// smaller extent about the box's centre, four arcs east, south, west, north.
+CEntityKey CreateBoxBoundary(CEntityDatabase& database, const FloatBox& box, bool circle);

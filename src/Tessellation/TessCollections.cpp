@@ -1,5 +1,6 @@
 #include "Tessellation/TessCollections.h"
 
+#include "Database/EntityArchive.h"
 #include "Database/PendingEntity.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessGeometryBase.h"
@@ -9,10 +10,24 @@ CTessCollection::CTessCollection(std::int32_t typeNumber)
 {
 }
 
-void CTessCollection::Save(EntityArchive&)
+void CTessCollection::Save(EntityArchive& archive)
 {
-    // Its record is not built yet: a collection without its extent must
-    // never reach a file.
+    archive.WriteValue(kClassVersion);
+    SaveCollectionRecord(archive);
+    extent.Write(archive);
+}
+
+void CTessCollection::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    LoadCollectionRecord(archive);
+    extent.Read(archive);
+}
+
+void CTessBoundaryCollection::Save(EntityArchive&)
+{
+    // Its record holds the tool geometry, which is not built yet: a
+    // collection without it must never reach a file.
     RefusePendingEntitySave();
 }
 
@@ -24,6 +39,23 @@ void CTessCollection::AddMembers(const MSet<CEntityKey>& keys)
         if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(member.Get()))
             extent.Merge(geometry->box);
     }
+}
+
+void CTessCollection::AddMember(CEntityKey key)
+{
+    MSet<CEntityKey> one(kEntityType, false);
+    one.Add(key);
+    AddMembers(one);
+}
+
+void CTessBoundaryCollection::CopySettingsFrom(const CTessBoundaryCollection& other)
+{
+    aRotation = other.aRotation;
+    bRotation = other.bRotation;
+    cRotation = other.cRotation;
+    shaftProfile = other.shaftProfile;
+    shaftProfileSet = other.shaftProfileSet;
+    toolMode = other.toolMode;
 }
 
 void CTessBoundaryCollection::SetRotation(double a, double b, double c)

@@ -10,27 +10,38 @@ inline constexpr std::int32_t kTypeTessBoundaryCollection = 5103;
 
 // A collection of tessellated entities that keeps the joint extent of its
 // members that are tessellated geometry, in its own frame.
-// Placeholder: the extents in rotated frames, the editing operations other
-// than adding and the archive record are missing; saving raises.
+// Placeholder: the extents in rotated frames and the editing operations
+// other than adding are missing.
 class CTessCollection : public CEntityCollection
 {
 public:
+    static constexpr std::int32_t kClassVersion = 1;
+
     explicit CTessCollection(std::int32_t typeNumber = kTypeTessCollection);
 
+    // The extent is stored as it stands, not recomputed on loading.
     void Save(EntityArchive& archive) override;
-    void Load(EntityArchive&) override {}
+    void Load(EntityArchive& archive) override;  // version 1 only, else 5712
 
     // Adds the keys and grows the extent by each member that is tessellated
     // geometry; a null key or one without an entity raises 5718, with every
     // key already a member.
     void AddMembers(const MSet<CEntityKey>& keys);
+    // The same for one key.
+    void AddMember(CEntityKey key);
+
+    // The rotation of the collection's own frame, radians; none here.
+    virtual double GetARotation() const { return 0.0; }
+    virtual double GetBRotation() const { return 0.0; }
+    virtual double GetCRotation() const { return 0.0; }
 
     FloatBox extent;  // count 0 while no member has points
 };
 
 // The frags of boundaries with how they were made: the tool-axis rotation
 // of the plan that made them and a mode saying which settings mean anything.
-// Placeholder: the tool geometry is missing.
+// Placeholder: the tool geometry is missing, and with it the archive
+// record; saving raises.
 class CTessBoundaryCollection : public CTessCollection
 {
 public:
@@ -43,8 +54,18 @@ public:
     {
     }
 
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive&) override {}
+
     // Angles in radians; drops the tool settings and records rotation only.
     void SetRotation(double a, double b, double c);
+    // Takes over how the other collection's content was made; its members
+    // and extent stay its own.
+    void CopySettingsFrom(const CTessBoundaryCollection& other);
+
+    double GetARotation() const override { return aRotation; }
+    double GetBRotation() const override { return bRotation; }
+    double GetCRotation() const override { return cRotation; }
 
     double aRotation = 0, bRotation = 0, cRotation = 0;  // radians
     RealList shaftProfile;  // (diameter, height) pairs

@@ -165,6 +165,18 @@ private:
 };
 }  // namespace
 
+GridC ToStoredGrid(const TGridC& grid)
+{
+    GridC stored;
+    stored.passKind = grid.passKind;
+    stored.start = grid.start;
+    stored.count = grid.count;
+    stored.closed = grid.closed;
+    stored.run = grid.run;
+    stored.values.assign(grid.values.begin(), grid.values.end());
+    return stored;
+}
+
 void CTessLinearBase::WriteTessLinearPart(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);

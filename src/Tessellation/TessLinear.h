@@ -10,6 +10,9 @@
 template <class T>
 class MSet;
 
+// The stored copy of a working grid, on the standard allocator.
+GridC ToStoredGrid(const TGridC& grid);
+
 // A tessellation made of passes: one point array shared by all passes and an
 // ordered list of passes, each a grid of point codes walking through it.
 // Placeholder: the older record of separate point and grid lists (version 2)

@@ -22,9 +22,10 @@
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
 #include "Templates/EntityHolder.h"
+#include "Tessellation/EntityCollection.h"
 
 namespace {
-constexpr std::int32_t kTypeLinked = 9911;
+constexpr std::int32_t kTypeLinked = 9914;  // apart from the plan kinds of the other tests here
 constexpr std::uint32_t kLinkedVersion = 1;
 
 constexpr const char* kModifiedText =
@@ -358,15 +359,28 @@ TEST_F(EntityArchiveFileTest, GraphWithCycleAndNamesLoadsIntoAFilledDatabase)
             attributes->SetName("Named part");
             attributes->level = 3;
         }
+        CEntityKey collection = kNoEntity;
+        {
+            CEntityHolderW<CPlanCollection> plans(&database, kTypePlanCollection, collection);
+            EntityList members;
+            for (const CEntityKey member : {b, named, a, b})
+                members.Add(member);
+            plans->AddKeys(members);
+        }
+        database.GetEntityStore().CommitEntity(collection);
         CProjectSettings settings = database.GetProjectSettings();
         settings.comments = "carried along";
         database.SetProjectSettings(settings);
-        SaveEntityArchive(database, path, {group, a});
+        SaveEntityArchive(database, path, {group, a, collection});
     }
     CEntityDatabase target;
     const CEntityKey before = MakeLinked(target, 99);
+    CEntityKey otherCollection = kNoEntity;
+    {
+        CEntityHolderW<CPlanCollection> plans(&target, kTypePlanCollection, otherCollection);
+    }
     const std::vector<CEntityKey> keys = LoadEntityArchive(target, path);
-    EXPECT_EQ(keys.size(), 4u) << "the private attributes are not among them";
+    EXPECT_EQ(keys.size(), 5u) << "the private attributes are not among them";
     std::map<std::int32_t, CEntityKey> loaded = ByCounter(target, keys);
     ASSERT_EQ(loaded.size(), 4u);
     for (const auto& [counter, key] : loaded)
@@ -375,6 +389,17 @@ TEST_F(EntityArchiveFileTest, GraphWithCycleAndNamesLoadsIntoAFilledDatabase)
     EXPECT_EQ(ReferencesOf(target, loaded[2]), std::vector<CEntityKey>{loaded[1]});
     EXPECT_EQ(ReferencesOf(target, loaded[4]),
               (std::vector<CEntityKey>{loaded[1], loaded[2], loaded[3], loaded[1]}));
+    const auto collection = std::find_if(keys.begin(), keys.end(), [&](CEntityKey key) {
+        return target.GetEntityStore().GetEntityType(key) == kTypePlanCollection;
+    });
+    ASSERT_NE(collection, keys.end());
+    EXPECT_NE(*collection, otherCollection);
+    {
+        CEntityHolderR<CPlanCollection> plans(&target, *collection);
+        EXPECT_FALSE(plans->GetMembers().IsSorted());
+        EXPECT_EQ(plans->GetMembers().Elements(),
+                  (std::vector<CEntityKey>{loaded[2], loaded[3], loaded[1], loaded[2]}));
+    }
     {
         CEntityHolderR<CLinkedEntity> named(&target, loaded[3]);
         EXPECT_EQ(named->label, "entity 3");
@@ -390,7 +415,7 @@ TEST_F(EntityArchiveFileTest, GraphWithCycleAndNamesLoadsIntoAFilledDatabase)
     ASSERT_EQ(properties.size(), 1u);
     const auto* archive = dynamic_cast<const EntityArchiveFileProperties*>(properties[0].get());
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(archive->directory.size(), 5u) << "each entity once, and one attributes entity";
+    EXPECT_EQ(archive->directory.size(), 6u) << "each entity once, and one attributes entity";
     EXPECT_EQ(archive->header.projectSettings.comments, "carried along");
     EXPECT_TRUE(target.GetErrorLog().TakeLines().empty());
 }
@@ -619,7 +644,7 @@ TEST_F(EntityArchiveFileTest, FailedSaveLeavesTheOldFileAndNoTemporary)
     CEntityDatabase database;
     const CEntityKey fine = MakeLinked(database, 1);
     CEntityKey unbuilt = kNoEntity;
-    ASSERT_TRUE(database.CreateEntity(5109, unbuilt));  // a class this build lacks
+    ASSERT_TRUE(database.CreateEntity(5124, unbuilt));  // a class this build lacks
     Link(database, fine, {unbuilt});
 
     EXPECT_EQ(FailureText([&] { SaveEntityArchive(database, path, {fine}); }),

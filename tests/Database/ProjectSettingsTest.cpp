@@ -172,13 +172,14 @@ TEST(CProjectSettings, NextTapeNumberCountsPostProcessorPlans)
     EXPECT_EQ(settings.GetNextTapeNumber(), 1);
 }
 
-TEST(CProjectSettings, FolderTextIsCutToTheBuffer)
+TEST(CProjectSettings, FolderTextIsKeptWholeWithOneSeparator)
 {
     EXPECT_EQ(FolderWithSeparator(""), "");
+    EXPECT_EQ(FolderWithSeparator("C:\\Jobs\\"), "C:\\Jobs\\");
     const CString long258(258, 'a');
     EXPECT_EQ(FolderWithSeparator(long258), long258 + "/");
     const CString long300(300, 'a');
-    EXPECT_EQ(FolderWithSeparator(long300), CString(259, 'a')) << "no room for the separator";
+    EXPECT_EQ(FolderWithSeparator(long300), long300 + "/") << "beyond 260 characters, not cut";
     const CString wide(259, 'a');
-    EXPECT_EQ(FolderWithSeparator(wide + "é"), wide) << "cut by characters, not bytes";
+    EXPECT_EQ(FolderWithSeparator(wide + "é"), wide + "é/");
 }

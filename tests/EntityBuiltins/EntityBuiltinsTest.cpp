@@ -107,9 +107,7 @@ TEST(EntityBuiltins, BoundingBoxJoinsCollectionsWithPoints)
         "point lo(const entityList& e) {\n"
         "  point a = MakePoint(9, 9, 9); point b = a; GetBoundingBox(e, a, b); return a; }\n"
         "point hi(const entityList& e) {\n"
-        "  point a = MakePoint(9, 9, 9); point b = a; GetBoundingBox(e, a, b); return b; }\n"
-        "point kept(const entityList& e) {\n"
-        "  point a = MakePoint(9, 9, 9); point b = a; GetBoundingBox(e, a, b); return a; }\n");
+        "  point a = MakePoint(9, 9, 9); point b = a; GetBoundingBox(e, a, b); return b; }\n");
     EXPECT_EQ(f.CallWith("lo", "point", {first}), "[p: 0, 0, 0]");
     EXPECT_EQ(f.CallWith("hi", "point", {first}), "[p: 2, 3, 0]");
     EXPECT_EQ(f.CallWith("hi", "point", {first, empty}), "[p: 2, 3, 0]");

@@ -47,7 +47,7 @@ TEST(SystemFunctionTable, EveryBindingNamesADeclaredBuiltin)
         if (expectBound) {
             EXPECT_FALSE(IsPendingSystemFunction(table[row].handler));
         }
-        if (name == "GetDatabaseName") {
+        if (name == "cx") {
             EXPECT_TRUE(IsPendingSystemFunction(table[row].handler));
         }
     }
@@ -62,11 +62,11 @@ TEST(SystemFunctionTable, NamesComeFromTheDeclaration)
 
 TEST(SystemFunctionTable, BuiltinWithoutItsHandlerYetRaisesNamingIt)
 {
-    EXPECT_EQ(ValueOf("string", "GetDatabaseName()"),
-              "The built-in function GetDatabaseName is not available in this edition yet.");
+    EXPECT_EQ(ValueOf("real", "cx()"),
+              "The built-in function cx is not available in this edition yet.");
     // Such a raise is a macro run-time error like any other.
-    SBuiltinRun run("string f() { return GetDatabaseName(); }");
-    StringList result;
+    SBuiltinRun run("real f() { return cx(); }");
+    RealList result;
     EXPECT_THROW(run.context->CallFunction("f", &result, {}), CMacroRuntimeException);
     EXPECT_EQ(run.context->Stack().EntryCount(), 0);
 }

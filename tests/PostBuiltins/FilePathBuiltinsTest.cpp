@@ -59,10 +59,7 @@ TEST(FilePathBuiltins, DeleteFileIsRefusedInPlanParameters)
 {
     CScratchFolder folder;
     WriteWholeFile(folder / "keep.tap", "x");
-    SPostRun run("bool f() { return DeleteFile(" + Quoted(folder / "keep.tap") + "); }");
-    run.context->SetParameterProgram(true);
-    EXPECT_EQ(run.Call("f", "bool"),
-              "The built-in function DeleteFile may not create or delete files while a plan's "
-              "parameters are evaluated.");
+    EXPECT_EQ(ParameterProgramFailure("", "DeleteFile(" + Quoted(folder / "keep.tap") + ")"),
+              RefusalText("DeleteFile"));
     EXPECT_TRUE(std::filesystem::exists(folder / "keep.tap"));
 }

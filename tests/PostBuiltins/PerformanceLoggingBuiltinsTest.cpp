@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "PostTestSupport.h"
 #include "Support/ScratchFolder.h"
@@ -55,9 +56,37 @@ TEST(PerformanceLoggingBuiltins, SummaryListsThePlansSubmittedWhileLogging)
 TEST(PerformanceLoggingBuiltins, SummaryIsRefusedInPlanParameters)
 {
     CScratchFolder folder;
-    SLoggingRun run(folder / "perf.txt");
-    run.context->SetParameterProgram(true);
-    EXPECT_EQ(run.CallVoid("summarise"),
-              "The built-in function LoggingSummarise may not create or delete files while a "
-              "plan's parameters are evaluated.");
+    const std::string summary = folder / "perf.txt";
+    EXPECT_EQ(ParameterProgramFailure("bool summarise() { LoggingSummarise(" + Quoted(summary) +
+                                          "); return true; }",
+                                      "summarise()"),
+              RefusalText("LoggingSummarise"));
+}
+
+TEST(PerformanceLoggingBuiltins, FullLoggingKeepsTheLastDepthAskedFor)
+{
+    SPostRun run("void full(int depth) { LoggingFull(depth); }\n");
+    ASSERT_TRUE(run.compiled);
+    CPlanScheduler& queue = run.logged.database.GetPlanScheduler();
+    EXPECT_FALSE(queue.IsFullLogging());
+    for (const int depth : {3, 0}) {
+        SCOPED_TRACE(depth);
+        IntList argument;
+        argument.Add(depth);
+        EXPECT_TRUE(run.context->CallFunction("full", nullptr, {&argument}));
+        EXPECT_TRUE(queue.IsFullLogging());
+        EXPECT_EQ(queue.FullLoggingDepth(), depth);
+    }
+}
+
+TEST(PerformanceLoggingBuiltins, BareSummaryNameGoesInsideTheProjectDirectory)
+{
+    CScratchFolder folder;
+    SLoggingRun run("perf.txt");
+    CProjectSettings settings = run.logged.database.GetProjectSettings();
+    settings.SetProjectDirectory(folder.Path());
+    run.logged.database.SetProjectSettings(settings);
+    EXPECT_EQ(run.CallVoid("summarise"), "ran");
+    EXPECT_EQ(run.logged.window.Texts(),
+              std::vector<std::string>{"information: Performance summary: " + folder / "perf.txt" + "\n"});
 }

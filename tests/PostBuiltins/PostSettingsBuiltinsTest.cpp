@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Host/ProgramSettings.h"
 #include "Host/RegistryKeys.h"
+#include "Host/RegistrySettings.h"
 #include "PostTestSupport.h"
 #include "Support/ScratchFolder.h"
 
@@ -58,4 +61,50 @@ TEST(PostSettingsBuiltins, TemporaryFolderMustBeAnAbsoluteExistingFolder)
     EXPECT_EQ(CProgramSettings::Instance().ReadString(RegistryKeys().settings,
                                                       "TemporaryFilesFolder"),
               folder.Path());
+}
+
+TEST(PostSettingsBuiltins, TapeExtensionOfARegisteredPostProcessor)
+{
+    CSettingsSandbox sandbox;
+    CScratchFolder folder;
+    const CRegistrySettings& registry = CRegistrySettings::Instance();
+    struct Case
+    {
+        const char* name;
+        std::string program;  // empty: no program file
+        std::int32_t type;
+        const char* extension;
+    };
+    auto docTypes = [](const std::string& filter) {
+        return "string __ppFileName;\n"
+               "void ppGetDocTypes(stringList& d, stringList& f) {\n"
+               "  d += \"NC program \" + __ppFileName; f += \"" + filter + "\";\n"
+               "  d += \"Other\"; f += \"*.x\";\n"
+               "}\n";
+    };
+    const Case cases[] = {
+        {"first of two patterns", docTypes("*.nc;*.tap"), 0, "[s: .nc]"},
+        {"one pattern", docTypes("*.tap"), 3, "[s: .tap]"},
+        {"patterns without a star", docTypes(".cnc;.nc"), 5, "[s: .cnc]"},
+        {"neither star nor separator", docTypes("tap"), 0, "[s: tap]"},
+        {"no document types", "void ppMain() { }\n", 0, "[s: ]"},
+        {"program that does not compile", "void ppGetDocTypes(", 0, "[s: ]"},
+        {"no program file", "", 0, "[s: ]"},
+        {"type not made", docTypes("*.tap"), 9, "[s: ]"},
+        {"not registered", "", -2, "[s: ]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString key = RegistryKeys().postProcessors + "\\" + c.name;
+        const std::string path = folder / (std::string(c.name) + ".mco");
+        if (!c.program.empty())
+            std::ofstream(path, std::ios::binary) << c.program;
+        if (c.type != -2) {
+            ASSERT_TRUE(registry.WriteInt(key, "Type", c.type));
+            ASSERT_TRUE(registry.WriteString(key, "Filename", path));
+            ASSERT_TRUE(registry.WriteString(key, "Description", c.name));
+        }
+        SPostRun run("string f() { return ppGetDefaultTapeFileNameExtension(" + Quoted(c.name) + "); }");
+        EXPECT_EQ(run.Call("f", "string"), c.extension);
+    }
 }

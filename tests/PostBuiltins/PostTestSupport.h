@@ -6,6 +6,8 @@
 
 #include "MacroBuiltins/BuiltinTestSupport.h"
 #include "Support/LogCapture.h"
+#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/PlanTestSupport.h"
 
 // Macro source run in a context over a database whose log lines are kept.
 struct SPostRun
@@ -45,6 +47,30 @@ struct SPostRun
     bool compiled = false;
     std::unique_ptr<CMacroRuntimeContext> context;
 };
+
+// What a plan parameter whose value is the call raises: the functions are
+// compiled into the plan's own parameter program, where the built-ins that
+// reach outside the engine refuse to run.
+inline std::string ParameterProgramFailure(const std::string& functions, const std::string& call)
+{
+    SPlanFixture fixture;
+    const CEntityKey key = fixture.Create(kTypeBareTestPlan);
+    fixture.Edit(key, [](CPlanBase& plan) {
+        plan.DeclareParameter(kToolThickness, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain, "true",
+                              "true", "true", "", 0);
+    });
+    EvaPlan evaluator(fixture.database, key);
+    if (!evaluator.Environment().CompileString(functions, "t") ||
+        !evaluator.SetParameterExpression(kToolThickness, call))
+        return "not compiled";
+    return FailureText([&] { evaluator.GetBoolParameter(kToolThickness); });
+}
+
+inline std::string RefusalText(const std::string& builtin)
+{
+    return "Plan parameters may not call " + builtin +
+           ": it writes files, starts programs, changes settings, runs text as code or shows dialogs.";
+}
 
 // A macro string literal of a file path.
 inline std::string Quoted(const std::string& text)

@@ -175,10 +175,11 @@ TEST(TapeFileBuiltins, OpeningIsRefusedInPlanParametersAndLogged)
     EXPECT_EQ(run.Call("f", "bool"), "[b: true]");
     EXPECT_EQ(run.logged.window.Texts().front(),
               "information: Opening output file: " + folder / "p.tap" + "\n");
-    run.context->SetParameterProgram(true);
-    EXPECT_EQ(run.Call("f", "bool"),
-              "The built-in function ppOpenTapeFile may not create or delete files while a "
-              "plan's parameters are evaluated.");
+    EXPECT_EQ(ParameterProgramFailure("bool open() { entity ek; return ppOpenTapeFile(" +
+                                          Quoted(folder / "q.tap") + ", ek, false); }",
+                                      "open()"),
+              RefusalText("ppOpenTapeFile"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "q.tap"));
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
-#include "Macro/Builtins/PostBuiltinMessages.h"
 #include "Macro/RuntimeContext.h"
 #include "Platform/Exception.h"
 
@@ -42,12 +41,6 @@ void ThrowBuiltinFailure(int messageId, ...)
     LoadMessageTextV(text, messageId, args);
     va_end(args);
     throw CMacroBuiltinFailure(std::move(text));
-}
-
-void RefuseInParameterProgram(const CMacroRuntimeContext& context, const char* builtin)
-{
-    if (context.IsParameterProgram())
-        ThrowBuiltinFailure(kMsgFileChangeRefused, builtin);
 }
 
 CString ResolveMacroFilePath(const CString& path)

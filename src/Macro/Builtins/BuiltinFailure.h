@@ -8,10 +8,6 @@ class CMacroRuntimeContext;
 // text is the message given, formatted printf-style from the table.
 [[noreturn]] void ThrowBuiltinFailure(int messageId, ...);
 
-// Built-ins that create or delete files refuse to run while a plan's
-// parameters are evaluated: a parameter expression must not change the disk.
-void RefuseInParameterProgram(const CMacroRuntimeContext& context, const char* builtin);
-
 // The file a path text from a macro names: "\" read as a separator, made
 // absolute against the current folder.
 CString ResolveMacroFilePath(const CString& path);

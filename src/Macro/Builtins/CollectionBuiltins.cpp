@@ -170,12 +170,7 @@ void Create2DBoundary(CMacroRuntimeContext& context, MList* result)
             boundary.perpendicular = perpendicular;
         });
 
-    EntityList frags(true);
-    {
-        CEntityHolderR<CTessBoundary> boundary(&database, boundaryKey);
-        for (std::size_t pass = 0; pass < boundary->passes.size(); ++pass)
-            boundary->CreateFragsForPass(frags, pass, false);
-    }
+    const EntityList frags = CreateBoundaryFragList(database, boundaryKey);
     auto* list = AsEntityList(result);
     if (!list)
         ThrowMacroRuntimeException(nullptr, 0);

@@ -118,7 +118,6 @@ void PathFindFileNameBuiltin(CMacroRuntimeContext& context, MList* result)
 void DeleteFileBuiltin(CMacroRuntimeContext& context, MList* result)
 {
     const CString text = context.GetStringArgument(0);
-    RefuseInParameterProgram(context, "DeleteFile");
     bool deleted = false;
     if (!text.empty()) {
         const CString path = ResolveMacroFilePath(text);

@@ -1,9 +1,11 @@
 // The performance logging built-ins: they switch the plan queue's timing on
 // and off, name the summary file and ask for the system report. The queue of
 // the run's database collects the rows and writes the file.
+#include <cstdint>
 #include <iterator>
 
 #include "Core/Exceptions.h"
+#include "Core/Paths.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/Builtins/BuiltinFailure.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
@@ -24,12 +26,10 @@ void LoggingStart(CMacroRuntimeContext& context, MList*)
     RunQueue(context).StartTiming(textMode);
 }
 
-// Placeholder: the queue keeps no full-logging flag yet; the depth is checked
-// and dropped, and nothing would read either.
 void LoggingFull(CMacroRuntimeContext& context, MList*)
 {
-    context.GetIntArgument(0);
-    RunQueue(context);
+    const std::int32_t depth = context.GetIntArgument(0);
+    RunQueue(context).SetFullLogging(depth);
 }
 
 void LoggingFinish(CMacroRuntimeContext& context, MList*)
@@ -37,22 +37,22 @@ void LoggingFinish(CMacroRuntimeContext& context, MList*)
     RunQueue(context).StopTiming();
 }
 
-// A bare file name goes into the project directory; a name with a folder is
-// read as the macro gives it. Either way the summary is a file the run
-// writes, so plan parameters may not ask for one.
+// A bare file name goes into the project directory, joined with a separator
+// so that the file lands inside that folder and not beside it under a longer
+// name; a name with a folder is read as the macro gives it.
 void LoggingSummarise(CMacroRuntimeContext& context, MList*)
 {
     const CString name = context.GetStringArgument(0);
-    RefuseInParameterProgram(context, "LoggingSummarise");
     CPlanScheduler& queue = RunQueue(context);
+    CString path = name;
     if (name.find_first_of("\\/") == CString::npos) {
-        LogFileAccess(context, "Performance summary in the project directory: ", name);
-        queue.SetSummaryFile(name);
-    } else {
-        const CString path = ResolveMacroFilePath(name);
-        LogFileAccess(context, "Performance summary: ", path);
-        queue.SetSummaryFile(path);
+        const CString folder = context.Database()->GetProjectSettings().projectDirectory;
+        if (!folder.empty())
+            path = JoinPath(folder, name);
     }
+    path = ResolveMacroFilePath(path);
+    LogFileAccess(context, "Performance summary: ", path);
+    queue.SetSummaryFile(path);
 }
 
 void LoggingGetSystemInfo(CMacroRuntimeContext& context, MList*)

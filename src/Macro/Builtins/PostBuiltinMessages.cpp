@@ -6,8 +6,6 @@
 
 namespace {
 const SMessageText kPostBuiltinMessages[] = {
-    {kMsgFileChangeRefused,
-     "The built-in function %s may not create or delete files while a plan's parameters are evaluated."},
     {kMsgToleranceNotPositive,
      "The arc linearisation tolerance %s is not greater than zero."},
     {kMsgCLDFieldNotNumber, "The CL data field \"%s\" is not a number."},

@@ -1,7 +1,6 @@
 #pragma once
 
 // Ids of the messages of the host and post-program built-ins.
-inline constexpr int kMsgFileChangeRefused = 4060;     // %s: the built-in
 inline constexpr int kMsgToleranceNotPositive = 4061;  // %s: the tolerance
 inline constexpr int kMsgCLDFieldNotNumber = 4062;     // %s: the field
 inline constexpr int kMsgIterationsZero = 4063;

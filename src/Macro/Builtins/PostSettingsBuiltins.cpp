@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "Core/DecimalSettings.h"
@@ -17,10 +18,12 @@
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 #include "PostProcessing/KPOSTInterface.h"
+#include "PostProcessing/PostProcessor.h"
 
 namespace {
 constexpr const char* kProgramVersion = "1,0,0,0";
 constexpr const char* kDefaultTapeExtension = ".tap";
+constexpr const char* kUnknownOutputName = "<Unknown>";
 constexpr const char* kTemporaryFilesFolderSetting = "TemporaryFilesFolder";
 // A work plane is a list of steps of five reals each.
 constexpr std::size_t kWorkPlaneStepLength = 5;
@@ -35,6 +38,35 @@ bool SameIgnoringCase(const CString& a, const CString& b)
             std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+// The extension of a document-type text ("\n", description, "\n", filter):
+// the first pattern of the filter, up to its ";" or line end, from after its
+// "*". A pattern without a "*" is the extension as it stands, so a filter
+// that does not start with one loses none of its characters.
+CString ExtensionOfDocType(const CString& docType)
+{
+    const std::size_t lineEnd = docType.find('\n', 1);
+    const CString filter = lineEnd == CString::npos ? docType : docType.substr(lineEnd + 1);
+    const CString pattern = filter.substr(0, filter.find_first_of(";\n"));
+    const std::size_t star = pattern.find('*');
+    return star == CString::npos ? pattern : pattern.substr(star + 1);
+}
+
+// The post-processor is made, prepared and dropped again within the call: a
+// name that is not registered, a program that does not compile and a program
+// without document types all answer the empty text.
+void ppGetDefaultTapeFileNameExtension(CMacroRuntimeContext& context, MList* result)
+{
+    const CString name = context.GetStringArgument(0);
+    CString extension;
+    const std::shared_ptr<CPostProcessor> post = CPostProcessor::CreateByName(name);
+    StringList docTypes;
+    if (post && post->PrepareForDatabase(context.Database()) &&
+        post->SetOutputNameAndUnits(kUnknownOutputName, context.DistanceUnits()) &&
+        post->ApplyUserParameters() && post->GetDocTypes(docTypes) && !docTypes.IsEmpty())
+        extension = ExtensionOfDocType(docTypes.Elements().front());
+    SetSingleValue<StringList>(result, extension);
 }
 
 void ppGetDefaultTapeFileNameExtensionKPOST(CMacroRuntimeContext& context, MList* result)
@@ -110,6 +142,7 @@ void CreateWorkPlanFormulae(CMacroRuntimeContext& context, MList* result)
 }
 
 const SSystemFunctionBinding kPostSettingsBuiltins[] = {
+    {"ppGetDefaultTapeFileNameExtension", ppGetDefaultTapeFileNameExtension, nullptr},
     {"ppGetDefaultTapeFileNameExtensionKPOST", ppGetDefaultTapeFileNameExtensionKPOST, nullptr},
     {"GetProgramVersion", GetProgramVersion, nullptr},
     {"GetHarbeckVersion", GetProgramVersion, nullptr},

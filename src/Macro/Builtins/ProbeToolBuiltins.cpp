@@ -2,12 +2,27 @@
 // from the probe definitions the program settings load once per process.
 #include <iterator>
 
+#include "Core/Exceptions.h"
+#include "Core/ValueList.h"
 #include "Host/ProgramSettings.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 
 namespace {
+void GetInspectionProbeHolderDefinition(CMacroRuntimeContext& context, MList* result)
+{
+    const CString name = context.GetStringArgument(0);
+    auto* holder = AsRealList(result);
+    if (!holder)
+        ThrowMacroRuntimeException(nullptr, 0);
+    const CInspectionProbeDefinitions& probes = CProgramSettings::Instance().ProbeDefinitions();
+    RealList values;
+    probes.GetHolderDefinition(context.Database(), name, values);
+    for (const double value : values.Elements())
+        holder->Add(value);
+}
+
 void GetInspectionProbeDiameter(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
@@ -30,6 +45,7 @@ void GetToolDescription(CMacroRuntimeContext&, MList* result)
 }
 
 const SSystemFunctionBinding kProbeToolBuiltins[] = {
+    {"GetInspectionProbeHolderDefinition", GetInspectionProbeHolderDefinition, nullptr},
     {"GetInspectionProbeDiameter", GetInspectionProbeDiameter, nullptr},
     {"GetInspectionProbeLength", GetInspectionProbeLength, nullptr},
     {"GetToolTipDescription", GetToolDescription, nullptr},

@@ -44,10 +44,9 @@ auto WithEntity(const CMacroRuntimeContext& context, CEntityKey key, F f)
 // run. An open that raises takes its new entity away again, so a failed open
 // leaves nothing behind in the database.
 template <class TEntity, class TOpen>
-bool OpenResource(CMacroRuntimeContext& context, std::int32_t typeNumber, const char* builtin,
-                  const CString& name, MList* keyList, TOpen open)
+bool OpenResource(CMacroRuntimeContext& context, std::int32_t typeNumber, const CString& name,
+                  MList* keyList, TOpen open)
 {
-    RefuseInParameterProgram(context, builtin);
     CEntityDatabase& database = RunDatabase(context);
     const CString path = ResolveMacroFilePath(name);
     LogFileAccess(context, "Opening output file: ", path);
@@ -88,7 +87,7 @@ void ppOpenTapeFile(CMacroRuntimeContext& context, MList* result)
     const CString name = context.GetStringArgument(0);
     const bool unicode = context.GetBoolArgument(2);
     const bool opened = OpenResource<CTapeFileEntity>(
-        context, kTypeTapeFileEntity, "ppOpenTapeFile", name, context.GetArgument(1),
+        context, kTypeTapeFileEntity, name, context.GetArgument(1),
         [unicode](CTapeFileEntity& entity, const CString& path) {
             return entity.File().Open(path, unicode);
         });
@@ -108,7 +107,7 @@ void ppOpenCLDFile(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
     const bool opened = OpenResource<CCLDFileEntity>(
-        context, kTypeCLDFileEntity, "ppOpenCLDFile", name, context.GetArgument(1),
+        context, kTypeCLDFileEntity, name, context.GetArgument(1),
         [](CCLDFileEntity& entity, const CString& path) { return entity.Open(path); });
     SetSingleValue<BoolList>(result, opened);
 }

@@ -11,6 +11,12 @@ bool CInspectionProbeDefinitions::IsLoaded(const CEntityDatabase*) const
     return m_loaded;
 }
 
+void CInspectionProbeDefinitions::GetHolderDefinition(const CEntityDatabase* database,
+                                                      const CString&, RealList&) const
+{
+    IsLoaded(database);
+}
+
 double CInspectionProbeDefinitions::GetDiameter(const CEntityDatabase* database,
                                                 const CString&) const
 {

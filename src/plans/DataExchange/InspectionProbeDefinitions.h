@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/ValueList.h"
 #include "Platform/CString.h"
 
 class CEntityDatabase;
@@ -15,6 +16,10 @@ public:
 
     void Load(const CString& path);
     bool IsLoaded(const CEntityDatabase* database) const;
+    // When loaded, the list holds the outlines of every probe of that exact
+    // name, in file order; otherwise it is left as it was.
+    void GetHolderDefinition(const CEntityDatabase* database, const CString& name,
+                             RealList& values) const;
     double GetDiameter(const CEntityDatabase* database, const CString& name) const;
     double GetLength(const CEntityDatabase* database, const CString& name) const;
 

@@ -11,6 +11,7 @@
 #include "Core/Exceptions.h"
 #include "Core/Paths.h"
 #include "Core/SafeFileReplace.h"
+#include "Database/EntityDatabase.h"
 #include "Platform/Utf16.h"
 
 namespace {
@@ -85,12 +86,13 @@ std::string FileBytes(const CString& text, bool textMode)
     return bytes;
 }
 
-// The database's project directory, with its trailing separator.
-// Placeholder: the database keeps no project settings yet, so this is their
-// default, the host executable's folder.
-CString ProjectDirectory(CEntityDatabase*)
+// The file name in the database's project directory. A project directory
+// left empty by a settings plan leaves the name as it is.
+CString InProjectDirectory(CEntityDatabase* database, const CString& fileName)
 {
-    return GetExecutableFolder();
+    const CString folder =
+        database ? database->GetProjectSettings().projectDirectory : GetExecutableFolder();
+    return folder.empty() ? fileName : JoinPath(folder, fileName);
 }
 }  // namespace
 
@@ -114,7 +116,7 @@ void CPlanScheduler::SetSummaryFile(const CString& fileName)
 {
     const CString path = std::filesystem::path(fileName).is_absolute()
                              ? fileName
-                             : ProjectDirectory(m_database) + fileName;
+                             : InProjectDirectory(m_database, fileName);
     std::lock_guard lock(m_lock);
     m_summaryFilePath = path;
     m_summaryRequested = true;
@@ -125,6 +127,25 @@ void CPlanScheduler::CaptureSystemInformation()
 {
     std::lock_guard lock(m_lock);
     m_systemReportPath.clear();
+}
+
+void CPlanScheduler::SetFullLogging(std::int32_t depth)
+{
+    std::lock_guard lock(m_lock);
+    m_fullLogging = true;
+    m_fullLoggingDepth = depth;
+}
+
+bool CPlanScheduler::IsFullLogging()
+{
+    std::lock_guard lock(m_lock);
+    return m_fullLogging;
+}
+
+std::int32_t CPlanScheduler::FullLoggingDepth()
+{
+    std::lock_guard lock(m_lock);
+    return m_fullLoggingDepth;
 }
 
 void CPlanScheduler::ResetPerformanceSummary()

@@ -96,6 +96,11 @@ public:
     // summary is written without a system report in front.
     void CaptureSystemInformation();
     void ResetPerformanceSummary();
+    // The full-logging request of a macro, kept with the depth it asked for;
+    // nothing in the engine logs more for it yet.
+    void SetFullLogging(std::int32_t depth);
+    bool IsFullLogging();
+    std::int32_t FullLoggingDepth();
 
     std::mutex& Lock() { return m_lock; }
     CEvent& WorkEvent() { return m_workEvent; }
@@ -138,5 +143,7 @@ private:
     std::uint32_t m_totalSeconds = 0;
     bool m_textMode = true;
     CString m_lineEnd = "\n";
+    bool m_fullLogging = false;
+    std::int32_t m_fullLoggingDepth = 0;
     std::uint64_t m_summaryGeneration = 0;  // changes with every change of the summary
 };

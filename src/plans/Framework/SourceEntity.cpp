@@ -28,3 +28,20 @@ void CSourceEntity::Load(EntityArchive& archive)
     }
     archive.ReadValue(scale);
 }
+
+void CSolidWorksSourceEntity::Save(EntityArchive& archive)
+{
+    archive.WriteUInt32(kClassVersion);
+    CSourceEntity::Save(archive);
+    archive.WriteValue(timeStamp);
+}
+
+void CSolidWorksSourceEntity::Load(EntityArchive& archive)
+{
+    std::uint32_t version = 0;
+    archive.ReadUInt32(version);
+    if (version != kClassVersion)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    CSourceEntity::Load(archive);
+    archive.ReadValue(timeStamp);
+}

@@ -25,3 +25,20 @@ public:
     CString text3;       // the originating system
     float scale = 0.0f;  // mm per file unit; 0 until set
 };
+
+inline constexpr std::int32_t kTypeSolidWorksSourceEntity = 9015;
+
+// The source entity of a SolidWorks document, with the document's time stamp.
+class CSolidWorksSourceEntity : public CSourceEntity
+{
+public:
+    static constexpr std::uint32_t kClassVersion = 1;
+
+    CSolidWorksSourceEntity() : CSourceEntity(kTypeSolidWorksSourceEntity) {}
+
+    void Save(EntityArchive& archive) override;
+    // Class version 1 only; any other raises 5712 before anything else is read.
+    void Load(EntityArchive& archive) override;
+
+    std::int32_t timeStamp = 0;
+};

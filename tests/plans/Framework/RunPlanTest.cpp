@@ -223,3 +223,16 @@ TEST_F(RunPlanTest, SummaryWaitsUntilItsFileCanBeOpened)
     EXPECT_NE(text.find("First"), std::string::npos) << "the kept rows are written";
     EXPECT_NE(text.find("Second"), std::string::npos);
 }
+
+TEST_F(RunPlanTest, SummaryWithoutAFolderGoesIntoTheProjectDirectory)
+{
+    CScratchFolder folder;
+    CProjectSettings settings = Database().GetProjectSettings();
+    settings.SetProjectDirectory(folder.Path());
+    Database().SetProjectSettings(settings);
+    Queue().StartTiming(true);
+    Queue().SubmitPlan(Plan({"P", {}}));
+    Queue().SetSummaryFile("perf.txt");
+    RunAll();
+    EXPECT_TRUE(EventuallyTrue([&] { return std::filesystem::exists(folder / "perf.txt"); }));
+}

@@ -51,3 +51,31 @@ TEST(CSourceEntity, VersionOneHasNoVendorOrSystemAndOthersAreRefused)
               "of the archive has not been read.");
     EXPECT_EQ(newerReader.BytesLeft(), 4u) << "nothing past the version is read";
 }
+
+TEST(CSolidWorksSourceEntity, RecordWrapsTheSourceRecordWithTheTimeStamp)
+{
+    CSolidWorksSourceEntity source;
+    EXPECT_EQ(source.GetTypeNumber(), kTypeSolidWorksSourceEntity);
+    EXPECT_EQ(source.timeStamp, 0);
+    source.text1 = "/parts/bracket.sldprt";
+    source.scale = 1000.0f;
+    source.timeStamp = 1234567;
+    CMemoryArchive written;
+    source.Save(written);
+    // Its own version 1, then the source record's version 2.
+    EXPECT_EQ(std::vector<std::uint8_t>(written.Bytes().begin(), written.Bytes().begin() + 8),
+              (std::vector<std::uint8_t>{1, 0, 0, 0, 2, 0, 0, 0}));
+    CSolidWorksSourceEntity loaded;
+    loaded.Load(written);
+    EXPECT_EQ(loaded.text1, source.text1);
+    EXPECT_EQ(loaded.scale, 1000.0f);
+    EXPECT_EQ(loaded.timeStamp, 1234567);
+    EXPECT_EQ(written.BytesLeft(), 0u);
+
+    CMemoryArchive newer;
+    newer.WriteUInt32(2).WriteUInt32(2);
+    EXPECT_EQ(FailureText([&] { CSolidWorksSourceEntity().Load(newer); }),
+              "This archive was created with a newer version of the software or is corrupt. Some or all "
+              "of the archive has not been read.");
+    EXPECT_EQ(newer.BytesLeft(), 4u);
+}

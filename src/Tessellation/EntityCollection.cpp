@@ -1,0 +1,59 @@
+#include "Tessellation/EntityCollection.h"
+
+#include <vector>
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Database/EntityArchive.h"
+#include "Database/EntityHelpers.h"
+
+namespace {
+// The first records also kept an integer per member, which nothing reads.
+constexpr std::uint32_t kCollectionVersionWithIntegers = 1;
+}  // namespace
+
+void CEntityCollection::Save(EntityArchive& archive)
+{
+    SaveCollectionRecord(archive);
+}
+
+void CEntityCollection::Load(EntityArchive& archive)
+{
+    LoadCollectionRecord(archive);
+}
+
+void CEntityCollection::SaveCollectionRecord(EntityArchive& archive)
+{
+    archive.WriteUInt32(kClassVersion);
+    CEntityBase::Save(archive);
+    archive.WriteKeyList(m_members);
+}
+
+void CEntityCollection::LoadCollectionRecord(EntityArchive& archive)
+{
+    std::uint32_t version = 0;
+    archive.ReadUInt32(version);
+    if (version != kClassVersion && version != kCollectionVersionWithIntegers)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    archive.ReadEntityBase(*this);
+    archive.ReadKeyList(m_members);
+    if (version == kCollectionVersionWithIntegers) {
+        std::vector<std::int32_t> dropped;
+        ReadIntArray(archive, dropped);
+    }
+}
+
+void CPlanCollection::Save(EntityArchive& archive)
+{
+    archive.WriteUInt32(kClassVersion);
+    SaveCollectionRecord(archive);
+}
+
+void CPlanCollection::Load(EntityArchive& archive)
+{
+    std::uint32_t version = 0;
+    archive.ReadUInt32(version);
+    if (version != kClassVersion)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    LoadCollectionRecord(archive);
+}
