@@ -88,6 +88,9 @@ bool CKLVHBSession::Open()
             return false;
         }
         m_translator.SwitchScrambleOn();
+        // Macros ask for the name of the file the session works on.
+        if (!m_fileName.empty())
+            m_database.SetDatabaseName(m_fileName);
         if (m_fileName.empty() || !FileExists(m_fileName)) {
             // The database stays empty; a later save makes the file.
             m_open = true;

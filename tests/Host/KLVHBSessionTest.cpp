@@ -257,6 +257,16 @@ TEST(CKLVHBSession, PlansOfAFailedMacroAreWatchedToTheirEnd)
     EXPECT_EQ(f.QueueLength(), 0u);
 }
 
+TEST(CKLVHBSession, OpenNamesTheDatabaseAfterItsFile)
+{
+    CHostSandbox sandbox;
+    CRecordingHost host;
+    const std::string file = sandbox.PathOf("new.hba");
+    CKLVHBSession session(&host, file);
+    ASSERT_TRUE(session.Open());
+    EXPECT_EQ(session.Database().GetDatabaseName(), file);
+}
+
 TEST(CKLVHBSession, ExistingFileThatCannotBeReadStaysNotOpen)
 {
     CHostSandbox sandbox;
