@@ -62,12 +62,8 @@ const SDeclaration kDeclarations[] = {
      kUndocumented},
 };
 
-const bool kEvaluatorRegistered = [] {
-    RegisterPlanEvaluatorCreator(kTypeProjectSettingsPlan, [](CEntityDatabase& database, CEntityKey key) {
-        return std::unique_ptr<EvaPlan>(new EvaProjectSettingsPlan(database, key));
-    });
-    return true;
-}();
+const bool kEvaluatorRegistered =
+    RegisterPlanEvaluatorClass<EvaProjectSettingsPlan>(kTypeProjectSettingsPlan);
 }  // namespace
 
 CProjectSettingsPlan::CProjectSettingsPlan() : CPlanBase(kTypeProjectSettingsPlan)
