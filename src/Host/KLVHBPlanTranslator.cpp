@@ -46,7 +46,7 @@ std::vector<Cxyz<double>> FragVertices(CEntityDatabase* database, CEntityKey fra
 {
     CEntityHolderR<CToolpathFrag> frag(database, fragKey);
     CEntityHolderR<CTessLinearBase> path(database, frag->toolpathKey);
-    if (frag->passIndex < 0 || static_cast<std::size_t>(frag->passIndex) >= path->passes.size())
+    if (frag->passIndex >= path->passes.size())
         ThrowSourceLocationException(kSource, 52, kMsgRecordNotOfExpectedType);
     FGridC view(path->passes[static_cast<std::size_t>(frag->passIndex)]);
     const auto n = static_cast<std::int64_t>(view.count);

@@ -89,7 +89,7 @@ public:
                 m_vertexCount = 0;
                 m_box = EmptyFloatRange();
                 m_box.Extend(FloatPoint(m_start.point));
-                openedAtThisVertex = m_start.index == static_cast<std::int64_t>(v);
+                openedAtThisVertex = m_start.index == v;
             }
             if (signal == ESignal::kPlus)
                 ++m_vertexCount;
@@ -122,7 +122,7 @@ private:
 
     void Close()
     {
-        SFragPosition end = m_previous;
+        FragPosition end = m_previous;
         bool closed = false;
         bool wrapped = false;
         if (m_start.point == end.point && m_vertexCount >= 2) {
@@ -135,7 +135,7 @@ private:
         CEntityDatabase* database = m_owner.GetDatabase();
         const CEntityKey key =
             CreateToolpathFrag(*database, m_owner.GetTypeNumber(), m_owner.GetKey(),
-                               static_cast<std::int64_t>(m_passIndex), m_start, end, closed,
+                               m_passIndex, m_start, end, closed,
                                m_reversed, wrapped, m_box);
         m_keys.Add(key);
         if (wrapped)
@@ -145,9 +145,9 @@ private:
 
     CGridVal Code(std::uint64_t position) { return GetGridPoint(m_view, position); }
     Cxyz<double> Point(std::uint64_t position) { return PointOf(m_points, Code(position)); }
-    SFragPosition AtVertex(std::uint64_t position)
+    FragPosition AtVertex(std::uint64_t position)
     {
-        return {static_cast<std::int64_t>(position), Point(position), SFragPosition::kAtVertex};
+        return {position, Point(position), FragPosition::kUnset};
     }
 
     CTessLinearBase& m_owner;
@@ -156,8 +156,8 @@ private:
     bool m_reversed;
     FMsArray m_points;
     FGridC m_view;
-    SFragPosition m_previous;
-    SFragPosition m_start;
+    FragPosition m_previous;
+    FragPosition m_start;
     std::int64_t m_vertexCount = 0;
     bool m_open = false;
     bool m_wrapMark = false;

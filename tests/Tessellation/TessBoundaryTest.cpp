@@ -51,7 +51,7 @@ constexpr std::uint64_t kInside = 0x20000000;
 
 struct SFragSummary
 {
-    std::int64_t start, end;
+    std::uint64_t start, end;
     bool closed, wrapped;
     bool operator==(const SFragSummary&) const = default;
 };
@@ -78,7 +78,7 @@ std::vector<SFragSummary> FragsOf(CEntityDatabase& database, const std::vector<C
     for (const CEntityKey frag : keys.Elements()) {
         CEntityHolderR<CToolpathFrag> held(&database, frag);
         EXPECT_EQ(held->toolpathKey, key);
-        frags.push_back({held->start.index, held->end.index, held->closed, held->wrapped});
+        frags.push_back({held->start.index, held->end.index, held->closed, held->wraps});
     }
     return frags;
 }

@@ -41,9 +41,9 @@ std::int32_t FragMoveClassOfType(std::int32_t toolpathType)
 }
 
 CEntityKey CreateToolpathFrag(CEntityDatabase& database, std::int32_t toolpathType,
-                              CEntityKey toolpathKey, std::int64_t passIndex,
-                              const SFragPosition& start, const SFragPosition& end, bool closed,
-                              bool reversed, bool wrapped, const FloatBox& box)
+                              CEntityKey toolpathKey, std::uint64_t passIndex,
+                              const FragPosition& start, const FragPosition& end, bool closed,
+                              bool reversed, bool wraps, const FloatBox& box)
 {
     CEntityKey key = kNoEntity;
     {
@@ -55,7 +55,7 @@ CEntityKey CreateToolpathFrag(CEntityDatabase& database, std::int32_t toolpathTy
         frag->end = end;
         frag->closed = closed;
         frag->reversed = reversed;
-        frag->wrapped = wrapped;
+        frag->wraps = wraps;
         frag->moveClass = FragMoveClassOfType(toolpathType);
         frag->box = box;
     }

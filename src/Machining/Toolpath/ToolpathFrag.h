@@ -2,24 +2,12 @@
 #include <cstdint>
 
 #include "Core/Cxyz.h"
+#include "Machining/Toolpath/FragPosition.h"
 #include "Tessellation/TessGeometryBase.h"
 
 class CEntityDatabase;
 
 inline constexpr std::int32_t kTypeToolpathFrag = 5087;
-
-// A position on a pass: its grid position, its point and how it was made
-// (0 a start and 2 an end from a position pair, 3 taken at a vertex).
-struct SFragPosition
-{
-    static constexpr std::int32_t kPairStart = 0;
-    static constexpr std::int32_t kPairEnd = 2;
-    static constexpr std::int32_t kAtVertex = 3;
-
-    std::int64_t index = 0;
-    Cxyz<double> point;
-    std::int32_t endCode = kAtVertex;
-};
 
 // One stretch of one pass of a toolpath or boundary, from a start to an end
 // position; what linking, ordering and output handle in place of whole
@@ -36,12 +24,12 @@ public:
 
     std::int32_t toolpathType = 0;
     CEntityKey toolpathKey = kNoEntity;
-    std::int64_t passIndex = 0;
-    SFragPosition start;
-    SFragPosition end;
+    std::uint64_t passIndex = 0;
+    FragPosition start;
+    FragPosition end;
     bool closed = false;    // covers a whole closed loop: end is start
     bool reversed = false;  // walked from its end to its start
-    bool wrapped = false;   // runs over the seam of a closed pass
+    bool wraps = false;     // may run over the seam of a closed pass
     std::int32_t moveClass = -1;  // 0 rapid, 1 ramp down, 2 cut, 3 ramp up, -1 none
 };
 
@@ -51,6 +39,6 @@ std::int32_t FragMoveClassOfType(std::int32_t toolpathType);
 // Creates, fills and commits a frag of the pass with the box of its stretch
 // and answers its key; a frag that cannot be created raises 5707.
 CEntityKey CreateToolpathFrag(CEntityDatabase& database, std::int32_t toolpathType,
-                              CEntityKey toolpathKey, std::int64_t passIndex,
-                              const SFragPosition& start, const SFragPosition& end, bool closed,
-                              bool reversed, bool wrapped, const FloatBox& box);
+                              CEntityKey toolpathKey, std::uint64_t passIndex,
+                              const FragPosition& start, const FragPosition& end, bool closed,
+                              bool reversed, bool wraps, const FloatBox& box);
