@@ -152,3 +152,96 @@ TEST(EvaToolpathFrag, FragWithoutToolpathRaises)
     EXPECT_EQ(FailureText([&] { FragEvaluator(f.Database(), frag); }),
               "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]");
 }
+
+TEST(EvaToolpathFrag, PositionsAtFractionsAndOffsets)
+{
+    SToolpathFixture f;
+    const CEntityKey path = f.AddToolpath({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {{0, 1, 2}});
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        EvaluatorHolder<EvaToolpathFrag> eva = FragEvaluator(f.Database(), f.AddWholePassFrag(path, 0, reversed));
+        EXPECT_EQ(eva->GetFragPositionAtFraction(0), eva->GetFragStartPosition());
+        EXPECT_EQ(eva->GetFragPositionAtFraction(1), eva->GetFragEndPosition());
+        const FragPosition middle = eva->GetFragPositionAtFraction(0.5);
+        EXPECT_EQ(middle.code, FragPosition::kInterior);
+        EXPECT_EQ(middle.point, (Cxyz<double>{4, 0, 0}));
+        const FragPosition quarter = eva->GetFragPositionAtFraction(reversed ? 0.75 : 0.25);
+        EXPECT_EQ(quarter.index, 1u);
+        EXPECT_EQ(quarter.point, (Cxyz<double>{2, 0, 0}));
+        double distance = 10;
+        Cxyz<double> axis{0, 0, 1};
+        EXPECT_EQ(eva->OffsetFragPosition(eva->GetFragStartPosition(), distance, axis).point,
+                  eva->GetFragEndPosition().point);
+        EXPECT_DOUBLE_EQ(distance, 2);
+        distance = -3;
+        const FragPosition back = eva->OffsetFragPosition(eva->GetFragEndPosition(), distance, axis);
+        EXPECT_DOUBLE_EQ(distance, 0);
+        EXPECT_EQ(back.point, (Cxyz<double>{reversed ? 3.0 : 4.0, reversed ? 0.0 : 1.0, 0}));
+        distance = -20;
+        eva->OffsetFragPosition(eva->GetFragEndPosition(), distance, axis);
+        EXPECT_DOUBLE_EQ(distance, -12);
+    }
+}
+
+TEST(EvaToolpathFrag, DirectionsAndAnglesAlongTheFrag)
+{
+    SToolpathFixture f;
+    const EvaluatorHolder<EvaToolpathFrag> open =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {4, 0, 0}}, {{0, 1}})));
+    // At the open end: the direction of the segment before it, not its reverse.
+    EXPECT_EQ(open->EvaluateFragPosition(open->GetFragEndPosition(), true), (Cxyz<double>{4, 0, 0}));
+    EXPECT_DOUBLE_EQ(open->AngleToPointFromFrag(open->GetFragStartPosition(), {9, 0, 0}), 0);
+    EXPECT_NEAR(open->AngleToPointFromFrag(open->GetFragStartPosition(), {-9, 0, 0}),
+                180 * 3.14159265 / 3.14285, 1e-6);
+    const EvaluatorHolder<EvaToolpathFrag> closed =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}})));
+    EXPECT_EQ(closed->EvaluateFragPosition(closed->GetFragEndPosition(), true), (Cxyz<double>{2, 0, 0}));
+    const EvaluatorHolder<EvaToolpathFrag> arc = FragEvaluator(
+        f.Database(),
+        f.AddWholePassFrag(f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, kClockwiseEntry | 1, 2}})));
+    // Clockwise from (2, 0): heading -y.
+    EXPECT_EQ(arc->EvaluateFragPosition(arc->GetFragStartPosition(), true), (Cxyz<double>{0, -2, 0}));
+}
+
+TEST(EvaToolpathFrag, NearestPositionsAndEntry)
+{
+    SToolpathFixture f;
+    const EvaluatorHolder<EvaToolpathFrag> square =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}})));
+    const FragPosition near = square->FindNearestFragPosition({3, 1, 5}, true);
+    EXPECT_EQ(near.point, (Cxyz<double>{2, 1, 0}));
+    EXPECT_EQ(near.index, 2u);
+    EXPECT_DOUBLE_EQ(square->SquaredDistanceToFragEntry({3, 1, 0}), 1);
+    const EvaluatorHolder<EvaToolpathFrag> line =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {4, 0, 0}}, {{0, 1}})));
+    EXPECT_DOUBLE_EQ(line->SquaredDistanceToFragEntry({2, 1, 0}), 5);
+    const auto pair = EvaToolpathFrag::ClosestPointPairOfFrags(*line.Get(), *square.Get(), {3, 3, 0}, true);
+    EXPECT_EQ(pair.first, (Cxyz<double>{2, 0, 0}));
+    EXPECT_EQ(pair.second, (Cxyz<double>{2, 0, 0}));
+    EXPECT_EQ(line->GetDiameter(), -1);
+}
+
+TEST(EvaToolpathFrag, AppendToGridCopiesTheFragInItsOwnDirection)
+{
+    SToolpathFixture f;
+    const CEntityKey path = f.AddToolpath({{3, 0, 0}, {2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, 1, kClockwiseEntry | 2, 3}});
+    const EvaluatorHolder<EvaToolpathFrag> eva = FragEvaluator(f.Database(), f.AddWholePassFrag(path, 0, true));
+    TMsArray points;
+    TGridC grid;
+    eva->AppendToGrid(points, grid);
+    ASSERT_EQ(points.PointCount(), 4u);
+    EXPECT_EQ(points.Point(0), (Cxyz<float>{-2, 0, 0}));
+    EXPECT_EQ(points.Point(1), (Cxyz<float>{0, 0, 0}));
+    EXPECT_EQ(points.Point(3), (Cxyz<float>{3, 0, 0}));
+    // Walked the other way the arc turns anticlockwise.
+    EXPECT_EQ(grid.GetGridVal(1).Kind(), 5);
+    EXPECT_FALSE(grid.GetGridVal(2).IsArcCentre());
+    const EvaluatorHolder<EvaToolpathFrag> square =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}})));
+    TMsArray loopPoints;
+    TGridC loop;
+    square->AppendToGrid(loopPoints, loop);
+    EXPECT_EQ(loopPoints.PointCount(), 4u);
+    EXPECT_EQ(loop.count, 5u);
+    EXPECT_TRUE(loop.closed);
+}

@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "Core/MathConstants.h"
+#include "Geometry/ArcSpan2D.h"
+#include "Geometry/PointFunctions.h"
+#include "Geometry/PolygonCheck.h"
+#include "Geometry/Segment3D.h"
 #include "Geometry/VerticalArc.h"
 #include "Machining/Toolpath/FragIterator.h"
 
@@ -17,19 +21,75 @@ double NormalizedAngle(double a)
     return a;
 }
 
+// Angles of the current helical arc's ends, mirrored when it turns
+// clockwise so that the sweep always runs upwards from a0 to a1.
+struct SHelicalSweep
+{
+    double a0, a1;
+    bool clockwise;
+};
+
+SHelicalSweep HelicalSweep(CFragIterator& walk)
+{
+    SHelicalSweep sweep{NormalizedAngle(std::atan2(walk.start.y - walk.centre.y, walk.start.x - walk.centre.x)),
+                        NormalizedAngle(std::atan2(walk.end.y - walk.centre.y, walk.end.x - walk.centre.x)),
+                        walk.IsHelixSegment()};
+    if (sweep.clockwise) {
+        sweep.a0 = TwoPi - sweep.a0;
+        sweep.a1 = TwoPi - sweep.a1;
+    }
+    if (sweep.a1 < sweep.a0)
+        sweep.a1 += TwoPi;
+    return sweep;
+}
+
 // The XY length of the current helical arc, by its sweep in walking order.
 double HelicalArcPlanLength(CFragIterator& walk)
 {
-    double a0 = NormalizedAngle(std::atan2(walk.start.y - walk.centre.y, walk.start.x - walk.centre.x));
-    double a1 = NormalizedAngle(std::atan2(walk.end.y - walk.centre.y, walk.end.x - walk.centre.x));
-    if (walk.IsHelixSegment()) {
-        a0 = TwoPi - a0;
-        a1 = TwoPi - a1;
-    }
-    if (a1 < a0)
-        a1 += TwoPi;
-    return (a1 - a0) * walk.radius;
+    const SHelicalSweep sweep = HelicalSweep(walk);
+    return (sweep.a1 - sweep.a0) * walk.radius;
 }
+
+// Its length along the climb as well.
+double HelicalArcLength(CFragIterator& walk, double plan)
+{
+    const double dz = walk.end.z - walk.start.z;
+    return plan > 0 && dz != 0 ? std::sqrt(plan * plan + dz * dz) : plan;
+}
+
+// The point a fraction f along the current helical arc.
+Cxyz<double> PointAlongHelicalArc(CFragIterator& walk, double f)
+{
+    const SHelicalSweep sweep = HelicalSweep(walk);
+    const double theta = sweep.a0 == sweep.a1 ? sweep.a0 : sweep.a0 + f * (sweep.a1 - sweep.a0);
+    if (theta == sweep.a1)
+        return walk.end;
+    if (theta == sweep.a0)
+        return walk.start;
+    const double phi = sweep.clockwise ? TwoPi - theta : theta;
+    Cxyz<double> p{walk.centre.x + walk.radius * std::cos(phi), walk.centre.y + walk.radius * std::sin(phi),
+                   walk.start.z};
+    if (walk.end.z != walk.start.z)
+        p.z = walk.start.z + (theta - sweep.a0) / (sweep.a1 - sweep.a0) * (walk.end.z - walk.start.z);
+    return p;
+}
+
+// The XY arc of the current helical segment, radius from its start.
+ArcSpan2D PlanArcOf(CFragIterator& walk)
+{
+    const double radius = std::hypot(walk.start.x - walk.centre.x, walk.start.y - walk.centre.y);
+    return {walk.centre.x, walk.centre.y, radius, walk.start.x, walk.start.y,
+            walk.end.x, walk.end.y, walk.IsHelixSegment()};
+}
+
+// A projection this near an arc's end, along the arc, is taken to be the end.
+constexpr double kArcEndSnap = 0.0003;  // mm
+
+// Where a walk stands, kept so that a look ahead can be undone.
+struct SWalkState
+{
+    std::uint64_t currentIndex, wrapCount;
+};
 }  // namespace
 
 double MeasureFragLength(CFragIterator& walk, bool planOnly)
@@ -40,8 +100,7 @@ double MeasureFragLength(CFragIterator& walk, bool planOnly)
             continue;
         if (IsHelicalKind(walk.kind)) {
             const double plan = HelicalArcPlanLength(walk);
-            const double dz = walk.end.z - walk.start.z;
-            length += planOnly || !(plan > 0 && dz != 0) ? plan : std::sqrt(plan * plan + dz * dz);
+            length += planOnly ? plan : HelicalArcLength(walk, plan);
         } else if (IsVerticalArcKind(walk.kind)) {
             const VerticalArc arc =
                 MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
@@ -52,4 +111,139 @@ double MeasureFragLength(CFragIterator& walk, bool planOnly)
         }
     } while (walk.Next());
     return length;
+}
+
+FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, Cxyz<double>& axis)
+{
+    do {
+        if (!walk.loaded)
+            continue;
+        double length = 0;
+        double f = 0;
+        Cxyz<double> point;
+        if (IsHelicalKind(walk.kind)) {
+            length = HelicalArcLength(walk, HelicalArcPlanLength(walk));
+            if (distance <= length) {
+                f = length > 0 ? distance / length : 0;
+                point = PointAlongHelicalArc(walk, f);
+            }
+        } else if (IsVerticalArcKind(walk.kind)) {
+            const VerticalArc arc = MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
+            const double s = arc.clampedStartAngle;
+            const double e = arc.clampedEndAngle;
+            length = std::abs(e - s) * arc.radius;
+            if (length == 0)
+                continue;
+            if (distance <= length) {
+                f = distance / length;
+                const double angle = s == e ? s : s + f * (e - s);
+                point = angle == e ? walk.end : angle == s ? walk.start : arc.PointAtAngle(angle);
+            }
+        } else if (IsLineKind(walk.kind)) {
+            length = Length(walk.end - walk.start);
+            if (distance <= length) {
+                f = length > 0 ? distance / length : 0;
+                point = LerpPoint(f, walk.start, walk.end);
+            }
+        } else {
+            continue;
+        }
+        if (distance > length) {
+            distance -= length;
+            if (walk.HasVectors())
+                axis = walk.endVector;
+            continue;
+        }
+        distance = 0;
+        if (walk.HasVectors() && !(axis == walk.endVector))
+            axis = UnitVector(axis * (1 - f) + walk.endVector * f);
+        return walk.GetPosition(point);
+    } while (walk.Next());
+    if (walk.HasVectors())
+        axis = walk.endVector;
+    return walk.walkEnd;
+}
+
+FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point, bool planOnly)
+{
+    const auto measure = [&](const Cxyz<double>& q) {
+        const Cxyz<double> d = q - point;
+        return planOnly ? d.x * d.x + d.y * d.y : LengthSquared(d);
+    };
+    double best = -1;
+    FragPosition result;
+    const auto consider = [&](const Cxyz<double>& q) {
+        const double d = measure(q);
+        if (best == -1 || d < best) {
+            result = walk.GetPosition(q);
+            best = d;
+        }
+    };
+    bool first = true;
+    do {
+        if (!walk.loaded)
+            continue;
+        const Cxyz<double>& s = walk.start;
+        const Cxyz<double>& e = walk.end;
+        if (IsHelicalKind(walk.kind)) {
+            const ArcSpan2D arc = PlanArcOf(walk);
+            const double t = arc.ParameterOfPoint({point.x, point.y});
+            if (t >= 0 && t <= 1) {
+                const Cxy<double> q = arc.PointAtParameter(t);
+                Cxyz<double> candidate{q.x, q.y, walk.centre.z};
+                const double sweep = arc.SweepAngle();
+                const double chord = std::hypot(e.x - s.x, e.y - s.y);
+                const double tau = chord > 0 ? sweep / chord * kArcEndSnap : 0;
+                if (t * sweep < tau)
+                    candidate = {s.x, s.y, walk.centre.z};
+                if (t * sweep > sweep - tau)
+                    candidate = {e.x, e.y, walk.centre.z};
+                consider(candidate);
+            }
+        } else if (IsLineKind(walk.kind) && planOnly) {
+            const double dx = e.x - s.x, dy = e.y - s.y;
+            const double lengthSquared = dx * dx + dy * dy;
+            const double t =
+                lengthSquared == 0 ? 0.5 : ((point.x - s.x) * dx + (point.y - s.y) * dy) / lengthSquared;
+            if (t > 0 && t < 1)
+                consider(LerpPoint(t, s, e));
+        } else if (IsLineKind(walk.kind)) {
+            const Segment3D segment = MakeSegment3D(s, e);
+            const double t = segment.LengthSquared() == 0 ? 0.5 : SegmentProjectionParameter(segment, point);
+            if (t >= 0 && t <= 1)
+                consider(segment.LengthSquared() == 0 ? s : segment.PointAt(t));
+        }
+        consider(e);
+        if (first)
+            consider(s);
+        first = false;
+    } while (walk.Next());
+    return result;
+}
+
+Cxyz<double> SegmentDirectionAtPoint(CFragIterator& walk, const Cxyz<double>& point, bool stepOn)
+{
+    if (stepOn && walk.loaded && PointsEqualConverted(point, walk.end)) {
+        // Look ahead for a usable segment; without one the walk stays where it was.
+        const SWalkState kept{walk.currentIndex, walk.wrapCount};
+        bool found = false;
+        while (walk.Next())
+            if ((found = walk.loaded))
+                break;
+        if (!found) {
+            walk.currentIndex = kept.currentIndex;
+            walk.wrapCount = kept.wrapCount;
+            walk.LoadSegment();
+        }
+    }
+    if (!walk.loaded)
+        return {};
+    if (IsHelicalKind(walk.kind)) {
+        const double dx = point.x - walk.centre.x;
+        const double dy = point.y - walk.centre.y;
+        return walk.IsHelixSegment() ? Cxyz<double>{dy, -dx, 0} : Cxyz<double>{-dy, dx, 0};
+    }
+    if (IsLineKind(walk.kind))
+        return walk.end - walk.start;
+    return {};
 }
