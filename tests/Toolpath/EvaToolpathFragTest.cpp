@@ -245,3 +245,35 @@ TEST(EvaToolpathFrag, AppendToGridCopiesTheFragInItsOwnDirection)
     EXPECT_EQ(loop.count, 5u);
     EXPECT_TRUE(loop.closed);
 }
+
+TEST(EvaToolpathFrag, FarthestPlaceAndPlaceAtARadius)
+{
+    SToolpathFixture f;
+    const EvaluatorHolder<EvaToolpathFrag> arc = FragEvaluator(
+        f.Database(),
+        f.AddWholePassFrag(f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, kAnticlockwiseEntry | 1, 2}})));
+    // The far side of the half turn from a point below its centre.
+    const FragPosition far = arc->FindFarthestFragPosition2D({0, -1, 0});
+    EXPECT_NEAR(far.point.x, 0, 1e-12);
+    EXPECT_NEAR(far.point.y, 2, 1e-12);
+    EXPECT_EQ(arc->FindFarthestFragPosition2D({0, 0, 0}).point, (Cxyz<double>{-2, 0, 0}));
+
+    const EvaluatorHolder<EvaToolpathFrag> line =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {10, 0, 0}}, {{0, 1}})));
+    bool reachedEnd = true;
+    const FragPosition at = line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 3, reachedEnd);
+    EXPECT_FALSE(reachedEnd);
+    EXPECT_DOUBLE_EQ(at.point.x, 2);
+    const FragPosition back = line->OffsetFragPositionToRadius(line->GetFragEndPosition(), {5, 0, 0}, -3, reachedEnd);
+    EXPECT_DOUBLE_EQ(back.point.x, 8);
+    line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 20, reachedEnd);
+    EXPECT_TRUE(reachedEnd);
+    EXPECT_EQ(line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 0, reachedEnd),
+              line->GetFragStartPosition());
+    EXPECT_FALSE(reachedEnd);
+    // An arc that leaves and re-enters the circle answers the re-entry.
+    const FragPosition onArc =
+        arc->OffsetFragPositionToRadius(arc->GetFragStartPosition(), {0, 2, 0}, 2, reachedEnd);
+    EXPECT_FALSE(reachedEnd);
+    EXPECT_LT(onArc.point.x, 0);
+}

@@ -143,6 +143,22 @@ FragPosition EvaToolpathFrag::FindNearestFragPosition(const Cxyz<double>& point,
     return FindNearestPositionOnWalk(walk, point, planOnly);
 }
 
+FragPosition EvaToolpathFrag::FindFarthestFragPosition2D(const Cxyz<double>& point) const
+{
+    CFragIterator walk(*this, false);
+    return FindFarthestPositionOnWalk2D(walk, point);
+}
+
+FragPosition EvaToolpathFrag::OffsetFragPositionToRadius(const FragPosition& position, const Cxyz<double>& centre,
+                                                         double radius, bool& reachedEnd) const
+{
+    reachedEnd = false;
+    if (radius == 0)
+        return position;
+    CFragIterator walk(*this, position, radius > 0);
+    return FindPositionAtRadius(walk, centre, std::abs(radius), m_flat, reachedEnd);
+}
+
 double EvaToolpathFrag::SquaredDistanceToFragEntry(const Cxyz<double>& point) const
 {
     const Cxyz<double> entry = m_frag->closed ? FindNearestFragPosition(point, false).point : GetFragStartPoint();
@@ -176,7 +192,10 @@ double EvaToolpathFrag::AngleToPointFromFrag(const FragPosition& position, const
     dy /= scale;
     const double vx = point.x - position.point.x;
     const double vy = point.y - position.point.y;
-    double c = (vx * dx + vy * dy) / (std::hypot(vx, vy) * std::hypot(dx, dy));
+    const double lengths = std::hypot(vx, vy) * std::hypot(dx, dy);
+    // No direction to compare (the point on the frag, or a frag without one)
+    // reads as straight behind, as the undefined cosine always did.
+    double c = lengths == 0 ? -1 : (vx * dx + vy * dy) / lengths;
     if (!(c >= -1))
         c = -1;
     if (c > 1)

@@ -17,9 +17,8 @@ class TMsArray;
 // question walked with a CFragIterator. It keeps the frag read-referenced for
 // its life and caches the length on first use without a lock: one thread at
 // a time per evaluator.
-// Placeholder: drawing, geometry sinks, transformed copies, the farthest
-// point, radial offsets, the area diameter and the distance tests between
-// frags are missing.
+// Placeholder: drawing, geometry sinks, transformed copies, the area
+// diameter and the distance tests between frags are missing.
 class EvaToolpathFrag : public EvaBase
 {
 public:
@@ -61,6 +60,12 @@ public:
     // Exactly the own start at 0 and the own end at 1.
     FragPosition GetFragPositionAtFraction(double t);
     FragPosition FindNearestFragPosition(const Cxyz<double>& point, bool planOnly) const;
+    FragPosition FindFarthestFragPosition2D(const Cxyz<double>& point) const;
+    // The first place at the radius from the centre point walking from the
+    // position (against the frag's direction for a negative radius), in XY
+    // when the frag is flat; reachedEnd when the walk ends first.
+    FragPosition OffsetFragPositionToRadius(const FragPosition& position, const Cxyz<double>& centre,
+                                            double radius, bool& reachedEnd) const;
     // To where the frag is entered: its nearest place when closed, else its
     // own start.
     double SquaredDistanceToFragEntry(const Cxyz<double>& point) const;

@@ -1,5 +1,6 @@
 #include "Machining/Toolpath/FragMeasures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/MathConstants.h"
@@ -84,6 +85,22 @@ ArcSpan2D PlanArcOf(CFragIterator& walk)
 
 // A projection this near an arc's end, along the arc, is taken to be the end.
 constexpr double kArcEndSnap = 0.0003;  // mm
+
+// A crossing nearer a line's end than this is the end itself.
+constexpr double kRadiusEndSnap = 1e-5;  // mm
+
+double DistanceSquared2D(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// The end of the current segment farther from the point in XY; the start
+// only when strictly farther.
+const Cxyz<double>& FartherEnd(CFragIterator& walk, const Cxyz<double>& point)
+{
+    return DistanceSquared2D(walk.start, point) > DistanceSquared2D(walk.end, point) ? walk.start : walk.end;
+}
 
 // Where a walk stands, kept so that a look ahead can be undone.
 struct SWalkState
@@ -246,4 +263,106 @@ Cxyz<double> SegmentDirectionAtPoint(CFragIterator& walk, const Cxyz<double>& po
     if (IsLineKind(walk.kind))
         return walk.end - walk.start;
     return {};
+}
+
+FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double>& point)
+{
+    double best = -1;
+    FragPosition result;
+    const auto consider = [&](const Cxyz<double>& q) {
+        const double d = DistanceSquared2D(q, point);
+        if (best == -1 || d > best) {
+            result = walk.GetPosition(q);
+            best = d;
+        }
+    };
+    bool first = true;
+    do {
+        if (!walk.loaded)
+            continue;
+        if (IsHelicalKind(walk.kind)) {
+            const ArcSpan2D arc = PlanArcOf(walk);
+            const double dx = point.x - walk.centre.x, dy = point.y - walk.centre.y;
+            const double length = std::hypot(dx, dy);
+            // The antipode of the point about the centre; none for the centre itself.
+            const Cxy<double> antipode =
+                length == 0 ? Cxy<double>{} : Cxy<double>{walk.centre.x - arc.radius * dx / length,
+                                                          walk.centre.y - arc.radius * dy / length};
+            const double t = length == 0 ? -1 : arc.ParameterOfPoint(antipode);
+            if (!(t >= 0 && t <= 1)) {
+                const Cxyz<double>& e = FartherEnd(walk, point);
+                consider({e.x, e.y, walk.centre.z});
+            } else {
+                Cxyz<double> candidate{antipode.x, antipode.y, walk.centre.z};
+                const double sweep = arc.SweepAngle();
+                const double chord = std::hypot(walk.end.x - walk.start.x, walk.end.y - walk.start.y);
+                const double tau = chord > 0 ? sweep / chord * kArcEndSnap : 0;
+                if (t * sweep < tau)
+                    candidate = {walk.start.x, walk.start.y, walk.centre.z};
+                if (t * sweep > sweep - tau)
+                    candidate = {walk.end.x, walk.end.y, walk.centre.z};
+                consider(candidate);
+            }
+        } else if (IsLineKind(walk.kind)) {
+            consider(FartherEnd(walk, point));
+        }
+        consider(walk.end);
+        if (first)
+            consider(walk.start);
+        first = false;
+    } while (walk.Next());
+    return result;
+}
+
+FragPosition FindPositionAtRadius(CFragIterator& walk, const Cxyz<double>& centre, double radius,
+                                  bool planOnly, bool& reachedEnd)
+{
+    while (!walk.loaded && walk.Next()) {
+    }
+    do {
+        if (!walk.loaded)
+            continue;
+        if (IsHelicalKind(walk.kind)) {
+            const double h = std::hypot(walk.centre.x - centre.x, walk.centre.y - centre.y);
+            const double r = walk.radius;
+            if (std::max(r, radius) <= h + std::min(r, radius) && h <= r + radius) {
+                const ArcSpan2D arc = PlanArcOf(walk);
+                const SCrossingParameters crossings = arc.CircleIntersectionParameters({centre.x, centre.y}, radius);
+                double t = -1;
+                if (crossings.second >= 0 && crossings.second <= 1)
+                    t = crossings.second;
+                else if (crossings.first >= 0 && crossings.first <= 1)
+                    t = crossings.first;
+                if (t >= 0) {
+                    const Cxy<double> q = arc.PointAtParameter(t);
+                    reachedEnd = false;
+                    return walk.GetPosition({q.x, q.y, walk.centre.z});
+                }
+            }
+        } else if (IsLineKind(walk.kind)) {
+            const Cxyz<double>& s = walk.start;
+            const Cxyz<double>& e = walk.end;
+            const SChordParameters chord =
+                planOnly ? SegmentSphereParameters(MakeSegment3D({s.x, s.y, 0}, {e.x, e.y, 0}),
+                                                   {centre.x, centre.y, 0}, radius)
+                         : SegmentSphereParameters(MakeSegment3D(s, e), centre, radius);
+            if (chord.halfChordSquared >= 0) {
+                const double root = std::sqrt(chord.halfChordSquared);
+                double t = chord.t - root;
+                if (!(t >= 0 && t <= 1))
+                    t = chord.t + root;
+                if (t >= 0 && t <= 1) {
+                    Cxyz<double> q = LerpPoint(t, s, e);
+                    if (LengthSquared(q - s) < kRadiusEndSnap * kRadiusEndSnap)
+                        q = s;
+                    else if (LengthSquared(q - e) < kRadiusEndSnap * kRadiusEndSnap)
+                        q = e;
+                    reachedEnd = false;
+                    return walk.GetPosition(q);
+                }
+            }
+        }
+    } while (walk.Next());
+    reachedEnd = true;
+    return walk.walkEnd;
 }

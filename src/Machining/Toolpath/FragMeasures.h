@@ -18,6 +18,16 @@ FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, C
 // The position of the walk nearest the point (in XY with the flag); unset
 // for a walk without a usable segment. Equal distances keep the earlier one.
 FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point, bool planOnly);
+// The position of the walk farthest from the point in XY; unset for a walk
+// without a usable segment. Equal distances keep the earlier one.
+FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double>& point);
+// The first position of the walk at the radius from the centre point (in XY
+// with the flag); the walk's end position, with reachedEnd set, when there
+// is none. On an arc the crossing farther along it counts, on a line the
+// nearer one; a crossing this near a line's end is that end.
+FragPosition FindPositionAtRadius(CFragIterator& walk, const Cxyz<double>& centre, double radius,
+                                  bool planOnly, bool& reachedEnd);
+
 // The direction (not normalised) of the current segment at a point on it;
 // with stepOn a point at its end takes the next usable segment's direction.
 // Zero for arcs other than the helical kinds and when nothing is loaded.
