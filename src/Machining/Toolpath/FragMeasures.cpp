@@ -102,6 +102,45 @@ const Cxyz<double>& FartherEnd(CFragIterator& walk, const Cxyz<double>& point)
     return DistanceSquared2D(walk.start, point) > DistanceSquared2D(walk.end, point) ? walk.start : walk.end;
 }
 
+// The best candidate of a search along a walk: the first one met wins ties.
+class CBestPosition
+{
+public:
+    CBestPosition(CFragIterator& walk, bool farthest) : m_walk(walk), m_farthest(farthest) {}
+
+    void Offer(const Cxyz<double>& q, double distance)
+    {
+        const bool better = m_farthest ? distance > m_best : distance < m_best;
+        if (m_best == -1 || better) {
+            m_result = m_walk.GetPosition(q);
+            m_best = distance;
+        }
+    }
+    const FragPosition& Result() const { return m_result; }
+
+private:
+    CFragIterator& m_walk;
+    bool m_farthest;
+    double m_best = -1;
+    FragPosition m_result;
+};
+
+// The point at parameter t of the current helical arc at its centre's
+// height, taken to be an end when it lies within kArcEndSnap of it along the
+// arc (the end test second, so it wins).
+Cxyz<double> SnappedArcPoint(CFragIterator& walk, const ArcSpan2D& arc, double t, const Cxy<double>& q)
+{
+    Cxyz<double> candidate{q.x, q.y, walk.centre.z};
+    const double sweep = arc.SweepAngle();
+    const double chord = std::hypot(walk.end.x - walk.start.x, walk.end.y - walk.start.y);
+    const double tau = chord > 0 ? sweep / chord * kArcEndSnap : 0;
+    if (t * sweep < tau)
+        candidate = {walk.start.x, walk.start.y, walk.centre.z};
+    if (t * sweep > sweep - tau)
+        candidate = {walk.end.x, walk.end.y, walk.centre.z};
+    return candidate;
+}
+
 // Where a walk stands, kept so that a look ahead can be undone.
 struct SWalkState
 {
@@ -187,15 +226,8 @@ FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& 
         const Cxyz<double> d = q - point;
         return planOnly ? d.x * d.x + d.y * d.y : LengthSquared(d);
     };
-    double best = -1;
-    FragPosition result;
-    const auto consider = [&](const Cxyz<double>& q) {
-        const double d = measure(q);
-        if (best == -1 || d < best) {
-            result = walk.GetPosition(q);
-            best = d;
-        }
-    };
+    CBestPosition best(walk, false);
+    const auto consider = [&](const Cxyz<double>& q) { best.Offer(q, measure(q)); };
     bool first = true;
     do {
         if (!walk.loaded)
@@ -205,18 +237,8 @@ FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& 
         if (IsHelicalKind(walk.kind)) {
             const ArcSpan2D arc = PlanArcOf(walk);
             const double t = arc.ParameterOfPoint({point.x, point.y});
-            if (t >= 0 && t <= 1) {
-                const Cxy<double> q = arc.PointAtParameter(t);
-                Cxyz<double> candidate{q.x, q.y, walk.centre.z};
-                const double sweep = arc.SweepAngle();
-                const double chord = std::hypot(e.x - s.x, e.y - s.y);
-                const double tau = chord > 0 ? sweep / chord * kArcEndSnap : 0;
-                if (t * sweep < tau)
-                    candidate = {s.x, s.y, walk.centre.z};
-                if (t * sweep > sweep - tau)
-                    candidate = {e.x, e.y, walk.centre.z};
-                consider(candidate);
-            }
+            if (t >= 0 && t <= 1)
+                consider(SnappedArcPoint(walk, arc, t, arc.PointAtParameter(t)));
         } else if (IsLineKind(walk.kind) && planOnly) {
             const double dx = e.x - s.x, dy = e.y - s.y;
             const double lengthSquared = dx * dx + dy * dy;
@@ -235,7 +257,7 @@ FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& 
             consider(s);
         first = false;
     } while (walk.Next());
-    return result;
+    return best.Result();
 }
 
 Cxyz<double> SegmentDirectionAtPoint(CFragIterator& walk, const Cxyz<double>& point, bool stepOn)
@@ -267,15 +289,8 @@ Cxyz<double> SegmentDirectionAtPoint(CFragIterator& walk, const Cxyz<double>& po
 
 FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double>& point)
 {
-    double best = -1;
-    FragPosition result;
-    const auto consider = [&](const Cxyz<double>& q) {
-        const double d = DistanceSquared2D(q, point);
-        if (best == -1 || d > best) {
-            result = walk.GetPosition(q);
-            best = d;
-        }
-    };
+    CBestPosition best(walk, true);
+    const auto consider = [&](const Cxyz<double>& q) { best.Offer(q, DistanceSquared2D(q, point)); };
     bool first = true;
     do {
         if (!walk.loaded)
@@ -293,15 +308,7 @@ FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double
                 const Cxyz<double>& e = FartherEnd(walk, point);
                 consider({e.x, e.y, walk.centre.z});
             } else {
-                Cxyz<double> candidate{antipode.x, antipode.y, walk.centre.z};
-                const double sweep = arc.SweepAngle();
-                const double chord = std::hypot(walk.end.x - walk.start.x, walk.end.y - walk.start.y);
-                const double tau = chord > 0 ? sweep / chord * kArcEndSnap : 0;
-                if (t * sweep < tau)
-                    candidate = {walk.start.x, walk.start.y, walk.centre.z};
-                if (t * sweep > sweep - tau)
-                    candidate = {walk.end.x, walk.end.y, walk.centre.z};
-                consider(candidate);
+                consider(SnappedArcPoint(walk, arc, t, antipode));
             }
         } else if (IsLineKind(walk.kind)) {
             consider(FartherEnd(walk, point));
@@ -311,7 +318,7 @@ FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double
             consider(walk.start);
         first = false;
     } while (walk.Next());
-    return result;
+    return best.Result();
 }
 
 FragPosition FindPositionAtRadius(CFragIterator& walk, const Cxyz<double>& centre, double radius,
