@@ -321,3 +321,13 @@ TEST(CFragIterator, PassConstructorWalksAStoredBoundary)
     EXPECT_EQ(FailureText([&] { CFragIterator(captured.database, key, 1); }),
               "Record is not of expected type. [exception thrown from Machining\\FragIterator, line 140.]");
 }
+
+TEST(CFragIterator, MeasureBetweenTakesIndexZeroAsOne)
+{
+    const SPass pass(kLine, {0, 1, 2, 3});
+    const CFragIterator walk = pass.Walk({0, pass.Point(0), 0}, {3, pass.Point(3), 2}, false);
+    // The walk's own ends, the start given unnormalised: the known length.
+    EXPECT_EQ(walk.MeasureBetween({0, pass.Point(0), 0}, {3, pass.Point(3), 2}, 42), 42);
+    EXPECT_EQ(walk.MeasureBetween({1, pass.Point(0), 0}, {3, pass.Point(3), 2}, 42), 42);
+    EXPECT_DOUBLE_EQ(walk.MeasureBetween({1, {0.5, 0, 0}, 0}, {3, {2.25, 0, 0}, 2}, 42), 1.75);
+}
