@@ -213,14 +213,18 @@ TEST(CFragIterator, WrappingFragAtOneIndexGoesRoundThePass)
     EXPECT_EQ(loaded, expected);
 }
 
-TEST(CFragIterator, WrapOnAnOpenPassEndsAfterThirdPassOverTheStart)
+TEST(CFragIterator, WalkWhoseEndIsNeverMetStopsAtItsThirdPassOverTheStart)
 {
-    const SPass pass(kLine, {0, 1, 2, 3});
-    CFragIterator walk = pass.Walk({2, pass.Point(2), 0}, {9, {}, 2}, false);
+    // The end names the arc's data entry, which the walk steps over.
+    const SPass pass({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}, {-2, -2, 0}}, {0, kAnticlockwise | 1, 2, 3});
+    CFragIterator walk = pass.Walk({2, pass.Point(2), 0}, {1, pass.Point(1), 2}, false);
     int steps = 0;
     while (walk.Next() && steps < 100)
         ++steps;
-    EXPECT_LT(steps, 100);
+    EXPECT_EQ(steps, 4);  // 2 to 3, round to 2, to 3, round to 2 again
+    EXPECT_EQ(walk.wrapCount, 3u);
+    CFragIterator unset = pass.Walk({2, pass.Point(2), 0}, FragPosition{}, false);
+    EXPECT_FALSE(unset.Next());
 }
 
 TEST(CFragIterator, PositionsOutsideThePassAreNeverRead)

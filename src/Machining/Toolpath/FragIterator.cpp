@@ -300,6 +300,10 @@ bool CFragIterator::Next()
 {
     if (!HasNext())
         return false;
+    // Ends outside the pass (an unset or corrupt position) would never be
+    // met, nor passed a third time: such a walk has nothing further.
+    if (walkStart.index >= m_grid.count || walkEnd.index >= m_grid.count)
+        return false;
     if (currentIndex == walkStart.index)
         ++wrapCount;
     if (wrapCount >= kMaxStartPasses || m_grid.count < 2)
