@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -225,4 +226,28 @@ TEST(CPostProcessorExecuteBase, OpenAgainReplacesOrClosesTheProgram)
     StringList docTypes;
     EXPECT_FALSE(post.GetDocTypes(docTypes));
     EXPECT_FALSE(post.ApplyUserParameters());
+}
+
+TEST(CPostProcessorExecuteBase, ProgramFileAndQueriesOfTheUsersLanguageComeFirst)
+{
+    SProgramPost fixture;
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    WriteWholeFile(fixture.folder / "postDEU.mco",
+                   "void ppGetDocTypesDEU(stringList& d, stringList& f) { d += \"Band\"; f += \"*.nc\"; }\n"
+                   "void ppGetDocTypes(stringList& d, stringList& f) { d += \"Tape\"; f += \"*.tap\"; }\n");
+    fixture.Register("post", 0, "");
+    fixture.SetString("post", "Filename", fixture.folder / "post%s");
+    const CPostProcessorHandle post = FindPostProcessor("post");
+    ASSERT_TRUE(post);
+    const bool opened = post->Open(&fixture.logged.database);
+    StringList docTypes;
+    const bool listed = opened && post->GetDocTypes(docTypes);
+    if (old)
+        ::setenv("LC_ALL", saved.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(docTypes.ToText(), "[s: \nBand\n*.nc]");
 }
