@@ -46,20 +46,55 @@ std::vector<CString> ExpandArgumentTemplate(std::string_view text,
     return words;
 }
 
-std::optional<pid_t> StartExternalProgram(const CString& program,
-                                          const std::vector<CString>& arguments)
+namespace {
+// Pointers into the texts, ended by a null pointer, as exec takes them.
+std::vector<char*> NullEnded(const std::vector<CString>& texts, const CString* first = nullptr)
+{
+    std::vector<char*> pointers;
+    if (first)
+        pointers.push_back(const_cast<char*>(first->c_str()));
+    for (const CString& text : texts)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::optional<pid_t> Spawn(const CString& program, const std::vector<CString>& arguments,
+                           char* const* environment, const CString* workingFolder)
 {
     if (program.empty() || !std::filesystem::path(program).is_absolute())
         return std::nullopt;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const CString& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return std::nullopt;
+    bool ready = true;
+    if (workingFolder)
+        ready = ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder->c_str()) == 0;
+    const std::vector<char*> argv = NullEnded(arguments, &program);
     pid_t process = 0;
-    if (::posix_spawn(&process, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const bool started =
+        ready && ::posix_spawn(&process, program.c_str(), &actions, nullptr, argv.data(),
+                               environment) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (!started)
         return std::nullopt;
     return process;
+}
+}  // namespace
+
+std::optional<pid_t> StartExternalProgram(const CString& program,
+                                          const std::vector<CString>& arguments)
+{
+    return Spawn(program, arguments, environ, nullptr);
+}
+
+std::optional<pid_t> StartExternalProgram(const CString& program,
+                                          const std::vector<CString>& arguments,
+                                          const std::vector<CString>& environment,
+                                          const CString& workingFolder)
+{
+    const std::vector<char*> envp = NullEnded(environment);
+    return Spawn(program, arguments, envp.data(), &workingFolder);
 }
 
 bool WaitForExternalProgram(pid_t process)

@@ -19,9 +19,16 @@
 std::vector<CString> ExpandArgumentTemplate(std::string_view text,
                                             std::initializer_list<std::string_view> inserts);
 
-// Starts the program; none when the path is not absolute or the start fails.
+// Starts the program with the library's own environment; none when the path
+// is not absolute or the start fails.
 std::optional<pid_t> StartExternalProgram(const CString& program,
                                           const std::vector<CString>& arguments);
+// The same with exactly the environment given ("NAME=value" texts) and the
+// working folder; nothing of the library's own environment is passed on.
+std::optional<pid_t> StartExternalProgram(const CString& program,
+                                          const std::vector<CString>& arguments,
+                                          const std::vector<CString>& environment,
+                                          const CString& workingFolder);
 // Waits until the process has ended, however it ended; false when the
 // process cannot be waited for.
 bool WaitForExternalProgram(pid_t process);
