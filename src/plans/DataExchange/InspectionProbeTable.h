@@ -10,10 +10,10 @@ class CEntityDatabase;
 // One touch-probe type of the probe file.
 struct InspectionProbeType
 {
-    CString name;                        // as written after "=", blanks kept
-    std::vector<double> holderOutline;   // x and z of each point line, in file order
-    double diameter = -1.0;              // mm; -1 until a diameter line gives one
-    double length = -1.0;                // mm; -1 until a length line gives one
+    CString name;                       // as written after "=", blanks kept
+    std::vector<double> holderOutline;  // x and z of each point line, in file order
+    double diameter = -1.0;             // mm; -1 until a diameter line gives one
+    double length = -1.0;               // mm; -1 until a length line gives one
 };
 
 // The touch-probe types of "InspectionTool.ini". The program settings read
@@ -24,8 +24,8 @@ struct InspectionProbeType
 class CInspectionProbeTable
 {
 public:
-    static constexpr double kDefaultDiameter = 6.0;   // mm
-    static constexpr double kDefaultLength = 100.0;   // mm
+    static constexpr double kDefaultDiameter = 6.0;  // mm
+    static constexpr double kDefaultLength = 100.0;  // mm
     // Reader states: 0 to 6 while reading, then 7 or 8 (or the state an
     // unfinished file ended in).
     static constexpr std::int32_t kStateReady = 7;

@@ -9,34 +9,33 @@
 #include "Support/ScratchFolder.h"
 
 namespace {
-constexpr const char* kTwoProbes =
-    "[Parameter]\n"
-    "Kugeldurchmesser/Ball diameter=1\n"
-    "[Sonstiges]\n"
-    "Abstand=5\n"
-    "\n"
-    "[Tastertypen/Probetypes]\n"
-    "T1=Probe A\n"
-    "T 2 = Probe B \n"
-    "T3=Probe A\n"
-    "T=#\n"
-    "[Probe A]\n"
-    "D=6.5\n"
-    "L=50\n"
-    "P1=10,0,0\n"
-    "P2=12, 0 ,30\n"
-    "P3=#\n"
-    "[ Probe B ]\n"
-    "Kugel=3\n"
-    "L=40\n"
-    "P1=1,0,2\n"
-    "P=#\n"
-    "[Probe A]\n"
-    "D=2\n"
-    "L=20\n"
-    "P1=3,0,4\n"
-    "P=#\n"
-    "\n";
+constexpr const char* kTwoProbes = "[Parameter]\n"
+                                   "Kugeldurchmesser/Ball diameter=1\n"
+                                   "[Sonstiges]\n"
+                                   "Abstand=5\n"
+                                   "\n"
+                                   "[Tastertypen/Probetypes]\n"
+                                   "T1=Probe A\n"
+                                   "T 2 = Probe B \n"
+                                   "T3=Probe A\n"
+                                   "T=#\n"
+                                   "[Probe A]\n"
+                                   "D=6.5\n"
+                                   "L=50\n"
+                                   "P1=10,0,0\n"
+                                   "P2=12, 0 ,30\n"
+                                   "P3=#\n"
+                                   "[ Probe B ]\n"
+                                   "Kugel=3\n"
+                                   "L=40\n"
+                                   "P1=1,0,2\n"
+                                   "P=#\n"
+                                   "[Probe A]\n"
+                                   "D=2\n"
+                                   "L=20\n"
+                                   "P1=3,0,4\n"
+                                   "P=#\n"
+                                   "\n";
 
 // The table read from a file of these bytes.
 CInspectionProbeTable TableOf(const std::string& bytes)
@@ -117,8 +116,7 @@ TEST(CInspectionProbeTable, KeepsTheFirstErrorOfAMalformedFile)
          "Inspection ini file has bad probe name. Line number 3: T1 Probe"},
         {"block of another probe", names + "[Other]\n",
          "Inspection ini file has bad probe definition header. Line number 5: [Other]"},
-        {"block after every probe has one",
-         names + "[Probe]\nD=1\nL=2\nP1=1,0,1\nP1=#\n[Probe]\n",
+        {"block after every probe has one", names + "[Probe]\nD=1\nL=2\nP1=1,0,1\nP1=#\n[Probe]\n",
          "Inspection ini file has bad probe definition header. Line number 10: [Probe]"},
         // L=50 and P1 are taken as the diameter and length lines, so point 1
         // is still expected.
@@ -139,8 +137,12 @@ TEST(CInspectionProbeTable, KeepsTheFirstErrorOfAMalformedFile)
         {"ends in the parameters", "[Parameter]\nA=1\n",
          "Inspection ini file does not terminate correctly"},
         {"empty file", "", "Inspection ini file does not terminate correctly"},
-        {"binary bytes", std::string("\x7f" "ELF\0\x01\x02", 7),
-         std::string("Inspection ini file has incorrect header line. Line number 1: \x7f" "ELF")},
+        {"binary bytes",
+         std::string("\x7f"
+                     "ELF\0\x01\x02",
+                     7),
+         std::string("Inspection ini file has incorrect header line. Line number 1: \x7f"
+                     "ELF")},
     };
     SCapturedLogDatabase logged;
     for (const Case& c : cases) {
@@ -215,8 +217,7 @@ TEST(CInspectionProbeTable, ReadsValuesAsTheirLinesGiveThem)
 
 TEST(CInspectionProbeTable, EndOfNamesAloneGivesAnEmptyReadyTable)
 {
-    const CInspectionProbeTable table =
-        TableOf("[Parameter]\n[Tastertypen/Probetypes]\nT7=#\n\n");
+    const CInspectionProbeTable table = TableOf("[Parameter]\n[Tastertypen/Probetypes]\nT7=#\n\n");
     EXPECT_EQ(table.State(), CInspectionProbeTable::kStateReady) << table.Message();
     EXPECT_TRUE(table.ProbeTypes().empty());
 }
