@@ -175,6 +175,18 @@ public:
     void SetLogSink(std::unique_ptr<LogSink> sink);
     // The error lines of the database's own sink, for the host's records.
     CDatabaseErrorLog& GetErrorLog() { return m_errorLog; }
+    // A closer plan's request that the owner close this database, and with
+    // closeApplication the application as well. Only recorded: the owner
+    // decides when it can honour it. Any thread; a later request with the
+    // application flag widens an earlier one, never narrows it.
+    void RequestClose(bool closeApplication)
+    {
+        m_closeRequest.fetch_or(closeApplication ? kCloseDatabase | kCloseApplication
+                                                 : kCloseDatabase);
+    }
+    bool IsCloseRequested() const { return (m_closeRequest & kCloseDatabase) != 0; }
+    bool IsApplicationCloseRequested() const { return (m_closeRequest & kCloseApplication) != 0; }
+    void ClearCloseRequest() { m_closeRequest = 0; }
 
 private:
     void MakeSystemColors();
@@ -222,6 +234,9 @@ private:
     std::vector<CountedPtr<CInputFileProperties>> m_inputFileProperties;  // in load order
     std::mutex m_settingsApplyMutex;  // one plan applied at a time; taken before m_projectMutex
     std::atomic<bool> m_modified{false};  // set by the creating and writing threads
+    static constexpr int kCloseDatabase = 1;
+    static constexpr int kCloseApplication = 2;
+    std::atomic<int> m_closeRequest{0};  // set by a closer plan's worker
     bool m_shutDown = false;
 };
 

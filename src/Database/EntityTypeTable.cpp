@@ -21,6 +21,7 @@
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
+#include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/ProjectSettingsPlan.h"
@@ -308,7 +309,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5202, 6118, 9, 82, &Make<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5203, 6013, 9, 74, &Make<CPendingEntity<5203, CPlanBase>>},  // CToolsheetPlan
     {5204, 7328, 9, 48, &Make<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
-    {5205, 6009, 9, 48, &Make<CPendingEntity<5205, CPlanBase>>},  // CDatabaseCloserPlan
+    {5205, 6009, 9, 48, &Make<CDatabaseCloserPlan>},  // CDatabaseCloserPlan
     {5206, 6112, 9, 77, &Make<CPendingEntity<5206, CPlanBase>>},  // CTransformCurveTessellationPlan
     {5207, 6122, 8, 48, &Make<CPendingEntity<5207, CPlanBase>>},  // CToolpathSisterToolingPlan
     {5208, 6123, 9, 48, &Make<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan

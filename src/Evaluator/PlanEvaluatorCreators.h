@@ -13,7 +13,7 @@ using PlanEvaluatorCreator =
     std::function<std::unique_ptr<EvaPlan>(CEntityDatabase& database, CEntityKey planKey)>;
 
 // Enters the creator of a plan kind, replacing an earlier one. Any thread.
-// Placeholder: only the database loader, archiver, plan-of-plans, boundaries
+// Placeholder: only the database loader, archiver, closer, plan-of-plans, boundaries
 // and project settings kinds register theirs so far.
 void RegisterPlanEvaluatorCreator(std::int32_t planType, PlanEvaluatorCreator creator);
 

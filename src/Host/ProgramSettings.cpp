@@ -122,7 +122,8 @@ void SEntityColours::SetColour(std::size_t index, ColourWord colour)
 CProgramSettings::CProgramSettings()
     : m_recentMacroFiles("Recent Macro File List", "File%d", 9, 30)
 {
-    m_probeDefinitions.Load(GetExecutableFolder() + "Inspection/InspectionTool.ini");
+    // Read once per process: a later change to the file is not seen.
+    m_probeTable.Read();
 
     const SRegistryKeys& keys = RegistryKeys();
     m_macroSearchPath = ReadString(keys.versionPrefix, kMacroSearchPath) + ";" +

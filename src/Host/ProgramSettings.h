@@ -7,7 +7,7 @@
 #include "Host/RecentFileList.h"
 #include "Host/RegistrySettings.h"
 #include "Platform/CString.h"
-#include "plans/DataExchange/InspectionProbeDefinitions.h"
+#include "plans/DataExchange/InspectionProbeTable.h"
 
 // A colour word: red in the low byte, then green, blue, and alpha on top.
 using ColourWord = std::uint32_t;
@@ -27,7 +27,7 @@ struct SEntityColours
 // serialised), and destroyed at unload, when it saves the entity colours
 // (only when they were loaded) and the recent macro files. The getters read
 // the settings anew on every call; the search path, the recent list, the
-// colour table and the probe definitions are held. After construction only
+// colour table and the probe table are held. After construction only
 // the stand-alone start-up changes anything (LoadEntityColours), so any
 // thread may read.
 class CProgramSettings : public CGLBaseAppSettings
@@ -77,7 +77,7 @@ public:
     // Folders separated by ";", formed once at construction.
     const CString& MacroSearchPath() const { return m_macroSearchPath; }
     CRecentFileList& RecentMacroFiles() { return m_recentMacroFiles; }
-    const CInspectionProbeDefinitions& ProbeDefinitions() const { return m_probeDefinitions; }
+    const CInspectionProbeTable& ProbeTable() const { return m_probeTable; }
     const std::map<std::int32_t, SEntityColours>& EntityColours() const { return m_entityColours; }
     const std::map<std::int32_t, SEntityColours>& BuiltInColours() const { return m_builtInColours; }
     // For the options pages: a change is saved at destruction.
@@ -93,6 +93,6 @@ private:
     std::map<std::int32_t, SEntityColours> m_builtInColours;
     CString m_macroSearchPath;
     CRecentFileList m_recentMacroFiles;
-    CInspectionProbeDefinitions m_probeDefinitions;
+    CInspectionProbeTable m_probeTable;
     bool m_coloursLoaded = false;
 };

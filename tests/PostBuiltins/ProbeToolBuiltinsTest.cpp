@@ -14,3 +14,17 @@ TEST(ProbeToolBuiltins, ProbesWithoutDefinitionsHaveTheDefaultShape)
     };
     ExpectValues(cases);
 }
+
+// The test executable's folder has no probe file: every query says so in the
+// run's log, once per call.
+TEST(ProbeToolBuiltins, QueriesOfAnUnreadProbeFileLogWhyTheyAnswerDefaults)
+{
+    SPostRun run("real f() { return GetInspectionProbeDiameter(\"Probe 1\") + "
+                 "GetInspectionProbeLength(\"Probe 1\"); }");
+    ASSERT_TRUE(run.compiled);
+    EXPECT_EQ(run.Call("f", "real"), "[r: 106]");
+    const std::vector<std::string> lines = run.logged.window.Texts();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line, "error: Inspection ini file not found\n");
+}

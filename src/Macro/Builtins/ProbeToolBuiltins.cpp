@@ -1,5 +1,5 @@
 // The inspection probe and tool description built-ins. Probe shapes come
-// from the probe definitions the program settings load once per process.
+// from the probe table the program settings read once per process.
 #include <iterator>
 
 #include "Core/Exceptions.h"
@@ -16,7 +16,7 @@ void GetInspectionProbeHolderDefinition(CMacroRuntimeContext& context, MList* re
     auto* holder = AsRealList(result);
     if (!holder)
         ThrowMacroRuntimeException(nullptr, 0);
-    const CInspectionProbeDefinitions& probes = CProgramSettings::Instance().ProbeDefinitions();
+    const CInspectionProbeTable& probes = CProgramSettings::Instance().ProbeTable();
     RealList values;
     probes.GetHolderDefinition(context.Database(), name, values);
     for (const double value : values.Elements())
@@ -26,14 +26,14 @@ void GetInspectionProbeHolderDefinition(CMacroRuntimeContext& context, MList* re
 void GetInspectionProbeDiameter(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
-    const CInspectionProbeDefinitions& probes = CProgramSettings::Instance().ProbeDefinitions();
+    const CInspectionProbeTable& probes = CProgramSettings::Instance().ProbeTable();
     SetSingleValue<RealList>(result, probes.GetDiameter(context.Database(), name));
 }
 
 void GetInspectionProbeLength(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
-    const CInspectionProbeDefinitions& probes = CProgramSettings::Instance().ProbeDefinitions();
+    const CInspectionProbeTable& probes = CProgramSettings::Instance().ProbeTable();
     SetSingleValue<RealList>(result, probes.GetLength(context.Database(), name));
 }
 

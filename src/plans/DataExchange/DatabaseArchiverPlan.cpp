@@ -9,7 +9,6 @@
 #include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/EntityCollection.h"
-#include "plans/DataExchange/SimplePlanRecord.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
@@ -23,7 +22,7 @@ const bool kEvaluatorRegistered =
     RegisterPlanEvaluatorClass<EvaDatabaseArchiverPlan>(kTypeDatabaseArchiverPlan);
 }  // namespace
 
-CDatabaseArchiverPlan::CDatabaseArchiverPlan() : CPlanBase(kTypeDatabaseArchiverPlan)
+CDatabaseArchiverPlan::CDatabaseArchiverPlan() : CSimplePlan(kTypeDatabaseArchiverPlan)
 {
     const SPlanWords& words = PlanWords();
     const CString& yes = words.alwaysTrue;
@@ -35,16 +34,6 @@ CDatabaseArchiverPlan::CDatabaseArchiverPlan() : CPlanBase(kTypeDatabaseArchiver
                      "A filename.", 0);
     DeclareParameter(kParamMarkClean, kBool, kUnitPlain, "true", yes, yes, undocumented, 0);
     DeclareIntegerParameter(kParamCompressionLevel, 1, yes, yes, undocumented, 0);
-}
-
-void CDatabaseArchiverPlan::Save(EntityArchive& archive)
-{
-    WriteSimplePlan(archive, *this);
-}
-
-void CDatabaseArchiverPlan::Load(EntityArchive& archive)
-{
-    ReadSimplePlan(archive, *this);
 }
 
 EvaDatabaseArchiverPlan::EvaDatabaseArchiverPlan(CEntityDatabase& database, CEntityKey planKey)

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "plans/Framework/EvaPlan.h"
-#include "plans/Framework/PlanBase.h"
+#include "plans/DataExchange/SimplePlanRecord.h"
 
 inline constexpr std::int32_t kTypeDatabaseArchiverPlan = 5161;
 inline constexpr std::int32_t kParamArchiverBlockingPlans = 6800;
@@ -11,13 +11,10 @@ inline constexpr std::int32_t kParamEntities = 6829;
 // The plan that writes the members of its "Entities" collection, with what
 // they reference, into a database archive once the plans of its blocking
 // input have finished. Locked like any entity.
-class CDatabaseArchiverPlan : public CPlanBase
+class CDatabaseArchiverPlan : public CSimplePlan
 {
 public:
     CDatabaseArchiverPlan();
-
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;  // raises 5712 for another class version
 };
 
 // Runs an archiver plan on the queue's worker. The archive replaces the file

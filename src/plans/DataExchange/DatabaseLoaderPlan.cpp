@@ -11,7 +11,6 @@
 #include "Dialogs/PlanBaseDlg.h"
 #include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
-#include "plans/DataExchange/SimplePlanRecord.h"
 #include "plans/Framework/PlanWords.h"
 #include "Tessellation/EntityCollection.h"
 
@@ -48,7 +47,7 @@ int CheckFileOfType(const CString& path, std::int32_t fileType)
     return probe.Open() ? 0 : 1;
 }
 
-CDatabaseLoaderPlan::CDatabaseLoaderPlan() : CPlanBase(kTypeDatabaseLoaderPlan)
+CDatabaseLoaderPlan::CDatabaseLoaderPlan() : CSimplePlan(kTypeDatabaseLoaderPlan)
 {
     const SPlanWords& words = PlanWords();
     const CString& yes = words.alwaysTrue;
@@ -65,16 +64,6 @@ CDatabaseLoaderPlan::CDatabaseLoaderPlan() : CPlanBase(kTypeDatabaseLoaderPlan)
                      "Load all the models contained in a Catia file.", 0);
     DeclareParameter(kParamUseMarlstoneReader, kBool, kUnitPlain, "false", yes, yes,
                      words.undocumentedParameter, 0);
-}
-
-void CDatabaseLoaderPlan::Save(EntityArchive& archive)
-{
-    WriteSimplePlan(archive, *this);
-}
-
-void CDatabaseLoaderPlan::Load(EntityArchive& archive)
-{
-    ReadSimplePlan(archive, *this);
 }
 
 bool CDatabaseLoaderPlan::CreateOutputs(EvaPlan&)

@@ -3,7 +3,7 @@
 
 #include "Platform/CString.h"
 #include "plans/Framework/EvaPlan.h"
-#include "plans/Framework/PlanBase.h"
+#include "plans/DataExchange/SimplePlanRecord.h"
 
 inline constexpr std::int32_t kTypeDatabaseLoaderPlan = 5153;
 inline constexpr std::int32_t kParamGeometry = 6806;
@@ -19,13 +19,10 @@ int CheckFileOfType(const CString& path, std::int32_t fileType);
 
 // The plan that reads one file into the database and collects the keys of
 // what it made in its output "Geometry". Locked like any entity.
-class CDatabaseLoaderPlan : public CPlanBase
+class CDatabaseLoaderPlan : public CSimplePlan
 {
 public:
     CDatabaseLoaderPlan();
-
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;  // raises 5712 for another class version
     bool CreateOutputs(EvaPlan& evaluator) override;
 };
 

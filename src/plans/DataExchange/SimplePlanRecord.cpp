@@ -19,3 +19,13 @@ void ReadSimplePlan(EntityArchive& archive, CPlanBase& plan)
         ThrowEntityArchiveException(kMsgArchiveNewerVersion);
     ReadPlanFromArchive(archive, plan);
 }
+
+void CSimplePlan::Save(EntityArchive& archive)
+{
+    WriteSimplePlan(archive, *this);
+}
+
+void CSimplePlan::Load(EntityArchive& archive)
+{
+    ReadSimplePlan(archive, *this);
+}

@@ -1,0 +1,25 @@
+#include "plans/DataExchange/DataExchangeMessages.h"
+
+#include <iterator>
+
+#include "Core/MessageTable.h"
+
+namespace {
+const SMessageText kDataExchangeMessages[] = {
+    {kMsgFormatNotRecognised,
+     "The format of the file was not recognized. A database has not been created."},
+    {kMsgFileTooLarge,
+     "This file is too large to be loaded into Kavrel. A database has not been created."},
+    {kMsgFileNotFound, "The file was not found. A database has not been created."},
+    {kMsgProbeFileBadHeader, "Inspection ini file has incorrect header line. Line number %d: %s"},
+    {kMsgProbeFileBadParameter, "Inspection ini file has bad parameter line. Line number %d: %s"},
+    {kMsgProbeFileBadName, "Inspection ini file has bad probe name. Line number %d: %s"},
+    {kMsgProbeFileBadProbeHeader,
+     "Inspection ini file has bad probe definition header. Line number %d: %s"},
+    {kMsgProbeFileBadPoint, "Inspection ini file has bad point definition. Line number %d: %s"},
+    {kMsgProbeFileUnterminated, "Inspection ini file does not terminate correctly"},
+    {kMsgProbeFileNotFound, "Inspection ini file not found"},
+};
+
+const CMessageRegistration kRegistration(kDataExchangeMessages, std::size(kDataExchangeMessages));
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+// Ids of the data exchange plans' messages in the library's string table.
+
+inline constexpr int kMsgFormatNotRecognised = 1;
+inline constexpr int kMsgFileTooLarge = 100;
+inline constexpr int kMsgFileNotFound = 101;
+inline constexpr int kMsgProbeFileBadHeader = 927;
+inline constexpr int kMsgProbeFileBadParameter = 928;
+inline constexpr int kMsgProbeFileBadName = 929;
+inline constexpr int kMsgProbeFileBadProbeHeader = 930;
+inline constexpr int kMsgProbeFileBadPoint = 931;
+inline constexpr int kMsgProbeFileUnterminated = 932;
+inline constexpr int kMsgProbeFileNotFound = 977;

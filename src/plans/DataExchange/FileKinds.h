@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+#include "Platform/CString.h"
+
+// File kinds of the files a project can be opened from, numbered as the
+// file-type codes of the loader: 1 IGES, 2 VDA-FS, 3 STL, 4 and 5 archives of
+// the other product (versions 3 to 5, and 1 or 2), 6 CL data, 7 RAW, 8 the
+// older database, 9 TRI, 10 TTR, 11 HMT, 12 macro, 13 and 14 CATIA V4 and V5,
+// 15 Parasolid, 16 the program's own archive, 17 SolidWorks, 18 APT, 19 and
+// 20 Marlstone and Veldra parts, 21 STEP. Any thread; nothing is loaded.
+
+// 0 when the content of the file is of the kind of code (1 to 17), else 1;
+// for IGES also 2 when the file cannot be opened. Kinds whose readers give no
+// content rule match by their file name's extension.
+int FileMatchesType(const CString& path, std::int32_t code);
+
+// The kind of the file, by its name and, where the name's kind does not match,
+// by its content; 0 when the file is missing or of no recognised kind, after
+// an error line on the calling thread's database log that says which.
+std::int32_t DetectFileKind(const CString& path);
