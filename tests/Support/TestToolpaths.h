@@ -19,7 +19,7 @@
 // A toolpath class of the tests' own, so that toolpaths of any geometry can
 // be stored while the toolpath kinds themselves are not needed; frags still
 // record the kind they stand for.
-inline constexpr std::int32_t kTypeTestToolpath = 9911;
+inline constexpr std::int32_t kTypeTestToolpath = 9971;
 
 // Segment data entries of the point codes: the flag nibble 4 and 5 helical
 // arcs turning clockwise and anticlockwise, 6 the upper vertical arc form,
