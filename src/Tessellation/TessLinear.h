@@ -8,6 +8,7 @@
 #include "Machining/Toolpath/FragPosition.h"
 #include "Tessellation/TessGeometryBase.h"
 
+class CEntityDatabase;
 template <class T>
 class MSet;
 
@@ -79,6 +80,10 @@ public:
     FragPosition GetLastPosition() const;
     // The first point of the first pass is the last point of the last pass.
     bool IsClosed() const;
+    // Creates and commits a toolpath of the same type and points whose one
+    // pass joins every pass of the toolpath under key, each after the first
+    // without its first position; answers its key.
+    static CEntityKey MergePassesIntoNewToolpath(CEntityDatabase& database, CEntityKey key);
 
     MsArray points;
     std::vector<GridC> passes;

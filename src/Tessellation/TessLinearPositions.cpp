@@ -3,9 +3,12 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
 #include "Geometry/ArcSpan2D.h"
 #include "Geometry/PointFunctions.h"
 #include "Geometry/VerticalArc.h"
+#include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
 
 namespace {
@@ -198,4 +201,33 @@ bool MustWrap(const FMsArray& points, FGridC& grid, const FragPosition& start,
     if (start.index != end.index)
         return start.index > end.index;
     return !CompareGridPositions(start, end, points, grid);
+}
+
+CEntityKey CTessLinearBase::MergePassesIntoNewToolpath(CEntityDatabase& database, CEntityKey key)
+{
+    CEntityHolderR<CTessLinearBase> source(&database, key);
+    TGridC joined;
+    for (std::size_t pass = 0; pass < source->passes.size(); ++pass) {
+        FGridC grid(source->passes[pass]);
+        // Each later pass begins where the one before it ended.
+        for (std::uint64_t p = pass == 0 ? 0 : 1; p < grid.count; ++p)
+            joined.AppendExplicit(GetGridPoint(grid, p));
+    }
+    if (!source->passes.empty())
+        joined.passKind = source->passes.front().passKind;
+    CEntityKey mergedKey = kNoEntity;
+    {
+        CEntityHolderW<CTessLinearBase> merged(&database, source->GetTypeNumber(), mergedKey);
+        merged->points = source->points;
+        merged->passes.push_back(ToStoredGrid(joined));
+        const auto* from = dynamic_cast<const CTessToolpath*>(source.Get());
+        auto* to = dynamic_cast<CTessToolpath*>(merged.Get());
+        if (from && to) {
+            to->toolAxes = from->toolAxes;
+            to->toolpathNumber = from->toolpathNumber;
+        }
+        merged->ExtendBoxByFirstPass();
+    }
+    database.GetEntityStore().CommitEntity(mergedKey);
+    return mergedKey;
 }

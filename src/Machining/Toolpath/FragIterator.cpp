@@ -127,10 +127,13 @@ void CFragIterator::OpenToolpath(CEntityDatabase& database, CEntityKey toolpathK
     passIndex = pass;
     ResetSegment();
     m_toolpath.Acquire(&database, toolpathKey);
-    const CTessToolpath& toolpath = *m_toolpath;
+    const CTessLinearBase& toolpath = *m_toolpath;
     if (pass >= toolpath.passes.size())
         ThrowSourceLocationException(kSource, 140, kMsgRecordNotOfExpectedType);
-    Bind(FMsArray(toolpath.points), FMsArray(toolpath.toolAxes), FGridC(toolpath.passes[pass]));
+    // Boundaries of the older linear kinds carry no vectors.
+    const auto* withAxes = dynamic_cast<const CTessToolpath*>(&toolpath);
+    Bind(FMsArray(toolpath.points), withAxes ? FMsArray(withAxes->toolAxes) : FMsArray(),
+         FGridC(toolpath.passes[pass]));
 }
 
 void CFragIterator::Bind(const FMsArray& points, const FMsArray& vectors, const FGridC& grid)

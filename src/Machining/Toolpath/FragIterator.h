@@ -154,7 +154,7 @@ private:
     Cxyz<double> VectorAt(const CGridVal& code) const;
     int DataNibbleBeforeCurrent();
 
-    CEntityHolderR<CTessToolpath> m_toolpath;  // empty for the array walk
+    CEntityHolderR<CTessLinearBase> m_toolpath;  // empty for the array walk
     const EvaToolpathFrag* m_fragEvaluator = nullptr;
     FMsArray m_points;
     FMsArray m_vectors;

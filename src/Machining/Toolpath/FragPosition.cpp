@@ -2,8 +2,7 @@
 
 #include "Database/EntityArchive.h"
 
-namespace {
-std::uint64_t ReadIndex(EntityArchive& archive)
+std::uint64_t ReadArchiveIndex(EntityArchive& archive)
 {
     if (archive.UsesLongCounts()) {
         std::uint64_t index = 0;
@@ -15,6 +14,7 @@ std::uint64_t ReadIndex(EntityArchive& archive)
     return index;
 }
 
+namespace {
 void ReadPointAndCode(EntityArchive& archive, FragPosition& position)
 {
     archive.ReadValue(position.point.x).ReadValue(position.point.y).ReadValue(position.point.z);
@@ -31,13 +31,13 @@ void WriteFragPosition(EntityArchive& archive, const FragPosition& position)
 
 void ReadFragPosition(EntityArchive& archive, FragPosition& position)
 {
-    position.index = ReadIndex(archive);
+    position.index = ReadArchiveIndex(archive);
     ReadPointAndCode(archive, position);
 }
 
 void ReadOldFragPosition(EntityArchive& archive, std::uint64_t& passIndex, FragPosition& position)
 {
-    passIndex = ReadIndex(archive);
-    position.index = ReadIndex(archive);
+    passIndex = ReadArchiveIndex(archive);
+    position.index = ReadArchiveIndex(archive);
     ReadPointAndCode(archive, position);
 }

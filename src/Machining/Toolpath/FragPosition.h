@@ -26,6 +26,9 @@ struct FragPosition
     friend bool operator==(const FragPosition&, const FragPosition&) = default;
 };
 
+// An index or count of 8 bytes, or of 4 widened without sign when the
+// archive does not use long counts.
+std::uint64_t ReadArchiveIndex(EntityArchive& archive);
 // Index 8 bytes, x, y, z as doubles, code 4 bytes.
 void WriteFragPosition(EntityArchive& archive, const FragPosition& position);
 // The same; an archive without long counts holds the index in 4 bytes,
