@@ -8,9 +8,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Geometry/FloatBox.h"
-#include "Evaluator/EvaluatorFactory.h"
 #include "Geometry/GridC.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
@@ -34,21 +32,11 @@ public:
     CTestToolpath() : CTessToolpath(kTypeTestToolpath) {}
 };
 
-// Also gives frags their evaluator through the factory, as the program
-// registers it.
 inline void RegisterTestToolpathType()
 {
-    static const bool registered = [] {
-        CDatabaseFactory::Instance().Register(
-            kTypeTestToolpath,
-            {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestToolpath>(); }, 0, 0, 12});
-        CEvaluatorFactory::Instance()->Register(kTypeToolpathFrag,
-            [](CEntityDatabase& database, CEntityKey& key, Quaternion& orientation,
-               std::int32_t depth) -> std::unique_ptr<EvaBase> {
-                return std::make_unique<EvaToolpathFrag>(database, key, orientation, depth);
-            });
-        return true;
-    }();
+    static const bool registered = CDatabaseFactory::Instance().Register(
+        kTypeTestToolpath,
+        {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestToolpath>(); }, 0, 0, 12});
     (void)registered;
 }
 
@@ -84,20 +72,26 @@ inline CEntityKey CreateTestToolpath(CEntityDatabase& database, const STestPass&
     return key;
 }
 
-// A frag over the whole pass, recording the toolpath kind it stands for.
+// A frag over the whole pass, standing for a toolpath of the given kind: it
+// takes that kind's move class as frags of such a toolpath do.
 inline CEntityKey CreateWholePassFrag(CEntityDatabase& database, CEntityKey toolpathKey,
                                       std::int32_t toolpathType, bool reversed = false)
 {
-    FragPosition start, end;
+    std::uint64_t last = 0;
     {
         CEntityHolderR<CTessLinearBase> toolpath(&database, toolpathKey);
-        start = toolpath->GetFirstPosition();
-        end = toolpath->GetLastPosition();
+        last = toolpath->passes.front().count - 1;
     }
-    start.code = FragPosition::kStart;
-    end.code = FragPosition::kEnd;
-    return CreateToolpathFrag(database, toolpathType, toolpathKey, 0, start, end, false, reversed,
-                              false, FloatBox{});
+    CEntityKey key = kNoEntity;
+    CreateFragOfToolpath(key, database, toolpathKey, 0, true, FragPosition{0, {}, 0}, true,
+                         FragPosition{last, {}, 2}, false, reversed, false);
+    {
+        CEntityHolderW<CToolpathFrag> frag;
+        frag.Attach(&database, key);
+        frag->toolpathType = toolpathType;
+        frag->moveClass = MoveClassOfToolpathType(toolpathType);
+    }
+    return key;
 }
 
 // A toolpath of the pass with one whole-pass frag.
