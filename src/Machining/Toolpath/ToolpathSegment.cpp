@@ -7,9 +7,6 @@
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
-namespace {
-// The horizontal normal of a vertical arc's plane; a degenerate cross
-// product is left as it is rather than divided by zero.
 Cxyz<double> VerticalArcAxis(const Cxyz<double>& start, const Cxyz<double>& centre,
                              const Cxyz<double>& end)
 {
@@ -20,7 +17,6 @@ Cxyz<double> VerticalArcAxis(const Cxyz<double>& start, const Cxyz<double>& cent
     normal.z = 0;
     return normal;
 }
-}  // namespace
 
 void MakeToolpathSegment(ToolpathSegment& segment, CFragIterator& iterator)
 {

@@ -27,6 +27,11 @@ struct ToolpathSegment
     std::int32_t kind = 0;            // the iterator's kind word
 };
 
+// The horizontal unit normal of the plane of a vertical arc: the cross
+// product of the radii, scaled to unit length unless it is zero, laid flat.
+Cxyz<double> VerticalArcAxis(const Cxyz<double>& start, const Cxyz<double>& centre,
+                             const Cxyz<double>& end);
+
 // Fills the record from the iterator's current segment.
 void MakeToolpathSegment(ToolpathSegment& segment, CFragIterator& iterator);
 // The same, then turned by the rotation: points and axes, and for an arc its
