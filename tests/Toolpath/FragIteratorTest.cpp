@@ -213,14 +213,18 @@ TEST(CFragIterator, WrappingFragAtOneIndexGoesRoundThePass)
     EXPECT_EQ(loaded, expected);
 }
 
-TEST(CFragIterator, WrapOnAnOpenPassEndsAfterThirdPassOverTheStart)
+TEST(CFragIterator, WalkWhoseEndIsNeverMetStopsAtItsThirdPassOverTheStart)
 {
-    const SPass pass(kLine, {0, 1, 2, 3});
-    CFragIterator walk = pass.Walk({2, pass.Point(2), 0}, {9, {}, 2}, false);
+    // The end names the arc's data entry, which the walk steps over.
+    const SPass pass({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}, {-2, -2, 0}}, {0, kAnticlockwise | 1, 2, 3});
+    CFragIterator walk = pass.Walk({2, pass.Point(2), 0}, {1, pass.Point(1), 2}, false);
     int steps = 0;
     while (walk.Next() && steps < 100)
         ++steps;
-    EXPECT_LT(steps, 100);
+    EXPECT_EQ(steps, 4);  // 2 to 3, round to 2, to 3, round to 2 again
+    EXPECT_EQ(walk.wrapCount, 3u);
+    CFragIterator unset = pass.Walk({2, pass.Point(2), 0}, FragPosition{}, false);
+    EXPECT_FALSE(unset.Next());
 }
 
 TEST(CFragIterator, PositionsOutsideThePassAreNeverRead)
@@ -320,4 +324,14 @@ TEST(CFragIterator, PassConstructorWalksAStoredBoundary)
     EXPECT_DOUBLE_EQ(perimeter, 8);
     EXPECT_EQ(FailureText([&] { CFragIterator(captured.database, key, 1); }),
               "Record is not of expected type. [exception thrown from Machining\\FragIterator, line 140.]");
+}
+
+TEST(CFragIterator, MeasureBetweenTakesIndexZeroAsOne)
+{
+    const SPass pass(kLine, {0, 1, 2, 3});
+    const CFragIterator walk = pass.Walk({0, pass.Point(0), 0}, {3, pass.Point(3), 2}, false);
+    // The walk's own ends, the start given unnormalised: the known length.
+    EXPECT_EQ(walk.MeasureBetween({0, pass.Point(0), 0}, {3, pass.Point(3), 2}, 42), 42);
+    EXPECT_EQ(walk.MeasureBetween({1, pass.Point(0), 0}, {3, pass.Point(3), 2}, 42), 42);
+    EXPECT_DOUBLE_EQ(walk.MeasureBetween({1, {0.5, 0, 0}, 0}, {3, {2.25, 0, 0}, 2}, 42), 1.75);
 }

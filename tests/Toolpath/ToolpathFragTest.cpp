@@ -295,3 +295,29 @@ TEST(CToolpathFrag, MoveClassOfToolpathTypes)
         EXPECT_EQ(MoveClassOfToolpathType(type), moveClass);
     }
 }
+
+TEST(CToolpathFrag, OlderRecordsOfToolpathsNotYetLoadedKeepWhatTheyRecorded)
+{
+    SToolpathFixture f;
+    CToolpathFrag frag;
+    frag.toolpathKey = 777777;
+    CMemoryArchive v3(&f.Database());
+    WriteOlderHead(v3, 3, frag);
+    WriteOldPosition(v3, 0, {1, {0, 0, 0}, 0});
+    WriteOldPosition(v3, 1, {1, {3, 0, 0}, 2});
+    v3.WriteValue(std::int32_t{0}).WriteValue(std::int32_t{5076}).WriteValue(std::int32_t{2});
+    CToolpathFrag read3;
+    read3.Load(v3);
+    EXPECT_EQ(read3.toolpathKey, 777777u);
+    EXPECT_EQ(read3.passIndex, 1u);
+
+    CMemoryArchive v2(&f.Database());
+    WriteOlderHead(v2, 2, frag);
+    WriteFragPosition(v2, {1, {0, 0, 0}, 0});
+    WriteFragPosition(v2, {2, {1, 0, 0}, 2});
+    v2.WriteValue(std::int32_t{1}).WriteValue(std::int32_t{2}).WriteValue(std::int32_t{3});
+    CToolpathFrag read2;
+    read2.Load(v2);
+    EXPECT_EQ(read2.toolpathType, 0);
+    EXPECT_EQ(read2.toolpathKey, 777777u);
+}

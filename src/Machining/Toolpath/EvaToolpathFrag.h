@@ -17,8 +17,9 @@ class TMsArray;
 // question walked with a CFragIterator. It keeps the frag read-referenced for
 // its life and caches the length on first use without a lock: one thread at
 // a time per evaluator.
-// Placeholder: drawing, geometry sinks, transformed copies, the area
-// diameter and the distance tests between frags are missing.
+// Placeholder: the display base it draws through is missing, so drawing,
+// geometry sinks, transformed copies, the area diameter of linked area
+// toolpaths and the distance tests between frags over tool box sets are too.
 class EvaToolpathFrag : public EvaBase
 {
 public:

@@ -8,6 +8,7 @@
 #include "Geometry/FloatBox.h"
 #include "Geometry/PolygonCheck.h"
 #include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragMeasures.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
@@ -299,6 +300,10 @@ bool CFragIterator::Next()
 {
     if (!HasNext())
         return false;
+    // Ends outside the pass (an unset or corrupt position) would never be
+    // met, nor passed a third time: such a walk has nothing further.
+    if (walkStart.index >= m_grid.count || walkEnd.index >= m_grid.count)
+        return false;
     if (currentIndex == walkStart.index)
         ++wrapCount;
     if (wrapCount >= kMaxStartPasses || m_grid.count < 2)
@@ -454,6 +459,21 @@ void CFragIterator::ExtendBox(FloatBox& box, const Quaternion& rotation)
         }
         first = false;
     } while (Next());
+}
+
+double CFragIterator::MeasureBetween(const FragPosition& a, const FragPosition& b, double knownLength) const
+{
+    const auto sameIndex = [](std::uint64_t i, std::uint64_t j) { return i == j || i + j == 1; };
+    const auto same = [&](const FragPosition& p, const FragPosition& q) {
+        return sameIndex(p.index, q.index) && p.point == q.point && p.code == q.code;
+    };
+    if (same(walkStart, a) && same(walkEnd, b))
+        return knownLength;
+    if (IsEmptyWalk() && same(a, b))
+        return knownLength;
+    const bool reversed = m_fragEvaluator && m_fragEvaluator->GetFrag().reversed;
+    CFragIterator walk(m_points, m_vectors, m_grid, passIndex, a, b, reversed);
+    return MeasureFragLength(walk, false);
 }
 
 void CFragIterator::SetFixedHeight(bool on, double height)

@@ -86,6 +86,7 @@ public:
     // code when it is that place.
     FragPosition GetPosition(const Cxyz<double>& point);
     std::int32_t ComputeKind();
+    std::int32_t GetSegmentKind() const { return kind; }
     double SegmentRadius() const;
 
     Cxyz<double> GetSegmentStartVertex();
@@ -110,6 +111,10 @@ public:
     // Grows the box by the rest of the walk, lines rotated (unless the
     // rotation is the identity), arcs as they lie.
     void ExtendBox(FloatBox& box, const Quaternion& rotation);
+
+    // The 3D length from a to b over this walk's arrays: the known length
+    // when they are this walk's own ends (index 0 counting as 1).
+    double MeasureBetween(const FragPosition& a, const FragPosition& b, double knownLength) const;
 
     // Every point read from now on (and after a reload, the current segment)
     // gets the height as its z.

@@ -169,7 +169,11 @@ void CToolpathFrag::LoadVersion3(EntityArchive& archive)
     if (startPass == endPass || !archive.GetDatabase())
         return;
     // Frags no longer span passes: the passes become one on a new toolpath.
+    // A toolpath the database does not hold (yet) cannot be joined; the frag
+    // then keeps what it recorded rather than be lost with the load.
     CEntityDatabase& database = *archive.GetDatabase();
+    if (database.GetEntityStore().GetEntityType(toolpathKey) == kTypeUnknownEntity)
+        return;
     toolpathKey = CTessLinearBase::MergePassesIntoNewToolpath(database, toolpathKey);
     CEntityHolderR<CTessLinearBase> merged(&database, toolpathKey);
     start = merged->GetFirstPosition();
@@ -187,7 +191,12 @@ void CToolpathFrag::AdoptToolpathAttributes(CEntityDatabase& database)
         return;
     CEntityStore& store = database.GetEntityStore();
     toolpathType = store.GetEntityType(toolpathKey);
-    if (GetDatabase() != &database || GetKey() == kNoEntity)
+    // Nothing to take from a toolpath the database does not hold (yet).
+    if (toolpathType == kTypeUnknownEntity) {
+        toolpathType = 0;
+        return;
+    }
+    if (GetDatabase() != &database || GetKey() == kNoEntity || store.GetAttributesKey(toolpathKey) == kNoEntity)
         return;
     CEntityAttributesHolderR toolpathAttributes;
     toolpathAttributes.OpenByKey(&database, toolpathKey, true);

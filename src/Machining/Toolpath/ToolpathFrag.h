@@ -15,6 +15,8 @@ inline constexpr std::int32_t kTypeToolpathFrag = 5087;
 // whole toolpaths. The frag holds no geometry: its segments are walked with a
 // CFragIterator over its toolpath, and it is made once, filled and committed,
 // and not changed afterwards. Locked like any entity.
+// Placeholder: the transformed copy (onto a new toolpath built from a walk)
+// is missing, as toolpaths cannot yet be built from walks.
 class CToolpathFrag : public CTessGeometryBase
 {
 public:
