@@ -18,6 +18,7 @@
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessSimpleCurve.h"
+#include "Tessellation/TessToolpathCollections.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
@@ -228,11 +229,11 @@ const SEntityTypeRow kEntityTypes[] = {
     {5101, 6085, 12, 22, &Make<CSystemColorDefinition>},  // CSystemColorDefinition
     {5102, 6083, 12, 0, &Make<CTessWorkPlane>},  // CTessWorkPlane
     {5103, 6108, 10, 46, &Make<CTessBoundaryCollection>},  // CTessBoundaryCollection
-    {5104, 6086, 10, 46, &Make<CPendingEntity<5104, CTessBoundaryCollection>>},  // CTessToolpathCollection
+    {5104, 6086, 10, 46, &Make<CTessToolpathCollection>},  // CTessToolpathCollection
     {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CEntityBase>>},  // CStockModel
     {5106, 6016, 10, 46, &Make<CEntityCollection>},  // CEntityCollection
     {5107, 6017, 10, 46, &Make<CTessCollection>},  // CTessCollection
-    {5108, 6025, 10, 46, &Make<CPendingEntity<5108, CTessBoundaryCollection>>},  // CMachiningPassesCollection
+    {5108, 6025, 10, 46, &Make<CMachiningPassesCollection>},  // CMachiningPassesCollection
     {5109, 6042, 10, 46, &Make<CPlanCollection>},  // CPlanCollection
     {5113, 6068, 12, 39, &Make<CPendingEntity<5113, CEntityBase>>},  // CTessToolpathAreaClear
     {5114, 6117, 12, 39, &Make<CPendingEntity<5114, CEntityBase>>},  // CTessToolpathHorizontalArea

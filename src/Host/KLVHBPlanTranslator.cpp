@@ -17,6 +17,11 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/Toolpath/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/ToolpathBuffer.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Machining/Toolpath/ToolpathSegment.h"
+#include "Tessellation/ToolpathStatistics.h"
+#include "plans/Framework/EvaPlan.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessLinear.h"
 
@@ -30,6 +35,12 @@ constexpr std::int32_t kCategoryPassesEditingPlans = 8;
 constexpr std::int32_t kCategoryOtherPlans = 9;
 constexpr std::int32_t kTypeStockModelPlan = 5141;
 constexpr std::int32_t kTypeCuttingParametersPlan = 5194;
+constexpr std::int32_t kTypeRapidBreakToolpath = 5073;
+constexpr std::int32_t kParamToolpathFeedrates = 6732;
+constexpr std::int32_t kParamToolpath = 6960;
+// Below every height a flat frag can have: the first flat frag always
+// starts a level.
+constexpr double kNoLevel = -1e38;
 
 std::uint8_t RandomByte()
 {
@@ -39,14 +50,38 @@ std::uint8_t RandomByte()
 // plane normal laid flat, else up or down by the arc's sense.
 Cxyz<double> CurvedSegmentNormal(CFragIterator& walk)
 {
-    if (walk.kind == kSegmentVerticalArc) {
-        Cxyz<double> n = Cross(walk.start - walk.centre, walk.end - walk.centre);
-        const double length = Length(n);
-        n = n / (length == 0 ? 1.0 : length);
-        n.z = 0;
-        return n;
-    }
+    if (walk.kind == kSegmentVerticalArc)
+        return VerticalArcAxis(walk.start, walk.centre, walk.end);
     return {0, 0, walk.IsHelixSegment() ? -1.0 : 1.0};
+}
+
+// The move kind a host knows: the frag's move class, cutting for any value
+// outside the four classes.
+std::uint32_t HostMoveKind(std::int32_t moveClass)
+{
+    return moveClass >= 0 && moveClass <= 3 ? static_cast<std::uint32_t>(moveClass) : 2;
+}
+
+// Writes a vector at the offset in the collection's frame.
+void PutTurned(std::uint8_t* record, std::size_t offset, const Quaternion& rotation,
+               const Cxyz<double>& v)
+{
+    const Cxyz<double> turned = QuaternionRotate(rotation, v);
+    HostRecord::Write(record, offset, turned.x);
+    HostRecord::Write(record, offset + 8, turned.y);
+    HostRecord::Write(record, offset + 16, turned.z);
+}
+
+// The normal of a buffered arc: a vertical arc's plane normal, a horizontal
+// arc's by its recorded sense, any other arc's by the sense of its radii.
+Cxyz<double> BufferedArcNormal(const CToolpathBuffer::FragSeg& segment)
+{
+    if (segment.isVerticalArc)
+        return VerticalArcAxis(segment.start, segment.centre, segment.end);
+    if (segment.isHorizontalArc)
+        return {0, 0, segment.clockwise ? -1.0 : 1.0};
+    const double turn = Cross(segment.start - segment.centre, segment.end - segment.centre).z;
+    return {0, 0, turn < 0 ? -1.0 : 1.0};
 }
 }  // namespace
 
@@ -131,17 +166,32 @@ std::optional<CEntityKey> CKLVHBPlanTranslator::FirstOutput(CEntityKey key)
     return output;
 }
 
-bool CKLVHBPlanTranslator::SendToolpaths(CEntityKey collectionKey)
+bool CKLVHBPlanTranslator::SendToolpathHeader(CEntityKey collectionKey, Quaternion& rotation)
 {
-    CEntityHolderR<CEntityCollection> collection(m_database, collectionKey);
-    if (!collection->GetMembers().IsEmpty())
-        ThrowSourceLocationException(kSource, 141, kMsgHostGeometryMissing);
+    EntityList members(false);
+    {
+        CEntityHolderR<CTessBoundaryCollection> collection(m_database, collectionKey);
+        members = collection->GetMembers();
+        rotation = QuaternionFromEulerAngles(
+            {collection->GetARotation(), collection->GetBRotation(), collection->GetCRotation()});
+    }
+    ToolpathStatistics statistics;
+    statistics.Accumulate(*m_database, members);
+    const std::int64_t arcs = statistics.arcLengths.count + statistics.verticalArcLengths.count;
     std::uint8_t header[HostRecord::DataSize(HostRecord::kToolpathHeader)] = {};
+    HostRecord::Write(header, 0, static_cast<std::uint32_t>(statistics.lineLengths.count));
+    HostRecord::Write(header, 4, static_cast<std::uint32_t>(arcs));
+    HostRecord::Write(header, 8, static_cast<std::uint32_t>(statistics.fragCount));
     Send(HostRecord::kToolpathHeader, header);
-    if (HostRecord::Read<std::uint16_t>(header, 12) != 0)
-        return false;
-    Send(HostRecord::kEndOfToolpaths, nullptr);
-    return true;
+    return HostRecord::Read<std::uint16_t>(header, 12) == 0;
+}
+
+void CKLVHBPlanTranslator::SendLevel(const EvaToolpathFrag& frag, double& lastLevel)
+{
+    if (!frag.IsFlat() || frag.GetPlanarHeight() == lastLevel)
+        return;
+    Send(HostRecord::kNewLevel, nullptr);
+    lastLevel = frag.GetPlanarHeight();
 }
 
 bool CKLVHBPlanTranslator::TranslateBoundaries(CEntityKey key)
@@ -210,14 +260,138 @@ bool CKLVHBPlanTranslator::TranslateBoundaries(CEntityKey key)
 bool CKLVHBPlanTranslator::TranslateToolpaths(CEntityKey key)
 {
     const std::optional<CEntityKey> output = FirstOutput(key);
-    return output && SendToolpaths(*output);
+    if (!output)
+        return false;
+    Quaternion rotation{};
+    if (!SendToolpathHeader(*output, rotation))
+        return false;
+    EntityList members(false);
+    {
+        CEntityHolderR<CTessBoundaryCollection> collection(m_database, *output);
+        members = collection->GetMembers();
+    }
+    bool firstPoint = true;
+    double lastLevel = kNoLevel;
+    for (const CEntityKey member : members.Elements()) {
+        const EvaluatorHolder<EvaToolpathFrag> frag(*m_database, member, IdentityOrientation(), 0);
+        SendLevel(*frag.Get(), lastLevel);
+        const std::uint32_t moveKind = HostMoveKind(frag->GetFrag().moveClass);
+        auto sendPoint = [&](const Cxyz<double>& point) {
+            std::uint8_t record[HostRecord::DataSize(HostRecord::kPoint)] = {};
+            PutTurned(record, 0, rotation, point);
+            HostRecord::Write(record, 24, moveKind);
+            Send(HostRecord::kPoint, record);
+        };
+        CFragIterator walk(*frag.Get(), false);
+        do {
+            if (!walk.loaded)
+                continue;
+            if (IsLineKind(walk.kind)) {
+                if (firstPoint)
+                    sendPoint(walk.start);
+                sendPoint(walk.end);
+            } else if (IsAnyArcKind(walk.kind)) {
+                std::uint8_t record[HostRecord::DataSize(HostRecord::kArc)] = {};
+                PutTurned(record, 0, rotation, walk.centre);
+                HostRecord::Write(record, 24, walk.radius);
+                PutTurned(record, 32, rotation, CurvedSegmentNormal(walk));
+                PutTurned(record, 56, rotation, walk.start);
+                PutTurned(record, 80, rotation, walk.end);
+                HostRecord::Write(record, 104, moveKind);
+                HostRecord::Write(record, 108, static_cast<std::uint16_t>(walk.kind == kSegmentHelix));
+                Send(HostRecord::kArc, record);
+            }
+            firstPoint = false;
+        } while (walk.Next());
+        if (frag->GetFrag().toolpathType == kTypeRapidBreakToolpath) {
+            Send(HostRecord::kRapidBreak, nullptr);
+            firstPoint = true;
+        }
+    }
+    Send(HostRecord::kEndOfToolpaths, nullptr);
+    return true;
+}
+
+double CKLVHBPlanTranslator::FeedRateOf(std::int32_t moveClass) const
+{
+    // The list is indexed by the raw move class; a class it has no entry
+    // for takes the rate of the kind the host is told (cutting for the
+    // unknown ones), and without that entry either no rate (0).
+    const std::vector<double>& rates = m_feedRates.Elements();
+    auto entry = [&](std::int64_t index) {
+        return index >= 0 && static_cast<std::uint64_t>(index) < rates.size();
+    };
+    if (entry(moveClass))
+        return rates[static_cast<std::size_t>(moveClass)];
+    const std::uint32_t kind = HostMoveKind(moveClass);
+    return entry(kind) ? rates[kind] : 0.0;
+}
+
+void CKLVHBPlanTranslator::ReadFeedRates(CEntityKey planKey)
+{
+    m_feedRates.Clear();
+    const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(*m_database, planKey);
+    if (evaluator->FindCachedRealListParameter(kParamToolpathFeedrates, m_feedRates))
+        return;
+    if (evaluator->GetRealListParameter(kParamToolpathFeedrates, m_feedRates))
+        evaluator->CacheRealListParameter(kParamToolpathFeedrates, m_feedRates);
 }
 
 bool CKLVHBPlanTranslator::TranslateCuttingParameters(CEntityKey key)
 {
-    m_feedRates.Clear();
     const std::optional<CEntityKey> output = FirstOutput(key);
-    return output && SendToolpaths(*output);
+    if (!output)
+        return false;
+    ReadFeedRates(key);
+    Quaternion rotation{};
+    if (!SendToolpathHeader(*output, rotation))
+        return false;
+    CEntityKey toolpath = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> plan(m_database, key);
+        toolpath = plan->FindOutputKey(kParamToolpath);
+    }
+    CToolpathBuffer buffer(m_database, toolpath);
+    bool firstPoint = true;
+    double lastLevel = kNoLevel;
+    for (const CToolpathBuffer::FragListEntry& entry : buffer.frags) {
+        const EvaluatorHolder<EvaToolpathFrag> frag(*m_database, entry.fragKey, IdentityOrientation(), 0);
+        SendLevel(*frag.Get(), lastLevel);
+        for (const CToolpathBuffer::FragSeg& segment : entry.segments) {
+            const double feedRate = segment.feedFactor * FeedRateOf(segment.moveClass);
+            const std::uint32_t moveKind = HostMoveKind(segment.moveClass);
+            auto sendPoint = [&](const Cxyz<double>& point) {
+                std::uint8_t record[HostRecord::DataSize(HostRecord::kFeedPoint)] = {};
+                HostRecord::Write(record, 0, feedRate);
+                PutTurned(record, 8, rotation, point);
+                HostRecord::Write(record, 32, moveKind);
+                Send(HostRecord::kFeedPoint, record);
+            };
+            if (segment.isLine) {
+                if (firstPoint)
+                    sendPoint(segment.start);
+                sendPoint(segment.end);
+            } else {
+                std::uint8_t record[HostRecord::DataSize(HostRecord::kFeedArc)] = {};
+                HostRecord::Write(record, 0, feedRate);
+                PutTurned(record, 8, rotation, segment.centre);
+                HostRecord::Write(record, 32, segment.radius);
+                PutTurned(record, 40, rotation, BufferedArcNormal(segment));
+                PutTurned(record, 64, rotation, segment.start);
+                PutTurned(record, 88, rotation, segment.end);
+                HostRecord::Write(record, 112, moveKind);
+                HostRecord::Write(record, 116, static_cast<std::uint16_t>(segment.isHelix));
+                Send(HostRecord::kFeedArc, record);
+            }
+            firstPoint = false;
+        }
+        if (frag->GetFrag().toolpathType == kTypeRapidBreakToolpath) {
+            Send(HostRecord::kRapidBreak, nullptr);
+            firstPoint = true;
+        }
+    }
+    Send(HostRecord::kEndOfToolpaths, nullptr);
+    return true;
 }
 
 bool CKLVHBPlanTranslator::TranslatePostProcessor(CEntityKey)

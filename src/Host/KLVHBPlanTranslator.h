@@ -4,20 +4,20 @@
 #include <optional>
 #include <vector>
 
+#include "Core/Quaternion.h"
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 
 class CEntityDatabase;
 class CKLVHBInterface;
+class EvaToolpathFrag;
 
 // Turns the plan behind a host tag into records and sends every record of
 // the host side (errors, progress, geometry) to the interface's receiver,
 // scrambling geometry once the switch is on. Lives inside the session; host
 // thread only. Neither database nor interface is owned.
-// Placeholder: boundaries are walked along their straight segments only (a
-// boundary with an arc raises); toolpath frags and surfaces are missing, so
-// only empty toolpath and stock model collections are translated, and the
-// feed rates of cutting parameters are not read.
+// Placeholder: the triangles of stock model surfaces are missing, so only
+// an empty stock model collection is translated.
 class CKLVHBPlanTranslator
 {
 public:
@@ -51,9 +51,15 @@ private:
     // The plan's first output; none, after error 105 with the plan's type,
     // when it has no output.
     std::optional<CEntityKey> FirstOutput(CEntityKey key);
-    // Record 300, 700 and what lies between for a toolpath collection; false
-    // when the host's reply to 300 ends the translation.
-    bool SendToolpaths(CEntityKey collectionKey);
+    // Record 300 with the counts of the collection's frags and segments; the
+    // collection's rotation comes back. False when the host's reply ends the
+    // translation.
+    bool SendToolpathHeader(CEntityKey collectionKey, Quaternion& rotation);
+    // Record 600 when the frag lies flat at another height than the last
+    // flat frag.
+    void SendLevel(const EvaToolpathFrag& frag, double& lastLevel);
+    void ReadFeedRates(CEntityKey planKey);
+    double FeedRateOf(std::int32_t moveClass) const;
     void* Scrambled(std::uint32_t code, const void* data);
 
     CEntityDatabase* m_database;

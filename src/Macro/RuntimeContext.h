@@ -133,6 +133,13 @@ public:
     void ReleaseResources();
     void AddResource(CEntityKey key) { m_resources.Add(key); }
     void RemoveResource(CEntityKey key) { m_resources.RemoveSorted(key); }
+    // Hands a whole toolpath (a plan or a passes collection) to the post
+    // program move by move, in the collection's frame: first its start point
+    // through "OutputPointMultiAxis" when the toolpath carries a tool axis at
+    // every point, else "OutputPoint"; then each segment, an arc through
+    // "OutputArc" (flagged when it climbs), a line's end point as the first
+    // call. A toolpath without a start segment makes no call.
+    void OutputToolpath(CEntityKey tapeFile, CEntityKey toolpath);
     // The evaluator of a plan, made on first use and kept for the run.
     EvaPlan& GetPlanEvaluator(CEntityKey key);
     // True when the key was new; the list is copied.
@@ -192,6 +199,11 @@ public:
 private:
     CMacroRuntimeContext& m_context;
 };
+
+// The toolpath has a start segment and a tool axis at every point of its pass.
+bool ToolpathHasAxisVectors(CEntityDatabase& database, CEntityKey toolpath);
+// The start of the toolpath's walk, (0, 0, 0) without a start segment.
+Cxyz<double> GetFirstToolpathPoint(CEntityDatabase& database, CEntityKey toolpath);
 
 // Whether the list is of the class that holds values of the type code.
 bool IsListOfCode(const MList* list, std::uint32_t code);

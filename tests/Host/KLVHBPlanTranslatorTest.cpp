@@ -13,6 +13,7 @@
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
+#include "Tessellation/TessToolpathCollections.h"
 
 namespace {
 struct STranslatorFixture
@@ -105,12 +106,15 @@ TEST(CKLVHBPlanTranslator, PlansWithoutResultsSayWhy)
         SCOPED_TRACE(c.name);
         const CEntityKey plan = f.Make(c.type);
         if (c.withOutput) {
-            // Boundary plans write boundary collections.
+            // Boundary plans write boundary collections, the others passes
+            // collections under Toolpath (the stock model its surfaces).
             const CEntityKey collection =
-                f.Make(c.type == 5159 ? kTypeTessBoundaryCollection : kTypeEntityCollection);
+                f.Make(c.type == 5159 ? kTypeTessBoundaryCollection
+                       : c.type == 5141 ? kTypeEntityCollection
+                                        : kTypeMachiningPassesCollection);
             CEntityHolderW<CPlanBase> writable;
             writable.Attach(&f.database, plan);
-            writable->BindOutput(6810, collection, false, "");
+            writable->BindOutput(c.type == 5148 || c.type == 5194 ? 6960 : 6810, collection, false, "");
         }
         // Writes its reply into the toolpath header, which the library sent
         // with a reply of 0.

@@ -14,6 +14,7 @@
 #include "Host/HostRecording.h"
 #include "Support/TestPlanKinds.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessToolpathCollections.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/PlanMacroWriter.h"
 #include "plans/Framework/PlanScheduler.h"
@@ -24,12 +25,12 @@ constexpr std::int32_t kTypeSavedCollection = 9934;
 constexpr std::int32_t kTypeUnsaveablePlan = 9935;
 constexpr std::int32_t kCategoryLinkingPlans = 7;
 
-// A collection that can be written to an archive, so that a plan's output
-// survives a save.
-class CSavedCollection : public CEntityCollection
+// A passes collection that can be written to an archive (its members only),
+// so that a linking plan's output survives a save.
+class CSavedCollection : public CMachiningPassesCollection
 {
 public:
-    CSavedCollection() : CEntityCollection(kTypeSavedCollection) {}
+    CSavedCollection() : CMachiningPassesCollection(kTypeSavedCollection) {}
 
     void Save(EntityArchive& archive) override
     {

@@ -145,6 +145,7 @@ public:
     FGridC& GetGrid() { return m_grid; }
     // The toolpath has a vector at every point.
     bool HasVectors() const { return m_hasVectors; }
+    std::int32_t GetToolpathType() const { return m_toolpath ? m_toolpath->GetTypeNumber() : 0; }
 
 private:
     void ResetSegment();

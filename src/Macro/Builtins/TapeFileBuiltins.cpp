@@ -11,12 +11,14 @@
 #include "Core/NumberText.h"
 #include "Database/EntityDatabase.h"
 #include "Geometry/ArcSpan3D.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "Macro/Builtins/BuiltinFailure.h"
 #include "Macro/Builtins/PostBuiltinMessages.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 #include "PostProcessing/FileEntities.h"
+#include "Templates/EntityHolder.h"
 #include "Templates/TypedDtbObjectPtr.h"
 
 namespace {
@@ -199,6 +201,34 @@ void LineariseArc(CMacroRuntimeContext& context, MList*)
     }
 }
 
+void ppOutputToolpath(CMacroRuntimeContext& context, MList*)
+{
+    const CEntityKey tapeFile = context.GetEntityArgument(0);
+    const CEntityKey toolpath = context.GetEntityArgument(1);
+    context.OutputToolpath(tapeFile, toolpath);
+}
+
+void ppGetFirstPointOfToolpath(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey toolpath = context.GetEntityArgument(0);
+    SetSingleValue<PointList>(result, GetFirstToolpathPoint(RunDatabase(context), toolpath));
+}
+
+void IsToolpathMultiAxis(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey toolpath = context.GetEntityArgument(0);
+    SetSingleValue<BoolList>(result, ToolpathHasAxisVectors(RunDatabase(context), toolpath));
+}
+
+// The frag's move class is the index of its feed rate in the post program's
+// table; a null key is refused by the reference.
+void ppGetFeedrateIndex(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey key = context.GetEntityArgument(0);
+    const CEntityHolderR<CToolpathFrag> frag(&RunDatabase(context), key);
+    SetSingleValue<IntList>(result, frag->moveClass);
+}
+
 const SSystemFunctionBinding kTapeFileBuiltins[] = {
     {"ppOpenTapeFile", ppOpenTapeFile, nullptr},
     {"ppCloseTapeFile", CloseResource<CTapeFileEntity>, nullptr},
@@ -209,6 +239,10 @@ const SSystemFunctionBinding kTapeFileBuiltins[] = {
     {"ppWriteCLD5000Block", ppWriteCLD5000Block, nullptr},
     {"ppPackCLDString", ppPackCLDString, nullptr},
     {"LineariseArc", LineariseArc, nullptr},
+    {"ppOutputToolpath", ppOutputToolpath, nullptr},
+    {"ppGetFirstPointOfToolpath", ppGetFirstPointOfToolpath, nullptr},
+    {"IsToolpathMultiAxis", IsToolpathMultiAxis, nullptr},
+    {"ppGetFeedrateIndex", ppGetFeedrateIndex, nullptr},
 };
 
 const CSystemFunctionRegistration kRegistration(kTapeFileBuiltins, std::size(kTapeFileBuiltins));

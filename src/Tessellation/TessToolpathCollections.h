@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+
+#include "Core/ValueList.h"
+#include "Database/EntityKey.h"
+#include "Tessellation/TessCollections.h"
+
+class CEntityDatabase;
+
+inline constexpr std::int32_t kTypeMachiningPassesCollection = 5108;
+inline constexpr std::int32_t kTypeTessToolpathCollection = 5104;
+
+// The frags of the toolpaths one plan wrote, in their order, with how they
+// were made (the boundary settings) and the key of the frag adjacency the
+// machining plan built for them. Locked like any entity.
+// Placeholder: sorting the members is missing.
+class CMachiningPassesCollection : public CTessBoundaryCollection
+{
+public:
+    static constexpr std::int32_t kClassVersion = 1;
+
+    explicit CMachiningPassesCollection(std::int32_t typeNumber = kTypeMachiningPassesCollection)
+        : CTessBoundaryCollection(typeNumber)
+    {
+    }
+
+    void Save(EntityArchive& archive) override { WritePassesPart(archive); }
+    void Load(EntityArchive& archive) override { ReadPassesPart(archive); }  // version 1, else 5712
+
+    void WritePassesPart(EntityArchive& archive);
+    void ReadPassesPart(EntityArchive& archive);
+
+    // The boundary settings and both keys; a source of another class raises
+    // std::bad_cast.
+    virtual void CopySettings(const CEntityCollection& source);
+
+    CEntityKey fragAdjacencyKey = kNoEntity;
+    CEntityKey reservedKey = kNoEntity;  // carried and archived, set by nothing
+};
+
+// A passes collection that also carries the cutting parameters of its
+// toolpath: tool number, spindle, coolant and feed rates.
+// Placeholder: the answers that come from the tool geometry (tool mode 2)
+// are 0 until the collection records one.
+class CTessToolpathCollection : public CMachiningPassesCollection
+{
+public:
+    static constexpr std::int32_t kClassVersion = 4;
+    static constexpr std::int32_t kCuttingRecordVersion = 3;
+
+    CTessToolpathCollection() : CMachiningPassesCollection(kTypeTessToolpathCollection) {}
+
+    void Save(EntityArchive& archive) override;
+    // Versions 2 to 4; 1 raises 5707, anything else 5712.
+    void Load(EntityArchive& archive) override;
+
+    // As the passes collection, then the reserved key again; the cutting
+    // record stays this collection's own. The source must be a toolpath
+    // collection, else std::bad_cast.
+    void CopySettings(const CEntityCollection& source) override;
+
+    // The feed rates (while the record holds a tool number) and the rotation
+    // angles (tool mode 2) by parameter id; 0 for every other id.
+    double GetCuttingParameterReal(std::int32_t parameterId) const;
+    // Appends the summed length of the member frags of each move class
+    // present, classes ascending. A member that is not a frag raises 5715
+    // before anything is appended.
+    void GetCuttingMetrics(CEntityDatabase& database, RealList& totals) const;
+
+    std::int32_t toolNumber = -1;  // -1: the record holds no cutting parameters
+    double spindleSpeed = 0;
+    std::int32_t spindleCounterClockwise = 0;
+    std::int32_t coolant = 0;  // 0 off, 1 on, 2 flood, 3 mist
+    double rapidFeedRate = 0;
+    double rampDownFeedRate = 0;
+    double rampUpFeedRate = 0;
+    double cuttingFeedRate = 0;
+    RealList feedRates{false};
+
+private:
+    void WriteCuttingRecord(EntityArchive& archive);
+    void ReadCuttingRecord(EntityArchive& archive);
+};

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Core/MathConstants.h"
+#include "Database/EntityHolders.h"
+#include "Host/HostRecording.h"
+#include "Host/KLVHBPlanTranslator.h"
+#include "Dialogs/PlanParameterDefinition.h"
+#include "Macro/MacroType.h"
+#include "Support/TestToolpaths.h"
+#include "plans/Framework/PlanTestSupport.h"
+
+namespace {
+constexpr std::int32_t kTypeMill = 5076;
+constexpr std::int32_t kTypeRapidBreak = 5073;
+constexpr std::int32_t kTypeUnclassified = 5070;
+constexpr std::int32_t kTypeWaterlineLinking = 5148;
+constexpr std::int32_t kParamToolpath = 6960;
+constexpr std::int32_t kParamToolpathFeedrates = 6732;
+// Feed factor nibble 4 of a vertex code: a factor of 7/15.
+constexpr std::uint64_t kSevenFifteenths = std::uint64_t{4} << 20;
+
+struct SToolpathTranslation
+{
+    SToolpathTranslation() : translator(&database, &host) { translator.SwitchScrambleOn(); }
+
+    // A plan of the kind whose Toolpath output is a passes collection of
+    // the frags, turned by C about Z.
+    CEntityKey Plan(std::int32_t type, const std::vector<CEntityKey>& frags, double c = 0)
+    {
+        CEntityKey plan = kNoEntity;
+        EXPECT_TRUE(database.CreateEntity(type, plan));
+        const CEntityKey collection = CreatePassesCollection(database, frags, 0, 0, c);
+        CEntityHolderW<CPlanBase> writable;
+        writable.Attach(&database, plan);
+        writable->BindOutput(kParamToolpath, collection, false, "");
+        return plan;
+    }
+
+    std::vector<std::uint32_t> Codes() const
+    {
+        std::vector<std::uint32_t> codes;
+        for (const SHostRecord& record : host.records)
+            codes.push_back(record.code);
+        return codes;
+    }
+    // The (x, y, z) at the offset of every record of the code, in order.
+    std::vector<Cxyz<double>> Points(std::uint32_t code, std::size_t offset) const
+    {
+        std::vector<Cxyz<double>> points;
+        for (const SHostRecord& record : host.records)
+            if (record.code == code)
+                points.push_back({HostRecord::Read<double>(record.data.data(), offset),
+                                  HostRecord::Read<double>(record.data.data(), offset + 8),
+                                  HostRecord::Read<double>(record.data.data(), offset + 16)});
+        return points;
+    }
+    const SHostRecord& First(std::uint32_t code) const
+    {
+        for (const SHostRecord& record : host.records)
+            if (record.code == code)
+                return record;
+        ADD_FAILURE() << "no record " << code;
+        return host.records.front();
+    }
+
+    CHostSandbox sandbox;
+    CRecordingHost host;
+    CEntityDatabase database;
+    CKLVHBPlanTranslator translator;
+};
+
+// Two lines at height 2 in a horizontal plane.
+STestPass FlatLines(float x)
+{
+    return {{{x, 0, 2}, {x + 1, 0, 2}, {x + 1, 1, 2}}, {0, 1, 2}, {}, 2.0};
+}
+}  // namespace
+
+TEST(CKLVHBToolpathTranslation, LevelsRapidBreaksAndRestartedPoints)
+{
+    SToolpathTranslation t;
+    const CEntityKey first = CreateTestFrag(t.database, FlatLines(0), kTypeMill);
+    const CEntityKey rapid = CreateTestFrag(t.database, FlatLines(1), kTypeRapidBreak);
+    const CEntityKey third =
+        CreateTestFrag(t.database, {{{5, 0, 0}, {5, 0, 3}}, {0, 1}, {}, {}}, kTypeMill);
+    ASSERT_TRUE(t.translator.Translate(t.Plan(kTypeWaterlineLinking, {first, rapid, third})));
+    // One level for both flat frags; the climbing line is no level. After
+    // the rapid break the third frag starts with its own start point.
+    EXPECT_EQ(t.Codes(), (std::vector<std::uint32_t>{300, 600, 400, 400, 400, 400, 400, 1200, 400, 400, 700}));
+    EXPECT_EQ(t.Points(HostRecord::kPoint, 0),
+              (std::vector<Cxyz<double>>{{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {2, 0, 2}, {2, 1, 2}, {5, 0, 0}, {5, 0, 3}}));
+    std::vector<std::uint32_t> kinds;
+    for (const SHostRecord& record : t.host.records)
+        if (record.code == HostRecord::kPoint)
+            kinds.push_back(HostRecord::Read<std::uint32_t>(record.data.data(), 24));
+    EXPECT_EQ(kinds, (std::vector<std::uint32_t>{2, 2, 2, 0, 0, 2, 2}));
+    const SHostRecord& header = t.First(HostRecord::kToolpathHeader);
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(header.data.data(), 0), 5u);
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(header.data.data(), 4), 0u);
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(header.data.data(), 8), 3u);
+}
+
+TEST(CKLVHBToolpathTranslation, ArcsCarryTheirSenseHelixFlagAndTheCollectionsFrame)
+{
+    SToolpathTranslation t;
+    // A clockwise half circle, then a climbing anticlockwise one back.
+    const STestPass arcs{{{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {1, 0, 1}},
+                         {0, kClockwiseArc | 1, 2, kAnticlockwiseArc | 1, 3},
+                         {},
+                         {}};
+    const CEntityKey frag = CreateTestFrag(t.database, arcs, kTypeUnclassified);
+    ASSERT_TRUE(t.translator.Translate(t.Plan(kTypeWaterlineLinking, {frag}, HalfPi)));
+    EXPECT_EQ(t.Codes(), (std::vector<std::uint32_t>{300, 500, 500, 700}));
+    const SHostRecord& header = t.First(HostRecord::kToolpathHeader);
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(header.data.data(), 0), 0u);
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(header.data.data(), 4), 2u);
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(header.data.data(), 8), 1u);
+    const std::vector<Cxyz<double>> normals = t.Points(HostRecord::kArc, 32);
+    const std::vector<Cxyz<double>> starts = t.Points(HostRecord::kArc, 56);
+    ASSERT_EQ(normals.size(), 2u);
+    EXPECT_EQ(normals[0].z, -1);
+    EXPECT_EQ(normals[1].z, 1);
+    // A quarter turn about Z takes (1, 0, 0) to (0, 1, 0).
+    EXPECT_NEAR(starts[0].x, 0, 1e-12);
+    EXPECT_NEAR(starts[0].y, 1, 1e-12);
+    std::vector<std::uint32_t> kinds;
+    std::vector<std::uint16_t> helices;
+    for (const SHostRecord& record : t.host.records)
+        if (record.code == HostRecord::kArc) {
+            kinds.push_back(HostRecord::Read<std::uint32_t>(record.data.data(), 104));
+            helices.push_back(HostRecord::Read<std::uint16_t>(record.data.data(), 108));
+            // The padding is never library memory.
+            EXPECT_EQ(HostRecord::Read<std::uint16_t>(record.data.data(), 110), 0);
+        }
+    EXPECT_EQ(kinds, (std::vector<std::uint32_t>{2, 2}));  // no move class: cutting
+    EXPECT_EQ(helices, (std::vector<std::uint16_t>{0, 1}));
+}
+
+TEST(CKLVHBToolpathTranslation, CuttingParametersSendFeedRatesByMoveClass)
+{
+    RegisterTestPlanKinds();
+    SToolpathTranslation t;
+    const STestPass cut{{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {-1, 0, 0}},
+                        {0, 1 | kSevenFifteenths, kClockwiseArc | 2, 3},
+                        {},
+                        {}};
+    const CEntityKey milled = CreateTestFrag(t.database, cut, kTypeMill);
+    const CEntityKey unclassified =
+        CreateTestFrag(t.database, {{{-1, 0, 0}, {-1, 5, 0}}, {0, 1}, {}, {}}, kTypeUnclassified);
+    const CEntityKey plan = t.Plan(kTypeBareTestPlan, {milled, unclassified});
+    {
+        CEntityHolderW<CPlanBase> writable;
+        writable.Attach(&t.database, plan);
+        writable->DeclareParameter(kParamToolpathFeedrates, {0, MACRO_TYPE_REAL}, kUnitPlain,
+                                   "[r: 1000, 50, 300]", "true", "true", "", 0);
+    }
+    ASSERT_TRUE(t.translator.TranslateCuttingParameters(plan));
+    EXPECT_EQ(t.Codes(), (std::vector<std::uint32_t>{300, 1300, 1300, 1400, 1300, 700}));
+    std::vector<double> feeds;
+    for (const SHostRecord& record : t.host.records)
+        if (record.code == HostRecord::kFeedPoint || record.code == HostRecord::kFeedArc)
+            feeds.push_back(HostRecord::Read<double>(record.data.data(), 0));
+    // The line's end vertex slows it to 7/15 of the cutting rate; the frag
+    // without a move class takes the cutting rate the host is told of.
+    ASSERT_EQ(feeds.size(), 4u);
+    EXPECT_DOUBLE_EQ(feeds[0], 140);
+    EXPECT_DOUBLE_EQ(feeds[1], 140);
+    EXPECT_DOUBLE_EQ(feeds[2], 300);
+    EXPECT_DOUBLE_EQ(feeds[3], 300);
+    // A clockwise half circle has radii whose cross product is zero: its
+    // normal comes from its recorded sense.
+    EXPECT_EQ(t.Points(HostRecord::kFeedArc, 40), (std::vector<Cxyz<double>>{{0, 0, -1}}));
+    EXPECT_EQ(t.Points(HostRecord::kFeedPoint, 8),
+              (std::vector<Cxyz<double>>{{0, 0, 0}, {1, 0, 0}, {-1, 5, 0}}));
+}
+
+TEST(CKLVHBToolpathTranslation, FeedRatesOutsideTheListAreZero)
+{
+    RegisterTestPlanKinds();
+    SToolpathTranslation t;
+    const CEntityKey ramp =
+        CreateTestFrag(t.database, {{{0, 0, 0}, {1, 0, -1}}, {0, 1}, {}, {}}, 5077);  // ramp up: 3
+    const CEntityKey plan = t.Plan(kTypeBareTestPlan, {ramp});
+    {
+        CEntityHolderW<CPlanBase> writable;
+        writable.Attach(&t.database, plan);
+        writable->DeclareParameter(kParamToolpathFeedrates, {0, MACRO_TYPE_REAL}, kUnitPlain,
+                                   "[r: 1000]", "true", "true", "", 0);
+    }
+    ASSERT_TRUE(t.translator.TranslateCuttingParameters(plan));
+    EXPECT_EQ(t.Codes(), (std::vector<std::uint32_t>{300, 1300, 1300, 700}));
+    for (const SHostRecord& record : t.host.records)
+        if (record.code == HostRecord::kFeedPoint) {
+            EXPECT_EQ(HostRecord::Read<double>(record.data.data(), 0), 0);
+            EXPECT_EQ(HostRecord::Read<std::uint32_t>(record.data.data(), 32), 3u);
+        }
+}
