@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
@@ -18,10 +19,8 @@ class CPlanBase;
 // re-creates them, each entity once and after what it reads, and returns the
 // re-created selection. One writer serves one file: construct, write once,
 // destroy. Calling thread only; entities are read through read references.
-// Placeholder: plans keep no inputs, outputs or parameter definitions yet,
-// so a plan line holds only the plan's kind and its label; boundary
-// collections, transformation matrices, hole shapes and drilling data have
-// no entities to read yet, and their writers answer false or raise.
+// Placeholder: hole shapes and drilling data have no entities to read yet,
+// and the writers of their plans answer false.
 class CPlanMacroWriter
 {
 public:
@@ -77,6 +76,9 @@ private:
     std::map<CEntityKey, CString> m_names;
     std::map<std::int32_t, std::shared_ptr<CPlanBase>> m_defaultPlans;
     std::set<CEntityKey> m_writing;  // entities whose reads are being written
+    // The variable of each boundary pass already re-created, by boundary key
+    // and pass index.
+    std::map<std::pair<CEntityKey, std::int64_t>, CString> m_boundaryPasses;
     CEntityDatabase& m_database;
     std::FILE* m_file;
     bool m_ownsFile;

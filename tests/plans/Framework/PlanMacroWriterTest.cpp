@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "Core/MathConstants.h"
 #include "Database/EntityAttributes.h"
 #include "Dialogs/FrameWindowEntity.h"
+#include "IGES/IGESTransformationMatrix.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "Macro/MacroFileLookup.h"
+#include "Macro/RunMacroFile.h"
 #include "Platform/Utf16.h"
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCollections.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanTestSupport.h"
 
@@ -76,6 +84,48 @@ struct SWriterFixture : SPlanFixture
         CEntityAttributesHolderW attributes;
         attributes.Acquire(&database, key, true);
         attributes->SetName(label);
+    }
+
+    // A boundary of one pass in plain form over the points, and the frag
+    // that stands for that pass.
+    CEntityKey BoundaryFrag(const std::vector<Cxyz<float>>& corners, const std::vector<std::uint64_t>& codes,
+                            bool planar = true, bool perpendicular = true)
+    {
+        CEntityKey boundaryKey = kNoEntity;
+        {
+            CEntityHolderW<CTessBoundary> boundary(&database, kTypeTessBoundary, boundaryKey);
+            boundary->points = MsArray(planar);
+            for (const Cxyz<float>& p : corners)
+                boundary->points.AppendPoint(p);
+            GridC pass;
+            pass.run = false;
+            pass.count = codes.size();
+            for (const std::uint64_t code : codes)
+                pass.values.push_back(CGridVal::FromCode(code));
+            boundary->passes.push_back(pass);
+            boundary->perpendicular = perpendicular;
+        }
+        database.GetEntityStore().CommitEntity(boundaryKey);
+        return CreateToolpathFrag(database, 0, boundaryKey, 0, {}, {}, false, false, false, EmptyFloatRange());
+    }
+
+    CEntityKey BoundaryCollection(std::initializer_list<CEntityKey> members, double a, double b, double c)
+    {
+        const CEntityKey key = Create(kTypeTessBoundaryCollection);
+        CTypedDtbObjectPtrW<CTessBoundaryCollection> collection;
+        collection.Attach(&database, key);
+        collection->AddKeys(Selection(members));
+        collection->SetRotation(a, b, c);
+        return key;
+    }
+
+    // Runs the written macro's main in this fixture's database.
+    EntityList Run(const std::string& path)
+    {
+        EntityList inputs(false);
+        EntityList result(false);
+        EXPECT_TRUE(RunMacroFile(&database, path, "main", kNoEntity, inputs, result));
+        return result;
     }
 
     CScratchFolder folder;
@@ -310,4 +360,121 @@ TEST(CPlanMacroWriter, ProblemReportWritesThePlanIntoAnOpenFile)
     EXPECT_EQ(FailureText([&] { CPlanMacroWriter(f.database, f.folder / "none/x.mco", false, false, false, 0, 0); })
                   .empty(),
               false);
+}
+
+TEST(CPlanMacroWriter, BoundaryCollectionInDegreesAfterItsBoundaries)
+{
+    SWriterFixture f;
+    // Bits 20 to 23 of the second code hold a factor level, which is not written.
+    const CEntityKey planar = f.BoundaryFrag({{0, 0, 0}, {1.5f, 0, 0}, {1.5f, -2, 0}, {0, 2, 0}},
+                                             {0, 0x40F00001, 0x04000002, 3}, true, false);
+    const CEntityKey spatial = f.BoundaryFrag({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 1, 2});
+    const CEntityKey collection = f.BoundaryCollection({planar, spatial}, 0, HalfPi, Pi);
+    const SWritten written = f.Write(f.Selection({collection}));
+    EXPECT_TRUE(written.result);
+    EXPECT_TRUE(written.text.ends_with(
+        "\r\n\t// 2D boundary\r\n"
+        "\tentity ekBoundary0 = Create2DBoundary([r: 0, 0, 1.5, 0, 1.5, -2, 0, 2], "
+        "[i: 0, 1073741825, 67108866, 3], false);\r\n"
+        "\r\n\t// 2D boundary\r\n"
+        "\tentity ekBoundary1 = Create2DBoundary([r: 1, 2, 4, 5, 7, 8], [i: 0, 1, 2], true);\r\n"
+        "\r\n\t// collection of 2D boundaries\r\n"
+        "\tentity ekBoundaryCollection2 = Create2DBoundaryCollectionEx(0, 90, 180, "
+        "[e: ekBoundary0, ekBoundary1]);\r\n"
+        "\r\n\treturn [e: ekBoundaryCollection2];\r\n}\r\n"))
+        << written.text;
+}
+
+TEST(CPlanMacroWriter, FragsOfOnePassShareOneBoundary)
+{
+    SWriterFixture f;
+    const CEntityKey first = f.BoundaryFrag({{0, 0, 0}, {1, 0, 0}}, {0, 1});
+    CEntityKey boundary = kNoEntity;
+    {
+        CEntityHolderR<CToolpathFrag> frag(&f.database, first);
+        boundary = frag->toolpathKey;
+    }
+    const CEntityKey second = CreateToolpathFrag(f.database, 0, boundary, 0, {}, {}, false, false, false,
+                                                 EmptyFloatRange());
+    const SWritten written = f.Write(f.Selection({f.BoundaryCollection({first, second}, 0, 0, 0)}));
+    EXPECT_TRUE(written.result);
+    EXPECT_EQ(written.text.find("Create2DBoundary("), written.text.rfind("Create2DBoundary(")) << written.text;
+    EXPECT_TRUE(Contains(written.text, "Create2DBoundaryCollectionEx(0, 0, 0, [e: ekBoundary0, ekBoundary0]);"))
+        << written.text;
+
+    // A frag past its boundary's passes cannot stand for anything.
+    const CEntityKey stray = CreateToolpathFrag(f.database, 0, boundary, 1, {}, {}, false, false, false,
+                                                EmptyFloatRange());
+    EXPECT_EQ(FailureText([&] { f.Write(f.Selection({f.BoundaryCollection({stray}, 0, 0, 0)})); }),
+              "A boundary frag names a pass that its boundary does not have; the boundary cannot be "
+              "written as macro source. [exception thrown from plans\\Framework\\PlanMacroWriter, line 440.]");
+}
+
+TEST(CPlanMacroWriter, TransformationMatrixInTheOrderTheBuiltinReads)
+{
+    SWriterFixture f;
+    const CEntityKey key = f.Create(kTypeIGESTransformationMatrix);
+    {
+        CTypedDtbObjectPtrW<IGESTransformationMatrix> matrix;
+        matrix.Attach(&f.database, key);
+        matrix->R11 = 1;
+        matrix->T1 = 10;
+        matrix->R23 = -0.25;
+    }
+    const SWritten written = f.Write(f.Selection({key}));
+    EXPECT_TRUE(written.result);
+    EXPECT_TRUE(written.text.ends_with("\r\n\t// Transformation Matrix\r\n"
+                                       "\tentity ekTransform0 = CreateTransformationMatrix("
+                                       "[r: 1, 0, 0, 0, 0, 0, 0, -0.25, 0, 10, 0, 0]);\r\n"
+                                       "\r\n\treturn [e: ekTransform0];\r\n}\r\n"))
+        << written.text;
+}
+
+TEST(CPlanMacroWriter, WrittenBoundariesAndMatricesRunBackToEqualEntities)
+{
+    SWriterFixture f;
+    const std::vector<Cxyz<float>> corners = {{0, 0, 0}, {12.5f, 0, 0}, {12.5f, 7.25f, 0}, {-3.125f, 7.25f, 0}};
+    const std::vector<std::uint64_t> codes = {0, 0x00100001, 2, 3, 0};
+    const CEntityKey frag = f.BoundaryFrag(corners, codes, true, false);
+    const double a = 0.3, b = -1.2, c = 2.5;
+    const CEntityKey collection = f.BoundaryCollection({frag}, a, b, c);
+    const CEntityKey matrixKey = f.Create(kTypeIGESTransformationMatrix);
+    const double values[12] = {0.5, 0.25, -0.125, 3, 0.75, 1, -0.5, -4, 1, 0, 0.375, 12.5};
+    {
+        CTypedDtbObjectPtrW<IGESTransformationMatrix> matrix;
+        matrix.Attach(&f.database, matrixKey);
+        auto& m = *matrix;
+        m.R11 = values[0], m.R12 = values[1], m.R13 = values[2], m.T1 = values[3];
+        m.R21 = values[4], m.R22 = values[5], m.R23 = values[6], m.T2 = values[7];
+        m.R31 = values[8], m.R32 = values[9], m.R33 = values[10], m.T3 = values[11];
+    }
+    ASSERT_TRUE(f.Write(f.Selection({collection, matrixKey})).result);
+
+    SWriterFixture fresh;
+    const EntityList made = fresh.Run(f.folder / "plans.mco");
+    ASSERT_EQ(made.Size(), 2u);
+    CEntityHolderR<CTessBoundaryCollection> copy(&fresh.database, made.Elements()[0]);
+    EXPECT_NEAR(copy->GetARotation(), a, 1e-12);
+    EXPECT_NEAR(copy->GetBRotation(), b, 1e-12);
+    EXPECT_NEAR(copy->GetCRotation(), c, 1e-12);
+    ASSERT_FALSE(copy->GetMembers().IsEmpty());
+    CEntityHolderR<CToolpathFrag> copyFrag(&fresh.database, copy->GetMembers().Elements()[0]);
+    CEntityHolderR<CTessBoundary> boundary(&fresh.database, copyFrag->toolpathKey);
+    EXPECT_FALSE(boundary->perpendicular);
+    ASSERT_EQ(boundary->points.PointCount(), corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_EQ(boundary->points.Point(i).x, corners[i].x);
+        EXPECT_EQ(boundary->points.Point(i).y, corners[i].y);
+    }
+    ASSERT_EQ(boundary->passes.size(), 1u);
+    FGridC grid(boundary->passes[0]);
+    ASSERT_EQ(grid.count, codes.size());
+    for (std::uint64_t i = 0; i < grid.count; ++i)
+        EXPECT_EQ(GetGridPoint(grid, i).code, codes[i] & ~std::uint64_t{0xF00000}) << i;
+
+    CEntityHolderR<IGESTransformationMatrix> matrix(&fresh.database, made.Elements()[1]);
+    const double read[12] = {matrix->R11, matrix->R12, matrix->R13, matrix->T1, matrix->R21, matrix->R22,
+                             matrix->R23, matrix->T2,  matrix->R31, matrix->R32, matrix->R33, matrix->T3};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(read[i], values[i]) << i;
 }
