@@ -14,6 +14,8 @@
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "PostProcessing/FileEntities.h"
 #include "Tessellation/ColorDefinition.h"
+#include "Tessellation/CompositeHoleShape.h"
+#include "Tessellation/DrillingData.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
@@ -203,7 +205,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5051, 6239, 12, 98, &Make<CPendingEntity<5051, CEntityBase>>},  // CInspectionVector
     {5052, 6241, 12, 101, &Make<CPendingEntity<5052, CEntityBase>>},  // CInspectionResult
     {5053, 6242, 12, 102, &Make<CPendingEntity<5053, CEntityBase>>},  // CDatumPoint
-    {5054, 6243, 12, 104, &Make<CPendingEntity<5054, CEntityBase>>},  // CDrillingData
+    {5054, 6243, 12, 104, &Make<CDrillingData>},  // CDrillingData
     {5057, 6250, 10, 46, &Make<CPendingEntity<5057, CTessCollection>>},  // CHoleDataCollection
     {5058, 6296, 12, 1, &Make<CPendingEntity<5058, CEntityBase>>},  // CCollisionPoint
     {5059, 6297, 10, 46, &Make<CPendingEntity<5059, CTessCollection>>},  // CCollisionPointCollection
@@ -238,7 +240,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5115, 6119, 12, 39, &Make<CPendingEntity<5115, CEntityBase>>},  // CTessToolpathWaterline
     {5116, 6171, 10, 46, &Make<CPendingEntity<5116, CTessBoundaryCollection>>},  // CEditableBoundaryCollection
     {5117, 6237, 12, 39, &Make<CPendingEntity<5117, CEntityBase>>},  // CTessToolpathCoreRoughing
-    {5118, 6251, 12, 110, &Make<CPendingEntity<5118, CEntityBase>>},  // CCompositeHoleShape
+    {5118, 6251, 12, 110, &Make<CCompositeHoleShape>},  // CCompositeHoleShape
     {5124, 6070, 6, 65, &Make<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan
     {5128, 6006, 12, 48, &Make<CPendingEntity<5128, CPlanBase>>},  // CMachiningBasePlan
     {5130, 6007, 5, 56, &Make<CPendingEntity<5130, CPlanBase>>},  // CDetectShallowAreasPlan

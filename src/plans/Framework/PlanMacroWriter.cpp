@@ -22,6 +22,8 @@
 #include "Platform/FileException.h"
 #include "Platform/Utf16.h"
 #include "Templates/EntityHolder.h"
+#include "Tessellation/CompositeHoleShape.h"
+#include "Tessellation/DrillingData.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
@@ -494,7 +496,9 @@ bool CPlanMacroWriter::WriteTransformationMatrix(CEntityKey key)
     return true;
 }
 
-bool CPlanMacroWriter::WritePlanWithData(CEntityKey key, std::int32_t dataOutput)
+bool CPlanMacroWriter::WriteDataPlan(
+    CEntityKey key, std::int32_t dataOutput,
+    const std::function<void(const CString& name, const CEntityCollection& data)>& writeData)
 {
     if (m_names.contains(key))
         return true;
@@ -503,19 +507,42 @@ bool CPlanMacroWriter::WritePlanWithData(CEntityKey key, std::int32_t dataOutput
     CEntityHolderR<CPlanBase> plan(&m_database, key);
     // A plan without the output that holds its data raises here.
     CEntityHolderR<CEntityCollection> data(&m_database, plan->FindOutputKey(dataOutput));
-    // Placeholder: the composite hole shape and drilling data entities are
-    // missing, so the data line cannot be written.
-    return false;
+    writeData(m_names[key], *data);
+    return true;
 }
 
 bool CPlanMacroWriter::WriteHoleShapePlan(CEntityKey key)
 {
-    return WritePlanWithData(key, kParamCompositeHoleShape);
+    return WriteDataPlan(key, kParamCompositeHoleShape, [&](const CString& name, const CEntityCollection& shapes) {
+        // A plan that holds no shape yet is re-created as it is, without one.
+        if (shapes.GetMembers().IsEmpty())
+            return;
+        CEntityHolderR<CCompositeHoleShape> shape(&m_database, shapes.GetMembers().Elements().front());
+        CString values;
+        for (std::size_t i = 0; i < shape->lengths.size(); ++i) {
+            AppendItem(values, Real15(shape->lengths[i]));
+            AppendItem(values, Real15(shape->topDiameters[i]));
+            AppendItem(values, Real15(shape->bottomDiameters[i]));
+        }
+        Write(CString(kCrLf) + "\t// Hole Shape Definition" + kCrLf);
+        Write("\tAddHoleShapeToPlan(1, [e: " + name + "], [r: " + values + "]);" + kCrLf);
+    });
 }
 
 bool CPlanMacroWriter::WriteDrillingDataPlan(CEntityKey key)
 {
-    return WritePlanWithData(key, kParamDrillingData);
+    return WriteDataPlan(key, kParamDrillingData, [&](const CString& name, const CEntityCollection& holes) {
+        CString values;
+        for (const CEntityKey member : holes.GetMembers().Elements()) {
+            CEntityHolderR<CDrillingData> hole(&m_database, member);
+            for (const double value : {hole->position.x, hole->position.y, hole->position.z,
+                                       hole->axis.x, hole->axis.y, hole->axis.z})
+                AppendItem(values, Real15(value));
+            AppendItem(values, Real6(hole->throughHole ? 1.0 : -1.0));
+        }
+        Write(CString(kCrLf) + "\t// drilling data collection" + kCrLf);
+        Write("\tAddDrillingDataToPlanVersioned( 1, [e: " + name + "], [r: " + values + "]);" + kCrLf);
+    });
 }
 
 bool WritePlanMacro(CEntityDatabase& database, CEntityKey planKey, std::FILE* file)

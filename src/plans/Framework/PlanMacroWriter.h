@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 #include "Database/EntityKey.h"
 #include "Platform/CString.h"
 
+class CEntityCollection;
 class CEntityDatabase;
 class CPlanBase;
 
@@ -19,8 +21,6 @@ class CPlanBase;
 // re-creates them, each entity once and after what it reads, and returns the
 // re-created selection. One writer serves one file: construct, write once,
 // destroy. Calling thread only; entities are read through read references.
-// Placeholder: hole shapes and drilling data have no entities to read yet,
-// and the writers of their plans answer false.
 class CPlanMacroWriter
 {
 public:
@@ -70,8 +70,10 @@ private:
     // Raises when key is already being written: its reads lead back to it.
     void BeginWriting(CEntityKey key);
     std::shared_ptr<CPlanBase> DefaultPlan(std::int32_t kind);
-    // The plan line, then the line of the data its output collection holds.
-    bool WritePlanWithData(CEntityKey key, std::int32_t dataOutput);
+    // The plan line, then writeData with the plan's variable and the
+    // collection of its data output.
+    bool WriteDataPlan(CEntityKey key, std::int32_t dataOutput,
+                       const std::function<void(const CString& name, const CEntityCollection& data)>& writeData);
 
     std::map<CEntityKey, CString> m_names;
     std::map<std::int32_t, std::shared_ptr<CPlanBase>> m_defaultPlans;

@@ -14,6 +14,8 @@
 #include "Platform/Utf16.h"
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
+#include "Tessellation/CompositeHoleShape.h"
+#include "Tessellation/DrillingData.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
@@ -116,6 +118,29 @@ struct SWriterFixture : SPlanFixture
         collection.Attach(&database, key);
         collection->AddKeys(Selection(members));
         collection->SetRotation(a, b, c);
+        return key;
+    }
+
+    // A plan of the kind with a new collection of the type as its output.
+    CEntityKey PlanWithOutput(std::int32_t kind, std::int32_t output, std::int32_t collectionType,
+                              CEntityKey& collection)
+    {
+        const CEntityKey plan = Create(kind);
+        Edit(plan, [&](CPlanBase& p) {
+            EXPECT_TRUE(p.CreateOutput(output, collectionType, false, "Kavrel undocumented parameter"));
+            collection = p.FindOutputKey(output);
+        });
+        return plan;
+    }
+
+    CEntityKey Hole(const Cxyz<double>& position, const Cxyz<double>& axis, bool through)
+    {
+        const CEntityKey key = Create(kTypeDrillingData);
+        CTypedDtbObjectPtrW<CDrillingData> hole;
+        hole.Attach(&database, key);
+        hole->position = position;
+        hole->axis = axis;
+        hole->throughHole = through;
         return key;
     }
 
@@ -477,4 +502,39 @@ TEST(CPlanMacroWriter, WrittenBoundariesAndMatricesRunBackToEqualEntities)
                              matrix->R23, matrix->T2,  matrix->R31, matrix->R32, matrix->R33, matrix->T3};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(read[i], values[i]) << i;
+}
+
+TEST(CPlanMacroWriter, HoleShapeAndDrillingDataFollowTheirPlans)
+{
+    SWriterFixture f;
+    CEntityKey shapes = kNoEntity;
+    const CEntityKey holesPlan = f.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
+    const CEntityKey shape = f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.1}, {6, 6}, {6, 0}));
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, shapes);
+        collection->AddKeys(f.Selection({shape}));
+    }
+    CEntityKey holes = kNoEntity;
+    const CEntityKey drillingPlan = f.PlanWithOutput(5221, 7531, 5098, holes);
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, holes);
+        collection->AddKeys(f.Selection({f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)}));
+    }
+    const SWritten written = f.Write(f.Selection({holesPlan, drillingPlan}));
+    EXPECT_TRUE(written.result);
+    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan0", 5229) +
+                                           "\r\n\t// Hole Shape Definition\r\n"
+                                           "\tAddHoleShapeToPlan(1, [e: ekPlan0], [r: 2.5, 6, 6, 0.1, 6, 0]);\r\n"))
+        << written.text;
+    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan1", 5221) +
+                                           "\r\n\t// drilling data collection\r\n"
+                                           "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan1], "
+                                           "[r: 1.25, 0, -3, 0, 0, 1, -1, 0.1, 2, 0, 0, -1, 0, 1]);\r\n"))
+        << written.text;
+
+    // A plan without the output that holds its data cannot be written.
+    const CEntityKey bare = f.Create(5229);
+    EXPECT_EQ(FailureText([&] { f.Write(f.Selection({bare})); }).rfind("Record is not of expected type.", 0), 0u);
 }
