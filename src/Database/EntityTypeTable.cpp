@@ -11,6 +11,7 @@
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
+#include "Machining/Drilling/CompositeHoleShapePlan.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "PostProcessing/FileEntities.h"
 #include "Tessellation/ColorDefinition.h"
@@ -333,7 +334,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5226, 6255, 9, 109, &Make<CPendingEntity<5226, CPlanBase>>},  // CDetectHolesPlan
     {5227, 6252, 9, 48, &Make<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
     {5228, 6253, 9, 48, &Make<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
-    {5229, 6254, 9, 110, &Make<CPendingEntity<5229, CPlanBase>>},  // CCompositeHoleShapePlan
+    {5229, 6254, 9, 110, &Make<CCompositeHoleShapePlan>},  // CCompositeHoleShapePlan
     {5230, 7724, 9, 111, &Make<CPendingEntity<5230, CPlanBase>>},  // CDrillingDataTopFolderPlan
     {5231, 7748, 6, 112, &Make<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
     {5232, 6261, 7, 72, &Make<CPendingEntity<5232, CPlanBase>>},  // CMachineAlongCurveLinkingPlan

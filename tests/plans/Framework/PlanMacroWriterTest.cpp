@@ -10,6 +10,7 @@
 #include "IGES/IGESTransformationMatrix.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Macro/MacroFileLookup.h"
+#include "Macro/MacroEnvironment.h"
 #include "Macro/RunMacroFile.h"
 #include "Platform/Utf16.h"
 #include "Support/FailureText.h"
@@ -537,4 +538,104 @@ TEST(CPlanMacroWriter, HoleShapeAndDrillingDataFollowTheirPlans)
     // A plan without the output that holds its data cannot be written.
     const CEntityKey bare = f.Create(5229);
     EXPECT_EQ(FailureText([&] { f.Write(f.Selection({bare})); }).rfind("Record is not of expected type.", 0), 0u);
+}
+
+TEST(CPlanMacroWriter, WrittenHoleShapeRunsBackIntoANewCompositeHolesPlan)
+{
+    SWriterFixture f;
+    CEntityKey shapes = kNoEntity;
+    const CEntityKey holesPlan = f.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, shapes);
+        collection->AddKeys(f.Selection({f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.125}, {6, 6}, {6, 0}))}));
+    }
+    ASSERT_TRUE(f.Write(f.Selection({holesPlan})).result);
+
+    SWriterFixture fresh;
+    const EntityList made = fresh.Run(f.folder / "plans.mco");
+    ASSERT_EQ(made.Size(), 1u);
+    CEntityHolderR<CPlanBase> plan(&fresh.database, made.Elements()[0]);
+    EXPECT_EQ(plan->GetTypeNumber(), 5229);
+    CEntityHolderR<CEntityCollection> copy(&fresh.database, plan->FindOutputKey(7658));
+    ASSERT_EQ(copy->GetMembers().Size(), 1u);
+    CEntityHolderR<CCompositeHoleShape> shape(&fresh.database, copy->GetMembers().Elements()[0]);
+    EXPECT_EQ(shape->lengths, (std::vector<double>{2.5, 0.125}));
+    EXPECT_EQ(shape->topDiameters, (std::vector<double>{6, 6}));
+    EXPECT_EQ(shape->bottomDiameters, (std::vector<double>{6, 0}));
+}
+
+TEST(CPlanMacroWriter, WrittenDrillingDataRunsBackIntoTheHolesOfAPlan)
+{
+    SWriterFixture f;
+    CEntityKey holes = kNoEntity;
+    const CEntityKey drillingPlan = f.PlanWithOutput(5221, 7531, 5098, holes);
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, holes);
+        collection->AddKeys(f.Selection({f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)}));
+    }
+    const SWritten written = f.Write(f.Selection({drillingPlan}));
+    ASSERT_TRUE(written.result);
+    const std::size_t call = written.text.find("\tAddDrillingDataToPlanVersioned(");
+    ASSERT_NE(call, std::string::npos) << written.text;
+    const std::string line = written.text.substr(call, written.text.find("\r\n", call) - call);
+
+    // A drilling data plan of the fresh database that reads the shape of a
+    // Composite Holes plan takes the written line as it stands.
+    SWriterFixture fresh;
+    CEntityKey shapes = kNoEntity;
+    const CEntityKey holesPlan = fresh.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
+    const CEntityKey shape = fresh.database.FindCompositeHoleShape(HoleShapeKey({4}, {3}, {3}));
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&fresh.database, shapes);
+        collection->AddKeys(fresh.Selection({shape}));
+    }
+    CEntityKey copies = kNoEntity;
+    const CEntityKey copyPlan = fresh.PlanWithOutput(5221, 7531, 5098, copies);
+    fresh.Edit(copyPlan, [&](CPlanBase& p) { p.DeclareInput(7662, kInputDependent, holesPlan, true, "The hole shape."); });
+    const std::string path = fresh.folder / "holes.mco";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string macro =
+            "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+            "\tentity ekPlan0 = GetSinglet(elSelectedPlans, 0);\n" +
+            line + "\n\treturn [e: ekPlan0];\n}\n";
+        std::fwrite(macro.data(), 1, macro.size(), file);
+        std::fclose(file);
+    }
+    EntityList inputs(false);
+    inputs.Add(copyPlan);
+    EntityList result(false);
+    struct SLines : IMacroMessageSink
+    {
+        void MacroMessage(const CString& line) override { text += line + "\n"; }
+        std::string text;
+    } messages;
+    ASSERT_TRUE(RunMacroFile(&fresh.database, path, "main", kNoEntity, inputs, result, &messages))
+        << messages.text;
+
+    CEntityHolderR<CEntityCollection> copy(&fresh.database, copies);
+    ASSERT_EQ(copy->GetMembers().Size(), 2u);
+    struct Expected
+    {
+        Cxyz<double> position, axis;
+        bool through;
+        const char* name;
+    };
+    const Expected expected[] = {{{1.25, 0, -3}, {0, 0, 1}, false, "(1.25,  0,  -3)"},
+                                 {{0.1, 2, 0}, {0, -1, 0}, true, "(0.1,  2,  0)"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CEntityHolderR<CDrillingData> hole(&fresh.database, copy->GetMembers().Elements()[i]);
+        EXPECT_EQ(hole->position, expected[i].position);
+        EXPECT_EQ(hole->axis, expected[i].axis);
+        EXPECT_EQ(hole->throughHole, expected[i].through);
+        EXPECT_EQ(hole->shapeKey, shape);
+        CEntityAttributesHolderR name;
+        name.OpenByKey(&fresh.database, hole->GetKey(), true);
+        EXPECT_EQ(name->name, expected[i].name);
+    }
 }
