@@ -4,6 +4,7 @@
 #include "Core/CountedPtr.h"
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
+#include "Evaluator/EvaluatorFactory.h"
 
 class EvaBase;
 
@@ -32,6 +33,14 @@ template <class T>
 class EvaluatorHolder : public CEvaluatorHolder
 {
 public:
+    EvaluatorHolder() = default;
+    // The factory's evaluator of the entity under key, one level deeper than
+    // depth; one that is not a T, or none, raises 5715.
+    EvaluatorHolder(CEntityDatabase& database, CEntityKey key, Quaternion orientation, std::int32_t depth)
+    {
+        Assign(CreateEvaluator(database, key, orientation, depth));
+    }
+
     // Takes ownership; an evaluator that is not a T (null included) is
     // deleted and raises 5715, leaving the holder as it was.
     void Assign(std::unique_ptr<EvaBase> evaluator)

@@ -6,6 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaTransformationMatrix.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Machining/Toolpath/EvaToolpathFrag.h"
 
 namespace {
 const SEvaluatorRegistration kRegistrations[] = {
@@ -307,6 +308,34 @@ std::unique_ptr<EvaBase> MissingGeneral(CEntityDatabase& database, CEntityKey& k
     return LogNoEvaluator(database, database.GetEntityStore().GetEntityType(key));
 }
 
+template <class T>
+std::unique_ptr<EvaBase> MakeWithOptions(CEntityDatabase& database, CEntityKey& key, std::int32_t firstOption,
+                                         std::int32_t secondOption, std::int32_t depth)
+{
+    return std::make_unique<T>(database, key, firstOption, secondOption, depth);
+}
+
+template <class T>
+std::unique_ptr<EvaBase> MakeWithOrientation(CEntityDatabase& database, CEntityKey& key, Quaternion& orientation,
+                                             std::int32_t depth)
+{
+    return std::make_unique<T>(database, key, orientation, depth);
+}
+
+OptionsEvaluatorCreator BuiltOptionsCreator(const char* evaluatorClass)
+{
+    if (std::strcmp(evaluatorClass, "EvaToolpathFrag") == 0)
+        return &MakeWithOptions<EvaToolpathFrag>;
+    return nullptr;
+}
+
+GeneralEvaluatorCreator BuiltGeneralCreator(const char* evaluatorClass)
+{
+    if (std::strcmp(evaluatorClass, "EvaToolpathFrag") == 0)
+        return &MakeWithOrientation<EvaToolpathFrag>;
+    return nullptr;
+}
+
 // The geometry creators of the classes this build has; null for the others.
 // Every creator only constructs, the collection drawing evaluators (options
 // of 5093, 5103, 5116) included: each keeps its read reference, so that the
@@ -326,16 +355,27 @@ std::span<const SEvaluatorRegistration> EvaluatorRegistrationRows()
 
 bool IsEvaluatorClassBuilt(const SEvaluatorRegistration& row)
 {
-    return row.kind == EEvaluatorKind::kGeometry && BuiltGeometryCreator(row.evaluatorClass) != nullptr;
+    switch (row.kind) {
+    case EEvaluatorKind::kOptions:
+        return BuiltOptionsCreator(row.evaluatorClass) != nullptr;
+    case EEvaluatorKind::kGeometry:
+        return BuiltGeometryCreator(row.evaluatorClass) != nullptr;
+    case EEvaluatorKind::kGeneral:
+        return BuiltGeneralCreator(row.evaluatorClass) != nullptr;
+    default:
+        return false;
+    }
 }
 
 void CEvaluatorFactory::RegisterAll()
 {
     for (const SEvaluatorRegistration& row : kRegistrations) {
         switch (row.kind) {
-        case EEvaluatorKind::kOptions:
-            Register(row.typeNumber, &MissingOptions);
+        case EEvaluatorKind::kOptions: {
+            const OptionsEvaluatorCreator built = BuiltOptionsCreator(row.evaluatorClass);
+            Register(row.typeNumber, built ? built : &MissingOptions);
             break;
+        }
         case EEvaluatorKind::kPlan:
             Register(row.typeNumber, &MissingPlan);
             break;
@@ -344,9 +384,11 @@ void CEvaluatorFactory::RegisterAll()
             Register(row.typeNumber, built ? built : &MissingGeometry);
             break;
         }
-        case EEvaluatorKind::kGeneral:
-            Register(row.typeNumber, &MissingGeneral);
+        case EEvaluatorKind::kGeneral: {
+            const GeneralEvaluatorCreator built = BuiltGeneralCreator(row.evaluatorClass);
+            Register(row.typeNumber, built ? built : &MissingGeneral);
             break;
+        }
         }
     }
 }

@@ -134,6 +134,28 @@ void FloatBox::AddVerticalArc(bool upper, const Cxyz<double>& start, const Cxyz<
         Extend(ToFloat(centre - Cxyz<double>{0, 0, arc.radius}));
 }
 
+void ExtendBoxByHelixArc(FloatBox& box, bool clockwise, const Cxyz<double>& start,
+                         const Cxyz<double>& centre, const Cxyz<double>& end, bool startIncluded)
+{
+    const Cxyz<float> p0 = ToFloat(start);
+    const Cxyz<float> p1 = ToFloat(end);
+    if (p0 == p1) {
+        // A full turn or nothing: which it is the ends cannot say, so only
+        // they count.
+        if (!startIncluded)
+            box.Extend(p0);
+        box.Extend(p1);
+        return;
+    }
+    box.AddHorizontalArc(clockwise, p0, ToFloat(centre), p1, startIncluded);
+}
+
+void ExtendBoxByVerticalArc(FloatBox& box, bool upper, const Cxyz<double>& start,
+                            const Cxyz<double>& centre, const Cxyz<double>& end, bool startIncluded)
+{
+    box.AddVerticalArc(upper, start, centre, end, startIncluded);
+}
+
 void FloatBox::ProjectOnDirection(std::pair<float, float>& extent, const Cxyz<float>& direction,
                                   int octant) const
 {

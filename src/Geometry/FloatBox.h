@@ -42,6 +42,17 @@ struct FloatBox
     void Read(EntityArchive& archive);
 };
 
+// The box routines of the frag walks, with double points rounded to float.
+// A horizontal arc or helix piece: start (unless already included) and end,
+// and, unless the ends are equal, the compass points of its XY radius (centre
+// to end) inside its sweep, at the start's height.
+void ExtendBoxByHelixArc(FloatBox& box, bool clockwise, const Cxyz<double>& start,
+                         const Cxyz<double>& centre, const Cxyz<double>& end, bool startIncluded);
+// A vertical arc: start (unless included) and end, and its top (upper form)
+// or bottom (lower form) when its angle range strictly holds it.
+void ExtendBoxByVerticalArc(FloatBox& box, bool upper, const Cxyz<double>& start,
+                            const Cxyz<double>& centre, const Cxyz<double>& end, bool startIncluded);
+
 inline const std::pair<float, float> kNoExtent{99999.99f, -8.88888e28f};
 
 // The box of the eight rotated corners, count 8; an empty box unchanged.

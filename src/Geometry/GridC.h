@@ -48,6 +48,7 @@ protected:
 class FGridC final : public Templ_GridC<FArray<const CGridVal>>
 {
 public:
+    FGridC() = default;  // of no positions
     template <class Storage>
     explicit FGridC(const Templ_GridC<Storage>& source)
     {

@@ -14,7 +14,9 @@
 #include "Host/KLVHBInterface.h"
 #include "Core/Messages.h"
 #include "Core/RotationAngles.h"
-#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragIterator.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessLinear.h"
 
@@ -29,56 +31,22 @@ constexpr std::int32_t kCategoryOtherPlans = 9;
 constexpr std::int32_t kTypeStockModelPlan = 5141;
 constexpr std::int32_t kTypeCuttingParametersPlan = 5194;
 
-// Ends nearer than this make no segment: points are stored as floats, so
-// this is coarser than their spacing at 1 m (6e-5 mm).
-constexpr double kSamePointDistance = 1e-4;  // mm
-
 std::uint8_t RandomByte()
 {
     return static_cast<std::uint8_t>(std::rand() & 0xFF);
 }
-// The vertices of a frag in walking order, from its start position to its
-// end position over its pass, round the seam when it wraps and once all
-// the way round when it is closed.
-// Placeholder: arcs (segment codes between vertices) are not walked yet; a
-// frag holding one raises.
-std::vector<Cxyz<double>> FragVertices(CEntityDatabase* database, CEntityKey fragKey)
+// The unit normal of a curved segment as the host takes it: a vertical arc's
+// plane normal laid flat, else up or down by the arc's sense.
+Cxyz<double> CurvedSegmentNormal(CFragIterator& walk)
 {
-    CEntityHolderR<CToolpathFrag> frag(database, fragKey);
-    CEntityHolderR<CTessLinearBase> path(database, frag->toolpathKey);
-    if (frag->passIndex < 0 || static_cast<std::size_t>(frag->passIndex) >= path->passes.size())
-        ThrowSourceLocationException(kSource, 52, kMsgRecordNotOfExpectedType);
-    FGridC view(path->passes[static_cast<std::size_t>(frag->passIndex)]);
-    const auto n = static_cast<std::int64_t>(view.count);
-    const std::int64_t first = frag->start.index;
-    const std::int64_t last = frag->end.index;
-    if (n == 0 || first < 0 || first >= n || last < 0 || last >= n)
-        ThrowSourceLocationException(kSource, 57, kMsgRecordNotOfExpectedType);
-    const FMsArray points(path->points);
-    std::vector<Cxyz<double>> vertices;
-    std::int64_t position = first;
-    // At most one round, whatever the recorded positions say.
-    for (std::int64_t step = 0; step <= n; ++step) {
-        const CGridVal code = GetGridPoint(view, static_cast<std::uint64_t>(position));
-        if (code.IsArcCentre())
-            ThrowSourceLocationException(kSource, 66, kMsgHostGeometryMissing);
-        const Cxyz<float> p = points.Point(code.PointIndex());
-        vertices.push_back({p.x, p.y, p.z});
-        if (step > 0 && position == last)
-            break;
-        if (step == 0 && position == last && !frag->closed)
-            break;
-        position = position + 1 == n ? 0 : position + 1;
+    if (walk.kind == kSegmentVerticalArc) {
+        Cxyz<double> n = Cross(walk.start - walk.centre, walk.end - walk.centre);
+        const double length = Length(n);
+        n = n / (length == 0 ? 1.0 : length);
+        n.z = 0;
+        return n;
     }
-    if (frag->reversed)
-        std::reverse(vertices.begin(), vertices.end());
-    return vertices;
-}
-
-double Distance(const Cxyz<double>& a, const Cxyz<double>& b)
-{
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return {0, 0, walk.IsHelixSegment() ? -1.0 : 1.0};
 }
 }  // namespace
 
@@ -202,18 +170,38 @@ bool CKLVHBPlanTranslator::TranslateBoundaries(CEntityKey key)
         HostRecord::Write(record, 16, turned.z);
         Send(HostRecord::kBoundaryPoint, record);
     };
+    auto sendArc = [&](CFragIterator& walk) {
+        std::uint8_t record[HostRecord::DataSize(HostRecord::kBoundaryArc)] = {};
+        const auto put = [&](std::size_t offset, const Cxyz<double>& v) {
+            const Cxyz<double> turned = QuaternionRotate(rotation, v);
+            HostRecord::Write(record, offset, turned.x);
+            HostRecord::Write(record, offset + 8, turned.y);
+            HostRecord::Write(record, offset + 16, turned.z);
+        };
+        put(0, walk.centre);
+        HostRecord::Write(record, 24, walk.radius);
+        put(32, CurvedSegmentNormal(walk));
+        put(56, walk.start);
+        put(80, walk.end);
+        Send(HostRecord::kBoundaryArc, record);
+    };
     for (const CEntityKey member : members) {
-        const std::vector<Cxyz<double>> vertices = FragVertices(m_database, member);
+        const EvaluatorHolder<EvaToolpathFrag> frag(*m_database, member, IdentityOrientation(), 0);
+        CFragIterator walk(*frag.Get(), false);
         Send(HostRecord::kBoundaryBegin, nullptr);
         bool firstSegment = true;
-        for (std::size_t i = 1; i < vertices.size(); ++i) {
-            if (Distance(vertices[i - 1], vertices[i]) < kSamePointDistance)
+        do {
+            if (!walk.loaded)
                 continue;
-            if (firstSegment)
-                sendPoint(vertices[i - 1]);
-            sendPoint(vertices[i]);
+            if (IsLineKind(walk.kind)) {
+                if (firstSegment)
+                    sendPoint(walk.start);
+                sendPoint(walk.end);
+            } else if (walk.kind != kSegmentHelix) {
+                sendArc(walk);
+            }
             firstSegment = false;
-        }
+        } while (walk.Next());
         Send(HostRecord::kBoundaryEnd, nullptr);
     }
     return true;

@@ -128,7 +128,8 @@ bool CMacroEnvironment::DefineFunctionBody(CMacroSymbol* symbol, const CMacroTyp
             return false;
         function->SetBody(std::move(body));
         if (!function->Check(*this))
-            Error(MessageText(kMsgFunctionNotCompiled, symbol->name.c_str()));
+            ErrorAt(MessageText(kMsgFunctionNotCompiled, symbol->name.c_str()), symbol->sourceName,
+                    symbol->sourceLine);
         return true;
     }
     case MACRO_SYMBOL_PROTOTYPE: {
@@ -207,6 +208,11 @@ void CMacroEnvironment::WarnRealToInt(const char* sourceName, std::int32_t line)
 void CMacroEnvironment::ErrorAt(int messageId, const char* sourceName, std::int32_t line)
 {
     Report(FormatMacroMessageLine(kMsgErrorLine, sourceName, line, MessageText(messageId)));
+}
+
+void CMacroEnvironment::ErrorAt(const CString& text, const char* sourceName, std::int32_t line)
+{
+    Report(FormatMacroMessageLine(kMsgErrorLine, sourceName, line, text));
 }
 
 void CMacroEnvironment::Report(const CString& line)

@@ -74,6 +74,7 @@ public:
     virtual void Error(const CString& text);
     void WarnRealToInt(const char* sourceName, std::int32_t line);
     void ErrorAt(int messageId, const char* sourceName, std::int32_t line);
+    void ErrorAt(const CString& text, const char* sourceName, std::int32_t line);
     // Delivers one finished message line.
     void Report(const CString& line);
 

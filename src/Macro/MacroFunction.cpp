@@ -22,12 +22,14 @@ bool CMacroFunction::Check(CMacroEnvironment& environment)
         if (symbol.kind != MACRO_SYMBOL_LOCAL && symbol.kind != MACRO_SYMBOL_PARAMETER) {
             const int id =
                 symbol.kind == MACRO_SYMBOL_UNDEFINED ? kMsgIdentifierNotDefined : kMsgRedefinition;
-            environment.Error(MessageText(id, name.c_str()));
+            environment.ErrorAt(MessageText(id, name.c_str()), symbol.sourceName,
+                                symbol.sourceLine);
             m_compiled = false;
         }
         // An identifier used and never declared is reported once more here.
         if (symbol.type.code == MACRO_TYPE_UNKNOWN) {
-            environment.Error(MessageText(kMsgIdentifierNotDefined, name.c_str()));
+            environment.ErrorAt(MessageText(kMsgIdentifierNotDefined, name.c_str()),
+                                symbol.sourceName, symbol.sourceLine);
             m_compiled = false;
         }
     }

@@ -527,7 +527,11 @@ CMacroSymbol* MacroLanguageLexer::Bind(const CString& name)
     if (m_globalLookup || m_scopes.empty())
         if (CMacroSymbol* symbol = globals.Find(name))
             return symbol;
-    if (!m_scopes.empty())
-        return m_scopes.back()->Insert(name, 0);
-    return globals.Insert(name, m_environment.NextGlobalId());
+    CMacroSymbol* symbol = m_scopes.empty() ? globals.Insert(name, m_environment.NextGlobalId())
+                                            : m_scopes.back()->Insert(name, 0);
+    if (symbol) {
+        symbol->sourceName = m_sourceName;
+        symbol->sourceLine = m_line;
+    }
+    return symbol;
 }

@@ -23,6 +23,10 @@ struct CMacroSymbol
     std::int32_t id = 0;
     CMacroType type;  // declared type of a variable, return type of a function
     std::int32_t kind = MACRO_SYMBOL_UNDEFINED;
+    // Where the scanner first met the name, so that a name used and never
+    // declared can be reported at its use; null for built-in declarations.
+    const char* sourceName = nullptr;
+    std::int32_t sourceLine = 0;
 };
 
 // Symbols by name, ordered by byte comparison (case-sensitive). A symbol never

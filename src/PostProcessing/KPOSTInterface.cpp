@@ -1,7 +1,142 @@
 #include "PostProcessing/KPOSTInterface.h"
 
-bool CKPOSTInterface::GetPostProcessors(std::vector<CKPOSTPostProcessor>& list)
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "Core/Paths.h"
+#include "Host/ProgramSettings.h"
+#include "Host/RegistryKeys.h"
+#include "PostProcessing/ExternalProgram.h"
+
+namespace {
+constexpr const char* kPlatformName = "winbins";
+constexpr const char* kListFileName = "kpenum.txt";
+// Lines of the list tool name KPOST's own post-processors with this mark.
+constexpr const char* kEntryMark = "KPMC01";
+
+constexpr const char* kWhiteSpace = " \t\r\n\f\v";
+
+CString Trimmed(const CString& text)
 {
-    list.clear();
-    return false;
+    const std::size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == CString::npos)
+        return CString();
+    const std::size_t last = text.find_last_not_of(kWhiteSpace);
+    return text.substr(first, last - first + 1);
+}
+}  // namespace
+
+CKPOSTInterface::CKPOSTInterface() : CKPOSTInterface(GetExecutableFolder() + "KPOST/") {}
+
+CKPOSTInterface::CKPOSTInterface(CString kpostFolder) : m_kpostFolder(std::move(kpostFolder)) {}
+
+CString CKPOSTInterface::GetBinFolder() const
+{
+    return m_kpostFolder + kPlatformName + "/obj/";
+}
+
+CString CKPOSTInterface::GetDefaultDatabaseFolder() const
+{
+    return m_kpostFolder + kPlatformName + "/kpost";
+}
+
+CString CKPOSTInterface::GetPlatformName()
+{
+    return kPlatformName;
+}
+
+CString CKPOSTInterface::GetProgramPath() const
+{
+    return GetBinFolder() + "kpost.exe";
+}
+
+CString CKPOSTInterface::GetListToolPath() const
+{
+    return GetBinFolder() + "kpenum.exe";
+}
+
+std::vector<CString> CKPOSTInterface::BuildEnvironment() const
+{
+    const CString temporary = CProgramSettings::Instance().GetTemporaryFilesFolder();
+    return {"MC=" + GetPlatformName(), "VELDRA_DIRECTORY=" + m_kpostFolder,
+            "TEMP=" + temporary, "TMP=" + temporary};
+}
+
+CString CKPOSTInterface::GetDatabaseFolder() const
+{
+    return CProgramSettings::Instance().ReadString(RegistryKeys().settings, "PostProcessorFolder",
+                                                   GetDefaultDatabaseFolder());
+}
+
+bool CKPOSTInterface::RunAndWait(const CString& program,
+                                 const std::vector<CString>& arguments) const
+{
+    const std::optional<pid_t> process =
+        StartExternalProgram(program, arguments, BuildEnvironment(), GetBinFolder());
+    return process && WaitForExternalProgram(*process);
+}
+
+CString CKPOSTInterface::RunListTool() const
+{
+    CString folder = CProgramSettings::Instance().GetTemporaryFilesFolder() + "kpenum-XXXXXX";
+    if (!::mkdtemp(folder.data()))
+        return CString();
+    const CString list = AppendBackslash(folder) + kListFileName;
+    const bool ran = RunAndWait(GetListToolPath(), {"-db:" + GetDatabaseFolder(), "-l:" + list, "-t"});
+    if (ran && FileExists(list))
+        return list;
+    RemoveList(list);
+    return CString();
+}
+
+void CKPOSTInterface::RemoveList(const CString& listPath)
+{
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(listPath).parent_path(), error);
+}
+
+bool CKPOSTInterface::GetPostProcessors(std::vector<CKPOSTPostProcessor>& list) const
+{
+    const CString path = RunListTool();
+    if (path.empty())
+        return false;
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        CKPOSTPostProcessor entry;
+        while (std::getline(in, line))
+            if (ParseKPOSTListLine(line, entry))
+                list.push_back(entry);
+    }
+    RemoveList(path);
+    return true;
+}
+
+bool CKPOSTInterface::RunPostProcessor(const CString& clFile, const CString& identifier,
+                                       const CString& tapeFile, const CString& listingFile) const
+{
+    const bool ran = RunAndWait(GetProgramPath(), {clFile, "-po:" + identifier,
+                                                   "-db:" + GetDatabaseFolder(),
+                                                   "-tap:" + tapeFile, "-l:" + listingFile});
+    return ran && FileExists(tapeFile);
+}
+
+bool ParseKPOSTListLine(const CString& line, CKPOSTInterface::CKPOSTPostProcessor& entry)
+{
+    const std::size_t blank = line.find(' ');
+    const CString identifier = blank == CString::npos ? CString() : line.substr(0, blank);
+    CString rest = blank == CString::npos ? line : line.substr(blank + 1);
+    rest.erase(0, std::min(rest.size(), rest.find_first_not_of(kWhiteSpace)));
+    if (identifier.empty() || rest.empty() || identifier.find(kEntryMark) == CString::npos)
+        return false;
+    const std::size_t split = rest.find(' ');
+    entry.m_identifier = Trimmed(identifier);
+    entry.m_extension = Trimmed("." + (split == CString::npos ? CString() : rest.substr(0, split)));
+    entry.m_name = Trimmed(split == CString::npos ? rest : rest.substr(split));
+    return true;
 }

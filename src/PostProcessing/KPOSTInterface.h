@@ -3,21 +3,67 @@
 
 #include "Platform/CString.h"
 
-// The external KPOST post-processors: their installation and list tool.
-// Placeholder: the list tool is not run yet; no post-processor is listed.
+// The external KPOST post-processors installed beside the host executable:
+// where their programs are, the list tool that names the post-processors of
+// the KPOST database, and the program that turns a CL file into a tape file.
+// Both programs are started from absolute paths with an argument vector and
+// an environment of exactly four variables; the calling thread waits for
+// them without a time limit. Any thread; each call of the list tool writes
+// its list into a folder of its own, so calls from two threads do not meet.
 class CKPOSTInterface
 {
 public:
+    // One post-processor of the list tool's answer.
     class CKPOSTPostProcessor
     {
     public:
-        const CString& GetName() const { return m_name; }
+        virtual ~CKPOSTPostProcessor() = default;
 
-        CString m_name;
+        const CString& GetIdentifier() const { return m_identifier; }  // passed with -po:
+        const CString& GetExtension() const { return m_extension; }    // with its "."
+        const CString& GetName() const { return m_name; }              // shown and stored
+
+        CString m_identifier;
         CString m_extension;
-        CString m_description;
+        CString m_name;
     };
 
-    // Fills the list; false when it could not be made.
-    bool GetPostProcessors(std::vector<CKPOSTPostProcessor>& list);
+    // The installation beside the host executable.
+    CKPOSTInterface();
+    // An installation in the folder (ending with a separator).
+    explicit CKPOSTInterface(CString kpostFolder);
+
+    const CString& GetKPOSTFolder() const { return m_kpostFolder; }
+    CString GetBinFolder() const;
+    CString GetDefaultDatabaseFolder() const;
+    static CString GetPlatformName();
+    CString GetProgramPath() const;
+    CString GetListToolPath() const;
+    // "NAME=value" texts: MC, VELDRA_DIRECTORY, TEMP and TMP, in that order.
+    std::vector<CString> BuildEnvironment() const;
+    // The database folder both programs are given: the setting
+    // "PostProcessorFolder", else the installation's own.
+    CString GetDatabaseFolder() const;
+
+    // Runs the list tool into a new folder of the temporary-files folder and
+    // answers the list file's path; empty when the tool could not be started
+    // or wrote no list. The caller removes the file's folder (RemoveList).
+    CString RunListTool() const;
+    static void RemoveList(const CString& listPath);
+    // Appends the entries of the list tool's answer in its order; false when
+    // there is no answer.
+    bool GetPostProcessors(std::vector<CKPOSTPostProcessor>& list) const;
+    // Runs the program on the CL file; true when it ended and the tape file
+    // exists.
+    bool RunPostProcessor(const CString& clFile, const CString& identifier,
+                          const CString& tapeFile, const CString& listingFile) const;
+
+private:
+    // Starts the program in the binaries folder and waits for its end.
+    bool RunAndWait(const CString& program, const std::vector<CString>& arguments) const;
+
+    CString m_kpostFolder;
 };
+
+// One line of the list file; false when the line is no entry.
+bool ParseKPOSTListLine(const CString& line, CKPOSTInterface::CKPOSTPostProcessor& entry);

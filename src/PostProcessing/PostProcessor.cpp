@@ -1,22 +1,45 @@
 #include "PostProcessing/PostProcessor.h"
 
-#include <algorithm>
+#include <set>
 #include <utility>
 
 #include "Host/RegistryKeys.h"
 #include "Host/RegistrySettings.h"
-#include "Macro/MacroEnvironment.h"
-#include "Macro/MacroFileLookup.h"
-#include "Macro/RuntimeContext.h"
+#include "PostProcessing/MacroPostProcessor.h"
+#include "PostProcessing/PostProcessorExecute.h"
+#include "PostProcessing/ProxyPostProcessor.h"
 
 namespace {
+constexpr const char* kType = "Type";
+constexpr const char* kVisible = "Visible";
+constexpr const char* kFilename = "Filename";
+constexpr const char* kDescription = "Description";
+constexpr const char* kTarget = "PostProcessor";
+constexpr const char* kDefaultPostProcessor = "Default Post Processor";
 constexpr std::int32_t kTypeUnregistered = -1;
-constexpr std::int32_t kTypeProxy = 2;
 
-// The registry types whose post-processor runs a post program of its own.
-bool RunsPostProgram(std::int32_t type)
+CString EntryKey(const CString& name)
 {
-    return type == 0 || type == 3 || type == 4 || type == 5;
+    return RegistryKeys().postProcessors + "\\" + name;
+}
+
+// Adds the descriptions of the entries below one hive's "PostProcessors".
+// Every user of the list looks the listed texts up as entry names, so an
+// entry is only usable when its description is its name.
+void AddEntriesOfHive(const CRegKey& hive, StringList& list)
+{
+    const CRegistrySettings& registry = CRegistrySettings::Instance();
+    const CRegKey entries = OpenRegKey(
+        hive, registry.KernelKeyPath() + "\\" + RegistryKeys().postProcessors, ERegAccess::read);
+    for (const CString& name : entries.SubkeyNames()) {
+        const CRegKey entry = OpenRegKey(entries, name, ERegAccess::read);
+        const std::optional<SSettingsValue> value = entry.QueryValue(kDescription);
+        if (!value || value->type != kRegSz)
+            continue;
+        const CString description = value->data.substr(0, value->data.find('\0'));
+        if (!description.empty())
+            list.Add(description);
+    }
 }
 }  // namespace
 
@@ -27,70 +50,22 @@ CPostProcessor::CPostProcessor(std::int32_t type, bool visible, CString descript
 {
 }
 
-CPostProcessor::~CPostProcessor()
+CPostProcessor::~CPostProcessor() = default;
+
+CPostProcessorHandle CPostProcessor::CreateByName(const CString& name)
 {
-    m_context.reset();
-    m_environment.reset();
+    return FindPostProcessor(name);
 }
 
-std::shared_ptr<CPostProcessor> CPostProcessor::CreateByName(const CString& name)
+bool CPostProcessor::SetOutput(std::int32_t units, const CString& fileName)
 {
-    const CRegistrySettings& registry = CRegistrySettings::Instance();
-    const CString key = RegistryKeys().postProcessors + "\\" + name;
-    const std::int32_t type = registry.ReadInt(key, "Type", kTypeUnregistered);
-    const bool visible = registry.ReadInt(key, "Visible", 1) != 0;
-    CString fileName = registry.ReadString(key, "Filename", "");
-    CString description = registry.ReadString(key, "Description", "");
-    if (name.empty() || description.empty() || (fileName.empty() && type != kTypeProxy))
-        return nullptr;
-    if (!RunsPostProgram(type))
-        return nullptr;
-    return std::make_shared<CPostProcessor>(type, visible, std::move(description),
-                                            std::move(fileName), name);
-}
-
-bool CPostProcessor::PrepareForDatabase(CEntityDatabase* database)
-{
-    m_context.reset();
-    m_environment.reset();
-    CString path = m_fileName;
-    if (!LocateMacroFile(path, CString()))
-        return false;
-    auto environment = std::make_unique<CMacroEnvironment>(database, nullptr);
-    if (!environment->CompileFile(path))
-        return false;
-    m_environment = std::move(environment);
-    m_context = std::make_unique<CMacroRuntimeContext>(*m_environment, database, 0,
-                                                       CMacroRuntimeContext::kSkipInitialisers);
-    return true;
-}
-
-bool CPostProcessor::GetDocTypes(StringList& docTypes)
-{
-    if (!m_context)
-        return false;
-    StringList descriptions;
-    StringList filters;
-    if (!m_context->CallFunction("ppGetDocTypes", nullptr, {&descriptions, &filters}))
-        return false;
-    const std::size_t count = std::min(descriptions.Size(), filters.Size());
-    for (std::size_t i = 0; i < count; ++i)
-        docTypes.Add("\n" + descriptions.Elements()[i] + "\n" + filters.Elements()[i]);
-    return true;
-}
-
-bool CPostProcessor::SetOutputNameAndUnits(const CString& outputName, std::int32_t units)
-{
-    if (!m_context)
-        return false;
-    m_context->RunInitialisers();
-    if (IntList* unitList = AsIntList(m_context->FindGlobal("__ppUnits"))) {
+    if (IntList* unitList = AsIntList(FindVariable("__ppUnits"))) {
         unitList->Clear();
         unitList->Add(units);
     }
-    if (StringList* nameList = AsStringList(m_context->FindGlobal("__ppFileName"))) {
+    if (StringList* nameList = AsStringList(FindVariable("__ppFileName"))) {
         nameList->Clear();
-        nameList->Add(outputName);
+        nameList->Add(fileName);
     }
     return true;
 }
@@ -98,4 +73,109 @@ bool CPostProcessor::SetOutputNameAndUnits(const CString& outputName, std::int32
 bool CPostProcessor::ApplyUserParameters()
 {
     return true;
+}
+
+CString CPostProcessor::GetStoredParameterValue(const CString&, bool) const
+{
+    return CString();
+}
+
+bool CPostProcessor::CopySettingsFrom(CPostProcessor&)
+{
+    return true;
+}
+
+bool CPostProcessor::StoreParameterValues(const StringList&, const StringList&)
+{
+    return true;
+}
+
+CString CPostProcessor::GetRegistryKey() const
+{
+    return EntryKey(m_name);
+}
+
+void CPostProcessor::SetVisible(bool visible)
+{
+    CRegistrySettings::Instance().WriteInt(GetRegistryKey(), kVisible, visible ? 1 : 0);
+    m_visible = visible;
+}
+
+CPostProcessorHandle FindPostProcessor(const CString& name)
+{
+    const CRegistrySettings& registry = CRegistrySettings::Instance();
+    const CString key = EntryKey(name);
+    return CreatePostProcessor(registry.ReadInt(key, kType, kTypeUnregistered),
+                               registry.ReadInt(key, kVisible, 1) != 0,
+                               registry.ReadString(key, kDescription),
+                               registry.ReadString(key, kFilename), name);
+}
+
+CPostProcessorHandle CreatePostProcessor(std::int32_t type, bool visible,
+                                         const CString& description, const CString& fileName,
+                                         const CString& name)
+{
+    if (description.empty() || name.empty() || (fileName.empty() && type != kPostTypeProxy))
+        return nullptr;
+    switch (type) {
+    case kPostTypeWriteToolpath:
+    case kPostTypePush:
+    case kPostTypeToolsheet:
+        return std::make_shared<CMacroPostProcessor>(type, visible, description, fileName, name);
+    case kPostTypeProxy:
+        return std::make_shared<CProxyPostProcessor>(visible, description, fileName, name);
+    case kPostTypePull:
+        return std::make_shared<CPostProcessorExecute>(visible, description, fileName, name);
+    default:
+        return nullptr;
+    }
+}
+
+void ListPostProcessors(StringList& list)
+{
+    const CRegistrySettings& registry = CRegistrySettings::Instance();
+    AddEntriesOfHive(registry.MachineKey(), list);
+    AddEntriesOfHive(registry.UserKey(), list);
+    if (!list.IsSorted())
+        list.SetSorted(true);
+}
+
+std::int32_t GetPostProcessorType(const CString& name)
+{
+    const std::int32_t type =
+        CRegistrySettings::Instance().ReadInt(EntryKey(name), kType, kPostTypeUnknown);
+    return type >= 0 && type <= kPostTypeToolsheet ? type : kPostTypeUnknown;
+}
+
+bool IsToolsheetPostProcessor(const CString& name)
+{
+    CString current = name;
+    std::int32_t type = GetPostProcessorType(current);
+    std::set<CString> met{current};
+    while (type == kPostTypeProxy) {
+        current = CRegistrySettings::Instance().ReadString(EntryKey(current), kTarget);
+        if (!met.insert(current).second)
+            return false;
+        type = GetPostProcessorType(current);
+    }
+    return type == kPostTypeToolsheet;
+}
+
+bool IsPostProcessorVisible(const CString& name)
+{
+    return CRegistrySettings::Instance().ReadInt(EntryKey(name), kVisible, 1) != 0;
+}
+
+CString GetDefaultPostProcessor()
+{
+    const CString preset = CRegistrySettings::Instance().ReadString(
+        RegistryKeys().postProcessors, kDefaultPostProcessor);
+    if (!preset.empty())
+        return preset;
+    StringList names;
+    ListPostProcessors(names);
+    for (const CString& name : names.Elements())
+        if (IsPostProcessorVisible(name) && !IsToolsheetPostProcessor(name))
+            return name;
+    return CString();
 }

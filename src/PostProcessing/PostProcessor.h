@@ -6,17 +6,30 @@
 #include "Platform/CString.h"
 
 class CEntityDatabase;
-class CMacroEnvironment;
-class CMacroRuntimeContext;
+class CPostProcessor;
+class LiveWorkUnit;
 class MList;
 
-// One post-processor registered under "PostProcessors\<name>": it carries the
-// registration and, once prepared for a database, its post program compiled
-// into an environment and run context of its own. A post-processor and its
-// handles belong to one thread.
-// Placeholder: only the macro kinds (types 0, 3, 4 and 5) are made, the
-// proxy kind (2) is not; the preamble of constants, the stored user
-// parameters and the runs that write output are missing.
+// A shared holder of one post-processor. The holder and its copies belong to
+// one thread, like the post-processor itself.
+using CPostProcessorHandle = std::shared_ptr<CPostProcessor>;
+
+// Registry types of post-processors, the value "Type" of an entry.
+inline constexpr std::int32_t kPostTypeWriteToolpath = 0;
+inline constexpr std::int32_t kPostTypeProxy = 2;
+inline constexpr std::int32_t kPostTypePush = 3;
+inline constexpr std::int32_t kPostTypeToolsheet = 4;
+inline constexpr std::int32_t kPostTypePull = 5;
+// What GetPostProcessorType answers for a missing entry or a type it does
+// not report.
+inline constexpr std::int32_t kPostTypeUnknown = 6;
+
+// One post-processor registered under "PostProcessors\<name>" below the
+// kernel key: its registration, and the operations through which a plan
+// evaluator opens it for a database, hands it the output file and units,
+// applies its stored user parameters and runs it. Made from the registry for
+// one task and dropped with its last handle; it and its handles belong to
+// the thread that made it.
 class CPostProcessor
 {
 public:
@@ -26,23 +39,46 @@ public:
     CPostProcessor(const CPostProcessor&) = delete;
     CPostProcessor& operator=(const CPostProcessor&) = delete;
 
-    // The post-processor registered under the name; null when the name or
-    // the description is empty, when a kind that runs a program has no file,
-    // or when the type is not one made here.
-    static std::shared_ptr<CPostProcessor> CreateByName(const CString& name);
+    // The post-processor registered under the name (FindPostProcessor).
+    static CPostProcessorHandle CreateByName(const CString& name);
 
-    // Compiles the post program for runs against the database; false when the
-    // file is not found or does not compile.
-    virtual bool PrepareForDatabase(CEntityDatabase* database);
-    // One text per document the program writes: "\n", the description, "\n"
-    // and the filter; false when the program has no "ppGetDocTypes".
-    virtual bool GetDocTypes(StringList& docTypes);
-    // Runs the program's global initialisers, then sets its "__ppFileName" and
-    // "__ppUnits" where it declares them with those types.
-    virtual bool SetOutputNameAndUnits(const CString& outputName, std::int32_t units);
+    virtual bool IsOpen() const = 0;
+    // Prepares the post-processor for runs against the database.
+    virtual bool Open(CEntityDatabase* database) = 0;
+    virtual bool Reopen(CEntityDatabase* database) = 0;
+    // One text per output document: "\n", description, "\n", filter.
+    virtual bool GetDocTypes(StringList& docTypes) = 0;
+    virtual bool GetUserParameters(StringList& labels, StringList& names) = 0;
+    // A global of the post program, owned by the post-processor; null when
+    // there is none.
+    virtual MList* LookupVariable(const CString& name) const = 0;
+    virtual MList* FindVariable(const CString& name) const = 0;
+    virtual CString GetParameterValue(const CString& name, bool useUserHive) = 0;
+    // Puts units (0 millimetres, 1 inches) into an int global "__ppUnits" and
+    // the name into a string global "__ppFileName", where the program has
+    // them; true also when it has neither.
+    virtual bool SetOutput(std::int32_t units, const CString& fileName);
     virtual bool ApplyUserParameters();
+    virtual CString GetStoredParameterValue(const CString& name, bool useUserHive) const;
+    virtual bool CopySettingsFrom(CPostProcessor& other);
+    virtual bool StoreParameterValues(const StringList& names, const StringList& texts);
+    // Writes the output of the toolpaths into the file.
+    virtual bool Run(LiveWorkUnit& unit, const EntityList& toolpaths, std::int32_t units,
+                     const CString& fileName) = 0;
 
-    bool IsOpen() const { return m_environment != nullptr; }
+    // The names the macro built-ins use for Open and SetOutput.
+    bool PrepareForDatabase(CEntityDatabase* database) { return Open(database); }
+    bool SetOutputNameAndUnits(const CString& fileName, std::int32_t units)
+    {
+        return SetOutput(units, fileName);
+    }
+
+    // "PostProcessors\<name>", relative to the kernel key.
+    CString GetRegistryKey() const;
+    // Stores "Visible" in the user's settings; the field changes also when
+    // the setting cannot be written.
+    void SetVisible(bool visible);
+
     std::int32_t GetType() const { return m_type; }
     bool IsVisible() const { return m_visible; }
     const CString& GetDescription() const { return m_description; }
@@ -53,8 +89,27 @@ private:
     std::int32_t m_type;
     bool m_visible;
     CString m_description;
-    CString m_fileName;
-    CString m_name;
-    std::unique_ptr<CMacroEnvironment> m_environment;
-    std::unique_ptr<CMacroRuntimeContext> m_context;  // over m_environment: goes first
+    CString m_fileName;  // the post program; may be empty for a proxy
+    CString m_name;      // also the name of its registry key
 };
+
+// Reads the entry of the name, user settings before machine settings, and
+// makes its post-processor; empty when there is none.
+CPostProcessorHandle FindPostProcessor(const CString& name);
+// Empty when the description or the name is empty, when a kind other than
+// the proxy has no file, or for a type no kind is made for.
+CPostProcessorHandle CreatePostProcessor(std::int32_t type, bool visible,
+                                         const CString& description, const CString& fileName,
+                                         const CString& name);
+// Adds the descriptions of the entries of both hives, sorted case-sensitively
+// and each once; the list is left sorted.
+void ListPostProcessors(StringList& list);
+// The entry's type when it is 0 to 4, else kPostTypeUnknown.
+std::int32_t GetPostProcessorType(const CString& name);
+// Whether the entry, followed through proxies to their targets, is a
+// toolsheet post-processor; false for a chain of proxies that loops.
+bool IsToolsheetPostProcessor(const CString& name);
+bool IsPostProcessorVisible(const CString& name);
+// "Default Post Processor", else the first listed visible post-processor
+// that is not a toolsheet one; empty when there is none.
+CString GetDefaultPostProcessor();

@@ -32,11 +32,6 @@ Cxyz<double> PointOf(const FMsArray& points, const CGridVal& code)
     return {p.x, p.y, p.z};
 }
 
-Cxyz<float> FloatPoint(const Cxyz<double>& p)
-{
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-}
-
 double DistanceSquared(const Cxyz<double>& a, const Cxyz<double>& b)
 {
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -82,22 +77,16 @@ public:
                 continue;
             }
             const ESignal signal = SignalOf(code);
-            bool openedAtThisVertex = false;
             if (!m_open && signal == ESignal::kPlus) {
                 m_open = true;
                 m_start = m_previous;
                 m_vertexCount = 0;
-                m_box = EmptyFloatRange();
-                m_box.Extend(FloatPoint(m_start.point));
-                openedAtThisVertex = m_start.index == static_cast<std::int64_t>(v);
             }
             if (signal == ESignal::kPlus)
                 ++m_vertexCount;
             if (m_open && signal == ESignal::kMinus)
                 Close();
             m_previous = AtVertex(v);
-            if (m_open && !openedAtThisVertex)
-                m_box.Extend(FloatPoint(m_previous.point));
             ++v;
         }
         if (m_open)
@@ -122,7 +111,7 @@ private:
 
     void Close()
     {
-        SFragPosition end = m_previous;
+        FragPosition end = m_previous;
         bool closed = false;
         bool wrapped = false;
         if (m_start.point == end.point && m_vertexCount >= 2) {
@@ -132,11 +121,9 @@ private:
         } else {
             wrapped = m_wrapMark;
         }
-        CEntityDatabase* database = m_owner.GetDatabase();
-        const CEntityKey key =
-            CreateToolpathFrag(*database, m_owner.GetTypeNumber(), m_owner.GetKey(),
-                               static_cast<std::int64_t>(m_passIndex), m_start, end, closed,
-                               m_reversed, wrapped, m_box);
+        CEntityKey key = kNoEntity;
+        CreateFragOnToolpath(key, *m_owner.GetDatabase(), m_owner, m_passIndex, false, m_start,
+                             false, end, closed, m_reversed, wrapped);
         m_keys.Add(key);
         if (wrapped)
             m_wrapMark = false;
@@ -145,9 +132,9 @@ private:
 
     CGridVal Code(std::uint64_t position) { return GetGridPoint(m_view, position); }
     Cxyz<double> Point(std::uint64_t position) { return PointOf(m_points, Code(position)); }
-    SFragPosition AtVertex(std::uint64_t position)
+    FragPosition AtVertex(std::uint64_t position)
     {
-        return {static_cast<std::int64_t>(position), Point(position), SFragPosition::kAtVertex};
+        return {position, Point(position), FragPosition::kUnset};
     }
 
     CTessLinearBase& m_owner;
@@ -156,12 +143,11 @@ private:
     bool m_reversed;
     FMsArray m_points;
     FGridC m_view;
-    SFragPosition m_previous;
-    SFragPosition m_start;
+    FragPosition m_previous;
+    FragPosition m_start;
     std::int64_t m_vertexCount = 0;
     bool m_open = false;
     bool m_wrapMark = false;
-    FloatBox m_box;  // the vertices of the open frag; arc extremes are not added
 };
 }  // namespace
 

@@ -5,13 +5,31 @@
 
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
+#include "Machining/Toolpath/FragPosition.h"
 #include "Tessellation/TessGeometryBase.h"
 
+class CEntityDatabase;
 template <class T>
 class MSet;
 
 // The stored copy of a working grid, on the standard allocator.
 GridC ToStoredGrid(const TGridC& grid);
+
+// Nearer than this a position on the far side of a helix centre is taken to
+// lie on the helix's vertex: helices are stored as floats and their ends
+// recomputed from the centre.
+inline constexpr double kHelixSnapDistance = 0.0003;  // mm
+
+// At one index, whether a lies before b along the segment: by parameter, then
+// by code (0 before 1 or 2, 1 before 2, equal codes count as before). False
+// for different indices.
+bool CompareGridPositions(const FragPosition& a, const FragPosition& b, const FMsArray& points,
+                          FGridC& grid);
+// The seam rule of a closed pass: whether a walk from start to end (in grid
+// order) must pass the seam. At one index and point, flag when the codes
+// differ and false when they agree; otherwise whether start lies after end.
+bool MustWrap(const FMsArray& points, FGridC& grid, const FragPosition& start,
+              const FragPosition& end, bool flag);
 
 // A tessellation made of passes: one point array shared by all passes and an
 // ordered list of passes, each a grid of point codes walking through it.
@@ -38,6 +56,34 @@ public:
     // Cuts one pass into frags at the vertex signals of its codes, creating
     // and committing each one and adding its key to keys.
     void CreateFragsForPass(MSet<CEntityKey>& keys, std::size_t passIndex, bool reversed);
+
+    // Positions on passes. Each takes the pass's grid and, where it measures,
+    // the point array; an index outside the grid raises "Generic algorithm
+    // failure." rather than read past it.
+
+    // Index 0 becomes 1, or 2 when grid position 1 holds segment data, so
+    // that the index names the vertex that closes a segment.
+    static void NormalizePositionIndex(FragPosition& position, FGridC& grid);
+    // A position just after a helix centre moves onto the helix's start vertex
+    // when within kHelixSnapDistance of it, else onto its end vertex when as near.
+    static void SnapHelixPosition(FragPosition& position, const FMsArray& points, FGridC& grid);
+    // The parameter of the point along its segment, 0 at the segment's start
+    // vertex and 1 at its end: by projection on a line (0.5 when the line has
+    // no length), by angle on an arc.
+    static double MeasureGridPosition(const FragPosition& position, const FMsArray& points,
+                                      FGridC& grid);
+    // Moves the point onto its segment, within its ends.
+    static void ProjectGridPosition(FragPosition& position, const FMsArray& points, FGridC& grid);
+    // Pass 0's position 0 and the last pass's last position, each with its
+    // point and code 3 (unset), or unset when the toolpath has no positions.
+    FragPosition GetFirstPosition() const;
+    FragPosition GetLastPosition() const;
+    // The first point of the first pass is the last point of the last pass.
+    bool IsClosed() const;
+    // Creates and commits a toolpath of the same type and points whose one
+    // pass joins every pass of the toolpath under key, each after the first
+    // without its first position; answers its key.
+    static CEntityKey MergePassesIntoNewToolpath(CEntityDatabase& database, CEntityKey key);
 
     MsArray points;
     std::vector<GridC> passes;

@@ -272,6 +272,8 @@ const SExpectedKinds kExpectedKinds[] = {
 // rows on here.
 const std::set<std::pair<std::int32_t, EEvaluatorKind>> kBuiltRows = {
     {124, EEvaluatorKind::kGeometry},
+    {5087, EEvaluatorKind::kOptions},
+    {5087, EEvaluatorKind::kGeneral},
 };
 
 const char* ExpectedClass(const SExpectedKinds& row, EEvaluatorKind kind)

@@ -9,6 +9,9 @@
 #include "Database/EntityHolders.h"
 #include "Support/FailureText.h"
 #include "Host/HostRecording.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
 
 namespace {
@@ -210,6 +213,81 @@ TEST(HostRecord, UnscrambleRestoresEveryRotation)
                 HostRecord::Unscramble(scrambled.data(), size, restored.data());
                 ASSERT_EQ(restored, record) << w;
             }
+        }
+    }
+}
+
+TEST(CKLVHBPlanTranslator, BoundarySegmentsArriveAsPointsAndArcs)
+{
+    constexpr std::uint64_t kAnticlockwise = 0x5000000;
+    constexpr std::uint64_t kClockwise = 0x4000000;
+    constexpr std::uint64_t kUpperVertical = 0x6000000;
+    struct Case
+    {
+        const char* name;
+        std::vector<Cxyz<float>> points;
+        std::vector<std::uint64_t> codes;
+        std::vector<std::uint32_t> sent;
+    };
+    const Case cases[] = {
+        {"arc first: no point before it",
+         {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}, {-2, -3, 0}},
+         {0, kAnticlockwise | 1, 2, 3},
+         {800, 1000, 900, 1100}},
+        {"helix sends nothing, the points go on",
+         {{3, 0, 0}, {2, 0, 0}, {0, 0, 0}, {-2, 0, 1}, {-2, -3, 1}},
+         {0, 1, kClockwise | 2, 3, 4},
+         {800, 900, 900, 900, 1100}},
+        {"vertical arc", {{2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {0, kUpperVertical | 1, 2}, {800, 1000, 1100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        STranslatorFixture f;
+        CEntityKey boundary = kNoEntity;
+        {
+            CEntityHolderW<CTessBoundary> held(&f.database, kTypeTessBoundary, boundary);
+            for (const Cxyz<float>& p : c.points)
+                held->points.AppendPoint(p);
+            std::vector<CGridVal> values;
+            for (const std::uint64_t code : c.codes)
+                values.push_back(CGridVal::FromCode(code));
+            held->passes.push_back(ToStoredGrid(TGridC(values.data(), values.size())));
+        }
+        f.database.GetEntityStore().CommitEntity(boundary);
+        CEntityKey frag = kNoEntity;
+        CreateFragOfToolpath(frag, f.database, boundary, 0, true, {0, {}, 0}, true,
+                             {c.codes.size() - 1, {}, 2}, false, false, false);
+        const CEntityKey collection = f.Make(kTypeTessBoundaryCollection);
+        {
+            CEntityHolderW<CTessBoundaryCollection> writable;
+            writable.Attach(&f.database, collection);
+            EntityList members(false);
+            members.Add(frag);
+            writable->AddKeys(members);
+        }
+        const CEntityKey plan = f.Make(5159);
+        {
+            CEntityHolderW<CPlanBase> writable;
+            writable.Attach(&f.database, plan);
+            writable->BindOutput(6810, collection, false, "");
+        }
+        f.translator.SwitchScrambleOn();
+        ASSERT_TRUE(f.translator.Translate(plan));
+        std::vector<std::uint32_t> sent;
+        for (const SHostRecord& record : f.host.records)
+            sent.push_back(record.code);
+        EXPECT_EQ(sent, c.sent);
+        for (const SHostRecord& record : f.host.records) {
+            if (record.code != HostRecord::kBoundaryArc)
+                continue;
+            const double nz = HostRecord::Read<double>(record.data.data(), 48);
+            if ((c.codes[1] & 0xF000000) == kUpperVertical) {
+                EXPECT_EQ(HostRecord::Read<double>(record.data.data(), 40), -1.0);
+                EXPECT_EQ(nz, 0.0);
+            } else {
+                EXPECT_EQ(nz, 1.0);
+            }
+            EXPECT_DOUBLE_EQ(HostRecord::Read<double>(record.data.data(), 24), 2);
         }
     }
 }

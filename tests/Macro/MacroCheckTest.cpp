@@ -22,7 +22,7 @@ void RunCheckCases(const std::vector<SCheckCase>& cases)
         fixture.environment.CompileString(c.source, "t");
         std::vector<std::string> expected = c.messages;
         if (!c.compiled)
-            expected.push_back("(null)(0): error: Function f could not be compiled.");
+            expected.push_back("t(1): error: Function f could not be compiled.");  // where f is defined
         EXPECT_EQ(fixture.sink.lines, expected);
         const CMacroFunction* f = fixture.environment.FindFunctionByName("f");
         ASSERT_NE(f, nullptr);

@@ -107,19 +107,21 @@ TEST(CMacroEnvironment, FunctionsThatDoNotCompile)
         const char* source;
         std::vector<std::string> messages;
     };
+    // Each line names where the name was first met: its use, or for the
+    // function its definition.
     const Case cases[] = {
-        {"void f() { x = 1; }",
-         {"(null)(0): error: x - identifier not defined",
-          "(null)(0): error: x - identifier not defined",
-          "(null)(0): error: Function f could not be compiled."}},
+        {"void f()\n{\n    x = 1;\n}",
+         {"test(3): error: x - identifier not defined",
+          "test(3): error: x - identifier not defined",
+          "test(1): error: Function f could not be compiled."}},
         {"void f() { later(); }\nvoid later() { }",
-         {"(null)(0): error: later - identifier not defined",
-          "(null)(0): error: later - identifier not defined",
-          "(null)(0): error: Function f could not be compiled."}},
-        {"void f() { { int a; } a = 1; }",  // the block's scope is closed before the second a
-         {"(null)(0): error: a - identifier not defined",
-          "(null)(0): error: a - identifier not defined",
-          "(null)(0): error: Function f could not be compiled."}},
+         {"test(1): error: later - identifier not defined",
+          "test(1): error: later - identifier not defined",
+          "test(1): error: Function f could not be compiled."}},
+        {"void f() { { int a; }\n a = 1; }",  // the block's scope is closed before the second a
+         {"test(2): error: a - identifier not defined",
+          "test(2): error: a - identifier not defined",
+          "test(1): error: Function f could not be compiled."}},
         {"void f();", {}},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "Core/NumberText.h"
 #include "MacroBuiltins/BuiltinTestSupport.h"
+#include "PostProcessing/PostRegistryFixture.h"
 
 namespace {
 // Runs a validator call with a receiver that records every report. The call
@@ -130,6 +131,22 @@ TEST(ParameterValidators, ToolAndDrillingRules)
         {"DDV_DrillingGougeProtection(1, true)", "[b: true]", "[s: ]"},
         {"DDV_PostProcessorKPOST(\"mill\")", "[b: false]",
          "[s: Post processor \"mill\" is not installed.]"},
+    };
+    ExpectValidations(cases, std::size(cases));
+}
+
+TEST(ParameterValidators, PostProcessorNamesARegisteredEntry)
+{
+    SPostRegistry registry;
+    registry.Register("mill", 0, "void ppWriteToolpath() { }\n");
+    registry.Register("undescribed", 0, "void ppWriteToolpath() { }\n");
+    registry.SetString("undescribed", "Description", "");
+    const SValidatorCase cases[] = {
+        {"DDV_PostProcessor(\"mill\")", "[b: true]", "[s: ]"},
+        {"DDV_PostProcessor(\"lathe\")", "[b: false]",
+         "[s: Post processor \"lathe\" is not installed.]"},
+        {"DDV_PostProcessor(\"undescribed\")", "[b: false]",
+         "[s: Post processor \"undescribed\" is not installed.]"},
     };
     ExpectValidations(cases, std::size(cases));
 }

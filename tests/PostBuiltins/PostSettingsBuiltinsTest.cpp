@@ -108,3 +108,32 @@ TEST(PostSettingsBuiltins, TapeExtensionOfARegisteredPostProcessor)
         EXPECT_EQ(run.Call("f", "string"), c.extension);
     }
 }
+
+// The extension is asked of the program after its stored user parameters
+// are applied, so a stored parameter can change it; a program whose
+// parameter query fails gives no extension.
+TEST(PostSettingsBuiltins, TapeExtensionSeesStoredUserParameters)
+{
+    CSettingsSandbox sandbox;
+    CScratchFolder folder;
+    const CRegistrySettings& registry = CRegistrySettings::Instance();
+    const std::string program =
+        "string strExtension = \"tap\";\n"
+        "void ppGetUserParameters(stringList& l, stringList& n) { l += \"Extension\"; n += \"strExtension\"; }\n"
+        "void ppGetDocTypes(stringList& d, stringList& f) { d += \"NC\"; f += \"*.\" + strExtension; }\n";
+    const std::string path = folder / "p.mco";
+    std::ofstream(path, std::ios::binary) << program;
+    const CString key = RegistryKeys().postProcessors + "\\p";
+    ASSERT_TRUE(registry.WriteInt(key, "Type", 0));
+    ASSERT_TRUE(registry.WriteString(key, "Filename", path));
+    ASSERT_TRUE(registry.WriteString(key, "Description", "p"));
+    SPostRun run("string f() { return ppGetDefaultTapeFileNameExtension(\"p\"); }");
+    EXPECT_EQ(run.Call("f", "string"), "[s: .tap]");
+    ASSERT_TRUE(registry.WriteString(key + "\\User Parameters", "strExtension", "\"nc\""));
+    EXPECT_EQ(run.Call("f", "string"), "[s: .nc]");
+
+    std::ofstream(path, std::ios::binary)
+        << "void ppGetUserParameters(stringList& l, stringList& n) { l += \"Unpaired\"; }\n"
+        << "void ppGetDocTypes(stringList& d, stringList& f) { d += \"NC\"; f += \"*.nc\"; }\n";
+    EXPECT_EQ(run.Call("f", "string"), "[s: ]");
+}

@@ -51,7 +51,7 @@ constexpr std::uint64_t kInside = 0x20000000;
 
 struct SFragSummary
 {
-    std::int64_t start, end;
+    std::uint64_t start, end;
     bool closed, wrapped;
     bool operator==(const SFragSummary&) const = default;
 };
@@ -78,7 +78,7 @@ std::vector<SFragSummary> FragsOf(CEntityDatabase& database, const std::vector<C
     for (const CEntityKey frag : keys.Elements()) {
         CEntityHolderR<CToolpathFrag> held(&database, frag);
         EXPECT_EQ(held->toolpathKey, key);
-        frags.push_back({held->start.index, held->end.index, held->closed, held->wrapped});
+        frags.push_back({held->start.index, held->end.index, held->closed, held->wraps});
     }
     return frags;
 }
@@ -216,13 +216,13 @@ TEST(CTessLinearBase, PassIsCutIntoFragsAtItsSignals)
         std::vector<SFragSummary> frags;
     };
     const Case cases[] = {
-        {"open, all +1", line, {0, 1, 2, 3, 4}, {{0, 4, false, false}}},
-        {"open, -1 in the middle", line, {0, 1, kStop | 2, 3, 4}, {{0, 1, false, false}, {2, 4, false, false}}},
-        {"0 signals stay inside", line, {0, kInside | 1, 2, kInside | 3, 4}, {{0, 4, false, false}}},
+        {"open, all +1", line, {0, 1, 2, 3, 4}, {{1, 4, false, false}}},
+        {"open, -1 in the middle", line, {0, 1, kStop | 2, 3, 4}, {{1, 1, false, false}, {2, 4, false, false}}},
+        {"0 signals stay inside", line, {0, kInside | 1, 2, kInside | 3, 4}, {{1, 4, false, false}}},
         {"only 0 and -1 signals", line, {kStop | 0, kInside | 1, kStop | 2}, {}},
         {"two coincident codes", {{1, 1, 0}, {1, 1, 0}}, {0, 1}, {}},
         {"one code", line, {0}, {}},
-        {"closed, all +1", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2, 0}, {{0, 0, true, true}}},
+        {"closed, all +1", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2, 0}, {{1, 1, true, true}}},
         {"closed, -1 stretch in the middle",
          line,
          {0, 1, kStop | 2, kStop | 3, 4, 0},

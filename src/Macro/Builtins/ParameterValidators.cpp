@@ -16,12 +16,11 @@
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 #include "PostProcessing/KPOSTInterface.h"
+#include "PostProcessing/PostProcessor.h"
 
 // The validators that plan parameters name in their validation expressions.
 // A rejected value is no error: the validator reports its message through the
 // environment's "DDV_Fail" and answers false.
-// Placeholder: no post-processor registration can be created yet, so
-// DDV_PostProcessor rejects every name.
 
 namespace {
 // Inclusive real and distance bounds accept values this far beyond them, so
@@ -243,8 +242,11 @@ void ReportPostProcessorMissing(CMacroRuntimeContext& context, const CString& na
 void ValidatePostProcessor(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
-    ReportPostProcessorMissing(context, name);
-    SetSingleValue<BoolList>(result, false);
+    // Making it only reads its registration; nothing is compiled or run.
+    const bool known = CPostProcessor::CreateByName(name) != nullptr;
+    if (!known)
+        ReportPostProcessorMissing(context, name);
+    SetSingleValue<BoolList>(result, known);
 }
 
 bool EqualIgnoringCase(const CString& a, const CString& b)

@@ -77,7 +77,7 @@ void ppGetDefaultTapeFileNameExtensionKPOST(CMacroRuntimeContext& context, MList
     if (CKPOSTInterface().GetPostProcessors(list))
         for (const CKPOSTInterface::CKPOSTPostProcessor& entry : list)
             if (SameIgnoringCase(entry.GetName(), name)) {
-                extension = entry.m_extension;
+                extension = entry.GetExtension();
                 break;
             }
     SetSingleValue<StringList>(result, extension);

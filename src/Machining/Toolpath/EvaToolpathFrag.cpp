@@ -1,0 +1,257 @@
+#include "Machining/Toolpath/EvaToolpathFrag.h"
+
+#include <cmath>
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Geometry/CurveDiameter.h"
+#include "Geometry/PolygonCheck.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragMeasures.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessLinear.h"
+
+namespace {
+constexpr const char* kSource = "Machining\\EvaToolpathFrag";
+
+// Degrees of a radian as the frag angle has always been measured: 180 over
+// 3.14285, not over pi, so angles compared with stored limits stay the same.
+constexpr double kFragDegreesPerRadian = 57.27285743831236;
+
+bool HasAreaDiameter(std::int32_t toolpathType)
+{
+    switch (toolpathType) {
+    case 5069:
+    case 5113:
+    case 5114:
+    case 5115:
+    case 5117:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A walk in the frag's own direction from its start, rewound as the length
+// queries restart it.
+double MeasureWalk(CFragIterator& walk, bool planOnly)
+{
+    walk.currentIndex = walk.walkStart.index;
+    walk.wrapCount = 0;
+    walk.LoadSegment();
+    return MeasureFragLength(walk, planOnly);
+}
+}  // namespace
+
+EvaToolpathFrag::EvaToolpathFrag(CEntityDatabase& database, const CEntityKey& key, std::int32_t,
+                                 std::int32_t, std::int32_t)
+    : EvaBase(database, key)
+{
+    ReadPlanarSettings();
+}
+
+EvaToolpathFrag::EvaToolpathFrag(CEntityDatabase& database, const CEntityKey& key, const Quaternion&,
+                                 std::int32_t)
+    : EvaBase(database, key)
+{
+    ReadPlanarSettings();
+}
+
+EvaToolpathFrag::~EvaToolpathFrag() = default;
+
+void EvaToolpathFrag::ReadPlanarSettings()
+{
+    m_frag = dynamic_cast<const CToolpathFrag*>(GetEntity());
+    if (!m_frag)
+        ThrowSourceLocationException(kSource, 38, kMsgRecordNotOfTheExpectedType);
+    CEntityHolderR<CTessLinearBase> toolpath(&GetDatabase(), m_frag->toolpathKey);
+    const MsArray& points = toolpath->points;
+    m_planar = points.planar;
+    m_flat = m_planar && points.HasZeroDirection();
+    m_planarHeight = m_flat ? static_cast<double>(static_cast<float>(points.offset)) : 0;
+}
+
+const FragPosition& EvaToolpathFrag::GetFragStartPosition() const
+{
+    return m_frag->reversed ? m_frag->end : m_frag->start;
+}
+
+const FragPosition& EvaToolpathFrag::GetFragEndPosition() const
+{
+    return m_frag->reversed ? m_frag->start : m_frag->end;
+}
+
+double EvaToolpathFrag::GetFragLength() const
+{
+    CFragIterator walk(*this, false);
+    return MeasureWalk(walk, false);
+}
+
+double EvaToolpathFrag::GetFragPlanLength() const
+{
+    CFragIterator walk(*this, false);
+    return MeasureWalk(walk, true);
+}
+
+double EvaToolpathFrag::GetFragLengthBetween(const FragPosition& from, const FragPosition& to) const
+{
+    CFragIterator walk(*this, from, to);
+    return MeasureWalk(walk, false);
+}
+
+double EvaToolpathFrag::GetFragPlanLengthBetween(const FragPosition& from,
+                                                 const FragPosition& to) const
+{
+    CFragIterator walk(*this, from, to);
+    return MeasureWalk(walk, true);
+}
+
+double EvaToolpathFrag::GetCachedFragLength()
+{
+    if (m_length < 0)
+        m_length = GetFragLength();
+    return m_length;
+}
+
+FragPosition EvaToolpathFrag::OffsetFragPosition(const FragPosition& position, double& distance,
+                                                 Cxyz<double>& vector) const
+{
+    if (distance == 0)
+        return position;
+    const bool forwards = distance > 0;
+    CFragIterator walk(*this, position, forwards);
+    double left = std::abs(distance);
+    const FragPosition reached = FindFragPositionAtDistance(walk, left, vector);
+    distance = forwards ? left : -left;
+    return reached;
+}
+
+FragPosition EvaToolpathFrag::GetFragPositionAtFraction(double t)
+{
+    if (t == 0)
+        return GetFragStartPosition();
+    if (t == 1)
+        return GetFragEndPosition();
+    double distance = t * GetCachedFragLength();
+    Cxyz<double> vector{0, 0, 1};
+    return OffsetFragPosition(GetFragStartPosition(), distance, vector);
+}
+
+FragPosition EvaToolpathFrag::FindNearestFragPosition(const Cxyz<double>& point, bool planOnly) const
+{
+    CFragIterator walk(*this, false);
+    return FindNearestPositionOnWalk(walk, point, planOnly);
+}
+
+FragPosition EvaToolpathFrag::FindFarthestFragPosition2D(const Cxyz<double>& point) const
+{
+    CFragIterator walk(*this, false);
+    return FindFarthestPositionOnWalk2D(walk, point);
+}
+
+FragPosition EvaToolpathFrag::OffsetFragPositionToRadius(const FragPosition& position, const Cxyz<double>& centre,
+                                                         double radius, bool& reachedEnd) const
+{
+    reachedEnd = false;
+    if (radius == 0)
+        return position;
+    CFragIterator walk(*this, position, radius > 0);
+    return FindPositionAtRadius(walk, centre, std::abs(radius), m_flat, reachedEnd);
+}
+
+double EvaToolpathFrag::SquaredDistanceToFragEntry(const Cxyz<double>& point) const
+{
+    const Cxyz<double> entry = m_frag->closed ? FindNearestFragPosition(point, false).point : GetFragStartPoint();
+    return LengthSquared(entry - point);
+}
+
+Cxyz<double> EvaToolpathFrag::EvaluateFragPosition(const FragPosition& position, bool stepOn) const
+{
+    FragPosition from = position;
+    bool backwards = false;
+    if (PointsEqualConverted(from.point, GetFragEndPosition().point)) {
+        if (m_frag->closed)
+            from = GetFragStartPosition();
+        else
+            backwards = true;
+    }
+    CFragIterator walk(*this, from, !backwards);
+    while (!walk.loaded && walk.Next()) {
+    }
+    const Cxyz<double> direction = SegmentDirectionAtPoint(walk, from.point, stepOn);
+    return backwards ? -direction : direction;
+}
+
+double EvaToolpathFrag::AngleToPointFromFrag(const FragPosition& position, const Cxyz<double>& point) const
+{
+    const Cxyz<double> d = EvaluateFragPosition(position, true);
+    double dx = d.x, dy = d.y;
+    const double dLength = std::hypot(dx, dy);
+    const double scale = dLength == 0 ? 1 : dLength;
+    dx /= scale;
+    dy /= scale;
+    const double vx = point.x - position.point.x;
+    const double vy = point.y - position.point.y;
+    const double lengths = std::hypot(vx, vy) * std::hypot(dx, dy);
+    // No direction to compare (the point on the frag, or a frag without one)
+    // reads as straight behind, as the undefined cosine always did.
+    double c = lengths == 0 ? -1 : (vx * dx + vy * dy) / lengths;
+    if (!(c >= -1))
+        c = -1;
+    if (c > 1)
+        c = 1;
+    return std::acos(c) * kFragDegreesPerRadian;
+}
+
+std::pair<Cxyz<double>, Cxyz<double>> EvaToolpathFrag::ClosestPointPairOfFrags(const EvaToolpathFrag& a,
+                                                                                const EvaToolpathFrag& b,
+                                                                                const Cxyz<double>& point,
+                                                                                bool planOnly)
+{
+    const FragPosition q = b.FindNearestFragPosition(point, planOnly);
+    const FragPosition s = a.FindNearestFragPosition(q.point, planOnly);
+    const FragPosition r = b.FindNearestFragPosition(s.point, planOnly);
+    return {s.point, r.point};
+}
+
+double EvaToolpathFrag::GetDiameter()
+{
+    if (m_diameter != -1 || !HasAreaDiameter(m_frag->toolpathType))
+        return m_diameter;
+    CEntityHolderR<CTessLinearBase> toolpath(&GetDatabase(), m_frag->toolpathKey);
+    if (m_frag->passIndex >= toolpath->passes.size())
+        ThrowSourceLocationException(kSource, 190, kMsgRecordNotOfExpectedType);
+    FGridC grid(toolpath->passes[m_frag->passIndex]);
+    m_diameter = MeasureCurveDiameter(FMsArray(toolpath->points), grid);
+    return m_diameter;
+}
+
+void EvaToolpathFrag::AppendToGrid(TMsArray& points, TGridC& grid) const
+{
+    const auto append = [&](const Cxyz<double>& p, std::int32_t kindBits) {
+        points.AppendPoint({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        grid.Append(CGridVal(points.PointCount() - 1, kindBits));
+    };
+    CFragIterator walk(*this, false);
+    while (!walk.loaded && walk.Next()) {
+    }
+    if (!walk.loaded)
+        return;
+    append(walk.start, 0);
+    do {
+        if (!walk.loaded)
+            continue;
+        if (IsHelicalKind(walk.kind))
+            append(walk.centre, walk.IsHelixSegment() ? CGridVal::kKindClockwiseArc
+                                                      : CGridVal::kKindCounterclockwiseArc);
+        else if (IsVerticalArcKind(walk.kind))
+            append(walk.centre, walk.IsVerticalArcOfKind6() ? CGridVal::kKindUpperVerticalArc
+                                                            : CGridVal::kKindLowerVerticalArc);
+        append(walk.end, 0);
+    } while (walk.Next());
+    if (m_frag->closed) {
+        // The closing position reads the first point again.
+        points.RemoveLastPoint();
+        grid.closed = true;
+    }
+}

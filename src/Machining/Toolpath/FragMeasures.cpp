@@ -1,0 +1,375 @@
+#include "Machining/Toolpath/FragMeasures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/MathConstants.h"
+#include "Geometry/ArcSpan2D.h"
+#include "Geometry/PointFunctions.h"
+#include "Geometry/PolygonCheck.h"
+#include "Geometry/Segment3D.h"
+#include "Geometry/VerticalArc.h"
+#include "Machining/Toolpath/FragIterator.h"
+
+namespace {
+// Into [0, 2 pi); NaN counts as below 0.
+double NormalizedAngle(double a)
+{
+    if (!(a >= 0))
+        a += TwoPi;
+    if (a >= TwoPi)
+        a -= TwoPi;
+    return a;
+}
+
+// Angles of the current helical arc's ends, mirrored when it turns
+// clockwise so that the sweep always runs upwards from a0 to a1.
+struct SHelicalSweep
+{
+    double a0, a1;
+    bool clockwise;
+};
+
+SHelicalSweep HelicalSweep(CFragIterator& walk)
+{
+    SHelicalSweep sweep{NormalizedAngle(std::atan2(walk.start.y - walk.centre.y, walk.start.x - walk.centre.x)),
+                        NormalizedAngle(std::atan2(walk.end.y - walk.centre.y, walk.end.x - walk.centre.x)),
+                        walk.IsHelixSegment()};
+    if (sweep.clockwise) {
+        sweep.a0 = TwoPi - sweep.a0;
+        sweep.a1 = TwoPi - sweep.a1;
+    }
+    if (sweep.a1 < sweep.a0)
+        sweep.a1 += TwoPi;
+    return sweep;
+}
+
+// The XY length of the current helical arc, by its sweep in walking order.
+double HelicalArcPlanLength(CFragIterator& walk)
+{
+    const SHelicalSweep sweep = HelicalSweep(walk);
+    return (sweep.a1 - sweep.a0) * walk.radius;
+}
+
+// Its length along the climb as well.
+double HelicalArcLength(CFragIterator& walk, double plan)
+{
+    const double dz = walk.end.z - walk.start.z;
+    return plan > 0 && dz != 0 ? std::sqrt(plan * plan + dz * dz) : plan;
+}
+
+// The point a fraction f along the current helical arc.
+Cxyz<double> PointAlongHelicalArc(CFragIterator& walk, double f)
+{
+    const SHelicalSweep sweep = HelicalSweep(walk);
+    const double theta = sweep.a0 == sweep.a1 ? sweep.a0 : sweep.a0 + f * (sweep.a1 - sweep.a0);
+    if (theta == sweep.a1)
+        return walk.end;
+    if (theta == sweep.a0)
+        return walk.start;
+    const double phi = sweep.clockwise ? TwoPi - theta : theta;
+    Cxyz<double> p{walk.centre.x + walk.radius * std::cos(phi), walk.centre.y + walk.radius * std::sin(phi),
+                   walk.start.z};
+    if (walk.end.z != walk.start.z)
+        p.z = walk.start.z + (theta - sweep.a0) / (sweep.a1 - sweep.a0) * (walk.end.z - walk.start.z);
+    return p;
+}
+
+// The XY arc of the current helical segment, radius from its start.
+ArcSpan2D PlanArcOf(CFragIterator& walk)
+{
+    const double radius = std::hypot(walk.start.x - walk.centre.x, walk.start.y - walk.centre.y);
+    return {walk.centre.x, walk.centre.y, radius, walk.start.x, walk.start.y,
+            walk.end.x, walk.end.y, walk.IsHelixSegment()};
+}
+
+// A projection this near an arc's end, along the arc, is taken to be the end.
+constexpr double kArcEndSnap = 0.0003;  // mm
+
+// A crossing nearer a line's end than this is the end itself.
+constexpr double kRadiusEndSnap = 1e-5;  // mm
+
+double DistanceSquared2D(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// The end of the current segment farther from the point in XY; the start
+// only when strictly farther.
+const Cxyz<double>& FartherEnd(CFragIterator& walk, const Cxyz<double>& point)
+{
+    return DistanceSquared2D(walk.start, point) > DistanceSquared2D(walk.end, point) ? walk.start : walk.end;
+}
+
+// The best candidate of a search along a walk: the first one met wins ties.
+class CBestPosition
+{
+public:
+    CBestPosition(CFragIterator& walk, bool farthest) : m_walk(walk), m_farthest(farthest) {}
+
+    void Offer(const Cxyz<double>& q, double distance)
+    {
+        const bool better = m_farthest ? distance > m_best : distance < m_best;
+        if (m_best == -1 || better) {
+            m_result = m_walk.GetPosition(q);
+            m_best = distance;
+        }
+    }
+    const FragPosition& Result() const { return m_result; }
+
+private:
+    CFragIterator& m_walk;
+    bool m_farthest;
+    double m_best = -1;
+    FragPosition m_result;
+};
+
+// The point at parameter t of the current helical arc at its centre's
+// height, taken to be an end when it lies within kArcEndSnap of it along the
+// arc (the end test second, so it wins).
+Cxyz<double> SnappedArcPoint(CFragIterator& walk, const ArcSpan2D& arc, double t, const Cxy<double>& q)
+{
+    Cxyz<double> candidate{q.x, q.y, walk.centre.z};
+    const double sweep = arc.SweepAngle();
+    const double chord = std::hypot(walk.end.x - walk.start.x, walk.end.y - walk.start.y);
+    const double tau = chord > 0 ? sweep / chord * kArcEndSnap : 0;
+    if (t * sweep < tau)
+        candidate = {walk.start.x, walk.start.y, walk.centre.z};
+    if (t * sweep > sweep - tau)
+        candidate = {walk.end.x, walk.end.y, walk.centre.z};
+    return candidate;
+}
+
+// Where a walk stands, kept so that a look ahead can be undone.
+struct SWalkState
+{
+    std::uint64_t currentIndex, wrapCount;
+};
+}  // namespace
+
+double MeasureFragLength(CFragIterator& walk, bool planOnly)
+{
+    double length = 0;
+    do {
+        if (!walk.loaded)
+            continue;
+        if (IsHelicalKind(walk.kind)) {
+            const double plan = HelicalArcPlanLength(walk);
+            length += planOnly ? plan : HelicalArcLength(walk, plan);
+        } else if (IsVerticalArcKind(walk.kind)) {
+            const VerticalArc arc =
+                MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
+            length += std::abs(arc.clampedEndAngle - arc.clampedStartAngle) * arc.radius;
+        } else if (IsLineKind(walk.kind)) {
+            const Cxyz<double> d = walk.end - walk.start;
+            length += planOnly ? std::hypot(d.x, d.y) : Length(d);
+        }
+    } while (walk.Next());
+    return length;
+}
+
+FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, Cxyz<double>& axis)
+{
+    do {
+        if (!walk.loaded)
+            continue;
+        double length = 0;
+        double f = 0;
+        Cxyz<double> point;
+        if (IsHelicalKind(walk.kind)) {
+            length = HelicalArcLength(walk, HelicalArcPlanLength(walk));
+            if (distance <= length) {
+                f = length > 0 ? distance / length : 0;
+                point = PointAlongHelicalArc(walk, f);
+            }
+        } else if (IsVerticalArcKind(walk.kind)) {
+            const VerticalArc arc = MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
+            const double s = arc.clampedStartAngle;
+            const double e = arc.clampedEndAngle;
+            length = std::abs(e - s) * arc.radius;
+            if (length == 0)
+                continue;
+            if (distance <= length) {
+                f = distance / length;
+                const double angle = s == e ? s : s + f * (e - s);
+                point = angle == e ? walk.end : angle == s ? walk.start : arc.PointAtAngle(angle);
+            }
+        } else if (IsLineKind(walk.kind)) {
+            length = Length(walk.end - walk.start);
+            if (distance <= length) {
+                f = length > 0 ? distance / length : 0;
+                point = LerpPoint(f, walk.start, walk.end);
+            }
+        } else {
+            continue;
+        }
+        if (distance > length) {
+            distance -= length;
+            if (walk.HasVectors())
+                axis = walk.endVector;
+            continue;
+        }
+        distance = 0;
+        if (walk.HasVectors() && !(axis == walk.endVector))
+            axis = UnitVector(axis * (1 - f) + walk.endVector * f);
+        return walk.GetPosition(point);
+    } while (walk.Next());
+    if (walk.HasVectors())
+        axis = walk.endVector;
+    return walk.walkEnd;
+}
+
+FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point, bool planOnly)
+{
+    const auto measure = [&](const Cxyz<double>& q) {
+        const Cxyz<double> d = q - point;
+        return planOnly ? d.x * d.x + d.y * d.y : LengthSquared(d);
+    };
+    CBestPosition best(walk, false);
+    const auto consider = [&](const Cxyz<double>& q) { best.Offer(q, measure(q)); };
+    bool first = true;
+    do {
+        if (!walk.loaded)
+            continue;
+        const Cxyz<double>& s = walk.start;
+        const Cxyz<double>& e = walk.end;
+        if (IsHelicalKind(walk.kind)) {
+            const ArcSpan2D arc = PlanArcOf(walk);
+            const double t = arc.ParameterOfPoint({point.x, point.y});
+            if (t >= 0 && t <= 1)
+                consider(SnappedArcPoint(walk, arc, t, arc.PointAtParameter(t)));
+        } else if (IsLineKind(walk.kind) && planOnly) {
+            const double dx = e.x - s.x, dy = e.y - s.y;
+            const double lengthSquared = dx * dx + dy * dy;
+            const double t =
+                lengthSquared == 0 ? 0.5 : ((point.x - s.x) * dx + (point.y - s.y) * dy) / lengthSquared;
+            if (t > 0 && t < 1)
+                consider(LerpPoint(t, s, e));
+        } else if (IsLineKind(walk.kind)) {
+            const Segment3D segment = MakeSegment3D(s, e);
+            const double t = segment.LengthSquared() == 0 ? 0.5 : SegmentProjectionParameter(segment, point);
+            if (t >= 0 && t <= 1)
+                consider(segment.LengthSquared() == 0 ? s : segment.PointAt(t));
+        }
+        consider(e);
+        if (first)
+            consider(s);
+        first = false;
+    } while (walk.Next());
+    return best.Result();
+}
+
+Cxyz<double> SegmentDirectionAtPoint(CFragIterator& walk, const Cxyz<double>& point, bool stepOn)
+{
+    if (stepOn && walk.loaded && PointsEqualConverted(point, walk.end)) {
+        // Look ahead for a usable segment; without one the walk stays where it was.
+        const SWalkState kept{walk.currentIndex, walk.wrapCount};
+        bool found = false;
+        while (walk.Next())
+            if ((found = walk.loaded))
+                break;
+        if (!found) {
+            walk.currentIndex = kept.currentIndex;
+            walk.wrapCount = kept.wrapCount;
+            walk.LoadSegment();
+        }
+    }
+    if (!walk.loaded)
+        return {};
+    if (IsHelicalKind(walk.kind)) {
+        const double dx = point.x - walk.centre.x;
+        const double dy = point.y - walk.centre.y;
+        return walk.IsHelixSegment() ? Cxyz<double>{dy, -dx, 0} : Cxyz<double>{-dy, dx, 0};
+    }
+    if (IsLineKind(walk.kind))
+        return walk.end - walk.start;
+    return {};
+}
+
+FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double>& point)
+{
+    CBestPosition best(walk, true);
+    const auto consider = [&](const Cxyz<double>& q) { best.Offer(q, DistanceSquared2D(q, point)); };
+    bool first = true;
+    do {
+        if (!walk.loaded)
+            continue;
+        if (IsHelicalKind(walk.kind)) {
+            const ArcSpan2D arc = PlanArcOf(walk);
+            const double dx = point.x - walk.centre.x, dy = point.y - walk.centre.y;
+            const double length = std::hypot(dx, dy);
+            // The antipode of the point about the centre; none for the centre itself.
+            const Cxy<double> antipode =
+                length == 0 ? Cxy<double>{} : Cxy<double>{walk.centre.x - arc.radius * dx / length,
+                                                          walk.centre.y - arc.radius * dy / length};
+            const double t = length == 0 ? -1 : arc.ParameterOfPoint(antipode);
+            if (!(t >= 0 && t <= 1)) {
+                const Cxyz<double>& e = FartherEnd(walk, point);
+                consider({e.x, e.y, walk.centre.z});
+            } else {
+                consider(SnappedArcPoint(walk, arc, t, antipode));
+            }
+        } else if (IsLineKind(walk.kind)) {
+            consider(FartherEnd(walk, point));
+        }
+        consider(walk.end);
+        if (first)
+            consider(walk.start);
+        first = false;
+    } while (walk.Next());
+    return best.Result();
+}
+
+FragPosition FindPositionAtRadius(CFragIterator& walk, const Cxyz<double>& centre, double radius,
+                                  bool planOnly, bool& reachedEnd)
+{
+    while (!walk.loaded && walk.Next()) {
+    }
+    do {
+        if (!walk.loaded)
+            continue;
+        if (IsHelicalKind(walk.kind)) {
+            const double h = std::hypot(walk.centre.x - centre.x, walk.centre.y - centre.y);
+            const double r = walk.radius;
+            if (std::max(r, radius) <= h + std::min(r, radius) && h <= r + radius) {
+                const ArcSpan2D arc = PlanArcOf(walk);
+                const SCrossingParameters crossings = arc.CircleIntersectionParameters({centre.x, centre.y}, radius);
+                double t = -1;
+                if (crossings.second >= 0 && crossings.second <= 1)
+                    t = crossings.second;
+                else if (crossings.first >= 0 && crossings.first <= 1)
+                    t = crossings.first;
+                if (t >= 0) {
+                    const Cxy<double> q = arc.PointAtParameter(t);
+                    reachedEnd = false;
+                    return walk.GetPosition({q.x, q.y, walk.centre.z});
+                }
+            }
+        } else if (IsLineKind(walk.kind)) {
+            const Cxyz<double>& s = walk.start;
+            const Cxyz<double>& e = walk.end;
+            const SChordParameters chord =
+                planOnly ? SegmentSphereParameters(MakeSegment3D({s.x, s.y, 0}, {e.x, e.y, 0}),
+                                                   {centre.x, centre.y, 0}, radius)
+                         : SegmentSphereParameters(MakeSegment3D(s, e), centre, radius);
+            if (chord.halfChordSquared >= 0) {
+                const double root = std::sqrt(chord.halfChordSquared);
+                double t = chord.t - root;
+                if (!(t >= 0 && t <= 1))
+                    t = chord.t + root;
+                if (t >= 0 && t <= 1) {
+                    Cxyz<double> q = LerpPoint(t, s, e);
+                    if (LengthSquared(q - s) < kRadiusEndSnap * kRadiusEndSnap)
+                        q = s;
+                    else if (LengthSquared(q - e) < kRadiusEndSnap * kRadiusEndSnap)
+                        q = e;
+                    reachedEnd = false;
+                    return walk.GetPosition(q);
+                }
+            }
+        }
+    } while (walk.Next());
+    reachedEnd = true;
+    return walk.walkEnd;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "Core/Cxyz.h"
+#include "Machining/Toolpath/FragPosition.h"
+
+class CFragIterator;
+
+// The length of the walk from the iterator's current segment to its end, in
+// XY only with the flag; arcs by their swept angle, arcs of no known form
+// count nothing. Advances the iterator to the end of its walk.
+double MeasureFragLength(CFragIterator& walk, bool planOnly);
+
+// The position reached after walking distance from the current segment's
+// start; distance comes back as 0, or as what is left when the walk ended
+// first (the walk's end position is then answered). The tool axis, on entry
+// the vector at the start, comes back interpolated there when the toolpath
+// carries vectors.
+FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, Cxyz<double>& axis);
+// The position of the walk nearest the point (in XY with the flag); unset
+// for a walk without a usable segment. Equal distances keep the earlier one.
+FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point, bool planOnly);
+// The position of the walk farthest from the point in XY; unset for a walk
+// without a usable segment. Equal distances keep the earlier one.
+FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double>& point);
+// The first position of the walk at the radius from the centre point (in XY
+// with the flag); the walk's end position, with reachedEnd set, when there
+// is none. On an arc the crossing farther along it counts, on a line the
+// nearer one; a crossing this near a line's end is that end.
+FragPosition FindPositionAtRadius(CFragIterator& walk, const Cxyz<double>& centre, double radius,
+                                  bool planOnly, bool& reachedEnd);
+
+// The direction (not normalised) of the current segment at a point on it;
+// with stepOn a point at its end takes the next usable segment's direction.
+// Zero for arcs other than the helical kinds and when nothing is loaded.
+Cxyz<double> SegmentDirectionAtPoint(CFragIterator& walk, const Cxyz<double>& point, bool stepOn);

@@ -1,0 +1,233 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
+#include "Geometry/ArcSpan2D.h"
+#include "Geometry/PointFunctions.h"
+#include "Geometry/VerticalArc.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessLinear.h"
+
+namespace {
+constexpr const char* kSource = "Tessellation\\TessLinearPositions";
+
+// The three points of the segment that ends at a grid position.
+struct SGridSegment
+{
+    Cxyz<double> start, centre, end;
+    int nibble = 0;  // of the segment data; 0 for a line
+};
+
+Cxyz<double> GridPoint(const FMsArray& points, FGridC& grid, std::uint64_t position)
+{
+    if (position >= grid.count)
+        ThrowSourceLocationException(kSource, 25, kMsgGenericAlgorithmFailure);
+    const CGridVal code = GetGridPoint(grid, position);
+    if (code.PointIndex() >= points.PointCount())
+        ThrowSourceLocationException(kSource, 28, kMsgGenericAlgorithmFailure);
+    const Cxyz<float> p = points.Point(code.PointIndex());
+    return {p.x, p.y, p.z};
+}
+
+bool IsDataAt(FGridC& grid, std::uint64_t position)
+{
+    return position < grid.count && GetGridPoint(grid, position).IsArcCentre();
+}
+
+// The segment closing at index, which must be at least 1.
+SGridSegment SegmentEndingAt(const FMsArray& points, FGridC& grid, std::uint64_t index)
+{
+    SGridSegment segment;
+    segment.end = GridPoint(points, grid, index);
+    if (index >= 2 && IsDataAt(grid, index - 1)) {
+        segment.nibble = GetGridPoint(grid, index - 1).Kind();
+        segment.centre = GridPoint(points, grid, index - 1);
+        segment.start = GridPoint(points, grid, index - 2);
+    } else {
+        segment.start = GridPoint(points, grid, index - 1);
+    }
+    return segment;
+}
+
+bool IsHorizontalArc(int nibble)
+{
+    return nibble == 4 || nibble == 5;
+}
+
+bool IsVerticalArc(int nibble)
+{
+    return nibble == 6 || nibble == 7;
+}
+
+ArcSpan2D HorizontalArcOf(const SGridSegment& s)
+{
+    const double radius = std::hypot(s.start.x - s.centre.x, s.start.y - s.centre.y);
+    return {s.centre.x, s.centre.y, radius, s.start.x, s.start.y, s.end.x, s.end.y, s.nibble == 4};
+}
+
+double Parameter(const SGridSegment& s, const Cxyz<double>& p)
+{
+    if (IsHorizontalArc(s.nibble))
+        return HorizontalArcOf(s).ParameterOfPoint({p.x, p.y});
+    if (IsVerticalArc(s.nibble))
+        return VerticalArcParameter(s.start, s.centre, s.end, s.nibble != 6, p, false);
+    const Cxyz<double> d = s.end - s.start;
+    const double lengthSquared = LengthSquared(d);
+    // A line without length: every point lies half way along it.
+    if (lengthSquared == 0)
+        return 0.5;
+    return Dot(p - s.start, d) / lengthSquared;
+}
+
+double Distance(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    return std::sqrt(LengthSquared(a - b));
+}
+
+// Code order at one place: 0 before 1 or 2, 1 before 2; equal codes count
+// as before.
+bool CodeNotAfter(std::int32_t a, std::int32_t b)
+{
+    return a == b || (a == 0 && (b == 1 || b == 2)) || (a == 1 && b == 2);
+}
+}  // namespace
+
+void CTessLinearBase::NormalizePositionIndex(FragPosition& position, FGridC& grid)
+{
+    if (position.index != 0)
+        return;
+    position.index = IsDataAt(grid, 1) ? 2 : 1;
+}
+
+void CTessLinearBase::SnapHelixPosition(FragPosition& position, const FMsArray& points, FGridC& grid)
+{
+    const std::uint64_t i = position.index;
+    if (i < 2 || i >= grid.count || !IsDataAt(grid, i - 1))
+        return;
+    if (!IsHorizontalArc(GetGridPoint(grid, i - 1).Kind()))
+        return;
+    const Cxyz<double> start = GridPoint(points, grid, i - 2);
+    const Cxyz<double> end = GridPoint(points, grid, i);
+    if (Distance(position.point, start) < kHelixSnapDistance)
+        position.point = start;
+    else if (Distance(position.point, end) < kHelixSnapDistance)
+        position.point = end;
+}
+
+double CTessLinearBase::MeasureGridPosition(const FragPosition& position, const FMsArray& points,
+                                            FGridC& grid)
+{
+    // Index 0 is the first vertex itself.
+    if (position.index == 0)
+        return 0;
+    return Parameter(SegmentEndingAt(points, grid, position.index), position.point);
+}
+
+void CTessLinearBase::ProjectGridPosition(FragPosition& position, const FMsArray& points, FGridC& grid)
+{
+    if (position.index == 0)
+        return;
+    const SGridSegment s = SegmentEndingAt(points, grid, position.index);
+    const double t = std::clamp(Parameter(s, position.point), 0.0, 1.0);
+    if (IsHorizontalArc(s.nibble)) {
+        const Cxy<double> p = HorizontalArcOf(s).PointAtParameter(t);
+        position.point = {p.x, p.y, s.start.z + t * (s.end.z - s.start.z)};
+        return;
+    }
+    if (IsVerticalArc(s.nibble)) {
+        // Into the arc's plane, then out to its circle.
+        const VerticalArc arc = MakeVerticalArc(s.start, s.centre, s.end, s.nibble == 6);
+        Cxyz<double> v = position.point - s.centre;
+        v = v - arc.normal * Dot(v, arc.normal);
+        const double length = Length(v);
+        if (length > 0)
+            position.point = s.centre + v * (arc.radius / length);
+        return;
+    }
+    position.point = LerpPoint(t, s.start, s.end);
+}
+
+FragPosition CTessLinearBase::GetFirstPosition() const
+{
+    FragPosition first;
+    if (passes.empty() || passes.front().count == 0)
+        return first;
+    FGridC grid(passes.front());
+    first.index = 0;
+    first.point = GridPoint(FMsArray(points), grid, 0);
+    return first;
+}
+
+FragPosition CTessLinearBase::GetLastPosition() const
+{
+    FragPosition last;
+    if (passes.empty() || passes.back().count == 0)
+        return last;
+    FGridC grid(passes.back());
+    last.index = grid.count - 1;
+    last.point = GridPoint(FMsArray(points), grid, last.index);
+    return last;
+}
+
+bool CTessLinearBase::IsClosed() const
+{
+    const FragPosition first = GetFirstPosition();
+    const FragPosition last = GetLastPosition();
+    return !first.IsUnset() && !last.IsUnset() && first.point == last.point;
+}
+
+bool CompareGridPositions(const FragPosition& a, const FragPosition& b, const FMsArray& points,
+                          FGridC& grid)
+{
+    if (a.index != b.index)
+        return false;
+    const double ta = CTessLinearBase::MeasureGridPosition(a, points, grid);
+    const double tb = CTessLinearBase::MeasureGridPosition(b, points, grid);
+    if (ta < tb)
+        return true;
+    if (ta > tb)
+        return false;
+    return CodeNotAfter(a.code, b.code);
+}
+
+bool MustWrap(const FMsArray& points, FGridC& grid, const FragPosition& start,
+              const FragPosition& end, bool flag)
+{
+    if (start.index == end.index && start.point == end.point)
+        return start.code != end.code && flag;
+    if (start.index != end.index)
+        return start.index > end.index;
+    return !CompareGridPositions(start, end, points, grid);
+}
+
+CEntityKey CTessLinearBase::MergePassesIntoNewToolpath(CEntityDatabase& database, CEntityKey key)
+{
+    CEntityHolderR<CTessLinearBase> source(&database, key);
+    TGridC joined;
+    for (std::size_t pass = 0; pass < source->passes.size(); ++pass) {
+        FGridC grid(source->passes[pass]);
+        // Each later pass begins where the one before it ended.
+        for (std::uint64_t p = pass == 0 ? 0 : 1; p < grid.count; ++p)
+            joined.AppendExplicit(GetGridPoint(grid, p));
+    }
+    if (!source->passes.empty())
+        joined.passKind = source->passes.front().passKind;
+    CEntityKey mergedKey = kNoEntity;
+    {
+        CEntityHolderW<CTessLinearBase> merged(&database, source->GetTypeNumber(), mergedKey);
+        merged->points = source->points;
+        merged->passes.push_back(ToStoredGrid(joined));
+        const auto* from = dynamic_cast<const CTessToolpath*>(source.Get());
+        auto* to = dynamic_cast<CTessToolpath*>(merged.Get());
+        if (from && to) {
+            to->toolAxes = from->toolAxes;
+            to->toolpathNumber = from->toolpathNumber;
+        }
+        merged->ExtendBoxByFirstPass();
+    }
+    database.GetEntityStore().CommitEntity(mergedKey);
+    return mergedKey;
+}

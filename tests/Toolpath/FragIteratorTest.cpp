@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Database/EntityStore.h"
+#include "Geometry/FloatBox.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Support/FailureText.h"
+#include "Support/LogCapture.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessBoundary.h"
+
+namespace {
+// Segment data entries of the flag nibbles: 4 clockwise and 5 anticlockwise
+// helical arcs, 6 and 7 the two vertical-arc forms.
+constexpr std::uint64_t kClockwise = 0x4000000;
+constexpr std::uint64_t kAnticlockwise = 0x5000000;
+constexpr std::uint64_t kUpperVertical = 0x6000000;
+
+struct SSegment
+{
+    std::int32_t kind;
+    Cxyz<double> start, end;
+    bool loaded;
+    bool operator==(const SSegment&) const = default;
+};
+
+// A pass over its own points: the arrays a walk reads.
+struct SPass
+{
+    SPass(const std::vector<Cxyz<float>>& pointList, const std::vector<std::uint64_t>& codes)
+    {
+        for (const Cxyz<float>& p : pointList)
+            points.AppendPoint(p);
+        std::vector<CGridVal> values;
+        for (const std::uint64_t code : codes)
+            values.push_back(CGridVal::FromCode(code));
+        grid = TGridC(values.data(), values.size());
+    }
+
+    Cxyz<double> Point(std::size_t i) const
+    {
+        const Cxyz<float> p = points.Point(i);
+        return {p.x, p.y, p.z};
+    }
+    FragPosition At(std::uint64_t index, const Cxyz<double>& point, std::int32_t code) const
+    {
+        return {index, point, code};
+    }
+    CFragIterator Walk(const FragPosition& from, const FragPosition& to, bool backwards) const
+    {
+        return CFragIterator(FMsArray(points), FMsArray(vectors), FGridC(grid), 0, from, to, backwards);
+    }
+
+    TMsArray points;
+    TMsArray vectors;
+    TGridC grid;
+};
+
+std::vector<SSegment> SegmentsOf(CFragIterator& walk)
+{
+    std::vector<SSegment> segments;
+    do
+        segments.push_back({walk.kind, walk.start, walk.end, walk.loaded});
+    while (walk.Next());
+    return segments;
+}
+
+const std::vector<Cxyz<float>> kLine = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+}  // namespace
+
+TEST(CFragIterator, WalksLinesBetweenPositionsForwardsAndBackwards)
+{
+    const SPass pass(kLine, {0, 1, 2, 3});
+    struct Case
+    {
+        const char* name;
+        FragPosition from, to;
+        bool backwards;
+        std::vector<SSegment> segments;
+    };
+    const Case cases[] = {
+        {"whole pass from index 0",
+         {0, {0, 0, 0}, 0},
+         {3, {3, 0, 0}, 2},
+         false,
+         {{1, {0, 0, 0}, {1, 0, 0}, true}, {1, {1, 0, 0}, {2, 0, 0}, true}, {1, {2, 0, 0}, {3, 0, 0}, true}}},
+        {"start and end on one segment",
+         {2, {1.25, 0, 0}, 0},
+         {2, {1.75, 0, 0}, 2},
+         false,
+         {{1, {1.25, 0, 0}, {1.75, 0, 0}, true}}},
+        {"inside segments at both ends",
+         {1, {0.5, 0, 0}, 0},
+         {3, {2.5, 0, 0}, 2},
+         false,
+         {{1, {0.5, 0, 0}, {1, 0, 0}, true}, {1, {1, 0, 0}, {2, 0, 0}, true}, {1, {2, 0, 0}, {2.5, 0, 0}, true}}},
+        {"backwards: reverse order, ends exchanged",
+         {3, {2.5, 0, 0}, 0},
+         {1, {0.5, 0, 0}, 2},
+         true,
+         {{1, {2.5, 0, 0}, {2, 0, 0}, true}, {1, {2, 0, 0}, {1, 0, 0}, true}, {1, {1, 0, 0}, {0.5, 0, 0}, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFragIterator walk = pass.Walk(c.from, c.to, c.backwards);
+        EXPECT_EQ(SegmentsOf(walk), c.segments);
+    }
+}
+
+TEST(CFragIterator, NormalisesIndexZeroPastASegmentDataEntry)
+{
+    const SPass pass({{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kAnticlockwise | 1, 2});
+    CFragIterator walk = pass.Walk({0, pass.Point(0), 0}, {2, pass.Point(2), 2}, false);
+    EXPECT_EQ(walk.walkStart.index, 2u);
+    EXPECT_EQ(walk.currentIndex, 2u);
+    EXPECT_EQ(walk.kind, kSegmentHorizontalArc);
+    EXPECT_FALSE(walk.Next());
+}
+
+TEST(CFragIterator, KindOfArcEntriesFollowsHeightsAndRadius)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Cxyz<float>> points;
+        std::uint64_t data;
+        std::int32_t kind;
+        std::int32_t backwardsKind;  // the radius is measured to the end in walking order
+        bool helixSense;             // forwards
+    };
+    const Case cases[] = {
+        {"flat helical entry", {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, kAnticlockwise, kSegmentHorizontalArc, kSegmentHorizontalArc, false},
+        {"rising helical entry", {{1, 0, 0}, {0, 0, 0}, {-1, 0, 2}}, kClockwise, kSegmentHelix, kSegmentHelix, true},
+        {"centre on the end point", {{1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}}, kAnticlockwise, kSegmentLine, kSegmentHorizontalArc, false},
+        {"upper vertical arc", {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, kUpperVertical, kSegmentVerticalArc, kSegmentVerticalArc, false},
+        {"entry of no known form", {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, 0xC000000, kSegmentArc, kSegmentArc, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SPass pass(c.points, {0, c.data | 1, 2});
+        CFragIterator forwards = pass.Walk({2, pass.Point(0), 0}, {2, pass.Point(2), 2}, false);
+        EXPECT_TRUE(forwards.loaded);
+        EXPECT_EQ(forwards.kind, c.kind);
+        EXPECT_EQ(forwards.IsHelixSegment(), c.helixSense);
+        EXPECT_EQ(forwards.IsVerticalArcOfKind6(), c.data == kUpperVertical);
+        CFragIterator backwards = pass.Walk({2, pass.Point(2), 0}, {2, pass.Point(0), 2}, true);
+        EXPECT_EQ(backwards.kind, c.backwardsKind);
+        EXPECT_EQ(backwards.start, pass.Point(2));
+        EXPECT_EQ(backwards.IsHelixSegment(), !c.helixSense);
+        EXPECT_EQ(backwards.IsVerticalArcOfKind6(), c.data == kUpperVertical);
+    }
+}
+
+TEST(CFragIterator, ArcRecordHoldsCentreAndRadius)
+{
+    const SPass helix({{2, 0, 0}, {0, 0, 5}, {0, 2, 3}}, {0, kAnticlockwise | 1, 2});
+    CFragIterator walk = helix.Walk({2, helix.Point(0), 0}, {2, helix.Point(2), 2}, false);
+    EXPECT_EQ(walk.centre, (Cxyz<double>{0, 0, 5}));
+    // XY distance for the helical kinds, whatever the centre's height.
+    EXPECT_DOUBLE_EQ(walk.radius, 2);
+    const SPass vertical({{2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {0, kUpperVertical | 1, 2});
+    CFragIterator upright = vertical.Walk({2, vertical.Point(0), 0}, {2, vertical.Point(2), 2}, false);
+    EXPECT_DOUBLE_EQ(upright.radius, 2);
+}
+
+TEST(CFragIterator, DegenerateSegmentStaysInTheWalkUnloaded)
+{
+    const SPass pass({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2, 3});
+    CFragIterator walk = pass.Walk({1, pass.Point(0), 0}, {3, pass.Point(3), 2}, false);
+    const std::vector<SSegment> segments = SegmentsOf(walk);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_TRUE(segments[0].loaded);
+    EXPECT_FALSE(segments[1].loaded);
+    EXPECT_TRUE(segments[2].loaded);
+}
+
+TEST(CFragIterator, WholeClosedPassEndsWithOneDegenerateSegmentAtTheSeam)
+{
+    const SPass square({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, 0});
+    ASSERT_TRUE(square.grid.closed);
+    CFragIterator walk = square.Walk({0, square.Point(0), 0}, {0, square.Point(0), 2}, false);
+    EXPECT_TRUE(walk.mustWrap);
+    const std::vector<SSegment> segments = SegmentsOf(walk);
+    const std::vector<SSegment> expected = {{1, {0, 0, 0}, {1, 0, 0}, true},
+                                            {1, {1, 0, 0}, {1, 1, 0}, true},
+                                            {1, {1, 1, 0}, {0, 1, 0}, true},
+                                            {1, {0, 1, 0}, {0, 0, 0}, true}};
+    ASSERT_EQ(segments.size(), 5u);
+    EXPECT_EQ(std::vector<SSegment>(segments.begin(), segments.begin() + 4), expected);
+    EXPECT_FALSE(segments[4].loaded);
+}
+
+TEST(CFragIterator, WrappingFragAtOneIndexGoesRoundThePass)
+{
+    const SPass square({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {0, 1, 2, 3, 0});
+    // Start three quarters along the segment into 2, end a quarter along it.
+    CFragIterator walk = square.Walk({2, {4, 3, 0}, 0}, {2, {4, 1, 0}, 2}, false);
+    EXPECT_TRUE(walk.mustWrap);
+    const std::vector<SSegment> loaded = [&] {
+        std::vector<SSegment> kept;
+        for (const SSegment& s : SegmentsOf(walk))
+            if (s.loaded)
+                kept.push_back(s);
+        return kept;
+    }();
+    const std::vector<SSegment> expected = {{1, {4, 3, 0}, {4, 4, 0}, true},
+                                            {1, {4, 4, 0}, {0, 4, 0}, true},
+                                            {1, {0, 4, 0}, {0, 0, 0}, true},
+                                            {1, {0, 0, 0}, {4, 0, 0}, true},
+                                            {1, {4, 0, 0}, {4, 1, 0}, true}};
+    EXPECT_EQ(loaded, expected);
+}
+
+TEST(CFragIterator, WalkWhoseEndIsNeverMetStopsAtItsThirdPassOverTheStart)
+{
+    // The end names the arc's data entry, which the walk steps over.
+    const SPass pass({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}, {-2, -2, 0}}, {0, kAnticlockwise | 1, 2, 3});
+    CFragIterator walk = pass.Walk({2, pass.Point(2), 0}, {1, pass.Point(1), 2}, false);
+    int steps = 0;
+    while (walk.Next() && steps < 100)
+        ++steps;
+    EXPECT_EQ(steps, 4);  // 2 to 3, round to 2, to 3, round to 2 again
+    EXPECT_EQ(walk.wrapCount, 3u);
+    CFragIterator unset = pass.Walk({2, pass.Point(2), 0}, FragPosition{}, false);
+    EXPECT_FALSE(unset.Next());
+}
+
+TEST(CFragIterator, PositionsOutsideThePassAreNeverRead)
+{
+    const SPass pass(kLine, {0, 1, 2, 3});
+    EXPECT_EQ(FailureText([&] {
+                  CFragIterator walk = pass.Walk({1, pass.Point(0), 0}, {9, {}, 2}, true);
+                  while (walk.Next()) {
+                  }
+              }),
+              "<no exception>");
+    const SPass broken({{0, 0, 0}}, {0, 1});
+    EXPECT_EQ(FailureText([&] { broken.Walk({1, {}, 0}, {1, {}, 2}, false); }),
+              "Generic algorithm failure. [exception thrown from Machining\\FragIterator, line 198.]");
+}
+
+TEST(CFragIterator, SlopeAndPositionsOfTheCurrentSegment)
+{
+    const SPass upright({{0, 0, 0}, {0, 0, 5}, {3, 0, 9}}, {0, 1, 2});
+    CFragIterator walk = upright.Walk({1, upright.Point(0), 0}, {2, upright.Point(2), 2}, false);
+    EXPECT_EQ(walk.GetSlope(), CFragIterator::kVerticalSlope);
+    ASSERT_TRUE(walk.Next());
+    EXPECT_DOUBLE_EQ(walk.GetSlope(), 4.0 / 3.0);
+    EXPECT_EQ(walk.GetPosition(walk.end).code, FragPosition::kEnd);
+    const FragPosition inside = walk.GetPosition({1.5, 1, 7});
+    EXPECT_EQ(inside.index, 2u);
+    EXPECT_EQ(inside.code, FragPosition::kInterior);
+    // Moved onto the segment.
+    EXPECT_NEAR(inside.point.y, 0, 1e-12);
+    EXPECT_NEAR(inside.point.x, 1.5, 1e-12);
+}
+
+TEST(CFragIterator, ExtendBoxAddsArcExtremes)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint64_t data;
+        float ymin, ymax;
+    };
+    const Case cases[] = {
+        {"anticlockwise half turn passes +y", kAnticlockwise, 0, 1},
+        {"clockwise half turn passes -y", kClockwise, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SPass pass({{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, c.data | 1, 2});
+        CFragIterator walk = pass.Walk({2, pass.Point(0), 0}, {2, pass.Point(2), 2}, false);
+        FloatBox box;
+        walk.ExtendBox(box, {0, 0, 0, 1});
+        EXPECT_EQ(box.count, 3);
+        EXPECT_EQ(box.ymin, c.ymin);
+        EXPECT_EQ(box.ymax, c.ymax);
+        EXPECT_EQ(box.xmin, -1);
+        EXPECT_EQ(box.xmax, 1);
+    }
+    const SPass top({{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kUpperVertical | 1, 2});
+    CFragIterator walk = top.Walk({2, top.Point(0), 0}, {2, top.Point(2), 2}, false);
+    FloatBox box;
+    walk.ExtendBox(box, {0, 0, 0, 1});
+    EXPECT_EQ(box.zmax, 1);
+}
+
+TEST(CFragIterator, ClockwiseOfClosedLoops)
+{
+    const SPass anticlockwise({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, 0});
+    CFragIterator a = anticlockwise.Walk({0, anticlockwise.Point(0), 0}, {0, anticlockwise.Point(0), 2}, false);
+    EXPECT_FALSE(a.IsClockwise());
+    CFragIterator b = anticlockwise.Walk({0, anticlockwise.Point(0), 0}, {0, anticlockwise.Point(0), 2}, true);
+    EXPECT_TRUE(b.IsClockwise());
+    // A circle of two clockwise half turns.
+    const SPass circle({{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {0, 0, 0}}, {0, kClockwise | 1, 2, kClockwise | 3, 0});
+    CFragIterator c = circle.Walk({0, circle.Point(0), 0}, {0, circle.Point(0), 2}, false);
+    EXPECT_TRUE(c.IsClockwise());
+}
+
+TEST(CFragIterator, PassConstructorWalksAStoredBoundary)
+{
+    SCapturedLogDatabase captured;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessBoundary> boundary(&captured.database, kTypeTessBoundary, key);
+        const SPass square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {0, 1, 2, 3, 0});
+        boundary->AppendLoop(FMsArray(square.points), FGridC(square.grid));
+    }
+    captured.database.GetEntityStore().CommitEntity(key);
+    CFragIterator walk(captured.database, key, 0);
+    double perimeter = 0;
+    int loaded = 0;
+    do {
+        if (!walk.loaded)
+            continue;
+        ++loaded;
+        perimeter += Length(walk.end - walk.start);
+    } while (walk.Next());
+    EXPECT_EQ(loaded, 4);
+    EXPECT_DOUBLE_EQ(perimeter, 8);
+    EXPECT_EQ(FailureText([&] { CFragIterator(captured.database, key, 1); }),
+              "Record is not of expected type. [exception thrown from Machining\\FragIterator, line 140.]");
+}
+
+TEST(CFragIterator, MeasureBetweenTakesIndexZeroAsOne)
+{
+    const SPass pass(kLine, {0, 1, 2, 3});
+    const CFragIterator walk = pass.Walk({0, pass.Point(0), 0}, {3, pass.Point(3), 2}, false);
+    // The walk's own ends, the start given unnormalised: the known length.
+    EXPECT_EQ(walk.MeasureBetween({0, pass.Point(0), 0}, {3, pass.Point(3), 2}, 42), 42);
+    EXPECT_EQ(walk.MeasureBetween({1, pass.Point(0), 0}, {3, pass.Point(3), 2}, 42), 42);
+    EXPECT_DOUBLE_EQ(walk.MeasureBetween({1, {0.5, 0, 0}, 0}, {3, {2.25, 0, 0}, 2}, 42), 1.75);
+}
