@@ -432,13 +432,13 @@ bool CPlanMacroWriter::WriteBoundary(CEntityKey key)
     CEntityHolderR<CToolpathFrag> frag(&m_database, key);
     // The frags of one pass all stand for that whole pass: it is re-created
     // once, and they all take its variable.
-    const std::pair<CEntityKey, std::int64_t> pass(frag->toolpathKey, frag->passIndex);
+    const std::pair<CEntityKey, std::uint64_t> pass(frag->toolpathKey, frag->passIndex);
     if (const auto written = m_boundaryPasses.find(pass); written != m_boundaryPasses.end()) {
         m_names[key] = written->second;
         return true;
     }
     CEntityHolderR<CTessBoundary> boundary(&m_database, frag->toolpathKey);
-    if (frag->passIndex < 0 || static_cast<std::size_t>(frag->passIndex) >= boundary->passes.size())
+    if (frag->passIndex >= boundary->passes.size())
         ThrowSourceLocationException(kSource, 440, kMsgPlanMacroNoPass);
     const CString name = NewName("ekBoundary%d");
     Write(CString(kCrLf) + "\t// 2D boundary" + kCrLf);

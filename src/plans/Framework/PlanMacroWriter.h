@@ -80,7 +80,7 @@ private:
     std::set<CEntityKey> m_writing;  // entities whose reads are being written
     // The variable of each boundary pass already re-created, by boundary key
     // and pass index.
-    std::map<std::pair<CEntityKey, std::int64_t>, CString> m_boundaryPasses;
+    std::map<std::pair<CEntityKey, std::uint64_t>, CString> m_boundaryPasses;
     CEntityDatabase& m_database;
     std::FILE* m_file;
     bool m_ownsFile;

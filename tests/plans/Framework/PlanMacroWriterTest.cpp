@@ -109,7 +109,20 @@ struct SWriterFixture : SPlanFixture
             boundary->perpendicular = perpendicular;
         }
         database.GetEntityStore().CommitEntity(boundaryKey);
-        return CreateToolpathFrag(database, 0, boundaryKey, 0, {}, {}, false, false, false, EmptyFloatRange());
+        return Frag(boundaryKey, 0);
+    }
+
+    // A frag that stands for the boundary's pass.
+    CEntityKey Frag(CEntityKey boundaryKey, std::uint64_t pass)
+    {
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CToolpathFrag> frag(&database, kTypeToolpathFrag, key);
+            frag->toolpathKey = boundaryKey;
+            frag->passIndex = pass;
+        }
+        database.GetEntityStore().CommitEntity(key);
+        return key;
     }
 
     CEntityKey BoundaryCollection(std::initializer_list<CEntityKey> members, double a, double b, double c)
@@ -420,8 +433,7 @@ TEST(CPlanMacroWriter, FragsOfOnePassShareOneBoundary)
         CEntityHolderR<CToolpathFrag> frag(&f.database, first);
         boundary = frag->toolpathKey;
     }
-    const CEntityKey second = CreateToolpathFrag(f.database, 0, boundary, 0, {}, {}, false, false, false,
-                                                 EmptyFloatRange());
+    const CEntityKey second = f.Frag(boundary, 0);
     const SWritten written = f.Write(f.Selection({f.BoundaryCollection({first, second}, 0, 0, 0)}));
     EXPECT_TRUE(written.result);
     EXPECT_EQ(written.text.find("Create2DBoundary("), written.text.rfind("Create2DBoundary(")) << written.text;
@@ -429,8 +441,7 @@ TEST(CPlanMacroWriter, FragsOfOnePassShareOneBoundary)
         << written.text;
 
     // A frag past its boundary's passes cannot stand for anything.
-    const CEntityKey stray = CreateToolpathFrag(f.database, 0, boundary, 1, {}, {}, false, false, false,
-                                                EmptyFloatRange());
+    const CEntityKey stray = f.Frag(boundary, 1);
     EXPECT_EQ(FailureText([&] { f.Write(f.Selection({f.BoundaryCollection({stray}, 0, 0, 0)})); }),
               "A boundary frag names a pass that its boundary does not have; the boundary cannot be "
               "written as macro source. [exception thrown from plans\\Framework\\PlanMacroWriter, line 440.]");
