@@ -15,6 +15,7 @@
 #include "Host/RegistrySettings.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/ColorDefinition.h"
+#include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/PlanExecutioner.h"
 #include "plans/Framework/PlanScheduler.h"
@@ -31,7 +32,6 @@ constexpr SSystemColor kSystemColors[CEntityDatabase::kSystemColorCount] = {
     {5, kMsgFrontFaceColor}, {6, kMsgBackFaceColor}};
 
 constexpr int kQueueWorkers = 1;
-constexpr std::uint32_t kTypeCompositeHoleShape = 5118;
 
 // A creation that must succeed.
 void CreateOrRaise(CEntityDatabase& database, std::uint32_t typeNumber, CEntityKey& key)
@@ -161,8 +161,9 @@ CEntityKey CEntityDatabase::FindCompositeHoleShape(const SHoleShapeDescriptor& s
         return found->second;
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CEntityBase> holeShape(this, kTypeCompositeHoleShape, key);
+        CEntityHolderW<CCompositeHoleShape> holeShape(this, kTypeCompositeHoleShape, key);
         NameEntity(*holeShape.Get(), MessageText(kMsgCompositeHoleShape));
+        holeShape->SetSections(shape.values[0], shape.values[1], shape.values[2]);
     }
     m_store->CommitEntity(key);
     m_holeShapes.emplace(m_holeShapeScratch, key);

@@ -126,11 +126,10 @@ public:
     CDtbObjectPtrR<CEntityBase> AcquireForRead(CEntityKey key, bool wait);
     bool AddObserver(CEntityKey key, CEntityStore::CNotifier* notifier);
 
-    // The composite hole shape entity of a shape: the one made before for an
-    // equal shape, else a new, named and committed one, entered in the index.
-    // Raises 5707 when it cannot be made.
-    // Placeholder: the hole shape class is missing, so the new entity holds
-    // nothing of the shape yet.
+    // The composite hole shape entity of a shape (its values rounded as
+    // HoleShapeKey rounds them): the one made before for an equal shape, else
+    // a new, named, filled and committed one, entered in the index. Raises
+    // 5707 when it cannot be made.
     CEntityKey FindCompositeHoleShape(const SHoleShapeDescriptor& shape);
     // Enters a shape read from an archive; a shape already known keeps its key.
     void AddCompositeHoleShape(const SHoleShapeDescriptor& shape, CEntityKey key);

@@ -11,9 +11,12 @@
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
+#include "Machining/Drilling/CompositeHoleShapePlan.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "PostProcessing/FileEntities.h"
 #include "Tessellation/ColorDefinition.h"
+#include "Tessellation/CompositeHoleShape.h"
+#include "Tessellation/DrillingData.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
@@ -205,7 +208,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5051, 6239, 12, 98, &Make<CPendingEntity<5051, CEntityBase>>},  // CInspectionVector
     {5052, 6241, 12, 101, &Make<CPendingEntity<5052, CEntityBase>>},  // CInspectionResult
     {5053, 6242, 12, 102, &Make<CPendingEntity<5053, CEntityBase>>},  // CDatumPoint
-    {5054, 6243, 12, 104, &Make<CPendingEntity<5054, CEntityBase>>},  // CDrillingData
+    {5054, 6243, 12, 104, &Make<CDrillingData>},  // CDrillingData
     {5057, 6250, 10, 46, &Make<CPendingEntity<5057, CTessCollection>>},  // CHoleDataCollection
     {5058, 6296, 12, 1, &Make<CPendingEntity<5058, CEntityBase>>},  // CCollisionPoint
     {5059, 6297, 10, 46, &Make<CPendingEntity<5059, CTessCollection>>},  // CCollisionPointCollection
@@ -240,7 +243,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5115, 6119, 12, 39, &Make<CPendingEntity<5115, CEntityBase>>},  // CTessToolpathWaterline
     {5116, 6171, 10, 46, &Make<CPendingEntity<5116, CTessBoundaryCollection>>},  // CEditableBoundaryCollection
     {5117, 6237, 12, 39, &Make<CPendingEntity<5117, CEntityBase>>},  // CTessToolpathCoreRoughing
-    {5118, 6251, 12, 110, &Make<CPendingEntity<5118, CEntityBase>>},  // CCompositeHoleShape
+    {5118, 6251, 12, 110, &Make<CCompositeHoleShape>},  // CCompositeHoleShape
     {5124, 6070, 6, 65, &Make<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan
     {5128, 6006, 12, 48, &Make<CPendingEntity<5128, CPlanBase>>},  // CMachiningBasePlan
     {5130, 6007, 5, 56, &Make<CPendingEntity<5130, CPlanBase>>},  // CDetectShallowAreasPlan
@@ -333,7 +336,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5226, 6255, 9, 109, &Make<CPendingEntity<5226, CPlanBase>>},  // CDetectHolesPlan
     {5227, 6252, 9, 48, &Make<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
     {5228, 6253, 9, 48, &Make<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
-    {5229, 6254, 9, 110, &Make<CPendingEntity<5229, CPlanBase>>},  // CCompositeHoleShapePlan
+    {5229, 6254, 9, 110, &Make<CCompositeHoleShapePlan>},  // CCompositeHoleShapePlan
     {5230, 7724, 9, 111, &Make<CPendingEntity<5230, CPlanBase>>},  // CDrillingDataTopFolderPlan
     {5231, 7748, 6, 112, &Make<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
     {5232, 6261, 7, 72, &Make<CPendingEntity<5232, CPlanBase>>},  // CMachineAlongCurveLinkingPlan

@@ -13,8 +13,8 @@ using PlanEvaluatorCreator =
     std::function<std::unique_ptr<EvaPlan>(CEntityDatabase& database, CEntityKey planKey)>;
 
 // Enters the creator of a plan kind, replacing an earlier one. Any thread.
-// Placeholder: only the database loader, archiver, closer, plan-of-plans, boundaries
-// and project settings kinds register theirs so far.
+// Placeholder: only the database loader, archiver, closer, plan-of-plans,
+// boundaries, composite holes and project settings kinds register theirs so far.
 void RegisterPlanEvaluatorCreator(std::int32_t planType, PlanEvaluatorCreator creator);
 
 // Enters the creator that builds TEvaluator over the database and plan key;

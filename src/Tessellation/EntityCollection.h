@@ -29,6 +29,7 @@ public:
     void LoadCollectionRecord(EntityArchive& archive);
 
     void AddKeys(const MSet<CEntityKey>& keys) { m_members.Unite(keys); }
+    void ClearKeys() { m_members.Clear(); }
     const EntityList& GetMembers() const { return m_members; }
 
 private:

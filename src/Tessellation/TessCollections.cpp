@@ -1,9 +1,19 @@
 #include "Tessellation/TessCollections.h"
 
 #include "Database/EntityArchive.h"
-#include "Database/PendingEntity.h"
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
 #include "Templates/EntityHolder.h"
+#include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessGeometryBase.h"
+
+namespace {
+// The rotation triple's own record version.
+constexpr std::int32_t kTripleVersion = 1;
+// Tool kinds of the older tool record.
+constexpr std::int32_t kLegacyKindNone = 0;
+constexpr std::int32_t kLegacyKindRotationOnly = 4;
+}  // namespace
 
 CTessCollection::CTessCollection(std::int32_t typeNumber)
     : CEntityCollection(typeNumber), extent(EmptyFloatRange())
@@ -24,11 +34,64 @@ void CTessCollection::Load(EntityArchive& archive)
     extent.Read(archive);
 }
 
-void CTessBoundaryCollection::Save(EntityArchive&)
+void CTessBoundaryCollection::Save(EntityArchive& archive)
 {
-    // Its record holds the tool geometry, which is not built yet: a
-    // collection without it must never reach a file.
-    RefusePendingEntitySave();
+    archive.WriteValue(kClassVersion);
+    CTessCollection::Save(archive);
+    toolGeometry.Save(archive);
+    archive.WriteValue(kTripleVersion);
+    archive.WriteValue(aRotation).WriteValue(bRotation).WriteValue(cRotation);
+    WriteRealList(archive, shaftProfile);
+    archive.WriteValue(toolMode);
+}
+
+void CTessBoundaryCollection::Load(EntityArchive& archive)
+{
+    const std::int32_t version = ReadClassVersion(archive, {1, 2, kClassVersion});
+    CTessCollection::Load(archive);
+    if (version == kClassVersion) {
+        toolGeometry.Load(archive);
+        std::int32_t tripleVersion = 0;
+        archive.ReadValue(tripleVersion);
+        if (tripleVersion != kTripleVersion)
+            ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+        archive.ReadValue(aRotation).ReadValue(bRotation).ReadValue(cRotation);
+        ReadRealList(archive, shaftProfile);
+        archive.ReadValue(toolMode);
+        shaftProfileSet = true;
+        return;
+    }
+    CLegacyToolRecord legacy;
+    legacy.Load(archive);
+    toolMode = legacy.kind == kLegacyKindNone           ? kModeNone
+               : legacy.kind == kLegacyKindRotationOnly ? kModeRotationOnly
+                                                        : kModeToolRecorded;
+    if (toolMode == kModeToolRecorded)
+        toolGeometry.FromLegacyRecord(legacy);
+    if (toolMode != kModeNone) {
+        aRotation = legacy.rotation[0];
+        bRotation = legacy.rotation[1];
+        cRotation = legacy.rotation[2];
+    }
+    shaftProfile = legacy.secondList;
+    shaftProfileSet = true;
+    if (version == 1 && GetTypeNumber() == kTypeTessBoundaryCollection)
+        CutMembersIntoFrags();
+}
+
+void CTessBoundaryCollection::CutMembersIntoFrags()
+{
+    EntityList frags(false);
+    for (const CEntityKey member : GetMembers().Elements()) {
+        CEntityHolderR<CTessBoundary> boundary(GetDatabase(), member);
+        EntityList memberFrags(true);
+        for (std::size_t pass = 0; pass < boundary->passes.size(); ++pass)
+            boundary->CreateFragsForPass(memberFrags, pass, false);
+        frags.Unite(memberFrags);
+    }
+    ClearKeys();
+    extent = EmptyFloatRange();
+    AddMembers(frags);
 }
 
 void CTessCollection::AddMembers(const MSet<CEntityKey>& keys)
@@ -50,6 +113,7 @@ void CTessCollection::AddMember(CEntityKey key)
 
 void CTessBoundaryCollection::CopySettingsFrom(const CTessBoundaryCollection& other)
 {
+    toolGeometry = other.toolGeometry;
     aRotation = other.aRotation;
     bRotation = other.bRotation;
     cRotation = other.cRotation;
@@ -63,8 +127,7 @@ void CTessBoundaryCollection::SetRotation(double a, double b, double c)
     aRotation = a;
     bRotation = b;
     cRotation = c;
-    shaftProfile.Clear();
-    shaftProfileSet = false;
+    toolGeometry = CToolGeometry();
     toolMode = kModeRotationOnly;
 }
 

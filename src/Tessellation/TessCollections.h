@@ -3,6 +3,7 @@
 
 #include "Core/ValueList.h"
 #include "Geometry/FloatBox.h"
+#include "Machining/Tools/ToolGeometry.h"
 #include "Tessellation/EntityCollection.h"
 
 inline constexpr std::int32_t kTypeTessCollection = 5107;
@@ -38,13 +39,13 @@ public:
     FloatBox extent;  // count 0 while no member has points
 };
 
-// The frags of boundaries with how they were made: the tool-axis rotation
-// of the plan that made them and a mode saying which settings mean anything.
-// Placeholder: the tool geometry is missing, and with it the archive
-// record; saving raises.
+// The frags of boundaries with how they were made: the tool, the tool-axis
+// rotation of the plan that made them, the tool's shaft profile and a mode
+// saying which of these mean anything.
 class CTessBoundaryCollection : public CTessCollection
 {
 public:
+    static constexpr std::int32_t kClassVersion = 3;
     static constexpr std::int32_t kModeNone = 0;
     static constexpr std::int32_t kModeRotationOnly = 1;
     static constexpr std::int32_t kModeToolRecorded = 2;
@@ -55,9 +56,14 @@ public:
     }
 
     void Save(EntityArchive& archive) override;
-    void Load(EntityArchive&) override {}
+    // Versions 1 to 3, else 5712. The older two carry the larger tool record
+    // of their time; in the first a collection of this very type held whole
+    // boundaries, which are cut into their frags as they are read (their
+    // entities must be in the database by then).
+    void Load(EntityArchive& archive) override;
 
-    // Angles in radians; drops the tool settings and records rotation only.
+    // Angles in radians; drops the tool and records rotation only. The
+    // shaft profile stays.
     void SetRotation(double a, double b, double c);
     // Takes over how the other collection's content was made; its members
     // and extent stay its own.
@@ -67,10 +73,15 @@ public:
     double GetBRotation() const override { return bRotation; }
     double GetCRotation() const override { return cRotation; }
 
+    CToolGeometry toolGeometry;
     double aRotation = 0, bRotation = 0, cRotation = 0;  // radians
     RealList shaftProfile;  // (diameter, height) pairs
     bool shaftProfileSet = false;
     std::int32_t toolMode = kModeNone;
+
+private:
+    // The older record's members are boundaries: their frags take their place.
+    void CutMembersIntoFrags();
 };
 
 // Adds members through the collection's own rule: tessellated collections

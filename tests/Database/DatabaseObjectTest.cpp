@@ -134,7 +134,7 @@ TEST(CEntityDatabase, EqualHoleShapesShareOneNamedEntity)
     CEntityDatabase database;
     SHoleShapeDescriptor shape;
     shape.count = 2;
-    shape.values = {std::vector<double>{6.0, 10.0}, std::vector<double>{20.0, 5.0}, std::vector<double>{}};
+    shape.values = {std::vector<double>{6.0, 10.0}, std::vector<double>{20.0, 5.0}, std::vector<double>{20.0, 0.0}};
     SHoleShapeDescriptor wider = shape;
     wider.values[0][1] = 12.0;
 

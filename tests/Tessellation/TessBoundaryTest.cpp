@@ -302,8 +302,7 @@ TEST(CTessBoundaryCollection, SettingsCopyLeavesMembersAndExtent)
     EXPECT_EQ(copy.shaftProfile.Elements(), std::vector<double>{4.0});
     EXPECT_EQ(copy.extent.count, 1);
     copy.SetRotation(0, 0, 0);
-    EXPECT_TRUE(copy.shaftProfile.IsEmpty());
-    EXPECT_FALSE(copy.shaftProfileSet);
+    EXPECT_EQ(copy.shaftProfile.Elements(), std::vector<double>{4.0});
     EXPECT_EQ(CTessCollection().GetARotation(), 0.0);
 }
 

@@ -21,6 +21,9 @@ const SMessageText kFrameworkMessages[] = {
      "used: %s"},
     {kMsgPlanMacroCycle,
      "The plans read each other in a cycle and cannot be written as macro source."},
+    {kMsgPlanMacroNoPass,
+     "A boundary frag names a pass that its boundary does not have; the boundary cannot be "
+     "written as macro source."},
 };
 
 const CMessageRegistration kRegistration(kFrameworkMessages, std::size(kFrameworkMessages));

@@ -9,3 +9,4 @@ inline constexpr int kMsgBuiltinOutsideEngine = 5770;
 inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;
 inline constexpr int kMsgPlanMacroCycle = 5793;
+inline constexpr int kMsgPlanMacroNoPass = 5860;

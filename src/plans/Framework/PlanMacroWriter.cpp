@@ -8,16 +8,25 @@
 #include <string>
 
 #include "Core/Exceptions.h"
+#include "Core/MathConstants.h"
 #include "Core/MessageTable.h"
+#include "Core/NumberText.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Dialogs/FrameWindowEntity.h"
+#include "Geometry/GridC.h"
+#include "IGES/IGESTransformationMatrix.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "Macro/MacroFileLookup.h"
 #include "Platform/FileException.h"
 #include "Platform/Utf16.h"
 #include "Templates/EntityHolder.h"
+#include "Tessellation/CompositeHoleShape.h"
+#include "Tessellation/DrillingData.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCollections.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/ParameterFactory.h"
@@ -43,6 +52,21 @@ constexpr std::int32_t kTypeCompositeHolesPlan = 5229;
 
 constexpr std::int32_t kParamCompositeHoleShape = 7658;
 constexpr std::int32_t kParamDrillingData = 7531;
+
+// The bits of a grid code that the boundary built-in does not take: they
+// hold the code's factor level, which a re-created boundary starts without.
+constexpr std::uint64_t kGridFactorBits = 0xF00000;
+
+// Numbers in the macro's own notation, whatever the user's decimal symbol.
+CString Real15(double value)
+{
+    return FormatReal(value, 15, false, ".", true, false);
+}
+
+CString Real6(double value)
+{
+    return FormatFloat(static_cast<float>(value), 6, ".", true);
+}
 
 bool IsHighSurrogate(char16_t unit)
 {
@@ -384,16 +408,56 @@ bool CPlanMacroWriter::WriteCollection(CEntityKey key)
     return true;
 }
 
-bool CPlanMacroWriter::WriteBoundaryCollection(CEntityKey)
+bool CPlanMacroWriter::WriteBoundaryCollection(CEntityKey key)
 {
-    // Placeholder: boundary collections and their boundaries are missing.
-    return false;
+    CEntityHolderR<CTessBoundaryCollection> collection(&m_database, key);
+    for (const CEntityKey member : collection->GetMembers().Elements())
+        WriteBoundary(member);
+    const CString name = NewName("ekBoundaryCollection%u");
+    Write(CString(kCrLf) + "\t// collection of 2D boundaries" + kCrLf);
+    const double degreesPerRadian = 360.0 / (TwoPi);
+    Write("\tentity " + name + " = Create2DBoundaryCollectionEx(" +
+          Real15(collection->aRotation * degreesPerRadian) + ", " +
+          Real15(collection->bRotation * degreesPerRadian) + ", " +
+          Real15(collection->cRotation * degreesPerRadian) + ", [e: " +
+          JoinNames(collection->GetMembers()) + "]);" + kCrLf);
+    m_names[key] = name;
+    return true;
 }
 
-bool CPlanMacroWriter::WriteBoundary(CEntityKey)
+bool CPlanMacroWriter::WriteBoundary(CEntityKey key)
 {
-    // Placeholder: the boundaries of boundary collections are missing.
-    return false;
+    if (m_names.contains(key))
+        return true;
+    CEntityHolderR<CToolpathFrag> frag(&m_database, key);
+    // The frags of one pass all stand for that whole pass: it is re-created
+    // once, and they all take its variable.
+    const std::pair<CEntityKey, std::uint64_t> pass(frag->toolpathKey, frag->passIndex);
+    if (const auto written = m_boundaryPasses.find(pass); written != m_boundaryPasses.end()) {
+        m_names[key] = written->second;
+        return true;
+    }
+    CEntityHolderR<CTessBoundary> boundary(&m_database, frag->toolpathKey);
+    if (frag->passIndex >= boundary->passes.size())
+        ThrowSourceLocationException(kSource, 440, kMsgPlanMacroNoPass);
+    const CString name = NewName("ekBoundary%d");
+    Write(CString(kCrLf) + "\t// 2D boundary" + kCrLf);
+    CString points;
+    for (std::size_t i = 0; i < boundary->points.PointCount(); ++i) {
+        const Cxyz<float> point = GetArrayPoint(boundary->points, i);
+        AppendItem(points, Real6(point.x) + ", " + Real6(point.y));
+    }
+    CString codes;
+    FGridC grid(boundary->passes[static_cast<std::size_t>(frag->passIndex)]);
+    for (std::uint64_t i = 0; i < grid.count; ++i) {
+        const std::uint64_t code = GetGridPoint(grid, i).code & ~kGridFactorBits;
+        AppendItem(codes, FormatInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(code))));
+    }
+    Write("\tentity " + name + " = Create2DBoundary([r: " + points + "], [i: " + codes + "], " +
+          (boundary->perpendicular ? "true" : "false") + ");" + kCrLf);
+    m_names[key] = name;
+    m_boundaryPasses.emplace(pass, name);
+    return true;
 }
 
 bool CPlanMacroWriter::WriteFrameWindow(CEntityKey key)
@@ -413,13 +477,28 @@ bool CPlanMacroWriter::WriteFrameWindow(CEntityKey key)
     return true;
 }
 
-bool CPlanMacroWriter::WriteTransformationMatrix(CEntityKey)
+bool CPlanMacroWriter::WriteTransformationMatrix(CEntityKey key)
 {
-    // Placeholder: the IGES transformation matrix entity is missing.
-    return false;
+    if (m_names.contains(key))
+        return true;
+    CEntityHolderR<IGESTransformationMatrix> matrix(&m_database, key);
+    const CString name = NewName("ekTransform%d");
+    Write(CString(kCrLf) + "\t// Transformation Matrix" + kCrLf);
+    // Column by column, then the translation: the order the built-in reads,
+    // so that the macro re-creates the same matrix.
+    CString values;
+    for (const double value : {matrix->R11, matrix->R21, matrix->R31, matrix->R12, matrix->R22,
+                               matrix->R32, matrix->R13, matrix->R23, matrix->R33, matrix->T1,
+                               matrix->T2, matrix->T3})
+        AppendItem(values, Real6(value));
+    Write("\tentity " + name + " = CreateTransformationMatrix([r: " + values + "]);" + kCrLf);
+    m_names[key] = name;
+    return true;
 }
 
-bool CPlanMacroWriter::WritePlanWithData(CEntityKey key, std::int32_t dataOutput)
+bool CPlanMacroWriter::WriteDataPlan(
+    CEntityKey key, std::int32_t dataOutput,
+    const std::function<void(const CString& name, const CEntityCollection& data)>& writeData)
 {
     if (m_names.contains(key))
         return true;
@@ -428,19 +507,42 @@ bool CPlanMacroWriter::WritePlanWithData(CEntityKey key, std::int32_t dataOutput
     CEntityHolderR<CPlanBase> plan(&m_database, key);
     // A plan without the output that holds its data raises here.
     CEntityHolderR<CEntityCollection> data(&m_database, plan->FindOutputKey(dataOutput));
-    // Placeholder: the composite hole shape and drilling data entities are
-    // missing, so the data line cannot be written.
-    return false;
+    writeData(m_names[key], *data);
+    return true;
 }
 
 bool CPlanMacroWriter::WriteHoleShapePlan(CEntityKey key)
 {
-    return WritePlanWithData(key, kParamCompositeHoleShape);
+    return WriteDataPlan(key, kParamCompositeHoleShape, [&](const CString& name, const CEntityCollection& shapes) {
+        // A plan that holds no shape yet is re-created as it is, without one.
+        if (shapes.GetMembers().IsEmpty())
+            return;
+        CEntityHolderR<CCompositeHoleShape> shape(&m_database, shapes.GetMembers().Elements().front());
+        CString values;
+        for (std::size_t i = 0; i < shape->lengths.size(); ++i) {
+            AppendItem(values, Real15(shape->lengths[i]));
+            AppendItem(values, Real15(shape->topDiameters[i]));
+            AppendItem(values, Real15(shape->bottomDiameters[i]));
+        }
+        Write(CString(kCrLf) + "\t// Hole Shape Definition" + kCrLf);
+        Write("\tAddHoleShapeToPlan(1, [e: " + name + "], [r: " + values + "]);" + kCrLf);
+    });
 }
 
 bool CPlanMacroWriter::WriteDrillingDataPlan(CEntityKey key)
 {
-    return WritePlanWithData(key, kParamDrillingData);
+    return WriteDataPlan(key, kParamDrillingData, [&](const CString& name, const CEntityCollection& holes) {
+        CString values;
+        for (const CEntityKey member : holes.GetMembers().Elements()) {
+            CEntityHolderR<CDrillingData> hole(&m_database, member);
+            for (const double value : {hole->position.x, hole->position.y, hole->position.z,
+                                       hole->axis.x, hole->axis.y, hole->axis.z})
+                AppendItem(values, Real15(value));
+            AppendItem(values, Real6(hole->throughHole ? 1.0 : -1.0));
+        }
+        Write(CString(kCrLf) + "\t// drilling data collection" + kCrLf);
+        Write("\tAddDrillingDataToPlanVersioned( 1, [e: " + name + "], [r: " + values + "]);" + kCrLf);
+    });
 }
 
 bool WritePlanMacro(CEntityDatabase& database, CEntityKey planKey, std::FILE* file)

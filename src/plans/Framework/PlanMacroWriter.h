@@ -1,15 +1,18 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 #include "Platform/CString.h"
 
+class CEntityCollection;
 class CEntityDatabase;
 class CPlanBase;
 
@@ -18,10 +21,6 @@ class CPlanBase;
 // re-creates them, each entity once and after what it reads, and returns the
 // re-created selection. One writer serves one file: construct, write once,
 // destroy. Calling thread only; entities are read through read references.
-// Placeholder: plans keep no inputs, outputs or parameter definitions yet,
-// so a plan line holds only the plan's kind and its label; boundary
-// collections, transformation matrices, hole shapes and drilling data have
-// no entities to read yet, and their writers answer false or raise.
 class CPlanMacroWriter
 {
 public:
@@ -71,12 +70,17 @@ private:
     // Raises when key is already being written: its reads lead back to it.
     void BeginWriting(CEntityKey key);
     std::shared_ptr<CPlanBase> DefaultPlan(std::int32_t kind);
-    // The plan line, then the line of the data its output collection holds.
-    bool WritePlanWithData(CEntityKey key, std::int32_t dataOutput);
+    // The plan line, then writeData with the plan's variable and the
+    // collection of its data output.
+    bool WriteDataPlan(CEntityKey key, std::int32_t dataOutput,
+                       const std::function<void(const CString& name, const CEntityCollection& data)>& writeData);
 
     std::map<CEntityKey, CString> m_names;
     std::map<std::int32_t, std::shared_ptr<CPlanBase>> m_defaultPlans;
     std::set<CEntityKey> m_writing;  // entities whose reads are being written
+    // The variable of each boundary pass already re-created, by boundary key
+    // and pass index.
+    std::map<std::pair<CEntityKey, std::uint64_t>, CString> m_boundaryPasses;
     CEntityDatabase& m_database;
     std::FILE* m_file;
     bool m_ownsFile;
