@@ -8,6 +8,7 @@
 #include "Core/RotationAngles.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityHelpers.h"
+#include "Tessellation/TessGeometryBase.h"
 
 namespace {
 // Flute top and shank within this of each other count as one diameter.
@@ -104,10 +105,7 @@ void CToolGeometry::Save(EntityArchive& archive) const
 
 void CToolGeometry::Load(EntityArchive& archive)
 {
-    std::int32_t version = 0;
-    archive.ReadValue(version);
-    if (version != kClassVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    ReadClassVersion(archive, {kClassVersion});
     archive.ReadValue(ToolCornerRadius).ReadValue(ToolCutterDiameter).ReadValue(ToolTaperAngle);
     archive.ReadValue(CutterRadius).ReadValue(ToolFluteLength);
     ReadRealList(archive, ToolBodyDefinition);
@@ -117,10 +115,7 @@ void CToolGeometry::Load(EntityArchive& archive)
 
 void CLegacyToolRecord::Load(EntityArchive& archive)
 {
-    std::int32_t version = 0;
-    archive.ReadValue(version);
-    if (version < 1 || version > 3)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    const std::int32_t version = ReadClassVersion(archive, {1, 2, 3});
     archive.ReadValue(cornerRadius).ReadValue(diameter).ReadValue(taperAngle).ReadValue(radius);
     archive.ReadValue(fluteLength).ReadValue(shankDiameter);
     if (version >= 2)
