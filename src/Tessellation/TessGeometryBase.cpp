@@ -5,6 +5,7 @@
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityAttributes.h"
 
 namespace {
 // Retired fields of older geometry records, read and dropped.
@@ -91,4 +92,19 @@ void CTessGeometryBase::ReadTessGeometryPart(EntityArchive& archive)
         archive.ReadKey(workPlaneKey);
         break;
     }
+}
+
+void CTessGeometryBase::TransformFrom(const CEntityBase& source, const CEntityKey&,
+                                      const CEntityKey&, double, double, const Quaternion&,
+                                      const Quaternion&)
+{
+    {
+        CEntityAttributesHolderR from;
+        from.OpenForEntity(source);
+        // A shared attributes entity would change every entity of the type.
+        CEntityAttributesHolderW to(*this);
+        to->CopySettingsFrom(*from);
+    }
+    box = EmptyFloatRange();
+    sourceKey = kNoEntity;
 }

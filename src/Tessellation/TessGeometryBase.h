@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "Core/Quaternion.h"
 #include "Database/EntityBase.h"
 #include "Geometry/FloatBox.h"
 
@@ -48,6 +49,18 @@ public:
     void WriteTessGeometryPart(EntityArchive& archive);
     // Versions 1 to 6; the retired fields of the older ones are read and dropped.
     void ReadTessGeometryPart(EntityArchive& archive);
+
+    // Makes this new entity, held for writing, a copy of source (held for
+    // reading) mapped through the work plane: a point p goes to
+    // postRotation(frame(preRotation(p))). The tolerances are chord heights
+    // (mm) for arcs that the frame cannot keep as arcs. The base copies the
+    // source's attributes, empties the box and clears the source key; the
+    // work-plane key stays as it is. Attributes that cannot be read raise
+    // 5718, attributes of another class 5726.
+    virtual void TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
+                               const CEntityKey& secondKey, double tolerance,
+                               double secondTolerance, const Quaternion& preRotation,
+                               const Quaternion& postRotation);
 
     FloatBox box;
     CEntityKey sourceKey = kNoEntity;
