@@ -1,10 +1,194 @@
 #include "Tessellation/TessWorkPlane.h"
 
-#include "Database/PendingEntity.h"
+#include <algorithm>
+#include <cmath>
 
-void CTessWorkPlane::Save(EntityArchive&)
+#include "Core/MathConstants.h"
+#include "Core/Quaternion.h"
+#include "Database/EntityArchive.h"
+
+namespace {
+// Within this angle of a coordinate axis a mapped direction is that axis, so
+// that tool axes of whole-degree frames come out exact.
+constexpr double kAxisSnapAngle = 0.0001;  // rad
+
+Cxyz<double> Unit(const Cxyz<double>& v)
 {
-    RefusePendingEntitySave();
+    const double length = Length(v);
+    return length > 0 ? v / length : v;
+}
+
+double AxesDeterminant(const CWorkPlaneTransform& frame)
+{
+    const Cxyz<double>& x = frame.xAxis;
+    const Cxyz<double>& y = frame.yAxis;
+    const Cxyz<double>& z = frame.zAxis;
+    return x.x * (y.y * z.z - y.z * z.y) - x.y * (y.x * z.z - y.z * z.x) +
+           x.z * (y.x * z.y - y.y * z.x);
+}
+
+// Applies f to the three axes and the origin: every step acts on the output
+// of the frame so far, so the origin moves with it.
+template <class F>
+void ComposeFrame(CWorkPlaneTransform& frame, F f)
+{
+    frame.xAxis = f(frame.xAxis);
+    frame.yAxis = f(frame.yAxis);
+    frame.zAxis = f(frame.zAxis);
+    frame.origin = f(frame.origin);
+}
+
+void ApplyStep(CWorkPlaneTransform& frame, const WorkPlaneStep& step)
+{
+    switch (step.kind) {
+    case WorkPlaneStep::kRotate: {
+        // A zero axis gives the identity quaternion's vector part: no turn.
+        const Quaternion q = QuaternionFromAxisAngle(Unit(step.vector), step.value * TwoPi / 360);
+        ComposeFrame(frame, [&](const Cxyz<double>& r) { return QuaternionRotateBack(q, r); });
+        break;
+    }
+    case WorkPlaneStep::kTranslate:
+        frame.origin = frame.origin + step.vector;
+        break;
+    case WorkPlaneStep::kScale:
+        ComposeFrame(frame, [&](const Cxyz<double>& r) {
+            return Cxyz<double>{r.x * step.vector.x, r.y * step.vector.y, r.z * step.vector.z};
+        });
+        break;
+    case WorkPlaneStep::kMirror: {
+        const Cxyz<double> n = Unit(step.vector);
+        ComposeFrame(frame, [&](const Cxyz<double>& r) { return r - n * (2 * Dot(r, n)); });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void WriteTriple(EntityArchive& archive, const Cxyz<double>& v)
+{
+    archive.WriteValue(v.x).WriteValue(v.y).WriteValue(v.z);
+}
+
+void ReadTriple(EntityArchive& archive, Cxyz<double>& v)
+{
+    archive.ReadValue(v.x).ReadValue(v.y).ReadValue(v.z);
+}
+}  // namespace
+
+CWorkPlaneTransform CWorkPlaneTransform::FromRealList(const std::vector<double>& reals)
+{
+    CWorkPlaneTransform transform;
+    for (std::size_t i = 0; i + 5 <= reals.size(); i += 5) {
+        WorkPlaneStep step;
+        step.kind = static_cast<std::int32_t>(std::trunc(reals[i]));
+        step.vector = {reals[i + 1], reals[i + 2], reals[i + 3]};
+        step.value = reals[i + 4];
+        transform.AddStep(step);
+    }
+    return transform;
+}
+
+void CWorkPlaneTransform::Reset()
+{
+    *this = CWorkPlaneTransform();
+}
+
+void CWorkPlaneTransform::AddStep(const WorkPlaneStep& step)
+{
+    steps.push_back(step);
+    ApplyStep(*this, step);
+}
+
+void CWorkPlaneTransform::AppendSteps(const CWorkPlaneTransform& other)
+{
+    // A copy: other may be this transform.
+    const std::vector<WorkPlaneStep> added = other.steps;
+    for (const WorkPlaneStep& step : added)
+        AddStep(step);
+}
+
+void CWorkPlaneTransform::AddRotation(const Cxyz<double>& axis, double degrees)
+{
+    AddStep({WorkPlaneStep::kRotate, axis, degrees});
+}
+
+void CWorkPlaneTransform::AddTranslation(const Cxyz<double>& offset)
+{
+    AddStep({WorkPlaneStep::kTranslate, offset, 0});
+}
+
+void CWorkPlaneTransform::ToRealList(std::vector<double>& reals) const
+{
+    reals.reserve(reals.size() + 5 * steps.size());
+    for (const WorkPlaneStep& step : steps)
+        reals.insert(reals.end(), {static_cast<double>(step.kind), step.vector.x, step.vector.y,
+                                   step.vector.z, step.value});
+}
+
+void CWorkPlaneTransform::GetMatrix4x4(std::vector<float>& matrix) const
+{
+    matrix.clear();
+    for (const Cxyz<double>* column : {&xAxis, &yAxis, &zAxis, &origin}) {
+        matrix.push_back(static_cast<float>(column->x));
+        matrix.push_back(static_cast<float>(column->y));
+        matrix.push_back(static_cast<float>(column->z));
+        matrix.push_back(column == &origin ? 1.0f : 0.0f);
+    }
+}
+
+void CTessWorkPlane::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessBasePart(archive);
+    archive.WriteValue(CWorkPlaneTransform::kClassVersion);
+    WriteTriple(archive, transform.xAxis);
+    WriteTriple(archive, transform.yAxis);
+    WriteTriple(archive, transform.zAxis);
+    WriteTriple(archive, transform.origin);
+    archive.WriteCount(transform.steps.size());
+    for (const WorkPlaneStep& step : transform.steps) {
+        archive.WriteValue(WorkPlaneStep::kClassVersion).WriteValue(step.kind);
+        WriteTriple(archive, step.vector);
+        archive.WriteValue(step.value);
+    }
+    archive.WriteValue(determinant).WriteValue(static_cast<std::int32_t>(hasDeterminant ? 1 : 0));
+}
+
+void CTessWorkPlane::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    ReadTessBasePart(archive);
+    ReadClassVersion(archive, {CWorkPlaneTransform::kClassVersion});
+    ReadTriple(archive, transform.xAxis);
+    ReadTriple(archive, transform.yAxis);
+    ReadTriple(archive, transform.zAxis);
+    ReadTriple(archive, transform.origin);
+    // Each step takes a version, a kind and four doubles.
+    transform.steps.resize(archive.ReadBoundedCount(40));
+    for (WorkPlaneStep& step : transform.steps) {
+        const std::int32_t version = ReadClassVersion(archive, {1, WorkPlaneStep::kClassVersion});
+        archive.ReadValue(step.kind);
+        ReadTriple(archive, step.vector);
+        archive.ReadValue(step.value);
+        if (version == 1 && step.kind == WorkPlaneStep::kScale) {
+            // The first steps held one uniform factor.
+            step.vector = {step.value, step.value, step.value};
+            step.value = 0;
+        }
+    }
+    std::int32_t kept = 0;
+    archive.ReadValue(determinant).ReadValue(kept);
+    hasDeterminant = kept != 0;
+}
+
+void CTessWorkPlane::SetTransform(const CWorkPlaneTransform& newTransform, std::int32_t count)
+{
+    const CWorkPlaneTransform repeated = newTransform;
+    transform.Reset();
+    for (std::int32_t i = 0; i < count; ++i)
+        transform.AppendSteps(repeated);
+    UpdateDeterminant();
 }
 
 Cxyz<double> CTessWorkPlane::TransformPoint(const Cxyz<double>& p) const
@@ -17,12 +201,19 @@ Cxyz<double> CTessWorkPlane::TransformVector(const Cxyz<double>& v) const
     return transform.xAxis * v.x + transform.yAxis * v.y + transform.zAxis * v.z;
 }
 
-namespace {
-double AxesDeterminant(const CWorkPlaneTransform& frame)
+Cxyz<double> CTessWorkPlane::TransformDirection(const Cxyz<double>& direction) const
 {
-    return Dot(frame.xAxis, Cross(frame.yAxis, frame.zAxis));
+    const Cxyz<double> d = TransformVector(direction);
+    for (const Cxyz<double>& axis : {Cxyz<double>{0, 0, 1}, Cxyz<double>{1, 0, 0},
+                                     Cxyz<double>{0, 1, 0}}) {
+        const double a = std::acos(std::clamp(Dot(d, axis), -1.0, 1.0));
+        if (std::abs(a) <= kAxisSnapAngle)
+            return axis;
+        if (std::abs(a - Pi) <= kAxisSnapAngle)
+            return -axis;
+    }
+    return d;
 }
-}  // namespace
 
 void CTessWorkPlane::UpdateDeterminant()
 {

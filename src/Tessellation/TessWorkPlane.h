@@ -1,34 +1,79 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Core/Cxyz.h"
-#include "Database/EntityBase.h"
+#include "Tessellation/TessGeometryBase.h"
 
 inline constexpr std::int32_t kTypeTessWorkPlane = 5102;
 
-// A frame mapping model coordinates to output coordinates: a point (x, y, z)
-// goes to x X + y Y + z Z + O.
-// Placeholder: the list of steps that built the frame is missing.
+// One step of a work plane, applied to the output of the frame before it.
+struct WorkPlaneStep
+{
+    static constexpr std::int32_t kRotate = 0;     // vector the axis, value the angle in degrees
+    static constexpr std::int32_t kTranslate = 1;  // vector added to the origin
+    static constexpr std::int32_t kScale = 2;      // vector the factors along X, Y and Z
+    static constexpr std::int32_t kMirror = 3;     // vector the plane's normal
+    static constexpr std::int32_t kClassVersion = 2;
+
+    std::int32_t kind = kRotate;  // any other kind is kept but changes nothing
+    Cxyz<double> vector;
+    double value = 0;
+};
+
+// A frame mapping model coordinates to output coordinates, a point (x, y, z)
+// going to x X + y Y + z Z + O, and the steps that built it: the frame is
+// always the identity followed by every step in order. A plain value.
 struct CWorkPlaneTransform
 {
+    static constexpr std::int32_t kClassVersion = 1;
+
+    CWorkPlaneTransform() = default;
+    // Five reals a step: kind (truncated), the three vector components,
+    // value. The caller keeps the length a multiple of five.
+    static CWorkPlaneTransform FromRealList(const std::vector<double>& reals);
+
+    void Reset();
+    void AddStep(const WorkPlaneStep& step);
+    void AppendSteps(const CWorkPlaneTransform& other);
+    void AddRotation(const Cxyz<double>& axis, double degrees);
+    void AddTranslation(const Cxyz<double>& offset);
+    // Appends five reals a step.
+    void ToRealList(std::vector<double>& reals) const;
+    // X, 0, Y, 0, Z, 0, O, 1 in single precision: the 4x4 matrix by columns,
+    // which decides whether two work planes are the same.
+    void GetMatrix4x4(std::vector<float>& matrix) const;
+
     Cxyz<double> xAxis{1, 0, 0};
     Cxyz<double> yAxis{0, 1, 0};
     Cxyz<double> zAxis{0, 0, 1};
     Cxyz<double> origin;
+    std::vector<WorkPlaneStep> steps;
 };
 
-// The work plane entity that output points are mapped through.
-// Placeholder: only the frame and its determinant; the tessellation base, steps, save and load are missing; saving raises.
-class CTessWorkPlane : public CEntityBase
+// The work plane entity that output points are mapped through: a transform
+// and its determinant, filled once and then only read. Locked like any entity.
+class CTessWorkPlane : public CTessBase
 {
 public:
-    CTessWorkPlane() : CEntityBase(kTypeTessWorkPlane) {}
+    static constexpr std::int32_t kClassVersion = 1;
 
+    CTessWorkPlane() : CTessBase(kTypeTessWorkPlane) {}
+
+    // Version 1, with steps of versions 1 (a scale of one factor) and 2; any
+    // other raises 5712. The frame is read as stored, never rebuilt.
     void Save(EntityArchive& archive) override;
-    void Load(EntityArchive&) override {}
+    void Load(EntityArchive& archive) override;
+
+    // The identity followed by the steps of transform repeated count times
+    // (none for a count of 0 or less), with its determinant.
+    void SetTransform(const CWorkPlaneTransform& newTransform, std::int32_t count);
 
     Cxyz<double> TransformPoint(const Cxyz<double>& p) const;
     Cxyz<double> TransformVector(const Cxyz<double>& v) const;
+    // The image of a direction, snapped to a coordinate axis (+Z, +X, +Y
+    // first, each either way) when within 0.0001 rad of it.
+    Cxyz<double> TransformDirection(const Cxyz<double>& direction) const;
     // Computes the determinant of the three axes and keeps it.
     void UpdateDeterminant();
     // The kept determinant, or the axes' one when none is kept yet.
