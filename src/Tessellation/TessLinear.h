@@ -14,6 +14,8 @@ class MSet;
 
 // The stored copy of a working grid, on the standard allocator.
 GridC ToStoredGrid(const TGridC& grid);
+// The stored copy of a working array, its plane included.
+void StoreWorkingPoints(MsArray& stored, const TMsArray& working);
 
 // Nearer than this a position on the far side of a helix centre is taken to
 // lie on the helix's vertex: helices are stored as floats and their ends
@@ -34,7 +36,7 @@ bool MustWrap(const FMsArray& points, FGridC& grid, const FragPosition& start,
 // A tessellation made of passes: one point array shared by all passes and an
 // ordered list of passes, each a grid of point codes walking through it.
 // Placeholder: the older record of separate point and grid lists (version 2)
-// is refused, and the transformation through a work plane is missing.
+// is refused.
 class CTessLinearBase : public CTessGeometryBase
 {
 public:
@@ -50,6 +52,19 @@ public:
 
     // Installs the points and appends the grid as a further pass.
     void AppendPasses(const MsArray& newPoints, const GridC& pass);
+    // The box of every pass, vertices and arc extremes, from empty.
+    void RecomputeBox();
+
+    // The source must be linear too (else 5726). Arcs survive a frame that
+    // keeps the horizontal plane, with their sense swapped when it mirrors;
+    // under any other frame they become chords within tolerance (horizontal
+    // arcs and helices) and secondTolerance (vertical arcs), and no flagged
+    // code remains. Every pass comes out open, a closed one repeating its
+    // first point; vertex flags are dropped. secondKey is not read. A null
+    // work-plane key raises 5718, a key of anything else 5726.
+    void TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
+                       const CEntityKey& secondKey, double tolerance, double secondTolerance,
+                       const Quaternion& preRotation, const Quaternion& postRotation) override;
     // Extends the box by the vertices of the first pass and the extremes of
     // its horizontal arcs.
     void ExtendBoxByFirstPass();

@@ -225,3 +225,69 @@ double CTessWorkPlane::Determinant() const
 {
     return hasDeterminant ? determinant : AxesDeterminant(transform);
 }
+
+bool KeepsHorizontalPlane(const CWorkPlaneTransform& transform)
+{
+    for (const WorkPlaneStep& step : transform.steps) {
+        const Cxyz<double>& v = step.vector;
+        switch (step.kind) {
+        case WorkPlaneStep::kRotate:
+            if (!(v == Cxyz<double>{0, 0, 1}))
+                return false;
+            break;
+        case WorkPlaneStep::kScale:
+            if (v.x != v.y || v.y != v.z)
+                return false;
+            break;
+        case WorkPlaneStep::kMirror:
+            if (v.z != 0)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+bool HasNonUniformScale(const CWorkPlaneTransform& transform)
+{
+    return std::any_of(transform.steps.begin(), transform.steps.end(),
+                       [](const WorkPlaneStep& step) {
+                           const Cxyz<double>& v = step.vector;
+                           return step.kind == WorkPlaneStep::kScale && (v.x != v.y || v.y != v.z);
+                       });
+}
+
+Cxyz<double> MapThroughWorkPlane(const CTessWorkPlane& plane, const Quaternion& preRotation,
+                                 const Quaternion& postRotation, const Cxyz<double>& p)
+{
+    Cxyz<double> q = IsIdentityQuaternion(preRotation) ? p : QuaternionRotate(preRotation, p);
+    q = plane.TransformPoint(q);
+    return IsIdentityQuaternion(postRotation) ? q : QuaternionRotate(postRotation, q);
+}
+
+Cxyz<double> TransformAxisVector(const Cxyz<double>& direction, const CTessWorkPlane& plane)
+{
+    const double a[3] = {direction.x, direction.y, direction.z};
+    int k = 0;
+    if (std::abs(a[1]) > std::abs(a[0]))
+        k = 1;
+    if (std::abs(a[2]) > std::max(std::abs(a[0]), std::abs(a[1])))
+        k = 2;
+    if (a[k] == 0)
+        return {0, 0, 1};
+    // u square to a, w square to both: their images span the mapped plane
+    // square to the axis, even where the frame does not keep right angles.
+    double u[3];
+    u[k] = -a[(k + 1) % 3] / a[k];
+    u[(k + 1) % 3] = 1;
+    u[(k + 2) % 3] = 0;
+    const Cxyz<double> uv{u[0], u[1], u[2]};
+    const Cxyz<double> wv = Cross(direction, uv);
+    const Cxyz<double> n = Cross(plane.TransformVector(uv), plane.TransformVector(wv));
+    const double length = Length(n);
+    const double determinant = plane.Determinant();
+    const double sign = determinant > 0 ? 1.0 : determinant < 0 ? -1.0 : 0.0;
+    return n * (sign / (length > 0 ? length : 1.0));
+}

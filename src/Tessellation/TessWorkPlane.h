@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Core/Cxyz.h"
+#include "Core/Quaternion.h"
 #include "Tessellation/TessGeometryBase.h"
 
 inline constexpr std::int32_t kTypeTessWorkPlane = 5102;
@@ -83,3 +84,19 @@ public:
     double determinant = 0;
     bool hasDeterminant = false;
 };
+
+// Whether the frame maps horizontal planes to horizontal planes without
+// bending arcs: each step a rotation about exactly (0, 0, 1), a translation, a
+// scale of three equal factors, a mirror in a vertical plane, or a step that
+// changes nothing.
+bool KeepsHorizontalPlane(const CWorkPlaneTransform& transform);
+// Some scale step has factors that are not all equal: arcs become ellipses.
+bool HasNonUniformScale(const CWorkPlaneTransform& transform);
+// postRotation(frame(preRotation(p))), each rotation skipped when it is the
+// identity (w exactly 1).
+Cxyz<double> MapThroughWorkPlane(const CTessWorkPlane& plane, const Quaternion& preRotation,
+                                 const Quaternion& postRotation, const Cxyz<double>& p);
+// The image of a tool-axis direction: the normal of the mapped plane square
+// to it, turned over by a mirroring frame; (0, 0, 1) for the zero direction
+// and the zero vector for a degenerate frame.
+Cxyz<double> TransformAxisVector(const Cxyz<double>& direction, const CTessWorkPlane& plane);
