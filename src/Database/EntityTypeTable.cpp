@@ -22,6 +22,7 @@
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessSimpleCurve.h"
 #include "Tessellation/TessToolpathCollections.h"
+#include "Tessellation/TessToolpathKinds.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
@@ -214,10 +215,10 @@ const SEntityTypeRow kEntityTypes[] = {
     {5059, 6297, 10, 46, &Make<CPendingEntity<5059, CTessCollection>>},  // CCollisionPointCollection
     {5068, 6274, 12, 39, &Make<CPendingEntity<5068, CEntityBase>>},  // CTessToolpathImported
     {5069, 6275, 12, 39, &Make<CPendingEntity<5069, CEntityBase>>},  // CTessToolpathZImported
-    {5070, 6063, 12, 37, &Make<CPendingEntity<5070, CEntityBase>>},  // CTessToolpath
+    {5070, 6063, 12, 37, &Make<CTessToolpath>},  // CTessToolpath
     {5072, 6064, 12, 38, &Make<CPendingEntity<5072, CEntityBase>>},  // CTessToolpathRapid
     {5073, 6121, 12, 38, &Make<CPendingEntity<5073, CEntityBase>>},  // CTessToolpathRapidBreak
-    {5076, 6066, 12, 39, &Make<CPendingEntity<5076, CEntityBase>>},  // CTessToolpathMill
+    {5076, 6066, 12, 39, &Make<CTessToolpathMill>},  // CTessToolpathMill
     {5077, 6069, 12, 41, &Make<CPendingEntity<5077, CEntityBase>>},  // CTessToolpathRampUp
     {5078, 6067, 12, 40, &Make<CPendingEntity<5078, CEntityBase>>},  // CTessToolpathRampDown
     {5087, 6087, 12, 42, &Make<CToolpathFrag>},  // CToolpathFrag

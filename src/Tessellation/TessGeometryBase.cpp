@@ -98,13 +98,16 @@ void CTessGeometryBase::TransformFrom(const CEntityBase& source, const CEntityKe
                                       const CEntityKey&, double, double, const Quaternion&,
                                       const Quaternion&)
 {
-    {
-        CEntityAttributesHolderR from;
-        from.OpenForEntity(source);
-        // A shared attributes entity would change every entity of the type.
-        CEntityAttributesHolderW to(*this);
-        to->CopySettingsFrom(*from);
-    }
+    CopyAttributesFrom(source);
     box = EmptyFloatRange();
     sourceKey = kNoEntity;
+}
+
+void CTessGeometryBase::CopyAttributesFrom(const CEntityBase& source)
+{
+    CEntityAttributesHolderR from;
+    from.OpenForEntity(source);
+    // A shared attributes entity would change every entity of the type.
+    CEntityAttributesHolderW to(*this);
+    to->CopySettingsFrom(*from);
 }

@@ -65,4 +65,9 @@ public:
     FloatBox box;
     CEntityKey sourceKey = kNoEntity;
     CEntityKey workPlaneKey = kNoEntity;
+
+protected:
+    // Copies the source's name, number, level and colours into attributes of
+    // this entity's own (5718 or 5726 for attributes that cannot be read).
+    void CopyAttributesFrom(const CEntityBase& source);
 };

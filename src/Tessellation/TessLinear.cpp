@@ -195,6 +195,12 @@ void CTessLinearBase::AppendPasses(const MsArray& newPoints, const GridC& pass)
     passes.push_back(pass);
 }
 
+void CTessLinearBase::AppendPasses(const MsArray& newPoints, const std::vector<GridC>& newPasses)
+{
+    points = newPoints;
+    passes.insert(passes.end(), newPasses.begin(), newPasses.end());
+}
+
 void CTessLinearBase::ExtendBoxByFirstPass()
 {
     if (passes.empty())

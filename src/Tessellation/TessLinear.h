@@ -6,11 +6,15 @@
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/Toolpath/FragPosition.h"
+#include "Templates/EntityHolder.h"
 #include "Tessellation/TessGeometryBase.h"
 
 class CEntityDatabase;
+class CFragIterator;
 template <class T>
 class MSet;
+
+inline constexpr std::int32_t kTypeTessToolpath = 5070;
 
 // The stored copy of a working grid, on the standard allocator.
 GridC ToStoredGrid(const TGridC& grid);
@@ -52,6 +56,9 @@ public:
 
     // Installs the points and appends the grid as a further pass.
     void AppendPasses(const MsArray& newPoints, const GridC& pass);
+    // Installs the points, which the existing passes must index as well, and
+    // appends the grids in order.
+    void AppendPasses(const MsArray& newPoints, const std::vector<GridC>& newPasses);
     // The box of every pass, vertices and arc extremes, from empty.
     void RecomputeBox();
 
@@ -106,13 +113,13 @@ public:
 
 // The base of every toolpath kind: a linear tessellation with the toolpath's
 // number within its plan's output and optional tool axes, one per point.
-// Placeholder: the transform and offset copies and the geometry setters of
-// the toolpath writers are missing.
+// Placeholder: the geometry setters of the toolpath writers are missing.
 class CTessToolpath : public CTessLinearBase
 {
 public:
     static constexpr std::int32_t kClassVersion = 5;
 
+    CTessToolpath() : CTessLinearBase(kTypeTessToolpath) {}
     explicit CTessToolpath(std::int32_t typeNumber) : CTessLinearBase(typeNumber) {}
 
     void Save(EntityArchive& archive) override { WriteTessToolpathPart(archive); }
@@ -122,6 +129,37 @@ public:
     // Versions 5 and 4 (without tool axes).
     void ReadTessToolpathPart(EntityArchive& archive);
 
+    // Makes this new, empty toolpath one pass of kind 25 holding the image of
+    // the rest of walk over source: vertices mapped as TransformFrom maps
+    // them (the frame alone where source has tool axes, whose images it
+    // keeps), arcs kept unless a scale step of unequal factors makes them
+    // chords within tolerance (horizontal arcs and helices) or
+    // verticalTolerance (vertical arcs). A closed frag gives a closed pass.
+    // A null work-plane key raises 5718, a key of anything else 5726.
+    virtual void TransformFragFrom(CFragIterator& walk, const CTessToolpath& source,
+                                   const CEntityKey& workPlaneKey, double tolerance,
+                                   double verticalTolerance, const Quaternion& preRotation,
+                                   const Quaternion& postRotation);
+    // Copies this toolpath raised by distance (mm) into target, or into a new
+    // toolpath of this kind when target is null, numbered toolpathNumber, and
+    // commits it; answers its key. A target that cannot be made raises 5707,
+    // one of another class 5726; a target made before a failure stays.
+    virtual CEntityKey CopyWithOffset(CEntityKey target, double distance,
+                                      std::int32_t toolpathNumber);
+
     std::int32_t toolpathNumber = -1;
     MsArray toolAxes;  // empty for three-axis toolpaths
+
+protected:
+    // A new, uncommitted entity of the type for a copy; it must be a T.
+    template <class T>
+    CEntityKey CreateCopyTarget(std::int32_t typeNumber);
 };
+
+template <class T>
+CEntityKey CTessToolpath::CreateCopyTarget(std::int32_t typeNumber)
+{
+    CEntityKey key = kNoEntity;
+    CEntityHolderW<T> created(GetDatabase(), static_cast<std::uint32_t>(typeNumber), key);
+    return key;
+}

@@ -100,7 +100,10 @@ void CTessLinearBase::TransformFrom(const CEntityBase& source, const CEntityKey&
 
     MsArray stored;
     StoreWorkingPoints(stored, mapped);
+    std::vector<GridC> storedPasses;
+    storedPasses.reserve(mappedPasses.size());
     for (const TGridC& grid : mappedPasses)
-        AppendPasses(stored, ToStoredGrid(grid));
+        storedPasses.push_back(ToStoredGrid(grid));
+    AppendPasses(stored, storedPasses);
     RecomputeBox();
 }

@@ -7,6 +7,7 @@
 #include "Database/EntityStore.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
+#include "Support/TestWorkPlanes.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessWorkPlane.h"
 
@@ -26,13 +27,7 @@ class TessLinearTransform : public ::testing::Test
 protected:
     CEntityKey AddWorkPlane(const std::vector<double>& reals)
     {
-        CEntityKey key = kNoEntity;
-        {
-            CEntityHolderW<CTessWorkPlane> plane(&database, kTypeTessWorkPlane, key);
-            plane->SetTransform(CWorkPlaneTransform::FromRealList(reals), 1);
-        }
-        database.GetEntityStore().CommitEntity(key);
-        return key;
+        return AddTestWorkPlane(database, reals);
     }
 
     // A new toolpath made the image of source; answers its key.
