@@ -266,3 +266,100 @@ TEST(TransformAxisVector, NormalOfTheMappedSquarePlane)
         EXPECT_NEAR(v.z, c.expected.z, 1e-12);
     }
 }
+
+namespace {
+// A committed toolpath of the class with one pass over the points.
+template <class T>
+CEntityKey AddToolpathOf(CEntityDatabase& database, std::int32_t type, MsArray points,
+                         const std::vector<Cxyz<float>>& pointList,
+                         const std::vector<std::uint64_t>& codes)
+{
+    for (const Cxyz<float>& p : pointList)
+        points.AppendPoint(p);
+    TArray<CGridVal> values;
+    for (const std::uint64_t code : codes)
+        values.push_back(CGridVal::FromCode(code));
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<T> toolpath(&database, static_cast<std::uint32_t>(type), key);
+        toolpath->AppendPasses(points, ToStoredGrid(TGridC(values.data(), values.size())));
+        toolpath->RecomputeBox();
+        toolpath->sourceKey = 41;
+        toolpath->workPlaneKey = 42;
+        CEntityAttributesHolderW attributes(*toolpath.Get());
+        attributes->SetName("Finishing");
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+CEntityKey CopyOf(CEntityDatabase& database, CEntityKey source, CEntityKey target, double distance,
+                  std::int32_t number)
+{
+    CEntityHolderR<CTessToolpath> held(&database, source);
+    return held->CopyWithOffset(target, distance, number);
+}
+}  // namespace
+
+TEST(CTessToolpath, OffsetCopyOfAFlatMillToolpathMovesOnlyItsPlane)
+{
+    CEntityDatabase database;
+    const CEntityKey source = AddToolpathOf<CTessToolpathMill>(
+        database, kTypeTessToolpathMill, MsArray(true, 0, 0, 3), kQuarterPoints, kQuarterCodes);
+    const CEntityKey copy = CopyOf(database, source, kNoEntity, 2, 7);
+    ASSERT_NE(copy, kNoEntity);
+    EXPECT_TRUE(database.GetEntityStore().IsCommitted(copy));
+    CEntityHolderR<CTessToolpath> original(&database, source);
+    CEntityHolderR<CTessToolpath> raised(&database, copy);
+    EXPECT_EQ(raised->GetTypeNumber(), kTypeTessToolpathMill);
+    EXPECT_EQ(raised->toolpathNumber, 7);
+    EXPECT_EQ(raised->points.offset, 5);
+    EXPECT_EQ(raised->points.floats, original->points.floats);
+    EXPECT_EQ(raised->passes.at(0).values, original->passes.at(0).values);
+    EXPECT_FLOAT_EQ(raised->box.zmin, 5);
+    EXPECT_FLOAT_EQ(raised->box.zmax, 5);
+    EXPECT_EQ(raised->box.xmin, original->box.xmin);
+    EXPECT_EQ(raised->sourceKey, 41u);
+    EXPECT_EQ(raised->workPlaneKey, 42u);
+    CEntityAttributesHolderR attributes;
+    attributes.OpenByKey(&database, copy, true);
+    EXPECT_EQ(attributes->name, "Finishing");
+}
+
+TEST(CTessToolpath, OffsetCopyRaisesEachPointOfAThreeDimensionalArray)
+{
+    CEntityDatabase database;
+    const CEntityKey source = AddToolpathOf<CTessBoundary>(database, kTypeTessBoundary, MsArray(),
+                                                           kQuarterPoints, kQuarterCodes);
+    // A boundary's copy is an unclassified toolpath.
+    const CEntityKey made = CopyOf(database, source, kNoEntity, -1.5, 2);
+    {
+        CEntityHolderR<CTessToolpath> copy(&database, made);
+        EXPECT_EQ(copy->GetTypeNumber(), kTypeTessToolpath);
+        EXPECT_FALSE(copy->points.planar);
+        ExpectPoint(copy->points.Point(2), {0, 10, -1.5f});
+    }
+
+    // A given target is filled in place.
+    CEntityKey target = kNoEntity;
+    {
+        CEntityHolderW<CTessToolpath> created(&database, kTypeTessToolpath, target);
+    }
+    database.GetEntityStore().CommitEntity(target);
+    EXPECT_EQ(CopyOf(database, source, target, 4, 3), target);
+    CEntityHolderR<CTessToolpath> copy(&database, target);
+    EXPECT_EQ(copy->toolpathNumber, 3);
+    ExpectPoint(copy->points.Point(3), {-5, 10, 4});
+    EXPECT_FLOAT_EQ(copy->box.zmax, 4);
+}
+
+TEST(CTessToolpath, OffsetCopyIntoAnotherClassFails)
+{
+    CEntityDatabase database;
+    const CEntityKey source = AddToolpathOf<CTessToolpathMill>(
+        database, kTypeTessToolpathMill, MsArray(), kQuarterPoints, kQuarterCodes);
+    const CEntityKey plane = AddTestWorkPlane(database, {});
+    EXPECT_EQ(FailureText([&] { CopyOf(database, source, plane, 1, 1); }),
+              "Record is not of the expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrW, line 101.]");
+}
