@@ -1,10 +1,15 @@
 #include "Machining/Toolpath/ToolpathFrag.h"
 
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Geometry/FloatBox.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Machining/Toolpath/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
@@ -348,4 +353,47 @@ double GetFragPlanarOffset(CEntityDatabase& database, const CToolpathFrag& frag)
 {
     CEntityHolderR<CTessLinearBase> toolpath(&database, frag.toolpathKey);
     return static_cast<float>(toolpath->points.offset);
+}
+
+std::int32_t TransformedToolpathType(std::int32_t toolpathType)
+{
+    switch (toolpathType) {
+    case 5069:
+    case 5113:
+    case 5114:
+    case 5115:
+    case 5117:
+        return 5076;
+    default:
+        return toolpathType;
+    }
+}
+
+void CToolpathFrag::TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
+                                  const CEntityKey&, double tolerance, double secondTolerance,
+                                  const Quaternion& preRotation, const Quaternion& postRotation)
+{
+    const auto* frag = dynamic_cast<const CToolpathFrag*>(&source);
+    if (!frag)
+        ThrowSourceLocationException("Machining\\ToolpathFrag", 512,
+                                     kMsgRecordNotOfTheExpectedType);
+    CEntityDatabase& database = *GetDatabase();
+    CEntityHolderR<CTessToolpath> sourceToolpath(&database, frag->toolpathKey);
+    CEntityKey imageKey = kNoEntity;
+    {
+        CEntityHolderW<CTessToolpath> image(
+            &database, static_cast<std::uint32_t>(TransformedToolpathType(frag->toolpathType)),
+            imageKey);
+        CEntityKey fragKey = frag->GetKey();
+        Quaternion identity{0, 0, 0, 1};
+        EvaluatorHolder<EvaToolpathFrag> evaluator;
+        evaluator.Assign(CreateEvaluator(database, fragKey, identity, 0));
+        CFragIterator walk(*evaluator.Get(), false);
+        image->TransformFragFrom(walk, *sourceToolpath.Get(), workPlaneKey, tolerance,
+                                 secondTolerance, preRotation, postRotation);
+    }
+    database.GetEntityStore().CommitEntity(imageKey);
+    CEntityHolderR<CTessLinearBase> image(&database, imageKey);
+    InitFromToolpath(*image.Get(), 0, true, image->GetFirstPosition(), true,
+                     image->GetLastPosition(), image->IsClosed(), false, false);
 }

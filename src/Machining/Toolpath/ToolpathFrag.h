@@ -15,8 +15,6 @@ inline constexpr std::int32_t kTypeToolpathFrag = 5087;
 // whole toolpaths. The frag holds no geometry: its segments are walked with a
 // CFragIterator over its toolpath, and it is made once, filled and committed,
 // and not changed afterwards. Locked like any entity.
-// Placeholder: the transformed copy (onto a new toolpath built from a walk)
-// is missing, as toolpaths cannot yet be built from walks.
 class CToolpathFrag : public CTessGeometryBase
 {
 public:
@@ -43,6 +41,15 @@ public:
     void UpdateBox();
     void UpdateBox(const CTessLinearBase& toolpath);
 
+    // Makes this new frag the whole of a new toolpath (of the source's
+    // toolpath kind, the area-clearance family becoming plain mill
+    // toolpaths) that holds the image of the source frag's walk through the
+    // work plane. secondKey is not read. A source that is not a frag raises
+    // 5726; a new toolpath that cannot be made 5707.
+    void TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
+                       const CEntityKey& secondKey, double tolerance, double secondTolerance,
+                       const Quaternion& preRotation, const Quaternion& postRotation) override;
+
     std::int32_t toolpathType = 0;
     CEntityKey toolpathKey = kNoEntity;
     bool closed = false;    // covers a whole closed loop: end is start
@@ -57,6 +64,11 @@ private:
     void LoadVersion3(EntityArchive& archive);
     void AdoptToolpathAttributes(CEntityDatabase& database);
 };
+
+// The kind of toolpath a transformed copy of a frag lies on: the
+// area-clearance family (imported Z, area clear, horizontal area, waterline,
+// core roughing) loses the data that ties it to its levels and becomes mill.
+std::int32_t TransformedToolpathType(std::int32_t toolpathType);
 
 // The move class that frags of a toolpath type record.
 std::int32_t MoveClassOfToolpathType(std::int32_t toolpathType);

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Database/EntityStore.h"
+#include "Support/FailureText.h"
+#include "Support/TestToolpaths.h"
+#include "Support/TestWorkPlanes.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessToolpathKinds.h"
+
+namespace {
+constexpr Quaternion kIdentity{0, 0, 0, 1};
+
+STestPass MakePass(const std::vector<Cxyz<float>>& points, const std::vector<std::uint64_t>& codes)
+{
+    return {points, codes, {}, {}};
+}
+
+const STestPass kLine = MakePass({{0, 0, 0}, {4, 0, 0}, {4, 4, 1}}, {0, 1, 2});
+
+// A new frag made the transformed copy of source; answers its key.
+CEntityKey TransformedFrag(CEntityDatabase& database, CEntityKey source, CEntityKey workPlane)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderR<CEntityBase> from(&database, source);
+        CEntityHolderW<CToolpathFrag> frag(&database, kTypeToolpathFrag, key);
+        frag->TransformFrom(*from.Get(), workPlane, kNoEntity, 0.01, 0.01, kIdentity, kIdentity);
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+}  // namespace
+
+TEST(CToolpathFrag, TransformedCopyLiesOnANewToolpathOfTheSourceKind)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t sourceType;
+        std::int32_t imageType;
+        std::int32_t moveClass;
+    };
+    const Case cases[] = {
+        {"area clear", 5113, kTypeTessToolpathMill, 2},
+        {"horizontal area", 5114, kTypeTessToolpathMill, 2},
+        {"waterline", 5115, kTypeTessToolpathMill, 2},
+        {"core roughing", 5117, kTypeTessToolpathMill, 2},
+        {"Z imported", 5069, kTypeTessToolpathMill, 2},
+        {"mill", kTypeTessToolpathMill, kTypeTessToolpathMill, 2},
+        {"unclassified", kTypeTessToolpath, kTypeTessToolpath, -1},
+    };
+    CEntityDatabase database;
+    const CEntityKey plane = AddTestWorkPlane(database, {1, 10, 0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEntityKey source = CreateTestFrag(database, kLine, c.sourceType);
+        CEntityHolderR<CToolpathFrag> frag(&database, TransformedFrag(database, source, plane));
+        EXPECT_EQ(frag->toolpathType, c.imageType);
+        EXPECT_EQ(frag->moveClass, c.moveClass);
+        EXPECT_EQ(database.GetEntityStore().GetEntityType(frag->toolpathKey), c.imageType);
+        CEntityHolderR<CTessToolpath> toolpath(&database, frag->toolpathKey);
+        EXPECT_EQ(toolpath->passes.size(), 1u);
+        EXPECT_EQ(frag->passIndex, 0u);
+        EXPECT_EQ(frag->start.index, 1u);
+        EXPECT_EQ(frag->start.point, (Cxyz<double>{10, 0, 0}));
+        EXPECT_EQ(frag->end.index, 2u);
+        EXPECT_EQ(frag->end.point, (Cxyz<double>{14, 4, 1}));
+        EXPECT_FALSE(frag->closed);
+        EXPECT_FALSE(frag->reversed);
+        EXPECT_FALSE(frag->wraps);
+        EXPECT_FLOAT_EQ(frag->box.xmin, 10);
+        EXPECT_FLOAT_EQ(frag->box.ymax, 4);
+    }
+}
+
+TEST(CToolpathFrag, TransformedCopyOfAClosedFragIsClosed)
+{
+    CEntityDatabase database;
+    const CEntityKey toolpath = CreateTestToolpath(
+        database, MakePass({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {0, 1, 2, 0}));
+    CEntityKey source = kNoEntity;
+    CreateFragOfToolpath(source, database, toolpath, 0, true, {0, {}, 0}, true, {0, {}, 2}, true,
+                         false, true);
+    const CEntityKey plane = AddTestWorkPlane(database, {});
+    CEntityHolderR<CToolpathFrag> frag(&database, TransformedFrag(database, source, plane));
+    EXPECT_TRUE(frag->closed);
+    CEntityHolderR<CTessToolpath> image(&database, frag->toolpathKey);
+    EXPECT_TRUE(image->passes.at(0).closed);
+    EXPECT_EQ(image->points.PointCount(), 3u);
+}
+
+TEST(CToolpathFrag, TransformedCopyNeedsAFragAndAWorkPlane)
+{
+    CEntityDatabase database;
+    const CEntityKey source = CreateTestFrag(database, kLine, kTypeTessToolpathMill);
+    const CEntityKey plane = AddTestWorkPlane(database, {});
+    EXPECT_EQ(FailureText([&] { TransformedFrag(database, plane, plane); }),
+              "Record is not of the expected type. [exception thrown from Machining\\ToolpathFrag, "
+              "line 512.]");
+    EXPECT_EQ(FailureText([&] { TransformedFrag(database, source, kNoEntity); }),
+              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+              "line 64.]");
+}
