@@ -32,6 +32,13 @@ public:
     // closed loop ends in one extra position one past its last point.
     void AppendLoop(const FMsArray& loopPoints, const FGridC& loopGrid);
 
+    // The toolpath's image of the walk, with the source's edge type; the
+    // source must be a boundary (else 5726).
+    void TransformFragFrom(CFragIterator& walk, const CTessToolpath& source,
+                           const CEntityKey& workPlaneKey, double tolerance,
+                           double verticalTolerance, const Quaternion& preRotation,
+                           const Quaternion& postRotation) override;
+
     // The edge-type flag: true reads as perpendicular, false as parallel.
     bool perpendicular = true;
 };

@@ -1,6 +1,8 @@
 #include <cmath>
 
+#include "Core/Exceptions.h"
 #include "Core/HeapContainers.h"
+#include "Core/Messages.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityStore.h"
 #include "Geometry/ArcSpan2D.h"
@@ -182,6 +184,20 @@ void CTessToolpath::TransformFragFrom(CFragIterator& walk, const CTessToolpath& 
     const FMsArray view(points);
     FGridC grid(passes.back());
     ExtendBoxByFragGrid(box, view, grid, true);
+}
+
+void CTessBoundary::TransformFragFrom(CFragIterator& walk, const CTessToolpath& source,
+                                      const CEntityKey& workPlaneKey, double tolerance,
+                                      double verticalTolerance, const Quaternion& preRotation,
+                                      const Quaternion& postRotation)
+{
+    const auto* boundary = dynamic_cast<const CTessBoundary*>(&source);
+    if (!boundary)
+        ThrowSourceLocationException("Tessellation\\TessBoundary", 804,
+                                     kMsgRecordNotOfTheExpectedType);
+    CTessToolpath::TransformFragFrom(walk, source, workPlaneKey, tolerance, verticalTolerance,
+                                     preRotation, postRotation);
+    perpendicular = boundary->perpendicular;
 }
 
 CEntityKey CTessToolpath::CopyWithOffset(CEntityKey target, double distance,

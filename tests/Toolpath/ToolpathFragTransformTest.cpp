@@ -8,6 +8,7 @@
 #include "Support/TestToolpaths.h"
 #include "Support/TestWorkPlanes.h"
 #include "Templates/EntityHolder.h"
+#include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessToolpathKinds.h"
 
 namespace {
@@ -103,4 +104,30 @@ TEST(CToolpathFrag, TransformedCopyNeedsAFragAndAWorkPlane)
     EXPECT_EQ(FailureText([&] { TransformedFrag(database, source, kNoEntity); }),
               "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
               "line 64.]");
+}
+
+TEST(CToolpathFrag, TransformedCopyOfABoundaryFragKeepsItsEdgeType)
+{
+    CEntityDatabase database;
+    CEntityKey boundary = kNoEntity;
+    {
+        CEntityHolderW<CTessBoundary> held(&database, kTypeTessBoundary, boundary);
+        MsArray points(true, 0, 0, 0);
+        for (const Cxyz<float>& p : {Cxyz<float>{0, 0, 0}, Cxyz<float>{4, 0, 0}})
+            points.AppendPoint(p);
+        const CGridVal codes[] = {CGridVal(0), CGridVal(1)};
+        held->AppendPasses(points, ToStoredGrid(TGridC(codes, 2)));
+        held->perpendicular = false;
+    }
+    database.GetEntityStore().CommitEntity(boundary);
+    CEntityKey source = kNoEntity;
+    CreateFragOfToolpath(source, database, boundary, 0, true, {0, {}, 0}, true, {1, {}, 2}, false,
+                         false, false);
+    const CEntityKey plane = AddTestWorkPlane(database, {1, 0, 3, 0, 0});
+    CEntityHolderR<CToolpathFrag> frag(&database, TransformedFrag(database, source, plane));
+    EXPECT_EQ(frag->toolpathType, kTypeTessBoundary);
+    CEntityHolderR<CTessBoundary> image(&database, frag->toolpathKey);
+    EXPECT_FALSE(image->perpendicular);
+    EXPECT_TRUE(image->points.planar);
+    EXPECT_EQ(frag->end.point, (Cxyz<double>{4, 3, 0}));
 }

@@ -18,19 +18,6 @@ constexpr const char* kSource = "Machining\\EvaToolpathFrag";
 // 3.14285, not over pi, so angles compared with stored limits stay the same.
 constexpr double kFragDegreesPerRadian = 57.27285743831236;
 
-bool HasAreaDiameter(std::int32_t toolpathType)
-{
-    switch (toolpathType) {
-    case 5069:
-    case 5113:
-    case 5114:
-    case 5115:
-    case 5117:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A walk in the frag's own direction from its start, rewound as the length
 // queries restart it.
@@ -216,7 +203,7 @@ std::pair<Cxyz<double>, Cxyz<double>> EvaToolpathFrag::ClosestPointPairOfFrags(c
 
 double EvaToolpathFrag::GetDiameter()
 {
-    if (m_diameter != -1 || !HasAreaDiameter(m_frag->toolpathType))
+    if (m_diameter != -1 || !IsAreaClearanceToolpathType(m_frag->toolpathType))
         return m_diameter;
     CEntityHolderR<CTessLinearBase> toolpath(&GetDatabase(), m_frag->toolpathKey);
     if (m_frag->passIndex >= toolpath->passes.size())

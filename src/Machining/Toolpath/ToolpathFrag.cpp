@@ -355,7 +355,7 @@ double GetFragPlanarOffset(CEntityDatabase& database, const CToolpathFrag& frag)
     return static_cast<float>(toolpath->points.offset);
 }
 
-std::int32_t TransformedToolpathType(std::int32_t toolpathType)
+bool IsAreaClearanceToolpathType(std::int32_t toolpathType)
 {
     switch (toolpathType) {
     case 5069:
@@ -363,10 +363,16 @@ std::int32_t TransformedToolpathType(std::int32_t toolpathType)
     case 5114:
     case 5115:
     case 5117:
-        return 5076;
+        return true;
     default:
-        return toolpathType;
+        return false;
     }
+}
+
+std::int32_t TransformedToolpathType(std::int32_t toolpathType)
+{
+    constexpr std::int32_t kMillToolpath = 5076;
+    return IsAreaClearanceToolpathType(toolpathType) ? kMillToolpath : toolpathType;
 }
 
 void CToolpathFrag::TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,

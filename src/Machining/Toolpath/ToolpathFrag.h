@@ -65,9 +65,12 @@ private:
     void AdoptToolpathAttributes(CEntityDatabase& database);
 };
 
+// The area-clearance family: imported Z, area clear, horizontal area,
+// waterline and core roughing toolpaths.
+bool IsAreaClearanceToolpathType(std::int32_t toolpathType);
 // The kind of toolpath a transformed copy of a frag lies on: the
-// area-clearance family (imported Z, area clear, horizontal area, waterline,
-// core roughing) loses the data that ties it to its levels and becomes mill.
+// area-clearance family loses the data that ties it to its levels and
+// becomes mill.
 std::int32_t TransformedToolpathType(std::int32_t toolpathType);
 
 // The move class that frags of a toolpath type record.
