@@ -213,8 +213,8 @@ const SEntityTypeRow kEntityTypes[] = {
     {5057, 6250, 10, 46, &Make<CPendingEntity<5057, CTessCollection>>},  // CHoleDataCollection
     {5058, 6296, 12, 1, &Make<CPendingEntity<5058, CEntityBase>>},  // CCollisionPoint
     {5059, 6297, 10, 46, &Make<CPendingEntity<5059, CTessCollection>>},  // CCollisionPointCollection
-    {5068, 6274, 12, 39, &Make<CPendingEntity<5068, CEntityBase>>},  // CTessToolpathImported
-    {5069, 6275, 12, 39, &Make<CPendingEntity<5069, CEntityBase>>},  // CTessToolpathZImported
+    {5068, 6274, 12, 39, &Make<CTessToolpathImported>},  // CTessToolpathImported
+    {5069, 6275, 12, 39, &Make<CTessToolpathZImported>},  // CTessToolpathZImported
     {5070, 6063, 12, 37, &Make<CTessToolpath>},  // CTessToolpath
     {5072, 6064, 12, 38, &Make<CPendingEntity<5072, CEntityBase>>},  // CTessToolpathRapid
     {5073, 6121, 12, 38, &Make<CPendingEntity<5073, CEntityBase>>},  // CTessToolpathRapidBreak
@@ -228,7 +228,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5092, 6238, 10, 46, &Make<CPendingEntity<5092, CTessCollection>>},  // CInspectionVectorCollection
     {5093, 6073, 10, 46, &Make<CPendingEntity<5093, CTessCollection>>},  // CTessSurfaceCollection
     {5098, 6244, 10, 46, &Make<CPendingEntity<5098, CTessCollection>>},  // CDrillingDataCollection
-    {5099, 6257, 12, 37, &Make<CPendingEntity<5099, CEntityBase>>},  // CTessToolpathMachineAlongCurve
+    {5099, 6257, 12, 37, &Make<CTessToolpathMachineAlongCurve>},  // CTessToolpathMachineAlongCurve
     {5100, 6081, 12, 21, &Make<CColorDefinition>},  // CColorDefinition
     {5101, 6085, 12, 22, &Make<CSystemColorDefinition>},  // CSystemColorDefinition
     {5102, 6083, 12, 0, &Make<CTessWorkPlane>},  // CTessWorkPlane
@@ -239,11 +239,11 @@ const SEntityTypeRow kEntityTypes[] = {
     {5107, 6017, 10, 46, &Make<CTessCollection>},  // CTessCollection
     {5108, 6025, 10, 46, &Make<CMachiningPassesCollection>},  // CMachiningPassesCollection
     {5109, 6042, 10, 46, &Make<CPlanCollection>},  // CPlanCollection
-    {5113, 6068, 12, 39, &Make<CPendingEntity<5113, CEntityBase>>},  // CTessToolpathAreaClear
-    {5114, 6117, 12, 39, &Make<CPendingEntity<5114, CEntityBase>>},  // CTessToolpathHorizontalArea
-    {5115, 6119, 12, 39, &Make<CPendingEntity<5115, CEntityBase>>},  // CTessToolpathWaterline
+    {5113, 6068, 12, 39, &Make<CTessToolpathAreaClear>},  // CTessToolpathAreaClear
+    {5114, 6117, 12, 39, &Make<CTessToolpathHorizontalArea>},  // CTessToolpathHorizontalArea
+    {5115, 6119, 12, 39, &Make<CTessToolpathWaterline>},  // CTessToolpathWaterline
     {5116, 6171, 10, 46, &Make<CPendingEntity<5116, CTessBoundaryCollection>>},  // CEditableBoundaryCollection
-    {5117, 6237, 12, 39, &Make<CPendingEntity<5117, CEntityBase>>},  // CTessToolpathCoreRoughing
+    {5117, 6237, 12, 39, &Make<CTessToolpathCoreRoughing>},  // CTessToolpathCoreRoughing
     {5118, 6251, 12, 110, &Make<CCompositeHoleShape>},  // CCompositeHoleShape
     {5124, 6070, 6, 65, &Make<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan
     {5128, 6006, 12, 48, &Make<CPendingEntity<5128, CPlanBase>>},  // CMachiningBasePlan

@@ -1,6 +1,47 @@
 #include "Tessellation/TessToolpathKinds.h"
 
+#include <algorithm>
+
 #include "Database/EntityArchive.h"
+#include "Templates/EntityHolder.h"
+
+namespace {
+void SkipWords(EntityArchive& archive, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::int32_t retired = 0;
+        archive.ReadValue(retired);
+    }
+}
+
+// A count, then per list a count and its pairs of int32.
+void SkipPairLists(EntityArchive& archive)
+{
+    const std::size_t lists = archive.ReadBoundedCount(4);
+    for (std::size_t i = 0; i < lists; ++i) {
+        const std::size_t pairs = archive.ReadBoundedCount(8);
+        SkipWords(archive, static_cast<int>(2 * pairs));
+    }
+}
+
+// A count, then each grid in its own record.
+void SkipGrids(EntityArchive& archive)
+{
+    const std::size_t count = archive.ReadBoundedCount(28);
+    for (std::size_t i = 0; i < count; ++i) {
+        GridC retired;
+        retired.Read(archive);
+    }
+}
+
+std::vector<std::int32_t> ReadIntList(EntityArchive& archive)
+{
+    std::vector<std::int32_t> values(archive.ReadBoundedCount(4));
+    for (std::int32_t& value : values)
+        archive.ReadValue(value);
+    return values;
+}
+}  // namespace
 
 void CTessToolpathMill::WriteTessToolpathMillPart(EntityArchive& archive)
 {
@@ -19,5 +60,195 @@ CEntityKey CTessToolpathMill::CopyWithOffset(CEntityKey target, double distance,
 {
     if (target == kNoEntity)
         target = CreateCopyTarget<CTessToolpathMill>(kTypeTessToolpathMill);
+    return CTessToolpath::CopyWithOffset(target, distance, toolpathNumber);
+}
+
+void CTessToolpathImported::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessToolpathMillPart(archive);
+}
+
+void CTessToolpathImported::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    ReadTessToolpathMillPart(archive);
+}
+
+CEntityKey CTessToolpathImported::CopyWithOffset(CEntityKey target, double distance,
+                                                 std::int32_t toolpathNumber)
+{
+    if (target == kNoEntity)
+        target = CreateCopyTarget<CTessToolpathImported>(kTypeTessToolpathImported);
+    return CTessToolpathMill::CopyWithOffset(target, distance, toolpathNumber);
+}
+
+void CTessToolpathWaterline::WriteTessToolpathWaterlinePart(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessToolpathMillPart(archive);
+}
+
+void CTessToolpathWaterline::ReadTessToolpathWaterlinePart(EntityArchive& archive)
+{
+    const std::int32_t version = ReadClassVersion(archive, {1, 2, kClassVersion});
+    ReadTessToolpathMillPart(archive);
+    SkipWords(archive, version == 1 ? 3 : version == 2 ? 2 : 0);
+}
+
+CEntityKey CTessToolpathWaterline::CopyWithOffset(CEntityKey target, double distance,
+                                                  std::int32_t toolpathNumber)
+{
+    if (target == kNoEntity)
+        target = CreateCopyTarget<CTessToolpathWaterline>(kTypeTessToolpathWaterline);
+    return CTessToolpathMill::CopyWithOffset(target, distance, toolpathNumber);
+}
+
+void CTessToolpathHorizontalArea::WriteTessToolpathHorizontalAreaPart(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessToolpathWaterlinePart(archive);
+    archive.WriteKey(companionKey);
+    archive.WriteCount(passPairs.size());
+    for (const auto& [first, second] : passPairs)
+        archive.WriteValue(first).WriteValue(second);
+    archive.WriteValue(diameter);
+}
+
+void CTessToolpathHorizontalArea::ReadTessToolpathHorizontalAreaPart(EntityArchive& archive)
+{
+    const std::int32_t version = ReadClassVersion(archive, {1, 2, kClassVersion});
+    ReadTessToolpathWaterlinePart(archive);
+    archive.ReadKey(companionKey);
+    passPairs.clear();
+    if (version == 1) {
+        // A pass map: each entry relates its pass to the values of its first
+        // list; the second lists are retired.
+        const std::size_t entries = archive.ReadBoundedCount(12);
+        for (std::size_t i = 0; i < entries; ++i) {
+            std::int32_t pass = 0;
+            archive.ReadValue(pass);
+            for (const std::int32_t value : ReadIntList(archive))
+                passPairs.emplace_back(pass, value);
+            ReadIntList(archive);
+        }
+        std::sort(passPairs.begin(), passPairs.end());
+    } else {
+        passPairs.resize(archive.ReadBoundedCount(8));
+        for (auto& [first, second] : passPairs)
+            archive.ReadValue(first).ReadValue(second);
+    }
+    archive.ReadValue(diameter);
+    if (version < kClassVersion)
+        SkipGrids(archive);
+    if (version == 2)
+        SkipPairLists(archive);
+}
+
+CEntityKey CTessToolpathHorizontalArea::CopyWithOffset(CEntityKey target, double distance,
+                                                       std::int32_t toolpathNumber)
+{
+    CEntityDatabase* database = GetDatabase();
+    if (target == kNoEntity)
+        target = CreateCopyTarget<CTessToolpathHorizontalArea>(kTypeTessToolpathHorizontalArea);
+    CEntityKey companionCopy = kNoEntity;
+    if (companionKey != kNoEntity) {
+        CEntityHolderR<CTessToolpath> companion(database, companionKey);
+        companionCopy = companion->CopyWithOffset(kNoEntity, distance, toolpathNumber);
+    }
+    {
+        CEntityHolderW<CTessToolpathHorizontalArea> copy;
+        copy.Attach(database, target);
+        copy->companionKey = companionCopy;
+        copy->passPairs = passPairs;
+        copy->diameter = diameter;
+    }
+    return CTessToolpathWaterline::CopyWithOffset(target, distance, toolpathNumber);
+}
+
+bool CTessToolpathHorizontalArea::HasPassPair(std::int32_t first, std::int32_t second) const
+{
+    return std::find(passPairs.begin(), passPairs.end(), std::pair{first, second}) !=
+           passPairs.end();
+}
+
+bool CTessToolpathHorizontalArea::HasReversePassPair(std::int32_t first,
+                                                     std::int32_t second) const
+{
+    return HasPassPair(second, first);
+}
+
+void CTessToolpathAreaClear::WriteTessToolpathAreaClearPart(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessToolpathHorizontalAreaPart(archive);
+}
+
+void CTessToolpathAreaClear::ReadTessToolpathAreaClearPart(EntityArchive& archive)
+{
+    const std::int32_t version = ReadClassVersion(archive, {1, kClassVersion});
+    ReadTessToolpathHorizontalAreaPart(archive);
+    if (version == 1)
+        SkipPairLists(archive);
+}
+
+CEntityKey CTessToolpathAreaClear::CopyWithOffset(CEntityKey target, double distance,
+                                                  std::int32_t toolpathNumber)
+{
+    if (target == kNoEntity)
+        target = CreateCopyTarget<CTessToolpathAreaClear>(kTypeTessToolpathAreaClear);
+    return CTessToolpathHorizontalArea::CopyWithOffset(target, distance, toolpathNumber);
+}
+
+void CTessToolpathCoreRoughing::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessToolpathAreaClearPart(archive);
+}
+
+void CTessToolpathCoreRoughing::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    ReadTessToolpathAreaClearPart(archive);
+}
+
+void CTessToolpathZImported::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessToolpathAreaClearPart(archive);
+}
+
+void CTessToolpathZImported::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    ReadTessToolpathAreaClearPart(archive);
+}
+
+CEntityKey CTessToolpathZImported::CopyWithOffset(CEntityKey target, double distance,
+                                                  std::int32_t toolpathNumber)
+{
+    if (target == kNoEntity)
+        target = CreateCopyTarget<CTessToolpathZImported>(kTypeTessToolpathZImported);
+    return CTessToolpathAreaClear::CopyWithOffset(target, distance, toolpathNumber);
+}
+
+void CTessToolpathMachineAlongCurve::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessToolpathPart(archive);
+}
+
+void CTessToolpathMachineAlongCurve::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    ReadTessToolpathPart(archive);
+}
+
+CEntityKey CTessToolpathMachineAlongCurve::CopyWithOffset(CEntityKey target, double distance,
+                                                          std::int32_t toolpathNumber)
+{
+    if (target == kNoEntity)
+        target = CreateCopyTarget<CTessToolpathMachineAlongCurve>(
+            kTypeTessToolpathMachineAlongCurve);
     return CTessToolpath::CopyWithOffset(target, distance, toolpathNumber);
 }

@@ -1,12 +1,26 @@
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "Tessellation/TessLinear.h"
 
+inline constexpr std::int32_t kTypeTessToolpathImported = 5068;
+inline constexpr std::int32_t kTypeTessToolpathZImported = 5069;
 inline constexpr std::int32_t kTypeTessToolpathMill = 5076;
+inline constexpr std::int32_t kTypeTessToolpathMachineAlongCurve = 5099;
+inline constexpr std::int32_t kTypeTessToolpathAreaClear = 5113;
+inline constexpr std::int32_t kTypeTessToolpathHorizontalArea = 5114;
+inline constexpr std::int32_t kTypeTessToolpathWaterline = 5115;
+inline constexpr std::int32_t kTypeTessToolpathCoreRoughing = 5117;
 
-// The cutting toolpath of the machining plans, and the base of the mill
-// kinds; it adds only its own class version.
+// The toolpath kinds that differ from their base by type number, class
+// version and, for the horizontal-area family, the data that Z-level
+// ordering reads. Each writes its own version, then its base's part; an
+// offset copy into a null target makes a toolpath of the kind's own type.
+// Locked like any entity.
+
+// The cutting toolpath of the machining plans, and the base of the mill kinds.
 class CTessToolpathMill : public CTessToolpath
 {
 public:
@@ -17,11 +31,135 @@ public:
 
     void Save(EntityArchive& archive) override { WriteTessToolpathMillPart(archive); }
     void Load(EntityArchive& archive) override { ReadTessToolpathMillPart(archive); }
-
     void WriteTessToolpathMillPart(EntityArchive& archive);
     void ReadTessToolpathMillPart(EntityArchive& archive);
 
-    // A new target is a mill toolpath.
+    CEntityKey CopyWithOffset(CEntityKey target, double distance,
+                              std::int32_t toolpathNumber) override;
+};
+
+// Moves imported from outside.
+class CTessToolpathImported : public CTessToolpathMill
+{
+public:
+    static constexpr std::int32_t kClassVersion = 1;
+
+    CTessToolpathImported() : CTessToolpathMill(kTypeTessToolpathImported) {}
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+    CEntityKey CopyWithOffset(CEntityKey target, double distance,
+                              std::int32_t toolpathNumber) override;
+};
+
+// Versions 3, 2 and 1; the two or three retired words of the older ones are
+// read and dropped.
+class CTessToolpathWaterline : public CTessToolpathMill
+{
+public:
+    static constexpr std::int32_t kClassVersion = 3;
+
+    CTessToolpathWaterline() : CTessToolpathMill(kTypeTessToolpathWaterline) {}
+    explicit CTessToolpathWaterline(std::int32_t typeNumber) : CTessToolpathMill(typeNumber) {}
+
+    void Save(EntityArchive& archive) override { WriteTessToolpathWaterlinePart(archive); }
+    void Load(EntityArchive& archive) override { ReadTessToolpathWaterlinePart(archive); }
+    void WriteTessToolpathWaterlinePart(EntityArchive& archive);
+    void ReadTessToolpathWaterlinePart(EntityArchive& archive);
+
+    CEntityKey CopyWithOffset(CEntityKey target, double distance,
+                              std::int32_t toolpathNumber) override;
+};
+
+// A horizontal-area toolpath with the companion written beside it, the pass
+// pairs that relate the frags of one pass to those of another, and the
+// diameter of its first outer loop.
+// Placeholder: the writers' geometry setter and the diameter measure are
+// missing.
+class CTessToolpathHorizontalArea : public CTessToolpathWaterline
+{
+public:
+    static constexpr std::int32_t kClassVersion = 3;
+
+    CTessToolpathHorizontalArea() : CTessToolpathWaterline(kTypeTessToolpathHorizontalArea) {}
+    explicit CTessToolpathHorizontalArea(std::int32_t typeNumber)
+        : CTessToolpathWaterline(typeNumber)
+    {
+    }
+
+    void Save(EntityArchive& archive) override { WriteTessToolpathHorizontalAreaPart(archive); }
+    void Load(EntityArchive& archive) override { ReadTessToolpathHorizontalAreaPart(archive); }
+    void WriteTessToolpathHorizontalAreaPart(EntityArchive& archive);
+    // Versions 3, 2 (retired grids and pair lists after the fields) and 1
+    // (a pass map in place of the pairs, and retired grids).
+    void ReadTessToolpathHorizontalAreaPart(EntityArchive& archive);
+
+    // The companion is copied too, by its own kind, under the same number.
+    CEntityKey CopyWithOffset(CEntityKey target, double distance,
+                              std::int32_t toolpathNumber) override;
+
+    bool HasPassPair(std::int32_t first, std::int32_t second) const;
+    bool HasReversePassPair(std::int32_t first, std::int32_t second) const;
+
+    CEntityKey companionKey = kNoEntity;
+    std::vector<std::pair<std::int32_t, std::int32_t>> passPairs;  // sorted
+    double diameter = 0;
+};
+
+// Version 2; version 1 holds a retired vector of pair lists after its base part.
+class CTessToolpathAreaClear : public CTessToolpathHorizontalArea
+{
+public:
+    static constexpr std::int32_t kClassVersion = 2;
+
+    CTessToolpathAreaClear() : CTessToolpathHorizontalArea(kTypeTessToolpathAreaClear) {}
+    explicit CTessToolpathAreaClear(std::int32_t typeNumber)
+        : CTessToolpathHorizontalArea(typeNumber)
+    {
+    }
+
+    void Save(EntityArchive& archive) override { WriteTessToolpathAreaClearPart(archive); }
+    void Load(EntityArchive& archive) override { ReadTessToolpathAreaClearPart(archive); }
+    void WriteTessToolpathAreaClearPart(EntityArchive& archive);
+    void ReadTessToolpathAreaClearPart(EntityArchive& archive);
+
+    CEntityKey CopyWithOffset(CEntityKey target, double distance,
+                              std::int32_t toolpathNumber) override;
+};
+
+class CTessToolpathCoreRoughing : public CTessToolpathAreaClear
+{
+public:
+    static constexpr std::int32_t kClassVersion = 1;
+
+    CTessToolpathCoreRoughing() : CTessToolpathAreaClear(kTypeTessToolpathCoreRoughing) {}
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+};
+
+class CTessToolpathZImported : public CTessToolpathAreaClear
+{
+public:
+    static constexpr std::int32_t kClassVersion = 1;
+
+    CTessToolpathZImported() : CTessToolpathAreaClear(kTypeTessToolpathZImported) {}
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+    CEntityKey CopyWithOffset(CEntityKey target, double distance,
+                              std::int32_t toolpathNumber) override;
+};
+
+class CTessToolpathMachineAlongCurve : public CTessToolpath
+{
+public:
+    static constexpr std::int32_t kClassVersion = 1;
+
+    CTessToolpathMachineAlongCurve() : CTessToolpath(kTypeTessToolpathMachineAlongCurve) {}
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
     CEntityKey CopyWithOffset(CEntityKey target, double distance,
                               std::int32_t toolpathNumber) override;
 };
