@@ -147,13 +147,12 @@ public:
     virtual CEntityKey CopyWithOffset(CEntityKey target, double distance,
                                       std::int32_t toolpathNumber);
 
-    std::int32_t toolpathNumber = -1;
-    MsArray toolAxes;  // empty for three-axis toolpaths
-
-protected:
     // A new, uncommitted entity of the type for a copy; it must be a T.
     template <class T>
     CEntityKey CreateCopyTarget(std::int32_t typeNumber);
+
+    std::int32_t toolpathNumber = -1;
+    MsArray toolAxes;  // empty for three-axis toolpaths
 };
 
 template <class T>

@@ -34,6 +34,17 @@ void SkipGrids(EntityArchive& archive)
     }
 }
 
+// The offset copy of a kind that adds nothing: a new target of the kind's
+// own type, then its base's copy.
+template <class Kind, class Base>
+CEntityKey CopyAsKind(Kind& toolpath, std::int32_t typeNumber, CEntityKey target, double distance,
+                      std::int32_t toolpathNumber)
+{
+    if (target == kNoEntity)
+        target = toolpath.template CreateCopyTarget<Kind>(typeNumber);
+    return toolpath.Base::CopyWithOffset(target, distance, toolpathNumber);
+}
+
 std::vector<std::int32_t> ReadIntList(EntityArchive& archive)
 {
     std::vector<std::int32_t> values(archive.ReadBoundedCount(4));
@@ -56,11 +67,9 @@ void CTessToolpathMill::ReadTessToolpathMillPart(EntityArchive& archive)
 }
 
 CEntityKey CTessToolpathMill::CopyWithOffset(CEntityKey target, double distance,
-                                             std::int32_t toolpathNumber)
+                                   std::int32_t toolpathNumber)
 {
-    if (target == kNoEntity)
-        target = CreateCopyTarget<CTessToolpathMill>(kTypeTessToolpathMill);
-    return CTessToolpath::CopyWithOffset(target, distance, toolpathNumber);
+    return CopyAsKind<CTessToolpathMill, CTessToolpath>(*this, kTypeTessToolpathMill, target, distance, toolpathNumber);
 }
 
 void CTessToolpathImported::Save(EntityArchive& archive)
@@ -76,11 +85,9 @@ void CTessToolpathImported::Load(EntityArchive& archive)
 }
 
 CEntityKey CTessToolpathImported::CopyWithOffset(CEntityKey target, double distance,
-                                                 std::int32_t toolpathNumber)
+                                   std::int32_t toolpathNumber)
 {
-    if (target == kNoEntity)
-        target = CreateCopyTarget<CTessToolpathImported>(kTypeTessToolpathImported);
-    return CTessToolpathMill::CopyWithOffset(target, distance, toolpathNumber);
+    return CopyAsKind<CTessToolpathImported, CTessToolpathMill>(*this, kTypeTessToolpathImported, target, distance, toolpathNumber);
 }
 
 void CTessToolpathWaterline::WriteTessToolpathWaterlinePart(EntityArchive& archive)
@@ -97,11 +104,9 @@ void CTessToolpathWaterline::ReadTessToolpathWaterlinePart(EntityArchive& archiv
 }
 
 CEntityKey CTessToolpathWaterline::CopyWithOffset(CEntityKey target, double distance,
-                                                  std::int32_t toolpathNumber)
+                                   std::int32_t toolpathNumber)
 {
-    if (target == kNoEntity)
-        target = CreateCopyTarget<CTessToolpathWaterline>(kTypeTessToolpathWaterline);
-    return CTessToolpathMill::CopyWithOffset(target, distance, toolpathNumber);
+    return CopyAsKind<CTessToolpathWaterline, CTessToolpathMill>(*this, kTypeTessToolpathWaterline, target, distance, toolpathNumber);
 }
 
 void CTessToolpathHorizontalArea::WriteTessToolpathHorizontalAreaPart(EntityArchive& archive)
@@ -193,11 +198,9 @@ void CTessToolpathAreaClear::ReadTessToolpathAreaClearPart(EntityArchive& archiv
 }
 
 CEntityKey CTessToolpathAreaClear::CopyWithOffset(CEntityKey target, double distance,
-                                                  std::int32_t toolpathNumber)
+                                   std::int32_t toolpathNumber)
 {
-    if (target == kNoEntity)
-        target = CreateCopyTarget<CTessToolpathAreaClear>(kTypeTessToolpathAreaClear);
-    return CTessToolpathHorizontalArea::CopyWithOffset(target, distance, toolpathNumber);
+    return CopyAsKind<CTessToolpathAreaClear, CTessToolpathHorizontalArea>(*this, kTypeTessToolpathAreaClear, target, distance, toolpathNumber);
 }
 
 void CTessToolpathCoreRoughing::Save(EntityArchive& archive)
@@ -225,11 +228,9 @@ void CTessToolpathZImported::Load(EntityArchive& archive)
 }
 
 CEntityKey CTessToolpathZImported::CopyWithOffset(CEntityKey target, double distance,
-                                                  std::int32_t toolpathNumber)
+                                   std::int32_t toolpathNumber)
 {
-    if (target == kNoEntity)
-        target = CreateCopyTarget<CTessToolpathZImported>(kTypeTessToolpathZImported);
-    return CTessToolpathAreaClear::CopyWithOffset(target, distance, toolpathNumber);
+    return CopyAsKind<CTessToolpathZImported, CTessToolpathAreaClear>(*this, kTypeTessToolpathZImported, target, distance, toolpathNumber);
 }
 
 void CTessToolpathMachineAlongCurve::Save(EntityArchive& archive)
@@ -245,10 +246,7 @@ void CTessToolpathMachineAlongCurve::Load(EntityArchive& archive)
 }
 
 CEntityKey CTessToolpathMachineAlongCurve::CopyWithOffset(CEntityKey target, double distance,
-                                                          std::int32_t toolpathNumber)
+                                   std::int32_t toolpathNumber)
 {
-    if (target == kNoEntity)
-        target = CreateCopyTarget<CTessToolpathMachineAlongCurve>(
-            kTypeTessToolpathMachineAlongCurve);
-    return CTessToolpath::CopyWithOffset(target, distance, toolpathNumber);
+    return CopyAsKind<CTessToolpathMachineAlongCurve, CTessToolpath>(*this, kTypeTessToolpathMachineAlongCurve, target, distance, toolpathNumber);
 }
