@@ -22,11 +22,17 @@ void CheckFacetVertex(std::uint32_t vertex, std::size_t vertexCount)
         ThrowSourceLocationException("Tessellation\\FacetGroup", 24, kMsgBadInputData);
 }
 
-void ComputeFacetGroupBox(FacetGroup& group, const std::vector<Cxyz<float>>& vertices)
+void ExtendBoxByFacets(FloatBox& box, const FacetGroup& group, const Cxyz<float>* vertices,
+                       std::size_t vertexCount)
+{
+    ForEachFacetVertex(group.indexWords, vertexCount,
+                       [&](std::uint32_t vertex) { box.Extend(vertices[vertex]); });
+}
+
+void ComputeFacetGroupBox(FacetGroup& group, const Cxyz<float>* vertices, std::size_t vertexCount)
 {
     group.box = EmptyFloatRange();
-    ForEachFacetVertex(group.indexWords, vertices.size(),
-                       [&](std::uint32_t vertex) { group.box.Extend(vertices[vertex]); });
+    ExtendBoxByFacets(group.box, group, vertices, vertexCount);
 }
 
 void WritePointVector(EntityArchive& archive, const std::vector<Cxyz<float>>& points)

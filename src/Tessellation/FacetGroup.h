@@ -131,8 +131,11 @@ void ForEachFacetTriangle(const std::vector<std::uint32_t>& words, std::size_t v
     });
 }
 
-// Empties the box and grows it by the group's facet vertices.
-void ComputeFacetGroupBox(FacetGroup& group, const std::vector<Cxyz<float>>& vertices);
+// Grows the box by the group's facet vertices.
+void ExtendBoxByFacets(FloatBox& box, const FacetGroup& group, const Cxyz<float>* vertices,
+                       std::size_t vertexCount);
+// Empties the group's box and grows it by the group's facet vertices.
+void ComputeFacetGroupBox(FacetGroup& group, const Cxyz<float>* vertices, std::size_t vertexCount);
 
 // The archive bodies of the triangulated areas: counts in 8 bytes, read from
 // 8 or 4. A count the stream cannot hold raises 5709 before any sizing.

@@ -100,7 +100,7 @@ void CTriangulatedSurface::UpdateBounds()
 {
     box = EmptyFloatRange();
     for (FacetGroup& group : facetGroups) {
-        ComputeFacetGroupBox(group, vertices);
+        ComputeFacetGroupBox(group, vertices.data(), vertices.size());
         box.Merge(group.box);
     }
 }
