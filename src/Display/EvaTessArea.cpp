@@ -3,8 +3,8 @@
 #include "Tessellation/FacetGroup.h"
 #include "Tessellation/TessGeometryBase.h"
 
-EvaTessArea::EvaTessArea(CEntityDatabase& database, const CEntityKey& key, const Quaternion& rotation,
-                         std::int32_t depth)
+EvaTessArea::EvaTessArea(CEntityDatabase& database, const CEntityKey& key,
+                         const Quaternion& rotation, std::int32_t depth)
     : EvaTessBase(database, key, rotation, depth), m_areaBox(EmptyFloatRange())
 {
 }
@@ -56,8 +56,8 @@ VertexNormalMap EvaTessArea::BuildVertexNormals(const std::vector<FacetGroup>& g
     return normals;
 }
 
-void EvaTessArea::ExtendBoxByFacetGroup(FloatBox& box, const Cxyz<float>* vertices, std::size_t vertexCount,
-                                        const FacetGroup& group)
+void EvaTessArea::ExtendBoxByFacetGroup(FloatBox& box, const Cxyz<float>* vertices,
+                                        std::size_t vertexCount, const FacetGroup& group)
 {
     ExtendBoxByFacets(box, group, vertices, vertexCount);
 }

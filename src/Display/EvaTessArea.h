@@ -43,8 +43,8 @@ public:
 
     static VertexNormalMap BuildVertexNormals(const std::vector<FacetGroup>& groups,
                                               const std::vector<Cxyz<float>>& vertices);
-    static void ExtendBoxByFacetGroup(FloatBox& box, const Cxyz<float>* vertices, std::size_t vertexCount,
-                                      const FacetGroup& group);
+    static void ExtendBoxByFacetGroup(FloatBox& box, const Cxyz<float>* vertices,
+                                      std::size_t vertexCount, const FacetGroup& group);
     // Every vertex of the group's facets in facet-vertex order, repeats
     // included.
     static void VisitFacetGroup(CPointVisitor& visitor, const std::vector<Cxyz<float>>& vertices,

@@ -12,8 +12,8 @@ void CheckDepth(std::int32_t depth)
 }
 }  // namespace
 
-EvaTessBase::EvaTessBase(CEntityDatabase& database, const CEntityKey& key, const Quaternion& rotation,
-                         std::int32_t depth)
+EvaTessBase::EvaTessBase(CEntityDatabase& database, const CEntityKey& key,
+                         const Quaternion& rotation, std::int32_t depth)
     : EvaBase(database, key), m_rotation(rotation), m_extents(EmptyFloatRange())
 {
     CheckDepth(depth);

@@ -28,7 +28,8 @@ void EvaTriangulatedSurface::ReadGroupBoxes()
         ThrowSourceLocationException("Tessellation\\EvaTriangulatedSurface", 31,
                                      kMsgRecordNotOfTheExpectedType);
     for (const FacetGroup& group : m_surface->facetGroups)
-        m_groupBoxes.push_back(HasRotation() ? QuaternionRotateBox(GetRotation(), group.box) : group.box);
+        m_groupBoxes.push_back(HasRotation() ? QuaternionRotateBox(GetRotation(), group.box)
+                                             : group.box);
 }
 
 void EvaTriangulatedSurface::VisitPoints(CPointVisitor& visitor)
@@ -52,13 +53,15 @@ void EvaTriangulatedSurface::PrepareFacets()
     rotated.reserve(vertices.size());
     for (const Cxyz<float>& p : vertices) {
         const Cxyz<double> r = QuaternionRotate(GetRotation(), {p.x, p.y, p.z});
-        rotated.push_back({static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z)});
+        rotated.push_back(
+            {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z)});
     }
     FloatBox& areaBox = AreaBox();
     areaBox = EmptyFloatRange();
     for (std::size_t i = 0; i < m_surface->facetGroups.size(); ++i) {
         m_groupBoxes[i] = EmptyFloatRange();
-        ExtendBoxByFacetGroup(m_groupBoxes[i], rotated.data(), rotated.size(), m_surface->facetGroups[i]);
+        ExtendBoxByFacetGroup(m_groupBoxes[i], rotated.data(), rotated.size(),
+                              m_surface->facetGroups[i]);
         areaBox.Merge(m_groupBoxes[i]);
     }
     SetActiveVertices(rotated.data(), rotated.size());

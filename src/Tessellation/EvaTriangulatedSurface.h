@@ -16,10 +16,11 @@ class EvaTriangulatedSurface : public EvaTessArea
 {
 public:
     // An entity that is not a triangulated surface raises 5726.
-    EvaTriangulatedSurface(CEntityDatabase& database, const CEntityKey& key, const Quaternion& rotation,
+    EvaTriangulatedSurface(CEntityDatabase& database, const CEntityKey& key,
+                           const Quaternion& rotation, std::int32_t depth);
+    EvaTriangulatedSurface(CEntityDatabase& database, const CEntityKey& key,
+                           std::int32_t primaryMode, std::int32_t secondaryMode,
                            std::int32_t depth);
-    EvaTriangulatedSurface(CEntityDatabase& database, const CEntityKey& key, std::int32_t primaryMode,
-                           std::int32_t secondaryMode, std::int32_t depth);
     ~EvaTriangulatedSurface() override;
 
     void VisitPoints(CPointVisitor& visitor) override;

@@ -38,8 +38,7 @@ void CheckFacetVertex(std::uint32_t vertex, std::size_t vertexCount);
 
 // The runs of one group, one call of visit(kind, first word, word count) per
 // run. Words before the group's first run start belong to no run.
-template <class F>
-void ForEachFacetRun(const std::vector<std::uint32_t>& words, F&& visit)
+template <class F> void ForEachFacetRun(const std::vector<std::uint32_t>& words, F&& visit)
 {
     std::size_t begin = 0;
     while (begin < words.size() && (words[begin] >> kFacetRunKindShift) == 0)
@@ -99,7 +98,8 @@ void ForEachFacetVertex(const std::vector<std::uint32_t>& words, std::size_t ver
 // list triples as stored; strip triangle k is (k, k+1, k+2) for even k and
 // (k+1, k, k+2) for odd k; fan triangles are (0, i-1, i).
 template <class F>
-void ForEachFacetTriangle(const std::vector<std::uint32_t>& words, std::size_t vertexCount, F&& visit)
+void ForEachFacetTriangle(const std::vector<std::uint32_t>& words, std::size_t vertexCount,
+                          F&& visit)
 {
     ForEachFacetRun(words, [&](std::uint32_t kind, const std::uint32_t* run, std::size_t n) {
         const auto at = [&](std::size_t i) {

@@ -75,14 +75,15 @@ void CTriangulatedSurface::TransformFrom(const CEntityBase& source, CEntityKey& 
     const auto& surface = dynamic_cast<const CTriangulatedSurface&>(source);
     sourceKey = surface.sourceKey;
     this->workPlaneKey = secondKey;
-    SetTransformedGeometry(surface.vertices.data(), surface.vertices.size(), surface.facetGroups.data(),
-                           surface.facetGroups.size(), workPlaneKey);
+    SetTransformedGeometry(surface.vertices.data(), surface.vertices.size(),
+                           surface.facetGroups.data(), surface.facetGroups.size(), workPlaneKey);
     tessellationPlanKey = surface.tessellationPlanKey;
 }
 
-void CTriangulatedSurface::SetTransformedGeometry(const Cxyz<float>* sourceVertices, std::size_t vertexCount,
-                                                  const FacetGroup* sourceGroups, std::size_t groupCount,
-                                                  CEntityKey workPlaneKey)
+void CTriangulatedSurface::SetTransformedGeometry(const Cxyz<float>* sourceVertices,
+                                                  std::size_t vertexCount,
+                                                  const FacetGroup* sourceGroups,
+                                                  std::size_t groupCount, CEntityKey workPlaneKey)
 {
     const CEntityHolderR<CTessWorkPlane> workPlane(GetDatabase(), workPlaneKey);
     vertices.resize(vertexCount);

@@ -8,13 +8,15 @@
 
 // A committed triangulated surface of the given vertices and one facet group
 // per word list, its boxes computed.
-inline CEntityKey MakeTriangulatedSurface(CEntityDatabase& database, const std::vector<Cxyz<float>>& vertices,
+inline CEntityKey MakeTriangulatedSurface(CEntityDatabase& database,
+                                          const std::vector<Cxyz<float>>& vertices,
                                           const std::vector<std::vector<std::uint32_t>>& groups,
                                           std::int32_t type = kTypeTriangulatedSurface)
 {
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CTriangulatedSurface> surface(&database, static_cast<std::uint32_t>(type), key);
+        CEntityHolderW<CTriangulatedSurface> surface(&database, static_cast<std::uint32_t>(type),
+                                                     key);
         surface->vertices = vertices;
         for (const std::vector<std::uint32_t>& words : groups)
             surface->facetGroups.push_back({words, {}});

@@ -28,10 +28,10 @@ const std::vector<Cxyz<float>> kVertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1,
 
 CEntityKey MakeSample(CEntityDatabase& database, std::int32_t type = kTypeTriangulatedSurface)
 {
-    return MakeTriangulatedSurface(database, kVertices,
-                                   {{FacetRunStart(kRunTriangleStrip, 0), 1, 2, 3},
-                                    {FacetRunStart(kRunTriangleFan, 4), 4}},
-                                   type);
+    return MakeTriangulatedSurface(
+        database, kVertices,
+        {{FacetRunStart(kRunTriangleStrip, 0), 1, 2, 3}, {FacetRunStart(kRunTriangleFan, 4), 4}},
+        type);
 }
 
 Cxyz<float> Rotated(const Cxyz<float>& p)
@@ -64,9 +64,11 @@ TEST(EvaTriangulatedSurface, RefusesOtherEntitiesAndDeepNesting)
     CEntityDatabase database;
     CEntityKey plane = kNoEntity;
     EXPECT_TRUE(database.CreateEntity(kTypeTessWorkPlane, plane));
-    EXPECT_EQ(FailureText([&] { EvaTriangulatedSurface(database, plane, IdentityOrientation(), 0); }),
-              "Record is not of the expected type. [exception thrown from Tessellation\\EvaTriangulatedSurface, "
-              "line 31.]");
+    EXPECT_EQ(
+        FailureText([&] { EvaTriangulatedSurface(database, plane, IdentityOrientation(), 0); }),
+        "Record is not of the expected type. [exception thrown from "
+        "Tessellation\\EvaTriangulatedSurface, "
+        "line 31.]");
     const CEntityKey key = MakeSample(database);
     EXPECT_EQ(FailureText([&] { EvaTriangulatedSurface(database, key, 1, 1, 101); }),
               "Bad input data. [exception thrown from Evaluator\\evaBase, line 24.]");
@@ -123,8 +125,9 @@ TEST(EvaTriangulatedSurface, PointsFollowTheFacetVertexOrder)
     EvaTriangulatedSurface evaluator(database, key, kQuarterTurn, 0);
     SRecordingVisitor visitor;
     evaluator.VisitPoints(visitor);
-    const std::vector<Cxyz<float>> expected = {kVertices[2], kVertices[0], kVertices[1], kVertices[3],
-                                               kVertices[4], kVertices[3], kVertices[2]};
+    const std::vector<Cxyz<float>> expected = {kVertices[2], kVertices[0], kVertices[1],
+                                               kVertices[3], kVertices[4], kVertices[3],
+                                               kVertices[2]};
     EXPECT_EQ(visitor.points, expected);
 }
 
@@ -133,8 +136,9 @@ TEST(EvaTessArea, VertexNormalsAverageTheUnitNormalsOfTheirTriangles)
     // Two facets folded along the x axis, one in the XY and one in the XZ
     // plane, and a triangle without area that adds nothing.
     const std::vector<Cxyz<float>> vertices = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}};
-    const std::vector<FacetGroup> groups = {{{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 3, 1}, {}},
-                                            {{FacetRunStart(kRunTriangleList, 0), 1, 1}, {}}};
+    const std::vector<FacetGroup> groups = {
+        {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 3, 1}, {}},
+        {{FacetRunStart(kRunTriangleList, 0), 1, 1}, {}}};
     const VertexNormalMap normals = EvaTessArea::BuildVertexNormals(groups, vertices);
     const VertexNormalMap expected = {
         {0, {0, 0.5, 0.5}}, {1, {0, 0.5, 0.5}}, {2, {0, 0, 1}}, {3, {0, 1, 0}}};
@@ -142,8 +146,8 @@ TEST(EvaTessArea, VertexNormalsAverageTheUnitNormalsOfTheirTriangles)
 
     // A strip's odd triangles are turned so that every one keeps its winding.
     const std::vector<Cxyz<float>> square = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-    const VertexNormalMap flat =
-        EvaTessArea::BuildVertexNormals({{{FacetRunStart(kRunTriangleStrip, 0), 1, 2, 3}, {}}}, square);
+    const VertexNormalMap flat = EvaTessArea::BuildVertexNormals(
+        {{{FacetRunStart(kRunTriangleStrip, 0), 1, 2, 3}, {}}}, square);
     ASSERT_EQ(flat.size(), 4u);
     for (const auto& [vertex, normal] : flat)
         EXPECT_EQ(normal, (Cxyz<double>{0, 0, 1})) << vertex;

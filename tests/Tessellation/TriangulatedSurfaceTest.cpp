@@ -193,8 +193,8 @@ TEST(CTriangulatedSurface, ShortCountArchivesReadFourByteWords)
 
 TEST(CTriangulatedSurface, BoxesGrowByTheVerticesOfFacetsOnly)
 {
-    const std::vector<Cxyz<float>> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2},
-                                               {9, 9, 9}, {-4, 0, 0}};
+    const std::vector<Cxyz<float>> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0},
+                                               {0, 1, 2}, {9, 9, 9}, {-4, 0, 0}};
     struct Case
     {
         const char* name;
@@ -203,14 +203,21 @@ TEST(CTriangulatedSurface, BoxesGrowByTheVerticesOfFacetsOnly)
         float xmax, zmax;
     };
     const Case cases[] = {
-        {"list of five words: one triangle", {FacetRunStart(kRunTriangleList, 0), 1, 2, 3, 4}, 3, 1, 0},
+        {"list of five words: one triangle",
+         {FacetRunStart(kRunTriangleList, 0), 1, 2, 3, 4},
+         3,
+         1,
+         0},
         {"second list kind", {FacetRunStart(kRunTriangleListSecond, 0), 1, 3}, 3, 1, 2},
         {"fan of three words", {FacetRunStart(kRunTriangleFan, 0), 1, 2}, 3, 1, 0},
         {"strip of four words", {FacetRunStart(kRunTriangleStrip, 0), 1, 2, 3}, 4, 1, 2},
         {"run of two words", {FacetRunStart(kRunTriangleStrip, 0), 4}, 0, 0, 0},
         {"unknown run kind", {FacetRunStart(0x07, 4), 1, 2}, 0, 0, 0},
-        {"two runs", {FacetRunStart(kRunTriangleList, 0), 1, 2, FacetRunStart(kRunTriangleFan, 4), 0, 1},
-         6, 9, 9},
+        {"two runs",
+         {FacetRunStart(kRunTriangleList, 0), 1, 2, FacetRunStart(kRunTriangleFan, 4), 0, 1},
+         6,
+         9,
+         9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,9 +322,11 @@ TEST(CTriangulatedSurface, TransformedCopyNeedsAWorkPlaneAndATriangulatedSource)
 {
     STransformFixture f;
     EXPECT_EQ(FailureText([&] { f.Copy(kNoEntity, kNoEntity); }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]");
+              "Record is not of expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrR, line 64.]");
     EXPECT_EQ(FailureText([&] { f.Copy(f.source, kNoEntity); }),
-              "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line "
+              "Record is not of the expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrR, line "
               "111.]");
 
     CEntityKey plane = f.WorkPlane({0, 0, 0});
@@ -325,6 +334,7 @@ TEST(CTriangulatedSurface, TransformedCopyNeedsAWorkPlaneAndATriangulatedSource)
     CEntityKey key = kNoEntity;
     CEntityHolderW<CTriangulatedSurface> copy(&f.database, kTypeTriangulatedSurface, key);
     CEntityHolderR<CEntityBase> notSurface(&f.database, plane);
-    EXPECT_THROW(copy->TransformFrom(*notSurface, plane, none, 0.001, 0.001, {0, 0, 0, 1}, {0, 0, 0, 1}),
-                 std::bad_cast);
+    EXPECT_THROW(
+        copy->TransformFrom(*notSurface, plane, none, 0.001, 0.001, {0, 0, 0, 1}, {0, 0, 0, 1}),
+        std::bad_cast);
 }
