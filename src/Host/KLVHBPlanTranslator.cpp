@@ -25,6 +25,7 @@
 #include "plans/Framework/EvaPlan.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessLinear.h"
+#include "Tessellation/TessSurfaceCollection.h"
 
 namespace {
 constexpr const char* kSource = "Host\\KLVHBPlanTranslator";
@@ -404,7 +405,8 @@ bool CKLVHBPlanTranslator::TranslateStockModel(CEntityKey key)
 {
     CEntityHolderR<CPlanBase> plan(m_database, key);
     // A stock model plan without the output raises from the reference.
-    CEntityHolderR<CEntityCollection> surfaces(m_database, plan->FindOutputKey(kParamTessellations));
+    CEntityHolderR<CTessSurfaceCollection> surfaces(m_database,
+                                                    plan->FindOutputKey(kParamTessellations));
     Send(HostRecord::kStockModelBegin, nullptr);
     for (CEntityKey member : surfaces->GetMembers().Elements()) {
         Quaternion identity = IdentityOrientation();

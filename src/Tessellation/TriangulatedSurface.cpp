@@ -67,9 +67,9 @@ void CTriangulatedSurface::ReadTriangulatedSurface(EntityArchive& archive)
     }
 }
 
-void CTriangulatedSurface::TransformFrom(const CEntityBase& source, CEntityKey& workPlaneKey,
-                                         CEntityKey& secondKey, double, double, const Quaternion&,
-                                         const Quaternion&)
+void CTriangulatedSurface::TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
+                                         const CEntityKey& secondKey, double, double,
+                                         const Quaternion&, const Quaternion&)
 {
     CopyTessGeometryBaseFrom(*this, source);
     const auto& surface = dynamic_cast<const CTriangulatedSurface&>(source);

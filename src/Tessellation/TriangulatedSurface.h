@@ -56,9 +56,10 @@ public:
     // triangulated surface (else std::bad_cast); a missing work plane raises
     // 5718, another kind of entity 5726. Held: this for writing and the
     // source for reading, by the caller.
-    virtual void TransformFrom(const CEntityBase& source, CEntityKey& workPlaneKey,
-                               CEntityKey& secondKey, double tolerance, double secondTolerance,
-                               const Quaternion& preRotation, const Quaternion& postRotation);
+    virtual void TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
+                               const CEntityKey& secondKey, double tolerance,
+                               double secondTolerance, const Quaternion& preRotation,
+                               const Quaternion& postRotation);
     // Copies of the vertices mapped through the work plane's frame and of the
     // groups, then the boxes.
     void SetTransformedGeometry(const Cxyz<float>* sourceVertices, std::size_t vertexCount,

@@ -16,7 +16,7 @@
 #include "Support/TestPlanKinds.h"
 #include "Support/TestTriangulatedSurfaces.h"
 #include "Templates/EntityHolder.h"
-#include "Tessellation/TessCollections.h"
+#include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessWorkPlane.h"
 
 namespace {
@@ -30,7 +30,8 @@ CEntityKey MakeStockModelPlan(CEntityDatabase& database, const std::vector<CEnti
     CEntityKey collection = kNoEntity;
     EXPECT_TRUE(database.CreateEntity(kTypeStockModelPlan, plan));
     {
-        CEntityHolderW<CEntityCollection> surfaces(&database, kTypeEntityCollection, collection);
+        CEntityHolderW<CTessSurfaceCollection> surfaces(&database, kTypeTessSurfaceCollection,
+                                                        collection);
         EntityList keys(false);
         for (const CEntityKey member : members)
             keys.Add(member);
@@ -173,7 +174,8 @@ TEST(CKLVHBSession, StockModelMemberOfAnotherTypeGivesInternalError)
     ASSERT_TRUE(database.CreateEntity(kTypeTessWorkPlane, plane));
     CEntityKey collection = kNoEntity;
     {
-        CEntityHolderW<CEntityCollection> surfaces(&database, kTypeEntityCollection, collection);
+        CEntityHolderW<CTessSurfaceCollection> surfaces(&database, kTypeTessSurfaceCollection,
+                                                        collection);
         EntityList keys(false);
         keys.Add(plane);
         surfaces->AddKeys(keys);
@@ -187,4 +189,23 @@ TEST(CKLVHBSession, StockModelMemberOfAnotherTypeGivesInternalError)
     EXPECT_FALSE(s.session.ReadTag(tag));
     EXPECT_EQ(CodesOf(s.host.records), (std::vector<std::uint32_t>{1500, 100}));
     EXPECT_EQ(ErrorsOf(s.host.records), (ErrorPairs{{0, 105}}));
+}
+
+TEST(CKLVHBPlanTranslator, StockModelOutputMustBeASurfaceCollection)
+{
+    SStockFixture f;
+    CEntityKey plan = kNoEntity;
+    CEntityKey collection = kNoEntity;
+    ASSERT_TRUE(f.database.CreateEntity(kTypeStockModelPlan, plan));
+    ASSERT_TRUE(f.database.CreateEntity(kTypeEntityCollection, collection));
+    {
+        CEntityHolderW<CPlanBase> writable;
+        writable.Attach(&f.database, plan);
+        writable->BindOutput(kParamTessellations, collection, false, "");
+    }
+    EXPECT_EQ(
+        FailureText([&] { f.translator.Translate(plan); }),
+        "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+        "line 111.]");
+    EXPECT_TRUE(f.host.records.empty());
 }

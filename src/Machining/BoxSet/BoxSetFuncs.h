@@ -4,7 +4,9 @@
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
 #include "Display/EvaTessBase.h"
+#include "Machining/StockModel/StockModel.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TriangulatedSurface.h"
 
 // The facet walk shared by every facet visitor, instantiated per visitor
@@ -19,8 +21,6 @@ inline constexpr std::int32_t kTypeTessRawSurface = 5038;
 inline constexpr std::int32_t kTypeTessBadTrimmedSurface = 5042;
 inline constexpr std::int32_t kTypeTessUntrimmedQuadSurface = 5043;
 inline constexpr std::int32_t kTypeTessUntrimmedTriaSurface = 5044;
-inline constexpr std::int32_t kTypeTessSurfaceCollection = 5093;
-inline constexpr std::int32_t kTypeStockModel = 5105;
 
 // An area of a type no walk knows: "Unspecified exception." from the walk.
 [[noreturn]] void ThrowUnknownAreaKind();
