@@ -25,6 +25,7 @@
 #include "Tessellation/TessSimpleCurve.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessToolpathCollections.h"
+#include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "Tessellation/TriangulatedSurface.h"
 #include "plans/Boundary/BoundariesPlan.h"
@@ -197,10 +198,10 @@ const SEntityTypeRow kEntityTypes[] = {
     {5020, 6055, 12, 23, &Make<CPendingEntity<5020, CEntityBase>>},  // CTessSimpleNet
     {5030, 6057, 12, 25, &Make<CPendingEntity<5030, CEntityBase>>},  // CTessUntrimmedSurface
     {5032, 6058, 12, 26, &Make<CPendingEntity<5032, CEntityBase>>},  // CTessTrimmedSurface
-    {5034, 6059, 4, 18, &Make<CPendingEntity<5034, CEntityBase>>},  // CTessStereoLithographySurface
+    {5034, 6059, 4, 18, &Make<CTessStereoLithographySurface>},  // CTessStereoLithographySurface
     {5036, 6082, 12, 44, &Make<CTessBoundary>},  // CTessBoundary
     {5037, 6076, 12, 39, &Make<CPendingEntity<5037, CEntityBase>>},  // CTess2DStockModelSlice
-    {5038, 6084, 4, 17, &Make<CPendingEntity<5038, CEntityBase>>},  // CTessRawSurface
+    {5038, 6084, 4, 17, &Make<CTessRawSurface>},  // CTessRawSurface
     {5042, 6061, 12, 28, &Make<CPendingEntity<5042, CEntityBase>>},  // CTessBadTrimmedSurface
     {5043, 6120, 12, 25, &Make<CPendingEntity<5043, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfQuad
     {5044, 6120, 12, 25, &Make<CPendingEntity<5044, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfTria

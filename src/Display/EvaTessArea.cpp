@@ -21,10 +21,43 @@ void EvaTessArea::Draw(CTessDisplayDrawBase&, float) {}
 
 void EvaTessArea::DrawEdges(CTessDisplayDrawBase&) {}
 
-void EvaTessArea::SetActiveVertices(const Cxyz<float>* vertices, std::size_t count)
+void EvaTessArea::CopyGroupBoxes(const std::vector<FacetGroup>& groups)
 {
-    m_activeVertices = vertices;
-    m_activeVertexCount = count;
+    m_groupBoxes.clear();
+    for (const FacetGroup& group : groups)
+        m_groupBoxes.push_back(HasRotation() ? QuaternionRotateBox(GetRotation(), group.box)
+                                             : group.box);
+}
+
+void EvaTessArea::PrepareVertices(const std::vector<Cxyz<float>>& vertices,
+                                  const std::vector<FacetGroup>& groups,
+                                  const FloatBox& unrotatedBox, bool allVerticesWithoutGroups)
+{
+    if (!HasRotation()) {
+        m_areaBox = unrotatedBox;
+        m_activeVertices = vertices.data();
+        m_activeVertexCount = vertices.size();
+        return;
+    }
+    m_ownVertices.clear();
+    m_ownVertices.reserve(vertices.size());
+    for (const Cxyz<float>& p : vertices) {
+        const Cxyz<double> r = QuaternionRotate(GetRotation(), {p.x, p.y, p.z});
+        m_ownVertices.push_back(
+            {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z)});
+    }
+    m_areaBox = EmptyFloatRange();
+    if (groups.empty() && allVerticesWithoutGroups)
+        for (const Cxyz<float>& p : m_ownVertices)
+            m_areaBox.Extend(p);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        m_groupBoxes[i] = EmptyFloatRange();
+        ExtendBoxByFacetGroup(m_groupBoxes[i], m_ownVertices.data(), m_ownVertices.size(),
+                              groups[i]);
+        m_areaBox.Merge(m_groupBoxes[i]);
+    }
+    m_activeVertices = m_ownVertices.data();
+    m_activeVertexCount = m_ownVertices.size();
 }
 
 VertexNormalMap EvaTessArea::BuildVertexNormals(const std::vector<FacetGroup>& groups,

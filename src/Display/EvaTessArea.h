@@ -40,6 +40,8 @@ public:
     std::size_t GetActiveVertexCount() const { return m_activeVertexCount; }
     bool HasPreparedPoints() const { return m_activeVertices != nullptr; }
     const FloatBox& GetAreaBox() const { return m_areaBox; }
+    // One box per facet group, in group order, in the view.
+    const TArray<FloatBox>& GetGroupBoxes() const { return m_groupBoxes; }
 
     static VertexNormalMap BuildVertexNormals(const std::vector<FacetGroup>& groups,
                                               const std::vector<Cxyz<float>>& vertices);
@@ -51,13 +53,22 @@ public:
                                 const FacetGroup& group);
 
 protected:
-    void SetActiveVertices(const Cxyz<float>* vertices, std::size_t count);
-    TArray<Cxyz<float>>& OwnVertices() { return m_ownVertices; }
-    FloatBox& AreaBox() { return m_areaBox; }
+    // Each group's stored box, or with a rotation the box of its eight
+    // corners rotated (an empty box stays empty).
+    void CopyGroupBoxes(const std::vector<FacetGroup>& groups);
+    // With a rotation a rotated copy of the vertices becomes the active
+    // array, and the group boxes and the area box are recomputed over it
+    // (without groups the area box holds every rotated vertex when
+    // allVerticesWithoutGroups is set, else nothing). Without a rotation
+    // the vertices themselves, with the area box given.
+    void PrepareVertices(const std::vector<Cxyz<float>>& vertices,
+                         const std::vector<FacetGroup>& groups, const FloatBox& unrotatedBox,
+                         bool allVerticesWithoutGroups);
 
 private:
     const Cxyz<float>* m_activeVertices = nullptr;
     std::size_t m_activeVertexCount = 0;
     TArray<Cxyz<float>> m_ownVertices;
     FloatBox m_areaBox;
+    TArray<FloatBox> m_groupBoxes;
 };

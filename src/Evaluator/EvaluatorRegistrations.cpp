@@ -7,6 +7,7 @@
 #include "Evaluator/EvaTransformationMatrix.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Tessellation/EvaTessRawSurface.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 
 namespace {
@@ -329,6 +330,8 @@ OptionsEvaluatorCreator BuiltOptionsCreator(const char* evaluatorClass)
         return &MakeWithOptions<EvaToolpathFrag>;
     if (std::strcmp(evaluatorClass, "EvaTriangulatedSurface") == 0)
         return &MakeWithOptions<EvaTriangulatedSurface>;
+    if (std::strcmp(evaluatorClass, "EvaTessRawSurface") == 0)
+        return &MakeWithOptions<EvaTessRawSurface>;
     return nullptr;
 }
 
@@ -338,6 +341,8 @@ GeneralEvaluatorCreator BuiltGeneralCreator(const char* evaluatorClass)
         return &MakeWithOrientation<EvaToolpathFrag>;
     if (std::strcmp(evaluatorClass, "EvaTriangulatedSurface") == 0)
         return &MakeWithOrientation<EvaTriangulatedSurface>;
+    if (std::strcmp(evaluatorClass, "EvaTessRawSurface") == 0)
+        return &MakeWithOrientation<EvaTessRawSurface>;
     return nullptr;
 }
 

@@ -31,11 +31,9 @@ public:
     void PrepareFacets() override;
 
     const CTriangulatedSurface& GetSurface() const { return *m_surface; }
-    const TArray<FloatBox>& GetGroupBoxes() const { return m_groupBoxes; }
 
 private:
     void ReadGroupBoxes();
 
     const CTriangulatedSurface* m_surface = nullptr;
-    TArray<FloatBox> m_groupBoxes;
 };

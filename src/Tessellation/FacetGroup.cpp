@@ -35,6 +35,17 @@ void ComputeFacetGroupBox(FacetGroup& group, const Cxyz<float>* vertices, std::s
     ExtendBoxByFacets(group.box, group, vertices, vertexCount);
 }
 
+FloatBox ComputeFacetGroupBoxes(std::vector<FacetGroup>& groups, const Cxyz<float>* vertices,
+                                std::size_t vertexCount)
+{
+    FloatBox box = EmptyFloatRange();
+    for (FacetGroup& group : groups) {
+        ComputeFacetGroupBox(group, vertices, vertexCount);
+        box.Merge(group.box);
+    }
+    return box;
+}
+
 void WritePointVector(EntityArchive& archive, const std::vector<Cxyz<float>>& points)
 {
     archive.WriteCount(points.size());

@@ -136,6 +136,9 @@ void ExtendBoxByFacets(FloatBox& box, const FacetGroup& group, const Cxyz<float>
                        std::size_t vertexCount);
 // Empties the group's box and grows it by the group's facet vertices.
 void ComputeFacetGroupBox(FacetGroup& group, const Cxyz<float>* vertices, std::size_t vertexCount);
+// Recomputes every group's box; answers their union, empty without groups.
+FloatBox ComputeFacetGroupBoxes(std::vector<FacetGroup>& groups, const Cxyz<float>* vertices,
+                                std::size_t vertexCount);
 
 // The archive bodies of the triangulated areas: counts in 8 bytes, read from
 // 8 or 4. A count the stream cannot hold raises 5709 before any sizing.

@@ -5,10 +5,6 @@
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessWorkPlane.h"
 
-namespace {
-// What every tessellated copy takes from its source before its own geometry:
-// the source's attribute values, an empty box and no source key; the
-// work-plane key stays. Held one after the other, never together.
 void CopyTessGeometryBaseFrom(CTessGeometryBase& copy, const CEntityBase& source)
 {
     CEntityAttributes values;
@@ -24,7 +20,19 @@ void CopyTessGeometryBaseFrom(CTessGeometryBase& copy, const CEntityBase& source
     copy.box = EmptyFloatRange();
     copy.sourceKey = kNoEntity;
 }
-}  // namespace
+
+void MapVerticesThroughWorkPlane(CEntityDatabase* database, CEntityKey workPlaneKey,
+                                 const Cxyz<float>* source, std::size_t count,
+                                 std::vector<Cxyz<float>>& mapped)
+{
+    const CEntityHolderR<CTessWorkPlane> workPlane(database, workPlaneKey);
+    mapped.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Cxyz<float>& p = source[i];
+        const Cxyz<double> m = workPlane->TransformPoint({p.x, p.y, p.z});
+        mapped[i] = {static_cast<float>(m.x), static_cast<float>(m.y), static_cast<float>(m.z)};
+    }
+}
 
 void CTessAreaBase::WriteTessAreaPart(EntityArchive& archive)
 {
@@ -85,25 +93,14 @@ void CTriangulatedSurface::SetTransformedGeometry(const Cxyz<float>* sourceVerti
                                                   const FacetGroup* sourceGroups,
                                                   std::size_t groupCount, CEntityKey workPlaneKey)
 {
-    const CEntityHolderR<CTessWorkPlane> workPlane(GetDatabase(), workPlaneKey);
-    vertices.resize(vertexCount);
-    for (std::size_t i = 0; i < vertexCount; ++i) {
-        const Cxyz<float>& p = sourceVertices[i];
-        const Cxyz<double> mapped = workPlane->TransformPoint({p.x, p.y, p.z});
-        vertices[i] = {static_cast<float>(mapped.x), static_cast<float>(mapped.y),
-                       static_cast<float>(mapped.z)};
-    }
+    MapVerticesThroughWorkPlane(GetDatabase(), workPlaneKey, sourceVertices, vertexCount, vertices);
     facetGroups.assign(sourceGroups, sourceGroups + groupCount);
     UpdateBounds();
 }
 
 void CTriangulatedSurface::UpdateBounds()
 {
-    box = EmptyFloatRange();
-    for (FacetGroup& group : facetGroups) {
-        ComputeFacetGroupBox(group, vertices.data(), vertices.size());
-        box.Merge(group.box);
-    }
+    box = ComputeFacetGroupBoxes(facetGroups, vertices.data(), vertices.size());
 }
 
 void CBadTriangulatedSurface::Save(EntityArchive& archive)

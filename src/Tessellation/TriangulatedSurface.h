@@ -27,6 +27,18 @@ public:
     void ReadTessAreaPart(EntityArchive& archive);  // version 1 only, else 5712
 };
 
+// What every tessellated copy takes from its source before its own geometry:
+// the source's attribute values, an empty box and no source key; the
+// work-plane key stays. Stands in for the geometry base's own step until
+// that base has it.
+void CopyTessGeometryBaseFrom(CTessGeometryBase& copy, const CEntityBase& source);
+// The vertices mapped through the frame of the work plane under key, taken
+// for reading for the call: x X + y Y + z Z + O in double, stored as float. A
+// missing work plane raises 5718, another kind of entity 5726.
+void MapVerticesThroughWorkPlane(CEntityDatabase* database, CEntityKey workPlaneKey,
+                                 const Cxyz<float>* source, std::size_t count,
+                                 std::vector<Cxyz<float>>& mapped);
+
 // The facet model of one trimmed surface: vertices in the frame of its work
 // plane and groups of facets indexing them, with what the triangulator
 // found of its deviation from the surface. Filled once under a write

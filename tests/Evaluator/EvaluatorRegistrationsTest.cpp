@@ -278,6 +278,10 @@ const std::set<std::pair<std::int32_t, EEvaluatorKind>> kBuiltRows = {
     {5045, EEvaluatorKind::kGeneral},
     {5046, EEvaluatorKind::kOptions},
     {5046, EEvaluatorKind::kGeneral},
+    {5034, EEvaluatorKind::kOptions},
+    {5034, EEvaluatorKind::kGeneral},
+    {5038, EEvaluatorKind::kOptions},
+    {5038, EEvaluatorKind::kGeneral},
 };
 
 const char* ExpectedClass(const SExpectedKinds& row, EEvaluatorKind kind)

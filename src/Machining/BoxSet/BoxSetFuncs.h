@@ -5,7 +5,9 @@
 #include "Core/Quaternion.h"
 #include "Display/EvaTessBase.h"
 #include "Machining/StockModel/StockModel.h"
+#include "Tessellation/EvaTessRawSurface.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TriangulatedSurface.h"
 
@@ -16,8 +18,6 @@
 
 inline constexpr std::int32_t kTypeTessUntrimmedSurface = 5030;
 inline constexpr std::int32_t kTypeTessTrimmedSurface = 5032;
-inline constexpr std::int32_t kTypeTessStereoLithographySurface = 5034;
-inline constexpr std::int32_t kTypeTessRawSurface = 5038;
 inline constexpr std::int32_t kTypeTessBadTrimmedSurface = 5042;
 inline constexpr std::int32_t kTypeTessUntrimmedQuadSurface = 5043;
 inline constexpr std::int32_t kTypeTessUntrimmedTriaSurface = 5044;
@@ -30,25 +30,33 @@ inline constexpr std::int32_t kTypeTessUntrimmedTriaSurface = 5044;
 // else unchanged.
 Cxyz<float> RotateFacetPoint(const Cxyz<float>& p, const Quaternion* rotation);
 
-// Every triangle of every strip, from the prepared points when the area has
-// them (no rotation then), else from the surface's own with its rotation.
+// Every triangle of every strip of an area's entity, from the area's
+// prepared points when it has them (no rotation then), else from the
+// entity's own with the area's rotation. Without strips, triples of
+// consecutive points when the area kind takes its points so.
 template <class V>
-void VisitTriangulatedSurfaceFacets(V& visitor, const EvaTriangulatedSurface& area)
+void VisitAreaFacets(V& visitor, const EvaTessArea& area,
+                     const std::vector<Cxyz<float>>& entityPoints,
+                     const std::vector<FacetGroup>& strips, bool triplesWithoutStrips)
 {
-    const CTriangulatedSurface& surface = area.GetSurface();
     const bool prepared = area.HasPreparedPoints();
-    const Cxyz<float>* points = prepared ? area.GetActiveVertices() : surface.vertices.data();
-    const std::size_t count = prepared ? area.GetActiveVertexCount() : surface.vertices.size();
+    const Cxyz<float>* points = prepared ? area.GetActiveVertices() : entityPoints.data();
+    const std::size_t count = prepared ? area.GetActiveVertexCount() : entityPoints.size();
     const Quaternion* rotation = !prepared && area.HasRotation() ? &area.GetRotation() : nullptr;
-    for (const FacetGroup& group : surface.facetGroups)
-        ForEachFacetTriangle(group.indexWords, count,
+    if (strips.empty() && triplesWithoutStrips) {
+        for (std::size_t i = 0; i + 2 < count; i += 3)
+            visitor.AddFacet(points[i], points[i + 1], points[i + 2], rotation);
+        return;
+    }
+    for (const FacetGroup& strip : strips)
+        ForEachFacetTriangle(strip.indexWords, count,
                              [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
                                  visitor.AddFacet(points[a], points[b], points[c], rotation);
                              });
 }
 
-// Placeholder: the untrimmed, trimmed and raw surface evaluators and the
-// stock model evaluator are missing, so no area of those kinds can be walked.
+// Placeholder: the untrimmed and trimmed surface evaluators and the stock
+// model evaluator are missing, so no area of those kinds can be walked.
 [[noreturn]] void VisitUnbuiltAreaKind(std::int32_t type);
 
 // Hands every facet of the area to the visitor, with no box test. A null
@@ -61,7 +69,14 @@ template <class V> void VisitTessAreaTriangles(V& visitor, EvaTessBase* area)
     case kTypeTriangulatedSurface:
     case kTypeBadTriangulatedSurface:
         if (const auto* surface = dynamic_cast<const EvaTriangulatedSurface*>(area))
-            VisitTriangulatedSurfaceFacets(visitor, *surface);
+            VisitAreaFacets(visitor, *surface, surface->GetSurface().vertices,
+                            surface->GetSurface().facetGroups, false);
+        return;
+    case kTypeTessStereoLithographySurface:
+    case kTypeTessRawSurface:
+        if (const auto* mesh = dynamic_cast<const EvaTessRawSurface*>(area))
+            VisitAreaFacets(visitor, *mesh, mesh->GetMesh().vertices, mesh->GetMesh().facetGroups,
+                            true);
         return;
     case kTypeTessSurfaceCollection:
         return;
@@ -70,8 +85,6 @@ template <class V> void VisitTessAreaTriangles(V& visitor, EvaTessBase* area)
     case kTypeTessUntrimmedTriaSurface:
     case kTypeTessTrimmedSurface:
     case kTypeTessBadTrimmedSurface:
-    case kTypeTessStereoLithographySurface:
-    case kTypeTessRawSurface:
     case kTypeStockModel:
         VisitUnbuiltAreaKind(type);
     default:
