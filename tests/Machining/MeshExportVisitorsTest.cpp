@@ -15,7 +15,9 @@
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestTriangulatedSurfaces.h"
+#include "Tessellation/EvaTessRawSurface.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessWorkPlane.h"
 
 namespace {
@@ -214,4 +216,24 @@ TEST(CSTLTriangleWriter, NothingToWriteIsAFailedWrite)
     ASSERT_FALSE(texts.empty());
     EXPECT_NE(texts.back().find("There are no facets.  The STL file has not been written"),
               std::string::npos);
+}
+
+TEST(VisitTessAreaTriangles, RawMeshWithoutGroupsGivesWholeTriplesOnly)
+{
+    CEntityDatabase database;
+    CEntityKey key = kNoEntity;
+    std::vector<Cxyz<float>> points;
+    for (int i = 0; i < 7; ++i)
+        points.push_back({static_cast<float>(i), 0, 0});
+    {
+        CEntityHolderW<CTessRawSurface> mesh(&database, kTypeTessRawSurface, key);
+        mesh->vertices = points;
+        mesh->RecomputeExtents();
+    }
+    EvaTessRawSurface area(database, key, IdentityOrientation(), 0);
+    SFacetRecorder recorder;
+    VisitTessAreaTriangles(recorder, &area);
+    const std::vector<std::vector<Cxyz<float>>> expected = {{points[0], points[1], points[2]},
+                                                            {points[3], points[4], points[5]}};
+    EXPECT_EQ(recorder.facets, expected);
 }
