@@ -12,6 +12,7 @@
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "PostProcessing/FileEntities.h"
 #include "Tessellation/ColorDefinition.h"
@@ -328,7 +329,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5218, 7469, 9, 97, &Make<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, 7486, 9, 99, &Make<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5220, 7497, 9, 100, &Make<CPendingEntity<5220, CPlanBase>>},  // CInspectionResultsPlan
-    {5221, 7534, 9, 103, &Make<CPendingEntity<5221, CPlanBase>>},  // CDrillingDataPlan
+    {5221, 7534, 9, 103, &Make<CDrillingDataPlan>},  // CDrillingDataPlan
     {5222, 7544, 6, 105, &Make<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
     {5223, 6246, 7, 72, &Make<CPendingEntity<5223, CPlanBase>>},  // CDrillingCycleLinkingPlan
     {5224, 6248, 9, 106, &Make<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
@@ -337,7 +338,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5227, 6252, 9, 48, &Make<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
     {5228, 6253, 9, 48, &Make<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
     {5229, 6254, 9, 110, &Make<CCompositeHoleShapePlan>},  // CCompositeHoleShapePlan
-    {5230, 7724, 9, 111, &Make<CPendingEntity<5230, CPlanBase>>},  // CDrillingDataTopFolderPlan
+    {5230, 7724, 9, 111, &Make<CDrillingDataTopFolderPlan>},  // CDrillingDataTopFolderPlan
     {5231, 7748, 6, 112, &Make<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
     {5232, 6261, 7, 72, &Make<CPendingEntity<5232, CPlanBase>>},  // CMachineAlongCurveLinkingPlan
     {5233, 6264, 11, 128, &Make<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan

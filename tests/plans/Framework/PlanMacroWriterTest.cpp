@@ -605,7 +605,11 @@ TEST(CPlanMacroWriter, WrittenDrillingDataRunsBackIntoTheHolesOfAPlan)
     }
     CEntityKey copies = kNoEntity;
     const CEntityKey copyPlan = fresh.PlanWithOutput(5221, 7531, 5098, copies);
-    fresh.Edit(copyPlan, [&](CPlanBase& p) { p.DeclareInput(7662, kInputDependent, holesPlan, true, "The hole shape."); });
+    fresh.Edit(copyPlan, [&](CPlanBase& p) {
+        for (CPlanIORecord& input : p.Inputs())
+            if (input.parameterId == 7662)
+                input.key = holesPlan;
+    });
     const std::string path = fresh.folder / "holes.mco";
     {
         std::FILE* file = std::fopen(path.c_str(), "wb");
