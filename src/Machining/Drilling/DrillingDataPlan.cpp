@@ -4,6 +4,7 @@
 #include "Database/EntityDatabase.h"
 #include "Evaluator/PlanEvaluatorCreators.h"
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "Machining/Drilling/EvaDrillingDataPlan.h"
 #include "Macro/MacroType.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/EntityCollection.h"
@@ -36,6 +37,7 @@ CString ToolRotationDefault(int n)
            std::to_string(n) + ")";
 }
 
+const bool kEvaluatorRegistered = RegisterPlanEvaluatorClass<EvaDrillingDataPlan>(kTypeDrillingDataPlan);
 const bool kTopFolderEvaluatorRegistered =
     RegisterPlanEvaluatorClass<EvaDrillingDataTopFolderPlan>(kTypeDrillingDataTopFolderPlan);
 }  // namespace
