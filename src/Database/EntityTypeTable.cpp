@@ -13,15 +13,18 @@
 #include "IGES/IGESTrimmingEntities.h"
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
+#include "Machining/StockModel/StockModel.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "PostProcessing/FileEntities.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/DrillingData.h"
+#include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessSimpleCurve.h"
+#include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessToolpathCollections.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Boundary/BoundariesPlan.h"
@@ -226,15 +229,15 @@ const SEntityTypeRow kEntityTypes[] = {
     {5089, 6256, 12, 37, &Make<CPendingEntity<5089, CEntityBase>>},  // CTessToolpathDrilling
     {5091, 6240, 10, 46, &Make<CPendingEntity<5091, CTessCollection>>},  // CInspectionResultsCollection
     {5092, 6238, 10, 46, &Make<CPendingEntity<5092, CTessCollection>>},  // CInspectionVectorCollection
-    {5093, 6073, 10, 46, &Make<CPendingEntity<5093, CTessCollection>>},  // CTessSurfaceCollection
-    {5098, 6244, 10, 46, &Make<CPendingEntity<5098, CTessCollection>>},  // CDrillingDataCollection
+    {5093, 6073, 10, 46, &Make<CTessSurfaceCollection>},  // CTessSurfaceCollection
+    {5098, 6244, 10, 46, &Make<CDrillingDataCollection>},  // CDrillingDataCollection
     {5099, 6257, 12, 37, &Make<CPendingEntity<5099, CEntityBase>>},  // CTessToolpathMachineAlongCurve
     {5100, 6081, 12, 21, &Make<CColorDefinition>},  // CColorDefinition
     {5101, 6085, 12, 22, &Make<CSystemColorDefinition>},  // CSystemColorDefinition
     {5102, 6083, 12, 0, &Make<CTessWorkPlane>},  // CTessWorkPlane
     {5103, 6108, 10, 46, &Make<CTessBoundaryCollection>},  // CTessBoundaryCollection
     {5104, 6086, 10, 46, &Make<CTessToolpathCollection>},  // CTessToolpathCollection
-    {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CEntityBase>>},  // CStockModel
+    {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CStockModel>>},  // CStockModel
     {5106, 6016, 10, 46, &Make<CEntityCollection>},  // CEntityCollection
     {5107, 6017, 10, 46, &Make<CTessCollection>},  // CTessCollection
     {5108, 6025, 10, 46, &Make<CMachiningPassesCollection>},  // CMachiningPassesCollection

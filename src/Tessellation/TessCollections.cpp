@@ -22,12 +22,22 @@ CTessCollection::CTessCollection(std::int32_t typeNumber)
 
 void CTessCollection::Save(EntityArchive& archive)
 {
+    SaveTessCollectionRecord(archive);
+}
+
+void CTessCollection::Load(EntityArchive& archive)
+{
+    LoadTessCollectionRecord(archive);
+}
+
+void CTessCollection::SaveTessCollectionRecord(EntityArchive& archive)
+{
     archive.WriteValue(kClassVersion);
     SaveCollectionRecord(archive);
     extent.Write(archive);
 }
 
-void CTessCollection::Load(EntityArchive& archive)
+void CTessCollection::LoadTessCollectionRecord(EntityArchive& archive)
 {
     ReadClassVersion(archive, {kClassVersion});
     LoadCollectionRecord(archive);
@@ -37,7 +47,7 @@ void CTessCollection::Load(EntityArchive& archive)
 void CTessBoundaryCollection::Save(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
-    CTessCollection::Save(archive);
+    SaveTessCollectionRecord(archive);
     toolGeometry.Save(archive);
     archive.WriteValue(kTripleVersion);
     archive.WriteValue(aRotation).WriteValue(bRotation).WriteValue(cRotation);
@@ -48,7 +58,7 @@ void CTessBoundaryCollection::Save(EntityArchive& archive)
 void CTessBoundaryCollection::Load(EntityArchive& archive)
 {
     const std::int32_t version = ReadClassVersion(archive, {1, 2, kClassVersion});
-    CTessCollection::Load(archive);
+    LoadTessCollectionRecord(archive);
     if (version == kClassVersion) {
         toolGeometry.Load(archive);
         std::int32_t tripleVersion = 0;

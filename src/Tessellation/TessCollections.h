@@ -24,6 +24,11 @@ public:
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;  // version 1 only, else 5712
 
+    // The collection's own record, which every derived record holds; derived
+    // classes call these, never the virtual Save and Load, for their base.
+    void SaveTessCollectionRecord(EntityArchive& archive);
+    void LoadTessCollectionRecord(EntityArchive& archive);
+
     // Adds the keys and grows the extent by each member that is tessellated
     // geometry; a null key or one without an entity raises 5718, with every
     // key already a member.

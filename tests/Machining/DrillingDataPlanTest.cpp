@@ -17,7 +17,7 @@
 #include "Templates/EntityHolder.h"
 #include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/DrillingData.h"
-#include "Tessellation/TessCollections.h"
+#include "Tessellation/DrillingDataCollections.h"
 #include "plans/Framework/PlanQueueFixture.h"
 
 namespace {
@@ -102,6 +102,13 @@ protected:
         bool through;
         CEntityKey shape;
     };
+    bool IsCompleted(CEntityKey plan)
+    {
+        CEntityHolderR<CPlanBase> held(&Database(), plan);
+        CEntityHolderR<CDrillingDataCollection> output(&Database(), held->FindOutputKey(kParamDrillingData));
+        return output->completed;
+    }
+
     std::vector<SItem> Items(CEntityKey plan)
     {
         CEntityHolderR<CPlanBase> held(&Database(), plan);
@@ -237,6 +244,8 @@ TEST_F(DrillingDataPlanTest, TextFilePointsBecomeOneItemEachWithTheShapeAndAxis)
         EXPECT_NE(label.find(" dia = 6.5, dep = 12"), std::string::npos) << label;
     }
 
+    EXPECT_TRUE(IsCompleted(plan));
+
     // Running again adds nothing for points already held; a new one is added.
     WriteFile(path, "-4 5 0\n7 7 7\n");
     ASSERT_EQ(Run(plan), kPlanCompleted);
@@ -247,8 +256,10 @@ TEST_F(DrillingDataPlanTest, TextFilePointsBecomeOneItemEachWithTheShapeAndAxis)
 TEST_F(DrillingDataPlanTest, WithoutSourcesTheOutputStaysEmptyAndHolesHaveNoShape)
 {
     const CEntityKey empty = DrillingPlan();
+    EXPECT_FALSE(IsCompleted(empty));
     EXPECT_EQ(Run(empty), kPlanCompleted);
     EXPECT_TRUE(Items(empty).empty());
+    EXPECT_TRUE(IsCompleted(empty));
 
     const std::string path = folder / "one.txt";
     WriteFile(path, "5 5 5\n");
@@ -307,6 +318,7 @@ TEST_F(DrillingDataPlanTest, FailuresFailThePlanWithTheirMessage)
             all += errors[i] + "\n";
         EXPECT_NE(all.find(c.message), std::string::npos) << all;
         EXPECT_TRUE(Items(plan).empty());
+        EXPECT_FALSE(IsCompleted(plan));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "Database/EntityKey.h"
+#include "Tessellation/DrillingDataCollections.h"
 #include "plans/DataExchange/SimplePlanRecord.h"
 #include "plans/Framework/EvaPlan.h"
 
@@ -9,7 +10,6 @@ class CEntityDatabase;
 
 inline constexpr std::int32_t kTypeDrillingDataPlan = 5221;
 inline constexpr std::int32_t kTypeDrillingDataTopFolderPlan = 5230;
-inline constexpr std::int32_t kTypeDrillingDataCollection = 5098;
 
 inline constexpr std::int32_t kParamSurfaces = 6831;
 inline constexpr std::int32_t kParamDrillingHoleShape = 7662;

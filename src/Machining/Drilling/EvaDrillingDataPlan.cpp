@@ -16,6 +16,7 @@
 #include "Machining/Drilling/DrillingMessages.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/DrillingData.h"
+#include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessWorkPlane.h"
@@ -37,8 +38,6 @@ constexpr std::int32_t kPointTypes[] = {116, 1009, 2005, 8116};
 constexpr double kSamePointSquared = 1e-12;  // mm^2
 
 constexpr const char* kSource = "Machining\\EvaDrillingDataPlan";
-
-using DrillingDataCollection = CTessCollection;
 
 double SquaredDistance(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -193,10 +192,11 @@ bool EvaDrillingDataPlan::Evaluate(LiveWorkUnit* workUnit)
         ReadDrillingPointsFile(GetStringParameter(kParamDrillingFilename), points);
         AddNewPoints(points);
     }
-    if (detectHolesPlan == kNoEntity && !loadPoints && !loadFile)
-        MarkOutputPopulated();
     // A wrong hole shape input fails the run even when no point was added.
     LookUpHoleShape();
+    // Every finished run marks the output, also one whose sources held only
+    // points it had already: the collection is complete for its readers.
+    MarkOutputPopulated();
     if (workUnit)
         workUnit->SetProgress(1.0f);
     return true;
@@ -261,15 +261,16 @@ void EvaDrillingDataPlan::AddNewPoints(const DrillingPointList& points)
     for (const Cxyz<double>& point : points) {
         if (IsPointPresent(point))
             continue;
-        CTypedDtbObjectPtrW<DrillingDataCollection> output;
+        CTypedDtbObjectPtrW<CDrillingDataCollection> output;
         output.Attach(&Database(), OutputKey());
+        output->completed = true;
         output->AddMember(CreateItem(point));
     }
 }
 
 bool EvaDrillingDataPlan::IsPointPresent(const Cxyz<double>& point)
 {
-    CEntityHolderR<DrillingDataCollection> output(&Database(), OutputKey());
+    CEntityHolderR<CDrillingDataCollection> output(&Database(), OutputKey());
     for (const CEntityKey member : output->GetMembers().Elements()) {
         CEntityHolderR<CDrillingData> item(&Database(), member);
         if (SquaredDistance(item->position, point) < kSamePointSquared)
@@ -298,6 +299,7 @@ CEntityKey EvaDrillingDataPlan::OutputKey() const
 
 void EvaDrillingDataPlan::MarkOutputPopulated()
 {
-    CTypedDtbObjectPtrW<DrillingDataCollection> output;
+    CTypedDtbObjectPtrW<CDrillingDataCollection> output;
     output.Attach(&Database(), OutputKey());
+    output->completed = true;
 }
