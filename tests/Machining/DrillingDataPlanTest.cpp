@@ -12,7 +12,9 @@
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
 #include "Machining/Drilling/DrillingPointsFile.h"
 #include "Machining/Drilling/EvaDrillingDataPlan.h"
+#include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
+#include "Support/TestEntities.h"
 #include "Support/ScratchFolder.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/CompositeHoleShape.h"
@@ -354,4 +356,114 @@ TEST_F(DrillingDataPlanTest, TopFolderPlanCompletesWithoutOutput)
     EXPECT_EQ(Run(folderPlan), kPlanCompleted);
     CEntityHolderR<CPlanBase> held(&Database(), folderPlan);
     EXPECT_TRUE(held->Outputs().empty());
+}
+
+TEST_F(DrillingDataPlanTest, DisplayedRotationsAreDisabledUnderModelsWithoutTheirAxis)
+{
+    struct Case
+    {
+        const char* model;
+        bool a, b, c;
+    };
+    const Case cases[] = {
+        {"BC", false, true, true}, {"CB", false, true, true}, {"AC", true, false, true},
+        {"CA", true, false, true}, {"AB", true, true, false}, {"BA", true, true, false},
+        {"", true, true, true},    {"bc", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const CEntityKey plan =
+            DrillingPlan({{kParamPreferredRotationModel, std::string("\"") + c.model + "\""},
+                          {kParamDrillingLoadFromTextFile, "true"}});
+        EvaDrillingDataPlan evaluator(Database(), plan, EvaPlan::SInteractive{});
+        bool a = false, b = false, cEnabled = false, file = false;
+        ASSERT_TRUE(evaluator.EvaluateBoolFunction("DisplayARotation_Enabled", a));
+        ASSERT_TRUE(evaluator.EvaluateBoolFunction("DisplayBRotation_Enabled", b));
+        ASSERT_TRUE(evaluator.EvaluateBoolFunction("DisplayCRotation_Enabled", cEnabled));
+        ASSERT_TRUE(evaluator.EvaluateBoolFunction("DrillingFilename_Enabled", file));
+        EXPECT_EQ(a, c.a);
+        EXPECT_EQ(b, c.b);
+        EXPECT_EQ(cEnabled, c.c);
+        EXPECT_TRUE(file);
+    }
+}
+
+TEST_F(DrillingDataPlanTest, ToolRotationsFollowTheDisplayedOnes)
+{
+    const CEntityKey fresh = DrillingPlan();
+    {
+        EvaDrillingDataPlan evaluator(Database(), fresh, EvaPlan::SInteractive{});
+        for (const std::int32_t id : {kParamDrillingToolARotation, kParamDrillingToolBRotation,
+                                      kParamDrillingToolCRotation})
+            EXPECT_EQ(evaluator.GetRealParameter(id), 0.0) << id;
+        // Without a hole shape the label has no diameter and depth.
+        EXPECT_EQ(evaluator.GetStringParameter(kParamDefaultEntityLabel).find(" dia = "), std::string::npos);
+    }
+    const CEntityKey turned = DrillingPlan({{kParamDisplayCRotation, "90"}});
+    EvaDrillingDataPlan evaluator(Database(), turned, EvaPlan::SInteractive{});
+    EXPECT_EQ(evaluator.GetRealParameter(kParamDrillingToolCRotation), 90.0);
+    // A turn about the tool axis leaves it where it was.
+    EXPECT_NEAR(evaluator.GetToolAxis().x, 0, 1e-12);
+    EXPECT_NEAR(evaluator.GetToolAxis().y, 0, 1e-12);
+    EXPECT_NEAR(evaluator.GetToolAxis().z, 1, 1e-12);
+}
+
+TEST_F(DrillingDataPlanTest, ValidationStopsThePlanBeforeItReadsTheFile)
+{
+    const std::string path = folder / "points.txt";
+    WriteFile(path, "1 1 1\n");
+    const CEntityKey outOfRange = FilePlan(path);
+    {
+        CEntityHolderW<CPlanBase> held;
+        held.Attach(&Database(), outOfRange);
+        held->FindParameter(kParamDrillingToolBRotation)->defaultText = "360.5";
+    }
+    EXPECT_EQ(Run(outOfRange), kPlanFailed);
+    EXPECT_TRUE(Items(outOfRange).empty());
+
+    // Depth and diameter are checked on their magnitude only.
+    const CEntityKey negative = FilePlan(path);
+    {
+        CEntityHolderW<CPlanBase> held;
+        held.Attach(&Database(), negative);
+        held->FindParameter(kParamDrillingDepth)->defaultText = "-5";
+        held->FindParameter(kParamDrillingDiameter)->defaultText = "-2";
+    }
+    EXPECT_EQ(Run(negative), kPlanCompleted);
+    EXPECT_EQ(Items(negative).size(), 1u);
+}
+
+TEST(CDrillingDataPlan, RecordsAreVersionOneAndOtherVersionsAreRefused)
+{
+    CDrillingDataPlan plan;
+    plan.FindParameter(kParamDrillingFilename)->defaultText = "\"holes.txt\"";
+    CMemoryArchive written;
+    plan.Save(written);
+    ASSERT_GE(written.Bytes().size(), 4u);
+    EXPECT_EQ(std::vector<std::uint8_t>(written.Bytes().begin(), written.Bytes().begin() + 4),
+              (std::vector<std::uint8_t>{1, 0, 0, 0}));
+    CDrillingDataPlan loaded;
+    loaded.Load(written);
+    EXPECT_EQ(loaded.FindParameter(kParamDrillingFilename)->defaultText, "\"holes.txt\"");
+    EXPECT_EQ(loaded.Inputs().size(), 3u);
+    EXPECT_EQ(written.BytesLeft(), 0u);
+
+    CDrillingDataTopFolderPlan folderPlan;
+    folderPlan.FindParameter(kParamDrillingTopFolderAxisLabel)->defaultText = "\" Z\"";
+    CMemoryArchive folderWritten;
+    folderPlan.Save(folderWritten);
+    CDrillingDataTopFolderPlan folderLoaded;
+    folderLoaded.Load(folderWritten);
+    EXPECT_EQ(folderLoaded.FindParameter(kParamDrillingTopFolderAxisLabel)->defaultText, "\" Z\"");
+
+    for (const std::uint32_t version : {0u, 2u}) {
+        SCOPED_TRACE(version);
+        CMemoryArchive other;
+        other.WriteUInt32(version);
+        EXPECT_EQ(FailureText([&] { CDrillingDataPlan().Load(other); }), kArchiveNewerVersionText);
+        CMemoryArchive otherFolder;
+        otherFolder.WriteUInt32(version);
+        EXPECT_EQ(FailureText([&] { CDrillingDataTopFolderPlan().Load(otherFolder); }),
+                  kArchiveNewerVersionText);
+    }
 }

@@ -236,7 +236,10 @@ void EvaDrillingDataPlan::CollectGeometryPoints(LiveWorkUnit* workUnit, Drilling
     // A null key raises here: loading points needs the geometry.
     { CEntityHolderR<CPlanBase> checked(&Database(), sourcePlan); }
     const CEntityKey geometryPlan = GeometryPlanOf(Database(), sourcePlan);
-    const CEntityKey workPlane = CommitNewWorkPlane(Database());
+    // Made with the first point entity, not before: the work plane cannot be
+    // archived yet, and a run that finds no point should not keep a project
+    // from being saved.
+    CEntityKey workPlane = kNoEntity;
 
     std::set<CEntityKey> keys;
     {
@@ -249,8 +252,11 @@ void EvaDrillingDataPlan::CollectGeometryPoints(LiveWorkUnit* workUnit, Drilling
     std::uint64_t done = 0;
     for (const CEntityKey key : keys) {
         if (store.IsCommitted(key) &&
-            std::ranges::find(kPointTypes, store.GetEntityType(key)) != std::end(kPointTypes))
+            std::ranges::find(kPointTypes, store.GetEntityType(key)) != std::end(kPointTypes)) {
+            if (workPlane == kNoEntity)
+                workPlane = CommitNewWorkPlane(Database());
             points.push_back(PointInOutputSpace(Database(), key, workPlane));
+        }
         if (workUnit)
             workUnit->SetProgress(++done, keys.size());
     }
