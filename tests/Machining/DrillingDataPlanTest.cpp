@@ -329,8 +329,11 @@ TEST_F(DrillingDataPlanTest, FreshPlanDefaultsAndEnabling)
     const CEntityKey plan = DrillingPlan();
     EvaDrillingDataPlan evaluator(Database(), plan, EvaPlan::SInteractive{});
     EXPECT_EQ(evaluator.GetToolAxis(), (Cxyz<double>{0, 0, 1}));
-    EXPECT_EQ(evaluator.GetRealParameter(kParamDrillingDepth), 0.0);
-    EXPECT_EQ(evaluator.GetRealParameter(kParamDrillingDiameter), 0.0);
+    double depth = -1, diameter = -1;
+    ASSERT_TRUE(evaluator.TryGetRealParameter(kParamDrillingDepth, depth));
+    ASSERT_TRUE(evaluator.TryGetRealParameter(kParamDrillingDiameter, diameter));
+    EXPECT_EQ(depth, 0.0);
+    EXPECT_EQ(diameter, 0.0);
     EXPECT_FALSE(evaluator.GetBoolParameter(kParamDrillingLoadFromTextFile));
     EXPECT_TRUE(evaluator.GetBoolParameter(kParamDrillingThroughHole));
     bool enabled = true;
