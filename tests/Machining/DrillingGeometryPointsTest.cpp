@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Database/EntityStore.h"
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
+#include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/DrillingData.h"
 #include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessWorkPlane.h"
 
 namespace {
 // The point of every IGES point entity here, which the program cannot read yet.
@@ -41,62 +45,138 @@ void BindInput(CEntityDatabase& database, CEntityKey plan, std::int32_t id, CEnt
         if (input.parameterId == static_cast<std::uint32_t>(id))
             input.key = key;
 }
-}  // namespace
 
-TEST(EvaDrillingDataPlan, PointEntitiesBehindTheGeometryPlanBecomeHoles)
+// A database with two IGES points and one other entity listed in the output
+// of a detect top entities plan, and drilling data plans that load geometry
+// points through a plan of a given kind.
+struct SGeometryPoints
 {
-    SCapturedLogDatabase captured;
-    CEntityDatabase& database = captured.database;
-    CEvaluatorFactory::Instance()->Register(116, &MakeTestPoint);
-    auto committed = [&](std::int32_t type) {
-        CEntityKey key = kNoEntity;
-        EXPECT_TRUE(database.CreateEntity(static_cast<std::uint32_t>(type), key));
-        database.GetEntityStore().CommitEntity(key);
-        return key;
-    };
-    const CEntityKey first = committed(116);
-    const CEntityKey second = committed(116);
-    const CEntityKey notAPoint = committed(kTypeDrillingData);
-    const CEntityKey points = committed(kTypeEntityCollection);
+    SGeometryPoints()
     {
-        CTypedDtbObjectPtrW<CEntityCollection> collection;
-        collection.Attach(&database, points);
-        EntityList keys(false);
-        for (const CEntityKey key : {second, notAPoint, first, second})
-            keys.Add(key);
-        collection->AddKeys(keys);
-    }
-    // A detect top entities plan whose output lists them, read by the plan
-    // that the drilling data plan names as its geometry.
-    const CEntityKey topEntities = committed(5244);
-    {
+        CEvaluatorFactory::Instance()->Register(116, &MakeTestPoint);
+        first = Committed(116);
+        second = Committed(116);
+        const CEntityKey notAPoint = Committed(kTypeDrillingData);
+        const CEntityKey points = Committed(kTypeEntityCollection);
+        {
+            CTypedDtbObjectPtrW<CEntityCollection> collection;
+            collection.Attach(&database, points);
+            EntityList keys(false);
+            for (const CEntityKey key : {second, notAPoint, first, second})
+                keys.Add(key);
+            collection->AddKeys(keys);
+        }
+        topEntities = Committed(5244);
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&database, topEntities);
         plan->BindOutput(7772, points, true, "Points");
     }
-    const CEntityKey geometry = committed(kTypeDrillingDataTopFolderPlan);
-    BindInput(database, geometry, kParamDrillingPlansIn, topEntities);
 
-    const CEntityKey plan = committed(kTypeDrillingDataPlan);
+    CEntityKey Committed(std::int32_t type)
     {
-        const CEntityKey scratch = committed(kTypeDrillingDataTopFolderPlan);
-        const std::unique_ptr<EvaPlan> other = EvaPlan::EvaPlanInteractive(database, scratch);
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(database.CreateEntity(static_cast<std::uint32_t>(type), key));
+        database.GetEntityStore().CommitEntity(key);
+        return key;
+    }
+
+    // A plan of the kind whose input "Geometry" names the key.
+    CEntityKey GeometryInput(std::int32_t kind, CEntityKey key)
+    {
+        const CEntityKey plan = Committed(kind);
         CEntityHolderW<CPlanBase> held;
         held.Attach(&database, plan);
-        held->CreateOutputs(*other);
-        held->FindParameter(kParamDrillingLoadPointData)->defaultText = "true";
+        held->DeclareInput(6806, kInputDependent, key, true, "Geometry");
+        return plan;
     }
-    BindInput(database, plan, kParamSurfaces, geometry);
+
+    void DeclareWorkplaneSteps(CEntityKey plan)
     {
-        EvaDrillingDataPlan evaluator(database, plan);
-        ASSERT_TRUE(evaluator.EvaluateAndCommit(nullptr));
+        CEntityHolderW<CPlanBase> held;
+        held.Attach(&database, plan);
+        held->DeclareParameter(6827, CMacroType{0, MACRO_TYPE_REAL}, kUnitPlain, "[r: 1, 0, 0, 0, 0]",
+                               "true", "true", "Workplane", 0);
     }
-    CEntityHolderR<CPlanBase> held(&database, plan);
-    CEntityHolderR<CDrillingDataCollection> output(&database, held->FindOutputKey(kParamDrillingData));
-    ASSERT_EQ(output->GetMembers().Size(), 2u) << "in key order, each point once";
-    const CEntityKey expected[] = {first, second};
-    for (std::size_t i = 0; i < 2; ++i) {
-        CEntityHolderR<CDrillingData> item(&database, output->GetMembers().Elements()[i]);
-        EXPECT_EQ(item->position, (Cxyz<double>{static_cast<double>(expected[i]), 2, 3})) << i;
+
+    // The positions the drilling data plan over the geometry plan made, or
+    // the failure text of its evaluation.
+    std::string Run(CEntityKey geometry, std::vector<Cxyz<double>>& made)
+    {
+        const CEntityKey plan = Committed(kTypeDrillingDataPlan);
+        {
+            const CEntityKey scratch = Committed(kTypeDrillingDataTopFolderPlan);
+            const std::unique_ptr<EvaPlan> other = EvaPlan::EvaPlanInteractive(database, scratch);
+            CEntityHolderW<CPlanBase> held;
+            held.Attach(&database, plan);
+            held->CreateOutputs(*other);
+            held->FindParameter(kParamDrillingLoadPointData)->defaultText = "true";
+        }
+        BindInput(database, plan, kParamSurfaces, geometry);
+        const std::string failure = FailureText([&] {
+            EvaDrillingDataPlan evaluator(database, plan);
+            evaluator.EvaluateAndCommit(nullptr);
+        });
+        CEntityHolderR<CPlanBase> held(&database, plan);
+        CEntityHolderR<CDrillingDataCollection> output(&database, held->FindOutputKey(kParamDrillingData));
+        for (const CEntityKey member : output->GetMembers().Elements()) {
+            CEntityHolderR<CDrillingData> item(&database, member);
+            made.push_back(item->position);
+        }
+        return failure;
     }
+
+    std::vector<Cxyz<double>> Expected() const
+    {
+        return {{static_cast<double>(first), 2, 3}, {static_cast<double>(second), 2, 3}};
+    }
+
+    SCapturedLogDatabase captured;
+    CEntityDatabase& database = captured.database;
+    CEntityKey first = kNoEntity, second = kNoEntity, topEntities = kNoEntity;
+};
+}  // namespace
+
+TEST(EvaDrillingDataPlan, PointEntitiesBehindTheGeometryPlanBecomeHoles)
+{
+    SGeometryPoints f;
+    const CEntityKey geometry = f.Committed(kTypeDrillingDataTopFolderPlan);
+    BindInput(f.database, geometry, kParamDrillingPlansIn, f.topEntities);
+    std::vector<Cxyz<double>> made;
+    EXPECT_EQ(f.Run(geometry, made), "<no exception>");
+    EXPECT_EQ(made, f.Expected()) << "in key order, each point once";
+    EXPECT_EQ(f.database.GetEntityStore().GetKeysOfType(kTypeTessWorkPlane).Size(), 1u);
+
+    // A geometry plan whose inputs reach no point makes no work plane.
+    std::vector<Cxyz<double>> none;
+    EXPECT_EQ(f.Run(f.Committed(kTypeDrillingDataTopFolderPlan), none), "<no exception>");
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(f.database.GetEntityStore().GetKeysOfType(kTypeTessWorkPlane).Size(), 1u);
 }
+
+TEST(EvaDrillingDataPlan, TessellationPlansLeadToTheirGeometry)
+{
+    SGeometryPoints f;
+    // A surface tessellation plan whose geometry is the detect top entities plan.
+    const CEntityKey tessellation = f.GeometryInput(5156, f.topEntities);
+    const CEntityKey geometry = f.Committed(kTypeDrillingDataTopFolderPlan);
+    BindInput(f.database, geometry, kParamDrillingPlansIn, tessellation);
+    std::vector<Cxyz<double>> made;
+    EXPECT_EQ(f.Run(geometry, made), "<no exception>");
+    EXPECT_EQ(made, f.Expected());
+
+    // A transform tessellation plan stands for the plan it transforms.
+    const CEntityKey transform = f.GeometryInput(5197, geometry);
+    std::vector<Cxyz<double>> transformed;
+    EXPECT_EQ(f.Run(transform, transformed), "<no exception>");
+    EXPECT_EQ(transformed, f.Expected());
+
+    // Work plane steps cannot be applied yet: the run says so.
+    const CEntityKey stepped = f.GeometryInput(5156, f.topEntities);
+    f.DeclareWorkplaneSteps(stepped);
+    std::vector<Cxyz<double>> none;
+    EXPECT_EQ(f.Run(stepped, none),
+              "The work plane of the geometry cannot be applied to drilling points: work plane steps "
+              "are not available. [exception thrown from Machining\\EvaDrillingDataPlan, line 121.]");
+    EXPECT_TRUE(none.empty());
+}
+
