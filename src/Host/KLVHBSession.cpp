@@ -321,7 +321,23 @@ bool CKLVHBSession::WaitForPlans()
         std::this_thread::sleep_for(m_pollInterval);
     }
     queue.RemoveEntries(kPlanFinishedStates);
+    NoteCloseRequest();
     return !stopped;
+}
+
+void CKLVHBSession::NoteCloseRequest()
+{
+    // The session owns the database and the host's tags point into it, so a
+    // closer plan cannot take it away; nor can a library end its host. The
+    // request is answered in the log, where the host can see it, and
+    // dropped so that the next run starts without it.
+    if (!m_database.IsCloseRequested())
+        return;
+    CLogFilePtr(kLogInformation, &m_database)
+        .AppendString(MessageText(m_database.IsApplicationCloseRequested()
+                                      ? kMsgHostApplicationCloseRequested
+                                      : kMsgHostCloseRequested));
+    m_database.ClearCloseRequest();
 }
 
 bool CKLVHBSession::ReadTag(std::uint32_t tag)
