@@ -9,6 +9,7 @@
 #include "Core/RotationAngles.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Database/PendingEntity.h"
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
@@ -34,8 +35,11 @@ constexpr std::int32_t kParamPoints = 7772;
 // IGES, native database, CATIA and VDA-FS points.
 constexpr std::int32_t kPointTypes[] = {116, 1009, 2005, 8116};
 
+constexpr std::int32_t kParamHoleData = 7633;
 // Points nearer than 1e-6 mm are one hole.
 constexpr double kSamePointSquared = 1e-12;  // mm^2
+// Unit axes nearer than 1e-3 point the same way.
+constexpr double kSameAxisSquared = 1e-6;
 
 constexpr const char* kSource = "Machining\\EvaDrillingDataPlan";
 
@@ -218,15 +222,43 @@ CEntityKey EvaDrillingDataPlan::LookUpHoleShape()
     return FirstHoleShapeOfPlan(Database(), DrillingHoleShapePlanOf(GetPlan()));
 }
 
-void EvaDrillingDataPlan::CollectDetectedHoles(CEntityKey detectHolesPlan, DrillingPointList&)
+void EvaDrillingDataPlan::CollectDetectedHoles(CEntityKey detectHolesPlan, DrillingPointList& points)
 {
-    LookUpHoleShape();
-    GetBoolParameter(kParamDrillingThroughHole);
+    const CEntityKey shape = LookUpHoleShape();
+    const bool through = GetBoolParameter(kParamDrillingThroughHole);
     m_toolAxis = ComputeToolAxis();
-    CEntityHolderR<CPlanBase> plan(&Database(), detectHolesPlan);
-    if (plan->GetTypeNumber() != kTypeDetectHolesPlan)
-        ThrowSourceLocationException(kSource, 226, kMsgRecordNotOfTheExpectedType);
-    ThrowSourceLocationException(kSource, 227, kMsgDetectedHolesNotAvailable);
+    CEntityKey holeData = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> plan(&Database(), detectHolesPlan);
+        if (plan->GetTypeNumber() != kTypeDetectHolesPlan)
+            ThrowSourceLocationException(kSource, 226, kMsgRecordNotOfTheExpectedType);
+        // The stand-in of the missing detect holes plan never holds holes.
+        if (dynamic_cast<const CPendingEntity<kTypeDetectHolesPlan, CPlanBase>*>(&*plan))
+            ThrowSourceLocationException(kSource, 227, kMsgDetectedHolesNotAvailable);
+        holeData = plan->FindOutputKey(kParamHoleData);
+    }
+    CEntityHolderR<CTessCollection> directions(&Database(), holeData);
+    for (const CEntityKey member : directions->GetMembers().Elements()) {
+        CEntityHolderR<CHoleDataCollection> holes(&Database(), member);
+        const std::vector<CEntityKey>& items = holes->GetMembers().Elements();
+        if (items.empty())
+            continue;
+        // A collection holds one direction and one kind of hole: its first
+        // item speaks for all.
+        {
+            CEntityHolderR<CDrillingData> first(&Database(), items.front());
+            const Cxyz<double>& axis = first->axis;
+            const double dot = axis.x * m_toolAxis.x + axis.y * m_toolAxis.y + axis.z * m_toolAxis.z;
+            if (SquaredDistance(axis, m_toolAxis) >= kSameAxisSquared || dot <= 0 ||
+                first->throughHole != through)
+                continue;
+        }
+        for (const CEntityKey key : items) {
+            CEntityHolderR<CDrillingData> hole(&Database(), key);
+            if (hole->shapeKey == shape)
+                points.push_back(hole->position);
+        }
+    }
 }
 
 void EvaDrillingDataPlan::CollectGeometryPoints(LiveWorkUnit* workUnit, DrillingPointList& points)
