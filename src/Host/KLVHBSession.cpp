@@ -282,6 +282,9 @@ bool CKLVHBSession::WaitForPlans()
     CEntityStore& store = m_database.GetEntityStore();
     bool stopped = false;
     for (;;) {
+        // Asked before the states are read: a plan that fails between a look
+        // at the states and this question would otherwise go unreported.
+        const bool allFinished = queue.IsAllFinished();
         if (!stopped) {
             // The receiver runs without the queue's lock: a slow host must not
             // hold up the worker, and one that calls back cannot deadlock.
@@ -316,7 +319,7 @@ bool CKLVHBSession::WaitForPlans()
             if (stopped)
                 queue.CancelUnfinished(true);
         }
-        if (queue.IsAllFinished())
+        if (allFinished)
             break;
         std::this_thread::sleep_for(m_pollInterval);
     }
