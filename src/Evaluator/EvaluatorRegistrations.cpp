@@ -7,6 +7,7 @@
 #include "Evaluator/EvaTransformationMatrix.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Tessellation/EvaHoleDataCollection.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 
 namespace {
@@ -329,6 +330,8 @@ OptionsEvaluatorCreator BuiltOptionsCreator(const char* evaluatorClass)
         return &MakeWithOptions<EvaToolpathFrag>;
     if (std::strcmp(evaluatorClass, "EvaTriangulatedSurface") == 0)
         return &MakeWithOptions<EvaTriangulatedSurface>;
+    if (std::strcmp(evaluatorClass, "EvaHoleDataCollection") == 0)
+        return &MakeWithOptions<EvaHoleDataCollection>;
     return nullptr;
 }
 

@@ -278,6 +278,7 @@ const std::set<std::pair<std::int32_t, EEvaluatorKind>> kBuiltRows = {
     {5045, EEvaluatorKind::kGeneral},
     {5046, EEvaluatorKind::kOptions},
     {5046, EEvaluatorKind::kGeneral},
+    {5057, EEvaluatorKind::kOptions},
 };
 
 const char* ExpectedClass(const SExpectedKinds& row, EEvaluatorKind kind)
