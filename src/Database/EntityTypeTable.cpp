@@ -29,6 +29,7 @@
 #include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessToolpathCollections.h"
 #include "Tessellation/TessWorkPlane.h"
+#include "Tessellation/TriangulatedSurface.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseCloserPlan.h"
@@ -206,8 +207,8 @@ const SEntityTypeRow kEntityTypes[] = {
     {5042, 6061, 12, 28, &Make<CPendingEntity<5042, CEntityBase>>},  // CTessBadTrimmedSurface
     {5043, 6120, 12, 25, &Make<CPendingEntity<5043, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfQuad
     {5044, 6120, 12, 25, &Make<CPendingEntity<5044, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfTria
-    {5045, 6077, 12, 26, &Make<CPendingEntity<5045, CEntityBase>>},  // CTriangulatedSurface
-    {5046, 6229, 12, 28, &Make<CPendingEntity<5046, CEntityBase>>},  // CBadTriangulatedSurface
+    {5045, 6077, 12, 26, &Make<CTriangulatedSurface>},  // CTriangulatedSurface
+    {5046, 6229, 12, 28, &Make<CBadTriangulatedSurface>},  // CBadTriangulatedSurface
     {5047, 6230, 12, 26, &Make<CPendingEntity<5047, CEntityBase>>},  // CFullTriangulatedSurface
     {5048, 6231, 12, 25, &Make<CPendingEntity<5048, CEntityBase>>},  // CUntrimmedTriangulatedSurface
     {5049, 6232, 12, 30, &Make<CPendingEntity<5049, CEntityBase>>},  // CTriangulatedSurfacePCurve

@@ -8,8 +8,6 @@ namespace {
 const SMessageText kHostMessages[] = {
     {kMsgHostMacroFailed,
      "The macro \"%s\" did not compile, or its function \"main\" could not be run to its end."},
-    {kMsgHostGeometryMissing,
-     "The members of boundary, toolpath and surface collections cannot be sent to the host yet."},
     {kMsgHostNotAnArchive, "The file \"%s\" is not a database archive that this program can read."},
     {kMsgHostSessionWindowCount,
      "The database \"%s\" holds %d session windows; a session can be restored only from exactly one."},

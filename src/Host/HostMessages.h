@@ -1,7 +1,6 @@
 #pragma once
 
 inline constexpr int kMsgHostMacroFailed = 5792;
-inline constexpr int kMsgHostGeometryMissing = 5794;
 inline constexpr int kMsgHostNotAnArchive = 5795;
 inline constexpr int kMsgHostSessionWindowCount = 5796;
 inline constexpr int kMsgHostSessionListsInUse = 5797;

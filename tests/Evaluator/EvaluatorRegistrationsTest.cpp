@@ -274,6 +274,11 @@ const std::set<std::pair<std::int32_t, EEvaluatorKind>> kBuiltRows = {
     {124, EEvaluatorKind::kGeometry},
     {5087, EEvaluatorKind::kOptions},
     {5087, EEvaluatorKind::kGeneral},
+    {5045, EEvaluatorKind::kOptions},
+    {5045, EEvaluatorKind::kGeneral},
+    {5046, EEvaluatorKind::kOptions},
+    {5046, EEvaluatorKind::kGeneral},
+    {5057, EEvaluatorKind::kOptions},
 };
 
 const char* ExpectedClass(const SExpectedKinds& row, EEvaluatorKind kind)
