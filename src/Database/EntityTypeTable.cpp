@@ -12,14 +12,17 @@
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/StockModel/StockModel.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "PostProcessing/FileEntities.h"
+#include "Tessellation/CollisionPointCollection.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/DrillingData.h"
 #include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/InspectionCollections.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessSimpleCurve.h"
@@ -214,9 +217,9 @@ const SEntityTypeRow kEntityTypes[] = {
     {5052, 6241, 12, 101, &Make<CPendingEntity<5052, CEntityBase>>},  // CInspectionResult
     {5053, 6242, 12, 102, &Make<CPendingEntity<5053, CEntityBase>>},  // CDatumPoint
     {5054, 6243, 12, 104, &Make<CDrillingData>},  // CDrillingData
-    {5057, 6250, 10, 46, &Make<CPendingEntity<5057, CTessCollection>>},  // CHoleDataCollection
+    {5057, 6250, 10, 46, &Make<CHoleDataCollection>},  // CHoleDataCollection
     {5058, 6296, 12, 1, &Make<CPendingEntity<5058, CEntityBase>>},  // CCollisionPoint
-    {5059, 6297, 10, 46, &Make<CPendingEntity<5059, CTessCollection>>},  // CCollisionPointCollection
+    {5059, 6297, 10, 46, &Make<CCollisionPointCollection>},  // CCollisionPointCollection
     {5068, 6274, 12, 39, &Make<CPendingEntity<5068, CEntityBase>>},  // CTessToolpathImported
     {5069, 6275, 12, 39, &Make<CPendingEntity<5069, CEntityBase>>},  // CTessToolpathZImported
     {5070, 6063, 12, 37, &Make<CPendingEntity<5070, CEntityBase>>},  // CTessToolpath
@@ -228,8 +231,8 @@ const SEntityTypeRow kEntityTypes[] = {
     {5087, 6087, 12, 42, &Make<CToolpathFrag>},  // CToolpathFrag
     {5088, 6008, 12, 37, &Make<CPendingEntity<5088, CEntityBase>>},  // CExternalToolpath
     {5089, 6256, 12, 37, &Make<CPendingEntity<5089, CEntityBase>>},  // CTessToolpathDrilling
-    {5091, 6240, 10, 46, &Make<CPendingEntity<5091, CTessCollection>>},  // CInspectionResultsCollection
-    {5092, 6238, 10, 46, &Make<CPendingEntity<5092, CTessCollection>>},  // CInspectionVectorCollection
+    {5091, 6240, 10, 46, &Make<CInspectionResultsCollection>},  // CInspectionResultsCollection
+    {5092, 6238, 10, 46, &Make<CInspectionVectorCollection>},  // CInspectionVectorCollection
     {5093, 6073, 10, 46, &Make<CTessSurfaceCollection>},  // CTessSurfaceCollection
     {5098, 6244, 10, 46, &Make<CDrillingDataCollection>},  // CDrillingDataCollection
     {5099, 6257, 12, 37, &Make<CPendingEntity<5099, CEntityBase>>},  // CTessToolpathMachineAlongCurve
@@ -246,7 +249,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5113, 6068, 12, 39, &Make<CPendingEntity<5113, CEntityBase>>},  // CTessToolpathAreaClear
     {5114, 6117, 12, 39, &Make<CPendingEntity<5114, CEntityBase>>},  // CTessToolpathHorizontalArea
     {5115, 6119, 12, 39, &Make<CPendingEntity<5115, CEntityBase>>},  // CTessToolpathWaterline
-    {5116, 6171, 10, 46, &Make<CPendingEntity<5116, CTessBoundaryCollection>>},  // CEditableBoundaryCollection
+    {5116, 6171, 10, 46, &Make<CEditableBoundaryCollection>},  // CEditableBoundaryCollection
     {5117, 6237, 12, 39, &Make<CPendingEntity<5117, CEntityBase>>},  // CTessToolpathCoreRoughing
     {5118, 6251, 12, 110, &Make<CCompositeHoleShape>},  // CCompositeHoleShape
     {5124, 6070, 6, 65, &Make<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan
@@ -333,7 +336,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5218, 7469, 9, 97, &Make<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, 7486, 9, 99, &Make<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5220, 7497, 9, 100, &Make<CPendingEntity<5220, CPlanBase>>},  // CInspectionResultsPlan
-    {5221, 7534, 9, 103, &Make<CPendingEntity<5221, CPlanBase>>},  // CDrillingDataPlan
+    {5221, 7534, 9, 103, &Make<CDrillingDataPlan>},  // CDrillingDataPlan
     {5222, 7544, 6, 105, &Make<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
     {5223, 6246, 7, 72, &Make<CPendingEntity<5223, CPlanBase>>},  // CDrillingCycleLinkingPlan
     {5224, 6248, 9, 106, &Make<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
@@ -342,7 +345,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5227, 6252, 9, 48, &Make<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
     {5228, 6253, 9, 48, &Make<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
     {5229, 6254, 9, 110, &Make<CCompositeHoleShapePlan>},  // CCompositeHoleShapePlan
-    {5230, 7724, 9, 111, &Make<CPendingEntity<5230, CPlanBase>>},  // CDrillingDataTopFolderPlan
+    {5230, 7724, 9, 111, &Make<CDrillingDataTopFolderPlan>},  // CDrillingDataTopFolderPlan
     {5231, 7748, 6, 112, &Make<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
     {5232, 6261, 7, 72, &Make<CPendingEntity<5232, CPlanBase>>},  // CMachineAlongCurveLinkingPlan
     {5233, 6264, 11, 128, &Make<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan

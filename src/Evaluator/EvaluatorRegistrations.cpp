@@ -8,6 +8,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/Toolpath/EvaToolpathFrag.h"
 #include "Tessellation/EvaTessRawSurface.h"
+#include "Tessellation/EvaHoleDataCollection.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 
 namespace {
@@ -332,6 +333,8 @@ OptionsEvaluatorCreator BuiltOptionsCreator(const char* evaluatorClass)
         return &MakeWithOptions<EvaTriangulatedSurface>;
     if (std::strcmp(evaluatorClass, "EvaTessRawSurface") == 0)
         return &MakeWithOptions<EvaTessRawSurface>;
+    if (std::strcmp(evaluatorClass, "EvaHoleDataCollection") == 0)
+        return &MakeWithOptions<EvaHoleDataCollection>;
     return nullptr;
 }
 

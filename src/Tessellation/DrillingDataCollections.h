@@ -4,19 +4,18 @@
 #include "Tessellation/TessCollections.h"
 
 inline constexpr std::int32_t kTypeDrillingDataCollection = 5098;
+inline constexpr std::int32_t kTypeHoleDataCollection = 5057;
 
-// The drilling data a drilling data plan gathered. The plan marks it
-// completed when it has finished; a collection read from an archive is
-// completed, as it was saved from a finished database.
-class CDrillingDataCollection : public CTessCollection
+// The drilling data a drilling data plan gathered.
+class CDrillingDataCollection : public CCompletableCollection
 {
 public:
-    static constexpr std::int32_t kClassVersion = 1;
+    CDrillingDataCollection() : CCompletableCollection(kTypeDrillingDataCollection) {}
+};
 
-    CDrillingDataCollection() : CTessCollection(kTypeDrillingDataCollection) {}
-
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;  // version 1, else 5712; sets completed
-
-    bool completed = false;  // not archived
+// The holes of one direction that hole detection found, as drilling data.
+class CHoleDataCollection : public CCompletableCollection
+{
+public:
+    CHoleDataCollection() : CCompletableCollection(kTypeHoleDataCollection) {}
 };

@@ -44,7 +44,25 @@ void CTessCollection::LoadTessCollectionRecord(EntityArchive& archive)
     extent.Read(archive);
 }
 
-void CTessBoundaryCollection::Save(EntityArchive& archive)
+void CTessCollection::SaveVersionedRecord(EntityArchive& archive, std::int32_t version)
+{
+    archive.WriteValue(version);
+    SaveTessCollectionRecord(archive);
+}
+
+void CTessCollection::LoadVersionedRecord(EntityArchive& archive, std::int32_t version)
+{
+    ReadClassVersion(archive, {version});
+    LoadTessCollectionRecord(archive);
+}
+
+void CCompletableCollection::Load(EntityArchive& archive)
+{
+    LoadVersionedRecord(archive, kClassVersion);
+    completed = true;
+}
+
+void CTessBoundaryCollection::SaveBoundaryCollectionRecord(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
     SaveTessCollectionRecord(archive);
@@ -55,7 +73,7 @@ void CTessBoundaryCollection::Save(EntityArchive& archive)
     archive.WriteValue(toolMode);
 }
 
-void CTessBoundaryCollection::Load(EntityArchive& archive)
+void CTessBoundaryCollection::LoadBoundaryCollectionRecord(EntityArchive& archive)
 {
     const std::int32_t version = ReadClassVersion(archive, {1, 2, kClassVersion});
     LoadTessCollectionRecord(archive);
@@ -132,6 +150,11 @@ void CTessBoundaryCollection::CopySettingsFrom(const CTessBoundaryCollection& ot
     toolMode = other.toolMode;
 }
 
+void CTessBoundaryCollection::CopySettings(const CEntityCollection& source)
+{
+    CopySettingsFrom(dynamic_cast<const CTessBoundaryCollection&>(source));
+}
+
 void CTessBoundaryCollection::SetRotation(double a, double b, double c)
 {
     aRotation = a;
@@ -139,6 +162,18 @@ void CTessBoundaryCollection::SetRotation(double a, double b, double c)
     cRotation = c;
     toolGeometry = CToolGeometry();
     toolMode = kModeRotationOnly;
+}
+
+void CEditableBoundaryCollection::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    SaveBoundaryCollectionRecord(archive);
+}
+
+void CEditableBoundaryCollection::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    LoadBoundaryCollectionRecord(archive);
 }
 
 void AddCollectionMembers(CEntityCollection& collection, const MSet<CEntityKey>& keys)

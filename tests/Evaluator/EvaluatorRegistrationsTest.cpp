@@ -282,6 +282,7 @@ const std::set<std::pair<std::int32_t, EEvaluatorKind>> kBuiltRows = {
     {5034, EEvaluatorKind::kGeneral},
     {5038, EEvaluatorKind::kOptions},
     {5038, EEvaluatorKind::kGeneral},
+    {5057, EEvaluatorKind::kOptions},
 };
 
 const char* ExpectedClass(const SExpectedKinds& row, EEvaluatorKind kind)

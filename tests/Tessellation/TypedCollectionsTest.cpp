@@ -12,7 +12,10 @@
 #include "Support/TestEntities.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/DrillingData.h"
+#include "Tessellation/CollisionPointCollection.h"
 #include "Tessellation/DrillingDataCollections.h"
+#include "Tessellation/EntityCollection.h"
+#include "Tessellation/InspectionCollections.h"
 #include "Tessellation/TessSurfaceCollection.h"
 
 namespace {
@@ -56,6 +59,13 @@ EntityList Keys(std::initializer_list<CEntityKey> keys)
     for (const CEntityKey key : keys)
         list.Add(key);
     return list;
+}
+
+// The completed flag of the collections that have one, or none.
+const bool* CompletedFlag(const CEntityCollection& collection)
+{
+    const auto* completable = dynamic_cast<const CCompletableCollection*>(&collection);
+    return completable ? &completable->completed : nullptr;
 }
 
 // The record of a surface collection from before the angles were stored.
@@ -186,4 +196,87 @@ TEST(CDrillingDataCollection, ReadCollectionIsCompleted)
     CDrillingDataCollection refused;
     EXPECT_EQ(FailureText([&] { refused.Load(newer); }), kNewerVersion);
     EXPECT_FALSE(refused.completed);
+}
+
+TEST(CEntityCollection, TypedCollectionsRoundTripThroughTheFactory)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t type;
+        bool hasCompletedFlag;
+        bool tessellated;
+    };
+    const Case cases[] = {
+        {"plan collection", kTypePlanCollection, false, false},
+        {"drilling data collection", kTypeDrillingDataCollection, true, true},
+        {"hole data collection", kTypeHoleDataCollection, true, true},
+        {"inspection vector collection", kTypeInspectionVectorCollection, true, true},
+        {"inspection results collection", kTypeInspectionResultsCollection, false, true},
+        {"collision point collection", kTypeCollisionPointCollection, false, true},
+        {"editable boundary collection", kTypeEditableBoundaryCollection, false, true},
+        {"surface collection", kTypeTessSurfaceCollection, false, true},
+    };
+    CEntityDatabase database;
+    const CEntityKey hole = Hole(database, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemoryArchive archive;
+        CEntityKey writtenKey = kNoEntity;
+        {
+            CEntityHolderW<CEntityCollection> written(&database, static_cast<std::uint32_t>(c.type), writtenKey);
+            AddCollectionMembers(*written, Keys({hole}));
+            const bool* completed = CompletedFlag(*written);
+            ASSERT_EQ(completed != nullptr, c.hasCompletedFlag);
+            EXPECT_FALSE(completed && *completed);
+            written->Save(archive);
+        }
+        database.GetEntityStore().CommitEntity(writtenKey);
+
+        const CEntityKey key = LoadInto<CEntityCollection>(database, c.type, archive);
+        EXPECT_EQ(archive.BytesLeft(), 0u);
+        CEntityHolderR<CEntityCollection> read(&database, key);
+        EXPECT_EQ(read->GetTypeNumber(), c.type);
+        EXPECT_EQ(read->GetMembers().Elements(), (std::vector<CEntityKey>{hole}));
+        const bool* completed = CompletedFlag(*read);
+        EXPECT_EQ(completed && *completed, c.hasCompletedFlag);
+        const auto* tessellated = dynamic_cast<const CTessCollection*>(read.Get());
+        ASSERT_EQ(tessellated != nullptr, c.tessellated);
+        if (tessellated) {
+            EXPECT_EQ(tessellated->extent.xmax, 6.0f);
+            EXPECT_EQ(tessellated->GetBRotation(), 0.0);
+        }
+
+        // The same record under a version of its own that no build wrote.
+        std::vector<std::uint8_t> bytes = archive.Bytes();
+        bytes[0] = 9;
+        CMemoryArchive newer;
+        newer.Write(bytes.data(), bytes.size());
+        CEntityKey refusedKey = kNoEntity;
+        CEntityHolderW<CEntityCollection> refused(&database, static_cast<std::uint32_t>(c.type), refusedKey);
+        EXPECT_EQ(FailureText([&] { refused->Load(newer); }), kNewerVersion);
+        const bool* refusedCompleted = CompletedFlag(*refused);
+        EXPECT_FALSE(refusedCompleted && *refusedCompleted);
+    }
+}
+
+TEST(CCollisionPointCollection, RecordCarriesTheToolGeometry)
+{
+    RealList body(false);
+    for (const double v : {6.0, 0.0, 6.0, 30.0})
+        body.Add(v);
+    CToolGeometry tool;
+    tool.Init(0.5, 6, 0, 3, 12, body, RealList(false), 0.1, 0.2, 0);
+    CCollisionPointCollection written;
+    EXPECT_TRUE(written.toolGeometry.IsSameTool(CToolGeometry()));
+    written.SetToolGeometry(tool);
+    written.AddKeys(Keys({14}));
+    CMemoryArchive archive;
+    written.Save(archive);
+    CCollisionPointCollection read;
+    read.Load(archive);
+    EXPECT_EQ(archive.BytesLeft(), 0u);
+    EXPECT_TRUE(read.toolGeometry.IsSameTool(tool));
+    EXPECT_EQ(read.GetMembers().Elements(), (std::vector<CEntityKey>{14}));
+    EXPECT_EQ(read.GetARotation(), 0.0);
 }

@@ -17,6 +17,7 @@
 #include "Dialogs/FrameWindowEntity.h"
 #include "Geometry/GridC.h"
 #include "IGES/IGESTransformationMatrix.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Macro/MacroFileLookup.h"
 #include "Platform/FileException.h"
@@ -43,15 +44,12 @@ constexpr std::size_t kLiteralPiece = 1020;
 constexpr std::int32_t kTriangulatedSurfacesGroup = 6;
 
 constexpr std::int32_t kTypeTransformationMatrix = 124;
-constexpr std::int32_t kTypeDrillingDataCollection = 5098;
 constexpr std::int32_t kTypeBoundaryCollection = 5103;
 constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
 constexpr std::int32_t kTypeDatabaseLoaderPlan = 5153;
-constexpr std::int32_t kTypeDrillingDataPlan = 5221;
 constexpr std::int32_t kTypeCompositeHolesPlan = 5229;
 
 constexpr std::int32_t kParamCompositeHoleShape = 7658;
-constexpr std::int32_t kParamDrillingData = 7531;
 
 // The bits of a grid code that the boundary built-in does not take: they
 // hold the code's factor level, which a re-created boundary starts without.
@@ -532,6 +530,8 @@ bool CPlanMacroWriter::WriteHoleShapePlan(CEntityKey key)
 
 bool CPlanMacroWriter::WriteDrillingDataPlan(CEntityKey key)
 {
+    // Raises for an entity of the drilling data plan's number that is no such plan.
+    { CEntityHolderR<CDrillingDataPlan> checked(&m_database, key); }
     return WriteDataPlan(key, kParamDrillingData, [&](const CString& name, const CEntityCollection& holes) {
         CString values;
         for (const CEntityKey member : holes.GetMembers().Elements()) {
