@@ -225,13 +225,14 @@ bool CPlanMacroWriter::WriteMacro(const EntityList& selection)
         Write(CString(kCrLf) +
               "\tentity ekProjectSettings = CreatePlan(5201, [s: ], [e: ], [s:], [s:], true);" + kCrLf);
 
-    // Every entity writes what it reads first, so the selection in its own
-    // order is a dependency order.
+    // Plans whose output the macro takes from its selection are not listed.
+    std::vector<std::int32_t> excluded;
+    if (m_triangulatedSurfacesFromSelection)
+        excluded.push_back(kTypeSurfaceTessellationPlan);
+    TArray<CEntityKey> listing;
+    m_database.CollectInDependencyOrder(selection, excluded, listing);
     bool written = true;
-    for (const CEntityKey key : selection.Elements()) {
-        if (m_triangulatedSurfacesFromSelection &&
-            m_database.GetEntityStore().GetEntityType(key) == kTypeSurfaceTessellationPlan)
-            continue;
+    for (const CEntityKey key : listing) {
         if (!WriteEntity(key)) {
             written = false;
             break;

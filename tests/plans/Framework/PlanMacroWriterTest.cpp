@@ -349,7 +349,8 @@ TEST(CPlanMacroWriter, DialogsOnlyForTheDatabaseLoader)
                                      {.alwaysWriteLabel = false, .dialogMode = CPlanMacroWriter::kDialogsForLoaderOnly});
     EXPECT_TRUE(Contains(written.text, "\tbool bDisplayDialogs = false;\r\n"));
     EXPECT_TRUE(Contains(written.text, "CreatePlan(5153, [s: ], [e: ], [s: ], [s: ], true);")) << written.text;
-    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan1", kTypeBareTestPlan))) << written.text;
+    // Unrelated plans come out last selected first.
+    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan0", kTypeBareTestPlan))) << written.text;
     EXPECT_TRUE(Contains(f.Write(f.Selection({}), {.dialogMode = CPlanMacroWriter::kDialogsOn}).text,
                          "\tbool bDisplayDialogs = true;\r\n"));
 }
@@ -536,13 +537,13 @@ TEST(CPlanMacroWriter, HoleShapeAndDrillingDataFollowTheirPlans)
     }
     const SWritten written = f.Write(f.Selection({holesPlan, drillingPlan}));
     EXPECT_TRUE(written.result);
-    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan0", 5229) +
+    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan1", 5229) +
                                            "\r\n\t// Hole Shape Definition\r\n"
-                                           "\tAddHoleShapeToPlan(1, [e: ekPlan0], [r: 2.5, 6, 6, 0.1, 6, 0]);\r\n"))
+                                           "\tAddHoleShapeToPlan(1, [e: ekPlan1], [r: 2.5, 6, 6, 0.1, 6, 0]);\r\n"))
         << written.text;
-    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan1", 5221) +
+    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan0", 5221) +
                                            "\r\n\t// drilling data collection\r\n"
-                                           "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan1], "
+                                           "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan0], "
                                            "[r: 1.25, 0, -3, 0, 0, 1, -1, 0.1, 2, 0, 0, -1, 0, 1]);\r\n"))
         << written.text;
 
