@@ -44,7 +44,7 @@ private:
 class CPlanCollection : public CEntityCollection
 {
 public:
-    static constexpr std::uint32_t kClassVersion = 1;
+    static constexpr std::int32_t kClassVersion = 1;
 
     explicit CPlanCollection(std::int32_t typeNumber = kTypePlanCollection)
         : CEntityCollection(typeNumber)
