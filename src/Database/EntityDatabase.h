@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Core/CountedPtr.h"
+#include "Core/HeapContainers.h"
 #include "Core/LogFile.h"
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
@@ -107,6 +108,11 @@ public:
     // A new plan collection of every queued plan in queue order; the null key
     // when the queue is empty.
     CEntityKey CreateQueuedPlanCollection();
+    // The listed entities and everything they read, each after what it reads
+    // (OrderByDependencies); excludedTypes ascending. Defined with it.
+    void CollectInDependencyOrder(const EntityList& entities,
+                                  const std::vector<std::int32_t>& excludedTypes,
+                                  TArray<CEntityKey>& result);
     // The group of the plan kind behind a key (0 for no plan kind); plans that
     // work on the output of one source plan take their source's group, and a
     // surface tessellation of a stock model counts as a stock model.

@@ -12,18 +12,26 @@
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
+#include "Machining/StockModel/StockModel.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "PostProcessing/FileEntities.h"
+#include "Tessellation/CollisionPointCollection.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/DrillingData.h"
+#include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/InspectionCollections.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
+#include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessSimpleCurve.h"
+#include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessToolpathCollections.h"
 #include "Tessellation/TessToolpathKinds.h"
 #include "Tessellation/TessWorkPlane.h"
+#include "Tessellation/TriangulatedSurface.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseCloserPlan.h"
@@ -194,15 +202,15 @@ const SEntityTypeRow kEntityTypes[] = {
     {5020, 6055, 12, 23, &Make<CPendingEntity<5020, CEntityBase>>},  // CTessSimpleNet
     {5030, 6057, 12, 25, &Make<CPendingEntity<5030, CEntityBase>>},  // CTessUntrimmedSurface
     {5032, 6058, 12, 26, &Make<CPendingEntity<5032, CEntityBase>>},  // CTessTrimmedSurface
-    {5034, 6059, 4, 18, &Make<CPendingEntity<5034, CEntityBase>>},  // CTessStereoLithographySurface
+    {5034, 6059, 4, 18, &Make<CTessStereoLithographySurface>},  // CTessStereoLithographySurface
     {5036, 6082, 12, 44, &Make<CTessBoundary>},  // CTessBoundary
     {5037, 6076, 12, 39, &Make<CPendingEntity<5037, CEntityBase>>},  // CTess2DStockModelSlice
-    {5038, 6084, 4, 17, &Make<CPendingEntity<5038, CEntityBase>>},  // CTessRawSurface
+    {5038, 6084, 4, 17, &Make<CTessRawSurface>},  // CTessRawSurface
     {5042, 6061, 12, 28, &Make<CPendingEntity<5042, CEntityBase>>},  // CTessBadTrimmedSurface
     {5043, 6120, 12, 25, &Make<CPendingEntity<5043, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfQuad
     {5044, 6120, 12, 25, &Make<CPendingEntity<5044, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfTria
-    {5045, 6077, 12, 26, &Make<CPendingEntity<5045, CEntityBase>>},  // CTriangulatedSurface
-    {5046, 6229, 12, 28, &Make<CPendingEntity<5046, CEntityBase>>},  // CBadTriangulatedSurface
+    {5045, 6077, 12, 26, &Make<CTriangulatedSurface>},  // CTriangulatedSurface
+    {5046, 6229, 12, 28, &Make<CBadTriangulatedSurface>},  // CBadTriangulatedSurface
     {5047, 6230, 12, 26, &Make<CPendingEntity<5047, CEntityBase>>},  // CFullTriangulatedSurface
     {5048, 6231, 12, 25, &Make<CPendingEntity<5048, CEntityBase>>},  // CUntrimmedTriangulatedSurface
     {5049, 6232, 12, 30, &Make<CPendingEntity<5049, CEntityBase>>},  // CTriangulatedSurfacePCurve
@@ -210,9 +218,9 @@ const SEntityTypeRow kEntityTypes[] = {
     {5052, 6241, 12, 101, &Make<CPendingEntity<5052, CEntityBase>>},  // CInspectionResult
     {5053, 6242, 12, 102, &Make<CPendingEntity<5053, CEntityBase>>},  // CDatumPoint
     {5054, 6243, 12, 104, &Make<CDrillingData>},  // CDrillingData
-    {5057, 6250, 10, 46, &Make<CPendingEntity<5057, CTessCollection>>},  // CHoleDataCollection
+    {5057, 6250, 10, 46, &Make<CHoleDataCollection>},  // CHoleDataCollection
     {5058, 6296, 12, 1, &Make<CPendingEntity<5058, CEntityBase>>},  // CCollisionPoint
-    {5059, 6297, 10, 46, &Make<CPendingEntity<5059, CTessCollection>>},  // CCollisionPointCollection
+    {5059, 6297, 10, 46, &Make<CCollisionPointCollection>},  // CCollisionPointCollection
     {5068, 6274, 12, 39, &Make<CTessToolpathImported>},  // CTessToolpathImported
     {5069, 6275, 12, 39, &Make<CTessToolpathZImported>},  // CTessToolpathZImported
     {5070, 6063, 12, 37, &Make<CTessToolpath>},  // CTessToolpath
@@ -224,17 +232,17 @@ const SEntityTypeRow kEntityTypes[] = {
     {5087, 6087, 12, 42, &Make<CToolpathFrag>},  // CToolpathFrag
     {5088, 6008, 12, 37, &Make<CPendingEntity<5088, CEntityBase>>},  // CExternalToolpath
     {5089, 6256, 12, 37, &Make<CPendingEntity<5089, CEntityBase>>},  // CTessToolpathDrilling
-    {5091, 6240, 10, 46, &Make<CPendingEntity<5091, CTessCollection>>},  // CInspectionResultsCollection
-    {5092, 6238, 10, 46, &Make<CPendingEntity<5092, CTessCollection>>},  // CInspectionVectorCollection
-    {5093, 6073, 10, 46, &Make<CPendingEntity<5093, CTessCollection>>},  // CTessSurfaceCollection
-    {5098, 6244, 10, 46, &Make<CPendingEntity<5098, CTessCollection>>},  // CDrillingDataCollection
+    {5091, 6240, 10, 46, &Make<CInspectionResultsCollection>},  // CInspectionResultsCollection
+    {5092, 6238, 10, 46, &Make<CInspectionVectorCollection>},  // CInspectionVectorCollection
+    {5093, 6073, 10, 46, &Make<CTessSurfaceCollection>},  // CTessSurfaceCollection
+    {5098, 6244, 10, 46, &Make<CDrillingDataCollection>},  // CDrillingDataCollection
     {5099, 6257, 12, 37, &Make<CTessToolpathMachineAlongCurve>},  // CTessToolpathMachineAlongCurve
     {5100, 6081, 12, 21, &Make<CColorDefinition>},  // CColorDefinition
     {5101, 6085, 12, 22, &Make<CSystemColorDefinition>},  // CSystemColorDefinition
     {5102, 6083, 12, 0, &Make<CTessWorkPlane>},  // CTessWorkPlane
     {5103, 6108, 10, 46, &Make<CTessBoundaryCollection>},  // CTessBoundaryCollection
     {5104, 6086, 10, 46, &Make<CTessToolpathCollection>},  // CTessToolpathCollection
-    {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CEntityBase>>},  // CStockModel
+    {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CStockModel>>},  // CStockModel
     {5106, 6016, 10, 46, &Make<CEntityCollection>},  // CEntityCollection
     {5107, 6017, 10, 46, &Make<CTessCollection>},  // CTessCollection
     {5108, 6025, 10, 46, &Make<CMachiningPassesCollection>},  // CMachiningPassesCollection
@@ -242,7 +250,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5113, 6068, 12, 39, &Make<CTessToolpathAreaClear>},  // CTessToolpathAreaClear
     {5114, 6117, 12, 39, &Make<CTessToolpathHorizontalArea>},  // CTessToolpathHorizontalArea
     {5115, 6119, 12, 39, &Make<CTessToolpathWaterline>},  // CTessToolpathWaterline
-    {5116, 6171, 10, 46, &Make<CPendingEntity<5116, CTessBoundaryCollection>>},  // CEditableBoundaryCollection
+    {5116, 6171, 10, 46, &Make<CEditableBoundaryCollection>},  // CEditableBoundaryCollection
     {5117, 6237, 12, 39, &Make<CTessToolpathCoreRoughing>},  // CTessToolpathCoreRoughing
     {5118, 6251, 12, 110, &Make<CCompositeHoleShape>},  // CCompositeHoleShape
     {5124, 6070, 6, 65, &Make<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan
@@ -329,7 +337,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5218, 7469, 9, 97, &Make<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, 7486, 9, 99, &Make<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5220, 7497, 9, 100, &Make<CPendingEntity<5220, CPlanBase>>},  // CInspectionResultsPlan
-    {5221, 7534, 9, 103, &Make<CPendingEntity<5221, CPlanBase>>},  // CDrillingDataPlan
+    {5221, 7534, 9, 103, &Make<CDrillingDataPlan>},  // CDrillingDataPlan
     {5222, 7544, 6, 105, &Make<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
     {5223, 6246, 7, 72, &Make<CPendingEntity<5223, CPlanBase>>},  // CDrillingCycleLinkingPlan
     {5224, 6248, 9, 106, &Make<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
@@ -338,7 +346,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5227, 6252, 9, 48, &Make<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
     {5228, 6253, 9, 48, &Make<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
     {5229, 6254, 9, 110, &Make<CCompositeHoleShapePlan>},  // CCompositeHoleShapePlan
-    {5230, 7724, 9, 111, &Make<CPendingEntity<5230, CPlanBase>>},  // CDrillingDataTopFolderPlan
+    {5230, 7724, 9, 111, &Make<CDrillingDataTopFolderPlan>},  // CDrillingDataTopFolderPlan
     {5231, 7748, 6, 112, &Make<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
     {5232, 6261, 7, 72, &Make<CPendingEntity<5232, CPlanBase>>},  // CMachineAlongCurveLinkingPlan
     {5233, 6264, 11, 128, &Make<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan

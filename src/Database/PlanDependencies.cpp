@@ -249,3 +249,10 @@ std::int32_t GetInstanceOrder(CEntityDatabase& database, CEntityKey key)
         return order;
     return 0;
 }
+
+void CEntityDatabase::CollectInDependencyOrder(const EntityList& entities,
+                                               const std::vector<std::int32_t>& excludedTypes,
+                                               TArray<CEntityKey>& result)
+{
+    OrderByDependencies(*this, entities, excludedTypes, result);
+}

@@ -7,6 +7,9 @@
 #include "Evaluator/EvaTransformationMatrix.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Tessellation/EvaTessRawSurface.h"
+#include "Tessellation/EvaHoleDataCollection.h"
+#include "Tessellation/EvaTriangulatedSurface.h"
 
 namespace {
 const SEvaluatorRegistration kRegistrations[] = {
@@ -326,6 +329,12 @@ OptionsEvaluatorCreator BuiltOptionsCreator(const char* evaluatorClass)
 {
     if (std::strcmp(evaluatorClass, "EvaToolpathFrag") == 0)
         return &MakeWithOptions<EvaToolpathFrag>;
+    if (std::strcmp(evaluatorClass, "EvaTriangulatedSurface") == 0)
+        return &MakeWithOptions<EvaTriangulatedSurface>;
+    if (std::strcmp(evaluatorClass, "EvaTessRawSurface") == 0)
+        return &MakeWithOptions<EvaTessRawSurface>;
+    if (std::strcmp(evaluatorClass, "EvaHoleDataCollection") == 0)
+        return &MakeWithOptions<EvaHoleDataCollection>;
     return nullptr;
 }
 
@@ -333,6 +342,10 @@ GeneralEvaluatorCreator BuiltGeneralCreator(const char* evaluatorClass)
 {
     if (std::strcmp(evaluatorClass, "EvaToolpathFrag") == 0)
         return &MakeWithOrientation<EvaToolpathFrag>;
+    if (std::strcmp(evaluatorClass, "EvaTriangulatedSurface") == 0)
+        return &MakeWithOrientation<EvaTriangulatedSurface>;
+    if (std::strcmp(evaluatorClass, "EvaTessRawSurface") == 0)
+        return &MakeWithOrientation<EvaTessRawSurface>;
     return nullptr;
 }
 

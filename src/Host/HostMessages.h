@@ -1,7 +1,8 @@
 #pragma once
 
 inline constexpr int kMsgHostMacroFailed = 5792;
-inline constexpr int kMsgHostGeometryMissing = 5794;
 inline constexpr int kMsgHostNotAnArchive = 5795;
 inline constexpr int kMsgHostSessionWindowCount = 5796;
 inline constexpr int kMsgHostSessionListsInUse = 5797;
+inline constexpr int kMsgHostCloseRequested = 5798;
+inline constexpr int kMsgHostApplicationCloseRequested = 5799;

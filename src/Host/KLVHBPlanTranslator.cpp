@@ -15,6 +15,7 @@
 #include "Core/Messages.h"
 #include "Core/RotationAngles.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/Toolpath/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathBuffer.h"
@@ -24,6 +25,7 @@
 #include "plans/Framework/EvaPlan.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessLinear.h"
+#include "Tessellation/TessSurfaceCollection.h"
 
 namespace {
 constexpr const char* kSource = "Host\\KLVHBPlanTranslator";
@@ -403,12 +405,41 @@ bool CKLVHBPlanTranslator::TranslateStockModel(CEntityKey key)
 {
     CEntityHolderR<CPlanBase> plan(m_database, key);
     // A stock model plan without the output raises from the reference.
-    CEntityHolderR<CEntityCollection> surfaces(m_database, plan->FindOutputKey(kParamTessellations));
-    if (!surfaces->GetMembers().IsEmpty())
-        ThrowSourceLocationException(kSource, 195, kMsgHostGeometryMissing);
+    CEntityHolderR<CTessSurfaceCollection> surfaces(m_database,
+                                                    plan->FindOutputKey(kParamTessellations));
     Send(HostRecord::kStockModelBegin, nullptr);
+    for (CEntityKey member : surfaces->GetMembers().Elements()) {
+        Quaternion identity = IdentityOrientation();
+        EvaluatorHolder<EvaTessArea> area;
+        area.Assign(CreateEvaluator(*m_database, member, identity, 0));
+        VisitTessArea(area.Get());
+    }
     Send(HostRecord::kStockModelEnd, nullptr);
     return true;
+}
+
+void CKLVHBPlanTranslator::VisitTessArea(EvaTessBase* area)
+{
+    VisitTessAreaTriangles(*this, area);
+}
+
+void CKLVHBPlanTranslator::AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                                    const Quaternion* rotation)
+{
+    SendTriangle(RotateFacetPoint(p1, rotation), RotateFacetPoint(p2, rotation),
+                 RotateFacetPoint(p3, rotation));
+}
+
+void CKLVHBPlanTranslator::SendTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3)
+{
+    std::uint8_t record[HostRecord::DataSize(HostRecord::kTriangle)];
+    std::size_t offset = 0;
+    for (const Cxyz<float>* p : {&p1, &p2, &p3})
+        for (const float v : {p->x, p->y, p->z}) {
+            HostRecord::Write(record, offset, static_cast<double>(v));
+            offset += sizeof(double);
+        }
+    Send(HostRecord::kTriangle, record);
 }
 
 bool CKLVHBPlanTranslator::Translate(CEntityKey key)

@@ -8,16 +8,17 @@
 #include "Core/ValueList.h"
 #include "Database/EntityKey.h"
 
+#include "Core/Cxyz.h"
+
 class CEntityDatabase;
 class CKLVHBInterface;
+class EvaTessBase;
 class EvaToolpathFrag;
 
 // Turns the plan behind a host tag into records and sends every record of
 // the host side (errors, progress, geometry) to the interface's receiver,
 // scrambling geometry once the switch is on. Lives inside the session; host
 // thread only. Neither database nor interface is owned.
-// Placeholder: the triangles of stock model surfaces are missing, so only
-// an empty stock model collection is translated.
 class CKLVHBPlanTranslator
 {
 public:
@@ -37,7 +38,19 @@ public:
     virtual bool TranslateToolpaths(CEntityKey key);
     virtual bool TranslateCuttingParameters(CEntityKey key);
     virtual bool TranslatePostProcessor(CEntityKey key);  // answers false
+    // Records 1500, one 1700 per facet of each surface of the plan's
+    // Tessellations collection, 1600. A member without an area evaluator
+    // raises 5715, an area of unknown type 5719.
     virtual bool TranslateStockModel(CEntityKey key);
+
+    // The facet visitor of the stock model translation: every facet of the
+    // area as record 1700; surface collections send nothing.
+    void VisitTessArea(EvaTessBase* area);
+    // Rotated points are rounded to float before they are widened.
+    void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                  const Quaternion* rotation);
+    // Record 1700 with the three points widened to double, in order.
+    void SendTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
 
     // Dispatches by the category of the entity's type; error 103 for the null
     // key and for what CanTranslate refuses.

@@ -282,6 +282,9 @@ bool CKLVHBSession::WaitForPlans()
     CEntityStore& store = m_database.GetEntityStore();
     bool stopped = false;
     for (;;) {
+        // Asked before the states are read: a plan that fails between a look
+        // at the states and this question would otherwise go unreported.
+        const bool allFinished = queue.IsAllFinished();
         if (!stopped) {
             // The receiver runs without the queue's lock: a slow host must not
             // hold up the worker, and one that calls back cannot deadlock.
@@ -316,12 +319,28 @@ bool CKLVHBSession::WaitForPlans()
             if (stopped)
                 queue.CancelUnfinished(true);
         }
-        if (queue.IsAllFinished())
+        if (allFinished)
             break;
         std::this_thread::sleep_for(m_pollInterval);
     }
     queue.RemoveEntries(kPlanFinishedStates);
+    NoteCloseRequest();
     return !stopped;
+}
+
+void CKLVHBSession::NoteCloseRequest()
+{
+    // The session owns the database and the host's tags point into it, so a
+    // closer plan cannot take it away; nor can a library end its host. The
+    // request is answered in the log, where the host can see it, and
+    // dropped so that the next run starts without it.
+    if (!m_database.IsCloseRequested())
+        return;
+    CLogFilePtr(kLogInformation, &m_database)
+        .AppendString(MessageText(m_database.IsApplicationCloseRequested()
+                                      ? kMsgHostApplicationCloseRequested
+                                      : kMsgHostCloseRequested));
+    m_database.ClearCloseRequest();
 }
 
 bool CKLVHBSession::ReadTag(std::uint32_t tag)

@@ -60,6 +60,7 @@ private:
     // Cancels every unfinished plan and removes the entries that ended.
     void DropUnfinishedPlans();
     bool WaitForPlans();
+    void NoteCloseRequest();
     bool TranslateTag(std::uint32_t tag);
     bool SaveDatabase();
     void LogError(int messageId, const CString& first, const CString& second = {});

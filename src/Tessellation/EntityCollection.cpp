@@ -6,6 +6,7 @@
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityHelpers.h"
+#include "Tessellation/TessGeometryBase.h"
 
 namespace {
 // The first records also kept an integer per member, which nothing reads.
@@ -45,15 +46,12 @@ void CEntityCollection::LoadCollectionRecord(EntityArchive& archive)
 
 void CPlanCollection::Save(EntityArchive& archive)
 {
-    archive.WriteUInt32(kClassVersion);
+    archive.WriteValue(kClassVersion);
     SaveCollectionRecord(archive);
 }
 
 void CPlanCollection::Load(EntityArchive& archive)
 {
-    std::uint32_t version = 0;
-    archive.ReadUInt32(version);
-    if (version != kClassVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    ReadClassVersion(archive, {kClassVersion});
     LoadCollectionRecord(archive);
 }

@@ -28,6 +28,10 @@ public:
     void SaveCollectionRecord(EntityArchive& archive);
     void LoadCollectionRecord(EntityArchive& archive);
 
+    // Takes over how the source's content was made; a plain collection
+    // records nothing of it.
+    virtual void CopySettings(const CEntityCollection& source) { (void)source; }
+
     void AddKeys(const MSet<CEntityKey>& keys) { m_members.Unite(keys); }
     void ClearKeys() { m_members.Clear(); }
     const EntityList& GetMembers() const { return m_members; }
@@ -40,7 +44,7 @@ private:
 class CPlanCollection : public CEntityCollection
 {
 public:
-    static constexpr std::uint32_t kClassVersion = 1;
+    static constexpr std::int32_t kClassVersion = 1;
 
     explicit CPlanCollection(std::int32_t typeNumber = kTypePlanCollection)
         : CEntityCollection(typeNumber)

@@ -22,22 +22,50 @@ CTessCollection::CTessCollection(std::int32_t typeNumber)
 
 void CTessCollection::Save(EntityArchive& archive)
 {
+    SaveTessCollectionRecord(archive);
+}
+
+void CTessCollection::Load(EntityArchive& archive)
+{
+    LoadTessCollectionRecord(archive);
+}
+
+void CTessCollection::SaveTessCollectionRecord(EntityArchive& archive)
+{
     archive.WriteValue(kClassVersion);
     SaveCollectionRecord(archive);
     extent.Write(archive);
 }
 
-void CTessCollection::Load(EntityArchive& archive)
+void CTessCollection::LoadTessCollectionRecord(EntityArchive& archive)
 {
     ReadClassVersion(archive, {kClassVersion});
     LoadCollectionRecord(archive);
     extent.Read(archive);
 }
 
-void CTessBoundaryCollection::Save(EntityArchive& archive)
+void CTessCollection::SaveVersionedRecord(EntityArchive& archive, std::int32_t version)
+{
+    archive.WriteValue(version);
+    SaveTessCollectionRecord(archive);
+}
+
+void CTessCollection::LoadVersionedRecord(EntityArchive& archive, std::int32_t version)
+{
+    ReadClassVersion(archive, {version});
+    LoadTessCollectionRecord(archive);
+}
+
+void CCompletableCollection::Load(EntityArchive& archive)
+{
+    LoadVersionedRecord(archive, kClassVersion);
+    completed = true;
+}
+
+void CTessBoundaryCollection::SaveBoundaryCollectionRecord(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
-    CTessCollection::Save(archive);
+    SaveTessCollectionRecord(archive);
     toolGeometry.Save(archive);
     archive.WriteValue(kTripleVersion);
     archive.WriteValue(aRotation).WriteValue(bRotation).WriteValue(cRotation);
@@ -45,10 +73,10 @@ void CTessBoundaryCollection::Save(EntityArchive& archive)
     archive.WriteValue(toolMode);
 }
 
-void CTessBoundaryCollection::Load(EntityArchive& archive)
+void CTessBoundaryCollection::LoadBoundaryCollectionRecord(EntityArchive& archive)
 {
     const std::int32_t version = ReadClassVersion(archive, {1, 2, kClassVersion});
-    CTessCollection::Load(archive);
+    LoadTessCollectionRecord(archive);
     if (version == kClassVersion) {
         toolGeometry.Load(archive);
         std::int32_t tripleVersion = 0;
@@ -122,6 +150,11 @@ void CTessBoundaryCollection::CopySettingsFrom(const CTessBoundaryCollection& ot
     toolMode = other.toolMode;
 }
 
+void CTessBoundaryCollection::CopySettings(const CEntityCollection& source)
+{
+    CopySettingsFrom(dynamic_cast<const CTessBoundaryCollection&>(source));
+}
+
 void CTessBoundaryCollection::SetRotation(double a, double b, double c)
 {
     aRotation = a;
@@ -129,6 +162,18 @@ void CTessBoundaryCollection::SetRotation(double a, double b, double c)
     cRotation = c;
     toolGeometry = CToolGeometry();
     toolMode = kModeRotationOnly;
+}
+
+void CEditableBoundaryCollection::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    SaveBoundaryCollectionRecord(archive);
+}
+
+void CEditableBoundaryCollection::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    LoadBoundaryCollectionRecord(archive);
 }
 
 void AddCollectionMembers(CEntityCollection& collection, const MSet<CEntityKey>& keys)

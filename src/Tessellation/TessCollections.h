@@ -24,6 +24,11 @@ public:
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;  // version 1 only, else 5712
 
+    // The collection's own record, which every derived record holds; derived
+    // classes call these, never the virtual Save and Load, for their base.
+    void SaveTessCollectionRecord(EntityArchive& archive);
+    void LoadTessCollectionRecord(EntityArchive& archive);
+
     // Adds the keys and grows the extent by each member that is tessellated
     // geometry; a null key or one without an entity raises 5718, with every
     // key already a member.
@@ -37,6 +42,30 @@ public:
     virtual double GetCRotation() const { return 0.0; }
 
     FloatBox extent;  // count 0 while no member has points
+
+protected:
+    // The record of a derived collection that adds nothing to this one's:
+    // its own version, then this record. Loading accepts that version only,
+    // else 5712.
+    void SaveVersionedRecord(EntityArchive& archive, std::int32_t version);
+    void LoadVersionedRecord(EntityArchive& archive, std::int32_t version);
+};
+
+// A collection that its plan marks completed when it has finished filling
+// it. One read from an archive is completed, as it was saved from a finished
+// database; the flag is not archived and nothing clears it.
+class CCompletableCollection : public CTessCollection
+{
+public:
+    static constexpr std::int32_t kClassVersion = 1;
+
+    void Save(EntityArchive& archive) override { SaveVersionedRecord(archive, kClassVersion); }
+    void Load(EntityArchive& archive) override;  // version 1, else 5712; sets completed
+
+    bool completed = false;
+
+protected:
+    explicit CCompletableCollection(std::int32_t typeNumber) : CTessCollection(typeNumber) {}
 };
 
 // The frags of boundaries with how they were made: the tool, the tool-axis
@@ -55,12 +84,16 @@ public:
     {
     }
 
-    void Save(EntityArchive& archive) override;
+    void Save(EntityArchive& archive) override { SaveBoundaryCollectionRecord(archive); }
+    void Load(EntityArchive& archive) override { LoadBoundaryCollectionRecord(archive); }
+
+    void SaveBoundaryCollectionRecord(EntityArchive& archive);
     // Versions 1 to 3, else 5712. The older two carry the larger tool record
     // of their time; in the first a collection of this very type held whole
     // boundaries, which are cut into their frags as they are read (their
-    // entities must be in the database by then).
-    void Load(EntityArchive& archive) override;
+    // entities must be in the database by then: a missing one raises 5718,
+    // one that is no boundary 5726).
+    void LoadBoundaryCollectionRecord(EntityArchive& archive);
 
     // Angles in radians; drops the tool and records rotation only. The
     // shaft profile stays.
@@ -68,6 +101,9 @@ public:
     // Takes over how the other collection's content was made; its members
     // and extent stay its own.
     void CopySettingsFrom(const CTessBoundaryCollection& other);
+    // The same for a source that must be a boundary collection, else
+    // std::bad_cast before anything changes.
+    void CopySettings(const CEntityCollection& source) override;
 
     double GetARotation() const override { return aRotation; }
     double GetBRotation() const override { return bRotation; }
@@ -82,6 +118,23 @@ public:
 private:
     // The older record's members are boundaries: their frags take their place.
     void CutMembersIntoFrags();
+};
+
+inline constexpr std::int32_t kTypeEditableBoundaryCollection = 5116;
+
+// Boundaries that the user edits by hand; kept apart from the boundary
+// collection by type only, so that the editing dialogs offer them.
+class CEditableBoundaryCollection : public CTessBoundaryCollection
+{
+public:
+    static constexpr std::int32_t kClassVersion = 1;
+
+    CEditableBoundaryCollection() : CTessBoundaryCollection(kTypeEditableBoundaryCollection) {}
+
+    void Save(EntityArchive& archive) override;
+    // Version 1, else 5712. Its oldest boundary records keep their members:
+    // they never held whole boundaries.
+    void Load(EntityArchive& archive) override;
 };
 
 // Adds members through the collection's own rule: tessellated collections

@@ -50,7 +50,7 @@ void ReadRealValues(EntityArchive& archive, RealList& list)
 void CMachiningPassesCollection::WritePassesPart(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
-    CTessBoundaryCollection::Save(archive);
+    SaveBoundaryCollectionRecord(archive);
     archive.WriteKey(fragAdjacencyKey);
     archive.WriteKey(reservedKey);
 }
@@ -58,7 +58,7 @@ void CMachiningPassesCollection::WritePassesPart(EntityArchive& archive)
 void CMachiningPassesCollection::ReadPassesPart(EntityArchive& archive)
 {
     ReadClassVersion(archive, {kClassVersion});
-    CTessBoundaryCollection::Load(archive);
+    LoadBoundaryCollectionRecord(archive);
     archive.ReadKey(fragAdjacencyKey);
     archive.ReadKey(reservedKey);
 }
@@ -87,7 +87,7 @@ void CTessToolpathCollection::Load(EntityArchive& archive)
     case 1:
         ThrowSourceLocationException(kSource, 166, kMsgFailedToCreateEntity);
     case 2:
-        CTessBoundaryCollection::Load(archive);
+        LoadBoundaryCollectionRecord(archive);
         archive.ReadKey(reservedKey);
         return;
     case 3:

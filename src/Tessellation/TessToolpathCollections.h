@@ -32,7 +32,7 @@ public:
 
     // The boundary settings and both keys; a source of another class raises
     // std::bad_cast.
-    virtual void CopySettings(const CEntityCollection& source);
+    void CopySettings(const CEntityCollection& source) override;
 
     CEntityKey fragAdjacencyKey = kNoEntity;
     CEntityKey reservedKey = kNoEntity;  // carried and archived, set by nothing

@@ -103,3 +103,31 @@ TEST(DrillingBuiltins, EqualHoleShapesAreOneEntity)
     EXPECT_EQ(f.Call("odd", "bool", plan), kRunTimeError);
     EXPECT_EQ(MemberCount(f, shapes), 3u);
 }
+
+TEST(DrillingBuiltins, DepthAndDiameterOfTheFirstShapeOfACompositeHolesPlan)
+{
+    SEntityMacroFixture f;
+    f.CompileOrFail("real depth(const entity& e) { return GetDrillingDataDepth(e, -1.0); }\n"
+                    "real diameter(const entity& e) { return GetDrillingDataDiameter(e, -1.0); }\n");
+    CEntityKey shapes = kNoEntity;
+    const CEntityKey plan = PlanWithOutput(f, 5229, 7658, kTypeEntityCollection, shapes);
+    EXPECT_EQ(f.Call("depth", "real", plan), "[r: -1]") << "a plan without a shape gives the default";
+    EXPECT_EQ(f.Call("diameter", "real", plan), "[r: -1]");
+    EXPECT_EQ(f.Call("depth", "real", kNoEntity), "[r: -1]");
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, shapes);
+        EntityList keys(false);
+        keys.Add(f.database.FindCompositeHoleShape(HoleShapeKey({5, 10, 3}, {8, 6, 6}, {8, 6, 0})));
+        keys.Add(f.database.FindCompositeHoleShape(HoleShapeKey({1}, {2}, {2})));
+        collection->AddKeys(keys);
+    }
+    EXPECT_EQ(f.Call("depth", "real", plan), "[r: 18]");
+    EXPECT_EQ(f.Call("diameter", "real", plan), "[r: 6]") << "the start diameter of the last part";
+
+    // Another plan kind is refused; a plan without the shapes output too.
+    CEntityKey holes = kNoEntity;
+    const CEntityKey drillingPlan = PlanWithOutput(f, 5221, 7531, 5098, holes);
+    EXPECT_EQ(f.Call("depth", "real", drillingPlan).rfind("Record is not of the expected type.", 0), 0u);
+    EXPECT_EQ(f.Call("depth", "real", f.Create(5229)).rfind("Record is not of expected type.", 0), 0u);
+}

@@ -274,6 +274,15 @@ const std::set<std::pair<std::int32_t, EEvaluatorKind>> kBuiltRows = {
     {124, EEvaluatorKind::kGeometry},
     {5087, EEvaluatorKind::kOptions},
     {5087, EEvaluatorKind::kGeneral},
+    {5045, EEvaluatorKind::kOptions},
+    {5045, EEvaluatorKind::kGeneral},
+    {5046, EEvaluatorKind::kOptions},
+    {5046, EEvaluatorKind::kGeneral},
+    {5034, EEvaluatorKind::kOptions},
+    {5034, EEvaluatorKind::kGeneral},
+    {5038, EEvaluatorKind::kOptions},
+    {5038, EEvaluatorKind::kGeneral},
+    {5057, EEvaluatorKind::kOptions},
 };
 
 const char* ExpectedClass(const SExpectedKinds& row, EEvaluatorKind kind)

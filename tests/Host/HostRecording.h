@@ -50,6 +50,15 @@ inline std::vector<std::pair<std::uint32_t, std::uint32_t>> ErrorsOf(
 
 using ErrorPairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
+// The codes of the records, in order.
+inline std::vector<std::uint32_t> CodesOf(const std::vector<SHostRecord>& records)
+{
+    std::vector<std::uint32_t> codes;
+    for (const SHostRecord& record : records)
+        codes.push_back(record.code);
+    return codes;
+}
+
 // A host that keeps every record and answers progress with a reply of its
 // choice.
 class CRecordingHost : public CKLVHBInterface

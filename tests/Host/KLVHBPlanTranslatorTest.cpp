@@ -13,6 +13,7 @@
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
+#include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessToolpathCollections.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST(CKLVHBPlanTranslator, PlansWithoutResultsSayWhy)
             // collections under Toolpath (the stock model its surfaces).
             const CEntityKey collection =
                 f.Make(c.type == 5159 ? kTypeTessBoundaryCollection
-                       : c.type == 5141 ? kTypeEntityCollection
+                       : c.type == 5141 ? kTypeTessSurfaceCollection
                                         : kTypeMachiningPassesCollection);
             CEntityHolderW<CPlanBase> writable;
             writable.Attach(&f.database, plan);

@@ -139,14 +139,6 @@ struct SFileSession
     CKLVHBSession session;
 };
 
-std::vector<std::uint32_t> CodesOf(const std::vector<SHostRecord>& records)
-{
-    std::vector<std::uint32_t> codes;
-    for (const SHostRecord& record : records)
-        codes.push_back(record.code);
-    return codes;
-}
-
 // The default text of every parameter the plan declares, by id.
 std::map<std::int32_t, CString> DefinitionTexts(CEntityDatabase& database, CEntityKey key)
 {

@@ -277,3 +277,35 @@ TEST(CKLVHBSession, ExistingFileThatCannotBeReadStaysNotOpen)
     EXPECT_FALSE(session.IsOpen());
     EXPECT_EQ(ErrorsOf(host.records), (ErrorPairs{{0, 107}}));
 }
+
+TEST(CKLVHBSession, CloseRequestOfAPlanIsLoggedAndDropped)
+{
+    struct Case
+    {
+        const char* closeApplication;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"false", "A plan asked to close the database; the session keeps it open"},
+        {"true", "A plan asked to close the database and the application;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closeApplication);
+        SSessionFixture f;
+        ASSERT_TRUE(f.session.Open());
+        const std::string macro = f.sandbox.WriteMacro(
+            "closer.mco",
+            std::string("entityList main(const entity& t, const entityList& inputs)\n{\n"
+                        "  CreatePlan(5205, [s:], [e:], [s: \"CloseApplication\"], [s: \"") +
+                c.closeApplication + "\"], false);\n  entityList out;\n  return out;\n}\n");
+        std::uint32_t tags[2] = {};
+        std::uint32_t count = 2;
+        EXPECT_TRUE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+        EXPECT_FALSE(f.session.Database().IsCloseRequested());
+        EXPECT_TRUE(f.session.IsOpen());
+        const std::string log = ReadWholeFile(f.session.LogFilePath());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        // The session goes on serving the host.
+        EXPECT_TRUE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+    }
+}

@@ -8,6 +8,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Support/FailureText.h"
+#include "Support/LoadedEntities.h"
 #include "Support/TestEntities.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/CompositeHoleShape.h"
@@ -33,19 +34,6 @@ void WriteGeometryPart(CMemoryArchive& archive, std::int32_t version)
     CCompositeHoleShape().WriteTessGeometryPart(archive);
 }
 
-// Loads a record into a committed entity of the database, as the archive
-// reader does.
-template <class T>
-CEntityKey LoadInto(CEntityDatabase& database, std::int32_t type, CMemoryArchive& archive)
-{
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<T> entity(&database, static_cast<std::uint32_t>(type), key);
-        entity->Load(archive);
-    }
-    database.GetEntityStore().CommitEntity(key);
-    return key;
-}
 }  // namespace
 
 TEST(CCompositeHoleShape, ValuesAreKeptToThreeDecimals)

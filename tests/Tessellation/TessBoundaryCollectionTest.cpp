@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "Core/ValueList.h"
@@ -13,6 +14,7 @@
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
+#include "Tessellation/TessSurfaceCollection.h"
 
 namespace {
 constexpr const char* kNewerVersion =
@@ -71,6 +73,26 @@ CEntityKey LoadCollection(CEntityDatabase& database, CMemoryArchive& archive)
     }
     database.GetEntityStore().CommitEntity(key);
     return key;
+}
+
+// A boundary of one closed pass through three points.
+CEntityKey Triangle(CEntityDatabase& database)
+{
+    TMsArray points;
+    std::vector<CGridVal> codes;
+    for (const Cxyz<float>& p : {Cxyz<float>{0, 0, 0}, Cxyz<float>{4, 0, 0}, Cxyz<float>{4, 3, 0}}) {
+        codes.emplace_back(points.PointCount());
+        points.AppendPoint(p);
+    }
+    return CreateBoundaryFromLoop(database, FMsArray(points), FGridC(TGridC(codes.data(), codes.size())));
+}
+
+EntityList Members(std::initializer_list<CEntityKey> keys)
+{
+    EntityList list(false);
+    for (const CEntityKey key : keys)
+        list.Add(key);
+    return list;
 }
 }  // namespace
 
@@ -204,13 +226,7 @@ TEST(CTessBoundaryCollection, OlderRecordsTakeModeFromTheToolKind)
 TEST(CTessBoundaryCollection, FirstRecordCutsItsBoundariesIntoFrags)
 {
     CEntityDatabase database;
-    TMsArray points;
-    std::vector<CGridVal> codes;
-    for (const Cxyz<float>& p : {Cxyz<float>{0, 0, 0}, Cxyz<float>{4, 0, 0}, Cxyz<float>{4, 3, 0}}) {
-        codes.emplace_back(points.PointCount());
-        points.AppendPoint(p);
-    }
-    const CEntityKey boundary = CreateBoundaryFromLoop(database, FMsArray(points), FGridC(TGridC(codes.data(), codes.size())));
+    const CEntityKey boundary = Triangle(database);
     EntityList members(false);
     members.Add(boundary);
     CMemoryArchive archive;
@@ -221,4 +237,118 @@ TEST(CTessBoundaryCollection, FirstRecordCutsItsBoundariesIntoFrags)
     CEntityHolderR<CToolpathFrag> frag(&database, read->GetMembers().Elements()[0]);
     EXPECT_EQ(frag->toolpathKey, boundary);
     EXPECT_EQ(read->extent.xmax, 4.0f);
+}
+
+TEST(CTessBoundaryCollection, FirstRecordFailsOnMembersThatAreNoBoundaries)
+{
+    CEntityDatabase database;
+    CEntityKey plain = kNoEntity;
+    {
+        CEntityHolderW<CTessCollection> collection(&database, kTypeTessCollection, plain);
+    }
+    database.GetEntityStore().CommitEntity(plain);
+    struct Case
+    {
+        const char* name;
+        CEntityKey member;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no entity", 987654321, "Record is not of expected type."},
+        {"not a boundary", plain, "Record is not of the expected type."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemoryArchive archive;
+        WriteOlderCollection(archive, 1, Members({c.member}), 4, {0, 0, 0}, Reals({}));
+        EXPECT_EQ(FailureText([&] { LoadCollection(database, archive); }).rfind(c.text, 0), 0u);
+    }
+}
+
+TEST(CEditableBoundaryCollection, FirstRecordKeepsItsMembers)
+{
+    CEntityDatabase database;
+    const CEntityKey boundary = Triangle(database);
+    CMemoryArchive archive;
+    archive.WriteValue(std::int32_t{1});
+    WriteOlderCollection(archive, 1, Members({boundary}), 4, {0.1, 0.2, 0.3}, Reals({}));
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessBoundaryCollection> collection(&database, kTypeEditableBoundaryCollection, key);
+        ASSERT_NE(dynamic_cast<CEditableBoundaryCollection*>(collection.Get()), nullptr);
+        collection->Load(archive);
+    }
+    database.GetEntityStore().CommitEntity(key);
+    EXPECT_EQ(archive.BytesLeft(), 0u);
+    CEntityHolderR<CTessBoundaryCollection> read(&database, key);
+    EXPECT_EQ(read->GetMembers().Elements(), (std::vector<CEntityKey>{boundary}));
+    EXPECT_EQ(read->toolMode, CTessBoundaryCollection::kModeRotationOnly);
+    EXPECT_EQ(read->GetCRotation(), 0.3);
+}
+
+TEST(CEditableBoundaryCollection, RecordWrapsTheBoundaryRecord)
+{
+    CEditableBoundaryCollection written;
+    written.AddKeys(Members({5, 3}));
+    written.SetRotation(0.5, 0, 0);
+    written.toolGeometry = Tool();
+    written.toolMode = CTessBoundaryCollection::kModeToolRecorded;
+    CMemoryArchive archive;
+    written.Save(archive);
+    CMemoryArchive boundary;
+    boundary.WriteValue(std::int32_t{1});
+    written.SaveBoundaryCollectionRecord(boundary);
+    EXPECT_EQ(archive.Bytes(), boundary.Bytes());
+
+    CEditableBoundaryCollection read;
+    read.Load(archive);
+    EXPECT_EQ(read.GetMembers().Elements(), (std::vector<CEntityKey>{5, 3}));
+    EXPECT_TRUE(read.toolGeometry.IsSameTool(written.toolGeometry));
+    EXPECT_EQ(read.GetARotation(), 0.5);
+
+    CMemoryArchive newer;
+    newer.WriteValue(std::int32_t{2});
+    written.SaveBoundaryCollectionRecord(newer);
+    EXPECT_EQ(FailureText([&] { read.Load(newer); }), kNewerVersion);
+}
+
+TEST(CTessBoundaryCollection, CopySettingsTakesAllBoundarySettingsAndNoMembers)
+{
+    CTessBoundaryCollection source;
+    source.AddKeys(Members({1, 2}));
+    source.extent.Extend({1, 1, 1});
+    source.toolGeometry = Tool();
+    source.aRotation = 0.25;
+    source.bRotation = 0.5;
+    source.cRotation = 0.75;
+    source.shaftProfile = Reals({4, 20}, true);
+    source.shaftProfileSet = true;
+    source.toolMode = CTessBoundaryCollection::kModeToolRecorded;
+
+    CEditableBoundaryCollection target;
+    target.AddKeys(Members({9}));
+    CEntityCollection& asCollection = target;
+    asCollection.CopySettings(source);
+    EXPECT_TRUE(target.toolGeometry.IsSameTool(source.toolGeometry));
+    EXPECT_EQ(target.GetARotation(), 0.25);
+    EXPECT_EQ(target.GetCRotation(), 0.75);
+    EXPECT_EQ(target.shaftProfile.Elements(), (std::vector<double>{4, 20}));
+    EXPECT_TRUE(target.shaftProfile.IsSorted());
+    EXPECT_TRUE(target.shaftProfileSet);
+    EXPECT_EQ(target.toolMode, CTessBoundaryCollection::kModeToolRecorded);
+    EXPECT_EQ(target.GetMembers().Elements(), (std::vector<CEntityKey>{9}));
+    EXPECT_EQ(target.extent.count, 0);
+
+    // From a collection that records nothing of the kind: a bad cast, and
+    // the target as it was.
+    CTessSurfaceCollection surfaces;
+    surfaces.SetRotation(1, 1, 1);
+    EXPECT_THROW(asCollection.CopySettings(surfaces), std::bad_cast);
+    EXPECT_EQ(target.GetARotation(), 0.25);
+    EXPECT_EQ(target.toolMode, CTessBoundaryCollection::kModeToolRecorded);
+
+    // The collections without settings take none.
+    CEntityCollection& plain = surfaces;
+    plain.CopySettings(source);
+    EXPECT_EQ(surfaces.GetARotation(), 1.0);
 }

@@ -1,6 +1,8 @@
 // The built-ins that fill drilling plans: drilling data appended to a
 // drilling data plan's holes, and a composite hole shape added to a
-// Composite Holes plan. The macros that plans are written as call them.
+// Composite Holes plan; the macros that plans are written as call them. And
+// the depth and diameter of a Composite Holes plan's shape, which the
+// drilling data plan's defaults read.
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "Core/ValueList.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
 #include "Macro/Builtins/BuiltinArguments.h"
 #include "Macro/Builtins/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
@@ -21,29 +25,10 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
-constexpr std::int32_t kParamDrillingData = 7531;
-constexpr std::int32_t kParamDrillingHoleShape = 7662;
 // Reals of one hole: start point, axis, and above 0 for a through hole.
 constexpr std::size_t kDrillingRecordReals = 7;
 // Reals of one part of a hole: depth, start and end diameter.
 constexpr std::size_t kHoleShapePartReals = 3;
-
-// The first shape of the Composite Holes plan that a drilling data plan
-// reads, or none when it reads none.
-CEntityKey HoleShapeOfPlan(CEntityDatabase& database, const CPlanBase& plan)
-{
-    CEntityKey shapesPlanKey = kNoEntity;
-    for (const CPlanIORecord& input : plan.Inputs())
-        if (input.parameterId == static_cast<std::uint32_t>(kParamDrillingHoleShape)) {
-            shapesPlanKey = input.key;
-            break;
-        }
-    if (shapesPlanKey == kNoEntity)
-        return kNoEntity;
-    CEntityHolderR<CPlanBase> shapesPlan(&database, shapesPlanKey);
-    CEntityHolderR<CEntityCollection> shapes(&database, shapesPlan->GetOutputKey(0));
-    return shapes->GetMembers().IsEmpty() ? kNoEntity : shapes->GetMembers().Elements().front();
-}
 
 void AddOneMember(CEntityCollection& collection, CEntityKey key)
 {
@@ -61,7 +46,7 @@ void AddDrillingDataToPlanVersioned(CMacroRuntimeContext& context, MList*)
         ThrowMacroRuntimeException(nullptr, 0);
     CEntityDatabase& database = DatabaseOf(context);
     CEntityHolderR<CPlanBase> plan(&database, plans.Elements().front());
-    const CEntityKey shape = HoleShapeOfPlan(database, *plan);
+    const CEntityKey shape = FirstHoleShapeOfPlan(database, DrillingHoleShapePlanOf(*plan));
     if (values.Size() % kDrillingRecordReals != 0)
         ThrowMacroRuntimeException(nullptr, 0);
     CTypedDtbObjectPtrW<CEntityCollection> holes;
@@ -105,9 +90,43 @@ void AddHoleShapeToPlan(CMacroRuntimeContext& context, MList*)
     AddOneMember(*shapes, shape);
 }
 
+// The first shape of the Composite Holes plan in argument 0, or null: for a
+// null plan, without opening anything, and for a plan that holds no shape.
+const CCompositeHoleShape* ShapeOfCompositeHolesPlan(CMacroRuntimeContext& context,
+                                                     CEntityHolderR<CCompositeHoleShape>& shape)
+{
+    const CEntityKey planKey = context.GetEntityArgument(0);
+    if (planKey == kNoEntity)
+        return nullptr;
+    CEntityDatabase& database = DatabaseOf(context);
+    CEntityHolderR<CCompositeHoleShapePlan> plan(&database, planKey);
+    const CEntityKey shapeKey = FirstHoleShapeOfPlan(database, planKey);
+    if (shapeKey == kNoEntity)
+        return nullptr;
+    shape.Acquire(&database, shapeKey);
+    return &*shape;
+}
+
+void GetDrillingDataDepth(CMacroRuntimeContext& context, MList* result)
+{
+    CEntityHolderR<CCompositeHoleShape> held;
+    const CCompositeHoleShape* shape = ShapeOfCompositeHolesPlan(context, held);
+    SetSingleValue<RealList>(result, shape ? shape->SumOfLengths() : context.GetRealArgument(1));
+}
+
+void GetDrillingDataDiameter(CMacroRuntimeContext& context, MList* result)
+{
+    CEntityHolderR<CCompositeHoleShape> held;
+    const CCompositeHoleShape* shape = ShapeOfCompositeHolesPlan(context, held);
+    const bool hasPart = shape && !shape->topDiameters.empty();
+    SetSingleValue<RealList>(result, hasPart ? shape->topDiameters.back() : context.GetRealArgument(1));
+}
+
 const SSystemFunctionBinding kDrillingBuiltins[] = {
     {"AddDrillingDataToPlanVersioned", AddDrillingDataToPlanVersioned, nullptr},
     {"AddHoleShapeToPlan", AddHoleShapeToPlan, nullptr},
+    {"GetDrillingDataDepth", GetDrillingDataDepth, nullptr},
+    {"GetDrillingDataDiameter", GetDrillingDataDiameter, nullptr},
 };
 
 const CSystemFunctionRegistration kRegistration(kDrillingBuiltins, std::size(kDrillingBuiltins));

@@ -11,6 +11,7 @@
 #include "Dialogs/PlanBaseDlg.h"
 #include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
+#include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/PlanWords.h"
 #include "Tessellation/EntityCollection.h"
 
@@ -41,10 +42,7 @@ bool HasArchiveExtension(const CString& path)
 
 int CheckFileOfType(const CString& path, std::int32_t fileType)
 {
-    if (fileType != kFileTypeEntityArchive)
-        return 1;
-    EntityArchiveFile probe(nullptr, path);
-    return probe.Open() ? 0 : 1;
+    return FileMatchesType(path, fileType) == 0 ? 0 : 1;
 }
 
 CDatabaseLoaderPlan::CDatabaseLoaderPlan() : CSimplePlan(kTypeDatabaseLoaderPlan)

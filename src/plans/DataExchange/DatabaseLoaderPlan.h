@@ -7,14 +7,14 @@
 
 inline constexpr std::int32_t kTypeDatabaseLoaderPlan = 5153;
 inline constexpr std::int32_t kParamGeometry = 6806;
-// The loader's file-type code of the program's own database archives.
-inline constexpr std::int32_t kFileTypeEntityArchive = 15;
+// The loader's file-type code of the program's own database archives, the
+// code the file kinds give them.
+inline constexpr std::int32_t kFileTypeEntityArchive = 16;
 
-// Non-zero when the file at path is not of the loader's file type; for the
-// entity archive type it is zero only when the archive reader accepts the
-// file's header and directory. Any thread.
-// Placeholder: only the entity archive type is probed; every other type
-// answers non-zero.
+// Non-zero when the file at path is not of the loader's file type, by the
+// file kinds' content rule for that type; for the entity archive type it is
+// zero only when the archive reader accepts the file's header and directory.
+// Any thread.
 int CheckFileOfType(const CString& path, std::int32_t fileType);
 
 // The plan that reads one file into the database and collects the keys of

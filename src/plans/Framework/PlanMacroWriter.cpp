@@ -17,6 +17,7 @@
 #include "Dialogs/FrameWindowEntity.h"
 #include "Geometry/GridC.h"
 #include "IGES/IGESTransformationMatrix.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Macro/MacroFileLookup.h"
 #include "Platform/FileException.h"
@@ -43,15 +44,12 @@ constexpr std::size_t kLiteralPiece = 1020;
 constexpr std::int32_t kTriangulatedSurfacesGroup = 6;
 
 constexpr std::int32_t kTypeTransformationMatrix = 124;
-constexpr std::int32_t kTypeDrillingDataCollection = 5098;
 constexpr std::int32_t kTypeBoundaryCollection = 5103;
 constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
 constexpr std::int32_t kTypeDatabaseLoaderPlan = 5153;
-constexpr std::int32_t kTypeDrillingDataPlan = 5221;
 constexpr std::int32_t kTypeCompositeHolesPlan = 5229;
 
 constexpr std::int32_t kParamCompositeHoleShape = 7658;
-constexpr std::int32_t kParamDrillingData = 7531;
 
 // The bits of a grid code that the boundary built-in does not take: they
 // hold the code's factor level, which a re-created boundary starts without.
@@ -225,13 +223,14 @@ bool CPlanMacroWriter::WriteMacro(const EntityList& selection)
         Write(CString(kCrLf) +
               "\tentity ekProjectSettings = CreatePlan(5201, [s: ], [e: ], [s:], [s:], true);" + kCrLf);
 
-    // Every entity writes what it reads first, so the selection in its own
-    // order is a dependency order.
+    // Plans whose output the macro takes from its selection are not listed.
+    std::vector<std::int32_t> excluded;
+    if (m_triangulatedSurfacesFromSelection)
+        excluded.push_back(kTypeSurfaceTessellationPlan);
+    TArray<CEntityKey> listing;
+    m_database.CollectInDependencyOrder(selection, excluded, listing);
     bool written = true;
-    for (const CEntityKey key : selection.Elements()) {
-        if (m_triangulatedSurfacesFromSelection &&
-            m_database.GetEntityStore().GetEntityType(key) == kTypeSurfaceTessellationPlan)
-            continue;
+    for (const CEntityKey key : listing) {
         if (!WriteEntity(key)) {
             written = false;
             break;
@@ -531,6 +530,8 @@ bool CPlanMacroWriter::WriteHoleShapePlan(CEntityKey key)
 
 bool CPlanMacroWriter::WriteDrillingDataPlan(CEntityKey key)
 {
+    // Raises for an entity of the drilling data plan's number that is no such plan.
+    { CEntityHolderR<CDrillingDataPlan> checked(&m_database, key); }
     return WriteDataPlan(key, kParamDrillingData, [&](const CString& name, const CEntityCollection& holes) {
         CString values;
         for (const CEntityKey member : holes.GetMembers().Elements()) {

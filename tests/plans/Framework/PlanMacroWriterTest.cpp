@@ -349,7 +349,8 @@ TEST(CPlanMacroWriter, DialogsOnlyForTheDatabaseLoader)
                                      {.alwaysWriteLabel = false, .dialogMode = CPlanMacroWriter::kDialogsForLoaderOnly});
     EXPECT_TRUE(Contains(written.text, "\tbool bDisplayDialogs = false;\r\n"));
     EXPECT_TRUE(Contains(written.text, "CreatePlan(5153, [s: ], [e: ], [s: ], [s: ], true);")) << written.text;
-    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan1", kTypeBareTestPlan))) << written.text;
+    // Unrelated plans come out last selected first.
+    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan0", kTypeBareTestPlan))) << written.text;
     EXPECT_TRUE(Contains(f.Write(f.Selection({}), {.dialogMode = CPlanMacroWriter::kDialogsOn}).text,
                          "\tbool bDisplayDialogs = true;\r\n"));
 }
@@ -536,13 +537,13 @@ TEST(CPlanMacroWriter, HoleShapeAndDrillingDataFollowTheirPlans)
     }
     const SWritten written = f.Write(f.Selection({holesPlan, drillingPlan}));
     EXPECT_TRUE(written.result);
-    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan0", 5229) +
+    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan1", 5229) +
                                            "\r\n\t// Hole Shape Definition\r\n"
-                                           "\tAddHoleShapeToPlan(1, [e: ekPlan0], [r: 2.5, 6, 6, 0.1, 6, 0]);\r\n"))
+                                           "\tAddHoleShapeToPlan(1, [e: ekPlan1], [r: 2.5, 6, 6, 0.1, 6, 0]);\r\n"))
         << written.text;
-    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan1", 5221) +
+    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan0", 5221) +
                                            "\r\n\t// drilling data collection\r\n"
-                                           "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan1], "
+                                           "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan0], "
                                            "[r: 1.25, 0, -3, 0, 0, 1, -1, 0.1, 2, 0, 0, -1, 0, 1]);\r\n"))
         << written.text;
 
@@ -605,7 +606,11 @@ TEST(CPlanMacroWriter, WrittenDrillingDataRunsBackIntoTheHolesOfAPlan)
     }
     CEntityKey copies = kNoEntity;
     const CEntityKey copyPlan = fresh.PlanWithOutput(5221, 7531, 5098, copies);
-    fresh.Edit(copyPlan, [&](CPlanBase& p) { p.DeclareInput(7662, kInputDependent, holesPlan, true, "The hole shape."); });
+    fresh.Edit(copyPlan, [&](CPlanBase& p) {
+        for (CPlanIORecord& input : p.Inputs())
+            if (input.parameterId == 7662)
+                input.key = holesPlan;
+    });
     const std::string path = fresh.folder / "holes.mco";
     {
         std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -648,5 +653,74 @@ TEST(CPlanMacroWriter, WrittenDrillingDataRunsBackIntoTheHolesOfAPlan)
         CEntityAttributesHolderR name;
         name.OpenByKey(&fresh.database, hole->GetKey(), true);
         EXPECT_EQ(name->name, expected[i].name);
+    }
+}
+
+// The whole macro of a Composite Holes plan and the drilling data plan that
+// reads it re-creates, in a database of its own, the plans and equal holes.
+TEST(CPlanMacroWriter, WrittenDrillingDataPlanRecreatesEqualHolesInAFreshDatabase)
+{
+    SWriterFixture f;
+    CEntityKey shapes = kNoEntity;
+    const CEntityKey holesPlan = f.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
+    const CEntityKey shape = f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.125}, {6, 6}, {6, 0}));
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, shapes);
+        collection->AddKeys(f.Selection({shape}));
+    }
+    CEntityKey holes = kNoEntity;
+    const CEntityKey drillingPlan = f.PlanWithOutput(5221, 7531, 5098, holes);
+    f.Edit(drillingPlan, [&](CPlanBase& p) {
+        for (CPlanIORecord& input : p.Inputs())
+            if (input.parameterId == 7662)
+                input.key = holesPlan;
+    });
+    struct Expected
+    {
+        Cxyz<double> position, axis;
+        bool through;
+    };
+    const Expected expected[] = {{{1.25, 0, -3}, {0, 0, 1}, false},
+                                 {{0.1, 2, 0.000123456789}, {0, -0.6, 0.8}, true}};
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, holes);
+        for (const Expected& e : expected) {
+            const CEntityKey hole = f.Hole(e.position, e.axis, e.through);
+            {
+                CTypedDtbObjectPtrW<CDrillingData> item;
+                item.Attach(&f.database, hole);
+                item->shapeKey = shape;
+            }
+            collection->AddKeys(f.Selection({hole}));
+        }
+    }
+    const SWritten written = f.Write(f.Selection({drillingPlan}));
+    ASSERT_TRUE(written.result);
+    ASSERT_TRUE(Contains(written.text, "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan1], ")) << written.text;
+
+    SWriterFixture fresh;
+    const EntityList made = fresh.Run(f.folder / "plans.mco");
+    CEntityKey copyPlan = kNoEntity;
+    for (const CEntityKey key : made.Elements())
+        if (fresh.database.GetEntityStore().GetEntityType(key) == 5221)
+            copyPlan = key;
+    ASSERT_NE(copyPlan, kNoEntity);
+    CEntityHolderR<CPlanBase> plan(&fresh.database, copyPlan);
+    CEntityHolderR<CEntityCollection> copy(&fresh.database, plan->FindOutputKey(7531));
+    EXPECT_EQ(fresh.database.GetEntityStore().GetEntityType(copy->GetKey()), 5098);
+    ASSERT_EQ(copy->GetMembers().Size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CEntityHolderR<CDrillingData> hole(&fresh.database, copy->GetMembers().Elements()[i]);
+        EXPECT_EQ(hole->position, expected[i].position);
+        EXPECT_EQ(hole->axis, expected[i].axis);
+        EXPECT_EQ(hole->throughHole, expected[i].through);
+        ASSERT_NE(hole->shapeKey, kNoEntity);
+        CEntityHolderR<CCompositeHoleShape> copiedShape(&fresh.database, hole->shapeKey);
+        EXPECT_EQ(copiedShape->lengths, (std::vector<double>{2.5, 0.125}));
+        EXPECT_EQ(copiedShape->topDiameters, (std::vector<double>{6, 6}));
+        EXPECT_EQ(copiedShape->bottomDiameters, (std::vector<double>{6, 0}));
     }
 }

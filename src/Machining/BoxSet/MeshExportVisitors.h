@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "Core/Cxyz.h"
+#include "Core/HeapContainers.h"
+#include "Core/Quaternion.h"
+#include "Platform/CString.h"
+
+class EvaTessBase;
+
+// Facet points three to a triangle, on the private heap of the thread that
+// makes the list (the run-time heap when it has none).
+using FacetPointList = TArray<Cxyz<float>>;
+
+// The RAW writer: collects the facets of one surface at a time and writes
+// them under the surface's name. Owns its file; one thread.
+class CRAWFile
+{
+public:
+    // Creates the file, or empties the one there; raises the file exception
+    // of the system error when it cannot.
+    explicit CRAWFile(const std::filesystem::path& path);
+
+    // Every facet of the area; surface collections give none, areas of
+    // unknown type raise 5719.
+    void VisitTessArea(EvaTessBase* area);
+    void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                  const Quaternion* rotation);
+    void AddTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
+
+    void SetName(const CString& name) { m_name = name; }
+    // The name line, then a line of nine coordinates per triangle in fixed
+    // point with 15 decimals; empties the list. A failed write raises the
+    // file exception of the system error.
+    void WriteTriangles();
+
+    const FacetPointList& GetPoints() const { return m_points; }
+
+private:
+    std::filesystem::path m_path;
+    std::ofstream m_file;
+    CString m_name;
+    FacetPointList m_points;
+};
+
+// The STL writer: collects the facets of every surface of a plan, then
+// writes them once as binary STL.
+class CSTLTriangleWriter
+{
+public:
+    explicit CSTLTriangleWriter(std::filesystem::path path) : m_path(std::move(path)) {}
+
+    void VisitTessArea(EvaTessBase* area);
+    void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                  const Quaternion* rotation);
+    void AddTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
+
+    // False after an error line when there are no facets or the points are
+    // not whole triangles; a file that cannot be written raises the file
+    // exception of the system error. Empties the list once written.
+    bool Write();
+
+    const FacetPointList& GetPoints() const { return m_points; }
+
+private:
+    std::filesystem::path m_path;
+    FacetPointList m_points;
+};
+
+// The ASCII text of one RAW coordinate: the float widened to double, fixed
+// point with exactly 15 decimals, a "-" kept on a negative value that rounds
+// to zero.
+CString RawCoordinateText(float value);

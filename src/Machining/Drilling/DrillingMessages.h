@@ -1,0 +1,8 @@
+#pragma once
+
+// Ids of the drilling plans' messages in the library's string table.
+
+inline constexpr int kMsgDrillingPointsFileNotOpened = 5920;
+inline constexpr int kMsgDrillingPointsLineNotPoint = 5921;
+inline constexpr int kMsgDetectedHolesNotAvailable = 5922;
+inline constexpr int kMsgDrillingWorkPlaneStepsNotAvailable = 5923;

@@ -1,0 +1,44 @@
+#include "Tessellation/EvaTriangulatedSurface.h"
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Tessellation/TriangulatedSurface.h"
+
+EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase& database, const CEntityKey& key,
+                                               const Quaternion& rotation, std::int32_t depth)
+    : EvaTessArea(database, key, rotation, depth)
+{
+    ReadGroupBoxes();
+}
+
+EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase& database, const CEntityKey& key,
+                                               std::int32_t primaryMode, std::int32_t secondaryMode,
+                                               std::int32_t depth)
+    : EvaTessArea(database, key, primaryMode, secondaryMode, depth)
+{
+    ReadGroupBoxes();
+}
+
+EvaTriangulatedSurface::~EvaTriangulatedSurface() = default;
+
+void EvaTriangulatedSurface::ReadGroupBoxes()
+{
+    m_surface = dynamic_cast<const CTriangulatedSurface*>(GetEntity());
+    if (!m_surface)
+        ThrowSourceLocationException("Tessellation\\EvaTriangulatedSurface", 31,
+                                     kMsgRecordNotOfTheExpectedType);
+    CopyGroupBoxes(m_surface->facetGroups);
+}
+
+void EvaTriangulatedSurface::VisitPoints(CPointVisitor& visitor)
+{
+    for (const FacetGroup& group : m_surface->facetGroups)
+        VisitFacetGroup(visitor, m_surface->vertices, group);
+}
+
+void EvaTriangulatedSurface::DrawEdges(CTessDisplayDrawBase&) {}
+
+void EvaTriangulatedSurface::PrepareFacets()
+{
+    PrepareVertices(m_surface->vertices, m_surface->facetGroups, m_surface->box, false);
+}
