@@ -105,9 +105,16 @@ void CTessGeometryBase::TransformFrom(const CEntityBase& source, const CEntityKe
 
 void CTessGeometryBase::CopyAttributesFrom(const CEntityBase& source)
 {
-    CEntityAttributesHolderR from;
-    from.OpenForEntity(source);
+    // One after the other, so that no two attributes entities are held at once.
+    CEntityAttributes values;
+    {
+        CEntityAttributesHolderR from;
+        from.OpenForEntity(source);
+        values.CopySettingsFrom(*from);
+        // The whole colour list: the copy's own length is decided on writing.
+        values.colours.Assign(from->colours);
+    }
     // A shared attributes entity would change every entity of the type.
     CEntityAttributesHolderW to(*this);
-    to->CopySettingsFrom(*from);
+    to->CopySettingsFrom(values);
 }
