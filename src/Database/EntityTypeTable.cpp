@@ -230,7 +230,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5077, 6069, 12, 41, &Make<CPendingEntity<5077, CEntityBase>>},  // CTessToolpathRampUp
     {5078, 6067, 12, 40, &Make<CPendingEntity<5078, CEntityBase>>},  // CTessToolpathRampDown
     {5087, 6087, 12, 42, &Make<CToolpathFrag>},  // CToolpathFrag
-    {5088, 6008, 12, 37, &Make<CPendingEntity<5088, CEntityBase>>},  // CExternalToolpath
+    {5088, 6008, 12, 37, &Make<CExternalToolpath>},  // CExternalToolpath
     {5089, 6256, 12, 37, &Make<CPendingEntity<5089, CEntityBase>>},  // CTessToolpathDrilling
     {5091, 6240, 10, 46, &Make<CInspectionResultsCollection>},  // CInspectionResultsCollection
     {5092, 6238, 10, 46, &Make<CInspectionVectorCollection>},  // CInspectionVectorCollection

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 #include "Templates/EntityHolder.h"
 
@@ -249,4 +251,34 @@ CEntityKey CTessToolpathMachineAlongCurve::CopyWithOffset(CEntityKey target, dou
                                    std::int32_t toolpathNumber)
 {
     return CopyAsKind<CTessToolpathMachineAlongCurve, CTessToolpath>(*this, kTypeTessToolpathMachineAlongCurve, target, distance, toolpathNumber);
+}
+
+void CExternalToolpath::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    WriteTessToolpathPart(archive);
+    archive.WriteValue(moveClass);
+}
+
+void CExternalToolpath::Load(EntityArchive& archive)
+{
+    const std::int32_t version = ReadClassVersion(archive, {1, kClassVersion});
+    ReadTessToolpathPart(archive);
+    archive.ReadValue(moveClass);
+    if (version == 1)
+        moveClass = -1;
+}
+
+void CExternalToolpath::TransformFragFrom(CFragIterator& walk, const CTessToolpath& source,
+                                          const CEntityKey& workPlaneKey, double tolerance,
+                                          double verticalTolerance, const Quaternion& preRotation,
+                                          const Quaternion& postRotation)
+{
+    const auto* external = dynamic_cast<const CExternalToolpath*>(&source);
+    if (!external)
+        ThrowSourceLocationException("Tessellation\\ExternalToolpath", 121,
+                                     kMsgRecordNotOfTheExpectedType);
+    CTessToolpath::TransformFragFrom(walk, source, workPlaneKey, tolerance, verticalTolerance,
+                                     preRotation, postRotation);
+    moveClass = external->moveClass;
 }

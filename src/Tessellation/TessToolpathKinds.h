@@ -8,6 +8,7 @@
 inline constexpr std::int32_t kTypeTessToolpathImported = 5068;
 inline constexpr std::int32_t kTypeTessToolpathZImported = 5069;
 inline constexpr std::int32_t kTypeTessToolpathMill = 5076;
+inline constexpr std::int32_t kTypeExternalToolpath = 5088;
 inline constexpr std::int32_t kTypeTessToolpathMachineAlongCurve = 5099;
 inline constexpr std::int32_t kTypeTessToolpathAreaClear = 5113;
 inline constexpr std::int32_t kTypeTessToolpathHorizontalArea = 5114;
@@ -162,4 +163,26 @@ public:
     void Load(EntityArchive& archive) override;
     CEntityKey CopyWithOffset(CEntityKey target, double distance,
                               std::int32_t toolpathNumber) override;
+};
+
+// A toolpath built from imported cutter-location data, whose frags report
+// the move class it holds rather than its type's. Version 2; version 1 has
+// a retired word in place of the move class, which then reads as none (-1).
+class CExternalToolpath : public CTessToolpath
+{
+public:
+    static constexpr std::int32_t kClassVersion = 2;
+
+    CExternalToolpath() : CTessToolpath(kTypeExternalToolpath) {}
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+    // The toolpath's image of the walk, with the source's move class; the
+    // source must be an external toolpath (else 5726).
+    void TransformFragFrom(CFragIterator& walk, const CTessToolpath& source,
+                           const CEntityKey& workPlaneKey, double tolerance,
+                           double verticalTolerance, const Quaternion& preRotation,
+                           const Quaternion& postRotation) override;
+
+    std::int32_t moveClass = 0;  // 0 rapid, 1 ramp down, 2 cut, 3 ramp up, -1 none
 };

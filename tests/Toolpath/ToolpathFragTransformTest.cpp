@@ -5,6 +5,7 @@
 
 #include "Database/EntityStore.h"
 #include "Support/FailureText.h"
+#include "Support/TestEntities.h"
 #include "Support/TestToolpaths.h"
 #include "Support/TestWorkPlanes.h"
 #include "Templates/EntityHolder.h"
@@ -130,4 +131,50 @@ TEST(CToolpathFrag, TransformedCopyOfABoundaryFragKeepsItsEdgeType)
     EXPECT_FALSE(image->perpendicular);
     EXPECT_TRUE(image->points.planar);
     EXPECT_EQ(frag->end.point, (Cxyz<double>{4, 3, 0}));
+}
+
+TEST(CToolpathFrag, TransformedCopyOfAnExternalToolpathKeepsItsMoveClass)
+{
+    CEntityDatabase database;
+    CEntityKey external = kNoEntity;
+    {
+        CEntityHolderW<CExternalToolpath> held(&database, kTypeExternalToolpath, external);
+        MsArray points;
+        for (const Cxyz<float>& p : {Cxyz<float>{0, 0, 5}, Cxyz<float>{0, 0, 1}})
+            points.AppendPoint(p);
+        const CGridVal codes[] = {CGridVal(0), CGridVal(1)};
+        held->AppendPasses(points, ToStoredGrid(TGridC(codes, 2)));
+        held->moveClass = 1;
+    }
+    database.GetEntityStore().CommitEntity(external);
+    CEntityKey source = kNoEntity;
+    CreateFragOfToolpath(source, database, external, 0, true, {0, {}, 0}, true, {1, {}, 2}, false,
+                         false, false);
+    {
+        CEntityHolderR<CToolpathFrag> frag(&database, source);
+        EXPECT_EQ(frag->moveClass, 1);
+    }
+    const CEntityKey plane = AddTestWorkPlane(database, {});
+    CEntityHolderR<CToolpathFrag> frag(&database, TransformedFrag(database, source, plane));
+    EXPECT_EQ(frag->toolpathType, kTypeExternalToolpath);
+    EXPECT_EQ(frag->moveClass, 1);
+    CEntityHolderR<CExternalToolpath> image(&database, frag->toolpathKey);
+    EXPECT_EQ(image->moveClass, 1);
+}
+
+TEST(CExternalToolpath, FirstVersionReadsWithoutAMoveClass)
+{
+    CMemoryArchive archive;
+    archive.WriteValue(std::int32_t{1});
+    CTessToolpath().WriteTessToolpathPart(archive);
+    archive.WriteValue(std::int32_t{2});
+    CExternalToolpath read;
+    read.Load(archive);
+    EXPECT_EQ(archive.BytesLeft(), 0u);
+    EXPECT_EQ(read.moveClass, -1);
+    CMemoryArchive saved;
+    read.Save(saved);
+    CExternalToolpath again;
+    again.Load(saved);
+    EXPECT_EQ(again.moveClass, -1);
 }

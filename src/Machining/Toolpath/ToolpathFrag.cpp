@@ -13,6 +13,7 @@
 #include "Machining/Toolpath/FragIterator.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
+#include "Tessellation/TessToolpathKinds.h"
 
 namespace {
 std::int32_t ReadFlag(EntityArchive& archive)
@@ -232,9 +233,8 @@ void CToolpathFrag::InitFromToolpath(const CTessLinearBase& toolpath, std::uint6
 {
     toolpathType = toolpath.GetTypeNumber();
     toolpathKey = toolpath.GetKey();
-    // Placeholder: external toolpaths (5088) keep their own move class, which
-    // this build's stand-in for them does not hold; they get the type's (none).
-    moveClass = MoveClassOfToolpathType(toolpathType);
+    const auto* external = dynamic_cast<const CExternalToolpath*>(&toolpath);
+    moveClass = external ? external->moveClass : MoveClassOfToolpathType(toolpathType);
     passIndex = pass;
     start = from;
     end = to;
