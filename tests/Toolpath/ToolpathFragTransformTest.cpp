@@ -178,3 +178,32 @@ TEST(CExternalToolpath, FirstVersionReadsWithoutAMoveClass)
     again.Load(saved);
     EXPECT_EQ(again.moveClass, -1);
 }
+
+TEST(CToolpathFrag, EffectiveToolpathOfAHorizontalAreaFragIsItsCompanion)
+{
+    CEntityDatabase database;
+    const auto addAreaClear = [&](CEntityKey companion) {
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CTessToolpathAreaClear> held(&database, kTypeTessToolpathAreaClear, key);
+            MsArray points;
+            for (const Cxyz<float>& p : {Cxyz<float>{0, 0, 0}, Cxyz<float>{3, 0, 0}})
+                points.AppendPoint(p);
+            const CGridVal codes[] = {CGridVal(0), CGridVal(1)};
+            held->AppendPasses(points, ToStoredGrid(TGridC(codes, 2)));
+            held->companionKey = companion;
+        }
+        database.GetEntityStore().CommitEntity(key);
+        CEntityKey frag = kNoEntity;
+        CreateFragOfToolpath(frag, database, key, 0, true, {0, {}, 0}, true, {1, {}, 2}, false,
+                             false, false);
+        return std::pair{key, frag};
+    };
+    const auto [alone, aloneFrag] = addAreaClear(kNoEntity);
+    const auto [linked, linkedFrag] = addAreaClear(alone);
+    CEntityHolderR<CToolpathFrag> withCompanion(&database, linkedFrag);
+    EXPECT_EQ(GetEffectiveToolpathKey(database, *withCompanion.Get()), alone);
+    CEntityHolderR<CToolpathFrag> without(&database, aloneFrag);
+    EXPECT_EQ(GetEffectiveToolpathKey(database, *without.Get()), alone);
+    (void)linked;
+}

@@ -341,11 +341,16 @@ CEntityKey CreateToolpathFragRange(CEntityKey& outKey, CEntityDatabase& database
     });
 }
 
-CEntityKey GetEffectiveToolpathKey(CEntityDatabase&, const CToolpathFrag& frag)
+CEntityKey GetEffectiveToolpathKey(CEntityDatabase& database, const CToolpathFrag& frag)
 {
-    // Placeholder: the horizontal-area toolpaths (5113, 5114, 5117), whose
-    // link to another toolpath stands for them, are not built; every frag
-    // answers its own toolpath.
+    // Waterline toolpaths carry the field but never stand for another.
+    const std::int32_t type = frag.toolpathType;
+    if (type != 5113 && type != 5114 && type != 5117)
+        return frag.toolpathKey;
+    CEntityHolderR<CTessLinearBase> toolpath(&database, frag.toolpathKey);
+    const auto* area = dynamic_cast<const CTessToolpathHorizontalArea*>(toolpath.Get());
+    if (area && area->companionKey != kNoEntity)
+        return area->companionKey;
     return frag.toolpathKey;
 }
 
