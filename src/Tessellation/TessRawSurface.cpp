@@ -21,11 +21,13 @@ void CTessRawSurface::ReadTessRawSurface(EntityArchive& archive)
 }
 
 void CTessRawSurface::TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
-                                    const CEntityKey& secondKey, double, double, const Quaternion&,
-                                    const Quaternion&)
+                                    const CEntityKey& secondKey, double tolerance,
+                                    double secondTolerance, const Quaternion& preRotation,
+                                    const Quaternion& postRotation)
 {
     this->workPlaneKey = secondKey;
-    CopyTessGeometryBaseFrom(*this, source);
+    CTessGeometryBase::TransformFrom(source, workPlaneKey, secondKey, tolerance, secondTolerance,
+                                     preRotation, postRotation);
     const auto& mesh = dynamic_cast<const CTessRawSurface&>(source);
     MapVerticesThroughWorkPlane(GetDatabase(), workPlaneKey, mesh.vertices.data(),
                                 mesh.vertices.size(), vertices);

@@ -32,10 +32,9 @@ public:
     // the tolerances and rotations mean nothing to meshes. The source must be
     // a raw mesh (else std::bad_cast); a missing work plane raises 5718,
     // another kind of entity 5726.
-    virtual void TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
-                               const CEntityKey& secondKey, double tolerance,
-                               double secondTolerance, const Quaternion& preRotation,
-                               const Quaternion& postRotation);
+    void TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
+                       const CEntityKey& secondKey, double tolerance, double secondTolerance,
+                       const Quaternion& preRotation, const Quaternion& postRotation) override;
     // Takes a copy of the vertices in place of its own, appends the group.
     void SetMesh(const std::vector<Cxyz<float>>& newVertices, const FacetGroup& group);
     // Without groups the box of every vertex; else each group's box from its

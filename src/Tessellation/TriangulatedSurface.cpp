@@ -5,22 +5,6 @@
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessWorkPlane.h"
 
-void CopyTessGeometryBaseFrom(CTessGeometryBase& copy, const CEntityBase& source)
-{
-    CEntityAttributes values;
-    {
-        CEntityAttributesHolderR sourceAttributes;
-        sourceAttributes.OpenForEntity(source);
-        values.CopySettingsFrom(*sourceAttributes);
-    }
-    {
-        CEntityAttributesHolderW ownAttributes(copy);
-        ownAttributes->CopySettingsFrom(values);
-    }
-    copy.box = EmptyFloatRange();
-    copy.sourceKey = kNoEntity;
-}
-
 void MapVerticesThroughWorkPlane(CEntityDatabase* database, CEntityKey workPlaneKey,
                                  const Cxyz<float>* source, std::size_t count,
                                  std::vector<Cxyz<float>>& mapped)
@@ -76,10 +60,12 @@ void CTriangulatedSurface::ReadTriangulatedSurface(EntityArchive& archive)
 }
 
 void CTriangulatedSurface::TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
-                                         const CEntityKey& secondKey, double, double,
-                                         const Quaternion&, const Quaternion&)
+                                         const CEntityKey& secondKey, double tolerance,
+                                         double secondTolerance, const Quaternion& preRotation,
+                                         const Quaternion& postRotation)
 {
-    CopyTessGeometryBaseFrom(*this, source);
+    CTessGeometryBase::TransformFrom(source, workPlaneKey, secondKey, tolerance, secondTolerance,
+                                     preRotation, postRotation);
     const auto& surface = dynamic_cast<const CTriangulatedSurface&>(source);
     sourceKey = surface.sourceKey;
     this->workPlaneKey = secondKey;

@@ -27,11 +27,6 @@ public:
     void ReadTessAreaPart(EntityArchive& archive);  // version 1 only, else 5712
 };
 
-// What every tessellated copy takes from its source before its own geometry:
-// the source's attribute values, an empty box and no source key; the
-// work-plane key stays. Stands in for the geometry base's own step until
-// that base has it.
-void CopyTessGeometryBaseFrom(CTessGeometryBase& copy, const CEntityBase& source);
 // The vertices mapped through the frame of the work plane under key, taken
 // for reading for the call: x X + y Y + z Z + O in double, stored as float. A
 // missing work plane raises 5718, another kind of entity 5726.
@@ -68,10 +63,9 @@ public:
     // triangulated surface (else std::bad_cast); a missing work plane raises
     // 5718, another kind of entity 5726. Held: this for writing and the
     // source for reading, by the caller.
-    virtual void TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
-                               const CEntityKey& secondKey, double tolerance,
-                               double secondTolerance, const Quaternion& preRotation,
-                               const Quaternion& postRotation);
+    void TransformFrom(const CEntityBase& source, const CEntityKey& workPlaneKey,
+                       const CEntityKey& secondKey, double tolerance, double secondTolerance,
+                       const Quaternion& preRotation, const Quaternion& postRotation) override;
     // Copies of the vertices mapped through the work plane's frame and of the
     // groups, then the boxes.
     void SetTransformedGeometry(const Cxyz<float>* sourceVertices, std::size_t vertexCount,
