@@ -71,10 +71,15 @@ struct SWriterFixture : SPlanFixture
     CEntityKey Collection(std::int32_t type, std::initializer_list<CEntityKey> members)
     {
         const CEntityKey key = Create(type);
+        AddMembers(key, members);
+        return key;
+    }
+
+    void AddMembers(CEntityKey key, std::initializer_list<CEntityKey> members)
+    {
         CTypedDtbObjectPtrW<CEntityCollection> collection;
         collection.Attach(&database, key);
         collection->AddKeys(Selection(members));
-        return key;
     }
 
     void BindInput(CEntityKey plan, CEntityKey input)
@@ -307,11 +312,7 @@ TEST(CPlanMacroWriter, CycleOfReadsRaises)
     SWriterFixture f;
     const CEntityKey inner = f.Create(kTypeEntityCollection);
     const CEntityKey outer = f.Collection(kTypeEntityCollection, {inner});
-    {
-        CTypedDtbObjectPtrW<CEntityCollection> collection;
-        collection.Attach(&f.database, inner);
-        collection->AddKeys(f.Selection({outer}));
-    }
+    f.AddMembers(inner, {outer});
     EXPECT_EQ(FailureText([&] { f.Write(f.Selection({outer})); }),
               "The plans read each other in a cycle and cannot be written as macro source. "
               "[exception thrown from plans\\Framework\\PlanMacroWriter, line 164.]");
@@ -523,18 +524,10 @@ TEST(CPlanMacroWriter, HoleShapeAndDrillingDataFollowTheirPlans)
     CEntityKey shapes = kNoEntity;
     const CEntityKey holesPlan = f.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
     const CEntityKey shape = f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.1}, {6, 6}, {6, 0}));
-    {
-        CTypedDtbObjectPtrW<CEntityCollection> collection;
-        collection.Attach(&f.database, shapes);
-        collection->AddKeys(f.Selection({shape}));
-    }
+    f.AddMembers(shapes, {shape});
     CEntityKey holes = kNoEntity;
     const CEntityKey drillingPlan = f.PlanWithOutput(5221, 7531, 5098, holes);
-    {
-        CTypedDtbObjectPtrW<CEntityCollection> collection;
-        collection.Attach(&f.database, holes);
-        collection->AddKeys(f.Selection({f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)}));
-    }
+    f.AddMembers(holes, {f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)});
     const SWritten written = f.Write(f.Selection({holesPlan, drillingPlan}));
     EXPECT_TRUE(written.result);
     EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan1", 5229) +
@@ -557,11 +550,7 @@ TEST(CPlanMacroWriter, WrittenHoleShapeRunsBackIntoANewCompositeHolesPlan)
     SWriterFixture f;
     CEntityKey shapes = kNoEntity;
     const CEntityKey holesPlan = f.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
-    {
-        CTypedDtbObjectPtrW<CEntityCollection> collection;
-        collection.Attach(&f.database, shapes);
-        collection->AddKeys(f.Selection({f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.125}, {6, 6}, {6, 0}))}));
-    }
+    f.AddMembers(shapes, {f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.125}, {6, 6}, {6, 0}))});
     ASSERT_TRUE(f.Write(f.Selection({holesPlan})).result);
 
     SWriterFixture fresh;
@@ -582,11 +571,7 @@ TEST(CPlanMacroWriter, WrittenDrillingDataRunsBackIntoTheHolesOfAPlan)
     SWriterFixture f;
     CEntityKey holes = kNoEntity;
     const CEntityKey drillingPlan = f.PlanWithOutput(5221, 7531, 5098, holes);
-    {
-        CTypedDtbObjectPtrW<CEntityCollection> collection;
-        collection.Attach(&f.database, holes);
-        collection->AddKeys(f.Selection({f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)}));
-    }
+    f.AddMembers(holes, {f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)});
     const SWritten written = f.Write(f.Selection({drillingPlan}));
     ASSERT_TRUE(written.result);
     const std::size_t call = written.text.find("\tAddDrillingDataToPlanVersioned(");
@@ -599,11 +584,7 @@ TEST(CPlanMacroWriter, WrittenDrillingDataRunsBackIntoTheHolesOfAPlan)
     CEntityKey shapes = kNoEntity;
     const CEntityKey holesPlan = fresh.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
     const CEntityKey shape = fresh.database.FindCompositeHoleShape(HoleShapeKey({4}, {3}, {3}));
-    {
-        CTypedDtbObjectPtrW<CEntityCollection> collection;
-        collection.Attach(&fresh.database, shapes);
-        collection->AddKeys(fresh.Selection({shape}));
-    }
+    fresh.AddMembers(shapes, {shape});
     CEntityKey copies = kNoEntity;
     const CEntityKey copyPlan = fresh.PlanWithOutput(5221, 7531, 5098, copies);
     fresh.Edit(copyPlan, [&](CPlanBase& p) {
@@ -664,11 +645,7 @@ TEST(CPlanMacroWriter, WrittenDrillingDataPlanRecreatesEqualHolesInAFreshDatabas
     CEntityKey shapes = kNoEntity;
     const CEntityKey holesPlan = f.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
     const CEntityKey shape = f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.125}, {6, 6}, {6, 0}));
-    {
-        CTypedDtbObjectPtrW<CEntityCollection> collection;
-        collection.Attach(&f.database, shapes);
-        collection->AddKeys(f.Selection({shape}));
-    }
+    f.AddMembers(shapes, {shape});
     CEntityKey holes = kNoEntity;
     const CEntityKey drillingPlan = f.PlanWithOutput(5221, 7531, 5098, holes);
     f.Edit(drillingPlan, [&](CPlanBase& p) {
