@@ -4,8 +4,8 @@
 #include <unistd.h>
 #include <utility>
 
-#include "Host/ProgramSettings.h"
-#include "Host/RegistryKeys.h"
+#include "Core/ProgramSettings.h"
+#include "Core/RegistryKeys.h"
 
 namespace {
 constexpr std::uint32_t kStopCount = 8;     // transfer count of a stop request

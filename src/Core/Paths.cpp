@@ -15,7 +15,7 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
-#include "Host/ProgramSettings.h"
+#include "Core/ProgramSettings.h"
 #include "Platform/UniqueFile.h"
 
 namespace {

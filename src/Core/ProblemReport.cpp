@@ -21,7 +21,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/PlanDependencies.h"
 #include "Database/SpinLock.h"
-#include "Host/ProgramSettings.h"
+#include "Core/ProgramSettings.h"
 #include "Platform/FileException.h"
 #include "Platform/UniqueFile.h"
 #include "plans/Framework/EvaPlan.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "Host/RegistrySettings.h"
+#include "Core/RegistrySettings.h"
 
 namespace {
 constexpr std::uint32_t kShowNormal = 1;

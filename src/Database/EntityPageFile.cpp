@@ -7,7 +7,7 @@
 #include "Core/Messages.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityBase.h"
-#include "Host/ProgramSettings.h"
+#include "Core/ProgramSettings.h"
 #include "Platform/FileException.h"
 
 EntityPageFile::EntityPageFile(CEntityDatabase* database) : EntityArchive(database, true)

@@ -7,8 +7,8 @@
 
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
-#include "Host/RegistryKeys.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistryKeys.h"
+#include "Core/RegistrySettings.h"
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/PlanBase.h"
 

@@ -9,7 +9,7 @@
 #include "Dialogs/DialogsMessages.h"
 #include "Database/EntityHolders.h"
 #include "Database/EntityStore.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistrySettings.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroFileLookup.h"
 #include "plans/Framework/EvaPlan.h"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "Database/EntityDatabase.h"
-#include "Host/ProgramSettings.h"
+#include "Core/ProgramSettings.h"
 
 bool IsLogToStandardErrorRequested()
 {

@@ -6,8 +6,8 @@
 #include "Core/NumberText.h"
 #include "Core/ReleaseList.h"
 #include "Core/ThreadHeap.h"
-#include "Host/RegistryKeys.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistryKeys.h"
+#include "Core/RegistrySettings.h"
 #include "Platform/Debugger.h"
 
 namespace {

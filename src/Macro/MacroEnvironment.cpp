@@ -5,7 +5,7 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/ThreadDatabase.h"
-#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
 #include "Macro/MacroParser.h"

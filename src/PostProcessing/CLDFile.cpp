@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "Core/NumberText.h"
-#include "Macro/Builtins/BuiltinFailure.h"
-#include "Macro/Builtins/PostBuiltinMessages.h"
+#include "Macro/BuiltinFailure.h"
+#include "Builtins/PostBuiltinMessages.h"
 #include "PostProcessing/AnsiCodePage.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "Core/Paths.h"
-#include "Host/ProgramSettings.h"
-#include "Host/RegistryKeys.h"
+#include "Core/ProgramSettings.h"
+#include "Core/RegistryKeys.h"
 #include "PostProcessing/ExternalProgram.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
-#include "Host/RegistryKeys.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistryKeys.h"
+#include "Core/RegistrySettings.h"
 #include "PostProcessing/MacroPostProcessor.h"
 #include "PostProcessing/PostProcessorExecute.h"
 #include "PostProcessing/ProxyPostProcessor.h"

@@ -6,8 +6,8 @@
 
 #include "Core/NumberText.h"
 #include "Core/Paths.h"
-#include "Host/ProgramSettings.h"
-#include "Host/RegistrySettings.h"
+#include "Core/ProgramSettings.h"
+#include "Core/RegistrySettings.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroFileLookup.h"
 #include "Macro/RuntimeContext.h"

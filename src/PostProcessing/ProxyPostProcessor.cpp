@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Core/Paths.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistrySettings.h"
 #include "PostProcessing/ExternalProgram.h"
 
 namespace {

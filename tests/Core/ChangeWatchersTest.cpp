@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Database/EntityDatabase.h"
-#include "Host/RegistryKeys.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistryKeys.h"
+#include "Core/RegistrySettings.h"
 #include "Support/ScratchFolder.h"
 
 TEST(CGeometryChangeWatcher, AssociativityComesFromTheSettings)

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "Host/ProgramSettings.h"
-#include "Host/RegistryKeys.h"
+#include "Core/ProgramSettings.h"
+#include "Core/RegistryKeys.h"
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
 

@@ -8,7 +8,7 @@
 
 #include "Core/Paths.h"
 #include "Database/EntityDatabase.h"
-#include "Host/ProgramSettings.h"
+#include "Core/ProgramSettings.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"

@@ -6,7 +6,7 @@
 #include "Core/SystemInfo.h"
 #include "Core/ThreadCpuTimer.h"
 #include "Core/WindowPlacement.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistrySettings.h"
 #include "Support/ScratchFolder.h"
 
 TEST(IsSupportedLanguageCode, ShippedCodesWithRegardToCase)

@@ -8,7 +8,7 @@
 #include "Dialogs/DialogTestPlans.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/PlanDlgFactory.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistrySettings.h"
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestEntities.h"

@@ -9,7 +9,7 @@
 
 #include "Host/HostRecords.h"
 #include "Host/KLVHBInterface.h"
-#include "Host/ProgramSettings.h"
+#include "Core/ProgramSettings.h"
 #include "Support/ScratchFolder.h"
 
 // One record as the host keeps it: geometry already unscrambled.

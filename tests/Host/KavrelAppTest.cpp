@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/FaultTranslator.h"
-#include "Core/LibraryLoad.h"
+#include "Host/LibraryLoad.h"
 
 TEST(CProgramDLLApp, LibraryEditionStaysInItsConstructedState)
 {

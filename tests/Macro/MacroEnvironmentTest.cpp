@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "Core/ValueList.h"
-#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
 #include "Macro/RuntimeContext.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "Core/ValueList.h"
-#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/SystemFunctionTable.h"
 #include "Macro/RuntimeContext.h"
 #include "MacroTestSupport.h"
 #include "Support/FailureText.h"

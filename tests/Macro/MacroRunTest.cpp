@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Core/ValueList.h"
-#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/RunMacroFile.h"
 #include "Macro/RuntimeContext.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Host/RegistrySettings.h"
+#include "Core/RegistrySettings.h"
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Host/RegistryKeys.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistryKeys.h"
+#include "Core/RegistrySettings.h"
 #include "Support/ScratchFolder.h"
 
 namespace {

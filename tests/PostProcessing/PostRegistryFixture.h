@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Host/RegistryKeys.h"
-#include "Host/RegistrySettings.h"
+#include "Core/RegistryKeys.h"
+#include "Core/RegistrySettings.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 

@@ -9,7 +9,7 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Macro/RuntimeContext.h"
-#include "Macro/Builtins/SystemFunctionTable.h"
+#include "Macro/SystemFunctionTable.h"
 #include "plans/Framework/FrameworkMessages.h"
 
 namespace {

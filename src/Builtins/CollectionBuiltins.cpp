@@ -1,0 +1,228 @@
+// The built-ins that make entities other than plans: entity and plan
+// collections, boundary collections with a projection rotation, a boundary
+// from points and codes, a frame-window record and a transformation matrix.
+#include <cstdint>
+#include <iterator>
+
+#include "Core/Exceptions.h"
+#include "Core/RotationAngles.h"
+#include "Core/ValueList.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
+#include "Dialogs/FrameWindowEntity.h"
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
+#include "IGES/IGESTransformationMatrix.h"
+#include "Macro/CallingFrame.h"
+#include "Macro/BuiltinArguments.h"
+#include "Macro/SystemFunctionTable.h"
+#include "Macro/MacroValues.h"
+#include "Macro/RuntimeContext.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCollections.h"
+
+namespace {
+// The matrix values a transformation takes: three columns, then the translation.
+constexpr std::size_t kMatrixValues = 12;
+// Bits of a grid value as macros give it: the point index, the kind (a
+// marker kind is dropped) and the vertex signal.
+constexpr std::uint32_t kGridIndexBits = 0xFFFFF;
+constexpr std::uint32_t kGridKindBits = 0x0F000000;
+constexpr std::uint32_t kGridMarkerKind = 0x01000000;
+constexpr std::uint32_t kGridSignalBits = 0xF0000000;
+
+// An entity made for a call that fails before it is committed is erased, so
+// that a refused call leaves nothing behind in the database.
+class CUncommittedEntity
+{
+public:
+    explicit CUncommittedEntity(CEntityDatabase& database) : m_database(database) {}
+    CUncommittedEntity(const CUncommittedEntity&) = delete;
+    CUncommittedEntity& operator=(const CUncommittedEntity&) = delete;
+    ~CUncommittedEntity()
+    {
+        if (m_key != kNoEntity)
+            m_database.GetEntityStore().EraseEntities({&m_key, 1});
+    }
+
+    CEntityKey& Key() { return m_key; }
+    // Commits the filled entity, which stays from then on.
+    CEntityKey Commit()
+    {
+        const CEntityKey key = m_key;
+        m_database.GetEntityStore().CommitEntity(key);
+        m_key = kNoEntity;
+        return key;
+    }
+
+private:
+    CEntityDatabase& m_database;
+    CEntityKey m_key = kNoEntity;
+};
+
+// The common pattern: create, hold for writing as T, fill, release, commit.
+template <class T, class TFill>
+CEntityKey CreateFilled(CEntityDatabase& database, std::int32_t typeNumber, TFill fill)
+{
+    CUncommittedEntity made(database);
+    {
+        CEntityHolderW<T> entity(&database, static_cast<std::uint32_t>(typeNumber), made.Key());
+        fill(*entity.Get());
+    }
+    return made.Commit();
+}
+
+CEntityKey CreateCollectionOfType(CEntityDatabase& database, std::int32_t typeNumber,
+                                  const EntityList& members)
+{
+    return CreateFilled<CEntityCollection>(database, typeNumber, [&](CEntityCollection& c) {
+        AddCollectionMembers(c, members);
+    });
+}
+
+void CreateCollection(CMacroRuntimeContext& context, MList* result)
+{
+    const auto& members = ListArgument<EntityList>(context, 0);
+    CEntityDatabase& database = DatabaseOf(context);
+    // Only the first member decides: a list led by a plan is a plan list.
+    std::int32_t type = kTypeEntityCollection;
+    if (!members.IsEmpty()) {
+        const std::int32_t first = database.GetEntityStore().GetEntityType(members.Elements().front());
+        if (IsPlanCategory(GetEntityCategory(first)))
+            type = kTypePlanCollection;
+    }
+    SetSingleValue<EntityList>(result, CreateCollectionOfType(database, type, members));
+}
+
+void CreateCollectionEx(CMacroRuntimeContext& context, MList* result)
+{
+    const auto& members = ListArgument<EntityList>(context, 0);
+    const std::int32_t type = context.GetIntArgument(1);
+    SetSingleValue<EntityList>(result, CreateCollectionOfType(DatabaseOf(context), type, members));
+}
+
+CEntityKey CreateBoundaryCollection(CEntityDatabase& database, const EntityList& members,
+                                    const SAngleTriple& radians)
+{
+    return CreateFilled<CTessBoundaryCollection>(
+        database, kTypeTessBoundaryCollection, [&](CTessBoundaryCollection& c) {
+            c.AddMembers(members);
+            c.SetRotation(radians.a, radians.b, radians.c);
+        });
+}
+
+void Create2DBoundaryCollection(CMacroRuntimeContext& context, MList* result)
+{
+    const double a = context.GetRealArgument(0) * RadiansPerDegree();
+    const double b = context.GetRealArgument(1) * RadiansPerDegree();
+    const auto& members = ListArgument<EntityList>(context, 2);
+    const SAngleTriple triple = CompleteAngleTriple(a, b);
+    SetSingleValue<EntityList>(result, CreateBoundaryCollection(DatabaseOf(context), members, triple));
+}
+
+void Create2DBoundaryCollectionEx(CMacroRuntimeContext& context, MList* result)
+{
+    const SAngleTriple triple = {context.GetRealArgument(0) * RadiansPerDegree(),
+                                 context.GetRealArgument(1) * RadiansPerDegree(),
+                                 context.GetRealArgument(2) * RadiansPerDegree()};
+    const auto& members = ListArgument<EntityList>(context, 3);
+    SetSingleValue<EntityList>(result, CreateBoundaryCollection(DatabaseOf(context), members, triple));
+}
+
+CGridVal GridValueOfMacro(std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    std::uint32_t kind = bits & kGridKindBits;
+    if (kind == kGridMarkerKind)
+        kind = 0;
+    return CGridVal(bits & kGridIndexBits, static_cast<std::int32_t>(kind),
+                    static_cast<std::int32_t>(bits & kGridSignalBits), 1.0);
+}
+
+void Create2DBoundary(CMacroRuntimeContext& context, MList* result)
+{
+    const bool perpendicular = context.GetBoolArgument(2);
+    const auto& values = ListArgument<RealList>(context, 0);
+    const auto& grid = ListArgument<IntList>(context, 1);
+    if (values.IsEmpty() || values.Size() % 2 != 0 || grid.IsEmpty())
+        ThrowMacroRuntimeException(nullptr, 0);
+    // A code naming a point that is not there would read past the points.
+    const std::uint64_t pointCount = values.Size() / 2;
+    for (const int value : grid.Elements())
+        if ((static_cast<std::uint32_t>(value) & kGridIndexBits) >= pointCount)
+            ThrowMacroRuntimeException(nullptr, 0);
+    CEntityDatabase& database = DatabaseOf(context);
+
+    TMsArray points;
+    for (std::uint64_t k = 0; k < pointCount; ++k)
+        points.AppendPoint({static_cast<float>(values.Elements()[2 * k]),
+                            static_cast<float>(values.Elements()[2 * k + 1]), 0.0f});
+    TArray<CGridVal> codes;
+    for (const int value : grid.Elements())
+        codes.push_back(GridValueOfMacro(value));
+    const TGridC loop(codes.data(), codes.size());
+
+    const CEntityKey boundaryKey =
+        CreateFilled<CTessBoundary>(database, kTypeTessBoundary, [&](CTessBoundary& boundary) {
+            boundary.AppendLoop(FMsArray(points), FGridC(loop));
+            boundary.perpendicular = perpendicular;
+        });
+
+    const EntityList frags = CreateBoundaryFragList(database, boundaryKey);
+    auto* list = AsEntityList(result);
+    if (!list)
+        ThrowMacroRuntimeException(nullptr, 0);
+    list->Clear();
+    for (const CEntityKey frag : frags.Elements())
+        list->Add(frag);
+}
+
+void CreateFrameWindow(CMacroRuntimeContext& context, MList* result)
+{
+    const auto& plans = ListArgument<EntityList>(context, 0);
+    const CEntityKey key = CreateFilled<CFrameWindowEntity>(
+        DatabaseOf(context), kTypeFrameWindow, [&](CFrameWindowEntity& window) {
+            window.kind = kFrameWindowKindSession;
+            window.plans = plans;
+            window.secondList = plans;
+        });
+    SetSingleValue<EntityList>(result, key);
+}
+
+void CreateTransformationMatrix(CMacroRuntimeContext& context, MList* result)
+{
+    const auto& values = ListArgument<RealList>(context, 0);
+    if (values.IsEmpty()) {
+        SetSingleValue<EntityList>(result, kNoEntity);
+        return;
+    }
+    // Fewer values would leave matrix elements unread: refused before anything is made.
+    if (values.Size() < kMatrixValues)
+        ThrowMacroRuntimeException(nullptr, 0);
+    const auto& v = values.Elements();
+    const CEntityKey key = CreateFilled<IGESTransformationMatrix>(
+        DatabaseOf(context), kTypeIGESTransformationMatrix, [&](IGESTransformationMatrix& m) {
+            // Given column by column; kept row by row.
+            m.R11 = v[0], m.R21 = v[1], m.R31 = v[2];
+            m.R12 = v[3], m.R22 = v[4], m.R32 = v[5];
+            m.R13 = v[6], m.R23 = v[7], m.R33 = v[8];
+            m.T1 = v[9], m.T2 = v[10], m.T3 = v[11];
+            m.Update();
+        });
+    SetSingleValue<EntityList>(result, key);
+}
+
+const SSystemFunctionBinding kCollectionBuiltins[] = {
+    {"CreateCollection", CreateCollection, nullptr},
+    {"CreateCollectionEx", CreateCollectionEx, nullptr},
+    {"Create2DBoundaryCollection", Create2DBoundaryCollection, nullptr},
+    {"Create2DBoundaryCollectionEx", Create2DBoundaryCollectionEx, nullptr},
+    {"Create2DBoundary", Create2DBoundary, nullptr},
+    {"CreateFrameWindow", CreateFrameWindow, nullptr},
+    {"CreateTransformationMatrix", CreateTransformationMatrix, nullptr},
+};
+
+const CSystemFunctionRegistration kRegistration(kCollectionBuiltins, std::size(kCollectionBuiltins));
+}  // namespace

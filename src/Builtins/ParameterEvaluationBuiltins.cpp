@@ -1,0 +1,165 @@
+// The built-ins that read plan parameters by id through the run's evaluator
+// of each plan, with its value cache.
+#include <cstdint>
+#include <iterator>
+#include <set>
+#include <typeinfo>
+
+#include "Core/Exceptions.h"
+#include "Core/ValueList.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityHolders.h"
+#include "Database/EntityStore.h"
+#include "Builtins/PlanBuiltins.h"
+#include "Macro/SystemFunctionTable.h"
+#include "Macro/MacroValues.h"
+#include "Macro/RuntimeContext.h"
+#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/PlanBase.h"
+
+namespace {
+constexpr std::int32_t kTypeMetaPlan = 5158;
+constexpr std::int32_t kParamSourcePlan = 6841;
+constexpr std::int32_t kParamMachiningPassesIn = 7088;
+
+template <class TList, auto Getter, class TValue>
+void EvaluateScalarBuiltin(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey plan = context.GetEntityArgument(0);
+    const std::int32_t id = context.GetIntArgument(1);
+    TValue value{};
+    if (plan != kNoEntity) {
+        EvaPlan& evaluator = context.GetPlanEvaluator(plan);
+        ReadCachedParameter([&] { (evaluator.*Getter)(id, value); });
+    }
+    SetSingleValue<TList>(result, value);
+}
+
+template <class TList, auto Getter>
+void EvaluateListBuiltin(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey plan = context.GetEntityArgument(0);
+    const std::int32_t id = context.GetIntArgument(1);
+    auto* typed = dynamic_cast<TList*>(result);
+    if (!typed)
+        ThrowMacroRuntimeException(nullptr, 0);
+    typed->Clear();
+    if (plan == kNoEntity)
+        return;
+    EvaPlan& evaluator = context.GetPlanEvaluator(plan);
+    TList values;
+    bool found = false;
+    ReadCachedParameter([&] { found = (evaluator.*Getter)(id, values); });
+    if (found)
+        for (const auto& value : values.Elements())
+            typed->Add(value);
+}
+
+void IsParameter(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey plan = context.GetEntityArgument(0);
+    const std::int32_t id = context.GetIntArgument(1);
+    const bool declared = plan != kNoEntity && context.GetPlanEvaluator(plan).IsParameterDeclared(id);
+    SetSingleValue<BoolList>(result, declared);
+}
+
+// The next plan of a source chain: a meta plan's "SourcePlan" input, else the
+// plan's "MachiningPassesIn" when it declares it; null ends the chain.
+CEntityKey NextInSourceChain(CMacroRuntimeContext& context, CEntityKey plan)
+{
+    CEntityDatabase* database = context.Database();
+    if (database->GetEntityStore().GetEntityType(plan) == kTypeMetaPlan) {
+        CEntityHolderR<CPlanBase> meta(database, plan);
+        for (const CPlanIORecord& input : meta->Inputs())
+            if (input.parameterId == static_cast<std::uint32_t>(kParamSourcePlan))
+                return input.key;
+        return kNoEntity;
+    }
+    EvaPlan& evaluator = context.GetPlanEvaluator(plan);
+    if (!evaluator.IsParameterDeclared(kParamMachiningPassesIn))
+        return kNoEntity;
+    CEntityKey next = kNoEntity;
+    ReadCachedParameter([&] { evaluator.TryGetEntityKeyParameter(kParamMachiningPassesIn, next); });
+    return next;
+}
+
+// Walks the source chain from the plan until supply answers true. A chain
+// that comes back to a plan it has passed ends there, as a chain without a
+// supplier does.
+template <class TSupply>
+void WalkSourceChain(CMacroRuntimeContext& context, CEntityKey plan, TSupply supply)
+{
+    std::set<CEntityKey> passed;
+    while (plan != kNoEntity && passed.insert(plan).second) {
+        if (supply(context.GetPlanEvaluator(plan)))
+            return;
+        plan = NextInSourceChain(context, plan);
+    }
+}
+
+void EvaluateRRecursively(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey plan = context.GetEntityArgument(0);
+    const std::int32_t id = context.GetIntArgument(1);
+    double value = context.GetRealArgument(2);
+    WalkSourceChain(context, plan, [&](EvaPlan& evaluator) {
+        if (!evaluator.IsParameterDeclared(id))
+            return false;
+        ReadCachedParameter([&] { evaluator.TryGetRealParameter(id, value); });
+        return true;
+    });
+    SetSingleValue<RealList>(result, value);
+}
+
+void EvaluateIRecursively(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey plan = context.GetEntityArgument(0);
+    const std::int32_t id = context.GetIntArgument(1);
+    std::int32_t value = context.GetIntArgument(2);
+    WalkSourceChain(context, plan, [&](EvaPlan& evaluator) {
+        if (!evaluator.IsParameterDeclared(id))
+            return false;
+        ReadCachedParameter([&] { evaluator.TryGetIntParameter(id, value); });
+        return true;
+    });
+    SetSingleValue<IntList>(result, value);
+}
+
+void EvaluateConditionalRRecursively(CMacroRuntimeContext& context, MList* result)
+{
+    const CEntityKey plan = context.GetEntityArgument(0);
+    const std::int32_t condition = context.GetIntArgument(1);
+    const std::int32_t id = context.GetIntArgument(2);
+    double value = context.GetRealArgument(3);
+    WalkSourceChain(context, plan, [&](EvaPlan& evaluator) {
+        if (!evaluator.IsParameterDeclared(condition) || !evaluator.IsParameterDeclared(id))
+            return false;
+        bool applies = false;
+        ReadCachedParameter([&] { evaluator.TryGetBoolParameter(condition, applies); });
+        if (!applies)
+            return false;
+        ReadCachedParameter([&] { evaluator.TryGetRealParameter(id, value); });
+        return true;
+    });
+    SetSingleValue<RealList>(result, value);
+}
+
+const SSystemFunctionBinding kParameterEvaluation[] = {
+    {"IsParameter", IsParameter, nullptr},
+    {"EvaluateB", EvaluateScalarBuiltin<BoolList, &EvaPlan::TryGetBoolParameter, bool>, nullptr},
+    {"EvaluateI", EvaluateScalarBuiltin<IntList, &EvaPlan::TryGetIntParameter, int>, nullptr},
+    {"EvaluateR", EvaluateScalarBuiltin<RealList, &EvaPlan::TryGetRealParameter, double>, nullptr},
+    {"EvaluateA", EvaluateScalarBuiltin<RealList, &EvaPlan::TryGetRealParameter, double>, nullptr},
+    {"EvaluateS", EvaluateScalarBuiltin<StringList, &EvaPlan::TryGetStringParameter, CString>, nullptr},
+    {"EvaluateE",
+     EvaluateScalarBuiltin<EntityList, &EvaPlan::TryGetEntityKeyParameter, CEntityKey>, nullptr},
+    {"EvaluateRL", EvaluateListBuiltin<RealList, &EvaPlan::GetRealListParameter>, nullptr},
+    {"EvaluateIL", EvaluateListBuiltin<IntList, &EvaPlan::GetIntListParameter>, nullptr},
+    {"EvaluateSL", EvaluateListBuiltin<StringList, &EvaPlan::GetStringListParameter>, nullptr},
+    {"EvaluateRRecursively", EvaluateRRecursively, nullptr},
+    {"EvaluateConditionalRRecursively", EvaluateConditionalRRecursively, nullptr},
+    {"EvaluateIRecursively", EvaluateIRecursively, nullptr},
+};
+
+const CSystemFunctionRegistration kRegistration(kParameterEvaluation, std::size(kParameterEvaluation));
+}  // namespace

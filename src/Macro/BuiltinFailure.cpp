@@ -1,0 +1,60 @@
+#include "Macro/BuiltinFailure.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <filesystem>
+#include <system_error>
+
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Macro/RuntimeContext.h"
+#include "Platform/Exception.h"
+
+namespace {
+class CMacroBuiltinFailure : public CMacroRuntimeException
+{
+public:
+    explicit CMacroBuiltinFailure(CString text)
+        : CMacroRuntimeException(nullptr, 0), m_text(std::move(text))
+    {
+    }
+    bool GetErrorMessage(char* buffer, std::size_t capacity,
+                         unsigned* helpContext = nullptr) const override
+    {
+        if (helpContext)
+            *helpContext = 0;
+        CopyTextToBuffer(m_text, buffer, capacity);
+        return true;
+    }
+
+private:
+    CString m_text;
+};
+}  // namespace
+
+void ThrowBuiltinFailure(int messageId, ...)
+{
+    std::va_list args;
+    va_start(args, messageId);
+    CString text;
+    LoadMessageTextV(text, messageId, args);
+    va_end(args);
+    throw CMacroBuiltinFailure(std::move(text));
+}
+
+CString ResolveMacroFilePath(const CString& path)
+{
+    if (path.empty())
+        return path;
+    CString native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(native, error);
+    return error ? native : absolute.lexically_normal().string();
+}
+
+void LogFileAccess(const CMacroRuntimeContext& context, const char* what, const CString& path)
+{
+    CLogFilePtr(kLogInformation, context.Database()).AppendText(what).AppendString(path);
+}

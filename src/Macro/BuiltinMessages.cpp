@@ -1,0 +1,16 @@
+#include "Macro/BuiltinMessages.h"
+
+#include <iterator>
+
+#include "Core/MessageTable.h"
+
+namespace {
+const SMessageText kBuiltinMessages[] = {
+    {kMsgBuiltinNotAvailable,
+     "The built-in function %s is not available in this edition yet."},
+    {kMsgCodeNotOneExpression, "The code text is not one expression: %s"},
+    {kMsgNumberOutOfRange, "Please enter a number between %1 and %2."},
+};
+
+const CMessageRegistration kRegistration(kBuiltinMessages, std::size(kBuiltinMessages));
+}  // namespace

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Macro/RunMacroFile.h"
+#include "Builtins/PlanBuiltinsFixture.h"
+#include "Support/ScratchFolder.h"
+
+namespace {
+constexpr const char* kCreators =
+    "entity make(const entity& passes) {\n"
+    "  return CreatePlan(9911, [s: \"MachiningPassesIn\"], passes, [s: \"ToolCutterDiameter\"],\n"
+    "                    [s: \"12.5\"], false);\n"
+    "}\n"
+    "real diameter(const entity& plan) { return EvaluateR(plan, 7275); }\n"
+    "int instance(const entity& plan) { return EvaluateI(plan, 7300); }\n"
+    "entity passes(const entity& plan) { return EvaluateE(plan, 7088); }\n"
+    "entity compactMemory(const entity& passes) {\n"
+    "  return CreatePlan(5195, [s: ], [e: ], [s: ], [s: ], false);\n"
+    "}\n"
+    "entity unpaired(const entity& passes) {\n"
+    "  return CreatePlan(9911, [s: \"MachiningPassesIn\", \"Other\"], passes, [s: ], [s: ], false);\n"
+    "}\n"
+    "entity twoFunctions(const entity& passes) {\n"
+    "  return CreatePlan(9911, [s: ], [e: ], [s: \"ToolCutterDiameter\"],\n"
+    "                    [s: \"1; } real Evil() { return 2\"], false);\n"
+    "}\n";
+
+constexpr const char* kRunTimeError = "A runtime error occured while executing , line 0.";
+
+CEntityKey KeyOf(const std::string& literal)
+{
+    return std::stoull(literal.substr(4, literal.size() - 5));
+}
+}  // namespace
+
+TEST(CreatePlanBuiltin, BuildsPlansFromTheTemplateWithInputsAndTexts)
+{
+    SPlanMacroFixture f;
+    const CEntityKey passes = f.Create(kTypeBareTestPlan);
+    f.Compile(kCreators);
+    ASSERT_TRUE(f.compiled) << (f.sink.lines.empty() ? "" : f.sink.lines.front());
+    const std::string first = f.Call("make", "entity", passes);
+    const std::string second = f.Call("make", "entity", passes);
+    ASSERT_EQ(first.rfind("[e: ", 0), 0u) << first;
+    ASSERT_EQ(second.rfind("[e: ", 0), 0u) << second;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(f.Call("diameter", "real", KeyOf(first)), "[r: 12.5]");
+    EXPECT_EQ(f.Call("instance", "int", KeyOf(first)), "[i: 1]");
+    EXPECT_EQ(f.Call("instance", "int", KeyOf(second)), "[i: 2]");
+    EXPECT_EQ(f.Call("passes", "entity", KeyOf(second)), "[e: " + std::to_string(passes) + "]");
+    EXPECT_EQ(f.database.GetPlanCount(kTypeToolTestPlan), 2u);
+}
+
+TEST(CreatePlanBuiltin, RefusesKindAndLengthsBeforeCreatingAnything)
+{
+    SPlanMacroFixture f;
+    const CEntityKey passes = f.Create(kTypeBareTestPlan);
+    f.Compile(kCreators);
+    ASSERT_TRUE(f.compiled);
+    EXPECT_EQ(f.Call("compactMemory", "entity", passes), kRunTimeError);
+    EXPECT_EQ(f.Call("unpaired", "entity", passes), kRunTimeError);
+    EXPECT_EQ(f.database.GetPlanCount(5195), 0u);
+    EXPECT_EQ(f.database.GetPlanCount(kTypeToolTestPlan), 0u);
+}
+
+TEST(CreatePlanBuiltin, TextThatIsMoreThanOneExpressionIsLeftOut)
+{
+    SPlanMacroFixture f;
+    f.Compile(kCreators);
+    ASSERT_TRUE(f.compiled);
+    const std::string plan = f.Call("twoFunctions", "entity", kNoEntity);
+    ASSERT_EQ(plan.rfind("[e: ", 0), 0u) << plan;
+    EXPECT_EQ(f.Call("diameter", "real", KeyOf(plan)), "[r: 6]");
+    ASSERT_FALSE(f.sink.lines.empty());
+    EXPECT_NE(f.sink.lines.back().find("The code text is not one expression"), std::string::npos);
+}
+
+namespace {
+constexpr std::int32_t kKindRasterPasses = 5124;
+constexpr std::int32_t kKindCompactMemory = 5195;
+
+// Two raster passes plans and a tool plan, each given the passes and a
+// diameter text; the values the macro reads back go to the log.
+constexpr const char* kRasterMacro =
+    "string Text(real r) { return RealToString(r, 3, false, \".\", true, false); }\n"
+    "entity Raster(entityList passes) {\n"
+    "  return CreatePlan(5124, [s: \"MachiningPassesIn\"], passes, [s: \"ToolCutterDiameter\"],\n"
+    "                    [s: \"12.5\"], false);\n"
+    "}\n"
+    "entityList main(entity t, entityList inputs) {\n"
+    "  entity first = Raster(inputs);\n"
+    "  entity second = Raster(inputs);\n"
+    "  entity tool = CreatePlan(9911, [s: \"MachiningPassesIn\"], inputs, [s: \"ToolCutterDiameter\"],\n"
+    "                           [s: \"12.5\"], false);\n"
+    "  LogFile(1, \"read \" + Text(EvaluateR(tool, 7275)));\n"
+    "  LogFile(1, \"read \" + IntToString(EvaluateI(first, 7300)));\n"
+    "  LogFile(1, \"read \" + IntToString(EvaluateI(second, 7300)));\n"
+    "  entityList made;\n"
+    "  made += first;\n"
+    "  made += second;\n"
+    "  made += tool;\n"
+    "  return made;\n"
+    "}\n"
+    "entityList compactMemory(entity t, entityList inputs) {\n"
+    "  entityList made;\n"
+    "  made += CreatePlan(5195, [s: ], [e: ], [s: ], [s: ], false);\n"
+    "  return made;\n"
+    "}\n"
+    "entityList unpaired(entity t, entityList inputs) {\n"
+    "  entityList made;\n"
+    "  made += CreatePlan(5124, [s: \"MachiningPassesIn\", \"Other\"], inputs, [s: ], [s: ], false);\n"
+    "  return made;\n"
+    "}\n"
+    "entityList untexted(entity t, entityList inputs) {\n"
+    "  entityList made;\n"
+    "  made += CreatePlan(5124, [s: ], [e: ], [s: \"ToolCutterDiameter\"], [s: ], false);\n"
+    "  return made;\n"
+    "}\n";
+}  // namespace
+
+TEST(CreatePlanBuiltin, MacroFileCreatesRasterPlansCountedFromTheTemplate)
+{
+    SPlanMacroFixture f;
+    CScratchFolder folder;
+    const std::string path = folder / "raster.mco";
+    std::ofstream(path, std::ios::binary) << kRasterMacro;
+    EntityList inputs;
+    inputs.Add(f.Create(kTypeBareTestPlan));
+    EntityList made;
+
+    for (const char* refused : {"unpaired", "untexted", "compactMemory"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(FailureText([&] { RunMacroFile(&f.database, path, refused, 0, inputs, made, &f.sink); }),
+                  kRunTimeError);
+    }
+    EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kKindRasterPasses).IsEmpty());
+    EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kKindCompactMemory).IsEmpty());
+
+    ASSERT_TRUE(RunMacroFile(&f.database, path, "main", 0, inputs, made, &f.sink));
+    ASSERT_EQ(made.Size(), 3u);
+    // The pending plan kinds add lines of their own; the macro's are marked.
+    std::vector<std::string> read;
+    for (const std::string& line : f.log.window.Texts())
+        if (line.rfind("information: read ", 0) == 0)
+            read.push_back(line.substr(18));
+    EXPECT_EQ(read, (std::vector<std::string>{"12.5\n", "1\n", "2\n"}));
+    const EntityList rasters = f.database.GetEntityStore().GetKeysOfType(kKindRasterPasses);
+    EXPECT_EQ(rasters.Size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(rasters.Contains(made.Elements()[i]));
+    EXPECT_EQ(f.database.GetPlanCount(kKindRasterPasses), 2u);
+}

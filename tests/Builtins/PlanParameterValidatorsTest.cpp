@@ -1,0 +1,181 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Core/NumberText.h"
+#include "Builtins/BuiltinTestSupport.h"
+#include "PostProcessing/PostRegistryFixture.h"
+
+namespace {
+// Runs a validator call with a receiver that records every report. The call
+// may name the null key as "none" and a set key as "some".
+struct SValidation
+{
+    std::string value;
+    std::string reports;
+};
+
+SValidation Validate(const std::string& call)
+{
+    SBuiltinRun run("stringList failures;\n"
+                    "void DDV_Fail(const string& strError) { failures += strError; }\n"
+                    "bool f(const entity& none, const entity& some) { return " + call + "; }\n");
+    if (!run.compiled || !run.sink.lines.empty())
+        return {"compile: " + (run.sink.lines.empty() ? std::string() : run.sink.lines.front()), ""};
+    SValidation out;
+    EntityList none;
+    none.Add(kNoEntity);
+    EntityList some;
+    some.Add(CEntityKey{7});
+    BoolList result;
+    const std::string failure =
+        FailureText([&] { run.context->CallFunction("f", &result, {&none, &some}); });
+    out.value = failure == "<no exception>" ? result.ToText() : failure;
+    out.reports = run.context->FindGlobal("failures")->ToText();
+    return out;
+}
+
+struct SValidatorCase
+{
+    const char* call;
+    const char* value;
+    const char* reports;
+};
+
+void ExpectValidations(const SValidatorCase* cases, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(cases[i].call);
+        const SValidation got = Validate(cases[i].call);
+        EXPECT_EQ(got.value, cases[i].value);
+        EXPECT_EQ(got.reports, cases[i].reports);
+    }
+}
+
+// Sets the length unit for one test and restores millimetres.
+struct SUnitScope
+{
+    explicit SUnitScope(std::int32_t index) { LengthUnitIndex = index; }
+    ~SUnitScope() { LengthUnitIndex = 0; }
+};
+}  // namespace
+
+TEST(ParameterValidators, RangesReportTheirBound)
+{
+    const SValidatorCase cases[] = {
+        {"DDV_MinReal(0.99999999, 1.0)", "[b: true]", "[s: ]"},
+        {"DDV_MinRealEx(1.0, 1.0)", "[b: false]", "[s: Please enter a number greater than 1]"},
+        {"DDV_MinMaxInt(0, 1, 10)", "[b: false]", "[s: Please enter a number between 1 and 10.]"},
+        {"DDV_MaxInt(11, 10)", "[b: false]", "[s: Please enter a number less than or equal to 10]"},
+    };
+    ExpectValidations(cases, std::size(cases));
+}
+
+TEST(ParameterValidators, DistancesShowTheBoundInTheCurrentUnit)
+{
+    SUnitScope inches(1);
+    const SValidatorCase cases[] = {
+        {"DDV_MaxDistance(30, 25.4)", "[b: false]",
+         "[s: Please enter a number less than or equal to 1]"},
+    };
+    ExpectValidations(cases, std::size(cases));
+}
+
+TEST(ParameterValidators, TextAndFileNames)
+{
+    const SValidatorCase cases[] = {
+        {"DDV_TextNotEmpty(\" \")", "[b: true]", "[s: ]"},
+        {"DDV_TextNotEmpty(\"\")", "[b: false]", "[s: Please enter some text.]"},
+        {"DDV_DoesFileExist(\"\")", "[b: false]", "[s: No filename entered]"},
+        {"DDV_DoesFileExist(\"/\")", "[b: true]", "[s: ]"},
+        {"DDV_DoesFileExist(\"/no/such/file\")", "[b: false]", "[s: /no/such/file does not exist]"},
+    };
+    ExpectValidations(cases, std::size(cases));
+}
+
+TEST(ParameterValidators, ProfilesReportEveryFault)
+{
+    const SValidatorCase cases[] = {
+        {"DDV_ToolHolderDefinition([r: ])", "[b: true]", "[s: ]"},
+        {"DDV_ToolHolderDefinition([r: 4, 5])", "[b: false]",
+         "[s: The first point on the tool holder must have a Z value of 0.]"},
+        {"DDV_ToolHolderDefinition([r: 4, 0, 5])", "[b: false]",
+         "[s: Please enter a series of d, z values to define the tool holder]"},
+        {"DDV_ToolHolderDefinition([r: 4, 0, 5, 10, 6, 10, 7, 10])", "[b: false]",
+         "[s: No more than two diameters are allowed for a single Z height.]"},
+        {"DDV_ToolHolderDefinition([r: 4, 0, 5, 0, 6, 0, 7, 0])", "[b: false]",
+         "[s: No more than two diameters are allowed for a single Z height., "
+         "No more than two diameters are allowed for a single Z height.]"},
+        {"DDV_ToolHolderDefinition([r: 4, 0, 0, 10, 6, 5])", "[b: false]",
+         "[s: Please make sure that all tool holder diameters are greater than 0, "
+         "Please ensure that the tool holder Z values never decrease]"},
+        {"DDV_BodyDefinition([r: ])", "[b: false]",
+         "[s: Shank Definition Validation: Please enter a series of diameter and height (d, z) "
+         "values to define the body.]"},
+        {"DDV_BodyDefinition([r: 4, 0, 5, 10])", "[b: true]", "[s: ]"},
+    };
+    ExpectValidations(cases, std::size(cases));
+}
+
+TEST(ParameterValidators, ToolAndDrillingRules)
+{
+    const SValidatorCase cases[] = {
+        {"DDV_XYThickness(0, false, 10, 0, 1, 0)", "[b: true]", "[s: ]"},
+        {"DDV_XYThickness(0, false, 1, 0, 5, 0)", "[b: false]",
+         "[s: Radius of flat area of tool is negative]"},
+        {"DDV_XYThickness(-2, true, 10, 0, 1, 0)", "[b: false]",
+         "[s: Negative thickness larger than cutter radius]"},
+        {"DDV_XYThickness(-2, false, 10, 0, 1, 0)", "[b: true]", "[s: ]"},
+        {"DDV_DrillingGougeProtection(0, true)", "[b: false]",
+         "[s: Gouge protection should be set when drilling to depth]"},
+        {"DDV_DrillingGougeProtection(1, true)", "[b: true]", "[s: ]"},
+        {"DDV_PostProcessorKPOST(\"mill\")", "[b: false]",
+         "[s: Post processor \"mill\" is not installed.]"},
+    };
+    ExpectValidations(cases, std::size(cases));
+}
+
+TEST(ParameterValidators, PostProcessorNamesARegisteredEntry)
+{
+    SPostRegistry registry;
+    registry.Register("mill", 0, "void ppWriteToolpath() { }\n");
+    registry.Register("undescribed", 0, "void ppWriteToolpath() { }\n");
+    registry.SetString("undescribed", "Description", "");
+    const SValidatorCase cases[] = {
+        {"DDV_PostProcessor(\"mill\")", "[b: true]", "[s: ]"},
+        {"DDV_PostProcessor(\"lathe\")", "[b: false]",
+         "[s: Post processor \"lathe\" is not installed.]"},
+        {"DDV_PostProcessor(\"undescribed\")", "[b: false]",
+         "[s: Post processor \"undescribed\" is not installed.]"},
+    };
+    ExpectValidations(cases, std::size(cases));
+}
+
+TEST(ParameterValidators, FiveAxisInputCountsAndTilting)
+{
+    const SValidatorCase cases[] = {
+        // Pattern 2 names the surfaces there are and the one it needs; keys
+        // after a null key do not count.
+        {"DDV_MorphPathPattern(2, none, some, none, none)", "[b: false]",
+         "[s: The number of input surfaces is fewer than the number required\n\n"
+         "The number of input surfaces is 0, the number required is 1]"},
+        {"DDV_MorphPathPattern(0, none, none, none, some)", "[b: false]",
+         "[s: The number of input curves is fewer than the number required\n\n"
+         "The number of input curves is 0, the number required is 2]"},
+        {"DDV_MorphPathPattern(3, none, none, none, none)", "[b: true]", "[s: ]"},
+        {"DDV_MorphTiltType(4, 2, none, none, none, 3)", "[b: false]",
+         "[s: The number of input curves is fewer than the number required\n\n"
+         "The number of input curves is 0, the number required is 1, "
+         "The tilt preference is not compatible with 3 Axis output]"},
+        {"DDV_TiltCurve(1, 2, none)", "[b: true]", "[s: ]"},
+        {"DDV_CollisionCheckStrategy(2, 2, 3)", "[b: false]",
+         "[s: A tilting gouge avoidance strategy conflicts with the tilt preference, "
+         "A tilting gouge avoidance strategy is not compatible with 3 Axis output]"},
+        {"DDV_3to5DlgGougeAvoidance(3, 2, 2, 0, 0)", "[b: false]",
+         "[s: A tilting gouge avoidance strategy conflicts with the tilt preference, "
+         "A tilting gouge avoidance strategy is not compatible with 3 Axis output]"},
+        {"DDV_3to5DlgGougeAvoidance(4, 1, 1, 5, 0)", "[b: false]",
+         "[s: A tilting gouge avoidance strategy conflicts with the tilt preference]"},
+    };
+    ExpectValidations(cases, std::size(cases));
+}

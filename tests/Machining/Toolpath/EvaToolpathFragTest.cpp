@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Core/MathConstants.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Support/FailureText.h"
+#include "Support/TestEntities.h"
+#include "Machining/Toolpath/ToolpathFixture.h"
+
+namespace {
+constexpr const char* kWrongType =
+    "Entity wrong type in evaluator. [exception thrown from evaluator\\EvaluatorHolder, line 267.]";
+
+const std::vector<Cxyz<float>> kSquare = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+
+EvaluatorHolder<EvaToolpathFrag> FragEvaluator(CEntityDatabase& database, CEntityKey key)
+{
+    return EvaluatorHolder<EvaToolpathFrag>(database, key, IdentityOrientation(), 0);
+}
+
+class EvaOther : public EvaBase
+{
+public:
+    using EvaBase::EvaBase;
+};
+}  // namespace
+
+TEST(EvaToolpathFrag, FactoryMakesItForFragKeysThroughBothCreators)
+{
+    SToolpathFixture f;
+    const CEntityKey frag = f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}}));
+    CEntityKey key = frag;
+    Quaternion orientation = IdentityOrientation();
+    EXPECT_NE(dynamic_cast<EvaToolpathFrag*>(CreateEvaluator(f.Database(), key, orientation, 0).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<EvaToolpathFrag*>(CreateEvaluatorWithOptions(f.Database(), key, 0, 0).get()),
+              nullptr);
+    EXPECT_EQ(FragEvaluator(f.Database(), frag)->GetFrag().toolpathKey,
+              CEntityHolderR<CToolpathFrag>(&f.Database(), frag)->toolpathKey);
+}
+
+TEST(EvaToolpathFrag, HolderRefusesOtherEvaluatorsAndKeepsItsOwn)
+{
+    SToolpathFixture f;
+    RegisterTestEntityTypes();
+    const CEntityKey frag = f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}}));
+    EvaluatorHolder<EvaToolpathFrag> holder = FragEvaluator(f.Database(), frag);
+    EvaToolpathFrag* held = holder.Get();
+    CEntityKey other = kNoEntity;
+    ASSERT_TRUE(f.Database().CreateEntity(kTypeTestEntity, other));
+    f.Database().GetEntityStore().CommitEntity(other);
+    EXPECT_EQ(FailureText([&] { holder.Assign(std::make_unique<EvaOther>(f.Database(), other)); }), kWrongType);
+    EXPECT_EQ(holder.Get(), held);
+    EXPECT_EQ(FailureText([&] { FragEvaluator(f.Database(), other); }), kWrongType);
+}
+
+TEST(EvaToolpathFrag, FrameOfTheToolpathPoints)
+{
+    struct Case
+    {
+        const char* name;
+        MsArray points;
+        bool planar, flat;
+        double height;
+    };
+    const Case cases[] = {
+        {"horizontal plane, height rounded to float", MsArray(true, 0, 0, 0.1), true, true,
+         static_cast<double>(0.1f)},
+        {"vertical plane", MsArray(true, 1, 0, 0.1), true, false, 0},
+        {"points in space", MsArray(), false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SToolpathFixture f;
+        const CEntityKey frag =
+            f.AddWholePassFrag(f.AddToolpath({{0, 0, 0.1f}, {2, 0, 0.1f}}, {{0, 1}}, c.points));
+        const EvaluatorHolder<EvaToolpathFrag> eva = FragEvaluator(f.Database(), frag);
+        EXPECT_EQ(eva->IsPlanar(), c.planar);
+        EXPECT_EQ(eva->IsFlat(), c.flat);
+        EXPECT_EQ(eva->GetPlanarHeight(), c.height);
+        EXPECT_EQ(GetFragPlanarOffset(f.Database(), eva->GetFrag()), c.points.planar ? double(0.1f) : 0);
+    }
+}
+
+TEST(EvaToolpathFrag, OwnEndsFollowTheReversedFlag)
+{
+    SToolpathFixture f;
+    const CEntityKey path = f.AddToolpath({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}, {{0, 1, 2}});
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        const EvaluatorHolder<EvaToolpathFrag> eva =
+            FragEvaluator(f.Database(), f.AddWholePassFrag(path, 0, reversed));
+        EXPECT_EQ(eva->GetFragStartPoint(), (Cxyz<double>{reversed ? 3.0 : 0.0, 0, 0}));
+        EXPECT_EQ(eva->GetFragEndPosition().point, (Cxyz<double>{reversed ? 0.0 : 3.0, 0, 0}));
+        EXPECT_EQ(eva->GetFragStartPosition().code, reversed ? 2 : 0);
+        EXPECT_DOUBLE_EQ(eva->GetFragLength(), 3);
+    }
+}
+
+TEST(EvaToolpathFrag, LengthsOfLinesArcsAndHelices)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Cxyz<float>> points;
+        std::vector<std::uint64_t> codes;
+        double length, planLength;
+    };
+    const double helixPlan = Pi * 2;  // half turn of radius 2
+    const Case cases[] = {
+        {"closed square", kSquare, {0, 1, 2, 3, 0}, 8, 8},
+        {"rising line", {{0, 0, 0}, {3, 0, 4}}, {0, 1}, 5, 3},
+        {"flat half turn", {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {0, kAnticlockwiseEntry | 1, 2}, helixPlan, helixPlan},
+        {"helix half turn rising 3",
+         {{2, 0, 0}, {0, 0, 0}, {-2, 0, 3}},
+         {0, kClockwiseEntry | 1, 2},
+         std::sqrt(helixPlan * helixPlan + 9),
+         helixPlan},
+        {"quarter vertical arc of radius 2", {{2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {0, kUpperVerticalEntry | 1, 2}, Pi, Pi},
+        {"arc of no known form", {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {0, 0xC000000 | 1, 2}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SToolpathFixture f;
+        EvaluatorHolder<EvaToolpathFrag> eva =
+            FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(c.points, {c.codes})));
+        EXPECT_NEAR(eva->GetFragLength(), c.length, 1e-9);
+        EXPECT_NEAR(eva->GetFragPlanLength(), c.planLength, 1e-9);
+        EXPECT_NEAR(eva->GetCachedFragLength(), c.length, 1e-9);
+    }
+}
+
+TEST(EvaToolpathFrag, LengthBetweenTwoPositions)
+{
+    SToolpathFixture f;
+    const CEntityKey path = f.AddToolpath({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {{0, 1, 2}});
+    const EvaluatorHolder<EvaToolpathFrag> eva = FragEvaluator(f.Database(), f.AddWholePassFrag(path));
+    EXPECT_DOUBLE_EQ(eva->GetFragLengthBetween({1, {1, 0, 0}, 0}, {2, {4, 3, 0}, 2}), 6);
+    EXPECT_DOUBLE_EQ(eva->GetFragPlanLengthBetween({0, {0, 0, 0}, 0}, {1, {2, 0, 0}, 2}), 2);
+}
+
+TEST(EvaToolpathFrag, FragWithoutToolpathRaises)
+{
+    SToolpathFixture f;
+    CEntityKey frag = kNoEntity;
+    ASSERT_TRUE(f.Database().CreateEntity(kTypeToolpathFrag, frag));
+    f.Database().GetEntityStore().CommitEntity(frag);
+    EXPECT_EQ(FailureText([&] { FragEvaluator(f.Database(), frag); }),
+              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]");
+}
+
+TEST(EvaToolpathFrag, PositionsAtFractionsAndOffsets)
+{
+    SToolpathFixture f;
+    const CEntityKey path = f.AddToolpath({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {{0, 1, 2}});
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        EvaluatorHolder<EvaToolpathFrag> eva = FragEvaluator(f.Database(), f.AddWholePassFrag(path, 0, reversed));
+        EXPECT_EQ(eva->GetFragPositionAtFraction(0), eva->GetFragStartPosition());
+        EXPECT_EQ(eva->GetFragPositionAtFraction(1), eva->GetFragEndPosition());
+        const FragPosition middle = eva->GetFragPositionAtFraction(0.5);
+        EXPECT_EQ(middle.code, FragPosition::kInterior);
+        EXPECT_EQ(middle.point, (Cxyz<double>{4, 0, 0}));
+        const FragPosition quarter = eva->GetFragPositionAtFraction(reversed ? 0.75 : 0.25);
+        EXPECT_EQ(quarter.index, 1u);
+        EXPECT_EQ(quarter.point, (Cxyz<double>{2, 0, 0}));
+        double distance = 10;
+        Cxyz<double> axis{0, 0, 1};
+        EXPECT_EQ(eva->OffsetFragPosition(eva->GetFragStartPosition(), distance, axis).point,
+                  eva->GetFragEndPosition().point);
+        EXPECT_DOUBLE_EQ(distance, 2);
+        distance = -3;
+        const FragPosition back = eva->OffsetFragPosition(eva->GetFragEndPosition(), distance, axis);
+        EXPECT_DOUBLE_EQ(distance, 0);
+        EXPECT_EQ(back.point, (Cxyz<double>{reversed ? 3.0 : 4.0, reversed ? 0.0 : 1.0, 0}));
+        distance = -20;
+        eva->OffsetFragPosition(eva->GetFragEndPosition(), distance, axis);
+        EXPECT_DOUBLE_EQ(distance, -12);
+    }
+}
+
+TEST(EvaToolpathFrag, DirectionsAndAnglesAlongTheFrag)
+{
+    SToolpathFixture f;
+    const EvaluatorHolder<EvaToolpathFrag> open =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {4, 0, 0}}, {{0, 1}})));
+    // At the open end: the direction of the segment before it, not its reverse.
+    EXPECT_EQ(open->EvaluateFragPosition(open->GetFragEndPosition(), true), (Cxyz<double>{4, 0, 0}));
+    EXPECT_DOUBLE_EQ(open->AngleToPointFromFrag(open->GetFragStartPosition(), {9, 0, 0}), 0);
+    EXPECT_NEAR(open->AngleToPointFromFrag(open->GetFragStartPosition(), {-9, 0, 0}),
+                180 * 3.14159265 / 3.14285, 1e-6);
+    const EvaluatorHolder<EvaToolpathFrag> closed =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}})));
+    EXPECT_EQ(closed->EvaluateFragPosition(closed->GetFragEndPosition(), true), (Cxyz<double>{2, 0, 0}));
+    const EvaluatorHolder<EvaToolpathFrag> arc = FragEvaluator(
+        f.Database(),
+        f.AddWholePassFrag(f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, kClockwiseEntry | 1, 2}})));
+    // Clockwise from (2, 0): heading -y.
+    EXPECT_EQ(arc->EvaluateFragPosition(arc->GetFragStartPosition(), true), (Cxyz<double>{0, -2, 0}));
+}
+
+TEST(EvaToolpathFrag, NearestPositionsAndEntry)
+{
+    SToolpathFixture f;
+    const EvaluatorHolder<EvaToolpathFrag> square =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}})));
+    const FragPosition near = square->FindNearestFragPosition({3, 1, 5}, true);
+    EXPECT_EQ(near.point, (Cxyz<double>{2, 1, 0}));
+    EXPECT_EQ(near.index, 2u);
+    EXPECT_DOUBLE_EQ(square->SquaredDistanceToFragEntry({3, 1, 0}), 1);
+    const EvaluatorHolder<EvaToolpathFrag> line =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {4, 0, 0}}, {{0, 1}})));
+    EXPECT_DOUBLE_EQ(line->SquaredDistanceToFragEntry({2, 1, 0}), 5);
+    const auto pair = EvaToolpathFrag::ClosestPointPairOfFrags(*line.Get(), *square.Get(), {3, 3, 0}, true);
+    EXPECT_EQ(pair.first, (Cxyz<double>{2, 0, 0}));
+    EXPECT_EQ(pair.second, (Cxyz<double>{2, 0, 0}));
+    EXPECT_EQ(line->GetDiameter(), -1);
+}
+
+TEST(EvaToolpathFrag, AppendToGridCopiesTheFragInItsOwnDirection)
+{
+    SToolpathFixture f;
+    const CEntityKey path = f.AddToolpath({{3, 0, 0}, {2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, 1, kClockwiseEntry | 2, 3}});
+    const EvaluatorHolder<EvaToolpathFrag> eva = FragEvaluator(f.Database(), f.AddWholePassFrag(path, 0, true));
+    TMsArray points;
+    TGridC grid;
+    eva->AppendToGrid(points, grid);
+    ASSERT_EQ(points.PointCount(), 4u);
+    EXPECT_EQ(points.Point(0), (Cxyz<float>{-2, 0, 0}));
+    EXPECT_EQ(points.Point(1), (Cxyz<float>{0, 0, 0}));
+    EXPECT_EQ(points.Point(3), (Cxyz<float>{3, 0, 0}));
+    // Walked the other way the arc turns anticlockwise.
+    EXPECT_EQ(grid.GetGridVal(1).Kind(), 5);
+    EXPECT_FALSE(grid.GetGridVal(2).IsArcCentre());
+    const EvaluatorHolder<EvaToolpathFrag> square =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}})));
+    TMsArray loopPoints;
+    TGridC loop;
+    square->AppendToGrid(loopPoints, loop);
+    EXPECT_EQ(loopPoints.PointCount(), 4u);
+    EXPECT_EQ(loop.count, 5u);
+    EXPECT_TRUE(loop.closed);
+}
+
+TEST(EvaToolpathFrag, FarthestPlaceAndPlaceAtARadius)
+{
+    SToolpathFixture f;
+    const EvaluatorHolder<EvaToolpathFrag> arc = FragEvaluator(
+        f.Database(),
+        f.AddWholePassFrag(f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, kAnticlockwiseEntry | 1, 2}})));
+    // The far side of the half turn from a point below its centre.
+    const FragPosition far = arc->FindFarthestFragPosition2D({0, -1, 0});
+    EXPECT_NEAR(far.point.x, 0, 1e-12);
+    EXPECT_NEAR(far.point.y, 2, 1e-12);
+    EXPECT_EQ(arc->FindFarthestFragPosition2D({0, 0, 0}).point, (Cxyz<double>{-2, 0, 0}));
+
+    const EvaluatorHolder<EvaToolpathFrag> line =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {10, 0, 0}}, {{0, 1}})));
+    bool reachedEnd = true;
+    const FragPosition at = line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 3, reachedEnd);
+    EXPECT_FALSE(reachedEnd);
+    EXPECT_DOUBLE_EQ(at.point.x, 2);
+    const FragPosition back = line->OffsetFragPositionToRadius(line->GetFragEndPosition(), {5, 0, 0}, -3, reachedEnd);
+    EXPECT_DOUBLE_EQ(back.point.x, 8);
+    line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 20, reachedEnd);
+    EXPECT_TRUE(reachedEnd);
+    EXPECT_EQ(line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 0, reachedEnd),
+              line->GetFragStartPosition());
+    EXPECT_FALSE(reachedEnd);
+    // An arc that leaves and re-enters the circle answers the re-entry.
+    const FragPosition onArc =
+        arc->OffsetFragPositionToRadius(arc->GetFragStartPosition(), {0, 2, 0}, 2, reachedEnd);
+    EXPECT_FALSE(reachedEnd);
+    EXPECT_LT(onArc.point.x, 0);
+}
