@@ -137,7 +137,7 @@ TEST(LibraryGlobals, LoadBuiltTheApplicationAndTheFilter)
     EXPECT_TRUE(TheApp()->InitInstance());
     EXPECT_EQ(GetThreadName(), "U_Intrfce");
     EXPECT_TRUE(IsCrashReportFilterInstalled());
-    EXPECT_EQ(GetFileName(CrashReportPath()), "CoreTests.RPT");
+    EXPECT_EQ(GetFileName(CrashReportPath()), "HostTests.RPT");
     // Nothing asks for the theme helper in the library.
     EXPECT_EQ(CUxThemeHelper::Existing(), nullptr);
 }
