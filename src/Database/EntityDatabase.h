@@ -18,7 +18,7 @@
 #include "Database/ProjectSettings.h"
 #include "IGES/InputFileProperties.h"
 #include "Platform/Event.h"
-#include "Platform/SettingsStore.h"
+#include "Core/SettingsStore.h"
 #include "Templates/DtbObjectPtr.h"
 
 class CPlanExecutioner;
