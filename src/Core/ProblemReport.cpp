@@ -20,7 +20,7 @@
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "Database/PlanDependencies.h"
-#include "Database/SpinLock.h"
+#include "Platform/SpinLock.h"
 #include "Core/ProgramSettings.h"
 #include "Platform/FileException.h"
 #include "Platform/UniqueFile.h"

@@ -5,7 +5,7 @@
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityKey.h"
-#include "Database/SpinLock.h"
+#include "Platform/SpinLock.h"
 #include "Platform/UniqueFile.h"
 
 class CEntityBase;
