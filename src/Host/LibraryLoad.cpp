@@ -1,11 +1,14 @@
 #include "Host/LibraryLoad.h"
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "Core/ChangeWatchers.h"
 #include "Core/CrashReport.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
+#include "Core/ProgramSettings.h"
 #include "Core/ReleaseList.h"
 #include "DETKGeometry/CatiaReaderLock.h"
 #include "Dialogs/DocumentFilters.h"
@@ -22,6 +25,7 @@
 #include "Machining/Tools/ToolCatalogueGlobals.h"
 #include "ParasolidGeometry/KernelLoaderGlobals.h"
 #include "PostProcessing/AptWords.h"
+#include "PostProcessing/KPOSTInterface.h"
 #include "Tessellation/Triangulator/TriangulatorConstants.h"
 #include "plans/DataExchange/DataExchangeGlobals.h"
 #include "plans/Framework/ParameterFactory.h"
@@ -29,6 +33,15 @@
 
 namespace {
 bool g_loaded = false;
+
+std::optional<CString> FirstKPOSTPostProcessor()
+{
+    std::vector<CKPOSTInterface::CKPOSTPostProcessor> list;
+    CKPOSTInterface kpost;
+    if (!kpost.GetPostProcessors(list) || list.empty())
+        return std::nullopt;
+    return list.front().GetName();
+}
 
 // Loading the library builds its globals; unloading releases them.
 struct SLibraryModule
@@ -74,6 +87,8 @@ void LoadLibraryGlobals()
     BuildKernelLoaderGlobals();
     BuildAptWords();
     BuildVeldraLoaderLock();
+    CProgramSettings::SetFirstPostProcessorSource(FirstKPOSTPostProcessor);
+    LibraryReleaseList().Push([] { CProgramSettings::SetFirstPostProcessorSource(nullptr); });
     g_loaded = true;
     // A library whose application object refuses to start does not load.
     if (!TheApp()->InitInstance())
