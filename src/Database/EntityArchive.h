@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Core/ProductVersion.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Platform/CString.h"
 #include "Platform/OleDateTime.h"
 

@@ -12,7 +12,7 @@
 #include "Core/HeapContainers.h"
 #include "Core/LogFile.h"
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Database/EntityStore.h"
 #include "Database/HoleShapeDescriptor.h"
 #include "Database/ProjectSettings.h"

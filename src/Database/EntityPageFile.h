@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Database/EntityArchive.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Platform/SpinLock.h"
 #include "Platform/UniqueFile.h"
 

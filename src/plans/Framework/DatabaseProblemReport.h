@@ -1,6 +1,6 @@
 #pragma once
 #include "Core/ProblemReport.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 class CEntityDatabase;
 

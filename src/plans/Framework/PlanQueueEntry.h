@@ -9,7 +9,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/ThreadCpuTimer.h"
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 // States of a queued plan, one bit each.
 inline constexpr std::int32_t kPlanBlocked = 1;
