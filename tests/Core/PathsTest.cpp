@@ -70,8 +70,10 @@ TEST(Paths, ExecutableAndModuleFolders)
     EXPECT_EQ(GetFileName(exe), "CoreTests");
     EXPECT_EQ(GetExecutableFolder(), GetFolderOfPath(exe));
     EXPECT_EQ(GetModuleFilePath(nullptr), exe);
-    // The engine's objects are linked into the test executable.
-    EXPECT_EQ(GetModuleFilePath(reinterpret_cast<const void*>(&JoinPath)), exe);
+    // The engine is a shared library of its own beside the test executable.
+    const std::string library = GetModuleFilePath(reinterpret_cast<const void*>(&JoinPath));
+    EXPECT_EQ(GetFileName(library), "libkavrel.so");
+    EXPECT_NE(library, exe);
 }
 
 TEST(MakeTempFileName, CreatesPrivateFileWithThreeLetterPrefix)
