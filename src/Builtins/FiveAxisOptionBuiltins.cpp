@@ -6,7 +6,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"

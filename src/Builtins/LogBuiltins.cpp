@@ -3,6 +3,7 @@
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
+#include "Database/EntityDatabase.h"
 #include "Macro/BuiltinFailure.h"
 #include "Builtins/PostBuiltinMessages.h"
 #include "Macro/SystemFunctionTable.h"

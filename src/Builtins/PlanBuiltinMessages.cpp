@@ -1,9 +1,5 @@
 #include "Builtins/PlanBuiltinMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kPlanBuiltinMessages[] = {
     {kMsgEnterSomeText, "Please enter some text."},
@@ -41,5 +37,9 @@ const SMessageText kPlanBuiltinMessages[] = {
     {kMsgTiltingGougeNotThreeAxis, "A tilting gouge avoidance strategy is not compatible with 3 Axis output"},
 };
 
-const CMessageRegistration kRegistration(kPlanBuiltinMessages, std::size(kPlanBuiltinMessages));
 }  // namespace
+
+std::span<const SMessageText> PlanBuiltinMessageTexts()
+{
+    return kPlanBuiltinMessages;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 // Ids of the messages of the plan, parameter and project built-ins.
 inline constexpr int kMsgEnterSomeText = 131;
@@ -26,3 +27,6 @@ inline constexpr int kMsgTooFewCurves = 1246;
 inline constexpr int kMsgTiltingGougeConflict = 1247;
 inline constexpr int kMsgTiltNotThreeAxis = 1251;
 inline constexpr int kMsgTiltingGougeNotThreeAxis = 1252;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> PlanBuiltinMessageTexts();

@@ -1,9 +1,5 @@
 #include "Builtins/PostBuiltinMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kPostBuiltinMessages[] = {
     {kMsgToleranceNotPositive,
@@ -17,5 +13,9 @@ const SMessageText kPostBuiltinMessages[] = {
     {kMsgLogLevelOutOfRange, "The log level %d is not between 0 and 3."},
 };
 
-const CMessageRegistration kRegistration(kPostBuiltinMessages, std::size(kPostBuiltinMessages));
 }  // namespace
+
+std::span<const SMessageText> PostBuiltinMessageTexts()
+{
+    return kPostBuiltinMessages;
+}

@@ -1,13 +1,13 @@
 // The inspection probe and tool description built-ins. Probe shapes come
-// from the probe table the program settings read once per process.
+// from the process's probe table, read once per process.
 #include <iterator>
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
-#include "Core/ProgramSettings.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
+#include "plans/DataExchange/InspectionProbeTable.h"
 
 namespace {
 void GetInspectionProbeHolderDefinition(CMacroRuntimeContext& context, MList* result)
@@ -16,7 +16,7 @@ void GetInspectionProbeHolderDefinition(CMacroRuntimeContext& context, MList* re
     auto* holder = AsRealList(result);
     if (!holder)
         ThrowMacroRuntimeException(nullptr, 0);
-    const CInspectionProbeTable& probes = CProgramSettings::Instance().ProbeTable();
+    const CInspectionProbeTable& probes = InspectionProbes();
     RealList values;
     probes.GetHolderDefinition(context.Database(), name, values);
     for (const double value : values.Elements())
@@ -26,14 +26,14 @@ void GetInspectionProbeHolderDefinition(CMacroRuntimeContext& context, MList* re
 void GetInspectionProbeDiameter(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
-    const CInspectionProbeTable& probes = CProgramSettings::Instance().ProbeTable();
+    const CInspectionProbeTable& probes = InspectionProbes();
     SetSingleValue<RealList>(result, probes.GetDiameter(context.Database(), name));
 }
 
 void GetInspectionProbeLength(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
-    const CInspectionProbeTable& probes = CProgramSettings::Instance().ProbeTable();
+    const CInspectionProbeTable& probes = InspectionProbes();
     SetSingleValue<RealList>(result, probes.GetLength(context.Database(), name));
 }
 

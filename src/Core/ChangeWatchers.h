@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Core/Singleton.h"
-#include "Database/SpinLock.h"
+#include "Platform/SpinLock.h"
 #include "Platform/CString.h"
 #include "Platform/CriticalSection.h"
 #include "Platform/Event.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <zlib.h>
 
-#include "IGES/TextInputOutputFile.h"
+#include "Core/TextInputOutputFile.h"
 #include "Platform/CString.h"
 
 // Writes a text file plainly or as a single-member gzip file whose body is a

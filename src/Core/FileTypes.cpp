@@ -7,7 +7,6 @@
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
 #include "Core/Paths.h"
-#include "Dialogs/DocumentFilters.h"
 
 namespace {
 struct SFileTypeRow

@@ -2,10 +2,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Core/DocumentFilterSet.h"
 #include "Platform/CString.h"
-
-struct CDocumentFilterSet;
-struct SDocumentFilter;
 
 // File kinds by extension, through the document filter texts of the string
 // table. A filter text has three parts separated by line feeds: the kind's

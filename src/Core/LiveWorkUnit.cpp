@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "Core/Exceptions.h"
-#include "plans/Framework/PlanQueueEntry.h"
 
 namespace {
 // The bins of a full histogram span the smallest to the largest duration.
@@ -90,7 +89,7 @@ void LiveWorkUnitBase::RecordElapsed()
 
 LiveWorkUnit::LiveWorkUnit() : LiveWorkUnit(nullptr, &DetachedWorkUnitTiming()) {}
 
-LiveWorkUnit::LiveWorkUnit(CPlanQueueEntry* record, LiveWorkUnitTiming* timing)
+LiveWorkUnit::LiveWorkUnit(IProgressRecord* record, LiveWorkUnitTiming* timing)
     : LiveWorkUnitBase(timing), m_record(record), m_rangeStart(0), m_rangeEnd(1), m_progress(0)
 {
 }
@@ -112,7 +111,7 @@ LiveWorkUnit::~LiveWorkUnit()
 {
     if (m_timing->IsLive() && m_progress != m_rangeEnd && m_record) {
         m_progress = m_rangeEnd;
-        m_record->percent = PercentOf(m_rangeEnd);
+        m_record->ShowPercent(PercentOf(m_rangeEnd));
     }
     m_record = nullptr;
 }
@@ -123,7 +122,7 @@ void LiveWorkUnit::SetProgress(float fraction)
         return;
     if (!KeepsProgress(fraction))
         Publish(PointOfRange(fraction));
-    if (m_record->WaitWhileSuspended() != kPlanRunning)
+    if (!m_record->WaitWhileSuspendedAndGoOn())
         throw CPlanTerminationException();
 }
 
@@ -155,7 +154,5 @@ float LiveWorkUnit::PointOfRange(float fraction) const
 void LiveWorkUnit::Publish(float progress)
 {
     m_progress = progress;
-    const std::int32_t percent = PercentOf(progress);
-    m_record->percent = percent;
-    m_record->confirmedPercent = percent;
+    m_record->PublishPercent(PercentOf(progress));
 }

@@ -3,7 +3,22 @@
 #include <cstdint>
 #include <map>
 
-struct CPlanQueueEntry;
+// What the work units of a plan run report to: the percentage shown to the
+// host, and the point where the run waits while it is suspended. The plan
+// queue's entries implement it; the units hold it only for the run.
+class IProgressRecord
+{
+public:
+    // The percentage shown, left as the confirmed one.
+    virtual void ShowPercent(std::int32_t percent) = 0;
+    // The percentage shown and confirmed at a progress point.
+    virtual void PublishPercent(std::int32_t percent) = 0;
+    // Waits while the run is suspended; false when it may not go on.
+    virtual bool WaitWhileSuspendedAndGoOn() = 0;
+
+protected:
+    ~IProgressRecord() = default;
+};
 
 // Markers of timing records: units over a detached record time, publish and
 // check nothing; any other marker is live (plan-queue entries carry kTimingLive).
@@ -67,7 +82,7 @@ public:
 
     LiveWorkUnit();  // detached root
     // The root of a plan run over the plan's progress and timing records.
-    LiveWorkUnit(CPlanQueueEntry* record, LiveWorkUnitTiming* timing);
+    LiveWorkUnit(IProgressRecord* record, LiveWorkUnitTiming* timing);
     // A child that ends at fraction of the parent's whole range; the parent's
     // progress moves to that end at once.
     LiveWorkUnit(LiveWorkUnit& parent, float fraction);
@@ -89,7 +104,7 @@ private:
     float PointOfRange(float fraction) const;
     void Publish(float progress);
 
-    CPlanQueueEntry* m_record;  // may be null
+    IProgressRecord* m_record;  // may be null
     float m_rangeStart;
     float m_rangeEnd;
     float m_progress;

@@ -6,7 +6,6 @@
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
-#include "Database/EntityDatabase.h"
 
 namespace {
 constexpr int kFloatDecimals = 6;
@@ -42,8 +41,8 @@ LogSink::~LogSink()
     m_window = nullptr;
 }
 
-CLogFilePtr::CLogFilePtr(std::int32_t level, const CEntityDatabase* database)
-    : m_sink(database ? database->GetLogSink() : nullptr), m_level(level)
+CLogFilePtr::CLogFilePtr(std::int32_t level, const ILogContext* context)
+    : m_sink(context ? context->GetLogSink() : nullptr), m_level(level)
 {
     if (!m_sink)
         return;

@@ -5,8 +5,6 @@
 #include "Platform/CString.h"
 #include "Platform/CriticalSection.h"
 
-class CEntityDatabase;
-
 // Receives the finished lines of a sink in window mode, in the order they
 // end. Stands in for the window that the lines are posted to as message
 // 0x8063 with the level word and the line. Called on the thread that ends the
@@ -45,6 +43,15 @@ private:
     ILogWindow* m_window;     // not owned; must outlive window mode
 };
 
+// What log lines are written for: a context that may hand out a sink (the
+// database context of a session, which owns its sink).
+class ILogContext
+{
+public:
+    virtual ~ILogContext() = default;
+    virtual LogSink* GetLogSink() const = 0;  // null when lines are dropped
+};
+
 // Level words of log lines: a level in the low bits, optionally with a
 // category flag that travels with the line and does not change its prefix.
 inline constexpr std::int32_t kLogInformation = 1;
@@ -53,7 +60,7 @@ inline constexpr std::int32_t kLogError = 3;
 inline constexpr std::int32_t kLogKernelCategory = 0x4000000;  // geometry and machining kernels
 inline constexpr std::int32_t kLogReportCategory = 0x8000000;  // statistics and reports
 
-// One log line on the sink of a database context: opened with a level,
+// One log line on the sink of a context: opened with a level,
 // appended to, and finished (delivered or dropped) when the object ends.
 // Without a context or sink every operation does nothing and takes no lock.
 // The sink's lock is held for the object's life, so a line of another thread
@@ -62,7 +69,7 @@ inline constexpr std::int32_t kLogReportCategory = 0x8000000;  // statistics and
 class CLogFilePtr
 {
 public:
-    CLogFilePtr(std::int32_t level, const CEntityDatabase* database);
+    CLogFilePtr(std::int32_t level, const ILogContext* context);
     virtual ~CLogFilePtr();
     CLogFilePtr(const CLogFilePtr&) = delete;
     CLogFilePtr& operator=(const CLogFilePtr&) = delete;

@@ -76,9 +76,14 @@ bool CMessageTable::HasBlock(std::uint32_t id) const
     return m_blocks.count(BlockOf(id)) != 0;
 }
 
+void RegisterMessageTexts(std::span<const SMessageText> texts)
+{
+    CMessageTable::Main().Add(texts.data(), texts.size());
+}
+
 CMessageRegistration::CMessageRegistration(const SMessageText* entries, std::size_t count)
 {
-    CMessageTable::Main().Add(entries, count);
+    RegisterMessageTexts({entries, count});
 }
 
 void LoadMessageTextV(CString& out, int id, std::va_list args)

@@ -3,19 +3,15 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 
+#include "Core/MessageBlock.h"
 #include "Platform/CString.h"
 
-struct SMessageText
-{
-    std::uint32_t id;
-    const char* text;
-};
-
 // A string table: message texts by id. The library's own table (Main) is
-// filled at load by the registrations of each subsystem's message file and is
-// read-only afterwards, so any thread may read it without a lock.
+// filled at load, block by block, by the load sequence and is read-only
+// afterwards, so any thread may read it without a lock.
 class CMessageTable
 {
 public:
@@ -36,7 +32,12 @@ private:
     std::map<std::uint16_t, int> m_blocks;  // block number -> texts in it
 };
 
-// Adds a subsystem's messages to the library's table at load.
+// Adds a block of texts to the library's table; the load sequence registers
+// each folder's block once per process (an id named twice is a fault).
+void RegisterMessageTexts(std::span<const SMessageText> texts);
+
+// A static registration of a block: what is still registered so, while the
+// load sequence takes over the rest.
 class CMessageRegistration
 {
 public:

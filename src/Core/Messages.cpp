@@ -1,9 +1,5 @@
 #include "Core/Messages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kCoreMessages[] = {
     {kMsgLogPlain, ": "},
@@ -60,12 +56,9 @@ const SMessageText kCoreMessages[] = {
     {kMsgValidationFailed, "Validation of the plan parameters failed. The plan will not be run."},
     {kMsgEnterNumber, "Please enter a number."},
 };
-
-// Also at load, through RegisterCoreMessages, before the first text is needed.
-const bool kRegistered = (RegisterCoreMessages(), true);
 }  // namespace
 
-void RegisterCoreMessages()
+std::span<const SMessageText> CoreMessageTexts()
 {
-    static const CMessageRegistration registration(kCoreMessages, std::size(kCoreMessages));
+    return kCoreMessages;
 }

@@ -1,11 +1,12 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 // Ids of the core's messages in the library's string table.
 
-// Adds the core's messages to the table once; the load sequence calls it
-// first, as it needs texts before the files of the library have all been
-// initialised.
-void RegisterCoreMessages();
+// The core's texts, which the load sequence registers first, and the
+// document filter texts of the file types.
+std::span<const SMessageText> CoreMessageTexts();
+std::span<const SMessageText> DocumentFilterTexts();
 
 inline constexpr int kMsgLogPlain = 20;
 inline constexpr int kMsgLogInformation = 21;

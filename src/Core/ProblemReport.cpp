@@ -11,32 +11,23 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Core/HeapContainers.h"
 #include "Core/MessageTable.h"
 #include "Core/Paths.h"
 #include "Core/SystemInfo.h"
 #include "Core/ValueList.h"
 #include "Core/ZipFileSet.h"
-#include "Database/DatabaseFactory.h"
-#include "Database/EntityDatabase.h"
-#include "Database/PlanDependencies.h"
-#include "Database/SpinLock.h"
+#include "Platform/SpinLock.h"
 #include "Core/ProgramSettings.h"
 #include "Platform/FileException.h"
 #include "Platform/UniqueFile.h"
-#include "plans/Framework/EvaPlan.h"
-#include "plans/Framework/PlanMacroWriter.h"
 
 extern char** environ;
 
 namespace {
 constexpr int kFolderAttempts = 10;
-constexpr std::int32_t kDatabaseLoaderPlan = 5153;
-constexpr std::int32_t kDocumentFileName = 6807;
 constexpr const char* kReporter = "KLVErrorReport.exe";
 
 SpinLockWord g_reportLock{0};
-std::time_t g_lastStamp = 0;  // under g_reportLock
 
 CString XmlEscaped(const CString& text)
 {
@@ -63,19 +54,6 @@ CString XmlEscaped(const CString& text)
         }
     }
     return out;
-}
-
-// The report's time: now, but later than the last report's, so that two
-// reports never share a stamp.
-std::time_t NextStampTime()
-{
-    std::time_t now = std::time(nullptr);
-    while (now <= g_lastStamp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        now = std::time(nullptr);
-    }
-    g_lastStamp = now;
-    return now;
 }
 
 // The report folder and what is in it, removed again on every way out but
@@ -139,55 +117,34 @@ int StartReporter(const CString& program, const CString& zipPath, const CString&
     return 0;
 }
 
-// A plan of a database, as a report sees it.
-class CDatabasePlanSource : public IProblemReportSource
-{
-public:
-    CDatabasePlanSource(CEntityDatabase& database, CEntityKey planKey)
-        : m_database(database), m_planKey(planKey)
-    {
-    }
-
-    std::int32_t PlanEntityType() const override
-    {
-        return m_database.GetEntityStore().GetEntityType(m_planKey);
-    }
-    CString PlanTypeName() const override
-    {
-        const EntityTypeRegistration* type = CDatabaseFactory::Instance().Find(PlanEntityType());
-        CString name;
-        if (type)
-            LoadResourceString(name, CMessageTable::Main(), type->nameId);
-        return name;
-    }
-    bool WritePlanMacro(std::FILE* file) const override
-    {
-        return ::WritePlanMacro(m_database, m_planKey, file);
-    }
-    std::vector<CString> InputDocuments() const override
-    {
-        TArray<CEntityKey> keys;
-        OrderEntityDependencies(m_database, m_planKey, {}, keys);
-        std::vector<CString> documents;
-        for (const CEntityKey key : keys)
-            if (m_database.GetEntityStore().GetEntityType(key) == kDatabaseLoaderPlan)
-                documents.push_back(EvaPlan(m_database, key).GetStringParameter(kDocumentFileName));
-        return documents;
-    }
-    CString ProjectFolder() const override
-    {
-        // Placeholder: the database's project settings are not built yet; their folder starts as the executable's.
-        CString folder = GetExecutableFolder();
-        if (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        return folder;
-    }
-
-private:
-    CEntityDatabase& m_database;
-    CEntityKey m_planKey;
-};
 }  // namespace
+
+CProblemReportClock& CProblemReportClock::System()
+{
+    static CProblemReportClock clock;
+    return clock;
+}
+
+std::time_t CProblemReportClock::NextStampTime()
+{
+    std::time_t now = Now();
+    while (now <= m_last) {
+        Pause();
+        now = Now();
+    }
+    m_last = now;
+    return now;
+}
+
+std::time_t CProblemReportClock::Now()
+{
+    return std::time(nullptr);
+}
+
+void CProblemReportClock::Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 CString ProblemReportStamp(std::time_t time)
 {
@@ -229,7 +186,8 @@ void MakeProblemReport(const IProblemReportSource& plan, const SProblemReportOpt
     CSpinLockGuard lock(g_reportLock);
     const std::int32_t type = plan.PlanEntityType();
     const CString name = ProblemReportPlanName(plan.PlanTypeName());
-    const CString base = ProblemReportStamp(NextStampTime()) + name;
+    CProblemReportClock& clock = options.clock ? *options.clock : CProblemReportClock::System();
+    const CString base = ProblemReportStamp(clock.NextStampTime()) + name;
 
     const CString temporary = options.temporaryFolder.empty()
                                   ? CProgramSettings::Instance().GetTemporaryFilesFolder()
@@ -279,14 +237,4 @@ void MakeProblemReport(const IProblemReportSource& plan, const SProblemReportOpt
     std::filesystem::copy_file(zipPath.c_str(), JoinPath(projectFolder, GetFileName(zipPath)),
                                std::filesystem::copy_options::overwrite_existing, copyError);
     folder.Remove(zipPath);
-}
-
-void MakeProblemReport(CEntityDatabase& database, CEntityKey planKey, bool systemReport,
-                       const CString& userComments, bool includeInputDocuments)
-{
-    SProblemReportOptions options;
-    options.systemReport = systemReport;
-    options.userComments = userComments;
-    options.includeInputDocuments = includeInputDocuments;
-    MakeProblemReport(CDatabasePlanSource(database, planKey), options);
 }

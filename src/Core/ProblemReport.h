@@ -3,10 +3,7 @@
 #include <ctime>
 #include <vector>
 
-#include "Database/EntityKey.h"
 #include "Platform/CString.h"
-
-class CEntityDatabase;
 
 // Problem reports: when a plan fails, everything needed to reproduce it (the
 // plan as macro source, a short XML description and, when asked for, the
@@ -31,6 +28,26 @@ public:
     virtual CString ProjectFolder() const = 0;
 };
 
+// Where reports take their time from. Each report's time is later than the
+// last one this clock gave, so that two reports never share a stamp; while
+// the time has not moved on, the clock pauses and is read again.
+class CProblemReportClock
+{
+public:
+    virtual ~CProblemReportClock() = default;
+    // The process's clock: seconds of the system time, pausing 50 ms.
+    static CProblemReportClock& System();
+
+    std::time_t NextStampTime();
+
+protected:
+    virtual std::time_t Now();
+    virtual void Pause();
+
+private:
+    std::time_t m_last = 0;  // under the report lock
+};
+
 struct SProblemReportOptions
 {
     bool systemReport = true;  // false: the user asked for it
@@ -41,15 +58,13 @@ struct SProblemReportOptions
     // host executable.
     CString temporaryFolder;
     CString reporterProgram;
+    CProblemReportClock* clock = nullptr;  // null: the system's
 };
 
 // Makes one report. Ordinary failures (no folder, no macro, no zip) end it
 // without a report and without a message; a macro file that cannot be made
 // raises CFileException.
 void MakeProblemReport(const IProblemReportSource& plan, const SProblemReportOptions& options);
-// The same for a plan of a database.
-void MakeProblemReport(CEntityDatabase& database, CEntityKey planKey, bool systemReport,
-                       const CString& userComments, bool includeInputDocuments = false);
 
 // "20260314093000_": the report's time in UTC, as its file names begin.
 CString ProblemReportStamp(std::time_t time);

@@ -1,5 +1,6 @@
 #include "Core/ProgramSettings.h"
 
+#include <atomic>
 #include <filesystem>
 #include <initializer_list>
 #include <thread>
@@ -8,9 +9,10 @@
 #include "Core/Paths.h"
 #include "Core/ReleaseList.h"
 #include "Core/RegistryKeys.h"
-#include "PostProcessing/KPOSTInterface.h"
 
 namespace {
+std::atomic<CProgramSettings::FirstPostProcessorName> g_firstPostProcessor{nullptr};
+
 constexpr const char* kMacroSearchPath = "Macro Search Path";
 constexpr const char* kSystemMacroFile = "System Macro File";
 constexpr const char* kTemporaryFilesFolder = "TemporaryFilesFolder";
@@ -122,9 +124,6 @@ void SEntityColours::SetColour(std::size_t index, ColourWord colour)
 CProgramSettings::CProgramSettings()
     : m_recentMacroFiles("Recent Macro File List", "File%d", 9, 30)
 {
-    // Read once per process: a later change to the file is not seen.
-    m_probeTable.Read();
-
     const SRegistryKeys& keys = RegistryKeys();
     m_macroSearchPath = ReadString(keys.versionPrefix, kMacroSearchPath) + ";" +
                         GetExecutableFolder() + "Macros/" + ";";
@@ -323,13 +322,17 @@ CString CProgramSettings::GetDefaultKPOST() const
     const CString stored = ReadString(RegistryKeys().settings, kDefaultKPOST);
     if (!stored.empty())
         return stored;
-    std::vector<CKPOSTInterface::CKPOSTPostProcessor> list;
-    CKPOSTInterface kpost;
-    if (!kpost.GetPostProcessors(list) || list.empty())
+    const FirstPostProcessorName source = g_firstPostProcessor.load();
+    const std::optional<CString> first = source ? source() : std::nullopt;
+    if (!first)
         return {};
-    const CString first = list.front().GetName();
-    SetDefaultKPOST(first);
-    return first;
+    SetDefaultKPOST(*first);
+    return *first;
+}
+
+void CProgramSettings::SetFirstPostProcessorSource(FirstPostProcessorName source)
+{
+    g_firstPostProcessor = source;
 }
 
 void CProgramSettings::SetDefaultKPOST(std::string_view name) const

@@ -1,13 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "Core/RecentFileList.h"
 #include "Core/RegistrySettings.h"
 #include "Platform/CString.h"
-#include "plans/DataExchange/InspectionProbeTable.h"
 
 // A colour word: red in the low byte, then green, blue, and alpha on top.
 using ColourWord = std::uint32_t;
@@ -26,8 +26,8 @@ struct SEntityColours
 // the kernel key. Built once, on first use by any thread (the construction is
 // serialised), and destroyed at unload, when it saves the entity colours
 // (only when they were loaded) and the recent macro files. The getters read
-// the settings anew on every call; the search path, the recent list, the
-// colour table and the probe table are held. After construction only
+// the settings anew on every call; the search path, the recent list and the
+// colour table are held. After construction only
 // the stand-alone start-up changes anything (LoadEntityColours), so any
 // thread may read.
 class CProgramSettings : public CGLBaseAppSettings
@@ -72,12 +72,16 @@ public:
     void SetPostProcessorFolder(std::string_view folder) const;
     // The stored name, else the first KPOST post-processor's (then stored).
     CString GetDefaultKPOST() const;
+    // Where GetDefaultKPOST finds the first KPOST post-processor's name
+    // (nothing when none is listed): installed by the post-processing side at
+    // load; without it none is listed.
+    using FirstPostProcessorName = std::optional<CString> (*)();
+    static void SetFirstPostProcessorSource(FirstPostProcessorName source);
     void SetDefaultKPOST(std::string_view name) const;
 
     // Folders separated by ";", formed once at construction.
     const CString& MacroSearchPath() const { return m_macroSearchPath; }
     CRecentFileList& RecentMacroFiles() { return m_recentMacroFiles; }
-    const CInspectionProbeTable& ProbeTable() const { return m_probeTable; }
     const std::map<std::int32_t, SEntityColours>& EntityColours() const { return m_entityColours; }
     const std::map<std::int32_t, SEntityColours>& BuiltInColours() const { return m_builtInColours; }
     // For the options pages: a change is saved at destruction.
@@ -93,6 +97,5 @@ private:
     std::map<std::int32_t, SEntityColours> m_builtInColours;
     CString m_macroSearchPath;
     CRecentFileList m_recentMacroFiles;
-    CInspectionProbeTable m_probeTable;
     bool m_coloursLoaded = false;
 };

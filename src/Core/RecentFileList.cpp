@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Core/Paths.h"
-#include "Platform/SettingsStore.h"
+#include "Core/SettingsStore.h"
 
 namespace {
 constexpr std::string_view kEllipsis = "...";

@@ -5,7 +5,7 @@
 
 #include "Core/Paths.h"
 #include "Core/ReleaseList.h"
-#include "Database/EntityArchive.h"
+#include "Core/ProductVersion.h"
 
 namespace {
 constexpr const char* kFilePos = "FilePos";
@@ -42,9 +42,8 @@ std::string LittleEndianBytes(std::uint64_t value, std::size_t size)
 // The version written into every archive is the product's version.
 CString CompiledProductVersion()
 {
-    return std::to_string(EntityArchive::kVersionMajor) + "." +
-           std::to_string(EntityArchive::kVersionMinor) + "." +
-           std::to_string(EntityArchive::kVersionBuild);
+    return std::to_string(kProductVersionMajor) + "." + std::to_string(kProductVersionMinor) +
+           "." + std::to_string(kProductVersionBuild);
 }
 
 int ModuleAnchor = 0;  // an address inside the library's own module

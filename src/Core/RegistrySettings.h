@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/CString.h"
-#include "Platform/SettingsStore.h"
+#include "Core/SettingsStore.h"
 
 // Access rights asked for when a key is opened; the settings files only tell
 // reading from writing.

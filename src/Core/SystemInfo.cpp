@@ -36,7 +36,7 @@ CString SystemErrorMessage(int code)
 
 void ShowSystemErrorMessage(int code)
 {
-    CLogFilePtr(kLogError, GetThreadDatabase()).AppendString(SystemErrorMessage(code));
+    CLogFilePtr(kLogError, GetThreadLogContext()).AppendString(SystemErrorMessage(code));
 }
 
 int GetWindowsVersionClass()

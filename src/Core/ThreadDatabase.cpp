@@ -2,6 +2,7 @@
 
 namespace {
 thread_local CEntityDatabase* ThreadDatabaseSlot = nullptr;
+thread_local const ILogContext* ThreadLogContextSlot = nullptr;
 }  // namespace
 
 CEntityDatabase* GetThreadDatabase()
@@ -9,7 +10,13 @@ CEntityDatabase* GetThreadDatabase()
     return ThreadDatabaseSlot;
 }
 
-void SetThreadDatabase(CEntityDatabase* database)
+const ILogContext* GetThreadLogContext()
+{
+    return ThreadLogContextSlot;
+}
+
+void SetThreadContexts(CEntityDatabase* database, const ILogContext* logContext)
 {
     ThreadDatabaseSlot = database;
+    ThreadLogContextSlot = logContext;
 }

@@ -238,7 +238,7 @@ CThreadHeap::SChunk* CThreadHeap::ChunkWithRoom(std::size_t blockSize)
 
 void CThreadHeap::WriteReport() const
 {
-    CEntityDatabase* database = GetThreadDatabase();
+    const ILogContext* database = GetThreadLogContext();
     const auto writeFigure = [database](const char* name, std::uint64_t value) {
         CLogFilePtr(kHeapReportLevel, database).AppendText(name).AppendUnsigned(value);
     };

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Core/Cxyz.h"
-#include "Database/EntityKey.h"
-#include "Macro/MacroTypeNumber.h"
+#include "Core/EntityKey.h"
+#include "Core/MacroTypeNumber.h"
 #include "Platform/CString.h"
 
 // Typed value lists: the values that macros, plan parameters and built-ins

@@ -6,7 +6,7 @@
 
 #include "Core/CountedPtr.h"
 #include "Database/ReleaseEvent.h"
-#include "Database/SpinLock.h"
+#include "Platform/SpinLock.h"
 
 // Acquire modes: a read count, the write hold, or a look that counts nothing.
 inline constexpr int kAcquireRead = 0;

@@ -1,9 +1,5 @@
 #include "Database/DatabaseMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kDatabaseMessages[] = {
     {kMsgUnknownEntityType, "Unknown entity type %d. Creating null entity."},
@@ -43,5 +39,9 @@ const SMessageText kDatabaseMessages[] = {
      "The plans depend on each other along too many paths to be put in order."},
 };
 
-const CMessageRegistration kRegistration(kDatabaseMessages, std::size(kDatabaseMessages));
 }  // namespace
+
+std::span<const SMessageText> DatabaseMessageTexts()
+{
+    return kDatabaseMessages;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 // Ids of the entity database's messages in the library's string table.
 inline constexpr int kMsgUnknownEntityType = 7;
@@ -23,3 +24,6 @@ inline constexpr int kMsgArchiveEntitiesSkipped = 5762;
 inline constexpr int kMsgArchiveTooOld = 5763;
 inline constexpr int kMsgDependencyCycle = 5810;
 inline constexpr int kMsgDependencyPathsTooMany = 5811;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> DatabaseMessageTexts();

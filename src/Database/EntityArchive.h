@@ -5,7 +5,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "Database/EntityKey.h"
+#include "Core/ProductVersion.h"
+#include "Core/EntityKey.h"
 #include "Platform/CString.h"
 #include "Platform/OleDateTime.h"
 
@@ -25,9 +26,9 @@ class EntityArchive
 {
 public:
     // Version of the software that writes streams of this build.
-    static constexpr int kVersionMajor = 9;
-    static constexpr int kVersionMinor = 0;
-    static constexpr int kVersionBuild = 48;
+    static constexpr int kVersionMajor = kProductVersionMajor;
+    static constexpr int kVersionMinor = kProductVersionMinor;
+    static constexpr int kVersionBuild = kProductVersionBuild;
 
     EntityArchive(CEntityDatabase* database, bool writing);
     virtual ~EntityArchive();

@@ -10,7 +10,7 @@
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityArchiveFileProperties.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Platform/CString.h"
 
 class CEntityBase;

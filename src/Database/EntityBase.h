@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 class CEntityDatabase;
 class CVDARecordPtr;

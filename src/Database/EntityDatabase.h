@@ -12,13 +12,13 @@
 #include "Core/HeapContainers.h"
 #include "Core/LogFile.h"
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Database/EntityStore.h"
 #include "Database/HoleShapeDescriptor.h"
 #include "Database/ProjectSettings.h"
 #include "IGES/InputFileProperties.h"
 #include "Platform/Event.h"
-#include "Platform/SettingsStore.h"
+#include "Core/SettingsStore.h"
 #include "Templates/DtbObjectPtr.h"
 
 class CPlanExecutioner;
@@ -47,7 +47,7 @@ private:
 // default colours, singleton plans). Every entity is created through it. Any
 // thread of the session may call it; the maps it keeps have leaf locks of
 // their own, never held together with another lock.
-class CEntityDatabase
+class CEntityDatabase : public ILogContext
 {
 public:
     static constexpr std::int32_t kSystemColorCount = 5;
@@ -176,7 +176,7 @@ public:
     const CEntityKey* GetSystemColorKeys() const { return m_systemColors; }
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
-    LogSink* GetLogSink() const { return m_logSink.get(); }
+    LogSink* GetLogSink() const override { return m_logSink.get(); }
     void SetLogSink(std::unique_ptr<LogSink> sink);
     // The error lines of the database's own sink, for the host's records.
     CDatabaseErrorLog& GetErrorLog() { return m_errorLog; }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Platform/CString.h"
 
 class CEntityBase;

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "Database/EntityArchive.h"
-#include "Database/EntityKey.h"
-#include "Database/SpinLock.h"
+#include "Core/EntityKey.h"
+#include "Platform/SpinLock.h"
 #include "Platform/UniqueFile.h"
 
 class CEntityBase;

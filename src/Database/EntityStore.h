@@ -10,7 +10,7 @@
 #include "Core/ValueList.h"
 #include "Database/AtomicStore.h"
 #include "Database/EntityBase.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Database/EntityStoreAttributes.h"
 #include "Database/LazyPaging.h"
 

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 // The lock state of one store record: readers, or one writer. The store
 // changes it only under its spin lock. It also remembers which threads hold

@@ -1,7 +1,7 @@
 #pragma once
 #include "Core/ValueList.h"
 #include "Platform/CString.h"
-#include "Platform/SettingsStore.h"
+#include "Core/SettingsStore.h"
 
 // The plan defaults profiles in the settings: under the kernel key,
 // 9\Settings\PlanDefaults holds "DefaultPlanDefaults" and one key per

@@ -5,7 +5,7 @@
 
 #include "Core/HeapContainers.h"
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 class CEntityDatabase;
 

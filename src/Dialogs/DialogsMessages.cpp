@@ -1,9 +1,5 @@
 #include "Dialogs/DialogsMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kDialogsMessages[] = {
     {kMsgUserVariableReference, "sv(%d)"},
@@ -17,5 +13,9 @@ const SMessageText kDialogsMessages[] = {
     {kMsgFileChoiceCancelled, "No file was chosen; the file name stays \"%s\"."},
 };
 
-const CMessageRegistration kRegistration(kDialogsMessages, std::size(kDialogsMessages));
 }  // namespace
+
+std::span<const SMessageText> DialogsMessageTexts()
+{
+    return kDialogsMessages;
+}

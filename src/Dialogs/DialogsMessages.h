@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 // Ids of the plan dialogs' messages in the library's string table.
 
@@ -9,3 +10,6 @@ inline constexpr int kMsgUserAdvancedCaption = 8139;
 inline constexpr int kMsgAllTypesFilterText = 149;
 inline constexpr int kMsgAllFilesFilterText = 61442;
 inline constexpr int kMsgFileChoiceCancelled = 5800;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> DialogsMessageTexts();

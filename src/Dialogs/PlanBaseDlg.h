@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Dialogs/PlanPages.h"
 #include "Dialogs/ResizablePropertySheet.h"
 #include "Platform/CString.h"

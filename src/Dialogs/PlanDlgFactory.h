@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Core/Singleton.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 class CEntityDatabase;
 class CPlanBaseDlg;

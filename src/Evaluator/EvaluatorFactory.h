@@ -5,7 +5,7 @@
 
 #include "Core/Quaternion.h"
 #include "Core/Singleton.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 class CCutter;
 class CEntityDatabase;

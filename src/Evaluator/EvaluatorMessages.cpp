@@ -1,9 +1,5 @@
 #include "Evaluator/EvaluatorMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kEvaluatorMessages[] = {
     {kMsgNoEvaluatorForType, "Cannot create an evaluator for unknown entity type %d."},
@@ -33,5 +29,9 @@ const SMessageText kEvaluatorMessages[] = {
      "Parameter record %d: rational b-spline knots %d to %d decrease and have been set to %.15lf."},
 };
 
-const CMessageRegistration kRegistration(kEvaluatorMessages, std::size(kEvaluatorMessages));
 }  // namespace
+
+std::span<const SMessageText> EvaluatorMessageTexts()
+{
+    return kEvaluatorMessages;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 // Ids of the geometry evaluators' messages in the library's string table.
 inline constexpr int kMsgNoEvaluatorForType = 9;
@@ -13,3 +14,6 @@ inline constexpr int kMsgSurfaceInvalidEndU = 5070;
 inline constexpr int kMsgSurfaceInvalidStartV = 5071;
 inline constexpr int kMsgSurfaceInvalidEndV = 5072;
 inline constexpr int kMsgKnotsRepaired = 1130;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> EvaluatorMessageTexts();

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 class CEntityDatabase;
 class EvaPlan;

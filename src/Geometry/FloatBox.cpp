@@ -6,14 +6,10 @@
 #include "Core/Exceptions.h"
 #include "Core/MathConstants.h"
 #include "Core/Messages.h"
-#include "Database/EntityArchive.h"
 #include "Geometry/PointFunctions.h"
 #include "Geometry/VerticalArc.h"
 
 namespace {
-constexpr std::uint32_t kBoxVersionOlder = 1;
-constexpr std::uint32_t kBoxVersion = 2;
-
 constexpr std::uint32_t kOctantX = 4;
 constexpr std::uint32_t kOctantY = 2;
 constexpr std::uint32_t kOctantZ = 1;
@@ -186,24 +182,6 @@ float FloatBox::DistanceSquared2D(const FloatBox& other) const
     const float dx = Gap(xmin, xmax, other.xmin, other.xmax);
     const float dy = Gap(ymin, ymax, other.ymin, other.ymax);
     return dx * dx + dy * dy;
-}
-
-void FloatBox::Write(EntityArchive& archive) const
-{
-    archive.WriteUInt32(kBoxVersion).WriteValue(count);
-    archive.WriteValue(xmin).WriteValue(xmax).WriteValue(ymin).WriteValue(ymax);
-    archive.WriteValue(zmin).WriteValue(zmax);
-}
-
-void FloatBox::Read(EntityArchive& archive)
-{
-    std::uint32_t version = 0;
-    archive.ReadUInt32(version);
-    if (version != kBoxVersionOlder && version != kBoxVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
-    archive.ReadValue(count);
-    archive.ReadValue(xmin).ReadValue(xmax).ReadValue(ymin).ReadValue(ymax);
-    archive.ReadValue(zmin).ReadValue(zmax);
 }
 
 FloatBox QuaternionRotateBox(const Quaternion& q, const FloatBox& box)

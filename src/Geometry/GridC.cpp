@@ -5,18 +5,8 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
-#include "Database/EntityArchive.h"
 
 namespace {
-constexpr std::uint32_t kGridVersionOlder = 1;
-constexpr std::uint32_t kGridVersion = 2;
-constexpr std::uint32_t kCodeListGridVersionOlder = 1;
-constexpr std::uint32_t kCodeListGridVersion = 2;
-
-// The old marker kind: bit 24 without the arc-centre bit 26.
-constexpr std::uint64_t kOldMarkerBit = 0x1000000;
-constexpr std::uint64_t kArcCentreBit = 0x4000000;
-
 std::uint64_t EntryPosition(const CGridVal& entry)
 {
     return entry.code & CGridVal::kIndexMask;
@@ -29,11 +19,9 @@ bool RunReaches(std::uint64_t start, std::uint64_t position)
 {
     return start <= CGridVal::kMaxPointIndex && position <= CGridVal::kMaxPointIndex - start;
 }
+}  // namespace
 
-// What GetGridPoint relies on: plain form has a code a position; run form
-// stays within the point indices and its entries lie inside it, in strictly
-// increasing position order.
-bool IsConsistent(const GridC& grid)
+bool IsConsistentGrid(const GridC& grid)
 {
     if (!grid.run)
         return grid.values.size() == grid.count;
@@ -49,14 +37,6 @@ bool IsConsistent(const GridC& grid)
     }
     return true;
 }
-
-bool ReadFlag(EntityArchive& archive)
-{
-    std::uint32_t flag = 0;
-    archive.ReadUInt32(flag);
-    return flag != 0;
-}
-}  // namespace
 
 CGridVal GetGridPoint(FGridC& view, std::uint64_t position)
 {
@@ -125,69 +105,4 @@ void TGridC::AppendExplicit(const CGridVal& value)
     }
     values.push_back(value);
     ++count;
-}
-
-void GridC::Write(EntityArchive& archive) const
-{
-    archive.WriteUInt32(kGridVersion).WriteValue(passKind);
-    archive.WriteValue(start).WriteValue(count);
-    archive.WriteUInt32(closed ? 1 : 0).WriteUInt32(run ? 1 : 0);
-    WriteGridValList(archive, values);
-}
-
-void GridC::Read(EntityArchive& archive)
-{
-    std::uint32_t version = 0;
-    archive.ReadUInt32(version);
-    GridC read;
-    if (version == kGridVersion) {
-        archive.ReadValue(read.passKind);
-        archive.ReadCount(read.start).ReadCount(read.count);
-        read.closed = ReadFlag(archive);
-        read.run = ReadFlag(archive);
-        ReadGridValList(archive, read.values);
-    } else if (version == kGridVersionOlder) {
-        std::vector<CGridVal> codes;
-        ReadGridValList(archive, codes);
-        const TGridC built(codes.data(), codes.size());
-        archive.ReadValue(read.passKind);
-        FloatBox dropped;
-        dropped.Read(archive);
-        read.start = built.start;
-        read.count = built.count;
-        read.closed = built.closed;
-        read.run = built.run;
-        read.values.assign(built.values.begin(), built.values.end());
-    } else {
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
-    }
-    if (!IsConsistent(read))
-        ThrowEntityArchiveException(kMsgArchiveCorrupt);
-    *this = std::move(read);
-}
-
-void CGrid::Write(EntityArchive& archive) const
-{
-    archive.WriteUInt32(kCodeListGridVersion);
-    WriteGridValList(archive, codes);
-    archive.WriteValue(userValue);
-    box.Write(archive);
-}
-
-void CGrid::Read(EntityArchive& archive)
-{
-    std::uint32_t version = 0;
-    archive.ReadUInt32(version);
-    if (version != kCodeListGridVersion && version != kCodeListGridVersionOlder)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
-    ReadGridValList(archive, codes);
-    archive.ReadValue(userValue);
-    box.Read(archive);
-    if (version == kCodeListGridVersion)
-        return;
-    for (CGridVal& value : codes) {
-        if ((value.code & kOldMarkerBit) != 0 && (value.code & kArcCentreBit) == 0)
-            value.code = value.PointIndex() |
-                         static_cast<std::uint64_t>(FlagBitsOfVertexClass(value.VertexClass()));
-    }
 }

@@ -98,7 +98,9 @@ public:
     void AppendExplicit(const CGridVal& value);
 };
 
-// The grid that entities keep and archive, on the standard allocator.
+// The grid that entities keep and archive, on the standard allocator. Its
+// records, and those of CGrid, are read and written beside the archive
+// stream, in Database/GeometryRecords.cpp.
 class GridC final : public Templ_GridC<VArray<CGridVal>>
 {
 public:
@@ -129,6 +131,11 @@ public:
     std::int32_t userValue = 0;  // copied and archived, not interpreted here
     FloatBox box;
 };
+
+// What GetGridPoint relies on: plain form has a code a position; run form
+// stays within the point indices and its entries lie inside it, in strictly
+// increasing position order. A grid read from an archive must be so.
+bool IsConsistentGrid(const GridC& grid);
 
 template <class Storage>
 CGridVal Templ_GridC<Storage>::GetGridVal(std::uint64_t position) const

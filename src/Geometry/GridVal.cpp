@@ -4,12 +4,6 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
-#include "Database/EntityArchive.h"
-
-namespace {
-constexpr std::size_t kLongCodeBytes = 8;
-constexpr std::size_t kShortCodeBytes = 4;
-}  // namespace
 
 CGridVal::CGridVal(std::uint64_t pointIndex, std::int32_t kindBits, std::int32_t flagBits,
                    double factor)
@@ -52,40 +46,9 @@ double CGridVal::Factor() const
     return (2.0 * level - 1) / (kFactorLevels + 1);
 }
 
-void CGridVal::Write(EntityArchive& archive) const
-{
-    archive.WriteValue(code);
-}
-
-void CGridVal::Read(EntityArchive& archive)
-{
-    if (archive.UsesLongCounts()) {
-        archive.ReadValue(code);
-        return;
-    }
-    std::uint32_t shortCode = 0;
-    archive.ReadValue(shortCode);
-    code = shortCode;
-}
-
 std::int32_t FlagBitsOfVertexClass(int vertexClass)
 {
     if (vertexClass > 0)
         return CGridVal::kFlagsClassPlus;
     return vertexClass < 0 ? CGridVal::kFlagsClassMinus : CGridVal::kFlagsClassZero;
-}
-
-void WriteGridValList(EntityArchive& archive, const std::vector<CGridVal>& values)
-{
-    archive.WriteCount(values.size());
-    for (const CGridVal& value : values)
-        value.Write(archive);
-}
-
-void ReadGridValList(EntityArchive& archive, std::vector<CGridVal>& values)
-{
-    values.resize(
-        archive.ReadBoundedCount(archive.UsesLongCounts() ? kLongCodeBytes : kShortCodeBytes));
-    for (CGridVal& value : values)
-        value.Read(archive);
 }

@@ -67,9 +67,3 @@ public:
 
 // The flag part that writes a vertex class back: 0, 0x40000000 or 0x20000000.
 std::int32_t FlagBitsOfVertexClass(int vertexClass);
-
-// Code list record: a count, then one code each.
-void WriteGridValList(EntityArchive& archive, const std::vector<CGridVal>& values);
-// The count is bounded by what the archive still holds (error 5709) before
-// the list is sized.
-void ReadGridValList(EntityArchive& archive, std::vector<CGridVal>& values);

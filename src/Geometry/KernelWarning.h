@@ -6,5 +6,5 @@
 // context, for what a kernel cannot compute and answers with a fallback.
 inline CLogFilePtr KernelWarning()
 {
-    return CLogFilePtr(kLogKernelCategory | kLogWarning, GetThreadDatabase());
+    return CLogFilePtr(kLogKernelCategory | kLogWarning, GetThreadLogContext());
 }

@@ -103,7 +103,7 @@ public:
     MsArray(const MsArray&) = default;
     MsArray& operator=(const MsArray&) = default;
 
-    // The point-array record (Geometry/PointArrayRecord.h).
+    // The point-array record (Database/GeometryRecords.h).
     virtual void Write(EntityArchive& archive) const;
     virtual void Read(EntityArchive& archive);
 };

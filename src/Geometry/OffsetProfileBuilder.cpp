@@ -12,8 +12,8 @@
 #include "Core/Messages.h"
 #include "Core/ThreadDatabase.h"
 #include "Geometry/GeometryMessages.h"
-#include "Templates/EntityHolder.h"
-#include "Tessellation/TessSimpleCurve.h"
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
 
 namespace {
 // Points closer than this (squared, 3-D) are one point.
@@ -96,32 +96,23 @@ bool COffsetProfileBuilder::IsCurrentSpanCounterclockwise() const
     return !currentSpan || currentSpan->counterclockwise;
 }
 
-bool COffsetProfileBuilder::BuildFromCurve(CEntityDatabase* database, const CEntityKey& curveKey, double zShift,
+bool COffsetProfileBuilder::BuildFromCurve(const MsArray& points, const GridC* grid, double zShift,
                                            double distance, bool reverse, const Quaternion& rotation)
 {
-    CEntityHolderR<CTessSimpleCurve> curve(database, curveKey);
-    if (!curve)
-        return false;
-    return BuildFromCurve(*curve, zShift, distance, reverse, rotation);
-}
-
-bool COffsetProfileBuilder::BuildFromCurve(const CTessSimpleCurve& curve, double zShift, double distance,
-                                           bool reverse, const Quaternion& rotation)
-{
-    const std::uint64_t n = curve.grid ? curve.grid->count : 0;
+    const std::uint64_t n = grid ? grid->count : 0;
     if (n < 2)
         return false;
 
     // The curve's records, on the calling thread's heap for this call.
     TArray<SCurveRecord> records;
     records.reserve(n);
-    FGridC view(*curve.grid);
-    const std::size_t pointCount = curve.points.PointCount();
+    FGridC view(*grid);
+    const std::size_t pointCount = points.PointCount();
     for (std::uint64_t i = 0; i < n; ++i) {
         const CGridVal code = GetGridPoint(view, i);
         if (code.PointIndex() >= pointCount)
             ThrowSourceLocationException("Geometry\\OffsetProfileBuilder", 141, kMsgBadInputData);
-        const Cxyz<float> p = curve.points.Point(code.PointIndex());
+        const Cxyz<float> p = points.Point(code.PointIndex());
         records.push_back({p.x, p.y, p.z, code.Kind() == 4 || code.Kind() == 5, code.Kind() == 4});
     }
     const auto coincide = [](const SCurveRecord& a, const SCurveRecord& b) {
@@ -198,8 +189,8 @@ bool COffsetProfileBuilder::BuildFromCurve(const CTessSimpleCurve& curve, double
             if (gap <= distance * distance) {
                 closing = true;
                 if (std::abs(distance) - std::sqrt(distance * distance - gap / 4) > kClosingCusp) {
-                    CEntityDatabase* log = GetThreadDatabase();
-                    CLogFilePtr(kLogWarning, log).AppendString(MessageText(kMsgClosingCuspOutsideTolerance));
+                    CLogFilePtr(kLogWarning, GetThreadLogContext())
+                        .AppendString(MessageText(kMsgClosingCuspOutsideTolerance));
                 }
             }
         }

@@ -4,13 +4,12 @@
 #include <memory>
 
 #include "Core/Quaternion.h"
-#include "Database/EntityKey.h"
 #include "Geometry/OffsetSpanList.h"
 
-class CEntityDatabase;
-class CTessSimpleCurve;
+class GridC;
+class MsArray;
 
-// Turns a tessellated curve into a source profile of lines and arcs and,
+// Turns a tessellated curve (its points and the grid of its pass) into a source profile of lines and arcs and,
 // after the caller has offset and resolved copies of it, collects their
 // surviving chains into loops for the caller to walk. The builder owns its
 // lists and their spans; it belongs to the one plan call that made it.
@@ -25,13 +24,11 @@ public:
     // Reads the curve and fills a new source list: heights shifted by
     // zShift (mm), taken backwards when reverse is set and turned back by the
     // rotation. An end within distance (mm) of the start closes the profile.
-    // False, with nothing done, for a curve of fewer than 2 point codes. A
-    // missing curve raises 5718, another entity 5726; a code naming no point
-    // of the array raises "Bad input data.".
-    bool BuildFromCurve(CEntityDatabase* database, const CEntityKey& curveKey, double zShift, double distance,
+    // False, with nothing done, for a curve without a grid or of fewer than 2
+    // point codes; a code naming no point of the array raises "Bad input
+    // data.". The caller opens the curve entity and hands over its geometry.
+    bool BuildFromCurve(const MsArray& points, const GridC* grid, double zShift, double distance,
                         bool reverse, const Quaternion& rotation);
-    bool BuildFromCurve(const CTessSimpleCurve& curve, double zShift, double distance, bool reverse,
-                        const Quaternion& rotation);
     // A new empty list owned by the builder, made the current list; the
     // caller copies the source profile into it.
     COffsetSpanList& AddList();

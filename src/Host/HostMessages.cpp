@@ -1,9 +1,5 @@
 #include "Host/HostMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kHostMessages[] = {
     {kMsgHostMacroFailed,
@@ -20,5 +16,9 @@ const SMessageText kHostMessages[] = {
      "until the host ends the session, and the host program decides for itself when to end."},
 };
 
-const CMessageRegistration kRegistration(kHostMessages, std::size(kHostMessages));
 }  // namespace
+
+std::span<const SMessageText> HostMessageTexts()
+{
+    return kHostMessages;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 inline constexpr int kMsgHostMacroFailed = 5792;
 inline constexpr int kMsgHostNotAnArchive = 5795;
@@ -6,3 +7,6 @@ inline constexpr int kMsgHostSessionWindowCount = 5796;
 inline constexpr int kMsgHostSessionListsInUse = 5797;
 inline constexpr int kMsgHostCloseRequested = 5798;
 inline constexpr int kMsgHostApplicationCloseRequested = 5799;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> HostMessageTexts();

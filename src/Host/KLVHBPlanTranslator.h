@@ -6,7 +6,7 @@
 
 #include "Core/Quaternion.h"
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 #include "Core/Cxyz.h"
 

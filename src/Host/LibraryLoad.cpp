@@ -1,34 +1,66 @@
 #include "Host/LibraryLoad.h"
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "Core/ChangeWatchers.h"
 #include "Core/CrashReport.h"
 #include "Core/LiveWorkUnit.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Core/ProgramSettings.h"
 #include "Core/ReleaseList.h"
-#include "DETKGeometry/CatiaReaderLock.h"
 #include "Dialogs/DocumentFilters.h"
-#include "Dialogs/FrameStrings.h"
-#include "Dialogs/UxThemeHelper.h"
-#include "Dialogs/WindowMessages.h"
 #include "Host/KavrelApp.h"
-#include "Host/LanguageResource.h"
 #include "Core/RegistryKeys.h"
-#include "Host/SplashWindow.h"
-#include "Kavrel/NativeReaderGlobals.h"
-#include "Machining/RestFinishing/RestFinishingConstants.h"
-#include "Machining/StockModel/PackDirection.h"
-#include "Machining/Tools/ToolCatalogueGlobals.h"
-#include "ParasolidGeometry/KernelLoaderGlobals.h"
-#include "PostProcessing/AptWords.h"
-#include "Tessellation/Triangulator/TriangulatorConstants.h"
-#include "plans/DataExchange/DataExchangeGlobals.h"
+#include "PostProcessing/KPOSTInterface.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanWords.h"
+#include "Geometry/GeometryMessages.h"
+#include "Database/DatabaseMessages.h"
+#include "Macro/MacroMessages.h"
+#include "Macro/BuiltinMessages.h"
+#include "Evaluator/EvaluatorMessages.h"
+#include "IGES/IGESMessages.h"
+#include "Tessellation/TessellationMessages.h"
+#include "plans/Framework/FrameworkMessages.h"
+#include "Machining/Drilling/DrillingMessages.h"
+#include "plans/DataExchange/DataExchangeMessages.h"
+#include "Builtins/PlanBuiltinMessages.h"
+#include "Builtins/PostBuiltinMessages.h"
+#include "Dialogs/DialogsMessages.h"
+#include "Host/HostMessages.h"
 
 namespace {
 bool g_loaded = false;
+
+// Every folder's message texts, lowest layer first. The table outlives an
+// unload, so a later load finds them there and registers nothing again.
+void RegisterLibraryMessageTexts()
+{
+    static const bool registered = [] {
+        for (const std::span<const SMessageText> texts :
+             {CoreMessageTexts(), DocumentFilterTexts(), GeometryMessageTexts(),
+              DatabaseMessageTexts(), MacroMessageTexts(), BuiltinMessageTexts(),
+              EvaluatorMessageTexts(), IGESMessageTexts(), TessellationMessageTexts(),
+              FrameworkMessageTexts(), DrillingMessageTexts(), DataExchangeMessageTexts(),
+              PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
+              HostMessageTexts()})
+            RegisterMessageTexts(texts);
+        return true;
+    }();
+    (void)registered;
+}
+
+std::optional<CString> FirstKPOSTPostProcessor()
+{
+    std::vector<CKPOSTInterface::CKPOSTPostProcessor> list;
+    CKPOSTInterface kpost;
+    if (!kpost.GetPostProcessors(list) || list.empty())
+        return std::nullopt;
+    return list.front().GetName();
+}
 
 // Loading the library builds its globals; unloading releases them.
 struct SLibraryModule
@@ -44,36 +76,22 @@ void LoadLibraryGlobals()
 {
     if (g_loaded)
         return;
-    // Texts are needed from the application object on, before every file of
-    // the library has registered its own.
-    RegisterCoreMessages();
+    // Texts are needed from the application object on.
+    RegisterLibraryMessageTexts();
     // The circle constants, the thread-heap and database slots and the
     // decimal point are constants and thread-local objects of their files,
     // ready before any code runs.
-    BuildLanguageResourceHolder();
     BuildApplicationObject();
     CSingleton<CGeometryChangeWatcher>::BuildGlobals();
     BuildRegistryKeys();
-    BuildCatiaReaderLock();
     DetachedWorkUnitTiming();
     InstallCrashReportFilter();
     LibraryReleaseList().Push(RestoreCrashReportFilter);
-    BuildDataExchangeGlobals();
     CSingleton<CParameterFactory>::BuildGlobals();
     BuildPlanWords();
-    BuildToolCatalogueGlobals();
-    BuildRestFinishingConstants();
-    BuildTriangulatorConstants();
-    BuildPackedPlusZ();
-    BuildNativeReaderGlobals();
-    CSingleton<CUxThemeHelper>::BuildGlobals();
     BuildDocumentFilterTables();
-    BuildRegisteredWindowMessages();
-    BuildSplashWindowPointer();
-    BuildFrameStrings();
-    BuildKernelLoaderGlobals();
-    BuildAptWords();
-    BuildVeldraLoaderLock();
+    CProgramSettings::SetFirstPostProcessorSource(FirstKPOSTPostProcessor);
+    LibraryReleaseList().Push([] { CProgramSettings::SetFirstPostProcessorSource(nullptr); });
     g_loaded = true;
     // A library whose application object refuses to start does not load.
     if (!TheApp()->InitInstance())

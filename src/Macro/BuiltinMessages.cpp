@@ -1,9 +1,5 @@
 #include "Macro/BuiltinMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kBuiltinMessages[] = {
     {kMsgBuiltinNotAvailable,
@@ -12,5 +8,9 @@ const SMessageText kBuiltinMessages[] = {
     {kMsgNumberOutOfRange, "Please enter a number between %1 and %2."},
 };
 
-const CMessageRegistration kRegistration(kBuiltinMessages, std::size(kBuiltinMessages));
 }  // namespace
+
+std::span<const SMessageText> BuiltinMessageTexts()
+{
+    return kBuiltinMessages;
+}

@@ -1,9 +1,5 @@
 #include "Macro/MacroMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kMacroMessages[] = {
     {kMsgBadIncludeFilename, "Bad include filename."},
@@ -48,5 +44,9 @@ const SMessageText kMacroMessages[] = {
     {kMsgNoNativeHandler, "This built-in function has no native handler yet."},
 };
 
-const CMessageRegistration kRegistration(kMacroMessages, std::size(kMacroMessages));
 }  // namespace
+
+std::span<const SMessageText> MacroMessageTexts()
+{
+    return kMacroMessages;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 // Ids of the macro language's messages in the library's string table. The
 // run-time error text (4042) is a core message: see Core/Messages.h.
@@ -42,3 +43,6 @@ inline constexpr int kMsgIdentifierNotDefined = 4040;
 inline constexpr int kMsgRValueIsList = 4041;
 inline constexpr int kMsgInvalidEscape = 4043;
 inline constexpr int kMsgNoNativeHandler = 4044;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> MacroMessageTexts();

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Macro/MacroTypeNumber.h"
+#include "Core/MacroTypeNumber.h"
 #include "Platform/CString.h"
 
 // Base types of the macro language, under the names the language's own code

@@ -2,7 +2,7 @@
 #include <atomic>
 
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Platform/CString.h"
 
 class CEntityDatabase;

@@ -9,7 +9,7 @@
 
 #include "Core/Cxyz.h"
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Macro/ValueStack.h"
 #include "Platform/CString.h"
 

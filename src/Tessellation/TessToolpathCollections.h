@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Tessellation/TessCollections.h"
 
 class CEntityDatabase;

@@ -1,13 +1,13 @@
 #include "Tessellation/TessellationMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kTessellationMessages[] = {
     {kMsgDrillingDataName, "(%s,  %s,  %s)"},
 };
 
-const CMessageRegistration kRegistration(kTessellationMessages, std::size(kTessellationMessages));
 }  // namespace
+
+std::span<const SMessageText> TessellationMessageTexts()
+{
+    return kTessellationMessages;
+}

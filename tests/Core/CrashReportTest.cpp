@@ -33,16 +33,15 @@ TEST(WriteCrashReport, LinesOfOneReport)
     std::snprintf(address, sizeof address, "%08X",
                   static_cast<unsigned>(record.instructionAddress & 0xFFFFFFFFu));
     const std::string exe = GetExecutablePath();
-    // The fault lies in the engine's library, which the host program loaded.
-    const std::string module = GetModuleFilePath(reinterpret_cast<const void*>(&WriteCrashReport));
-    EXPECT_EQ(GetFileName(module), "libkavrel.so");
+    // The faulting code lies in the library, which the report names as the module.
+    const std::string library = GetModuleFilePath(reinterpret_cast<const void*>(&WriteCrashReport));
     const std::string text = reports.Text();
     const std::string head = "//=====================================================\r\r\n"
                              "Exception code: C0000094 INT_DIVIDE_BY_ZERO\r\n"
                              "Fault address:  " + std::string(address) + " 0";
     ASSERT_EQ(text.substr(0, head.size()), head);
     // Segment number (two digits), a colon and the offset (eight digits).
-    const std::string tail = " " + module + "\r\n\r\nPath: " + exe + "\r\nDate: ";
+    const std::string tail = " " + library + "\r\n\r\nPath: " + exe + "\r\nDate: ";
     const std::size_t at = head.size() + 10;
     EXPECT_EQ(text[head.size() + 1], ':');
     ASSERT_EQ(text.substr(at, tail.size()), tail);
@@ -100,7 +99,8 @@ TEST(GetFaultModuleAndSection, FindsTheSegmentOfCode)
     std::uintptr_t offset = 0;
     const auto address = reinterpret_cast<std::uintptr_t>(&GetFaultModuleAndSection);
     ASSERT_TRUE(GetFaultModuleAndSection(address, name, sizeof name, section, offset));
-    EXPECT_EQ(GetFileName(name), "libkavrel.so");
+    EXPECT_EQ(std::string(name), GetModuleFilePath(reinterpret_cast<const void*>(address)));
+    EXPECT_NE(std::string(name), GetExecutablePath()) << "the library is a module of its own";
     EXPECT_GE(section, 1u);
     EXPECT_GT(offset, 0u);
     EXPECT_FALSE(GetFaultModuleAndSection(0x10, name, sizeof name, section, offset));

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 namespace {
 // Every block carved from the heap's chunks is back on a free list and no

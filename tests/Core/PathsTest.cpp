@@ -70,10 +70,10 @@ TEST(Paths, ExecutableAndModuleFolders)
     EXPECT_EQ(GetFileName(exe), "CoreTests");
     EXPECT_EQ(GetExecutableFolder(), GetFolderOfPath(exe));
     EXPECT_EQ(GetModuleFilePath(nullptr), exe);
-    // The engine's code is in its shared library, not in the executable.
+    // The engine is a shared library of its own beside the test executable.
     const std::string library = GetModuleFilePath(reinterpret_cast<const void*>(&JoinPath));
     EXPECT_EQ(GetFileName(library), "libkavrel.so");
-    EXPECT_TRUE(std::filesystem::is_regular_file(library));
+    EXPECT_NE(library, exe);
 }
 
 TEST(MakeTempFileName, CreatesPrivateFileWithThreeLetterPrefix)

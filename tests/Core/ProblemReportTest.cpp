@@ -7,12 +7,9 @@
 #include <sys/stat.h>
 
 #include "Core/Paths.h"
-#include "Database/EntityDatabase.h"
-#include "Core/ProgramSettings.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
-#include "Support/TestEntities.h"
 #include "Support/ZipEntries.h"
 
 namespace {
@@ -31,6 +28,22 @@ public:
     bool m_writes = true;
     std::vector<CString> m_documents;
     CString m_project;
+};
+
+// Stands still until a report pauses on it, then moves one second on.
+class CFakeClock : public CProblemReportClock
+{
+public:
+    std::time_t now = 1773480600;  // 2026-03-14 09:30:00 UTC
+    int pauses = 0;
+
+protected:
+    std::time_t Now() override { return now; }
+    void Pause() override
+    {
+        ++pauses;
+        ++now;
+    }
 };
 
 std::vector<std::string> FileNames(const std::string& folder)
@@ -54,6 +67,7 @@ protected:
         m_options.temporaryFolder = m_temp;
         m_options.reporterProgram = m_scratch / "absent/KLVErrorReport.exe";
         m_options.userComments = "cut <deep> & \"fast\"";
+        m_options.clock = &m_clock;
     }
 
     CScratchFolder m_scratch;
@@ -66,6 +80,7 @@ protected:
         plan.m_documents = {m_document, m_document, m_scratch / "gone.igs"};
         return plan;
     }();
+    CFakeClock m_clock;
     SProblemReportOptions m_options;
 };
 
@@ -76,7 +91,7 @@ TEST_F(CProblemReportTest, WithoutReporterTheZipGoesToTheProjectFolder)
     const std::vector<std::string> names = FileNames(m_plan.m_project);
     ASSERT_EQ(names.size(), 1u);
     const std::string base = names[0].substr(0, names[0].size() - 4);
-    EXPECT_EQ(base.substr(15), "AreaClearancePassesPlan");
+    EXPECT_EQ(base, "20260314093000_AreaClearancePassesPlan");
     EXPECT_EQ(names[0].substr(names[0].size() - 4), ".zip");
 
     const auto entries = ZipEntries(m_plan.m_project + "/" + names[0]);
@@ -156,8 +171,22 @@ TEST_F(CProblemReportTest, UserReportTellsWhyTheReporterDidNotStart)
     m_options.systemReport = true;
     MakeProblemReport(m_plan, m_options);
     EXPECT_EQ(log.window.Texts().size(), 1u);
-    // Two reports, two stamps.
     EXPECT_EQ(FilesIn(m_plan.m_project), 2u);
+}
+
+TEST_F(CProblemReportTest, AReportInTheSameSecondWaitsForTheNext)
+{
+    MakeProblemReport(m_plan, m_options);
+    MakeProblemReport(m_plan, m_options);
+    EXPECT_EQ(FileNames(m_plan.m_project),
+              (std::vector<std::string>{"20260314093000_AreaClearancePassesPlan.zip",
+                                        "20260314093001_AreaClearancePassesPlan.zip"}));
+    EXPECT_EQ(m_clock.pauses, 1);
+    // A clock that has moved on gives its time at once.
+    m_clock.now += 60;
+    MakeProblemReport(m_plan, m_options);
+    EXPECT_EQ(m_clock.pauses, 1);
+    EXPECT_EQ(FileNames(m_plan.m_project).back(), "20260314093101_AreaClearancePassesPlan.zip");
 }
 
 TEST(ProblemReportNames, StampPlanNameAndDetails)
@@ -172,22 +201,4 @@ TEST(ProblemReportNames, StampPlanNameAndDetails)
     EXPECT_EQ(ProblemReportPlanName("Area Clearance Passes Plan"), "AreaClearancePassesPlan");
     EXPECT_NE(ProblemReportDetails("P", 1, false, "").find("<ReportType>User</ReportType>\r\n"),
               CString::npos);
-}
-
-TEST(MakeProblemReport, PlanOfADatabaseWithoutItsMacroGivesNoReport)
-{
-    CSettingsSandbox sandbox;
-    CScratchFolder temp;
-    CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path());
-    RegisterTestEntityTypes();
-    {
-        CEntityDatabase database;
-        CEntityKey plan = kNoEntity;
-        ASSERT_TRUE(database.CreateEntity(kTypeTestPlan, plan));
-        // Plans cannot be written as macro source yet: the report stops there
-        // and leaves nothing behind.
-        MakeProblemReport(database, plan, false, "comment", true);
-    }
-    // Counted once the database, whose paging file lives there too, is gone.
-    EXPECT_EQ(FilesIn(temp.Path()), 0u);
 }

@@ -10,7 +10,7 @@
 
 #include "Database/DatabaseMessages.h"
 #include "Database/EntityPageFile.h"
-#include "Database/SpinLock.h"
+#include "Platform/SpinLock.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 

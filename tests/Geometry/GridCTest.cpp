@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "Database/GeometryRecords.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"

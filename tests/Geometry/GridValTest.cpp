@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "Database/GeometryRecords.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"

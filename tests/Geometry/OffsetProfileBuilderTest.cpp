@@ -41,7 +41,7 @@ std::vector<std::vector<SLoopSpan>> OffsetLoops(const CTessSimpleCurve& curve, d
                                                 COffsetProfileBuilder& builder)
 {
     std::vector<std::vector<SLoopSpan>> loops;
-    if (!builder.BuildFromCurve(curve, 0, distance, false, kIdentity))
+    if (!builder.BuildFromCurve(curve.points, curve.grid.get(), 0, distance, false, kIdentity))
         return loops;
     COffsetSpanList& offset = builder.AddList();
     offset.CopyProfile(*builder.sourceList);
@@ -124,7 +124,7 @@ TEST(COffsetProfileBuilder, NearEndClosesWithACuspWarning)
         CScopedThreadDatabase scope(&log.database);
         const auto curve = MakeCurve({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, c.gap}});
         COffsetProfileBuilder builder;
-        ASSERT_TRUE(builder.BuildFromCurve(*curve, 0, 1, false, kIdentity));
+        ASSERT_TRUE(builder.BuildFromCurve(curve->points, curve->grid.get(), 0, 1, false, kIdentity));
         COffsetSpan* first = builder.sourceList->firstSpan;
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->Predecessor() != nullptr, c.closed);
@@ -145,7 +145,7 @@ TEST(COffsetProfileBuilder, ShortCurveIsNotOffset)
 {
     const auto curve = MakeCurve({{0, 0}});
     COffsetProfileBuilder builder;
-    EXPECT_FALSE(builder.BuildFromCurve(*curve, 0, 1, false, kIdentity));
+    EXPECT_FALSE(builder.BuildFromCurve(curve->points, curve->grid.get(), 0, 1, false, kIdentity));
     EXPECT_EQ(builder.sourceList, nullptr);
 }
 
@@ -154,7 +154,7 @@ TEST(COffsetProfileBuilder, CodeBeyondThePointsIsBadInput)
     auto curve = MakeCurve({{0, 0}, {1, 0}});
     curve->grid->count = 3;
     COffsetProfileBuilder builder;
-    EXPECT_EQ(FailureText([&] { builder.BuildFromCurve(*curve, 0, 1, false, kIdentity); }),
+    EXPECT_EQ(FailureText([&] { builder.BuildFromCurve(curve->points, curve->grid.get(), 0, 1, false, kIdentity); }),
               "Bad input data. [exception thrown from Geometry\\OffsetProfileBuilder, line 141.]");
 }
 
@@ -240,7 +240,7 @@ TEST(COffsetProfileBuilder, RandomStarsOffsetToTheirDistance)
     }
 }
 
-TEST(COffsetProfileBuilder, ReadsTheCurveFromTheDatabase)
+TEST(COffsetProfileBuilder, TakesTheGeometryOfACurveOpenedFromTheDatabase)
 {
     CEntityDatabase database;
     CEntityKey key = kNoEntity;
@@ -251,10 +251,14 @@ TEST(COffsetProfileBuilder, ReadsTheCurveFromTheDatabase)
         curve->grid = std::move(made->grid);
     }
     COffsetProfileBuilder builder;
-    ASSERT_TRUE(builder.BuildFromCurve(&database, key, 2, 1, true, kIdentity));
+    {
+        CEntityHolderR<CTessSimpleCurve> curve(&database, key);
+        ASSERT_TRUE(builder.BuildFromCurve(curve->points, curve->grid.get(), 2, 1, true, kIdentity));
+    }
     ASSERT_EQ(builder.sourceList->spans.size(), 3u);
     EXPECT_EQ(builder.sourceList->spans.front()->start->z, 2);
     EXPECT_EQ(builder.sourceList->spans.front()->end->x, 10);  // taken backwards
-    EXPECT_EQ(FailureText([&] { builder.BuildFromCurve(&database, kNoEntity, 0, 1, false, kIdentity); }),
+    // Opening a missing curve is what raises, before the builder is asked.
+    EXPECT_EQ(FailureText([&] { CEntityHolderR<CTessSimpleCurve> missing(&database, kNoEntity); }),
               "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]");
 }

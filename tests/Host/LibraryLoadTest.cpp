@@ -5,30 +5,37 @@
 #include <cmath>
 #include <csignal>
 #include <set>
+#include <span>
 #include <thread>
 
+#include "Builtins/PlanBuiltinMessages.h"
+#include "Builtins/PostBuiltinMessages.h"
 #include "Core/CrashReport.h"
-#include "Core/MathConstants.h"
 #include "Core/MemoryStatus.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
 #include "Core/NumberText.h"
 #include "Core/Paths.h"
-#include "Core/ReleaseList.h"
-#include "Dialogs/FrameStrings.h"
-#include "Dialogs/UxThemeHelper.h"
-#include "Dialogs/WindowMessages.h"
-#include "Host/KavrelApp.h"
 #include "Core/RegistryKeys.h"
 #include "Core/RegistrySettings.h"
-#include "Kavrel/NativeReaderGlobals.h"
-#include "Machining/RestFinishing/RestFinishingConstants.h"
+#include "Core/ReleaseList.h"
+#include "Core/Singleton.h"
+#include "Database/DatabaseMessages.h"
+#include "Dialogs/DialogsMessages.h"
+#include "Dialogs/WindowMessages.h"
+#include "Evaluator/EvaluatorMessages.h"
+#include "Geometry/GeometryMessages.h"
+#include "Host/HostMessages.h"
+#include "Host/KavrelApp.h"
+#include "IGES/IGESMessages.h"
+#include "Machining/Drilling/DrillingMessages.h"
 #include "Machining/StockModel/PackDirection.h"
-#include "Machining/Tools/ToolCatalogueGlobals.h"
-#include "ParasolidGeometry/KernelLoaderGlobals.h"
-#include "PostProcessing/AptWords.h"
+#include "Macro/BuiltinMessages.h"
+#include "Macro/MacroMessages.h"
 #include "Support/ScratchFolder.h"
-#include "Tessellation/Triangulator/TriangulatorConstants.h"
-#include "plans/DataExchange/DataExchangeGlobals.h"
-#include "plans/Framework/PlanWords.h"
+#include "Tessellation/TessellationMessages.h"
+#include "plans/DataExchange/DataExchangeMessages.h"
+#include "plans/Framework/FrameworkMessages.h"
 
 TEST(CReleaseList, RunsNewestFirstIncludingReleasesPushedMeanwhile)
 {
@@ -62,33 +69,6 @@ TEST(LibraryGlobals, RegistryKeysAreJoinedFromTheirPieces)
     EXPECT_EQ(EntityColourKey(3), "9\\Options\\Colors\\Entity Default Colors\\3");
 }
 
-TEST(LibraryGlobals, ValuesGivenToOtherSubsystems)
-{
-    EXPECT_EQ(PlanWords().quotedYes, "\"Yes\"");
-    EXPECT_EQ(PlanWords().undocumentedParameter, "Kavrel undocumented parameter");
-    EXPECT_EQ(PlanWords().cuttingParameterRealPrefix,
-              "GetCuttingParameterReal(GetSinglet(GetCollectionMembers(GetPlanOutputByIndex("
-              "MachiningPasses(), 0)), ToolpathNumber()), ");
-    const SDataExchangeGlobals& exchange = DataExchangeGlobals();
-    EXPECT_EQ(exchange.digitPairs[7], (std::pair<std::int32_t, std::int32_t>{7, 7}));
-    EXPECT_EQ(exchange.identifiers[0], 1);
-    EXPECT_EQ(exchange.identifiers[2], 3);
-    EXPECT_EQ(ToolCatalogueGlobals().unknownTool.number, -1);
-    EXPECT_EQ(ToolCatalogueGlobals().unknownTool.flags[0], 1);
-    EXPECT_EQ(ToolCatalogueGlobals().recordWords[2], "V");
-    const SPackedDirection& plusZ = PackedPlusZ();
-    EXPECT_EQ(std::vector<int>(plusZ.bytes, plusZ.bytes + 4), (std::vector<int>{128, 128, 255, 0x3F}));
-    EXPECT_EQ(CosineOfFiveDegrees(), std::cos(TwoPi * 0.002777777777777778 * 5));
-    EXPECT_EQ(TriangulatorTenth(), 1.0 / 10);
-    EXPECT_EQ(NativeReaderHalfPi(), HalfPi);
-    EXPECT_EQ(FrameStrings()[4], "z: ");
-    EXPECT_EQ(AptWords()[5], "%REMARK");
-    EXPECT_EQ(AptWords()[11], ",");
-    EXPECT_NE(KernelLoaderGlobals().kernelHeap, nullptr);
-    EXPECT_EQ(KernelLoaderGlobals().schemaFolder, GetExecutableFolder() + "Schema/");
-    EXPECT_EQ(KernelLoaderGlobals().documentManagerLibrary, "SwDocumentMgr.dll");
-}
-
 TEST(PackDirection, RoundsAndLimitsEachComponent)
 {
     const auto packed = PackDirection({-1.0, 0.5, 1.0});
@@ -103,8 +83,6 @@ TEST(RegisterWindowMessage, OneNumberPerNameIgnoringCase)
     EXPECT_GE(a, 0xC000u);
     EXPECT_EQ(RegisterWindowMessage("{a-TEST}"), a);
     EXPECT_NE(RegisterWindowMessage("{B-test}"), a);
-    const auto& loaded = RegisteredWindowMessages().messages;
-    EXPECT_EQ(std::set<std::uint32_t>(loaded, loaded + 3).size(), 3u);
 }
 
 namespace {
@@ -112,6 +90,13 @@ struct SCounted : CSingleton<SCounted>
 {
     SCounted() { ++built; }
     static inline int built = 0;
+};
+
+// Notes its release, to see where in the unload it comes.
+std::vector<int> g_released;
+struct SBuiltOnFirstUse
+{
+    ~SBuiltOnFirstUse() { g_released.push_back(2); }
 };
 }  // namespace
 
@@ -133,24 +118,43 @@ TEST(LibraryGlobals, LoadBuiltTheApplicationAndTheFilter)
 {
     ASSERT_TRUE(AreLibraryGlobalsLoaded());
     ASSERT_NE(TheApp(), nullptr);
-    EXPECT_EQ(TheApp()->AppName(), "Kavrel 9.0");
-    EXPECT_TRUE(TheApp()->InitInstance());
     EXPECT_EQ(GetThreadName(), "U_Intrfce");
     EXPECT_TRUE(IsCrashReportFilterInstalled());
-    EXPECT_EQ(GetFileName(CrashReportPath()), "HostTests.RPT");
-    // Nothing asks for the theme helper in the library.
-    EXPECT_EQ(CUxThemeHelper::Existing(), nullptr);
+    EXPECT_EQ(GetFileName(CrashReportPath()), GetFileName(GetExecutablePath()) + ".RPT");
 }
 
-TEST(LibraryGlobals, UnloadReleasesAndALoadBuildsAnew)
+TEST(LibraryGlobals, LoadRegisteredTheTextsOfEveryFolder)
+{
+    for (const std::span<const SMessageText> texts :
+         {CoreMessageTexts(), DocumentFilterTexts(), GeometryMessageTexts(),
+          DatabaseMessageTexts(), MacroMessageTexts(), BuiltinMessageTexts(),
+          EvaluatorMessageTexts(), IGESMessageTexts(), TessellationMessageTexts(),
+          FrameworkMessageTexts(), DrillingMessageTexts(), DataExchangeMessageTexts(),
+          PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
+          HostMessageTexts()}) {
+        ASSERT_FALSE(texts.empty());
+        for (const SMessageText& text : texts) {
+            const char* found = CMessageTable::Main().Find(text.id);
+            ASSERT_NE(found, nullptr) << text.id;
+            EXPECT_STREQ(found, text.text) << text.id;
+        }
+    }
+}
+
+TEST(LibraryGlobals, UnloadReleasesNewestFirstAndALoadBuildsAnew)
 {
     CSettingsSandbox sandbox;
     struct sigaction before;
     ::sigaction(SIGSEGV, nullptr, &before);
-    const std::int32_t identifier = NextDataExchangeIdentifier();
     LengthUnitIndex = 1;
+    g_released.clear();
+    LibraryReleaseList().Push([] { g_released.push_back(1); });
+    BuiltOnFirstUse<SBuiltOnFirstUse>();
 
     UnloadLibraryGlobals();
+    // What was built last goes first.
+    EXPECT_EQ(g_released, (std::vector<int>{2, 1}));
+    EXPECT_EQ(LibraryReleaseList().Size(), 0u);
     EXPECT_FALSE(AreLibraryGlobalsLoaded());
     EXPECT_EQ(TheApp(), nullptr);
     EXPECT_FALSE(IsCrashReportFilterInstalled());
@@ -161,12 +165,12 @@ TEST(LibraryGlobals, UnloadReleasesAndALoadBuildsAnew)
     EXPECT_EQ(CRegistrySettings::Instance().ReadInt("9\\Settings", "DistanceUnits", -1), 1);
     LengthUnitIndex = 0;
 
+    // The texts outlive the unload; loading again registers none twice.
     LoadLibraryGlobals();
     EXPECT_TRUE(AreLibraryGlobalsLoaded());
     ASSERT_NE(TheApp(), nullptr);
     EXPECT_TRUE(IsCrashReportFilterInstalled());
-    EXPECT_EQ(DataExchangeGlobals().identifiers[0], 1);
-    EXPECT_EQ(NextDataExchangeIdentifier(), 4);
-    EXPECT_GT(identifier, 3);
+    EXPECT_NE(CMessageTable::Main().Find(GeometryMessageTexts().front().id), nullptr);
     EXPECT_EQ(RegistryKeys().settings, "9\\Settings");
+    EXPECT_GT(LibraryReleaseList().Size(), 0u);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Database/EntityStore.h"
-#include "Database/SpinLock.h"
+#include "Platform/SpinLock.h"
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Tessellation/DrillingDataCollections.h"
 #include "plans/DataExchange/SimplePlanRecord.h"
 #include "plans/Framework/EvaPlan.h"

@@ -1,9 +1,5 @@
 #include "Machining/Drilling/DrillingMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kDrillingMessages[] = {
     {kMsgDrillingPointsFileNotOpened, "The drilling points file \"%s\" cannot be opened."},
@@ -16,5 +12,9 @@ const SMessageText kDrillingMessages[] = {
      "not available."},
 };
 
-const CMessageRegistration kRegistration(kDrillingMessages, std::size(kDrillingMessages));
 }  // namespace
+
+std::span<const SMessageText> DrillingMessageTexts()
+{
+    return kDrillingMessages;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 // Ids of the drilling plans' messages in the library's string table.
 
@@ -6,3 +7,6 @@ inline constexpr int kMsgDrillingPointsFileNotOpened = 5920;
 inline constexpr int kMsgDrillingPointsLineNotPoint = 5921;
 inline constexpr int kMsgDetectedHolesNotAvailable = 5922;
 inline constexpr int kMsgDrillingWorkPlaneStepsNotAvailable = 5923;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> DrillingMessageTexts();

@@ -3,7 +3,7 @@
 
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/Toolpath/FragPosition.h"

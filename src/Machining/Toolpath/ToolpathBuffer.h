@@ -5,7 +5,7 @@
 
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessToolpathCollections.h"
 

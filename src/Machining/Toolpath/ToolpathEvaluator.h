@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Core/Quaternion.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/Toolpath/EvaToolpathFrag.h"
 #include "Machining/Toolpath/ToolpathSegment.h"

@@ -1,9 +1,5 @@
 #include "plans/DataExchange/DataExchangeMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kDataExchangeMessages[] = {
     {kMsgFormatNotRecognised,
@@ -21,5 +17,9 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgProbeFileNotFound, "Inspection ini file not found"},
 };
 
-const CMessageRegistration kRegistration(kDataExchangeMessages, std::size(kDataExchangeMessages));
 }  // namespace
+
+std::span<const SMessageText> DataExchangeMessageTexts()
+{
+    return kDataExchangeMessages;
+}

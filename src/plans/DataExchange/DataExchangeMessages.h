@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 // Ids of the data exchange plans' messages in the library's string table.
 
@@ -12,3 +13,6 @@ inline constexpr int kMsgProbeFileBadProbeHeader = 930;
 inline constexpr int kMsgProbeFileBadPoint = 931;
 inline constexpr int kMsgProbeFileUnterminated = 932;
 inline constexpr int kMsgProbeFileNotFound = 977;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> DataExchangeMessageTexts();

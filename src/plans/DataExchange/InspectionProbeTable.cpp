@@ -11,6 +11,7 @@
 #include "Core/MessageTable.h"
 #include "Core/NumberText.h"
 #include "Core/Paths.h"
+#include "Core/ReleaseList.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 
 namespace {
@@ -95,6 +96,19 @@ CString GetInspectionFolder()
 void CInspectionProbeTable::Read()
 {
     ReadFile(GetInspectionFolder() + kProbeFileName);
+}
+
+namespace {
+struct SProcessProbeTable
+{
+    SProcessProbeTable() { table.Read(); }
+    CInspectionProbeTable table;
+};
+}  // namespace
+
+const CInspectionProbeTable& InspectionProbes()
+{
+    return BuiltOnFirstUse<SProcessProbeTable>().table;
 }
 
 void CInspectionProbeTable::ReadFile(const CString& path)

@@ -16,9 +16,9 @@ struct InspectionProbeType
     double length = -1.0;               // mm; -1 until a length line gives one
 };
 
-// The touch-probe types of "InspectionTool.ini". The program settings read
-// it once per process, at their construction; afterwards it is read-only and
-// any thread may ask it. Only a file read completely and without error makes
+// The touch-probe types of "InspectionTool.ini". The process's table
+// (InspectionProbes) is read once, on first use; afterwards it is read-only
+// and any thread may ask it. Only a file read completely and without error makes
 // the table ready: otherwise every query logs the first error kept and
 // answers its default.
 class CInspectionProbeTable
@@ -68,3 +68,7 @@ private:
 // The folder of the host's executable followed by "Inspection/"; the probe
 // file and the probing-program template live there.
 CString GetInspectionFolder();
+
+// The process's probe table, read from the inspection folder on first use by
+// any thread and released at unload: a later change to the file is not seen.
+const CInspectionProbeTable& InspectionProbes();

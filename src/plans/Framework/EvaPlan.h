@@ -8,7 +8,7 @@
 
 #include "Core/ValueList.h"
 #include "Database/EntityHolders.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Platform/CString.h"
 
 class CEntityDatabase;

@@ -1,9 +1,5 @@
 #include "plans/Framework/FrameworkMessages.h"
 
-#include <iterator>
-
-#include "Core/MessageTable.h"
-
 namespace {
 const SMessageText kFrameworkMessages[] = {
     {kMsgUnknownValue, "unknown."},
@@ -26,5 +22,9 @@ const SMessageText kFrameworkMessages[] = {
      "written as macro source."},
 };
 
-const CMessageRegistration kRegistration(kFrameworkMessages, std::size(kFrameworkMessages));
 }  // namespace
+
+std::span<const SMessageText> FrameworkMessageTexts()
+{
+    return kFrameworkMessages;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "Core/MessageBlock.h"
 
 // Ids of the plan framework's messages in the library's string table.
 
@@ -10,3 +11,6 @@ inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;
 inline constexpr int kMsgPlanMacroCycle = 5793;
 inline constexpr int kMsgPlanMacroNoPass = 5860;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> FrameworkMessageTexts();

@@ -1,6 +1,6 @@
 #pragma once
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 class CEntityDatabase;
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Platform/CString.h"
 
 class CEntityCollection;

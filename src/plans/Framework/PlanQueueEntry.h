@@ -9,7 +9,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/ThreadCpuTimer.h"
 #include "Core/ValueList.h"
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 
 // States of a queued plan, one bit each.
 inline constexpr std::int32_t kPlanBlocked = 1;
@@ -32,7 +32,7 @@ inline constexpr std::int32_t kPlanFinishedStates = 0x70;
 // waiting in a suspended plan wakes at once; a plain store is seen at the
 // worker's next look, at most a second later. The other fields belong to the
 // queue and are changed under its lock.
-struct CPlanQueueEntry
+struct CPlanQueueEntry final : IProgressRecord
 {
     CPlanQueueEntry() = default;
     CPlanQueueEntry(CEntityKey key, std::int32_t initialState, std::int32_t blockerCount,
@@ -55,6 +55,14 @@ struct CPlanQueueEntry
     bool CpuTimerHasThread() const;
     // Sets the run-in-progress mark when the run has begun.
     void MarkRunInProgressIfStarted();
+
+    void ShowPercent(std::int32_t value) override { percent = value; }
+    void PublishPercent(std::int32_t value) override
+    {
+        percent = value;
+        confirmedPercent = value;
+    }
+    bool WaitWhileSuspendedAndGoOn() override { return WaitWhileSuspended() == kPlanRunning; }
 
     std::atomic<std::int32_t> state{kPlanReady};
     CEntityKey planKey = kNoEntity;

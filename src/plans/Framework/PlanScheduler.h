@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Database/EntityKey.h"
+#include "Core/EntityKey.h"
 #include "Platform/CString.h"
 #include "Platform/Event.h"
 #include "plans/Framework/PlanQueueEntry.h"

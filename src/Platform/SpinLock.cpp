@@ -1,4 +1,4 @@
-#include "Database/SpinLock.h"
+#include "Platform/SpinLock.h"
 
 #include <algorithm>
 #include <chrono>

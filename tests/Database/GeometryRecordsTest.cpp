@@ -1,4 +1,4 @@
-#include "Geometry/PointArrayRecord.h"
+#include "Database/GeometryRecords.h"
 
 #include <gtest/gtest.h>
 

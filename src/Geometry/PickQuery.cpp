@@ -1,4 +1,4 @@
-#include "Core/PickQuery.h"
+#include "Geometry/PickQuery.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Core/RotationAngles.h"
-#include "IGES/SegmentsClosestApproach.h"
+#include "Geometry/SegmentsClosestApproach.h"
 
 namespace {
 // A direction component below this runs parallel to the faces across its

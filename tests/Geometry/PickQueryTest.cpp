@@ -1,4 +1,4 @@
-#include "Core/PickQuery.h"
+#include "Geometry/PickQuery.h"
 
 #include <gtest/gtest.h>
 

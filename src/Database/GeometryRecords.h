@@ -1,8 +1,14 @@
 #pragma once
 #include <vector>
 
+class CGridVal;
 class EntityArchive;
 class MsArray;
+
+// The archive records of the geometry types. The records of FloatBox,
+// CGridVal, GridC, CGrid and MsArray are their own Write and Read members,
+// defined here beside the archive stream; these are the records of values
+// that have no class of their own.
 
 // Archive records of persistent point arrays: version, planar flag, three
 // reserved doubles, the plane when planar, then the float list.
@@ -20,3 +26,9 @@ void ReadFloatList(EntityArchive& archive, std::vector<float>& floats);
 
 // Three consecutive doubles, as points of three doubles are stored.
 void ReadThreeDoubles(EntityArchive& archive, double* three);
+
+// Code list record: a count, then one code each.
+void WriteGridValList(EntityArchive& archive, const std::vector<CGridVal>& values);
+// The count is bounded by what the archive still holds (error 5709) before
+// the list is sized.
+void ReadGridValList(EntityArchive& archive, std::vector<CGridVal>& values);

@@ -1,4 +1,4 @@
-#include "IGES/FileMapping.h"
+#include "Core/FileMapping.h"
 
 #include <cerrno>
 #include <fcntl.h>

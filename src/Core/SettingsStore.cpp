@@ -1,4 +1,4 @@
-#include "Platform/SettingsStore.h"
+#include "Core/SettingsStore.h"
 
 #include <algorithm>
 #include <cstdio>

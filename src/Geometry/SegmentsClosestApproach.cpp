@@ -1,4 +1,4 @@
-#include "IGES/SegmentsClosestApproach.h"
+#include "Geometry/SegmentsClosestApproach.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-#include "IGES/FileMapping.h"
+#include "Core/FileMapping.h"
 
 // The text record file of the readers.
 // Placeholder: only the file part exists yet; the error list, the positioned
