@@ -1,7 +1,8 @@
 // The built-ins that read plan parameters by id through the run's evaluator
 // of each plan, with its value cache.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cstdint>
-#include <iterator>
 #include <set>
 #include <typeinfo>
 
@@ -160,6 +161,9 @@ const SSystemFunctionBinding kParameterEvaluation[] = {
     {"EvaluateConditionalRRecursively", EvaluateConditionalRRecursively, nullptr},
     {"EvaluateIRecursively", EvaluateIRecursively, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kParameterEvaluation, std::size(kParameterEvaluation));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> ParameterEvaluationBuiltinBindings()
+{
+    return kParameterEvaluation;
+}

@@ -1,8 +1,9 @@
 // The built-ins that follow the links between plans: the entities bound to a
 // plan's inputs or made as its outputs, and the range of a real parameter over
 // plans or over the tessellation plans that feed a plan. They only read.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <typeinfo>
 #include <vector>
@@ -159,6 +160,9 @@ const SSystemFunctionBinding kPlanQueries[] = {
     {"GetMinInputRecursiveReal", GetInputRecursiveReal<false>, nullptr},
     {"GetMaxInputRecursiveReal", GetInputRecursiveReal<true>, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kPlanQueries, std::size(kPlanQueries));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> PlanQueryBuiltinBindings()
+{
+    return kPlanQueries;
+}

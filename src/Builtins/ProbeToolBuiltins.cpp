@@ -1,6 +1,6 @@
 // The inspection probe and tool description built-ins. Probe shapes come
 // from the probe table the program settings read once per process.
-#include <iterator>
+#include "Builtins/BuiltinFamilies.h"
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
@@ -51,6 +51,9 @@ const SSystemFunctionBinding kProbeToolBuiltins[] = {
     {"GetToolTipDescription", GetToolDescription, nullptr},
     {"GetToolHolderDescription", GetToolDescription, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kProbeToolBuiltins, std::size(kProbeToolBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> ProbeToolBuiltinBindings()
+{
+    return kProbeToolBuiltins;
+}

@@ -2,8 +2,9 @@
 // linearisation that hands chord ends back to the post program. Files are
 // resource entities of the run: every file opened is listed with the run
 // context, which closes what is still open when the run ends.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -244,6 +245,9 @@ const SSystemFunctionBinding kTapeFileBuiltins[] = {
     {"IsToolpathMultiAxis", IsToolpathMultiAxis, nullptr},
     {"ppGetFeedrateIndex", ppGetFeedrateIndex, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kTapeFileBuiltins, std::size(kTapeFileBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> TapeFileBuiltinBindings()
+{
+    return kTapeFileBuiltins;
+}

@@ -1,7 +1,9 @@
 #include "Host/LibraryLoad.h"
 
+#include <span>
 #include <stdexcept>
 
+#include "Builtins/BuiltinFamilies.h"
 #include "Core/ChangeWatchers.h"
 #include "Core/CrashReport.h"
 #include "Core/LiveWorkUnit.h"
@@ -38,6 +40,44 @@ struct SLibraryModule
 };
 
 const SLibraryModule kModule;
+
+// The built-in table is bound once for the program's life, on first use, so
+// the handlers of every family are registered on the first load only, before
+// anything can build an environment.
+void RegisterBuiltinHandlers()
+{
+    static const bool registered = [] {
+        for (const std::span<const SSystemFunctionBinding> family : {
+                 CodeExecutionBuiltinBindings(),
+                 CollectionBuiltinBindings(),
+                 CreatePlanBuiltinBindings(),
+                 DialogBuiltinBindings(),
+                 DrillingBuiltinBindings(),
+                 EntityBuiltinBindings(),
+                 FilePathBuiltinBindings(),
+                 FiveAxisOptionBuiltinBindings(),
+                 ListBuiltinBindings(),
+                 LogBuiltinBindings(),
+                 LoggingBuiltinBindings(),
+                 MathsBuiltinBindings(),
+                 ParameterEvaluationBuiltinBindings(),
+                 ParameterValidatorBindings(),
+                 PlanQueryBuiltinBindings(),
+                 PointBuiltinBindings(),
+                 PostRotationBuiltinBindings(),
+                 PostSettingsBuiltinBindings(),
+                 ProbeToolBuiltinBindings(),
+                 ProjectSettingsBuiltinBindings(),
+                 RotationDisplayBuiltinBindings(),
+                 SplineFeedBuiltinBindings(),
+                 StringBuiltinBindings(),
+                 TapeFileBuiltinBindings(),
+             })
+            RegisterSystemFunctions(family);
+        return true;
+    }();
+    (void)registered;
+}
 }  // namespace
 
 void LoadLibraryGlobals()
@@ -47,6 +87,7 @@ void LoadLibraryGlobals()
     // Texts are needed from the application object on, before every file of
     // the library has registered its own.
     RegisterCoreMessages();
+    RegisterBuiltinHandlers();
     // The circle constants, the thread-heap and database slots and the
     // decimal point are constants and thread-local objects of their files,
     // ready before any code runs.
