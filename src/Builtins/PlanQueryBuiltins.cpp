@@ -104,7 +104,7 @@ double InputRealRange(CMacroRuntimeContext& context, const EntityList& plans, st
     for (const CEntityKey key : plans.Elements()) {
         if (key == kNoEntity)
             continue;
-        EvaPlan& evaluator = context.GetPlanEvaluator(key);
+        EvaPlan& evaluator = GetPlanEvaluator(context, key);
         if (!evaluator.IsParameterDeclared(id))
             continue;
         const std::optional<double> value = DeclaredRealValue(evaluator, id);

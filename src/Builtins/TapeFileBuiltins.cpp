@@ -19,6 +19,7 @@
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 #include "PostProcessing/FileEntities.h"
+#include "PostProcessing/ToolpathOutput.h"
 #include "Templates/EntityHolder.h"
 #include "Templates/TypedDtbObjectPtr.h"
 
@@ -206,7 +207,7 @@ void ppOutputToolpath(CMacroRuntimeContext& context, MList*)
 {
     const CEntityKey tapeFile = context.GetEntityArgument(0);
     const CEntityKey toolpath = context.GetEntityArgument(1);
-    context.OutputToolpath(tapeFile, toolpath);
+    OutputToolpath(context, tapeFile, toolpath);
 }
 
 void ppGetFirstPointOfToolpath(CMacroRuntimeContext& context, MList* result)

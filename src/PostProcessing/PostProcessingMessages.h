@@ -1,0 +1,5 @@
+#pragma once
+
+// Ids of the post-processing messages in the library's string table.
+inline constexpr int kMsgCLDFieldNotNumber = 4062;  // %s: the field
+inline constexpr int kMsgCLDRecordTooLong = 4068;   // %d: the most fields
