@@ -8,10 +8,10 @@
 #include "Core/Paths.h"
 #include "Core/ValueList.h"
 #include "Database/EntityDatabase.h"
-#include "Dialogs/DialogsMessages.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
+#include "plans/Framework/FrameworkMessages.h"
 
 namespace {
 constexpr std::int32_t kTypeToolsheetPlan = 5203;

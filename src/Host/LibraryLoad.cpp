@@ -12,6 +12,7 @@
 #include "DETKGeometry/CatiaReaderLock.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameStrings.h"
+#include "Dialogs/FrameWindowEntity.h"
 #include "Dialogs/UxThemeHelper.h"
 #include "Dialogs/WindowMessages.h"
 #include "Host/KavrelApp.h"
@@ -19,6 +20,7 @@
 #include "Core/RegistryKeys.h"
 #include "Host/SplashWindow.h"
 #include "Kavrel/NativeReaderGlobals.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/RestFinishing/RestFinishingConstants.h"
 #include "Machining/StockModel/PackDirection.h"
 #include "Machining/Tools/ToolCatalogueGlobals.h"
@@ -27,6 +29,7 @@
 #include "Tessellation/Triangulator/TriangulatorConstants.h"
 #include "plans/DataExchange/DataExchangeGlobals.h"
 #include "plans/Framework/ParameterFactory.h"
+#include "plans/Framework/PlanMacroWriter.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
@@ -41,10 +44,11 @@ struct SLibraryModule
 
 const SLibraryModule kModule;
 
-// The built-in table is bound once for the program's life, on first use, so
-// the handlers of every family are registered on the first load only, before
-// anything can build an environment.
-void RegisterBuiltinHandlers()
+// The built-in table and the plan macro writer's kinds are bound once for the
+// program's life, so the handlers of every built-in family and the writers of
+// the kinds above the plan framework are handed over on the first load only,
+// before anything can build an environment or write a macro.
+void RegisterMacroTables()
 {
     static const bool registered = [] {
         for (const std::span<const SSystemFunctionBinding> family : {
@@ -74,6 +78,8 @@ void RegisterBuiltinHandlers()
                  TapeFileBuiltinBindings(),
              })
             RegisterSystemFunctions(family);
+        RegisterPlanMacroEntityWriter(kTypeFrameWindow, WriteFrameWindowMacro);
+        RegisterPlanMacroEntityWriter(kTypeDrillingDataPlan, WriteDrillingDataPlanMacro);
         return true;
     }();
     (void)registered;
@@ -87,7 +93,7 @@ void LoadLibraryGlobals()
     // Texts are needed from the application object on, before every file of
     // the library has registered its own.
     RegisterCoreMessages();
-    RegisterBuiltinHandlers();
+    RegisterMacroTables();
     // The circle constants, the thread-heap and database slots and the
     // decimal point are constants and thread-local objects of their files,
     // ready before any code runs.

@@ -10,3 +10,6 @@ inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;
 inline constexpr int kMsgPlanMacroCycle = 5793;
 inline constexpr int kMsgPlanMacroNoPass = 5860;
+inline constexpr int kMsgUserVariableReference = 1070;
+inline constexpr int kMsgUserVariablesUnresolved = 1071;
+inline constexpr int kMsgUserVariableNotExpression = 5772;
