@@ -1,6 +1,6 @@
 // The Execute built-ins: the value of a macro expression built at run time,
 // compiled into the running environment as a temporary function.
-#include <iterator>
+#include "Builtins/BuiltinFamilies.h"
 
 #include "Core/Exceptions.h"
 #include "Macro/SystemFunctionTable.h"
@@ -35,7 +35,9 @@ const SSystemFunctionBinding kCodeExecutionBuiltins[] = {
     {"ExecuteS", Execute<kString>, nullptr},
     {"ExecuteSL", Execute<kStringList>, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kCodeExecutionBuiltins,
-                                                std::size(kCodeExecutionBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> CodeExecutionBuiltinBindings()
+{
+    return kCodeExecutionBuiltins;
+}

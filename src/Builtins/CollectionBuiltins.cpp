@@ -1,8 +1,9 @@
 // The built-ins that make entities other than plans: entity and plan
 // collections, boundary collections with a projection rotation, a boundary
 // from points and codes, a frame-window record and a transformation matrix.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cstdint>
-#include <iterator>
 
 #include "Core/Exceptions.h"
 #include "Core/RotationAngles.h"
@@ -223,6 +224,9 @@ const SSystemFunctionBinding kCollectionBuiltins[] = {
     {"CreateFrameWindow", CreateFrameWindow, nullptr},
     {"CreateTransformationMatrix", CreateTransformationMatrix, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kCollectionBuiltins, std::size(kCollectionBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> CollectionBuiltinBindings()
+{
+    return kCollectionBuiltins;
+}

@@ -1,7 +1,8 @@
 // CreatePlan: every plan a macro makes is built by the dialog of its kind,
 // used without a window, from the kind's template plan, then queued.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cstdint>
-#include <iterator>
 #include <memory>
 
 #include "Core/Exceptions.h"
@@ -94,6 +95,9 @@ void CreatePlan(CMacroRuntimeContext& context, MList* result)
 const SSystemFunctionBinding kCreatePlan[] = {
     {"CreatePlan", CreatePlan, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kCreatePlan, std::size(kCreatePlan));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> CreatePlanBuiltinBindings()
+{
+    return kCreatePlan;
+}

@@ -1,10 +1,11 @@
 // The message box, input box and date built-ins. The boxes go through the
 // user-interface service, which a host with a user provides; dates and times
 // are written for the user's locale.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <clocale>
 #include <cmath>
 #include <ctime>
-#include <iterator>
 #include <locale.h>
 
 #include "Core/DecimalSettings.h"
@@ -101,6 +102,9 @@ const SSystemFunctionBinding kDialogBuiltins[] = {
     {"GetCurrentDate", GetCurrentDate, nullptr},
     {"GetCurrentTime", GetCurrentTime, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kDialogBuiltins, std::size(kDialogBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> DialogBuiltinBindings()
+{
+    return kDialogBuiltins;
+}

@@ -3,8 +3,9 @@
 // Composite Holes plan; the macros that plans are written as call them. And
 // the depth and diameter of a Composite Holes plan's shape, which the
 // drilling data plan's defaults read.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cstdint>
-#include <iterator>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -128,6 +129,9 @@ const SSystemFunctionBinding kDrillingBuiltins[] = {
     {"GetDrillingDataDepth", GetDrillingDataDepth, nullptr},
     {"GetDrillingDataDiameter", GetDrillingDataDiameter, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kDrillingBuiltins, std::size(kDrillingBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> DrillingBuiltinBindings()
+{
+    return kDrillingBuiltins;
+}

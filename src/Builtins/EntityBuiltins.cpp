@@ -1,10 +1,11 @@
 // The entity query and selection built-ins: keys, types and type families,
 // labels, collection members, joint extents, levels and selections.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,9 @@ const SSystemFunctionBinding kEntityBuiltins[] = {
     {"SelectByColor", SelectByColor, nullptr},
     {"SelectByName", SelectByName, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kEntityBuiltins, std::size(kEntityBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> EntityBuiltinBindings()
+{
+    return kEntityBuiltins;
+}

@@ -1,7 +1,8 @@
 // The file-path and text built-ins: splitting and joining paths, deleting a
 // file, escaping text for XML. Paths are text in either separator; only
 // DeleteFile touches the disk.
-#include <iterator>
+#include "Builtins/BuiltinFamilies.h"
+
 #include <string_view>
 
 #include <unistd.h>
@@ -141,6 +142,9 @@ const SSystemFunctionBinding kFilePathBuiltins[] = {
     {"DeleteFile", DeleteFileBuiltin, nullptr},
     {"XMLEncode", XMLEncodeBuiltin, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kFilePathBuiltins, std::size(kFilePathBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> FilePathBuiltinBindings()
+{
+    return kFilePathBuiltins;
+}

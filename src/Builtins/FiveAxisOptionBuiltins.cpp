@@ -3,8 +3,9 @@
 // and the defaults the plans' parameter declarations compute from them. They
 // read nothing but their arguments (entities are only tested for the null
 // key); every value, out of range or not, has a defined answer.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cmath>
-#include <iterator>
 
 #include "Core/EntityKey.h"
 #include "Macro/SystemFunctionTable.h"
@@ -186,7 +187,9 @@ const SSystemFunctionBinding kFiveAxisOptionBuiltins[] = {
      MapValue<kLocalLinkStrategyToExternalLinkStrategy>, nullptr},
     {"LinkStrategyIsRetractType", LinkStrategyIsRetractType, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kFiveAxisOptionBuiltins,
-                                                std::size(kFiveAxisOptionBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> FiveAxisOptionBuiltinBindings()
+{
+    return kFiveAxisOptionBuiltins;
+}

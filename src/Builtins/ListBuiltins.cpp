@@ -2,8 +2,9 @@
 // each carries an argument check of its own that accepts lists of any element
 // type and derives the call's type from the arguments; every parameter is a
 // reference, so the handlers see the caller's lists of whatever class.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -287,6 +288,9 @@ const SSystemFunctionBinding kListBuiltins[] = {
     {"GetSinglet", GetSinglet, CheckGetSinglet},
     {"SetSinglet", SetSinglet, CheckSetSinglet},
 };
-
-const CSystemFunctionRegistration kRegistration(kListBuiltins, std::size(kListBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> ListBuiltinBindings()
+{
+    return kListBuiltins;
+}

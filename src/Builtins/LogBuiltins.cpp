@@ -1,5 +1,5 @@
 // The assertion and log-line built-ins.
-#include <iterator>
+#include "Builtins/BuiltinFamilies.h"
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -32,6 +32,9 @@ const SSystemFunctionBinding kLogBuiltins[] = {
     {"Assert", Assert, nullptr},
     {"LogFile", LogFile, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kLogBuiltins, std::size(kLogBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> LogBuiltinBindings()
+{
+    return kLogBuiltins;
+}

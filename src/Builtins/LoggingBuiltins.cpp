@@ -1,8 +1,9 @@
 // The performance logging built-ins: they switch the plan queue's timing on
 // and off, name the summary file and ask for the system report. The queue of
 // the run's database collects the rows and writes the file.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cstdint>
-#include <iterator>
 
 #include "Core/Exceptions.h"
 #include "Core/Paths.h"
@@ -67,6 +68,9 @@ const SSystemFunctionBinding kLoggingBuiltins[] = {
     {"LoggingSummarise", LoggingSummarise, nullptr},
     {"LoggingGetSystemInfo", LoggingGetSystemInfo, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kLoggingBuiltins, std::size(kLoggingBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> LoggingBuiltinBindings()
+{
+    return kLoggingBuiltins;
+}

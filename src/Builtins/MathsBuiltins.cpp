@@ -1,10 +1,11 @@
 // The maths built-ins: the C library's elementary functions, rounding and the
 // trigonometric functions in degrees, each one of the numeric wrappers given
 // a plain function.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 
 #include "Core/MathConstants.h"
 #include "Core/NumberText.h"
@@ -126,6 +127,9 @@ const SSystemFunctionBinding kMathsBuiltins[] = {
     {"cos", AngleHandler<kCos>, nullptr},
     {"acos", InverseAngleHandler<kAcos>, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kMathsBuiltins, std::size(kMathsBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> MathsBuiltinBindings()
+{
+    return kMathsBuiltins;
+}

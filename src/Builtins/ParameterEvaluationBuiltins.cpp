@@ -1,7 +1,8 @@
 // The built-ins that read plan parameters by id through the run's evaluator
 // of each plan, with its value cache.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cstdint>
-#include <iterator>
 #include <set>
 #include <typeinfo>
 
@@ -29,7 +30,7 @@ void EvaluateScalarBuiltin(CMacroRuntimeContext& context, MList* result)
     const std::int32_t id = context.GetIntArgument(1);
     TValue value{};
     if (plan != kNoEntity) {
-        EvaPlan& evaluator = context.GetPlanEvaluator(plan);
+        EvaPlan& evaluator = GetPlanEvaluator(context, plan);
         ReadCachedParameter([&] { (evaluator.*Getter)(id, value); });
     }
     SetSingleValue<TList>(result, value);
@@ -46,7 +47,7 @@ void EvaluateListBuiltin(CMacroRuntimeContext& context, MList* result)
     typed->Clear();
     if (plan == kNoEntity)
         return;
-    EvaPlan& evaluator = context.GetPlanEvaluator(plan);
+    EvaPlan& evaluator = GetPlanEvaluator(context, plan);
     TList values;
     bool found = false;
     ReadCachedParameter([&] { found = (evaluator.*Getter)(id, values); });
@@ -59,7 +60,7 @@ void IsParameter(CMacroRuntimeContext& context, MList* result)
 {
     const CEntityKey plan = context.GetEntityArgument(0);
     const std::int32_t id = context.GetIntArgument(1);
-    const bool declared = plan != kNoEntity && context.GetPlanEvaluator(plan).IsParameterDeclared(id);
+    const bool declared = plan != kNoEntity && GetPlanEvaluator(context, plan).IsParameterDeclared(id);
     SetSingleValue<BoolList>(result, declared);
 }
 
@@ -75,7 +76,7 @@ CEntityKey NextInSourceChain(CMacroRuntimeContext& context, CEntityKey plan)
                 return input.key;
         return kNoEntity;
     }
-    EvaPlan& evaluator = context.GetPlanEvaluator(plan);
+    EvaPlan& evaluator = GetPlanEvaluator(context, plan);
     if (!evaluator.IsParameterDeclared(kParamMachiningPassesIn))
         return kNoEntity;
     CEntityKey next = kNoEntity;
@@ -91,7 +92,7 @@ void WalkSourceChain(CMacroRuntimeContext& context, CEntityKey plan, TSupply sup
 {
     std::set<CEntityKey> passed;
     while (plan != kNoEntity && passed.insert(plan).second) {
-        if (supply(context.GetPlanEvaluator(plan)))
+        if (supply(GetPlanEvaluator(context, plan)))
             return;
         plan = NextInSourceChain(context, plan);
     }
@@ -160,6 +161,9 @@ const SSystemFunctionBinding kParameterEvaluation[] = {
     {"EvaluateConditionalRRecursively", EvaluateConditionalRRecursively, nullptr},
     {"EvaluateIRecursively", EvaluateIRecursively, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kParameterEvaluation, std::size(kParameterEvaluation));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> ParameterEvaluationBuiltinBindings()
+{
+    return kParameterEvaluation;
+}

@@ -1,8 +1,9 @@
+#include "Builtins/BuiltinFamilies.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -434,7 +435,9 @@ const SSystemFunctionBinding kParameterValidators[] = {
     {"DDV_CollisionCheckStrategy", ValidateCollisionCheckStrategy, nullptr},
     {"DDV_3to5DlgGougeAvoidance", ValidateGougeAvoidance, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kParameterValidators,
-                                                std::size(kParameterValidators));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> ParameterValidatorBindings()
+{
+    return kParameterValidators;
+}

@@ -2,6 +2,14 @@
 #include <typeinfo>
 
 #include "Core/Exceptions.h"
+#include "Core/EntityKey.h"
+
+class CMacroRuntimeContext;
+class EvaPlan;
+
+// The evaluator of a plan for the running macro, made on first use and kept
+// for the rest of the run; a run without a database is the run-time error.
+EvaPlan& GetPlanEvaluator(CMacroRuntimeContext& context, CEntityKey plan);
 
 // Runs a read of the evaluator's value cache. A value cached under another
 // type than the one asked for is the macro run-time error, not a bad cast

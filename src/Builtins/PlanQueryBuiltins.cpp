@@ -1,8 +1,9 @@
 // The built-ins that follow the links between plans: the entities bound to a
 // plan's inputs or made as its outputs, and the range of a real parameter over
 // plans or over the tessellation plans that feed a plan. They only read.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <typeinfo>
 #include <vector>
@@ -103,7 +104,7 @@ double InputRealRange(CMacroRuntimeContext& context, const EntityList& plans, st
     for (const CEntityKey key : plans.Elements()) {
         if (key == kNoEntity)
             continue;
-        EvaPlan& evaluator = context.GetPlanEvaluator(key);
+        EvaPlan& evaluator = GetPlanEvaluator(context, key);
         if (!evaluator.IsParameterDeclared(id))
             continue;
         const std::optional<double> value = DeclaredRealValue(evaluator, id);
@@ -159,6 +160,9 @@ const SSystemFunctionBinding kPlanQueries[] = {
     {"GetMinInputRecursiveReal", GetInputRecursiveReal<false>, nullptr},
     {"GetMaxInputRecursiveReal", GetInputRecursiveReal<true>, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kPlanQueries, std::size(kPlanQueries));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> PlanQueryBuiltinBindings()
+{
+    return kPlanQueries;
+}

@@ -1,7 +1,8 @@
 // Built-ins that make, compare and compute with points. A point argument is a
 // point list holding one point; every argument obeys the singlet rule.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -172,6 +173,9 @@ const SSystemFunctionBinding kPointBuiltins[] = {
     {"DotProd", DotProd, nullptr},
     {"CrossProd", CrossProd, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kPointBuiltins, std::size(kPointBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> PointBuiltinBindings()
+{
+    return kPointBuiltins;
+}

@@ -4,12 +4,10 @@ namespace {
 const SMessageText kPostBuiltinMessages[] = {
     {kMsgToleranceNotPositive,
      "The arc linearisation tolerance %s is not greater than zero."},
-    {kMsgCLDFieldNotNumber, "The CL data field \"%s\" is not a number."},
     {kMsgIterationsZero, "The spline error needs at least one iteration."},
     {kMsgFolderNotAbsolute, "The temporary files folder \"%s\" is not an absolute path."},
     {kMsgFolderMissing, "The temporary files folder \"%s\" does not exist."},
     {kMsgSettingNotWritten, "The setting %s could not be written."},
-    {kMsgCLDRecordTooLong, "A CL data record cannot hold more than %d fields."},
     {kMsgLogLevelOutOfRange, "The log level %d is not between 0 and 3."},
 };
 

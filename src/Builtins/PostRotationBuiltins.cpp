@@ -2,7 +2,7 @@
 // B and C turn the fixed frame into and back, and a rotation given by A, B and
 // C decomposed into the turns of a machine with two rotary axes in the
 // pattern first axis, second axis, first axis again. Angles are degrees.
-#include <iterator>
+#include "Builtins/BuiltinFamilies.h"
 
 #include "Core/Quaternion.h"
 #include "Core/RotationAngles.h"
@@ -68,7 +68,9 @@ const SSystemFunctionBinding kPostRotationBuiltins[] = {
     {"ppABCtoCAC", DecomposeRotation<&kZ, &kX>, nullptr},
     {"ppABCtoCBC", DecomposeRotation<&kZ, &kY>, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kPostRotationBuiltins,
-                                                std::size(kPostRotationBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> PostRotationBuiltinBindings()
+{
+    return kPostRotationBuiltins;
+}

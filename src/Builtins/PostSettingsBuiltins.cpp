@@ -1,9 +1,10 @@
 // The post-processor selection, version and number settings built-ins, the
 // temporary files folder and the texts of a work plane's numbers.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -154,7 +155,9 @@ const SSystemFunctionBinding kPostSettingsBuiltins[] = {
     {"SetTemporaryFilesFolder", SetTemporaryFilesFolder, nullptr},
     {"CreateWorkPlanFormulae", CreateWorkPlanFormulae, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kPostSettingsBuiltins,
-                                                std::size(kPostSettingsBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> PostSettingsBuiltinBindings()
+{
+    return kPostSettingsBuiltins;
+}

@@ -1,5 +1,7 @@
 // The inspection probe and tool description built-ins. Probe shapes come
 // from the process's probe table, read once per process.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <iterator>
 
 #include "Core/Exceptions.h"
@@ -51,6 +53,9 @@ const SSystemFunctionBinding kProbeToolBuiltins[] = {
     {"GetToolTipDescription", GetToolDescription, nullptr},
     {"GetToolHolderDescription", GetToolDescription, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kProbeToolBuiltins, std::size(kProbeToolBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> ProbeToolBuiltinBindings()
+{
+    return kProbeToolBuiltins;
+}

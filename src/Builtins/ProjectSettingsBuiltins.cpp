@@ -1,17 +1,17 @@
 // The project settings built-ins: the settings of the run's database, read
 // whole under the database's lock so that a Project Settings plan applied on
 // its own thread meanwhile is seen either before or after, never half done.
-#include <iterator>
+#include "Builtins/BuiltinFamilies.h"
 
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
 #include "Core/Paths.h"
 #include "Core/ValueList.h"
 #include "Database/EntityDatabase.h"
-#include "Dialogs/DialogsMessages.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
+#include "plans/Framework/FrameworkMessages.h"
 
 namespace {
 constexpr std::int32_t kTypeToolsheetPlan = 5203;
@@ -135,7 +135,9 @@ const SSystemFunctionBinding kProjectSettingsBuiltins[] = {
     {"GetDatabaseName", GetDatabaseName, nullptr},
     {"GetExecutablePath", GetExecutablePath, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kProjectSettingsBuiltins,
-                                                std::size(kProjectSettingsBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> ProjectSettingsBuiltinBindings()
+{
+    return kProjectSettingsBuiltins;
+}

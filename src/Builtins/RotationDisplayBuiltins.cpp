@@ -2,7 +2,7 @@
 // triple given in the global composition Rx(A) Ry(B) Rz(C) rewritten in the
 // standard one Rz(C) Ry(B) Rx(A), the equivalent standard triple that suits a
 // machine's rotary axes, and a short label of a triple. Angles are degrees.
-#include <iterator>
+#include "Builtins/BuiltinFamilies.h"
 
 #include "Core/NumberText.h"
 #include "Core/RotationAngles.h"
@@ -105,7 +105,9 @@ const SSystemFunctionBinding kRotationDisplayBuiltins[] = {
     {"GetDisplayRotation", GetDisplayRotation, nullptr},
     {"ABCRotationLabel", ABCRotationLabel, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kRotationDisplayBuiltins,
-                                                std::size(kRotationDisplayBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> RotationDisplayBuiltinBindings()
+{
+    return kRotationDisplayBuiltins;
+}

@@ -1,9 +1,10 @@
 // The vertical-arc spline and variable feed-rate built-ins of post programs:
 // a cubic spline in place of an arc in a vertical plane, how far it leaves the
 // arc, and the factors by which feed rates are scaled on curved moves.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "Core/Cxyz.h"
 #include "Machining/Toolpath/VariableFeed.h"
@@ -173,6 +174,9 @@ const SSystemFunctionBinding kSplineFeedBuiltins[] = {
     {"GetVarFeedrateLinear", GetVarFeedrateLinear, nullptr},
     {"GetVarFeedrateArc", GetVarFeedrateArc, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kSplineFeedBuiltins, std::size(kSplineFeedBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> SplineFeedBuiltinBindings()
+{
+    return kSplineFeedBuiltins;
+}

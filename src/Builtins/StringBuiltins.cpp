@@ -2,10 +2,11 @@
 // substrings, search and replace. Lengths and positions count UTF-16 code
 // units from 0, as the stored text does; a cut through a surrogate pair
 // leaves a replacement character.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
-#include <iterator>
 #include <string>
 
 #include "Core/NumberText.h"
@@ -244,6 +245,9 @@ const SSystemFunctionBinding kStringBuiltins[] = {
     {"Replace", Replace, nullptr},
     {"StripTrailingSlash", StripTrailingSlash, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kStringBuiltins, std::size(kStringBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> StringBuiltinBindings()
+{
+    return kStringBuiltins;
+}

@@ -2,8 +2,9 @@
 // linearisation that hands chord ends back to the post program. Files are
 // resource entities of the run: every file opened is listed with the run
 // context, which closes what is still open when the run ends.
+#include "Builtins/BuiltinFamilies.h"
+
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -18,6 +19,7 @@
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 #include "PostProcessing/FileEntities.h"
+#include "PostProcessing/ToolpathOutput.h"
 #include "Templates/EntityHolder.h"
 #include "Templates/TypedDtbObjectPtr.h"
 
@@ -205,7 +207,7 @@ void ppOutputToolpath(CMacroRuntimeContext& context, MList*)
 {
     const CEntityKey tapeFile = context.GetEntityArgument(0);
     const CEntityKey toolpath = context.GetEntityArgument(1);
-    context.OutputToolpath(tapeFile, toolpath);
+    OutputToolpath(context, tapeFile, toolpath);
 }
 
 void ppGetFirstPointOfToolpath(CMacroRuntimeContext& context, MList* result)
@@ -244,6 +246,9 @@ const SSystemFunctionBinding kTapeFileBuiltins[] = {
     {"IsToolpathMultiAxis", IsToolpathMultiAxis, nullptr},
     {"ppGetFeedrateIndex", ppGetFeedrateIndex, nullptr},
 };
-
-const CSystemFunctionRegistration kRegistration(kTapeFileBuiltins, std::size(kTapeFileBuiltins));
 }  // namespace
+
+std::span<const SSystemFunctionBinding> TapeFileBuiltinBindings()
+{
+    return kTapeFileBuiltins;
+}

@@ -3,9 +3,6 @@
 
 // Ids of the plan dialogs' messages in the library's string table.
 
-inline constexpr int kMsgUserVariableReference = 1070;
-inline constexpr int kMsgUserVariablesUnresolved = 1071;
-inline constexpr int kMsgUserVariableNotExpression = 5772;
 inline constexpr int kMsgUserAdvancedCaption = 8139;
 inline constexpr int kMsgAllTypesFilterText = 149;
 inline constexpr int kMsgAllFilesFilterText = 61442;

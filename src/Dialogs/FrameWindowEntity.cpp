@@ -3,6 +3,8 @@
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
+#include "Templates/EntityHolder.h"
+#include "plans/Framework/PlanMacroWriter.h"
 
 void CFrameWindowEntity::GetReferencedKeys(MSet<CEntityKey>& keys)
 {
@@ -34,4 +36,12 @@ void CFrameWindowEntity::Load(EntityArchive& archive)
         for (const CEntityKey key : keys)
             list->Add(key);
     }
+}
+
+bool WriteFrameWindowMacro(CPlanMacroWriter& writer, CEntityKey key)
+{
+    writer.BeginWriting(key);
+    CEntityHolderR<CFrameWindowEntity> window(&writer.Database(), key);
+    return writer.WriteListEntity(key, window->plans, "Frame window", "ekFrameWindow%u",
+                                  "CreateFrameWindow", CString());
 }

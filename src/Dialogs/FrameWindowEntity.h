@@ -3,6 +3,9 @@
 
 #include "Core/ValueList.h"
 #include "Database/EntityBase.h"
+#include "Core/EntityKey.h"
+
+class CPlanMacroWriter;
 
 inline constexpr std::int32_t kTypeFrameWindow = 9000;
 // The kind of the frame windows that record a host session's entity lists.
@@ -26,3 +29,7 @@ public:
     EntityList plans{false};
     EntityList secondList{false};
 };
+
+// Writes a frame window into a plan macro: its plans first, then the window
+// by "CreateFrameWindow"; false when one of its plans cannot be written.
+bool WriteFrameWindowMacro(CPlanMacroWriter& writer, CEntityKey key);

@@ -10,6 +10,7 @@
 #include "Dialogs/PlanPages.h"
 #include "Dialogs/ResizablePropertySheet.h"
 #include "Platform/CString.h"
+#include "plans/DataExchange/FileKinds.h"
 
 class CEntityDatabase;
 class CPlanBase;
@@ -17,7 +18,6 @@ class CTessDisplayDrawBase;
 class EvaPlan;
 
 // Parameters the plan dialogs set by id.
-inline constexpr std::int32_t kParamFileName = 6807;
 inline constexpr std::int32_t kParamFiveAxisColl1Strategy = 7876;
 inline constexpr std::int32_t kParamFiveAxisColl1KeepToolVertical = 7897;
 inline constexpr std::int32_t kParamFiveAxisColl2Strategy = 8000;

@@ -1,9 +1,11 @@
 #include "Host/LibraryLoad.h"
 
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
+#include "Builtins/BuiltinFamilies.h"
 #include "Core/ChangeWatchers.h"
 #include "Core/CrashReport.h"
 #include "Core/LiveWorkUnit.h"
@@ -12,10 +14,13 @@
 #include "Core/ProgramSettings.h"
 #include "Core/ReleaseList.h"
 #include "Dialogs/DocumentFilters.h"
+#include "Dialogs/FrameWindowEntity.h"
 #include "Host/KavrelApp.h"
 #include "Core/RegistryKeys.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
 #include "PostProcessing/KPOSTInterface.h"
 #include "plans/Framework/ParameterFactory.h"
+#include "plans/Framework/PlanMacroWriter.h"
 #include "plans/Framework/PlanWords.h"
 #include "Geometry/GeometryMessages.h"
 #include "Database/DatabaseMessages.h"
@@ -31,6 +36,7 @@
 #include "Builtins/PostBuiltinMessages.h"
 #include "Dialogs/DialogsMessages.h"
 #include "Host/HostMessages.h"
+#include "PostProcessing/PostProcessingMessages.h"
 
 namespace {
 bool g_loaded = false;
@@ -45,7 +51,8 @@ void RegisterLibraryMessageTexts()
               DatabaseMessageTexts(), MacroMessageTexts(), BuiltinMessageTexts(),
               EvaluatorMessageTexts(), IGESMessageTexts(), TessellationMessageTexts(),
               FrameworkMessageTexts(), DrillingMessageTexts(), DataExchangeMessageTexts(),
-              PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
+              PostProcessingMessageTexts(), PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(),
+              DialogsMessageTexts(),
               HostMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
@@ -70,6 +77,47 @@ struct SLibraryModule
 };
 
 const SLibraryModule kModule;
+
+// The built-in table and the plan macro writer's kinds are bound once for the
+// program's life, so the handlers of every built-in family and the writers of
+// the kinds above the plan framework are handed over on the first load only,
+// before anything can build an environment or write a macro.
+void RegisterMacroTables()
+{
+    static const bool registered = [] {
+        for (const std::span<const SSystemFunctionBinding> family : {
+                 CodeExecutionBuiltinBindings(),
+                 CollectionBuiltinBindings(),
+                 CreatePlanBuiltinBindings(),
+                 DialogBuiltinBindings(),
+                 DrillingBuiltinBindings(),
+                 EntityBuiltinBindings(),
+                 FilePathBuiltinBindings(),
+                 FiveAxisOptionBuiltinBindings(),
+                 ListBuiltinBindings(),
+                 LogBuiltinBindings(),
+                 LoggingBuiltinBindings(),
+                 MathsBuiltinBindings(),
+                 ParameterEvaluationBuiltinBindings(),
+                 ParameterValidatorBindings(),
+                 PlanQueryBuiltinBindings(),
+                 PointBuiltinBindings(),
+                 PostRotationBuiltinBindings(),
+                 PostSettingsBuiltinBindings(),
+                 ProbeToolBuiltinBindings(),
+                 ProjectSettingsBuiltinBindings(),
+                 RotationDisplayBuiltinBindings(),
+                 SplineFeedBuiltinBindings(),
+                 StringBuiltinBindings(),
+                 TapeFileBuiltinBindings(),
+             })
+            RegisterSystemFunctions(family);
+        RegisterPlanMacroEntityWriter(kTypeFrameWindow, WriteFrameWindowMacro);
+        RegisterPlanMacroEntityWriter(kTypeDrillingDataPlan, WriteDrillingDataPlanMacro);
+        return true;
+    }();
+    (void)registered;
+}
 }  // namespace
 
 void LoadLibraryGlobals()
@@ -78,6 +126,7 @@ void LoadLibraryGlobals()
         return;
     // Texts are needed from the application object on.
     RegisterLibraryMessageTexts();
+    RegisterMacroTables();
     // The circle constants, the thread-heap and database slots and the
     // decimal point are constants and thread-local objects of their files,
     // ready before any code runs.

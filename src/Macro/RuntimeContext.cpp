@@ -8,12 +8,9 @@
 #include "Macro/MacroFileLookup.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
+#include "Macro/MacroResource.h"
 #include "Macro/MacroSymbol.h"
-#include "Machining/Toolpath/FragIterator.h"
-#include "Machining/Toolpath/ToolpathEvaluator.h"
-#include "PostProcessing/ResourceEntity.h"
 #include "Templates/TypedDtbObjectPtr.h"
-#include "plans/Framework/EvaPlan.h"
 
 void CGlobalListStore::Put(std::int32_t id, std::unique_ptr<MList> list)
 {
@@ -323,21 +320,15 @@ void CMacroRuntimeContext::ReleaseResources()
         m_resources.RemoveSorted(key);
         if (!m_database)
             continue;
-        CTypedDtbObjectPtrW<CResourceEntity> resource;
+        CTypedDtbObjectPtrW<CMacroResource> resource;
         resource.Attach(m_database, key);
         resource->Close();
     }
 }
 
-EvaPlan& CMacroRuntimeContext::GetPlanEvaluator(CEntityKey key)
+std::unique_ptr<CMacroRunPlan>& CMacroRuntimeContext::PlanEvaluatorSlot(CEntityKey key)
 {
-    std::unique_ptr<EvaPlan>& evaluator = m_planEvaluators[key];
-    if (!evaluator) {
-        if (!m_database)
-            ThrowMacroRuntimeException(nullptr, 0);
-        evaluator = std::make_unique<EvaPlan>(*m_database, key);
-    }
-    return *evaluator;
+    return m_planEvaluators[key];
 }
 
 bool CMacroRuntimeContext::RememberVisited(CEntityKey key, const EntityList& list)
@@ -349,91 +340,4 @@ const EntityList* CMacroRuntimeContext::FindVisited(CEntityKey key) const
 {
     const auto found = m_visited.find(key);
     return found == m_visited.end() ? nullptr : &found->second;
-}
-
-namespace {
-// Toolpaths reach the post program in the frame of their collection.
-constexpr std::int32_t kWalkRotated = 1;
-
-// The argument lists of the post program's output functions, refilled for
-// every call.
-struct SOutputArguments
-{
-    explicit SOutputArguments(CEntityKey tapeFile) { file.Add(tapeFile); }
-
-    void SetMove(const ToolpathSegment& segment)
-    {
-        index.Clear();
-        index.Add(GetSegmentMoveClass(segment));
-        fraction.Clear();
-        fraction.Add(GetSegmentValue(segment));
-        type.Clear();
-        type.Add(GetSegmentToolpathType(segment));
-    }
-    static void Set(PointList& list, const Cxyz<double>& point)
-    {
-        list.Clear();
-        list.Add(point);
-    }
-
-    EntityList file;
-    PointList point, axis, centre, end;
-    IntList index, type;
-    RealList fraction, radius;
-    BoolList helix;
-};
-}  // namespace
-
-void CMacroRuntimeContext::OutputToolpath(CEntityKey tapeFile, CEntityKey toolpath)
-{
-    if (!m_database)
-        ThrowMacroRuntimeException(nullptr, 0);
-    CToolpathEvaluator walker(m_database, toolpath, kWalkRotated);
-    if (walker.fragCount == 0)
-        return;
-    const bool multiAxis = walker.CurrentFragHasAxisVectors();
-    SOutputArguments a(tapeFile);
-    auto outputPoint = [&](const Cxyz<double>& point, const Cxyz<double>& axis) {
-        SOutputArguments::Set(a.point, point);
-        if (multiAxis) {
-            SOutputArguments::Set(a.axis, axis);
-            CallFunction("OutputPointMultiAxis", nullptr,
-                         {&a.file, &a.point, &a.axis, &a.index, &a.fraction, &a.type});
-        } else {
-            CallFunction("OutputPoint", nullptr, {&a.file, &a.point, &a.index, &a.fraction, &a.type});
-        }
-    };
-    a.SetMove(walker.segment);
-    outputPoint(walker.segment.start, walker.segment.startAxis);
-    do {
-        const ToolpathSegment& segment = walker.segment;
-        a.SetMove(segment);
-        if (IsAnyArcKind(segment.kind)) {
-            SOutputArguments::Set(a.point, segment.start);
-            SOutputArguments::Set(a.centre, GetSegmentCentrePoint(segment));
-            SOutputArguments::Set(a.end, segment.end);
-            SOutputArguments::Set(a.axis, GetSegmentArcAxis(segment));
-            a.radius.Clear();
-            a.radius.Add(GetSegmentRadius(segment));
-            a.helix.Clear();
-            a.helix.Add(segment.kind == kSegmentHelix);
-            CallFunction("OutputArc", nullptr,
-                         {&a.file, &a.point, &a.centre, &a.end, &a.axis, &a.radius, &a.helix, &a.index,
-                          &a.fraction, &a.type});
-        } else {
-            outputPoint(segment.end, GetSegmentEndAxis(segment));
-        }
-    } while (walker.Next());
-}
-
-bool ToolpathHasAxisVectors(CEntityDatabase& database, CEntityKey toolpath)
-{
-    const CToolpathEvaluator walker(&database, toolpath, kWalkRotated);
-    return walker.fragCount != 0 && walker.CurrentFragHasAxisVectors();
-}
-
-Cxyz<double> GetFirstToolpathPoint(CEntityDatabase& database, CEntityKey toolpath)
-{
-    const CToolpathEvaluator walker(&database, toolpath, kWalkRotated);
-    return walker.fragCount != 0 ? walker.segment.start : Cxyz<double>{};
 }

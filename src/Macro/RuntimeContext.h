@@ -16,7 +16,6 @@
 class CEntityDatabase;
 class CMacroEnvironment;
 class CMacroFunction;
-class EvaPlan;
 struct CMacroSymbol;
 
 // The lists of the global variables of one run, by global id; owns them.
@@ -30,6 +29,15 @@ public:
 
 private:
     std::map<std::int32_t, std::unique_ptr<MList>> m_lists;
+};
+
+// What a run keeps of one plan between built-in calls (its evaluator): made
+// by the layer that knows plans on first use, owned by the run and destroyed
+// with it, before its resources close.
+class CMacroRunPlan
+{
+public:
+    virtual ~CMacroRunPlan() = default;
 };
 
 // One run of macro code compiled into an environment: the value stack, the
@@ -133,15 +141,8 @@ public:
     void ReleaseResources();
     void AddResource(CEntityKey key) { m_resources.Add(key); }
     void RemoveResource(CEntityKey key) { m_resources.RemoveSorted(key); }
-    // Hands a whole toolpath (a plan or a passes collection) to the post
-    // program move by move, in the collection's frame: first its start point
-    // through "OutputPointMultiAxis" when the toolpath carries a tool axis at
-    // every point, else "OutputPoint"; then each segment, an arc through
-    // "OutputArc" (flagged when it climbs), a line's end point as the first
-    // call. A toolpath without a start segment makes no call.
-    void OutputToolpath(CEntityKey tapeFile, CEntityKey toolpath);
-    // The evaluator of a plan, made on first use and kept for the run.
-    EvaPlan& GetPlanEvaluator(CEntityKey key);
+    // The slot of a plan's evaluator, empty until its first use fills it.
+    std::unique_ptr<CMacroRunPlan>& PlanEvaluatorSlot(CEntityKey key);
     // True when the key was new; the list is copied.
     bool RememberVisited(CEntityKey key, const EntityList& list);
     // The list remembered for the key, or null; it lives as long as the run.
@@ -177,7 +178,7 @@ private:
     CEntityDatabase* m_database;
     std::int32_t m_distanceUnits;
     EntityList m_resources{true};
-    std::map<CEntityKey, std::unique_ptr<EvaPlan>> m_planEvaluators;
+    std::map<CEntityKey, std::unique_ptr<CMacroRunPlan>> m_planEvaluators;
     std::map<CEntityKey, EntityList> m_visited;
     const std::atomic<bool>* m_cancel = nullptr;
     std::int32_t m_executeDepth = 0;  // ExecuteCode calls running
@@ -199,11 +200,6 @@ public:
 private:
     CMacroRuntimeContext& m_context;
 };
-
-// The toolpath has a start segment and a tool axis at every point of its pass.
-bool ToolpathHasAxisVectors(CEntityDatabase& database, CEntityKey toolpath);
-// The start of the toolpath's walk, (0, 0, 0) without a start segment.
-Cxyz<double> GetFirstToolpathPoint(CEntityDatabase& database, CEntityKey toolpath);
 
 // Whether the list is of the class that holds values of the type code.
 bool IsListOfCode(const MList* list, std::uint32_t code);

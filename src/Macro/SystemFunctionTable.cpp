@@ -76,14 +76,13 @@ std::array<SystemFunctionEntry, kSystemFunctionCount> BindTable()
 }
 }  // namespace
 
-CSystemFunctionRegistration::CSystemFunctionRegistration(const SSystemFunctionBinding* bindings,
-                                                         std::size_t count)
+void RegisterSystemFunctions(std::span<const SSystemFunctionBinding> bindings)
 {
     assert(!g_tableBound.load());
     auto& registry = Registry();
-    for (std::size_t i = 0; i < count; ++i) {
-        assert(bindings[i].handler);
-        [[maybe_unused]] const bool first = registry.emplace(bindings[i].name, bindings[i]).second;
+    for (const SSystemFunctionBinding& binding : bindings) {
+        assert(binding.handler);
+        [[maybe_unused]] const bool first = registry.emplace(binding.name, binding).second;
         assert(first);
     }
 }

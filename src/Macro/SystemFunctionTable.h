@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "Macro/MacroFunction.h"
@@ -28,15 +29,10 @@ struct SSystemFunctionBinding
     SystemFunctionCheck check;
 };
 
-// Binds a family of built-ins to their handlers at load. Any source file may
-// hold one, so each family (and each folder that owns built-ins) binds its
-// own rows. Registrations run at load, before any environment is built; a
-// name bound twice is an internal fault.
-class CSystemFunctionRegistration
-{
-public:
-    CSystemFunctionRegistration(const SSystemFunctionBinding* bindings, std::size_t count);
-};
+// Binds a family of built-ins to their handlers. Each family hands its rows
+// over through a function of its own, and the load registers every family,
+// before any environment is built; a name bound twice is an internal fault.
+void RegisterSystemFunctions(std::span<const SSystemFunctionBinding> bindings);
 
 // The table every environment declares: each declaration with the handler
 // registered for its name. A row nothing registered is bound to a handler of

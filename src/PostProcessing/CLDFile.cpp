@@ -7,8 +7,8 @@
 
 #include "Core/NumberText.h"
 #include "Macro/BuiltinFailure.h"
-#include "Builtins/PostBuiltinMessages.h"
 #include "PostProcessing/AnsiCodePage.h"
+#include "PostProcessing/PostProcessingMessages.h"
 
 namespace {
 // Format 1: the byte count is (fields << 26) + (10 << 24).

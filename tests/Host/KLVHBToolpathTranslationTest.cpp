@@ -7,7 +7,7 @@
 #include "Database/EntityHolders.h"
 #include "Host/HostRecording.h"
 #include "Host/KLVHBPlanTranslator.h"
-#include "Dialogs/PlanParameterDefinition.h"
+#include "plans/Framework/PlanParameterDefinition.h"
 #include "Macro/MacroType.h"
 #include "Support/TestToolpaths.h"
 #include "plans/Framework/PlanTestSupport.h"

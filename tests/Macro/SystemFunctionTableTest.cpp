@@ -36,10 +36,16 @@ TEST(SystemFunctionTable, EveryBindingNamesADeclaredBuiltin)
 {
     EXPECT_EQ(UndeclaredSystemFunctionBindings(), std::vector<CString>{});
     const SystemFunctionEntry* table = SystemFunctionTable();
-    // Rows whose families have handlers, and one that is still a stand-in.
+    // Rows of every family the load registers, and one that is still a stand-in.
     const char* bound[] = {"abs", "acos", "SplitString", "StripTrailingSlash", "MakePoint",
                            "CrossProd", "Assert", "LogFile", "ExecuteSL", "print", "SetSinglet",
-                           "Map3to5TiltToExternalTilt", "LinkStrategyIsRetractType"};
+                           "Map3to5TiltToExternalTilt", "LinkStrategyIsRetractType",
+                           "CreateCollection", "CreatePlan", "MessageBox",
+                           "AddDrillingDataToPlanVersioned", "IsNullKey", "GetBaseFileName",
+                           "LoggingStart", "IsParameter", "DDV_MinInt", "GetPlanInput",
+                           "ppTransformPoint", "ppGetDefaultTapeFileNameExtension",
+                           "GetInspectionProbeHolderDefinition", "GetProjectDirectory",
+                           "GetABCRotation", "DeriveVArcSpline", "ppOpenTapeFile"};
     for (std::size_t row = 0; row < kSystemFunctionCount; ++row) {
         const CString name = SystemFunctionName(table[row].declaration);
         SCOPED_TRACE(name);

@@ -7,7 +7,9 @@
 #include "Machining/Drilling/EvaDrillingDataPlan.h"
 #include "Macro/MacroType.h"
 #include "Templates/EntityHolder.h"
+#include "Tessellation/DrillingData.h"
 #include "Tessellation/EntityCollection.h"
+#include "plans/Framework/PlanMacroWriter.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
@@ -135,4 +137,27 @@ CEntityKey DrillingHoleShapePlanOf(const CPlanBase& drillingDataPlan)
         if (input.parameterId == static_cast<std::uint32_t>(kParamDrillingHoleShape))
             return input.key;
     return kNoEntity;
+}
+
+bool WriteDrillingDataPlanMacro(CPlanMacroWriter& writer, CEntityKey key)
+{
+    CEntityDatabase& database = writer.Database();
+    // Raises for an entity of the drilling data plan's number that is no such plan.
+    {
+        CEntityHolderR<CDrillingDataPlan> checked(&database, key);
+    }
+    return writer.WriteDataPlan(
+        key, kParamDrillingData, [&](const CString& name, const CEntityCollection& holes) {
+            CString values;
+            for (const CEntityKey member : holes.GetMembers().Elements()) {
+                CEntityHolderR<CDrillingData> hole(&database, member);
+                for (const double value : {hole->position.x, hole->position.y, hole->position.z,
+                                           hole->axis.x, hole->axis.y, hole->axis.z})
+                    AppendMacroItem(values, MacroReal15(value));
+                AppendMacroItem(values, MacroReal6(hole->throughHole ? 1.0 : -1.0));
+            }
+            writer.Write("\r\n\t// drilling data collection\r\n");
+            writer.Write("\tAddDrillingDataToPlanVersioned( 1, [e: " + name + "], [r: " + values +
+                         "]);\r\n");
+        });
 }

@@ -3,10 +3,11 @@
 
 #include "Core/EntityKey.h"
 #include "Tessellation/DrillingDataCollections.h"
-#include "plans/DataExchange/SimplePlanRecord.h"
+#include "plans/Framework/SimplePlanRecord.h"
 #include "plans/Framework/EvaPlan.h"
 
 class CEntityDatabase;
+class CPlanMacroWriter;
 
 inline constexpr std::int32_t kTypeDrillingDataPlan = 5221;
 inline constexpr std::int32_t kTypeDrillingDataTopFolderPlan = 5230;
@@ -73,3 +74,8 @@ CEntityKey FirstHoleShapeOfPlan(CEntityDatabase& database, CEntityKey compositeH
 // The key of the "DrillingHoleShape" input of a drilling data plan; none
 // when the plan has no such input.
 CEntityKey DrillingHoleShapePlanOf(const CPlanBase& drillingDataPlan);
+
+// Writes a drilling data plan into a plan macro: the plan, then its holes by
+// "AddDrillingDataToPlanVersioned". Raises 5726 for an entity of the plan's
+// number that is no drilling data plan.
+bool WriteDrillingDataPlanMacro(CPlanMacroWriter& writer, CEntityKey key);

@@ -2,7 +2,7 @@
 
 #include "Core/LiveWorkUnit.h"
 #include "Evaluator/PlanEvaluatorCreators.h"
-#include "plans/DataExchange/SimplePlanRecord.h"
+#include "plans/Framework/SimplePlanRecord.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
-#include "Dialogs/PlanBaseDlg.h"
 #include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/EntityCollection.h"
+#include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {

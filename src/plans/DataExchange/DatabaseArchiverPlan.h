@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "plans/Framework/EvaPlan.h"
-#include "plans/DataExchange/SimplePlanRecord.h"
+#include "plans/Framework/SimplePlanRecord.h"
 
 inline constexpr std::int32_t kTypeDatabaseArchiverPlan = 5161;
 inline constexpr std::int32_t kParamArchiverBlockingPlans = 6800;

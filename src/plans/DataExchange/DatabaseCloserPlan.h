@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "plans/DataExchange/SimplePlanRecord.h"
+#include "plans/Framework/SimplePlanRecord.h"
 #include "plans/Framework/EvaPlan.h"
 
 inline constexpr std::int32_t kTypeDatabaseCloserPlan = 5205;

@@ -8,7 +8,6 @@
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
-#include "Dialogs/PlanBaseDlg.h"
 #include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
 #include "plans/DataExchange/FileKinds.h"

@@ -3,7 +3,7 @@
 
 #include "Platform/CString.h"
 #include "plans/Framework/EvaPlan.h"
-#include "plans/DataExchange/SimplePlanRecord.h"
+#include "plans/Framework/SimplePlanRecord.h"
 
 inline constexpr std::int32_t kTypeDatabaseLoaderPlan = 5153;
 inline constexpr std::int32_t kParamGeometry = 6806;

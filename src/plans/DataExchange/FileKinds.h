@@ -3,6 +3,9 @@
 
 #include "Platform/CString.h"
 
+// The parameter of the plans that read or write one file: its name.
+inline constexpr std::int32_t kParamFileName = 6807;
+
 // File kinds of the files a project can be opened from, numbered as the
 // file-type codes of the loader: 1 IGES, 2 VDA-FS, 3 STL, 4 and 5 archives of
 // the other product (versions 3 to 5, and 1 or 2), 6 CL data, 7 RAW, 8 the

@@ -20,6 +20,11 @@ const SMessageText kFrameworkMessages[] = {
     {kMsgPlanMacroNoPass,
      "A boundary frag names a pass that its boundary does not have; the boundary cannot be "
      "written as macro source."},
+    {kMsgUserVariableReference, "sv(%d)"},
+    {kMsgUserVariablesUnresolved,
+     "Unable to evaluate the user variables.\nCheck the dependencies of variables on each other."},
+    {kMsgUserVariableNotExpression,
+     "User variable %d does not hold a single expression; it was not put into %s."},
 };
 
 }  // namespace

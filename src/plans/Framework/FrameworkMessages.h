@@ -11,6 +11,9 @@ inline constexpr int kMsgParameterNotCompiled = 5773;
 inline constexpr int kMsgSavedTextDropped = 5774;
 inline constexpr int kMsgPlanMacroCycle = 5793;
 inline constexpr int kMsgPlanMacroNoPass = 5860;
+inline constexpr int kMsgUserVariableReference = 1070;
+inline constexpr int kMsgUserVariablesUnresolved = 1071;
+inline constexpr int kMsgUserVariableNotExpression = 5772;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> FrameworkMessageTexts();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Database/EntityBase.h"
-#include "Dialogs/PlanParameterDefinition.h"
+#include "plans/Framework/PlanParameterDefinition.h"
 #include "Macro/MacroType.h"
 #include "Platform/CString.h"
 

@@ -1,6 +1,7 @@
 #include "plans/Framework/PlanMacroWriter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,17 +15,15 @@
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
-#include "Dialogs/FrameWindowEntity.h"
 #include "Geometry/GridC.h"
 #include "IGES/IGESTransformationMatrix.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Macro/MacroFileLookup.h"
 #include "Platform/FileException.h"
 #include "Platform/Utf16.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/CompositeHoleShape.h"
-#include "Tessellation/DrillingData.h"
+#include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
@@ -55,17 +54,6 @@ constexpr std::int32_t kParamCompositeHoleShape = 7658;
 // hold the code's factor level, which a re-created boundary starts without.
 constexpr std::uint64_t kGridFactorBits = 0xF00000;
 
-// Numbers in the macro's own notation, whatever the user's decimal symbol.
-CString Real15(double value)
-{
-    return FormatReal(value, 15, false, ".", true, false);
-}
-
-CString Real6(double value)
-{
-    return FormatFloat(static_cast<float>(value), 6, ".", true);
-}
-
 bool IsHighSurrogate(char16_t unit)
 {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -89,13 +77,36 @@ bool EqualsNoCase(const CString& a, const CString& b)
     });
 }
 
-void AppendItem(CString& list, const CString& item)
+std::map<std::int32_t, PlanMacroEntityWriter>& EntityWriters()
+{
+    static std::map<std::int32_t, PlanMacroEntityWriter> writers;
+    return writers;
+}
+}  // namespace
+
+void RegisterPlanMacroEntityWriter(std::int32_t type, PlanMacroEntityWriter writer)
+{
+    assert(writer);
+    [[maybe_unused]] const bool first = EntityWriters().emplace(type, writer).second;
+    assert(first);
+}
+
+CString MacroReal15(double value)
+{
+    return FormatReal(value, 15, false, ".", true, false);
+}
+
+CString MacroReal6(double value)
+{
+    return FormatFloat(static_cast<float>(value), 6, ".", true);
+}
+
+void AppendMacroItem(CString& list, const CString& item)
 {
     if (!list.empty())
         list += ", ";
     list += item;
 }
-}  // namespace
 
 CString MacroStringLiteral(const CString& text)
 {
@@ -182,7 +193,7 @@ CString CPlanMacroWriter::JoinNames(const EntityList& keys)
 {
     CString names;
     for (const CEntityKey key : keys.Elements())
-        AppendItem(names, NameOf(key));
+        AppendMacroItem(names, NameOf(key));
     return names;
 }
 
@@ -281,10 +292,10 @@ bool CPlanMacroWriter::WriteEntity(CEntityKey key)
             return true;
         }
     }
+    if (const auto registered = EntityWriters().find(type); registered != EntityWriters().end())
+        return registered->second(*this, key);
     const std::int32_t category = GetEntityCategory(type);
     if (IsPlanCategory(category)) {
-        if (type == kTypeDrillingDataPlan)
-            return WriteDrillingDataPlan(key);
         if (type == kTypeCompositeHolesPlan)
             return WriteHoleShapePlan(key);
         return WritePlan(key);
@@ -300,8 +311,6 @@ bool CPlanMacroWriter::WriteEntity(CEntityKey key)
             return WriteBoundaryCollection(key);
         return false;
     }
-    if (type == kTypeFrameWindow)
-        return WriteFrameWindow(key);
     if (type == kTypeTransformationMatrix)
         return WriteTransformationMatrix(key);
     return false;
@@ -329,8 +338,9 @@ bool CPlanMacroWriter::WritePlan(CEntityKey key)
     for (const CPlanIORecord& input : plan->Inputs()) {
         if (input.key == kNoEntity)
             continue;
-        AppendItem(inputNames, "\"" + names.GetName(static_cast<std::int32_t>(input.parameterId)) + "\"");
-        AppendItem(inputVariables, NameOf(input.key));
+        AppendMacroItem(inputNames,
+                        "\"" + names.GetName(static_cast<std::int32_t>(input.parameterId)) + "\"");
+        AppendMacroItem(inputVariables, NameOf(input.key));
     }
 
     CString parameterNames;
@@ -352,8 +362,8 @@ bool CPlanMacroWriter::WritePlan(CEntityKey key)
     if (labelWritten) {
         // The definition is an expression: the label as a string literal, so
         // that the macro gives back the label exactly.
-        AppendItem(parameterNames, "\"DefaultEntityLabel\"");
-        AppendItem(parameterValues, MacroStringLiteral(QuoteMacroString(label)));
+        AppendMacroItem(parameterNames, "\"DefaultEntityLabel\"");
+        AppendMacroItem(parameterValues, MacroStringLiteral(QuoteMacroString(label)));
     }
     const auto bound = [&](std::int32_t id) {
         for (const auto* records : {&plan->Inputs(), &plan->Outputs()})
@@ -369,8 +379,8 @@ bool CPlanMacroWriter::WritePlan(CEntityKey key)
         const CParameterDefinition* standard = defaults->FindParameter(id);
         if (standard && standard->defaultText == definition.defaultText)
             continue;
-        AppendItem(parameterNames, "\"" + names.GetName(id) + "\"");
-        AppendItem(parameterValues, MacroStringLiteral(definition.defaultText));
+        AppendMacroItem(parameterNames, "\"" + names.GetName(id) + "\"");
+        AppendMacroItem(parameterValues, MacroStringLiteral(definition.defaultText));
     }
 
     CString displayName;
@@ -393,15 +403,24 @@ bool CPlanMacroWriter::WriteCollection(CEntityKey key)
         return true;
     BeginWriting(key);
     CEntityHolderR<CEntityCollection> collection(&m_database, key);
-    for (const CEntityKey member : collection->GetMembers().Elements())
+    return WriteListEntity(key, collection->GetMembers(), "Collection of plans", "ekCollection%u",
+                           "CreateCollectionEx",
+                           ", " + std::to_string(collection->GetTypeNumber()));
+}
+
+bool CPlanMacroWriter::WriteListEntity(CEntityKey key, const EntityList& members,
+                                       const char* comment, const char* nameFormat,
+                                       const char* function, const CString& lastArguments)
+{
+    for (const CEntityKey member : members.Elements())
         if (!WriteEntity(member)) {
             m_writing.erase(key);
             return false;
         }
-    const CString name = NewName("ekCollection%u");
-    Write(CString(kCrLf) + "\t// Collection of plans" + kCrLf);
-    Write("\tentity " + name + " = CreateCollectionEx([e: " + JoinNames(collection->GetMembers()) +
-          "], " + std::to_string(collection->GetTypeNumber()) + ");" + kCrLf);
+    const CString name = NewName(nameFormat);
+    Write(CString(kCrLf) + "\t// " + comment + kCrLf);
+    Write("\tentity " + name + " = " + function + "([e: " + JoinNames(members) + "]" +
+          lastArguments + ");" + kCrLf);
     m_names[key] = name;
     m_writing.erase(key);
     return true;
@@ -416,10 +435,10 @@ bool CPlanMacroWriter::WriteBoundaryCollection(CEntityKey key)
     Write(CString(kCrLf) + "\t// collection of 2D boundaries" + kCrLf);
     const double degreesPerRadian = 360.0 / (TwoPi);
     Write("\tentity " + name + " = Create2DBoundaryCollectionEx(" +
-          Real15(collection->aRotation * degreesPerRadian) + ", " +
-          Real15(collection->bRotation * degreesPerRadian) + ", " +
-          Real15(collection->cRotation * degreesPerRadian) + ", [e: " +
-          JoinNames(collection->GetMembers()) + "]);" + kCrLf);
+          MacroReal15(collection->aRotation * degreesPerRadian) + ", " +
+          MacroReal15(collection->bRotation * degreesPerRadian) + ", " +
+          MacroReal15(collection->cRotation * degreesPerRadian) +
+          ", [e: " + JoinNames(collection->GetMembers()) + "]);" + kCrLf);
     m_names[key] = name;
     return true;
 }
@@ -444,35 +463,19 @@ bool CPlanMacroWriter::WriteBoundary(CEntityKey key)
     CString points;
     for (std::size_t i = 0; i < boundary->points.PointCount(); ++i) {
         const Cxyz<float> point = GetArrayPoint(boundary->points, i);
-        AppendItem(points, Real6(point.x) + ", " + Real6(point.y));
+        AppendMacroItem(points, MacroReal6(point.x) + ", " + MacroReal6(point.y));
     }
     CString codes;
     FGridC grid(boundary->passes[static_cast<std::size_t>(frag->passIndex)]);
     for (std::uint64_t i = 0; i < grid.count; ++i) {
         const std::uint64_t code = GetGridPoint(grid, i).code & ~kGridFactorBits;
-        AppendItem(codes, FormatInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(code))));
+        AppendMacroItem(codes,
+                        FormatInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(code))));
     }
     Write("\tentity " + name + " = Create2DBoundary([r: " + points + "], [i: " + codes + "], " +
           (boundary->perpendicular ? "true" : "false") + ");" + kCrLf);
     m_names[key] = name;
     m_boundaryPasses.emplace(pass, name);
-    return true;
-}
-
-bool CPlanMacroWriter::WriteFrameWindow(CEntityKey key)
-{
-    BeginWriting(key);
-    CEntityHolderR<CFrameWindowEntity> window(&m_database, key);
-    for (const CEntityKey plan : window->plans.Elements())
-        if (!WriteEntity(plan)) {
-            m_writing.erase(key);
-            return false;
-        }
-    Write(CString(kCrLf) + "\t// Frame window" + kCrLf);
-    const CString name = NewName("ekFrameWindow%u");
-    Write("\tentity " + name + " = CreateFrameWindow([e: " + JoinNames(window->plans) + "]);" + kCrLf);
-    m_names[key] = name;
-    m_writing.erase(key);
     return true;
 }
 
@@ -489,7 +492,7 @@ bool CPlanMacroWriter::WriteTransformationMatrix(CEntityKey key)
     for (const double value : {matrix->R11, matrix->R21, matrix->R31, matrix->R12, matrix->R22,
                                matrix->R32, matrix->R13, matrix->R23, matrix->R33, matrix->T1,
                                matrix->T2, matrix->T3})
-        AppendItem(values, Real6(value));
+        AppendMacroItem(values, MacroReal6(value));
     Write("\tentity " + name + " = CreateTransformationMatrix([r: " + values + "]);" + kCrLf);
     m_names[key] = name;
     return true;
@@ -519,30 +522,12 @@ bool CPlanMacroWriter::WriteHoleShapePlan(CEntityKey key)
         CEntityHolderR<CCompositeHoleShape> shape(&m_database, shapes.GetMembers().Elements().front());
         CString values;
         for (std::size_t i = 0; i < shape->lengths.size(); ++i) {
-            AppendItem(values, Real15(shape->lengths[i]));
-            AppendItem(values, Real15(shape->topDiameters[i]));
-            AppendItem(values, Real15(shape->bottomDiameters[i]));
+            AppendMacroItem(values, MacroReal15(shape->lengths[i]));
+            AppendMacroItem(values, MacroReal15(shape->topDiameters[i]));
+            AppendMacroItem(values, MacroReal15(shape->bottomDiameters[i]));
         }
         Write(CString(kCrLf) + "\t// Hole Shape Definition" + kCrLf);
         Write("\tAddHoleShapeToPlan(1, [e: " + name + "], [r: " + values + "]);" + kCrLf);
-    });
-}
-
-bool CPlanMacroWriter::WriteDrillingDataPlan(CEntityKey key)
-{
-    // Raises for an entity of the drilling data plan's number that is no such plan.
-    { CEntityHolderR<CDrillingDataPlan> checked(&m_database, key); }
-    return WriteDataPlan(key, kParamDrillingData, [&](const CString& name, const CEntityCollection& holes) {
-        CString values;
-        for (const CEntityKey member : holes.GetMembers().Elements()) {
-            CEntityHolderR<CDrillingData> hole(&m_database, member);
-            for (const double value : {hole->position.x, hole->position.y, hole->position.z,
-                                       hole->axis.x, hole->axis.y, hole->axis.z})
-                AppendItem(values, Real15(value));
-            AppendItem(values, Real6(hole->throughHole ? 1.0 : -1.0));
-        }
-        Write(CString(kCrLf) + "\t// drilling data collection" + kCrLf);
-        Write("\tAddDrillingDataToPlanVersioned( 1, [e: " + name + "], [r: " + values + "]);" + kCrLf);
     });
 }
 

@@ -55,25 +55,34 @@ public:
     bool WriteCollection(CEntityKey key);
     bool WriteBoundaryCollection(CEntityKey key);
     bool WriteBoundary(CEntityKey key);
-    bool WriteFrameWindow(CEntityKey key);
     bool WriteTransformationMatrix(CEntityKey key);
     bool WriteHoleShapePlan(CEntityKey key);
-    bool WriteDrillingDataPlan(CEntityKey key);
+
+    // For the writers of kinds registered from above the plan framework.
+    CEntityDatabase& Database() const { return m_database; }
+    // The text goes to the file as UTF-16 little-endian.
+    void Write(std::string_view text);
+    // Raises when key is already being written: its reads lead back to it.
+    void BeginWriting(CEntityKey key);
+    // Ends the writing of a key begun by BeginWriting: the members first,
+    // then under the comment "entity N = function([e: members], ...)" with
+    // lastArguments after the list. False, with nothing of its own written,
+    // when a member cannot be written.
+    bool WriteListEntity(CEntityKey key, const EntityList& members, const char* comment,
+                         const char* nameFormat, const char* function,
+                         const CString& lastArguments);
+    // The plan line, then writeData with the plan's variable and the
+    // collection of its data output.
+    bool WriteDataPlan(CEntityKey key, std::int32_t dataOutput,
+                       const std::function<void(const CString& name, const CEntityCollection& data)>& writeData);
 
 private:
-    void Write(std::string_view text);
     // The variable of a written key; an unknown key enters with an empty name.
     CString NameOf(CEntityKey key);
     // format with the number of names given out so far.
     CString NewName(const char* format) const;
     CString JoinNames(const EntityList& keys);
-    // Raises when key is already being written: its reads lead back to it.
-    void BeginWriting(CEntityKey key);
     std::shared_ptr<CPlanBase> DefaultPlan(std::int32_t kind);
-    // The plan line, then writeData with the plan's variable and the
-    // collection of its data output.
-    bool WriteDataPlan(CEntityKey key, std::int32_t dataOutput,
-                       const std::function<void(const CString& name, const CEntityCollection& data)>& writeData);
 
     std::map<CEntityKey, CString> m_names;
     std::map<std::int32_t, std::shared_ptr<CPlanBase>> m_defaultPlans;
@@ -90,6 +99,22 @@ private:
     std::int32_t m_dialogMode;
     std::int32_t m_appendFlags;
 };
+
+// Re-creates one entity of a kind whose class lives above the plan framework
+// (frame windows, drilling data plans); answers as the writer's own Write
+// operations do.
+using PlanMacroEntityWriter = bool (*)(CPlanMacroWriter& writer, CEntityKey key);
+
+// The writer of such a kind, handed over at load by the composition root
+// before any macro is written; a kind registered twice is an internal fault.
+void RegisterPlanMacroEntityWriter(std::int32_t type, PlanMacroEntityWriter writer);
+
+// Numbers in the macro's own notation, whatever the user's decimal symbol:
+// up to 15 places, or as a float with up to 6.
+CString MacroReal15(double value);
+CString MacroReal6(double value);
+// Appends the item to a list written as "a, b, c".
+void AppendMacroItem(CString& list, const CString& item);
 
 // The text as macro string literal pieces joined by " + ": escaped as
 // QuoteMacroString does and cut into pieces of at most 1020 UTF-16 units,

@@ -1,4 +1,4 @@
-#include "Dialogs/PlanParameterDefinition.h"
+#include "plans/Framework/PlanParameterDefinition.h"
 
 #include <limits>
 
@@ -7,9 +7,9 @@
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
-#include "Dialogs/DialogsMessages.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroExpressionCheck.h"
+#include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/ParameterFactory.h"
 
 namespace {

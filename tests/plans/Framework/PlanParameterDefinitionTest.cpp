@@ -6,7 +6,7 @@
 
 #include "Core/ValueList.h"
 #include "Database/EntityArchive.h"
-#include "Dialogs/PlanParameterDefinition.h"
+#include "plans/Framework/PlanParameterDefinition.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroExpressionCheck.h"
 #include "Macro/RuntimeContext.h"

@@ -1,4 +1,4 @@
-#include "plans/DataExchange/SimplePlanRecord.h"
+#include "plans/Framework/SimplePlanRecord.h"
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
