@@ -1,11 +1,19 @@
 #include "Core/LogFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <utility>
 
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
+#include "Platform/UniqueFile.h"
 
 namespace {
 constexpr int kFloatDecimals = 6;
@@ -118,4 +126,115 @@ CLogFilePtr& CLogFilePtr::AppendIntAt(const std::int32_t* value)
     if (value)
         AppendInt(*value);
     return *this;
+}
+
+namespace {
+// Log lines may tell what a user works on: nobody else reads them.
+constexpr mode_t kLogFileMode = 0600;
+constexpr mode_t kLogFolderMode = 0700;
+
+// Every missing folder of path, made one by one so each gets the mode.
+bool MakeFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path partial;
+    for (const std::filesystem::path& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), kLogFolderMode) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+// Holds an exclusive lock on a descriptor for a scope.
+class CScopedFileLock
+{
+public:
+    explicit CScopedFileLock(int fd) : m_fd(fd)
+    {
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~CScopedFileLock() { ::flock(m_fd, LOCK_UN); }
+    CScopedFileLock(const CScopedFileLock&) = delete;
+    CScopedFileLock& operator=(const CScopedFileLock&) = delete;
+
+private:
+    int m_fd;
+};
+}  // namespace
+
+CRotatingLogFile::CRotatingLogFile(CString path, std::uint64_t sizeLimit, int keptFiles)
+    : m_path(std::move(path)), m_sizeLimit(sizeLimit), m_keptFiles(keptFiles)
+{
+}
+
+CRotatingLogFile::~CRotatingLogFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
+
+bool CRotatingLogFile::Open()
+{
+    if (m_fd >= 0)
+        return true;
+    std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (!MakeFolders(folder))
+        return false;
+    m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+        return false;
+    return OpenFile();
+}
+
+bool CRotatingLogFile::OpenFile()
+{
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kLogFileMode);
+    if (fd < 0)
+        return false;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+    return true;
+}
+
+void CRotatingLogFile::Write(std::string_view line)
+{
+    if (m_fd < 0)
+        return;
+    const CScopedFileLock lock(m_folderFd);
+    // Another process may have rotated the file since this one last wrote:
+    // the path then names a newer file than the descriptor.
+    struct stat open;
+    struct stat named;
+    if (::fstat(m_fd, &open) != 0)
+        return;
+    if (::stat(m_path.c_str(), &named) != 0 || named.st_ino != open.st_ino ||
+        named.st_dev != open.st_dev) {
+        if (!OpenFile() || ::fstat(m_fd, &open) != 0)
+            return;
+    }
+    const auto size = static_cast<std::uint64_t>(open.st_size);
+    if (size > 0 && size + line.size() > m_sizeLimit) {
+        Rotate();
+        if (!OpenFile())
+            return;
+    }
+    WriteAll(m_fd, line.data(), line.size());
+}
+
+void CRotatingLogFile::Rotate()
+{
+    const auto old = [&](int index) { return m_path + "." + std::to_string(index); };
+    ::unlink(old(m_keptFiles).c_str());
+    for (int index = m_keptFiles - 1; index >= 1; --index)
+        ::rename(old(index).c_str(), old(index + 1).c_str());
+    if (m_keptFiles > 0)
+        ::rename(m_path.c_str(), old(1).c_str());
+    else
+        ::unlink(m_path.c_str());
 }

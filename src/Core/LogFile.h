@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "Platform/CString.h"
 #include "Platform/CriticalSection.h"
@@ -86,6 +87,45 @@ private:
     LogSink* m_sink;
     std::unique_ptr<CString> m_line;  // null without a sink
     std::int32_t m_level;
+};
+
+// An append-only log file that every process of the user may share. Each
+// line is one write; a line that would take the file past its size limit
+// first moves it to "<path>.1" (and "<path>.1" to "<path>.2", and so on,
+// dropping the oldest), so at most keptFiles old files stay beside it. The
+// file is made readable by the user only, and so is each folder it needs.
+// Writes of all processes are serialised by a lock on the file's folder, so
+// two of them never rotate the same file. One object per writer; lines of
+// one object come from one thread at a time.
+class CRotatingLogFile
+{
+public:
+    static constexpr std::uint64_t kDefaultSizeLimit = 10 * 1024 * 1024;  // bytes
+    static constexpr int kDefaultKeptFiles = 3;
+
+    explicit CRotatingLogFile(CString path, std::uint64_t sizeLimit = kDefaultSizeLimit,
+                              int keptFiles = kDefaultKeptFiles);
+    ~CRotatingLogFile();
+    CRotatingLogFile(const CRotatingLogFile&) = delete;
+    CRotatingLogFile& operator=(const CRotatingLogFile&) = delete;
+
+    // Makes the missing folders and opens the file for appending; false,
+    // with errno set, when that fails. Until then every write is dropped.
+    bool Open();
+    bool IsOpen() const { return m_fd >= 0; }
+    // A line that cannot be written is dropped: logging must not fail a run.
+    void Write(std::string_view line);
+    const CString& Path() const { return m_path; }
+
+private:
+    bool OpenFile();
+    void Rotate();
+
+    CString m_path;
+    std::uint64_t m_sizeLimit;
+    int m_keptFiles;
+    int m_fd = -1;
+    int m_folderFd = -1;  // holds the lock
 };
 
 // The debug trace hook: takes printf-style texts and does nothing with them.

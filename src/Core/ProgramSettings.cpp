@@ -281,12 +281,11 @@ CString CProgramSettings::GetTemporaryFilesFolder() const
 {
     CString folder = ReadString(RegistryKeys().settings, kTemporaryFilesFolder);
     if (!IsUsableFolder(folder)) {
-        std::error_code error;
-        folder = std::filesystem::temp_directory_path(error).string();
-        if (error || folder.empty())
+        // Not stored: the default follows TMPDIR from run to run.
+        const char* system = std::getenv("TMPDIR");
+        folder = system && IsUsableFolder(system) ? system : "/tmp";
+        if (!IsUsableFolder(folder))
             folder = "./";
-        else
-            SetTemporaryFilesFolder(folder);
     }
     if (folder.back() != '/')
         folder += '/';

@@ -61,9 +61,8 @@ public:
     bool GetMRUUseAdvanced() const;
 
     // The setting "TemporaryFilesFolder" when it names a folder that can be
-    // read and written, else the system's temporary folder, which is then
-    // stored as the user's setting; "./" when there is none. Always ends with
-    // a separator.
+    // read and written, else $TMPDIR when it does, else /tmp; "./" when there
+    // is none. Always ends with a separator.
     CString GetTemporaryFilesFolder() const;
     void SetTemporaryFilesFolder(std::string_view folder) const;  // the user's setting
     // Machine-wide only: a user's own value is not looked at.

@@ -12,11 +12,14 @@
 // The new content goes to a temporary file in the target's folder. Finishing
 // a committed replacement flushes that file to disk and renames it over the
 // target, which the system does in one step: the target is never missing and
-// never half written. Without a commit the temporary file is deleted.
+// never half written. Without a commit the temporary file is deleted. A
+// writer that dies first leaves its temporary file, named after the target;
+// the next replacement of the same target deletes it.
 class CSafeFileReplace
 {
 public:
-    // Makes the temporary file ("VLD" prefix) in the target's folder; raises
+    // Deletes the leftovers of dead writers of the target, then makes the
+    // temporary file ("VLD" prefix) in the target's folder; raises
     // CFileException when it cannot be made.
     explicit CSafeFileReplace(CString targetPath);
     ~CSafeFileReplace();  // Finish, with any failure swallowed

@@ -1,32 +1,100 @@
 #include "Host/HostLog.h"
 
-#include <cstdlib>
+#include <pwd.h>
 #include <unistd.h>
 
-#include "Database/EntityDatabase.h"
-#include "Core/ProgramSettings.h"
+#include <cstdlib>
+#include <limits>
 
-bool IsLogToStandardErrorRequested()
+#include "Database/EntityDatabase.h"
+#include "Platform/UniqueFile.h"
+
+namespace {
+// Lines below every level: all of them.
+constexpr std::int32_t kEveryLevel = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kNoLevel = std::numeric_limits<std::int32_t>::max();
+// Compile messages of a macro are errors unless the compiler said warning.
+constexpr const char* kWarningFrame = "): warning: ";
+
+CString Variable(const char* name)
 {
-    const char* value = std::getenv(kLogToStandardErrorVariable);
-    return value && *value && CString(value) != "0";
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool IsSwitchOn(const char* name)
+{
+    const CString value = Variable(name);
+    return !value.empty() && value != "0";
+}
+
+CString HomeFolder()
+{
+    if (const CString home = Variable("HOME"); !home.empty())
+        return home;
+    const passwd* user = ::getpwuid(::getuid());
+    return user && user->pw_dir ? user->pw_dir : "";
+}
+
+std::uint64_t RotationSize()
+{
+    const CString text = Variable(kLogRotationSizeVariable);
+    char* end = nullptr;
+    const unsigned long long size = std::strtoull(text.c_str(), &end, 10);
+    return text.empty() || *end || size == 0 ? CRotatingLogFile::kDefaultSizeLimit : size;
+}
+}  // namespace
+
+CString HostLogFilePath()
+{
+    const CString named = Variable(kLogFileVariable);
+    if (named == "-")
+        return {};
+    if (!named.empty())
+        return named;
+    // A state folder that is not absolute is to be ignored.
+    CString state = Variable("XDG_STATE_HOME");
+    if (state.empty() || state.front() != '/')
+        state = HomeFolder() + "/.local/state";
+    return state + "/kavrel/kavrel.log";
 }
 
 CHostLogWindow::CHostLogWindow(CDatabaseErrorLog& errorLog)
-    : m_errorLog(errorLog), m_toStandardError(IsLogToStandardErrorRequested())
+    : m_errorLog(errorLog), m_standardErrorLevel(kNoLevel)
 {
+    const CString path = HostLogFilePath();
+    if (path.empty()) {
+        m_standardErrorLevel = kEveryLevel;
+        return;
+    }
     // A session without a log file still runs; its lines then reach only the
     // error log and, when asked for, standard error.
-    m_file.Create(CProgramSettings::Instance().GetTemporaryFilesFolder(), "kavrel-", ".log");
+    m_file.emplace(path, RotationSize());
+    if (!m_file->Open())
+        m_file.reset();
+    if (IsSwitchOn(kLogToStandardErrorVariable))
+        m_standardErrorLevel = kLogWarning;
+}
+
+CString CHostLogWindow::LogFilePath() const
+{
+    return m_file ? m_file->Path() : CString();
 }
 
 void CHostLogWindow::PostLogLine(std::int32_t level, std::unique_ptr<CString> line)
 {
     if (!line)
         return;
-    if (m_file.IsOpen())
-        WriteAll(m_file.Descriptor(), line->data(), line->size());
-    if (m_toStandardError)
+    std::lock_guard lock(m_lock);
+    if (m_file)
+        m_file->Write(*line);
+    if ((level & 0xFF) >= m_standardErrorLevel)
         WriteAll(STDERR_FILENO, line->data(), line->size());
     m_errorLog.PostLogLine(level, std::move(line));
+}
+
+void CHostLogWindow::MacroMessage(const CString& line)
+{
+    const std::int32_t level = line.find(kWarningFrame) == CString::npos ? kLogError : kLogWarning;
+    PostLogLine(level, std::make_unique<CString>(line + "\n"));
 }

@@ -107,6 +107,18 @@ bool CKLVHBInterface::Close()
     return m_session ? m_session->Close() : NoSession(*this);
 }
 
+void CKLVHBInterface::Cancel()
+{
+    // No fault guard: this may run on a thread of the host's own while
+    // another operation holds the guard of the calling thread.
+    try {
+        if (m_session)
+            m_session->Cancel();
+    } catch (...) {
+        // Nothing may leave the library; the plans then end as they would.
+    }
+}
+
 void entry(const char* macroPath, KLVHBCallback callback, const SKLVHBHeader* header)
 {
     if (!callback)

@@ -9,10 +9,14 @@ class CKLVHBSession;
 // only during the call.
 using KLVHBCallback = void (*)(std::uint32_t code, void* data);
 
-// The environment switch with which a host asks for the log lines of its
-// sessions on standard error as well as in the session's log file; any value
-// but empty and "0" turns it on.
+// The environment through which a host places the log lines of its
+// sessions. The file: a path, "-" for standard error only, or unset for the
+// user's one log file (Host/HostLog.h). The switch: any value but empty and
+// "0" shows the warning and error lines on standard error too. The size at
+// which the file is rotated, in bytes, is there for tests.
+inline constexpr const char* kLogFileVariable = "KAVREL_LOG";
 inline constexpr const char* kLogToStandardErrorVariable = "KAVREL_LOG_STDERR";
+inline constexpr const char* kLogRotationSizeVariable = "KAVREL_LOG_ROTATE_SIZE";
 
 // The header the host hands to entry: 16 bytes, little-endian.
 struct SKLVHBHeader
@@ -53,6 +57,12 @@ public:
     // Saves the database when a file is named and results came since the
     // last save; the session stays open.
     bool Close();
+    // Cancels the session from any thread, also while another operation
+    // runs: the macro running stops at its next loop pass or call, every
+    // unfinished plan is cancelled, and the operation running and every
+    // later one answer false without an error record. A cancelled session
+    // saves nothing.
+    void Cancel();
 
     virtual void ReceiveRecord(std::uint32_t code, void* data) = 0;
 

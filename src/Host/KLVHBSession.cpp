@@ -4,7 +4,6 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -29,6 +28,9 @@
 
 namespace {
 constexpr std::int32_t kCategoryBoundaryPlans = 5;
+// While plans run the host hears of their progress this often; a plan that
+// starts or ends wakes the wait at once.
+constexpr std::chrono::milliseconds kProgressInterval{200};
 
 bool FileExists(const CString& path)
 {
@@ -59,6 +61,8 @@ CKLVHBSession::~CKLVHBSession()
 template <class TStep>
 bool CKLVHBSession::Guarded(TStep step)
 {
+    if (m_cancelled)
+        return false;
     try {
         return step();
     } catch (const CException& exception) {
@@ -222,7 +226,8 @@ bool CKLVHBSession::RunMacroFile(const CString& macroPath, std::uint32_t* tags,
     // results have passed the checks below.
     std::optional<ScopedSchedulerPause> pause(std::in_place, m_database);
     if (!CallMain(macroPath, target, inputs, results)) {
-        m_translator.SendError(HostRecord::kErrorMacroFailed, 0);
+        if (!m_cancelled)
+            m_translator.SendError(HostRecord::kErrorMacroFailed, 0);
         // The plans queued before the failure still run; the host hears of
         // them rather than leaving them to run unwatched after the step.
         pause.reset();
@@ -257,14 +262,15 @@ bool CKLVHBSession::CallMain(const CString& macroPath, CEntityKey target, Entity
 {
     bool ran = false;
     try {
-        ran = ::RunMacroFile(&m_database, macroPath, "main", target, inputs, results);
+        ran = ::RunMacroFile(&m_database, macroPath, "main", target, inputs, results, &m_logWindow,
+                             &m_cancelled);
     } catch (const CException& exception) {
         // The run-time error names the file and line; the host reads it in
         // the log.
         CLogFilePtr(kLogError, &m_database).AppendString(ExceptionText(exception));
         return false;
     }
-    if (!ran)
+    if (!ran && !m_cancelled)
         LogError(kMsgHostMacroFailed, macroPath);
     return ran;
 }
@@ -282,9 +288,16 @@ bool CKLVHBSession::WaitForPlans()
     CEntityStore& store = m_database.GetEntityStore();
     bool stopped = false;
     for (;;) {
+        // Taken before the states are read: a change after the look wakes
+        // the wait below at once.
+        const std::uint64_t seen = queue.StateGeneration();
         // Asked before the states are read: a plan that fails between a look
         // at the states and this question would otherwise go unreported.
         const bool allFinished = queue.IsAllFinished();
+        if (!stopped && m_cancelled) {
+            stopped = true;
+            queue.CancelUnfinished(true);
+        }
         if (!stopped) {
             // The receiver runs without the queue's lock: a slow host must not
             // hold up the worker, and one that calls back cannot deadlock.
@@ -321,11 +334,18 @@ bool CKLVHBSession::WaitForPlans()
         }
         if (allFinished)
             break;
-        std::this_thread::sleep_for(m_pollInterval);
+        queue.WaitForStateChange(seen, kProgressInterval);
     }
     queue.RemoveEntries(kPlanFinishedStates);
     NoteCloseRequest();
     return !stopped;
+}
+
+void CKLVHBSession::Cancel()
+{
+    m_cancelled = true;
+    // Wakes a wait for plans, which then stops.
+    m_database.GetPlanScheduler().CancelUnfinished(true);
 }
 
 void CKLVHBSession::NoteCloseRequest()

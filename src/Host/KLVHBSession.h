@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -33,14 +34,15 @@ public:
                   std::uint32_t targetTag);
     bool ReadTag(std::uint32_t tag);
     bool Close();
+    // Any thread: stops the macro and the plans of the step running now and
+    // makes every later step answer false without an error record.
+    void Cancel();
 
     CEntityDatabase& Database() { return m_database; }
     const EntityList& SessionEntities() const { return m_entities; }
-    const CString& LogFilePath() const { return m_logWindow.LogFilePath(); }
+    CString LogFilePath() const { return m_logWindow.LogFilePath(); }
     bool IsOpen() const { return m_open; }
     bool IsDirty() const { return m_dirty; }
-    // How long a wait for plans sleeps between two looks at the queue.
-    void SetPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }
 
 private:
     template <class TStep>
@@ -74,5 +76,5 @@ private:
     EntityList m_entities{false};        // tag n is element n - 1
     EntityList m_secondEntities{false};  // kept beside the first in a saved session
     CKLVHBPlanTranslator m_translator;
-    std::chrono::milliseconds m_pollInterval{2000};
+    std::atomic<bool> m_cancelled{false};
 };

@@ -4,6 +4,7 @@
 
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Core/ProgramSettings.h"
 #include "Core/ThreadDatabase.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroFunction.h"
@@ -34,7 +35,8 @@ CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database, IMacroMessageSin
 
 CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database, IMacroMessageSink* sink,
                                      const SystemFunctionEntry* builtins, std::size_t builtinCount)
-    : m_database(database), m_sink(sink)
+    : m_database(database), m_sink(sink),
+      m_macroSearchPath(CProgramSettings::Instance().MacroSearchPath())
 {
     DeclareBuiltins(builtins, builtinCount);
 }

@@ -86,7 +86,8 @@ public:
     std::int32_t LastGlobalId() const { return m_lastGlobalId; }
     std::int32_t NextGlobalId() { return ++m_lastGlobalId; }
 
-    // Folders separated by ";" in which include files are searched.
+    // Folders separated by ";" in which include files are searched: the
+    // program settings' macro search path unless the owner sets another.
     const CString& MacroSearchPath() const { return m_macroSearchPath; }
     void SetMacroSearchPath(CString folders) { m_macroSearchPath = std::move(folders); }
 

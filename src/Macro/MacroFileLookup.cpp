@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Core/Paths.h"
+#include "Core/ProgramSettings.h"
 #include "Macro/MacroSource.h"
 
 namespace {
@@ -21,12 +22,13 @@ bool IsReadable(const CString& path)
 }
 }  // namespace
 
-bool LocateMacroFile(CString& name, const CString& folders)
+bool LocateMacroFile(CString& name)
 {
     CString wanted = name;
     if (!std::filesystem::path(wanted).has_extension())
         wanted += ".mco";
-    if (const std::optional<CString> found = SearchPathList(wanted, folders))
+    if (const std::optional<CString> found =
+            SearchPathList(wanted, CProgramSettings::Instance().MacroSearchPath()))
         name = *found;
     return IsReadable(name);
 }
@@ -37,9 +39,9 @@ IMacroFileChooser& NoMacroFileChooser()
     return chooser;
 }
 
-bool LocateMacroFileOrAsk(CString& name, const CString& folders, IMacroFileChooser& chooser)
+bool LocateMacroFileOrAsk(CString& name, IMacroFileChooser& chooser)
 {
-    if (LocateMacroFile(name, folders))
+    if (LocateMacroFile(name))
         return true;
     CString chosen = name;
     if (!chooser.ChooseMacroFile(chosen))
@@ -55,19 +57,18 @@ std::vector<CString> LocalizedNames(const CString& pattern, std::string_view loc
             FormatWithLanguage("", pattern)};
 }
 
-bool LocateLocalizedMacroFile(CString& pattern, const CString& folders,
-                              IMacroFileChooser& chooser)
+bool LocateLocalizedMacroFile(CString& pattern, IMacroFileChooser& chooser)
 {
     const std::vector<CString> names = LocalizedNames(pattern, UserDefaultLocale());
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
         CString name = names[i];
-        if (LocateMacroFile(name, folders)) {
+        if (LocateMacroFile(name)) {
             pattern = name;
             return true;
         }
     }
     pattern = names.back();
-    return LocateMacroFileOrAsk(pattern, folders, chooser);
+    return LocateMacroFileOrAsk(pattern, chooser);
 }
 
 CString QuoteMacroString(const CString& text)

@@ -4,12 +4,11 @@
 
 #include "Platform/CString.h"
 
-// Finds a macro file along folders (separated by ";"), adding ".mco" to a
-// name without an extension. On success through the search the name becomes
-// the full path; answers whether the name then names a readable file.
-// Placeholder: the folders are the caller's; the program settings do not
-// hold the macro search path yet.
-bool LocateMacroFile(CString& name, const CString& folders);
+// Finds a macro file along the macro search path of the program settings,
+// adding ".mco" to a name without an extension. On success through the
+// search the name becomes the full path; answers whether the name then names
+// a readable file.
+bool LocateMacroFile(CString& name);
 
 // Asks the user for a macro file the program could not find. The library
 // shows no dialogs: its own chooser answers "no file" at once.
@@ -27,8 +26,7 @@ IMacroFileChooser& NoMacroFileChooser();
 
 // LocateMacroFile, else the chooser's file when it is readable. A cancelled
 // choice leaves the name as it was tried.
-bool LocateMacroFileOrAsk(CString& name, const CString& folders,
-                          IMacroFileChooser& chooser = NoMacroFileChooser());
+bool LocateMacroFileOrAsk(CString& name, IMacroFileChooser& chooser = NoMacroFileChooser());
 
 // The pattern's "%s" filled, in the order to try them, with the three-letter
 // language name of the locale, of its language in its default country, and
@@ -38,8 +36,7 @@ std::vector<CString> LocalizedNames(const CString& pattern, std::string_view loc
 // The first of the localized names that LocateMacroFile finds; else the name
 // filled with the empty text, asked of the chooser when it is missing too.
 // The pattern then holds the path found, or the last name tried.
-bool LocateLocalizedMacroFile(CString& pattern, const CString& folders,
-                              IMacroFileChooser& chooser = NoMacroFileChooser());
+bool LocateLocalizedMacroFile(CString& pattern, IMacroFileChooser& chooser = NoMacroFileChooser());
 
 // The text as a string literal of the macro language: backslash, double
 // quote, line feed, carriage return and tab escaped, so the lexer reads the

@@ -233,11 +233,10 @@ std::optional<CString> SearchPathList(const CString& name, const CString& folder
         std::size_t end = folders.find(';', start);
         if (end == CString::npos)
             end = folders.size();
-        if (end > start) {
-            const fs::path candidate = NativePath(folders.substr(start, end - start)) / file;
-            if (fs::is_regular_file(candidate, error))
-                return fs::absolute(candidate, error).lexically_normal().string();
-        }
+        const fs::path folder = end > start ? NativePath(folders.substr(start, end - start)) : ".";
+        const fs::path candidate = folder / file;
+        if (fs::is_regular_file(candidate, error))
+            return fs::absolute(candidate, error).lexically_normal().string();
         start = end + 1;
     }
     return std::nullopt;

@@ -84,6 +84,7 @@ private:
 };
 
 // The full path of name found in the first of the folders (separated by ";")
-// that holds it, as the system's path search does; an absolute name is taken
-// as it is. Both "\" and "/" separate folders in name and folders.
+// that holds it, as the system's path search does: an empty folder of the
+// list is the current folder, an absolute name is taken as it is. Both "\"
+// and "/" separate folders in name and folders.
 std::optional<CString> SearchPathList(const CString& name, const CString& folders);

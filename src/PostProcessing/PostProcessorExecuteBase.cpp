@@ -6,7 +6,6 @@
 
 #include "Core/NumberText.h"
 #include "Core/Paths.h"
-#include "Core/ProgramSettings.h"
 #include "Core/RegistrySettings.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroFileLookup.h"
@@ -126,13 +125,11 @@ bool CPostProcessorExecuteBase::IsOpen() const
 bool CPostProcessorExecuteBase::Open(CEntityDatabase* database)
 {
     // The registry names a file to compile; nothing of it is ever started.
-    const CString& folders = CProgramSettings::Instance().MacroSearchPath();
     CString path = GetFileName();
-    if (!LocateLocalizedMacroFile(path, folders))
+    if (!LocateLocalizedMacroFile(path))
         return false;
     Close();
     m_environment = std::make_unique<CMacroEnvironment>(database);
-    m_environment->SetMacroSearchPath(folders);
     if (!DefinePreamble(*m_environment) || !m_environment->CompileFile(path)) {
         Close();
         return false;

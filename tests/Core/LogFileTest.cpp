@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "Core/LockableObject.h"
 #include "Platform/Event.h"
 #include "Support/LogCapture.h"
+#include "Support/ScratchFolder.h"
 
 TEST(CLogFilePtr, LineHoldsPrefixTextAndNumbersThenALineFeed)
 {
@@ -158,4 +162,44 @@ TEST(CLockableObject, OwnerMayLockAgainWhileOthersWait)
     EXPECT_FALSE(otherGotIt);
     object.Unlock();
     object.Unlock();
+}
+
+TEST(CRotatingLogFile, RotatesAtItsLimitKeepingThreeOldFiles)
+{
+    CScratchFolder folder;
+    // The folders it needs are made for the user alone.
+    const std::string path = folder / "state/kavrel/kavrel.log";
+    CRotatingLogFile log(path, 10);
+    ASSERT_TRUE(log.Open());
+    for (const char* line :
+         {"one\n", "two\n", "three\n", "four\n", "five\n", "six\n", "seven\n", "eight-long\n"})
+        log.Write(line);
+    // A line that would take the file past the limit starts a new one, even
+    // when it is longer than the limit; the oldest beyond three is dropped.
+    EXPECT_EQ(ReadWholeFile(path), "eight-long\n");
+    EXPECT_EQ(ReadWholeFile(path + ".1"), "six\nseven\n");
+    EXPECT_EQ(ReadWholeFile(path + ".2"), "four\nfive\n");
+    EXPECT_EQ(ReadWholeFile(path + ".3"), "three\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".4"));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((folder / "state").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(CRotatingLogFile, WritersShareTheFileAndFollowEachOthersRotation)
+{
+    CScratchFolder folder;
+    const std::string path = folder / "kavrel.log";
+    WriteWholeFile(path, "earlier\n");
+    CRotatingLogFile first(path, 20);
+    CRotatingLogFile second(path, 20);
+    ASSERT_TRUE(first.Open());
+    ASSERT_TRUE(second.Open());
+    first.Write("first a\n");    // appended after what was there
+    second.Write("second a\n");  // rotates
+    first.Write("first b\n");    // goes to the new file, not the old one
+    EXPECT_EQ(ReadWholeFile(path + ".1"), "earlier\nfirst a\n");
+    EXPECT_EQ(ReadWholeFile(path), "second a\nfirst b\n");
 }

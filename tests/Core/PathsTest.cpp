@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -102,15 +104,17 @@ TEST(MakeTempFileName, WithoutFolderUsesTheSettingsFolder)
     EXPECT_EQ(GetFolderOfPath(path), temp.Path() + "/");
 }
 
-TEST(CProgramSettings, UnusableTemporaryFolderFallsBackAndIsStored)
+TEST(CProgramSettings, UnusableTemporaryFolderFallsBackWithoutBeingReplaced)
 {
     CSettingsSandbox sandbox;
-    CProgramSettings::Instance().SetTemporaryFilesFolder(sandbox.Folder() / "missing");
-    const std::string system = std::filesystem::temp_directory_path().string();
+    const std::string missing = sandbox.Folder() / "missing";
+    CProgramSettings::Instance().SetTemporaryFilesFolder(missing);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string system = tmp && std::filesystem::is_directory(tmp) ? tmp : "/tmp";
     EXPECT_EQ(CProgramSettings::Instance().GetTemporaryFilesFolder(), system + "/");
-    EXPECT_EQ(CProgramSettings::Instance().ReadString(RegistryKeys().settings,
-                                                      "TemporaryFilesFolder"),
-              system);
+    EXPECT_EQ(
+        CProgramSettings::Instance().ReadString(RegistryKeys().settings, "TemporaryFilesFolder"),
+        missing);
 }
 
 TEST(FindLanguageFile, TriesLocaleThenLanguageThenNone)

@@ -46,12 +46,16 @@ TEST(CProgramSettings, MacroSearchPathJoinsSettingExecutableAndSystemMacroFolder
     EXPECT_EQ(CProgramSettings().MacroSearchPath(), "/m/a;/m/b;" + macros + ";/opt/sys/;");
 }
 
-TEST(CProgramSettings, TemporaryFilesFolderFallsBackToTheSystemFolderAsTheUsersSetting)
+TEST(CProgramSettings, TemporaryFilesFolderFallsBackToTheSystemFolderWithoutStoringIt)
 {
     CSettingsSandbox sandbox;
-    CScratchFolder machineFolder, userFolder;
+    CScratchFolder machineFolder, userFolder, systemFolder;
     const CString& settings = RegistryKeys().settings;
-    const CString system = std::filesystem::temp_directory_path().string();
+    const CString system = systemFolder.Path();
+    const char* previous = std::getenv("TMPDIR");
+    const std::optional<std::string> previousTmp =
+        previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("TMPDIR", system.c_str(), 1);
     CProgramSettings program;
     struct Case { const char* name; std::optional<CString> machine, user; CString expected; };
     const Case cases[] = {
@@ -73,14 +77,20 @@ TEST(CProgramSettings, TemporaryFilesFolderFallsBackToTheSystemFolderAsTheUsersS
         EXPECT_EQ(program.GetTemporaryFilesFolder(), c.expected);
         EXPECT_EQ(StoredString(ESettingsHive::machine, settings, "TemporaryFilesFolder"), c.machine)
             << "the machine-wide setting is never written";
-        if (c.expected == system + "/") {
-            EXPECT_EQ(StoredString(ESettingsHive::user, settings, "TemporaryFilesFolder"), system);
-        }
+        EXPECT_EQ(StoredString(ESettingsHive::user, settings, "TemporaryFilesFolder"), c.user)
+            << "the default is not stored";
     }
 
     // A value of the wrong type counts as missing.
     PutDword(ESettingsHive::user, settings, "TemporaryFilesFolder", 1);
     EXPECT_EQ(program.GetTemporaryFilesFolder(), system + "/");
+    // Without a usable TMPDIR the system's own folder.
+    ::setenv("TMPDIR", (sandbox.Folder() / "missing").c_str(), 1);
+    EXPECT_EQ(program.GetTemporaryFilesFolder(), "/tmp/");
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(program.GetTemporaryFilesFolder(), "/tmp/");
+    if (previousTmp)
+        ::setenv("TMPDIR", previousTmp->c_str(), 1);
 }
 
 TEST(CProgramSettings, SingleValuesReadBothHivesWithTheirDefaults)

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "Platform/FileException.h"
 #include "Support/FailureText.h"
@@ -80,6 +85,47 @@ TEST_F(CSafeFileReplaceTest, WriteThatFailsPartWayLeavesTheOldFile)
     EXPECT_EQ(text, "Disk full while accessing " + m_target + ".");
     EXPECT_EQ(ReadWholeFile(m_target), "old content");
     EXPECT_EQ(FilesIn(m_folder.Path()), 1u);
+}
+
+TEST_F(CSafeFileReplaceTest, NextReplacementRemovesOnlyWhatDeadWritersOfItsTargetLeft)
+{
+    WriteWholeFile(m_target, "old content");
+    // A writer killed part way leaves the old file and its temporary file.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CSafeFileReplace dying(m_target);
+        dying.Write("half of the new");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(ReadWholeFile(m_target), "old content");
+    ASSERT_EQ(FilesIn(m_folder.Path()), 2u);
+
+    // Names that only look alike, a link under a matching name, and the
+    // file of a writer still at work all belong to somebody else.
+    const std::vector<std::string> others = {
+        "VLDab12CD-other.tdb.tmp", "VLDab12C-catalogue.tdb.tmp", "VLDab_2CD-catalogue.tdb.tmp",
+        "VLDab12CD.tmp",           "catalogue.tdb.tmp",          "VLDab12CD-catalogue.tdb.tmp.1"};
+    for (const std::string& name : others)
+        WriteWholeFile(m_folder / name, "keep");
+    CScratchFolder elsewhere;
+    WriteWholeFile(elsewhere / "kept", "keep");
+    const std::string link = m_folder / "VLDzz99ZZ-catalogue.tdb.tmp";
+    ASSERT_EQ(::symlink((elsewhere / "kept").c_str(), link.c_str()), 0);
+    {
+        CSafeFileReplace live(m_target);
+        CSafeFileReplace next(m_target);
+        EXPECT_TRUE(std::filesystem::exists(live.TempPath()));
+        next.Write("new content");
+        next.Commit();
+    }
+    EXPECT_EQ(ReadWholeFile(m_target), "new content");
+    for (const std::string& name : others)
+        EXPECT_EQ(ReadWholeFile(m_folder / name), "keep") << name;
+    EXPECT_EQ(ReadWholeFile(link), "keep");
+    EXPECT_EQ(FilesIn(m_folder.Path()), others.size() + 2);
 }
 
 TEST_F(CSafeFileReplaceTest, FolderThatCannotTakeTheTemporaryFileRaises)

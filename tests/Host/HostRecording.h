@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,7 +82,8 @@ public:
     std::function<void(std::uint32_t code)> onRecord;
 };
 
-// Settings and the session log files in a scratch folder for the test.
+// Settings, temporary files and the sessions' log file in a scratch folder
+// for the test.
 class CHostSandbox
 {
 public:
@@ -88,7 +91,19 @@ public:
     {
         std::filesystem::create_directory(m_settings.Folder() / "temp");
         CProgramSettings::Instance().SetTemporaryFilesFolder(m_settings.Folder() / "temp");
+        if (const char* log = std::getenv(kLogFileVariable))
+            m_previousLog = log;
+        ::setenv(kLogFileVariable, PathOf("kavrel.log").c_str(), 1);
     }
+    ~CHostSandbox()
+    {
+        if (m_previousLog)
+            ::setenv(kLogFileVariable, m_previousLog->c_str(), 1);
+        else
+            ::unsetenv(kLogFileVariable);
+    }
+    CHostSandbox(const CHostSandbox&) = delete;
+    CHostSandbox& operator=(const CHostSandbox&) = delete;
 
     // The path of a file in the sandbox, which need not exist.
     std::string PathOf(const std::string& name) const { return m_settings.Folder() / name; }
@@ -103,4 +118,5 @@ public:
 
 private:
     CSettingsSandbox m_settings;
+    std::optional<std::string> m_previousLog;
 };

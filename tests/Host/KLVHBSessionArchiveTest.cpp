@@ -109,14 +109,10 @@ struct SProject
     std::string macro = sandbox.WriteMacro("plans.mco", kTwoPlans);
 };
 
-// A host and a session over a database file; plans are looked at every
-// millisecond.
+// A host and a session over a database file.
 struct SFileSession
 {
-    explicit SFileSession(const std::string& file) : session(&host, file)
-    {
-        session.SetPollInterval(std::chrono::milliseconds(1));
-    }
+    explicit SFileSession(const std::string& file) : session(&host, file) {}
 
     std::vector<std::uint32_t> Run(const std::string& macro)
     {

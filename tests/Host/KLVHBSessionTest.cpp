@@ -14,13 +14,10 @@ namespace {
 const char* const kEmptyMain =
     "entityList main(const entity& t, const entityList& inputs) { entityList out; return out; }\n";
 
-// A session over a recording host; plans are looked at every millisecond.
+// A session over a recording host.
 struct SSessionFixture
 {
-    SSessionFixture(const std::string& fileName = "") : session(&host, fileName)
-    {
-        session.SetPollInterval(std::chrono::milliseconds(1));
-    }
+    SSessionFixture(const std::string& fileName = "") : session(&host, fileName) {}
 
     // Queues a stepping plan that ends as told once its steps are allowed.
     CEntityKey QueuePlan(EStepEnd end, std::shared_ptr<CStepGate> gate = CStepGate::Open(),
@@ -227,6 +224,26 @@ TEST(CKLVHBSession, ReplyToProgressCancelsThePlans)
     EXPECT_EQ(HostRecord::Read<std::uint32_t>(progress.data.data(), 4), 40u);
     EXPECT_TRUE(queueLockFree);
     EXPECT_EQ(f.QueueLength(), 0u);
+}
+
+TEST(CKLVHBSession, CancelFromAnotherThreadStopsAnEndlessMacroAndEveryLaterStep)
+{
+    SSessionFixture f;
+    ASSERT_TRUE(f.session.Open());
+    const std::string macro = f.sandbox.WriteMacro(
+        "endless.mco",
+        "entityList main(const entity& t, const entityList& inputs)\n{\n  int i = 0;\n"
+        "  while (i >= 0) { i += 1; if (i > 1000) i = 0; }\n  entityList out;\n  return out;\n}\n");
+    std::uint32_t tags[2] = {};
+    std::uint32_t count = 2;
+    // Whether the cancel lands while the macro compiles or while it loops,
+    // the run must end, and quietly: the host asked for it.
+    std::thread canceller([&] { f.session.Cancel(); });
+    EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
+    canceller.join();
+    EXPECT_FALSE(f.session.ReadTag(1));
+    EXPECT_FALSE(f.session.Close());
+    EXPECT_EQ(ErrorsOf(f.host.records), ErrorPairs{});
 }
 
 TEST(CKLVHBSession, FailedPlanIsReportedWithItsType)

@@ -138,7 +138,6 @@ struct SStockSession
         // The stock model plan itself runs as a plan that completes at once;
         // the test gives it its output.
         RegisterSteppingPlan(kTypeStockModelPlan);
-        session.SetPollInterval(std::chrono::milliseconds(1));
     }
 
     // Runs a macro that makes one stock model plan and answers its tag.

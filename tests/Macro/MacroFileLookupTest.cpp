@@ -26,15 +26,16 @@ TEST(QuoteMacroString, ReadsBackThroughTheLexer)
     EXPECT_EQ(QuoteMacroString("a\"b\\"), "\"a\\\"b\\\\\"");
 }
 
-TEST(LocateMacroFile, FindsTheFileAlongTheFoldersWithTheDefaultExtension)
+TEST(LocateMacroFile, FindsTheFileAlongTheSearchPathWithTheDefaultExtension)
 {
     CTemporaryFolder folder;
     const std::string path = folder.WriteBytes("post.mco", "void f() { }");
+    const CScopedCurrentFolder current(folder.Path());
     CString name = "post";
-    EXPECT_TRUE(LocateMacroFile(name, "/nonexistent;" + folder.Path().string()));
+    EXPECT_TRUE(LocateMacroFile(name));
     EXPECT_EQ(name, path);
     CString missing = "absent";
-    EXPECT_FALSE(LocateMacroFile(missing, folder.Path().string()));
+    EXPECT_FALSE(LocateMacroFile(missing));
     EXPECT_EQ(missing, "absent");
 }
 
@@ -90,29 +91,29 @@ TEST(LocateMacroFile, LocalizedNameTriesTheLanguageThenItsDefaultCountryThenNone
 {
     CScopedLocale locale("en_GB.UTF-8");
     CTemporaryFolder folder;
-    const CString folders = folder.Path().string();
+    const CScopedCurrentFolder current(folder.Path());
     EXPECT_EQ(LocalizedNames("post%s", "en_GB"),
               (std::vector<CString>{"postENG", "postENU", "post"}));
 
     const std::string plain = folder.WriteBytes("post.mco", "");
     CString pattern = "post%s";
-    EXPECT_TRUE(LocateLocalizedMacroFile(pattern, folders));
+    EXPECT_TRUE(LocateLocalizedMacroFile(pattern));
     EXPECT_EQ(pattern, plain);
 
     const std::string american = folder.WriteBytes("postENU.mco", "");
     pattern = "post%s";
-    EXPECT_TRUE(LocateLocalizedMacroFile(pattern, folders));
+    EXPECT_TRUE(LocateLocalizedMacroFile(pattern));
     EXPECT_EQ(pattern, american);
 
     const std::string british = folder.WriteBytes("postENG.mco", "");
     pattern = "post%s";
-    EXPECT_TRUE(LocateLocalizedMacroFile(pattern, folders));
+    EXPECT_TRUE(LocateLocalizedMacroFile(pattern));
     EXPECT_EQ(pattern, british);
 
     // None of them: the user is asked with the plain name.
     CTestChooser cancels(std::nullopt);
     pattern = "absent%s";
-    EXPECT_FALSE(LocateLocalizedMacroFile(pattern, folders, cancels));
+    EXPECT_FALSE(LocateLocalizedMacroFile(pattern, cancels));
     EXPECT_EQ(cancels.asked, 1);
     EXPECT_EQ(cancels.offered, "absent");
     EXPECT_EQ(pattern, "absent");
@@ -122,22 +123,23 @@ TEST(LocateMacroFile, OrAskTakesTheChosenFileWhenItCanBeRead)
 {
     CTemporaryFolder folder;
     const std::string chosen = folder.WriteBytes("chosen.mco", "");
+    const CScopedCurrentFolder current(folder.Path());
     CString name = "absent";
     CTestChooser chooser(chosen);
-    EXPECT_TRUE(LocateMacroFileOrAsk(name, folder.Path().string(), chooser));
+    EXPECT_TRUE(LocateMacroFileOrAsk(name, chooser));
     EXPECT_EQ(name, chosen);
 
     CTestChooser unreadable((folder.Path() / "gone.mco").string());
     name = "absent";
-    EXPECT_FALSE(LocateMacroFileOrAsk(name, folder.Path().string(), unreadable));
+    EXPECT_FALSE(LocateMacroFileOrAsk(name, unreadable));
 
     // The library's own chooser never chooses, and a found file asks nobody.
     name = "absent";
-    EXPECT_FALSE(LocateMacroFileOrAsk(name, folder.Path().string()));
+    EXPECT_FALSE(LocateMacroFileOrAsk(name));
     EXPECT_EQ(name, "absent");
     CTestChooser idle(chosen);
     name = "chosen";
-    EXPECT_TRUE(LocateMacroFileOrAsk(name, folder.Path().string(), idle));
+    EXPECT_TRUE(LocateMacroFileOrAsk(name, idle));
     EXPECT_EQ(idle.asked, 0);
 }
 

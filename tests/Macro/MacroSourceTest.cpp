@@ -198,3 +198,29 @@ TEST(SearchPathList, FindsTheFirstFolderHoldingTheName)
     first.WriteBytes("sub/d.mco", "x");
     EXPECT_EQ(SearchPathList("sub\\d.mco", folders), (first.Path() / "sub" / "d.mco").string());
 }
+
+TEST(SearchPathList, AnEmptyFolderIsTheCurrentFolder)
+{
+    CTemporaryFolder current;
+    CTemporaryFolder other;
+    const std::string here = current.WriteBytes("a.mco", "x");
+    other.WriteBytes("a.mco", "x");
+    const CScopedCurrentFolder scope(current.Path());
+    EXPECT_EQ(SearchPathList("a.mco", ";" + other.Path().string()), here);
+    EXPECT_EQ(SearchPathList("a.mco", other.Path().string() + ";"),
+              (other.Path() / "a.mco").string());
+    EXPECT_EQ(SearchPathList("a.mco", ""), here);
+}
+
+TEST(CMacroEnvironment, IncludesAreSearchedAlongTheProgramSettingsPath)
+{
+    // The settings' path starts with an empty folder: the current one.
+    SMacroFixture fixture;
+    CTemporaryFolder folder;
+    folder.WriteBytes("helper.mco", "int twice(int n) { return n + n; }");
+    const std::string main =
+        folder.WriteBytes("main.mco", "include \"helper.mco\"\nint main() { return twice(2); }");
+    const CScopedCurrentFolder scope(folder.Path());
+    EXPECT_TRUE(fixture.environment.CompileFile(main));
+    EXPECT_TRUE(fixture.sink.lines.empty());
+}

@@ -161,3 +161,21 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Makes the folder current for the scope: the macro search path of the
+// program settings starts with the current folder.
+class CScopedCurrentFolder
+{
+public:
+    explicit CScopedCurrentFolder(const std::filesystem::path& folder)
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~CScopedCurrentFolder() { std::filesystem::current_path(m_previous); }
+    CScopedCurrentFolder(const CScopedCurrentFolder&) = delete;
+    CScopedCurrentFolder& operator=(const CScopedCurrentFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};

@@ -121,6 +121,7 @@ void CPlanScheduler::SubmitPlan(CEntityKey planKey)
     entry->planType = planType;
     m_entries.push_back(std::move(entry));
     m_allFinished = false;
+    NoteStateChange();
     if (!m_paused && blockers == 0)
         m_workEvent.SetEvent();
 }
@@ -147,6 +148,7 @@ std::shared_ptr<CPlanQueueEntry> CPlanScheduler::GetPlanToProcess()
         taken = *ready;
         taken->SetState(kPlanRunning);
         ++m_runningCount;
+        NoteStateChange();
     }
     // The name is read without the lock: opening the plan may wait.
     char thread[32];
@@ -214,6 +216,7 @@ void CPlanScheduler::FinishRun(CPlanQueueEntry& entry, std::int32_t finalState)
             m_allFinished = false;
         }
         entry.runInProgress.exchange(0);
+        NoteStateChange();
     }
     if (!summary)
         return;
@@ -226,6 +229,7 @@ void CPlanScheduler::FinishRun(CPlanQueueEntry& entry, std::int32_t finalState)
                     std::none_of(m_entries.begin(), m_entries.end(), [](const EntryPtr& queued) {
                         return IsUnfinished(queued->state);
                     });
+    NoteStateChange();
 }
 
 void CPlanScheduler::FinishPlan(CPlanQueueEntry& entry, std::int32_t state)
@@ -300,6 +304,7 @@ void CPlanScheduler::SetPaused(bool pause)
                 entry->SetState(pause ? kPlanSuspended : kPlanRunning);
     }
     m_paused = pause;
+    NoteStateChange();
     if (pause)
         m_workEvent.ResetEvent();
     else
@@ -316,6 +321,7 @@ void CPlanScheduler::CancelUnfinished(bool takeLock)
             entry->SetState(kPlanCancelled);
     if (m_runningCount == 0)
         m_allFinished = true;
+    NoteStateChange();
 }
 
 void CPlanScheduler::RemoveEntries(std::int32_t stateMask)
@@ -351,6 +357,24 @@ std::vector<SPlanEntryState> CPlanScheduler::GetEntryStates()
     for (const EntryPtr& entry : m_entries)
         states.push_back({entry->state, entry->planKey, entry->percent});
     return states;
+}
+
+std::uint64_t CPlanScheduler::StateGeneration()
+{
+    std::lock_guard lock(m_lock);
+    return m_stateGeneration;
+}
+
+void CPlanScheduler::WaitForStateChange(std::uint64_t seen, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_lock);
+    m_stateChanged.wait_for(lock, timeout, [&] { return m_stateGeneration != seen; });
+}
+
+void CPlanScheduler::NoteStateChange()
+{
+    ++m_stateGeneration;
+    m_stateChanged.notify_all();
 }
 
 std::vector<CEntityKey> CPlanScheduler::QueuedPlanKeys()

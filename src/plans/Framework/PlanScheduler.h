@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -84,6 +86,11 @@ public:
     bool IsAllFinished();
     std::uint32_t RunningCount();
     std::vector<SPlanEntryState> GetEntryStates();
+    // Moves on with every submission, start, end, cancellation and pause, so
+    // that a waiter sleeps only until something it reports has changed.
+    std::uint64_t StateGeneration();
+    // Returns once the generation is no longer seen, or after timeout.
+    void WaitForStateChange(std::uint64_t seen, std::chrono::milliseconds timeout);
     // The queued plans in queue order.
     std::vector<CEntityKey> QueuedPlanKeys();
 
@@ -110,6 +117,7 @@ private:
     using EntryPtr = std::shared_ptr<CPlanQueueEntry>;
 
     // Every one of these expects the lock held.
+    void NoteStateChange();
     void FinishPlan(CPlanQueueEntry& entry, std::int32_t state);
     void UnblockDependants(CPlanQueueEntry& finished, std::int32_t state);
     bool SuppressFailOf(CPlanQueueEntry& entry);
@@ -132,6 +140,8 @@ private:
     bool m_paused = false;
     std::list<EntryPtr> m_entries;  // in submission order
     std::uint32_t m_runningCount = 0;
+    std::uint64_t m_stateGeneration = 0;
+    std::condition_variable m_stateChanged;  // with m_lock
     CEvent m_workEvent{false, true};  // manual reset: set while a worker should look
     CEntityDatabase* m_database;
 
