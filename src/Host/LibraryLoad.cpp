@@ -12,20 +12,28 @@
 #include "Dialogs/FrameStrings.h"
 #include "Dialogs/UxThemeHelper.h"
 #include "Dialogs/WindowMessages.h"
+#include "Display/DisplayEvaluators.h"
+#include "Evaluator/EvaluatorRegistrations.h"
 #include "Host/KavrelApp.h"
 #include "Host/LanguageResource.h"
 #include "Core/RegistryKeys.h"
 #include "Host/SplashWindow.h"
 #include "Kavrel/NativeReaderGlobals.h"
+#include "Machining/Drilling/DrillingEvaluators.h"
 #include "Machining/RestFinishing/RestFinishingConstants.h"
 #include "Machining/StockModel/PackDirection.h"
+#include "Machining/Toolpath/ToolpathEvaluators.h"
 #include "Machining/Tools/ToolCatalogueGlobals.h"
 #include "ParasolidGeometry/KernelLoaderGlobals.h"
 #include "PostProcessing/AptWords.h"
 #include "Tessellation/Triangulator/TriangulatorConstants.h"
+#include "plans/Boundary/BoundaryEvaluators.h"
+#include "plans/DataExchange/DataExchangeEvaluators.h"
 #include "plans/DataExchange/DataExchangeGlobals.h"
+#include "plans/Framework/FrameworkEvaluators.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanWords.h"
+#include "plans/Utility/UtilityEvaluators.h"
 
 namespace {
 bool g_loaded = false;
@@ -38,6 +46,22 @@ struct SLibraryModule
 };
 
 const SLibraryModule kModule;
+
+// The evaluator classes each folder owns; the factory enters them when it
+// is first built, so only the tables' places are taken here.
+void InstallEvaluatorTables()
+{
+    InstallEvaluatorCreators({
+        GenericEvaluatorCreators(),
+        ToolpathEvaluatorCreators(),
+        DisplayEvaluatorCreators(),
+        FrameworkEvaluatorCreators(),
+        DrillingEvaluatorCreators(),
+        BoundaryEvaluatorCreators(),
+        DataExchangeEvaluatorCreators(),
+        UtilityEvaluatorCreators(),
+    });
+}
 }  // namespace
 
 void LoadLibraryGlobals()
@@ -74,6 +98,7 @@ void LoadLibraryGlobals()
     BuildKernelLoaderGlobals();
     BuildAptWords();
     BuildVeldraLoaderLock();
+    InstallEvaluatorTables();
     g_loaded = true;
     // A library whose application object refuses to start does not load.
     if (!TheApp()->InitInstance())

@@ -9,7 +9,6 @@
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
 #include "Dialogs/PlanBaseDlg.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
 #include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/PlanWords.h"
@@ -27,9 +26,6 @@ constexpr std::int32_t kInputNotWaitedFor = 2;
 
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
-
-const bool kEvaluatorRegistered =
-    RegisterPlanEvaluatorClass<EvaDatabaseLoaderPlan>(kTypeDatabaseLoaderPlan);
 
 bool HasArchiveExtension(const CString& path)
 {
