@@ -6,6 +6,25 @@
 #include "Evaluator/EvaluatorMessages.h"
 #include "Evaluator/evaBase.h"
 
+namespace {
+// Never destroyed: a factory built again after an unload reads it once more.
+std::vector<std::span<const SEvaluatorCreatorRow>>& CreatorTables()
+{
+    static auto* tables = new std::vector<std::span<const SEvaluatorCreatorRow>>();
+    return *tables;
+}
+}  // namespace
+
+void InstallEvaluatorCreators(std::vector<std::span<const SEvaluatorCreatorRow>> tables)
+{
+    CreatorTables() = std::move(tables);
+}
+
+const std::vector<std::span<const SEvaluatorCreatorRow>>& InstalledEvaluatorCreators()
+{
+    return CreatorTables();
+}
+
 std::unique_ptr<EvaBase> LogNoEvaluator(CEntityDatabase& database, std::int32_t typeNumber)
 {
     CLogFilePtr(kLogError, &database).AppendString(MessageText(kMsgNoEvaluatorForType, typeNumber));

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
+#include <variant>
+#include <vector>
 
 #include "Core/Quaternion.h"
 #include "Core/Singleton.h"
@@ -11,6 +14,15 @@ class CCutter;
 class CEntityDatabase;
 class CEvaluatorHolder;
 class EvaBase;
+
+// The four creator kinds of the evaluator factory.
+enum class EEvaluatorKind
+{
+    kOptions,
+    kPlan,
+    kGeometry,
+    kGeneral,
+};
 
 // The four kinds of creator; each returns a new evaluator that the caller owns.
 using OptionsEvaluatorCreator = std::unique_ptr<EvaBase> (*)(CEntityDatabase& database, CEntityKey& key,
@@ -32,6 +44,27 @@ struct CEvaluatorCreators
     GeometryEvaluatorCreator geometry = nullptr;
     GeneralEvaluatorCreator general = nullptr;
 };
+
+// One creator of any kind; the alternatives stand in the order of EEvaluatorKind.
+using EvaluatorCreator = std::variant<OptionsEvaluatorCreator, PlanEvaluatorCreator,
+                                      GeometryEvaluatorCreator, GeneralEvaluatorCreator>;
+
+// A creator that a folder owning evaluator classes hands to the factory: the
+// class it builds must be the one the registration table names for the
+// type number and the creator's kind.
+struct SEvaluatorCreatorRow
+{
+    std::int32_t typeNumber;
+    const char* evaluatorClass;
+    EvaluatorCreator creator;
+};
+
+// The composition root hands every folder's creator rows over at load,
+// before any evaluator is asked for; the factory enters them when it is
+// built, over the table's rows. A second call replaces the first.
+void InstallEvaluatorCreators(std::vector<std::span<const SEvaluatorCreatorRow>> tables);
+// The creator rows installed so far, table by table.
+const std::vector<std::span<const SEvaluatorCreatorRow>>& InstalledEvaluatorCreators();
 
 // Maps entity type numbers to the creators of their evaluators. Built
 // complete on the first creation call, under the singleton's class lock, and
@@ -90,6 +123,37 @@ std::unique_ptr<EvaBase> CreateEvaluatorWithOptions(CEntityDatabase& database, C
 
 // The error line of a type number without a creator of the asked kind; null.
 std::unique_ptr<EvaBase> LogNoEvaluator(CEntityDatabase& database, std::int32_t typeNumber);
+
+// The creators of the usual constructor shapes, for the folders' rows.
+template <class T>
+std::unique_ptr<EvaBase> MakeWithOptions(CEntityDatabase& database, CEntityKey& key,
+                                         std::int32_t firstOption, std::int32_t secondOption,
+                                         std::int32_t depth)
+{
+    return std::make_unique<T>(database, key, firstOption, secondOption, depth);
+}
+
+template <class T>
+std::unique_ptr<EvaBase> MakeWithOrientation(CEntityDatabase& database, CEntityKey& key,
+                                             Quaternion& orientation, std::int32_t depth)
+{
+    return std::make_unique<T>(database, key, orientation, depth);
+}
+
+template <class T>
+std::unique_ptr<EvaBase> MakePlanEvaluator(CEntityDatabase& database, CEntityKey& planKey)
+{
+    return std::make_unique<T>(database, planKey);
+}
+
+// Geometry creator of the classes that take database, key, work plane and depth.
+template <class T>
+std::unique_ptr<EvaBase> MakeCurveKind(CEntityDatabase& database, CEntityKey& key,
+                                       CEntityKey& workPlaneKey, std::int32_t depth, bool,
+                                       CEvaluatorHolder&, std::int32_t, CEntityKey&)
+{
+    return std::make_unique<T>(database, key, workPlaneKey, depth);
+}
 
 // The identity orientation, for callers of CreateEvaluator without a rotation.
 inline Quaternion IdentityOrientation()

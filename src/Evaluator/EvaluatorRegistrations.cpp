@@ -1,15 +1,10 @@
 #include "Evaluator/EvaluatorRegistrations.h"
 
+#include <cassert>
 #include <cstring>
-#include <iterator>
 
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaTransformationMatrix.h"
-#include "Evaluator/EvaluatorFactory.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
-#include "Tessellation/EvaTessRawSurface.h"
-#include "Tessellation/EvaHoleDataCollection.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
 
 namespace {
 const SEvaluatorRegistration kRegistrations[] = {
@@ -279,14 +274,6 @@ const SEvaluatorRegistration kRegistrations[] = {
     {9012, EEvaluatorKind::kGeneral, "EvaFragAdjacency"},
 };
 
-// Geometry creator of the classes that take database, key, work plane and depth.
-template <class T>
-std::unique_ptr<EvaBase> MakeCurveKind(CEntityDatabase& database, CEntityKey& key, CEntityKey& workPlaneKey,
-                                       std::int32_t depth, bool, CEvaluatorHolder&, std::int32_t, CEntityKey&)
-{
-    return std::make_unique<T>(database, key, workPlaneKey, depth);
-}
-
 // The creators of rows whose class is missing: nothing is made, and the
 // caller sees what an unregistered number gives.
 std::unique_ptr<EvaBase> MissingOptions(CEntityDatabase& database, CEntityKey& key, std::int32_t, std::int32_t,
@@ -311,53 +298,35 @@ std::unique_ptr<EvaBase> MissingGeneral(CEntityDatabase& database, CEntityKey& k
     return LogNoEvaluator(database, database.GetEntityStore().GetEntityType(key));
 }
 
-template <class T>
-std::unique_ptr<EvaBase> MakeWithOptions(CEntityDatabase& database, CEntityKey& key, std::int32_t firstOption,
-                                         std::int32_t secondOption, std::int32_t depth)
+constexpr EvaluatorCreator kMissingCreators[] = {&MissingOptions, &MissingPlan, &MissingGeometry,
+                                                 &MissingGeneral};
+
+constexpr SEvaluatorCreatorRow kGenericCreators[] = {
+    {124, "EvaTransformationMatrix", &MakeCurveKind<EvaTransformationMatrix>},
+};
+
+EEvaluatorKind KindOf(const EvaluatorCreator& creator)
 {
-    return std::make_unique<T>(database, key, firstOption, secondOption, depth);
+    return static_cast<EEvaluatorKind>(creator.index());
 }
 
-template <class T>
-std::unique_ptr<EvaBase> MakeWithOrientation(CEntityDatabase& database, CEntityKey& key, Quaternion& orientation,
-                                             std::int32_t depth)
+const SEvaluatorCreatorRow* FindInstalled(std::int32_t typeNumber, EEvaluatorKind kind)
 {
-    return std::make_unique<T>(database, key, orientation, depth);
-}
-
-OptionsEvaluatorCreator BuiltOptionsCreator(const char* evaluatorClass)
-{
-    if (std::strcmp(evaluatorClass, "EvaToolpathFrag") == 0)
-        return &MakeWithOptions<EvaToolpathFrag>;
-    if (std::strcmp(evaluatorClass, "EvaTriangulatedSurface") == 0)
-        return &MakeWithOptions<EvaTriangulatedSurface>;
-    if (std::strcmp(evaluatorClass, "EvaTessRawSurface") == 0)
-        return &MakeWithOptions<EvaTessRawSurface>;
-    if (std::strcmp(evaluatorClass, "EvaHoleDataCollection") == 0)
-        return &MakeWithOptions<EvaHoleDataCollection>;
+    for (const std::span<const SEvaluatorCreatorRow> table : InstalledEvaluatorCreators())
+        for (const SEvaluatorCreatorRow& row : table)
+            if (row.typeNumber == typeNumber && KindOf(row.creator) == kind)
+                return &row;
     return nullptr;
 }
 
-GeneralEvaluatorCreator BuiltGeneralCreator(const char* evaluatorClass)
+// An installed creator must build the class its table row names: a creator
+// for a pair the table lacks, or of another class, is a fault of the build.
+[[maybe_unused]] bool MatchesTable(const SEvaluatorCreatorRow& creator)
 {
-    if (std::strcmp(evaluatorClass, "EvaToolpathFrag") == 0)
-        return &MakeWithOrientation<EvaToolpathFrag>;
-    if (std::strcmp(evaluatorClass, "EvaTriangulatedSurface") == 0)
-        return &MakeWithOrientation<EvaTriangulatedSurface>;
-    if (std::strcmp(evaluatorClass, "EvaTessRawSurface") == 0)
-        return &MakeWithOrientation<EvaTessRawSurface>;
-    return nullptr;
-}
-
-// The geometry creators of the classes this build has; null for the others.
-// Every creator only constructs, the collection drawing evaluators (options
-// of 5093, 5103, 5116) included: each keeps its read reference, so that the
-// collection cannot be paged out while it is drawn.
-GeometryEvaluatorCreator BuiltGeometryCreator(const char* evaluatorClass)
-{
-    if (std::strcmp(evaluatorClass, "EvaTransformationMatrix") == 0)
-        return &MakeCurveKind<EvaTransformationMatrix>;
-    return nullptr;
+    for (const SEvaluatorRegistration& row : kRegistrations)
+        if (row.typeNumber == creator.typeNumber && row.kind == KindOf(creator.creator))
+            return std::strcmp(row.evaluatorClass, creator.evaluatorClass) == 0;
+    return false;
 }
 }  // namespace
 
@@ -368,40 +337,24 @@ std::span<const SEvaluatorRegistration> EvaluatorRegistrationRows()
 
 bool IsEvaluatorClassBuilt(const SEvaluatorRegistration& row)
 {
-    switch (row.kind) {
-    case EEvaluatorKind::kOptions:
-        return BuiltOptionsCreator(row.evaluatorClass) != nullptr;
-    case EEvaluatorKind::kGeometry:
-        return BuiltGeometryCreator(row.evaluatorClass) != nullptr;
-    case EEvaluatorKind::kGeneral:
-        return BuiltGeneralCreator(row.evaluatorClass) != nullptr;
-    default:
-        return false;
-    }
+    return FindInstalled(row.typeNumber, row.kind) != nullptr;
+}
+
+std::span<const SEvaluatorCreatorRow> GenericEvaluatorCreators()
+{
+    return kGenericCreators;
 }
 
 void CEvaluatorFactory::RegisterAll()
 {
-    for (const SEvaluatorRegistration& row : kRegistrations) {
-        switch (row.kind) {
-        case EEvaluatorKind::kOptions: {
-            const OptionsEvaluatorCreator built = BuiltOptionsCreator(row.evaluatorClass);
-            Register(row.typeNumber, built ? built : &MissingOptions);
-            break;
+    const auto enter = [this](std::int32_t typeNumber, const EvaluatorCreator& creator) {
+        std::visit([&](auto function) { Register(typeNumber, function); }, creator);
+    };
+    for (const SEvaluatorRegistration& row : kRegistrations)
+        enter(row.typeNumber, kMissingCreators[static_cast<int>(row.kind)]);
+    for (const std::span<const SEvaluatorCreatorRow> table : InstalledEvaluatorCreators())
+        for (const SEvaluatorCreatorRow& creator : table) {
+            assert(MatchesTable(creator));
+            enter(creator.typeNumber, creator.creator);
         }
-        case EEvaluatorKind::kPlan:
-            Register(row.typeNumber, &MissingPlan);
-            break;
-        case EEvaluatorKind::kGeometry: {
-            const GeometryEvaluatorCreator built = BuiltGeometryCreator(row.evaluatorClass);
-            Register(row.typeNumber, built ? built : &MissingGeometry);
-            break;
-        }
-        case EEvaluatorKind::kGeneral: {
-            const GeneralEvaluatorCreator built = BuiltGeneralCreator(row.evaluatorClass);
-            Register(row.typeNumber, built ? built : &MissingGeneral);
-            break;
-        }
-        }
-    }
 }

@@ -15,10 +15,17 @@
 #include "Core/ReleaseList.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
+#include "Display/DisplayEvaluators.h"
+#include "Evaluator/EvaluatorRegistrations.h"
 #include "Host/KavrelApp.h"
 #include "Core/RegistryKeys.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
+#include "Machining/Drilling/DrillingEvaluators.h"
+#include "Machining/Toolpath/ToolpathEvaluators.h"
 #include "PostProcessing/KPOSTInterface.h"
+#include "plans/Boundary/BoundaryEvaluators.h"
+#include "plans/DataExchange/DataExchangeEvaluators.h"
+#include "plans/Framework/FrameworkEvaluators.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanMacroWriter.h"
 #include "plans/Framework/PlanWords.h"
@@ -37,6 +44,7 @@
 #include "Dialogs/DialogsMessages.h"
 #include "Host/HostMessages.h"
 #include "PostProcessing/PostProcessingMessages.h"
+#include "plans/Utility/UtilityEvaluators.h"
 
 namespace {
 bool g_loaded = false;
@@ -118,6 +126,22 @@ void RegisterMacroTables()
     }();
     (void)registered;
 }
+
+// The evaluator classes each folder owns; the factory enters them when it
+// is first built, so only the tables' places are taken here.
+void InstallEvaluatorTables()
+{
+    InstallEvaluatorCreators({
+        GenericEvaluatorCreators(),
+        ToolpathEvaluatorCreators(),
+        DisplayEvaluatorCreators(),
+        FrameworkEvaluatorCreators(),
+        DrillingEvaluatorCreators(),
+        BoundaryEvaluatorCreators(),
+        DataExchangeEvaluatorCreators(),
+        UtilityEvaluatorCreators(),
+    });
+}
 }  // namespace
 
 void LoadLibraryGlobals()
@@ -141,6 +165,7 @@ void LoadLibraryGlobals()
     BuildDocumentFilterTables();
     CProgramSettings::SetFirstPostProcessorSource(FirstKPOSTPostProcessor);
     LibraryReleaseList().Push([] { CProgramSettings::SetFirstPostProcessorSource(nullptr); });
+    InstallEvaluatorTables();
     g_loaded = true;
     // A library whose application object refuses to start does not load.
     if (!TheApp()->InitInstance())

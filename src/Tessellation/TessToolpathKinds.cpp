@@ -74,24 +74,6 @@ CEntityKey CTessToolpathMill::CopyWithOffset(CEntityKey target, double distance,
     return CopyAsKind<CTessToolpathMill, CTessToolpath>(*this, kTypeTessToolpathMill, target, distance, toolpathNumber);
 }
 
-void CTessToolpathImported::Save(EntityArchive& archive)
-{
-    archive.WriteValue(kClassVersion);
-    WriteTessToolpathMillPart(archive);
-}
-
-void CTessToolpathImported::Load(EntityArchive& archive)
-{
-    ReadClassVersion(archive, {kClassVersion});
-    ReadTessToolpathMillPart(archive);
-}
-
-CEntityKey CTessToolpathImported::CopyWithOffset(CEntityKey target, double distance,
-                                   std::int32_t toolpathNumber)
-{
-    return CopyAsKind<CTessToolpathImported, CTessToolpathMill>(*this, kTypeTessToolpathImported, target, distance, toolpathNumber);
-}
-
 void CTessToolpathWaterline::WriteTessToolpathWaterlinePart(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
@@ -203,54 +185,6 @@ CEntityKey CTessToolpathAreaClear::CopyWithOffset(CEntityKey target, double dist
                                    std::int32_t toolpathNumber)
 {
     return CopyAsKind<CTessToolpathAreaClear, CTessToolpathHorizontalArea>(*this, kTypeTessToolpathAreaClear, target, distance, toolpathNumber);
-}
-
-void CTessToolpathCoreRoughing::Save(EntityArchive& archive)
-{
-    archive.WriteValue(kClassVersion);
-    WriteTessToolpathAreaClearPart(archive);
-}
-
-void CTessToolpathCoreRoughing::Load(EntityArchive& archive)
-{
-    ReadClassVersion(archive, {kClassVersion});
-    ReadTessToolpathAreaClearPart(archive);
-}
-
-void CTessToolpathZImported::Save(EntityArchive& archive)
-{
-    archive.WriteValue(kClassVersion);
-    WriteTessToolpathAreaClearPart(archive);
-}
-
-void CTessToolpathZImported::Load(EntityArchive& archive)
-{
-    ReadClassVersion(archive, {kClassVersion});
-    ReadTessToolpathAreaClearPart(archive);
-}
-
-CEntityKey CTessToolpathZImported::CopyWithOffset(CEntityKey target, double distance,
-                                   std::int32_t toolpathNumber)
-{
-    return CopyAsKind<CTessToolpathZImported, CTessToolpathAreaClear>(*this, kTypeTessToolpathZImported, target, distance, toolpathNumber);
-}
-
-void CTessToolpathMachineAlongCurve::Save(EntityArchive& archive)
-{
-    archive.WriteValue(kClassVersion);
-    WriteTessToolpathPart(archive);
-}
-
-void CTessToolpathMachineAlongCurve::Load(EntityArchive& archive)
-{
-    ReadClassVersion(archive, {kClassVersion});
-    ReadTessToolpathPart(archive);
-}
-
-CEntityKey CTessToolpathMachineAlongCurve::CopyWithOffset(CEntityKey target, double distance,
-                                   std::int32_t toolpathNumber)
-{
-    return CopyAsKind<CTessToolpathMachineAlongCurve, CTessToolpath>(*this, kTypeTessToolpathMachineAlongCurve, target, distance, toolpathNumber);
 }
 
 void CExternalToolpath::Save(EntityArchive& archive)

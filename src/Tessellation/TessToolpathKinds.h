@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "Database/EntityArchive.h"
 #include "Tessellation/TessLinear.h"
 
 inline constexpr std::int32_t kTypeTessToolpathImported = 5068;
@@ -39,18 +40,45 @@ public:
                               std::int32_t toolpathNumber) override;
 };
 
-// Moves imported from outside.
-class CTessToolpathImported : public CTessToolpathMill
+// A leaf kind that adds only its type number to its base: its record is its
+// class version 1, then the base's part (writer and reader given), and its
+// offset copy into a null target makes a toolpath of its own type unless
+// it takes its base's copy as it is.
+template <class Self, class Base, std::int32_t TypeNumber,
+          void (Base::*WriteBasePart)(EntityArchive&), void (Base::*ReadBasePart)(EntityArchive&),
+          bool OwnCopy = true>
+class TTessToolpathKind : public Base
 {
 public:
     static constexpr std::int32_t kClassVersion = 1;
 
-    CTessToolpathImported() : CTessToolpathMill(kTypeTessToolpathImported) {}
+    TTessToolpathKind() : Base(TypeNumber) {}
 
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;
+    void Save(EntityArchive& archive) override
+    {
+        archive.WriteValue(kClassVersion);
+        (this->*WriteBasePart)(archive);
+    }
+    void Load(EntityArchive& archive) override
+    {
+        ReadClassVersion(archive, {kClassVersion});
+        (this->*ReadBasePart)(archive);
+    }
     CEntityKey CopyWithOffset(CEntityKey target, double distance,
-                              std::int32_t toolpathNumber) override;
+                              std::int32_t toolpathNumber) override
+    {
+        if (OwnCopy && target == kNoEntity)
+            target = this->template CreateCopyTarget<Self>(TypeNumber);
+        return Base::CopyWithOffset(target, distance, toolpathNumber);
+    }
+};
+
+// Moves imported from outside.
+class CTessToolpathImported
+    : public TTessToolpathKind<CTessToolpathImported, CTessToolpathMill, kTypeTessToolpathImported,
+                               &CTessToolpathMill::WriteTessToolpathMillPart,
+                               &CTessToolpathMill::ReadTessToolpathMillPart>
+{
 };
 
 // Versions 3, 2 and 1; the two or three retired words of the older ones are
@@ -128,41 +156,28 @@ public:
                               std::int32_t toolpathNumber) override;
 };
 
-class CTessToolpathCoreRoughing : public CTessToolpathAreaClear
+// Its offset copy is an area-clear toolpath.
+class CTessToolpathCoreRoughing
+    : public TTessToolpathKind<CTessToolpathCoreRoughing, CTessToolpathAreaClear,
+                               kTypeTessToolpathCoreRoughing,
+                               &CTessToolpathAreaClear::WriteTessToolpathAreaClearPart,
+                               &CTessToolpathAreaClear::ReadTessToolpathAreaClearPart, false>
 {
-public:
-    static constexpr std::int32_t kClassVersion = 1;
-
-    CTessToolpathCoreRoughing() : CTessToolpathAreaClear(kTypeTessToolpathCoreRoughing) {}
-
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;
 };
 
-class CTessToolpathZImported : public CTessToolpathAreaClear
+class CTessToolpathZImported
+    : public TTessToolpathKind<CTessToolpathZImported, CTessToolpathAreaClear,
+                               kTypeTessToolpathZImported,
+                               &CTessToolpathAreaClear::WriteTessToolpathAreaClearPart,
+                               &CTessToolpathAreaClear::ReadTessToolpathAreaClearPart>
 {
-public:
-    static constexpr std::int32_t kClassVersion = 1;
-
-    CTessToolpathZImported() : CTessToolpathAreaClear(kTypeTessToolpathZImported) {}
-
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;
-    CEntityKey CopyWithOffset(CEntityKey target, double distance,
-                              std::int32_t toolpathNumber) override;
 };
 
-class CTessToolpathMachineAlongCurve : public CTessToolpath
+class CTessToolpathMachineAlongCurve
+    : public TTessToolpathKind<
+          CTessToolpathMachineAlongCurve, CTessToolpath, kTypeTessToolpathMachineAlongCurve,
+          &CTessToolpath::WriteTessToolpathPart, &CTessToolpath::ReadTessToolpathPart>
 {
-public:
-    static constexpr std::int32_t kClassVersion = 1;
-
-    CTessToolpathMachineAlongCurve() : CTessToolpath(kTypeTessToolpathMachineAlongCurve) {}
-
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;
-    CEntityKey CopyWithOffset(CEntityKey target, double distance,
-                              std::int32_t toolpathNumber) override;
 };
 
 // A toolpath built from imported cutter-location data, whose frags report

@@ -5,14 +5,20 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <typeinfo>
 
 #include "EvaluatorTestSupport.h"
+#include "Support/FailureText.h"
+#include "Support/TestToolpaths.h"
+#include "IGES/IGESTransformationMatrix.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessToolpathKinds.h"
 
 namespace {
 
 // Per type number the evaluator class of each creator kind, null for a kind
-// the number does not have; kept apart from the program's own table. A row
-// whose class is built is listed in kBuiltRows as well.
+// the number does not have; kept apart from the program's own table.
 struct SExpectedKinds
 {
     std::int32_t typeNumber;
@@ -268,23 +274,6 @@ const SExpectedKinds kExpectedKinds[] = {
     {9012, nullptr, nullptr, nullptr, "EvaFragAdjacency"},
 };
 
-// The rows whose evaluator class this build has: each later class turns its
-// rows on here.
-const std::set<std::pair<std::int32_t, EEvaluatorKind>> kBuiltRows = {
-    {124, EEvaluatorKind::kGeometry},
-    {5087, EEvaluatorKind::kOptions},
-    {5087, EEvaluatorKind::kGeneral},
-    {5045, EEvaluatorKind::kOptions},
-    {5045, EEvaluatorKind::kGeneral},
-    {5046, EEvaluatorKind::kOptions},
-    {5046, EEvaluatorKind::kGeneral},
-    {5034, EEvaluatorKind::kOptions},
-    {5034, EEvaluatorKind::kGeneral},
-    {5038, EEvaluatorKind::kOptions},
-    {5038, EEvaluatorKind::kGeneral},
-    {5057, EEvaluatorKind::kOptions},
-};
-
 const char* ExpectedClass(const SExpectedKinds& row, EEvaluatorKind kind)
 {
     switch (kind) {
@@ -325,7 +314,7 @@ TEST(CEvaluatorFactory, EveryTypeNumberHasItsKindsAndClasses)
     for (const SEvaluatorRegistration& row : EvaluatorRegistrationRows())
         EXPECT_TRUE(registered.emplace(std::make_pair(row.typeNumber, row.kind), &row).second)
             << "a pair registered twice: " << row.typeNumber;
-    std::size_t expectedRows = 0;
+    std::set<std::pair<std::int32_t, EEvaluatorKind>> expectedPairs;
     for (const SExpectedKinds& expected : kExpectedKinds) {
         SCOPED_TRACE(expected.typeNumber);
         const CEvaluatorCreators* creators = factory.Find(expected.typeNumber);
@@ -337,36 +326,101 @@ TEST(CEvaluatorFactory, EveryTypeNumberHasItsKindsAndClasses)
             ASSERT_EQ(found != registered.end(), evaluatorClass != nullptr);
             if (!evaluatorClass)
                 continue;
-            ++expectedRows;
+            expectedPairs.insert({expected.typeNumber, kind});
             EXPECT_STREQ(found->second->evaluatorClass, evaluatorClass);
-            EXPECT_EQ(IsEvaluatorClassBuilt(*found->second), kBuiltRows.count({expected.typeNumber, kind}) == 1)
-                << evaluatorClass;
         }
     }
-    EXPECT_EQ(expectedRows, registered.size());
-    EXPECT_EQ(registered.size(), 264u);
-    EXPECT_EQ(std::size(kExpectedKinds), 243u);
+    for (const auto& [pair, row] : registered)
+        EXPECT_EQ(expectedPairs.count(pair), 1u) << "a row nobody expects: " << pair.first;
 }
 
-TEST(CEvaluatorFactory, RegistrationCountsByKind)
+// The entry point of the creator's kind on the entity under key.
+std::unique_ptr<EvaBase> CreateOfKind(CEntityDatabase& database, CEntityKey key,
+                                      EEvaluatorKind kind)
 {
-    std::map<EEvaluatorKind, int> perKind;
-    int optionsAndGeneral = 0;
-    for (const SExpectedKinds& row : kExpectedKinds) {
-        for (const EEvaluatorKind kind : kKinds)
-            if (ExpectedClass(row, kind))
-                ++perKind[kind];
-        if (row.options && row.general)
-            ++optionsAndGeneral;
-        if (row.geometry || row.plan) {
-            EXPECT_TRUE(!row.options && !row.general && !(row.geometry && row.plan)) << row.typeNumber;
+    Quaternion orientation = IdentityOrientation();
+    CEntityKey noWorkPlane = kNoEntity;
+    CEntityKey noPlacement = kNoEntity;
+    CEvaluatorHolder noSurface;
+    switch (kind) {
+    case EEvaluatorKind::kOptions:
+        return CreateEvaluatorWithOptions(database, key, 1, 1);
+    case EEvaluatorKind::kPlan:
+        return CreatePlanEvaluator(database, key);
+    case EEvaluatorKind::kGeometry:
+        return CreateGeometryEvaluator(database, key, noWorkPlane, 0, false, noSurface, -1,
+                                       noPlacement);
+    case EEvaluatorKind::kGeneral:
+        return CreateEvaluator(database, key, orientation, 0);
+    }
+    return nullptr;
+}
+
+// An entity of the type that its evaluators accept: a frag needs its
+// toolpath, a transformation matrix its rows; the others are built empty.
+CEntityKey MakeEvaluatedEntity(CEntityDatabase& database, std::int32_t typeNumber)
+{
+    if (typeNumber == kTypeToolpathFrag)
+        return CreateTestFrag(database, {{{0, 0, 0}, {1, 0, 0}}, {0, 1}, {}, {}},
+                              kTypeTessToolpathMill);
+    if (typeNumber == kTypeIGESTransformationMatrix)
+        return MakeMatrix(database, kIdentityRows, {1, 2, 3});
+    CEntityKey key = kNoEntity;
+    EXPECT_TRUE(database.CreateEntity(typeNumber, key));
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+// The class's name as the ABI spells a class of the global namespace.
+std::string MangledClassName(const char* evaluatorClass)
+{
+    return std::to_string(std::strlen(evaluatorClass)) + evaluatorClass;
+}
+
+TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
+{
+    std::map<std::pair<std::int32_t, EEvaluatorKind>, const char*> table;
+    for (const SEvaluatorRegistration& row : EvaluatorRegistrationRows())
+        table[{row.typeNumber, row.kind}] = row.evaluatorClass;
+    std::size_t installed = 0;
+    for (const std::span<const SEvaluatorCreatorRow> creators : InstalledEvaluatorCreators()) {
+        for (const SEvaluatorCreatorRow& creator : creators) {
+            const auto kind = static_cast<EEvaluatorKind>(creator.creator.index());
+            SCOPED_TRACE(std::to_string(creator.typeNumber) + " " + creator.evaluatorClass);
+            const auto row = table.find({creator.typeNumber, kind});
+            ASSERT_NE(row, table.end());
+            EXPECT_STREQ(row->second, creator.evaluatorClass);
+            SEvaluatorDatabase db;
+            const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);
+            std::unique_ptr<EvaBase> evaluator;
+            EXPECT_EQ(FailureText([&] { evaluator = CreateOfKind(db.database, key, kind); }),
+                      "<no exception>");
+            ASSERT_NE(evaluator, nullptr);
+            const EvaBase& made = *evaluator;
+            EXPECT_EQ(typeid(made).name(), MangledClassName(creator.evaluatorClass));
+            EXPECT_TRUE(db.window.Texts().empty()) << db.window.Texts().front();
+            ++installed;
         }
     }
-    EXPECT_EQ(perKind[EEvaluatorKind::kPlan], 114);
-    EXPECT_EQ(perKind[EEvaluatorKind::kGeometry], 91);
-    EXPECT_EQ(perKind[EEvaluatorKind::kOptions], 34);
-    EXPECT_EQ(perKind[EEvaluatorKind::kGeneral], 25);
-    EXPECT_EQ(optionsAndGeneral, 21);
+    EXPECT_GT(installed, 0u);
+}
+
+TEST(CEvaluatorFactory, RowWithoutItsClassLogsTheFactoryLineOnce)
+{
+    for (const SEvaluatorRegistration& row : EvaluatorRegistrationRows()) {
+        if (IsEvaluatorClassBuilt(row))
+            continue;
+        SCOPED_TRACE(std::to_string(row.typeNumber) + " " + row.evaluatorClass);
+        SEvaluatorDatabase db;
+        CEntityKey key = kNoEntity;
+        if (!db.database.CreateEntity(row.typeNumber, key))
+            continue;  // the entity class is not built either
+        EXPECT_EQ(CreateOfKind(db.database, key, row.kind), nullptr);
+        EXPECT_EQ(db.window.Texts(),
+                  (std::vector<std::string>{"error: Cannot create an evaluator for unknown "
+                                            "entity type " +
+                                            std::to_string(row.typeNumber) + ".\n"}));
+    }
 }
 
 TEST(CEvaluatorFactory, UnlistedTypesHaveNoEntry)

@@ -15,8 +15,8 @@
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestTriangulatedSurfaces.h"
-#include "Tessellation/EvaTessRawSurface.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Display/EvaTessRawSurface.h"
+#include "Display/EvaTriangulatedSurface.h"
 #include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessWorkPlane.h"
 

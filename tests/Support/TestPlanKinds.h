@@ -16,7 +16,7 @@
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
+#include "Evaluator/EvaluatorFactory.h"
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
@@ -185,9 +185,7 @@ inline void RegisterSteppingPlan(std::int32_t type)
         CDatabaseFactory::Instance().Register(
             type, {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CSteppingPlan>(); },
                    0, 0, 9});
-    RegisterPlanEvaluatorCreator(type, [](CEntityDatabase& database, CEntityKey key) {
-        return std::unique_ptr<EvaPlan>(new EvaSteppingPlan(database, key));
-    });
+    CEvaluatorFactory::Instance()->Register(type, &MakePlanEvaluator<EvaSteppingPlan>);
 }
 
 struct SSteppingPlanSpec

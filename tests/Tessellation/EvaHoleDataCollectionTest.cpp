@@ -1,4 +1,4 @@
-#include "Tessellation/EvaHoleDataCollection.h"
+#include "Display/EvaHoleDataCollection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Display/EvaTriangulatedSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 #include "Templates/EntityHolder.h"
-#include "Tessellation/EvaTessRawSurface.h"
+#include "Display/EvaTessRawSurface.h"
 #include "Tessellation/TessWorkPlane.h"
 
 namespace {

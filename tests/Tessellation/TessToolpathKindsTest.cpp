@@ -20,23 +20,73 @@ void WriteIntList(CMemoryArchive& archive, const std::vector<std::int32_t>& valu
         archive.WriteValue(value);
 }
 
-CEntityKey AddAreaClear(CEntityDatabase& database, CEntityKey companion)
+// A committed toolpath of the kind with one straight pass.
+template <class Kind> CEntityKey AddToolpath(CEntityDatabase& database, std::int32_t type)
 {
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CTessToolpathAreaClear> toolpath(&database, kTypeTessToolpathAreaClear, key);
+        CEntityHolderW<Kind> toolpath(&database, type, key);
         MsArray points(true, 0, 0, 1);
         points.AppendPoint({0, 0, 1});
         points.AppendPoint({5, 0, 1});
         const CGridVal codes[] = {CGridVal(0), CGridVal(1)};
         toolpath->AppendPasses(points, ToStoredGrid(TGridC(codes, 2)));
         toolpath->RecomputeBox();
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+CEntityKey AddAreaClear(CEntityDatabase& database, CEntityKey companion)
+{
+    const CEntityKey key =
+        AddToolpath<CTessToolpathAreaClear>(database, kTypeTessToolpathAreaClear);
+    {
+        CEntityHolderW<CTessToolpathAreaClear> toolpath;
+        toolpath.Attach(&database, key);
         toolpath->companionKey = companion;
         toolpath->passPairs = {{0, 1}};
         toolpath->diameter = 12.5;
     }
     database.GetEntityStore().CommitEntity(key);
     return key;
+}
+
+// A leaf kind's record is its version 1, then exactly its base's record;
+// its offset copy has the type the kind copies to.
+template <class Kind, class Base> void CheckLeafKind(std::int32_t type, std::int32_t copyType)
+{
+    Kind saved;
+    saved.toolpathNumber = 6;
+    CMemoryArchive archive;
+    saved.Save(archive);
+    std::int32_t version = 0;
+    archive.ReadValue(version);
+    EXPECT_EQ(version, 1);
+    Base base;
+    base.Load(archive);
+    EXPECT_EQ(archive.BytesLeft(), 0u);
+    EXPECT_EQ(base.toolpathNumber, 6);
+
+    CMemoryArchive again;
+    saved.Save(again);
+    Kind read;
+    read.Load(again);
+    EXPECT_EQ(again.BytesLeft(), 0u);
+    EXPECT_EQ(read.toolpathNumber, 6);
+    EXPECT_EQ(read.GetTypeNumber(), type);
+
+    CEntityDatabase database;
+    const CEntityKey source = AddToolpath<Kind>(database, type);
+    CEntityKey copy = kNoEntity;
+    {
+        CEntityHolderR<CTessToolpath> held(&database, source);
+        copy = held->CopyWithOffset(kNoEntity, 3, 9);
+    }
+    CEntityHolderR<CTessToolpath> copied(&database, copy);
+    EXPECT_EQ(copied->GetTypeNumber(), copyType);
+    EXPECT_EQ(copied->toolpathNumber, 9);
+    EXPECT_EQ(copied->points.offset, 4);
 }
 }  // namespace
 
@@ -127,4 +177,28 @@ TEST(CTessToolpathAreaClear, OffsetCopyCopiesTheCompanionToo)
     EXPECT_EQ(companionCopy->toolpathNumber, 9);
     EXPECT_EQ(companionCopy->points.offset, 4);
     EXPECT_EQ(companionCopy->companionKey, kNoEntity);
+}
+
+TEST(CTessToolpathKinds, LeafKindsWriteTheirVersionThenTheBaseRecordAndCopyToTheirType)
+{
+    {
+        SCOPED_TRACE("imported");
+        CheckLeafKind<CTessToolpathImported, CTessToolpathMill>(kTypeTessToolpathImported,
+                                                                kTypeTessToolpathImported);
+    }
+    {
+        SCOPED_TRACE("Z imported");
+        CheckLeafKind<CTessToolpathZImported, CTessToolpathAreaClear>(kTypeTessToolpathZImported,
+                                                                      kTypeTessToolpathZImported);
+    }
+    {
+        SCOPED_TRACE("along curve");
+        CheckLeafKind<CTessToolpathMachineAlongCurve, CTessToolpath>(
+            kTypeTessToolpathMachineAlongCurve, kTypeTessToolpathMachineAlongCurve);
+    }
+    {
+        SCOPED_TRACE("core roughing copies as area clear");
+        CheckLeafKind<CTessToolpathCoreRoughing, CTessToolpathAreaClear>(
+            kTypeTessToolpathCoreRoughing, kTypeTessToolpathAreaClear);
+    }
 }

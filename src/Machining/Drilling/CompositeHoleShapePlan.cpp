@@ -1,15 +1,9 @@
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
 
 #include "Core/LiveWorkUnit.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/SimplePlanRecord.h"
 #include "plans/Framework/PlanWords.h"
-
-namespace {
-const bool kEvaluatorRegistered =
-    RegisterPlanEvaluatorClass<EvaCompositeHoleShapePlan>(kTypeCompositeHoleShapePlan);
-}  // namespace
 
 void CCompositeHoleShapePlan::Save(EntityArchive& archive)
 {

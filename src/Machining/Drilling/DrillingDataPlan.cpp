@@ -2,7 +2,6 @@
 
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
 #include "Machining/Drilling/EvaDrillingDataPlan.h"
 #include "Macro/MacroType.h"
@@ -39,9 +38,6 @@ CString ToolRotationDefault(int n)
            std::to_string(n) + ")";
 }
 
-const bool kEvaluatorRegistered = RegisterPlanEvaluatorClass<EvaDrillingDataPlan>(kTypeDrillingDataPlan);
-const bool kTopFolderEvaluatorRegistered =
-    RegisterPlanEvaluatorClass<EvaDrillingDataTopFolderPlan>(kTypeDrillingDataTopFolderPlan);
 }  // namespace
 
 CDrillingDataPlan::CDrillingDataPlan() : CSimplePlan(kTypeDrillingDataPlan)

@@ -39,7 +39,7 @@ double XYLength(const Cxyz<double>& a, const Cxyz<double>& b)
 }
 }  // namespace
 
-CFragIterator::CFragIterator(CFragIterator& other)
+CFragIterator::CFragIterator(CFragIterator&& other)
     : kind(other.kind), start(other.start), end(other.end), centre(other.centre),
       radius(other.radius), startVector(other.startVector), endVector(other.endVector),
       loaded(other.loaded), mustWrap(other.mustWrap), backwards(other.backwards),

@@ -51,8 +51,11 @@ inline bool IsVerticalArcKind(std::int32_t kind)
 class CFragIterator
 {
 public:
-    // Takes the other's toolpath reference: the source keeps its views only.
-    CFragIterator(CFragIterator& other);
+    // Takes the other's toolpath reference: the source keeps its views only,
+    // which stay valid while the new walk holds the toolpath. A copy would
+    // need a second reference, so there is none.
+    CFragIterator(CFragIterator&& other);
+    CFragIterator(const CFragIterator&) = delete;
     CFragIterator& operator=(const CFragIterator&) = delete;
     // The whole frag, in its own direction or against it.
     CFragIterator(const EvaToolpathFrag& frag, bool reverse);

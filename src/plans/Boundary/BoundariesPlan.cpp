@@ -1,7 +1,6 @@
 #include "plans/Boundary/BoundariesPlan.h"
 
 #include "Core/LiveWorkUnit.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
 #include "plans/Framework/SimplePlanRecord.h"
 #include "plans/Framework/PlanWords.h"
 
@@ -14,8 +13,6 @@ const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 const CMacroType kReal{MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
 const CMacroType kRealList{0, MACRO_TYPE_REAL};
 const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
-
-const bool kEvaluatorRegistered = RegisterPlanEvaluatorClass<EvaBoundariesPlan>(kTypeBoundariesPlan);
 
 // One parameter of a declaration group; "%1" in the validation stands for
 // the parameter's own call.

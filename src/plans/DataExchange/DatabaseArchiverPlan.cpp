@@ -5,7 +5,6 @@
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/DataExchange/FileKinds.h"
@@ -18,8 +17,6 @@ constexpr std::int32_t kParamCompressionLevel = 6885;
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
 
-const bool kEvaluatorRegistered =
-    RegisterPlanEvaluatorClass<EvaDatabaseArchiverPlan>(kTypeDatabaseArchiverPlan);
 }  // namespace
 
 CDatabaseArchiverPlan::CDatabaseArchiverPlan() : CSimplePlan(kTypeDatabaseArchiverPlan)

@@ -2,14 +2,11 @@
 
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 
-const bool kEvaluatorRegistered =
-    RegisterPlanEvaluatorClass<EvaDatabaseCloserPlan>(kTypeDatabaseCloserPlan);
 }  // namespace
 
 CDatabaseCloserPlan::CDatabaseCloserPlan() : CSimplePlan(kTypeDatabaseCloserPlan)

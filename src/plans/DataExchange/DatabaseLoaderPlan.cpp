@@ -8,7 +8,6 @@
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
 #include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/PlanWords.h"
@@ -26,9 +25,6 @@ constexpr std::int32_t kInputNotWaitedFor = 2;
 
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
-
-const bool kEvaluatorRegistered =
-    RegisterPlanEvaluatorClass<EvaDatabaseLoaderPlan>(kTypeDatabaseLoaderPlan);
 
 bool HasArchiveExtension(const CString& path)
 {

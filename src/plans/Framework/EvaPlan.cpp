@@ -14,6 +14,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Macro/MacroEnvironment.h"
+#include "Templates/TypedDtbObjectPtr.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/RuntimeContext.h"
 #include "plans/Framework/FrameworkMessages.h"
@@ -55,6 +56,19 @@ std::int32_t SourcePlanParameter(std::int32_t kind)
     default:
         return 0;
     }
+}
+
+// The held entity as a plan; another class raises what a typed read
+// reference raises (the evaluator base then gives the reference back).
+CPlanBase* HeldPlan(CEntityBase* entity)
+{
+    auto* plan = dynamic_cast<CPlanBase*>(entity);
+    if (!plan) {
+        using Source = STypedReferenceSource<kAcquireRead>;
+        ThrowSourceLocationException(Source::kFile, Source::kWrongClassLine,
+                                     kMsgRecordNotOfTheExpectedType);
+    }
+    return plan;
 }
 
 double DegreesToRadians()
@@ -156,11 +170,8 @@ std::unique_ptr<EvaPlan> EvaPlan::EvaPlanInteractive(CEntityDatabase& database, 
 }
 
 EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey, bool)
-    : m_database(&database),
-      m_planKey(planKey),
-      m_holder(&database, planKey),
-      m_plan(m_holder.Get()),
-      m_compileSink(std::make_unique<CDiscardingSink>()),
+    : EvaBase(database, planKey), m_database(&database), m_planKey(planKey),
+      m_plan(HeldPlan(GetEntity())), m_compileSink(std::make_unique<CDiscardingSink>()),
       m_environment(std::make_unique<CMacroEnvironment>(&database, m_compileSink.get(),
                                                         ParameterProgramBuiltins(),
                                                         ParameterProgramBuiltinCount()))

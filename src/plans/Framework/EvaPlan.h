@@ -9,6 +9,7 @@
 #include "Core/ValueList.h"
 #include "Database/EntityHolders.h"
 #include "Core/EntityKey.h"
+#include "Evaluator/evaBase.h"
 #include "Platform/CString.h"
 
 class CEntityDatabase;
@@ -24,20 +25,21 @@ class LiveWorkUnit;
 // plan works on (source plans) for ids its plan does not declare. Plan kinds
 // derive from it and compute their outputs in Evaluate. One thread at a time
 // uses an evaluator; it has no lock.
-class EvaPlan
+class EvaPlan : public EvaBase
 {
 public:
     struct SInteractive
     {
     };
 
-    // The form the evaluator factory makes for a run.
+    // The form the evaluator factory makes for a run. An entity that is not
+    // a plan raises 5726, as a typed read reference does.
     EvaPlan(CEntityDatabase& database, CEntityKey planKey);
     // The form dialogs, built-ins and the queue make to read parameters.
     EvaPlan(CEntityDatabase& database, CEntityKey planKey, SInteractive);
     static std::unique_ptr<EvaPlan> EvaPlanInteractive(CEntityDatabase& database,
                                                        CEntityKey planKey);
-    virtual ~EvaPlan();
+    ~EvaPlan() override;
     EvaPlan(const EvaPlan&) = delete;
     EvaPlan& operator=(const EvaPlan&) = delete;
 
@@ -68,6 +70,7 @@ public:
     bool IsParameterDeclared(std::int32_t id) const;
     const CParameterDefinition& FindDefinition(std::int32_t id) const;  // a declared id only
     CPlanBase& GetPlan() const { return *m_plan; }
+    // Hides the evaluator base's reference form: plan code passes pointers.
     CEntityDatabase* GetDatabase() const { return m_database; }
     CEntityKey GetPlanKey() const { return m_planKey; }
     CEntityDatabase& Database() const { return *m_database; }
@@ -155,8 +158,7 @@ private:
 
     CEntityDatabase* m_database;
     CEntityKey m_planKey;
-    CEntityHolderR<CPlanBase> m_holder;
-    CPlanBase* m_plan;
+    CPlanBase* m_plan;  // the held entity
     std::unique_ptr<IMacroMessageSink> m_compileSink;
     std::unique_ptr<CMacroEnvironment> m_environment;
     std::unique_ptr<CMacroRuntimeContext> m_runContext;

@@ -14,7 +14,7 @@
 #include "Core/ThreadDatabase.h"
 #include "Core/ThreadHeap.h"
 #include "plans/Framework/PlanEvaluatorHolder.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
+#include "Evaluator/EvaluatorFactory.h"
 #include "Platform/Event.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanScheduler.h"
@@ -139,7 +139,7 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
     bool success = false;
     try {
         CPlanEvaluatorHolder<EvaPlan> holder;
-        std::unique_ptr<EvaPlan> created = CreatePlanEvaluator(*database, entry.planKey);
+        std::unique_ptr<EvaBase> created = CreatePlanEvaluator(*database, entry.planKey);
         holder.Reset(created);
         if (holder->ValidateParameters()) {
             {

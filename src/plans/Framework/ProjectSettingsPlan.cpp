@@ -1,12 +1,10 @@
 #include "plans/Framework/ProjectSettingsPlan.h"
 
-
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
 #include "plans/Framework/PlanArchive.h"
 
 namespace {
@@ -62,8 +60,6 @@ const SDeclaration kDeclarations[] = {
      kUndocumented},
 };
 
-const bool kEvaluatorRegistered =
-    RegisterPlanEvaluatorClass<EvaProjectSettingsPlan>(kTypeProjectSettingsPlan);
 }  // namespace
 
 CProjectSettingsPlan::CProjectSettingsPlan() : CPlanBase(kTypeProjectSettingsPlan)

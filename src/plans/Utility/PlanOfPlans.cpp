@@ -5,7 +5,6 @@
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
-#include "Evaluator/PlanEvaluatorCreators.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/PlanArchive.h"
@@ -17,7 +16,6 @@ constexpr std::uint32_t kClassVersionGenericCollection = 1;
 
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 
-const bool kEvaluatorRegistered = RegisterPlanEvaluatorClass<EvaPlanOfPlans>(kTypePlanOfPlans);
 }  // namespace
 
 CPlanOfPlans::CPlanOfPlans() : CPlanBase(kTypePlanOfPlans)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Database/EntityStore.h"
@@ -324,6 +326,36 @@ TEST(CFragIterator, PassConstructorWalksAStoredBoundary)
     EXPECT_DOUBLE_EQ(perimeter, 8);
     EXPECT_EQ(FailureText([&] { CFragIterator(captured.database, key, 1); }),
               "Record is not of expected type. [exception thrown from Machining\\FragIterator, line 140.]");
+}
+
+// A walk holds one reference to its toolpath; a copy would either hold a
+// second one or take the source's, so walks only move.
+static_assert(!std::is_copy_constructible_v<CFragIterator>);
+static_assert(std::is_move_constructible_v<CFragIterator>);
+
+TEST(CFragIterator, MovedWalkTakesTheToolpathReference)
+{
+    SCapturedLogDatabase captured;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessBoundary> boundary(&captured.database, kTypeTessBoundary, key);
+        const SPass square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {0, 1, 2, 3, 0});
+        boundary->AppendLoop(FMsArray(square.points), FGridC(square.grid));
+    }
+    captured.database.GetEntityStore().CommitEntity(key);
+    {
+        CFragIterator walk(captured.database, key, 0);
+        ASSERT_TRUE(walk.Next());
+        CFragIterator moved(std::move(walk));
+        EXPECT_EQ(walk.GetToolpathType(), 0);
+        EXPECT_EQ(moved.GetToolpathType(), kTypeTessBoundary);
+        EXPECT_EQ(moved.start, (Cxyz<double>{2, 0, 0}));
+        EXPECT_EQ(moved.end, (Cxyz<double>{2, 2, 0}));
+        // The moved walk goes on from where the source stood.
+        ASSERT_TRUE(moved.Next());
+        EXPECT_EQ(moved.start, (Cxyz<double>{2, 2, 0}));
+    }
+    EXPECT_TRUE(captured.window.Texts().empty());
 }
 
 TEST(CFragIterator, MeasureBetweenTakesIndexZeroAsOne)

@@ -2,7 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "Evaluator/EvaluatorFactory.h"
 #include "plans/Framework/PlanTestSupport.h"
+
+TEST(CBoundariesPlan, FactoryMakesItsEvaluatorForARun)
+{
+    SPlanFixture f;
+    CEntityKey plan = f.Create(kTypeBoundariesPlan);
+    const std::unique_ptr<EvaBase> evaluator = CreatePlanEvaluator(f.database, plan);
+    auto* boundaries = dynamic_cast<EvaBoundariesPlan*>(evaluator.get());
+    ASSERT_NE(boundaries, nullptr);
+    EXPECT_EQ(boundaries->GetEntityKey(), plan);
+    EXPECT_EQ(&boundaries->GetPlan(), boundaries->GetEntity());
+    EXPECT_TRUE(f.ErrorLines().empty()) << f.ErrorLines().front();
+}
 
 TEST(CBoundariesPlan, FreshPlanDescribesAPointCutterWithoutRotation)
 {

@@ -16,8 +16,8 @@ class EvaHoleDataCollection : public EvaTessBaseCollection
 {
 public:
     // An entity that is not a hole data collection raises 5726.
-    EvaHoleDataCollection(CEntityDatabase& database, const CEntityKey& key, std::int32_t primaryMode,
-                          std::int32_t secondaryMode, std::int32_t depth);
+    EvaHoleDataCollection(CEntityDatabase& database, const CEntityKey& key,
+                          std::int32_t primaryMode, std::int32_t secondaryMode, std::int32_t depth);
     ~EvaHoleDataCollection() override;
 
     // Each member's position in single precision, members in order; a member

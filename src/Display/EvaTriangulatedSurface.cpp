@@ -1,4 +1,4 @@
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Display/EvaTriangulatedSurface.h"
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"

@@ -1,4 +1,4 @@
-#include "Tessellation/EvaTessRawSurface.h"
+#include "Display/EvaTessRawSurface.h"
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"

@@ -1,4 +1,4 @@
-#include "Tessellation/EvaHoleDataCollection.h"
+#include "Display/EvaHoleDataCollection.h"
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
@@ -24,6 +24,7 @@ void EvaHoleDataCollection::VisitPoints(CPointVisitor& visitor)
     for (const CEntityKey member : m_collection->GetMembers().Elements()) {
         CEntityHolderR<CDrillingData> hole(&GetDatabase(), member);
         const Cxyz<double>& p = hole->position;
-        visitor.AddPoint({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}, 0);
+        visitor.AddPoint(
+            {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}, 0);
     }
 }

@@ -1,0 +1,24 @@
+#include "Display/DisplayEvaluators.h"
+
+#include "Display/EvaHoleDataCollection.h"
+#include "Display/EvaTessRawSurface.h"
+#include "Display/EvaTriangulatedSurface.h"
+
+namespace {
+constexpr SEvaluatorCreatorRow kCreators[] = {
+    {5034, "EvaTessRawSurface", &MakeWithOptions<EvaTessRawSurface>},
+    {5034, "EvaTessRawSurface", &MakeWithOrientation<EvaTessRawSurface>},
+    {5038, "EvaTessRawSurface", &MakeWithOptions<EvaTessRawSurface>},
+    {5038, "EvaTessRawSurface", &MakeWithOrientation<EvaTessRawSurface>},
+    {5045, "EvaTriangulatedSurface", &MakeWithOptions<EvaTriangulatedSurface>},
+    {5045, "EvaTriangulatedSurface", &MakeWithOrientation<EvaTriangulatedSurface>},
+    {5046, "EvaTriangulatedSurface", &MakeWithOptions<EvaTriangulatedSurface>},
+    {5046, "EvaTriangulatedSurface", &MakeWithOrientation<EvaTriangulatedSurface>},
+    {5057, "EvaHoleDataCollection", &MakeWithOptions<EvaHoleDataCollection>},
+};
+}  // namespace
+
+std::span<const SEvaluatorCreatorRow> DisplayEvaluatorCreators()
+{
+    return kCreators;
+}

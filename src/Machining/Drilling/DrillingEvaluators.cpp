@@ -1,0 +1,20 @@
+#include "Machining/Drilling/DrillingEvaluators.h"
+
+#include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
+#include "Machining/Drilling/EvaDrillingDataPlan.h"
+
+namespace {
+constexpr SEvaluatorCreatorRow kCreators[] = {
+    {kTypeDrillingDataPlan, "EvaDrillingDataPlan", &MakePlanEvaluator<EvaDrillingDataPlan>},
+    {kTypeCompositeHoleShapePlan, "EvaCompositeHoleShapePlan",
+     &MakePlanEvaluator<EvaCompositeHoleShapePlan>},
+    {kTypeDrillingDataTopFolderPlan, "EvaDrillingDataTopFolderPlan",
+     &MakePlanEvaluator<EvaDrillingDataTopFolderPlan>},
+};
+}  // namespace
+
+std::span<const SEvaluatorCreatorRow> DrillingEvaluatorCreators()
+{
+    return kCreators;
+}
