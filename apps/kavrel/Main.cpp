@@ -22,8 +22,8 @@
 
 namespace {
 constexpr int kExitSuccess = 0;
-constexpr int kExitErrorRecord = 1;  // the library sent an error record
-constexpr int kExitUsage = 2;        // bad command line, macro or output file
+constexpr int kExitErrorRecord = 1;   // the library sent an error record
+constexpr int kExitUsage = 2;         // bad command line, macro or output file
 constexpr int kExitSignalBase = 128;  // plus the signal that cancelled the run
 // Room for the results of one macro run on a named database; without one, as
 // much as the library's own one-shot entry gives.
@@ -213,8 +213,8 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
         Line("  rapid break");
         break;
     case HostRecord::kFeedPoint:
-        Line("  feed " + Number(HostRecord::Read<double>(data, 0)) + " point " +
-             Vector(data, 8) + MoveKind(data, 32));
+        Line("  feed " + Number(HostRecord::Read<double>(data, 0)) + " point " + Vector(data, 8) +
+             MoveKind(data, 32));
         break;
     case HostRecord::kFeedArc:
         Line("  feed " + Number(HostRecord::Read<double>(data, 0)) +
@@ -405,7 +405,8 @@ int main(int argc, char** argv)
     if (!output.empty()) {
         g_run.out = std::fopen(output.c_str(), "w");
         if (!g_run.out) {
-            std::fprintf(stderr, "kavrel: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "kavrel: cannot write %s: %s\n", output.c_str(),
+                         std::strerror(errno));
             return kExitUsage;
         }
     }

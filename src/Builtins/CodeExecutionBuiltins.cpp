@@ -10,8 +10,7 @@ namespace {
 // The text read as a singlet before anything compiles; a text that does not
 // compile, or a call that does not run to its end, is the run-time error. An
 // error raised by the running text passes through unchanged.
-template <const char* TypeWord>
-void Execute(CMacroRuntimeContext& context, MList* result)
+template <const char* TypeWord> void Execute(CMacroRuntimeContext& context, MList* result)
 {
     const CString code = context.GetStringArgument(0);
     if (!context.ExecuteCode(result, code, TypeWord))
@@ -27,12 +26,9 @@ constexpr char kString[] = "string";
 constexpr char kStringList[] = "stringList";
 
 const SSystemFunctionBinding kCodeExecutionBuiltins[] = {
-    {"ExecuteB", Execute<kBool>, nullptr},
-    {"ExecuteI", Execute<kInt>, nullptr},
-    {"ExecuteIL", Execute<kIntList>, nullptr},
-    {"ExecuteR", Execute<kReal>, nullptr},
-    {"ExecuteRL", Execute<kRealList>, nullptr},
-    {"ExecuteS", Execute<kString>, nullptr},
+    {"ExecuteB", Execute<kBool>, nullptr},        {"ExecuteI", Execute<kInt>, nullptr},
+    {"ExecuteIL", Execute<kIntList>, nullptr},    {"ExecuteR", Execute<kReal>, nullptr},
+    {"ExecuteRL", Execute<kRealList>, nullptr},   {"ExecuteS", Execute<kString>, nullptr},
     {"ExecuteSL", Execute<kStringList>, nullptr},
 };
 }  // namespace

@@ -78,9 +78,8 @@ CEntityKey CreateFilled(CEntityDatabase& database, std::int32_t typeNumber, TFil
 CEntityKey CreateCollectionOfType(CEntityDatabase& database, std::int32_t typeNumber,
                                   const EntityList& members)
 {
-    return CreateFilled<CEntityCollection>(database, typeNumber, [&](CEntityCollection& c) {
-        AddCollectionMembers(c, members);
-    });
+    return CreateFilled<CEntityCollection>(
+        database, typeNumber, [&](CEntityCollection& c) { AddCollectionMembers(c, members); });
 }
 
 void CreateCollection(CMacroRuntimeContext& context, MList* result)
@@ -90,7 +89,8 @@ void CreateCollection(CMacroRuntimeContext& context, MList* result)
     // Only the first member decides: a list led by a plan is a plan list.
     std::int32_t type = kTypeEntityCollection;
     if (!members.IsEmpty()) {
-        const std::int32_t first = database.GetEntityStore().GetEntityType(members.Elements().front());
+        const std::int32_t first =
+            database.GetEntityStore().GetEntityType(members.Elements().front());
         if (IsPlanCategory(GetEntityCategory(first)))
             type = kTypePlanCollection;
     }
@@ -107,11 +107,11 @@ void CreateCollectionEx(CMacroRuntimeContext& context, MList* result)
 CEntityKey CreateBoundaryCollection(CEntityDatabase& database, const EntityList& members,
                                     const SAngleTriple& radians)
 {
-    return CreateFilled<CTessBoundaryCollection>(
-        database, kTypeTessBoundaryCollection, [&](CTessBoundaryCollection& c) {
-            c.AddMembers(members);
-            c.SetRotation(radians.a, radians.b, radians.c);
-        });
+    return CreateFilled<CTessBoundaryCollection>(database, kTypeTessBoundaryCollection,
+                                                 [&](CTessBoundaryCollection& c) {
+                                                     c.AddMembers(members);
+                                                     c.SetRotation(radians.a, radians.b, radians.c);
+                                                 });
 }
 
 void Create2DBoundaryCollection(CMacroRuntimeContext& context, MList* result)
@@ -120,7 +120,8 @@ void Create2DBoundaryCollection(CMacroRuntimeContext& context, MList* result)
     const double b = context.GetRealArgument(1) * RadiansPerDegree();
     const auto& members = ListArgument<EntityList>(context, 2);
     const SAngleTriple triple = CompleteAngleTriple(a, b);
-    SetSingleValue<EntityList>(result, CreateBoundaryCollection(DatabaseOf(context), members, triple));
+    SetSingleValue<EntityList>(result,
+                               CreateBoundaryCollection(DatabaseOf(context), members, triple));
 }
 
 void Create2DBoundaryCollectionEx(CMacroRuntimeContext& context, MList* result)
@@ -129,7 +130,8 @@ void Create2DBoundaryCollectionEx(CMacroRuntimeContext& context, MList* result)
                                  context.GetRealArgument(1) * RadiansPerDegree(),
                                  context.GetRealArgument(2) * RadiansPerDegree()};
     const auto& members = ListArgument<EntityList>(context, 3);
-    SetSingleValue<EntityList>(result, CreateBoundaryCollection(DatabaseOf(context), members, triple));
+    SetSingleValue<EntityList>(result,
+                               CreateBoundaryCollection(DatabaseOf(context), members, triple));
 }
 
 CGridVal GridValueOfMacro(std::int32_t value)

@@ -28,7 +28,8 @@ void MessageBoxBuiltin(CMacroRuntimeContext& context, MList* result)
 {
     const CString text = context.GetStringArgument(0);
     const std::int32_t style = context.GetIntArgument(1);
-    SetSingleValue<IntList>(result, UserInterfaceService().MessageBox(context.Database(), text, style));
+    SetSingleValue<IntList>(result,
+                            UserInterfaceService().MessageBox(context.Database(), text, style));
 }
 
 void InputBox(CMacroRuntimeContext& context, MList* result)
@@ -96,10 +97,8 @@ void GetCurrentTime(CMacroRuntimeContext&, MList* result)
 }
 
 const SSystemFunctionBinding kDialogBuiltins[] = {
-    {"MessageBox", MessageBoxBuiltin, nullptr},
-    {"InputBox", InputBox, nullptr},
-    {"InputReal", InputReal, nullptr},
-    {"GetCurrentDate", GetCurrentDate, nullptr},
+    {"MessageBox", MessageBoxBuiltin, nullptr},  {"InputBox", InputBox, nullptr},
+    {"InputReal", InputReal, nullptr},           {"GetCurrentDate", GetCurrentDate, nullptr},
     {"GetCurrentTime", GetCurrentTime, nullptr},
 };
 }  // namespace

@@ -57,7 +57,8 @@ void AddDrillingDataToPlanVersioned(CMacroRuntimeContext& context, MList*)
         CEntityKey key = kNoEntity;
         {
             CEntityHolderW<CDrillingData> hole(&database, kTypeDrillingData, key);
-            hole->SetPosition({v[i], v[i + 1], v[i + 2]}, {v[i + 3], v[i + 4], v[i + 5]}, v[i + 6] > 0);
+            hole->SetPosition({v[i], v[i + 1], v[i + 2]}, {v[i + 3], v[i + 4], v[i + 5]},
+                              v[i + 6] > 0);
             hole->shapeKey = shape;
         }
         database.GetEntityStore().CommitEntity(key);
@@ -120,7 +121,8 @@ void GetDrillingDataDiameter(CMacroRuntimeContext& context, MList* result)
     CEntityHolderR<CCompositeHoleShape> held;
     const CCompositeHoleShape* shape = ShapeOfCompositeHolesPlan(context, held);
     const bool hasPart = shape && !shape->topDiameters.empty();
-    SetSingleValue<RealList>(result, hasPart ? shape->topDiameters.back() : context.GetRealArgument(1));
+    SetSingleValue<RealList>(result,
+                             hasPart ? shape->topDiameters.back() : context.GetRealArgument(1));
 }
 
 const SSystemFunctionBinding kDrillingBuiltins[] = {

@@ -37,8 +37,7 @@ constexpr std::array<std::int32_t, 19> kLinkerPlans = {5129, 5146, 5148, 5149, 5
                                                        5164, 5165, 5166, 5167, 5186, 5196, 5217,
                                                        5223, 5232, 5237, 5241, 5252};
 
-template <class TList>
-TList& ResultList(MList* result)
+template <class TList> TList& ResultList(MList* result)
 {
     auto* list = dynamic_cast<TList*>(result);
     if (!list)
@@ -46,8 +45,7 @@ TList& ResultList(MList* result)
     return *list;
 }
 
-template <std::size_t N>
-bool IsOneOf(const std::array<std::int32_t, N>& types, std::int32_t type)
+template <std::size_t N> bool IsOneOf(const std::array<std::int32_t, N>& types, std::int32_t type)
 {
     return std::find(types.begin(), types.end(), type) != types.end();
 }
@@ -137,8 +135,7 @@ void IsStockModel(CMacroRuntimeContext& context, MList* result)
 }
 
 // What read gives of the key's attributes, held only for that read.
-template <class TRead>
-auto ReadAttributes(CEntityDatabase& database, CEntityKey key, TRead read)
+template <class TRead> auto ReadAttributes(CEntityDatabase& database, CEntityKey key, TRead read)
 {
     CEntityAttributesHolderR attributes;
     attributes.OpenByKey(&database, key, true);
@@ -256,7 +253,8 @@ void SelectByColor(CMacroRuntimeContext& context, MList* result)
             attributes.OpenByKey(&database, key, true);
             if (slot >= attributes->colours.Size())
                 continue;
-            CEntityHolderR<CColorDefinition> colour(&database, attributes->colours.Elements()[slot]);
+            CEntityHolderR<CColorDefinition> colour(&database,
+                                                    attributes->colours.Elements()[slot]);
             if (std::abs(colour->red - red) <= tolerance &&
                 std::abs(colour->green - green) <= tolerance &&
                 std::abs(colour->blue - blue) <= tolerance)

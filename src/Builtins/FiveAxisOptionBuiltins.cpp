@@ -51,15 +51,13 @@ struct SMapping
     std::int32_t to;
 };
 
-template <std::size_t N>
-struct SValueMap
+template <std::size_t N> struct SValueMap
 {
     SMapping listed[N];
     std::int32_t otherwise;
 };
 
-template <const auto& Map>
-void MapValue(CMacroRuntimeContext& context, MList* result)
+template <const auto& Map> void MapValue(CMacroRuntimeContext& context, MList* result)
 {
     const std::int32_t value = context.GetIntArgument(0);
     std::int32_t mapped = Map.otherwise;
@@ -175,8 +173,8 @@ const SSystemFunctionBinding kFiveAxisOptionBuiltins[] = {
      nullptr},
     {"Map3to5GougeAvoidanceToExternalAvoidTiltStrategy",
      MapValue<kGougeAvoidanceToAvoidTiltStrategy>, nullptr},
-    {"Map3to5GougeAvoidanceToExternalSideRetractDir",
-     MapValue<kGougeAvoidanceToSideRetractDir>, nullptr},
+    {"Map3to5GougeAvoidanceToExternalSideRetractDir", MapValue<kGougeAvoidanceToSideRetractDir>,
+     nullptr},
     {"SetDefault5AxFreeColl1Status", SetDefault5AxFreeColl1Status, nullptr},
     {"Is5AxFreeColl1StatusEnabled", Is5AxFreeColl1StatusEnabled, nullptr},
     {"SetDefaultMorphTiltType", SetDefaultMorphTiltType, nullptr},

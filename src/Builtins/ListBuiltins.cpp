@@ -132,8 +132,7 @@ bool CheckSetSinglet(CMacroEnvironment& environment, CNodeList& arguments, CMacr
 
 // Calls f with the list as its own class; a list of no class is the run-time
 // error.
-template <class F>
-void WithListClass(MList* list, F f)
+template <class F> void WithListClass(MList* list, F f)
 {
     if (auto* bools = AsBoolList(list))
         return f(*bools);
@@ -194,8 +193,7 @@ void Size(CMacroRuntimeContext& context, MList* result)
 
 // Ties give the first argument; for reals, a comparison with a value that is
 // not a number gives the second.
-template <bool Minimum>
-void Extreme(CMacroRuntimeContext& context, MList* result)
+template <bool Minimum> void Extreme(CMacroRuntimeContext& context, MList* result)
 {
     if (AsIntList(result)) {
         const std::int32_t a = context.GetIntArgument(0);
@@ -212,8 +210,7 @@ void Extreme(CMacroRuntimeContext& context, MList* result)
     }
 }
 
-template <const double* Factor>
-void Scale(CMacroRuntimeContext& context, MList* result)
+template <const double* Factor> void Scale(CMacroRuntimeContext& context, MList* result)
 {
     const auto* values = AsRealList(context.GetArgument(0));
     auto* scaled = AsRealList(result);

@@ -49,8 +49,7 @@ void AbsHandler(CMacroRuntimeContext& context, MList* result)
     ApplyIntFunction(context, result, AbsoluteInt);
 }
 
-template <double (*F)(double)>
-void RealHandler(CMacroRuntimeContext& context, MList* result)
+template <double (*F)(double)> void RealHandler(CMacroRuntimeContext& context, MList* result)
 {
     ApplyRealFunction(context, result, F);
 }
@@ -65,8 +64,7 @@ void RoundHandler(CMacroRuntimeContext& context, MList* result)
     ApplyRoundFunction(context, result);
 }
 
-template <double (*F)(double)>
-void AngleHandler(CMacroRuntimeContext& context, MList* result)
+template <double (*F)(double)> void AngleHandler(CMacroRuntimeContext& context, MList* result)
 {
     ApplyAngleFunction(context, result, F);
 }

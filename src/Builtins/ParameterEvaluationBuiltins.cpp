@@ -60,7 +60,8 @@ void IsParameter(CMacroRuntimeContext& context, MList* result)
 {
     const CEntityKey plan = context.GetEntityArgument(0);
     const std::int32_t id = context.GetIntArgument(1);
-    const bool declared = plan != kNoEntity && GetPlanEvaluator(context, plan).IsParameterDeclared(id);
+    const bool declared =
+        plan != kNoEntity && GetPlanEvaluator(context, plan).IsParameterDeclared(id);
     SetSingleValue<BoolList>(result, declared);
 }
 
@@ -151,9 +152,10 @@ const SSystemFunctionBinding kParameterEvaluation[] = {
     {"EvaluateI", EvaluateScalarBuiltin<IntList, &EvaPlan::TryGetIntParameter, int>, nullptr},
     {"EvaluateR", EvaluateScalarBuiltin<RealList, &EvaPlan::TryGetRealParameter, double>, nullptr},
     {"EvaluateA", EvaluateScalarBuiltin<RealList, &EvaPlan::TryGetRealParameter, double>, nullptr},
-    {"EvaluateS", EvaluateScalarBuiltin<StringList, &EvaPlan::TryGetStringParameter, CString>, nullptr},
-    {"EvaluateE",
-     EvaluateScalarBuiltin<EntityList, &EvaPlan::TryGetEntityKeyParameter, CEntityKey>, nullptr},
+    {"EvaluateS", EvaluateScalarBuiltin<StringList, &EvaPlan::TryGetStringParameter, CString>,
+     nullptr},
+    {"EvaluateE", EvaluateScalarBuiltin<EntityList, &EvaPlan::TryGetEntityKeyParameter, CEntityKey>,
+     nullptr},
     {"EvaluateRL", EvaluateListBuiltin<RealList, &EvaPlan::GetRealListParameter>, nullptr},
     {"EvaluateIL", EvaluateListBuiltin<IntList, &EvaPlan::GetIntListParameter>, nullptr},
     {"EvaluateSL", EvaluateListBuiltin<StringList, &EvaPlan::GetStringListParameter>, nullptr},

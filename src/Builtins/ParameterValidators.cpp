@@ -29,7 +29,13 @@ namespace {
 // exclusive forms use none.
 constexpr double kBoundTolerance = 1e-8;
 
-enum class EBound { AtLeast, AtMost, Above, Below };
+enum class EBound
+{
+    AtLeast,
+    AtMost,
+    Above,
+    Below
+};
 
 // Quiet comparisons: a value that is not a number fails every test without
 // raising the invalid-operation trap.
@@ -63,7 +69,12 @@ int MessageOf(EBound kind)
     return kMsgEnterAtLeast;
 }
 
-enum class EValue { Int, Real, Distance };
+enum class EValue
+{
+    Int,
+    Real,
+    Distance
+};
 
 double ArgumentValue(CMacroRuntimeContext& context, std::int64_t k, EValue value)
 {
@@ -92,15 +103,15 @@ void ValidateBound(CMacroRuntimeContext& context, MList* result)
 {
     const double value = ArgumentValue(context, 0, Value);
     const double bound = ArgumentValue(context, 1, Value);
-    const double tolerance = Bound == EBound::Above || Bound == EBound::Below ? 0.0 : ToleranceOf(Value);
+    const double tolerance =
+        Bound == EBound::Above || Bound == EBound::Below ? 0.0 : ToleranceOf(Value);
     const bool valid = Meets(value, bound, Bound, tolerance);
     if (!valid)
         context.ReportValidationFailureReal(MessageOf(Bound), Shown(bound, Value));
     SetSingleValue<BoolList>(result, valid);
 }
 
-template <EValue Value>
-void ValidateRange(CMacroRuntimeContext& context, MList* result)
+template <EValue Value> void ValidateRange(CMacroRuntimeContext& context, MList* result)
 {
     const double value = ArgumentValue(context, 0, Value);
     const double minimum = ArgumentValue(context, 1, Value);
@@ -148,12 +159,12 @@ struct SProfileMessages
     std::size_t minimumValues;  // fewer values than this is as bad as an odd count
 };
 
-constexpr SProfileMessages kHolderMessages{kMsgHolderNotPairs, kMsgHolderFirstNotZero,
-                                           kMsgHolderDiameterNotPositive, kMsgHolderHeightDecreases,
-                                           kMsgHolderTooManyDiameters, 0};
-constexpr SProfileMessages kBodyMessages{kMsgBodyNotPairs, kMsgBodyFirstNotZero,
-                                         kMsgBodyDiameterNotPositive, kMsgBodyHeightDecreases,
-                                         kMsgBodyTooManyDiameters, 4};
+constexpr SProfileMessages kHolderMessages{
+    kMsgHolderNotPairs,        kMsgHolderFirstNotZero,     kMsgHolderDiameterNotPositive,
+    kMsgHolderHeightDecreases, kMsgHolderTooManyDiameters, 0};
+constexpr SProfileMessages kBodyMessages{
+    kMsgBodyNotPairs,        kMsgBodyFirstNotZero,     kMsgBodyDiameterNotPositive,
+    kMsgBodyHeightDecreases, kMsgBodyTooManyDiameters, 4};
 
 // A profile rises from height 0 with positive diameters and at most two
 // diameters at any one height; every fault is reported, not only the first.
@@ -213,12 +224,15 @@ void ValidateXYThickness(CMacroRuntimeContext& context, MList* result)
     const double taper = context.GetRealArgument(5) * RadiansPerDegree();
     bool valid = true;
     // The radius of the flat part of the tip: D/2 + r (tan a - 1/cos a).
-    if (0.5 * diameter + cornerRadius * (std::tan(taper) - 1.0 / std::cos(taper)) + kThicknessMargin < 0.0) {
+    if (0.5 * diameter + cornerRadius * (std::tan(taper) - 1.0 / std::cos(taper)) +
+            kThicknessMargin <
+        0.0) {
         context.ReportValidationFailure(MessageText(kMsgFlatRadiusNegative));
         valid = false;
-    } else if (restrainNegative && (cornerRadius + xyThickness + kThicknessMargin < 0.0 ||
-                                    cornerRadius + zThickness + kThicknessMargin < 0.0 ||
-                                    xyThickness - zThickness + cornerRadius + kThicknessMargin < 0.0)) {
+    } else if (restrainNegative &&
+               (cornerRadius + xyThickness + kThicknessMargin < 0.0 ||
+                cornerRadius + zThickness + kThicknessMargin < 0.0 ||
+                xyThickness - zThickness + cornerRadius + kThicknessMargin < 0.0)) {
         context.ReportValidationFailure(MessageText(kMsgNegativeThicknessTooLarge));
         valid = false;
     }
@@ -355,7 +369,8 @@ void ValidateMorphTiltType(CMacroRuntimeContext& context, MList* result)
     const std::int32_t curves = LeadingKeys(context, 2, 3);
     const std::int32_t pattern = context.GetIntArgument(5);
     const std::int32_t required = pattern == 0 ? 2 : pattern == 1 ? 1 : 0;
-    SetSingleValue<BoolList>(result, CheckTiltCurves(context, tiltType, outputType, curves, required));
+    SetSingleValue<BoolList>(result,
+                             CheckTiltCurves(context, tiltType, outputType, curves, required));
 }
 
 void ValidateTiltCurve(CMacroRuntimeContext& context, MList* result)

@@ -11,30 +11,33 @@ const SMessageText kPlanBuiltinMessages[] = {
     {kMsgNegativeThicknessTooLarge, "Negative thickness larger than cutter radius"},
     {kMsgHolderNotPairs, "Please enter a series of d, z values to define the tool holder"},
     {kMsgHolderFirstNotZero, "The first point on the tool holder must have a Z value of 0."},
-    {kMsgHolderDiameterNotPositive, "Please make sure that all tool holder diameters are greater than 0"},
+    {kMsgHolderDiameterNotPositive,
+     "Please make sure that all tool holder diameters are greater than 0"},
     {kMsgHolderHeightDecreases, "Please ensure that the tool holder Z values never decrease"},
     {kMsgHolderTooManyDiameters, "No more than two diameters are allowed for a single Z height."},
     {kMsgBodyNotPairs,
      "Shank Definition Validation: Please enter a series of diameter and height (d, z) values to "
      "define the body."},
-    {kMsgBodyFirstNotZero,
-     "Shank Definition Validation: The first point on the shank definition must start at zero height."},
-    {kMsgBodyDiameterNotPositive,
-     "Shank Definition Validation: Please make sure that all shank definition diameters are greater "
-     "than 0."},
-    {kMsgBodyHeightDecreases,
-     "Shank Definition Validation: Please ensure that the shankdefinition height values never decrease."},
+    {kMsgBodyFirstNotZero, "Shank Definition Validation: The first point on the shank definition "
+                           "must start at zero height."},
+    {kMsgBodyDiameterNotPositive, "Shank Definition Validation: Please make sure that all shank "
+                                  "definition diameters are greater "
+                                  "than 0."},
+    {kMsgBodyHeightDecreases, "Shank Definition Validation: Please ensure that the shankdefinition "
+                              "height values never decrease."},
     {kMsgBodyTooManyDiameters,
      "Shank Definition Validation: No more than two diameters are allowed for a single Z height."},
-    {kMsgTooFewSurfaces,
-     "The number of input surfaces is fewer than the number required\n\nThe number of input surfaces "
-     "is %1, the number required is %2"},
-    {kMsgTooFewCurves,
-     "The number of input curves is fewer than the number required\n\nThe number of input curves is "
-     "%1, the number required is %2"},
-    {kMsgTiltingGougeConflict, "A tilting gouge avoidance strategy conflicts with the tilt preference"},
+    {kMsgTooFewSurfaces, "The number of input surfaces is fewer than the number required\n\nThe "
+                         "number of input surfaces "
+                         "is %1, the number required is %2"},
+    {kMsgTooFewCurves, "The number of input curves is fewer than the number required\n\nThe number "
+                       "of input curves is "
+                       "%1, the number required is %2"},
+    {kMsgTiltingGougeConflict,
+     "A tilting gouge avoidance strategy conflicts with the tilt preference"},
     {kMsgTiltNotThreeAxis, "The tilt preference is not compatible with 3 Axis output"},
-    {kMsgTiltingGougeNotThreeAxis, "A tilting gouge avoidance strategy is not compatible with 3 Axis output"},
+    {kMsgTiltingGougeNotThreeAxis,
+     "A tilting gouge avoidance strategy is not compatible with 3 Axis output"},
 };
 
 }  // namespace

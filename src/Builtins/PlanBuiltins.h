@@ -14,8 +14,7 @@ EvaPlan& GetPlanEvaluator(CMacroRuntimeContext& context, CEntityKey plan);
 // Runs a read of the evaluator's value cache. A value cached under another
 // type than the one asked for is the macro run-time error, not a bad cast
 // that would leave the error family.
-template <class TRead>
-void ReadCachedParameter(TRead read)
+template <class TRead> void ReadCachedParameter(TRead read)
 {
     try {
         read();

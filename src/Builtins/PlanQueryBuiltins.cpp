@@ -45,13 +45,13 @@ CEntityKey RecordKeyAt(const std::vector<CPlanIORecord>& records, std::int32_t i
     return position < records.size() ? records[position].key : kNoEntity;
 }
 
-template <bool Inputs>
-void GetPlanRecord(CMacroRuntimeContext& context, MList* result)
+template <bool Inputs> void GetPlanRecord(CMacroRuntimeContext& context, MList* result)
 {
     const CEntityKey planKey = context.GetEntityArgument(0);
     const std::int32_t id = context.GetIntArgument(1);
     CEntityHolderR<CPlanBase> plan(&DatabaseOf(context), planKey);
-    SetSingleValue<EntityList>(result, FindRecordKey(Inputs ? plan->Inputs() : plan->Outputs(), id));
+    SetSingleValue<EntityList>(result,
+                               FindRecordKey(Inputs ? plan->Inputs() : plan->Outputs(), id));
 }
 
 void GetPlanInputByIndex(CMacroRuntimeContext& context, MList* result)
@@ -116,8 +116,7 @@ double InputRealRange(CMacroRuntimeContext& context, const EntityList& plans, st
     return range.value_or(fallback);
 }
 
-template <bool Largest>
-void GetInputReal(CMacroRuntimeContext& context, MList* result)
+template <bool Largest> void GetInputReal(CMacroRuntimeContext& context, MList* result)
 {
     const auto* plans = AsEntityList(context.GetArgument(0));
     if (!plans)
@@ -139,14 +138,14 @@ const EntityList& SourceTessellationPlans(CMacroRuntimeContext& context, CEntity
     return *context.FindVisited(planKey);
 }
 
-template <bool Largest>
-void GetInputRecursiveReal(CMacroRuntimeContext& context, MList* result)
+template <bool Largest> void GetInputRecursiveReal(CMacroRuntimeContext& context, MList* result)
 {
     const CEntityKey planKey = context.GetEntityArgument(0);
     const std::int32_t id = context.GetIntArgument(1);
     double value = context.GetRealArgument(2);
     if (planKey != kNoEntity)
-        value = InputRealRange(context, SourceTessellationPlans(context, planKey), id, value, Largest);
+        value =
+            InputRealRange(context, SourceTessellationPlans(context, planKey), id, value, Largest);
     SetSingleValue<RealList>(result, value);
 }
 

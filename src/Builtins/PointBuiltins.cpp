@@ -63,8 +63,7 @@ void GetOrdinateValue(CMacroRuntimeContext& context, MList* result)
     PushReal(result, ordinate ? *ordinate : 0.0);
 }
 
-template <std::int32_t Number>
-void GetPosition(CMacroRuntimeContext& context, MList* result)
+template <std::int32_t Number> void GetPosition(CMacroRuntimeContext& context, MList* result)
 {
     Point point = context.GetPointArgument(0);
     PushReal(result, *Ordinate(point, Number));
@@ -74,8 +73,7 @@ void GetPosition(CMacroRuntimeContext& context, MList* result)
 // enforced, and macros rely on the caller's variable changing. Of a list of
 // several points the first changes (a sorted list then puts it in its
 // place); an empty list raises.
-template <std::int32_t Number>
-void SetPosition(CMacroRuntimeContext& context, MList*)
+template <std::int32_t Number> void SetPosition(CMacroRuntimeContext& context, MList*)
 {
     auto* points = AsPointList(context.GetArgument(0));
     if (!points || points->IsEmpty())

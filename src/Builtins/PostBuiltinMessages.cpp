@@ -2,8 +2,7 @@
 
 namespace {
 const SMessageText kPostBuiltinMessages[] = {
-    {kMsgToleranceNotPositive,
-     "The arc linearisation tolerance %s is not greater than zero."},
+    {kMsgToleranceNotPositive, "The arc linearisation tolerance %s is not greater than zero."},
     {kMsgIterationsZero, "The spline error needs at least one iteration."},
     {kMsgFolderNotAbsolute, "The temporary files folder \"%s\" is not an absolute path."},
     {kMsgFolderMissing, "The temporary files folder \"%s\" does not exist."},

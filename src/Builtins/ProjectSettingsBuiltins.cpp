@@ -131,7 +131,8 @@ const SSystemFunctionBinding kProjectSettingsBuiltins[] = {
     {"GetProjectDefaultsProfileName", TextSetting<&CProjectSettings::defaultsProfileName>, nullptr},
     {"GetProjectToolDatabase", TextSetting<&CProjectSettings::toolDatabase>, nullptr},
     {"GetProjectMaterial", TextSetting<&CProjectSettings::material>, nullptr},
-    {"GetProjectMaterialCuttingSpeed", RealSetting<&CProjectSettings::materialCuttingSpeed>, nullptr},
+    {"GetProjectMaterialCuttingSpeed", RealSetting<&CProjectSettings::materialCuttingSpeed>,
+     nullptr},
     {"GetDatabaseName", GetDatabaseName, nullptr},
     {"GetExecutablePath", GetExecutablePath, nullptr},
 };

@@ -76,7 +76,8 @@ SSplineCoefficients DeriveSpline(const Point& start, const Point& end, const Poi
                           (t * t * t) * SPlanePoint{a + b, -o - m};
     const double dw = Dot(d, w);
     const double ww = Dot(w, w);
-    const double u = (std::sqrt(std::max(0.0, dw * dw - ww * (Dot(d, d) - radius * radius))) - dw) / ww;
+    const double u =
+        (std::sqrt(std::max(0.0, dw * dw - ww * (Dot(d, d) - radius * radius))) - dw) / ww;
 
     const SPlanePoint k1{u * b, -u * o};
     const SPlanePoint k2{3 * (m - o) - u * (2 * b + a), 3 * (a - b) + u * (2 * o + m)};

@@ -178,8 +178,8 @@ void Left(CMacroRuntimeContext& context, MList* result)
 void Right(CMacroRuntimeContext& context, MList* result)
 {
     const std::u16string text = ToUtf16(context.GetStringArgument(0));
-    const std::int64_t count =
-        std::clamp<std::int64_t>(context.GetIntArgument(1), 0, static_cast<std::int64_t>(text.size()));
+    const std::int64_t count = std::clamp<std::int64_t>(context.GetIntArgument(1), 0,
+                                                        static_cast<std::int64_t>(text.size()));
     PushString(result, Units(text, static_cast<std::int64_t>(text.size()) - count, count));
 }
 

@@ -76,8 +76,7 @@ bool OpenResource(CMacroRuntimeContext& context, std::int32_t typeNumber, const 
     return opened;
 }
 
-template <class TEntity>
-void CloseResource(CMacroRuntimeContext& context, MList* result)
+template <class TEntity> void CloseResource(CMacroRuntimeContext& context, MList* result)
 {
     const CEntityKey key = context.GetEntityArgument(0);
     const bool closed = WithEntity<TEntity>(context, key, [](TEntity& e) { return e.Close(); });
@@ -90,11 +89,11 @@ void ppOpenTapeFile(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
     const bool unicode = context.GetBoolArgument(2);
-    const bool opened = OpenResource<CTapeFileEntity>(
-        context, kTypeTapeFileEntity, name, context.GetArgument(1),
-        [unicode](CTapeFileEntity& entity, const CString& path) {
-            return entity.File().Open(path, unicode);
-        });
+    const bool opened =
+        OpenResource<CTapeFileEntity>(context, kTypeTapeFileEntity, name, context.GetArgument(1),
+                                      [unicode](CTapeFileEntity& entity, const CString& path) {
+                                          return entity.File().Open(path, unicode);
+                                      });
     SetSingleValue<BoolList>(result, opened);
 }
 
@@ -197,9 +196,9 @@ void LineariseArc(CMacroRuntimeContext& context, MList*)
     for (int i = 1; i <= chords; ++i) {
         pointArgument.Clear();
         pointArgument.Add(span.PointAtParameter(static_cast<double>(i) / chords));
-        context.CallFunction("OutputPoint", nullptr,
-                             {&fileArgument, &pointArgument, &indexArgument, &fractionArgument,
-                              &typeArgument});
+        context.CallFunction(
+            "OutputPoint", nullptr,
+            {&fileArgument, &pointArgument, &indexArgument, &fractionArgument, &typeArgument});
     }
 }
 

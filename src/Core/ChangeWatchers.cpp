@@ -8,7 +8,7 @@
 #include "Core/RegistryKeys.h"
 
 namespace {
-constexpr std::uint32_t kStopCount = 8;     // transfer count of a stop request
+constexpr std::uint32_t kStopCount = 8;  // transfer count of a stop request
 }  // namespace
 
 CDirWatchInfo::CDirWatchInfo(CString folder)
@@ -128,8 +128,8 @@ bool WaitForFolderEvent(CEvent& event, const std::function<bool()>& setterAlive,
 }
 
 CGeometryChangeWatcher::CGeometryChangeWatcher()
-    : m_geometryAssociativity(
-          CProgramSettings::Instance().ReadInt(RegistryKeys().settings, "GeometryAssociativity", 0) != 0)
+    : m_geometryAssociativity(CProgramSettings::Instance().ReadInt(RegistryKeys().settings,
+                                                                   "GeometryAssociativity", 0) != 0)
 {
 }
 

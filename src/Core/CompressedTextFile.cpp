@@ -9,7 +9,7 @@
 #include "Platform/UniqueFile.h"
 
 namespace {
-constexpr std::size_t kChunk = 1024;  // bytes of output per write
+constexpr std::size_t kChunk = 1024;    // bytes of output per write
 constexpr int kRawDeflateWindow = -15;  // raw deflate, 32 KB window
 constexpr int kMemoryLevel = 8;
 // ID1, ID2, deflate, no flags, no time, no extra flags, NTFS.
@@ -42,7 +42,8 @@ bool CCompressedTextFile::Open(const CString& path, bool compress, int level)
         if (deflateInit2(&m_stream, level, Z_DEFLATED, kRawDeflateWindow, kMemoryLevel,
                          Z_DEFAULT_STRATEGY) != Z_OK) {
             m_file.Close();
-            ThrowSourceLocationException("Core\\CompressedTextFile", 45, kMsgGenericAlgorithmFailure);
+            ThrowSourceLocationException("Core\\CompressedTextFile", 45,
+                                         kMsgGenericAlgorithmFailure);
         }
         m_streamActive = true;
         m_crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
@@ -80,7 +81,8 @@ int CCompressedTextFile::Deflate(int flush)
         // No room for progress is not an error: it only means deflate needs
         // more input or more output space than this round offered.
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-            ThrowSourceLocationException("Core\\CompressedTextFile", 83, kMsgGenericAlgorithmFailure);
+            ThrowSourceLocationException("Core\\CompressedTextFile", 83,
+                                         kMsgGenericAlgorithmFailure);
         WriteBytes(buffer, kChunk - m_stream.avail_out);
     } while (result == Z_OK && (m_stream.avail_out == 0 || flush == Z_FINISH));
     if (flush == Z_FINISH && result != Z_STREAM_END)

@@ -8,16 +8,19 @@
 // virtual destructor, with the last one. The count lives in a block of its own
 // and is atomic, so holders of one object may be copied and released on
 // different threads; the object itself is not guarded.
-template <class T>
-class CountedPtr
+template <class T> class CountedPtr
 {
 public:
     CountedPtr() = default;
     // Takes ownership of object (which may be null) with a new count of 1.
     explicit CountedPtr(T* object) : m_object(object), m_count(new std::atomic<std::int32_t>(1)) {}
-    CountedPtr(const CountedPtr& other) : m_object(other.m_object), m_count(other.m_count) { AddOne(); }
+    CountedPtr(const CountedPtr& other) : m_object(other.m_object), m_count(other.m_count)
+    {
+        AddOne();
+    }
     CountedPtr(CountedPtr&& other) noexcept
-        : m_object(std::exchange(other.m_object, nullptr)), m_count(std::exchange(other.m_count, nullptr))
+        : m_object(std::exchange(other.m_object, nullptr)),
+          m_count(std::exchange(other.m_count, nullptr))
     {
     }
     ~CountedPtr() { Release(); }
@@ -77,8 +80,7 @@ private:
 
 // A list that owns counted holders, as the database, the macro environment and
 // each input file keep them.
-template <class T>
-class CountedPtrList : public std::list<CountedPtr<T>>
+template <class T> class CountedPtrList : public std::list<CountedPtr<T>>
 {
 public:
     // Releases the holders from the first to the last and leaves the list empty.

@@ -16,7 +16,8 @@
 
 namespace {
 constexpr std::size_t kLineCharacters = 1024;  // a longer line is cut
-constexpr std::size_t kReportLines = 3;  // long enough to hold all of them: only two lines hold paths
+constexpr std::size_t kReportLines =
+    3;  // long enough to hold all of them: only two lines hold paths
 
 char g_reportPath[PATH_MAX] = {};
 char g_executablePath[PATH_MAX] = {};
@@ -160,7 +161,8 @@ void CivilDate(std::int64_t days, int& year, unsigned& month, unsigned& day)
     days += 719468;
     const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;
     day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
@@ -251,7 +253,8 @@ bool GetFaultModuleAndSection(std::uintptr_t address, char* nameBuffer, std::siz
 
     const auto* base = static_cast<const unsigned char*>(info.dli_fbase);
     const auto* header = reinterpret_cast<const Elf64_Ehdr*>(base);
-    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64)
+    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
+        header->e_ident[EI_CLASS] != ELFCLASS64)
         return false;
     const auto* segments = reinterpret_cast<const Elf64_Phdr*>(base + header->e_phoff);
     // Segment addresses count from the lowest loaded one, which lies at the base.
@@ -266,8 +269,8 @@ bool GetFaultModuleAndSection(std::uintptr_t address, char* nameBuffer, std::siz
             continue;
         ++number;
         const std::uint64_t start = segments[i].p_vaddr - lowest;
-        const std::uint64_t size = segments[i].p_filesz > segments[i].p_memsz ? segments[i].p_filesz
-                                                                             : segments[i].p_memsz;
+        const std::uint64_t size =
+            segments[i].p_filesz > segments[i].p_memsz ? segments[i].p_filesz : segments[i].p_memsz;
         if (relative >= start && relative <= start + size) {
             section = number;
             offset = relative - start;

@@ -64,8 +64,7 @@ bool ParseExactText(std::string_view text, double& value)
 }  // namespace
 
 template <std::floating_point Real>
-bool ExchangeRealText(CDataExchange& exchange, int controlId, Real& value,
-                      RealTextParser parser)
+bool ExchangeRealText(CDataExchange& exchange, int controlId, Real& value, RealTextParser parser)
 {
     // An infinity is no value a member can hold, however it was typed.
     double read = 0;
@@ -101,8 +100,7 @@ void ReportInvalidValue(CDataExchange& exchange, int messageId, double value)
     Fail(exchange, InsertValue(messageId, ValueText(value)));
 }
 
-bool ExchangePositiveLength(CDataExchange& exchange, int controlId, double& millimetres,
-                            bool check)
+bool ExchangePositiveLength(CDataExchange& exchange, int controlId, double& millimetres, bool check)
 {
     if (!ExchangeLength(exchange, controlId, millimetres, millimetres / CurrentUnitFactor()))
         return false;

@@ -24,8 +24,7 @@ using RealTextParser = bool (*)(std::string_view text, double& value);
 // The real exchanges answer false when the exchange has failed. Real stands
 // for the member's storage: a float or a double.
 template <std::floating_point Real>
-bool ExchangeRealText(CDataExchange& exchange, int controlId, Real& value,
-                      RealTextParser parser);
+bool ExchangeRealText(CDataExchange& exchange, int controlId, Real& value, RealTextParser parser);
 // Saving reads a plain number between blanks; loading shows shown with the
 // edit decimals, trailing zeros trimmed.
 template <std::floating_point Real>

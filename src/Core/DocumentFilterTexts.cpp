@@ -19,7 +19,8 @@ std::span<const SMessageText> DocumentFilterTexts()
 {
     static const std::string kMarlstone = "\nMarlstone Files (*.g.*)\n*.g;" + NumberedPatterns();
     static const std::string kVeldra =
-        "\nVeldra Files (*.prt.*;*.asm.*;*.xpr;*.xas)\n*.prt;*.asm;*.xpr;*.xas;" + NumberedPatterns();
+        "\nVeldra Files (*.prt.*;*.asm.*;*.xpr;*.xas)\n*.prt;*.asm;*.xpr;*.xas;" +
+        NumberedPatterns();
 
     // Document filters: the kind's name, its description for file dialogs and
     // its patterns, separated by line feeds.
@@ -45,7 +46,8 @@ std::span<const SMessageText> DocumentFilterTexts()
         {kMsgFilterTtr, "TTR File\nTTR Files (*.ttr)\n*.ttr"},
         {kMsgFilterRegistry, "\nRegistry Files (*.reg)\n*.reg"},
         {kMsgFilterMachiningTriangles, "Machining Triangles\nMachining Triangles (*.hmt)\n*.hmt"},
-        {kMsgFilterParasolid, "\nParasolid Files (*.x_t;*.x_b;*.p_t;*.p_b)\n*.x_t;*.x_b;*.p_t;*.p_b"},
+        {kMsgFilterParasolid,
+         "\nParasolid Files (*.x_t;*.x_b;*.p_t;*.p_b)\n*.x_t;*.x_b;*.p_t;*.p_b"},
         {kMsgFilterCatiaV5, "\nCatia v5 Files (*.CATPart;*.CATProduct)\n*.CATPart;*.CATProduct"},
         {kMsgFilterSolidWorks,
          "\nSolidWorks Files (*.sldprt;*.sldasm;*.slddrw)\n*.sldprt;*.sldasm;*.slddrw"},

@@ -94,7 +94,8 @@ SExceptionRecord RecordOfSignal(int signal, const siginfo_t* info, const ucontex
     const auto faultAddress = reinterpret_cast<std::uintptr_t>(info ? info->si_addr : nullptr);
 #if defined(__x86_64__)
     if (context)
-        record.instructionAddress = static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
+        record.instructionAddress =
+            static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
     // Bit 1 of the page-fault error code tells a write from a read.
     const bool write = context && (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
 #else

@@ -17,15 +17,32 @@ struct SFileTypeRow
 
 // The filters in the order the readers try them, with their file-type codes.
 const SFileTypeRow kFileTypes[] = {
-    {kMsgFilterEntityArchive, 16}, {kMsgFilterIges, 1},      {kMsgFilterVda, 2},
-    {kMsgFilterStl, 3},            {kMsgFilterText, 0},      {kMsgFilterRichText, 0},
-    {kMsgFilterBitmap, 0},         {kMsgFilterPng, 0},       {kMsgFilterMacro, 12},
-    {kMsgFilterClData, 6},         {kMsgFilterRaw, 7},       {kMsgFilterTri, 9},
-    {kMsgFilterTtr, 10},           {kMsgFilterMachiningTriangles, 11},
-    {kMsgFilterMetafile, 0},       {kMsgFilterDatabase, 8},  {kMsgFilterVrml, 0},
-    {kMsgFilterCatiaV4, 13},       {kMsgFilterCatiaV5, 14},  {kMsgFilterParasolid, 15},
-    {kMsgFilterSolidWorks, 17},    {kMsgFilterApt, 18},      {kMsgFilterRegistry, 0},
-    {kMsgFilterMarlstone, 19},     {kMsgFilterVeldra, 20},   {kMsgFilterStep, 21},
+    {kMsgFilterEntityArchive, 16},
+    {kMsgFilterIges, 1},
+    {kMsgFilterVda, 2},
+    {kMsgFilterStl, 3},
+    {kMsgFilterText, 0},
+    {kMsgFilterRichText, 0},
+    {kMsgFilterBitmap, 0},
+    {kMsgFilterPng, 0},
+    {kMsgFilterMacro, 12},
+    {kMsgFilterClData, 6},
+    {kMsgFilterRaw, 7},
+    {kMsgFilterTri, 9},
+    {kMsgFilterTtr, 10},
+    {kMsgFilterMachiningTriangles, 11},
+    {kMsgFilterMetafile, 0},
+    {kMsgFilterDatabase, 8},
+    {kMsgFilterVrml, 0},
+    {kMsgFilterCatiaV4, 13},
+    {kMsgFilterCatiaV5, 14},
+    {kMsgFilterParasolid, 15},
+    {kMsgFilterSolidWorks, 17},
+    {kMsgFilterApt, 18},
+    {kMsgFilterRegistry, 0},
+    {kMsgFilterMarlstone, 19},
+    {kMsgFilterVeldra, 20},
+    {kMsgFilterStep, 21},
 };
 
 }  // namespace
@@ -46,16 +63,16 @@ SParsedDocFilter ParseDocFilter(std::string_view text)
     if (first != std::string_view::npos) {
         filter.name = CString(text.substr(0, first));
         const std::size_t second = text.find('\n', first + 1);
-        filter.description = CString(text.substr(first + 1, second == std::string_view::npos
-                                                                ? std::string_view::npos
-                                                                : second - first - 1));
+        filter.description =
+            CString(text.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
+                                                                            : second - first - 1));
         filter.patterns = CString(text.substr(last + 1));
     } else {
         filter.patterns = CString(text);
     }
     if (!filter.patterns.empty())
-        filter.patternCount =
-            1 + static_cast<std::int32_t>(std::count(filter.patterns.begin(), filter.patterns.end(), ';'));
+        filter.patternCount = 1 + static_cast<std::int32_t>(std::count(filter.patterns.begin(),
+                                                                       filter.patterns.end(), ';'));
     return filter;
 }
 

@@ -26,8 +26,7 @@ void FreeHeapBlock(CThreadHeap* heap, void* block, std::size_t bytes) noexcept;
 // stays on the heap it was made on for its whole life: copies of it use the
 // same heap and assignment and swap never move a heap between containers. The
 // heap is not serialised, so only its own thread may use such a container.
-template <class T>
-class HeapAllocator
+template <class T> class HeapAllocator
 {
 public:
     using value_type = T;
@@ -38,26 +37,28 @@ public:
 
     HeapAllocator() : m_heap(GetThreadHeap()) {}  // the calling thread's heap
     explicit HeapAllocator(CThreadHeap* heap) noexcept : m_heap(heap) {}
-    template <class U>
-    HeapAllocator(const HeapAllocator<U>& other) noexcept : m_heap(other.Heap())
+    template <class U> HeapAllocator(const HeapAllocator<U>& other) noexcept : m_heap(other.Heap())
     {
     }
 
     T* allocate(std::size_t n)
     {
-        static_assert(alignof(T) <= CThreadHeap::kGranule, "private heap blocks are 8-byte aligned");
+        static_assert(alignof(T) <= CThreadHeap::kGranule,
+                      "private heap blocks are 8-byte aligned");
         if (n == 0)
             return nullptr;
         if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
             throw std::bad_array_new_length();
         return static_cast<T*>(AllocateHeapBlock(m_heap, n * sizeof(T)));
     }
-    void deallocate(T* block, std::size_t n) noexcept { FreeHeapBlock(m_heap, block, n * sizeof(T)); }
+    void deallocate(T* block, std::size_t n) noexcept
+    {
+        FreeHeapBlock(m_heap, block, n * sizeof(T));
+    }
 
     CThreadHeap* Heap() const noexcept { return m_heap; }
 
-    template <class U>
-    bool operator==(const HeapAllocator<U>& other) const noexcept
+    template <class U> bool operator==(const HeapAllocator<U>& other) const noexcept
     {
         return m_heap == other.Heap();
     }
@@ -70,14 +71,13 @@ namespace heap_containers {
 // Whether the count of a range can be taken before its elements are read.
 template <class It>
 concept MultiPass = std::forward_iterator<It> ||
-                    std::derived_from<typename std::iterator_traits<It>::iterator_category,
-                                      std::forward_iterator_tag>;
+    std::derived_from<typename std::iterator_traits<It>::iterator_category,
+                      std::forward_iterator_tag>;
 
 // Exchanges the contents of two containers of one kind while each keeps its
 // heap: blocks are handed over when the heaps are the same, elements moved
 // across otherwise (the standard swap is undefined for unequal allocators).
-template <class Container>
-void SwapContents(Container& a, Container& b)
+template <class Container> void SwapContents(Container& a, Container& b)
 {
     if (a.get_allocator() == b.get_allocator()) {
         a.swap(b);
@@ -93,8 +93,7 @@ void SwapContents(Container& a, Container& b)
 // the capacity grows to the size plus the larger of the size and n, so a run
 // of single insertions doubles it and a large insertion takes exactly what it
 // needs. A failed insertion leaves the array as it was.
-template <class T>
-class TArray : public std::vector<T, HeapAllocator<T>>
+template <class T> class TArray : public std::vector<T, HeapAllocator<T>>
 {
     using Base = std::vector<T, HeapAllocator<T>>;
 
@@ -109,13 +108,11 @@ public:
 
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
-    template <class... Args>
-    T& emplace_back(Args&&... args)
+    template <class... Args> T& emplace_back(Args&&... args)
     {
         return *emplace(this->cend(), std::forward<Args>(args)...);
     }
-    template <class... Args>
-    iterator emplace(const_iterator pos, Args&&... args)
+    template <class... Args> iterator emplace(const_iterator pos, Args&&... args)
     {
         return Insert(pos, 1, [&](Base& target, const_iterator at) {
             target.emplace(at, std::forward<Args>(args)...);
@@ -128,8 +125,7 @@ public:
         return Insert(pos, count,
                       [&](Base& target, const_iterator at) { target.insert(at, count, value); });
     }
-    template <std::input_iterator It>
-    iterator insert(const_iterator pos, It first, It last)
+    template <std::input_iterator It> iterator insert(const_iterator pos, It first, It last)
     {
         if constexpr (heap_containers::MultiPass<It>) {
             const auto count = static_cast<size_type>(std::distance(first, last));
@@ -170,8 +166,7 @@ public:
 private:
     // Inserts count elements at pos through fill(target, at), which writes them
     // into target at at; grows the block first when they do not fit.
-    template <class Fill>
-    iterator Insert(const_iterator pos, size_type count, Fill&& fill)
+    template <class Fill> iterator Insert(const_iterator pos, size_type count, Fill&& fill)
     {
         const auto index = static_cast<size_type>(pos - this->cbegin());
         if (count <= this->capacity() - this->size()) {
@@ -189,17 +184,15 @@ private:
         return this->begin() + index;
     }
 
-    template <class Fill>
-    void Resize(size_type count, Fill&& fill)
+    template <class Fill> void Resize(size_type count, Fill&& fill)
     {
         const size_type size = this->size();
         if (count <= size) {
             Base::resize(count);
             return;
         }
-        Insert(this->cend(), count - size, [&](Base& target, const_iterator) {
-            fill(target, target.size() + count - size);
-        });
+        Insert(this->cend(), count - size,
+               [&](Base& target, const_iterator) { fill(target, target.size() + count - size); });
     }
 
     size_type GrownCapacity(size_type count) const
@@ -224,8 +217,7 @@ private:
 // A doubly linked list on a private heap; every node is one block. Splicing
 // between lists of two heaps moves the elements into new nodes on the target's
 // heap and returns the old nodes to their own.
-template <class T>
-class TList : public std::list<T, HeapAllocator<T>>
+template <class T> class TList : public std::list<T, HeapAllocator<T>>
 {
     using Base = std::list<T, HeapAllocator<T>>;
 
@@ -244,7 +236,10 @@ public:
     // Returns every node to the heap.
     void Clear() { Base::clear(); }
 
-    void splice(const_iterator pos, TList& other) { splice(pos, other, other.cbegin(), other.cend()); }
+    void splice(const_iterator pos, TList& other)
+    {
+        splice(pos, other, other.cbegin(), other.cend());
+    }
     void splice(const_iterator pos, TList&& other) { splice(pos, other); }
     void splice(const_iterator pos, TList& other, const_iterator it)
     {
@@ -271,8 +266,7 @@ public:
     }
 
     void merge(TList& other) { merge(other, std::less<>()); }
-    template <class Compare>
-    void merge(TList& other, Compare compare)
+    template <class Compare> void merge(TList& other, Compare compare)
     {
         if (this->get_allocator() == other.get_allocator()) {
             Base::merge(other, compare);
@@ -307,8 +301,7 @@ public:
 
     using Base::insert;
     // Grows the buckets once for the count that will result, not step by step.
-    template <class It>
-    void insert(It first, It last)
+    template <class It> void insert(It first, It last)
     {
         if constexpr (heap_containers::MultiPass<It>)
             this->reserve(this->size() + static_cast<std::size_t>(std::distance(first, last)));

@@ -95,8 +95,7 @@ LiveWorkUnit::LiveWorkUnit(IProgressRecord* record, LiveWorkUnitTiming* timing)
 }
 
 LiveWorkUnit::LiveWorkUnit(LiveWorkUnit& parent, float fraction)
-    : LiveWorkUnitBase(parent.m_timing), m_record(parent.m_record),
-      m_rangeStart(parent.m_progress),
+    : LiveWorkUnitBase(parent.m_timing), m_record(parent.m_record), m_rangeStart(parent.m_progress),
       m_rangeEnd(KeepsProgress(fraction) ? parent.m_progress : parent.PointOfRange(fraction)),
       m_progress(parent.m_progress)
 {

@@ -80,7 +80,7 @@ public:
     CLogFilePtr& AppendFloat(float value);    // 6 decimals, trailing zeros dropped
     CLogFilePtr& AppendDouble(double value);  // 15 decimals, trailing zeros dropped
     CLogFilePtr& AppendInt(std::int32_t value);
-    CLogFilePtr& AppendUnsigned(std::uint64_t value);  // its low 32 bits
+    CLogFilePtr& AppendUnsigned(std::uint64_t value);     // its low 32 bits
     CLogFilePtr& AppendIntAt(const std::int32_t* value);  // null is ignored
 
 private:

@@ -82,8 +82,8 @@ bool GetMemoryStatus(SMemoryStatus& status)
             break;
     status.availableVirtual = used < status.totalVirtual ? status.totalVirtual - used : 0;
     if (status.totalPhysical > 0)
-        status.memoryLoad = static_cast<std::uint32_t>(
-            100 - status.availablePhysical * 100 / status.totalPhysical);
+        status.memoryLoad =
+            static_cast<std::uint32_t>(100 - status.availablePhysical * 100 / status.totalPhysical);
     return true;
 }
 

@@ -236,9 +236,9 @@ CString FormatScientific(double value, int decimals, bool forceSign, std::string
         // The shortest correct form of one digit before the point: a mantissa
         // that rounds up to 10 moves into the exponent.
         std::string digits(static_cast<std::size_t>(decimals) + 16, '\0');
-        const auto result = std::to_chars(digits.data(), digits.data() + digits.size(),
-                                          std::fabs(value), std::chars_format::scientific,
-                                          decimals);
+        const auto result =
+            std::to_chars(digits.data(), digits.data() + digits.size(), std::fabs(value),
+                          std::chars_format::scientific, decimals);
         digits.resize(static_cast<std::size_t>(result.ptr - digits.data()));
         const std::size_t e = digits.find('e');
         std::from_chars(digits.data() + e + (digits[e + 1] == '+' ? 2 : 1),
@@ -264,8 +264,8 @@ CString FormatReal(double value, int decimals, bool forceSign, std::string_view 
     return FormatFixed(value, decimals, forceSign, separator, trimZeros, keepSeparator);
 }
 
-CString FormatRealScientific(double value, int decimals, bool forceSign,
-                             std::string_view separator, bool trimZeros, bool keepSeparator)
+CString FormatRealScientific(double value, int decimals, bool forceSign, std::string_view separator,
+                             bool trimZeros, bool keepSeparator)
 {
     return FormatScientific(value, decimals, forceSign, separator, trimZeros, keepSeparator);
 }

@@ -43,8 +43,8 @@ void FormatFixedInto(CString& out, double value, int decimals, bool forceSign,
                      std::string_view separator, bool trimZeros, bool keepSeparator);
 CString FormatReal(double value, int decimals, bool forceSign, std::string_view separator,
                    bool trimZeros, bool keepSeparator);
-CString FormatRealScientific(double value, int decimals, bool forceSign,
-                             std::string_view separator, bool trimZeros, bool keepSeparator);
+CString FormatRealScientific(double value, int decimals, bool forceSign, std::string_view separator,
+                             bool trimZeros, bool keepSeparator);
 CString FormatFloat(float value, int decimals, std::string_view separator, bool trimZeros);
 // Millimetres shown in the current length unit.
 CString FormatFloatLength(float millimetres, int decimals, std::string_view separator,

@@ -214,8 +214,8 @@ void MakeProblemReport(const IProblemReportSource& plan, const SProblemReportOpt
 
     const CString detailsPath = folder.File("details.txt");
     folder.Remove(detailsPath);
-    if (WriteTextFile(detailsPath, ProblemReportDetails(name, type, options.systemReport,
-                                                        options.userComments)))
+    if (WriteTextFile(detailsPath,
+                      ProblemReportDetails(name, type, options.systemReport, options.userComments)))
         files.Add(detailsPath);
 
     const CString zipPath = folder.File(base + ".zip");
@@ -224,9 +224,8 @@ void MakeProblemReport(const IProblemReportSource& plan, const SProblemReportOpt
         return;
     }
 
-    const CString program = options.reporterProgram.empty()
-                                ? GetExecutableFolder() + kReporter
-                                : options.reporterProgram;
+    const CString program = options.reporterProgram.empty() ? GetExecutableFolder() + kReporter
+                                                            : options.reporterProgram;
     const CString projectFolder = plan.ProjectFolder();
     const int error = StartReporter(program, zipPath, projectFolder);
     if (error == 0)

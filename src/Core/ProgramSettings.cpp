@@ -121,8 +121,7 @@ void SEntityColours::SetColour(std::size_t index, ColourWord colour)
     colours[index] = colour;
 }
 
-CProgramSettings::CProgramSettings()
-    : m_recentMacroFiles("Recent Macro File List", "File%d", 9, 30)
+CProgramSettings::CProgramSettings() : m_recentMacroFiles("Recent Macro File List", "File%d", 9, 30)
 {
     const SRegistryKeys& keys = RegistryKeys();
     m_macroSearchPath = ReadString(keys.versionPrefix, kMacroSearchPath) + ";" +
@@ -193,9 +192,10 @@ void CProgramSettings::FillBuiltInColours()
             entry.useDefault = true;
             entry.colours.clear();
             for (const std::uint64_t colour : row.colours)
-                entry.colours.push_back(colour == kOverlayColour         ? overlay
-                                        : colour == kEntityDefaultColour ? entityDefault
-                                                                         : static_cast<ColourWord>(colour));
+                entry.colours.push_back(colour == kOverlayColour ? overlay
+                                        : colour == kEntityDefaultColour
+                                            ? entityDefault
+                                            : static_cast<ColourWord>(colour));
         }
 }
 

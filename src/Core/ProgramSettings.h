@@ -82,7 +82,10 @@ public:
     const CString& MacroSearchPath() const { return m_macroSearchPath; }
     CRecentFileList& RecentMacroFiles() { return m_recentMacroFiles; }
     const std::map<std::int32_t, SEntityColours>& EntityColours() const { return m_entityColours; }
-    const std::map<std::int32_t, SEntityColours>& BuiltInColours() const { return m_builtInColours; }
+    const std::map<std::int32_t, SEntityColours>& BuiltInColours() const
+    {
+        return m_builtInColours;
+    }
     // For the options pages: a change is saved at destruction.
     std::map<std::int32_t, SEntityColours>& EditEntityColours() { return m_entityColours; }
 

@@ -17,9 +17,7 @@ CString SectionPath(const CString& section)
 
 CRecentFileList::CRecentFileList(CString section, CString entryFormat, std::size_t size,
                                  std::size_t displayLength)
-    : m_section(std::move(section)),
-      m_entryFormat(std::move(entryFormat)),
-      m_size(size),
+    : m_section(std::move(section)), m_entryFormat(std::move(entryFormat)), m_size(size),
       m_displayLength(displayLength)
 {
 }
@@ -64,8 +62,8 @@ void CRecentFileList::ReadList()
 {
     m_files.clear();
     for (std::size_t i = 0; i < m_size; ++i) {
-        const auto value = ReadSettingsValue(ESettingsHive::user, SectionPath(m_section),
-                                             EntryName(i));
+        const auto value =
+            ReadSettingsValue(ESettingsHive::user, SectionPath(m_section), EntryName(i));
         if (!value || value->type != kRegSz)
             continue;
         const CString path = value->data.substr(0, value->data.find('\0'));

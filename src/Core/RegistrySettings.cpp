@@ -42,8 +42,8 @@ std::string LittleEndianBytes(std::uint64_t value, std::size_t size)
 // The version written into every archive is the product's version.
 CString CompiledProductVersion()
 {
-    return std::to_string(kProductVersionMajor) + "." + std::to_string(kProductVersionMinor) +
-           "." + std::to_string(kProductVersionBuild);
+    return std::to_string(kProductVersionMajor) + "." + std::to_string(kProductVersionMinor) + "." +
+           std::to_string(kProductVersionBuild);
 }
 
 int ModuleAnchor = 0;  // an address inside the library's own module
@@ -105,8 +105,7 @@ CRegKey OpenOrCreateRegKey(const CRegKey& parent, std::string_view subkey, ERegA
 // missing or unreadable simply holds no values, and one that cannot be
 // written fails its writes, as a key without those rights would.
 CRegistrySettings::CRegistrySettings()
-    : m_kernelKeyPath(kKernelKey),
-      m_machineKey(CRegKey::Root(ESettingsHive::machine)),
+    : m_kernelKeyPath(kKernelKey), m_machineKey(CRegKey::Root(ESettingsHive::machine)),
       m_userKey(CRegKey::Root(ESettingsHive::user))
 {
 }

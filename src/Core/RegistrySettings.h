@@ -39,7 +39,9 @@ public:
 private:
     friend CRegKey OpenRegKey(const CRegKey&, std::string_view, ERegAccess);
     friend CRegKey OpenOrCreateRegKey(const CRegKey&, std::string_view, ERegAccess);
-    CRegKey(ESettingsHive hive, CString path) : m_hive(hive), m_path(std::move(path)), m_open(true) {}
+    CRegKey(ESettingsHive hive, CString path) : m_hive(hive), m_path(std::move(path)), m_open(true)
+    {
+    }
 
     ESettingsHive m_hive = ESettingsHive::user;
     CString m_path;
@@ -77,8 +79,8 @@ public:
     float ReadFloat(std::string_view subkey, std::string_view name, float defaultValue) const;
     // A string value, cut at its first null; userHiveToo false skips the
     // user hive.
-    CString ReadString(std::string_view subkey, std::string_view name,
-                       std::string_view defaultText, bool userHiveToo = true) const;
+    CString ReadString(std::string_view subkey, std::string_view name, std::string_view defaultText,
+                       bool userHiveToo = true) const;
     CString ReadString(std::string_view subkey, std::string_view name) const;
     // The 8-byte binary values "FilePos" and "TimeStamp".
     std::uint64_t ReadFilePos(std::string_view subkey, std::uint64_t defaultValue) const;

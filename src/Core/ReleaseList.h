@@ -32,8 +32,7 @@ CReleaseList& LibraryReleaseList();
 // The one object of class T that is built on first use (any thread) and
 // released by the library's list; a use after the release builds it again,
 // as a library loaded anew would.
-template <class T>
-T& BuiltOnFirstUse()
+template <class T> T& BuiltOnFirstUse()
 {
     // Never destroyed: the release may run after the statics of the caller.
     static std::mutex* lock = new std::mutex();
@@ -53,8 +52,7 @@ T& BuiltOnFirstUse()
 // A global of the load sequence: built by Build (once per load) as a new T,
 // whose deletion is pushed onto the library's list at that moment. Get
 // builds it when it is asked for before the load sequence got to it.
-template <class T>
-class CLoadedGlobal
+template <class T> class CLoadedGlobal
 {
 public:
     constexpr CLoadedGlobal() = default;

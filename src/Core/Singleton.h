@@ -12,8 +12,7 @@
 // Instance builds the object on first use, under the class lock, once per
 // load. Instance may be called from any thread; unload assumes that no
 // thread uses a singleton any more.
-template <class T>
-class CSingleton : public CLockableObject
+template <class T> class CSingleton : public CLockableObject
 {
 public:
     static T* Instance()

@@ -54,7 +54,8 @@ void SplitString(std::string_view text, std::string_view separator, std::vector<
     pieces.clear();
     std::size_t start = 0;
     for (;;) {
-        const std::size_t at = separator.empty() ? std::string_view::npos : text.find(separator, start);
+        const std::size_t at =
+            separator.empty() ? std::string_view::npos : text.find(separator, start);
         if (at == std::string_view::npos) {
             pieces.emplace_back(text.substr(start));
             return;

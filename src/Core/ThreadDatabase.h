@@ -15,8 +15,7 @@ const ILogContext* GetThreadLogContext();
 // it before its work and clears it (null) afterwards. The context is not owned.
 void SetThreadContexts(CEntityDatabase* database, const ILogContext* logContext);
 // The database is its own log context; the caller sees its class.
-template <class Database>
-void SetThreadDatabase(Database* database)
+template <class Database> void SetThreadDatabase(Database* database)
 {
     SetThreadContexts(database, database);
 }

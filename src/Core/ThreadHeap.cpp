@@ -227,8 +227,8 @@ CThreadHeap::SChunk* CThreadHeap::ChunkWithRoom(std::size_t blockSize)
     }
     static_assert(sizeof(SChunk) == kChunkHeaderSize);
     char* start = static_cast<char*>(AllocateRaw(kChunkSize));
-    auto* chunk = new (start + kChunkCarvableSize) SChunk{start, start, start + kChunkCarvableSize,
-                                                          m_newestChunk};
+    auto* chunk = new (start + kChunkCarvableSize)
+        SChunk{start, start, start + kChunkCarvableSize, m_newestChunk};
     m_newestChunk = chunk;
     m_stats.chunkCount += 1;
     m_stats.chunkMemory += kChunkCarvableSize;

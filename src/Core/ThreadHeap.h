@@ -16,11 +16,11 @@ struct SThreadHeapStatistics
     std::uint64_t uncarvedChunkBytes = 0;  // usable bytes not yet carved
     std::uint64_t freeListEntries = 0;
     std::uint64_t freeListBytes = 0;
-    std::uint64_t totalBytesAllocated = 0;  // taken from the system heap
-    std::uint64_t bytesReleased = 0;        // given back to the system heap
-    std::uint64_t sharedBytesAllocated = 0; // reported, never changed
+    std::uint64_t totalBytesAllocated = 0;   // taken from the system heap
+    std::uint64_t bytesReleased = 0;         // given back to the system heap
+    std::uint64_t sharedBytesAllocated = 0;  // reported, never changed
     std::uint64_t totalBytesRequested = 0;
-    std::uint64_t sharedBytesUsed = 0;      // reported, never changed
+    std::uint64_t sharedBytesUsed = 0;  // reported, never changed
 };
 
 // A private heap for the bulk working data of one thread. Blocks of up to 256

@@ -4,8 +4,7 @@
 // nothing, or that answer the object they were called on.
 inline void NoOperation() {}
 
-template <class T, class... Ignored>
-T& ReturnThis(T& self, Ignored&&...)
+template <class T, class... Ignored> T& ReturnThis(T& self, Ignored&&...)
 {
     return self;
 }

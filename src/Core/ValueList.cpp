@@ -13,22 +13,19 @@
 
 namespace {
 // The order of list elements. Equality is derived from it: neither is less.
-template <class T>
-struct SElementOrder
+template <class T> struct SElementOrder
 {
     static bool Less(const T& a, const T& b) { return a < b; }
 };
 
-template <>
-struct SElementOrder<bool>
+template <> struct SElementOrder<bool>
 {
     static bool Less(bool a, bool b) { return !a && b; }
 };
 
 // NaN after every number, so a sorted list stays a strict order with NaN in
 // it. Quiet comparisons: a NaN must not raise the invalid-operation trap.
-template <>
-struct SElementOrder<double>
+template <> struct SElementOrder<double>
 {
     static bool Less(double a, double b)
     {
@@ -36,8 +33,7 @@ struct SElementOrder<double>
     }
 };
 
-template <>
-struct SElementOrder<Cxyz<double>>
+template <> struct SElementOrder<Cxyz<double>>
 {
     static bool Less(const Cxyz<double>& a, const Cxyz<double>& b)
     {
@@ -50,14 +46,12 @@ struct SElementOrder<Cxyz<double>>
     }
 };
 
-template <class T>
-bool Less(const T& a, const T& b)
+template <class T> bool Less(const T& a, const T& b)
 {
     return SElementOrder<T>::Less(a, b);
 }
 
-template <class T>
-bool Equal(const T& a, const T& b)
+template <class T> bool Equal(const T& a, const T& b)
 {
     return !Less(a, b) && !Less(b, a);
 }
@@ -69,8 +63,7 @@ constexpr bool kIntegerAlgebra = std::is_same_v<T, int> || std::is_same_v<T, CEn
 
 // The other list's values, for Subtract and Intersect to probe in constant
 // time; lives for one operation, on the calling thread's private heap.
-template <class T>
-class CProbeSet
+template <class T> class CProbeSet
 {
 public:
     explicit CProbeSet(const std::vector<T>& values)
@@ -93,16 +86,14 @@ std::size_t LowerBound(const std::vector<T>& elements, const T& value, std::size
         std::lower_bound(first, first + static_cast<std::ptrdiff_t>(end), value, Less<T>) - first);
 }
 
-template <class T>
-bool HoldsSorted(const std::vector<T>& elements, const T& value)
+template <class T> bool HoldsSorted(const std::vector<T>& elements, const T& value)
 {
     const std::size_t at = LowerBound(elements, value, elements.size());
     return at < elements.size() && Equal<T>(elements[at], value);
 }
 
 // Erases the elements that keeps rejects; the others keep their order.
-template <class T, class Predicate>
-void KeepWhere(std::vector<T>& elements, Predicate keeps)
+template <class T, class Predicate> void KeepWhere(std::vector<T>& elements, Predicate keeps)
 {
     std::erase_if(elements, [&](const T& value) { return !keeps(value); });
 }
@@ -167,20 +158,13 @@ void FilterIntegers(std::vector<T>& mine, bool mineSorted, const std::vector<T>&
     }
 }
 
-template <class T>
-constexpr char kLetter = '?';
-template <>
-constexpr char kLetter<bool> = 'b';
-template <>
-constexpr char kLetter<int> = 'i';
-template <>
-constexpr char kLetter<double> = 'r';
-template <>
-constexpr char kLetter<CEntityKey> = 'e';
-template <>
-constexpr char kLetter<CString> = 's';
-template <>
-constexpr char kLetter<Cxyz<double>> = 'p';
+template <class T> constexpr char kLetter = '?';
+template <> constexpr char kLetter<bool> = 'b';
+template <> constexpr char kLetter<int> = 'i';
+template <> constexpr char kLetter<double> = 'r';
+template <> constexpr char kLetter<CEntityKey> = 'e';
+template <> constexpr char kLetter<CString> = 's';
+template <> constexpr char kLetter<Cxyz<double>> = 'p';
 
 CString RealText(double value)
 {
@@ -219,8 +203,7 @@ CString ElementText(const Cxyz<double>& point)
 }
 }  // namespace
 
-template <class T>
-const MSet<T>& MSet<T>::SameType(const MList& other)
+template <class T> const MSet<T>& MSet<T>::SameType(const MList& other)
 {
     const auto* list = dynamic_cast<const MSet*>(&other);
     if (!list)
@@ -228,8 +211,7 @@ const MSet<T>& MSet<T>::SameType(const MList& other)
     return *list;
 }
 
-template <class T>
-void MSet<T>::Unite(const MList& other)
+template <class T> void MSet<T>::Unite(const MList& other)
 {
     const MSet& source = SameType(other);
     if (&source == this) {
@@ -255,8 +237,7 @@ void MSet<T>::Unite(const MList& other)
     }
 }
 
-template <class T>
-void MSet<T>::Assign(const MList& other)
+template <class T> void MSet<T>::Assign(const MList& other)
 {
     if (&other == this)
         return;
@@ -264,8 +245,7 @@ void MSet<T>::Assign(const MList& other)
     Unite(other);
 }
 
-template <class T>
-void MSet<T>::Subtract(const MList& other)
+template <class T> void MSet<T>::Subtract(const MList& other)
 {
     const MSet& source = SameType(other);
     if (&source == this) {
@@ -292,8 +272,7 @@ void MSet<T>::Subtract(const MList& other)
     }
 }
 
-template <class T>
-void MSet<T>::Intersect(const MList& other)
+template <class T> void MSet<T>::Intersect(const MList& other)
 {
     const MSet& source = SameType(other);
     if (&source == this)
@@ -313,8 +292,7 @@ void MSet<T>::Intersect(const MList& other)
     }
 }
 
-template <class T>
-CString MSet<T>::ToText() const
+template <class T> CString MSet<T>::ToText() const
 {
     std::vector<CString> texts;
     texts.reserve(m_elements.size());
@@ -337,8 +315,7 @@ CString MSet<T>::ToText() const
     return text;
 }
 
-template <class T>
-void MSet<T>::Add(const T& value)
+template <class T> void MSet<T>::Add(const T& value)
 {
     if (m_sorted)
         InsertSorted(value);
@@ -346,22 +323,19 @@ void MSet<T>::Add(const T& value)
         m_elements.push_back(value);
 }
 
-template <class T>
-void MSet<T>::InsertSorted(const T& value)
+template <class T> void MSet<T>::InsertSorted(const T& value)
 {
     const std::size_t at = LowerBound(m_elements, value, m_elements.size());
     if (at == m_elements.size() || !Equal<T>(m_elements[at], value))
         m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(at), value);
 }
 
-template <class T>
-bool MSet<T>::Contains(const T& value) const
+template <class T> bool MSet<T>::Contains(const T& value) const
 {
     return IndexOf(value) >= 0;
 }
 
-template <class T>
-std::int64_t MSet<T>::IndexOf(const T& value) const
+template <class T> std::int64_t MSet<T>::IndexOf(const T& value) const
 {
     if (m_sorted) {
         const std::size_t at = LowerBound(m_elements, value, m_elements.size());
@@ -376,8 +350,7 @@ std::int64_t MSet<T>::IndexOf(const T& value) const
     return -1;
 }
 
-template <class T>
-std::int64_t MSet<T>::FindOrAdd(const T& value)
+template <class T> std::int64_t MSet<T>::FindOrAdd(const T& value)
 {
     const std::int64_t at = IndexOf(value);
     if (at >= 0)
@@ -386,27 +359,23 @@ std::int64_t MSet<T>::FindOrAdd(const T& value)
     return IndexOf(value);
 }
 
-template <class T>
-void MSet<T>::KeepOnly(const T& value)
+template <class T> void MSet<T>::KeepOnly(const T& value)
 {
     KeepWhere(m_elements, [&](const T& element) { return Equal<T>(element, value); });
 }
 
-template <class T>
-void MSet<T>::RemoveSorted(const T& value)
+template <class T> void MSet<T>::RemoveSorted(const T& value)
 {
     const auto range = std::equal_range(m_elements.begin(), m_elements.end(), value, Less<T>);
     m_elements.erase(range.first, range.second);
 }
 
-template <class T>
-void MSet<T>::RemoveUnsorted(const T& value)
+template <class T> void MSet<T>::RemoveUnsorted(const T& value)
 {
     KeepWhere(m_elements, [&](const T& element) { return !Equal<T>(element, value); });
 }
 
-template <class T>
-void MSet<T>::SetSorted(bool sorted)
+template <class T> void MSet<T>::SetSorted(bool sorted)
 {
     if (sorted == m_sorted)
         return;
@@ -414,8 +383,7 @@ void MSet<T>::SetSorted(bool sorted)
     if (!sorted)
         return;
     std::sort(m_elements.begin(), m_elements.end(), Less<T>);
-    m_elements.erase(std::unique(m_elements.begin(), m_elements.end(), Equal<T>),
-                     m_elements.end());
+    m_elements.erase(std::unique(m_elements.begin(), m_elements.end(), Equal<T>), m_elements.end());
 }
 
 template class MSet<bool>;

@@ -58,8 +58,7 @@ private:
 // The list of elements of type T; bool, int, double, CEntityKey, CString and
 // Cxyz<double> are the element types there are. A bare MSet serves as a
 // temporary list and carries the kind of the list it was made for.
-template <class T>
-class MSet : public MList
+template <class T> class MSet : public MList
 {
 public:
     MSet(std::uint32_t kind, bool sorted) : MList(kind), m_sorted(sorted) {}

@@ -22,11 +22,11 @@ std::optional<SWindowPlacement> ParseWindowPlacement(std::string_view text)
     const CString terminated(text);
     SWindowPlacement p;
     int end = -1;
-    const int read = std::sscanf(terminated.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d%n", &p.flags,
-                                 &p.showCommand, &p.minPosition.x, &p.minPosition.y,
-                                 &p.maxPosition.x, &p.maxPosition.y, &p.normalPosition.left,
-                                 &p.normalPosition.top, &p.normalPosition.right,
-                                 &p.normalPosition.bottom, &end);
+    const int read =
+        std::sscanf(terminated.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d%n", &p.flags, &p.showCommand,
+                    &p.minPosition.x, &p.minPosition.y, &p.maxPosition.x, &p.maxPosition.y,
+                    &p.normalPosition.left, &p.normalPosition.top, &p.normalPosition.right,
+                    &p.normalPosition.bottom, &end);
     if (read != 10 || end != static_cast<int>(terminated.size()))
         return std::nullopt;
     return p;

@@ -18,8 +18,7 @@ inline constexpr int kAcquirePeek = 2;
 // Every thread that touches entities comes here. The virtual operations expect
 // the caller to hold StoreLock(); observers are guarded by a lock of their own,
 // always taken after the store lock. The observers are not owned.
-template <class TKey, class TEntity, class TAttributes>
-class CAtomicStore
+template <class TKey, class TEntity, class TAttributes> class CAtomicStore
 {
 public:
     class CNotifier

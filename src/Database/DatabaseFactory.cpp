@@ -11,9 +11,9 @@
 namespace {
 // IGES annotation and structure types that the database keeps as IGESNull
 // placeholders recording the IGES number they stand for.
-constexpr std::array<std::int32_t, 21> kIGESPlaceholderTypes = {
-    132, 202, 206, 210, 212, 214, 216, 218, 220, 222, 228,
-    230, 304, 312, 320, 322, 402, 404, 406, 410, 420};
+constexpr std::array<std::int32_t, 21> kIGESPlaceholderTypes = {132, 202, 206, 210, 212, 214, 216,
+                                                                218, 220, 222, 228, 230, 304, 312,
+                                                                320, 322, 402, 404, 406, 410, 420};
 }  // namespace
 
 CDatabaseFactory& CDatabaseFactory::Instance()
@@ -38,7 +38,8 @@ void CDatabaseFactory::RegisterEntityTypes()
 void CDatabaseFactory::RegisterPlanTypes()
 {
     for (const SPlanTypeRow& row : PlanTypeRows())
-        m_planDefaults.emplace(row.number, PlanTypeDefaults{row.group, row.labelId, row.strategyId});
+        m_planDefaults.emplace(row.number,
+                               PlanTypeDefaults{row.group, row.labelId, row.strategyId});
 }
 
 bool CDatabaseFactory::Register(std::int32_t typeNumber, const EntityTypeRegistration& registration)

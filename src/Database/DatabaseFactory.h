@@ -64,4 +64,4 @@ std::int32_t GetEntityCategory(std::int32_t typeNumber);
 // Whether a type counts as a plan: categories 5 to 9 and 11.
 bool IsPlanCategory(std::int32_t category);
 std::uint32_t GetEntityTypeNameId(std::int32_t typeNumber);  // 0 when unknown
-CString GetEntityTypeName(std::int32_t typeNumber);         // empty when unknown
+CString GetEntityTypeName(std::int32_t typeNumber);          // empty when unknown

@@ -51,10 +51,8 @@ public:
     // of exhausting memory. The base knows no end.
     virtual std::uint64_t BytesLeft();
 
-    template <class T>
-    EntityArchive& WriteValue(const T& value);
-    template <class T>
-    EntityArchive& ReadValue(T& value);
+    template <class T> EntityArchive& WriteValue(const T& value);
+    template <class T> EntityArchive& ReadValue(T& value);
     EntityArchive& WriteUInt32(std::uint32_t value) { return WriteValue(value); }
     EntityArchive& ReadUInt32(std::uint32_t& value) { return ReadValue(value); }
     EntityArchive& ReadInt64(std::int64_t& value) { return ReadValue(value); }
@@ -117,15 +115,13 @@ private:
 static_assert(std::endian::native == std::endian::little,
               "stored formats are little-endian and written in machine order");
 
-template <class T>
-EntityArchive& EntityArchive::WriteValue(const T& value)
+template <class T> EntityArchive& EntityArchive::WriteValue(const T& value)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     return Write(&value, sizeof value);
 }
 
-template <class T>
-EntityArchive& EntityArchive::ReadValue(T& value)
+template <class T> EntityArchive& EntityArchive::ReadValue(T& value)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     return Read(&value, sizeof value);

@@ -14,7 +14,8 @@ constexpr std::uint64_t kLengthBytes = 4;
 constexpr std::uint64_t kCodeUnitBytes = 2;
 }  // namespace
 
-EntityArchiveCounter::EntityArchiveCounter(CEntityDatabase* database) : EntityArchive(database, true)
+EntityArchiveCounter::EntityArchiveCounter(CEntityDatabase* database)
+    : EntityArchive(database, true)
 {
 }
 

@@ -24,8 +24,8 @@
 #include "Platform/FileException.h"
 
 namespace {
-constexpr char kMagic[] = "HARBECK Archive";                     // 15 characters and the zero
-constexpr char kOtherMagic[] = "Trellanor Pathwright Archive";   // 28 characters and the zero
+constexpr char kMagic[] = "HARBECK Archive";                    // 15 characters and the zero
+constexpr char kOtherMagic[] = "Trellanor Pathwright Archive";  // 28 characters and the zero
 constexpr std::uint64_t kDirectoryFieldPosition = 20;
 constexpr std::uint64_t kHeaderLengthPosition = 28;
 constexpr std::uint32_t kOldestVersion = 4;
@@ -153,18 +153,15 @@ struct EntityArchiveFile::SDeflateStream
 };
 
 EntityArchiveFile::EntityArchiveFile(CEntityDatabase* database, CString path)
-    : EntityArchive(database, false),
-      m_path(std::move(path)),
+    : EntityArchive(database, false), m_path(std::move(path)),
       m_properties(std::make_unique<EntityArchiveFileProperties>(m_path))
 {
 }
 
 EntityArchiveFile::EntityArchiveFile(CEntityDatabase* database, int descriptor, CString path,
                                      int compressionLevel)
-    : EntityArchive(database, true),
-      m_path(std::move(path)),
-      m_properties(std::make_unique<EntityArchiveFileProperties>(m_path)),
-      m_descriptor(descriptor),
+    : EntityArchive(database, true), m_path(std::move(path)),
+      m_properties(std::make_unique<EntityArchiveFileProperties>(m_path)), m_descriptor(descriptor),
       m_compressionLevel(compressionLevel)
 {
 }
@@ -231,7 +228,10 @@ bool EntityArchiveFile::OpenReader(bool otherProduct)
         ThrowEntityArchiveException(kMsgArchiveNewerVersion);
     }
     std::uint32_t directoryOffset = 0, directoryLength = 0, headerLength = 0, headerCrc = 0;
-    ReadUInt32(directoryOffset).ReadUInt32(directoryLength).ReadUInt32(headerLength).ReadUInt32(headerCrc);
+    ReadUInt32(directoryOffset)
+        .ReadUInt32(directoryLength)
+        .ReadUInt32(headerLength)
+        .ReadUInt32(headerCrc);
 
     const std::uint64_t headerStart = m_readPosition;
     if (!FitsIn(headerStart, headerLength, m_bytes.size()))
@@ -292,7 +292,8 @@ void EntityArchiveFile::ReadDirectory()
         count = shortCount;
     }
     const bool indexed = version == kDirectoryVersion;
-    const std::size_t entryBytes = indexed ? kDirectoryEntryBytes : kDirectoryEntryBytesWithoutIndex;
+    const std::size_t entryBytes =
+        indexed ? kDirectoryEntryBytes : kDirectoryEntryBytesWithoutIndex;
     if (count > BytesLeft() / entryBytes)
         ThrowEntityArchiveException(kMsgArchiveTooShort);
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -300,7 +301,10 @@ void EntityArchiveFile::ReadDirectory()
         entry.index = static_cast<std::int32_t>(i + 1);
         if (indexed)
             ReadValue(entry.index);
-        ReadValue(entry.offset).ReadValue(entry.length).ReadUInt32(entry.type).ReadUInt32(entry.crc);
+        ReadValue(entry.offset)
+            .ReadValue(entry.length)
+            .ReadUInt32(entry.type)
+            .ReadUInt32(entry.crc);
         m_properties->directory.emplace(entry.index, entry);  // the first of an index counts
     }
 }
@@ -397,7 +401,8 @@ bool EntityArchiveFile::GetVersion(int& major, int& minor, int& build)
 {
     if (!m_properties)
         return false;
-    return std::sscanf(m_properties->header.versionText.c_str(), "%d.%d.%d", &major, &minor, &build) == 3;
+    return std::sscanf(m_properties->header.versionText.c_str(), "%d.%d.%d", &major, &minor,
+                       &build) == 3;
 }
 
 void EntityArchiveFile::CheckOtherProductVersion()
@@ -409,7 +414,8 @@ void EntityArchiveFile::CheckOtherProductVersion()
     if ((major >= 5 || (major == 4 && minor >= 2)) && build > 140) {
         SetSkipUnrecognizedTypes(true);
         CEntityDatabase* database = GetThreadDatabase() ? GetThreadDatabase() : GetDatabase();
-        CLogFilePtr(kLogWarning, database).AppendString(MessageText(kMsgOtherProductVersion, major, minor));
+        CLogFilePtr(kLogWarning, database)
+            .AppendString(MessageText(kMsgOtherProductVersion, major, minor));
     }
 }
 
@@ -439,7 +445,8 @@ EntityArchive& EntityArchiveFile::WriteKey(CEntityKey key)
         // A key without an index cannot reach here when Save writes the same
         // keys in both passes; should one, it is stored as null.
         const auto found = m_indexOfKey.find(key);
-        return WriteValue(static_cast<std::uint32_t>(found == m_indexOfKey.end() ? 0 : found->second));
+        return WriteValue(
+            static_cast<std::uint32_t>(found == m_indexOfKey.end() ? 0 : found->second));
     }
     if (key != kNoEntity && m_written.count(key) == 0)
         SaveEntity(key);
@@ -478,14 +485,16 @@ CEntityKey EntityArchiveFile::StoredAttributesKey(CEntityBase& entity)
 {
     CEntityDatabase& database = *GetDatabase();
     const CEntityKey attributes = database.GetEntityStore().GetAttributesKey(entity.GetKey());
-    return attributes == database.GetTypeAttributes(entity.GetTypeNumber()) ? kNoEntity : attributes;
+    return attributes == database.GetTypeAttributes(entity.GetTypeNumber()) ? kNoEntity
+                                                                            : attributes;
 }
 
 void EntityArchiveFile::WriteRecord(std::int32_t index, CEntityBase& entity)
 {
     const std::uint32_t type = static_cast<std::uint32_t>(entity.GetTypeNumber());
     EntityArchiveDirectoryEntry& entry =
-        m_properties->directory.emplace(index, EntityArchiveDirectoryEntry{index, m_position, 0, type, 0})
+        m_properties->directory
+            .emplace(index, EntityArchiveDirectoryEntry{index, m_position, 0, type, 0})
             .first->second;
     m_inRecord = true;
     m_crcStack.push_back(0);
@@ -565,7 +574,8 @@ void EntityArchiveFile::WriteRaw(const void* data, std::size_t byteCount)
 void EntityArchiveFile::WriteRawAt(std::uint64_t position, std::uint32_t value)
 {
     for (;;) {
-        const ssize_t written = ::pwrite(m_descriptor, &value, sizeof value, static_cast<off_t>(position));
+        const ssize_t written =
+            ::pwrite(m_descriptor, &value, sizeof value, static_cast<off_t>(position));
         if (written == static_cast<ssize_t>(sizeof value))
             return;
         if (!(written < 0 && errno == EINTR))
@@ -630,7 +640,8 @@ std::uint64_t EntityArchiveFile::BytesLeft()
     return level.data.size() - level.position;
 }
 
-bool EntityArchiveFile::InflateRecord(SInflateLevel& level, const std::uint8_t* bytes, std::size_t size)
+bool EntityArchiveFile::InflateRecord(SInflateLevel& level, const std::uint8_t* bytes,
+                                      std::size_t size)
 {
     if (size > UINT_MAX)
         return false;
@@ -642,7 +653,8 @@ bool EntityArchiveFile::InflateRecord(SInflateLevel& level, const std::uint8_t* 
     } else if (inflateReset(&stream) != Z_OK) {
         return false;
     }
-    const std::uint64_t limit = std::min<std::uint64_t>(size * kMaxInflateRatio + kInflateSlack, UINT_MAX);
+    const std::uint64_t limit =
+        std::min<std::uint64_t>(size * kMaxInflateRatio + kInflateSlack, UINT_MAX);
     level.data.clear();
     level.position = 0;
     level.data.resize(std::min<std::uint64_t>(limit, std::max<std::uint64_t>(size * 4, 4096)));
@@ -676,7 +688,8 @@ CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
     if (found == m_properties->directory.end())
         ThrowEntityArchiveException(kMsgArchiveCorrupt);
     const EntityArchiveDirectoryEntry entry = found->second;
-    if (static_cast<std::int64_t>(entry.offset) <= 0 || static_cast<std::int64_t>(entry.length) <= 0) {
+    if (static_cast<std::int64_t>(entry.offset) <= 0 ||
+        static_cast<std::int64_t>(entry.length) <= 0) {
         m_keyOfIndex[index] = kNoEntity;
         return kNoEntity;
     }
@@ -810,6 +823,7 @@ std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CStri
     if (skipped != 0)
         CLogFilePtr(kLogError, &database)
             .AppendString(MessageText(kMsgArchiveEntitiesSkipped, static_cast<int>(skipped)));
-    database.AddInputFileProperties(CountedPtr<CInputFileProperties>(archive->DetachProperties().release()));
+    database.AddInputFileProperties(
+        CountedPtr<CInputFileProperties>(archive->DetachProperties().release()));
     return keys;
 }

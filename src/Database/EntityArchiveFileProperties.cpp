@@ -33,7 +33,8 @@ std::vector<std::pair<CString, CString>> EntityArchiveFileProperties::ContentRow
 {
     std::vector<std::pair<CString, CString>> rows;
     for (const auto& [type, count] : CountRecordsPerType())
-        rows.emplace_back(GetEntityTypeName(static_cast<std::int32_t>(type)), std::to_string(count));
+        rows.emplace_back(GetEntityTypeName(static_cast<std::int32_t>(type)),
+                          std::to_string(count));
     return rows;
 }
 

@@ -6,12 +6,11 @@
 class CEntityDatabase;
 class CVDARecordPtr;
 class EntityArchive;
-template <class T>
-class MSet;
+template <class T> class MSet;
 
 // Type numbers with a role of their own in the database.
-inline constexpr std::int32_t kTypeIGESNull = 0;           // an IGES entity without a class
-inline constexpr std::int32_t kTypeUnknownEntity = 1;      // unknown key, or nothing inserted yet
+inline constexpr std::int32_t kTypeIGESNull = 0;       // an IGES entity without a class
+inline constexpr std::int32_t kTypeUnknownEntity = 1;  // unknown key, or nothing inserted yet
 inline constexpr std::int32_t kTypeEntityAttributes = 2;
 inline constexpr std::int32_t kTypeSourceEntity = 9014;
 

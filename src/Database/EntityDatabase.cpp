@@ -28,8 +28,11 @@ struct SSystemColor
     int nameId;
 };
 constexpr SSystemColor kSystemColors[CEntityDatabase::kSystemColorCount] = {
-    {1, kMsgSelectionColor}, {2, kMsgAxesBoundaryColor}, {4, kMsgBackgroundColor},
-    {5, kMsgFrontFaceColor}, {6, kMsgBackFaceColor}};
+    {1, kMsgSelectionColor},
+    {2, kMsgAxesBoundaryColor},
+    {4, kMsgBackgroundColor},
+    {5, kMsgFrontFaceColor},
+    {6, kMsgBackFaceColor}};
 
 constexpr int kQueueWorkers = 1;
 
@@ -71,7 +74,8 @@ CEntityDatabase::CEntityDatabase(const SPagingEnvironment& paging)
         m_store = std::make_unique<CEntityStore>(m_pageFile.get(), &m_stopEvent, paging);
         m_planQueue = std::make_unique<CPlanScheduler>(this);
         for (int worker = 1; worker <= kQueueWorkers; ++worker) {
-            auto executioner = std::make_unique<CMultiPlanExecutioner>(&m_stopEvent, m_planQueue.get(), this);
+            auto executioner =
+                std::make_unique<CMultiPlanExecutioner>(&m_stopEvent, m_planQueue.get(), this);
             executioner->Start("Worker_" + std::to_string(worker));
             m_executioners.push_back(std::move(executioner));
         }
@@ -106,8 +110,8 @@ void CEntityDatabase::MakeSystemColors()
 
 void CEntityDatabase::LoadStartupPlanDefaults()
 {
-    const CString profile =
-        CRegistrySettings::Instance().ReadString(RegistryKeys().planDefaults, "DefaultPlanDefaults");
+    const CString profile = CRegistrySettings::Instance().ReadString(RegistryKeys().planDefaults,
+                                                                     "DefaultPlanDefaults");
     {
         std::lock_guard guard(m_projectMutex);
         m_projectSettings.defaultsProfileName = profile;
@@ -379,8 +383,8 @@ bool CEntityDatabase::StartSingleExecutioner(CEntityKey planKey)
     bool found = false;
     std::shared_ptr<CPlanQueueEntry> ready = m_planQueue->TakeForSingleExecutioner(planKey, found);
     if (ready) {
-        auto executioner = std::make_unique<CSinglePlanExecutioner>(this, m_planQueue.get(), ready,
-                                                                    &m_stopEvent);
+        auto executioner =
+            std::make_unique<CSinglePlanExecutioner>(this, m_planQueue.get(), ready, &m_stopEvent);
         std::lock_guard guard(m_executionersMutex);
         if (!executioner->Start("Worker_S"))
             executioner->FailUnstarted();

@@ -237,7 +237,7 @@ private:
     std::thread::id m_settingsDraftThread;
     CString m_databaseName;
     std::vector<CountedPtr<CInputFileProperties>> m_inputFileProperties;  // in load order
-    std::mutex m_settingsApplyMutex;  // one plan applied at a time; taken before m_projectMutex
+    std::mutex m_settingsApplyMutex;      // one plan applied at a time; taken before m_projectMutex
     std::atomic<bool> m_modified{false};  // set by the creating and writing threads
     static constexpr int kCloseDatabase = 1;
     static constexpr int kCloseApplication = 2;

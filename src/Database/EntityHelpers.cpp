@@ -13,8 +13,7 @@ constexpr std::int32_t kLastCycleWithIcon = 8;
 constexpr std::int32_t kFirstCycleIcon = 113;
 constexpr std::int32_t kGeneralDrillingIcon = 105;
 
-template <class T>
-EntityArchive& WriteArray(EntityArchive& archive, const std::vector<T>& values)
+template <class T> EntityArchive& WriteArray(EntityArchive& archive, const std::vector<T>& values)
 {
     archive.WriteCount(values.size());
     for (const T value : values)
@@ -22,8 +21,7 @@ EntityArchive& WriteArray(EntityArchive& archive, const std::vector<T>& values)
     return archive;
 }
 
-template <class T>
-EntityArchive& ReadArray(EntityArchive& archive, std::vector<T>& values)
+template <class T> EntityArchive& ReadArray(EntityArchive& archive, std::vector<T>& values)
 {
     values.assign(archive.ReadBoundedCount(sizeof(T)), T{});
     for (T& value : values)

@@ -61,7 +61,8 @@ CEntityBase* CEntityStore::AcquireEntity(CEntityStore& store, CEntityKey key, in
             if (!record)
                 return nullptr;
             if (WaitsForItself(record->attributes, mode))
-                ThrowSourceLocationException(kStoreSource, kHeldByCallerLine, kMsgEntityHeldByCaller);
+                ThrowSourceLocationException(kStoreSource, kHeldByCallerLine,
+                                             kMsgEntityHeldByCaller);
             seenPulses = store.m_releaseEvent.PulseCount();
         }
         store.m_releaseEvent.WaitForPulseAfter(seenPulses, store.m_waitMilliseconds);
@@ -145,15 +146,15 @@ bool CEntityStore::MarkWritten(CEntityKey key)
     SRecord* record = FindRecord(key);
     if (!record || !(record->attributes.state & CEntityStoreAttributes::kCommitted))
         return false;
-    record->attributes.state = CEntityStoreAttributes::kCommitted |
-                               CEntityStoreAttributes::kWrittenToPageFile;
+    record->attributes.state =
+        CEntityStoreAttributes::kCommitted | CEntityStoreAttributes::kWrittenToPageFile;
     return true;
 }
 
 bool CEntityStore::DropEntity(CEntityKey key)
 {
-    constexpr std::uint8_t kWritten = CEntityStoreAttributes::kCommitted |
-                                      CEntityStoreAttributes::kWrittenToPageFile;
+    constexpr std::uint8_t kWritten =
+        CEntityStoreAttributes::kCommitted | CEntityStoreAttributes::kWrittenToPageFile;
     CSpinLockGuard storeLock(m_storeLock);
     SRecord* record = FindRecord(key);
     if (!record || record->attributes.state != kWritten || IsHeld(*record))
@@ -213,7 +214,8 @@ bool CEntityStore::Release(const CEntityKey& key)
         return false;
     // Every write release of a committed entity is written again, and until
     // then its newest state is only in memory: the pager must not drop it.
-    if (record->attributes.writeHeld && (record->attributes.state & CEntityStoreAttributes::kCommitted)) {
+    if (record->attributes.writeHeld &&
+        (record->attributes.state & CEntityStoreAttributes::kCommitted)) {
         record->attributes.state = CEntityStoreAttributes::kCommitted;
         m_archiveQueue.push_back(key);
         m_lazyPaging->WakeArchiver();
@@ -259,8 +261,8 @@ bool CEntityStore::PageIn(CEntityKey key)
         ThrowSourceLocationException(kStoreSource, kPagedEntityMissingLine, kMsgPagedEntityMissing);
     if (!CAtomicStore::Insert(key, entity))
         return false;
-    record->attributes.state = CEntityStoreAttributes::kCommitted |
-                               CEntityStoreAttributes::kWrittenToPageFile;
+    record->attributes.state =
+        CEntityStoreAttributes::kCommitted | CEntityStoreAttributes::kWrittenToPageFile;
     return true;
 }
 
@@ -327,8 +329,8 @@ CEntityStore::EArchiveStep CEntityStore::ArchiveNext()
 
 std::size_t CEntityStore::PageOutIdle(std::int64_t now, const SPagerSettings& settings)
 {
-    constexpr std::uint8_t kWritten = CEntityStoreAttributes::kCommitted |
-                                      CEntityStoreAttributes::kWrittenToPageFile;
+    constexpr std::uint8_t kWritten =
+        CEntityStoreAttributes::kCommitted | CEntityStoreAttributes::kWrittenToPageFile;
     const std::int64_t idleBefore = now - settings.age;
     const auto idle = [&](const SRecord& record) {
         return record.attributes.state == kWritten && record.entity &&

@@ -75,7 +75,12 @@ public:
     CEvent* GetStopEvent() const { return m_stopEvent; }
 
     // The lazy threads' rounds; they take the store lock themselves.
-    enum class EArchiveStep { kWritten, kNothingToWrite, kFileFailed };
+    enum class EArchiveStep
+    {
+        kWritten,
+        kNothingToWrite,
+        kFileFailed
+    };
     // Writes the first queued key whose entity can be read now. A key whose
     // entity refuses to be saved is reported and leaves the queue; a file
     // error is reported and answered, and nothing is written after it.
@@ -96,10 +101,10 @@ private:
                                                    CEntityStoreAttributes::kPagedOut;
 
     EntityPageFile* m_pageFile;
-    CEntityKey m_highestKey = kNoEntity;  // highest inserted or handed out
+    CEntityKey m_highestKey = kNoEntity;                   // highest inserted or handed out
     std::map<std::int32_t, MSet<CEntityKey>> m_typeIndex;  // keys of inserted entities; sorted
     CEvent* m_stopEvent;
-    std::deque<CEntityKey> m_archiveQueue;  // first in first out; repeats allowed
-    bool m_archiveFailed = false;           // the paging file could not be written
+    std::deque<CEntityKey> m_archiveQueue;      // first in first out; repeats allowed
+    bool m_archiveFailed = false;               // the paging file could not be written
     std::unique_ptr<CLazyPaging> m_lazyPaging;  // last: its threads use the rest
 };

@@ -42,8 +42,7 @@
 #include "plans/Utility/PlanOfPlans.h"
 
 namespace {
-template <class T>
-std::unique_ptr<CEntityBase> Make()
+template <class T> std::unique_ptr<CEntityBase> Make()
 {
     return std::make_unique<T>();
 }
@@ -51,94 +50,97 @@ std::unique_ptr<CEntityBase> Make()
 // Classes of this build; every other row is a placeholder of its number.
 
 const SEntityTypeRow kEntityTypes[] = {
-    {0, 6044, 12, 0, &Make<IGESNull>},  // IGESNull
-    {2, 6022, 12, 0, &Make<CEntityAttributes>},  // CEntityAttributes
-    {100, 5111, 2, 3, &Make<CPendingEntity<100, CEntityBase>>},  // IGESCircularArc
-    {102, 5112, 2, 7, &Make<CPendingEntity<102, CEntityBase>>},  // IGESCompositeCurve
-    {104, 5113, 2, 4, &Make<CPendingEntity<104, CEntityBase>>},  // IGESConicArc
-    {106, 5114, 2, 8, &Make<CPendingEntity<106, CEntityBase>>},  // IGESCopiousData
-    {108, 5115, 0, 0, &Make<IGESPlane>},  // IGESPlane
-    {110, 5116, 2, 2, &Make<CPendingEntity<110, CEntityBase>>},  // IGESLine
-    {112, 5117, 2, 2, &Make<CPendingEntity<112, CEntityBase>>},  // IGESParametricSplineCurve
+    {0, 6044, 12, 0, &Make<IGESNull>},                            // IGESNull
+    {2, 6022, 12, 0, &Make<CEntityAttributes>},                   // CEntityAttributes
+    {100, 5111, 2, 3, &Make<CPendingEntity<100, CEntityBase>>},   // IGESCircularArc
+    {102, 5112, 2, 7, &Make<CPendingEntity<102, CEntityBase>>},   // IGESCompositeCurve
+    {104, 5113, 2, 4, &Make<CPendingEntity<104, CEntityBase>>},   // IGESConicArc
+    {106, 5114, 2, 8, &Make<CPendingEntity<106, CEntityBase>>},   // IGESCopiousData
+    {108, 5115, 0, 0, &Make<IGESPlane>},                          // IGESPlane
+    {110, 5116, 2, 2, &Make<CPendingEntity<110, CEntityBase>>},   // IGESLine
+    {112, 5117, 2, 2, &Make<CPendingEntity<112, CEntityBase>>},   // IGESParametricSplineCurve
     {114, 5118, 0, 11, &Make<CPendingEntity<114, CEntityBase>>},  // IGESParametricSplineSurface
     {116, 5119, 12, 1, &Make<CPendingEntity<116, CEntityBase>>},  // IGESPoint
     {118, 5120, 0, 13, &Make<CPendingEntity<118, CEntityBase>>},  // IGESRuledSurface
-    {120, 5121, 0, 10, &Make<IGESSurfaceofRevolution>},  // IGESSurfaceofRevolution
+    {120, 5121, 0, 10, &Make<IGESSurfaceofRevolution>},           // IGESSurfaceofRevolution
     {122, 5122, 0, 14, &Make<CPendingEntity<122, CEntityBase>>},  // IGESTabulatedCylinder
     {123, 5123, 12, 0, &Make<CPendingEntity<123, CEntityBase>>},  // IGESDirection
-    {124, 5124, 12, 20, &Make<IGESTransformationMatrix>},  // IGESTransformationMatrix
-    {126, 5126, 2, 6, &Make<CPendingEntity<126, CEntityBase>>},  // IGESRationalBSplineCurve
+    {124, 5124, 12, 20, &Make<IGESTransformationMatrix>},         // IGESTransformationMatrix
+    {126, 5126, 2, 6, &Make<CPendingEntity<126, CEntityBase>>},   // IGESRationalBSplineCurve
     {128, 5127, 0, 12, &Make<CPendingEntity<128, CEntityBase>>},  // IGESRationalBSplineSurface
-    {130, 5128, 2, 0, &Make<CPendingEntity<130, CEntityBase>>},  // IGESOffsetCurve
+    {130, 5128, 2, 0, &Make<CPendingEntity<130, CEntityBase>>},   // IGESOffsetCurve
     {140, 5133, 0, 19, &Make<CPendingEntity<140, CEntityBase>>},  // IGESOffsetSurface
-    {141, 5134, 3, 9, &Make<IGESBoundary>},  // IGESBoundary
-    {142, 5135, 3, 9, &Make<IGESCurveonaParametricSurface>},  // IGESCurveonaParametricSurface
-    {143, 5136, 1, 16, &Make<IGESBoundedSurface>},  // IGESBoundedSurface
+    {141, 5134, 3, 9, &Make<IGESBoundary>},                       // IGESBoundary
+    {142, 5135, 3, 9, &Make<IGESCurveonaParametricSurface>},      // IGESCurveonaParametricSurface
+    {143, 5136, 1, 16, &Make<IGESBoundedSurface>},                // IGESBoundedSurface
     {144, 5137, 1, 15, &Make<CPendingEntity<144, CEntityBase>>},  // IGESTrimmedParametricSurface
-    {158, 5144, 0, 0, &Make<CPendingEntity<158, CEntityBase>>},  // IGESSphere
+    {158, 5144, 0, 0, &Make<CPendingEntity<158, CEntityBase>>},   // IGESSphere
     {186, 5152, 12, 0, &Make<CPendingEntity<186, CEntityBase>>},  // IGESManifoldSolidBRepObject
-    {190, 5153, 0, 0, &Make<CPendingEntity<190, CEntityBase>>},  // IGESPlaneSurface
-    {192, 5154, 0, 0, &Make<IGESRightCircularCylindricalSurface>},  // IGESRightCircularCylindricalSurface
-    {194, 5155, 0, 0, &Make<CPendingEntity<194, CEntityBase>>},  // IGESRightCircularConicalSurface
-    {196, 5156, 0, 0, &Make<CPendingEntity<196, CEntityBase>>},  // IGESSphericalSurface
-    {198, 5157, 0, 0, &Make<CPendingEntity<198, CEntityBase>>},  // IGESToroidalSurface
+    {190, 5153, 0, 0, &Make<CPendingEntity<190, CEntityBase>>},   // IGESPlaneSurface
+    {192, 5154, 0, 0,
+     &Make<IGESRightCircularCylindricalSurface>},  // IGESRightCircularCylindricalSurface
+    {194, 5155, 0, 0, &Make<CPendingEntity<194, CEntityBase>>},   // IGESRightCircularConicalSurface
+    {196, 5156, 0, 0, &Make<CPendingEntity<196, CEntityBase>>},   // IGESSphericalSurface
+    {198, 5157, 0, 0, &Make<CPendingEntity<198, CEntityBase>>},   // IGESToroidalSurface
     {308, 5174, 12, 0, &Make<CPendingEntity<308, CEntityBase>>},  // IGESSubfigureDefinition
-    {314, 5177, 12, 21, &Make<CPendingEntity<314, CEntityBase>>},  // IGESColorDefinition
-    {408, 5184, 12, 0, &Make<CPendingEntity<408, CEntityBase>>},  // IGESSingularSubfigureInstance
-    {502, 5194, 12, 0, &Make<CPendingEntity<502, CEntityBase>>},  // IGESVertexList
-    {504, 5196, 12, 0, &Make<CPendingEntity<504, CEntityBase>>},  // IGESEdgeList
-    {508, 5197, 3, 9, &Make<IGESLoop>},  // IGESLoop
-    {510, 5198, 1, 16, &Make<IGESFace>},  // IGESFace
-    {514, 5199, 12, 0, &Make<CPendingEntity<514, CEntityBase>>},  // IGESShell
-    {1002, 4332, 2, 0, &Make<CPendingEntity<1002, CEntityBase>>},  // KVBiarc
-    {1003, 4331, 0, 0, &Make<CPendingEntity<1003, CEntityBase>>},  // KVPolysurf
-    {1004, 4330, 0, 0, &Make<CPendingEntity<1004, CEntityBase>>},  // KVPlane
-    {1005, 4329, 0, 0, &Make<CPendingEntity<1005, CEntityBase>>},  // KVCylinder
-    {1006, 4328, 0, 0, &Make<CPendingEntity<1006, CEntityBase>>},  // KVCone
-    {1007, 4327, 0, 0, &Make<CPendingEntity<1007, CEntityBase>>},  // KVSphere
-    {1008, 4326, 2, 0, &Make<CPendingEntity<1008, CEntityBase>>},  // KVCircle
-    {1009, 4325, 2, 0, &Make<CPendingEntity<1009, CEntityBase>>},  // KVPoint
-    {1010, 4324, 2, 0, &Make<CPendingEntity<1010, CEntityBase>>},  // KVLine
-    {1011, 4323, 2, 0, &Make<CPendingEntity<1011, CEntityBase>>},  // KVTabcyl
-    {1012, 4322, 0, 0, &Make<CPendingEntity<1012, CEntityBase>>},  // KVRevsurf
-    {1013, 4321, 3, 0, &Make<CPendingEntity<1013, CEntityBase>>},  // KVPCurve
-    {1017, 4320, 0, 0, &Make<CPendingEntity<1017, CEntityBase>>},  // KVRulsurf
+    {314, 5177, 12, 21, &Make<CPendingEntity<314, CEntityBase>>},   // IGESColorDefinition
+    {408, 5184, 12, 0, &Make<CPendingEntity<408, CEntityBase>>},    // IGESSingularSubfigureInstance
+    {502, 5194, 12, 0, &Make<CPendingEntity<502, CEntityBase>>},    // IGESVertexList
+    {504, 5196, 12, 0, &Make<CPendingEntity<504, CEntityBase>>},    // IGESEdgeList
+    {508, 5197, 3, 9, &Make<IGESLoop>},                             // IGESLoop
+    {510, 5198, 1, 16, &Make<IGESFace>},                            // IGESFace
+    {514, 5199, 12, 0, &Make<CPendingEntity<514, CEntityBase>>},    // IGESShell
+    {1002, 4332, 2, 0, &Make<CPendingEntity<1002, CEntityBase>>},   // KVBiarc
+    {1003, 4331, 0, 0, &Make<CPendingEntity<1003, CEntityBase>>},   // KVPolysurf
+    {1004, 4330, 0, 0, &Make<CPendingEntity<1004, CEntityBase>>},   // KVPlane
+    {1005, 4329, 0, 0, &Make<CPendingEntity<1005, CEntityBase>>},   // KVCylinder
+    {1006, 4328, 0, 0, &Make<CPendingEntity<1006, CEntityBase>>},   // KVCone
+    {1007, 4327, 0, 0, &Make<CPendingEntity<1007, CEntityBase>>},   // KVSphere
+    {1008, 4326, 2, 0, &Make<CPendingEntity<1008, CEntityBase>>},   // KVCircle
+    {1009, 4325, 2, 0, &Make<CPendingEntity<1009, CEntityBase>>},   // KVPoint
+    {1010, 4324, 2, 0, &Make<CPendingEntity<1010, CEntityBase>>},   // KVLine
+    {1011, 4323, 2, 0, &Make<CPendingEntity<1011, CEntityBase>>},   // KVTabcyl
+    {1012, 4322, 0, 0, &Make<CPendingEntity<1012, CEntityBase>>},   // KVRevsurf
+    {1013, 4321, 3, 0, &Make<CPendingEntity<1013, CEntityBase>>},   // KVPCurve
+    {1017, 4320, 0, 0, &Make<CPendingEntity<1017, CEntityBase>>},   // KVRulsurf
     {1018, 4319, 12, 0, &Make<CPendingEntity<1018, CEntityBase>>},  // KVBoundary
-    {1024, 4338, 2, 0, &Make<CPendingEntity<1024, CEntityBase>>},  // KVNurbCurve
-    {1025, 4339, 0, 0, &Make<CPendingEntity<1025, CEntityBase>>},  // KVNurbSurface
-    {1100, 4318, 1, 0, &Make<CPendingEntity<1100, CEntityBase>>},  // KVTrimmedSurface
+    {1024, 4338, 2, 0, &Make<CPendingEntity<1024, CEntityBase>>},   // KVNurbCurve
+    {1025, 4339, 0, 0, &Make<CPendingEntity<1025, CEntityBase>>},   // KVNurbSurface
+    {1100, 4318, 1, 0, &Make<CPendingEntity<1100, CEntityBase>>},   // KVTrimmedSurface
     {1200, 6277, 1, 16, &Make<CPendingEntity<1200, CEntityBase>>},  // CMarlstoneFace
-    {1201, 6276, 3, 0, &Make<CPendingEntity<1201, CEntityBase>>},  // CMarlstoneBoundary
-    {1202, 6279, 0, 0, &Make<CPendingEntity<1202, CEntityBase>>},  // CMarlstoneBSplineSurface
-    {1203, 6278, 2, 0, &Make<CPendingEntity<1203, CEntityBase>>},  // CMarlstoneBSplineCurve
+    {1201, 6276, 3, 0, &Make<CPendingEntity<1201, CEntityBase>>},   // CMarlstoneBoundary
+    {1202, 6279, 0, 0, &Make<CPendingEntity<1202, CEntityBase>>},   // CMarlstoneBSplineSurface
+    {1203, 6278, 2, 0, &Make<CPendingEntity<1203, CEntityBase>>},   // CMarlstoneBSplineCurve
     {1204, 6280, 12, 0, &Make<CPendingEntity<1204, CEntityBase>>},  // CMarlstoneCoordinateSystem
-    {1205, 6281, 0, 0, &Make<CPendingEntity<1205, CEntityBase>>},  // CMarlstonePlane
-    {1206, 6282, 0, 0, &Make<CPendingEntity<1206, CEntityBase>>},  // CMarlstoneCylinder
-    {1207, 6283, 0, 0, &Make<CPendingEntity<1207, CEntityBase>>},  // CMarlstoneCone
+    {1205, 6281, 0, 0, &Make<CPendingEntity<1205, CEntityBase>>},   // CMarlstonePlane
+    {1206, 6282, 0, 0, &Make<CPendingEntity<1206, CEntityBase>>},   // CMarlstoneCylinder
+    {1207, 6283, 0, 0, &Make<CPendingEntity<1207, CEntityBase>>},   // CMarlstoneCone
     {1208, 6284, 12, 0, &Make<CPendingEntity<1208, CEntityBase>>},  // CMarlstoneDatum
-    {1209, 6286, 2, 7, &Make<CPendingEntity<1209, CEntityBase>>},  // CMarlstoneCompositeCurve
+    {1209, 6286, 2, 7, &Make<CPendingEntity<1209, CEntityBase>>},   // CMarlstoneCompositeCurve
     {2001, 6128, 1, 16, &Make<CPendingEntity<2001, CEntityBase>>},  // CDETKCurveBoundedSurface
     {2002, 6129, 0, 11, &Make<CPendingEntity<2002, CEntityBase>>},  // CDETKParametricSurface
     {2003, 6130, 0, 11, &Make<CPendingEntity<2003, CEntityBase>>},  // CDETKParametricPatch
-    {2004, 6131, 0, 0, &Make<CPendingEntity<2004, CEntityBase>>},  // CDETKUniformSurface
+    {2004, 6131, 0, 0, &Make<CPendingEntity<2004, CEntityBase>>},   // CDETKUniformSurface
     {2005, 6132, 12, 1, &Make<CPendingEntity<2005, CEntityBase>>},  // CDETKCartesianPoint
-    {2006, 6133, 3, 0, &Make<CPendingEntity<2006, CEntityBase>>},  // CDETKBoundaryCurve
-    {2007, 6134, 2, 7, &Make<CDETKCompositeCurveSegment>},  // CDETKCompositeCurveSegment
-    {2008, 6135, 3, 0, &Make<CPendingEntity<2008, CEntityBase>>},  // CDETKOuterBoundaryCurve
-    {2009, 6136, 2, 0, &Make<CPendingEntity<2009, CEntityBase>>},  // CDETKSurfaceCurve
+    {2006, 6133, 3, 0, &Make<CPendingEntity<2006, CEntityBase>>},   // CDETKBoundaryCurve
+    {2007, 6134, 2, 7, &Make<CDETKCompositeCurveSegment>},          // CDETKCompositeCurveSegment
+    {2008, 6135, 3, 0, &Make<CPendingEntity<2008, CEntityBase>>},   // CDETKOuterBoundaryCurve
+    {2009, 6136, 2, 0, &Make<CPendingEntity<2009, CEntityBase>>},   // CDETKSurfaceCurve
     {2010, 6137, 12, 9, &Make<CPendingEntity<2010, CEntityBase>>},  // CDETKPCurve
-    {2011, 6138, 12, 0, &Make<CPendingEntity<2011, CEntityBase>>},  // CDETKDefinitionalRepresentationItem
-    {2012, 6139, 12, 0, &Make<CPendingEntity<2012, CEntityBase>>},  // CDETKParametricRepresentationContext
-    {2013, 6140, 2, 0, &Make<CPendingEntity<2013, CEntityBase>>},  // CDETKQuasiUniformCurve
-    {2014, 6141, 2, 2, &Make<CPendingEntity<2014, CEntityBase>>},  // CDETKLine
-    {2015, 6142, 2, 0, &Make<CPendingEntity<2015, CEntityBase>>},  // CDETKSeamCurve
-    {2016, 6143, 2, 0, &Make<CPendingEntity<2016, CEntityBase>>},  // CDETKIntersectionCurve
+    {2011, 6138, 12, 0,
+     &Make<CPendingEntity<2011, CEntityBase>>},  // CDETKDefinitionalRepresentationItem
+    {2012, 6139, 12, 0,
+     &Make<CPendingEntity<2012, CEntityBase>>},  // CDETKParametricRepresentationContext
+    {2013, 6140, 2, 0, &Make<CPendingEntity<2013, CEntityBase>>},   // CDETKQuasiUniformCurve
+    {2014, 6141, 2, 2, &Make<CPendingEntity<2014, CEntityBase>>},   // CDETKLine
+    {2015, 6142, 2, 0, &Make<CPendingEntity<2015, CEntityBase>>},   // CDETKSeamCurve
+    {2016, 6143, 2, 0, &Make<CPendingEntity<2016, CEntityBase>>},   // CDETKIntersectionCurve
     {2017, 6144, 12, 0, &Make<CPendingEntity<2017, CEntityBase>>},  // CDETKVector
-    {2018, 6145, 2, 0, &Make<CPendingEntity<2018, CEntityBase>>},  // CDETKTrimmedCurve
-    {2019, 6146, 0, 0, &Make<CPendingEntity<2019, CEntityBase>>},  // CDETKPlane
-    {2020, 6134, 2, 7, &Make<CPendingEntity<2020, CEntityBase>>},  // CDETKCompositeCurve
+    {2018, 6145, 2, 0, &Make<CPendingEntity<2018, CEntityBase>>},   // CDETKTrimmedCurve
+    {2019, 6146, 0, 0, &Make<CPendingEntity<2019, CEntityBase>>},   // CDETKPlane
+    {2020, 6134, 2, 7, &Make<CPendingEntity<2020, CEntityBase>>},   // CDETKCompositeCurve
     {2022, 6149, 12, 0, &Make<CPendingEntity<2022, CEntityBase>>},  // CDETKTrimmingSelect
-    {2023, 6150, 2, 0, &Make<CPendingEntity<2023, CEntityBase>>},  // CDETKCircle
+    {2023, 6150, 2, 0, &Make<CPendingEntity<2023, CEntityBase>>},   // CDETKCircle
     {2024, 6151, 12, 0, &Make<CPendingEntity<2024, CEntityBase>>},  // CDETKAxisPlacement2D
     {2025, 6152, 12, 0, &Make<CPendingEntity<2025, CEntityBase>>},  // CDETKAxisPlacement3D
     {2026, 6153, 12, 0, &Make<CPendingEntity<2026, CEntityBase>>},  // CDETKDirection
@@ -148,117 +150,128 @@ const SEntityTypeRow kEntityTypes[] = {
     {2030, 6157, 12, 0, &Make<CPendingEntity<2030, CEntityBase>>},  // CDETKGeometricSetReplica
     {2031, 6158, 12, 0, &Make<CPendingEntity<2031, CEntityBase>>},  // CDETKGeometricCurveSet
     {2032, 6159, 12, 0, &Make<CPendingEntity<2032, CEntityBase>>},  // CDETKParabola
-    {2033, 6160, 12, 0, &Make<CPendingEntity<2033, CEntityBase>>},  // CDETKCartesianTransformationOperator
-    {2035, 6161, 12, 0, &Make<CPendingEntity<2035, CEntityBase>>},  // CDETKCartesianTransformationOperator2D
-    {2036, 6162, 12, 0, &Make<CPendingEntity<2036, CEntityBase>>},  // CDETKCartesianTransformationOperator3D
-    {2037, 6163, 2, 0, &Make<CPendingEntity<2037, CEntityBase>>},  // CDETKBSplineCurveWithKnots
+    {2033, 6160, 12, 0,
+     &Make<CPendingEntity<2033, CEntityBase>>},  // CDETKCartesianTransformationOperator
+    {2035, 6161, 12, 0,
+     &Make<CPendingEntity<2035, CEntityBase>>},  // CDETKCartesianTransformationOperator2D
+    {2036, 6162, 12, 0,
+     &Make<CPendingEntity<2036, CEntityBase>>},  // CDETKCartesianTransformationOperator3D
+    {2037, 6163, 2, 0, &Make<CPendingEntity<2037, CEntityBase>>},   // CDETKBSplineCurveWithKnots
     {2041, 6167, 12, 0, &Make<CPendingEntity<2041, CEntityBase>>},  // CDETKConic
     {2045, 6172, 12, 0, &Make<CPendingEntity<2045, CEntityBase>>},  // CDETKCompositeCurveOnSurface
-    {2046, 6173, 2, 0, &Make<CPendingEntity<2046, CEntityBase>>},  // CDETKBSplineCurve
-    {2049, 6176, 0, 0, &Make<CPendingEntity<2049, CEntityBase>>},  // CDETKBSplineSurface
+    {2046, 6173, 2, 0, &Make<CPendingEntity<2046, CEntityBase>>},   // CDETKBSplineCurve
+    {2049, 6176, 0, 0, &Make<CPendingEntity<2049, CEntityBase>>},   // CDETKBSplineSurface
     {2050, 6177, 12, 0, &Make<CPendingEntity<2050, CEntityBase>>},  // CDETKCurveReplica
     {2052, 6179, 12, 0, &Make<CPendingEntity<2052, CEntityBase>>},  // CDETKOffsetCurve2D
-    {2054, 6181, 2, 0, &Make<CPendingEntity<2054, CEntityBase>>},  // CDETKPolyline
-    {2057, 6184, 2, 0, &Make<CPendingEntity<2057, CEntityBase>>},  // CDETKUniformCurve
-    {2058, 6185, 2, 0, &Make<CPendingEntity<2058, CEntityBase>>},  // CDETKBezierCurve
-    {2059, 6186, 2, 0, &Make<CPendingEntity<2059, CEntityBase>>},  // CDETKRationalBSplineCurve
-    {2060, 6187, 0, 0, &Make<CPendingEntity<2060, CEntityBase>>},  // CDETKSweptSurface
-    {2061, 6188, 0, 0, &Make<CPendingEntity<2061, CEntityBase>>},  // CDETKOffsetSurface
-    {2062, 6189, 0, 0, &Make<CPendingEntity<2062, CEntityBase>>},  // CDETKSurfaceReplica
-    {2065, 6192, 0, 0, &Make<CPendingEntity<2065, CEntityBase>>},  // CDETKCylindricalSurface
-    {2066, 6193, 0, 0, &Make<CPendingEntity<2066, CEntityBase>>},  // CDETKConicalSurface
-    {2067, 6194, 0, 0, &Make<CPendingEntity<2067, CEntityBase>>},  // CDETKSphericalSurface
-    {2068, 6195, 0, 0, &Make<CPendingEntity<2068, CEntityBase>>},  // CDETKToroidalSurface
-    {2070, 6197, 0, 0, &Make<CPendingEntity<2070, CEntityBase>>},  // CDETKSurfaceOfLinearExtrusion
-    {2071, 6198, 0, 0, &Make<CPendingEntity<2071, CEntityBase>>},  // CDETKSurfaceOfRevolution
+    {2054, 6181, 2, 0, &Make<CPendingEntity<2054, CEntityBase>>},   // CDETKPolyline
+    {2057, 6184, 2, 0, &Make<CPendingEntity<2057, CEntityBase>>},   // CDETKUniformCurve
+    {2058, 6185, 2, 0, &Make<CPendingEntity<2058, CEntityBase>>},   // CDETKBezierCurve
+    {2059, 6186, 2, 0, &Make<CPendingEntity<2059, CEntityBase>>},   // CDETKRationalBSplineCurve
+    {2060, 6187, 0, 0, &Make<CPendingEntity<2060, CEntityBase>>},   // CDETKSweptSurface
+    {2061, 6188, 0, 0, &Make<CPendingEntity<2061, CEntityBase>>},   // CDETKOffsetSurface
+    {2062, 6189, 0, 0, &Make<CPendingEntity<2062, CEntityBase>>},   // CDETKSurfaceReplica
+    {2065, 6192, 0, 0, &Make<CPendingEntity<2065, CEntityBase>>},   // CDETKCylindricalSurface
+    {2066, 6193, 0, 0, &Make<CPendingEntity<2066, CEntityBase>>},   // CDETKConicalSurface
+    {2067, 6194, 0, 0, &Make<CPendingEntity<2067, CEntityBase>>},   // CDETKSphericalSurface
+    {2068, 6195, 0, 0, &Make<CPendingEntity<2068, CEntityBase>>},   // CDETKToroidalSurface
+    {2070, 6197, 0, 0, &Make<CPendingEntity<2070, CEntityBase>>},   // CDETKSurfaceOfLinearExtrusion
+    {2071, 6198, 0, 0, &Make<CPendingEntity<2071, CEntityBase>>},   // CDETKSurfaceOfRevolution
     {2074, 6201, 0, 0, &Make<CPendingEntity<2074, CEntityBase>>},  // CDETKRectangularTrimmedSurface
-    {2075, 6202, 0, 0, &Make<CPendingEntity<2075, CEntityBase>>},  // CDETKRectangularCompositeSurface
-    {2076, 6203, 0, 0, &Make<CPendingEntity<2076, CEntityBase>>},  // CDETKBSplineSurfaceWithKnots
-    {2077, 6204, 0, 0, &Make<CPendingEntity<2077, CEntityBase>>},  // CDETKQuasiUniformSurface
-    {2078, 6205, 0, 0, &Make<CPendingEntity<2078, CEntityBase>>},  // CDETKBezierSurface
-    {2079, 6206, 0, 0, &Make<CPendingEntity<2079, CEntityBase>>},  // CDETKRationalBSplineSurface
-    {2080, 6207, 0, 0, &Make<CPendingEntity<2080, CEntityBase>>},  // CDETKSurfacePatch
+    {2075, 6202, 0, 0,
+     &Make<CPendingEntity<2075, CEntityBase>>},  // CDETKRectangularCompositeSurface
+    {2076, 6203, 0, 0, &Make<CPendingEntity<2076, CEntityBase>>},   // CDETKBSplineSurfaceWithKnots
+    {2077, 6204, 0, 0, &Make<CPendingEntity<2077, CEntityBase>>},   // CDETKQuasiUniformSurface
+    {2078, 6205, 0, 0, &Make<CPendingEntity<2078, CEntityBase>>},   // CDETKBezierSurface
+    {2079, 6206, 0, 0, &Make<CPendingEntity<2079, CEntityBase>>},   // CDETKRationalBSplineSurface
+    {2080, 6207, 0, 0, &Make<CPendingEntity<2080, CEntityBase>>},   // CDETKSurfacePatch
     {2081, 6208, 12, 0, &Make<CPendingEntity<2081, CEntityBase>>},  // CDETKAxis1Placement
     {2084, 6211, 12, 0, &Make<CPendingEntity<2084, CEntityBase>>},  // CDETKOpenShell
     {2085, 6212, 12, 0, &Make<CPendingEntity<2085, CEntityBase>>},  // CDETKClosedShell
     {2089, 6216, 12, 0, &Make<CPendingEntity<2089, CEntityBase>>},  // CDETKEdgeLoop
     {2092, 6219, 12, 0, &Make<CPendingEntity<2092, CEntityBase>>},  // CDETKOrientedFace
-    {2093, 6220, 1, 0, &Make<CPendingEntity<2093, CEntityBase>>},  // CDETKAdvancedFace
+    {2093, 6220, 1, 0, &Make<CPendingEntity<2093, CEntityBase>>},   // CDETKAdvancedFace
     {2094, 6221, 12, 0, &Make<CPendingEntity<2094, CEntityBase>>},  // CDETKFaceBound
     {2095, 6222, 12, 0, &Make<CPendingEntity<2095, CEntityBase>>},  // CDETKOrientedEdge
     {2097, 6224, 12, 0, &Make<CPendingEntity<2097, CEntityBase>>},  // CDETKFace
-    {2098, 6225, 2, 0, &Make<CPendingEntity<2098, CEntityBase>>},  // CDETKRationalBSplineCurveWithKnots
-    {2099, 6226, 0, 0, &Make<CPendingEntity<2099, CEntityBase>>},  // CDETKRationalBSplineSurfaceWithKnots
-    {2100, 6227, 12, 0, &Make<CPendingEntity<2100, CEntityBase>>},  // CDETKFaceOuterBound
-    {2101, 6228, 12, 0, &Make<CPendingEntity<2101, CEntityBase>>},  // CDETKEdgeCurve
-    {2102, 6262, 0, 13, &Make<CPendingEntity<2102, CEntityBase>>},  // CDETKRuledSurface
-    {2103, 6295, 1, 16, &Make<CPendingEntity<2103, CEntityBase>>},  // CDETKGenericFace
-    {3000, 6233, 0, 0, &Make<CPendingEntity<3000, CEntityBase>>},  // CPKRationalBSplineSurface
-    {3001, 6258, 3, 0, &Make<CPendingEntity<3001, CEntityBase>>},  // CPKSPCurve
-    {3002, 6259, 3, 0, &Make<CPendingEntity<3002, CEntityBase>>},  // CPKBoundaryLoop
-    {3003, 6260, 1, 16, &Make<CPendingEntity<3003, CEntityBase>>},  // CPKTrimmedSurface
-    {5012, 6053, 12, 29, &Make<CTessSimpleCurve>},  // CTessSimpleCurve
+    {2098, 6225, 2, 0,
+     &Make<CPendingEntity<2098, CEntityBase>>},  // CDETKRationalBSplineCurveWithKnots
+    {2099, 6226, 0, 0,
+     &Make<CPendingEntity<2099, CEntityBase>>},  // CDETKRationalBSplineSurfaceWithKnots
+    {2100, 6227, 12, 0, &Make<CPendingEntity<2100, CEntityBase>>},   // CDETKFaceOuterBound
+    {2101, 6228, 12, 0, &Make<CPendingEntity<2101, CEntityBase>>},   // CDETKEdgeCurve
+    {2102, 6262, 0, 13, &Make<CPendingEntity<2102, CEntityBase>>},   // CDETKRuledSurface
+    {2103, 6295, 1, 16, &Make<CPendingEntity<2103, CEntityBase>>},   // CDETKGenericFace
+    {3000, 6233, 0, 0, &Make<CPendingEntity<3000, CEntityBase>>},    // CPKRationalBSplineSurface
+    {3001, 6258, 3, 0, &Make<CPendingEntity<3001, CEntityBase>>},    // CPKSPCurve
+    {3002, 6259, 3, 0, &Make<CPendingEntity<3002, CEntityBase>>},    // CPKBoundaryLoop
+    {3003, 6260, 1, 16, &Make<CPendingEntity<3003, CEntityBase>>},   // CPKTrimmedSurface
+    {5012, 6053, 12, 29, &Make<CTessSimpleCurve>},                   // CTessSimpleCurve
     {5014, 6054, 12, 30, &Make<CPendingEntity<5014, CEntityBase>>},  // CTessPCurve
     {5020, 6055, 12, 23, &Make<CPendingEntity<5020, CEntityBase>>},  // CTessSimpleNet
     {5030, 6057, 12, 25, &Make<CPendingEntity<5030, CEntityBase>>},  // CTessUntrimmedSurface
     {5032, 6058, 12, 26, &Make<CPendingEntity<5032, CEntityBase>>},  // CTessTrimmedSurface
     {5034, 6059, 4, 18, &Make<CTessStereoLithographySurface>},  // CTessStereoLithographySurface
-    {5036, 6082, 12, 44, &Make<CTessBoundary>},  // CTessBoundary
+    {5036, 6082, 12, 44, &Make<CTessBoundary>},                 // CTessBoundary
     {5037, 6076, 12, 39, &Make<CPendingEntity<5037, CEntityBase>>},  // CTess2DStockModelSlice
-    {5038, 6084, 4, 17, &Make<CTessRawSurface>},  // CTessRawSurface
+    {5038, 6084, 4, 17, &Make<CTessRawSurface>},                     // CTessRawSurface
     {5042, 6061, 12, 28, &Make<CPendingEntity<5042, CEntityBase>>},  // CTessBadTrimmedSurface
-    {5043, 6120, 12, 25, &Make<CPendingEntity<5043, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfQuad
-    {5044, 6120, 12, 25, &Make<CPendingEntity<5044, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfTria
-    {5045, 6077, 12, 26, &Make<CTriangulatedSurface>},  // CTriangulatedSurface
+    {5043, 6120, 12, 25,
+     &Make<CPendingEntity<5043, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfQuad
+    {5044, 6120, 12, 25,
+     &Make<CPendingEntity<5044, CEntityBase>>},            // CTessUnparametrizedUntrimmedSurfTria
+    {5045, 6077, 12, 26, &Make<CTriangulatedSurface>},     // CTriangulatedSurface
     {5046, 6229, 12, 28, &Make<CBadTriangulatedSurface>},  // CBadTriangulatedSurface
     {5047, 6230, 12, 26, &Make<CPendingEntity<5047, CEntityBase>>},  // CFullTriangulatedSurface
-    {5048, 6231, 12, 25, &Make<CPendingEntity<5048, CEntityBase>>},  // CUntrimmedTriangulatedSurface
-    {5049, 6232, 12, 30, &Make<CPendingEntity<5049, CEntityBase>>},  // CTriangulatedSurfacePCurve
-    {5051, 6239, 12, 98, &Make<CPendingEntity<5051, CEntityBase>>},  // CInspectionVector
+    {5048, 6231, 12, 25,
+     &Make<CPendingEntity<5048, CEntityBase>>},  // CUntrimmedTriangulatedSurface
+    {5049, 6232, 12, 30, &Make<CPendingEntity<5049, CEntityBase>>},   // CTriangulatedSurfacePCurve
+    {5051, 6239, 12, 98, &Make<CPendingEntity<5051, CEntityBase>>},   // CInspectionVector
     {5052, 6241, 12, 101, &Make<CPendingEntity<5052, CEntityBase>>},  // CInspectionResult
     {5053, 6242, 12, 102, &Make<CPendingEntity<5053, CEntityBase>>},  // CDatumPoint
-    {5054, 6243, 12, 104, &Make<CDrillingData>},  // CDrillingData
-    {5057, 6250, 10, 46, &Make<CHoleDataCollection>},  // CHoleDataCollection
-    {5058, 6296, 12, 1, &Make<CPendingEntity<5058, CEntityBase>>},  // CCollisionPoint
-    {5059, 6297, 10, 46, &Make<CCollisionPointCollection>},  // CCollisionPointCollection
-    {5068, 6274, 12, 39, &Make<CTessToolpathImported>},  // CTessToolpathImported
-    {5069, 6275, 12, 39, &Make<CTessToolpathZImported>},  // CTessToolpathZImported
-    {5070, 6063, 12, 37, &Make<CTessToolpath>},  // CTessToolpath
-    {5072, 6064, 12, 38, &Make<CPendingEntity<5072, CEntityBase>>},  // CTessToolpathRapid
-    {5073, 6121, 12, 38, &Make<CPendingEntity<5073, CEntityBase>>},  // CTessToolpathRapidBreak
-    {5076, 6066, 12, 39, &Make<CTessToolpathMill>},  // CTessToolpathMill
-    {5077, 6069, 12, 41, &Make<CPendingEntity<5077, CEntityBase>>},  // CTessToolpathRampUp
-    {5078, 6067, 12, 40, &Make<CPendingEntity<5078, CEntityBase>>},  // CTessToolpathRampDown
-    {5087, 6087, 12, 42, &Make<CToolpathFrag>},  // CToolpathFrag
-    {5088, 6008, 12, 37, &Make<CExternalToolpath>},  // CExternalToolpath
-    {5089, 6256, 12, 37, &Make<CPendingEntity<5089, CEntityBase>>},  // CTessToolpathDrilling
-    {5091, 6240, 10, 46, &Make<CInspectionResultsCollection>},  // CInspectionResultsCollection
-    {5092, 6238, 10, 46, &Make<CInspectionVectorCollection>},  // CInspectionVectorCollection
-    {5093, 6073, 10, 46, &Make<CTessSurfaceCollection>},  // CTessSurfaceCollection
-    {5098, 6244, 10, 46, &Make<CDrillingDataCollection>},  // CDrillingDataCollection
+    {5054, 6243, 12, 104, &Make<CDrillingData>},                      // CDrillingData
+    {5057, 6250, 10, 46, &Make<CHoleDataCollection>},                 // CHoleDataCollection
+    {5058, 6296, 12, 1, &Make<CPendingEntity<5058, CEntityBase>>},    // CCollisionPoint
+    {5059, 6297, 10, 46, &Make<CCollisionPointCollection>},           // CCollisionPointCollection
+    {5068, 6274, 12, 39, &Make<CTessToolpathImported>},               // CTessToolpathImported
+    {5069, 6275, 12, 39, &Make<CTessToolpathZImported>},              // CTessToolpathZImported
+    {5070, 6063, 12, 37, &Make<CTessToolpath>},                       // CTessToolpath
+    {5072, 6064, 12, 38, &Make<CPendingEntity<5072, CEntityBase>>},   // CTessToolpathRapid
+    {5073, 6121, 12, 38, &Make<CPendingEntity<5073, CEntityBase>>},   // CTessToolpathRapidBreak
+    {5076, 6066, 12, 39, &Make<CTessToolpathMill>},                   // CTessToolpathMill
+    {5077, 6069, 12, 41, &Make<CPendingEntity<5077, CEntityBase>>},   // CTessToolpathRampUp
+    {5078, 6067, 12, 40, &Make<CPendingEntity<5078, CEntityBase>>},   // CTessToolpathRampDown
+    {5087, 6087, 12, 42, &Make<CToolpathFrag>},                       // CToolpathFrag
+    {5088, 6008, 12, 37, &Make<CExternalToolpath>},                   // CExternalToolpath
+    {5089, 6256, 12, 37, &Make<CPendingEntity<5089, CEntityBase>>},   // CTessToolpathDrilling
+    {5091, 6240, 10, 46, &Make<CInspectionResultsCollection>},    // CInspectionResultsCollection
+    {5092, 6238, 10, 46, &Make<CInspectionVectorCollection>},     // CInspectionVectorCollection
+    {5093, 6073, 10, 46, &Make<CTessSurfaceCollection>},          // CTessSurfaceCollection
+    {5098, 6244, 10, 46, &Make<CDrillingDataCollection>},         // CDrillingDataCollection
     {5099, 6257, 12, 37, &Make<CTessToolpathMachineAlongCurve>},  // CTessToolpathMachineAlongCurve
-    {5100, 6081, 12, 21, &Make<CColorDefinition>},  // CColorDefinition
-    {5101, 6085, 12, 22, &Make<CSystemColorDefinition>},  // CSystemColorDefinition
-    {5102, 6083, 12, 0, &Make<CTessWorkPlane>},  // CTessWorkPlane
-    {5103, 6108, 10, 46, &Make<CTessBoundaryCollection>},  // CTessBoundaryCollection
-    {5104, 6086, 10, 46, &Make<CTessToolpathCollection>},  // CTessToolpathCollection
+    {5100, 6081, 12, 21, &Make<CColorDefinition>},                // CColorDefinition
+    {5101, 6085, 12, 22, &Make<CSystemColorDefinition>},          // CSystemColorDefinition
+    {5102, 6083, 12, 0, &Make<CTessWorkPlane>},                   // CTessWorkPlane
+    {5103, 6108, 10, 46, &Make<CTessBoundaryCollection>},         // CTessBoundaryCollection
+    {5104, 6086, 10, 46, &Make<CTessToolpathCollection>},         // CTessToolpathCollection
     {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CStockModel>>},  // CStockModel
-    {5106, 6016, 10, 46, &Make<CEntityCollection>},  // CEntityCollection
-    {5107, 6017, 10, 46, &Make<CTessCollection>},  // CTessCollection
-    {5108, 6025, 10, 46, &Make<CMachiningPassesCollection>},  // CMachiningPassesCollection
-    {5109, 6042, 10, 46, &Make<CPlanCollection>},  // CPlanCollection
-    {5113, 6068, 12, 39, &Make<CTessToolpathAreaClear>},  // CTessToolpathAreaClear
-    {5114, 6117, 12, 39, &Make<CTessToolpathHorizontalArea>},  // CTessToolpathHorizontalArea
-    {5115, 6119, 12, 39, &Make<CTessToolpathWaterline>},  // CTessToolpathWaterline
-    {5116, 6171, 10, 46, &Make<CEditableBoundaryCollection>},  // CEditableBoundaryCollection
-    {5117, 6237, 12, 39, &Make<CTessToolpathCoreRoughing>},  // CTessToolpathCoreRoughing
-    {5118, 6251, 12, 110, &Make<CCompositeHoleShape>},  // CCompositeHoleShape
-    {5124, 6070, 6, 65, &Make<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan
-    {5128, 6006, 12, 48, &Make<CPendingEntity<5128, CPlanBase>>},  // CMachiningBasePlan
-    {5130, 6007, 5, 56, &Make<CPendingEntity<5130, CPlanBase>>},  // CDetectShallowAreasPlan
-    {5131, 6090, 5, 55, &Make<CPendingEntity<5131, CPlanBase>>},  // CSilhouetteBoundaryPlan
-    {5132, 6051, 6, 70, &Make<CPendingEntity<5132, CPlanBase>>},  // CConstantStepoverPassesFrom2DBoundariesPlan
-    {5133, 6001, 6, 70, &Make<CPendingEntity<5133, CPlanBase>>},  // CConstantStepoverPassesFromPassesPlan
+    {5106, 6016, 10, 46, &Make<CEntityCollection>},                  // CEntityCollection
+    {5107, 6017, 10, 46, &Make<CTessCollection>},                    // CTessCollection
+    {5108, 6025, 10, 46, &Make<CMachiningPassesCollection>},         // CMachiningPassesCollection
+    {5109, 6042, 10, 46, &Make<CPlanCollection>},                    // CPlanCollection
+    {5113, 6068, 12, 39, &Make<CTessToolpathAreaClear>},             // CTessToolpathAreaClear
+    {5114, 6117, 12, 39, &Make<CTessToolpathHorizontalArea>},        // CTessToolpathHorizontalArea
+    {5115, 6119, 12, 39, &Make<CTessToolpathWaterline>},             // CTessToolpathWaterline
+    {5116, 6171, 10, 46, &Make<CEditableBoundaryCollection>},        // CEditableBoundaryCollection
+    {5117, 6237, 12, 39, &Make<CTessToolpathCoreRoughing>},          // CTessToolpathCoreRoughing
+    {5118, 6251, 12, 110, &Make<CCompositeHoleShape>},               // CCompositeHoleShape
+    {5124, 6070, 6, 65, &Make<CPendingEntity<5124, CPlanBase>>},     // CRasterPassesPlan
+    {5128, 6006, 12, 48, &Make<CPendingEntity<5128, CPlanBase>>},    // CMachiningBasePlan
+    {5130, 6007, 5, 56, &Make<CPendingEntity<5130, CPlanBase>>},     // CDetectShallowAreasPlan
+    {5131, 6090, 5, 55, &Make<CPendingEntity<5131, CPlanBase>>},     // CSilhouetteBoundaryPlan
+    {5132, 6051, 6, 70,
+     &Make<CPendingEntity<5132, CPlanBase>>},  // CConstantStepoverPassesFrom2DBoundariesPlan
+    {5133, 6001, 6, 70,
+     &Make<CPendingEntity<5133, CPlanBase>>},  // CConstantStepoverPassesFromPassesPlan
     {5134, 6091, 9, 96, &Make<CPendingEntity<5134, CPlanBase>>},  // CShaftProfilePlan
     {5135, 6012, 6, 71, &Make<CPendingEntity<5135, CPlanBase>>},  // CPencilPassesPlan
     {5136, 6011, 5, 58, &Make<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
@@ -272,15 +285,15 @@ const SEntityTypeRow kEntityTypes[] = {
     {5149, 6097, 7, 72, &Make<CPendingEntity<5149, CPlanBase>>},  // CAreaClearanceLinkingPlan
     {5151, 6098, 8, 94, &Make<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5152, 6099, 7, 72, &Make<CPendingEntity<5152, CPlanBase>>},  // CConstantStepoverLinkingPlan
-    {5153, 6100, 9, 91, &Make<CDatabaseLoaderPlan>},  // CDatabaseLoaderPlan
+    {5153, 6100, 9, 91, &Make<CDatabaseLoaderPlan>},              // CDatabaseLoaderPlan
     {5154, 6024, 9, 88, &Make<CPendingEntity<5154, CPlanBase>>},  // CDetectTopCurvesPlan
     {5155, 6023, 9, 87, &Make<CPendingEntity<5155, CPlanBase>>},  // CDetectTopSurfacesPlan
     {5156, 6014, 9, 50, &Make<CPendingEntity<5156, CPlanBase>>},  // CSurfaceTessellationPlan
     {5157, 6026, 5, 54, &Make<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
     {5158, 6027, 9, 48, &Make<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
-    {5159, 6029, 5, 90, &Make<CBoundariesPlan>},  // CBoundariesPlan
+    {5159, 6029, 5, 90, &Make<CBoundariesPlan>},                  // CBoundariesPlan
     {5160, 6028, 5, 60, &Make<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
-    {5161, 6030, 9, 92, &Make<CDatabaseArchiverPlan>},  // CDatabaseArchiverPlan
+    {5161, 6030, 9, 92, &Make<CDatabaseArchiverPlan>},            // CDatabaseArchiverPlan
     {5162, 6031, 9, 86, &Make<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
     {5163, 6101, 7, 72, &Make<CPendingEntity<5163, CPlanBase>>},  // CRasterLinkingPlan
     {5164, 6102, 7, 72, &Make<CPendingEntity<5164, CPlanBase>>},  // CSpiralLinkingPlan
@@ -294,7 +307,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {5172, 6107, 5, 57, &Make<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
     {5173, 6036, 6, 62, &Make<CPendingEntity<5173, CPlanBase>>},  // CAreaClearancePassesPlan
     {5174, 6035, 6, 63, &Make<CPendingEntity<5174, CPlanBase>>},  // CWaterlinePassesPlan
-    {5175, 6037, 9, 93, &Make<CPlanOfPlans>},  // CPlanOfPlans
+    {5175, 6037, 9, 93, &Make<CPlanOfPlans>},                     // CPlanOfPlans
     {5177, 6040, 9, 52, &Make<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
     {5178, 6041, 6, 64, &Make<CPendingEntity<5178, CPlanBase>>},  // CHorizontalAreaPassesPlan
     {5179, 6126, 6, 64, &Make<CPendingEntity<5179, CPlanBase>>},  // CAxiallyOffsetPassesPlan
@@ -306,23 +319,25 @@ const SEntityTypeRow kEntityTypes[] = {
     {5185, 6050, 9, 48, &Make<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
     {5186, 6109, 7, 72, &Make<CPendingEntity<5186, CPlanBase>>},  // CPencilLinkingPlan
     {5188, 6052, 5, 122, &Make<CPendingEntity<5188, CPlanBase>>},  // CRollBoundariesPlan
-    {5189, 6056, 6, 70, &Make<CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
-    {5190, 6060, 9, 49, &Make<CPendingEntity<5190, CPlanBase>>},  // CCurveTessellationPlan
-    {5191, 6062, 9, 48, &Make<CPendingEntity<5191, CPlanBase>>},  // CParameterSpacePlan
-    {5192, 6065, 9, 83, &Make<CPendingEntity<5192, CPlanBase>>},  // CUntrimSurfacesPlan
+    {5189, 6056, 6, 70,
+     &Make<CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
+    {5190, 6060, 9, 49, &Make<CPendingEntity<5190, CPlanBase>>},   // CCurveTessellationPlan
+    {5191, 6062, 9, 48, &Make<CPendingEntity<5191, CPlanBase>>},   // CParameterSpacePlan
+    {5192, 6065, 9, 83, &Make<CPendingEntity<5192, CPlanBase>>},   // CUntrimSurfacesPlan
     {5193, 6249, 9, 108, &Make<CPendingEntity<5193, CPlanBase>>},  // CEditTrimSurfacesPlan
-    {5194, 6038, 9, 85, &Make<CPendingEntity<5194, CPlanBase>>},  // CCuttingParametersPlan
+    {5194, 6038, 9, 85, &Make<CPendingEntity<5194, CPlanBase>>},   // CCuttingParametersPlan
     {5195, 6110, 12, 48, &Make<CPendingEntity<5195, CPlanBase>>},  // CCompactMemoryPlan
-    {5196, 6111, 7, 72, &Make<CPendingEntity<5196, CPlanBase>>},  // CHorizontalAreaLinkingPlan
-    {5197, 6112, 9, 77, &Make<CPendingEntity<5197, CPlanBase>>},  // CTransformSurfaceTessellationPlan
+    {5196, 6111, 7, 72, &Make<CPendingEntity<5196, CPlanBase>>},   // CHorizontalAreaLinkingPlan
+    {5197, 6112, 9, 77,
+     &Make<CPendingEntity<5197, CPlanBase>>},  // CTransformSurfaceTessellationPlan
     {5198, 6113, 9, 89, &Make<CPendingEntity<5198, CPlanBase>>},  // CTransformToolpathPlan
     {5199, 6114, 5, 48, &Make<CPendingEntity<5199, CPlanBase>>},  // CTransform2DBoundariesPlan
     {5200, 6115, 5, 48, &Make<CPendingEntity<5200, CPlanBase>>},  // CTransform3DBoundariesPlan
-    {5201, 6116, 9, 48, &Make<CProjectSettingsPlan>},  // CProjectSettingsPlan
+    {5201, 6116, 9, 48, &Make<CProjectSettingsPlan>},             // CProjectSettingsPlan
     {5202, 6118, 9, 82, &Make<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5203, 6013, 9, 74, &Make<CPendingEntity<5203, CPlanBase>>},  // CToolsheetPlan
     {5204, 7328, 9, 48, &Make<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
-    {5205, 6009, 9, 48, &Make<CDatabaseCloserPlan>},  // CDatabaseCloserPlan
+    {5205, 6009, 9, 48, &Make<CDatabaseCloserPlan>},              // CDatabaseCloserPlan
     {5206, 6112, 9, 77, &Make<CPendingEntity<5206, CPlanBase>>},  // CTransformCurveTessellationPlan
     {5207, 6122, 8, 48, &Make<CPendingEntity<5207, CPlanBase>>},  // CToolpathSisterToolingPlan
     {5208, 6123, 9, 48, &Make<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan
@@ -337,175 +352,92 @@ const SEntityTypeRow kEntityTypes[] = {
     {5218, 7469, 9, 97, &Make<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, 7486, 9, 99, &Make<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5220, 7497, 9, 100, &Make<CPendingEntity<5220, CPlanBase>>},  // CInspectionResultsPlan
-    {5221, 7534, 9, 103, &Make<CDrillingDataPlan>},  // CDrillingDataPlan
+    {5221, 7534, 9, 103, &Make<CDrillingDataPlan>},                // CDrillingDataPlan
     {5222, 7544, 6, 105, &Make<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
-    {5223, 6246, 7, 72, &Make<CPendingEntity<5223, CPlanBase>>},  // CDrillingCycleLinkingPlan
+    {5223, 6246, 7, 72, &Make<CPendingEntity<5223, CPlanBase>>},   // CDrillingCycleLinkingPlan
     {5224, 6248, 9, 106, &Make<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
-    {5225, 6247, 6, 107, &Make<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
+    {5225, 6247, 6, 107,
+     &Make<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
     {5226, 6255, 9, 109, &Make<CPendingEntity<5226, CPlanBase>>},  // CDetectHolesPlan
-    {5227, 6252, 9, 48, &Make<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
-    {5228, 6253, 9, 48, &Make<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
-    {5229, 6254, 9, 110, &Make<CCompositeHoleShapePlan>},  // CCompositeHoleShapePlan
-    {5230, 7724, 9, 111, &Make<CDrillingDataTopFolderPlan>},  // CDrillingDataTopFolderPlan
+    {5227, 6252, 9, 48, &Make<CPendingEntity<5227, CPlanBase>>},   // CRAWWriterPlan
+    {5228, 6253, 9, 48, &Make<CPendingEntity<5228, CPlanBase>>},   // CSTLWriterPlan
+    {5229, 6254, 9, 110, &Make<CCompositeHoleShapePlan>},          // CCompositeHoleShapePlan
+    {5230, 7724, 9, 111, &Make<CDrillingDataTopFolderPlan>},       // CDrillingDataTopFolderPlan
     {5231, 7748, 6, 112, &Make<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
-    {5232, 6261, 7, 72, &Make<CPendingEntity<5232, CPlanBase>>},  // CMachineAlongCurveLinkingPlan
-    {5233, 6264, 11, 128, &Make<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
-    {5234, 6269, 7, 72, &Make<CPendingEntity<5234, CPlanBase>>},  // CCombineToolpathsPlan
-    {5235, 6270, 6, 48, &Make<CPendingEntity<5235, CPlanBase>>},  // CUVFineFinishingPassesPlan
-    {5236, 6271, 6, 48, &Make<CPendingEntity<5236, CPlanBase>>},  // CImportedPassesPlan
-    {5237, 6273, 7, 72, &Make<CPendingEntity<5237, CPlanBase>>},  // CImportedPassesLinkingPlan
-    {5238, 6272, 9, 48, &Make<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
-    {5239, 6010, 9, 73, &Make<CPendingEntity<5239, CPlanBase>>},  // CPostProcessorKPOSTPlan
-    {5240, 6039, 6, 125, &Make<CPendingEntity<5240, CPlanBase>>},  // CZigZagRoughingPassesPlan
-    {5241, 6127, 7, 72, &Make<CPendingEntity<5241, CPlanBase>>},  // CZigZagRoughingLinkingPlan
-    {5242, 6285, 11, 127, &Make<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
-    {5243, 6079, 9, 123, &Make<CPendingEntity<5243, CPlanBase>>},  // CDetectTopPointsPlan
-    {5244, 6045, 9, 124, &Make<CPendingEntity<5244, CPlanBase>>},  // CDetectTopEntitiesPlan
-    {5245, 6287, 11, 126, &Make<CPendingEntity<5245, CPlanBase>>},  // CFiveAxisSwarfMachiningPlan
-    {5246, 6288, 9, 7, &Make<CPendingEntity<5246, CPlanBase>>},  // CCompositeCurvesPlan
-    {5247, 6289, 9, 48, &Make<CPendingEntity<5247, CPlanBase>>},  // CToolpathCheckerPlan
-    {5248, 6290, 6, 129, &Make<CPendingEntity<5248, CPlanBase>>},  // CRestFinishingPassesPlan
+    {5232, 6261, 7, 72, &Make<CPendingEntity<5232, CPlanBase>>},   // CMachineAlongCurveLinkingPlan
+    {5233, 6264, 11, 128,
+     &Make<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
+    {5234, 6269, 7, 72, &Make<CPendingEntity<5234, CPlanBase>>},     // CCombineToolpathsPlan
+    {5235, 6270, 6, 48, &Make<CPendingEntity<5235, CPlanBase>>},     // CUVFineFinishingPassesPlan
+    {5236, 6271, 6, 48, &Make<CPendingEntity<5236, CPlanBase>>},     // CImportedPassesPlan
+    {5237, 6273, 7, 72, &Make<CPendingEntity<5237, CPlanBase>>},     // CImportedPassesLinkingPlan
+    {5238, 6272, 9, 48, &Make<CPendingEntity<5238, CPlanBase>>},     // CAPTWriterPlan
+    {5239, 6010, 9, 73, &Make<CPendingEntity<5239, CPlanBase>>},     // CPostProcessorKPOSTPlan
+    {5240, 6039, 6, 125, &Make<CPendingEntity<5240, CPlanBase>>},    // CZigZagRoughingPassesPlan
+    {5241, 6127, 7, 72, &Make<CPendingEntity<5241, CPlanBase>>},     // CZigZagRoughingLinkingPlan
+    {5242, 6285, 11, 127, &Make<CPendingEntity<5242, CPlanBase>>},   // CFiveAxisConversionPlan
+    {5243, 6079, 9, 123, &Make<CPendingEntity<5243, CPlanBase>>},    // CDetectTopPointsPlan
+    {5244, 6045, 9, 124, &Make<CPendingEntity<5244, CPlanBase>>},    // CDetectTopEntitiesPlan
+    {5245, 6287, 11, 126, &Make<CPendingEntity<5245, CPlanBase>>},   // CFiveAxisSwarfMachiningPlan
+    {5246, 6288, 9, 7, &Make<CPendingEntity<5246, CPlanBase>>},      // CCompositeCurvesPlan
+    {5247, 6289, 9, 48, &Make<CPendingEntity<5247, CPlanBase>>},     // CToolpathCheckerPlan
+    {5248, 6290, 6, 129, &Make<CPendingEntity<5248, CPlanBase>>},    // CRestFinishingPassesPlan
     {5249, 6291, 12, 39, &Make<CPendingEntity<5249, CEntityBase>>},  // CTessToolpathShallow
     {5250, 6292, 12, 39, &Make<CPendingEntity<5250, CEntityBase>>},  // CTessToolpathSteep
-    {5251, 6293, 11, 130, &Make<CPendingEntity<5251, CPlanBase>>},  // CFiveAxisParallelCutsPlan
+    {5251, 6293, 11, 130, &Make<CPendingEntity<5251, CPlanBase>>},   // CFiveAxisParallelCutsPlan
     {5252, 6294, 7, 72, &Make<CPendingEntity<5252, CPlanBase>>},  // CRestFinishingPassesLinkingPlan
     {5253, 6298, 9, 43, &Make<CPendingEntity<5253, CPlanBase>>},  // CConvertToStockModelPlan
-    {8100, 5330, 2, 3, &Make<CPendingEntity<8100, CEntityBase>>},  // VDACircularArc
-    {8106, 5331, 2, 0, &Make<CPendingEntity<8106, CEntityBase>>},  // VDAPointSequence
-    {8107, 5332, 2, 0, &Make<CPendingEntity<8107, CEntityBase>>},  // VDAPointVectorSequence
-    {8112, 5333, 2, 5, &Make<CPendingEntity<8112, CEntityBase>>},  // VDACurve
-    {8114, 5334, 0, 11, &Make<CPendingEntity<8114, CEntityBase>>},  // VDASurface
-    {8116, 5335, 12, 0, &Make<CPendingEntity<8116, CEntityBase>>},  // VDAPoint
+    {8100, 5330, 2, 3, &Make<CPendingEntity<8100, CEntityBase>>},    // VDACircularArc
+    {8106, 5331, 2, 0, &Make<CPendingEntity<8106, CEntityBase>>},    // VDAPointSequence
+    {8107, 5332, 2, 0, &Make<CPendingEntity<8107, CEntityBase>>},    // VDAPointVectorSequence
+    {8112, 5333, 2, 5, &Make<CPendingEntity<8112, CEntityBase>>},    // VDACurve
+    {8114, 5334, 0, 11, &Make<CPendingEntity<8114, CEntityBase>>},   // VDASurface
+    {8116, 5335, 12, 0, &Make<CPendingEntity<8116, CEntityBase>>},   // VDAPoint
     {8124, 5336, 12, 20, &Make<CPendingEntity<8124, CEntityBase>>},  // VDATMatrix
-    {8141, 5337, 3, 9, &Make<CPendingEntity<8141, CEntityBase>>},  // VDAClosedCurveSetOnSurface
-    {8142, 5338, 3, 9, &Make<CPendingEntity<8142, CEntityBase>>},  // VDACurveOnSurface
-    {8143, 5339, 1, 15, &Make<CPendingEntity<8143, CEntityBase>>},  // VDABoundedSurface
-    {8500, 5340, 12, 0, &Make<CPendingEntity<8500, CEntityBase>>},  // VDATList
-    {8501, 5341, 12, 0, &Make<CPendingEntity<8501, CEntityBase>>},  // VDAGroup
-    {8502, 5342, 12, 0, &Make<CPendingEntity<8502, CEntityBase>>},  // VDATopSurface
-    {9000, 6002, 12, 0, &Make<CFrameWindowEntity>},  // CFrameWindowEntity
-    {9010, 6005, 12, 47, &Make<CTapeFileEntity>},  // CTapeFileEntity
-    {9011, 6004, 12, 47, &Make<CCLDFileEntity>},  // CCLDFileEntity
-    {9012, 6089, 12, 0, &Make<CPendingEntity<9012, CEntityBase>>},  // CFragAdjacency
-    {9014, 6018, 12, 0, &Make<CSourceEntity>},  // CSourceEntity
-    {9015, 6263, 12, 0, &Make<CSolidWorksSourceEntity>},  // CSolidWorksSourceEntity
+    {8141, 5337, 3, 9, &Make<CPendingEntity<8141, CEntityBase>>},    // VDAClosedCurveSetOnSurface
+    {8142, 5338, 3, 9, &Make<CPendingEntity<8142, CEntityBase>>},    // VDACurveOnSurface
+    {8143, 5339, 1, 15, &Make<CPendingEntity<8143, CEntityBase>>},   // VDABoundedSurface
+    {8500, 5340, 12, 0, &Make<CPendingEntity<8500, CEntityBase>>},   // VDATList
+    {8501, 5341, 12, 0, &Make<CPendingEntity<8501, CEntityBase>>},   // VDAGroup
+    {8502, 5342, 12, 0, &Make<CPendingEntity<8502, CEntityBase>>},   // VDATopSurface
+    {9000, 6002, 12, 0, &Make<CFrameWindowEntity>},                  // CFrameWindowEntity
+    {9010, 6005, 12, 47, &Make<CTapeFileEntity>},                    // CTapeFileEntity
+    {9011, 6004, 12, 47, &Make<CCLDFileEntity>},                     // CCLDFileEntity
+    {9012, 6089, 12, 0, &Make<CPendingEntity<9012, CEntityBase>>},   // CFragAdjacency
+    {9014, 6018, 12, 0, &Make<CSourceEntity>},                       // CSourceEntity
+    {9015, 6263, 12, 0, &Make<CSolidWorksSourceEntity>},             // CSolidWorksSourceEntity
 };
 
 const SPlanTypeRow kPlanTypes[] = {
-    {5124, 8, 7169, 7458},
-    {5130, 15, 7170, 7153},
-    {5131, 14, 7171, 7154},
-    {5132, 8, 7172, 7458},
-    {5133, 8, 7172, 7458},
-    {5134, 25, 7376, 7378},
-    {5135, 8, 7173, 7458},
-    {5136, 15, 7174, 7155},
-    {5138, 8, 7175, 7458},
-    {5140, 17, 7176, 7147},
-    {5141, 10, 7177, 7156},
-    {5142, 25, 7178, 7167},
-    {5143, 8, 7179, 7458},
-    {5144, 8, 7180, 7458},
-    {5148, 9, 7182, 7458},
-    {5149, 9, 7183, 7458},
-    {5151, 25, 7184, 7166},
-    {5152, 9, 7242, 7458},
-    {5153, 27, 7185, 7148},
-    {5154, 3, 7186, 7160},
-    {5155, 2, 7187, 7161},
-    {5156, 6, 7188, 7130},
-    {5157, 14, 7189, 7162},
-    {5158, 25, 7082, 7080},
-    {5159, 14, 7229, 7228},
-    {5160, 14, 7190, 7134},
-    {5161, 27, 7231, 7230},
-    {5162, 3, 7235, 7234},
-    {5163, 9, 7191, 7458},
-    {5164, 9, 7192, 7458},
-    {5165, 9, 7193, 7458},
-    {5166, 9, 7194, 7458},
-    {5167, 9, 7195, 7458},
-    {5168, 14, 7233, 7232},
-    {5169, 14, 7196, 7165},
-    {5170, 15, 7197, 7163},
-    {5171, 8, 7198, 7458},
-    {5172, 15, 7199, 7164},
-    {5173, 8, 7200, 7458},
-    {5174, 8, 7201, 7458},
-    {5175, 28, 6737, 6736},
-    {5177, 6, 7216, 7554},
-    {5178, 8, 7217, 7458},
-    {5179, 8, 7257, 7458},
-    {5180, 2, 7219, 7207},
-    {5181, 14, 7220, 7208},
-    {5182, 14, 7221, 7210},
-    {5183, 14, 7222, 7212},
-    {5184, 14, 7223, 7214},
-    {5185, 26, 7225, 7224},
-    {5186, 9, 7227, 7458},
-    {5188, 14, 7259, 7260},
-    {5189, 8, 7172, 7458},
-    {5190, 7, 7236, 7237},
-    {5191, 1, 7241, 6880},
-    {5192, 2, 6886, 7245},
-    {5193, 2, 7619, 7620},
-    {5194, 16, 7204, 7202},
-    {5195, 27, 7249, 7248},
-    {5196, 9, 7209, 7458},
-    {5197, 6, 7215, 7211},
-    {5198, 9, 7218, 7213},
-    {5199, 14, 7252, 7250},
-    {5200, 14, 7253, 7251},
-    {5201, 1, 7255, 7254},
-    {5202, 26, 7240, 7238},
-    {5203, 18, 7309, 7310},
-    {5204, 3, 7330, 7329},
-    {5205, 27, 7333, 7334},
-    {5206, 7, 7215, 7211},
-    {5207, 9, 7341, 7340},
-    {5208, 25, 7348, 7347},
-    {5209, 25, 7351, 7350},
-    {5210, 25, 7353, 7352},
-    {5211, 10, 7308, 7297},
-    {5212, 25, 7410, 7409},
-    {5214, 9, 7444, 7443},
-    {5215, 9, 7447, 7446},
-    {5216, 8, 7438, 7458},
-    {5217, 9, 7439, 7458},
-    {5218, 11, 7471, 7470},
-    {5219, 12, 7488, 7487},
-    {5220, 13, 7499, 7498},
-    {5221, 19, 7533, 7532},
-    {5222, 20, 7546, 7545},
-    {5223, 9, 7580, 7590},
-    {5224, 21, 7594, 7593},
-    {5225, 8, 7608, 7458},
-    {5226, 22, 7632, 7631},
-    {5227, 26, 7653, 7652},
-    {5228, 26, 7655, 7654},
-    {5229, 23, 7660, 7659},
-    {5230, 24, 7726, 7725},
-    {5231, 8, 7735, 7458},
-    {5232, 9, 7771, 7458},
-    {5233, 9, 8087, 8155},
-    {5234, 9, 7851, 7849},
-    {5235, 8, 7850, 7458},
-    {5236, 8, 7595, 7458},
-    {5237, 9, 7605, 7458},
-    {5238, 26, 7596, 7854},
-    {5239, 17, 7176, 7147},
-    {5240, 8, 7203, 7458},
-    {5241, 9, 7205, 7458},
-    {5242, 9, 7874, 7873},
-    {5243, 4, 7988, 7987},
-    {5244, 5, 7991, 7990},
-    {5245, 9, 8047, 8153},
-    {5246, 3, 8063, 8062},
-    {5247, 25, 8074, 8075},
-    {5248, 8, 8147, 7458},
-    {5251, 9, 8124, 8154},
-    {5252, 9, 7181, 7458},
-    {5253, 10, 8206, 8205},
+    {5124, 8, 7169, 7458},  {5130, 15, 7170, 7153}, {5131, 14, 7171, 7154}, {5132, 8, 7172, 7458},
+    {5133, 8, 7172, 7458},  {5134, 25, 7376, 7378}, {5135, 8, 7173, 7458},  {5136, 15, 7174, 7155},
+    {5138, 8, 7175, 7458},  {5140, 17, 7176, 7147}, {5141, 10, 7177, 7156}, {5142, 25, 7178, 7167},
+    {5143, 8, 7179, 7458},  {5144, 8, 7180, 7458},  {5148, 9, 7182, 7458},  {5149, 9, 7183, 7458},
+    {5151, 25, 7184, 7166}, {5152, 9, 7242, 7458},  {5153, 27, 7185, 7148}, {5154, 3, 7186, 7160},
+    {5155, 2, 7187, 7161},  {5156, 6, 7188, 7130},  {5157, 14, 7189, 7162}, {5158, 25, 7082, 7080},
+    {5159, 14, 7229, 7228}, {5160, 14, 7190, 7134}, {5161, 27, 7231, 7230}, {5162, 3, 7235, 7234},
+    {5163, 9, 7191, 7458},  {5164, 9, 7192, 7458},  {5165, 9, 7193, 7458},  {5166, 9, 7194, 7458},
+    {5167, 9, 7195, 7458},  {5168, 14, 7233, 7232}, {5169, 14, 7196, 7165}, {5170, 15, 7197, 7163},
+    {5171, 8, 7198, 7458},  {5172, 15, 7199, 7164}, {5173, 8, 7200, 7458},  {5174, 8, 7201, 7458},
+    {5175, 28, 6737, 6736}, {5177, 6, 7216, 7554},  {5178, 8, 7217, 7458},  {5179, 8, 7257, 7458},
+    {5180, 2, 7219, 7207},  {5181, 14, 7220, 7208}, {5182, 14, 7221, 7210}, {5183, 14, 7222, 7212},
+    {5184, 14, 7223, 7214}, {5185, 26, 7225, 7224}, {5186, 9, 7227, 7458},  {5188, 14, 7259, 7260},
+    {5189, 8, 7172, 7458},  {5190, 7, 7236, 7237},  {5191, 1, 7241, 6880},  {5192, 2, 6886, 7245},
+    {5193, 2, 7619, 7620},  {5194, 16, 7204, 7202}, {5195, 27, 7249, 7248}, {5196, 9, 7209, 7458},
+    {5197, 6, 7215, 7211},  {5198, 9, 7218, 7213},  {5199, 14, 7252, 7250}, {5200, 14, 7253, 7251},
+    {5201, 1, 7255, 7254},  {5202, 26, 7240, 7238}, {5203, 18, 7309, 7310}, {5204, 3, 7330, 7329},
+    {5205, 27, 7333, 7334}, {5206, 7, 7215, 7211},  {5207, 9, 7341, 7340},  {5208, 25, 7348, 7347},
+    {5209, 25, 7351, 7350}, {5210, 25, 7353, 7352}, {5211, 10, 7308, 7297}, {5212, 25, 7410, 7409},
+    {5214, 9, 7444, 7443},  {5215, 9, 7447, 7446},  {5216, 8, 7438, 7458},  {5217, 9, 7439, 7458},
+    {5218, 11, 7471, 7470}, {5219, 12, 7488, 7487}, {5220, 13, 7499, 7498}, {5221, 19, 7533, 7532},
+    {5222, 20, 7546, 7545}, {5223, 9, 7580, 7590},  {5224, 21, 7594, 7593}, {5225, 8, 7608, 7458},
+    {5226, 22, 7632, 7631}, {5227, 26, 7653, 7652}, {5228, 26, 7655, 7654}, {5229, 23, 7660, 7659},
+    {5230, 24, 7726, 7725}, {5231, 8, 7735, 7458},  {5232, 9, 7771, 7458},  {5233, 9, 8087, 8155},
+    {5234, 9, 7851, 7849},  {5235, 8, 7850, 7458},  {5236, 8, 7595, 7458},  {5237, 9, 7605, 7458},
+    {5238, 26, 7596, 7854}, {5239, 17, 7176, 7147}, {5240, 8, 7203, 7458},  {5241, 9, 7205, 7458},
+    {5242, 9, 7874, 7873},  {5243, 4, 7988, 7987},  {5244, 5, 7991, 7990},  {5245, 9, 8047, 8153},
+    {5246, 3, 8063, 8062},  {5247, 25, 8074, 8075}, {5248, 8, 8147, 7458},  {5251, 9, 8124, 8154},
+    {5252, 9, 7181, 7458},  {5253, 10, 8206, 8205},
 };
 
 // Display names of the types; three plan types have empty names.
@@ -854,20 +786,70 @@ const SMessageText kPlanDefaultTexts[] = {
     {6886, "\"Untrimmed Surfaces\""},
     {7080, "\"Edited \" + Strategy() + \" \" + IntToString(PlanInstance())"},
     {7082, "EvaluateS(SourcePlan(), 7015)"},
-    {7130, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(Tolerance(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"]\""},
-    {7134, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7130,
+     "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(Tolerance(), "
+     "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"]\""},
+    {7134, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
     {7147, "Strategy() + \" [\" + PathFindFileName(FileName()) + \"]\""},
     {7148, "Strategy() + \" [\" + PathFindFileName(FileName()) + \"]\""},
-    {7153, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), false) + \" \" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
-    {7154, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
-    {7155, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), false) + \" \" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {7153,
+     "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + "
+     "ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), "
+     "PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), false) + \" \" + "
+     "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, "
+     "false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+     "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+     "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+     "ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), "
+     "false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {7154, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7155,
+     "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + "
+     "ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), "
+     "PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), false) + \" \" + "
+     "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, "
+     "false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+     "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+     "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+     "ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), "
+     "false, GetDecimalSymbol(), true, false)) + \"]\""},
     {7156, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {7160, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {7161, "Strategy() + \" \" + IntToString(PlanInstance())"},
-    {7162, "Strategy() + \" \" + IntToString(PlanInstance()) + (InputIsLoadToolpathsPlan() ? \"\" : ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true))"},
-    {7163, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), false) + \" \" + DistanceToString(RestReferenceToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(RestReferenceToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) +  \" \" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
-    {7164, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), false) + \" \" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
-    {7165, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7162,
+     "Strategy() + \" \" + IntToString(PlanInstance()) + (InputIsLoadToolpathsPlan() ? \"\" : "
+     "ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), "
+     "PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true))"},
+    {7163,
+     "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + "
+     "ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), "
+     "PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), false) + \" \" + "
+     "DistanceToString(RestReferenceToolCutterDiameter(), GetDecimalPlaces(), false, "
+     "GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(RestReferenceToolCornerRadius(), "
+     "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) +  \" \" + "
+     "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, "
+     "false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+     "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+     "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+     "ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), "
+     "false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {7164,
+     "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + "
+     "ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), "
+     "PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), false) + \" \" + "
+     "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, "
+     "false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+     "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+     "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+     "ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), "
+     "false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {7165, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
     {7166, "\"Edited \" + Strategy() + \" \" + IntToString(PlanInstance())"},
     {7167, "\"Edited \" + Strategy() + \" \" + IntToString(PlanInstance())"},
     {7169, "\"Raster Passes\""},
@@ -907,14 +889,35 @@ const SMessageText kPlanDefaultTexts[] = {
     {7203, "\"Zigzag Roughing Passes\""},
     {7204, "\"Cutting Parameters\""},
     {7205, "\"Zigzag Roughing Toolpath\""},
-    {7207, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [Z\" + DistanceToString(PlanarPatchZHeight(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"]\""},
-    {7208, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7207, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [Z\" + "
+           "DistanceToString(PlanarPatchZHeight(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \"]\""},
+    {7208, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
     {7209, "\"Horizontal Area Toolpath\""},
-    {7210, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7210, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
     {7211, "\"Transformed \" + Strategy() + \" \" + IntToString(PlanInstance())"},
-    {7212, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
-    {7213, "\"Transformed \" + Strategy() + \" \" + IntToString(PlanInstance()) + ( (ToolpathNumber() >= 0) ? \" [\" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"] [\" + PathFindFileName(FileName()) + \":\" + IntToString(ToolpathNumber() + 1) + \"]\" : \" [\" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\")"},
-    {7214, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7212, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7213,
+     "\"Transformed \" + Strategy() + \" \" + IntToString(PlanInstance()) + ( (ToolpathNumber() >= "
+     "0) ? \" [\" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, "
+     "GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), "
+     "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"] [\" + "
+     "PathFindFileName(FileName()) + \":\" + IntToString(ToolpathNumber() + 1) + \"]\" : \" [\" + "
+     "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, "
+     "false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+     "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+     "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+     "ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), "
+     "false, GetDecimalSymbol(), true, false)) + \"]\")"},
+    {7214, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
     {7215, "EvaluateS(Geometry(), 7015)"},
     {7216, "\"Fillet Surfaces\""},
     {7217, "\"Horizontal Area Passes\""},
@@ -927,16 +930,22 @@ const SMessageText kPlanDefaultTexts[] = {
     {7224, "Strategy() + \" [\" + PathFindFileName(FileName()) + \"]\""},
     {7225, "\"VRML Writer\""},
     {7227, "\"Pencil Passes Toolpath\""},
-    {7228, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7228, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
     {7229, "\"Boundaries\""},
     {7230, "Strategy() + \" [\" + PathFindFileName(FileName()) + \"]\""},
     {7231, "\"Database Archiver\""},
-    {7232, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7232, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
     {7233, "\"Convert To Boundaries\""},
     {7234, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {7235, "\"Font Geometry\""},
     {7236, "\"Triangulated Curves\""},
-    {7237, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(Tolerance(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"]\""},
+    {7237,
+     "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(Tolerance(), "
+     "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"]\""},
     {7238, "Strategy() + \" [\" + PathFindFileName(FileName()) + \"]\""},
     {7240, "\"Bitmap Writer\""},
     {7241, "\"Parameter Space Entities\""},
@@ -952,7 +961,9 @@ const SMessageText kPlanDefaultTexts[] = {
     {7255, "\"Project Settings\""},
     {7257, "\"Axially Offset Passes\""},
     {7259, "\"Roll Boundaries\""},
-    {7260, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
+    {7260, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(ToolARotation(), "
+           "ToolBRotation(), ToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), "
+           "GetAngleDecimalPlaces(), GetDecimalSymbol(), true)"},
     {7297, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {7308, "\"2D Stock Model\""},
     {7309, "\"Toolsheet\""},
@@ -961,7 +972,8 @@ const SMessageText kPlanDefaultTexts[] = {
     {7330, "\"Converted p-curves\""},
     {7333, "\"Database Closer\""},
     {7334, "Strategy()"},
-    {7340, "\"Sister \" + Strategy() + \" [\" + IntToString(IndexSisterTool() ) + \" of \" + IntToString(NumberSisterTools())+ \"]\""},
+    {7340, "\"Sister \" + Strategy() + \" [\" + IntToString(IndexSisterTool() ) + \" of \" + "
+           "IntToString(NumberSisterTools())+ \"]\""},
     {7341, "EvaluateS(ToolpathIn(), 7015)"},
     {7347, "\"Remaining \" + Strategy() + \" \" + IntToString(PlanInstance())"},
     {7348, "EvaluateS(SourcePlan(), 7015)"},
@@ -975,25 +987,60 @@ const SMessageText kPlanDefaultTexts[] = {
     {7410, "EvaluateS(SourcePlan(), 7015)"},
     {7438, "\"Core Roughing Passes\""},
     {7439, "\"Core Roughing Toolpath\""},
-    {7443, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"] [\" + PathFindFileName(FileName()) + \":\" + IntToString(ToolpathNumber() + 1) + \"]\""},
+    {7443, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + "
+           "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+           "GetDecimalSymbol(), true, false) + \"] [\" + PathFindFileName(FileName()) + \":\" + "
+           "IntToString(ToolpathNumber() + 1) + \"]\""},
     {7444, "\"External Toolpath\""},
     {7446, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {7447, "\"Common Parameters Linker\""},
-    {7458, "(((RestPassesAllowed() && RestPassesEnable()) || IsStockModel(ProtectedSurfaces())) ? \"Rest \" : \"\" ) + Strategy() + \" \" + IntToString(PlanInstance()) + \" [\"  + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {7458, "(((RestPassesAllowed() && RestPassesEnable()) || IsStockModel(ProtectedSurfaces())) ? "
+           "\"Rest \" : \"\" ) + Strategy() + \" \" + IntToString(PlanInstance()) + \" [\"  + "
+           "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+           "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+           "ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
     {7470, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {7471, "\"Inspection Vectors\""},
     {7487, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {7488, "\"Inspection CNC-File\""},
     {7498, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {7499, "\"Inspection Results\""},
-    {7532, "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(DrillingToolARotation(), DrillingToolBRotation(), DrillingToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true) + (((DrillingDiameter() != 0) || (DrillingDepth() != 0)) ? \" dia = \" + DistanceToString(DrillingDiameter(), GetReducedDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", dep = \" + DistanceToString(DrillingDepth(), GetReducedDecimalPlaces(), false, GetDecimalSymbol(), true, false) : \"\")"},
+    {7532,
+     "Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(DrillingToolARotation(), "
+     "DrillingToolBRotation(), DrillingToolCRotation(), DisplayGlobalRotation(), "
+     "PreferredRotationModel(), GetAngleDecimalPlaces(), GetDecimalSymbol(), true) + "
+     "(((DrillingDiameter() != 0) || (DrillingDepth() != 0)) ? \" dia = \" + "
+     "DistanceToString(DrillingDiameter(), GetReducedDecimalPlaces(), false, GetDecimalSymbol(), "
+     "true, false) + \", dep = \" + DistanceToString(DrillingDepth(), GetReducedDecimalPlaces(), "
+     "false, GetDecimalSymbol(), true, false) : \"\")"},
     {7533, "\"Drilling Data\""},
-    {7545, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(FluteDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \",\" + DistanceToString(DrillingToDepth()||(DrillingFromPlane()&&(!DrillingMeasureDepthFromPlane()))?0.0:DrillingDepth(), GetReducedDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \" deep]\""},
+    {7545, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + "
+           "DistanceToString(FluteDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, "
+           "false) + \",\" + "
+           "DistanceToString(DrillingToDepth()||(DrillingFromPlane()&&(!"
+           "DrillingMeasureDepthFromPlane()))?0.0:DrillingDepth(), GetReducedDecimalPlaces(), "
+           "false, GetDecimalSymbol(), true, false) + \" deep]\""},
     {7546, "DrillingCycleName(DrillingCycleType())"},
-    {7554, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"]\""},
+    {7554, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + "
+           "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+           "GetDecimalSymbol(), true, false) + \"]\""},
     {7580, "EvaluateS(MachiningPasses(), 7015) + \"Toolpath\""},
-    {7590, "EvaluateS(MachiningPasses(), 7015) + \"Toolpath \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(FluteDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \",\" + DistanceToString(DrillingDepth(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \" deep]\""},
-    {7593, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {7590, "EvaluateS(MachiningPasses(), 7015) + \"Toolpath \" + IntToString(PlanInstance()) + \" "
+           "[\" + DistanceToString(FluteDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \",\" + DistanceToString(DrillingDepth(), GetDecimalPlaces(), false, "
+           "GetDecimalSymbol(), true, false) + \" deep]\""},
+    {7593, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + "
+           "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+           "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+           "ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
     {7594, "\"UV Fine Finishing\""},
     {7595, "\"Imported Passes\""},
     {7596, "\"APT Writer\""},
@@ -1017,7 +1064,13 @@ const SMessageText kPlanDefaultTexts[] = {
     {7850, "\"UV Fine Finishing Passes\""},
     {7851, "\"Combine Toolpaths\""},
     {7854, "Strategy() + \" [\" + PathFindFileName(FileName()) + \"]\""},
-    {7873, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {7873, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + "
+           "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+           "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+           "ToolThicknessZ() ? \"\" : \", \" + DistanceToString(ToolThicknessZ(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
     {7874, "\"Five-Axis \" + EvaluateS(ToolpathIn(), 7015)"},
     {7987, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {7988, "\"Top Points\""},
@@ -1027,13 +1080,32 @@ const SMessageText kPlanDefaultTexts[] = {
     {8062, "Strategy()"},
     {8063, "\"Composite Curves\""},
     {8074, "\"Toolpath Checker\""},
-    {8075, "Strategy() + \" \" + IntToString(PlanInstance()) + (IsNullKey(ToolpathIn()) ? \"\" : \" [\" + EntityLabel(ToolpathIn())) + \"]\""},
+    {8075, "Strategy() + \" \" + IntToString(PlanInstance()) + (IsNullKey(ToolpathIn()) ? \"\" : "
+           "\" [\" + EntityLabel(ToolpathIn())) + \"]\""},
     {8087, "\"Five-Axis Morph Toolpath\""},
     {8124, "\"Five-Axis Parallel Cuts Toolpath\""},
     {8147, "\"Rest Finishing Passes\""},
-    {8153, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\"  + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
-    {8154, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\"  + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
-    {8155, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\"  + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {8153, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\"  + "
+           "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+           "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+           "ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {8154, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\"  + "
+           "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+           "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+           "ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
+    {8155, "Strategy() + \" \" + IntToString(PlanInstance()) + \" [\"  + "
+           "DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), "
+           "true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, "
+           "GetDecimalSymbol(), true, false) + \", \" + DistanceToString(ToolThicknessXY(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)  + (ToolThicknessXY() == "
+           "ToolThicknessZ() ? \"\" : \",\" + DistanceToString(ToolThicknessZ(), "
+           "GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)) + \"]\""},
     {8205, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {8206, "\"Converted Stock Model\""},
 };

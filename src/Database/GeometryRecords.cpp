@@ -185,9 +185,7 @@ void ReadPointArray(EntityArchive& archive, MsArray& array)
     double reserved[kReservedDoubles];
     ReadThreeDoubles(archive, reserved);
     if (array.planar)
-        archive.ReadValue(array.directionCos)
-            .ReadValue(array.directionSin)
-            .ReadValue(array.offset);
+        archive.ReadValue(array.directionCos).ReadValue(array.directionSin).ReadValue(array.offset);
     ReadFloatList(archive, array.floats);
 }
 

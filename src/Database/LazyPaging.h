@@ -13,9 +13,9 @@ class CEntityStore;
 // machine's memory load in percent. Tests give their own clock and load.
 struct SPagingEnvironment
 {
-    std::function<std::int64_t()> now;            // the system time when empty
-    std::function<std::uint32_t()> memoryLoad;    // the system's load when empty
-    bool startThreads = true;                     // off: rounds are run by hand
+    std::function<std::int64_t()> now;          // the system time when empty
+    std::function<std::uint32_t()> memoryLoad;  // the system's load when empty
+    bool startThreads = true;                   // off: rounds are run by hand
 };
 
 // How long a written entity must be idle before the pager drops it, and how

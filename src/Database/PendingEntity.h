@@ -11,8 +11,7 @@
 // carries the number, loads nothing and refuses to be saved. One class per
 // number, so a later class can take the number's place.
 // Placeholder: the class of this type number is missing.
-template <std::int32_t Number, class TBase>
-class CPendingEntity : public TBase
+template <std::int32_t Number, class TBase> class CPendingEntity : public TBase
 {
 public:
     CPendingEntity() : TBase(Number) {}

@@ -99,7 +99,8 @@ bool CEntityDatabase::LoadPlanDefaultsProfile(const CString& profileName, bool f
     {
         CSpinLockGuard lock(m_planDefaultsLock);
         const auto kept = m_planDefaults.find(kTypeProjectSettingsPlan);
-        const CEntityKey projectSettingsPlan = kept == m_planDefaults.end() ? kNoEntity : kept->second;
+        const CEntityKey projectSettingsPlan =
+            kept == m_planDefaults.end() ? kNoEntity : kept->second;
         m_planDefaults.clear();
         if (projectSettingsPlan != kNoEntity)
             m_planDefaults.emplace(kTypeProjectSettingsPlan, projectSettingsPlan);
@@ -126,7 +127,8 @@ bool CEntityDatabase::LoadPlanDefaultsProfile(const CString& profileName, bool f
 void CEntityDatabase::LoadPlanDefaultsOfType(ESettingsHive hive, const CString& profilePath,
                                              const CString& subkeyName)
 {
-    const std::optional<SSettingsKey> subkey = ReadSettingsKey(hive, profilePath + "\\" + subkeyName);
+    const std::optional<SSettingsKey> subkey =
+        ReadSettingsKey(hive, profilePath + "\\" + subkeyName);
     if (!subkey)
         return;
     const std::optional<std::int32_t> typeNumber = LeadingTypeNumber(subkeyName);

@@ -125,7 +125,8 @@ void ChainSameTypes(CEntityDatabase& database, const TArray<CEntityKey>& discove
     TArray<SOrderRecord> records;
     for (std::size_t i = 0; i < discovered.size(); ++i)
         if (discovered[i] != kNoEntity)
-            records.push_back({TypeOf(database, discovered[i]), GetInstanceOrder(database, discovered[i]),
+            records.push_back({TypeOf(database, discovered[i]),
+                               GetInstanceOrder(database, discovered[i]),
                                static_cast<std::int32_t>(i)});
     std::sort(records.begin(), records.end(), [](const SOrderRecord& a, const SOrderRecord& b) {
         return std::tie(a.type, a.instance, a.index) < std::tie(b.type, b.instance, b.index);
@@ -197,12 +198,14 @@ void OrderByDependencies(CEntityDatabase& database, const EntityList& seeds,
     Emit(discovered, pairs, ordered);
     // Fewer listed than there are keys: the same-type chains contradict the
     // references, which alone decide then.
-    const TArray<CEntityKey>& chosen = ordered.size() < discovered.size() - merged ? fallback : ordered;
+    const TArray<CEntityKey>& chosen =
+        ordered.size() < discovered.size() - merged ? fallback : ordered;
     result.insert(result.end(), chosen.begin(), chosen.end());
 }
 
 void OrderEntityDependencies(CEntityDatabase& database, CEntityKey key,
-                             const std::vector<std::int32_t>& excludedTypes, TArray<CEntityKey>& result)
+                             const std::vector<std::int32_t>& excludedTypes,
+                             TArray<CEntityKey>& result)
 {
     EntityList seeds;
     seeds.Add(key);

@@ -104,10 +104,8 @@ void ReadNamedUserVariables(EntityArchive& archive, CProjectSettings& settings)
 }  // namespace
 
 CProjectSettings::CProjectSettings()
-    : projectDirectory(GetExecutableFolder()),
-      tapeDirectory(projectDirectory),
-      prefix(LastComponent(projectDirectory)),
-      engineer(GetUserFullName())
+    : projectDirectory(GetExecutableFolder()), tapeDirectory(projectDirectory),
+      prefix(LastComponent(projectDirectory)), engineer(GetUserFullName())
 {
 }
 

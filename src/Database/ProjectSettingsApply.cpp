@@ -18,7 +18,8 @@ CString FolderAsOnDisk(const CString& path)
     while (given.size() > 1 && (given.back() == '/' || given.back() == '\\'))
         given.pop_back();
     const CString onDisk = GetCanonicalPath(given);
-    if (onDisk.size() == given.size() && ::strncasecmp(onDisk.data(), given.data(), given.size()) == 0)
+    if (onDisk.size() == given.size() &&
+        ::strncasecmp(onDisk.data(), given.data(), given.size()) == 0)
         return onDisk;
     return folder;
 }
@@ -35,9 +36,8 @@ CString AbsolutePath(const CString& path)
 
 // Variable i + 1 holds the i-th value and comment; a value or comment list
 // shorter than the names gives empty texts for the rest.
-CProjectSettings::UserVariables NumberUserVariables(const StringList& names,
-                                                    const StringList& values,
-                                                    const StringList& comments)
+CProjectSettings::UserVariables
+NumberUserVariables(const StringList& names, const StringList& values, const StringList& comments)
 {
     const auto textAt = [](const StringList& list, std::size_t i) {
         return i < list.Size() ? list.Elements()[i] : CString();
@@ -80,12 +80,14 @@ void CEntityDatabase::ApplyProjectSettingsPlan(EvaPlan& evaluator)
             field = value;
     };
     try {
-        LoadPlanDefaultsProfile(evaluator.GetStringParameter(kParamProjectDefaultsProfileName), false);
+        LoadPlanDefaultsProfile(evaluator.GetStringParameter(kParamProjectDefaultsProfileName),
+                                false);
         text(kParamProjectDirectory, [&](const CString& v) { draft.SetProjectDirectory(v); });
         text(kParamProjectPrefix, [&](const CString& v) { draft.prefix = v; });
         text(kParamProjectEngineer, [&](const CString& v) { draft.engineer = v; });
         text(kParamProjectTapeDirectory, [&](const CString& v) { draft.SetTapeDirectory(v); });
-        text(kParamProjectToolsheetDirectory, [&](const CString& v) { draft.SetToolsheetDirectory(v); });
+        text(kParamProjectToolsheetDirectory,
+             [&](const CString& v) { draft.SetToolsheetDirectory(v); });
         int next = 0;
         if (evaluator.TryGetIntParameter(kParamProjectNextTapeNumber, next)) {
             draft.SetNextTapeNumber(next);

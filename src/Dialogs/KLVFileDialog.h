@@ -25,7 +25,7 @@ struct SFileFilter
 struct SFileChooserRequest
 {
     bool open = true;
-    std::uint32_t flags = 0;      // OFN_ values
+    std::uint32_t flags = 0;  // OFN_ values
     CString initialFileName;
     std::vector<SFileFilter> filters;
     std::uint32_t filterIndex = 0;  // 1-based; 0 when none is selected first

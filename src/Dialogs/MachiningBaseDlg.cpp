@@ -24,8 +24,7 @@ constexpr std::int32_t kHolderValues[] = {6968, 7157};
 // ToolHolderThickness, ToolToolNumber and ToolName belong to the tool alone.
 constexpr std::int32_t kToolValues[] = {6998, 7133, 7144};
 
-template <std::size_t N>
-bool Holds(const std::int32_t (&ids)[N], std::int32_t id)
+template <std::size_t N> bool Holds(const std::int32_t (&ids)[N], std::int32_t id)
 {
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }

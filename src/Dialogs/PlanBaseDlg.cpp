@@ -56,12 +56,10 @@ const CString& BoolText(bool value)
 
 CPlanBaseDlg::CPlanBaseDlg(CEntityDatabase& database, CEntityKey planKey)
     : m_evaluator(EvaPlan::EvaPlanInteractive(database, planKey)),
-      m_defaultEvaluator(EvaPlan::EvaPlanInteractive(
-          database, database.GetDefaultPlan(PlanKindOf(*m_evaluator)))),
-      m_planKind(PlanKindOf(*m_evaluator)),
-      m_allParametersPage(*m_evaluator, false, 0),
-      m_userAdvancedPage(*m_evaluator, true, kMsgUserAdvancedCaption),
-      m_inputsPage(*m_evaluator)
+      m_defaultEvaluator(
+          EvaPlan::EvaPlanInteractive(database, database.GetDefaultPlan(PlanKindOf(*m_evaluator)))),
+      m_planKind(PlanKindOf(*m_evaluator)), m_allParametersPage(*m_evaluator, false, 0),
+      m_userAdvancedPage(*m_evaluator, true, kMsgUserAdvancedCaption), m_inputsPage(*m_evaluator)
 {
     for (const auto& [id, definition] : GetPlan().Definitions()) {
         if (definition.flag == 0)
@@ -152,7 +150,7 @@ CEntityKey CPlanBaseDlg::CreatePlanEntity(CEntityKey& key, CEntityDatabase& data
 }
 
 std::vector<std::int32_t> CPlanBaseDlg::SetInputs(const StringList& names,
-                                                   const EntityList& entities)
+                                                  const EntityList& entities)
 {
     std::vector<std::int32_t> set;
     const CParameterFactory& factory = *CParameterFactory::Instance();
@@ -192,7 +190,8 @@ void CPlanBaseDlg::ApplyKeepToolVertical(const StringList& names, const StringLi
                                          std::int32_t keepVerticalId, std::int32_t strategyId,
                                          std::int32_t gougeAvoidanceId)
 {
-    const std::int64_t index = names.IndexOf(CParameterFactory::Instance()->GetName(keepVerticalId));
+    const std::int64_t index =
+        names.IndexOf(CParameterFactory::Instance()->GetName(keepVerticalId));
     if (index < 0 || static_cast<std::uint64_t>(index) >= values.Size())
         return;
     if (values.Elements()[static_cast<std::size_t>(index)] != PlanWords().alwaysTrue)

@@ -100,7 +100,10 @@ public:
     const std::vector<CPlanBasePage*>& SecondPages() const { return m_secondPages; }
     const std::map<std::uint32_t, CString>& InitialTexts() const { return m_initialTexts; }
     const std::map<std::uint32_t, CString>& TypedTexts() const { return m_typedTexts; }
-    const std::map<std::uint32_t, CString>& EnablingOverrides() const { return m_enablingOverrides; }
+    const std::map<std::uint32_t, CString>& EnablingOverrides() const
+    {
+        return m_enablingOverrides;
+    }
     const std::set<std::uint32_t>& WatchedIds() const { return m_watched; }
     CPlanInputsPage& InputsPage() { return m_inputsPage; }
 
@@ -118,7 +121,7 @@ private:
     std::unique_ptr<EvaPlan> m_evaluator;
     std::unique_ptr<EvaPlan> m_defaultEvaluator;
     std::int32_t m_planKind = 0;
-    void* m_host = nullptr;  // never set here; derived dialogs pass it on
+    void* m_host = nullptr;                     // never set here; derived dialogs pass it on
     std::vector<CPlanBasePage*> m_shownPages;   // not owned
     std::vector<CPlanBasePage*> m_secondPages;  // not owned
     std::map<std::uint32_t, CString> m_initialTexts;

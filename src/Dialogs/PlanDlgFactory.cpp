@@ -99,55 +99,55 @@ void CPlanDlgFactory::RegisterAll()
 {
     // Each kind with the dialog class it will have.
     static const SRegistration kRegistrations[] = {
-        {5124, &MakeMachining<kMachiningDlgPasses>},  // CRasterPassesDlg
+        {5124, &MakeMachining<kMachiningDlgPasses>},         // CRasterPassesDlg
         {5130, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectShallowAreasDlg
-        {5131, &MakePlain},  // CSilhouetteBoundaryDlg
+        {5131, &MakePlain},                                  // CSilhouetteBoundaryDlg
         {5132, &MakeMachining<kMachiningDlgPasses>},  // CConstantStepoverPassesFrom2DBoundariesDlg
-        {5133, &MakePlain},  // CConstantStepoverPassesFromPassesDlg
-        {5134, &MakePlain},  // CShaftProfileDlg
+        {5133, &MakePlain},                           // CConstantStepoverPassesFromPassesDlg
+        {5134, &MakePlain},                           // CShaftProfileDlg
         {5135, &MakeMachining<kMachiningDlgPasses>},  // CPencilPassesDlg
         {5136, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectRestAreasDlg
-        {5138, &MakeMachining<kMachiningDlgPasses>},  // CBoundaryPassesDlg
-        {5140, &MakePlain},  // CPostProcessorDlg
-        {5141, &MakePlain},  // CStockModelDlg
-        {5142, &MakePlain},  // CToolpathEditingDlg
-        {5143, &MakeMachining<kMachiningDlgPasses>},  // CRadialPassesDlg
-        {5144, &MakeMachining<kMachiningDlgPasses>},  // CSpiralPassesDlg
-        {5148, &MakePlain},  // CWaterlineLinkingDlg
-        {5149, &MakePlain},  // CAreaClearanceLinkingDlg
-        {5151, &MakePlain},  // CTrimPassesToSurfaceDlg
-        {5152, &MakePlain},  // CConstantStepoverLinkingDlg
-        {5153, &MakeDatabaseLoader},  // CDatabaseLoaderDlg
-        {5154, &MakePlain},  // CDetectTopCurvesDlg
-        {5155, &MakePlain},  // CDetectTopSurfacesDlg
-        {5156, &MakePlain},  // CTessellationDlg
-        {5157, &MakePlain},  // CBoundingBoxDlg
-        {5158, &MakePlain},  // CMetaPlanDlg
-        {5160, &MakePlain},  // CEditableBoundariesDlg
-        {5161, &MakeFileWriter<0>},  // CDatabaseArchiverDlg
-        {5162, &MakePlain},  // CFontGeometryDlg
-        {5163, &MakePlain},  // CRasterLinkingDlg
-        {5164, &MakePlain},  // CSpiralLinkingDlg
-        {5165, &MakePlain},  // CRadialLinkingDlg
-        {5166, &MakePlain},  // CBoundaryLinkingDlg
-        {5167, &MakePlain},  // CMorphedLinkingDlg
-        {5168, &MakePlain},  // CEditableBoundariesDlg
+        {5138, &MakeMachining<kMachiningDlgPasses>},         // CBoundaryPassesDlg
+        {5140, &MakePlain},                                  // CPostProcessorDlg
+        {5141, &MakePlain},                                  // CStockModelDlg
+        {5142, &MakePlain},                                  // CToolpathEditingDlg
+        {5143, &MakeMachining<kMachiningDlgPasses>},         // CRadialPassesDlg
+        {5144, &MakeMachining<kMachiningDlgPasses>},         // CSpiralPassesDlg
+        {5148, &MakePlain},                                  // CWaterlineLinkingDlg
+        {5149, &MakePlain},                                  // CAreaClearanceLinkingDlg
+        {5151, &MakePlain},                                  // CTrimPassesToSurfaceDlg
+        {5152, &MakePlain},                                  // CConstantStepoverLinkingDlg
+        {5153, &MakeDatabaseLoader},                         // CDatabaseLoaderDlg
+        {5154, &MakePlain},                                  // CDetectTopCurvesDlg
+        {5155, &MakePlain},                                  // CDetectTopSurfacesDlg
+        {5156, &MakePlain},                                  // CTessellationDlg
+        {5157, &MakePlain},                                  // CBoundingBoxDlg
+        {5158, &MakePlain},                                  // CMetaPlanDlg
+        {5160, &MakePlain},                                  // CEditableBoundariesDlg
+        {5161, &MakeFileWriter<0>},                          // CDatabaseArchiverDlg
+        {5162, &MakePlain},                                  // CFontGeometryDlg
+        {5163, &MakePlain},                                  // CRasterLinkingDlg
+        {5164, &MakePlain},                                  // CSpiralLinkingDlg
+        {5165, &MakePlain},                                  // CRadialLinkingDlg
+        {5166, &MakePlain},                                  // CBoundaryLinkingDlg
+        {5167, &MakePlain},                                  // CMorphedLinkingDlg
+        {5168, &MakePlain},                                  // CEditableBoundariesDlg
         {5170, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectTheoreticalRestAreasDlg
-        {5171, &MakeMachining<kMachiningDlgPasses>},  // CMorphedPassesDlg
+        {5171, &MakeMachining<kMachiningDlgPasses>},         // CMorphedPassesDlg
         {5172, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectContactAreasDlg
-        {5173, &MakeMachining<kMachiningDlgPasses>},  // CAreaClearancePassesDlg
-        {5174, &MakeMachining<kMachiningDlgPasses>},  // CWaterlinePassesDlg
+        {5173, &MakeMachining<kMachiningDlgPasses>},         // CAreaClearancePassesDlg
+        {5174, &MakeMachining<kMachiningDlgPasses>},         // CWaterlinePassesDlg
         {5177, &MakeMachining<kMachiningDlgAreaDetection>},  // CFilletSurfacesDlg
-        {5178, &MakeMachining<kMachiningDlgPasses>},  // CHorizontalAreaPassesDlg
-        {5179, &MakePlain},  // CAxiallyOffsetPassesDlg
-        {5180, &MakePlain},  // CPlanarPatchDlg
-        {5181, &MakePlain},  // COffsetBoundaryDlg
-        {5182, &MakePlain},  // CUnionBoundariesDlg
-        {5183, &MakePlain},  // CIntersectBoundariesDlg
-        {5184, &MakePlain},  // CSubtractBoundariesDlg
-        {5185, &MakeFileWriter<8>},  // CVRMLWriterDlg
-        {5186, &MakePlain},  // CPencilLinkingDlg
-        {5188, &MakePlain},  // CRollBoundaryDlg
+        {5178, &MakeMachining<kMachiningDlgPasses>},         // CHorizontalAreaPassesDlg
+        {5179, &MakePlain},                                  // CAxiallyOffsetPassesDlg
+        {5180, &MakePlain},                                  // CPlanarPatchDlg
+        {5181, &MakePlain},                                  // COffsetBoundaryDlg
+        {5182, &MakePlain},                                  // CUnionBoundariesDlg
+        {5183, &MakePlain},                                  // CIntersectBoundariesDlg
+        {5184, &MakePlain},                                  // CSubtractBoundariesDlg
+        {5185, &MakeFileWriter<8>},                          // CVRMLWriterDlg
+        {5186, &MakePlain},                                  // CPencilLinkingDlg
+        {5188, &MakePlain},                                  // CRollBoundaryDlg
         {5189, &MakePlain},  // CConstantStepoverPassesFrom3DBoundariesDlg
         {5190, &MakePlain},  // CTessellationDlg
         {5194, &MakePlain},  // CCuttingParametersDlg
@@ -163,41 +163,41 @@ void CPlanDlgFactory::RegisterAll()
         {5206, &MakePlain},  // CWorkPlaneDlg
         {5207, &MakePlain},  // CToolpathSisterToolingDlg
         {5209, &MakeMachining<kMachiningDlgToolholder>},  // CTrimPassesToToolHolderDlg
-        {5211, &MakePlain},  // C2DStockModelDlg
-        {5212, &MakePlain},  // CSelectPlanDlg
-        {5216, &MakeMachining<kMachiningDlgPasses>},  // CCoreRoughingPassesDlg
-        {5217, &MakePlain},  // CCoreRoughingLinkingDlg
-        {5218, &MakePlain},  // CInspectionVectorsDlg
-        {5219, &MakePlain},  // CInspectionCNCFileDlg
-        {5220, &MakePlain},  // CInspectionResultsDlg
-        {5221, &MakePlain},  // CDrillingDataDlg
-        {5222, &MakeDrillingCycle},  // CDrillingCycleDlg
-        {5223, &MakePlain},  // CDrillingCycleLinkingDlg
-        {5224, &MakePlain},  // CUVFineFinishingMacroDlg
-        {5225, &MakeMachining<kMachiningDlgPasses>},  // CWaterlinePlusParallelPencilPassesDlg
-        {5226, &MakePlain},  // CDetectHolesDlg
-        {5227, &MakeFileWriter<9>},  // CRAWWriterDlg
-        {5228, &MakeFileWriter<10>},  // CSTLWriterDlg
-        {5231, &MakeMachining<kMachiningDlgPasses>},  // CMachineAlongCurveDlg
-        {5232, &MakePlain},  // CMachineAlongCurveLinkingDlg
-        {5233, &MakeMachining<kMachiningDlgPasses>},  // CFiveAxisMorphBetweenSurfacesDlg
-        {5234, &MakePlain},  // CCombineToolpathsDlg
-        {5235, &MakeMachining<kMachiningDlgPasses>},  // CUVFineFinishingPassesDlg
-        {5236, &MakeMachining<kMachiningDlgPasses>},  // CImportedPassesDlg
-        {5237, &MakePlain},  // CImportedPassesLinkingDlg
-        {5238, &MakeFileWriter<15>},  // CAPTWriterDlg
-        {5239, &MakePlain},  // CPostProcessorKPOSTDlg
-        {5240, &MakeMachining<kMachiningDlgPasses>},  // CZigZagRoughingPassesDlg
-        {5241, &MakePlain},  // CZigZagRoughingLinkingDlg
+        {5211, &MakePlain},                               // C2DStockModelDlg
+        {5212, &MakePlain},                               // CSelectPlanDlg
+        {5216, &MakeMachining<kMachiningDlgPasses>},      // CCoreRoughingPassesDlg
+        {5217, &MakePlain},                               // CCoreRoughingLinkingDlg
+        {5218, &MakePlain},                               // CInspectionVectorsDlg
+        {5219, &MakePlain},                               // CInspectionCNCFileDlg
+        {5220, &MakePlain},                               // CInspectionResultsDlg
+        {5221, &MakePlain},                               // CDrillingDataDlg
+        {5222, &MakeDrillingCycle},                       // CDrillingCycleDlg
+        {5223, &MakePlain},                               // CDrillingCycleLinkingDlg
+        {5224, &MakePlain},                               // CUVFineFinishingMacroDlg
+        {5225, &MakeMachining<kMachiningDlgPasses>},      // CWaterlinePlusParallelPencilPassesDlg
+        {5226, &MakePlain},                               // CDetectHolesDlg
+        {5227, &MakeFileWriter<9>},                       // CRAWWriterDlg
+        {5228, &MakeFileWriter<10>},                      // CSTLWriterDlg
+        {5231, &MakeMachining<kMachiningDlgPasses>},      // CMachineAlongCurveDlg
+        {5232, &MakePlain},                               // CMachineAlongCurveLinkingDlg
+        {5233, &MakeMachining<kMachiningDlgPasses>},      // CFiveAxisMorphBetweenSurfacesDlg
+        {5234, &MakePlain},                               // CCombineToolpathsDlg
+        {5235, &MakeMachining<kMachiningDlgPasses>},      // CUVFineFinishingPassesDlg
+        {5236, &MakeMachining<kMachiningDlgPasses>},      // CImportedPassesDlg
+        {5237, &MakePlain},                               // CImportedPassesLinkingDlg
+        {5238, &MakeFileWriter<15>},                      // CAPTWriterDlg
+        {5239, &MakePlain},                               // CPostProcessorKPOSTDlg
+        {5240, &MakeMachining<kMachiningDlgPasses>},      // CZigZagRoughingPassesDlg
+        {5241, &MakePlain},                               // CZigZagRoughingLinkingDlg
         {5242, &MakeMachining<kMachiningDlgFiveAxisConversion>},  // CFiveAxisConversionDlg
-        {5243, &MakePlain},  // CDetectTopPointsDlg
-        {5244, &MakePlain},  // CDetectTopEntitiesDlg
-        {5245, &MakeMachining<kMachiningDlgPasses>},  // CFiveAxisSwarfMachiningDlg
-        {5247, &MakePlain},  // CToolpathCheckerDlg
-        {5248, &MakeMachining<kMachiningDlgPasses>},  // CRestFinishingPassesDlg
-        {5251, &MakeMachining<kMachiningDlgPasses>},  // CFiveAxisParallelCutsDlg
-        {5252, &MakePlain},  // CRestFinishingPassesLinkingDlg
-        {5253, &MakePlain},  // CConvertToStockModelDlg
+        {5243, &MakePlain},                                       // CDetectTopPointsDlg
+        {5244, &MakePlain},                                       // CDetectTopEntitiesDlg
+        {5245, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisSwarfMachiningDlg
+        {5247, &MakePlain},                                       // CToolpathCheckerDlg
+        {5248, &MakeMachining<kMachiningDlgPasses>},              // CRestFinishingPassesDlg
+        {5251, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisParallelCutsDlg
+        {5252, &MakePlain},                                       // CRestFinishingPassesLinkingDlg
+        {5253, &MakePlain},                                       // CConvertToStockModelDlg
     };
     for (const SRegistration& registration : kRegistrations)
         Register(registration.kind, registration.creator);

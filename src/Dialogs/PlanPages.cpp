@@ -32,9 +32,10 @@ bool CPlanInputsPage::HasInputs() const
     const CPlanBase& plan = GetEvaluator().GetPlan();
     const auto& inputs = plan.Inputs();
     for (const auto& [id, definition] : plan.Definitions()) {
-        const auto match = std::find_if(inputs.begin(), inputs.end(), [id = id](const CPlanIORecord& r) {
-            return r.parameterId == static_cast<std::uint32_t>(id);
-        });
+        const auto match =
+            std::find_if(inputs.begin(), inputs.end(), [id = id](const CPlanIORecord& r) {
+                return r.parameterId == static_cast<std::uint32_t>(id);
+            });
         if (match != inputs.end())
             return true;
     }

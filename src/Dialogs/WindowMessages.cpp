@@ -22,6 +22,7 @@ std::uint32_t RegisterWindowMessage(const char* name)
     static std::mutex* lock = new std::mutex();
     static auto* registered = new std::map<CString, std::uint32_t, SIgnoringCase>();
     std::lock_guard guard(*lock);
-    const auto [it, added] = registered->emplace(name, kFirstRegisteredMessage + registered->size());
+    const auto [it, added] =
+        registered->emplace(name, kFirstRegisteredMessage + registered->size());
     return it->second;
 }

@@ -12,7 +12,8 @@ EvaTessBaseCollection::EvaTessBaseCollection(CEntityDatabase& database, const CE
 {
     const auto* collection = dynamic_cast<const CEntityCollection*>(GetEntity());
     if (!collection)
-        ThrowSourceLocationException("Display\\EvaTessBaseCollection", 18, kMsgRecordNotOfTheExpectedType);
+        ThrowSourceLocationException("Display\\EvaTessBaseCollection", 18,
+                                     kMsgRecordNotOfTheExpectedType);
     for (CEntityKey member : collection->GetMembers().Elements()) {
         std::unique_ptr<EvaBase> evaluator =
             CreateEvaluatorWithOptions(database, member, primaryMode, secondaryMode, depth);
@@ -31,8 +32,8 @@ void EvaTessBaseCollection::Draw(CTessDisplayDrawBase& context, float scale)
         member->Draw(context, scale);
 }
 
-std::int32_t EvaTessBaseCollection::RenderMembers(CTessDisplayDrawBase& context, float scale, std::int32_t,
-                                                  bool, std::int32_t)
+std::int32_t EvaTessBaseCollection::RenderMembers(CTessDisplayDrawBase& context, float scale,
+                                                  std::int32_t, bool, std::int32_t)
 {
     Draw(context, scale);
     return 0;

@@ -17,14 +17,14 @@ class EvaTessBaseCollection : public EvaTessBase
 {
 public:
     // An entity that is not a collection raises 5726.
-    EvaTessBaseCollection(CEntityDatabase& database, const CEntityKey& key, std::int32_t primaryMode,
-                          std::int32_t secondaryMode, std::int32_t depth);
+    EvaTessBaseCollection(CEntityDatabase& database, const CEntityKey& key,
+                          std::int32_t primaryMode, std::int32_t secondaryMode, std::int32_t depth);
     ~EvaTessBaseCollection() override;
 
     void Draw(CTessDisplayDrawBase& context, float scale) override;
     // mode 0 is picking; answers 0. Every member draws in every pass.
-    virtual std::int32_t RenderMembers(CTessDisplayDrawBase& context, float scale, std::int32_t mode,
-                                       bool incremental, std::int32_t pass);
+    virtual std::int32_t RenderMembers(CTessDisplayDrawBase& context, float scale,
+                                       std::int32_t mode, bool incremental, std::int32_t pass);
     // Each member's points, members in order.
     void VisitPoints(CPointVisitor& visitor) override;
 
@@ -33,7 +33,10 @@ public:
     void SetPlanKey(CEntityKey planKey) { m_planKey = planKey; }
 
 protected:
-    const std::vector<std::unique_ptr<EvaTessBase>>& GetMemberEvaluators() const { return m_members; }
+    const std::vector<std::unique_ptr<EvaTessBase>>& GetMemberEvaluators() const
+    {
+        return m_members;
+    }
 
 private:
     std::vector<std::unique_ptr<EvaTessBase>> m_members;

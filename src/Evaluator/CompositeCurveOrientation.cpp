@@ -63,7 +63,13 @@ struct SChain
 };
 
 // How K joins J: after it or before it, as stored or reversed.
-enum class EJoin { kAfter, kBefore, kReversedBefore, kReversedAfter };
+enum class EJoin
+{
+    kAfter,
+    kBefore,
+    kReversedBefore,
+    kReversedAfter
+};
 
 struct SJoinChoice
 {
@@ -99,16 +105,17 @@ void Join(SChain& j, SChain k, EJoin how)
     }
 }
 
-double BaselineGap(const std::vector<SSegmentEnds>& ends, const TArray<std::int32_t>& flags, bool redetermine)
+double BaselineGap(const std::vector<SSegmentEnds>& ends, const TArray<std::int32_t>& flags,
+                   bool redetermine)
 {
     double baseline = 0;
     for (std::size_t i = 1; i < ends.size(); ++i) {
         const SSegmentEnds& a = ends[i - 1];
         const SSegmentEnds& b = ends[i];
-        const double gap = redetermine
-                               ? std::min({Distance(b.s, a.s), Distance(b.s, a.e), Distance(b.e, a.s),
-                                           Distance(b.e, a.e)})
-                               : Distance(EndAsOriented(a, flags[i - 1]), StartAsOriented(b, flags[i]));
+        const double gap =
+            redetermine ? std::min({Distance(b.s, a.s), Distance(b.s, a.e), Distance(b.e, a.s),
+                                    Distance(b.e, a.e)})
+                        : Distance(EndAsOriented(a, flags[i - 1]), StartAsOriented(b, flags[i]));
         baseline = std::max(baseline, gap);
     }
     return baseline;
@@ -116,8 +123,8 @@ double BaselineGap(const std::vector<SSegmentEnds>& ends, const TArray<std::int3
 
 // The joining order of the segments, or nothing when it joins no better
 // than the stored order.
-std::vector<std::size_t> JoiningOrder(const std::vector<SSegmentEnds>& ends, const TArray<std::int32_t>& flags,
-                                      bool redetermine)
+std::vector<std::size_t> JoiningOrder(const std::vector<SSegmentEnds>& ends,
+                                      const TArray<std::int32_t>& flags, bool redetermine)
 {
     const double baseline = BaselineGap(ends, flags, redetermine);
     std::vector<SChain> chains;
@@ -147,7 +154,8 @@ std::vector<std::size_t> JoiningOrder(const std::vector<SSegmentEnds>& ends, con
     double frontJoin = Distance(ends[0].e, chain.start);
     if (redetermine) {
         // Segment 0 stays first, but the rest may follow it the other way round.
-        const double reversedJoin = std::min(Distance(ends[0].e, chain.end), Distance(ends[0].s, chain.end));
+        const double reversedJoin =
+            std::min(Distance(ends[0].e, chain.end), Distance(ends[0].s, chain.end));
         const double forwardJoin = std::min(frontJoin, Distance(ends[0].s, chain.start));
         if (reversedJoin < forwardJoin)
             chain.Reverse();
@@ -207,7 +215,8 @@ void OrientTwo(const std::vector<SSegmentEnds>& ends, TArray<std::int32_t>& flag
 // Squared distance from x to the end of a neighbour that joins the segment:
 // the end its flag gives (a predecessor's end, a successor's start), or the
 // nearer of both while it is undecided.
-double ToJoiningEnd(const Cxyz<double>& x, const SSegmentEnds& neighbour, std::int32_t flag, bool predecessor)
+double ToJoiningEnd(const Cxyz<double>& x, const SSegmentEnds& neighbour, std::int32_t flag,
+                    bool predecessor)
 {
     if (flag == kUndecided)
         return std::min(Distance2(x, neighbour.s), Distance2(x, neighbour.e));
@@ -272,7 +281,8 @@ void CCompositeCurveOrientation::DetermineOrientation(bool reorder, bool redeter
         return;
     std::vector<SSegmentEnds> ends;
     for (const EvaluatorHolder<EvaCurve>& segment : segments)
-        ends.push_back({segment->Position(segment->GetStart()), segment->Position(segment->GetEnd())});
+        ends.push_back(
+            {segment->Position(segment->GetStart()), segment->Position(segment->GetEnd())});
     if (reorder && n > 2) {
         const std::vector<std::size_t> order = JoiningOrder(ends, m_flags, redetermine);
         if (!order.empty()) {
@@ -298,7 +308,8 @@ void CCompositeCurveOrientation::DetermineOrientation(bool reorder, bool redeter
     if (m_gap)
         return;
     for (std::size_t i = 0; i + 1 < n; ++i)
-        if (Distance2(EndAsOriented(ends[i], m_flags[i]), StartAsOriented(ends[i + 1], m_flags[i + 1])) >=
+        if (Distance2(EndAsOriented(ends[i], m_flags[i]),
+                      StartAsOriented(ends[i + 1], m_flags[i + 1])) >=
             kJoinDistance * kJoinDistance) {
             m_gap = true;
             return;

@@ -24,7 +24,8 @@ public:
     // (and the flags with them) in joining order; redetermine decides every
     // flag from the segments' ends. Then the gap flag tells whether two
     // consecutive segments fail to meet.
-    void DetermineOrientation(bool reorder, bool redetermine, TArray<EvaluatorHolder<EvaCurve>>& segments);
+    void DetermineOrientation(bool reorder, bool redetermine,
+                              TArray<EvaluatorHolder<EvaCurve>>& segments);
 
     const TArray<std::int32_t>& Flags() const { return m_flags; }
     bool HasGap() const { return m_gap; }

@@ -66,12 +66,13 @@ Cxyz<double> FootOnLine(const Cxyz<double>& p, const Cxyz<double>& origin, const
 
 double DistanceToSegment(const Cxyz<double>& p, const SAxisSegment& axis)
 {
-    return std::sqrt(ClosestPointOnSegmentClamped(MakeSegment3D(axis.start, axis.end), p).distanceSquared);
+    return std::sqrt(
+        ClosestPointOnSegmentClamped(MakeSegment3D(axis.start, axis.end), p).distanceSquared);
 }
 
 // The circle through three points, or its apex when all three coincide.
-std::optional<SCircle3D> CircleOrApex(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
-                                      bool apexAllowed)
+std::optional<SCircle3D> CircleOrApex(const Cxyz<double>& a, const Cxyz<double>& b,
+                                      const Cxyz<double>& c, bool apexAllowed)
 {
     if (apexAllowed && LengthSquared(a - b) < kApexSquared && LengthSquared(a - c) < kApexSquared)
         return SCircle3D{a, 0, {0, 0, 0}};
@@ -79,9 +80,11 @@ std::optional<SCircle3D> CircleOrApex(const Cxyz<double>& a, const Cxyz<double>&
 }
 }  // namespace
 
-std::int32_t EvaSurface::DetectCylinderOrCone(const double& distanceTolerance, const double& angleTolerance,
-                                              const bool& allowCone, SAxisSegment& axis, double& firstDiameter,
-                                              double& secondDiameter, bool& straightIsU, bool& exact)
+std::int32_t EvaSurface::DetectCylinderOrCone(const double& distanceTolerance,
+                                              const double& angleTolerance, const bool& allowCone,
+                                              SAxisSegment& axis, double& firstDiameter,
+                                              double& secondDiameter, bool& straightIsU,
+                                              bool& exact)
 {
     exact = false;
     {
@@ -114,7 +117,8 @@ std::int32_t EvaSurface::DetectCylinderOrCone(const double& distanceTolerance, c
 
     if (Parallel(ruling1, ruling2, t2)) {
         const Cxyz<double> r = s(kF0591, kF0427);
-        const auto circle = CircleThroughThreePoints(r, FootOnLine(r, q1, d1), FootOnLine(r, q4, d1));
+        const auto circle =
+            CircleThroughThreePoints(r, FootOnLine(r, q1, d1), FootOnLine(r, q4, d1));
         if (!circle || !(circle->radius > 0))
             return 0;
         const Cxyz<double> r2 = straightIsU ? s(kF0591, kF0388) : s(kF0631, kF0427);
@@ -150,7 +154,8 @@ std::int32_t EvaSurface::DetectCylinderOrCone(const double& distanceTolerance, c
     };
     if (circleB->radius != 0 && !coaxial(*circleB))
         return 0;
-    const auto circleM = CircleThroughThreePoints(g(kF0487, kF0388), g(kF0487, kF0529), g(kF0487, kF0657));
+    const auto circleM =
+        CircleThroughThreePoints(g(kF0487, kF0388), g(kF0487, kF0529), g(kF0487, kF0657));
     if (!circleM || !coaxial(*circleM))
         return 0;
     const double hAB = Length(circleA->centre - circleB->centre);

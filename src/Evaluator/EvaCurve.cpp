@@ -89,7 +89,8 @@ bool EvaCurve::TransformArcData(bool isArc, Cxyz<double>& centre, bool& clockwis
     return isArc;
 }
 
-bool EvaCurve::GetArcDataInOutputSpace(double t, Cxyz<double>& centre, bool& clockwise, std::int32_t& count)
+bool EvaCurve::GetArcDataInOutputSpace(double t, Cxyz<double>& centre, bool& clockwise,
+                                       std::int32_t& count)
 {
     bool isArc = GetArcData(t, centre, clockwise, count);
     centre = TransformToOutput(centre);
@@ -117,16 +118,18 @@ TArray<double> EvaCurve::Breakpoints()
     return list;
 }
 
-bool EvaCurve::DeviatesFromChordAt(double t0, double t1, const Cxyz<double>& a, const Cxyz<double>& b,
-                                   double f, double limit, double& t, Cxyz<double>& p)
+bool EvaCurve::DeviatesFromChordAt(double t0, double t1, const Cxyz<double>& a,
+                                   const Cxyz<double>& b, double f, double limit, double& t,
+                                   Cxyz<double>& p)
 {
     t = LerpParameter(t0, t1, f);
     p = TransformToOutput(Position(t));
     return SegmentDistanceSquared(p, a, b) > limit;
 }
 
-bool EvaCurve::SpanDeviatesFromChord(double t0, double t1, const Cxyz<double>& a, const Cxyz<double>& b,
-                                     double limit, double& t, Cxyz<double>& p)
+bool EvaCurve::SpanDeviatesFromChord(double t0, double t1, const Cxyz<double>& a,
+                                     const Cxyz<double>& b, double limit, double& t,
+                                     Cxyz<double>& p)
 {
     if (DeviatesFromChordAt(t0, t1, a, b, 0.5, limit, t, p))
         return true;
@@ -184,8 +187,9 @@ bool EvaCurve::GetSampledExtents(SInterval& x, SInterval& y, SInterval& z)
     return true;
 }
 
-EvaPCurve::EvaPCurve(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-                     std::int32_t depth, const CEntityKey& placementKey)
+EvaPCurve::EvaPCurve(CEntityDatabase& database, const CEntityKey& key,
+                     const CEntityKey& workPlaneKey, std::int32_t depth,
+                     const CEntityKey& placementKey)
     : EvaCurve(database, key, workPlaneKey, depth, placementKey)
 {
 }
@@ -215,8 +219,8 @@ bool EvaPCurve::GetParameterSpaceExtents(SInterval& u, SInterval& v, bool widen)
         SInterval spanU = PointRange(start.x);
         SInterval spanV = PointRange(start.y);
         for (int k = 1; k <= kBoxSamplesPerSpan; ++k) {
-            const Cxyz<double> p = ParameterSpacePosition(
-                LerpParameter(breakpoints[i - 1], breakpoints[i], static_cast<double>(k) / kBoxSamplesPerSpan));
+            const Cxyz<double> p = ParameterSpacePosition(LerpParameter(
+                breakpoints[i - 1], breakpoints[i], static_cast<double>(k) / kBoxSamplesPerSpan));
             Widen(spanU, p.x);
             Widen(spanV, p.y);
         }

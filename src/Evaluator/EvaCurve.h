@@ -34,7 +34,8 @@ public:
     virtual Cxyz<double> Derivative(double t, std::int32_t side) = 0;
     // A circular arc in a plane parallel to XY (at t, for composites) sets its
     // centre, sense (clockwise seen from +Z) and count 1.
-    virtual bool GetArcData(double t, Cxyz<double>& centre, bool& clockwise, std::int32_t& count) = 0;
+    virtual bool GetArcData(double t, Cxyz<double>& centre, bool& clockwise,
+                            std::int32_t& count) = 0;
     virtual double ParameterOfPoint(const Cxyz<double>& p);
     virtual bool IsClosed();
 
@@ -46,14 +47,15 @@ public:
     // arc whose plane is no longer parallel to XY stops being one.
     bool TransformArcData(bool isArc, Cxyz<double>& centre, bool& clockwise) const;
     // The arc data in output coordinates, as the triangulator wants them.
-    bool GetArcDataInOutputSpace(double t, Cxyz<double>& centre, bool& clockwise, std::int32_t& count);
+    bool GetArcDataInOutputSpace(double t, Cxyz<double>& centre, bool& clockwise,
+                                 std::int32_t& count);
 
     // The breakpoints; a curve that reports none raises 5717.
     TArray<double> Breakpoints();
     // Whether the output point at lerp(t0, t1, f) lies farther than sqrt(limit)
     // from the output segment A-B; t and P receive the sample.
-    bool DeviatesFromChordAt(double t0, double t1, const Cxyz<double>& a, const Cxyz<double>& b, double f,
-                             double limit, double& t, Cxyz<double>& p);
+    bool DeviatesFromChordAt(double t0, double t1, const Cxyz<double>& a, const Cxyz<double>& b,
+                             double f, double limit, double& t, Cxyz<double>& p);
     // The middle, then up to six more fractions by the chord's length.
     bool SpanDeviatesFromChord(double t0, double t1, const Cxyz<double>& a, const Cxyz<double>& b,
                                double limit, double& t, Cxyz<double>& p);

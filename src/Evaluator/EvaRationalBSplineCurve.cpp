@@ -22,13 +22,14 @@ void LogError(const CEntityDatabase& database, const CString& text)
 }
 }  // namespace
 
-bool ApplyWeightRule(TArray<double>& weights, std::size_t count, bool polynomial, const EvaGeometryBase& owner,
-                     int messageId, const char* source, int line)
+bool ApplyWeightRule(TArray<double>& weights, std::size_t count, bool polynomial,
+                     const EvaGeometryBase& owner, int messageId, const char* source, int line)
 {
     bool stays = polynomial;
     for (std::size_t i = 1; stays && i < count; ++i)
         if (weights[i] != weights[0]) {
-            stays = !IsPolynomialFlagUnreliable(owner.GetSourceSystem(), owner.GetSourceTranslator());
+            stays =
+                !IsPolynomialFlagUnreliable(owner.GetSourceSystem(), owner.GetSourceTranslator());
             break;
         }
     if (stays) {
@@ -39,8 +40,9 @@ bool ApplyWeightRule(TArray<double>& weights, std::size_t count, bool polynomial
     return false;
 }
 
-void RequirePositiveWeights(const TArray<double>& weights, std::size_t count, const EvaGeometryBase& owner,
-                            int messageId, const char* source, int line)
+void RequirePositiveWeights(const TArray<double>& weights, std::size_t count,
+                            const EvaGeometryBase& owner, int messageId, const char* source,
+                            int line)
 {
     std::int32_t nonPositive = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -132,7 +134,9 @@ void EvaRationalBSplineCurve::SetBezierKnots()
 {
     // Segments of M + 1 points sharing their ends: each inner knot M times.
     TArray<double> values(static_cast<std::size_t>(2 * m_m + m_n + 1), 0.0);
-    const auto at = [&](std::int32_t i) -> double& { return values[static_cast<std::size_t>(i + m_m)]; };
+    const auto at = [&](std::int32_t i) -> double& {
+        return values[static_cast<std::size_t>(i + m_m)];
+    };
     double c = 0;
     std::int32_t i = 1;
     while (i <= m_n) {
@@ -152,8 +156,8 @@ void EvaRationalBSplineCurve::SetWeights(bool polynomial, const TArray<double>& 
     if (weights.size() < count)
         ThrowSourceLocationException(kCurveSource, kWeightCountLine, kMsgBadInputData);
     m_weights = weights;
-    m_polynomial = ApplyWeightRule(m_weights, count, polynomial, *this, kMsgCurveNonPositiveWeights, kCurveSource,
-                                   kWeightsLine);
+    m_polynomial = ApplyWeightRule(m_weights, count, polynomial, *this, kMsgCurveNonPositiveWeights,
+                                   kCurveSource, kWeightsLine);
 }
 
 void EvaRationalBSplineCurve::SetUnitWeights()
@@ -262,7 +266,8 @@ Cxyz<double> EvaRationalBSplineCurve::Derivative(double t, std::int32_t)
     return TransformVector(RationalDerivative(m_lo));
 }
 
-bool EvaRationalBSplineCurve::GetArcData(double, Cxyz<double>& centre, bool& clockwise, std::int32_t& count)
+bool EvaRationalBSplineCurve::GetArcData(double, Cxyz<double>& centre, bool& clockwise,
+                                         std::int32_t& count)
 {
     return NoArcData(centre, clockwise, count);
 }

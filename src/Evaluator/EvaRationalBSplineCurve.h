@@ -13,15 +13,17 @@
 class EvaRationalBSplineCurve : public EvaCurve
 {
 public:
-    EvaRationalBSplineCurve(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-                            std::int32_t depth, const CEntityKey& placementKey);
+    EvaRationalBSplineCurve(CEntityDatabase& database, const CEntityKey& key,
+                            const CEntityKey& workPlaneKey, std::int32_t depth,
+                            const CEntityKey& placementKey);
     ~EvaRationalBSplineCurve() override;
 
     // N = 0 logs that there are too few knots; sizes that do not agree
     // (K < M, M < 0, N other than K - M + 1) raise 5717 too.
     void SetSizes(std::int32_t k, std::int32_t m, std::int32_t n);
     // At least K + 1 values in each array, else 5717.
-    void SetControlPoints(const TArray<double>& x, const TArray<double>& y, const TArray<double>& z);
+    void SetControlPoints(const TArray<double>& x, const TArray<double>& y,
+                          const TArray<double>& z);
     void SetControlPointList(const TArray<Cxyz<double>>& points);
     // Start index -M and 2M + N + 1 knots; a decreasing run is repaired, a
     // sequence that cannot be logs and raises 5717.
@@ -77,9 +79,10 @@ private:
 // The weight rule shared with the surface: answers whether the weights stay
 // polynomial (then the first count become 1); rational ones must all be
 // positive (RequirePositiveWeights).
-bool ApplyWeightRule(TArray<double>& weights, std::size_t count, bool polynomial, const EvaGeometryBase& owner,
-                     int messageId, const char* source, int line);
+bool ApplyWeightRule(TArray<double>& weights, std::size_t count, bool polynomial,
+                     const EvaGeometryBase& owner, int messageId, const char* source, int line);
 // Logs the number of non-positive weights among the first count with the
 // message and raises 5717 from the source line; nothing when all are positive.
-void RequirePositiveWeights(const TArray<double>& weights, std::size_t count, const EvaGeometryBase& owner,
-                            int messageId, const char* source, int line);
+void RequirePositiveWeights(const TArray<double>& weights, std::size_t count,
+                            const EvaGeometryBase& owner, int messageId, const char* source,
+                            int line);

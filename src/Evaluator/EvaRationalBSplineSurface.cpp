@@ -50,8 +50,8 @@ Cxyz<double> QuotientDerivative(const Cxyz<double>& a, double w, const Cxyz<doub
     return (da * w - a * dw) / (w * w);
 }
 
-std::int32_t AppendBreakpoints(TArray<double>& list, const KnotVector& knots, std::int32_t n, double start,
-                               double end)
+std::int32_t AppendBreakpoints(TArray<double>& list, const KnotVector& knots, std::int32_t n,
+                               double start, double end)
 {
     // Cleared first: appending to what a caller left would skip knots below
     // its last value.
@@ -67,8 +67,10 @@ std::int32_t AppendBreakpoints(TArray<double>& list, const KnotVector& knots, st
 }
 }  // namespace
 
-EvaRationalBSplineSurface::EvaRationalBSplineSurface(CEntityDatabase& database, const CEntityKey& key,
-                                                     const CEntityKey& workPlaneKey, std::int32_t depth,
+EvaRationalBSplineSurface::EvaRationalBSplineSurface(CEntityDatabase& database,
+                                                     const CEntityKey& key,
+                                                     const CEntityKey& workPlaneKey,
+                                                     std::int32_t depth,
                                                      const CEntityKey& placementKey)
     : EvaSurface(database, key, workPlaneKey, depth, placementKey)
 {
@@ -83,11 +85,12 @@ std::size_t EvaRationalBSplineSurface::PointCount() const
 
 std::size_t EvaRationalBSplineSurface::PointIndex(std::int32_t i, std::int32_t j) const
 {
-    return static_cast<std::size_t>(i) * (static_cast<std::size_t>(m_k2) + 1) + static_cast<std::size_t>(j);
+    return static_cast<std::size_t>(i) * (static_cast<std::size_t>(m_k2) + 1) +
+           static_cast<std::size_t>(j);
 }
 
-void EvaRationalBSplineSurface::SetSizes(std::int32_t k1, std::int32_t m1, std::int32_t n1, std::int32_t k2,
-                                         std::int32_t m2, std::int32_t n2)
+void EvaRationalBSplineSurface::SetSizes(std::int32_t k1, std::int32_t m1, std::int32_t n1,
+                                         std::int32_t k2, std::int32_t m2, std::int32_t n2)
 {
     // Every later array is sized from these: they must agree.
     if (!SizesAgree(k1, m1, n1) || !SizesAgree(k2, m2, n2))
@@ -116,7 +119,8 @@ void EvaRationalBSplineSurface::SetControlPointGrid(const TArray<TArray<double>>
                                                     const TArray<TArray<double>>& y,
                                                     const TArray<TArray<double>>& z)
 {
-    if (!GridHolds(x, m_k1 + 1, m_k2 + 1) || !GridHolds(y, m_k1 + 1, m_k2 + 1) || !GridHolds(z, m_k1 + 1, m_k2 + 1))
+    if (!GridHolds(x, m_k1 + 1, m_k2 + 1) || !GridHolds(y, m_k1 + 1, m_k2 + 1) ||
+        !GridHolds(z, m_k1 + 1, m_k2 + 1))
         ThrowSourceLocationException(kSurfaceSource, kControlPointsLine, kMsgBadInputData);
     m_points.resize(PointCount());
     for (std::int32_t i = 0; i <= m_k1; ++i)
@@ -141,7 +145,8 @@ void EvaRationalBSplineSurface::SetKnots(const KnotVector& uKnots, const KnotVec
         ThrowSourceLocationException(kSurfaceSource, kKnotsLine, kMsgBadInputData);
     if (!CopyKnotVector(m_uKnots, uKnots, m_m1, m_n1, &GetDatabase()) ||
         !CopyKnotVector(m_vKnots, vKnots, m_m2, m_n2, &GetDatabase())) {
-        CLogFilePtr(kLogError, &GetDatabase()).AppendString(MessageText(kMsgKnotSequenceDecreases, kRecordNumber));
+        CLogFilePtr(kLogError, &GetDatabase())
+            .AppendString(MessageText(kMsgKnotSequenceDecreases, kRecordNumber));
         ThrowSourceLocationException(kSurfaceSource, kKnotsLine, kMsgBadInputData);
     }
 }
@@ -157,8 +162,8 @@ void EvaRationalBSplineSurface::SetWeights(bool polynomial, const TArray<double>
     if (weights.size() < count)
         ThrowSourceLocationException(kSurfaceSource, kWeightCountLine, kMsgBadInputData);
     m_weights = weights;
-    m_polynomial = ApplyWeightRule(m_weights, count, polynomial, *this, kMsgSurfaceNonPositiveWeights,
-                                   kSurfaceSource, kWeightsLine);
+    m_polynomial = ApplyWeightRule(m_weights, count, polynomial, *this,
+                                   kMsgSurfaceNonPositiveWeights, kSurfaceSource, kWeightsLine);
 }
 
 void EvaRationalBSplineSurface::SetWeightGrid(const TArray<TArray<double>>& weights)
@@ -168,7 +173,8 @@ void EvaRationalBSplineSurface::SetWeightGrid(const TArray<TArray<double>>& weig
     TArray<double> flat(PointCount(), 0.0);
     for (std::int32_t i = 0; i <= m_k1; ++i)
         for (std::int32_t j = 0; j <= m_k2; ++j)
-            flat[PointIndex(i, j)] = weights[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            flat[PointIndex(i, j)] =
+                weights[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
     RequirePositiveWeights(flat, flat.size(), *this, kMsgSurfaceNonPositiveWeights, kSurfaceSource,
                            kWeightGridLine);
     m_weights.swap(flat);
@@ -243,16 +249,16 @@ void EvaRationalBSplineSurface::Evaluate(double u, double v, bool derivatives)
     ComputeBasisDerivatives(m_vDerivatives, m_loV, v, m_vKnots, m_m2, m_vBasis);
 }
 
-void EvaRationalBSplineSurface::Sums(const TArray<double>& uBasis, const TArray<double>& vBasis, Cxyz<double>& a,
-                                     double& w) const
+void EvaRationalBSplineSurface::Sums(const TArray<double>& uBasis, const TArray<double>& vBasis,
+                                     Cxyz<double>& a, double& w) const
 {
     a = {0, 0, 0};
     w = 0;
     for (std::int32_t i = 0; i <= m_m1; ++i)
         for (std::int32_t j = 0; j <= m_m2; ++j) {
             const std::size_t n = PointIndex(m_loU + i, m_loV + j);
-            const double bw =
-                uBasis[static_cast<std::size_t>(i)] * vBasis[static_cast<std::size_t>(j)] * m_weights[n];
+            const double bw = uBasis[static_cast<std::size_t>(i)] *
+                              vBasis[static_cast<std::size_t>(j)] * m_weights[n];
             a = a + m_points[n] * bw;
             w += bw;
         }

@@ -13,15 +13,17 @@
 class EvaRationalBSplineSurface : public EvaSurface
 {
 public:
-    EvaRationalBSplineSurface(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-                              std::int32_t depth, const CEntityKey& placementKey);
+    EvaRationalBSplineSurface(CEntityDatabase& database, const CEntityKey& key,
+                              const CEntityKey& workPlaneKey, std::int32_t depth,
+                              const CEntityKey& placementKey);
     ~EvaRationalBSplineSurface() override;
 
     // Sizes that do not agree (K < M, M < 0, N other than K - M + 1) raise 5717.
-    void SetSizes(std::int32_t k1, std::int32_t m1, std::int32_t n1, std::int32_t k2, std::int32_t m2,
-                  std::int32_t n2);
+    void SetSizes(std::int32_t k1, std::int32_t m1, std::int32_t n1, std::int32_t k2,
+                  std::int32_t m2, std::int32_t n2);
     // Flat arrays in the stored order, at least (K1 + 1)(K2 + 1) values.
-    void SetControlPoints(const TArray<double>& x, const TArray<double>& y, const TArray<double>& z);
+    void SetControlPoints(const TArray<double>& x, const TArray<double>& y,
+                          const TArray<double>& z);
     // Indexed [i][j], at least K1 + 1 rows of K2 + 1 values.
     void SetControlPointGrid(const TArray<TArray<double>>& x, const TArray<TArray<double>>& y,
                              const TArray<TArray<double>>& z);
@@ -59,7 +61,8 @@ private:
     void Evaluate(double u, double v, bool derivatives);
     // A (sum of basis-weighted points) and W (their weights) over the span pair,
     // with the U or V basis replaced by its derivative when asked.
-    void Sums(const TArray<double>& uBasis, const TArray<double>& vBasis, Cxyz<double>& a, double& w) const;
+    void Sums(const TArray<double>& uBasis, const TArray<double>& vBasis, Cxyz<double>& a,
+              double& w) const;
 
     std::int32_t m_k1 = 0, m_m1 = 0, m_n1 = 0;
     std::int32_t m_k2 = 0, m_m2 = 0, m_n2 = 0;

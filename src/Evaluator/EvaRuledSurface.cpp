@@ -29,7 +29,8 @@ EvaRuledSurface::EvaRuledSurface(CEntityDatabase& database, const CEntityKey& ke
 
 EvaRuledSurface::~EvaRuledSurface() = default;
 
-void EvaRuledSurface::SetRail(CEntityKey key, CEntityKey& railKey, EvaluatorHolder<EvaCurve>& rail, int line)
+void EvaRuledSurface::SetRail(CEntityKey key, CEntityKey& railKey, EvaluatorHolder<EvaCurve>& rail,
+                              int line)
 {
     if (key == kNoEntity)
         ThrowSourceLocationException(kRuledSurfaceSource, line, kMsgBadInputData);
@@ -37,8 +38,8 @@ void EvaRuledSurface::SetRail(CEntityKey key, CEntityKey& railKey, EvaluatorHold
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
     EvaluatorHolder<EvaCurve> created;
-    created.Assign(CreateGeometryEvaluator(GetDatabase(), key, noWorkPlane, GetDepth(), false, noSurface, -1,
-                                           noPlacement));
+    created.Assign(CreateGeometryEvaluator(GetDatabase(), key, noWorkPlane, GetDepth(), false,
+                                           noSurface, -1, noPlacement));
     railKey = key;
     rail = created;
     UpdateRailChoice();
@@ -132,8 +133,9 @@ Cxyz<double> EvaRuledSurface::Position(double u, double v)
     return TransformPoint(p1 * (1 - v) + p2 * v);
 }
 
-EvaSphere::EvaSphere(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-                     std::int32_t depth, const CEntityKey& placementKey)
+EvaSphere::EvaSphere(CEntityDatabase& database, const CEntityKey& key,
+                     const CEntityKey& workPlaneKey, std::int32_t depth,
+                     const CEntityKey& placementKey)
     : EvaSurface(database, key, workPlaneKey, depth, placementKey)
 {
     SetURange(0, 360);
@@ -154,21 +156,23 @@ Cxyz<double> EvaSphere::Position(double u, double v)
 {
     const double a = DegreesToRadiansFactor() * u;
     const double b = DegreesToRadiansFactor() * v;
-    return TransformPoint(centre + Cxyz<double>{std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b)} *
-                                       radius);
+    return TransformPoint(
+        centre +
+        Cxyz<double>{std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b)} * radius);
 }
 
 Cxyz<double> EvaSphere::DerivativeU(double u, double v)
 {
     const double a = DegreesToRadiansFactor() * u;
     const double b = DegreesToRadiansFactor() * v;
-    return TransformVector(Cxyz<double>{-std::sin(a) * std::cos(b), std::cos(a) * std::cos(b), 0} * radius);
+    return TransformVector(Cxyz<double>{-std::sin(a) * std::cos(b), std::cos(a) * std::cos(b), 0} *
+                           radius);
 }
 
 Cxyz<double> EvaSphere::DerivativeV(double u, double v)
 {
     const double a = DegreesToRadiansFactor() * u;
     const double b = DegreesToRadiansFactor() * v;
-    return TransformVector(Cxyz<double>{-std::cos(a) * std::sin(b), -std::sin(a) * std::sin(b), std::cos(b)} *
-                           radius);
+    return TransformVector(
+        Cxyz<double>{-std::cos(a) * std::sin(b), -std::sin(a) * std::sin(b), std::cos(b)} * radius);
 }

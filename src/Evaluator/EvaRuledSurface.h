@@ -11,8 +11,9 @@
 class EvaRuledSurface : public EvaSurface
 {
 public:
-    EvaRuledSurface(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-                    std::int32_t depth, const CEntityKey& placementKey);
+    EvaRuledSurface(CEntityDatabase& database, const CEntityKey& key,
+                    const CEntityKey& workPlaneKey, std::int32_t depth,
+                    const CEntityKey& placementKey);
     ~EvaRuledSurface() override;
 
     // Key 0 raises 5717; a rail without a curve evaluator 5715.

@@ -33,7 +33,8 @@ SInterval CollapsedInterval(const TArray<double>& breakpoints, std::size_t k)
     const std::size_t n = breakpoints.size();
     const double before = k == 0 ? 1.0 : breakpoints[k] - breakpoints[k - 1];
     const double after = k + 2 >= n ? 1.0 : breakpoints[k + 2] - breakpoints[k + 1];
-    return {breakpoints[k] - before * kWindowFraction, breakpoints[k + 1] + after * kWindowFraction};
+    return {breakpoints[k] - before * kWindowFraction,
+            breakpoints[k + 1] + after * kWindowFraction};
 }
 
 void PushOutOfWindows(const TArray<SBreakpointWindow>& windows, double& x)
@@ -48,7 +49,8 @@ bool PushOutOfCollapsed(const IntervalList& intervals, double start, double end,
     for (const SInterval& interval : intervals) {
         if (!(interval.low <= x && x <= interval.high))
             continue;
-        if (x > (interval.low + interval.high) * 0.5 && start <= interval.high && interval.high <= end)
+        if (x > (interval.low + interval.high) * 0.5 && start <= interval.high &&
+            interval.high <= end)
             x = interval.high;
         else if (start <= interval.low && interval.low <= end)
             x = interval.low;
@@ -59,8 +61,9 @@ bool PushOutOfCollapsed(const IntervalList& intervals, double start, double end,
 }
 }  // namespace
 
-EvaSurface::EvaSurface(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-                       std::int32_t depth, const CEntityKey& placementKey)
+EvaSurface::EvaSurface(CEntityDatabase& database, const CEntityKey& key,
+                       const CEntityKey& workPlaneKey, std::int32_t depth,
+                       const CEntityKey& placementKey)
     : EvaGeometryBase(database, key, workPlaneKey, depth, placementKey)
 {
 }

@@ -44,10 +44,11 @@ public:
     // 0 neither, 1 cylinder (or a cone of nearly equal diameters), 2 cone;
     // 3 and 4 the same covering less than a full turn. The axis and diameters
     // are written only for a non-zero answer, the larger diameter first.
-    virtual std::int32_t DetectCylinderOrCone(const double& distanceTolerance, const double& angleTolerance,
-                                              const bool& allowCone, SAxisSegment& axis,
-                                              double& firstDiameter, double& secondDiameter,
-                                              bool& straightIsU, bool& exact);
+    virtual std::int32_t DetectCylinderOrCone(const double& distanceTolerance,
+                                              const double& angleTolerance, const bool& allowCone,
+                                              SAxisSegment& axis, double& firstDiameter,
+                                              double& secondDiameter, bool& straightIsU,
+                                              bool& exact);
     virtual Cxyz<double> DerivativeU(double u, double v) = 0;
     virtual Cxyz<double> DerivativeV(double u, double v) = 0;
     virtual Cxyz<double> Position(double u, double v) = 0;

@@ -15,7 +15,8 @@ EvaTransformationMatrix::EvaTransformationMatrix(CEntityDatabase& database, cons
 Cxyz<double> EvaTransformationMatrix::ApplyMatrix(const Cxyz<double>& p) const
 {
     const IGESTransformationMatrix& m = *m_matrix;
-    return {m.R11 * p.x + m.R12 * p.y + m.R13 * p.z + m.T1, m.R21 * p.x + m.R22 * p.y + m.R23 * p.z + m.T2,
+    return {m.R11 * p.x + m.R12 * p.y + m.R13 * p.z + m.T1,
+            m.R21 * p.x + m.R22 * p.y + m.R23 * p.z + m.T2,
             m.R31 * p.x + m.R32 * p.y + m.R33 * p.z + m.T3};
 }
 

@@ -55,8 +55,8 @@ EvaTrimmedSurface::EvaTrimmedSurface(CEntityDatabase& database, const CEntityKey
 
 EvaTrimmedSurface::~EvaTrimmedSurface() = default;
 
-bool SampleBoundaryAlongAxis(EvaCurve& boundary, const Cxyz<double>& a, const Cxyz<double>& n, double& smallest,
-                             double& largest)
+bool SampleBoundaryAlongAxis(EvaCurve& boundary, const Cxyz<double>& a, const Cxyz<double>& n,
+                             double& smallest, double& largest)
 {
     smallest = kFarFraction;
     largest = -kFarFraction;
@@ -85,12 +85,14 @@ bool SampleBoundaryAlongAxis(EvaCurve& boundary, const Cxyz<double>& a, const Cx
     sample(breakpoints[0]);
     for (std::size_t i = 1; i < breakpoints.size(); ++i)
         for (int k = 1; k <= kAxisSamplesPerSpan; ++k)
-            sample(LerpParameter(breakpoints[i - 1], breakpoints[i], static_cast<double>(k) / kAxisSamplesPerSpan));
+            sample(LerpParameter(breakpoints[i - 1], breakpoints[i],
+                                 static_cast<double>(k) / kAxisSamplesPerSpan));
     return partial;
 }
 
-SAxialExtent BoundaryAxialExtent(EvaSurface& surface, std::int32_t& result, double distanceTolerance,
-                                 EvaPCurve& boundary, const SAxisSegment& axis, const SInterval& uRange,
+SAxialExtent BoundaryAxialExtent(EvaSurface& surface, std::int32_t& result,
+                                 double distanceTolerance, EvaPCurve& boundary,
+                                 const SAxisSegment& axis, const SInterval& uRange,
                                  const SInterval& vRange, bool straightIsU)
 {
     SInterval uBox{};
@@ -99,7 +101,9 @@ SAxialExtent BoundaryAxialExtent(EvaSurface& surface, std::int32_t& result, doub
         boundary.GetParameterSpaceExtents(uBox, vBox, false)) {
         const SInterval u = Clipped(uBox, uRange);
         const SInterval v = Clipped(vBox, vRange);
-        const auto at = [&](double a, double b) { return surface.TransformToOutput(surface.Position(a, b)); };
+        const auto at = [&](double a, double b) {
+            return surface.TransformToOutput(surface.Position(a, b));
+        };
         const Cxyz<double> p0 = at(u.low, v.low);
         const Cxyz<double> p1 = straightIsU ? at(u.high, v.low) : at(u.low, v.high);
         const Cxyz<double> p2 = straightIsU ? at(u.low, v.high) : at(u.high, v.low);
@@ -125,14 +129,16 @@ SAxialExtent BoundaryAxialExtent(EvaSurface& surface, std::int32_t& result, doub
     return extent;
 }
 
-std::int32_t EvaTrimmedSurface::DetectCylinderOrCone(const double& distanceTolerance, const double& angleTolerance,
+std::int32_t EvaTrimmedSurface::DetectCylinderOrCone(const double& distanceTolerance,
+                                                     const double& angleTolerance,
                                                      const bool& allowCone, SAxisSegment& axis,
                                                      double& firstDiameter, double& secondDiameter,
                                                      bool& straightIsU, bool& exact)
 {
     exact = false;
-    std::int32_t result = surface->DetectCylinderOrCone(distanceTolerance, angleTolerance, allowCone, axis,
-                                                        firstDiameter, secondDiameter, straightIsU, exact);
+    std::int32_t result =
+        surface->DetectCylinderOrCone(distanceTolerance, angleTolerance, allowCone, axis,
+                                      firstDiameter, secondDiameter, straightIsU, exact);
     if (result == 0)
         return 0;
     SInterval uRange{surface->GetUStart(), surface->GetUEnd()};
@@ -150,8 +156,8 @@ std::int32_t EvaTrimmedSurface::DetectCylinderOrCone(const double& distanceToler
     Cxyz<double> pointMin;
     Cxyz<double> pointMax;
     const auto measure = [&](EvaPCurve& boundary) {
-        const SAxialExtent extent = BoundaryAxialExtent(*surface.Get(), result, distanceTolerance, boundary, axis,
-                                                        uRange, vRange, straightIsU);
+        const SAxialExtent extent = BoundaryAxialExtent(
+            *surface.Get(), result, distanceTolerance, boundary, axis, uRange, vRange, straightIsU);
         if (extent.startFraction < fmin) {
             fmin = extent.startFraction;
             pointMin = extent.startPoint;

@@ -11,16 +11,18 @@
 class EvaTrimmedSurface : public EvaGeometryBase
 {
 public:
-    EvaTrimmedSurface(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-                      std::int32_t depth);
+    EvaTrimmedSurface(CEntityDatabase& database, const CEntityKey& key,
+                      const CEntityKey& workPlaneKey, std::int32_t depth);
     ~EvaTrimmedSurface() override;
 
     // The underlying surface's answer, narrowed to the part of the axis that
     // the boundaries cover (then exact); 3 and 4 for a part of a turn. The
     // larger diameter and its end come first.
-    virtual std::int32_t DetectCylinderOrCone(const double& distanceTolerance, const double& angleTolerance,
-                                              const bool& allowCone, SAxisSegment& axis, double& firstDiameter,
-                                              double& secondDiameter, bool& straightIsU, bool& exact);
+    virtual std::int32_t DetectCylinderOrCone(const double& distanceTolerance,
+                                              const double& angleTolerance, const bool& allowCone,
+                                              SAxisSegment& axis, double& firstDiameter,
+                                              double& secondDiameter, bool& straightIsU,
+                                              bool& exact);
 
     std::int32_t outerCount = 0;  // 1 when the outer boundary is used
     std::int32_t otherCount = 0;  // boundaries in the list
@@ -39,11 +41,12 @@ struct SAxialExtent
     double startFraction, endFraction;
     Cxyz<double> startPoint, endPoint;
 };
-SAxialExtent BoundaryAxialExtent(EvaSurface& surface, std::int32_t& result, double distanceTolerance,
-                                 EvaPCurve& boundary, const SAxisSegment& axis, const SInterval& uRange,
+SAxialExtent BoundaryAxialExtent(EvaSurface& surface, std::int32_t& result,
+                                 double distanceTolerance, EvaPCurve& boundary,
+                                 const SAxisSegment& axis, const SInterval& uRange,
                                  const SInterval& vRange, bool straightIsU);
 
 // The smallest and largest (P - A) . n over the boundary's output-space
 // samples; true when it does not wind once around n.
-bool SampleBoundaryAlongAxis(EvaCurve& boundary, const Cxyz<double>& a, const Cxyz<double>& n, double& smallest,
-                             double& largest);
+bool SampleBoundaryAlongAxis(EvaCurve& boundary, const Cxyz<double>& a, const Cxyz<double>& n,
+                             double& smallest, double& largest);

@@ -64,7 +64,8 @@ void RangeFromIntervals(const IntervalList& list, bool periodic, double& start, 
 std::vector<CEntityKey> TrimmingCurveKeys(CEntityStore& store)
 {
     std::vector<CEntityKey> keys;
-    for (const std::int32_t type : {kTypeIGESCurveonaParametricSurface, kTypeIGESBoundary, kTypeIGESLoop}) {
+    for (const std::int32_t type :
+         {kTypeIGESCurveonaParametricSurface, kTypeIGESBoundary, kTypeIGESLoop}) {
         const EntityList ofType = store.GetKeysOfType(type);
         keys.insert(keys.end(), ofType.Elements().begin(), ofType.Elements().end());
     }
@@ -99,7 +100,8 @@ void MergeParameterInterval(IntervalList& list, const SInterval& interval, bool 
         list.Add(interval);
 }
 
-bool EvaUnParametricAxialSurface::ScanTrimmingCurves(bool periodicU, bool periodicV, Cxyz<double>* centroid)
+bool EvaUnParametricAxialSurface::ScanTrimmingCurves(bool periodicU, bool periodicV,
+                                                     Cxyz<double>* centroid)
 {
     if (!dynamic_cast<IGESBase*>(GetEntity()))
         return false;
@@ -113,7 +115,8 @@ bool EvaUnParametricAxialSurface::ScanTrimmingCurves(bool periodicU, bool period
         CEntityKey modelCurveKey = kNoEntity;
         {
             CEntityHolderR<IGESCurveonaParametricSurface> curveOnSurface(&database, key);
-            if (curveOnSurface->surfaceKey != GetEntityKey() || curveOnSurface->modelCurveKey == kNoEntity)
+            if (curveOnSurface->surfaceKey != GetEntityKey() ||
+                curveOnSurface->modelCurveKey == kNoEntity)
                 continue;
             modelCurveKey = curveOnSurface->modelCurveKey;
         }
@@ -122,8 +125,8 @@ bool EvaUnParametricAxialSurface::ScanTrimmingCurves(bool periodicU, bool period
         CEntityKey noPlacement = kNoEntity;
         CEvaluatorHolder noSurface;
         EvaluatorHolder<EvaCurve> curve;
-        curve.Assign(CreateGeometryEvaluator(database, modelCurveKey, noWorkPlane, 0, false, noSurface, -1,
-                                             noPlacement));
+        curve.Assign(CreateGeometryEvaluator(database, modelCurveKey, noWorkPlane, 0, false,
+                                             noSurface, -1, noPlacement));
         TArray<Cxyz<double>> points;
         CGrid grid;
         curve->AppendSamplesToGrid(points, grid);

@@ -15,8 +15,10 @@ public:
     // previous is the point before p on the same curve and turns a count the
     // caller keeps across one curve's points, so that angles can continue
     // past a full turn.
-    virtual double UOfPoint(const Cxyz<double>& previous, std::int32_t& turns, const Cxyz<double>& p) = 0;
-    virtual double VOfPoint(const Cxyz<double>& previous, std::int32_t& turns, const Cxyz<double>& p) = 0;
+    virtual double UOfPoint(const Cxyz<double>& previous, std::int32_t& turns,
+                            const Cxyz<double>& p) = 0;
+    virtual double VOfPoint(const Cxyz<double>& previous, std::int32_t& turns,
+                            const Cxyz<double>& p) = 0;
 
     // Scans the model-space curves of the IGES curves on surfaces that lie on
     // this surface: without a centroid it sets the U and V ranges to the
@@ -43,8 +45,10 @@ public:
     Cxyz<double> DerivativeV(double u, double v) override;
     Cxyz<double> Position(double u, double v) override;
     // The coordinates along U and V; the transformation chain is not undone.
-    double UOfPoint(const Cxyz<double>& previous, std::int32_t& turns, const Cxyz<double>& p) override;
-    double VOfPoint(const Cxyz<double>& previous, std::int32_t& turns, const Cxyz<double>& p) override;
+    double UOfPoint(const Cxyz<double>& previous, std::int32_t& turns,
+                    const Cxyz<double>& p) override;
+    double VOfPoint(const Cxyz<double>& previous, std::int32_t& turns,
+                    const Cxyz<double>& p) override;
 
     // Filled by the concrete plane evaluators.
     Cxyz<double> origin;

@@ -67,9 +67,11 @@ const CEvaluatorCreators* CEvaluatorFactory::Find(std::int32_t typeNumber) const
     return found == m_creators.end() ? nullptr : &found->second;
 }
 
-std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEntityDatabase& database,
-                                                   CEntityKey& key, std::int32_t firstOption,
-                                                   std::int32_t secondOption, std::int32_t depth) const
+std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber,
+                                                   CEntityDatabase& database, CEntityKey& key,
+                                                   std::int32_t firstOption,
+                                                   std::int32_t secondOption,
+                                                   std::int32_t depth) const
 {
     const CEvaluatorCreators* creators = Find(typeNumber);
     if (!creators || !creators->options)
@@ -77,7 +79,8 @@ std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEnt
     return creators->options(database, key, firstOption, secondOption, depth);
 }
 
-std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEntityDatabase& database,
+std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber,
+                                                   CEntityDatabase& database,
                                                    CEntityKey& planKey) const
 {
     const CEvaluatorCreators* creators = Find(typeNumber);
@@ -86,19 +89,23 @@ std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEnt
     return creators->plan(database, planKey);
 }
 
-std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEntityDatabase& database,
-                                                   CEntityKey& key, CEntityKey& workPlaneKey,
-                                                   std::int32_t depth, bool flag, CEvaluatorHolder& surface,
-                                                   std::int32_t index, CEntityKey& placementKey) const
+std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber,
+                                                   CEntityDatabase& database, CEntityKey& key,
+                                                   CEntityKey& workPlaneKey, std::int32_t depth,
+                                                   bool flag, CEvaluatorHolder& surface,
+                                                   std::int32_t index,
+                                                   CEntityKey& placementKey) const
 {
     const CEvaluatorCreators* creators = Find(typeNumber);
     if (!creators || !creators->geometry)
         return LogNoEvaluator(database, typeNumber);
-    return creators->geometry(database, key, workPlaneKey, depth, flag, surface, index, placementKey);
+    return creators->geometry(database, key, workPlaneKey, depth, flag, surface, index,
+                              placementKey);
 }
 
-std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEntityDatabase& database,
-                                                   CEntityKey& key, Quaternion& orientation,
+std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber,
+                                                   CEntityDatabase& database, CEntityKey& key,
+                                                   Quaternion& orientation,
                                                    std::int32_t depth) const
 {
     const CEvaluatorCreators* creators = Find(typeNumber);
@@ -107,21 +114,21 @@ std::unique_ptr<EvaBase> CEvaluatorFactory::Create(std::int32_t typeNumber, CEnt
     return creators->general(database, key, orientation, depth);
 }
 
-std::unique_ptr<EvaBase> CreateEvaluator(CEntityDatabase& database, CEntityKey& key, Quaternion& orientation,
-                                         std::int32_t depth)
+std::unique_ptr<EvaBase> CreateEvaluator(CEntityDatabase& database, CEntityKey& key,
+                                         Quaternion& orientation, std::int32_t depth)
 {
     const std::int32_t type = database.GetEntityStore().GetEntityType(key);
     return CEvaluatorFactory::Instance()->Create(type, database, key, orientation, depth + 1);
 }
 
 std::unique_ptr<EvaBase> CreateGeometryEvaluator(CEntityDatabase& database, CEntityKey& key,
-                                                 CEntityKey& workPlaneKey, std::int32_t depth, bool flag,
-                                                 CEvaluatorHolder& surface, std::int32_t index,
-                                                 CEntityKey& placementKey)
+                                                 CEntityKey& workPlaneKey, std::int32_t depth,
+                                                 bool flag, CEvaluatorHolder& surface,
+                                                 std::int32_t index, CEntityKey& placementKey)
 {
     const std::int32_t type = database.GetEntityStore().GetEntityType(key);
-    return CEvaluatorFactory::Instance()->Create(type, database, key, workPlaneKey, depth + 1, flag, surface,
-                                                 index, placementKey);
+    return CEvaluatorFactory::Instance()->Create(type, database, key, workPlaneKey, depth + 1, flag,
+                                                 surface, index, placementKey);
 }
 
 std::unique_ptr<EvaBase> CreatePlanEvaluator(CEntityDatabase& database, CEntityKey& planKey)
@@ -131,9 +138,10 @@ std::unique_ptr<EvaBase> CreatePlanEvaluator(CEntityDatabase& database, CEntityK
 }
 
 std::unique_ptr<EvaBase> CreateEvaluatorWithOptions(CEntityDatabase& database, CEntityKey& key,
-                                                    std::int32_t firstOption, std::int32_t secondOption,
-                                                    std::int32_t depth)
+                                                    std::int32_t firstOption,
+                                                    std::int32_t secondOption, std::int32_t depth)
 {
     const std::int32_t type = database.GetEntityStore().GetEntityType(key);
-    return CEvaluatorFactory::Instance()->Create(type, database, key, firstOption, secondOption, depth + 1);
+    return CEvaluatorFactory::Instance()->Create(type, database, key, firstOption, secondOption,
+                                                 depth + 1);
 }

@@ -25,16 +25,20 @@ enum class EEvaluatorKind
 };
 
 // The four kinds of creator; each returns a new evaluator that the caller owns.
-using OptionsEvaluatorCreator = std::unique_ptr<EvaBase> (*)(CEntityDatabase& database, CEntityKey& key,
+using OptionsEvaluatorCreator = std::unique_ptr<EvaBase> (*)(CEntityDatabase& database,
+                                                             CEntityKey& key,
                                                              std::int32_t firstOption,
-                                                             std::int32_t secondOption, std::int32_t depth);
-using PlanEvaluatorCreator = std::unique_ptr<EvaBase> (*)(CEntityDatabase& database, CEntityKey& planKey);
-using GeometryEvaluatorCreator = std::unique_ptr<EvaBase> (*)(CEntityDatabase& database, CEntityKey& key,
-                                                              CEntityKey& workPlaneKey, std::int32_t depth,
-                                                              bool flag, CEvaluatorHolder& surface,
-                                                              std::int32_t index, CEntityKey& placementKey);
-using GeneralEvaluatorCreator = std::unique_ptr<EvaBase> (*)(CEntityDatabase& database, CEntityKey& key,
-                                                             Quaternion& orientation, std::int32_t depth);
+                                                             std::int32_t secondOption,
+                                                             std::int32_t depth);
+using PlanEvaluatorCreator = std::unique_ptr<EvaBase> (*)(CEntityDatabase& database,
+                                                          CEntityKey& planKey);
+using GeometryEvaluatorCreator = std::unique_ptr<EvaBase> (*)(
+    CEntityDatabase& database, CEntityKey& key, CEntityKey& workPlaneKey, std::int32_t depth,
+    bool flag, CEvaluatorHolder& surface, std::int32_t index, CEntityKey& placementKey);
+using GeneralEvaluatorCreator = std::unique_ptr<EvaBase> (*)(CEntityDatabase& database,
+                                                             CEntityKey& key,
+                                                             Quaternion& orientation,
+                                                             std::int32_t depth);
 
 // The creators of one type number; a kind not registered stays null.
 struct CEvaluatorCreators
@@ -84,17 +88,18 @@ public:
 
     // The creator's evaluator, or null after an error line when the number
     // has no creator of the kind. A creator's raise passes unchanged.
-    std::unique_ptr<EvaBase> Create(std::int32_t typeNumber, CEntityDatabase& database, CEntityKey& key,
-                                    std::int32_t firstOption, std::int32_t secondOption,
-                                    std::int32_t depth) const;
+    std::unique_ptr<EvaBase> Create(std::int32_t typeNumber, CEntityDatabase& database,
+                                    CEntityKey& key, std::int32_t firstOption,
+                                    std::int32_t secondOption, std::int32_t depth) const;
     std::unique_ptr<EvaBase> Create(std::int32_t typeNumber, CEntityDatabase& database,
                                     CEntityKey& planKey) const;
-    std::unique_ptr<EvaBase> Create(std::int32_t typeNumber, CEntityDatabase& database, CEntityKey& key,
-                                    CEntityKey& workPlaneKey, std::int32_t depth, bool flag,
-                                    CEvaluatorHolder& surface, std::int32_t index,
+    std::unique_ptr<EvaBase> Create(std::int32_t typeNumber, CEntityDatabase& database,
+                                    CEntityKey& key, CEntityKey& workPlaneKey, std::int32_t depth,
+                                    bool flag, CEvaluatorHolder& surface, std::int32_t index,
                                     CEntityKey& placementKey) const;
-    std::unique_ptr<EvaBase> Create(std::int32_t typeNumber, CEntityDatabase& database, CEntityKey& key,
-                                    Quaternion& orientation, std::int32_t depth) const;
+    std::unique_ptr<EvaBase> Create(std::int32_t typeNumber, CEntityDatabase& database,
+                                    CEntityKey& key, Quaternion& orientation,
+                                    std::int32_t depth) const;
 
     const CEvaluatorCreators* Find(std::int32_t typeNumber) const;
 
@@ -108,17 +113,18 @@ private:
 // The four ways to obtain an evaluator. Each looks up the type number the
 // store records for the key (1 for an unknown key) and calls the creator of
 // its kind, one level deeper than the caller.
-std::unique_ptr<EvaBase> CreateEvaluator(CEntityDatabase& database, CEntityKey& key, Quaternion& orientation,
-                                         std::int32_t depth);
+std::unique_ptr<EvaBase> CreateEvaluator(CEntityDatabase& database, CEntityKey& key,
+                                         Quaternion& orientation, std::int32_t depth);
 std::unique_ptr<EvaBase> CreateGeometryEvaluator(CEntityDatabase& database, CEntityKey& key,
-                                                 CEntityKey& workPlaneKey, std::int32_t depth, bool flag,
-                                                 CEvaluatorHolder& surface, std::int32_t index,
-                                                 CEntityKey& placementKey);
+                                                 CEntityKey& workPlaneKey, std::int32_t depth,
+                                                 bool flag, CEvaluatorHolder& surface,
+                                                 std::int32_t index, CEntityKey& placementKey);
 std::unique_ptr<EvaBase> CreatePlanEvaluator(CEntityDatabase& database, CEntityKey& planKey);
 // Drawing evaluators: depth counts from the caller's own, so that they too
 // stop a cycle (the callers outside any evaluator pass 0).
 std::unique_ptr<EvaBase> CreateEvaluatorWithOptions(CEntityDatabase& database, CEntityKey& key,
-                                                    std::int32_t firstOption, std::int32_t secondOption,
+                                                    std::int32_t firstOption,
+                                                    std::int32_t secondOption,
                                                     std::int32_t depth = 0);
 
 // The error line of a type number without a creator of the asked kind; null.

@@ -29,14 +29,14 @@ protected:
 [[noreturn]] void ThrowEvaluatorWrongType();
 
 // A holder that only takes evaluators of class T.
-template <class T>
-class EvaluatorHolder : public CEvaluatorHolder
+template <class T> class EvaluatorHolder : public CEvaluatorHolder
 {
 public:
     EvaluatorHolder() = default;
     // The factory's evaluator of the entity under key, one level deeper than
     // depth; one that is not a T, or none, raises 5715.
-    EvaluatorHolder(CEntityDatabase& database, CEntityKey key, Quaternion orientation, std::int32_t depth)
+    EvaluatorHolder(CEntityDatabase& database, CEntityKey key, Quaternion orientation,
+                    std::int32_t depth)
     {
         Assign(CreateEvaluator(database, key, orientation, depth));
     }

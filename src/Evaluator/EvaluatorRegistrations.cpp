@@ -276,8 +276,8 @@ const SEvaluatorRegistration kRegistrations[] = {
 
 // The creators of rows whose class is missing: nothing is made, and the
 // caller sees what an unregistered number gives.
-std::unique_ptr<EvaBase> MissingOptions(CEntityDatabase& database, CEntityKey& key, std::int32_t, std::int32_t,
-                                        std::int32_t)
+std::unique_ptr<EvaBase> MissingOptions(CEntityDatabase& database, CEntityKey& key, std::int32_t,
+                                        std::int32_t, std::int32_t)
 {
     return LogNoEvaluator(database, database.GetEntityStore().GetEntityType(key));
 }
@@ -287,13 +287,15 @@ std::unique_ptr<EvaBase> MissingPlan(CEntityDatabase& database, CEntityKey& plan
     return LogNoEvaluator(database, database.GetEntityStore().GetEntityType(planKey));
 }
 
-std::unique_ptr<EvaBase> MissingGeometry(CEntityDatabase& database, CEntityKey& key, CEntityKey&, std::int32_t,
-                                         bool, CEvaluatorHolder&, std::int32_t, CEntityKey&)
+std::unique_ptr<EvaBase> MissingGeometry(CEntityDatabase& database, CEntityKey& key, CEntityKey&,
+                                         std::int32_t, bool, CEvaluatorHolder&, std::int32_t,
+                                         CEntityKey&)
 {
     return LogNoEvaluator(database, database.GetEntityStore().GetEntityType(key));
 }
 
-std::unique_ptr<EvaBase> MissingGeneral(CEntityDatabase& database, CEntityKey& key, Quaternion&, std::int32_t)
+std::unique_ptr<EvaBase> MissingGeneral(CEntityDatabase& database, CEntityKey& key, Quaternion&,
+                                        std::int32_t)
 {
     return LogNoEvaluator(database, database.GetEntityStore().GetEntityType(key));
 }

@@ -19,7 +19,8 @@ constexpr int kRecordNumber = 0;
 
 bool KnotsFit(const KnotVector& knots, std::int32_t m, std::int32_t n)
 {
-    return m >= 0 && n >= 1 && knots.start == -m && knots.knots.size() >= static_cast<std::size_t>(2 * m + n + 1);
+    return m >= 0 && n >= 1 && knots.start == -m &&
+           knots.knots.size() >= static_cast<std::size_t>(2 * m + n + 1);
 }
 
 bool CopyKnotVector(KnotVector& target, const KnotVector& source, std::int32_t m, std::int32_t n,
@@ -126,18 +127,20 @@ void ComputeBasisFunctions(CBasisRows& rows, std::int32_t lo, double t, const Kn
             const std::int32_t a = lo - j + k;
             double value = 0;
             if (k > 0)
-                value += DivideUnlessZero((t - knots.At(a)) * previous[static_cast<std::size_t>(k - 1)],
-                                          knots.At(a + j) - knots.At(a));
+                value +=
+                    DivideUnlessZero((t - knots.At(a)) * previous[static_cast<std::size_t>(k - 1)],
+                                     knots.At(a + j) - knots.At(a));
             if (k < j)
-                value += DivideUnlessZero((knots.At(a + j + 1) - t) * previous[static_cast<std::size_t>(k)],
+                value += DivideUnlessZero((knots.At(a + j + 1) - t) *
+                                              previous[static_cast<std::size_t>(k)],
                                           knots.At(a + j + 1) - knots.At(a + 1));
             row[static_cast<std::size_t>(k)] = value;
         }
     }
 }
 
-void ComputeBasisDerivatives(CBasisRows& derivatives, std::int32_t lo, double t, const KnotVector& knots,
-                             std::int32_t m, const CBasisRows& rows)
+void ComputeBasisDerivatives(CBasisRows& derivatives, std::int32_t lo, double t,
+                             const KnotVector& knots, std::int32_t m, const CBasisRows& rows)
 {
     derivatives[0][0] = 0.0;
     for (std::int32_t j = 1; j <= m; ++j) {
@@ -154,28 +157,33 @@ void ComputeBasisDerivatives(CBasisRows& derivatives, std::int32_t lo, double t,
             }
             if (k < j) {
                 const auto right = static_cast<std::size_t>(k);
-                value += DivideUnlessZero((knots.At(a + j + 1) - t) * previousD[right] - previous[right],
-                                          knots.At(a + j + 1) - knots.At(a + 1));
+                value +=
+                    DivideUnlessZero((knots.At(a + j + 1) - t) * previousD[right] - previous[right],
+                                     knots.At(a + j + 1) - knots.At(a + 1));
             }
             row[static_cast<std::size_t>(k)] = value;
         }
     }
 }
 
-double CorrectRangeStart(double requested, double knot, int messageId, const CEntityDatabase* logDatabase)
+double CorrectRangeStart(double requested, double knot, int messageId,
+                         const CEntityDatabase* logDatabase)
 {
     if (requested >= knot)
         return requested;
     if (knot - requested > kRangeTolerance)
-        CLogFilePtr(kLogWarning, logDatabase).AppendString(MessageText(messageId, kRecordNumber, requested, knot));
+        CLogFilePtr(kLogWarning, logDatabase)
+            .AppendString(MessageText(messageId, kRecordNumber, requested, knot));
     return knot;
 }
 
-double CorrectRangeEnd(double requested, double knot, int messageId, const CEntityDatabase* logDatabase)
+double CorrectRangeEnd(double requested, double knot, int messageId,
+                       const CEntityDatabase* logDatabase)
 {
     if (!(requested > knot))
         return requested;
     if (requested - knot > kRangeTolerance)
-        CLogFilePtr(kLogWarning, logDatabase).AppendString(MessageText(messageId, kRecordNumber, requested, knot));
+        CLogFilePtr(kLogWarning, logDatabase)
+            .AppendString(MessageText(messageId, kRecordNumber, requested, knot));
     return knot;
 }

@@ -48,15 +48,18 @@ private:
 
 // The span lo with T(lo) <= t < T(lo + 1), at and above T(N) the last span of
 // nonzero length; the cache (lo, hi) skips the search while t stays in it.
-void FindSpan(const KnotVector& knots, std::int32_t n, double t, std::int32_t& lo, std::int32_t& hi);
+void FindSpan(const KnotVector& knots, std::int32_t n, double t, std::int32_t& lo,
+              std::int32_t& hi);
 // Row M, entry m: the basis value of control point lo + m at t.
 void ComputeBasisFunctions(CBasisRows& rows, std::int32_t lo, double t, const KnotVector& knots,
                            std::int32_t m);
 // The first derivatives of those values; rows must hold them for the same t.
-void ComputeBasisDerivatives(CBasisRows& derivatives, std::int32_t lo, double t, const KnotVector& knots,
-                             std::int32_t m, const CBasisRows& rows);
+void ComputeBasisDerivatives(CBasisRows& derivatives, std::int32_t lo, double t,
+                             const KnotVector& knots, std::int32_t m, const CBasisRows& rows);
 
 // A requested range end moved onto the knot range; a move beyond the float
 // tolerance is logged as a warning of the message (record 0, requested, knot).
-double CorrectRangeStart(double requested, double knot, int messageId, const CEntityDatabase* logDatabase);
-double CorrectRangeEnd(double requested, double knot, int messageId, const CEntityDatabase* logDatabase);
+double CorrectRangeStart(double requested, double knot, int messageId,
+                         const CEntityDatabase* logDatabase);
+double CorrectRangeEnd(double requested, double knot, int messageId,
+                       const CEntityDatabase* logDatabase);

@@ -14,14 +14,14 @@ constexpr std::int32_t kTypePKTrimmedSurface = 3003;
 
 // The evaluator of a matrix key, without work plane or placement: those
 // belong to the outermost evaluator only.
-void CreateMatrixEvaluator(EvaluatorHolder<EvaTransformationMatrix>& holder, CEntityDatabase& database,
-                           CEntityKey matrixKey, std::int32_t depth)
+void CreateMatrixEvaluator(EvaluatorHolder<EvaTransformationMatrix>& holder,
+                           CEntityDatabase& database, CEntityKey matrixKey, std::int32_t depth)
 {
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
-    holder.Assign(CreateGeometryEvaluator(database, matrixKey, noWorkPlane, depth, false, noSurface, -1,
-                                          noPlacement));
+    holder.Assign(CreateGeometryEvaluator(database, matrixKey, noWorkPlane, depth, false, noSurface,
+                                          -1, noPlacement));
 }
 }  // namespace
 

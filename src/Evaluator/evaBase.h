@@ -46,8 +46,9 @@ class EvaGeometryBase : public EvaBase
 public:
     // A depth above the limit raises 5717. The work plane and the placement
     // belong to the outermost evaluator: sub-evaluators get neither.
-    EvaGeometryBase(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-                    std::int32_t depth, const CEntityKey& placementKey);
+    EvaGeometryBase(CEntityDatabase& database, const CEntityKey& key,
+                    const CEntityKey& workPlaneKey, std::int32_t depth,
+                    const CEntityKey& placementKey);
     ~EvaGeometryBase() override;
 
     // Through the entity's own matrix, then that matrix's chain.

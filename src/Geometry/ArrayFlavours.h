@@ -11,15 +11,13 @@
 // private-heap owner (TArray, Core/HeapContainers.h) and the owner on the
 // standard allocator that entities keep and archive (VArray).
 
-template <class T>
-using VArray = std::vector<T>;
+template <class T> using VArray = std::vector<T>;
 
 // A view of contiguous elements owned elsewhere: the first element (null
 // when empty) and a 32-bit count. It frees nothing and must not outlive the
 // storage it shows. The views of point arrays and grids only read, so their
 // element type is const.
-template <class T>
-struct FArray
+template <class T> struct FArray
 {
     T* data = nullptr;
     std::int32_t count = 0;

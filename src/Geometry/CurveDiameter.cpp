@@ -101,9 +101,8 @@ double ArcArcSquared(const ArcSpan2D& a1, const ArcSpan2D& a2)
 {
     const Cxy<double> s1 = a1.Start(), e1 = a1.End(), s2 = a2.Start(), e2 = a2.End();
     const Cxy<double> o1 = a1.Centre(), o2 = a2.Centre();
-    const double endpoints =
-        std::max({LengthSquared(s1 - s2), LengthSquared(s1 - e2), LengthSquared(e1 - s2),
-                  LengthSquared(e1 - e2)});
+    const double endpoints = std::max({LengthSquared(s1 - s2), LengthSquared(s1 - e2),
+                                       LengthSquared(e1 - s2), LengthSquared(e1 - e2)});
     const Cxy<double> b1 = a1.BulgeVector();
     const Cxy<double> b2 = a2.BulgeVector();
     if (Dot(b1, b2) > 0)

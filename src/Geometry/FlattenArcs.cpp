@@ -63,8 +63,8 @@ void AppendVerticalArc(bool upper, const Cxyz<float>& start, const Cxyz<float>& 
 }
 }  // namespace
 
-void FGridC::FlattenArcs(const FMsArray& points, double planarTolerance,
-                         double verticalTolerance, TGridC& output, TMsArray& outputPoints)
+void FGridC::FlattenArcs(const FMsArray& points, double planarTolerance, double verticalTolerance,
+                         TGridC& output, TMsArray& outputPoints)
 {
     if (output.passKind == 0)
         output.passKind = passKind;

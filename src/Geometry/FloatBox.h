@@ -51,7 +51,8 @@ void ExtendBoxByHelixArc(FloatBox& box, bool clockwise, const Cxyz<double>& star
 // A vertical arc: start (unless included) and end, and its top (upper form)
 // or bottom (lower form) when its angle range strictly holds it.
 void ExtendBoxByVerticalArc(FloatBox& box, bool upper, const Cxyz<double>& start,
-                            const Cxyz<double>& centre, const Cxyz<double>& end, bool startIncluded);
+                            const Cxyz<double>& centre, const Cxyz<double>& end,
+                            bool startIncluded);
 
 inline const std::pair<float, float> kNoExtent{99999.99f, -8.88888e28f};
 

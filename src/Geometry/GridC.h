@@ -19,8 +19,7 @@ class TMsArray;
 // plain form values holds one code per position. A closed grid's last
 // position reads position 0's point. Storage is one of the flavours of
 // ArrayFlavours.h. Not shared between threads while it changes.
-template <class Storage>
-class Templ_GridC
+template <class Storage> class Templ_GridC
 {
 public:
     virtual ~Templ_GridC() = default;
@@ -49,8 +48,7 @@ class FGridC final : public Templ_GridC<FArray<const CGridVal>>
 {
 public:
     FGridC() = default;  // of no positions
-    template <class Storage>
-    explicit FGridC(const Templ_GridC<Storage>& source)
+    template <class Storage> explicit FGridC(const Templ_GridC<Storage>& source)
     {
         passKind = source.passKind;
         start = source.start;
@@ -137,8 +135,7 @@ public:
 // increasing position order. A grid read from an archive must be so.
 bool IsConsistentGrid(const GridC& grid);
 
-template <class Storage>
-CGridVal Templ_GridC<Storage>::GetGridVal(std::uint64_t position) const
+template <class Storage> CGridVal Templ_GridC<Storage>::GetGridVal(std::uint64_t position) const
 {
     FGridC view(*this);
     return GetGridPoint(view, position);

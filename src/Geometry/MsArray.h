@@ -16,8 +16,7 @@ class EntityArchive;
 // horizontal plane at height offset, its points stored as (x, y). The
 // direction is taken as given, not normalised. Storage is one of the three
 // flavours of ArrayFlavours.h; no locking.
-template <class Storage>
-class Templ_MsArray
+template <class Storage> class Templ_MsArray
 {
 public:
     virtual ~Templ_MsArray() = default;
@@ -114,8 +113,7 @@ Cxyz<float> GetArrayPoint(const Templ_MsArray<Storage>& array, std::size_t i)
     return array.Point(i);
 }
 
-template <class Storage>
-Cxyz<float> Templ_MsArray<Storage>::Point(std::size_t i) const
+template <class Storage> Cxyz<float> Templ_MsArray<Storage>::Point(std::size_t i) const
 {
     if (!planar)
         return {floats[3 * i], floats[3 * i + 1], floats[3 * i + 2]};
@@ -128,8 +126,7 @@ Cxyz<float> Templ_MsArray<Storage>::Point(std::size_t i) const
             static_cast<float>(u * directionSin + offset * directionCos), b};
 }
 
-template <class Storage>
-void Templ_MsArray<Storage>::AppendPoint(const Cxyz<float>& p)
+template <class Storage> void Templ_MsArray<Storage>::AppendPoint(const Cxyz<float>& p)
 {
     if (!planar) {
         floats.insert(floats.end(), {p.x, p.y, p.z});

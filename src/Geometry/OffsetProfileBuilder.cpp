@@ -39,8 +39,8 @@ double DistanceSquared(double ax, double ay, double az, double bx, double by, do
 }
 }  // namespace
 
-bool ArcIsChord(const OffsetPoint* start, const OffsetPoint* end, const OffsetPoint* centre, double radius,
-                bool counterclockwise)
+bool ArcIsChord(const OffsetPoint* start, const OffsetPoint* end, const OffsetPoint* centre,
+                double radius, bool counterclockwise)
 {
     if (!start || !end || !centre)
         return false;
@@ -97,7 +97,8 @@ bool COffsetProfileBuilder::IsCurrentSpanCounterclockwise() const
 }
 
 bool COffsetProfileBuilder::BuildFromCurve(const MsArray& points, const GridC* grid, double zShift,
-                                           double distance, bool reverse, const Quaternion& rotation)
+                                           double distance, bool reverse,
+                                           const Quaternion& rotation)
 {
     const std::uint64_t n = grid ? grid->count : 0;
     if (n < 2)
@@ -280,19 +281,21 @@ void COffsetProfileBuilder::EmitLine(bool closing)
 
 void COffsetProfileBuilder::EmitArc(double radius, bool counterclockwise, bool closing)
 {
-    if (!m_pendingCentre || !m_previousPoint || !m_currentPoint || !sourceList || (!closing && m_held == 0))
+    if (!m_pendingCentre || !m_previousPoint || !m_currentPoint || !sourceList ||
+        (!closing && m_held == 0))
         return;
     PrepareEmit(closing);
     if (!m_previousPoint || !m_currentPoint) {
         m_pendingCentre.reset();
         return;
     }
-    if (ArcIsChord(m_previousPoint, m_currentPoint, m_pendingCentre.get(), radius, counterclockwise)) {
+    if (ArcIsChord(m_previousPoint, m_currentPoint, m_pendingCentre.get(), radius,
+                   counterclockwise)) {
         currentSpan = currentList->AddLine(TakePrevious(), TakeCurrent());
         m_pendingCentre.reset();
     } else {
-        currentSpan = sourceList->AddArc(std::move(m_pendingCentre), radius, TakePrevious(), TakeCurrent(),
-                                         counterclockwise);
+        currentSpan = sourceList->AddArc(std::move(m_pendingCentre), radius, TakePrevious(),
+                                         TakeCurrent(), counterclockwise);
         currentSpan->FitCentre();
     }
     m_held = std::max(m_held - 2, 0);

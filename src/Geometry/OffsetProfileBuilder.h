@@ -9,10 +9,10 @@
 class GridC;
 class MsArray;
 
-// Turns a tessellated curve (its points and the grid of its pass) into a source profile of lines and arcs and,
-// after the caller has offset and resolved copies of it, collects their
-// surviving chains into loops for the caller to walk. The builder owns its
-// lists and their spans; it belongs to the one plan call that made it.
+// Turns a tessellated curve (its points and the grid of its pass) into a source profile of lines
+// and arcs and, after the caller has offset and resolved copies of it, collects their surviving
+// chains into loops for the caller to walk. The builder owns its lists and their spans; it belongs
+// to the one plan call that made it.
 class COffsetProfileBuilder
 {
 public:
@@ -76,5 +76,5 @@ private:
 
 // Whether an arc whose ends almost meet is better made a line: when the short
 // way from start to end runs in the arc's sense.
-bool ArcIsChord(const OffsetPoint* start, const OffsetPoint* end, const OffsetPoint* centre, double radius,
-                bool counterclockwise);
+bool ArcIsChord(const OffsetPoint* start, const OffsetPoint* end, const OffsetPoint* centre,
+                double radius, bool counterclockwise);

@@ -153,7 +153,8 @@ void COffsetSpanList::CheckInverted(COffsetSpan& span)
     bool f = false;
     if (a) {
         span.start->broken = true;
-        if (p && !p->IsInverted() && p->RestoreEndFromTwin() && !(n && n->IsNearPoint(p->end.get(), kOnCarrier))) {
+        if (p && !p->IsInverted() && p->RestoreEndFromTwin() &&
+            !(n && n->IsNearPoint(p->end.get(), kOnCarrier))) {
             p->end->broken = true;
             f = true;
         }
@@ -197,7 +198,8 @@ void COffsetSpanList::AbsorbOverlaps()
         for (auto s = std::next(r); s != spans.end(); ++s) {
             if (RemoveIfVanished(**s))
                 continue;
-            if ((*s)->Successor() != r->get() && (*s)->Predecessor() != r->get() && (*r)->kind == (*s)->kind)
+            if ((*s)->Successor() != r->get() && (*s)->Predecessor() != r->get() &&
+                (*r)->kind == (*s)->kind)
                 (*r)->AbsorbOverlap(**s);
         }
     }
@@ -289,8 +291,10 @@ bool COffsetSpanList::HandleTouchAtEnd(COffsetSpan& a, COffsetSpan& c, double x,
         OffsetPoint* point;
         bool isStart;
     };
-    const SEnd ends[] = {{&a, a.start.get(), true}, {&a, a.end.get(), false},
-                         {&c, c.start.get(), true}, {&c, c.end.get(), false}};
+    const SEnd ends[] = {{&a, a.start.get(), true},
+                         {&a, a.end.get(), false},
+                         {&c, c.start.get(), true},
+                         {&c, c.end.get(), false}};
     const SEnd* touching = nullptr;
     int count = 0;
     for (const SEnd& e : ends)
@@ -318,7 +322,8 @@ bool COffsetSpanList::HandleTouchAtEnd(COffsetSpan& a, COffsetSpan& c, double x,
             continue;
         const Cxyz<double> u = o.TangentAt(x, y);
         const Cxyz<double> v = -t->TangentAtPoint(b);
-        if (std::abs(v.y * u.x - v.x * u.y) < kHeadOn && v.x * u.x > -kHeadOn && v.y * u.y > -kHeadOn) {
+        if (std::abs(v.y * u.x - v.x * u.y) < kHeadOn && v.x * u.x > -kHeadOn &&
+            v.y * u.y > -kHeadOn) {
             const bool m = right == touching->isStart;
             if (!t->TurnsTheRightWay(s, m))
                 return o.TurnsTheRightWay(s, m);
@@ -387,10 +392,12 @@ bool COffsetSpanList::IsRealCrossing(const COffsetSpan& a, const COffsetSpan& b,
     if (a.offsetDistance * b.offsetDistance < 0)
         return false;
     // At both ends at once: only an arc long enough to be a loop crosses.
-    const auto atBothEnds = [](const COffsetSpan& span, const COffsetSpan& other, bool& s, bool& e) {
+    const auto atBothEnds = [](const COffsetSpan& span, const COffsetSpan& other, bool& s,
+                               bool& e) {
         if (!(s && e))
             return true;
-        if (span.kind != COffsetSpan::kArc || span.GetParameterSpan() < span.ParameterTolerance(kArcWindow))
+        if (span.kind != COffsetSpan::kArc ||
+            span.GetParameterSpan() < span.ParameterTolerance(kArcWindow))
             return false;
         if (span.Predecessor() == &other)
             s = false;
@@ -404,14 +411,16 @@ bool COffsetSpanList::IsRealCrossing(const COffsetSpan& a, const COffsetSpan& b,
         return true;
 
     // The four half-spans at the point.
-    const auto outRecord = [](const COffsetSpan& span, bool s, bool e, OffsetPoint* at) -> OffsetPoint* {
+    const auto outRecord = [](const COffsetSpan& span, bool s, bool e,
+                              OffsetPoint* at) -> OffsetPoint* {
         if (s)
             return span.start.get();
         if (e)
             return span.end ? span.end->link : nullptr;
         return at;
     };
-    const auto inRecord = [](const COffsetSpan& span, bool s, bool e, OffsetPoint* at) -> OffsetPoint* {
+    const auto inRecord = [](const COffsetSpan& span, bool s, bool e,
+                             OffsetPoint* at) -> OffsetPoint* {
         if (e)
             return span.end.get();
         if (s)
@@ -488,8 +497,9 @@ COffsetSpanList::SPieces COffsetSpanList::CutAtCrossing(COffsetSpan& span, bool 
     return pieces;
 }
 
-void COffsetSpanList::RelinkAtCrossing(double x, double y, COffsetSpan* aAfter, COffsetSpan* aBefore,
-                                       COffsetSpan* bAfter, COffsetSpan* bBefore)
+void COffsetSpanList::RelinkAtCrossing(double x, double y, COffsetSpan* aAfter,
+                                       COffsetSpan* aBefore, COffsetSpan* bAfter,
+                                       COffsetSpan* bBefore)
 {
     OffsetPoint* p = aAfter ? aAfter->start.get() : nullptr;
     OffsetPoint* q = bBefore ? bBefore->end.get() : nullptr;

@@ -54,7 +54,8 @@ void TakeOwnership(COffsetSpan* span, OffsetPoint* point)
 }
 }  // namespace
 
-OffsetPoint::OffsetPoint(double px, double py, double pz, double t) : x(px), y(py), z(pz), parameter(t)
+OffsetPoint::OffsetPoint(double px, double py, double pz, double t)
+    : x(px), y(py), z(pz), parameter(t)
 {
 }
 

@@ -151,7 +151,7 @@ public:
     std::list<OffsetPointPtr> crossings;  // ascending parameter
     OffsetPointPtr start;                 // null for a full circle
     OffsetPointPtr end;
-    std::int32_t state = 0;  // see COffsetSpanList
+    std::int32_t state = 0;       // see COffsetSpanList
     COffsetSpan* twin = nullptr;  // the source span or the offset copy, not owned
     bool counterclockwise = true;
     double offsetDistance = 0;  // mm, signed, of the last Offset

@@ -217,8 +217,8 @@ bool COffsetSpanList::BridgeWithArc(COffsetSpan& a, COffsetSpan& b)
     const bool counterclockwise = u.x * t.y - u.y * t.x > 0;
     UnlinkPoint(p);
     UnlinkPoint(q);
-    COffsetSpan* arc = AddArc(std::move(centre), std::abs(offsetDistance), CopyPoint(*p), CopyPoint(*q),
-                              counterclockwise);
+    COffsetSpan* arc = AddArc(std::move(centre), std::abs(offsetDistance), CopyPoint(*p),
+                              CopyPoint(*q), counterclockwise);
     if (arc->GetParameterSpan() > Pi + kHalfTurnSlack) {
         RemoveSpan(arc);
         p->broken = true;

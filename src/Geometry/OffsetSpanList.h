@@ -28,8 +28,8 @@ public:
     void CopyProfile(COffsetSpanList& sourceList);
     // Null records give null; the records keep the links they carry.
     COffsetSpan* AddLine(OffsetPointPtr start, OffsetPointPtr end);
-    COffsetSpan* AddArc(OffsetPointPtr centre, double radius, OffsetPointPtr start, OffsetPointPtr end,
-                        bool counterclockwise);
+    COffsetSpan* AddArc(OffsetPointPtr centre, double radius, OffsetPointPtr start,
+                        OffsetPointPtr end, bool counterclockwise);
     // To the left of each span for a positive distance (mm).
     void OffsetAll(double distance);
     // Closes the gaps and overlaps that the offset opened between neighbours.
@@ -49,8 +49,8 @@ public:
 
     bool right = true;  // the side passed to every span's Offset
     COffsetSpan* firstSpan = nullptr;
-    double offsetDistance = 0;  // mm, of the last OffsetAll
-    std::list<OffsetSpanPtr> spans;  // in creation order
+    double offsetDistance = 0;          // mm, of the last OffsetAll
+    std::list<OffsetSpanPtr> spans;     // in creation order
     COffsetSpanList* source = nullptr;  // not owned
 
 private:

@@ -252,8 +252,8 @@ bool EdgeSideOfOrigin(const Cxy<double>& a, const Cxy<double>& b)
     const Cxy<double>& high = aIsLower ? b : a;
     const double lengths = Length(low) * Length(high - low);
     // The sine of the angle from low-to-origin to low-to-high.
-    const double s = (-low.x * (high.y - low.y) + low.y * (high.x - low.x)) /
-                     (lengths == 0 ? 1.0 : lengths);
+    const double s =
+        (-low.x * (high.y - low.y) + low.y * (high.x - low.x)) / (lengths == 0 ? 1.0 : lengths);
     return aIsLower ? !(s > 0) : s > 0;
 }
 

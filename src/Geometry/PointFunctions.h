@@ -8,8 +8,7 @@
 // Orders directions without trigonometry: a value in [0, 4) growing with the
 // counterclockwise angle from +X, one unit a quarter turn, 2 between opposite
 // directions. The zero direction gives 0. Arithmetic stays in T.
-template <class T>
-T PseudoAngleOf(T x, T y)
+template <class T> T PseudoAngleOf(T x, T y)
 {
     // Written as "neither below nor above" so that NaN counts as zero.
     if (!(x < 0 || x > 0) && !(y < 0 || y > 0))

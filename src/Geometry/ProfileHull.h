@@ -42,7 +42,12 @@ public:
 
 private:
     using Iterator = NodeList::iterator;
-    enum class ECorner { kUnchanged, kChanged, kRemovedB };
+    enum class ECorner
+    {
+        kUnchanged,
+        kChanged,
+        kRemovedB
+    };
 
     Iterator FirstActive();
     Iterator NextActive(Iterator it);

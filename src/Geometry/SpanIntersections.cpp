@@ -121,7 +121,8 @@ bool LineComesWithinArc(const COffsetLine& line, const COffsetArc& arc, double d
         const double t = (c->x - line.x0) * line.dx + (c->y - line.y0) * line.dy;
         const double fx = line.XAt(t);
         const double fy = line.YAt(t);
-        if (line.ContainsParameter(t, 0, 0) && arc.ContainsParameter(arc.ParameterAt(fx, fy), 0, 0) &&
+        if (line.ContainsParameter(t, 0, 0) &&
+            arc.ContainsParameter(arc.ParameterAt(fx, fy), 0, 0) &&
             std::abs(r - std::hypot(fx - c->x, fy - c->y)) < e)
             return true;
     }
@@ -183,8 +184,10 @@ bool COffsetLine::ComesWithin(const COffsetSpan& span, double distance, double t
 {
     if (span.kind != kLine)
         return false;
-    return IsPointWithin(span.start.get(), distance, tol) || IsPointWithin(span.end.get(), distance, tol) ||
-           span.IsPointWithin(start.get(), distance, tol) || span.IsPointWithin(end.get(), distance, tol);
+    return IsPointWithin(span.start.get(), distance, tol) ||
+           IsPointWithin(span.end.get(), distance, tol) ||
+           span.IsPointWithin(start.get(), distance, tol) ||
+           span.IsPointWithin(end.get(), distance, tol);
 }
 
 // Arcs.
@@ -210,7 +213,8 @@ int COffsetArc::IntersectWith(const COffsetSpan& span, bool unbounded, const Off
 
     if (g < kSameCentre) {
         // Concentric: they meet only where the other ends on this start.
-        if (start && end && other.start && other.end && IsWithinBox(*other.end, *start, kSamePoint)) {
+        if (start && end && other.start && other.end &&
+            IsWithinBox(*other.end, *start, kSamePoint)) {
             out.tThis[0] = start->parameter;
             out.tOther[0] = other.ParameterAt(start->x, start->y);
             out.x[0] = start->x;
@@ -384,11 +388,13 @@ int IntersectSpans(const COffsetSpan& a, const COffsetSpan* b, bool unbounded,
     if (a.kind == b->kind)
         return a.IntersectWith(*b, unbounded, hintA, hintB, out);
     if (a.kind == COffsetSpan::kLine && b->kind == COffsetSpan::kArc)
-        return IntersectLineArc(static_cast<const COffsetLine&>(a), static_cast<const COffsetArc&>(*b),
-                                unbounded, hintA, hintB, out.tThis, out.tOther, out.x, out.y, out.z);
+        return IntersectLineArc(static_cast<const COffsetLine&>(a),
+                                static_cast<const COffsetArc&>(*b), unbounded, hintA, hintB,
+                                out.tThis, out.tOther, out.x, out.y, out.z);
     if (a.kind == COffsetSpan::kArc && b->kind == COffsetSpan::kLine)
-        return IntersectLineArc(static_cast<const COffsetLine&>(*b), static_cast<const COffsetArc&>(a),
-                                unbounded, hintB, hintA, out.tOther, out.tThis, out.x, out.y, out.z);
+        return IntersectLineArc(static_cast<const COffsetLine&>(*b),
+                                static_cast<const COffsetArc&>(a), unbounded, hintB, hintA,
+                                out.tOther, out.tThis, out.x, out.y, out.z);
     return 0;
 }
 

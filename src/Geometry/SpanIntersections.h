@@ -11,4 +11,5 @@ int IntersectSpans(const COffsetSpan& a, const COffsetSpan* b, bool unbounded,
 
 // Whether some point of one span lies closer than distance - tol to the
 // other, as far as the end and nearest-point tests see.
-bool SpanComesWithin(const COffsetSpan* span, const COffsetSpan* other, double distance, double tol);
+bool SpanComesWithin(const COffsetSpan* span, const COffsetSpan* other, double distance,
+                     double tol);

@@ -32,7 +32,15 @@ public:
     void Flush();
 
 private:
-    enum EState { kEmpty, kOneTriangle, kFanOfTwo, kFanOfThree, kFan, kStrip };
+    enum EState
+    {
+        kEmpty,
+        kOneTriangle,
+        kFanOfTwo,
+        kFanOfThree,
+        kFan,
+        kStrip
+    };
 
     std::vector<std::uint32_t>& m_output;
     std::vector<std::uint32_t> m_vertices;  // of the current primitive

@@ -5,12 +5,12 @@ const SMessageText kHostMessages[] = {
     {kMsgHostMacroFailed,
      "The macro \"%s\" did not compile, or its function \"main\" could not be run to its end."},
     {kMsgHostNotAnArchive, "The file \"%s\" is not a database archive that this program can read."},
-    {kMsgHostSessionWindowCount,
-     "The database \"%s\" holds %d session windows; a session can be restored only from exactly one."},
-    {kMsgHostSessionListsInUse,
-     "The entities of the database \"%s\" cannot be restored into a session that already has some."},
-    {kMsgHostCloseRequested,
-     "A plan asked to close the database; the session keeps it open until the host ends the session."},
+    {kMsgHostSessionWindowCount, "The database \"%s\" holds %d session windows; a session can be "
+                                 "restored only from exactly one."},
+    {kMsgHostSessionListsInUse, "The entities of the database \"%s\" cannot be restored into a "
+                                "session that already has some."},
+    {kMsgHostCloseRequested, "A plan asked to close the database; the session keeps it open until "
+                             "the host ends the session."},
     {kMsgHostApplicationCloseRequested,
      "A plan asked to close the database and the application; the session keeps the database open "
      "until the host ends the session, and the host program decides for itself when to end."},

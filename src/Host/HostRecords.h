@@ -11,31 +11,33 @@
 // knows, not protection.
 namespace HostRecord {
 
-inline constexpr std::uint32_t kError = 100;            // u32 detail, u32 error code
-inline constexpr std::uint32_t kProgress = 200;         // u32 plan type, u32 percent, u16 reply
-inline constexpr std::uint32_t kToolpathHeader = 300;   // u32 straight, u32 helical, u32 frags, u16 reply
-inline constexpr std::uint32_t kPoint = 400;            // 3 f64, u32 move kind
-inline constexpr std::uint32_t kArc = 500;              // centre, radius, normal, start, end, u32 kind, u16 helix
-inline constexpr std::uint32_t kNewLevel = 600;         // no data
-inline constexpr std::uint32_t kEndOfToolpaths = 700;   // no data
-inline constexpr std::uint32_t kBoundaryBegin = 800;    // no data
-inline constexpr std::uint32_t kBoundaryPoint = 900;    // 3 f64
-inline constexpr std::uint32_t kBoundaryArc = 1000;     // centre, radius, normal, start, end
-inline constexpr std::uint32_t kBoundaryEnd = 1100;     // no data
-inline constexpr std::uint32_t kRapidBreak = 1200;      // no data
-inline constexpr std::uint32_t kFeedPoint = 1300;       // f64 feed rate, then as 400
-inline constexpr std::uint32_t kFeedArc = 1400;         // f64 feed rate, then as 500
-inline constexpr std::uint32_t kStockModelBegin = 1500; // no data
-inline constexpr std::uint32_t kStockModelEnd = 1600;   // no data
-inline constexpr std::uint32_t kTriangle = 1700;        // 9 f64
+inline constexpr std::uint32_t kError = 100;     // u32 detail, u32 error code
+inline constexpr std::uint32_t kProgress = 200;  // u32 plan type, u32 percent, u16 reply
+inline constexpr std::uint32_t kToolpathHeader =
+    300;                                      // u32 straight, u32 helical, u32 frags, u16 reply
+inline constexpr std::uint32_t kPoint = 400;  // 3 f64, u32 move kind
+inline constexpr std::uint32_t kArc =
+    500;  // centre, radius, normal, start, end, u32 kind, u16 helix
+inline constexpr std::uint32_t kNewLevel = 600;          // no data
+inline constexpr std::uint32_t kEndOfToolpaths = 700;    // no data
+inline constexpr std::uint32_t kBoundaryBegin = 800;     // no data
+inline constexpr std::uint32_t kBoundaryPoint = 900;     // 3 f64
+inline constexpr std::uint32_t kBoundaryArc = 1000;      // centre, radius, normal, start, end
+inline constexpr std::uint32_t kBoundaryEnd = 1100;      // no data
+inline constexpr std::uint32_t kRapidBreak = 1200;       // no data
+inline constexpr std::uint32_t kFeedPoint = 1300;        // f64 feed rate, then as 400
+inline constexpr std::uint32_t kFeedArc = 1400;          // f64 feed rate, then as 500
+inline constexpr std::uint32_t kStockModelBegin = 1500;  // no data
+inline constexpr std::uint32_t kStockModelEnd = 1600;    // no data
+inline constexpr std::uint32_t kTriangle = 1700;         // 9 f64
 
 // The second word of an error record.
 inline constexpr std::uint32_t kErrorBadHeader = 100;
-inline constexpr std::uint32_t kErrorPlanFailed = 101;     // detail: the plan's type number
+inline constexpr std::uint32_t kErrorPlanFailed = 101;  // detail: the plan's type number
 inline constexpr std::uint32_t kErrorMacroFailed = 102;
 inline constexpr std::uint32_t kErrorBadArgument = 103;
-inline constexpr std::uint32_t kErrorInternal = 105;       // detail: a plan's type number, or 0
-inline constexpr std::uint32_t kErrorEmptyResult = 106;    // detail: the plan's type number
+inline constexpr std::uint32_t kErrorInternal = 105;     // detail: a plan's type number, or 0
+inline constexpr std::uint32_t kErrorEmptyResult = 106;  // detail: the plan's type number
 inline constexpr std::uint32_t kErrorWrongState = 107;
 inline constexpr std::uint32_t kErrorNotOpen = 108;
 
@@ -43,15 +45,24 @@ inline constexpr std::uint32_t kErrorNotOpen = 108;
 inline const char* ErrorMeaning(std::uint32_t errorCode)
 {
     switch (errorCode) {
-    case kErrorBadHeader: return "bad header";
-    case kErrorPlanFailed: return "plan failed";
-    case kErrorMacroFailed: return "macro failed";
-    case kErrorBadArgument: return "bad argument";
-    case kErrorInternal: return "internal failure";
-    case kErrorEmptyResult: return "empty result";
-    case kErrorWrongState: return "wrong state";
-    case kErrorNotOpen: return "not open";
-    default: return nullptr;
+    case kErrorBadHeader:
+        return "bad header";
+    case kErrorPlanFailed:
+        return "plan failed";
+    case kErrorMacroFailed:
+        return "macro failed";
+    case kErrorBadArgument:
+        return "bad argument";
+    case kErrorInternal:
+        return "internal failure";
+    case kErrorEmptyResult:
+        return "empty result";
+    case kErrorWrongState:
+        return "wrong state";
+    case kErrorNotOpen:
+        return "not open";
+    default:
+        return nullptr;
     }
 }
 
@@ -59,17 +70,28 @@ inline const char* ErrorMeaning(std::uint32_t errorCode)
 inline constexpr std::size_t DataSize(std::uint32_t code)
 {
     switch (code) {
-    case kError: return 8;
-    case kProgress: return 10;
-    case kToolpathHeader: return 14;
-    case kPoint: return 32;
-    case kArc: return 112;
-    case kBoundaryPoint: return 24;
-    case kBoundaryArc: return 104;
-    case kFeedPoint: return 40;
-    case kFeedArc: return 120;
-    case kTriangle: return 72;
-    default: return 0;
+    case kError:
+        return 8;
+    case kProgress:
+        return 10;
+    case kToolpathHeader:
+        return 14;
+    case kPoint:
+        return 32;
+    case kArc:
+        return 112;
+    case kBoundaryPoint:
+        return 24;
+    case kBoundaryArc:
+        return 104;
+    case kFeedPoint:
+        return 40;
+    case kFeedArc:
+        return 120;
+    case kTriangle:
+        return 72;
+    default:
+        return 0;
     }
 }
 
@@ -117,16 +139,14 @@ inline void Unscramble(const std::uint8_t* scrambled, std::size_t size, std::uin
 }
 
 // Little-endian field access of a data block.
-template <class T>
-inline T Read(const std::uint8_t* data, std::size_t offset)
+template <class T> inline T Read(const std::uint8_t* data, std::size_t offset)
 {
     T value;
     std::memcpy(&value, data + offset, sizeof value);
     return value;
 }
 
-template <class T>
-inline void Write(std::uint8_t* data, std::size_t offset, T value)
+template <class T> inline void Write(std::uint8_t* data, std::size_t offset, T value)
 {
     std::memcpy(data + offset, &value, sizeof value);
 }

@@ -84,9 +84,9 @@ bool CKLVHBInterface::Open()
     return m_session ? m_session->Open() : NoSession(*this);
 }
 
-bool CKLVHBInterface::RunMacro(const char* macroPath, std::uint32_t* tags,
-                               std::uint32_t& tagCount, const std::uint32_t* inputTags,
-                               std::uint32_t inputCount, std::uint32_t targetTag)
+bool CKLVHBInterface::RunMacro(const char* macroPath, std::uint32_t* tags, std::uint32_t& tagCount,
+                               const std::uint32_t* inputTags, std::uint32_t inputCount,
+                               std::uint32_t targetTag)
 {
     CKLVHBExceptionHandler guard;
     if (!m_session)

@@ -210,7 +210,8 @@ bool CKLVHBPlanTranslator::TranslateBoundaries(CEntityKey key)
             {collection->aRotation, collection->bRotation, collection->cRotation});
     }
     if (members.empty()) {
-        const auto type = static_cast<std::uint32_t>(m_database->GetEntityStore().GetEntityType(key));
+        const auto type =
+            static_cast<std::uint32_t>(m_database->GetEntityStore().GetEntityType(key));
         SendError(HostRecord::kErrorEmptyResult, type);
         return false;
     }
@@ -300,7 +301,8 @@ bool CKLVHBPlanTranslator::TranslateToolpaths(CEntityKey key)
                 PutTurned(record, 56, rotation, walk.start);
                 PutTurned(record, 80, rotation, walk.end);
                 HostRecord::Write(record, 104, moveKind);
-                HostRecord::Write(record, 108, static_cast<std::uint16_t>(walk.kind == kSegmentHelix));
+                HostRecord::Write(record, 108,
+                                  static_cast<std::uint16_t>(walk.kind == kSegmentHelix));
                 Send(HostRecord::kArc, record);
             }
             firstPoint = false;
@@ -357,7 +359,8 @@ bool CKLVHBPlanTranslator::TranslateCuttingParameters(CEntityKey key)
     bool firstPoint = true;
     double lastLevel = kNoLevel;
     for (const CToolpathBuffer::FragListEntry& entry : buffer.frags) {
-        const EvaluatorHolder<EvaToolpathFrag> frag(*m_database, entry.fragKey, IdentityOrientation(), 0);
+        const EvaluatorHolder<EvaToolpathFrag> frag(*m_database, entry.fragKey,
+                                                    IdentityOrientation(), 0);
         SendLevel(*frag.Get(), lastLevel);
         for (const CToolpathBuffer::FragSeg& segment : entry.segments) {
             const double feedRate = segment.feedFactor * FeedRateOf(segment.moveClass);
@@ -423,14 +426,15 @@ void CKLVHBPlanTranslator::VisitTessArea(EvaTessBase* area)
     VisitTessAreaTriangles(*this, area);
 }
 
-void CKLVHBPlanTranslator::AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
-                                    const Quaternion* rotation)
+void CKLVHBPlanTranslator::AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                    const Cxyz<float>& p3, const Quaternion* rotation)
 {
     SendTriangle(RotateFacetPoint(p1, rotation), RotateFacetPoint(p2, rotation),
                  RotateFacetPoint(p3, rotation));
 }
 
-void CKLVHBPlanTranslator::SendTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3)
+void CKLVHBPlanTranslator::SendTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                        const Cxyz<float>& p3)
 {
     std::uint8_t record[HostRecord::DataSize(HostRecord::kTriangle)];
     std::size_t offset = 0;

@@ -40,12 +40,11 @@ bool FileExists(const CString& path)
 }  // namespace
 
 CKLVHBSession::CKLVHBSession(CKLVHBInterface* receiver, CString fileName)
-    : m_receiver(receiver),
-      m_fileName(std::move(fileName)),
-      m_logWindow(m_database.GetErrorLog()),
+    : m_receiver(receiver), m_fileName(std::move(fileName)), m_logWindow(m_database.GetErrorLog()),
       m_translator(&m_database, receiver)
 {
-    m_database.SetLogSink(std::make_unique<LogSink>("Database", LogSink::kWindowMode, &m_logWindow));
+    m_database.SetLogSink(
+        std::make_unique<LogSink>("Database", LogSink::kWindowMode, &m_logWindow));
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
@@ -58,8 +57,7 @@ CKLVHBSession::~CKLVHBSession()
     m_database.SetLogSink(nullptr);
 }
 
-template <class TStep>
-bool CKLVHBSession::Guarded(TStep step)
+template <class TStep> bool CKLVHBSession::Guarded(TStep step)
 {
     if (m_cancelled)
         return false;
@@ -162,7 +160,8 @@ bool CKLVHBSession::RestoreEntityLists()
     }
     if (sessionWindows != 1) {
         CLogFilePtr(kLogError, &m_database)
-            .AppendString(MessageText(kMsgHostSessionWindowCount, m_fileName.c_str(), sessionWindows));
+            .AppendString(
+                MessageText(kMsgHostSessionWindowCount, m_fileName.c_str(), sessionWindows));
         m_translator.SendError(HostRecord::kErrorInternal, 0);
         return false;
     }
@@ -172,9 +171,9 @@ bool CKLVHBSession::RestoreEntityLists()
     return true;
 }
 
-bool CKLVHBSession::RunMacro(const CString& macroPath, std::uint32_t* tags,
-                             std::uint32_t& tagCount, const std::uint32_t* inputTags,
-                             std::uint32_t inputCount, std::uint32_t targetTag)
+bool CKLVHBSession::RunMacro(const CString& macroPath, std::uint32_t* tags, std::uint32_t& tagCount,
+                             const std::uint32_t* inputTags, std::uint32_t inputCount,
+                             std::uint32_t targetTag)
 {
     return Guarded([&] {
         if (macroPath.empty() || (!tags && tagCount != 0) || (!inputTags && inputCount != 0)) {
@@ -431,14 +430,16 @@ bool CKLVHBSession::SaveDatabase()
         const std::unique_ptr<CPlanBaseDlg> dialog = CPlanDlgFactory::Instance()->Create(
             &m_database, m_database.GetSingletonEntity(kTypeDatabaseArchiverPlan));
         // The archive is written only after the plans still queued.
-        if (const CEntityKey queued = m_database.CreateQueuedPlanCollection(); queued != kNoEntity) {
+        if (const CEntityKey queued = m_database.CreateQueuedPlanCollection();
+            queued != kNoEntity) {
             const std::unique_ptr<CPlanBaseDlg> plans = CPlanDlgFactory::Instance()->Create(
                 &m_database, m_database.GetSingletonEntity(kTypePlanOfPlans));
             plans->SetInputEntity(kParamCollectionOfPlansIn, queued);
             CEntityKey blocking = kNoEntity;
             plans->BuildPlan(blocking, true, false);
             if (blocking == kNoEntity)
-                ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
+                ThrowSourceLocationException("Templates\\EntityHolderW", 87,
+                                             kMsgFailedToCreateEntity);
             dialog->SetInputEntity(kParamArchiverBlockingPlans, blocking);
         }
         dialog->SetInputEntity(kParamEntities, entities);

@@ -45,8 +45,7 @@ public:
     bool IsDirty() const { return m_dirty; }
 
 private:
-    template <class TStep>
-    bool Guarded(TStep step);
+    template <class TStep> bool Guarded(TStep step);
     bool LoadDatabase();
     // "FileName" of a file plan's dialog becomes the session's file.
     void SetFileName(CPlanBaseDlg& dialog);
@@ -72,7 +71,7 @@ private:
     bool m_open = false;
     bool m_dirty = false;  // results came since the last save
     CEntityDatabase m_database;
-    CHostLogWindow m_logWindow;  // after the database, whose error log it feeds
+    CHostLogWindow m_logWindow;          // after the database, whose error log it feeds
     EntityList m_entities{false};        // tag n is element n - 1
     EntityList m_secondEntities{false};  // kept beside the first in a saved session
     CKLVHBPlanTranslator m_translator;

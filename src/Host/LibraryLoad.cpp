@@ -60,8 +60,7 @@ void RegisterLibraryMessageTexts()
               EvaluatorMessageTexts(), IGESMessageTexts(), TessellationMessageTexts(),
               FrameworkMessageTexts(), DrillingMessageTexts(), DataExchangeMessageTexts(),
               PostProcessingMessageTexts(), PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(),
-              DialogsMessageTexts(),
-              HostMessageTexts()})
+              DialogsMessageTexts(), HostMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();

@@ -10,7 +10,8 @@
 #include "Templates/TypedDtbObjectPtr.h"
 
 namespace {
-bool StandsForOneOf(CEntityDatabase& database, CEntityKey key, std::initializer_list<std::int32_t> types)
+bool StandsForOneOf(CEntityDatabase& database, CEntityKey key,
+                    std::initializer_list<std::int32_t> types)
 {
     const std::int32_t recorded = database.GetEntityStore().GetEntityType(key);
     for (const std::int32_t type : types)
@@ -80,11 +81,14 @@ void IGESBase::WriteIGESBase(EntityArchive& archive)
     WriteIntArray(archive, associativityPointers);
     archive.WriteValue(propertyCount);
     WriteIntArray(archive, propertyPointers);
-    for (const std::int32_t value : {formNumber, statusNumber, blankStatus, subordinateSwitch,
-                                     entityUseFlag, hierarchy, parameterPointer, parameterLineCount,
-                                     sequenceNumber, colorNumber})
+    for (const std::int32_t value :
+         {formNumber, statusNumber, blankStatus, subordinateSwitch, entityUseFlag, hierarchy,
+          parameterPointer, parameterLineCount, sequenceNumber, colorNumber})
         archive.WriteValue(value);
-    archive.WriteKey(lineFontKey).WriteKey(labelDisplayKey).WriteKey(viewKey).WriteKey(structureKey);
+    archive.WriteKey(lineFontKey)
+        .WriteKey(labelDisplayKey)
+        .WriteKey(viewKey)
+        .WriteKey(structureKey);
 }
 
 void IGESBase::ReadIGESBase(EntityArchive& archive)
@@ -95,9 +99,9 @@ void IGESBase::ReadIGESBase(EntityArchive& archive)
     ReadIntArray(archive, associativityPointers);
     archive.ReadValue(propertyCount);
     ReadIntArray(archive, propertyPointers);
-    for (std::int32_t* value : {&formNumber, &statusNumber, &blankStatus, &subordinateSwitch,
-                                &entityUseFlag, &hierarchy, &parameterPointer, &parameterLineCount,
-                                &sequenceNumber, &colorNumber})
+    for (std::int32_t* value :
+         {&formNumber, &statusNumber, &blankStatus, &subordinateSwitch, &entityUseFlag, &hierarchy,
+          &parameterPointer, &parameterLineCount, &sequenceNumber, &colorNumber})
         archive.ReadValue(*value);
     archive.ReadKey(lineFontKey).ReadKey(labelDisplayKey).ReadKey(viewKey).ReadKey(structureKey);
 }

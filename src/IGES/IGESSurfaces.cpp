@@ -25,7 +25,10 @@ void IGESPlane::Save(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
     WriteIGESBase(archive);
-    archive.WriteValue(coefficientA).WriteValue(coefficientB).WriteValue(coefficientC).WriteValue(coefficientD);
+    archive.WriteValue(coefficientA)
+        .WriteValue(coefficientB)
+        .WriteValue(coefficientC)
+        .WriteValue(coefficientD);
     archive.WriteKey(boundaryKey);
     archive.WriteValue(symbolX).WriteValue(symbolY).WriteValue(symbolZ).WriteValue(symbolSize);
     for (const Cxyz<double>* p : {&normal, &frameU, &frameV, &planePoint})
@@ -36,7 +39,10 @@ void IGESPlane::Load(EntityArchive& archive)
 {
     ReadIGESClassVersion(archive);
     ReadIGESBase(archive);
-    archive.ReadValue(coefficientA).ReadValue(coefficientB).ReadValue(coefficientC).ReadValue(coefficientD);
+    archive.ReadValue(coefficientA)
+        .ReadValue(coefficientB)
+        .ReadValue(coefficientC)
+        .ReadValue(coefficientD);
     archive.ReadKey(boundaryKey);
     archive.ReadValue(symbolX).ReadValue(symbolY).ReadValue(symbolZ).ReadValue(symbolSize);
     for (Cxyz<double>* p : {&normal, &frameU, &frameV, &planePoint})
@@ -69,7 +75,10 @@ void IGESRightCircularCylindricalSurface::Save(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
     WriteIGESBase(archive);
-    archive.WriteKey(locationKey).WriteKey(axisKey).WriteValue(radius).WriteKey(referenceDirectionKey);
+    archive.WriteKey(locationKey)
+        .WriteKey(axisKey)
+        .WriteValue(radius)
+        .WriteKey(referenceDirectionKey);
 }
 
 void IGESRightCircularCylindricalSurface::Load(EntityArchive& archive)

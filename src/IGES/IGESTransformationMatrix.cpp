@@ -11,7 +11,8 @@ void IGESTransformationMatrix::Save(EntityArchive& archive)
     archive.WriteValue(kClassVersion);
     WriteIGESBase(archive);
     // Row by row, then the translation: not the IGES parameter order.
-    for (const double value : {R11, R12, R13, R21, R22, R23, R31, R32, R33, T1, T2, T3, determinant})
+    for (const double value :
+         {R11, R12, R13, R21, R22, R23, R31, R32, R33, T1, T2, T3, determinant})
         archive.WriteValue(value);
 }
 
@@ -19,8 +20,8 @@ void IGESTransformationMatrix::Load(EntityArchive& archive)
 {
     ReadIGESClassVersion(archive);
     ReadIGESBase(archive);
-    for (double* value : {&R11, &R12, &R13, &R21, &R22, &R23, &R31, &R32, &R33, &T1, &T2, &T3,
-                          &determinant})
+    for (double* value :
+         {&R11, &R12, &R13, &R21, &R22, &R23, &R31, &R32, &R33, &T1, &T2, &T3, &determinant})
         archive.ReadValue(*value);
 }
 
@@ -38,7 +39,9 @@ void IGESTransformationMatrix::Update()
 bool IGESTransformationMatrix::IsIdentity() const
 {
     // Written as "not different" so that a NaN does not count as a change.
-    const auto differs = [](double value, double expected) { return value < expected || value > expected; };
+    const auto differs = [](double value, double expected) {
+        return value < expected || value > expected;
+    };
     return !(differs(R11, 1) || differs(R12, 0) || differs(R13, 0) || differs(R21, 0) ||
              differs(R22, 1) || differs(R23, 0) || differs(R31, 0) || differs(R32, 0) ||
              differs(R33, 1) || differs(T1, 0) || differs(T2, 0) || differs(T3, 0) ||

@@ -77,7 +77,8 @@ public:
 };
 
 // IGES entity 510: a face of a solid.
-// Placeholder: only the outer-loop flag; the surface, loops, record and reader are missing; saving raises.
+// Placeholder: only the outer-loop flag; the surface, loops, record and reader are missing; saving
+// raises.
 class IGESFace : public IGESBase
 {
 public:

@@ -8,8 +8,7 @@ class CEntityDatabase;
 
 // Argument k of a built-in as the list class its declaration gives; a list
 // of another class is the run-time error without location.
-template <class TList>
-const TList& ListArgument(CMacroRuntimeContext& context, std::int64_t k)
+template <class TList> const TList& ListArgument(CMacroRuntimeContext& context, std::int64_t k)
 {
     const auto* list = dynamic_cast<const TList*>(context.GetArgument(k));
     if (!list)

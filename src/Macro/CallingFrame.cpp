@@ -124,8 +124,7 @@ void CMacroRuntimeContext::ReportValidationFailureInts(int messageId, std::int32
     ReportValidationFailure(InsertNumbered(messageId, {FormatInt(a), FormatInt(b)}));
 }
 
-bool CMacroRuntimeContext::ExecuteCode(MList* result, const CString& code,
-                                       const CString& typeWord)
+bool CMacroRuntimeContext::ExecuteCode(MList* result, const CString& code, const CString& typeWord)
 {
     if (!IsOneMacroExpression(code)) {
         m_environment.Error(MessageText(kMsgCodeNotOneExpression, code.c_str()));
@@ -160,8 +159,7 @@ double RadiansPerDegree()
     return factor;
 }
 
-void ApplyIntFunction(CMacroRuntimeContext& context, MList* result,
-                      std::int32_t (*f)(std::int32_t))
+void ApplyIntFunction(CMacroRuntimeContext& context, MList* result, std::int32_t (*f)(std::int32_t))
 {
     SetSingleValue<IntList>(result, f(context.GetIntArgument(0)));
 }
@@ -171,8 +169,7 @@ void ApplyRealFunction(CMacroRuntimeContext& context, MList* result, double (*f)
     SetSingleValue<RealList>(result, f(context.GetRealArgument(0)));
 }
 
-void ApplyRealFunction2(CMacroRuntimeContext& context, MList* result,
-                        double (*f)(double, double))
+void ApplyRealFunction2(CMacroRuntimeContext& context, MList* result, double (*f)(double, double))
 {
     const double x = context.GetRealArgument(0);
     const double y = context.GetRealArgument(1);
@@ -191,8 +188,7 @@ void ApplyAngleFunction(CMacroRuntimeContext& context, MList* result, double (*f
     SetSingleValue<RealList>(result, f(context.GetRealArgument(0) * RadiansPerDegree()));
 }
 
-void ApplyInverseAngleFunction(CMacroRuntimeContext& context, MList* result,
-                               double (*f)(double))
+void ApplyInverseAngleFunction(CMacroRuntimeContext& context, MList* result, double (*f)(double))
 {
     SetSingleValue<RealList>(result, f(context.GetRealArgument(0)) * DegreesPerRadian());
 }

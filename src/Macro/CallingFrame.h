@@ -17,15 +17,13 @@ void NoOperation(CMacroRuntimeContext& context, MList* result);
 void ApplyIntFunction(CMacroRuntimeContext& context, MList* result,
                       std::int32_t (*f)(std::int32_t));
 void ApplyRealFunction(CMacroRuntimeContext& context, MList* result, double (*f)(double));
-void ApplyRealFunction2(CMacroRuntimeContext& context, MList* result,
-                        double (*f)(double, double));
+void ApplyRealFunction2(CMacroRuntimeContext& context, MList* result, double (*f)(double, double));
 // RoundToDecimals of a real and an int argument.
 void ApplyRoundFunction(CMacroRuntimeContext& context, MList* result);
 // f of the argument taken in degrees.
 void ApplyAngleFunction(CMacroRuntimeContext& context, MList* result, double (*f)(double));
 // f of the argument, its answer given in degrees.
-void ApplyInverseAngleFunction(CMacroRuntimeContext& context, MList* result,
-                               double (*f)(double));
+void ApplyInverseAngleFunction(CMacroRuntimeContext& context, MList* result, double (*f)(double));
 
 // The factors between degrees and radians, made once from TwoPi.
 double DegreesPerRadian();

@@ -16,7 +16,8 @@ bool RunMacroFile(CEntityDatabase* database, const CString& path, const CString&
         return false;
     // The units as the run starts; an index other than inches is millimetres.
     const std::int32_t units = LengthUnitIndex.load() == 1 ? 1 : 0;
-    CMacroRuntimeContext context(environment, database, units, CMacroRuntimeContext::kSkipInitialisers);
+    CMacroRuntimeContext context(environment, database, units,
+                                 CMacroRuntimeContext::kSkipInitialisers);
     context.SetCancelFlag(cancel);
     try {
         context.RunInitialisers();

@@ -53,8 +53,7 @@ CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment,
 CMacroRuntimeContext::CMacroRuntimeContext(CMacroEnvironment& environment,
                                            CEntityDatabase* database, std::int32_t distanceUnits,
                                            SSkipInitialisers)
-    : m_environment(environment), m_frames(1), m_database(database),
-      m_distanceUnits(distanceUnits)
+    : m_environment(environment), m_frames(1), m_database(database), m_distanceUnits(distanceUnits)
 {
     DeclareGlobals();
 }

@@ -254,7 +254,8 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
             SetSingleValue<PointList>(
                 result, PointOp(SingleValue<PointList>(a), SingleValue<PointList>(b)));
         else
-            SetSingleValue<PointList>(result, PointScalarOp(SingleValue<PointList>(a), RealValue(b)));
+            SetSingleValue<PointList>(result,
+                                      PointScalarOp(SingleValue<PointList>(a), RealValue(b)));
         break;
     default:
         RaiseAtNode();

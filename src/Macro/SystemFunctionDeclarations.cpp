@@ -26,16 +26,23 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "int StringLength(const string& str);",
     "string IntToString(const int& iValue);",
     "string IntToStringEx(const int& i, const int& nMinNumberOfDigits);",
-    "string RealToString(const real& rValue, const int& nDecimalPlaces, const bool& bLeadingSign, const string& strDecimalSymbol, const bool& bCropTrailingZeros, const bool& bRetainDecimalPoint);",
-    "string RealToStringE(const real& rValue, const int& nDecimalPlaces, const bool& bLeadingSign, const string& strDecimalSymbol, const bool& bCropTrailingZeros, const bool& bRetainDecimalPoint);",
+    "string RealToString(const real& rValue, const int& nDecimalPlaces, const bool& bLeadingSign, "
+    "const string& strDecimalSymbol, const bool& bCropTrailingZeros, const bool& "
+    "bRetainDecimalPoint);",
+    "string RealToStringE(const real& rValue, const int& nDecimalPlaces, const bool& bLeadingSign, "
+    "const string& strDecimalSymbol, const bool& bCropTrailingZeros, const bool& "
+    "bRetainDecimalPoint);",
     "string ToUpper(const string& strSource);",
     "string ToLower(const string& strSource);",
-    "string DistanceToString(const real& rDistance, const int& nDecimalPlaces, const bool& bLeadingSign, const string& strDecimalSymbol, const bool& bCropTrailingZeros, const bool& bRetainDecimalPoint);",
+    "string DistanceToString(const real& rDistance, const int& nDecimalPlaces, const bool& "
+    "bLeadingSign, const string& strDecimalSymbol, const bool& bCropTrailingZeros, const bool& "
+    "bRetainDecimalPoint);",
     "string Left(const string& strInput, int iNum);",
     "string Right(const string& strInput, int iNum);",
     "string Mid(const string& strInput, int iStart, int iCount);",
     "int Find(const string& strSearch, const string& strSubString, int iStart);",
-    "string Replace(const string& strSearch, const string& strSubString, const string& strReplacement);",
+    "string Replace(const string& strSearch, const string& strSubString, const string& "
+    "strReplacement);",
     "string StripTrailingSlash(const string& strInput);",
     "string XMLEncode(const string& str);",
     "void LoggingStart(const bool& bTextMode);",
@@ -55,7 +62,8 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "real Distance(const point& pt1, const point& pt2);",
     "real Distance2D(const point& pt1, const point& pt2, const int& iConstOrd);",
     "point Midpoint(const point& pt1, const point& pt2);",
-    "point Midpoint2D(const point& pt1, const point& pt2, const int& iConstOrd, const int& iPtChoice);",
+    "point Midpoint2D(const point& pt1, const point& pt2, const int& iConstOrd, const int& "
+    "iPtChoice);",
     "point Offset(const point& pt1, const real& rDistance);",
     "real DotProd(const point& pt1, const point& pt2);",
     "point CrossProd(const point& pt1, const point& pt2);",
@@ -96,8 +104,10 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "real Mz();",
     "intList GetLevels(const entityList& elEntities);",
     "pointList GetExtents(const entity& ekPlan, const real& rARotation, const real& rBRotation);",
-    "pointList GetExtentsEx(const entityList& ekPlan, const real& rARotation, const real& rBRotation, const real& rCRotation);",
-    "pointList GetStockModelExtent(const entity& ekPlan, const real& rARotation, const real& rBRotation, const real& rCRotation);",
+    "pointList GetExtentsEx(const entityList& ekPlan, const real& rARotation, const real& "
+    "rBRotation, const real& rCRotation);",
+    "pointList GetStockModelExtent(const entity& ekPlan, const real& rARotation, const real& "
+    "rBRotation, const real& rCRotation);",
     "real MeasureMaxDist(const entity& ekPlan, const real& mx, const real& my);",
     "string GetExecutablePath();",
     "string GetProgramVersion();",
@@ -121,7 +131,8 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "entityList GetCollectionMembers(const entity& ekCollection);",
     "void GetBoundingBox(const entityList& elEntities, point& ptMin, point& ptMax);",
     "entityList SelectByLevel(const entityList& elEntities, const intList& ilLevels);",
-    "entityList SelectByColor(const entityList& elEntities, const int& nColorIndex, const real& red, const real& green, const real& blue, const real& tolerance);",
+    "entityList SelectByColor(const entityList& elEntities, const int& nColorIndex, const real& "
+    "red, const real& green, const real& blue, const real& tolerance);",
     "entityList SelectByName(const entityList& elEntities, const string& strPattern);",
     "entity GetPlanInput(const entity& ekPlan, const int& nID);",
     "entity GetPlanInputByIndex(const entity& ekPlan, const int& nIndex);",
@@ -131,7 +142,9 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "real GetMaxInputRecursiveReal(const entity& elPlan, const int& nID, const real& rDefault);",
     "entity GetPlanOutput(const entity& ekPlan, const int& nID);",
     "entity GetPlanOutputByIndex(const entity& ekPlan, const int& nIndex);",
-    "entity CreatePlan(const int& etnPlan, const stringList& slInputs, const entityList& elInputs, const stringList& slParameterNames, const stringList& slParameterValues, const bool& bDisplayDialog);",
+    "entity CreatePlan(const int& etnPlan, const stringList& slInputs, const entityList& elInputs, "
+    "const stringList& slParameterNames, const stringList& slParameterValues, const bool& "
+    "bDisplayDialog);",
     "entity CreateCollection(const entityList& elMembers);",
     "entity CreateCollectionEx(const entityList& elMembers, const int& etnCollection);",
     "entity CreateFrameWindow(const entityList& ekPlans);",
@@ -146,8 +159,10 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "real EvaluateA(const entity& ekPlan, const int& nParameterID);",
     "string EvaluateS(const entity& ekPlan, const int& nParameterID);",
     "entity EvaluateE(const entity& ekPlan, const int& nParameterID);",
-    "real EvaluateRRecursively(const entity& ekPlan, const int& nParameterID, const real& rDefault);",
-    "real EvaluateConditionalRRecursively(const entity& ekPlan, const int& nParameterID1, const int& nParameterID2, const real& rDefault);",
+    "real EvaluateRRecursively(const entity& ekPlan, const int& nParameterID, const real& "
+    "rDefault);",
+    "real EvaluateConditionalRRecursively(const entity& ekPlan, const int& nParameterID1, const "
+    "int& nParameterID2, const real& rDefault);",
     "int EvaluateIRecursively(const entity& ekPlan, const int& nParameterID, const int& iDefault);",
     "bool PassesTrimmedToSurface(const entity& ekPlan);",
     "string GetBaseFileName(const string& strFullPathName);",
@@ -164,38 +179,56 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "int MapSwarfDirForOneWayToExternalDirForOneWay(const int& nSwarfDirForOneWay);",
     "int MapMorph2SideTiltDefTypeToExternalSideTiltDefType(const int& nMorph2SideTiltDefType);",
     "int SetDefault3to5TiltType(const entity& ekInputPlan, const int& iOutputType);",
-    "int SetDefault3to5DlgColl1GougeAvoidance(const int& n3to5Tilt, const real& rLeadLagAngle, const real& rSideTiltAngle);",
+    "int SetDefault3to5DlgColl1GougeAvoidance(const int& n3to5Tilt, const real& rLeadLagAngle, "
+    "const real& rSideTiltAngle);",
     "int Map3to5GougeAvoidanceToExternalCheckStrategy(const int& n3to5DlgColl1GougeAvoidance);",
     "int Map3to5GougeAvoidanceToExternalAvoidTiltStrategy(const int& n3to5DlgColl1GougeAvoidance);",
     "int Map3to5GougeAvoidanceToExternalSideRetractDir(const int& n3to5DlgColl1GougeAvoidance);",
-    "bool SetDefault5AxFreeColl1Status(const int& n3to5Tilt, const int& nOutputType,const bool& bCheckDriveSurface, const bool& CheckCheckSurface);",
+    "bool SetDefault5AxFreeColl1Status(const int& n3to5Tilt, const int& nOutputType,const bool& "
+    "bCheckDriveSurface, const bool& CheckCheckSurface);",
     "bool Is5AxFreeColl1StatusEnabled(const int& n3to5Tilt, const int& nOutputType);",
-    "int SetDefaultMorphTiltType(const entity& ekMorphCurves1Plan, const entity& ekMorphCurves2Plan, const entity& ekMorphCurves3Plan, const int& nPathPatternID, const int& iOutputType);",
-    "int SetDefaultMorphPathPattern(const entity& ekSurfacePlan1, const entity& ekSurfacePlan2, const entity& ekCurvePlan1, const entity& ekCurvePlan2);",
+    "int SetDefaultMorphTiltType(const entity& ekMorphCurves1Plan, const entity& "
+    "ekMorphCurves2Plan, const entity& ekMorphCurves3Plan, const int& nPathPatternID, const int& "
+    "iOutputType);",
+    "int SetDefaultMorphPathPattern(const entity& ekSurfacePlan1, const entity& ekSurfacePlan2, "
+    "const entity& ekCurvePlan1, const entity& ekCurvePlan2);",
     "int MapMorphPathPatternToExternalPathPattern(const int& nMorphPathPattern);",
     "int MapLocalLinkStrategyToExternalLinkStrategy(const int& nLocalLinkStrategy);",
     "bool LinkStrategyIsRetractType(const int& nLocalLinkStrategy);",
-    "real TrimToSurfOverThickness(const entity& ekPlan, const int& nPassesID, const int& nThickZID, const int& nThickXYID, const real& rPassesZThick, const real& rPassesXYThick, const real& rThickTol, const real& rOverthicknessDefault);",
-    "real GetDrillingCycleDepth(const entityList& elEntities, const int iCycleStart, const int iCycleEnd, const real rStartFrom, const real rDefault);",
+    "real TrimToSurfOverThickness(const entity& ekPlan, const int& nPassesID, const int& "
+    "nThickZID, const int& nThickXYID, const real& rPassesZThick, const real& rPassesXYThick, "
+    "const real& rThickTol, const real& rOverthicknessDefault);",
+    "real GetDrillingCycleDepth(const entityList& elEntities, const int iCycleStart, const int "
+    "iCycleEnd, const real rStartFrom, const real rDefault);",
     "real GetDrillingCycleShankDiameter(const entityList& elEntities, const real rDefault);",
     "real GetDrillingCycleHighestDiameter(const entityList& elEntities, const real rDefault);",
     "real GetDrillingDataDepth(const entity& ekCompositeHoleShapePlan, const real rDefault);",
     "real GetDrillingDataDiameter(const entity& ekCompositeHoleShapePlan, const real rDefault);",
-    "real GetVarFeedrateLinear(const int& iPlanType, const real& cutterRadius, const point& prevPt2, const point& prevPt1, const point& curPt, const bool& bToggleSense, const real& rAreaClearanceScaleFactor);",
-    "real GetVarFeedrateArc(const int& iPlanType, const real& cutterRadius, const point& ptStart, const point& ptCentre, const point& ptEnd, const real& rArcRadius, const bool& bClockwise, const bool& bToggleSense, const real& rAreaClearanceScaleFactor);",
+    "real GetVarFeedrateLinear(const int& iPlanType, const real& cutterRadius, const point& "
+    "prevPt2, const point& prevPt1, const point& curPt, const bool& bToggleSense, const real& "
+    "rAreaClearanceScaleFactor);",
+    "real GetVarFeedrateArc(const int& iPlanType, const real& cutterRadius, const point& ptStart, "
+    "const point& ptCentre, const point& ptEnd, const real& rArcRadius, const bool& bClockwise, "
+    "const bool& bToggleSense, const real& rAreaClearanceScaleFactor);",
     "realList GetCuttingParameterRealList(const entity& ekToolpathCollection, const int& nID);",
     "real GetCuttingParameterReal(const entity& ekToolpathCollection, const int& nID);",
     "int GetCuttingParameterInt(const entity& ekToolpathCollection, const int& nID);",
     "realList GetInspectionProbeHolderDefinition(const string& strInspectionProbeName);",
     "real GetInspectionProbeDiameter(const string& strInspectionProbeName);",
     "real GetInspectionProbeLength(const string& strInspectionProbeName);",
-    "entity Create2DBoundaryCollection(const real& rARotation, const real& rBRotation, const entityList& elMembers);",
-    "entity Create2DBoundaryCollectionEx(const real& rARotation, const real& rBRotation, const real& rCRotation, const entityList& elMembers);",
-    "entity Create2DBoundary(const realList& rlPoints, const intList& ilGrid, const bool& bPerpendicular);",
+    "entity Create2DBoundaryCollection(const real& rARotation, const real& rBRotation, const "
+    "entityList& elMembers);",
+    "entity Create2DBoundaryCollectionEx(const real& rARotation, const real& rBRotation, const "
+    "real& rCRotation, const entityList& elMembers);",
+    "entity Create2DBoundary(const realList& rlPoints, const intList& ilGrid, const bool& "
+    "bPerpendicular);",
     "void AddDrillingDataToPlan(const entityList& ekPlan, const realList& elDrillingData);",
-    "void AddNewFormatDrillingDataToPlan(const entityList& ekPlan, const realList& elDrillingData);",
-    "void AddDrillingDataToPlanVersioned(const int& nDrillingPlanVersion, const entityList& ekPlan, const realList& elDrillingData);",
-    "void AddHoleShapeToPlan(const int& nCompositeHoleShapePlanVersion, const entityList& ekPlan, const realList& elHoleShape);",
+    "void AddNewFormatDrillingDataToPlan(const entityList& ekPlan, const realList& "
+    "elDrillingData);",
+    "void AddDrillingDataToPlanVersioned(const int& nDrillingPlanVersion, const entityList& "
+    "ekPlan, const realList& elDrillingData);",
+    "void AddHoleShapeToPlan(const int& nCompositeHoleShapePlanVersion, const entityList& ekPlan, "
+    "const realList& elHoleShape);",
     "bool IsBoreMilling(const int& iValue);",
     "string DrillingCycleName(const int& iValue);",
     "bool ExecuteB(const string& strCode);",
@@ -232,35 +265,56 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "realList AxesToABC(const point& xAxis, const point& yAxis, const point& zAxis);",
     "point rTransformVec(const point& a, const realList& rlWorkPlane);",
     "point rTransformVecEx(const point& a, const realList& rlWorkPlane, const int& nRepeatCount);",
-    "realList rTransformABC(const real& a, const real& b, const real& c, const realList& rlWorkPlane, const int& nRepeatCount);",
-    "realList GetABCRotation(const real& rARotation, const real& rBRotation, const real& rCRotation, const bool& bGlobalRotation);",
-    "realList GetDisplayRotation(const real& rARotation, const real& rBRotation, const real& rCRotation, const bool& bGlobalRotation, const string& strPreferredRotationModel);",
-    "string ABCRotationLabel(const real& rARotation, const real& rBRotation, const real& rCRotation, const bool& bGlobalRotation, const string& strPreferredRotationModel, const int& nDecimalPlaces, const string& strDecimalSymbol, const bool& bIncludeBrackets);",
+    "realList rTransformABC(const real& a, const real& b, const real& c, const realList& "
+    "rlWorkPlane, const int& nRepeatCount);",
+    "realList GetABCRotation(const real& rARotation, const real& rBRotation, const real& "
+    "rCRotation, const bool& bGlobalRotation);",
+    "realList GetDisplayRotation(const real& rARotation, const real& rBRotation, const real& "
+    "rCRotation, const bool& bGlobalRotation, const string& strPreferredRotationModel);",
+    "string ABCRotationLabel(const real& rARotation, const real& rBRotation, const real& "
+    "rCRotation, const bool& bGlobalRotation, const string& strPreferredRotationModel, const int& "
+    "nDecimalPlaces, const string& strDecimalSymbol, const bool& bIncludeBrackets);",
     "string ppGetDefaultTapeFileNameExtension(const string& strPostProcessor);",
     "string ppGetDefaultTapeFileNameExtensionKPOST(const string& strPostProcessor);",
     "int ppGetFeedrateIndex(const entity& ekFrag);",
-    "void ppTransformPoint(const real& xFrom, const real& yFrom, const real& zFrom, const real& rotA, const real& rotB, const real& rotC, real& xTo, real& yTo, real& zTo);",
-    "void ppInverseTransformPoint(const real& xFrom, const real& yFrom, const real& zFrom, const real& rotA, const real& rotB, const real& rotC, real& xTo, real& yTo, real& zTo);",
-    "void ppABCtoABA(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& a1, real& b1, real& a2);",
-    "void ppABCtoACA(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& a1, real& c1, real& a2);",
-    "void ppABCtoBCB(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& b1, real& c1, real& b2);",
-    "void ppABCtoBAB(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& b1, real& a1, real& b2);",
-    "void ppABCtoCAC(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& c1, real& a1, real& c2);",
-    "void ppABCtoCBC(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, real& c1, real& b1, real& c2);",
+    "void ppTransformPoint(const real& xFrom, const real& yFrom, const real& zFrom, const real& "
+    "rotA, const real& rotB, const real& rotC, real& xTo, real& yTo, real& zTo);",
+    "void ppInverseTransformPoint(const real& xFrom, const real& yFrom, const real& zFrom, const "
+    "real& rotA, const real& rotB, const real& rotC, real& xTo, real& yTo, real& zTo);",
+    "void ppABCtoABA(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, "
+    "real& a1, real& b1, real& a2);",
+    "void ppABCtoACA(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, "
+    "real& a1, real& c1, real& a2);",
+    "void ppABCtoBCB(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, "
+    "real& b1, real& c1, real& b2);",
+    "void ppABCtoBAB(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, "
+    "real& b1, real& a1, real& b2);",
+    "void ppABCtoCAC(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, "
+    "real& c1, real& a1, real& c2);",
+    "void ppABCtoCBC(const real& a, const real& b, const real& c, const bool& bGlobalAxisSystem, "
+    "real& c1, real& b1, real& c2);",
     "bool ppOpenTapeFile(const string& strFilename, entity& ekTapeFile, bool bUnicode);",
     "bool ppCloseTapeFile(const entity& ekTapeFile);",
     "bool ppWriteTapeBlock(entity& ekTapeFile, const string& strBlock);",
-    "void DeriveVArcSpline(const point& ptStart, const point& ptEnd, const point& ptCentre, const real& rRadius, const bool& bAbove, point& k3, point& k2, point& k1);",
-    "real CalcSplineError(const point& k3, const point& k2, const point& k1, const point& ptStart, const point& ptEnd, const point& ptCentre, const real& rRadius, const int& nIterations, const bool& bLinearise);",
+    "void DeriveVArcSpline(const point& ptStart, const point& ptEnd, const point& ptCentre, const "
+    "real& rRadius, const bool& bAbove, point& k3, point& k2, point& k1);",
+    "real CalcSplineError(const point& k3, const point& k2, const point& k1, const point& ptStart, "
+    "const point& ptEnd, const point& ptCentre, const real& rRadius, const int& nIterations, const "
+    "bool& bLinearise);",
     "bool ppOpenCLDFile(const string& strFilename, entity& ekCLDFile);",
     "bool ppCloseCLDFile(const entity& ekCLDFile);",
-    "bool ppWriteCLDBlock(const entity& ekCLDFile, const int& nRecordType, const int& nRecordSubType, const string& strBlock);",
-    "bool ppWriteCLD5000Block(const entity& ekCLDFile, const int& nRecordType, const int& nRecordSubType, const int& nReserved1, const int& nReserved2, const pointList& plMotions, const pointList& plMotionsAxis);",
+    "bool ppWriteCLDBlock(const entity& ekCLDFile, const int& nRecordType, const int& "
+    "nRecordSubType, const string& strBlock);",
+    "bool ppWriteCLD5000Block(const entity& ekCLDFile, const int& nRecordType, const int& "
+    "nRecordSubType, const int& nReserved1, const int& nReserved2, const pointList& plMotions, "
+    "const pointList& plMotionsAxis);",
     "string ppPackCLDString(const string& str);",
     "void ppOutputToolpath(const entity& ekTapeFile, const entity& ekToolpath);",
     "point ppGetFirstPointOfToolpath(const entity& ekToolpath);",
     "bool IsToolpathMultiAxis(const entity& ekToolpath);",
-    "void LineariseArc(const entity& ekTapeFile, const point& pointStart, const point& pointCentre, const point& pointEnd, const real& rRadius, const point& vecAxis, const bool& bPlanar, const int& iFeedrateIndex, const real& rFeedrateFraction, const int& iToolpathType);",
+    "void LineariseArc(const entity& ekTapeFile, const point& pointStart, const point& "
+    "pointCentre, const point& pointEnd, const real& rRadius, const point& vecAxis, const bool& "
+    "bPlanar, const int& iFeedrateIndex, const real& rFeedrateFraction, const int& iToolpathType);",
     "stringList CreateWorkPlanFormulae(const realList& rlOldWorkPlane);",
     "bool DDV_TextNotEmpty(const string& strValue);",
     "bool DDV_DoesFileExist(const string& strValue);",
@@ -281,17 +335,25 @@ const char* const SystemFunctionDeclarations[kSystemFunctionCount] = {
     "bool DDV_MinMaxDistance(const real& nValue, const real& nMin, const real& nMax);",
     "bool DDV_ToolHolderDefinition(const realList& rlDefinition);",
     "bool DDV_BodyDefinition(const realList& rlDefinition);",
-    "bool DDV_XYThickness(const real& XYThickness, const bool& bRestrainNegativeThickness, const real& rCutterDiameterAdjusted,  const real& rZThickness, const real& rCornerRadius, const real& rTaperAngle);",
+    "bool DDV_XYThickness(const real& XYThickness, const bool& bRestrainNegativeThickness, const "
+    "real& rCutterDiameterAdjusted,  const real& rZThickness, const real& rCornerRadius, const "
+    "real& rTaperAngle);",
     "bool DDV_DrillingGougeProtection(const int& eGougeProtection, const bool& bDrillingToDepth);",
     "bool DDV_PostProcessor(const string& strPostProcessor);",
     "bool DDV_PostProcessorKPOST(const string& strPostProcessor);",
-    "bool DDV_MorphPathPattern(const int& nMorphPathPattern, const entity& ekSurfacePlan1, const entity& ekSurfacePlan2, const entity& ekCurvePlan1, const entity& ekCurvePlan2);",
-    "bool DDV_MorphTiltType(const int& nMorphTiltType, const int& nOutputType, const entity& ekCurvePlan1, const entity& ekCurvePlan2, const entity& ekCurvePlan3, const int& nMorphPathPattern);",
+    "bool DDV_MorphPathPattern(const int& nMorphPathPattern, const entity& ekSurfacePlan1, const "
+    "entity& ekSurfacePlan2, const entity& ekCurvePlan1, const entity& ekCurvePlan2);",
+    "bool DDV_MorphTiltType(const int& nMorphTiltType, const int& nOutputType, const entity& "
+    "ekCurvePlan1, const entity& ekCurvePlan2, const entity& ekCurvePlan3, const int& "
+    "nMorphPathPattern);",
     "bool DDV_TiltCurve(const int& nTiltType, const int& iOutputType, const entity& ekCurvePlan1);",
-    "bool DDV_CollisionCheckStrategy(const int& nGougeAvoidanceType, const int& nOutputType, const int& nTiltType);",
-    "bool DDV_3to5DlgGougeAvoidance(const int& nGougeAvoidanceType, const int& nOutputType, const int& nTiltType, const real& rLeadLagAngle, const real& rSideTiltAngle);",
+    "bool DDV_CollisionCheckStrategy(const int& nGougeAvoidanceType, const int& nOutputType, const "
+    "int& nTiltType);",
+    "bool DDV_3to5DlgGougeAvoidance(const int& nGougeAvoidanceType, const int& nOutputType, const "
+    "int& nTiltType, const real& rLeadLagAngle, const real& rSideTiltAngle);",
     "real GetDroppedPassesCuspHeight(real rCornerRadius, real rStepOver, real rAngleMax);",
-    "real GetDroppedPassesStepOver(real rCornerRadius, real rCuspHeight, real rAngleMax, real rDefault);",
+    "real GetDroppedPassesStepOver(real rCornerRadius, real rCuspHeight, real rAngleMax, real "
+    "rDefault);",
     "real GetZProfileCuspHeight(real rCornerRadius, real rStepOver, real rAngleMin);",
     "real GetZProfileStepDown(real rCornerRadius, real rCuspHeight, real rAngleMin);",
     "string GetToolTipDescription(const string& strLibrary, int iCutterTipID);",

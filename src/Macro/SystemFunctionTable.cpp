@@ -43,15 +43,14 @@ std::map<CString, SSystemFunctionBinding>& Registry()
 // Set once the table is bound: a registration after that would be lost.
 std::atomic<bool> g_tableBound{false};
 
-template <std::size_t Row>
-void PendingHandler(CMacroRuntimeContext&, MList*)
+template <std::size_t Row> void PendingHandler(CMacroRuntimeContext&, MList*)
 {
     throw CMacroBuiltinPendingException(SystemFunctionName(SystemFunctionDeclarations[Row]));
 }
 
 template <std::size_t... Rows>
-constexpr std::array<SystemFunctionHandler, sizeof...(Rows)> MakePendingHandlers(
-    std::index_sequence<Rows...>)
+constexpr std::array<SystemFunctionHandler, sizeof...(Rows)>
+MakePendingHandlers(std::index_sequence<Rows...>)
 {
     return {&PendingHandler<Rows>...};
 }

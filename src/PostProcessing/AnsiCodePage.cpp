@@ -34,7 +34,8 @@ public:
         char* outPointer = buffer;
         std::size_t outLeft = sizeof buffer;
         iconv(m_descriptor, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(m_descriptor, &in, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
+        if (iconv(m_descriptor, &in, &inLeft, &outPointer, &outLeft) ==
+            static_cast<std::size_t>(-1))
             return false;
         out.append(buffer, outPointer);
         return true;

@@ -72,9 +72,8 @@ std::optional<pid_t> Spawn(const CString& program, const std::vector<CString>& a
         ready = ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder->c_str()) == 0;
     const std::vector<char*> argv = NullEnded(arguments, &program);
     pid_t process = 0;
-    const bool started =
-        ready && ::posix_spawn(&process, program.c_str(), &actions, nullptr, argv.data(),
-                               environment) == 0;
+    const bool started = ready && ::posix_spawn(&process, program.c_str(), &actions, nullptr,
+                                                argv.data(), environment) == 0;
     ::posix_spawn_file_actions_destroy(&actions);
     if (!started)
         return std::nullopt;

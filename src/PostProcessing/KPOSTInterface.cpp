@@ -63,8 +63,8 @@ CString CKPOSTInterface::GetListToolPath() const
 std::vector<CString> CKPOSTInterface::BuildEnvironment() const
 {
     const CString temporary = CProgramSettings::Instance().GetTemporaryFilesFolder();
-    return {"MC=" + GetPlatformName(), "VELDRA_DIRECTORY=" + m_kpostFolder,
-            "TEMP=" + temporary, "TMP=" + temporary};
+    return {"MC=" + GetPlatformName(), "VELDRA_DIRECTORY=" + m_kpostFolder, "TEMP=" + temporary,
+            "TMP=" + temporary};
 }
 
 CString CKPOSTInterface::GetDatabaseFolder() const
@@ -87,7 +87,8 @@ CString CKPOSTInterface::RunListTool() const
     if (!::mkdtemp(folder.data()))
         return CString();
     const CString list = AppendBackslash(folder) + kListFileName;
-    const bool ran = RunAndWait(GetListToolPath(), {"-db:" + GetDatabaseFolder(), "-l:" + list, "-t"});
+    const bool ran =
+        RunAndWait(GetListToolPath(), {"-db:" + GetDatabaseFolder(), "-l:" + list, "-t"});
     if (ran && FileExists(list))
         return list;
     RemoveList(list);
@@ -120,9 +121,9 @@ bool CKPOSTInterface::GetPostProcessors(std::vector<CKPOSTPostProcessor>& list) 
 bool CKPOSTInterface::RunPostProcessor(const CString& clFile, const CString& identifier,
                                        const CString& tapeFile, const CString& listingFile) const
 {
-    const bool ran = RunAndWait(GetProgramPath(), {clFile, "-po:" + identifier,
-                                                   "-db:" + GetDatabaseFolder(),
-                                                   "-tap:" + tapeFile, "-l:" + listingFile});
+    const bool ran =
+        RunAndWait(GetProgramPath(), {clFile, "-po:" + identifier, "-db:" + GetDatabaseFolder(),
+                                      "-tap:" + tapeFile, "-l:" + listingFile});
     return ran && FileExists(tapeFile);
 }
 

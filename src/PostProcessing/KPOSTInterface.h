@@ -55,8 +55,8 @@ public:
     bool GetPostProcessors(std::vector<CKPOSTPostProcessor>& list) const;
     // Runs the program on the CL file; true when it ended and the tape file
     // exists.
-    bool RunPostProcessor(const CString& clFile, const CString& identifier,
-                          const CString& tapeFile, const CString& listingFile) const;
+    bool RunPostProcessor(const CString& clFile, const CString& identifier, const CString& tapeFile,
+                          const CString& listingFile) const;
 
 private:
     // Starts the program in the binaries folder and waits for its end.

@@ -114,8 +114,8 @@ CMacroPostProcessor::~CMacroPostProcessor()
         *handler = nullptr;
 }
 
-bool CMacroPostProcessor::Run(LiveWorkUnit& unit, const EntityList& toolpaths,
-                              std::int32_t units, const CString& fileName)
+bool CMacroPostProcessor::Run(LiveWorkUnit& unit, const EntityList& toolpaths, std::int32_t units,
+                              const CString& fileName)
 {
     switch (GetType()) {
     case kPostTypeWriteToolpath:
@@ -150,7 +150,8 @@ bool CMacroPostProcessor::RunWriteToolpath(LiveWorkUnit& unit, const EntityList&
     IntList unitList;
     unitList.Add(units);
     BoolList result;
-    const bool ran = context->CallFunction("ppWriteToolpath", &result, {&keys, &fileNames, &unitList});
+    const bool ran =
+        context->CallFunction("ppWriteToolpath", &result, {&keys, &fileNames, &unitList});
     context->ReleaseResources();
     unit.SetProgress(LiveWorkUnit::kKeepProgress);
     return ran && result.Size() > 0 && result.Elements().front();

@@ -105,10 +105,9 @@ CPostProcessorHandle FindPostProcessor(const CString& name)
 {
     const CRegistrySettings& registry = CRegistrySettings::Instance();
     const CString key = EntryKey(name);
-    return CreatePostProcessor(registry.ReadInt(key, kType, kTypeUnregistered),
-                               registry.ReadInt(key, kVisible, 1) != 0,
-                               registry.ReadString(key, kDescription),
-                               registry.ReadString(key, kFilename), name);
+    return CreatePostProcessor(
+        registry.ReadInt(key, kType, kTypeUnregistered), registry.ReadInt(key, kVisible, 1) != 0,
+        registry.ReadString(key, kDescription), registry.ReadString(key, kFilename), name);
 }
 
 CPostProcessorHandle CreatePostProcessor(std::int32_t type, bool visible,
@@ -168,8 +167,8 @@ bool IsPostProcessorVisible(const CString& name)
 
 CString GetDefaultPostProcessor()
 {
-    const CString preset = CRegistrySettings::Instance().ReadString(
-        RegistryKeys().postProcessors, kDefaultPostProcessor);
+    const CString preset = CRegistrySettings::Instance().ReadString(RegistryKeys().postProcessors,
+                                                                    kDefaultPostProcessor);
     if (!preset.empty())
         return preset;
     StringList names;

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-CPostProcessorExecute::CPostProcessorExecute(bool visible, CString description,
-                                             CString fileName, CString name)
-    : CPostProcessorExecuteBase(kPostTypePull, visible, std::move(description),
-                                std::move(fileName), std::move(name))
+CPostProcessorExecute::CPostProcessorExecute(bool visible, CString description, CString fileName,
+                                             CString name)
+    : CPostProcessorExecuteBase(kPostTypePull, visible, std::move(description), std::move(fileName),
+                                std::move(name))
 {
 }
 

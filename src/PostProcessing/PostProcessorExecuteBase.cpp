@@ -54,8 +54,7 @@ bool DefinesLocalizedFunction(const CMacroEnvironment& environment, const CStrin
 
 // Calls apply with the list as its own class and the type word of its
 // expressions; false for a list of a kind user parameters do not take.
-template <class F>
-bool VisitParameterList(MList& list, F&& apply)
+template <class F> bool VisitParameterList(MList& list, F&& apply)
 {
     if (BoolList* bools = AsBoolList(&list))
         return apply(*bools, "bool"), true;
@@ -70,8 +69,7 @@ bool VisitParameterList(MList& list, F&& apply)
     return false;
 }
 
-template <class L>
-auto FirstElement(const L& list)
+template <class L> auto FirstElement(const L& list)
 {
     return static_cast<typename std::decay_t<decltype(list.Elements())>::value_type>(
         list.Elements().front());
@@ -79,8 +77,7 @@ auto FirstElement(const L& list)
 
 // The first element is replaced and the others stay; a point parameter is
 // the whole list.
-template <class L>
-void StoreParameterResult(L& global, const L& result)
+template <class L> void StoreParameterResult(L& global, const L& result)
 {
     if (result.IsEmpty())
         return;
@@ -101,8 +98,7 @@ void StoreParameterResult(L& global, const L& result)
 CPostProcessorExecuteBase::CPostProcessorExecuteBase(std::int32_t type, bool visible,
                                                      CString description, CString fileName,
                                                      CString name)
-    : CPostProcessor(type, visible, std::move(description), std::move(fileName),
-                     std::move(name))
+    : CPostProcessor(type, visible, std::move(description), std::move(fileName), std::move(name))
 {
 }
 
@@ -135,9 +131,8 @@ bool CPostProcessorExecuteBase::Open(CEntityDatabase* database)
         return false;
     }
     // The initialisers run in SetOutput, once the output globals hold their values.
-    m_context = std::make_unique<CMacroRuntimeContext>(*m_environment, database,
-                                                       LengthUnitIndex.load(),
-                                                       CMacroRuntimeContext::kSkipInitialisers);
+    m_context = std::make_unique<CMacroRuntimeContext>(
+        *m_environment, database, LengthUnitIndex.load(), CMacroRuntimeContext::kSkipInitialisers);
     return true;
 }
 
@@ -218,8 +213,7 @@ bool CPostProcessorExecuteBase::ApplyUserParameters()
 CString CPostProcessorExecuteBase::GetStoredParameterValue(const CString& name,
                                                            bool useUserHive) const
 {
-    return CRegistrySettings::Instance().ReadString(GetUserParametersKey(), name, "",
-                                                    useUserHive);
+    return CRegistrySettings::Instance().ReadString(GetUserParametersKey(), name, "", useUserHive);
 }
 
 bool CPostProcessorExecuteBase::CopySettingsFrom(CPostProcessor& other)
@@ -261,9 +255,8 @@ CString CPostProcessorExecuteBase::FormatVariableValue(const CString& name) cons
     MList* global = LookupVariable(name);
     CString text;
     if (global && !global->IsEmpty())
-        VisitParameterList(*global, [&](const auto& list, const char*) {
-            text = ValueText(FirstElement(list));
-        });
+        VisitParameterList(
+            *global, [&](const auto& list, const char*) { text = ValueText(FirstElement(list)); });
     return text;
 }
 

@@ -152,8 +152,8 @@ bool CProxyPostProcessor::ReadSettings()
     return true;
 }
 
-bool CProxyPostProcessor::Run(LiveWorkUnit& unit, const EntityList& toolpaths,
-                              std::int32_t units, const CString& fileName)
+bool CProxyPostProcessor::Run(LiveWorkUnit& unit, const EntityList& toolpaths, std::int32_t units,
+                              const CString& fileName)
 {
     if (!m_target)
         return false;

@@ -31,8 +31,7 @@ private:
 };
 
 // The held entity as class T. Access does not check for an empty reference.
-template <class T, int Mode>
-class CDtbObjectPtr : public CDtbObjectPtrBase
+template <class T, int Mode> class CDtbObjectPtr : public CDtbObjectPtrBase
 {
 public:
     CDtbObjectPtr() = default;
@@ -44,18 +43,15 @@ public:
     T& operator*() const { return *Get(); }
 };
 
-template <class T>
-using CDtbObjectPtrR = CDtbObjectPtr<T, kAcquireRead>;
-template <class T>
-using CDtbObjectPtrW = CDtbObjectPtr<T, kAcquireWrite>;
+template <class T> using CDtbObjectPtrR = CDtbObjectPtr<T, kAcquireRead>;
+template <class T> using CDtbObjectPtrW = CDtbObjectPtr<T, kAcquireWrite>;
 
 void TransferHeldEntity(CDtbObjectPtrBase& target, CDtbObjectPtrBase& source);
 
 // Moves what source holds into target, releasing what target held first (also
 // when it is the same entity); source is left empty. Nothing happens when both
 // are one reference. Both are references of one class.
-template <class TReference>
-void TransferEntityReference(TReference& target, TReference& source)
+template <class TReference> void TransferEntityReference(TReference& target, TReference& source)
 {
     TransferHeldEntity(target, source);
 }

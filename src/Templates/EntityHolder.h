@@ -7,8 +7,7 @@
 
 // A read reference made on the stack from a database and a key, released when
 // it goes out of scope.
-template <class T>
-class CEntityHolderR : public CTypedDtbObjectPtrR<T>
+template <class T> class CEntityHolderR : public CTypedDtbObjectPtrR<T>
 {
 public:
     CEntityHolderR() = default;
@@ -28,8 +27,7 @@ public:
 };
 
 // A write reference; its creating form makes a new entity and holds it.
-template <class T>
-class CEntityHolderW : public CTypedDtbObjectPtrW<T>
+template <class T> class CEntityHolderW : public CTypedDtbObjectPtrW<T>
 {
 public:
     CEntityHolderW() = default;

@@ -9,19 +9,16 @@
 
 // Where the references of each mode raise from: fixed texts and lines, part
 // of the user's message.
-template <int Mode>
-struct STypedReferenceSource;
+template <int Mode> struct STypedReferenceSource;
 
-template <>
-struct STypedReferenceSource<kAcquireRead>
+template <> struct STypedReferenceSource<kAcquireRead>
 {
     static constexpr const char* kFile = "templates\\TypedDtbObjectPtrR";
     static constexpr int kNoEntityLine = 96;
     static constexpr int kWrongClassLine = 111;
 };
 
-template <>
-struct STypedReferenceSource<kAcquireWrite>
+template <> struct STypedReferenceSource<kAcquireWrite>
 {
     static constexpr const char* kFile = "templates\\TypedDtbObjectPtrW";
     static constexpr int kNoEntityLine = 86;
@@ -29,8 +26,7 @@ struct STypedReferenceSource<kAcquireWrite>
 };
 
 // A reference attached by database and key, checking that the entity is a T.
-template <class T, int Mode>
-class CTypedDtbObjectPtr : public CDtbObjectPtr<T, Mode>
+template <class T, int Mode> class CTypedDtbObjectPtr : public CDtbObjectPtr<T, Mode>
 {
 public:
     // Acquires the key's entity in this reference's mode, waiting (without
@@ -41,13 +37,12 @@ public:
     bool Attach(CEntityDatabase* database, const CEntityKey& key, bool wait = true);
 };
 
-template <class T>
-using CTypedDtbObjectPtrR = CTypedDtbObjectPtr<T, kAcquireRead>;
-template <class T>
-using CTypedDtbObjectPtrW = CTypedDtbObjectPtr<T, kAcquireWrite>;
+template <class T> using CTypedDtbObjectPtrR = CTypedDtbObjectPtr<T, kAcquireRead>;
+template <class T> using CTypedDtbObjectPtrW = CTypedDtbObjectPtr<T, kAcquireWrite>;
 
 template <class T, int Mode>
-bool CTypedDtbObjectPtr<T, Mode>::Attach(CEntityDatabase* database, const CEntityKey& key, bool wait)
+bool CTypedDtbObjectPtr<T, Mode>::Attach(CEntityDatabase* database, const CEntityKey& key,
+                                         bool wait)
 {
     using Source = STypedReferenceSource<Mode>;
     assert(database);

@@ -109,7 +109,8 @@ void CCompositeHoleShape::Load(EntityArchive& archive)
     if (version == 1) {
         std::int32_t count = 0;
         archive.ReadValue(count);
-        if (count < 0 || static_cast<std::uint64_t>(count) > archive.BytesLeft() / (3 * sizeof(double)))
+        if (count < 0 ||
+            static_cast<std::uint64_t>(count) > archive.BytesLeft() / (3 * sizeof(double)))
             ThrowEntityArchiveException(kMsgArchiveTooShort);
         for (std::int32_t i = 0; i < count; ++i) {
             double length = 0, top = 0, bottom = 0;

@@ -71,15 +71,16 @@ void CDrillingData::SetPosition(const Cxyz<double>& newPosition, const Cxyz<doub
     axis = newAxis;
     throughHole = through;
     const int decimals = DecimalPlaces.load();
-    const CString name = MessageText(kMsgDrillingDataName,
-                                     FormatLength(position.x, decimals, DecimalSymbol).c_str(),
-                                     FormatLength(position.y, decimals, DecimalSymbol).c_str(),
-                                     FormatLength(position.z, decimals, DecimalSymbol).c_str());
+    const CString name =
+        MessageText(kMsgDrillingDataName, FormatLength(position.x, decimals, DecimalSymbol).c_str(),
+                    FormatLength(position.y, decimals, DecimalSymbol).c_str(),
+                    FormatLength(position.z, decimals, DecimalSymbol).c_str());
     CEntityAttributesHolderW attributes(*this);
     attributes->SetName(name);
 }
 
 void CDrillingData::SetShape(double length, double topDiameter, double bottomDiameter)
 {
-    shapeKey = GetDatabase()->FindCompositeHoleShape(HoleShapeKey({length}, {topDiameter}, {bottomDiameter}));
+    shapeKey = GetDatabase()->FindCompositeHoleShape(
+        HoleShapeKey({length}, {topDiameter}, {bottomDiameter}));
 }

@@ -25,7 +25,8 @@ CGridVal WithIndex(const CGridVal& code, std::uint64_t index)
 void AddRectangleLoop(TMsArray& points, std::vector<CGridVal>& codes, float xmin, float xmax,
                       float ymin, float ymax)
 {
-    const Cxyz<float> corners[] = {{xmin, ymin, 0}, {xmin, ymax, 0}, {xmax, ymax, 0}, {xmax, ymin, 0}};
+    const Cxyz<float> corners[] = {
+        {xmin, ymin, 0}, {xmin, ymax, 0}, {xmax, ymax, 0}, {xmax, ymin, 0}};
     for (const Cxyz<float>& corner : corners) {
         codes.emplace_back(points.PointCount());
         points.AppendPoint(corner);

@@ -111,7 +111,7 @@ public:
 
     CToolGeometry toolGeometry;
     double aRotation = 0, bRotation = 0, cRotation = 0;  // radians
-    RealList shaftProfile;  // (diameter, height) pairs
+    RealList shaftProfile;                               // (diameter, height) pairs
     bool shaftProfileSet = false;
     std::int32_t toolMode = kModeNone;
 

@@ -11,7 +11,12 @@ constexpr double kSamePointSquared = 1e-12;  // mm²
 // Bits 26 set: an arc centre or other segment data, never a vertex.
 constexpr std::uint64_t kSegmentDataBit = 0x4000000;
 
-enum class ESignal { kPlus, kMinus, kZero };
+enum class ESignal
+{
+    kPlus,
+    kMinus,
+    kZero
+};
 
 ESignal SignalOf(const CGridVal& code)
 {

@@ -11,8 +11,7 @@
 
 class CEntityDatabase;
 class CFragIterator;
-template <class T>
-class MSet;
+template <class T> class MSet;
 
 inline constexpr std::int32_t kTypeTessToolpath = 5070;
 
@@ -148,15 +147,13 @@ public:
                                       std::int32_t toolpathNumber);
 
     // A new, uncommitted entity of the type for a copy; it must be a T.
-    template <class T>
-    CEntityKey CreateCopyTarget(std::int32_t typeNumber);
+    template <class T> CEntityKey CreateCopyTarget(std::int32_t typeNumber);
 
     std::int32_t toolpathNumber = -1;
     MsArray toolAxes;  // empty for three-axis toolpaths
 };
 
-template <class T>
-CEntityKey CTessToolpath::CreateCopyTarget(std::int32_t typeNumber)
+template <class T> CEntityKey CTessToolpath::CreateCopyTarget(std::int32_t typeNumber)
 {
     CEntityKey key = kNoEntity;
     CEntityHolderW<T> created(GetDatabase(), static_cast<std::uint32_t>(typeNumber), key);

@@ -102,7 +102,8 @@ void CTessLinearBase::NormalizePositionIndex(FragPosition& position, FGridC& gri
     position.index = IsDataAt(grid, 1) ? 2 : 1;
 }
 
-void CTessLinearBase::SnapHelixPosition(FragPosition& position, const FMsArray& points, FGridC& grid)
+void CTessLinearBase::SnapHelixPosition(FragPosition& position, const FMsArray& points,
+                                        FGridC& grid)
 {
     const std::uint64_t i = position.index;
     if (i < 2 || i >= grid.count || !IsDataAt(grid, i - 1))
@@ -126,7 +127,8 @@ double CTessLinearBase::MeasureGridPosition(const FragPosition& position, const 
     return Parameter(SegmentEndingAt(points, grid, position.index), position.point);
 }
 
-void CTessLinearBase::ProjectGridPosition(FragPosition& position, const FMsArray& points, FGridC& grid)
+void CTessLinearBase::ProjectGridPosition(FragPosition& position, const FMsArray& points,
+                                          FGridC& grid)
 {
     if (position.index == 0)
         return;

@@ -69,8 +69,8 @@ void CTessLinearBase::TransformFrom(const CEntityBase& source, const CEntityKey&
         for (const GridC& pass : linear->passes)
             workingPasses.emplace_back(pass);
     } else {
-        FlattenArcPasses(FArray<const GridC>(linear->passes.data(), linear->passes.size()),
-                         working, tolerance, secondTolerance, flatPasses, flatPoints);
+        FlattenArcPasses(FArray<const GridC>(linear->passes.data(), linear->passes.size()), working,
+                         tolerance, secondTolerance, flatPasses, flatPoints);
         working = FMsArray(flatPoints);
         for (const TGridC& pass : flatPasses)
             workingPasses.emplace_back(pass);
@@ -87,8 +87,7 @@ void CTessLinearBase::TransformFrom(const CEntityBase& source, const CEntityKey&
         for (std::uint64_t position = 0; position < pass.count; ++position) {
             const CGridVal code = GetGridPoint(pass, position);
             if (code.PointIndex() >= pointCount)
-                ThrowSourceLocationException("Tessellation\\TessLinearBase", 741,
-                                             kMsgBadInputData);
+                ThrowSourceLocationException("Tessellation\\TessLinearBase", 741, kMsgBadInputData);
             const Cxyz<float> p = working.Point(code.PointIndex());
             const std::uint64_t index = mapped.PointCount();
             mapped.AppendPoint(

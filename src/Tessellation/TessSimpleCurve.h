@@ -12,7 +12,8 @@ inline constexpr std::int32_t kTypeTessSimpleCurve = 5012;
 
 // A curve of a part tessellated into a polyline: a point array and one pass
 // of point codes through it, some codes marking arc centres.
-// Placeholder: only the points, the pass and the curve parameters; the tessellation bases, save and load are missing.
+// Placeholder: only the points, the pass and the curve parameters; the tessellation bases, save and
+// load are missing.
 class CTessSimpleCurve : public CEntityBase
 {
 public:

@@ -52,7 +52,8 @@ void CTessSurfaceCollection::TakeRotationOfOnlyStockModel()
     if (members.Size() != 1)
         return;
     const CEntityKey only = members.Elements().front();
-    if (GetDatabase() == nullptr || GetDatabase()->GetEntityStore().GetEntityType(only) != kTypeStockModel)
+    if (GetDatabase() == nullptr ||
+        GetDatabase()->GetEntityStore().GetEntityType(only) != kTypeStockModel)
         return;
     CEntityHolderR<CEntityBase> member(GetDatabase(), only);
     if (const auto* stock = dynamic_cast<const CStockModel*>(member.Get()))

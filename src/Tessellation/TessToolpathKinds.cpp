@@ -69,9 +69,10 @@ void CTessToolpathMill::ReadTessToolpathMillPart(EntityArchive& archive)
 }
 
 CEntityKey CTessToolpathMill::CopyWithOffset(CEntityKey target, double distance,
-                                   std::int32_t toolpathNumber)
+                                             std::int32_t toolpathNumber)
 {
-    return CopyAsKind<CTessToolpathMill, CTessToolpath>(*this, kTypeTessToolpathMill, target, distance, toolpathNumber);
+    return CopyAsKind<CTessToolpathMill, CTessToolpath>(*this, kTypeTessToolpathMill, target,
+                                                        distance, toolpathNumber);
 }
 
 void CTessToolpathWaterline::WriteTessToolpathWaterlinePart(EntityArchive& archive)
@@ -88,9 +89,10 @@ void CTessToolpathWaterline::ReadTessToolpathWaterlinePart(EntityArchive& archiv
 }
 
 CEntityKey CTessToolpathWaterline::CopyWithOffset(CEntityKey target, double distance,
-                                   std::int32_t toolpathNumber)
+                                                  std::int32_t toolpathNumber)
 {
-    return CopyAsKind<CTessToolpathWaterline, CTessToolpathMill>(*this, kTypeTessToolpathWaterline, target, distance, toolpathNumber);
+    return CopyAsKind<CTessToolpathWaterline, CTessToolpathMill>(*this, kTypeTessToolpathWaterline,
+                                                                 target, distance, toolpathNumber);
 }
 
 void CTessToolpathHorizontalArea::WriteTessToolpathHorizontalAreaPart(EntityArchive& archive)
@@ -161,8 +163,7 @@ bool CTessToolpathHorizontalArea::HasPassPair(std::int32_t first, std::int32_t s
            passPairs.end();
 }
 
-bool CTessToolpathHorizontalArea::HasReversePassPair(std::int32_t first,
-                                                     std::int32_t second) const
+bool CTessToolpathHorizontalArea::HasReversePassPair(std::int32_t first, std::int32_t second) const
 {
     return HasPassPair(second, first);
 }
@@ -182,9 +183,10 @@ void CTessToolpathAreaClear::ReadTessToolpathAreaClearPart(EntityArchive& archiv
 }
 
 CEntityKey CTessToolpathAreaClear::CopyWithOffset(CEntityKey target, double distance,
-                                   std::int32_t toolpathNumber)
+                                                  std::int32_t toolpathNumber)
 {
-    return CopyAsKind<CTessToolpathAreaClear, CTessToolpathHorizontalArea>(*this, kTypeTessToolpathAreaClear, target, distance, toolpathNumber);
+    return CopyAsKind<CTessToolpathAreaClear, CTessToolpathHorizontalArea>(
+        *this, kTypeTessToolpathAreaClear, target, distance, toolpathNumber);
 }
 
 void CExternalToolpath::Save(EntityArchive& archive)

@@ -100,8 +100,8 @@ void AddHorizontalChords(CFragImage& image, const CFragIterator& walk, bool cloc
                          double tolerance)
 {
     const double radius = std::hypot(walk.start.x - walk.centre.x, walk.start.y - walk.centre.y);
-    const ArcSpan2D arc{walk.centre.x, walk.centre.y, radius, walk.start.x, walk.start.y,
-                        walk.end.x, walk.end.y, clockwise};
+    const ArcSpan2D arc{walk.centre.x, walk.centre.y, radius,     walk.start.x,
+                        walk.start.y,  walk.end.x,    walk.end.y, clockwise};
     const int n = arc.SegmentCount(tolerance);
     for (int i = 1; i < n; ++i) {
         const double t = static_cast<double>(i) / n;

@@ -29,8 +29,7 @@ double AxesDeterminant(const CWorkPlaneTransform& frame)
 
 // Applies f to the three axes and the origin: every step acts on the output
 // of the frame so far, so the origin moves with it.
-template <class F>
-void ComposeFrame(CWorkPlaneTransform& frame, F f)
+template <class F> void ComposeFrame(CWorkPlaneTransform& frame, F f)
 {
     frame.xAxis = f(frame.xAxis);
     frame.yAxis = f(frame.yAxis);
@@ -204,8 +203,8 @@ Cxyz<double> CTessWorkPlane::TransformVector(const Cxyz<double>& v) const
 Cxyz<double> CTessWorkPlane::TransformDirection(const Cxyz<double>& direction) const
 {
     const Cxyz<double> d = TransformVector(direction);
-    for (const Cxyz<double>& axis : {Cxyz<double>{0, 0, 1}, Cxyz<double>{1, 0, 0},
-                                     Cxyz<double>{0, 1, 0}}) {
+    for (const Cxyz<double>& axis :
+         {Cxyz<double>{0, 0, 1}, Cxyz<double>{1, 0, 0}, Cxyz<double>{0, 1, 0}}) {
         const double a = std::acos(std::clamp(Dot(d, axis), -1.0, 1.0));
         if (std::abs(a) <= kAxisSnapAngle)
             return axis;

@@ -12,7 +12,14 @@
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
-enum class ELengthClass { kNone, kRapid, kRampDown, kRampUp, kCut };
+enum class ELengthClass
+{
+    kNone,
+    kRapid,
+    kRampDown,
+    kRampUp,
+    kCut
+};
 
 // The kinds sum as their frags move, except that 2D stock model slices add
 // to no length and external toolpaths, whatever their frags say, cut.
@@ -171,13 +178,14 @@ void StatisticsWalker::AddArc(CFragIterator& walk)
         AddTriple(m_statistics.planarArcSweeps, m_statistics.planarArcRadii,
                   m_statistics.planarArcChords, sweep, r, XYDistance(s, e));
     else
-        AddTriple(m_statistics.helixSweeps, m_statistics.helixRadii, m_statistics.helixChords, sweep,
-                  r, XYDistance(s, e));
+        AddTriple(m_statistics.helixSweeps, m_statistics.helixRadii, m_statistics.helixChords,
+                  sweep, r, XYDistance(s, e));
 }
 
 void StatisticsWalker::AddVerticalArc(CFragIterator& walk)
 {
-    const VerticalArc arc = MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
+    const VerticalArc arc =
+        MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
     const double sweep = std::abs(arc.clampedEndAngle - arc.clampedStartAngle);
     AddTriple(m_statistics.verticalArcSweeps, m_statistics.verticalArcRadii,
               m_statistics.verticalArcChords, sweep, arc.radius, Length(walk.end - walk.start));

@@ -84,8 +84,7 @@ struct SValueCase
     const char* value;
 };
 
-template <std::size_t N>
-void ExpectValues(const SValueCase (&cases)[N])
+template <std::size_t N> void ExpectValues(const SValueCase (&cases)[N])
 {
     for (const SValueCase& c : cases) {
         SCOPED_TRACE(c.expression);

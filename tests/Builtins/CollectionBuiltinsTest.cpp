@@ -25,10 +25,10 @@ constexpr const char* kCreators =
     "entity turned(const entityList& e) { return Create2DBoundaryCollectionEx(90, 0, 0, e); }\n"
     "entity window(const entityList& e) { return CreateFrameWindow(e); }\n";
 
-constexpr const char* kWrongClassForWrite =
-    "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrW, line 101.]";
-constexpr const char* kMissingMember =
-    "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]";
+constexpr const char* kWrongClassForWrite = "Record is not of the expected type. [exception thrown "
+                                            "from templates\\TypedDtbObjectPtrW, line 101.]";
+constexpr const char* kMissingMember = "Record is not of expected type. [exception thrown from "
+                                       "templates\\TypedDtbObjectPtrR, line 64.]";
 
 CEntityKey KeyOf(const std::string& literal)
 {
@@ -37,8 +37,8 @@ CEntityKey KeyOf(const std::string& literal)
 
 // Runs a boundary made of the points and grid (macro list literals) and
 // answers the frag keys, or the failure text.
-std::string MakeBoundary(SEntityMacroFixture& f, const std::string& points,
-                         const std::string& grid, const char* perpendicular = "true")
+std::string MakeBoundary(SEntityMacroFixture& f, const std::string& points, const std::string& grid,
+                         const char* perpendicular = "true")
 {
     f.CompileOrFail("entityList make(const entity& e) { return Create2DBoundary(" + points + ", " +
                     grid + ", " + perpendicular + "); }\n");
@@ -178,7 +178,8 @@ TEST(CollectionBuiltins, SquareBoundaryClosesIntoOneFrag)
     ASSERT_EQ(frags.rfind("[e: ", 0), 0u) << frags;
     const CEntityKey frag = KeyOf(frags);
     const SBoundaryOfFrag boundary = BoundaryOfFrag(f, frag);
-    EXPECT_EQ(boundary.points, (std::vector<Cxyz<float>>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}));
+    EXPECT_EQ(boundary.points,
+              (std::vector<Cxyz<float>>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}));
     EXPECT_EQ(boundary.codes.size(), 5u);
     EXPECT_TRUE(boundary.closed);
     EXPECT_FALSE(boundary.perpendicular);
@@ -237,16 +238,19 @@ TEST(CollectionBuiltins, TransformationMatrixFromTwelveValues)
     }
     {
         // The first column is (0, 1, 0): R21 = 1, and the second (-1, 0, 0): R12 = -1.
-        CEntityHolderR<IGESTransformationMatrix> m(&f.database, KeyOf(f.Call("turned", "entity", 0)));
+        CEntityHolderR<IGESTransformationMatrix> m(&f.database,
+                                                   KeyOf(f.Call("turned", "entity", 0)));
         EXPECT_EQ(m->R21, 1);
         EXPECT_EQ(m->R12, -1);
         EXPECT_EQ(m->R11, 0);
         EXPECT_EQ(m->determinant, 1);
     }
     EXPECT_EQ(f.Call("none", "entity", 0), "[e: 0]");
-    const auto matrices = f.database.GetEntityStore().GetKeysOfType(kTypeIGESTransformationMatrix).Size();
+    const auto matrices =
+        f.database.GetEntityStore().GetKeysOfType(kTypeIGESTransformationMatrix).Size();
     EXPECT_EQ(f.Call("short", "entity", 0), kRunTimeError);
-    EXPECT_EQ(f.database.GetEntityStore().GetKeysOfType(kTypeIGESTransformationMatrix).Size(), matrices);
+    EXPECT_EQ(f.database.GetEntityStore().GetKeysOfType(kTypeIGESTransformationMatrix).Size(),
+              matrices);
 }
 
 TEST(CollectionBuiltins, FrameWindowRecordsThePlansTwice)
@@ -267,13 +271,13 @@ TEST(CollectionBuiltins, FrameWindowRecordsThePlansTwice)
 
 TEST(CollectionBuiltins, MacroFileReturnsABoundaryCollectionOfItsPoints)
 {
-    const char* source =
-        "entityList main(entity t, entityList inputs)\n"
-        "{\n"
-        "  entityList frags = Create2DBoundary([r: 0, 0, 40, 0, 40, 25, 0, 25], [i: 0, 1, 2, 3, 0], true);\n"
-        "  entityList out = Create2DBoundaryCollection(0, 0, frags);\n"
-        "  return out;\n"
-        "}\n";
+    const char* source = "entityList main(entity t, entityList inputs)\n"
+                         "{\n"
+                         "  entityList frags = Create2DBoundary([r: 0, 0, 40, 0, 40, 25, 0, 25], "
+                         "[i: 0, 1, 2, 3, 0], true);\n"
+                         "  entityList out = Create2DBoundaryCollection(0, 0, frags);\n"
+                         "  return out;\n"
+                         "}\n";
     CScratchFolder folder;
     const std::filesystem::path path = std::filesystem::path(folder.Path()) / "boundary.mco";
     std::ofstream(path, std::ios::binary) << source;

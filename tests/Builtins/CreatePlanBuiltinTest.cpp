@@ -21,7 +21,8 @@ constexpr const char* kCreators =
     "  return CreatePlan(5195, [s: ], [e: ], [s: ], [s: ], false);\n"
     "}\n"
     "entity unpaired(const entity& passes) {\n"
-    "  return CreatePlan(9911, [s: \"MachiningPassesIn\", \"Other\"], passes, [s: ], [s: ], false);\n"
+    "  return CreatePlan(9911, [s: \"MachiningPassesIn\", \"Other\"], passes, [s: ], [s: ], "
+    "false);\n"
     "}\n"
     "entity twoFunctions(const entity& passes) {\n"
     "  return CreatePlan(9911, [s: ], [e: ], [s: \"ToolCutterDiameter\"],\n"
@@ -93,7 +94,8 @@ constexpr const char* kRasterMacro =
     "entityList main(entity t, entityList inputs) {\n"
     "  entity first = Raster(inputs);\n"
     "  entity second = Raster(inputs);\n"
-    "  entity tool = CreatePlan(9911, [s: \"MachiningPassesIn\"], inputs, [s: \"ToolCutterDiameter\"],\n"
+    "  entity tool = CreatePlan(9911, [s: \"MachiningPassesIn\"], inputs, [s: "
+    "\"ToolCutterDiameter\"],\n"
     "                           [s: \"12.5\"], false);\n"
     "  LogFile(1, \"read \" + Text(EvaluateR(tool, 7275)));\n"
     "  LogFile(1, \"read \" + IntToString(EvaluateI(first, 7300)));\n"
@@ -111,7 +113,8 @@ constexpr const char* kRasterMacro =
     "}\n"
     "entityList unpaired(entity t, entityList inputs) {\n"
     "  entityList made;\n"
-    "  made += CreatePlan(5124, [s: \"MachiningPassesIn\", \"Other\"], inputs, [s: ], [s: ], false);\n"
+    "  made += CreatePlan(5124, [s: \"MachiningPassesIn\", \"Other\"], inputs, [s: ], [s: ], "
+    "false);\n"
     "  return made;\n"
     "}\n"
     "entityList untexted(entity t, entityList inputs) {\n"
@@ -133,7 +136,8 @@ TEST(CreatePlanBuiltin, MacroFileCreatesRasterPlansCountedFromTheTemplate)
 
     for (const char* refused : {"unpaired", "untexted", "compactMemory"}) {
         SCOPED_TRACE(refused);
-        EXPECT_EQ(FailureText([&] { RunMacroFile(&f.database, path, refused, 0, inputs, made, &f.sink); }),
+        EXPECT_EQ(FailureText(
+                      [&] { RunMacroFile(&f.database, path, refused, 0, inputs, made, &f.sink); }),
                   kRunTimeError);
     }
     EXPECT_TRUE(f.database.GetEntityStore().GetKeysOfType(kKindRasterPasses).IsEmpty());

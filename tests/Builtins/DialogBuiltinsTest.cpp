@@ -86,9 +86,8 @@ TEST(DialogBuiltins, AnswersOfAPersonAtTheScreen)
     user.answers = {CString("abc"), CString(" 2e3 ")};
     user.buttons = {1};
     EXPECT_EQ(run.Call("number", "real"), "[r: 2000]");
-    const std::vector<std::string> shown = {"input Cap/Depth:: 1.5",
-                                            "box 0: Please enter a number.",
-                                            "input Cap/Depth:: abc"};
+    const std::vector<std::string> shown = {
+        "input Cap/Depth:: 1.5", "box 0: Please enter a number.", "input Cap/Depth:: abc"};
     EXPECT_EQ(user.shown, shown);
 
     user.answers = {CString("abc"), std::nullopt};
@@ -102,12 +101,13 @@ TEST(DialogBuiltins, DateAndTimeAreTextsOfNow)
     const std::string date = ValueOf("string", "GetCurrentDate()");
     const std::string time = ValueOf("string", "GetCurrentTime()");
     EXPECT_GT(date.size(), std::string("[s: ]").size());
-    EXPECT_NE(date.find(std::to_string(1900 + [] {
-                  const std::time_t now = std::time(nullptr);
-                  std::tm local{};
-                  localtime_r(&now, &local);
-                  return local.tm_year;
-              }())),
+    EXPECT_NE(date.find(std::to_string(1900 +
+                                       [] {
+                                           const std::time_t now = std::time(nullptr);
+                                           std::tm local{};
+                                           localtime_r(&now, &local);
+                                           return local.tm_year;
+                                       }())),
               std::string::npos);
     EXPECT_NE(time.find(':'), std::string::npos);
 }

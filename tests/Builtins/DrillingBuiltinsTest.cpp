@@ -45,8 +45,9 @@ TEST(DrillingBuiltins, DrillingRecordsComeInSevens)
         SEntityMacroFixture f;
         CEntityKey holes = kNoEntity;
         const CEntityKey plan = PlanWithOutput(f, 5221, 7531, 5098, holes);
-        f.CompileOrFail(std::string("bool add(const entity& e) { AddDrillingDataToPlanVersioned(0, [e: e], ") +
-                        c.values + "); return true; }\n");
+        f.CompileOrFail(
+            std::string("bool add(const entity& e) { AddDrillingDataToPlanVersioned(0, [e: e], ") +
+            c.values + "); return true; }\n");
         const std::string answer = f.Call("add", "bool", plan);
         if (c.fails) {
             EXPECT_EQ(answer, kRunTimeError);
@@ -60,8 +61,9 @@ TEST(DrillingBuiltins, ThroughHolesAreAboveZero)
     SEntityMacroFixture f;
     CEntityKey holes = kNoEntity;
     const CEntityKey plan = PlanWithOutput(f, 5221, 7531, 5098, holes);
-    f.CompileOrFail("bool add(const entity& e) { AddDrillingDataToPlanVersioned(99, [e: e], "
-                    "[r: 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0, 0, 1, 0.5]); return true; }\n");
+    f.CompileOrFail(
+        "bool add(const entity& e) { AddDrillingDataToPlanVersioned(99, [e: e], "
+        "[r: 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0, 0, 1, 0.5]); return true; }\n");
     f.Call("add", "bool", plan);
     CEntityHolderR<CEntityCollection> collection(&f.database, holes);
     ASSERT_EQ(collection->GetMembers().Size(), 3u);
@@ -74,7 +76,8 @@ TEST(DrillingBuiltins, ThroughHolesAreAboveZero)
 
     // A plan without the holes output raises whatever the list holds.
     const CEntityKey bare = f.Create(5221);
-    f.CompileOrFail("bool add(const entity& e) { AddDrillingDataToPlanVersioned(1, [e: e], [r: ]); return true; }\n");
+    f.CompileOrFail("bool add(const entity& e) { AddDrillingDataToPlanVersioned(1, [e: e], [r: ]); "
+                    "return true; }\n");
     EXPECT_EQ(f.Call("add", "bool", bare).rfind("Record is not of expected type.", 0), 0u);
 }
 
@@ -83,10 +86,12 @@ TEST(DrillingBuiltins, EqualHoleShapesAreOneEntity)
     SEntityMacroFixture f;
     CEntityKey shapes = kNoEntity;
     const CEntityKey plan = PlanWithOutput(f, 5229, 7658, kTypeEntityCollection, shapes);
-    f.CompileOrFail("bool add(const entity& e, const real& d) { AddHoleShapeToPlan(1, [e: e], [r: d, 10, 10, 2, 6, 6]); return true; }\n"
-                    "bool noParts(const entity& e) { AddHoleShapeToPlan(1, [e: e], [r: ]); return true; }\n"
-                    "bool odd(const entity& e) { AddHoleShapeToPlan(1, [e: e], [r: 1, 2]); return true; }\n"
-                    "bool one(const entity& e) { add(e, 5.0001); return add(e, 5.0004); }\n");
+    f.CompileOrFail(
+        "bool add(const entity& e, const real& d) { AddHoleShapeToPlan(1, [e: e], [r: d, 10, 10, "
+        "2, 6, 6]); return true; }\n"
+        "bool noParts(const entity& e) { AddHoleShapeToPlan(1, [e: e], [r: ]); return true; }\n"
+        "bool odd(const entity& e) { AddHoleShapeToPlan(1, [e: e], [r: 1, 2]); return true; }\n"
+        "bool one(const entity& e) { add(e, 5.0001); return add(e, 5.0004); }\n");
     f.Call("one", "bool", plan);
     EXPECT_EQ(f.database.GetEntityStore().GetKeysOfType(kTypeCompositeHoleShape).Size(), 1u);
     {
@@ -94,7 +99,8 @@ TEST(DrillingBuiltins, EqualHoleShapesAreOneEntity)
         // The collection keeps its order, so the one shape stands in it twice.
         ASSERT_EQ(collection->GetMembers().Size(), 2u);
         EXPECT_EQ(collection->GetMembers().Elements()[0], collection->GetMembers().Elements()[1]);
-        CEntityHolderR<CCompositeHoleShape> shape(&f.database, collection->GetMembers().Elements()[0]);
+        CEntityHolderR<CCompositeHoleShape> shape(&f.database,
+                                                  collection->GetMembers().Elements()[0]);
         EXPECT_EQ(shape->lengths, (std::vector<double>{5, 2}));
     }
     f.Call("noParts", "bool", plan);
@@ -107,11 +113,13 @@ TEST(DrillingBuiltins, EqualHoleShapesAreOneEntity)
 TEST(DrillingBuiltins, DepthAndDiameterOfTheFirstShapeOfACompositeHolesPlan)
 {
     SEntityMacroFixture f;
-    f.CompileOrFail("real depth(const entity& e) { return GetDrillingDataDepth(e, -1.0); }\n"
-                    "real diameter(const entity& e) { return GetDrillingDataDiameter(e, -1.0); }\n");
+    f.CompileOrFail(
+        "real depth(const entity& e) { return GetDrillingDataDepth(e, -1.0); }\n"
+        "real diameter(const entity& e) { return GetDrillingDataDiameter(e, -1.0); }\n");
     CEntityKey shapes = kNoEntity;
     const CEntityKey plan = PlanWithOutput(f, 5229, 7658, kTypeEntityCollection, shapes);
-    EXPECT_EQ(f.Call("depth", "real", plan), "[r: -1]") << "a plan without a shape gives the default";
+    EXPECT_EQ(f.Call("depth", "real", plan), "[r: -1]")
+        << "a plan without a shape gives the default";
     EXPECT_EQ(f.Call("diameter", "real", plan), "[r: -1]");
     EXPECT_EQ(f.Call("depth", "real", kNoEntity), "[r: -1]");
     {
@@ -128,6 +136,8 @@ TEST(DrillingBuiltins, DepthAndDiameterOfTheFirstShapeOfACompositeHolesPlan)
     // Another plan kind is refused; a plan without the shapes output too.
     CEntityKey holes = kNoEntity;
     const CEntityKey drillingPlan = PlanWithOutput(f, 5221, 7531, 5098, holes);
-    EXPECT_EQ(f.Call("depth", "real", drillingPlan).rfind("Record is not of the expected type.", 0), 0u);
-    EXPECT_EQ(f.Call("depth", "real", f.Create(5229)).rfind("Record is not of expected type.", 0), 0u);
+    EXPECT_EQ(f.Call("depth", "real", drillingPlan).rfind("Record is not of the expected type.", 0),
+              0u);
+    EXPECT_EQ(f.Call("depth", "real", f.Create(5229)).rfind("Record is not of expected type.", 0),
+              0u);
 }

@@ -31,8 +31,7 @@ struct SEntityMacroFixture : SPlanMacroFixture
     }
 
     // A committed entity with attributes of its own.
-    CEntityKey Named(const std::string& name, std::int32_t level = 0,
-                     CEntityKey colour = kNoEntity)
+    CEntityKey Named(const std::string& name, std::int32_t level = 0, CEntityKey colour = kNoEntity)
     {
         const CEntityKey key = Create(kTypeColorDefinition);
         database.GetEntityStore().CommitEntity(key);

@@ -3,12 +3,12 @@
 #include "Builtins/EntityBuiltinsFixture.h"
 
 namespace {
-constexpr const char* kMissingRecord =
-    "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]";
-constexpr const char* kUnknownRecord =
-    "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 96.]";
-constexpr const char* kWrongClass =
-    "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 111.]";
+constexpr const char* kMissingRecord = "Record is not of expected type. [exception thrown from "
+                                       "templates\\TypedDtbObjectPtrR, line 64.]";
+constexpr const char* kUnknownRecord = "Record is not of expected type. [exception thrown from "
+                                       "templates\\TypedDtbObjectPtrR, line 96.]";
+constexpr const char* kWrongClass = "Record is not of the expected type. [exception thrown from "
+                                    "templates\\TypedDtbObjectPtrR, line 111.]";
 
 constexpr const char* kQueries =
     "bool isNull(const entity& e) { return IsNullKey(e); }\n"
@@ -202,10 +202,9 @@ TEST(EntityBuiltins, SelectionsRaiseForEntitiesWithoutAttributes)
 {
     SEntityMacroFixture f;
     const CEntityKey named = f.Named("a");
-    f.CompileOrFail(
-        "entityList byName(const entity& e) { return SelectByName(e, \"*\"); }\n"
-        "intList levels(const entity& e) { return GetLevels(e); }\n"
-        "string label(const entity& e) { return EntityLabel(e); }\n");
+    f.CompileOrFail("entityList byName(const entity& e) { return SelectByName(e, \"*\"); }\n"
+                    "intList levels(const entity& e) { return GetLevels(e); }\n"
+                    "string label(const entity& e) { return EntityLabel(e); }\n");
     EXPECT_EQ(f.Call("byName", "entityList", named), EntityLiteral({named}));
     EXPECT_EQ(f.Call("byName", "entityList", 987654), kUnknownRecord);
     EXPECT_EQ(f.Call("levels", "intList", kNoEntity), kUnknownRecord);

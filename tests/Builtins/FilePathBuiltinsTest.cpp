@@ -41,9 +41,14 @@ TEST(FilePathBuiltins, DeleteFileRemovesFilesOnlyAndLogsThePath)
     WriteWholeFile(folder / "a.tap", "x");
     std::filesystem::create_directory(folder / "sub");
     SPostRun run("bool del(string s) { return DeleteFile(s); }\n"
-                 "bool f() { return del(" + Quoted(folder / "a.tap") + "); }\n"
-                 "bool g() { return del(" + Quoted(folder / "a.tap") + "); }\n"
-                 "bool h() { return del(" + Quoted(folder / "sub") + "); }\n");
+                 "bool f() { return del(" +
+                 Quoted(folder / "a.tap") +
+                 "); }\n"
+                 "bool g() { return del(" +
+                 Quoted(folder / "a.tap") +
+                 "); }\n"
+                 "bool h() { return del(" +
+                 Quoted(folder / "sub") + "); }\n");
     ASSERT_TRUE(run.compiled);
     EXPECT_EQ(run.Call("f", "bool"), "[b: true]");
     EXPECT_FALSE(std::filesystem::exists(folder / "a.tap"));

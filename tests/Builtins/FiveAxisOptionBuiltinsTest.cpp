@@ -120,8 +120,8 @@ TEST(FiveAxisOptionBuiltins, DefaultsCountTheLeadingPlans)
             ran = run.context->CallFunction(c.function, &result, {arguments[0], arguments[1]});
             break;
         case 4:
-            ran = run.context->CallFunction(c.function, &result,
-                                            {arguments[0], arguments[1], arguments[2], arguments[3]});
+            ran = run.context->CallFunction(
+                c.function, &result, {arguments[0], arguments[1], arguments[2], arguments[3]});
             break;
         case 5:
             ran = run.context->CallFunction(

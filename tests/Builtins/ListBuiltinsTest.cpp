@@ -32,7 +32,8 @@ TEST(ListBuiltins, ValuesOfEachOperation)
         {"string", R"(GetSinglet([s: "a", "b", "c"], 0))", "[s: a]"},
         {"point", "GetSinglet([p: MakePoint(1, 2, 3), MakePoint(4, 5, 6)], 1)", "[p: 4, 5, 6]"},
         {"int", "GetSinglet([i: 1, 2, 3], 3)", "A runtime error occured while executing , line 0."},
-        {"int", "GetSinglet([i: 1, 2, 3], -1)", "A runtime error occured while executing , line 0."},
+        {"int", "GetSinglet([i: 1, 2, 3], -1)",
+         "A runtime error occured while executing , line 0."},
     };
     ExpectValues(cases);
 }

@@ -17,7 +17,9 @@ SValidation Validate(const std::string& expression)
 {
     SBuiltinRun run("string reported = \"\";\n"
                     "void DDV_Fail(const string& strError) { reported = strError; }\n"
-                    "bool check() { return " + expression + "; }\n"
+                    "bool check() { return " +
+                    expression +
+                    "; }\n"
                     "string message() { return reported; }");
     EXPECT_TRUE(run.compiled) << expression;
     const std::string answer = run.Call("check", "bool");
@@ -41,11 +43,17 @@ private:
 
 TEST(ParameterValidators, RangeValidatorsAnswerAndReport)
 {
-    struct Case { const char* expression; const char* answer; const char* message; };
+    struct Case
+    {
+        const char* expression;
+        const char* answer;
+        const char* message;
+    };
     const Case cases[] = {
         {"DDV_MinReal(0.99999999, 1.0)", "[b: true]", ""},
         {"DDV_MinRealEx(1.0, 1.0)", "[b: false]", "Please enter a number greater than 1"},
-        {"DDV_MaxReal(1.00000002, 1.0)", "[b: false]", "Please enter a number less than or equal to 1"},
+        {"DDV_MaxReal(1.00000002, 1.0)", "[b: false]",
+         "Please enter a number less than or equal to 1"},
         {"DDV_MaxRealEx(0.5, 1.0)", "[b: true]", ""},
         {"DDV_MinInt(3, 4)", "[b: false]", "Please enter a number greater than or equal to 4"},
         {"DDV_MaxInt(4, 4)", "[b: true]", ""},
@@ -55,7 +63,8 @@ TEST(ParameterValidators, RangeValidatorsAnswerAndReport)
         {"DDV_MinDistance(0.5, 0.25)", "[b: true]", ""},
         {"DDV_MinMaxReal(2, 1, 3)", "[b: true]", ""},
         {"DDV_MinMaxInt(0, 1, 10)", "[b: false]", "Please enter a number between 1 and 10."},
-        {"DDV_MinMaxDistance(11, 1.5, 10)", "[b: false]", "Please enter a number between 1.5 and 10."},
+        {"DDV_MinMaxDistance(11, 1.5, 10)", "[b: false]",
+         "Please enter a number between 1.5 and 10."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);

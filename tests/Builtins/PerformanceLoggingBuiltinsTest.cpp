@@ -17,7 +17,9 @@ struct SLoggingRun : SPostRun
     explicit SLoggingRun(const std::string& summaryFile)
         : SPostRun("void start() { LoggingStart(true); LoggingFull(3); }\n"
                    "void finish() { LoggingFinish(); }\n"
-                   "void summarise() { LoggingSummarise(" + Quoted(summaryFile) + "); }\n"
+                   "void summarise() { LoggingSummarise(" +
+                   Quoted(summaryFile) +
+                   "); }\n"
                    "void report() { LoggingGetSystemInfo(); }\n")
     {
         Queue().SetPaused(true);
@@ -49,8 +51,9 @@ TEST(PerformanceLoggingBuiltins, SummaryListsThePlansSubmittedWhileLogging)
     EXPECT_EQ(text.find("Unlogged plan"), std::string::npos) << text;
     EXPECT_NE(text.find("Performance macro summary created on "), std::string::npos);
     const auto lines = run.logged.window.Texts();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "information: Performance summary: " + path + "\n"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "information: Performance summary: " + path + "\n"),
+        lines.end());
 }
 
 TEST(PerformanceLoggingBuiltins, SummaryIsRefusedInPlanParameters)
@@ -88,5 +91,6 @@ TEST(PerformanceLoggingBuiltins, BareSummaryNameGoesInsideTheProjectDirectory)
     run.logged.database.SetProjectSettings(settings);
     EXPECT_EQ(run.CallVoid("summarise"), "ran");
     EXPECT_EQ(run.logged.window.Texts(),
-              std::vector<std::string>{"information: Performance summary: " + folder / "perf.txt" + "\n"});
+              std::vector<std::string>{"information: Performance summary: " + folder / "perf.txt" +
+                                       "\n"});
 }

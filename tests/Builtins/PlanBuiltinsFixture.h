@@ -23,7 +23,8 @@ inline void RegisterChainTestPlan()
     static const bool registered = [] {
         CDatabaseFactory::Instance().Register(
             kTypeChainTestPlan,
-            {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CChainTestPlan>(); }, 0, 0, 9});
+            {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CChainTestPlan>(); }, 0,
+             0, 9});
         return true;
     }();
     (void)registered;

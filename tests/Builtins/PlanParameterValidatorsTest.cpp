@@ -19,17 +19,20 @@ SValidation Validate(const std::string& call)
 {
     SBuiltinRun run("stringList failures;\n"
                     "void DDV_Fail(const string& strError) { failures += strError; }\n"
-                    "bool f(const entity& none, const entity& some) { return " + call + "; }\n");
+                    "bool f(const entity& none, const entity& some) { return " +
+                    call + "; }\n");
     if (!run.compiled || !run.sink.lines.empty())
-        return {"compile: " + (run.sink.lines.empty() ? std::string() : run.sink.lines.front()), ""};
+        return {"compile: " + (run.sink.lines.empty() ? std::string() : run.sink.lines.front()),
+                ""};
     SValidation out;
     EntityList none;
     none.Add(kNoEntity);
     EntityList some;
     some.Add(CEntityKey{7});
     BoolList result;
-    const std::string failure =
-        FailureText([&] { run.context->CallFunction("f", &result, {&none, &some}); });
+    const std::string failure = FailureText([&] {
+        run.context->CallFunction("f", &result, {&none, &some});
+    });
     out.value = failure == "<no exception>" ? result.ToText() : failure;
     out.reports = run.context->FindGlobal("failures")->ToText();
     return out;

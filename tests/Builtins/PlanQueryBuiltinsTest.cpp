@@ -48,14 +48,17 @@ struct SPlanQueryFixture : SPlanMacroFixture
     CEntityKey Valued(std::int32_t kind, double value)
     {
         const CEntityKey key = Create(kind);
-        Edit(key, [&](CPlanBase& plan) { plan.DeclareRealParameter(kThickness, value, "true", "true", ""); });
+        Edit(key, [&](CPlanBase& plan) {
+            plan.DeclareRealParameter(kThickness, value, "true", "true", "");
+        });
         return key;
     }
 
     CEntityKey WithInput(std::int32_t kind, std::int32_t id, CEntityKey source)
     {
         const CEntityKey key = Create(kind);
-        Edit(key, [&](CPlanBase& plan) { plan.DeclareInput(id, kInputDependent, source, true, ""); });
+        Edit(key,
+             [&](CPlanBase& plan) { plan.DeclareInput(id, kInputDependent, source, true, ""); });
         return key;
     }
 
@@ -106,18 +109,18 @@ TEST(PlanQueryBuiltins, InputsAndOutputsByIdAndPosition)
         plan.BindOutput(kTessellations, second, true, "");
     });
 
-    struct Case { const char* function; CEntityKey plan; std::string expected; };
+    struct Case
+    {
+        const char* function;
+        CEntityKey plan;
+        std::string expected;
+    };
     const Case cases[] = {
-        {"input", linking, Entity(passes)},
-        {"inOther", linking, Entity(kNoEntity)},
-        {"inAt0", linking, Entity(passes)},
-        {"inAt1", linking, Entity(kNoEntity)},
-        {"out", linking, Entity(first)},
-        {"outOther", linking, Entity(kNoEntity)},
-        {"outAt0", linking, Entity(first)},
-        {"outAt1", linking, Entity(second)},
-        {"outAt2", linking, Entity(kNoEntity)},
-        {"outAtMinus1", linking, Entity(kNoEntity)},
+        {"input", linking, Entity(passes)},       {"inOther", linking, Entity(kNoEntity)},
+        {"inAt0", linking, Entity(passes)},       {"inAt1", linking, Entity(kNoEntity)},
+        {"out", linking, Entity(first)},          {"outOther", linking, Entity(kNoEntity)},
+        {"outAt0", linking, Entity(first)},       {"outAt1", linking, Entity(second)},
+        {"outAt2", linking, Entity(kNoEntity)},   {"outAtMinus1", linking, Entity(kNoEntity)},
         {"outAt0", kNoEntity, Entity(kNoEntity)},
     };
     for (const Case& c : cases) {
@@ -130,21 +133,22 @@ TEST(PlanQueryBuiltins, NullMissingAndNonPlanKeysFailAsTheReadReference)
 {
     SPlanQueryFixture f;
     const CEntityKey collection = f.Create(kTypeEntityCollection);
-    const std::string null =
-        "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]";
-    const std::string missing =
-        "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 96.]";
+    const std::string null = "Record is not of expected type. [exception thrown from "
+                             "templates\\TypedDtbObjectPtrR, line 64.]";
+    const std::string missing = "Record is not of expected type. [exception thrown from "
+                                "templates\\TypedDtbObjectPtrR, line 96.]";
     const std::string notPlan =
         "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
         "line 111.]";
-    struct Case { const char* function; CEntityKey plan; std::string expected; };
+    struct Case
+    {
+        const char* function;
+        CEntityKey plan;
+        std::string expected;
+    };
     const Case cases[] = {
-        {"input", kNoEntity, null},
-        {"inAt0", kNoEntity, null},
-        {"out", kNoEntity, null},
-        {"input", 987654, missing},
-        {"outAt0", 987654, missing},
-        {"out", collection, notPlan},
+        {"input", kNoEntity, null},     {"inAt0", kNoEntity, null},  {"out", kNoEntity, null},
+        {"input", 987654, missing},     {"outAt0", 987654, missing}, {"out", collection, notPlan},
         {"inAt0", collection, notPlan},
     };
     for (const Case& c : cases) {
@@ -160,7 +164,12 @@ TEST(PlanQueryBuiltins, RangeOfARealOverPlansThatDeclareIt)
     const CEntityKey small = f.Valued(kTypeBareTestPlan, 0.01);
     const CEntityKey large = f.Valued(kTypeBareTestPlan, 0.02);
     const CEntityKey without = f.Create(kTypeBareTestPlan);
-    struct Case { const char* function; std::vector<CEntityKey> plans; std::string expected; };
+    struct Case
+    {
+        const char* function;
+        std::vector<CEntityKey> plans;
+        std::string expected;
+    };
     const Case cases[] = {
         {"lowest", {}, "[r: -1]"},
         {"highest", {without}, "[r: -1]"},
@@ -196,7 +205,13 @@ TEST(PlanQueryBuiltins, RangeOverTheTessellationPlansThatFeedAPlan)
     const CEntityKey meta = f.Meta(0, {{kTessellations, fine}, {kSourcePlan, coarse}});
     const CEntityKey transform = f.WithInput(kKindTransformTessellation, kGeometry, coarse);
     const CEntityKey machining = f.Valued(kKindAreaClearance, 0.5);
-    struct Case { const char* name; const char* function; CEntityKey plan; std::string expected; };
+    struct Case
+    {
+        const char* name;
+        const char* function;
+        CEntityKey plan;
+        std::string expected;
+    };
     const Case cases[] = {
         {"meta over two, smaller", "minRecursive", meta, "[r: 0.01]"},
         {"meta over two, larger", "maxRecursive", meta, "[r: 0.02]"},

@@ -79,7 +79,9 @@ TEST(PointBuiltins, SettersChangeTheCallersPoint)
     PointList empty;
     RealList seven;
     seven.Add(7);
-    EXPECT_EQ(FailureText([&] { run.context->CallFunction("SetZPosition", nullptr, {&empty, &seven}); }),
+    EXPECT_EQ(FailureText([&] {
+                  run.context->CallFunction("SetZPosition", nullptr, {&empty, &seven});
+              }),
               "A runtime error occured while executing , line 0.");
     EXPECT_TRUE(empty.IsEmpty());
 }
@@ -93,11 +95,15 @@ TEST(PointBuiltins, ArgumentsMustHoldOnePoint)
     two.Add(2);
     RealList one;
     one.Add(1);
-    EXPECT_EQ(FailureText([&] { run.context->CallFunction("MakePoint", &result, {&two, &one, &one}); }),
+    EXPECT_EQ(FailureText([&] {
+                  run.context->CallFunction("MakePoint", &result, {&two, &one, &one});
+              }),
               "A runtime error occured while executing , line 0.");
     EXPECT_TRUE(result.IsEmpty());
     RealList distance;
     PointList none;
-    EXPECT_EQ(FailureText([&] { run.context->CallFunction("Distance", &distance, {&none, &none}); }),
+    EXPECT_EQ(FailureText([&] {
+                  run.context->CallFunction("Distance", &distance, {&none, &none});
+              }),
               "A runtime error occured while executing , line 0.");
 }

@@ -12,7 +12,9 @@ std::string Triple(const std::string& callUpToOutputs, int places = 6)
     const std::string n = std::to_string(places);
     SPostRun run("string r(real v) { return RealToString(round(v, " + n + "), " + n +
                  ", false, \".\", true, false); }\n"
-                 "string f() { real u; real v; real w; " + callUpToOutputs + "u, v, w);"
+                 "string f() { real u; real v; real w; " +
+                 callUpToOutputs +
+                 "u, v, w);"
                  " return r(u) + \" \" + r(v) + \" \" + r(w); }");
     const std::string text = run.Call("f", "string");
     return text.starts_with("[s: ") ? text.substr(4, text.size() - 5) : text;
@@ -69,8 +71,10 @@ TEST(PostRotationBuiltins, EachAxisPairReproducesTheToolAxis)
     const char* const source =
         "point turn(string axis, real angle, point p) { real x; real y; real z;\n"
         "  real a = 0; real b = 0; real c = 0;\n"
-        "  if (axis == \"A\") a = angle; if (axis == \"B\") b = angle; if (axis == \"C\") c = angle;\n"
-        "  ppInverseTransformPoint(GetXPosition(p), GetYPosition(p), GetZPosition(p), a, b, c, x, y, z);\n"
+        "  if (axis == \"A\") a = angle; if (axis == \"B\") b = angle; if (axis == \"C\") c = "
+        "angle;\n"
+        "  ppInverseTransformPoint(GetXPosition(p), GetYPosition(p), GetZPosition(p), a, b, c, x, "
+        "y, z);\n"
         "  return MakePoint(x, y, z); }\n"
         "real gap(point p, point q) { return round(Distance(p, q), 9); }\n";
     struct Case
@@ -88,10 +92,16 @@ TEST(PostRotationBuiltins, EachAxisPairReproducesTheToolAxis)
         const std::string q(1, c.pair[1]);
         SPostRun run(std::string(source) +
                      "real f() { real first; real middle; real last; real x; real y; real z;\n"
-                     "  " + c.call + "(10, 20, 30, true, first, middle, last);\n"
+                     "  " +
+                     c.call +
+                     "(10, 20, 30, true, first, middle, last);\n"
                      "  ppInverseTransformPoint(0, 0, 1, 10, 20, 30, x, y, z);\n"
-                     "  point axis = turn(\"" + p + "\", first, turn(\"" + q + "\", middle,"
-                     " turn(\"" + p + "\", last, MakePoint(0, 0, 1))));\n"
+                     "  point axis = turn(\"" +
+                     p + "\", first, turn(\"" + q +
+                     "\", middle,"
+                     " turn(\"" +
+                     p +
+                     "\", last, MakePoint(0, 0, 1))));\n"
                      "  return gap(axis, MakePoint(x, y, z)); }");
         ASSERT_TRUE(run.compiled) << (run.sink.lines.empty() ? "" : run.sink.lines.front());
         EXPECT_EQ(run.Call("f", "real"), "[r: 0]");

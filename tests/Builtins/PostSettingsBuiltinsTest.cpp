@@ -58,9 +58,9 @@ TEST(PostSettingsBuiltins, TemporaryFolderMustBeAnAbsoluteExistingFolder)
         SPostRun run("void f() { SetTemporaryFilesFolder(" + Quoted(c.folder) + "); }");
         EXPECT_EQ(run.CallVoid("f"), c.outcome);
     }
-    EXPECT_EQ(CProgramSettings::Instance().ReadString(RegistryKeys().settings,
-                                                      "TemporaryFilesFolder"),
-              folder.Path());
+    EXPECT_EQ(
+        CProgramSettings::Instance().ReadString(RegistryKeys().settings, "TemporaryFilesFolder"),
+        folder.Path());
 }
 
 TEST(PostSettingsBuiltins, TapeExtensionOfARegisteredPostProcessor)
@@ -78,7 +78,9 @@ TEST(PostSettingsBuiltins, TapeExtensionOfARegisteredPostProcessor)
     auto docTypes = [](const std::string& filter) {
         return "string __ppFileName;\n"
                "void ppGetDocTypes(stringList& d, stringList& f) {\n"
-               "  d += \"NC program \" + __ppFileName; f += \"" + filter + "\";\n"
+               "  d += \"NC program \" + __ppFileName; f += \"" +
+               filter +
+               "\";\n"
                "  d += \"Other\"; f += \"*.x\";\n"
                "}\n";
     };
@@ -104,7 +106,8 @@ TEST(PostSettingsBuiltins, TapeExtensionOfARegisteredPostProcessor)
             ASSERT_TRUE(registry.WriteString(key, "Filename", path));
             ASSERT_TRUE(registry.WriteString(key, "Description", c.name));
         }
-        SPostRun run("string f() { return ppGetDefaultTapeFileNameExtension(" + Quoted(c.name) + "); }");
+        SPostRun run("string f() { return ppGetDefaultTapeFileNameExtension(" + Quoted(c.name) +
+                     "); }");
         EXPECT_EQ(run.Call("f", "string"), c.extension);
     }
 }
@@ -117,10 +120,11 @@ TEST(PostSettingsBuiltins, TapeExtensionSeesStoredUserParameters)
     CSettingsSandbox sandbox;
     CScratchFolder folder;
     const CRegistrySettings& registry = CRegistrySettings::Instance();
-    const std::string program =
-        "string strExtension = \"tap\";\n"
-        "void ppGetUserParameters(stringList& l, stringList& n) { l += \"Extension\"; n += \"strExtension\"; }\n"
-        "void ppGetDocTypes(stringList& d, stringList& f) { d += \"NC\"; f += \"*.\" + strExtension; }\n";
+    const std::string program = "string strExtension = \"tap\";\n"
+                                "void ppGetUserParameters(stringList& l, stringList& n) { l += "
+                                "\"Extension\"; n += \"strExtension\"; }\n"
+                                "void ppGetDocTypes(stringList& d, stringList& f) { d += \"NC\"; f "
+                                "+= \"*.\" + strExtension; }\n";
     const std::string path = folder / "p.mco";
     std::ofstream(path, std::ios::binary) << program;
     const CString key = RegistryKeys().postProcessors + "\\p";

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-
 #include "Builtins/BuiltinTestSupport.h"
 #include "Support/LogCapture.h"
 #include "plans/Framework/EvaPlan.h"
@@ -24,8 +23,8 @@ struct SPostRun
     {
         const std::unique_ptr<MList> result = MakeListFor(typeWord);
         bool ran = false;
-        const std::string failure = FailureText(
-            [&] { ran = context->CallFunction(function, result.get(), arguments); });
+        const std::string failure =
+            FailureText([&] { ran = context->CallFunction(function, result.get(), arguments); });
         if (failure != "<no exception>")
             return failure;
         return ran ? result->ToText() : "not run";
@@ -56,8 +55,8 @@ inline std::string ParameterProgramFailure(const std::string& functions, const s
     SPlanFixture fixture;
     const CEntityKey key = fixture.Create(kTypeBareTestPlan);
     fixture.Edit(key, [](CPlanBase& plan) {
-        plan.DeclareParameter(kToolThickness, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain, "true",
-                              "true", "true", "", 0);
+        plan.DeclareParameter(kToolThickness, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain,
+                              "true", "true", "true", "", 0);
     });
     EvaPlan evaluator(fixture.database, key);
     if (!evaluator.Environment().CompileString(functions, "t") ||
@@ -69,7 +68,8 @@ inline std::string ParameterProgramFailure(const std::string& functions, const s
 inline std::string RefusalText(const std::string& builtin)
 {
     return "Plan parameters may not call " + builtin +
-           ": it writes files, starts programs, changes settings, runs text as code or shows dialogs.";
+           ": it writes files, starts programs, changes settings, runs text as code or shows "
+           "dialogs.";
 }
 
 // A macro string literal of a file path.

@@ -106,7 +106,12 @@ TEST(ProjectSettingsBuiltins, NewDatabaseAnswersTheDefaults)
     f.Compile(kReaders);
     ASSERT_TRUE(f.compiled) << (f.sink.lines.empty() ? "" : f.sink.lines.front());
     const CProjectSettings settings = f.database.GetProjectSettings();
-    struct Case { const char* function; const char* type; std::string expected; };
+    struct Case
+    {
+        const char* function;
+        const char* type;
+        std::string expected;
+    };
     const Case cases[] = {
         {"read_sg", "real", "[r: 0]"},
         {"read_lowerSg", "real", "[r: 0]"},
@@ -163,7 +168,8 @@ TEST(ProjectSettingsBuiltins, SettingsAndVariablesAsStored)
         settings.userVariables[i] = {"v", ""};
     f.database.SetProjectSettings(settings);
     const std::string names = f.Call("read_names", "stringList", kNoEntity);
-    EXPECT_NE(names.find("sv(25), sv(26)]"), std::string::npos) << "one name per variable beyond 25";
+    EXPECT_NE(names.find("sv(25), sv(26)]"), std::string::npos)
+        << "one name per variable beyond 25";
 }
 
 TEST(ProjectSettingsBuiltins, TapeNumberFollowsPostPlansAndTheSettingsPlan)
@@ -179,7 +185,8 @@ TEST(ProjectSettingsBuiltins, TapeNumberFollowsPostPlansAndTheSettingsPlan)
         "  LogTape();\n"
         "  LogTape();\n"
         "  entityList out;\n"
-        "  out += CreatePlan(5201, [s: ], [e: ], [s: \"ProjectNextTapeNumber\"], [s: \"100\"], false);\n"
+        "  out += CreatePlan(5201, [s: ], [e: ], [s: \"ProjectNextTapeNumber\"], [s: \"100\"], "
+        "false);\n"
         "  return out;\n"
         "}\n"
         "entityList more(entity t, entityList inputs)\n"
@@ -202,11 +209,12 @@ TEST(ProjectSettingsBuiltins, TapeNumberFollowsPostPlansAndTheSettingsPlan)
     ASSERT_TRUE(RunMacroFile(&macro.database, macro.path, "more", kNoEntity, macro.inputs, result));
     std::vector<std::string> numbers;
     for (const std::string& text : macro.captured.window.Texts())
-        if (text.rfind("information: ", 0) == 0 && std::isdigit(static_cast<unsigned char>(text[13])))
+        if (text.rfind("information: ", 0) == 0 &&
+            std::isdigit(static_cast<unsigned char>(text[13])))
             numbers.push_back(text);
-    EXPECT_EQ(numbers, (std::vector<std::string>{"information: 1\n", "information: 3\n",
-                                                 "information: 3\n", "information: 100\n",
-                                                 "information: 101\n"}));
+    EXPECT_EQ(numbers,
+              (std::vector<std::string>{"information: 1\n", "information: 3\n", "information: 3\n",
+                                        "information: 100\n", "information: 101\n"}));
 }
 
 TEST(ProjectSettingsBuiltins, SettingsPlanStartsFromTheCurrentSettings)
@@ -250,15 +258,18 @@ TEST(ProjectSettingsBuiltins, SettingsPlanThatFailsValidationChangesNothing)
         "                    [s: \"\\\"/jobs/failed\\\"\", text], false);\n"
         "  return out;\n"
         "}\n"
-        "entityList emptyPrefix(entity t, entityList inputs) { return Settings(\"ProjectPrefix\", \"\\\"\\\"\"); }\n"
-        "entityList zeroTape(entity t, entityList inputs) { return Settings(\"ProjectNextTapeNumber\", \"0\"); }\n";
+        "entityList emptyPrefix(entity t, entityList inputs) { return Settings(\"ProjectPrefix\", "
+        "\"\\\"\\\"\"); }\n"
+        "entityList zeroTape(entity t, entityList inputs) { return "
+        "Settings(\"ProjectNextTapeNumber\", \"0\"); }\n";
     for (const char* function : {"emptyPrefix", "zeroTape"}) {
         SCOPED_TRACE(function);
         SSettingsMacro macro(source);
         const CProjectSettings before = macro.database.GetProjectSettings();
         EXPECT_NE(macro.RunToState(function, kPlanFailed), kNoEntity);
         CProjectSettings after = macro.database.GetProjectSettings();
-        EXPECT_EQ(after.planCounts, (CProjectSettings::PlanCounts{{5201, 1}})) << "the plan was made";
+        EXPECT_EQ(after.planCounts, (CProjectSettings::PlanCounts{{5201, 1}}))
+            << "the plan was made";
         after.planCounts = before.planCounts;
         EXPECT_TRUE(after == before) << after.projectDirectory;
     }

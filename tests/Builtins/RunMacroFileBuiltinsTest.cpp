@@ -49,22 +49,21 @@ TEST(RunMacroFile, BuiltinsLogTheirValues)
     ASSERT_TRUE(RunMacroFile(&captured.database, path, "main", 9, inputs, result, &sink));
     EXPECT_EQ(result.ToText(), "[e: 9]");
     EXPECT_EQ(sink.lines, std::vector<std::string>{});
-    EXPECT_EQ(captured.window.Texts(),
-              (std::vector<std::string>{"information: 1.2\n", "information: 1200\n",
-                                        "information: 315\n", "information: 1.23E+003\n",
-                                        "information: -07\n", "warning: 3\n",
-                                        "information: 4.5\n", "error: 42\n"}));
+    EXPECT_EQ(
+        captured.window.Texts(),
+        (std::vector<std::string>{"information: 1.2\n", "information: 1200\n", "information: 315\n",
+                                  "information: 1.23E+003\n", "information: -07\n", "warning: 3\n",
+                                  "information: 4.5\n", "error: 42\n"}));
 }
 
 TEST(RunMacroFile, DistancesFollowTheProgramsUnitsAtTheStartOfTheRun)
 {
-    const char* source =
-        "entityList main(entity t, entityList inputs)\n"
-        "{\n"
-        "  LogFile(1, DistanceToString(25.4, 3, false, \".\", true, false));\n"
-        "  entityList out;\n"
-        "  return out;\n"
-        "}\n";
+    const char* source = "entityList main(entity t, entityList inputs)\n"
+                         "{\n"
+                         "  LogFile(1, DistanceToString(25.4, 3, false, \".\", true, false));\n"
+                         "  entityList out;\n"
+                         "  return out;\n"
+                         "}\n";
     CScratchFolder folder;
     const std::string path = WriteMacro(folder.Path(), source);
     const std::int32_t previous = LengthUnitIndex.exchange(1);

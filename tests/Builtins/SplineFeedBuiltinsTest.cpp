@@ -76,21 +76,53 @@ TEST(SplineFeedBuiltins, FeedFactorsOfCornersAndArcs)
 {
     const double rho = std::hypot(20.0, 1.0) / (2 * std::sin(std::atan2(1.0, 10.0)));
     const SValueCase cases[] = {
-        {"real", "GetVarFeedrateLinear(0, 5, MakePoint(0, 0, 0), MakePoint(10, 0, 0), MakePoint(10, 10, 0), false, 1)", "[r: 0]"},
-        {"real", "GetVarFeedrateLinear(0, 5, MakePoint(0, 0, 0), MakePoint(10, 0, 0), MakePoint(10, 10, 0), true, 1)", "[r: 1000]"},
-        {"real", "GetVarFeedrateLinear(0, 5, MakePoint(0, 0, 0), MakePoint(10, 0, 0), MakePoint(20, 0, 3), false, 1)", "[r: 1]"},
-        {"real", "GetVarFeedrateLinear(0, 5, MakePoint(0, 0, 0), MakePoint(0, 0, 0), MakePoint(20, 0, 0), false, 1)", "[r: -1]"},
-        {"real", "GetVarFeedrateArc(5148, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), 20, true, false, 1)", "[r: 1.333333333333333]"},
-        {"real", "GetVarFeedrateArc(5148, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), 5, true, false, 1)", "[r: 1000]"},
-        {"real", "GetVarFeedrateArc(5148, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), 20, false, false, 1)", "[r: 0.8]"},
-        {"real", "GetVarFeedrateArc(5140, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), 20, true, false, 0.5)", "[r: 1]"},
-        {"real", "GetVarFeedrateArc(5140, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), 20, true, true, 0.5)", "[r: 0.888888888888889]"},
-        {"real", "GetVarFeedrateArc(5148, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(0, 0, 5), 20, true, false, 1)", "[r: -1]"},
+        {"real",
+         "GetVarFeedrateLinear(0, 5, MakePoint(0, 0, 0), MakePoint(10, 0, 0), MakePoint(10, 10, "
+         "0), false, 1)",
+         "[r: 0]"},
+        {"real",
+         "GetVarFeedrateLinear(0, 5, MakePoint(0, 0, 0), MakePoint(10, 0, 0), MakePoint(10, 10, "
+         "0), true, 1)",
+         "[r: 1000]"},
+        {"real",
+         "GetVarFeedrateLinear(0, 5, MakePoint(0, 0, 0), MakePoint(10, 0, 0), MakePoint(20, 0, 3), "
+         "false, 1)",
+         "[r: 1]"},
+        {"real",
+         "GetVarFeedrateLinear(0, 5, MakePoint(0, 0, 0), MakePoint(0, 0, 0), MakePoint(20, 0, 0), "
+         "false, 1)",
+         "[r: -1]"},
+        {"real",
+         "GetVarFeedrateArc(5148, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), "
+         "20, true, false, 1)",
+         "[r: 1.333333333333333]"},
+        {"real",
+         "GetVarFeedrateArc(5148, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), "
+         "5, true, false, 1)",
+         "[r: 1000]"},
+        {"real",
+         "GetVarFeedrateArc(5148, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), "
+         "20, false, false, 1)",
+         "[r: 0.8]"},
+        {"real",
+         "GetVarFeedrateArc(5140, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), "
+         "20, true, false, 0.5)",
+         "[r: 1]"},
+        {"real",
+         "GetVarFeedrateArc(5140, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(10, 0, 0), "
+         "20, true, true, 0.5)",
+         "[r: 0.888888888888889]"},
+        {"real",
+         "GetVarFeedrateArc(5148, 5, MakePoint(0, 0, 0), MakePoint(9, 9, 9), MakePoint(0, 0, 5), "
+         "20, true, false, 1)",
+         "[r: -1]"},
     };
     ExpectValues(cases);
 
-    SPostRun run("real w() { return GetVarFeedrateLinear(5148, 5, MakePoint(0, 0, 0), MakePoint(10, 0, 0), MakePoint(20, 1, 0), false, 0.5); }\n"
-                 "real o() { return GetVarFeedrateLinear(5140, 5, MakePoint(0, 0, 0), MakePoint(10, 0, 0), MakePoint(20, 1, 0), false, 0.5); }\n");
+    SPostRun run("real w() { return GetVarFeedrateLinear(5148, 5, MakePoint(0, 0, 0), "
+                 "MakePoint(10, 0, 0), MakePoint(20, 1, 0), false, 0.5); }\n"
+                 "real o() { return GetVarFeedrateLinear(5140, 5, MakePoint(0, 0, 0), "
+                 "MakePoint(10, 0, 0), MakePoint(20, 1, 0), false, 0.5); }\n");
     EXPECT_NEAR(RealOf(run, "w"), rho / (5 + rho), 1e-9);
     EXPECT_NEAR(RealOf(run, "o"), rho / (2.5 + rho), 1e-9);
 }

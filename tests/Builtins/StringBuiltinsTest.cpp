@@ -48,7 +48,10 @@ TEST(StringBuiltins, ValuesOfEachFunction)
         {"string", R"(Mid("abcdef", -2, 2))", "[s: ab]"},
         {"string", R"(Mid("abcdef", 9, 2))", "[s: ]"},
         {"string", R"(Mid("abcdef", 4, 9))", "[s: ef]"},
-        {"string", "Mid(\"\xC3\xA9" "ab\", 1, 1)", "[s: a]"},
+        {"string",
+         "Mid(\"\xC3\xA9"
+         "ab\", 1, 1)",
+         "[s: a]"},
         {"int", R"(Find("abcabc", "c", 3))", "[i: 5]"},
         {"int", R"(Find("abcabc", "c", 7))", "[i: -1]"},
         {"int", R"(Find("abcabc", "c", -1))", "[i: -1]"},

@@ -19,8 +19,8 @@ std::string Bytes(std::initializer_list<int> values)
 
 std::string Word(std::uint32_t value)
 {
-    return Bytes({int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF),
-                  int(value >> 24)});
+    return Bytes(
+        {int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF), int(value >> 24)});
 }
 
 std::string RealWord(float value)
@@ -49,7 +49,8 @@ TEST(TapeFileBuiltins, BlocksReplaceALongerFileWithCrLfLines)
     CScratchFolder folder;
     const std::string path = folder / "out.tap";
     WriteWholeFile(path, std::string(100, 'x'));
-    SPostRun run("bool f() { entity ek; bool ok = ppOpenTapeFile(" + Quoted(path) + ", ek, false);\n"
+    SPostRun run("bool f() { entity ek; bool ok = ppOpenTapeFile(" + Quoted(path) +
+                 ", ek, false);\n"
                  "  ok = ok && ppWriteTapeBlock(ek, \"G0 X1\");\n"
                  "  ok = ok && ppWriteTapeBlock(ek, \"\");\n"
                  "  ok = ok && ppWriteTapeBlock(ek, \"\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\");\n"
@@ -67,11 +68,13 @@ TEST(TapeFileBuiltins, UnicodeModeWritesUtf16WithByteOrderMark)
     CScratchFolder folder;
     const std::string path = folder / "out.tap";
     WriteWholeFile(path, std::string(100, 'x'));
-    SPostRun run("void f() { entity ek; ppOpenTapeFile(" + Quoted(path) + ", ek, true);\n"
-                 "  ppWriteTapeBlock(ek, \"N1\"); ppWriteTapeBlock(ek, \"\xE2\x82\xAC\"); ppCloseTapeFile(ek); }");
+    SPostRun run("void f() { entity ek; ppOpenTapeFile(" + Quoted(path) +
+                 ", ek, true);\n"
+                 "  ppWriteTapeBlock(ek, \"N1\"); ppWriteTapeBlock(ek, \"\xE2\x82\xAC\"); "
+                 "ppCloseTapeFile(ek); }");
     EXPECT_EQ(run.CallVoid("f"), "ran");
-    EXPECT_EQ(ReadWholeFile(path), Bytes({0xFF, 0xFE, 'N', 0, '1', 0, '\r', 0, '\n', 0, 0xAC, 0x20,
-                                          '\r', 0, '\n', 0}));
+    EXPECT_EQ(ReadWholeFile(path),
+              Bytes({0xFF, 0xFE, 'N', 0, '1', 0, '\r', 0, '\n', 0, 0xAC, 0x20, '\r', 0, '\n', 0}));
 }
 
 TEST(TapeFileBuiltins, FilesLeftOpenAreCompleteOnceTheRunEnds)
@@ -82,8 +85,11 @@ TEST(TapeFileBuiltins, FilesLeftOpenAreCompleteOnceTheRunEnds)
     WriteWholeFile(tape, std::string(100, 'x'));
     WriteWholeFile(cld, std::string(100, 'x'));
     {
-        SPostRun run("void f() { entity ek; entity ec; ppOpenTapeFile(" + Quoted(tape) + ", ek, false);\n"
-                     "  ppWriteTapeBlock(ek, \"M30\"); ppOpenCLDFile(" + Quoted(cld) + ", ec);\n"
+        SPostRun run("void f() { entity ek; entity ec; ppOpenTapeFile(" + Quoted(tape) +
+                     ", ek, false);\n"
+                     "  ppWriteTapeBlock(ek, \"M30\"); ppOpenCLDFile(" +
+                     Quoted(cld) +
+                     ", ec);\n"
                      "  ppWriteCLDBlock(ec, 14000, 0, \"\"); }");
         EXPECT_EQ(run.CallVoid("f"), "ran");
         EXPECT_EQ(run.context->Resources().Size(), 2u);
@@ -97,7 +103,8 @@ TEST(TapeFileBuiltins, CLDRecordsOfTextAndMotion)
 {
     CScratchFolder folder;
     const std::string path = folder / "out.cld";
-    SPostRun run("bool f() { entity ec; ppOpenCLDFile(" + Quoted(path) + ", ec);\n"
+    SPostRun run("bool f() { entity ec; ppOpenCLDFile(" + Quoted(path) +
+                 ", ec);\n"
                  "  ppWriteCLDBlock(ec, 1000, 2, \"1.5 7\");\n"
                  "  ppWriteCLDBlock(ec, 2000, 1009, \"  250.0   2E3 -1  4294967295 \");\n"
                  "  pointList none;\n"
@@ -188,8 +195,11 @@ std::string ArcProgram(const std::string& toleranceDeclaration, const std::strin
 {
     return toleranceDeclaration +
            "int count = 0; point last;\n"
-           "void OutputPoint(entity ek, point p, int i, real f, int t) { count = count + 1; last = p; }\n"
-           "string f(entity ek) { " + arcCall + " return IntToString(count) + \" \" +"
+           "void OutputPoint(entity ek, point p, int i, real f, int t) { count = count + 1; last = "
+           "p; }\n"
+           "string f(entity ek) { " +
+           arcCall +
+           " return IntToString(count) + \" \" +"
            " RealToString(GetXPosition(last), 6, false, \".\", true, false) + \" \" +"
            " RealToString(GetYPosition(last), 6, false, \".\", true, false); }";
 }

@@ -20,16 +20,21 @@ constexpr std::int32_t kTypeMill = 5076;
 // fraction and toolpath type.
 const char* const kRecordingPost =
     "string T(real r) { return RealToString(r, 6, false, \".\", true, false); }\n"
-    "string Pt(point p) { return T(GetXPosition(p)) + \",\" + T(GetYPosition(p)) + \",\" + T(GetZPosition(p)); }\n"
-    "string Feed(int i, real f, int t) { return \" \" + IntToString(i) + \" \" + T(f) + \" \" + IntToString(t); }\n"
-    "void OutputPoint(entity ek, point p, int i, real f, int t) { LogFile(1, \"P \" + Pt(p) + Feed(i, f, t)); }\n"
+    "string Pt(point p) { return T(GetXPosition(p)) + \",\" + T(GetYPosition(p)) + \",\" + "
+    "T(GetZPosition(p)); }\n"
+    "string Feed(int i, real f, int t) { return \" \" + IntToString(i) + \" \" + T(f) + \" \" + "
+    "IntToString(t); }\n"
+    "void OutputPoint(entity ek, point p, int i, real f, int t) { LogFile(1, \"P \" + Pt(p) + "
+    "Feed(i, f, t)); }\n"
     "void OutputPointMultiAxis(entity ek, point p, point v, int i, real f, int t)\n"
     "{ LogFile(1, \"M \" + Pt(p) + \" \" + Pt(v) + Feed(i, f, t)); }\n"
-    "void OutputArc(entity ek, point s, point c, point e, point v, real r, bool h, int i, real f, int t)\n"
+    "void OutputArc(entity ek, point s, point c, point e, point v, real r, bool h, int i, real f, "
+    "int t)\n"
     "{\n"
     "  string helix = \"flat\";\n"
     "  if (h) helix = \"helix\";\n"
-    "  LogFile(1, \"A \" + Pt(s) + \" \" + Pt(c) + \" \" + Pt(e) + \" \" + Pt(v) + \" \" + T(r) + \" \" + helix + Feed(i, f, t));\n"
+    "  LogFile(1, \"A \" + Pt(s) + \" \" + Pt(c) + \" \" + Pt(e) + \" \" + Pt(v) + \" \" + T(r) + "
+    "\" \" + helix + Feed(i, f, t));\n"
     "}\n"
     "entityList main(entity t, entityList inputs)\n"
     "{\n"
@@ -62,8 +67,9 @@ std::vector<std::string> RunPost(SCapturedLogDatabase& captured, CEntityKey tool
     EntityList inputs;
     inputs.Add(toolpath);
     EntityList result;
-    const std::string failure =
-        FailureText([&] { EXPECT_TRUE(RunMacroFile(&captured.database, path, "main", 9, inputs, result, &sink)); });
+    const std::string failure = FailureText([&] {
+        EXPECT_TRUE(RunMacroFile(&captured.database, path, "main", 9, inputs, result, &sink));
+    });
     EXPECT_EQ(failure, "<no exception>");
     EXPECT_EQ(sink.lines, std::vector<std::string>{});
     // Frags cannot reach the paging file yet; the lines saying so are not
@@ -109,13 +115,15 @@ TEST(ToolpathOutputBuiltins, ToolpathWithoutStartSegmentMakesNoCall)
     SCapturedLogDatabase captured;
     const CEntityKey collection = CreatePassesCollection(captured.database, {});
     const std::vector<std::string> lines = RunPost(captured, collection);
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{
-                  "warning: CToolpathEvaluator::GotoStart() - Invalid toolpath, unable to find a start segment.\n",
-                  "warning: CToolpathEvaluator::GotoStart() - Invalid toolpath, unable to find a start segment.\n",
-                  "information: first 0,0,0\n",
-                  "warning: CToolpathEvaluator::GotoStart() - Invalid toolpath, unable to find a start segment.\n",
-              }));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "warning: CToolpathEvaluator::GotoStart() - Invalid toolpath, unable to "
+                         "find a start segment.\n",
+                         "warning: CToolpathEvaluator::GotoStart() - Invalid toolpath, unable to "
+                         "find a start segment.\n",
+                         "information: first 0,0,0\n",
+                         "warning: CToolpathEvaluator::GotoStart() - Invalid toolpath, unable to "
+                         "find a start segment.\n",
+                     }));
 }
 
 TEST(ToolpathOutputBuiltins, FeedrateIndexIsTheFragsMoveClass)
@@ -126,7 +134,8 @@ TEST(ToolpathOutputBuiltins, FeedrateIndexIsTheFragsMoveClass)
         std::int32_t toolpathType;
         const char* index;
     };
-    const Case cases[] = {{5076, "[i: 2]"}, {5073, "[i: 0]"}, {5078, "[i: 1]"}, {5077, "[i: 3]"}, {5070, "[i: -1]"}};
+    const Case cases[] = {
+        {5076, "[i: 2]"}, {5073, "[i: 0]"}, {5078, "[i: 1]"}, {5077, "[i: 3]"}, {5070, "[i: -1]"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toolpathType);
         EntityList key;

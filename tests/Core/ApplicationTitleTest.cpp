@@ -10,9 +10,9 @@ TEST(GetApplicationTitle, DisplayNameFollowsTheHostExecutable)
         const char* name;
     };
     const Case cases[] = {
-        {"/opt/HARBECK.EXE", "HARBECK"},  {"harbeck.exe", "HARBECK"},
+        {"/opt/HARBECK.EXE", "HARBECK"},   {"harbeck.exe", "HARBECK"},
         {"C:\\x\\Harbeck.exe", "HARBECK"}, {"/opt/Harbeck.exe.bak", "Kavrel"},
-        {"/opt/Harbeck2.exe", "Kavrel"},  {"", "Kavrel"},
+        {"/opt/Harbeck2.exe", "Kavrel"},   {"", "Kavrel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

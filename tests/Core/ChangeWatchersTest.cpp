@@ -73,9 +73,11 @@ TEST(WaitForFolderEvent, GivesUpWhenTheSetterIsGone)
 {
     CEvent event(false, true);
     int rounds = 0;
-    EXPECT_FALSE(WaitForFolderEvent(event, [&] { return ++rounds < 3; }, 1));
+    EXPECT_FALSE(WaitForFolderEvent(
+        event, [&] { return ++rounds < 3; }, 1));
     EXPECT_EQ(rounds, 3);
     event.SetEvent();
-    EXPECT_TRUE(WaitForFolderEvent(event, [] { return false; }, 1));
+    EXPECT_TRUE(WaitForFolderEvent(
+        event, [] { return false; }, 1));
     EXPECT_FALSE(event.IsSignalled());
 }

@@ -107,11 +107,12 @@ TEST_F(CCompressedTextFileTest, FailuresAreRaised)
                   file.WriteText("x");
               }),
               "Disk full while accessing an unnamed file.");
-    EXPECT_EQ(FailureText([&] {
-                  CCompressedTextFile file;
-                  file.Open(m_path, true, 42);
-              }),
-              "Generic algorithm failure. [exception thrown from Core\\CompressedTextFile, line 45.]");
+    EXPECT_EQ(
+        FailureText([&] {
+            CCompressedTextFile file;
+            file.Open(m_path, true, 42);
+        }),
+        "Generic algorithm failure. [exception thrown from Core\\CompressedTextFile, line 45.]");
     EXPECT_EQ(FailureText([&] {
                   CCompressedTextFile file;
                   file.Open(m_folder / "missing/x.gz", true, 6);

@@ -38,7 +38,8 @@ TEST(WriteCrashReport, LinesOfOneReport)
     const std::string text = reports.Text();
     const std::string head = "//=====================================================\r\r\n"
                              "Exception code: C0000094 INT_DIVIDE_BY_ZERO\r\n"
-                             "Fault address:  " + std::string(address) + " 0";
+                             "Fault address:  " +
+                             std::string(address) + " 0";
     ASSERT_EQ(text.substr(0, head.size()), head);
     // Segment number (two digits), a colon and the offset (eight digits).
     const std::string tail = " " + library + "\r\n\r\nPath: " + exe + "\r\nDate: ";

@@ -137,8 +137,8 @@ TEST(LoadMessageText, CutsLongResultsAt2047Bytes)
 TEST(LoadResourceString, BlocksAndEntries)
 {
     const std::string s254(254, 'a'), s255(255, 'b'), s600(600, 'c');
-    const CMessageTable module{{0x11, "one"}, {0x21, s254.c_str()}, {0x22, s255.c_str()},
-                               {0x23, s600.c_str()}};
+    const CMessageTable module{
+        {0x11, "one"}, {0x21, s254.c_str()}, {0x22, s255.c_str()}, {0x23, s600.c_str()}};
     struct Case
     {
         std::uint32_t id;
@@ -146,7 +146,7 @@ TEST(LoadResourceString, BlocksAndEntries)
         std::string text;
     };
     const Case cases[] = {
-        {0x11, true, "one"}, {0x12, true, ""}, {0x31, false, "unchanged"},
+        {0x11, true, "one"}, {0x12, true, ""},   {0x31, false, "unchanged"},
         {0x21, true, s254},  {0x22, true, s255}, {0x23, true, s600},
     };
     for (const Case& c : cases) {

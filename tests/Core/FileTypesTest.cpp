@@ -12,11 +12,11 @@ TEST(DetectFileType, ClassifiesByTypeExtension)
         std::int32_t code;
     };
     const Case cases[] = {
-        {"part.IGS", 1},      {"model.prt.12", 20}, {"body.g.3", 19},   {"x.5", 0},
-        {"a.CATPART", 14},    {"file.1a", 0},       {"notes.txt", 0},   {"/d/a.hba", 16},
-        {"b.iges", 1},        {"c.x_b", 15},        {"d.sldasm", 17},   {"e.step", 21},
-        {"f.xas.7", 20},      {"g.450", 0},         {"h.g", 19},        {"noextension", 0},
-        {"C:\\Data\\p.stl", 3}, {"m.mco", 12},      {"t.hmt", 11},      {"u.hdb", 8},
+        {"part.IGS", 1},        {"model.prt.12", 20}, {"body.g.3", 19}, {"x.5", 0},
+        {"a.CATPART", 14},      {"file.1a", 0},       {"notes.txt", 0}, {"/d/a.hba", 16},
+        {"b.iges", 1},          {"c.x_b", 15},        {"d.sldasm", 17}, {"e.step", 21},
+        {"f.xas.7", 20},        {"g.450", 0},         {"h.g", 19},      {"noextension", 0},
+        {"C:\\Data\\p.stl", 3}, {"m.mco", 12},        {"t.hmt", 11},    {"u.hdb", 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -128,7 +128,11 @@ TEST(TArray, GrowsToSizePlusLargerOfSizeAndInsertCount)
          6},
         {"full of 3, resized to 4", 3, 3, [](TArray<int>& a) { a.resize(4); }, 6},
         {"full of 3, resized to 10", 3, 3, [](TArray<int>& a) { a.resize(10, 0); }, 10},
-        {"room for two more", 3, 5, [](TArray<int>& a) { a.insert(a.begin(), {8, 9}); }, 5},
+        {"room for two more", 3, 5,
+         [](TArray<int>& a) {
+             a.insert(a.begin(), {8, 9});
+         },
+         5},
         {"reserve above", 3, 3, [](TArray<int>& a) { a.reserve(7); }, 7},
         {"reserve below", 3, 5, [](TArray<int>& a) { a.reserve(4); }, 5},
     };
@@ -151,9 +155,11 @@ TEST(TArray, InsertsCopiesOfItsOwnElementsWhileGrowing)
     };
     const Case cases[] = {
         {"push back of the first", [](TArray<int>& a) { a.push_back(a[0]); }, {1, 2, 3, 1}},
-        {"copies of the last in front", [](TArray<int>& a) { a.insert(a.begin(), 2, a.back()); },
+        {"copies of the last in front",
+         [](TArray<int>& a) { a.insert(a.begin(), 2, a.back()); },
          {3, 3, 1, 2, 3}},
-        {"emplace of the middle", [](TArray<int>& a) { a.emplace(a.begin() + 1, a[1]); },
+        {"emplace of the middle",
+         [](TArray<int>& a) { a.emplace(a.begin() + 1, a[1]); },
          {1, 2, 2, 3}},
         {"resize with the second", [](TArray<int>& a) { a.resize(5, a[1]); }, {1, 2, 3, 2, 2}},
     };

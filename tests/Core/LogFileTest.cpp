@@ -34,11 +34,20 @@ TEST(CLogFilePtr, PrefixOfEachLevelWord)
         const char* prefix;
     };
     const Case cases[] = {
-        {1, "information: "},  {0x4000001, "information: "}, {0x8000001, "information: "},
-        {2, "warning: "},      {0x4000002, "warning: "},     {0x8000002, "warning: "},
-        {3, "error: "},        {0x4000003, "error: "},       {0x8000003, "error: "},
-        {0, ": "},             {4, ": "},                    {0xC000001, ": "},
-        {0x10000001, ": "},    {-1, ": "},
+        {1, "information: "},
+        {0x4000001, "information: "},
+        {0x8000001, "information: "},
+        {2, "warning: "},
+        {0x4000002, "warning: "},
+        {0x8000002, "warning: "},
+        {3, "error: "},
+        {0x4000003, "error: "},
+        {0x8000003, "error: "},
+        {0, ": "},
+        {4, ": "},
+        {0xC000001, ": "},
+        {0x10000001, ": "},
+        {-1, ": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);

@@ -18,7 +18,8 @@ TEST(MemoryLoadPercent, ShareOfMemoryInUse)
         std::uint64_t available;
         std::uint32_t load;
     };
-    for (const Case c : {Case{8000, 0}, Case{0, 100}, Case{4000, 50}, Case{7999, 1}, Case{1, 100}}) {
+    for (const Case c :
+         {Case{8000, 0}, Case{0, 100}, Case{4000, 50}, Case{7999, 1}, Case{1, 100}}) {
         SCOPED_TRACE(c.available);
         status.availablePhysical = c.available;
         EXPECT_EQ(MemoryLoadPercent(status), c.load);

@@ -55,8 +55,7 @@ TEST(NumberText, FixedPointText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.decimals));
-        EXPECT_EQ(FormatFixed(c.value, c.decimals, c.forceSign, ".", c.trimZeros,
-                              c.keepSeparator),
+        EXPECT_EQ(FormatFixed(c.value, c.decimals, c.forceSign, ".", c.trimZeros, c.keepSeparator),
                   c.text);
     }
     EXPECT_EQ(FormatFixed(1.5, 2, false, ",", false, false), "1,50");
@@ -105,18 +104,12 @@ TEST(NumberText, ScientificText)
         const char* text;
     };
     const Case cases[] = {
-        {1234.5, 2, false, "1.23E+003"},
-        {0.00042, 1, false, "4.2E-004"},
-        {-1234.5, 2, false, "-1.23E+003"},
-        {9.99996, 4, false, "1.0000E+001"},
-        {999.96, 2, false, "1.00E+003"},
-        {0.099999, 3, false, "1.000E-001"},
-        {1000.0, 3, true, "1E+003"},
-        {0.0, 2, false, "0.00E+000"},
-        {-0.0, 2, false, "0.00E+000"},
-        {5.5e-12, 0, false, "6E-012"},
-        {1e300, 1, false, "1.0E+300"},
-        {4.9406564584124654e-324, 2, false, "4.94E-324"},
+        {1234.5, 2, false, "1.23E+003"},   {0.00042, 1, false, "4.2E-004"},
+        {-1234.5, 2, false, "-1.23E+003"}, {9.99996, 4, false, "1.0000E+001"},
+        {999.96, 2, false, "1.00E+003"},   {0.099999, 3, false, "1.000E-001"},
+        {1000.0, 3, true, "1E+003"},       {0.0, 2, false, "0.00E+000"},
+        {-0.0, 2, false, "0.00E+000"},     {5.5e-12, 0, false, "6E-012"},
+        {1e300, 1, false, "1.0E+300"},     {4.9406564584124654e-324, 2, false, "4.94E-324"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -252,11 +245,19 @@ TEST(NumberText, ParseInteger)
         std::int32_t value;
     };
     const Case cases[] = {
-        {" 42 ", true, 42},          {"4 2", false, -1},     {"", true, 0},
-        {"  ", true, 0},             {"-17", true, -17},     {"+7", true, 7},
-        {"+-5", false, -1},          {"+", false, -1},       {"1.5", false, -1},
-        {"2147483647", true, 2147483647}, {"2147483648", false, -1},
-        {"-2147483648", true, -2147483647 - 1}, {"-2147483649", false, -1},
+        {" 42 ", true, 42},
+        {"4 2", false, -1},
+        {"", true, 0},
+        {"  ", true, 0},
+        {"-17", true, -17},
+        {"+7", true, 7},
+        {"+-5", false, -1},
+        {"+", false, -1},
+        {"1.5", false, -1},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, -1},
+        {"-2147483648", true, -2147483647 - 1},
+        {"-2147483649", false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -275,10 +276,17 @@ TEST(NumberText, ParseLength)
         double millimetres;
     };
     const Case cases[] = {
-        {"2 inches", true, 2 * kInch}, {"2 INCH", true, 2 * kInch}, {"2inch", true, 2 * kInch},
-        {" 2.5 mm", true, 2.5},        {"2 MM", true, 2},           {"2 cm", false, 2},
-        {"2 mm ", false, 2},           {"3", true, 3},              {"3 ", true, 3},
-        {"2 inch es", false, 2},       {"x", false, 0},
+        {"2 inches", true, 2 * kInch},
+        {"2 INCH", true, 2 * kInch},
+        {"2inch", true, 2 * kInch},
+        {" 2.5 mm", true, 2.5},
+        {"2 MM", true, 2},
+        {"2 cm", false, 2},
+        {"2 mm ", false, 2},
+        {"3", true, 3},
+        {"3 ", true, 3},
+        {"2 inch es", false, 2},
+        {"x", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -335,13 +343,26 @@ TEST(NumberText, RoundToDecimals)
         double rounded;
     };
     const Case cases[] = {
-        {2.345, 2, 2.34},   {2.346, 2, 2.35},   {-1.006, 2, -1.01}, {0.004, 2, 0},
-        {0.007, 2, 0.01},   {-0.007, 2, -0.01}, {0.005, 2, 0},      {0.015, 2, 0.01},
-        {2.3450000001, 2, 2.35},                {-2.345, 2, -2.34}, {0.75, 0, 1},
-        {1234, -2, 1200},   {1250, -2, 1200},   {1251, -2, 1300},
-        {3000000000.7, 0, 3000000001},          {-3000000000.7, 0, -3000000001},
-        {1e17 + 16, 2, 1e17 + 16},              {1e300, 20, 1e300},
-        {7, -400, 0},       {0.5, 400, 0.5},
+        {2.345, 2, 2.34},
+        {2.346, 2, 2.35},
+        {-1.006, 2, -1.01},
+        {0.004, 2, 0},
+        {0.007, 2, 0.01},
+        {-0.007, 2, -0.01},
+        {0.005, 2, 0},
+        {0.015, 2, 0.01},
+        {2.3450000001, 2, 2.35},
+        {-2.345, 2, -2.34},
+        {0.75, 0, 1},
+        {1234, -2, 1200},
+        {1250, -2, 1200},
+        {1251, -2, 1300},
+        {3000000000.7, 0, 3000000001},
+        {-3000000000.7, 0, -3000000001},
+        {1e17 + 16, 2, 1e17 + 16},
+        {1e300, 20, 1e300},
+        {7, -400, 0},
+        {0.5, 400, 0.5},
     };
     const CFloatingPointTraps traps;
     for (const Case& c : cases) {

@@ -42,7 +42,8 @@ TEST(CProgramSettings, MacroSearchPathJoinsSettingExecutableAndSystemMacroFolder
     EXPECT_EQ(CProgramSettings().MacroSearchPath(), ";" + macros + ";");
 
     PutString(ESettingsHive::machine, "9\\", "Macro Search Path", "/m/a;/m/b");
-    PutString(ESettingsHive::user, RegistryKeys().settings, "System Macro File", "/opt/sys/main.mco");
+    PutString(ESettingsHive::user, RegistryKeys().settings, "System Macro File",
+              "/opt/sys/main.mco");
     EXPECT_EQ(CProgramSettings().MacroSearchPath(), "/m/a;/m/b;" + macros + ";/opt/sys/;");
 }
 
@@ -57,9 +58,15 @@ TEST(CProgramSettings, TemporaryFilesFolderFallsBackToTheSystemFolderWithoutStor
         previous ? std::optional<std::string>(previous) : std::nullopt;
     ::setenv("TMPDIR", system.c_str(), 1);
     CProgramSettings program;
-    struct Case { const char* name; std::optional<CString> machine, user; CString expected; };
+    struct Case
+    {
+        const char* name;
+        std::optional<CString> machine, user;
+        CString expected;
+    };
     const Case cases[] = {
-        {"user overrides machine", machineFolder.Path(), userFolder.Path(), userFolder.Path() + "/"},
+        {"user overrides machine", machineFolder.Path(), userFolder.Path(),
+         userFolder.Path() + "/"},
         {"machine alone", machineFolder.Path(), std::nullopt, machineFolder.Path() + "/"},
         {"missing folder", std::nullopt, sandbox.Folder() / "missing", system + "/"},
         {"a file, not a folder", std::nullopt, sandbox.Folder() / "user/settings", system + "/"},
@@ -152,7 +159,13 @@ TEST(CProgramSettings, EntityColoursFromTheTableThenMachineThenUser)
     PutString(ESettingsHive::user, EntityColourKey(5037), "0", "not a colour");
     CProgramSettings program;
     program.LoadEntityColours();
-    struct Case { const char* name; std::int32_t type; std::size_t index; ColourWord expected; };
+    struct Case
+    {
+        const char* name;
+        std::int32_t type;
+        std::size_t index;
+        ColourWord expected;
+    };
     const Case cases[] = {
         {"built-in", 5105, 5, 0xFF6400FF},
         {"built-in entity default", 5032, 0, 0xFF010203},
@@ -185,7 +198,9 @@ TEST(CProgramSettings, DestructionSavesColoursOnlyWhenTheTableWasLoaded)
     CSettingsSandbox sandbox;
     PutDword(ESettingsHive::machine, EntityColourKey(5036), "0", 0xFF123456);
     PutDword(ESettingsHive::user, EntityColourKey(5037), "1", 0xFF654321);
-    { CProgramSettings untouched; }
+    {
+        CProgramSettings untouched;
+    }
     EXPECT_TRUE(ReadSettingsValue(ESettingsHive::machine, KernelPath(EntityColourKey(5036)), "0"));
     EXPECT_TRUE(ReadSettingsValue(ESettingsHive::user, KernelPath(EntityColourKey(5037)), "1"));
     {
@@ -198,7 +213,8 @@ TEST(CProgramSettings, DestructionSavesColoursOnlyWhenTheTableWasLoaded)
     EXPECT_FALSE(ReadSettingsValue(ESettingsHive::machine, KernelPath(EntityColourKey(5036)), "0"));
     EXPECT_FALSE(ReadSettingsValue(ESettingsHive::user, KernelPath(EntityColourKey(5037)), "1"))
         << "entries on their defaults are not written";
-    const auto colour = ReadSettingsValue(ESettingsHive::user, KernelPath(EntityColourKey(5043)), "1");
+    const auto colour =
+        ReadSettingsValue(ESettingsHive::user, KernelPath(EntityColourKey(5043)), "1");
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->data, std::string("\xEF\xCD\xAB\xFF", 4));
     CProgramSettings reloaded;

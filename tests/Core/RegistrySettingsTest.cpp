@@ -10,8 +10,8 @@ const CString kKey = "9\\Settings";
 
 void Put(ESettingsHive hive, const char* name, std::uint32_t type, const std::string& bytes)
 {
-    ASSERT_TRUE(WriteSettingsValue(hive, CString(CRegistrySettings::kKernelKey) + "\\" + kKey,
-                                   name, {type, bytes}));
+    ASSERT_TRUE(WriteSettingsValue(hive, CString(CRegistrySettings::kKernelKey) + "\\" + kKey, name,
+                                   {type, bytes}));
 }
 
 std::string FloatBytes(float value)
@@ -35,9 +35,13 @@ TEST(CRegistrySettings, TypedReadsTakeTheFirstHiveWithTheRightTypeAndSize)
     Put(ESettingsHive::machine, "WrongUserType", kRegDword, two);
     Put(ESettingsHive::user, "BinaryDword", kRegBinary, three);
     Put(ESettingsHive::user, "ShortDword", kRegDword, std::string("\x03\x00", 2));
-    struct Case { const char* name; std::int32_t expected; };
+    struct Case
+    {
+        const char* name;
+        std::int32_t expected;
+    };
     const Case ints[] = {
-        {"Both", 3}, {"MachineOnly", 2}, {"WrongUserType", 2},
+        {"Both", 3},         {"MachineOnly", 2}, {"WrongUserType", 2},
         {"BinaryDword", -1}, {"ShortDword", -1}, {"Missing", -1},
     };
     for (const Case& c : ints) {
@@ -68,9 +72,8 @@ TEST(CRegistrySettings, WritesKeepTheirTypesAndReadBack)
     EXPECT_EQ(settings.ReadFloat(kKey, "Count", 1.0f), 1.0f);
     EXPECT_EQ(settings.ReadInt(kKey, "Factor", 1), 1);
 
-    const auto stored = ReadSettingsValue(ESettingsHive::user,
-                                          CString(CRegistrySettings::kKernelKey) + "\\" + tip,
-                                          "FilePos");
+    const auto stored = ReadSettingsValue(
+        ESettingsHive::user, CString(CRegistrySettings::kKernelKey) + "\\" + tip, "FilePos");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, kRegBinary);
     EXPECT_EQ(stored->data, std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8));

@@ -25,8 +25,7 @@ TEST(SettingsStore, ValuesSurviveTheFileRoundTrip)
         EXPECT_EQ(value->data, expected.data);
     }
     EXPECT_FALSE(ReadSettingsValue(ESettingsHive::machine, "9\\Settings", "Text"));
-    EXPECT_NE(ReadWholeFile(SettingsFilePath(ESettingsHive::user))
-                  .find("\"Word\"=dword:80000001"),
+    EXPECT_NE(ReadWholeFile(SettingsFilePath(ESettingsHive::user)).find("\"Word\"=dword:80000001"),
               std::string::npos);
 }
 

@@ -23,13 +23,19 @@ TEST(StringList, OperationsFollowTheSortedFlag)
     };
     const Case cases[] = {
         {"sorted add skips a repeat", StringList(true),
-         [](StringList& l) { l.Unite(MakeList<StringList>(false, {"b", "a", "b"})); }, "[s: a, b]",
-         true},
+         [](StringList& l) {
+             l.Unite(MakeList<StringList>(false, {"b", "a", "b"}));
+         },
+         "[s: a, b]", true},
         {"unsorted add keeps order and repeats", StringList(false),
-         [](StringList& l) { l.Unite(MakeList<StringList>(false, {"b", "a", "b"})); },
+         [](StringList& l) {
+             l.Unite(MakeList<StringList>(false, {"b", "a", "b"}));
+         },
          "[s: b, a, b]", false},
         {"capitals sort first", StringList(true),
-         [](StringList& l) { l.Unite(MakeList<StringList>(false, {"a", "B", "C", "abc", "ABC"})); },
+         [](StringList& l) {
+             l.Unite(MakeList<StringList>(false, {"a", "B", "C", "abc", "ABC"}));
+         },
          "[s: ABC, B, C, a, abc]", true},
         {"unsorted subtract removes every copy", MakeList<StringList>(false, {"x", "y", "x"}),
          [](StringList& l) { l.Subtract(MakeList<StringList>(false, {"x"})); }, "[s: y]", false},
@@ -45,10 +51,12 @@ TEST(StringList, OperationsFollowTheSortedFlag)
          },
          "[s: b, c, a]", false},
         {"assign into sorted drops repeats", StringList(true),
-         [](StringList& l) { l.Assign(MakeList<StringList>(false, {"q", "p", "q"})); },
+         [](StringList& l) {
+             l.Assign(MakeList<StringList>(false, {"q", "p", "q"}));
+         },
          "[s: p, q]", true},
-        {"commas are written unchanged", StringList(false),
-         [](StringList& l) { l.Add("a, b"); }, "[s: a, b]", false},
+        {"commas are written unchanged", StringList(false), [](StringList& l) { l.Add("a, b"); },
+         "[s: a, b]", false},
         {"empty list", StringList(false), [](StringList&) {}, "[s: ]", false},
     };
     for (const Case& c : cases) {

@@ -93,11 +93,11 @@ TEST(WindowPlacement, UnusableValuesAreTreatedAsAbsent)
     CSettingsSandbox sandbox;
     const char* values[] = {
         "",
-        "0,1,0,0,0,0,10,10,20",          // nine numbers
-        "0,1,0,0,0,0,10,10,20,20,5",     // eleven
-        "0,1,0,0,0,0,10,10,20,20x",      // trailing text
-        "0,3,0,0,0,0,2000,0,2500,500",   // wholly right of the work area
-        "0,3,0,0,0,0,-500,-400,0,0",     // touches the work area only at a corner
+        "0,1,0,0,0,0,10,10,20",         // nine numbers
+        "0,1,0,0,0,0,10,10,20,20,5",    // eleven
+        "0,1,0,0,0,0,10,10,20,20x",     // trailing text
+        "0,3,0,0,0,0,2000,0,2500,500",  // wholly right of the work area
+        "0,3,0,0,0,0,-500,-400,0,0",    // touches the work area only at a corner
     };
     for (const char* value : values) {
         SCOPED_TRACE(value);

@@ -11,11 +11,8 @@ TEST(SplitString, PiecesBetweenSeparators)
         std::vector<CString> pieces;
     };
     const Case cases[] = {
-        {"a;;b;", ";", {"a", "", "b", ""}},
-        {"whole", ";", {"whole"}},
-        {"", ";", {""}},
-        {"x::y::", "::", {"x", "y", ""}},
-        {"aaa", "aa", {"", "a"}},
+        {"a;;b;", ";", {"a", "", "b", ""}}, {"whole", ";", {"whole"}}, {"", ";", {""}},
+        {"x::y::", "::", {"x", "y", ""}},   {"aaa", "aa", {"", "a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -13,7 +13,8 @@
 #include "Support/LogCapture.h"
 
 namespace {
-constexpr std::size_t kBlocksOf256PerChunk = CThreadHeap::kChunkCarvableSize / 256;  // 2047, 192 left
+constexpr std::size_t kBlocksOf256PerChunk =
+    CThreadHeap::kChunkCarvableSize / 256;  // 2047, 192 left
 
 bool InChunkOf(const void* block, const void* firstBlockOfChunk)
 {
@@ -140,8 +141,8 @@ TEST(CThreadHeap, DestructionReportsItsStatistics)
           "information: Total chunk memory: 0,  in 0 chunks with effective wastage 0\n",
           "information: Freelist memory: 0,  in 0 entries.\n",
           "information: TotalBytesRequested: 300\n", "information: TotalBytesAllocated: 556\n",
-          "information: LargeBlockBytesAllocated: 300\n",
-          "information: SharedBytesAllocated: 0\n", "information: SharedBytesUsed: 0\n"}},
+          "information: LargeBlockBytesAllocated: 300\n", "information: SharedBytesAllocated: 0\n",
+          "information: SharedBytesUsed: 0\n"}},
         {"small blocks over two chunks, one freed",
          [](CThreadHeap& heap) {
              for (std::size_t i = 0; i < kBlocksOf256PerChunk; ++i)

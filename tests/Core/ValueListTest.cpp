@@ -49,8 +49,11 @@ TEST(MList, RealsPrintWithFifteenDecimalsTrimmed)
         const char* text;
     };
     const Case cases[] = {
-        {2.50, "[r: 2.5]"},         {1e-16, "[r: 0]"},   {-0.0, "[r: 0]"},
-        {-1e-20, "[r: 0]"},         {-1.25, "[r: -1.25]"},
+        {2.50, "[r: 2.5]"},
+        {1e-16, "[r: 0]"},
+        {-0.0, "[r: 0]"},
+        {-1e-20, "[r: 0]"},
+        {-1.25, "[r: -1.25]"},
         {123456789.125, "[r: 123456789.125]"},
         {1e47, "[r: 100000000000000004384584304507619735463404765184]"},
     };
@@ -62,8 +65,7 @@ TEST(MList, RealsPrintWithFifteenDecimalsTrimmed)
 
 TEST(MList, StringsPrintUnquotedAndUnescaped)
 {
-    EXPECT_EQ(MakeList<StringList>(false, {"x, y", "]", "\"q\""}).ToText(),
-              "[s: x, y, ], \"q\"]");
+    EXPECT_EQ(MakeList<StringList>(false, {"x, y", "]", "\"q\""}).ToText(), "[s: x, y, ], \"q\"]");
 }
 
 TEST(MList, BareRealSetOfPointKindPrintsAsPoints)

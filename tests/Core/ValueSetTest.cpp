@@ -13,8 +13,7 @@
 #include "Support/ListMaker.h"
 
 namespace {
-template <class List>
-List FromInts(bool sorted, const std::vector<int>& values)
+template <class List> List FromInts(bool sorted, const std::vector<int>& values)
 {
     List list(sorted);
     for (int value : values)
@@ -22,8 +21,7 @@ List FromInts(bool sorted, const std::vector<int>& values)
     return list;
 }
 
-template <class List>
-std::vector<int> Ints(const List& list)
+template <class List> std::vector<int> Ints(const List& list)
 {
     std::vector<int> values;
     for (const auto& value : list.Elements())
@@ -60,8 +58,7 @@ const std::vector<int> kTen = {9, 3, 7, 3, 1, 8, 2, 9, 5, 4};
 }  // namespace
 
 // Integer and entity-key lists share one algebra.
-template <class List>
-class IntegerAlgebra : public testing::Test
+template <class List> class IntegerAlgebra : public testing::Test
 {
 };
 using IntegerLists = testing::Types<IntList, EntityList>;
@@ -96,8 +93,7 @@ TYPED_TEST(IntegerAlgebra, Subtract)
             {"sorted minus sorted beyond", true, {5, 6}, true, {1, 2}, {5, 6}},
             {"sorted minus unsorted", true, {1, 2, 3, 4}, false, {4, 2, 9}, {1, 3}},
             {"unsorted minus unsorted", false, {2, 1, 2, 3}, false, {2, 9, 2}, {1, 3}},
-            {"unsorted minus larger sorted", false, kTen, true, {1, 2, 3, 4, 5, 6},
-             {9, 7, 8, 9}},
+            {"unsorted minus larger sorted", false, kTen, true, {1, 2, 3, 4, 5, 6}, {9, 7, 8, 9}},
             {"unsorted minus smaller sorted", false, kTen, true, {1, 2, 3, 4, 5}, {9, 7, 8, 9}},
             {"minus empty", false, {2, 1}, true, {}, {2, 1}},
         },
@@ -113,9 +109,17 @@ TYPED_TEST(IntegerAlgebra, Intersect)
             {"sorted with sorted", true, {1, 2, 3, 4}, true, {2, 4, 6}, {2, 4}},
             {"sorted with unsorted", true, {1, 2, 3, 4}, false, {4, 2, 9}, {2, 4}},
             {"unsorted with unsorted", false, {5, 2, 5}, false, {5, 9}, {5, 5}},
-            {"unsorted with larger sorted", false, kTen, true, {1, 2, 3, 4, 5, 6},
+            {"unsorted with larger sorted",
+             false,
+             kTen,
+             true,
+             {1, 2, 3, 4, 5, 6},
              {3, 3, 1, 2, 5, 4}},
-            {"unsorted with smaller sorted", false, kTen, true, {1, 2, 3, 4, 5},
+            {"unsorted with smaller sorted",
+             false,
+             kTen,
+             true,
+             {1, 2, 3, 4, 5},
              {3, 3, 1, 2, 5, 4}},
             {"with empty", true, {1, 2}, true, {}, {}},
         },
@@ -364,9 +368,9 @@ TEST(BoolList, FalseSortsBeforeTrue)
 TEST(PointList, PointsOrderByXThenYThenZ)
 {
     PointList sorted(true);
-    for (const Cxyz<double>& p : {Cxyz<double>{1, 2, 3}, Cxyz<double>{1, 0, 9},
-                                  Cxyz<double>{0, 5, 5}, Cxyz<double>{1, 2, 3},
-                                  Cxyz<double>{1, 2, -1}})
+    for (const Cxyz<double>& p :
+         {Cxyz<double>{1, 2, 3}, Cxyz<double>{1, 0, 9}, Cxyz<double>{0, 5, 5},
+          Cxyz<double>{1, 2, 3}, Cxyz<double>{1, 2, -1}})
         sorted.Add(p);
     EXPECT_EQ(sorted.ToText(), "[p: 0, 5, 5, 1, 0, 9, 1, 2, -1, 1, 2, 3]");
     EXPECT_TRUE(sorted.Contains({1, 0, 9}));

@@ -26,8 +26,8 @@ TEST(ZipFileSet, PacksEachFileUnderItsBareName)
     WriteWholeFile(folder / "details.txt", "<ProblemReport>");
     WriteWholeFile(folder / "b/plan.mco", "second of the name");
     const std::string zip = folder / "report.zip";
-    ASSERT_TRUE(ZipFileSet(zip, FileSet({folder / "a/plan.mco", folder / "b/plan.mco",
-                                          folder / "details.txt"})));
+    ASSERT_TRUE(ZipFileSet(
+        zip, FileSet({folder / "a/plan.mco", folder / "b/plan.mco", folder / "details.txt"})));
     const auto entries = ZipEntries(zip);
     EXPECT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries.at("plan.mco"), std::string(3000, 'm'));

@@ -14,9 +14,11 @@
 TEST(CEntityDatabase, ConstructionMakesTheFiveNamedSystemColours)
 {
     CEntityDatabase database;
-    const std::pair<std::int32_t, const char*> expected[] = {
-        {1, "Selection Color"}, {2, "Axes/Boundary Color"}, {4, "Background color"},
-        {5, "Front Face Color"}, {6, "Back Face Color"}};
+    const std::pair<std::int32_t, const char*> expected[] = {{1, "Selection Color"},
+                                                             {2, "Axes/Boundary Color"},
+                                                             {4, "Background color"},
+                                                             {5, "Front Face Color"},
+                                                             {6, "Back Face Color"}};
     for (int i = 0; i < CEntityDatabase::kSystemColorCount; ++i) {
         SCOPED_TRACE(i);
         const CEntityKey key = database.GetSystemColorKeys()[i];
@@ -75,7 +77,9 @@ TEST(CEntityDatabase, AttributeWriteGivesPrivateAttributes)
     }
     const CEntityKey own = database.GetEntityStore().GetAttributesKey(key);
     EXPECT_NE(own, shared);
-    { CEntityAttributesHolderW again(*entity.Get()); }
+    {
+        CEntityAttributesHolderW again(*entity.Get());
+    }
     EXPECT_EQ(database.GetEntityStore().GetAttributesKey(key), own) << "reused";
     CEntityHolderR<CEntityAttributes> sharedAttributes(&database, shared);
     EXPECT_EQ(sharedAttributes->name, "");
@@ -84,8 +88,9 @@ TEST(CEntityDatabase, AttributeWriteGivesPrivateAttributes)
 TEST(CEntityDatabase, SingletonOfAnUncreatableTypeRaises)
 {
     CEntityDatabase database;
-    EXPECT_EQ(FailureText([&] { database.GetSingletonEntity(31337); }),
-              "Failed to create new entity. [exception thrown from Templates\\EntityHolderW, line 87.]");
+    EXPECT_EQ(
+        FailureText([&] { database.GetSingletonEntity(31337); }),
+        "Failed to create new entity. [exception thrown from Templates\\EntityHolderW, line 87.]");
     RegisterTestEntityTypes();
     const CEntityKey once = database.GetSingletonEntity(kTypeTestEntity);
     EXPECT_EQ(database.GetSingletonEntity(kTypeTestEntity), once);
@@ -97,7 +102,8 @@ TEST(CEntityDatabase, ShutdownWhileAPlanRunsJoinsEveryThread)
     {
         CEntityDatabase database;
         // The first plan runs until it is cancelled; the second waits for it.
-        const CEntityKey running = MakeSteppingPlan(database, {"running", {}, 2, EStepEnd::complete, gate});
+        const CEntityKey running =
+            MakeSteppingPlan(database, {"running", {}, 2, EStepEnd::complete, gate});
         const CEntityKey waiting = MakeSteppingPlan(database, {"waiting", {running}});
         CPlanScheduler& queue = database.GetPlanScheduler();
         queue.SubmitPlan(running);
@@ -134,7 +140,8 @@ TEST(CEntityDatabase, EqualHoleShapesShareOneNamedEntity)
     CEntityDatabase database;
     SHoleShapeDescriptor shape;
     shape.count = 2;
-    shape.values = {std::vector<double>{6.0, 10.0}, std::vector<double>{20.0, 5.0}, std::vector<double>{20.0, 0.0}};
+    shape.values = {std::vector<double>{6.0, 10.0}, std::vector<double>{20.0, 5.0},
+                    std::vector<double>{20.0, 0.0}};
     SHoleShapeDescriptor wider = shape;
     wider.values[0][1] = 12.0;
 

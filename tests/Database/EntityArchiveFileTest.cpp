@@ -42,7 +42,10 @@ public:
 
     void Save(EntityArchive& archive) override
     {
-        archive.WriteUInt32(kLinkedVersion).WriteValue(counter).WriteKeys(references).WriteString(label);
+        archive.WriteUInt32(kLinkedVersion)
+            .WriteValue(counter)
+            .WriteKeys(references)
+            .WriteString(label);
     }
     void Load(EntityArchive& archive) override
     {
@@ -62,7 +65,8 @@ void RegisterLinkedEntity()
 {
     static const bool registered = CDatabaseFactory::Instance().Register(
         kTypeLinked,
-        {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CLinkedEntity>(); }, 0, 0, 12});
+        {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CLinkedEntity>(); }, 0, 0,
+         12});
     (void)registered;
 }
 
@@ -92,8 +96,7 @@ std::uint32_t Crc(const std::string& bytes, std::size_t offset, std::size_t leng
 struct SLayout
 {
     explicit SLayout(const std::string& bytes)
-        : directoryOffset(U32At(bytes, 20)),
-          directoryLength(U32At(bytes, 24)),
+        : directoryOffset(U32At(bytes, 20)), directoryLength(U32At(bytes, 24)),
           headerLength(U32At(bytes, 28))
     {
     }
@@ -108,7 +111,8 @@ struct SLayout
 void ResealDirectory(std::string& bytes)
 {
     const SLayout layout(bytes);
-    PutU32(bytes, layout.directoryOffset, Crc(bytes, layout.directoryOffset + 4, layout.directoryLength));
+    PutU32(bytes, layout.directoryOffset,
+           Crc(bytes, layout.directoryOffset + 4, layout.directoryLength));
 }
 
 // Builds archives byte by byte, as older writers and the other product made
@@ -116,7 +120,10 @@ void ResealDirectory(std::string& bytes)
 class CArchiveBuilder
 {
 public:
-    CArchiveBuilder(std::string magic, std::uint32_t version) : m_magic(std::move(magic)), m_version(version) {}
+    CArchiveBuilder(std::string magic, std::uint32_t version)
+        : m_magic(std::move(magic)), m_version(version)
+    {
+    }
 
     // Strings of 8-bit characters, as the oldest archives hold them.
     void SetEightBitStrings() { m_unicode = false; }
@@ -133,8 +140,7 @@ public:
         else
             Append(out, static_cast<std::uint32_t>(count));
     }
-    template <class T>
-    static void Append(std::string& out, T value)
+    template <class T> static void Append(std::string& out, T value)
     {
         out.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
@@ -150,7 +156,8 @@ public:
     }
 
     // A linked entity's record content: index, type, own part, attributes key.
-    std::string LinkedRecord(std::uint32_t index, std::int32_t counter, std::vector<std::uint32_t> references) const
+    std::string LinkedRecord(std::uint32_t index, std::int32_t counter,
+                             std::vector<std::uint32_t> references) const
     {
         std::string content;
         Append(content, index);
@@ -275,7 +282,8 @@ protected:
         entity->references = std::move(to);
     }
     // The loaded linked entities by their counters.
-    std::map<std::int32_t, CEntityKey> ByCounter(CEntityDatabase& database, const std::vector<CEntityKey>& keys)
+    std::map<std::int32_t, CEntityKey> ByCounter(CEntityDatabase& database,
+                                                 const std::vector<CEntityKey>& keys)
     {
         std::map<std::int32_t, CEntityKey> found;
         for (const CEntityKey key : keys) {
@@ -409,7 +417,8 @@ TEST_F(EntityArchiveFileTest, GraphWithCycleAndNamesLoadsIntoAFilledDatabase)
         EXPECT_EQ(attributes->level, 3);
         EXPECT_TRUE(target.GetEntityStore().IsCommitted(loaded[3]));
     }
-    EXPECT_EQ(target.GetEntityStore().GetAttributesKey(loaded[1]), target.GetTypeAttributes(kTypeLinked))
+    EXPECT_EQ(target.GetEntityStore().GetAttributesKey(loaded[1]),
+              target.GetTypeAttributes(kTypeLinked))
         << "shared attributes stay shared";
     const auto properties = target.GetInputFileProperties();
     ASSERT_EQ(properties.size(), 1u);
@@ -452,7 +461,12 @@ TEST_F(EntityArchiveFileTest, DamagedFilesFailWithTheirReason)
     const std::string good = SaveChainOfThree(path);
     const SLayout layout(good);
 
-    struct Case { const char* name; std::string bytes; const char* text; };
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* text;
+    };
     std::string headerFlipped = good;
     headerFlipped[40] ^= 0x10;
     std::string directoryFlipped = good;
@@ -474,7 +488,8 @@ TEST_F(EntityArchiveFileTest, DamagedFilesFailWithTheirReason)
         EXPECT_EQ(FailureText([&] { LoadEntityArchive(database, path); }), c.text);
     }
     CEntityDatabase database;
-    EXPECT_NE(FailureText([&] { LoadEntityArchive(database, folder / "missing.hba"); }), "<no exception>");
+    EXPECT_NE(FailureText([&] { LoadEntityArchive(database, folder / "missing.hba"); }),
+              "<no exception>");
 }
 
 TEST_F(EntityArchiveFileTest, DamagedRecordIsLeftOutAndReported)
@@ -578,7 +593,12 @@ TEST_F(EntityArchiveFileTest, RandomlyDamagedArchivesNeverCrash)
 
 TEST_F(EntityArchiveFileTest, OlderAndOtherProductArchivesAreRead)
 {
-    struct Case { const char* name; std::string magic; std::uint32_t version; };
+    struct Case
+    {
+        const char* name;
+        std::string magic;
+        std::uint32_t version;
+    };
     const Case cases[] = {
         {"own, version 4 with 4-byte counts", kOwnMagic, 4},
         {"own, version 5", kOwnMagic, 5},
@@ -603,7 +623,12 @@ TEST_F(EntityArchiveFileTest, OlderAndOtherProductArchivesAreRead)
 
 TEST_F(EntityArchiveFileTest, OtherProductVersionsOutsideTheReadRangeFail)
 {
-    struct Case { const char* name; std::uint32_t version; const char* text; };
+    struct Case
+    {
+        const char* name;
+        std::uint32_t version;
+        const char* text;
+    };
     const Case cases[] = {
         {"too old", 2, "The archive file was written by a version too old to be read."},
         {"newer", 6, kArchiveNewerVersionText},
@@ -679,9 +704,10 @@ TEST_F(EntityArchiveFileTest, WriterRefusesToPassItsSizeLimit)
         EntityArchiveFile writer(&database, fd, path, 6);
         writer.SetSizeLimit(2048);
         ASSERT_TRUE(writer.Open());
-        EXPECT_EQ(FailureText([&] { writer.WriteEntity(big, true); }),
-                  "The archive file would reach 2 GB, more than its format can address. Nothing was "
-                  "saved.");
+        EXPECT_EQ(
+            FailureText([&] { writer.WriteEntity(big, true); }),
+            "The archive file would reach 2 GB, more than its format can address. Nothing was "
+            "saved.");
     }
     ::close(fd);
 }
@@ -716,8 +742,8 @@ TEST_F(EntityArchiveFileTest, EightBitStringsUnindexedDirectoryAndAbsentEntries)
     EXPECT_EQ(ReferencesOf(database, loaded[41]), std::vector<CEntityKey>{loaded[42]});
     CEntityHolderR<CLinkedEntity> entity(&database, loaded[42]);
     EXPECT_EQ(entity->label, "built");
-    const auto* properties =
-        dynamic_cast<const EntityArchiveFileProperties*>(database.GetInputFileProperties()[0].get());
+    const auto* properties = dynamic_cast<const EntityArchiveFileProperties*>(
+        database.GetInputFileProperties()[0].get());
     ASSERT_NE(properties, nullptr);
     EXPECT_FALSE(properties->header.unicodeStrings);
     EXPECT_EQ(properties->header.workstationName, "WS");

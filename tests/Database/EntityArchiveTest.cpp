@@ -33,8 +33,7 @@ TEST(EntityArchive, StringIsCountThenUtf16Units)
 
     CMemoryArchive archive;
     archive.WriteString("a\xC3\xA9\xF0\x9F\x98\x80");  // a, e acute, one emoji
-    EXPECT_EQ(archive.Bytes(),
-              Bytes({4, 0, 0, 0, 0x61, 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE}));
+    EXPECT_EQ(archive.Bytes(), Bytes({4, 0, 0, 0, 0x61, 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE}));
     CString back;
     archive.ReadString(back);
     EXPECT_EQ(back, "a\xC3\xA9\xF0\x9F\x98\x80");
@@ -120,9 +119,21 @@ TEST(EntityArchive, CountBeyondWhatIsLeftRaises)
         std::function<void(CMemoryArchive&)> read;
     };
     const Case cases[] = {
-        {"keys", [](CMemoryArchive& a) { std::vector<CEntityKey> v; a.ReadKeys(v); }},
-        {"bits", [](CMemoryArchive& a) { std::vector<bool> v; a.ReadBitVector(v); }},
-        {"string", [](CMemoryArchive& a) { CString s; a.ReadString(s); }},
+        {"keys",
+         [](CMemoryArchive& a) {
+             std::vector<CEntityKey> v;
+             a.ReadKeys(v);
+         }},
+        {"bits",
+         [](CMemoryArchive& a) {
+             std::vector<bool> v;
+             a.ReadBitVector(v);
+         }},
+        {"string",
+         [](CMemoryArchive& a) {
+             CString s;
+             a.ReadString(s);
+         }},
         {"counted elements", [](CMemoryArchive& a) { a.ReadBoundedCount(16); }},
     };
     for (const Case& c : cases) {
@@ -199,7 +210,8 @@ TEST(EntityArchive, GeometryBaseVersions)
 
     database.GetEntityStore().SetAttributesKey(key, 40);
     CMemoryArchive older(&database);
-    older.WriteUInt32(2).WriteUInt32(77).WriteUInt32(0).WriteKey(kNoEntity).WriteKey(32).WriteKey(31);
+    older.WriteUInt32(2).WriteUInt32(77).WriteUInt32(0).WriteKey(kNoEntity).WriteKey(32).WriteKey(
+        31);
     geometry.Load(older);
     EXPECT_EQ(geometry.GetTransformKey(), 32u);
     EXPECT_EQ(geometry.GetSourceKey(), 31u);

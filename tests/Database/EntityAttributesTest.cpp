@@ -23,7 +23,6 @@ protected:
         ASSERT_EQ(defaults.size(), 1u);
     }
 
-
     CEntityDatabase database;
     std::vector<CEntityKey> defaults;
 };
@@ -77,7 +76,12 @@ TEST_F(CEntityAttributesRecord, EveryFieldRoundTrips)
 
 TEST_F(CEntityAttributesRecord, StoredColoursKeepTheDefaultLength)
 {
-    struct Case { const char* name; std::vector<CEntityKey> stored; std::vector<CEntityKey> loaded; };
+    struct Case
+    {
+        const char* name;
+        std::vector<CEntityKey> stored;
+        std::vector<CEntityKey> loaded;
+    };
     const Case cases[] = {
         {"shorter than the defaults", {}, {defaults[0]}},
         {"longer than the defaults", {501, 502, 503}, {501}},
@@ -102,7 +106,10 @@ TEST_F(CEntityAttributesRecord, OlderVersionsLoadAndUnknownOnesRaise)
     CMemoryArchive version2(&database);
     version2.WriteUInt32(2).WriteUInt32(CEntityBase::kClassVersion);
     version2.WriteValue(kTypeTestEntity).WriteValue(std::int32_t{4}).WriteString("Old name");
-    version2.WriteValue(std::int32_t{5}).WriteUInt32(0).WriteValue(std::int32_t{1}).WriteValue(std::int32_t{2});
+    version2.WriteValue(std::int32_t{5})
+        .WriteUInt32(0)
+        .WriteValue(std::int32_t{1})
+        .WriteValue(std::int32_t{2});
     version2.WriteUInt32(0).WriteKeys({777});
     CEntityAttributes loaded;
     loaded.SetDatabase(&database);

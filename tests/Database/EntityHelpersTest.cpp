@@ -15,8 +15,7 @@
 
 namespace {
 // The bytes of an array stored with a 4-byte count, as older archives hold it.
-template <class T>
-void WriteShortCountArray(CMemoryArchive& archive, const std::vector<T>& values)
+template <class T> void WriteShortCountArray(CMemoryArchive& archive, const std::vector<T>& values)
 {
     archive.WriteUInt32(static_cast<std::uint32_t>(values.size()));
     for (const T value : values)
@@ -132,7 +131,13 @@ TEST(IGESBase, ReferenceChecksKeepOnlyTheExpectedIGESType)
     ASSERT_EQ(database.GetEntityStore().GetEntityType(lineFont), kTypeIGESNull);
     CEntityHolderR<IGESNull> checker(&database, lineFont);
 
-    struct Case { const char* name; CEntityKey key; std::int32_t expected; bool kept; };
+    struct Case
+    {
+        const char* name;
+        CEntityKey key;
+        std::int32_t expected;
+        bool kept;
+    };
     const Case cases[] = {
         {"stands for the expected type", lineFont, 304, true},
         {"stands for another type", lineFont, 124, false},

@@ -36,7 +36,8 @@ struct SOccupancy
 TEST(CEntityStore, ManyThreadsReadAndWriteConsistently)
 {
     RegisterTestEntityTypes();
-    CEntityDatabase database{SPagingEnvironment{.now = {}, .memoryLoad = {}, .startThreads = false}};
+    CEntityDatabase database{
+        SPagingEnvironment{.now = {}, .memoryLoad = {}, .startThreads = false}};
     CEntityStore& store = database.GetEntityStore();
 
     std::vector<CEntityKey> keys;

@@ -52,7 +52,8 @@ class CEntityStoreTest : public ::testing::Test
 {
 protected:
     CEntityStoreTest()
-        : store(&pageFile, nullptr, SPagingEnvironment{.now = {}, .memoryLoad = {}, .startThreads = false})
+        : store(&pageFile, nullptr,
+                SPagingEnvironment{.now = {}, .memoryLoad = {}, .startThreads = false})
     {
     }
 
@@ -267,7 +268,9 @@ TEST_F(CEntityStoreTest, EraseEntitiesStopsAtHeldEntity)
 
 TEST_F(CEntityStoreTest, PeekPagesInWithoutCounting)
 {
-    pageFile.records[7] = []() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestEntity>(); };
+    pageFile.records[7] = []() -> std::unique_ptr<CEntityBase> {
+        return std::make_unique<CTestEntity>();
+    };
     Insert(7);
     PageOut(7);
     EXPECT_EQ(store.FindAttributes(7)->state, 7);
@@ -295,7 +298,9 @@ TEST_F(CEntityStoreTest, HeldEntityIsNotDropped)
 // waiting acquirer wait for ever.
 TEST_F(CEntityStoreTest, UnreadablePagedOutEntityRaises)
 {
-    pageFile.records[9] = []() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestGeometry>(); };
+    pageFile.records[9] = []() -> std::unique_ptr<CEntityBase> {
+        return std::make_unique<CTestGeometry>();
+    };
     Insert(8);
     PageOut(8);
     Insert(9);

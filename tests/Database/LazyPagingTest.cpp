@@ -45,8 +45,8 @@ protected:
         RegisterTestEntityTypes();
         static const bool registered = CDatabaseFactory::Instance().Register(
             kTypePagedEntity,
-            {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CPagedEntity>(); }, 0, 0,
-             kCategoryOther});
+            {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CPagedEntity>(); }, 0,
+             0, kCategoryOther});
         (void)registered;
     }
 
@@ -142,9 +142,14 @@ TEST_F(CLazyPagingTest, WriterHeldKeyLetsLaterKeysGoFirst)
 
 TEST(SPagerSettings, AgeAndBatchByMemoryLoad)
 {
-    struct Case { std::uint32_t load; std::int64_t age; std::uint64_t limit; };
-    const Case cases[] = {{34, 604800, 50}, {35, 600, 50}, {49, 600, 50},
-                          {69, 30, 1000}, {70, 5, 0xFFFFFFFF}, {80, 5, 0xFFFFFFFF}};
+    struct Case
+    {
+        std::uint32_t load;
+        std::int64_t age;
+        std::uint64_t limit;
+    };
+    const Case cases[] = {{34, 604800, 50}, {35, 600, 50},       {49, 600, 50},
+                          {69, 30, 1000},   {70, 5, 0xFFFFFFFF}, {80, 5, 0xFFFFFFFF}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.load);
         EXPECT_EQ(PagerSettingsForLoad(c.load).age, c.age);
@@ -158,7 +163,9 @@ TEST(EntityPageFile, PrivateTemporaryFileRemovedWithIt)
     {
         EntityPageFile file;
         path = file.Path();
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_EQ(path.filename().string().rfind("VL", 0), 0u);
@@ -174,7 +181,9 @@ TEST(CLazyPaging, ThreadsPageOutWithinOneRoundAndEndAtShutdown)
                                                 .memoryLoad = [] { return 80u; },
                                                 .startThreads = true});
     CEntityKey key = kNoEntity;
-    { CEntityHolderW<CTestEntity> entity(&database, kTypeTestEntity, key); }
+    {
+        CEntityHolderW<CTestEntity> entity(&database, kTypeTestEntity, key);
+    }
     CEntityStore& store = database.GetEntityStore();
     store.CommitEntity(key);
     CLazyPaging& paging = *store.GetLazyPaging();

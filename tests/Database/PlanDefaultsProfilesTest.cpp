@@ -32,7 +32,8 @@ void RegisterPlanWithInput()
     static const bool registered = [] {
         CDatabaseFactory::Instance().Register(
             kTypePlanWithInput,
-            {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CPlanWithInput>(); }, 0, 0, 9});
+            {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CPlanWithInput>(); }, 0,
+             0, 9});
         return true;
     }();
     (void)registered;
@@ -62,7 +63,8 @@ protected:
 
 std::string ProfileKey(const std::string& profile, const std::string& subkey = "")
 {
-    return std::string(kProfilesKey) + "\\" + profile + (subkey.empty() ? "" : "\\" + subkey) + "]\n";
+    return std::string(kProfilesKey) + "\\" + profile + (subkey.empty() ? "" : "\\" + subkey) +
+           "]\n";
 }
 }  // namespace
 
@@ -78,14 +80,16 @@ TEST_F(PlanDefaultsProfiles, ConstructionLoadsTheNamedProfileOfPlanTypeKeysOnly)
                              ProfileKey("Shop", "5149abc") + "\"Caption\"=\"\\\"Linked\\\"\"\n" +
                              ProfileKey("Shop", "Texture") + "\"Caption\"=\"\\\"x\\\"\"\n" +
                              ProfileKey("Shop", "5109") + "\"Caption\"=\"\\\"x\\\"\"\n" +
-                             ProfileKey("Shop", "5153") + "\"Caption\"=\"\"\n\"Strategy\"=hex:41\n");
+                             ProfileKey("Shop", "5153") +
+                             "\"Caption\"=\"\"\n\"Strategy\"=hex:41\n");
     CEntityDatabase database;
     EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "Shop");
     const std::optional<CEntityKey> passes = database.FindPlanDefaults(kTypeAreaClearancePasses);
     ASSERT_TRUE(passes);
     EXPECT_EQ(database.GetEntityStore().GetEntityType(*passes), kTypeAreaClearancePasses);
     EXPECT_EQ(DefaultText(database, *passes, kParamStrategy), "\"Rough\"");
-    EXPECT_EQ(DefaultText(database, *passes, kParamCaption), "Strategy()") << "other case, empty text";
+    EXPECT_EQ(DefaultText(database, *passes, kParamCaption), "Strategy()")
+        << "other case, empty text";
     EXPECT_EQ(DefaultText(database, *passes, kParamPlanInstance), "0") << "not a string value";
     const std::optional<CEntityKey> linking = database.FindPlanDefaults(kTypeAreaClearanceLinking);
     ASSERT_TRUE(linking);
@@ -133,8 +137,9 @@ TEST_F(PlanDefaultsProfiles, AnotherProfileReplacesTheMapButKeepsTheProjectSetti
 TEST_F(PlanDefaultsProfiles, UserHiveProfileHidesTheMachinesAndInputsKeepTheirTexts)
 {
     RegisterPlanWithInput();
-    WriteHive("user", ProfileKey("Shop", "9911") + "\"Strategy\"=\"\\\"mine\\\"\"\n"
-                                                   "\"Geometry\"=\"1\"\n" +
+    WriteHive("user", ProfileKey("Shop", "9911") +
+                          "\"Strategy\"=\"\\\"mine\\\"\"\n"
+                          "\"Geometry\"=\"1\"\n" +
                           ProfileKey("Zeta", "5173") + "\"Strategy\"=\"1\"\n");
     WriteHive("machine", ProfileKey("Shop", "5173") + "\"Strategy\"=\"\\\"theirs\\\"\"\n" +
                              ProfileKey("Alpha", "5173") + "\"Strategy\"=\"1\"\n");

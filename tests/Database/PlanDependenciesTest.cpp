@@ -38,18 +38,21 @@ void RegisterOrderTestPlans()
 {
     static const bool registered = [] {
         CDatabaseFactory& factory = CDatabaseFactory::Instance();
-        factory.Register(kTypeFirstKind, {[]() -> std::unique_ptr<CEntityBase> {
-                                              return std::make_unique<COrderTestPlan>(kTypeFirstKind);
-                                          },
-                                          0, 0, 9});
-        factory.Register(kTypeSecondKind, {[]() -> std::unique_ptr<CEntityBase> {
-                                               return std::make_unique<COrderTestPlan>(kTypeSecondKind);
-                                           },
-                                           0, 0, 5});
-        factory.Register(kTypeMisfiledKind, {[]() -> std::unique_ptr<CEntityBase> {
-                                                 return std::make_unique<CEntityBase>(kTypeMisfiledKind);
-                                             },
-                                             0, 0, 9});
+        factory.Register(kTypeFirstKind,
+                         {[]() -> std::unique_ptr<CEntityBase> {
+                              return std::make_unique<COrderTestPlan>(kTypeFirstKind);
+                          },
+                          0, 0, 9});
+        factory.Register(kTypeSecondKind,
+                         {[]() -> std::unique_ptr<CEntityBase> {
+                              return std::make_unique<COrderTestPlan>(kTypeSecondKind);
+                          },
+                          0, 0, 5});
+        factory.Register(kTypeMisfiledKind,
+                         {[]() -> std::unique_ptr<CEntityBase> {
+                              return std::make_unique<CEntityBase>(kTypeMisfiledKind);
+                          },
+                          0, 0, 9});
         return true;
     }();
     (void)registered;
@@ -68,7 +71,8 @@ class PlanDependencies : public ::testing::Test
 protected:
     void SetUp() override { RegisterOrderTestPlans(); }
 
-    CEntityKey Plan(std::int32_t kind, const CString& instance, std::initializer_list<CEntityKey> inputs = {})
+    CEntityKey Plan(std::int32_t kind, const CString& instance,
+                    std::initializer_list<CEntityKey> inputs = {})
     {
         CEntityKey key = kNoEntity;
         CEntityHolderW<CPlanBase> plan(&database, static_cast<std::uint32_t>(kind), key);
@@ -86,7 +90,8 @@ protected:
     CEntityKey Collection(std::int32_t type, std::initializer_list<CEntityKey> members)
     {
         CEntityKey key = kNoEntity;
-        CEntityHolderW<CEntityCollection> collection(&database, static_cast<std::uint32_t>(type), key);
+        CEntityHolderW<CEntityCollection> collection(&database, static_cast<std::uint32_t>(type),
+                                                     key);
         collection->AddKeys(ListOf(members));
         return key;
     }
@@ -97,7 +102,8 @@ protected:
         window->plans = plans;
         return key;
     }
-    std::vector<CEntityKey> Order(const EntityList& seeds, const std::vector<std::int32_t>& excluded = {})
+    std::vector<CEntityKey> Order(const EntityList& seeds,
+                                  const std::vector<std::int32_t>& excluded = {})
     {
         TArray<CEntityKey> result;
         OrderByDependencies(database, seeds, excluded, result);
@@ -118,7 +124,8 @@ TEST_F(PlanDependencies, CollectionMembersComeBeforeTheCollectionAndItsUser)
 
     TArray<CEntityKey> result;
     OrderEntityDependencies(database, p, {}, result);
-    EXPECT_EQ(std::vector<CEntityKey>(result.begin(), result.end()), (std::vector<CEntityKey>{q1, q2, c, p}));
+    EXPECT_EQ(std::vector<CEntityKey>(result.begin(), result.end()),
+              (std::vector<CEntityKey>{q1, q2, c, p}));
 }
 
 TEST_F(PlanDependencies, SeedsAndReferencesAreListedOnceAndInTheirRules)
@@ -179,7 +186,8 @@ TEST_F(PlanDependencies, OnlyPlansAndPlanCollectionsAreFollowedFromAPlan)
     const CEntityKey p = Plan(kTypeSecondKind, "0", {window, entities, unknown, kNoEntity});
     EXPECT_TRUE(CollectDependencyKeys(database, p).IsEmpty());
     EXPECT_EQ(Order(ListOf({p})), std::vector<CEntityKey>{p});
-    EXPECT_EQ(Order(ListOf({unknown})), std::vector<CEntityKey>{unknown}) << "an unknown seed is listed";
+    EXPECT_EQ(Order(ListOf({unknown})), std::vector<CEntityKey>{unknown})
+        << "an unknown seed is listed";
     EXPECT_TRUE(Order(ListOf({unknown}), {kTypeUnknownEntity}).empty());
 }
 
@@ -200,8 +208,10 @@ TEST_F(PlanDependencies, DependencyKeysKeepTheirOrderRepeatsAndSortedFlag)
     const CEntityKey user = Plan(kTypeSecondKind, "0", {b, plans, a, b});
     const CEntityKey window = Window(ListOf({b, a}, true));
 
-    EXPECT_EQ(CollectDependencyKeys(database, plans).Elements(), (std::vector<CEntityKey>{b, a, b}));
-    EXPECT_EQ(CollectDependencyKeys(database, user).Elements(), (std::vector<CEntityKey>{b, plans, a, b}));
+    EXPECT_EQ(CollectDependencyKeys(database, plans).Elements(),
+              (std::vector<CEntityKey>{b, a, b}));
+    EXPECT_EQ(CollectDependencyKeys(database, user).Elements(),
+              (std::vector<CEntityKey>{b, plans, a, b}));
     const EntityList fromWindow = CollectDependencyKeys(database, window);
     EXPECT_TRUE(fromWindow.IsSorted());
     EXPECT_EQ(fromWindow.Elements(), (std::vector<CEntityKey>{std::min(a, b), std::max(a, b)}));
@@ -235,7 +245,8 @@ TEST_F(PlanDependencies, ReferenceCycleRaisesAndListsNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TArray<CEntityKey> result;
-        EXPECT_EQ(FailureText([&] { OrderByDependencies(database, ListOf({c.seed}), {}, result); }), kCycleText);
+        EXPECT_EQ(FailureText([&] { OrderByDependencies(database, ListOf({c.seed}), {}, result); }),
+                  kCycleText);
         EXPECT_TRUE(result.empty());
     }
 }
@@ -263,9 +274,8 @@ TEST_F(PlanDependencies, InstanceOrderTakesOnlyAPlainInteger)
         std::int32_t order;
     };
     const Case cases[] = {
-        {"7", 7},        {"  -3 ", -3},     {"", 0},
-        {"1 + 1", 0},    {"5abc", 0},       {"99999999999", 0},
-        {"Instance()", 0},
+        {"7", 7},    {"  -3 ", -3},      {"", 0},           {"1 + 1", 0},
+        {"5abc", 0}, {"99999999999", 0}, {"Instance()", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -279,7 +289,8 @@ TEST_F(PlanDependencies, InstanceOrderTakesOnlyAPlainInteger)
     }
     EXPECT_EQ(GetInstanceOrder(database, bare), 0) << "no PlanInstance";
     const CEntityKey collection = Collection(kTypePlanCollection, {});
-    EXPECT_EQ(GetInstanceOrder(database, collection), static_cast<std::int32_t>(collection & 0xFFFFFFFF));
+    EXPECT_EQ(GetInstanceOrder(database, collection),
+              static_cast<std::int32_t>(collection & 0xFFFFFFFF));
     EXPECT_EQ(GetInstanceOrder(database, 0x500000007ull), 7) << "the low bits of an unknown key";
 }
 
@@ -289,8 +300,9 @@ TEST_F(PlanDependencies, EntityOfAnotherClassThanItsTypeSaysRaisesAndListsNothin
     ASSERT_TRUE(database.CreateEntity(kTypeMisfiledKind, misfiled));
     const CEntityKey p = Plan(kTypeSecondKind, "0", {misfiled});
     TArray<CEntityKey> result;
-    EXPECT_EQ(FailureText([&] { OrderByDependencies(database, ListOf({p}), {}, result); }),
-              "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
-              "line 111.]");
+    EXPECT_EQ(
+        FailureText([&] { OrderByDependencies(database, ListOf({p}), {}, result); }),
+        "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+        "line 111.]");
     EXPECT_TRUE(result.empty());
 }

@@ -69,20 +69,33 @@ TEST(CEntityDatabase, ProjectSettingsPlanWritesEverySettingButThePlanCounts)
     EXPECT_EQ(settings.toolDatabase, "Custom.tdb");
     EXPECT_EQ(settings.material, "Steel");
     EXPECT_EQ(settings.materialCuttingSpeed, 90000.0);
-    EXPECT_EQ(settings.userVariables,
-              (CProjectSettings::UserVariables{{1, {"10", "a"}}, {2, {"20", "b"}}, {3, {"30", "c"}}}));
+    EXPECT_EQ(settings.userVariables, (CProjectSettings::UserVariables{
+                                          {1, {"10", "a"}}, {2, {"20", "b"}}, {3, {"30", "c"}}}));
     EXPECT_EQ(settings.planCounts, (CProjectSettings::PlanCounts{{5140, 1}, {5239, 1}}));
     EXPECT_EQ(database.GetDefaultSavePath(), "/jobs/Part7");
 }
 
 TEST(CEntityDatabase, UserVariablesComeFromTheNamesListWhateverTheOtherLengths)
 {
-    struct Case { const char* name; const char* names; const char* values; const char* comments;
-                  CProjectSettings::UserVariables expected; };
+    struct Case
+    {
+        const char* name;
+        const char* names;
+        const char* values;
+        const char* comments;
+        CProjectSettings::UserVariables expected;
+    };
     const Case cases[] = {
-        {"short values and comments", "[s: \"sv(1)\", \"sv(2)\", \"sv(3)\"]", "[s: \"10\"]", "[s: ]",
+        {"short values and comments",
+         "[s: \"sv(1)\", \"sv(2)\", \"sv(3)\"]",
+         "[s: \"10\"]",
+         "[s: ]",
          {{1, {"10", ""}}, {2, {"", ""}}, {3, {"", ""}}}},
-        {"longer values", "[s: \"sv(1)\"]", "[s: \"1\", \"2\"]", "[s: \"x\", \"y\"]", {{1, {"1", "x"}}}},
+        {"longer values",
+         "[s: \"sv(1)\"]",
+         "[s: \"1\", \"2\"]",
+         "[s: \"x\", \"y\"]",
+         {{1, {"1", "x"}}}},
         {"no names", "[s: ]", "[s: \"1\"]", "[s: \"x\"]", {}},
     };
     for (const Case& c : cases) {
@@ -91,9 +104,10 @@ TEST(CEntityDatabase, UserVariablesComeFromTheNamesListWhateverTheOtherLengths)
         CProjectSettings before = database.GetProjectSettings();
         before.userVariables = {{9, {"old", "gone"}}};
         database.SetProjectSettings(before);
-        Apply(database, MakeSettingsPlan(database, {{kParamProjectUserVariablesName, c.names},
-                                                    {kParamProjectUserVariablesValue, c.values},
-                                                    {kParamProjectUserVariablesComment, c.comments}}));
+        Apply(database,
+              MakeSettingsPlan(database, {{kParamProjectUserVariablesName, c.names},
+                                          {kParamProjectUserVariablesValue, c.values},
+                                          {kParamProjectUserVariablesComment, c.comments}}));
         EXPECT_EQ(database.GetProjectSettings().userVariables, c.expected);
     }
 }
@@ -128,7 +142,8 @@ TEST(CEntityDatabase, ProjectSettingsPlanLoadsItsProfileUnlessItIsTheCurrentOne)
     EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePasses), passes) << "nothing reloaded";
     EXPECT_EQ(database.GetProjectSettings().prefix, "Next");
 
-    Apply(database, MakeSettingsPlan(database, {{kParamProjectDefaultsProfileName, "\"Missing\""}}));
+    Apply(database,
+          MakeSettingsPlan(database, {{kParamProjectDefaultsProfileName, "\"Missing\""}}));
     EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "");
     EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearancePasses));
     EXPECT_EQ(database.GetProjectSettings().prefix, "Part7") << "the rest is still applied";
@@ -138,11 +153,17 @@ TEST(CEntityDatabase, ProjectFromPathTakesTheFoldersAsOnDiskAndTheName)
 {
     CScratchFolder scratch;
     std::filesystem::create_directories(scratch / "Jobs");
-    struct Case { const char* name; std::string path; std::string folder; };
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        std::string folder;
+    };
     const Case cases[] = {
         {"existing folder", scratch / "Jobs/Part7.mco", scratch / "Jobs/"},
         {"other letter case", scratch / "JOBS/Part7.mco", scratch / "Jobs/"},
-        {"missing folder keeps its spelling", scratch / "Jobs/New/Part7.mco", scratch / "Jobs/New/"},
+        {"missing folder keeps its spelling", scratch / "Jobs/New/Part7.mco",
+         scratch / "Jobs/New/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +179,8 @@ TEST(CEntityDatabase, ProjectFromPathTakesTheFoldersAsOnDiskAndTheName)
     CEntityDatabase database;
     database.SetProjectFromPath("Part7.mco");
     const CProjectSettings settings = database.GetProjectSettings();
-    EXPECT_TRUE(std::filesystem::path(settings.projectDirectory).is_absolute()) << settings.projectDirectory;
+    EXPECT_TRUE(std::filesystem::path(settings.projectDirectory).is_absolute())
+        << settings.projectDirectory;
     EXPECT_EQ(settings.prefix, "Part7");
 }
 

@@ -119,7 +119,12 @@ TEST(CProjectSettings, UnknownVersionAndOversizedCountRaise)
 
 TEST(CProjectSettings, OlderHeaderFieldsGetSeparatorsAndMergedCounts)
 {
-    struct Case { const char* name; const char* folder; const char* expected; };
+    struct Case
+    {
+        const char* name;
+        const char* folder;
+        const char* expected;
+    };
     const Case cases[] = {
         {"folder without a separator", "/work/job", "/work/job/"},
         {"folder with one", "C:\\Jobs\\", "C:\\Jobs\\"},

@@ -43,9 +43,9 @@ TEST(CKLVFileDialog, OpenDialogForMacroFiles)
 {
     CKLVFileDialog dialog(2, true, "");
     const SFileChooserRequest request = dialog.BuildRequest();
-    EXPECT_EQ(request.filters, (Filters{{"All Types (*.mco;)", "*.mco;"},
-                                        {"Macro Files (*.mco)", "*.mco"},
-                                        kAllFiles}));
+    EXPECT_EQ(
+        request.filters,
+        (Filters{{"All Types (*.mco;)", "*.mco;"}, {"Macro Files (*.mco)", "*.mco"}, kAllFiles}));
     EXPECT_EQ(request.filterIndex, 2u);
     EXPECT_EQ(request.defaultExtension, "mco");
     EXPECT_EQ(request.flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST |
@@ -68,18 +68,31 @@ TEST(CKLVFileDialog, FiltersOfFileTypeLists)
         const char* extension;
     };
     const Case cases[] = {
-        {"save dialog: no all-types and no all-files filter", false, {5}, 8,
+        {"save dialog: no all-types and no all-files filter",
+         false,
+         {5},
+         8,
          {{"Portable Network Graphics (*.png)", "*.png"}, {"Windows Bitmap (*.bmp)", "*.bmp"}},
-         1, "png"},
-        {"initial code selects a later entry", true, {4}, 5,
+         1,
+         "png"},
+        {"initial code selects a later entry",
+         true,
+         {4},
+         5,
          {{"All Types (*.rtf;*.txt;)", "*.rtf;*.txt;"},
           {"Rich Text Format documents (*.rtf)", "*.rtf"},
           {"Text documents (*.txt)", "*.txt"},
           kAllFiles},
-         3, "rtf"},
+         3,
+         "rtf"},
         {"empty list", true, {}, 0, {{"All Types ()", ""}, kAllFiles}, 0, ""},
-        {"a type without a record and one that matches no code", true, {6, 3}, 99,
-         {{"All Types (*.cld;)", "*.cld;"}, {"CLD Files (*.cld)", "*.cld"}, kAllFiles}, 0, ""},
+        {"a type without a record and one that matches no code",
+         true,
+         {6, 3},
+         99,
+         {{"All Types (*.cld;)", "*.cld;"}, {"CLD Files (*.cld)", "*.cld"}, kAllFiles},
+         0,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +109,8 @@ TEST(CKLVFileDialog, FiltersOfFileTypeLists)
 TEST(CKLVFileDialog, CustomTypesTakeTheirOwnDescriptions)
 {
     CKLVFileDialog dialog(false, "out.tap", false);
-    CKLVFileDialog::AddCustomFileType(dialog, kCustomFileType * 4, "Tape\nTape Files (*.tap)\n*.tap");
+    CKLVFileDialog::AddCustomFileType(dialog, kCustomFileType * 4,
+                                      "Tape\nTape Files (*.tap)\n*.tap");
     CKLVFileDialog::AddCustomFileType(dialog, kCustomFileType * 128, "Lost\nLost (*.x)\n*.x");
     CKLVFileDialog::AddCustomFileType(dialog, kCustomFileType * 8, "\nNC Files (*.nc)\n*.nc");
     const SFileChooserRequest request = dialog.BuildRequest();

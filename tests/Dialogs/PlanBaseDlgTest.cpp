@@ -32,8 +32,8 @@ std::map<std::int32_t, std::string> DefinitionTexts(CEntityDatabase& database, C
     CEntityHolderR<CPlanBase> plan(&database, key);
     std::map<std::int32_t, std::string> texts;
     for (const auto& [id, definition] : plan->Definitions())
-        texts[id] = definition.defaultText + "|" + definition.validationText + "|" +
-                    definition.enabledText;
+        texts[id] =
+            definition.defaultText + "|" + definition.validationText + "|" + definition.enabledText;
     return texts;
 }
 
@@ -53,7 +53,8 @@ protected:
                                 const EntityList& inputs = EntityList())
     {
         const CEntityKey defaults = database.GetDefaultPlan(kTypeBuilderTestPlan);
-        std::unique_ptr<CPlanBaseDlg> dialog = CPlanDlgFactory::Instance()->Create(&database, defaults);
+        std::unique_ptr<CPlanBaseDlg> dialog =
+            CPlanDlgFactory::Instance()->Create(&database, defaults);
         dialog->SetInputs(inputNames, inputs);
         dialog->SetParameterValues(names, values);
         CEntityKey key = kNoEntity;
@@ -72,8 +73,8 @@ TEST_F(CPlanBuilder, TwoPlansOfOneKindKeepTheirValuesThroughTheArchive)
     const CEntityKey geometry = MakeCommittedEntity(database, kTypeTestEntity);
     EntityList inputs;
     inputs.Add(geometry);
-    const CEntityKey first = BuildThroughRoad(Strings({"Tolerance"}), Strings({"0.02"}),
-                                              Strings({"Geometry"}), inputs);
+    const CEntityKey first =
+        BuildThroughRoad(Strings({"Tolerance"}), Strings({"0.02"}), Strings({"Geometry"}), inputs);
     const CEntityKey second = BuildThroughRoad(Strings({"Tolerance"}), Strings({"0.02"}));
     ASSERT_NE(first, kNoEntity);
     ASSERT_NE(second, kNoEntity);
@@ -199,7 +200,8 @@ TEST_F(CPlanBuilder, InputsAndValuesMatchByExactNameOnly)
     EXPECT_TRUE(dialog.SetInputs(Strings({"geometry"}), entities).empty());
     // More names than entities: the name without an entity is passed over.
     EXPECT_TRUE(dialog.SetInputs(Strings({"Tolerance", "Geometry"}), entities).empty());
-    EXPECT_EQ(dialog.SetInputs(Strings({"Geometry"}), entities), std::vector<std::int32_t>{kParamGeometryIn});
+    EXPECT_EQ(dialog.SetInputs(Strings({"Geometry"}), entities),
+              std::vector<std::int32_t>{kParamGeometryIn});
     CEntityKey input = kNoEntity;
     EXPECT_TRUE(dialog.GetEvaluator().EvaluateEntityKey(kParamGeometryIn, input));
     EXPECT_EQ(input, geometry);
@@ -213,13 +215,15 @@ TEST_F(CPlanBuilder, SavedDefaultPlanFollowsSettingAndCaller)
 {
     CPlanBaseDlg dialog(database, database.GetDefaultPlan(kTypeBuilderTestPlan));
     CEntityKey key = kNoEntity;
-    ASSERT_TRUE(CRegistrySettings::Instance().WriteInt("9\\Options\\General", "AutoSaveAsDefaults", 1));
+    ASSERT_TRUE(
+        CRegistrySettings::Instance().WriteInt("9\\Options\\General", "AutoSaveAsDefaults", 1));
     dialog.BuildPlan(key, true, false);
     EXPECT_FALSE(database.FindPlanDefaults(kTypeBuilderTestPlan).has_value());
     dialog.BuildPlan(key, true, true);
     EXPECT_EQ(database.FindPlanDefaults(kTypeBuilderTestPlan), key);
 
-    ASSERT_TRUE(CRegistrySettings::Instance().WriteInt("9\\Options\\General", "AutoSaveAsDefaults", 0));
+    ASSERT_TRUE(
+        CRegistrySettings::Instance().WriteInt("9\\Options\\General", "AutoSaveAsDefaults", 0));
     const CEntityKey automatic = key;
     dialog.BuildPlan(key, true, true);
     EXPECT_EQ(database.FindPlanDefaults(kTypeBuilderTestPlan), automatic);
@@ -262,8 +266,9 @@ TEST_F(CPlanBuilder, PagesOfThePlainDialog)
 
 TEST_F(CPlanBuilder, KeyWithoutPlanIsRefusedWithTheReadReferenceError)
 {
-    EXPECT_NE(FailureText([&] { CPlanBaseDlg dialog(database, 987654); })
-                  .find("Record is not of expected type."),
+    EXPECT_NE(FailureText([&] {
+                  CPlanBaseDlg dialog(database, 987654);
+              }).find("Record is not of expected type."),
               std::string::npos);
 }
 
@@ -282,8 +287,9 @@ TEST_F(CPlanBuilder, PlanThatCannotBeCreatedLeavesNoKey)
     CPlanBaseDlg dialog(database, database.GetDefaultPlan(kTypeFragilePlan));
     creatable = false;
     CEntityKey key = 77;
-    EXPECT_EQ(FailureText([&] { dialog.BuildPlan(key, true, false); }),
-              "Failed to create new entity. [exception thrown from Templates\\EntityHolderW, line 87.]");
+    EXPECT_EQ(
+        FailureText([&] { dialog.BuildPlan(key, true, false); }),
+        "Failed to create new entity. [exception thrown from Templates\\EntityHolderW, line 87.]");
     EXPECT_EQ(key, kNoEntity);
     creatable = true;
 }

@@ -39,8 +39,8 @@ TEST(CPlanFileDlg, ChosenPathBecomesTheQuotedFileName)
     EXPECT_EQ(answer, 1);
     EXPECT_FALSE(chooser.seen.open);
     EXPECT_EQ(chooser.seen.initialFileName, "/old/name.hba");
-    EXPECT_EQ(chooser.seen.filters, (std::vector<SFileFilter>{
-                                        {"Entity Archives (*.hba;*.tpa)", "*.hba;*.tpa"},
+    EXPECT_EQ(chooser.seen.filters,
+              (std::vector<SFileFilter>{{"Entity Archives (*.hba;*.tpa)", "*.hba;*.tpa"},
                                         {"VRML (*.wrl)", "*.wrl"}}));
     EXPECT_EQ(chooser.seen.filterIndex, 2u);
     EXPECT_EQ(dialog.FindParameterText(kParamFileName), "\"C:\\\\parts\\\\die \\\"A\\\".hba\"");
@@ -51,8 +51,8 @@ TEST(CPlanFileDlg, CancelledChoiceKeepsTheFileNameAndIsLogged)
 {
     RegisterBuilderTestPlan();
     SCapturedLogDatabase captured;
-    CPlanFileDlg dialog(captured.database,
-                        captured.database.GetDefaultPlan(kTypeBuilderTestPlan), 1, true);
+    CPlanFileDlg dialog(captured.database, captured.database.GetDefaultPlan(kTypeBuilderTestPlan),
+                        1, true);
     dialog.InitParameterValue(kParamFileName, "\"part.igs\"");
     EXPECT_EQ(dialog.DoModal(), 0);
     EXPECT_EQ(dialog.FindParameterText(kParamFileName), "\"part.igs\"");

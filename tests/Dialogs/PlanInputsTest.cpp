@@ -85,8 +85,8 @@ TEST(CPlanInputsPage, HasInputsOnlyForDeclaredInputRecords)
         std::int32_t kind;
         bool hasInputs;
     };
-    for (const Case c : {Case{kTypeBuilderTestPlan, true}, Case{kTypeInputTestPlan, false},
-                         Case{5128, false}}) {
+    for (const Case c :
+         {Case{kTypeBuilderTestPlan, true}, Case{kTypeInputTestPlan, false}, Case{5128, false}}) {
         SCOPED_TRACE(c.kind);
         EvaPlan evaluator(database, MakeCommittedEntity(database, c.kind), EvaPlan::SInteractive{});
         EXPECT_EQ(CPlanInputsPage(evaluator).HasInputs(), c.hasInputs);

@@ -150,14 +150,15 @@ TEST(CCompositeCurveOrientation, NeitherReorderNorRedetermineLeavesAll)
 CEntityKey MakeTessellation(CEntityDatabase& database, const std::vector<Cxyz<float>>& points,
                             const std::vector<double>& parameters)
 {
-    return MakeEntity<CTessSimpleCurve>(database, kTypeTessSimpleCurve, [&](CTessSimpleCurve& curve) {
-        for (const Cxyz<float>& p : points)
-            curve.points.AppendPoint(p);
-        curve.parameters = parameters;
-        curve.grid = std::make_unique<GridC>();
-        curve.grid->start = 0;
-        curve.grid->count = points.size();
-    });
+    return MakeEntity<CTessSimpleCurve>(database, kTypeTessSimpleCurve,
+                                        [&](CTessSimpleCurve& curve) {
+                                            for (const Cxyz<float>& p : points)
+                                                curve.points.AppendPoint(p);
+                                            curve.parameters = parameters;
+                                            curve.grid = std::make_unique<GridC>();
+                                            curve.grid->start = 0;
+                                            curve.grid->count = points.size();
+                                        });
 }
 
 TEST(EvaLengthCurve, ParameterisesByLength)
@@ -166,13 +167,14 @@ TEST(EvaLengthCurve, ParameterisesByLength)
     const CEntityKey line = MakeLine(db.database, {0, 0, 0}, {10, 0, 0});
     const CEvaluatorHolder base = GeometryHolder<EvaCurve>(db.database, line);
     const CEntityKey tessellation = MakeTessellation(db.database, {{0, 0, 0}, {10, 0, 0}}, {0, 1});
-    const std::unique_ptr<EvaBase> created = CreateLengthCurveEvaluator(db.database, line, base, tessellation);
+    const std::unique_ptr<EvaBase> created =
+        CreateLengthCurveEvaluator(db.database, line, base, tessellation);
     auto* length = dynamic_cast<EvaLengthCurve*>(created.get());
     ASSERT_NE(length, nullptr);
     EXPECT_EQ(length->GetStart(), 0);
     EXPECT_EQ(length->GetEnd(), 10);
     ExpectPointNear(length->Position(5), {5, 0, 0}, 1e-12);
-    ExpectPointNear(length->Position(12), {12, 0, 0}, 1e-12);  // extrapolated
+    ExpectPointNear(length->Position(12), {12, 0, 0}, 1e-12);      // extrapolated
     ExpectPointNear(length->Derivative(5, 0), {10, 0, 0}, 1e-12);  // not unit speed
     TArray<double> list;
     EXPECT_EQ(length->GetBreakpoints(list), 2);
@@ -197,7 +199,9 @@ TEST(EvaLengthCurve, UnevenTessellation)
     length.GetBreakpoints(list);
     EXPECT_EQ(list[0], 0);
     EXPECT_EQ(list[1], 4);
-    EXPECT_EQ(FailureText([&] { EvaLengthCurve(db.database, arcKey, base, MakeTessellation(db.database, {}, {})); }),
+    EXPECT_EQ(FailureText([&] {
+                  EvaLengthCurve(db.database, arcKey, base, MakeTessellation(db.database, {}, {}));
+              }),
               "Bad input data. [exception thrown from Evaluator\\EvaLengthCurve, line 40.]");
 }
 

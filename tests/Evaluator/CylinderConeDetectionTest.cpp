@@ -9,12 +9,15 @@ constexpr double kAngleTolerance = 1e-3;     // radians
 
 // A surface of revolution about Z: u the angle in degrees, v the height, the
 // radius a function of the height.
-EvaFunctionSurface Revolved(CEntityDatabase& database, CEntityKey key, std::function<double(double)> radius,
-                            std::vector<double> u = {0, 360}, std::vector<double> v = {0, 50})
+EvaFunctionSurface Revolved(CEntityDatabase& database, CEntityKey key,
+                            std::function<double(double)> radius, std::vector<double> u = {0, 360},
+                            std::vector<double> v = {0, 50})
 {
-    return EvaFunctionSurface(database, key, std::move(u), std::move(v), [radius](double a, double h) {
-        return Cxyz<double>{radius(h) * std::cos(Radians(a)), radius(h) * std::sin(Radians(a)), h};
-    });
+    return EvaFunctionSurface(database, key, std::move(u), std::move(v),
+                              [radius](double a, double h) {
+                                  return Cxyz<double>{radius(h) * std::cos(Radians(a)),
+                                                      radius(h) * std::sin(Radians(a)), h};
+                              });
 }
 
 struct SDetection
@@ -28,8 +31,8 @@ struct SDetection
 SDetection Detect(EvaSurface& surface, bool allowCone = true)
 {
     SDetection d{};
-    d.result = surface.DetectCylinderOrCone(kDistanceTolerance, kAngleTolerance, allowCone, d.axis, d.first, d.second,
-                                            d.straightIsU, d.exact);
+    d.result = surface.DetectCylinderOrCone(kDistanceTolerance, kAngleTolerance, allowCone, d.axis,
+                                            d.first, d.second, d.straightIsU, d.exact);
     return d;
 }
 
@@ -55,7 +58,8 @@ TEST(EvaSurfaceDetectCylinderOrCone, Cylinder)
 TEST(EvaSurfaceDetectCylinderOrCone, ConesPutTheLargerDiameterFirst)
 {
     SDetectionFixture f;
-    EvaFunctionSurface frustum = Revolved(f.database, f.entity, [](double h) { return 5 + h / 10; });
+    EvaFunctionSurface frustum =
+        Revolved(f.database, f.entity, [](double h) { return 5 + h / 10; });
     const SDetection d = Detect(frustum);
     EXPECT_EQ(d.result, 2);
     EXPECT_NEAR(d.first, 20, 1e-9);
@@ -84,35 +88,41 @@ TEST(EvaSurfaceDetectCylinderOrCone, ConesPutTheLargerDiameterFirst)
 TEST(EvaSurfaceDetectCylinderOrCone, NearlyEqualDiametersCountAsCylinder)
 {
     SDetectionFixture f;
-    EvaFunctionSurface nearly = Revolved(f.database, f.entity, [](double h) { return 10 + 1e-5 * h / 50; });
+    EvaFunctionSurface nearly =
+        Revolved(f.database, f.entity, [](double h) { return 10 + 1e-5 * h / 50; });
     EXPECT_EQ(Detect(nearly).result, 1);
 }
 
 TEST(EvaSurfaceDetectCylinderOrCone, OtherSurfacesAreNeither)
 {
     SDetectionFixture f;
-    EvaFunctionSurface plane(f.database, f.entity, {0, 10}, {0, 10},
-                             [](double u, double v) { return Cxyz<double>{u, v, 0}; });
+    EvaFunctionSurface plane(f.database, f.entity, {0, 10}, {0, 10}, [](double u, double v) {
+        return Cxyz<double>{u, v, 0};
+    });
     const SDetection p = Detect(plane);
     EXPECT_EQ(p.result, 0);
     EXPECT_TRUE(p.straightIsU);
     EXPECT_EQ(p.first, -1) << "outputs untouched";
     ExpectPointNear(p.axis.start, {-1, -1, -1}, 0);
 
-    EvaFunctionSurface frustum = Revolved(f.database, f.entity, [](double h) { return 5 + h / 10; });
+    EvaFunctionSurface frustum =
+        Revolved(f.database, f.entity, [](double h) { return 5 + h / 10; });
     EXPECT_EQ(Detect(frustum, false).result, 0);
 
     EvaFunctionSurface sphere(f.database, f.entity, {0, 360}, {-80, 80}, [](double a, double b) {
         return Cxyz<double>{10 * std::cos(Radians(a)) * std::cos(Radians(b)),
-                            10 * std::sin(Radians(a)) * std::cos(Radians(b)), 10 * std::sin(Radians(b))};
+                            10 * std::sin(Radians(a)) * std::cos(Radians(b)),
+                            10 * std::sin(Radians(b))};
     });
     EXPECT_EQ(Detect(sphere).result, 0);
 
     // A curved profile of revolution: circles about one axis, but no constant half-angle.
-    EvaFunctionSurface bulge = Revolved(f.database, f.entity, [](double h) { return 5 + h * h / 250; });
+    EvaFunctionSurface bulge =
+        Revolved(f.database, f.entity, [](double h) { return 5 + h * h / 250; });
     EXPECT_EQ(Detect(bulge).result, 0);
 
-    EvaFunctionSurface single = Revolved(f.database, f.entity, [](double) { return 10.0; }, {0}, {0, 50});
+    EvaFunctionSurface single =
+        Revolved(f.database, f.entity, [](double) { return 10.0; }, {0}, {0, 50});
     EXPECT_EQ(Detect(single).result, 0);
 }
 

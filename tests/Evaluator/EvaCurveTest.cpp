@@ -56,7 +56,8 @@ TEST(EvaCurve, ChordTestReportsTheDeviatingSample)
 TEST(EvaCurve, FullCircleSampledIntoClosedGrid)
 {
     SEvaluatorDatabase db;
-    const auto circle = GeometryEvaluatorAs<EvaTestCurve>(db.database, MakeArc(db.database, {1, 1, 0}, 2, 0, 360));
+    const auto circle =
+        GeometryEvaluatorAs<EvaTestCurve>(db.database, MakeArc(db.database, {1, 1, 0}, 2, 0, 360));
     TArray<Cxyz<double>> points;
     CGrid grid;
     circle->AppendSamplesToGrid(points, grid);
@@ -99,7 +100,8 @@ TEST(EvaCurve, OneBreakpointGivesOnePointAndNoneRaises)
         }
     };
     EvaEmpty empty(db.database, single, kNoEntity, 0);
-    const std::string bad = "Bad input data. [exception thrown from Evaluator\\EvaCurve, line 131.]";
+    const std::string bad =
+        "Bad input data. [exception thrown from Evaluator\\EvaCurve, line 131.]";
     EXPECT_EQ(FailureText([&] { empty.AppendSamplesToGrid(points, grid); }), bad);
     SInterval x{}, y{}, z{};
     EXPECT_EQ(FailureText([&] { empty.GetSampledExtents(x, y, z); }), bad);
@@ -109,7 +111,8 @@ TEST(EvaCurve, OneBreakpointGivesOnePointAndNoneRaises)
 TEST(EvaCurve, SampledAndParameterSpaceExtents)
 {
     SEvaluatorDatabase db;
-    const auto line = GeometryEvaluatorAs<EvaTestCurve>(db.database, MakeLine(db.database, {0, 0, 0}, {1, 0, 0}));
+    const auto line =
+        GeometryEvaluatorAs<EvaTestCurve>(db.database, MakeLine(db.database, {0, 0, 0}, {1, 0, 0}));
     SInterval u{}, v{};
     ASSERT_TRUE(line->GetParameterSpaceExtents(u, v, true));
     EXPECT_DOUBLE_EQ(u.low, -0.25);
@@ -120,7 +123,8 @@ TEST(EvaCurve, SampledAndParameterSpaceExtents)
     EXPECT_EQ(u.low, 0);
     EXPECT_EQ(u.high, 1);
 
-    const auto arc = GeometryEvaluatorAs<EvaTestCurve>(db.database, MakeArc(db.database, {0, 0, 5}, 1, 0, 180));
+    const auto arc =
+        GeometryEvaluatorAs<EvaTestCurve>(db.database, MakeArc(db.database, {0, 0, 5}, 1, 0, 180));
     SInterval x{}, y{}, z{};
     ASSERT_TRUE(arc->GetSampledExtents(x, y, z));
     EXPECT_DOUBLE_EQ(x.low, -1);
@@ -136,7 +140,8 @@ TEST(EvaCurve, SampledAndParameterSpaceExtents)
 TEST(EvaCurve, DefaultsOfTheInterface)
 {
     SEvaluatorDatabase db;
-    const auto line = GeometryEvaluatorAs<EvaTestCurve>(db.database, MakeLine(db.database, {0, 0, 0}, {1, 0, 0}));
+    const auto line =
+        GeometryEvaluatorAs<EvaTestCurve>(db.database, MakeLine(db.database, {0, 0, 0}, {1, 0, 0}));
     Cxyz<double> start{7, 7, 7};
     Cxyz<double> direction{8, 8, 8};
     EXPECT_FALSE(line->IsStraight(start, direction));

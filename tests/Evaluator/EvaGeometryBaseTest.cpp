@@ -19,15 +19,17 @@ constexpr double kQuarterTurnZ[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
 class EvaTestPoint : public EvaPoint
 {
 public:
-    EvaTestPoint(CEntityDatabase& database, CEntityKey key, Cxyz<double> p, CEntityKey workPlane = kNoEntity,
-                 std::int32_t depth = 0, CEntityKey placement = kNoEntity)
+    EvaTestPoint(CEntityDatabase& database, CEntityKey key, Cxyz<double> p,
+                 CEntityKey workPlane = kNoEntity, std::int32_t depth = 0,
+                 CEntityKey placement = kNoEntity)
         : EvaPoint(database, key, workPlane, depth, placement)
     {
         point = p;
     }
 };
 
-CEntityKey MakeGeometry(CEntityDatabase& database, CEntityKey transform, CEntityKey source = kNoEntity)
+CEntityKey MakeGeometry(CEntityDatabase& database, CEntityKey transform,
+                        CEntityKey source = kNoEntity)
 {
     RegisterTestEntityTypes();
     return MakeEntity<CTestGeometry>(database, kTypeTestGeometry, [&](CTestGeometry& g) {
@@ -65,8 +67,9 @@ TEST(EvaGeometryBase, SelfReferencingMatrixStopsAtTheDepthLimit)
         writer.Attach(&db.database, matrix);
         writer->SetTransformKey(matrix);
     }
-    EXPECT_EQ(FailureText([&] { GeometryEvaluatorAs<EvaTransformationMatrix>(db.database, matrix); }),
-              "Bad input data. [exception thrown from Evaluator\\evaBase, line 24.]");
+    EXPECT_EQ(
+        FailureText([&] { GeometryEvaluatorAs<EvaTransformationMatrix>(db.database, matrix); }),
+        "Bad input data. [exception thrown from Evaluator\\evaBase, line 24.]");
 }
 
 TEST(EvaGeometryBase, DepthLimitIsOneHundred)
@@ -79,7 +82,8 @@ TEST(EvaGeometryBase, DepthLimitIsOneHundred)
     // Through the factory the depth grows by one.
     const CEntityKey matrix = MakeMatrix(db.database, kIdentityRows, {});
     EXPECT_NE(GeometryEvaluatorAs<EvaTransformationMatrix>(db.database, matrix, 99), nullptr);
-    EXPECT_EQ(FailureText([&] { GeometryEvaluatorAs<EvaTransformationMatrix>(db.database, matrix, 100); }),
+    EXPECT_EQ(FailureText(
+                  [&] { GeometryEvaluatorAs<EvaTransformationMatrix>(db.database, matrix, 100); }),
               "Bad input data. [exception thrown from Evaluator\\evaBase, line 24.]");
 }
 
@@ -89,7 +93,8 @@ TEST(EvaGeometryBase, EntityOutsideGeometryHasNoChainNorPlacement)
     RegisterTestEntityTypes();
     const CEntityKey placementMatrix = MakeMatrix(db.database, kIdentityRows, {5, 0, 0});
     const CEntityKey placement = MakeGeometry(db.database, placementMatrix);
-    const CEntityKey plain = MakeEntity<CTestEntity>(db.database, kTypeTestEntity, [](CTestEntity&) {});
+    const CEntityKey plain =
+        MakeEntity<CTestEntity>(db.database, kTypeTestEntity, [](CTestEntity&) {});
     EvaTestPoint point(db.database, plain, {1, 1, 1}, kNoEntity, 0, placement);
     EXPECT_EQ(point.GetScale(), 1.0f);
     EXPECT_EQ(point.GetTransformation(), nullptr);
@@ -100,11 +105,12 @@ TEST(EvaGeometryBase, EntityOutsideGeometryHasNoChainNorPlacement)
 TEST(EvaGeometryBase, OutputTransformOfPlacementScaleAndWorkPlane)
 {
     SEvaluatorDatabase db;
-    const CEntityKey source = MakeEntity<CSourceEntity>(db.database, kTypeSourceEntity, [](CSourceEntity& s) {
-        s.text2 = "system";
-        s.text3 = "translator";
-        s.scale = 25.4f;
-    });
+    const CEntityKey source =
+        MakeEntity<CSourceEntity>(db.database, kTypeSourceEntity, [](CSourceEntity& s) {
+            s.text2 = "system";
+            s.text3 = "translator";
+            s.scale = 25.4f;
+        });
     const CEntityKey workPlane =
         MakeEntity<CTessWorkPlane>(db.database, kTypeTessWorkPlane, [](CTessWorkPlane& plane) {
             plane.transform.xAxis = {0, 1, 0};
@@ -112,8 +118,10 @@ TEST(EvaGeometryBase, OutputTransformOfPlacementScaleAndWorkPlane)
             plane.transform.origin = {0, 0, 100};
             plane.UpdateDeterminant();
         });
-    const CEntityKey moved = MakeGeometry(db.database, MakeMatrix(db.database, kIdentityRows, {1, 0, 0}));
-    const CEntityKey identity = MakeGeometry(db.database, MakeMatrix(db.database, kIdentityRows, {}));
+    const CEntityKey moved =
+        MakeGeometry(db.database, MakeMatrix(db.database, kIdentityRows, {1, 0, 0}));
+    const CEntityKey identity =
+        MakeGeometry(db.database, MakeMatrix(db.database, kIdentityRows, {}));
     const CEntityKey geometry = MakeGeometry(db.database, kNoEntity, source);
 
     EvaTestPoint placed(db.database, geometry, {1, 0, 0}, workPlane, 0, moved);
@@ -125,7 +133,8 @@ TEST(EvaGeometryBase, OutputTransformOfPlacementScaleAndWorkPlane)
         ExpectPointNear(placed.Position(0), {1, 0, 0}, 0);
     }
     // Placed to (2, 0, 0), scaled to (50.8, 0, 0), then turned onto Y and raised.
-    ExpectPointNear(placed.TransformToOutput({1, 0, 0}), {0, 50.8, 100}, 1e-5);  // the scale is a float
+    ExpectPointNear(placed.TransformToOutput({1, 0, 0}), {0, 50.8, 100},
+                    1e-5);  // the scale is a float
     {
         SCOPED_TRACE("vectors are not scaled");
         ExpectPointNear(placed.TransformVectorToOutput({1, 0, 0}), {0, 1, 0}, 0);
@@ -157,7 +166,8 @@ TEST(EvaGeometryBase, ArcSenseThroughTheChain)
     SEvaluatorDatabase db;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const CEntityKey arc = MakeArc(db.database, {1, 2, 3}, 5, 0, 90, MakeMatrix(db.database, k.rows, {}));
+        const CEntityKey arc =
+            MakeArc(db.database, {1, 2, 3}, 5, 0, 90, MakeMatrix(db.database, k.rows, {}));
         const auto curve = GeometryEvaluatorAs<EvaCurve>(db.database, arc);
         ASSERT_NE(curve, nullptr);
         Cxyz<double> centre;
@@ -175,17 +185,18 @@ TEST(EvaGeometryBase, ArcSenseThroughTheChain)
 TEST(EvaGeometryBase, ArcDataInOutputSpaceFollowsAMirroringWorkPlane)
 {
     SEvaluatorDatabase db;
-    const CEntityKey mirror = MakeEntity<CTessWorkPlane>(db.database, kTypeTessWorkPlane, [](CTessWorkPlane& p) {
-        p.transform.xAxis = {-1, 0, 0};
-        p.UpdateDeterminant();
-    });
+    const CEntityKey mirror =
+        MakeEntity<CTessWorkPlane>(db.database, kTypeTessWorkPlane, [](CTessWorkPlane& p) {
+            p.transform.xAxis = {-1, 0, 0};
+            p.UpdateDeterminant();
+        });
     CEntityKey arc = MakeArc(db.database, {1, 2, 3}, 5, 0, 90);
     CEntityKey placement = kNoEntity;
     CEntityKey workPlane = mirror;
     CEvaluatorHolder noSurface;
     EvaluatorHolder<EvaCurve> curve;
-    curve.Assign(CreateGeometryEvaluator(db.database, arc, workPlane, 0, false,
-                                         noSurface, -1, placement));
+    curve.Assign(
+        CreateGeometryEvaluator(db.database, arc, workPlane, 0, false, noSurface, -1, placement));
     Cxyz<double> centre;
     bool clockwise = false;
     std::int32_t count = 0;
@@ -195,7 +206,8 @@ TEST(EvaGeometryBase, ArcDataInOutputSpaceFollowsAMirroringWorkPlane)
 
     // A placement mirrored in X turns the sense the same way.
     const double mirrorX[9] = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const CEntityKey mirrored = MakeGeometry(db.database, MakeMatrix(db.database, mirrorX, {0, 0, 10}));
+    const CEntityKey mirrored =
+        MakeGeometry(db.database, MakeMatrix(db.database, mirrorX, {0, 0, 10}));
     EvaTestCurve placed(db.database, arc, kNoEntity, 0, mirrored);
     clockwise = false;
     EXPECT_TRUE(placed.GetArcDataInOutputSpace(0, centre, clockwise, count));
@@ -208,16 +220,20 @@ TEST(EvaGeometryBase, WrongClassesRaiseEvaluatorErrors)
     SEvaluatorDatabase db;
     const CEntityKey line = MakeLine(db.database, {}, {1, 0, 0});
     EXPECT_EQ(FailureText([&] { EvaTransformationMatrix(db.database, line, kNoEntity, 0); }),
-              "Entity wrong type in evaluator. [exception thrown from evaluator\\EvaTransformationMatrix, "
+              "Entity wrong type in evaluator. [exception thrown from "
+              "evaluator\\EvaTransformationMatrix, "
               "line 21.]");
     EvaluatorHolder<EvaTransformationMatrix> holder;
-    EXPECT_EQ(FailureText([&] { holder = GeometryHolder<EvaTransformationMatrix>(db.database, line); }),
-              "Entity wrong type in evaluator. [exception thrown from evaluator\\EvaluatorHolder, line 267.]");
+    EXPECT_EQ(
+        FailureText([&] { holder = GeometryHolder<EvaTransformationMatrix>(db.database, line); }),
+        "Entity wrong type in evaluator. [exception thrown from evaluator\\EvaluatorHolder, line "
+        "267.]");
     EXPECT_FALSE(holder);
     // A work plane key must name a work plane; the reference is released on failure.
-    EXPECT_EQ(FailureText([&] { EvaTestPoint(db.database, line, {}, line); }),
-              "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
-              "line 111.]");
+    EXPECT_EQ(
+        FailureText([&] { EvaTestPoint(db.database, line, {}, line); }),
+        "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+        "line 111.]");
     EXPECT_TRUE(db.database.AcquireForWrite(line)) << "no reference is left behind";
 }
 
@@ -227,8 +243,10 @@ TEST(EvaGeometryBase, MatrixIdentityChainAndDeterminants)
     const double mirrorZ[9] = {1, 0, 0, 0, 1, 0, 0, 0, -1};
     const CEntityKey identityParent = MakeMatrix(db.database, kIdentityRows, {});
     const CEntityKey identity = MakeMatrix(db.database, kIdentityRows, {}, identityParent);
-    const CEntityKey mirrored = MakeMatrix(db.database, kIdentityRows, {}, MakeMatrix(db.database, mirrorZ, {}));
-    EXPECT_TRUE(GeometryEvaluatorAs<EvaTransformationMatrix>(db.database, identity)->IsIdentityChain());
+    const CEntityKey mirrored =
+        MakeMatrix(db.database, kIdentityRows, {}, MakeMatrix(db.database, mirrorZ, {}));
+    EXPECT_TRUE(
+        GeometryEvaluatorAs<EvaTransformationMatrix>(db.database, identity)->IsIdentityChain());
     const auto overMirror = GeometryEvaluatorAs<EvaTransformationMatrix>(db.database, mirrored);
     EXPECT_FALSE(overMirror->IsIdentityChain());
     EXPECT_EQ(overMirror->Determinant(), 1.0);
@@ -238,15 +256,15 @@ TEST(EvaGeometryBase, MatrixIdentityChainAndDeterminants)
 TEST(EvaGeometryBase, TrustedBoundaryOrientationAndOuterLoop)
 {
     SEvaluatorDatabase db;
-    const CEntityKey unread = MakeEntity<IGESBoundedSurface>(db.database, kTypeIGESBoundedSurface,
-                                                             [](IGESBoundedSurface& s) {
-                                                                 s.orientationMarker =
-                                                                     IGESBoundedSurface::kOrientationUnread;
-                                                             });
-    const CEntityKey read = MakeEntity<IGESBoundedSurface>(db.database, kTypeIGESBoundedSurface,
-                                                           [](IGESBoundedSurface& s) { s.orientationMarker = 1; });
-    const CEntityKey face =
-        MakeEntity<IGESFace>(db.database, kTypeIGESFace, [](IGESFace& f) { f.outerLoopFlag = true; });
+    const CEntityKey unread = MakeEntity<IGESBoundedSurface>(
+        db.database, kTypeIGESBoundedSurface, [](IGESBoundedSurface& s) {
+            s.orientationMarker = IGESBoundedSurface::kOrientationUnread;
+        });
+    const CEntityKey read =
+        MakeEntity<IGESBoundedSurface>(db.database, kTypeIGESBoundedSurface,
+                                       [](IGESBoundedSurface& s) { s.orientationMarker = 1; });
+    const CEntityKey face = MakeEntity<IGESFace>(db.database, kTypeIGESFace,
+                                                 [](IGESFace& f) { f.outerLoopFlag = true; });
     const CEntityKey line = MakeLine(db.database, {}, {1, 0, 0});
     EXPECT_TRUE(HasTrustedBoundaryOrientation(EvaBase(db.database, unread)));
     EXPECT_FALSE(HasTrustedBoundaryOrientation(EvaBase(db.database, read)));

@@ -9,7 +9,8 @@
 
 namespace {
 
-const std::string kBadInput = "Bad input data. [exception thrown from evaluator\\EvaRationalBSplineCurve, line ";
+const std::string kBadInput =
+    "Bad input data. [exception thrown from evaluator\\EvaRationalBSplineCurve, line ";
 
 KnotVector Knots(std::int32_t m, std::initializer_list<double> values)
 {
@@ -30,11 +31,13 @@ struct SCurveFixture : SEvaluatorDatabase
 
     std::unique_ptr<EvaRationalBSplineCurve> Curve(CEntityKey key = kNoEntity)
     {
-        return std::make_unique<EvaRationalBSplineCurve>(database, key ? key : entity, kNoEntity, 0, kNoEntity);
+        return std::make_unique<EvaRationalBSplineCurve>(database, key ? key : entity, kNoEntity, 0,
+                                                         kNoEntity);
     }
 
     // A quadratic over the knots with control points along a parabola.
-    std::unique_ptr<EvaRationalBSplineCurve> Quadratic(std::initializer_list<double> knots, std::int32_t k)
+    std::unique_ptr<EvaRationalBSplineCurve> Quadratic(std::initializer_list<double> knots,
+                                                       std::int32_t k)
     {
         auto curve = Curve();
         curve->SetSizes(k, 2, k - 1);
@@ -69,7 +72,8 @@ TEST(EvaRationalBSplineCurve, QuarterCircleLiesOnTheCircle)
         const double h = 1e-6;
         const Cxyz<double> difference = (curve->Position(t + h) - curve->Position(t - h)) / (2 * h);
         ExpectPointNear(curve->Derivative(t, 0), difference, 1e-8);
-        EXPECT_NEAR(Dot(curve->Derivative(t, 0), curve->Position(t)), 0, 1e-12) << "tangent to the circle";
+        EXPECT_NEAR(Dot(curve->Derivative(t, 0), curve->Position(t)), 0, 1e-12)
+            << "tangent to the circle";
     }
     EXPECT_TRUE(f.window.Lines().empty());
 }
@@ -88,14 +92,17 @@ TEST(EvaRationalBSplineCurve, KnotRepair)
     };
     for (const Case& c : cases) {
         auto curve = f.Quadratic(c.knots, 4);
-        const std::vector<double> knots(curve->GetKnots().knots.begin(), curve->GetKnots().knots.end());
+        const std::vector<double> knots(curve->GetKnots().knots.begin(),
+                                        curve->GetKnots().knots.end());
         EXPECT_EQ(knots, c.repaired);
     }
     // The repair is not silent: it can flatten half a curve's knots.
     const std::vector<std::string> lines = f.window.Texts();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "warning: Parameter record 0: rational b-spline knots 1 to 2 decrease and have been set "
-                        "to 1.500000000000000.\n");
+    EXPECT_EQ(
+        lines[0],
+        "warning: Parameter record 0: rational b-spline knots 1 to 2 decrease and have been set "
+        "to 1.500000000000000.\n");
 }
 
 TEST(EvaRationalBSplineCurve, UnrepairableKnotsAreRefused)
@@ -111,8 +118,9 @@ TEST(EvaRationalBSplineCurve, UnrepairableKnotsAreRefused)
         auto curve = f.Curve();
         curve->SetSizes(c.k, c.m, c.k - c.m + 1);
         EXPECT_EQ(FailureText([&] { curve->SetKnots(Knots(c.m, c.knots)); }), kBadInput + "208.]");
-        EXPECT_EQ(f.window.Texts(), std::vector<std::string>{
-                                        "error: Parameter record 0: rational b-spline knot sequence decreases.\n"});
+        EXPECT_EQ(f.window.Texts(),
+                  std::vector<std::string>{
+                      "error: Parameter record 0: rational b-spline knot sequence decreases.\n"});
     }
 }
 
@@ -121,18 +129,30 @@ TEST(EvaRationalBSplineCurve, SizesAndArraysMustAgree)
     SCurveFixture f;
     auto curve = f.Curve();
     EXPECT_EQ(FailureText([&] { curve->SetSizes(2, 2, 0); }), kBadInput + "57.]");
-    EXPECT_EQ(f.window.Texts(), std::vector<std::string>{
-                                    "error: Parameter record 0: rational b-spline curve has too few knots.\n"});
+    EXPECT_EQ(f.window.Texts(),
+              std::vector<std::string>{
+                  "error: Parameter record 0: rational b-spline curve has too few knots.\n"});
     EXPECT_EQ(FailureText([&] { curve->SetSizes(1, 2, 1); }), kBadInput + "60.]");
     EXPECT_EQ(FailureText([&] { curve->SetSizes(3, 2, 1); }), kBadInput + "60.]");
     curve->SetSizes(3, 2, 2);
-    EXPECT_EQ(FailureText([&] { curve->SetControlPoints(Reals({0, 1, 2}), Reals({0, 1, 2, 3}),
-                                                        Reals({0, 1, 2, 3})); }),
-              kBadInput + "120.]");
-    EXPECT_EQ(FailureText([&] { curve->SetKnots(Knots(2, {0, 0, 0, 1, 2, 2})); }), kBadInput + "208.]");
-    EXPECT_EQ(FailureText([&] { curve->SetKnots(Knots(1, {0, 0, 0, 1, 2, 2, 2})); }), kBadInput + "208.]");
+    EXPECT_EQ(
+        FailureText([&] {
+            curve->SetControlPoints(Reals({0, 1, 2}), Reals({0, 1, 2, 3}), Reals({0, 1, 2, 3}));
+        }),
+        kBadInput + "120.]");
+    EXPECT_EQ(FailureText([&] {
+                  curve->SetKnots(Knots(2, {0, 0, 0, 1, 2, 2}));
+              }),
+              kBadInput + "208.]");
+    EXPECT_EQ(FailureText([&] {
+                  curve->SetKnots(Knots(1, {0, 0, 0, 1, 2, 2, 2}));
+              }),
+              kBadInput + "208.]");
     EXPECT_EQ(f.window.Lines().size(), 1u) << "only the too-few-knots line: nothing decreased";
-    EXPECT_EQ(FailureText([&] { curve->SetWeights(false, Reals({1, 1, 1})); }), kBadInput + "240.]");
+    EXPECT_EQ(FailureText([&] {
+                  curve->SetWeights(false, Reals({1, 1, 1}));
+              }),
+              kBadInput + "240.]");
     EXPECT_EQ(FailureText([&] { curve->Position(0.5); }), kBadInput + "330.]") << "not set up";
 }
 
@@ -145,13 +165,13 @@ TEST(EvaRationalBSplineCurve, WeightRules)
     EXPECT_EQ(std::vector<double>(polynomial->GetWeights().begin(), polynomial->GetWeights().end()),
               (std::vector<double>{1, 1, 1}));
 
-    const CEntityKey source = MakeEntity<CSourceEntity>(f.database, kTypeSourceEntity, [](CSourceEntity& s) {
-        s.text2 = "Unigraphics Version 15.0";
-        s.text3 = "UG/IGES Version 15.0";
-    });
-    const CEntityKey fromUnigraphics = MakeEntity<CTestCurve>(f.database, kTypeTestLine, [&](CTestCurve& c) {
-        c.SetSourceKey(source);
-    });
+    const CEntityKey source =
+        MakeEntity<CSourceEntity>(f.database, kTypeSourceEntity, [](CSourceEntity& s) {
+            s.text2 = "Unigraphics Version 15.0";
+            s.text3 = "UG/IGES Version 15.0";
+        });
+    const CEntityKey fromUnigraphics = MakeEntity<CTestCurve>(
+        f.database, kTypeTestLine, [&](CTestCurve& c) { c.SetSourceKey(source); });
     auto mislabelled = f.Curve(fromUnigraphics);
     mislabelled->SetSizes(2, 2, 1);
     mislabelled->SetWeights(true, Reals({1, 2, 1}));
@@ -159,10 +179,14 @@ TEST(EvaRationalBSplineCurve, WeightRules)
     EXPECT_EQ(mislabelled->GetWeights()[1], 2);
 
     auto rational = f.Quadratic({0, 0, 0, 1, 1, 1}, 2);
-    EXPECT_EQ(FailureText([&] { rational->SetWeights(false, Reals({1, 0, -1})); }), kBadInput + "268.]");
-    EXPECT_EQ(f.window.Texts(),
-              std::vector<std::string>{
-                  "error: Parameter record 0: rational b-spline curve has 2 non-positive weight(s).\n"});
+    EXPECT_EQ(FailureText([&] {
+                  rational->SetWeights(false, Reals({1, 0, -1}));
+              }),
+              kBadInput + "268.]");
+    EXPECT_EQ(
+        f.window.Texts(),
+        std::vector<std::string>{
+            "error: Parameter record 0: rational b-spline curve has 2 non-positive weight(s).\n"});
 }
 
 TEST(EvaRationalBSplineCurve, RangeCorrection)
@@ -177,12 +201,13 @@ TEST(EvaRationalBSplineCurve, RangeCorrection)
     EXPECT_EQ(curve->GetEnd(), 1);
     curve->SetParameterRange(0.25, 2);
     EXPECT_EQ(curve->GetStart(), 0.25);
-    EXPECT_EQ(f.window.Texts(),
-              (std::vector<std::string>{
-                  "warning: Parameter record 0: rational b-spline curve has invalid starting parameter value "
-                  "(-0.500000000000000). Correcting to 0.000000000000000.\n",
-                  "warning: Parameter record 0: rational b-spline curve has invalid ending parameter value "
-                  "(2.000000000000000). Correcting to 1.000000000000000.\n"}));
+    EXPECT_EQ(f.window.Texts(), (std::vector<std::string>{
+                                    "warning: Parameter record 0: rational b-spline curve has "
+                                    "invalid starting parameter value "
+                                    "(-0.500000000000000). Correcting to 0.000000000000000.\n",
+                                    "warning: Parameter record 0: rational b-spline curve has "
+                                    "invalid ending parameter value "
+                                    "(2.000000000000000). Correcting to 1.000000000000000.\n"}));
 }
 
 TEST(EvaRationalBSplineCurve, BreakpointsInsideTheRange)
@@ -222,7 +247,8 @@ TEST(EvaRationalBSplineCurve, GeneratedKnotsAndDefault)
     EXPECT_EQ(uniform->GetKnots().At(-1), -1);
     EXPECT_EQ(uniform->GetKnots().At(3), 3);
 
-    const CEntityKey moved = MakeLine(f.database, {}, {1, 0, 0}, MakeMatrix(f.database, kIdentityRows, {4, 5, 6}));
+    const CEntityKey moved =
+        MakeLine(f.database, {}, {1, 0, 0}, MakeMatrix(f.database, kIdentityRows, {4, 5, 6}));
     auto constant = f.Curve(moved);
     constant->SetDefault();
     EXPECT_EQ(constant->GetStart(), 0);
@@ -261,7 +287,8 @@ TEST(KnotVector, ArchiveFormAndVersion)
     CMemoryArchive newer;
     newer.WriteValue(std::int32_t{2});
     EXPECT_EQ(FailureText([&] { ReadKnotVector(newer, loaded); }),
-              "This archive was created with a newer version of the software or is corrupt. Some or all of the "
+              "This archive was created with a newer version of the software or is corrupt. Some "
+              "or all of the "
               "archive has not been read.");
 }
 

@@ -10,7 +10,8 @@
 
 namespace {
 
-const std::string kBadInput = "Bad input data. [exception thrown from evaluator\\EvaRationalBSplineSurface, line ";
+const std::string kBadInput =
+    "Bad input data. [exception thrown from evaluator\\EvaRationalBSplineSurface, line ";
 
 KnotVector Knots(std::int32_t m, const std::vector<double>& values)
 {
@@ -26,7 +27,8 @@ struct SSurfaceFixture : SEvaluatorDatabase
 
     std::unique_ptr<EvaRationalBSplineSurface> Surface()
     {
-        return std::make_unique<EvaRationalBSplineSurface>(database, entity, kNoEntity, 0, kNoEntity);
+        return std::make_unique<EvaRationalBSplineSurface>(database, entity, kNoEntity, 0,
+                                                           kNoEntity);
     }
 
     // Bilinear over [0, 2] x [0, 1] with a knot at 1 in U: control point
@@ -38,7 +40,8 @@ struct SSurfaceFixture : SEvaluatorDatabase
         TArray<Cxyz<double>> points;
         for (int i = 0; i <= 2; ++i)
             for (int j = 0; j <= 1; ++j)
-                points.push_back({static_cast<double>(i), static_cast<double>(j), static_cast<double>(i * j)});
+                points.push_back(
+                    {static_cast<double>(i), static_cast<double>(j), static_cast<double>(i * j)});
         surface->SetControlPointList(points);
         surface->SetKnots(Knots(1, {0, 0, 1, 2, 2}), Knots(1, {0, 0, 1, 1}));
         surface->SetUnitWeights();
@@ -51,7 +54,8 @@ struct SSurfaceFixture : SEvaluatorDatabase
 using Homogeneous = std::array<double, 4>;
 
 // De Boor's algorithm over the knots t_0 ... (the evaluator's T(-M) onwards).
-Homogeneous DeBoor(const std::vector<double>& t, int p, const std::vector<Homogeneous>& control, double x)
+Homogeneous DeBoor(const std::vector<double>& t, int p, const std::vector<Homogeneous>& control,
+                   double x)
 {
     const int n = static_cast<int>(control.size()) - 1;
     int k = p;
@@ -66,7 +70,8 @@ Homogeneous DeBoor(const std::vector<double>& t, int p, const std::vector<Homoge
             const double alpha = (x - lo) / (t[static_cast<std::size_t>(j + 1 + k - r)] - lo);
             for (int c = 0; c < 4; ++c)
                 d[static_cast<std::size_t>(j)][c] =
-                    (1 - alpha) * d[static_cast<std::size_t>(j - 1)][c] + alpha * d[static_cast<std::size_t>(j)][c];
+                    (1 - alpha) * d[static_cast<std::size_t>(j - 1)][c] +
+                    alpha * d[static_cast<std::size_t>(j)][c];
         }
     return d[static_cast<std::size_t>(p)];
 }
@@ -106,8 +111,10 @@ TEST(EvaRationalBSplineSurface, MatchesDeBoorOnRandomSurfaces)
         surface->SetWeights(false, w);
         surface->SetKnotRange();
         for (int sample = 0; sample < 6; ++sample) {
-            const double u = surface->GetUStart() + (surface->GetUEnd() - surface->GetUStart()) * unit(random);
-            const double v = surface->GetVStart() + (surface->GetVEnd() - surface->GetVStart()) * unit(random);
+            const double u =
+                surface->GetUStart() + (surface->GetUEnd() - surface->GetUStart()) * unit(random);
+            const double v =
+                surface->GetVStart() + (surface->GetVEnd() - surface->GetVStart()) * unit(random);
             // Each row of the grid along V first, then the column of results along U.
             std::vector<Homogeneous> column;
             for (int i = 0; i <= k1; ++i) {
@@ -119,7 +126,8 @@ TEST(EvaRationalBSplineSurface, MatchesDeBoorOnRandomSurfaces)
                 column.push_back(DeBoor(vKnots, m2, row, v));
             }
             const Homogeneous h = DeBoor(uKnots, m1, column, u);
-            ExpectPointNear(surface->Position(u, v), {h[0] / h[3], h[1] / h[3], h[2] / h[3]}, 1e-10);
+            ExpectPointNear(surface->Position(u, v), {h[0] / h[3], h[1] / h[3], h[2] / h[3]},
+                            1e-10);
         }
     }
     EXPECT_TRUE(f.window.Lines().empty());
@@ -143,12 +151,15 @@ TEST(EvaRationalBSplineSurface, DerivativesMatchDifferences)
     surface->SetWeights(false, w);
     surface->SetKnotRange();
     const double h = 1e-6;
-    for (const auto& [u, v] : std::vector<std::pair<double, double>>{{0.1, 0.2}, {0.5, 0.5}, {0.9, 0.8}}) {
+    for (const auto& [u, v] :
+         std::vector<std::pair<double, double>>{{0.1, 0.2}, {0.5, 0.5}, {0.9, 0.8}}) {
         SCOPED_TRACE(u);
         ExpectPointNear(surface->DerivativeU(u, v),
-                        (surface->Position(u + h, v) - surface->Position(u - h, v)) / (2 * h), 1e-7);
+                        (surface->Position(u + h, v) - surface->Position(u - h, v)) / (2 * h),
+                        1e-7);
         ExpectPointNear(surface->DerivativeV(u, v),
-                        (surface->Position(u, v + h) - surface->Position(u, v - h)) / (2 * h), 1e-7);
+                        (surface->Position(u, v + h) - surface->Position(u, v - h)) / (2 * h),
+                        1e-7);
     }
 }
 
@@ -175,11 +186,14 @@ TEST(EvaRationalBSplineSurface, KnotFailuresStopAtTheFirstDirection)
     SSurfaceFixture f;
     auto surface = f.Surface();
     surface->SetSizes(1, 1, 1, 1, 1, 1);
-    EXPECT_EQ(FailureText([&] { surface->SetKnots(Knots(1, {3, 2, 1, 0}), Knots(1, {0, 0, 1, 1})); }),
+    EXPECT_EQ(FailureText([&] {
+                  surface->SetKnots(Knots(1, {3, 2, 1, 0}), Knots(1, {0, 0, 1, 1}));
+              }),
               kBadInput + "161.]");
     EXPECT_TRUE(surface->GetVKnots().knots.empty()) << "V is not read";
     EXPECT_EQ(f.window.Texts(),
-              std::vector<std::string>{"error: Parameter record 0: rational b-spline knot sequence decreases.\n"});
+              std::vector<std::string>{
+                  "error: Parameter record 0: rational b-spline knot sequence decreases.\n"});
     surface->SetKnots(Knots(1, {0, 1, 0.5, 1}), Knots(1, {0, 0, 1, 1}));
     EXPECT_EQ(surface->GetUKnots().At(0), 0.75);
 }
@@ -192,9 +206,10 @@ TEST(EvaRationalBSplineSurface, WeightRules)
     TArray<TArray<double>> grid(2, TArray<double>(2, 1.0));
     grid[1][0] = 0;
     EXPECT_EQ(FailureText([&] { surface->SetWeightGrid(grid); }), kBadInput + "251.]");
-    EXPECT_EQ(f.window.Texts(), std::vector<std::string>{
-                                    "error: Parameter record 0: rational b-spline surface has 1 non-positive "
-                                    "weight(s).\n"});
+    EXPECT_EQ(f.window.Texts(),
+              std::vector<std::string>{
+                  "error: Parameter record 0: rational b-spline surface has 1 non-positive "
+                  "weight(s).\n"});
     grid[1][0] = 2;
     surface->SetWeightGrid(grid);
     EXPECT_FALSE(surface->IsPolynomial());
@@ -203,7 +218,10 @@ TEST(EvaRationalBSplineSurface, WeightRules)
     EXPECT_TRUE(surface->IsPolynomial());
     EXPECT_EQ(std::vector<double>(surface->GetWeights().begin(), surface->GetWeights().end()),
               (std::vector<double>{1, 1, 1, 1}));
-    EXPECT_EQ(FailureText([&] { surface->SetWeights(false, TArray<double>{1, -1, 0, 1}); }), kBadInput + "222.]");
+    EXPECT_EQ(FailureText([&] {
+                  surface->SetWeights(false, TArray<double>{1, -1, 0, 1});
+              }),
+              kBadInput + "222.]");
 }
 
 TEST(EvaRationalBSplineSurface, SizesIndexingRangesAndDefault)
@@ -213,7 +231,10 @@ TEST(EvaRationalBSplineSurface, SizesIndexingRangesAndDefault)
     EXPECT_EQ(FailureText([&] { surface->SetSizes(2, 1, 1, 1, 1, 1); }), kBadInput + "120.]");
     surface->SetSizes(2, 1, 2, 1, 1, 1);
     EXPECT_EQ(surface->PointIndex(2, 1), 5u);
-    EXPECT_EQ(FailureText([&] { surface->SetControlPoints({0, 1}, {0, 1}, {0, 1}); }), kBadInput + "140.]");
+    EXPECT_EQ(FailureText([&] {
+                  surface->SetControlPoints({0, 1}, {0, 1}, {0, 1});
+              }),
+              kBadInput + "140.]");
     EXPECT_EQ(FailureText([&] { surface->Position(0, 0); }), kBadInput + "330.]");
 
     auto ranged = f.Bilinear();
@@ -222,10 +243,13 @@ TEST(EvaRationalBSplineSurface, SizesIndexingRangesAndDefault)
     EXPECT_EQ(ranged->GetUEnd(), 2);
     const std::vector<std::string> lines = f.window.Texts();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "warning: Parameter record 0: rational b-spline surface has invalid starting parameter "
-                        "value (-1.000000000000000) in U direction. Correcting to 0.000000000000000.\n");
+    EXPECT_EQ(
+        lines[0],
+        "warning: Parameter record 0: rational b-spline surface has invalid starting parameter "
+        "value (-1.000000000000000) in U direction. Correcting to 0.000000000000000.\n");
 
-    const CEntityKey moved = MakeLine(f.database, {}, {1, 0, 0}, MakeMatrix(f.database, kIdentityRows, {1, 2, 3}));
+    const CEntityKey moved =
+        MakeLine(f.database, {}, {1, 0, 0}, MakeMatrix(f.database, kIdentityRows, {1, 2, 3}));
     EvaRationalBSplineSurface constant(f.database, moved, kNoEntity, 0, kNoEntity);
     constant.SetDefault();
     EXPECT_EQ(constant.GetUEnd(), 1);

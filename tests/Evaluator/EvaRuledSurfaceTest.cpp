@@ -88,10 +88,12 @@ TEST(EvaRuledSurface, RailsMustBeSetAndBeCurves)
               "Bad input data. [exception thrown from Evaluator\\EvaRuledSurface, line 71.]");
     const CEntityKey matrix = MakeMatrix(db.database, kIdentityRows, {});
     EXPECT_EQ(FailureText([&] { ruled.SetFirstRail(matrix); }),
-              "Entity wrong type in evaluator. [exception thrown from evaluator\\EvaluatorHolder, line 267.]");
+              "Entity wrong type in evaluator. [exception thrown from evaluator\\EvaluatorHolder, "
+              "line 267.]");
     ruled.SetFirstRail(line);
     // Evaluated with one rail only: refused instead of read through a null rail.
-    const std::string missing = "Bad input data. [exception thrown from Evaluator\\EvaRuledSurface, line 90.]";
+    const std::string missing =
+        "Bad input data. [exception thrown from Evaluator\\EvaRuledSurface, line 90.]";
     EXPECT_EQ(FailureText([&] { ruled.Position(0.5, 0.5); }), missing);
     EXPECT_EQ(FailureText([&] { ruled.DerivativeU(0.5, 0.5); }), missing);
     EXPECT_EQ(FailureText([&] { ruled.DerivativeV(0.5, 0.5); }), missing);

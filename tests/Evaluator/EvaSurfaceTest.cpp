@@ -90,8 +90,16 @@ TEST(EvaSurface, WhollyCollapsedSurfaceHasNoNormal)
 {
     SSurfaceFixture f;
     EvaFunctionSurface surface(
-        f.database, f.entity, {0, 1}, {0, 1}, [](double, double v) { return Cxyz<double>{0, v, 0}; },
-        [](double, double) { return Cxyz<double>{0, 0, 0}; }, [](double, double) { return Cxyz<double>{0, 1, 0}; });
+        f.database, f.entity, {0, 1}, {0, 1},
+        [](double, double v) {
+            return Cxyz<double>{0, v, 0};
+        },
+        [](double, double) {
+            return Cxyz<double>{0, 0, 0};
+        },
+        [](double, double) {
+            return Cxyz<double>{0, 1, 0};
+        });
     surface.BuildParameterWindows();
     double u = 0.5;
     double v = 0.5;
@@ -103,13 +111,23 @@ TEST(EvaSurface, UnitNormalOfFlatAndParallelDerivatives)
 {
     SSurfaceFixture f;
     EvaFunctionSurface tilted(
-        f.database, f.entity, {0, 1}, {0, 1}, Flat, [](double, double) { return Cxyz<double>{2, 0, 0}; },
-        [](double, double) { return Cxyz<double>{0, 0, 3}; });
+        f.database, f.entity, {0, 1}, {0, 1}, Flat,
+        [](double, double) {
+            return Cxyz<double>{2, 0, 0};
+        },
+        [](double, double) {
+            return Cxyz<double>{0, 0, 3};
+        });
     tilted.BuildParameterWindows();
     ExpectPointNear(tilted.UnitNormal(0.5, 0.5), {0, -1, 0}, 1e-15);
     EvaFunctionSurface parallel(
-        f.database, f.entity, {0, 1}, {0, 1}, Flat, [](double, double) { return Cxyz<double>{1, 0, 0}; },
-        [](double, double) { return Cxyz<double>{2, 0, 0}; });
+        f.database, f.entity, {0, 1}, {0, 1}, Flat,
+        [](double, double) {
+            return Cxyz<double>{1, 0, 0};
+        },
+        [](double, double) {
+            return Cxyz<double>{2, 0, 0};
+        });
     ExpectPointNear(parallel.UnitNormal(0.5, 0.5), {0, 0, 0}, 0);
 }
 

@@ -12,11 +12,11 @@ constexpr double kAngleTolerance = 1e-3;
 
 std::unique_ptr<EvaBase> Cylinder(CEntityDatabase& database, CEntityKey key)
 {
-    return std::make_unique<EvaFunctionSurface>(database, key, std::vector<double>{0, 360},
-                                                std::vector<double>{0, 50}, [](double a, double h) {
-                                                    return Cxyz<double>{10 * std::cos(Radians(a)),
-                                                                        10 * std::sin(Radians(a)), h};
-                                                });
+    return std::make_unique<EvaFunctionSurface>(
+        database, key, std::vector<double>{0, 360}, std::vector<double>{0, 50},
+        [](double a, double h) {
+            return Cxyz<double>{10 * std::cos(Radians(a)), 10 * std::sin(Radians(a)), h};
+        });
 }
 
 // A surface whose own answer is fixed: a cone of diameters 10 and 20 along Z.
@@ -24,12 +24,15 @@ class EvaFixedCone : public EvaFunctionSurface
 {
 public:
     EvaFixedCone(CEntityDatabase& database, CEntityKey key)
-        : EvaFunctionSurface(database, key, {0, 360}, {0, 50}, [](double, double h) { return Cxyz<double>{0, 0, h}; })
+        : EvaFunctionSurface(database, key, {0, 360}, {0, 50}, [](double, double h) {
+              return Cxyz<double>{0, 0, h};
+          })
     {
     }
 
-    std::int32_t DetectCylinderOrCone(const double&, const double&, const bool&, SAxisSegment& axis, double& first,
-                                      double& second, bool& straightIsU, bool&) override
+    std::int32_t DetectCylinderOrCone(const double&, const double&, const bool&, SAxisSegment& axis,
+                                      double& first, double& second, bool& straightIsU,
+                                      bool&) override
     {
         axis = {{0, 0, 0}, {0, 0, 100}};
         first = 10;
@@ -63,11 +66,10 @@ struct STrimmedFixture : SEvaluatorDatabase
     SDetectionResult Detect()
     {
         SDetectionResult d{};
-        d.result = trimmed.DetectCylinderOrCone(kDistanceTolerance, kAngleTolerance, true, d.axis, d.first, d.second,
-                                                d.straightIsU, d.exact);
+        d.result = trimmed.DetectCylinderOrCone(kDistanceTolerance, kAngleTolerance, true, d.axis,
+                                                d.first, d.second, d.straightIsU, d.exact);
         return d;
     }
-
 };
 
 TEST(EvaTrimmedSurface, WithoutBoundariesTheSurfaceAnswers)
@@ -107,8 +109,8 @@ TEST(EvaTrimmedSurface, AxialFractionsOfOneBoundary)
         GeometryHolder<EvaPCurve>(f.database, MakeLine(f.database, {0, 10, 0}, {180, 40, 0}));
     half->SetRepresentation(EvaPCurve::kParameterSpace);
     std::int32_t result = 1;
-    const SAxialExtent extent =
-        BoundaryAxialExtent(*f.trimmed.surface.Get(), result, kDistanceTolerance, *half.Get(), axis, u, v, false);
+    const SAxialExtent extent = BoundaryAxialExtent(
+        *f.trimmed.surface.Get(), result, kDistanceTolerance, *half.Get(), axis, u, v, false);
     EXPECT_EQ(result, 3);
     EXPECT_NEAR(extent.startFraction, 0.2, 1e-12);
     EXPECT_NEAR(extent.endFraction, 0.8, 1e-12);
@@ -118,8 +120,8 @@ TEST(EvaTrimmedSurface, AxialFractionsOfOneBoundary)
     EvaluatorHolder<EvaPCurve> seam =
         GeometryHolder<EvaPCurve>(f.database, MakeLine(f.database, {10, 0, 5}, {10, 0, 45}));
     result = 2;
-    const SAxialExtent along =
-        BoundaryAxialExtent(*f.trimmed.surface.Get(), result, kDistanceTolerance, *seam.Get(), axis, u, v, false);
+    const SAxialExtent along = BoundaryAxialExtent(
+        *f.trimmed.surface.Get(), result, kDistanceTolerance, *seam.Get(), axis, u, v, false);
     EXPECT_EQ(result, 4);
     EXPECT_NEAR(along.startFraction, 0.1, 1e-12);
     EXPECT_NEAR(along.endFraction, 0.9, 1e-12);
@@ -180,7 +182,8 @@ TEST(EvaTrimmedSurface, IGESCylinderRangeShrinksBeforeMeasuring)
 {
     STrimmedFixture f;
     const CEntityKey cylinder = MakeEntity<IGESRightCircularCylindricalSurface>(
-        f.database, kTypeIGESRightCircularCylindricalSurface, [](IGESRightCircularCylindricalSurface&) {});
+        f.database, kTypeIGESRightCircularCylindricalSurface,
+        [](IGESRightCircularCylindricalSurface&) {});
     f.trimmed.surface.Assign(Cylinder(f.database, cylinder));
     f.AddBoundary(MakeLine(f.database, {0, 0, 0}, {360, 50, 0}), EvaPCurve::kParameterSpace);
     const auto d = f.Detect();

@@ -57,7 +57,10 @@ public:
     {
         return std::atan2(p.y, p.x) * 180 / std::acos(-1.0);
     }
-    double VOfPoint(const Cxyz<double>&, std::int32_t&, const Cxyz<double>& p) override { return p.z; }
+    double VOfPoint(const Cxyz<double>&, std::int32_t&, const Cxyz<double>& p) override
+    {
+        return p.z;
+    }
 
     bool found;
 };
@@ -65,17 +68,19 @@ public:
 CEntityKey PutOnSurface(CEntityDatabase& database, CEntityKey surface, CEntityKey curve,
                         std::int32_t type = kTypeIGESCurveonaParametricSurface)
 {
-    return MakeEntity<IGESCurveonaParametricSurface>(database, type, [&](IGESCurveonaParametricSurface& c) {
-        c.surfaceKey = surface;
-        c.modelCurveKey = curve;
-    });
+    return MakeEntity<IGESCurveonaParametricSurface>(database, type,
+                                                     [&](IGESCurveonaParametricSurface& c) {
+                                                         c.surfaceKey = surface;
+                                                         c.modelCurveKey = curve;
+                                                     });
 }
 
 struct SAxialFixture : SEvaluatorDatabase
 {
     CEntityKey plane = MakeEntity<IGESPlane>(database, kTypeIGESPlane, [](IGESPlane&) {});
     CEntityKey cylinder = MakeEntity<IGESRightCircularCylindricalSurface>(
-        database, kTypeIGESRightCircularCylindricalSurface, [](IGESRightCircularCylindricalSurface&) {});
+        database, kTypeIGESRightCircularCylindricalSurface,
+        [](IGESRightCircularCylindricalSurface&) {});
 };
 
 void ExpectRange(double start, double end, double expectedStart, double expectedEnd)
@@ -94,7 +99,8 @@ TEST(EvaUnParametricAxialSurface, RangesWithoutTrimmingCurves)
     EXPECT_FALSE(plane.found);
     ExpectRange(plane.GetUStart(), plane.GetUEnd(), -252.5, 252.5);
     ExpectRange(plane.GetVStart(), plane.GetVEnd(), -252.5, 252.5);
-    EvaTestCylinder cylinder(f.database, f.plane);  // no curve lies on the plane's key for it either
+    EvaTestCylinder cylinder(f.database,
+                             f.plane);  // no curve lies on the plane's key for it either
     EXPECT_FALSE(cylinder.found);
     ExpectRange(cylinder.GetUStart(), cylinder.GetUEnd(), 0, 360);
     ExpectRange(cylinder.GetVStart(), cylinder.GetVEnd(), -252.5, 252.5);
@@ -175,7 +181,8 @@ TEST(EvaUnParametricAxialSurface, TrimmingCurveWithoutCurveEvaluatorRaises)
     SAxialFixture f;
     PutOnSurface(f.database, f.plane, f.cylinder);
     EXPECT_EQ(FailureText([&] { EvaTestPlane(f.database, f.plane); }),
-              "Entity wrong type in evaluator. [exception thrown from evaluator\\EvaluatorHolder, line 267.]");
+              "Entity wrong type in evaluator. [exception thrown from evaluator\\EvaluatorHolder, "
+              "line 267.]");
 }
 
 TEST(EvaPlaneCommon, PositionsAndPointInversion)

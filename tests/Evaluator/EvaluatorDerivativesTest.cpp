@@ -20,16 +20,21 @@ const double kDegreesPerRadian = 180 / std::acos(-1.0);
 // A turn about an oblique axis with a translation, so that the chain shows.
 const double kTurnRows[9] = {0.36, 0.48, -0.8, -0.8, 0.6, 0, 0.48, 0.64, 0.6};
 
-void ExpectSurfaceDerivatives(EvaSurface& surface, double scale, const std::vector<SParameterPair>& at)
+void ExpectSurfaceDerivatives(EvaSurface& surface, double scale,
+                              const std::vector<SParameterPair>& at)
 {
     for (const SParameterPair& p : at) {
         SCOPED_TRACE(testing::Message() << "u " << p.u << ", v " << p.v);
-        const Cxyz<double> du = (surface.Position(p.u + kStep, p.v) - surface.Position(p.u - kStep, p.v)) /
-                                (2 * kStep) * scale;
-        const Cxyz<double> dv = (surface.Position(p.u, p.v + kStep) - surface.Position(p.u, p.v - kStep)) /
-                                (2 * kStep) * scale;
-        ExpectPointNear(surface.DerivativeU(p.u, p.v), du, kDifferenceTolerance * std::max(1.0, Length(du)));
-        ExpectPointNear(surface.DerivativeV(p.u, p.v), dv, kDifferenceTolerance * std::max(1.0, Length(dv)));
+        const Cxyz<double> du =
+            (surface.Position(p.u + kStep, p.v) - surface.Position(p.u - kStep, p.v)) /
+            (2 * kStep) * scale;
+        const Cxyz<double> dv =
+            (surface.Position(p.u, p.v + kStep) - surface.Position(p.u, p.v - kStep)) /
+            (2 * kStep) * scale;
+        ExpectPointNear(surface.DerivativeU(p.u, p.v), du,
+                        kDifferenceTolerance * std::max(1.0, Length(du)));
+        ExpectPointNear(surface.DerivativeV(p.u, p.v), dv,
+                        kDifferenceTolerance * std::max(1.0, Length(dv)));
     }
 }
 
@@ -37,7 +42,8 @@ void ExpectCurveDerivatives(EvaCurve& curve, double scale, const std::vector<dou
 {
     for (const double t : at) {
         SCOPED_TRACE(t);
-        const Cxyz<double> d = (curve.Position(t + kStep) - curve.Position(t - kStep)) / (2 * kStep) * scale;
+        const Cxyz<double> d =
+            (curve.Position(t + kStep) - curve.Position(t - kStep)) / (2 * kStep) * scale;
         ExpectPointNear(curve.Derivative(t, 0), d, kDifferenceTolerance * std::max(1.0, Length(d)));
     }
 }
@@ -46,8 +52,8 @@ TEST(EvaluatorDerivatives, PlaneSphereAndRuledSurface)
 {
     SEvaluatorDatabase db;
     const CEntityKey turn = MakeMatrix(db.database, kTurnRows, {3, -2, 7});
-    const CEntityKey entity = MakeEntity<IGESPlane>(db.database, kTypeIGESPlane,
-                                                   [&](IGESPlane& plane) { plane.SetTransformKey(turn); });
+    const CEntityKey entity = MakeEntity<IGESPlane>(
+        db.database, kTypeIGESPlane, [&](IGESPlane& plane) { plane.SetTransformKey(turn); });
     const std::vector<SParameterPair> at = {{0.1, 0.2}, {0.5, 0.5}, {0.93, 0.07}};
 
     EvaPlaneCommon plane(db.database, entity, kNoEntity, 0, kNoEntity);
@@ -79,14 +85,14 @@ TEST(EvaluatorDerivatives, PointAndLengthCurve)
     ExpectCurveDerivatives(point, 1, {0, 0.5});
 
     const CEvaluatorHolder base = GeometryHolder<EvaCurve>(db.database, line);
-    const CEntityKey tessellation = MakeEntity<CTessSimpleCurve>(db.database, kTypeTessSimpleCurve,
-                                                                 [](CTessSimpleCurve& curve) {
-                                                                     curve.points.AppendPoint({0, 0, 0});
-                                                                     curve.points.AppendPoint({6, 8, 0});
-                                                                     curve.parameters = {0, 1};
-                                                                     curve.grid = std::make_unique<GridC>();
-                                                                     curve.grid->count = 2;
-                                                                 });
+    const CEntityKey tessellation = MakeEntity<CTessSimpleCurve>(
+        db.database, kTypeTessSimpleCurve, [](CTessSimpleCurve& curve) {
+            curve.points.AppendPoint({0, 0, 0});
+            curve.points.AppendPoint({6, 8, 0});
+            curve.parameters = {0, 1};
+            curve.grid = std::make_unique<GridC>();
+            curve.grid->count = 2;
+        });
     EvaLengthCurve length(db.database, line, base, tessellation);
     // The base curve's derivative: a length of 10 per unit of its parameter.
     ExpectCurveDerivatives(length, 10, {1, 5, 9});

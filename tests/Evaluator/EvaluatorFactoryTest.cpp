@@ -18,7 +18,8 @@ constexpr std::int32_t kTypeReplaced = 9921;
 class EvaDepthProbe : public EvaGeometryBase
 {
 public:
-    EvaDepthProbe(CEntityDatabase& database, const CEntityKey& key, std::int32_t depth, std::int32_t option)
+    EvaDepthProbe(CEntityDatabase& database, const CEntityKey& key, std::int32_t depth,
+                  std::int32_t option)
         : EvaGeometryBase(database, key, kNoEntity, depth, kNoEntity), option(option)
     {
     }
@@ -32,14 +33,14 @@ std::unique_ptr<EvaBase> MakeProbeGeneral(CEntityDatabase& database, CEntityKey&
     return std::make_unique<EvaDepthProbe>(database, key, depth, -1);
 }
 
-std::unique_ptr<EvaBase> MakeProbeOptions(CEntityDatabase& database, CEntityKey& key, std::int32_t first,
-                                          std::int32_t, std::int32_t depth)
+std::unique_ptr<EvaBase> MakeProbeOptions(CEntityDatabase& database, CEntityKey& key,
+                                          std::int32_t first, std::int32_t, std::int32_t depth)
 {
     return std::make_unique<EvaDepthProbe>(database, key, depth, first);
 }
 
-std::unique_ptr<EvaBase> MakeProbeOptionsTwo(CEntityDatabase& database, CEntityKey& key, std::int32_t,
-                                             std::int32_t second, std::int32_t depth)
+std::unique_ptr<EvaBase> MakeProbeOptionsTwo(CEntityDatabase& database, CEntityKey& key,
+                                             std::int32_t, std::int32_t second, std::int32_t depth)
 {
     return std::make_unique<EvaDepthProbe>(database, key, depth, second);
 }
@@ -64,8 +65,9 @@ TEST(CEvaluatorFactory, TypeWithoutCreatorGivesNullAndAnErrorLine)
     CEntityKey missing = 987654;
     EXPECT_EQ(CreatePlanEvaluator(db.database, missing), nullptr);
     EXPECT_EQ(db.window.Texts(),
-              (std::vector<std::string>{"error: Cannot create an evaluator for unknown entity type 110.\n",
-                                        "error: Cannot create an evaluator for unknown entity type 1.\n"}));
+              (std::vector<std::string>{
+                  "error: Cannot create an evaluator for unknown entity type 110.\n",
+                  "error: Cannot create an evaluator for unknown entity type 1.\n"}));
 }
 
 TEST(CEvaluatorFactory, EntryPointsAddOneLevel)
@@ -74,7 +76,9 @@ TEST(CEvaluatorFactory, EntryPointsAddOneLevel)
     RegisterProbes();
     CEntityKey line = MakeLine(db.database, {}, {1, 0, 0});
     Quaternion orientation = IdentityOrientation();
-    const auto probe = [](const std::unique_ptr<EvaBase>& e) { return dynamic_cast<EvaDepthProbe*>(e.get()); };
+    const auto probe = [](const std::unique_ptr<EvaBase>& e) {
+        return dynamic_cast<EvaDepthProbe*>(e.get());
+    };
     const std::unique_ptr<EvaBase> at100 = CreateEvaluator(db.database, line, orientation, 99);
     ASSERT_NE(probe(at100), nullptr);
     EXPECT_EQ(probe(at100)->GetDepth(), 100);

@@ -304,8 +304,8 @@ bool HasCreator(const CEvaluatorCreators& creators, EEvaluatorKind kind)
     return false;
 }
 
-constexpr EEvaluatorKind kKinds[] = {EEvaluatorKind::kOptions, EEvaluatorKind::kPlan, EEvaluatorKind::kGeometry,
-                                     EEvaluatorKind::kGeneral};
+constexpr EEvaluatorKind kKinds[] = {EEvaluatorKind::kOptions, EEvaluatorKind::kPlan,
+                                     EEvaluatorKind::kGeometry, EEvaluatorKind::kGeneral};
 
 TEST(CEvaluatorFactory, EveryTypeNumberHasItsKindsAndClasses)
 {
@@ -321,7 +321,8 @@ TEST(CEvaluatorFactory, EveryTypeNumberHasItsKindsAndClasses)
         ASSERT_NE(creators, nullptr);
         for (const EEvaluatorKind kind : kKinds) {
             const char* evaluatorClass = ExpectedClass(expected, kind);
-            EXPECT_EQ(HasCreator(*creators, kind), evaluatorClass != nullptr) << static_cast<int>(kind);
+            EXPECT_EQ(HasCreator(*creators, kind), evaluatorClass != nullptr)
+                << static_cast<int>(kind);
             const auto found = registered.find({expected.typeNumber, kind});
             ASSERT_EQ(found != registered.end(), evaluatorClass != nullptr);
             if (!evaluatorClass)
@@ -445,14 +446,16 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
-    EXPECT_EQ(CreateGeometryEvaluator(db.database, surface, noWorkPlane, 0, false, noSurface, -1, noPlacement),
+    EXPECT_EQ(CreateGeometryEvaluator(db.database, surface, noWorkPlane, 0, false, noSurface, -1,
+                                      noPlacement),
               nullptr);
     EXPECT_EQ(CreatePlanEvaluator(db.database, plan), nullptr);
     EXPECT_EQ(db.window.Texts(),
-              (std::vector<std::string>{"error: Cannot create an evaluator for unknown entity type 5104.\n",
-                                        "error: Cannot create an evaluator for unknown entity type 5104.\n",
-                                        "error: Cannot create an evaluator for unknown entity type 5032.\n",
-                                        "error: Cannot create an evaluator for unknown entity type 5124.\n"}));
+              (std::vector<std::string>{
+                  "error: Cannot create an evaluator for unknown entity type 5104.\n",
+                  "error: Cannot create an evaluator for unknown entity type 5104.\n",
+                  "error: Cannot create an evaluator for unknown entity type 5032.\n",
+                  "error: Cannot create an evaluator for unknown entity type 5124.\n"}));
 }
 
 }  // namespace

@@ -64,7 +64,10 @@ public:
         return static_cast<std::int64_t>(list.size());
     }
     Cxyz<double> Position(double t) override { return TransformPoint(Raw(t)); }
-    Cxyz<double> Derivative(double t, std::int32_t) override { return TransformVector(RawDerivative(t)); }
+    Cxyz<double> Derivative(double t, std::int32_t) override
+    {
+        return TransformVector(RawDerivative(t));
+    }
     bool GetArcData(double, Cxyz<double>& centre, bool& clockwise, std::int32_t& count) override
     {
         if (m_curve.GetTypeNumber() != kTypeTestArc)
@@ -75,7 +78,10 @@ public:
         return TransformArcData(true, centre, clockwise);
     }
     Cxyz<double> ParameterSpacePosition(double t) override { return Raw(t); }
-    Cxyz<double> ParameterSpaceDerivative(double t, std::int32_t) override { return RawDerivative(t); }
+    Cxyz<double> ParameterSpaceDerivative(double t, std::int32_t) override
+    {
+        return RawDerivative(t);
+    }
 
     std::vector<double> sampled;  // every parameter evaluated, in order
 
@@ -85,7 +91,8 @@ private:
         sampled.push_back(t);
         if (m_curve.GetTypeNumber() == kTypeTestLine)
             return m_curve.a * (1 - t) + m_curve.b * t;
-        return m_curve.a + Cxyz<double>{std::cos(Radians(t)), std::sin(Radians(t)), 0} * m_curve.radius;
+        return m_curve.a +
+               Cxyz<double>{std::cos(Radians(t)), std::sin(Radians(t)), 0} * m_curve.radius;
     }
     Cxyz<double> RawDerivative(double t) const
     {
@@ -112,8 +119,8 @@ inline void RegisterEvaluatorTestTypes()
                                          },
                                          0, 2, 0});
         const GeometryEvaluatorCreator create = [](CEntityDatabase& database, CEntityKey& key,
-                                                   CEntityKey& workPlaneKey, std::int32_t depth, bool,
-                                                   CEvaluatorHolder&, std::int32_t,
+                                                   CEntityKey& workPlaneKey, std::int32_t depth,
+                                                   bool, CEvaluatorHolder&, std::int32_t,
                                                    CEntityKey&) -> std::unique_ptr<EvaBase> {
             return std::make_unique<EvaTestCurve>(database, key, workPlaneKey, depth);
         };
@@ -126,7 +133,8 @@ inline void RegisterEvaluatorTestTypes()
 
 // A new entity of the type, filled while it is held for writing.
 template <class T>
-CEntityKey MakeEntity(CEntityDatabase& database, std::int32_t type, const std::function<void(T&)>& fill)
+CEntityKey MakeEntity(CEntityDatabase& database, std::int32_t type,
+                      const std::function<void(T&)>& fill)
 {
     CEntityKey key = kNoEntity;
     CEntityHolderW<T> entity(&database, static_cast<std::uint32_t>(type), key);
@@ -144,8 +152,8 @@ inline CEntityKey MakeLine(CEntityDatabase& database, Cxyz<double> a, Cxyz<doubl
     });
 }
 
-inline CEntityKey MakeArc(CEntityDatabase& database, Cxyz<double> centre, double radius, double start,
-                          double end, CEntityKey transform = kNoEntity)
+inline CEntityKey MakeArc(CEntityDatabase& database, Cxyz<double> centre, double radius,
+                          double start, double end, CEntityKey transform = kNoEntity)
 {
     return MakeEntity<CTestCurve>(database, kTypeTestArc, [&](CTestCurve& arc) {
         arc.a = centre;
@@ -176,13 +184,14 @@ inline constexpr double kIdentityRows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 // The evaluator of the key as the class the test expects; a test fails on
 // null or another class.
 template <class T>
-std::unique_ptr<T> GeometryEvaluatorAs(CEntityDatabase& database, CEntityKey key, std::int32_t depth = 0)
+std::unique_ptr<T> GeometryEvaluatorAs(CEntityDatabase& database, CEntityKey key,
+                                       std::int32_t depth = 0)
 {
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
-    std::unique_ptr<EvaBase> evaluator =
-        CreateGeometryEvaluator(database, key, noWorkPlane, depth, false, noSurface, -1, noPlacement);
+    std::unique_ptr<EvaBase> evaluator = CreateGeometryEvaluator(database, key, noWorkPlane, depth,
+                                                                 false, noSurface, -1, noPlacement);
     T* typed = dynamic_cast<T*>(evaluator.get());
     if (!typed)
         return nullptr;
@@ -191,14 +200,14 @@ std::unique_ptr<T> GeometryEvaluatorAs(CEntityDatabase& database, CEntityKey key
 }
 
 // A shared holder of a new evaluator of the key.
-template <class T>
-EvaluatorHolder<T> GeometryHolder(CEntityDatabase& database, CEntityKey key)
+template <class T> EvaluatorHolder<T> GeometryHolder(CEntityDatabase& database, CEntityKey key)
 {
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
     EvaluatorHolder<T> holder;
-    holder.Assign(CreateGeometryEvaluator(database, key, noWorkPlane, 0, false, noSurface, -1, noPlacement));
+    holder.Assign(
+        CreateGeometryEvaluator(database, key, noWorkPlane, 0, false, noSurface, -1, noPlacement));
     return holder;
 }
 
@@ -208,7 +217,8 @@ struct SEvaluatorDatabase : SCapturedLogDatabase
     SEvaluatorDatabase() { RegisterEvaluatorTestTypes(); }
 };
 
-inline void ExpectPointNear(const Cxyz<double>& actual, const Cxyz<double>& expected, double tolerance)
+inline void ExpectPointNear(const Cxyz<double>& actual, const Cxyz<double>& expected,
+                            double tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -221,8 +231,9 @@ class EvaFunctionSurface : public EvaSurface
 public:
     using PointFunction = std::function<Cxyz<double>(double, double)>;
 
-    EvaFunctionSurface(CEntityDatabase& database, CEntityKey key, std::vector<double> u, std::vector<double> v,
-                       PointFunction position, PointFunction du = nullptr, PointFunction dv = nullptr)
+    EvaFunctionSurface(CEntityDatabase& database, CEntityKey key, std::vector<double> u,
+                       std::vector<double> v, PointFunction position, PointFunction du = nullptr,
+                       PointFunction dv = nullptr)
         : EvaSurface(database, key, kNoEntity, 0, kNoEntity), m_u(std::move(u)), m_v(std::move(v)),
           m_position(std::move(position)), m_du(std::move(du)), m_dv(std::move(dv))
     {

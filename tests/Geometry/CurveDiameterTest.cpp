@@ -30,28 +30,55 @@ double Diameter(const std::vector<STestVertex>& curve)
 
 TEST(MeasureCurveDiameter, HandMeasuredCurves)
 {
-    struct Case { const char* name; std::vector<STestVertex> curve; double diameter;
-                  std::vector<std::string> logged; };
+    struct Case
+    {
+        const char* name;
+        std::vector<STestVertex> curve;
+        double diameter;
+        std::vector<std::string> logged;
+    };
     const Case cases[] = {
         {"unit square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, std::sqrt(2.0), {}},
         {"unit square clockwise", {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, std::sqrt(2.0), {}},
         {"triangle by all pairs", {{0, 0}, {4, 0}, {0, 3}, {0, 0}}, 5, {}},
-        {"circle of two half arcs", {{2, 0}, {0, 0, kCcw}, {-2, 0}, {0, 0, kCcw}, {2, 0}}, 4,
+        {"circle of two half arcs",
+         {{2, 0}, {0, 0, kCcw}, {-2, 0}, {0, 0, kCcw}, {2, 0}},
+         4,
          {kOrientationWarning}},
         {"circle of four quarter arcs",
-         {{2, 0}, {0, 0, kCcw}, {0, 2}, {0, 0, kCcw}, {-2, 0}, {0, 0, kCcw}, {0, -2},
-          {0, 0, kCcw}, {2, 0}},
-         4, {}},
-        {"clockwise circle of four quarter arcs",
-         {{2, 0}, {0, 0, kCw}, {0, -2}, {0, 0, kCw}, {-2, 0}, {0, 0, kCw}, {0, 2}, {0, 0, kCw},
+         {{2, 0},
+          {0, 0, kCcw},
+          {0, 2},
+          {0, 0, kCcw},
+          {-2, 0},
+          {0, 0, kCcw},
+          {0, -2},
+          {0, 0, kCcw},
           {2, 0}},
-         4, {}},
+         4,
+         {}},
+        {"clockwise circle of four quarter arcs",
+         {{2, 0},
+          {0, 0, kCw},
+          {0, -2},
+          {0, 0, kCw},
+          {-2, 0},
+          {0, 0, kCw},
+          {0, 2},
+          {0, 0, kCw},
+          {2, 0}},
+         4,
+         {}},
         {"stadium", {{0, -1}, {6, -1}, {6, 0, kCcw}, {6, 1}, {0, 1}, {0, 0, kCcw}, {0, -1}}, 8, {}},
         {"quarter disc", {{0, 0}, {2, 0}, {0, 0, kCcw}, {0, 2}, {0, 0}}, std::sqrt(8.0), {}},
         {"half disc with its centre a vertex",
-         {{-2, 0}, {0, 0}, {2, 0}, {0, 0, kCcw}, {-2, 0}}, 4, {}},
-        {"concave dent is spanned", {{0, 0}, {6, 0}, {6, 2}, {3, 1}, {0, 2}, {0, 0}},
-         std::sqrt(40.0), {}},
+         {{-2, 0}, {0, 0}, {2, 0}, {0, 0, kCcw}, {-2, 0}},
+         4,
+         {}},
+        {"concave dent is spanned",
+         {{0, 0}, {6, 0}, {6, 2}, {3, 1}, {0, 2}, {0, 0}},
+         std::sqrt(40.0),
+         {}},
         {"a repeated point", {{3, 3}, {3, 3}, {3, 3}, {3, 3}}, 0, {kOrientationWarning}},
     };
     for (const Case& c : cases) {
@@ -104,8 +131,8 @@ TEST(MeasureCurveDiameter, MatchesTheFarthestPairOfConvexPolygonsAndStadiums)
         // A stadium: its length plus the two caps.
         const float r = float(1 + 4 * unit(random));
         const float l = float(10 * unit(random) + 0.5);
-        const std::vector<STestVertex> stadium = {{0, -r}, {l, -r}, {l, 0, kCcw}, {l, r},
-                                                  {0, r}, {0, 0, kCcw}, {0, -r}};
+        const std::vector<STestVertex> stadium = {{0, -r}, {l, -r},      {l, 0, kCcw}, {l, r},
+                                                  {0, r},  {0, 0, kCcw}, {0, -r}};
         EXPECT_NEAR(Diameter(stadium), double(l) + 2 * double(r), kTol);
     }
 }

@@ -34,9 +34,10 @@ std::vector<SVertex> Reversed(std::vector<SVertex> vertices)
     // Keeps the first vertex first; arcs reverse by swapping kinds 4 and 5.
     std::reverse(vertices.begin() + 1, vertices.end());
     for (SVertex& v : vertices)
-        v.kind = v.kind == 0 ? 0 : (v.kind == CGridVal::kKindClockwiseArc
-                                        ? CGridVal::kKindCounterclockwiseArc
-                                        : CGridVal::kKindClockwiseArc);
+        v.kind = v.kind == 0
+                     ? 0
+                     : (v.kind == CGridVal::kKindClockwiseArc ? CGridVal::kKindCounterclockwiseArc
+                                                              : CGridVal::kKindClockwiseArc);
     return vertices;
 }
 
@@ -56,7 +57,12 @@ TEST(CurveDirection, OrientationOfHandDrawnCurves)
 {
     constexpr std::int32_t kCw = CGridVal::kKindClockwiseArc;
     constexpr std::int32_t kCcw = CGridVal::kKindCounterclockwiseArc;
-    struct Case { const char* name; std::vector<SVertex> curve; int direction; };
+    struct Case
+    {
+        const char* name;
+        std::vector<SVertex> curve;
+        int direction;
+    };
     const Case cases[] = {
         {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, kCounterclockwise},
         {"square backwards", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, kClockwise},
@@ -64,11 +70,14 @@ TEST(CurveDirection, OrientationOfHandDrawnCurves)
         {"repeated extreme vertex", {{1, 0}, {1, 1}, {0, 1}, {0, 1}, {0, 0}}, kCounterclockwise},
         // The straight turn at the extreme vertex says the opposite: the arc's
         // side of the backward neighbour decides.
-        {"counterclockwise arc, back inside its circle", {{0, 0}, {1, 0, kCcw}, {2, 0}, {1, -0.5}},
+        {"counterclockwise arc, back inside its circle",
+         {{0, 0}, {1, 0, kCcw}, {2, 0}, {1, -0.5}},
          kCounterclockwise},
-        {"clockwise arc, back inside its circle", {{0, 0}, {1, 0, kCw}, {2, 0}, {1, 0.5}},
+        {"clockwise arc, back inside its circle",
+         {{0, 0}, {1, 0, kCw}, {2, 0}, {1, 0.5}},
          kClockwise},
-        {"arc, back outside its circle", {{0, 0}, {1, 0, kCcw}, {2, 0}, {3, 1}, {0.5, 2}},
+        {"arc, back outside its circle",
+         {{0, 0}, {1, 0, kCcw}, {2, 0}, {3, 1}, {0.5, 2}},
          kCounterclockwise},
         {"spike along the first edge", {{0, 0}, {4, 4}, {5, 0}, {1, 1}}, kClockwise},
         {"vertical first edge", {{0, 0}, {0, 2}, {0, 3}, {2, 1}}, kClockwise},
@@ -85,7 +94,11 @@ TEST(CurveDirection, OrientationOfHandDrawnCurves)
 
 TEST(CurveDirection, DegenerateCurvesAreUndeterminedWithOneWarning)
 {
-    struct Case { const char* name; std::vector<SVertex> curve; };
+    struct Case
+    {
+        const char* name;
+        std::vector<SVertex> curve;
+    };
     const Case cases[] = {
         {"all points equal", {{2, 2}, {2, 2}, {2, 2}}},
         {"one point and its repeat", {{2, 2}}},

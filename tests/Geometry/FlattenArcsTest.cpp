@@ -97,7 +97,12 @@ TEST(FlattenArcs, ClockwiseQuarterOfRadiusTenGivesSeventeenInteriorPoints)
 TEST(FlattenArcs, ChordCountsOfTheTolerances)
 {
     const SPass halfCircle({{{1, 0, 0}}, {{0, 0, 0}, kCounterclockwise}, {{-1, 0, 0}}});
-    struct Case { const char* name; double tolerance; std::size_t positions; };
+    struct Case
+    {
+        const char* name;
+        double tolerance;
+        std::size_t positions;
+    };
     const Case cases[] = {
         {"tolerance above the radius: a chord a quarter turn", 5, 1 + 3},
         {"unset tolerance: one chord", -1, 1 + 1},
@@ -114,7 +119,8 @@ TEST(FlattenArcs, ChordsStayWithinToleranceAndHeightsRiseAlongAHelix)
     for (const double tolerance : {0.001, 0.01, 0.3}) {
         for (const bool clockwise : {false, true}) {
             SCOPED_TRACE(testing::Message() << tolerance << " " << clockwise);
-            const SPass pass({{{5, 0, 0}}, {{0, 0, 0}, clockwise ? kClockwise : kCounterclockwise},
+            const SPass pass({{{5, 0, 0}},
+                              {{0, 0, 0}, clockwise ? kClockwise : kCounterclockwise},
                               {{0, 5, 4}}});
             const std::vector<Cxyz<float>> points = PointsOf(Flatten(pass, tolerance));
             for (std::size_t i = 1; i < points.size(); ++i) {
@@ -146,8 +152,11 @@ TEST(FlattenArcs, VerticalArcFollowsItsHalfCircle)
 TEST(FlattenArcs, ClosedSourceGivesClosedOutputWithoutADoubledPoint)
 {
     // A full circle of two half arcs, closed on its start.
-    const SPass pass({{{2, 0, 0}}, {{0, 0, 0}, kCounterclockwise}, {{-2, 0, 0}},
-                      {{0, 0, 0}, kCounterclockwise}, {{2, 0, 0}}});
+    const SPass pass({{{2, 0, 0}},
+                      {{0, 0, 0}, kCounterclockwise},
+                      {{-2, 0, 0}},
+                      {{0, 0, 0}, kCounterclockwise},
+                      {{2, 0, 0}}});
     const SFlat flat = Flatten(pass, 0.5);
     EXPECT_TRUE(flat.grid.closed);
     EXPECT_EQ(flat.points.PointCount(), flat.grid.count - 1);
@@ -172,10 +181,11 @@ TEST(FlattenArcs, EmptyAndSinglePositionSources)
 TEST(FlattenArcs, ArcCentreAtEitherEndIsRefused)
 {
     const char* kText = "Bad input data. [exception thrown from Geometry\\FlattenArcs, line 81.]";
-    EXPECT_EQ(FailureText([] { Flatten(SPass({{{0, 0, 0}, kClockwise}, {{1, 0, 0}}}), 0.01); }),
+    EXPECT_EQ(FailureText([] {
+                  Flatten(SPass({{{0, 0, 0}, kClockwise}, {{1, 0, 0}}}), 0.01);
+              }),
               kText);
-    EXPECT_EQ(FailureText([] { Flatten(SPass({{{1, 0, 0}}, {{0, 0, 0}, kUpper}}), 0.01); }),
-              kText);
+    EXPECT_EQ(FailureText([] { Flatten(SPass({{{1, 0, 0}}, {{0, 0, 0}, kUpper}}), 0.01); }), kText);
 }
 
 TEST(FlattenArcPasses, PassesShareOneOutputArray)

@@ -53,7 +53,14 @@ TEST(FloatBox, ExtendAndMergeCountPoints)
 
 TEST(FloatBox, HorizontalArcAddsExtremesItPasses)
 {
-    struct Case { const char* name; bool clockwise; Cxyz<float> p0, p1; FloatBox bounds; int count; };
+    struct Case
+    {
+        const char* name;
+        bool clockwise;
+        Cxyz<float> p0, p1;
+        FloatBox bounds;
+        int count;
+    };
     const Case cases[] = {
         {"quarter counterclockwise", false, {1, 0, 4}, {0, 1, 4}, Box(0, 1, 0, 1, 4, 4), 2},
         {"three quarters clockwise", true, {1, 0, 4}, {0, 1, 4}, Box(-1, 1, -1, 1, 4, 4), 4},
@@ -78,7 +85,14 @@ TEST(FloatBox, HorizontalArcAddsExtremesItPasses)
 TEST(FloatBox, VerticalArcAddsTopOrBottomWhenPassed)
 {
     const double r = std::sqrt(0.5);
-    struct Case { const char* name; bool upper; Cxyz<double> start, end; float zmin, zmax; int count; };
+    struct Case
+    {
+        const char* name;
+        bool upper;
+        Cxyz<double> start, end;
+        float zmin, zmax;
+        int count;
+    };
     const Case cases[] = {
         {"upper half over the top", true, {-1, 0, 0}, {1, 0, 0}, 0, 1, 3},
         {"upper eighth short of the top", true, {-1, 0, 0}, {-r, 0, r}, 0, float(r), 2},

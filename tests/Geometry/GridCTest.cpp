@@ -29,8 +29,7 @@ std::vector<std::uint64_t> ReadAll(const FGridC& source)
     return codes;
 }
 
-template <class Grid>
-std::vector<std::uint64_t> ReadAll(const Grid& grid)
+template <class Grid> std::vector<std::uint64_t> ReadAll(const Grid& grid)
 {
     return ReadAll(FGridC(grid));
 }
@@ -102,18 +101,35 @@ TEST(TGridC, AppendExplicitMakesPlainForm)
 
 TEST(TGridC, ConstructionFromCodesChoosesTheCompactForm)
 {
-    struct Case { const char* name; std::vector<std::uint64_t> codes; bool run, closed;
-                  std::uint64_t start; std::size_t stored; std::vector<std::uint64_t> reads; };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint64_t> codes;
+        bool run, closed;
+        std::uint64_t start;
+        std::size_t stored;
+        std::vector<std::uint64_t> reads;
+    };
     const Case cases[] = {
         {"closed run", {10, 11, 12, 10}, true, true, 10, 0, {10, 11, 12, 10}},
-        {"closed run with a flagged repeat", {10, 0x4000000 | 11, 0x40000000 | 10}, true, true,
-         10, 2, {10, 0x4000000 | 11, 0x40000000 | 10}},
+        {"closed run with a flagged repeat",
+         {10, 0x4000000 | 11, 0x40000000 | 10},
+         true,
+         true,
+         10,
+         2,
+         {10, 0x4000000 | 11, 0x40000000 | 10}},
         {"gap makes plain", {10, 12, 13}, false, false, 10, 3, {10, 12, 13}},
         {"closed plain reads the first", {5, 9, 0x40000000 | 5}, false, true, 5, 3, {5, 9, 5}},
         {"single code", {0x4000000 | 8}, true, false, 8, 1, {0x4000000 | 8}},
         {"empty", {}, true, false, 0, 0, {}},
-        {"run past the last index is plain", {0xFFFFE, 0xFFFFF, 0xFFFFE}, false, true, 0xFFFFE,
-         3, {0xFFFFE, 0xFFFFF, 0xFFFFE}},
+        {"run past the last index is plain",
+         {0xFFFFE, 0xFFFFF, 0xFFFFE},
+         false,
+         true,
+         0xFFFFE,
+         3,
+         {0xFFFFE, 0xFFFFF, 0xFFFFE}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,8 +184,8 @@ TEST(FGridC, CursorReadsInAnyOrderAsAFreshView)
     std::uniform_int_distribution<std::uint64_t> position(0, grid.count - 1);
     for (int i = 0; i < 500; ++i) {
         // Mostly forward steps, with jumps.
-        const std::uint64_t p = i % 4 == 0 ? position(random)
-                                           : std::min(view.cursorPosition + 1, grid.count - 1);
+        const std::uint64_t p =
+            i % 4 == 0 ? position(random) : std::min(view.cursorPosition + 1, grid.count - 1);
         EXPECT_EQ(GetGridPoint(view, p).code, expected[p]) << p;
     }
     EXPECT_EQ(grid.GetGridVal(3).code, expected[3]);
@@ -229,8 +245,13 @@ TEST(GridC, BadRecordsRaiseAndLeaveTheGridAsItWas)
         EXPECT_EQ(ReadAll(grid), ReadAll(original));
     };
 
-    struct Case { const char* name; std::uint64_t start, count; bool run;
-                  std::vector<std::uint64_t> entries; };
+    struct Case
+    {
+        const char* name;
+        std::uint64_t start, count;
+        bool run;
+        std::vector<std::uint64_t> entries;
+    };
     const Case corrupt[] = {
         {"plain count without its codes", 0, 5, false, {1, 2}},
         {"run longer than point indices", 0, std::uint64_t(1) << 40, true, {}},

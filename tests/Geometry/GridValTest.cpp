@@ -25,8 +25,16 @@ std::vector<CGridVal> Codes(std::initializer_list<std::uint64_t> codes)
 TEST(CGridVal, ConstructionPlacesIndexKindFlagsAndLevel)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; std::uint64_t index; std::int32_t kind, flags; double factor;
-                  std::uint64_t code; int level; int vertexClass; };
+    struct Case
+    {
+        const char* name;
+        std::uint64_t index;
+        std::int32_t kind, flags;
+        double factor;
+        std::uint64_t code;
+        int level;
+        int vertexClass;
+    };
     const Case cases[] = {
         {"plain", 5, 0, 0, 1.0, 5, 0, 1},
         {"clockwise arc centre", 5, CGridVal::kKindClockwiseArc, 0, 1.0, 0x4000005, 0, 1},
@@ -52,10 +60,14 @@ TEST(CGridVal, ConstructionPlacesIndexKindFlagsAndLevel)
 
 TEST(CGridVal, FactorReadsBackAtLevelPrecision)
 {
-    struct Case { double factor; double reads; };
+    struct Case
+    {
+        double factor;
+        double reads;
+    };
     const Case cases[] = {
-        {0.0, 1.0 / 15}, {0.5, 7.0 / 15}, {0.99, 13.0 / 15},
-        {1.0, 1.0}, {1.5, 21.0 / 15}, {2.0, 29.0 / 15}, {1.0000001, 1.0},
+        {0.0, 1.0 / 15},  {0.5, 7.0 / 15},  {0.99, 13.0 / 15}, {1.0, 1.0},
+        {1.5, 21.0 / 15}, {2.0, 29.0 / 15}, {1.0000001, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.factor);

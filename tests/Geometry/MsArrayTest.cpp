@@ -16,8 +16,14 @@ std::vector<float> Floats(const TMsArray& array)
 
 TEST(TMsArray, PlanarArraysStoreTwoFloatsAndReadBackOnThePlane)
 {
-    struct Case { const char* name; double cos, sin, offset; Cxyz<float> in;
-                  std::vector<float> stored; Cxyz<float> read; };
+    struct Case
+    {
+        const char* name;
+        double cos, sin, offset;
+        Cxyz<float> in;
+        std::vector<float> stored;
+        Cxyz<float> read;
+    };
     const Case cases[] = {
         {"horizontal plane drops the height", 0, 0, 5, {1, 2, 9}, {1, 2}, {1, 2, 5}},
         {"vertical along X", 1, 0, 3, {4, 7, 2}, {4, 2}, {4, 3, 2}},

@@ -117,21 +117,24 @@ TEST(COffsetProfileBuilder, NearEndClosesWithACuspWarning)
         double gap;
         bool closed;
     };
-    const Case cases[] = {{"ends 0.1 from its start", 0.1, true}, {"ends 2 from its start", 2, false}};
+    const Case cases[] = {{"ends 0.1 from its start", 0.1, true},
+                          {"ends 2 from its start", 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SCapturedLogDatabase log;
         CScopedThreadDatabase scope(&log.database);
         const auto curve = MakeCurve({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, c.gap}});
         COffsetProfileBuilder builder;
-        ASSERT_TRUE(builder.BuildFromCurve(curve->points, curve->grid.get(), 0, 1, false, kIdentity));
+        ASSERT_TRUE(
+            builder.BuildFromCurve(curve->points, curve->grid.get(), 0, 1, false, kIdentity));
         COffsetSpan* first = builder.sourceList->firstSpan;
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->Predecessor() != nullptr, c.closed);
         const auto texts = log.window.Texts();
         if (c.closed) {
             ASSERT_EQ(texts.size(), 1u);
-            EXPECT_NE(texts[0].find("Cusp height when closing curve is outside tolerance"), std::string::npos)
+            EXPECT_NE(texts[0].find("Cusp height when closing curve is outside tolerance"),
+                      std::string::npos)
                 << texts[0];
             EXPECT_EQ(builder.sourceList->spans.size(), 4u);
         } else {
@@ -154,7 +157,9 @@ TEST(COffsetProfileBuilder, CodeBeyondThePointsIsBadInput)
     auto curve = MakeCurve({{0, 0}, {1, 0}});
     curve->grid->count = 3;
     COffsetProfileBuilder builder;
-    EXPECT_EQ(FailureText([&] { builder.BuildFromCurve(curve->points, curve->grid.get(), 0, 1, false, kIdentity); }),
+    EXPECT_EQ(FailureText([&] {
+                  builder.BuildFromCurve(curve->points, curve->grid.get(), 0, 1, false, kIdentity);
+              }),
               "Bad input data. [exception thrown from Geometry\\OffsetProfileBuilder, line 141.]");
 }
 
@@ -172,8 +177,8 @@ double ProfileDistance(double x, double y, const std::vector<std::pair<double, d
 {
     double best = 1e300;
     for (std::size_t i = 0; i + 1 < polygon.size(); ++i)
-        best = std::min(best, SegmentDistance(x, y, polygon[i].first, polygon[i].second, polygon[i + 1].first,
-                                              polygon[i + 1].second));
+        best = std::min(best, SegmentDistance(x, y, polygon[i].first, polygon[i].second,
+                                              polygon[i + 1].first, polygon[i + 1].second));
     return best;
 }
 
@@ -182,7 +187,8 @@ bool SegmentsCross(const std::pair<double, double>& a, const std::pair<double, d
 {
     const auto side = [](const std::pair<double, double>& p, const std::pair<double, double>& q,
                          const std::pair<double, double>& r) {
-        return (q.first - p.first) * (r.second - p.second) - (q.second - p.second) * (r.first - p.first);
+        return (q.first - p.first) * (r.second - p.second) -
+               (q.second - p.second) * (r.first - p.first);
     };
     const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
     return ((d1 > 1e-9 && d2 < -1e-9) || (d1 < -1e-9 && d2 > 1e-9)) &&
@@ -202,7 +208,8 @@ TEST(COffsetProfileBuilder, RandomStarsOffsetToTheirDistance)
             const double a = TwoPi * i / n;
             const double r = radius(random);
             // Float-exact coordinates: the curve stores floats.
-            polygon.push_back({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+            polygon.push_back(
+                {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
         }
         polygon.push_back(polygon.front());
         for (const double distance : {-1.0, 0.7}) {
@@ -253,12 +260,14 @@ TEST(COffsetProfileBuilder, TakesTheGeometryOfACurveOpenedFromTheDatabase)
     COffsetProfileBuilder builder;
     {
         CEntityHolderR<CTessSimpleCurve> curve(&database, key);
-        ASSERT_TRUE(builder.BuildFromCurve(curve->points, curve->grid.get(), 2, 1, true, kIdentity));
+        ASSERT_TRUE(
+            builder.BuildFromCurve(curve->points, curve->grid.get(), 2, 1, true, kIdentity));
     }
     ASSERT_EQ(builder.sourceList->spans.size(), 3u);
     EXPECT_EQ(builder.sourceList->spans.front()->start->z, 2);
     EXPECT_EQ(builder.sourceList->spans.front()->end->x, 10);  // taken backwards
     // Opening a missing curve is what raises, before the builder is asked.
     EXPECT_EQ(FailureText([&] { CEntityHolderR<CTessSimpleCurve> missing(&database, kNoEntity); }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]");
+              "Record is not of expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrR, line 64.]");
 }

@@ -57,7 +57,8 @@ TEST(COffsetSpanList, PinchedSlotLosesItsNarrowPart)
     // by 1 the slot closes up; the room's 18 x 8 loop stays, except at the
     // slot's mouth, where it bulges round the two mouth corners in arcs of
     // radius 1 that meet at (20 - sqrt(0.75), 5).
-    SOffsetRun run({{0, 0}, {20, 0}, {20, 4.5}, {30, 4.5}, {30, 5.5}, {20, 5.5}, {20, 10}, {0, 10}}, 1);
+    SOffsetRun run({{0, 0}, {20, 0}, {20, 4.5}, {30, 4.5}, {30, 5.5}, {20, 5.5}, {20, 10}, {0, 10}},
+                   1);
     run.offset.ResolveProfile();
     const std::vector<const COffsetSpan*> kept = run.Kept();
     ASSERT_FALSE(kept.empty());
@@ -68,7 +69,8 @@ TEST(COffsetSpanList, PinchedSlotLosesItsNarrowPart)
             SCOPED_TRACE(testing::Message() << p->x << ", " << p->y);
             const bool onRoom = (std::abs(p->x - 1) < kTol || std::abs(p->x - 19) < kTol ||
                                  std::abs(p->y - 1) < kTol || std::abs(p->y - 9) < kTol) &&
-                                p->x > 1 - kTol && p->x < 19 + kTol && p->y > 1 - kTol && p->y < 9 + kTol;
+                                p->x > 1 - kTol && p->x < 19 + kTol && p->y > 1 - kTol &&
+                                p->y < 9 + kTol;
             const bool onMouth = std::abs(std::hypot(p->x - 20, p->y - 4.5) - 1) < kTol ||
                                  std::abs(std::hypot(p->x - 20, p->y - 5.5) - 1) < kTol;
             EXPECT_TRUE(onRoom || onMouth);
@@ -86,14 +88,17 @@ TEST(COffsetSpanList, GougeIsReportedAtTheSpanStart)
 {
     // Unresolved, the slot's offset sides run across each other: the top
     // side's offset, from (29, 4.5) leftwards, lies on the bottom side.
-    SOffsetRun run({{0, 0}, {20, 0}, {20, 4.5}, {30, 4.5}, {30, 5.5}, {20, 5.5}, {20, 10}, {0, 10}}, 1);
+    SOffsetRun run({{0, 0}, {20, 0}, {20, 4.5}, {30, 4.5}, {30, 5.5}, {20, 5.5}, {20, 10}, {0, 10}},
+                   1);
     StringList messages(true);
     EXPECT_TRUE(run.offset.ReportGouges(messages));
     ASSERT_FALSE(messages.Elements().empty());
     const auto& texts = messages.Elements();
-    EXPECT_NE(std::find(texts.begin(), texts.end(),
-                        "The toolpath may contain a loop or gouge at (X=29.000000,Y=4.500000,Z=0.000000)"),
-              texts.end());
+    EXPECT_NE(
+        std::find(
+            texts.begin(), texts.end(),
+            "The toolpath may contain a loop or gouge at (X=29.000000,Y=4.500000,Z=0.000000)"),
+        texts.end());
     COffsetSpanList alone;
     AddClosedPolygon(alone, {{0, 0}, {1, 0}, {0, 1}});
     EXPECT_FALSE(alone.ReportGouges(messages));

@@ -45,7 +45,13 @@ FloatBox Box(float x0, float x1, float y0, float y1, float z0, float z1)
 
 TEST(CPickQuery, BoxesNearAndThroughTheLine)
 {
-    struct Case { const char* name; CPickQuery query; FloatBox box; bool hit; };
+    struct Case
+    {
+        const char* name;
+        CPickQuery query;
+        FloatBox box;
+        bool hit;
+    };
     const Case cases[] = {
         {"through the middle, decided by the faces", AlongZ(5, 5, 1), Box(0, 10, 0, 10, 0, 1),
          true},
@@ -79,8 +85,7 @@ TEST(CPickQuery, EdgeSidesOfTheOrigin)
 
     CPickQuery query = AlongZ(0, 0);
     Cxyz<float> nearest, face;
-    EXPECT_NEAR(query.IntersectTriangle({1, -1, 3}, {1, 1, 3}, {-1, 0, 3}, nearest, face), 9,
-                1e-9);
+    EXPECT_NEAR(query.IntersectTriangle({1, -1, 3}, {1, 1, 3}, {-1, 0, 3}, nearest, face), 9, 1e-9);
     EXPECT_EQ(face, (Cxyz<float>{0, 0, 3}));
     EXPECT_EQ(nearest, (Cxyz<float>{-1, 0, 3}));
 }

@@ -41,8 +41,13 @@ std::vector<Cxy<float>> Reversed(std::vector<Cxy<float>> closed)
 
 TEST(CheckPoly, OrientationOrInvalidWithItsCodeLogged)
 {
-    struct Case { const char* name; std::vector<Cxy<float>> polygon; int result;
-                  const char* logged; };
+    struct Case
+    {
+        const char* name;
+        std::vector<Cxy<float>> polygon;
+        int result;
+        const char* logged;
+    };
     const Case cases[] = {
         {"square", Closed({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 1, nullptr},
         {"square backwards", Reversed(Closed({{0, 0}, {1, 0}, {1, 1}, {0, 1}})), -1, nullptr},
@@ -97,7 +102,13 @@ TEST(CheckPoly, AgreesWithTheSignedAreaOfStarShapedPolygons)
 
 TEST(SegmentsCross2DF, CrossingsTouchesAndOverlaps)
 {
-    struct Case { const char* name; Cxy<float> a, b, c, d; bool cross; Cxy<float> point; };
+    struct Case
+    {
+        const char* name;
+        Cxy<float> a, b, c, d;
+        bool cross;
+        Cxy<float> point;
+    };
     const Case cases[] = {
         {"diagonals", {0, 0}, {2, 2}, {0, 2}, {2, 0}, true, {1, 1}},
         {"overlap past B", {0, 0}, {2, 0}, {1, 0}, {3, 0}, true, {2, 0}},

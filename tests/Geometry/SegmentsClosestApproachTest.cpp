@@ -4,7 +4,12 @@
 
 TEST(SegmentsClosestApproach, ParametersOfTheClosestPoints)
 {
-    struct Case { const char* name; Cxyz<double> a0, a1, b0, b1; double s, t; };
+    struct Case
+    {
+        const char* name;
+        Cxyz<double> a0, a1, b0, b1;
+        double s, t;
+    };
     const Case cases[] = {
         {"crossing lines", {0, 0, 0}, {2, 0, 0}, {1, -1, 1}, {1, 1, 1}, 0.5, 0.5},
         {"skew beyond the ends", {0, 0, 0}, {1, 0, 0}, {3, 2, 1}, {3, 4, 1}, 3, -1},

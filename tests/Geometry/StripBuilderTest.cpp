@@ -14,9 +14,18 @@
 namespace {
 using Triangle = std::array<std::uint32_t, 3>;
 
-constexpr std::uint32_t Tri(std::uint32_t x) { return x | StripBuilder::kKindTriangles << 24; }
-constexpr std::uint32_t Strip(std::uint32_t x) { return x | StripBuilder::kKindStrip << 24; }
-constexpr std::uint32_t Fan(std::uint32_t x) { return x | StripBuilder::kKindFan << 24; }
+constexpr std::uint32_t Tri(std::uint32_t x)
+{
+    return x | StripBuilder::kKindTriangles << 24;
+}
+constexpr std::uint32_t Strip(std::uint32_t x)
+{
+    return x | StripBuilder::kKindStrip << 24;
+}
+constexpr std::uint32_t Fan(std::uint32_t x)
+{
+    return x | StripBuilder::kKindFan << 24;
+}
 
 std::vector<std::uint32_t> Build(const std::vector<Triangle>& triangles, bool eitherWinding = true)
 {
@@ -67,20 +76,29 @@ std::multiset<Triangle> Decode(const std::vector<std::uint32_t>& list)
 
 TEST(StripBuilder, GroupsTrianglesIntoPrimitives)
 {
-    struct Case { const char* name; std::vector<Triangle> triangles; std::vector<std::uint32_t> list; };
+    struct Case
+    {
+        const char* name;
+        std::vector<Triangle> triangles;
+        std::vector<std::uint32_t> list;
+    };
     const Case cases[] = {
         {"strip", {{0, 1, 2}, {2, 1, 3}, {2, 3, 4}, {4, 3, 5}}, {Strip(0), 1, 2, 3, 4, 5}},
         {"fan", {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}}, {Fan(0), 1, 2, 3, 4, 5}},
         {"fan grown at its front", {{0, 2, 3}, {0, 1, 2}}, {Fan(0), 1, 2, 3}},
         {"two separate", {{0, 1, 2}, {3, 4, 5}}, {Tri(0), 1, 2, Tri(3), 4, 5}},
         {"second wound against the first", {{0, 1, 2}, {0, 3, 2}}, {Fan(0), 1, 2, 3}},
-        {"fan turning into a strip", {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {4, 3, 5}},
+        {"fan turning into a strip",
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {4, 3, 5}},
          {Strip(1), 2, 0, 3, 4, 5}},
-        {"strip grown at the front, even length", {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {2, 1, 9}},
+        {"strip grown at the front, even length",
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {2, 1, 9}},
          {Tri(9), 2, 1, Strip(1), 2, 0, 3, 4}},
-        {"grown at the front twice", {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {2, 1, 9}, {9, 1, 8}},
+        {"grown at the front twice",
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {2, 1, 9}, {9, 1, 8}},
          {Strip(8), 9, 1, 2, 0, 3, 4}},
-        {"odd start, odd length, reversed", {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {2, 1, 9}, {4, 3, 7}},
+        {"odd start, odd length, reversed",
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {2, 1, 9}, {4, 3, 7}},
          {Strip(7), 4, 3, 0, 2, 1, 9}},
     };
     for (const Case& c : cases) {

@@ -39,8 +39,8 @@ inline SHostRecord CopyHostRecord(std::uint32_t code, const void* data)
 }
 
 // The (detail, error code) pairs of the error records among records.
-inline std::vector<std::pair<std::uint32_t, std::uint32_t>> ErrorsOf(
-    const std::vector<SHostRecord>& records)
+inline std::vector<std::pair<std::uint32_t, std::uint32_t>>
+ErrorsOf(const std::vector<SHostRecord>& records)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> errors;
     for (const SHostRecord& record : records)

@@ -18,7 +18,8 @@ void KeepRecord(std::uint32_t code, void* data)
 const int kHostMarker = 7;  // what a host keeps behind the header's pointer
 const SKLVHBHeader kGoodHeader{kKLVHBHeaderVersion, kKLVHBHeaderMagic, &kHostMarker};
 
-std::vector<SHostRecord> RunEntry(const std::string& macro, const SKLVHBHeader* header = &kGoodHeader)
+std::vector<SHostRecord> RunEntry(const std::string& macro,
+                                  const SKLVHBHeader* header = &kGoodHeader)
 {
     g_received.clear();
     entry(macro.c_str(), KeepRecord, header);
@@ -55,7 +56,8 @@ TEST(entry, HeaderIsCheckedBeforeAnything)
 {
     CHostSandbox sandbox;
     const std::string macro = sandbox.WriteMacro(
-        "empty.mco", "entityList main(const entity& t, const entityList& l) { entityList o; return o; }");
+        "empty.mco",
+        "entityList main(const entity& t, const entityList& l) { entityList o; return o; }");
     struct Case
     {
         const char* name;
@@ -96,19 +98,22 @@ TEST(entry, RunsOneSessionAndStopsAtTheFirstFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string macro = sandbox.WriteMacro(
-            "main.mco", std::string("entityList main(const entity& t, const entityList& l) { ") + c.main + " }");
+            "main.mco", std::string("entityList main(const entity& t, const entityList& l) { ") +
+                            c.main + " }");
         const auto records = RunEntry(macro);
         EXPECT_EQ(records.size(), c.errors.size());
         EXPECT_EQ(ErrorsOf(records), c.errors);
     }
-    EXPECT_EQ(ErrorsOf(RunEntry(sandbox.WriteMacro("x.mco", "") + ".missing")), (ErrorPairs{{0, 103}}));
+    EXPECT_EQ(ErrorsOf(RunEntry(sandbox.WriteMacro("x.mco", "") + ".missing")),
+              (ErrorPairs{{0, 103}}));
 }
 
 TEST(CKLVHBInterface, CallerStateIsTheSameAfterEveryCall)
 {
     CHostSandbox sandbox;
-    const std::string macro = sandbox.WriteMacro(
-        "main.mco", "entityList main(const entity& t, const entityList& l) { real z = 0; real r = 1 / z; return l; }");
+    const std::string macro =
+        sandbox.WriteMacro("main.mco", "entityList main(const entity& t, const entityList& l) { "
+                                       "real z = 0; real r = 1 / z; return l; }");
     const SCallerState before = SCallerState::Now();
     RunEntry(macro);
     EXPECT_TRUE(SCallerState::Now() == before);
@@ -136,10 +141,12 @@ TEST(entry, RotatedRectangleArrivesAsOneBoundaryInTheCollectionsFrame)
         "outline.mco",
         "entityList main(const entity& t, const entityList& l)\n"
         "{\n"
-        "  entityList frags = Create2DBoundary([r: 0, 0, 40, 0, 40, 25, 0, 25], [i: 0, 1, 2, 3, 0], true);\n"
+        "  entityList frags = Create2DBoundary([r: 0, 0, 40, 0, 40, 25, 0, 25], [i: 0, 1, 2, 3, "
+        "0], true);\n"
         "  entity outline = Create2DBoundaryCollectionEx(90, 0, 0, frags);\n"
         "  entity plan = CreatePlan(5159, [s: \"BoundariesIn\"], [e: outline],\n"
-        "                           [s: \"DefaultEntityLabel\", \"ToolARotation\", \"ToolBRotation\", \"ToolCRotation\"],\n"
+        "                           [s: \"DefaultEntityLabel\", \"ToolARotation\", "
+        "\"ToolBRotation\", \"ToolCRotation\"],\n"
         "                           [s: \"\\\"Outline\\\"\", \"90\", \"0\", \"0\"], false);\n"
         "  return [e: plan];\n"
         "}\n");

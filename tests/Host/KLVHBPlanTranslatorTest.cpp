@@ -109,13 +109,13 @@ TEST(CKLVHBPlanTranslator, PlansWithoutResultsSayWhy)
         if (c.withOutput) {
             // Boundary plans write boundary collections, the others passes
             // collections under Toolpath (the stock model its surfaces).
-            const CEntityKey collection =
-                f.Make(c.type == 5159 ? kTypeTessBoundaryCollection
-                       : c.type == 5141 ? kTypeTessSurfaceCollection
-                                        : kTypeMachiningPassesCollection);
+            const CEntityKey collection = f.Make(c.type == 5159   ? kTypeTessBoundaryCollection
+                                                 : c.type == 5141 ? kTypeTessSurfaceCollection
+                                                                  : kTypeMachiningPassesCollection);
             CEntityHolderW<CPlanBase> writable;
             writable.Attach(&f.database, plan);
-            writable->BindOutput(c.type == 5148 || c.type == 5194 ? 6960 : 6810, collection, false, "");
+            writable->BindOutput(c.type == 5148 || c.type == 5194 ? 6960 : 6810, collection, false,
+                                 "");
         }
         // Writes its reply into the toolpath header, which the library sent
         // with a reply of 0.
@@ -147,7 +147,8 @@ TEST(CKLVHBPlanTranslator, StockModelWithoutSurfacesOutputRaises)
     STranslatorFixture f;
     const CEntityKey plan = f.Make(5141);
     EXPECT_EQ(FailureText([&] { f.translator.Translate(plan); }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]");
+              "Record is not of expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrR, line 64.]");
 }
 
 TEST(CKLVHBPlanTranslator, GeometryIsScrambledOnlyOnceSwitchedOn)
@@ -196,7 +197,7 @@ TEST(CKLVHBPlanTranslator, GeometryIsScrambledOnlyOnceSwitchedOn)
 
 TEST(HostRecord, UnscrambleRestoresEveryRotation)
 {
-    const std::uint32_t codes[] = {HostRecord::kPoint,        HostRecord::kArc,
+    const std::uint32_t codes[] = {HostRecord::kPoint,         HostRecord::kArc,
                                    HostRecord::kBoundaryPoint, HostRecord::kBoundaryArc,
                                    HostRecord::kFeedPoint,     HostRecord::kFeedArc,
                                    HostRecord::kTriangle};
@@ -243,7 +244,10 @@ TEST(CKLVHBPlanTranslator, BoundarySegmentsArriveAsPointsAndArcs)
          {{3, 0, 0}, {2, 0, 0}, {0, 0, 0}, {-2, 0, 1}, {-2, -3, 1}},
          {0, 1, kClockwise | 2, 3, 4},
          {800, 900, 900, 900, 1100}},
-        {"vertical arc", {{2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {0, kUpperVertical | 1, 2}, {800, 1000, 1100}},
+        {"vertical arc",
+         {{2, 0, 0}, {0, 0, 0}, {0, 0, 2}},
+         {0, kUpperVertical | 1, 2},
+         {800, 1000, 1100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -75,15 +75,18 @@ void RegisterSavedKinds()
 {
     static const bool registered = [] {
         CDatabaseFactory& factory = CDatabaseFactory::Instance();
-        factory.Register(kTypeSavedCollection,
-                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CSavedCollection>(); },
-                          0, 0, 10});
-        factory.Register(kTypeSavedLinkingPlan,
-                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CSavedLinkingPlan>(); },
-                          0, 0, kCategoryLinkingPlans});
-        factory.Register(kTypeUnsaveablePlan,
-                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CUnsaveablePlan>(); },
-                          0, 0, kCategoryLinkingPlans});
+        factory.Register(kTypeSavedCollection, {[]() -> std::unique_ptr<CEntityBase> {
+                                                    return std::make_unique<CSavedCollection>();
+                                                },
+                                                0, 0, 10});
+        factory.Register(kTypeSavedLinkingPlan, {[]() -> std::unique_ptr<CEntityBase> {
+                                                     return std::make_unique<CSavedLinkingPlan>();
+                                                 },
+                                                 0, 0, kCategoryLinkingPlans});
+        factory.Register(kTypeUnsaveablePlan, {[]() -> std::unique_ptr<CEntityBase> {
+                                                   return std::make_unique<CUnsaveablePlan>();
+                                               },
+                                               0, 0, kCategoryLinkingPlans});
         RegisterSteppingPlan(kTypeSavedLinkingPlan);
         RegisterSteppingPlan(kTypeUnsaveablePlan);
         return true;
@@ -176,8 +179,8 @@ TEST(CKLVHBSession, SavedSessionIsRestoredByANewSession)
         EXPECT_EQ(first.Run(macro), (std::vector<std::uint32_t>{1, 2}));
         EXPECT_TRUE(first.session.IsDirty());
         before = first.Read(1);
-        EXPECT_EQ(CodesOf(before),
-                  (std::vector<std::uint32_t>{HostRecord::kToolpathHeader, HostRecord::kEndOfToolpaths}));
+        EXPECT_EQ(CodesOf(before), (std::vector<std::uint32_t>{HostRecord::kToolpathHeader,
+                                                               HostRecord::kEndOfToolpaths}));
         first.host.records.clear();
         ASSERT_TRUE(first.session.Close());
         EXPECT_TRUE(ErrorsOf(first.host.records).empty());
@@ -192,7 +195,8 @@ TEST(CKLVHBSession, SavedSessionIsRestoredByANewSession)
     EXPECT_TRUE(ErrorsOf(second.host.records).empty());
     ASSERT_EQ(second.session.SessionEntities().Size(), 2u);
     for (const CEntityKey key : second.session.SessionEntities().Elements())
-        EXPECT_EQ(second.session.Database().GetEntityStore().GetEntityType(key), kTypeSavedLinkingPlan);
+        EXPECT_EQ(second.session.Database().GetEntityStore().GetEntityType(key),
+                  kTypeSavedLinkingPlan);
     const std::vector<SHostRecord> after = second.Read(1);
     ASSERT_EQ(CodesOf(after), CodesOf(before));
     for (std::size_t i = 0; i < after.size(); ++i)
@@ -250,13 +254,13 @@ TEST(CKLVHBSession, PlansWrittenAsMacroSourceAreRecreatedInAFreshSession)
     CHostSandbox sandbox;
     // A caption with quotes and a backslash must come back as it was.
     const std::string macro = sandbox.WriteMacro(
-        "plans.mco",
-        "entityList main(const entity& t, const entityList& inputs)\n"
-        "{\n"
-        "  entity first = CreatePlan(9933, [s: ], [e: ], [s: \"Caption\"], [s: \"\\\"Say \\\\\\\"a\\\\\\\\b\\\\\\\"\\\"\"], false);\n"
-        "  entity second = CreatePlan(9933, [s: ], [e: ], [s: ], [s: ], false);\n"
-        "  return [e: first, second];\n"
-        "}\n");
+        "plans.mco", "entityList main(const entity& t, const entityList& inputs)\n"
+                     "{\n"
+                     "  entity first = CreatePlan(9933, [s: ], [e: ], [s: \"Caption\"], [s: "
+                     "\"\\\"Say \\\\\\\"a\\\\\\\\b\\\\\\\"\\\"\"], false);\n"
+                     "  entity second = CreatePlan(9933, [s: ], [e: ], [s: ], [s: ], false);\n"
+                     "  return [e: first, second];\n"
+                     "}\n");
     const std::string written = sandbox.PathOf("written.mco");
     std::vector<std::map<std::int32_t, CString>> original;
     {
@@ -322,11 +326,10 @@ TEST(CKLVHBSession, FailedSaveLeavesTheEarlierArchiveAsItWas)
 {
     const SProject project;
     const std::string unsaveable = project.sandbox.WriteMacro(
-        "unsaveable.mco",
-        "entityList main(const entity& t, const entityList& l)\n"
-        "{\n"
-        "  return [e: CreatePlan(9935, [s: ], [e: ], [s: ], [s: ], false)];\n"
-        "}\n");
+        "unsaveable.mco", "entityList main(const entity& t, const entityList& l)\n"
+                          "{\n"
+                          "  return [e: CreatePlan(9935, [s: ], [e: ], [s: ], [s: ], false)];\n"
+                          "}\n");
     SFileSession session(project.file);
     ASSERT_TRUE(session.session.Open());
     ASSERT_EQ(session.Run(project.macro).size(), 2u);

@@ -79,13 +79,22 @@ TEST(CKLVHBSession, BadArgumentsRunNoMacro)
         std::function<bool(std::uint32_t&)> run;
     };
     const Case cases[] = {
-        {"empty macro path", [&](std::uint32_t& n) { return f.session.RunMacro("", tags, n, nullptr, 0, 0); }},
-        {"null tag array with room", [&](std::uint32_t& n) { return f.session.RunMacro(macro, nullptr, n, nullptr, 0, 0); }},
-        {"null input array with inputs", [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, nullptr, 1, 0); }},
-        {"missing macro file", [&](std::uint32_t& n) { return f.session.RunMacro(macro + ".none", tags, n, nullptr, 0, 0); }},
-        {"input tag 0", [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, inputZero, 1, 0); }},
-        {"input tag beyond the list", [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, inputBeyond, 1, 0); }},
-        {"target tag beyond the list", [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, nullptr, 0, 1); }},
+        {"empty macro path",
+         [&](std::uint32_t& n) { return f.session.RunMacro("", tags, n, nullptr, 0, 0); }},
+        {"null tag array with room",
+         [&](std::uint32_t& n) { return f.session.RunMacro(macro, nullptr, n, nullptr, 0, 0); }},
+        {"null input array with inputs",
+         [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, nullptr, 1, 0); }},
+        {"missing macro file",
+         [&](std::uint32_t& n) {
+             return f.session.RunMacro(macro + ".none", tags, n, nullptr, 0, 0);
+         }},
+        {"input tag 0",
+         [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, inputZero, 1, 0); }},
+        {"input tag beyond the list",
+         [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, inputBeyond, 1, 0); }},
+        {"target tag beyond the list",
+         [&](std::uint32_t& n) { return f.session.RunMacro(macro, tags, n, nullptr, 0, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +122,8 @@ TEST(CKLVHBSession, ResultsTheHostCannotTakeAreRefused)
     };
     const Case cases[] = {
         {"more results than room",
-         "entityList main(const entity& t, const entityList& inputs) { return [e: t, t, t]; }\n", 2},
+         "entityList main(const entity& t, const entityList& inputs) { return [e: t, t, t]; }\n",
+         2},
         {"a result that is no plan",
          "entityList main(const entity& t, const entityList& inputs) { return [e: t]; }\n", 2},
     };
@@ -154,10 +164,12 @@ TEST(CKLVHBSession, FailedMacroNamesFileAndLineInTheLog)
         const char* logged;
     };
     const Case cases[] = {
-        {"syntax error", "entityList main(const entity& t, const entityList& inputs)\n{\n  int i = ;\n}\n",
+        {"syntax error",
+         "entityList main(const entity& t, const entityList& inputs)\n{\n  int i = ;\n}\n",
          "fails.mco(3): error: "},
         {"division by zero",
-         "entityList main(const entity& t, const entityList& inputs)\n{\n  int z = 0;\n  int i = 1 / z;\n"
+         "entityList main(const entity& t, const entityList& inputs)\n{\n  int z = 0;\n  int i = 1 "
+         "/ z;\n"
          "  entityList out;\n  return out;\n}\n",
          "error: A runtime error occured while executing "},
         {"no main", "int f() { return 1; }\n", "could not be run to its end"},
@@ -270,7 +282,8 @@ TEST(CKLVHBSession, PlansOfAFailedMacroAreWatchedToTheirEnd)
     std::uint32_t tags[2] = {};
     std::uint32_t count = 2;
     EXPECT_FALSE(f.session.RunMacro(macro, tags, count, nullptr, 0, 0));
-    EXPECT_EQ(ErrorsOf(f.host.records), (ErrorPairs{{0, 102}, {std::uint32_t{kTypeSteppingPlan}, 101}}));
+    EXPECT_EQ(ErrorsOf(f.host.records),
+              (ErrorPairs{{0, 102}, {std::uint32_t{kTypeSteppingPlan}, 101}}));
     EXPECT_EQ(f.QueueLength(), 0u);
 }
 

@@ -89,9 +89,11 @@ TEST(CKLVHBToolpathTranslation, LevelsRapidBreaksAndRestartedPoints)
     ASSERT_TRUE(t.translator.Translate(t.Plan(kTypeWaterlineLinking, {first, rapid, third})));
     // One level for both flat frags; the climbing line is no level. After
     // the rapid break the third frag starts with its own start point.
-    EXPECT_EQ(t.Codes(), (std::vector<std::uint32_t>{300, 600, 400, 400, 400, 400, 400, 1200, 400, 400, 700}));
+    EXPECT_EQ(t.Codes(),
+              (std::vector<std::uint32_t>{300, 600, 400, 400, 400, 400, 400, 1200, 400, 400, 700}));
     EXPECT_EQ(t.Points(HostRecord::kPoint, 0),
-              (std::vector<Cxyz<double>>{{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {2, 0, 2}, {2, 1, 2}, {5, 0, 0}, {5, 0, 3}}));
+              (std::vector<Cxyz<double>>{
+                  {0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {2, 0, 2}, {2, 1, 2}, {5, 0, 0}, {5, 0, 3}}));
     std::vector<std::uint32_t> kinds;
     for (const SHostRecord& record : t.host.records)
         if (record.code == HostRecord::kPoint)

@@ -126,12 +126,11 @@ TEST(LibraryGlobals, LoadBuiltTheApplicationAndTheFilter)
 TEST(LibraryGlobals, LoadRegisteredTheTextsOfEveryFolder)
 {
     for (const std::span<const SMessageText> texts :
-         {CoreMessageTexts(), DocumentFilterTexts(), GeometryMessageTexts(),
-          DatabaseMessageTexts(), MacroMessageTexts(), BuiltinMessageTexts(),
-          EvaluatorMessageTexts(), IGESMessageTexts(), TessellationMessageTexts(),
-          FrameworkMessageTexts(), DrillingMessageTexts(), DataExchangeMessageTexts(),
-          PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
-          HostMessageTexts()}) {
+         {CoreMessageTexts(), DocumentFilterTexts(), GeometryMessageTexts(), DatabaseMessageTexts(),
+          MacroMessageTexts(), BuiltinMessageTexts(), EvaluatorMessageTexts(), IGESMessageTexts(),
+          TessellationMessageTexts(), FrameworkMessageTexts(), DrillingMessageTexts(),
+          DataExchangeMessageTexts(), PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(),
+          DialogsMessageTexts(), HostMessageTexts()}) {
         ASSERT_FALSE(texts.empty());
         for (const SMessageText& text : texts) {
             const char* found = CMessageTable::Main().Find(text.id);

@@ -56,8 +56,7 @@ void ExpectSameBase(const IGESBase& a, const IGESBase& b)
     EXPECT_EQ(a.structureKey, b.structureKey);
 }
 
-template <class T>
-std::unique_ptr<T> RoundTrip(T& saved)
+template <class T> std::unique_ptr<T> RoundTrip(T& saved)
 {
     CMemoryArchive archive;
     saved.Save(archive);
@@ -131,7 +130,8 @@ TEST(IGESSurfaces, SaveAndLoadEveryField)
     plane.coefficientA = 1, plane.coefficientB = 2, plane.coefficientC = 3, plane.coefficientD = 4;
     plane.boundaryKey = 77;
     plane.symbolX = 5, plane.symbolY = 6, plane.symbolZ = 7, plane.symbolSize = 8;
-    plane.normal = {0, 0, 1}, plane.frameU = {1, 0, 0}, plane.frameV = {0, 1, 0}, plane.planePoint = {0, 0, 9};
+    plane.normal = {0, 0, 1}, plane.frameU = {1, 0, 0}, plane.frameV = {0, 1, 0},
+    plane.planePoint = {0, 0, 9};
     const std::unique_ptr<IGESPlane> loadedPlane = RoundTrip(plane);
     EXPECT_EQ(loadedPlane->coefficientD, 4);
     EXPECT_EQ(loadedPlane->boundaryKey, 77u);
@@ -149,7 +149,8 @@ TEST(IGESSurfaces, SaveAndLoadEveryField)
 
     IGESRightCircularCylindricalSurface cylinder;
     FillBase(cylinder);
-    cylinder.locationKey = 1, cylinder.axisKey = 2, cylinder.radius = 10, cylinder.referenceDirectionKey = 3;
+    cylinder.locationKey = 1, cylinder.axisKey = 2, cylinder.radius = 10,
+    cylinder.referenceDirectionKey = 3;
     const std::unique_ptr<IGESRightCircularCylindricalSurface> loadedCylinder = RoundTrip(cylinder);
     EXPECT_EQ(loadedCylinder->radius, 10);
     EXPECT_EQ(loadedCylinder->referenceDirectionKey, 3u);
@@ -176,7 +177,8 @@ TEST(IGESSurfaces, UnknownVersionIsRefused)
     changed.Write(bytes.data(), bytes.size());
     IGESPlane loaded;
     EXPECT_EQ(FailureText([&] { loaded.Load(changed); }),
-              "This archive was created with a newer version of the software or is corrupt. Some or all of the "
+              "This archive was created with a newer version of the software or is corrupt. Some "
+              "or all of the "
               "archive has not been read.");
 }
 

@@ -107,14 +107,16 @@ protected:
     bool IsCompleted(CEntityKey plan)
     {
         CEntityHolderR<CPlanBase> held(&Database(), plan);
-        CEntityHolderR<CDrillingDataCollection> output(&Database(), held->FindOutputKey(kParamDrillingData));
+        CEntityHolderR<CDrillingDataCollection> output(&Database(),
+                                                       held->FindOutputKey(kParamDrillingData));
         return output->completed;
     }
 
     std::vector<SItem> Items(CEntityKey plan)
     {
         CEntityHolderR<CPlanBase> held(&Database(), plan);
-        CEntityHolderR<CEntityCollection> output(&Database(), held->FindOutputKey(kParamDrillingData));
+        CEntityHolderR<CEntityCollection> output(&Database(),
+                                                 held->FindOutputKey(kParamDrillingData));
         std::vector<SItem> items;
         for (const CEntityKey member : output->GetMembers().Elements()) {
             CEntityHolderR<CDrillingData> item(&Database(), member);
@@ -177,14 +179,18 @@ TEST(ReadDrillingPointsFile, FilesOfPointsAndTheirFaults)
     const std::string bad = folder / "bad.txt";
     const std::string missing = folder / "missing.txt";
     const Case cases[] = {
-        {"good", "good.txt", "\xEF\xBB\xBF" "0 0 0\r\n10 0 -5\r\n\r\n1.5 2.5 3.5", 3, "<no exception>"},
+        {"good", "good.txt",
+         "\xEF\xBB\xBF"
+         "0 0 0\r\n10 0 -5\r\n\r\n1.5 2.5 3.5",
+         3, "<no exception>"},
         {"duplicates are all read", "twice.txt", "1 1 1\n1 1 1\n", 2, "<no exception>"},
         {"empty", "empty.txt", "", 0, "<no exception>"},
         {"malformed third line", "bad.txt", "1 2 3\n4 5 6\n7 8\n", 0,
          "Line 3 of the drilling points file \"" + bad + "\" is not three numbers: 7 8"},
         {"missing", "missing.txt", nullptr, 0,
          "The drilling points file \"" + missing + "\" cannot be opened."},
-        {"a folder", "", nullptr, 0, "The drilling points file \"" + folder.Path() + "/\" cannot be opened."},
+        {"a folder", "", nullptr, 0,
+         "The drilling points file \"" + folder.Path() + "/\" cannot be opened."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +211,8 @@ TEST(ReadDrillingPointsFile, FilesOfPointsAndTheirFaults)
     const std::string binary = folder / "binary.txt";
     WriteFile(binary, std::string("\x01\x02 ") + std::string(100, 'z') + "\n");
     const std::string text = FailureText([&] { ReadDrillingPointsFile(binary, points); });
-    EXPECT_EQ(text, "Line 1 of the drilling points file \"" + binary + "\" is not three numbers: ?? " +
-                        std::string(57, 'z') + "...");
+    EXPECT_EQ(text, "Line 1 of the drilling points file \"" + binary +
+                        "\" is not three numbers: ?? " + std::string(57, 'z') + "...");
 }
 
 TEST_F(DrillingDataPlanTest, TextFilePointsBecomeOneItemEachWithTheShapeAndAxis)
@@ -293,18 +299,37 @@ TEST_F(DrillingDataPlanTest, FailuresFailThePlanWithTheirMessage)
         std::string message;
     };
     const Case cases[] = {
-        {"malformed line", {{kParamDrillingLoadFromTextFile, "true"}, {kParamDrillingFilename, "\"" + bad + "\""}},
-         0, kNoEntity, "Line 2 of the drilling points file \"" + bad + "\" is not three numbers: three four five"},
-        {"switched on without a file name", {{kParamDrillingLoadFromTextFile, "true"}}, 0, kNoEntity,
+        {"malformed line",
+         {{kParamDrillingLoadFromTextFile, "true"}, {kParamDrillingFilename, "\"" + bad + "\""}},
+         0,
+         kNoEntity,
+         "Line 2 of the drilling points file \"" + bad +
+             "\" is not three numbers: three four five"},
+        {"switched on without a file name",
+         {{kParamDrillingLoadFromTextFile, "true"}},
+         0,
+         kNoEntity,
          "The drilling points file \"\" cannot be opened."},
-        {"a detect holes plan", {}, kParamDetectHolesPlan, detectHoles,
+        {"a detect holes plan",
+         {},
+         kParamDetectHolesPlan,
+         detectHoles,
          "The holes of a detect holes plan cannot be read: hole detection is not available. "
          "[exception thrown from Machining\\EvaDrillingDataPlan, line 227.]"},
-        {"a detect holes input that is no such plan", {}, kParamDetectHolesPlan, notAPlan,
+        {"a detect holes input that is no such plan",
+         {},
+         kParamDetectHolesPlan,
+         notAPlan,
          "Record is not of the expected type."},
-        {"a hole shape input that is no plan", {}, kParamDrillingHoleShape, notAPlan,
+        {"a hole shape input that is no plan",
+         {},
+         kParamDrillingHoleShape,
+         notAPlan,
          "Record is not of the expected type."},
-        {"geometry points without geometry", {{kParamDrillingLoadPointData, "true"}}, 0, kNoEntity,
+        {"geometry points without geometry",
+         {{kParamDrillingLoadPointData, "true"}},
+         0,
+         kNoEntity,
          "Record is not of expected type."},
     };
     for (const Case& c : cases) {
@@ -344,9 +369,11 @@ TEST_F(DrillingDataPlanTest, FreshPlanDefaultsAndEnabling)
     std::vector<std::uint32_t> inputs;
     for (const CPlanIORecord& input : held->Inputs())
         inputs.push_back(input.parameterId);
-    EXPECT_EQ(inputs, (std::vector<std::uint32_t>{kParamSurfaces, kParamDrillingHoleShape, kParamDetectHolesPlan}));
+    EXPECT_EQ(inputs, (std::vector<std::uint32_t>{kParamSurfaces, kParamDrillingHoleShape,
+                                                  kParamDetectHolesPlan}));
     ASSERT_EQ(held->Outputs().size(), 1u);
-    EXPECT_EQ(Database().GetEntityStore().GetEntityType(held->Outputs()[0].key), kTypeDrillingDataCollection);
+    EXPECT_EQ(Database().GetEntityStore().GetEntityType(held->Outputs()[0].key),
+              kTypeDrillingDataCollection);
     EXPECT_EQ(held->FindParameter(kParamDisplayARotation)->enabledText,
               "(PreferredRotationModel() != \"BC\") && (PreferredRotationModel() != \"CB\")");
 }
@@ -400,7 +427,8 @@ TEST_F(DrillingDataPlanTest, ToolRotationsFollowTheDisplayedOnes)
                                       kParamDrillingToolCRotation})
             EXPECT_EQ(evaluator.GetRealParameter(id), 0.0) << id;
         // Without a hole shape the label has no diameter and depth.
-        EXPECT_EQ(evaluator.GetStringParameter(kParamDefaultEntityLabel).find(" dia = "), std::string::npos);
+        EXPECT_EQ(evaluator.GetStringParameter(kParamDefaultEntityLabel).find(" dia = "),
+                  std::string::npos);
     }
     const CEntityKey turned = DrillingPlan({{kParamDisplayCRotation, "90"}});
     EvaDrillingDataPlan evaluator(Database(), turned, EvaPlan::SInteractive{});

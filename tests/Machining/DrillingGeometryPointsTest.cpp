@@ -34,8 +34,9 @@ public:
     }
 };
 
-std::unique_ptr<EvaBase> MakeTestPoint(CEntityDatabase& database, CEntityKey& key, CEntityKey& workPlane,
-                                       std::int32_t, bool, CEvaluatorHolder&, std::int32_t, CEntityKey&)
+std::unique_ptr<EvaBase> MakeTestPoint(CEntityDatabase& database, CEntityKey& key,
+                                       CEntityKey& workPlane, std::int32_t, bool, CEvaluatorHolder&,
+                                       std::int32_t, CEntityKey&)
 {
     return std::make_unique<EvaTestPoint>(database, key, workPlane);
 }
@@ -113,8 +114,8 @@ struct SGeometryPoints
     {
         CEntityHolderW<CPlanBase> held;
         held.Attach(&database, plan);
-        held->DeclareParameter(6827, CMacroType{0, MACRO_TYPE_REAL}, kUnitPlain, "[r: 1, 0, 0, 0, 0]",
-                               "true", "true", "Workplane", 0);
+        held->DeclareParameter(6827, CMacroType{0, MACRO_TYPE_REAL}, kUnitPlain,
+                               "[r: 1, 0, 0, 0, 0]", "true", "true", "Workplane", 0);
     }
 
     // The positions the drilling data plan over the geometry plan made, or
@@ -128,7 +129,8 @@ struct SGeometryPoints
             evaluator.EvaluateAndCommit(nullptr);
         });
         CEntityHolderR<CPlanBase> held(&database, plan);
-        CEntityHolderR<CDrillingDataCollection> output(&database, held->FindOutputKey(kParamDrillingData));
+        CEntityHolderR<CDrillingDataCollection> output(&database,
+                                                       held->FindOutputKey(kParamDrillingData));
         for (const CEntityKey member : output->GetMembers().Elements()) {
             CEntityHolderR<CDrillingData> item(&database, member);
             made.push_back(item->position);
@@ -185,12 +187,12 @@ TEST(EvaDrillingDataPlan, TessellationPlansLeadToTheirGeometry)
     const CEntityKey stepped = f.GeometryInput(5156, f.topEntities);
     f.DeclareWorkplaneSteps(stepped);
     std::vector<Cxyz<double>> none;
-    EXPECT_EQ(f.Run(stepped, none),
-              "The work plane of the geometry cannot be applied to drilling points: work plane steps "
-              "are not available. [exception thrown from Machining\\EvaDrillingDataPlan, line 121.]");
+    EXPECT_EQ(
+        f.Run(stepped, none),
+        "The work plane of the geometry cannot be applied to drilling points: work plane steps "
+        "are not available. [exception thrown from Machining\\EvaDrillingDataPlan, line 121.]");
     EXPECT_TRUE(none.empty());
 }
-
 
 namespace {
 // Stands for the detect holes plan, whose class the program lacks yet.
@@ -228,7 +230,8 @@ struct SDetectedHoles
 
     CEntityKey Committed(std::int32_t type) { return CommittedEntity(database, type); }
 
-    CEntityKey Hole(const Cxyz<double>& position, const Cxyz<double>& axis, bool through, CEntityKey holeShape)
+    CEntityKey Hole(const Cxyz<double>& position, const Cxyz<double>& axis, bool through,
+                    CEntityKey holeShape)
     {
         const CEntityKey key = Committed(kTypeDrillingData);
         CTypedDtbObjectPtrW<CDrillingData> hole;
@@ -264,7 +267,8 @@ struct SDetectedHoles
 
     std::vector<Cxyz<double>> Run(CEntityKey detectHoles, CEntityKey holesPlan, bool through)
     {
-        const CEntityKey plan = DrillingPlan(database, kParamDrillingThroughHole, through ? "true" : "false");
+        const CEntityKey plan =
+            DrillingPlan(database, kParamDrillingThroughHole, through ? "true" : "false");
         BindInput(database, plan, kParamDetectHolesPlan, detectHoles);
         BindInput(database, plan, kParamDrillingHoleShape, holesPlan);
         {
@@ -273,7 +277,8 @@ struct SDetectedHoles
         }
         std::vector<Cxyz<double>> made;
         CEntityHolderR<CPlanBase> held(&database, plan);
-        CEntityHolderR<CDrillingDataCollection> output(&database, held->FindOutputKey(kParamDrillingData));
+        CEntityHolderR<CDrillingDataCollection> output(&database,
+                                                       held->FindOutputKey(kParamDrillingData));
         for (const CEntityKey member : output->GetMembers().Elements()) {
             CEntityHolderR<CDrillingData> item(&database, member);
             EXPECT_FALSE(item->throughHole);
@@ -294,30 +299,37 @@ TEST(EvaDrillingDataPlan, DetectedHolesOfTheToolAxisThroughKindAndShape)
     const Cxyz<double> z{0, 0, 1};
     // Blind holes along Z of two shapes and of none, through holes along Z,
     // blind holes along a nearly equal axis and along minus Z, an empty one.
-    const CEntityKey blind = f.Collection(kTypeHoleDataCollection,
-                                          {f.Hole({1, 0, 0}, z, false, f.shape), f.Hole({2, 0, 0}, z, false, f.other),
-                                           f.Hole({3, 0, 0}, z, false, kNoEntity), f.Hole({1, 0, 0}, z, false, f.shape)});
-    const CEntityKey throughHoles = f.Collection(kTypeHoleDataCollection, {f.Hole({4, 0, 0}, z, true, f.shape)});
-    const CEntityKey near = f.Collection(kTypeHoleDataCollection,
-                                         {f.Hole({5, 0, 0}, {0, 0.0009, 0.9999996}, false, f.shape)});
-    const CEntityKey tilted = f.Collection(kTypeHoleDataCollection,
-                                           {f.Hole({6, 0, 0}, {0, 0.001, 0.9999995}, false, f.shape)});
-    const CEntityKey opposite = f.Collection(kTypeHoleDataCollection, {f.Hole({7, 0, 0}, {0, 0, -1}, false, f.shape)});
+    const CEntityKey blind = f.Collection(
+        kTypeHoleDataCollection,
+        {f.Hole({1, 0, 0}, z, false, f.shape), f.Hole({2, 0, 0}, z, false, f.other),
+         f.Hole({3, 0, 0}, z, false, kNoEntity), f.Hole({1, 0, 0}, z, false, f.shape)});
+    const CEntityKey throughHoles =
+        f.Collection(kTypeHoleDataCollection, {f.Hole({4, 0, 0}, z, true, f.shape)});
+    const CEntityKey near = f.Collection(
+        kTypeHoleDataCollection, {f.Hole({5, 0, 0}, {0, 0.0009, 0.9999996}, false, f.shape)});
+    const CEntityKey tilted = f.Collection(
+        kTypeHoleDataCollection, {f.Hole({6, 0, 0}, {0, 0.001, 0.9999995}, false, f.shape)});
+    const CEntityKey opposite =
+        f.Collection(kTypeHoleDataCollection, {f.Hole({7, 0, 0}, {0, 0, -1}, false, f.shape)});
     const CEntityKey empty = f.Collection(kTypeHoleDataCollection, {});
-    const CEntityKey detect =
-        f.DetectHolesPlan(f.Collection(kTypeTessCollection, {blind, throughHoles, near, tilted, opposite, empty}));
+    const CEntityKey detect = f.DetectHolesPlan(
+        f.Collection(kTypeTessCollection, {blind, throughHoles, near, tilted, opposite, empty}));
     EXPECT_EQ(f.Run(detect, f.HolesPlan(f.shape), false),
-              (std::vector<Cxyz<double>>{{1, 0, 0}, {5, 0, 0}})) << "one item per point, shape and axis kept";
+              (std::vector<Cxyz<double>>{{1, 0, 0}, {5, 0, 0}}))
+        << "one item per point, shape and axis kept";
     EXPECT_EQ(f.Run(detect, f.HolesPlan(f.shape), true), (std::vector<Cxyz<double>>{{4, 0, 0}}))
         << "through holes give items that are not marked through";
     EXPECT_EQ(f.Run(detect, kNoEntity, false), (std::vector<Cxyz<double>>{{3, 0, 0}}))
         << "without a hole shape, the holes of none";
 
     // A member that is no hole data collection is refused.
-    const CEntityKey wrong =
-        f.DetectHolesPlan(f.Collection(kTypeTessCollection, {f.Collection(kTypeEntityCollection, {})}));
+    const CEntityKey wrong = f.DetectHolesPlan(
+        f.Collection(kTypeTessCollection, {f.Collection(kTypeEntityCollection, {})}));
     const CEntityKey plan = f.Committed(kTypeDrillingDataPlan);
     BindInput(f.database, plan, kParamDetectHolesPlan, wrong);
     EvaDrillingDataPlan evaluator(f.database, plan);
-    EXPECT_EQ(FailureText([&] { evaluator.Evaluate(nullptr); }).rfind("Record is not of the expected type.", 0), 0u);
+    EXPECT_EQ(FailureText([&] {
+                  evaluator.Evaluate(nullptr);
+              }).rfind("Record is not of the expected type.", 0),
+              0u);
 }

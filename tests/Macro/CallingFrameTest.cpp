@@ -58,11 +58,7 @@ TEST(CMacroRuntimeContext, ExecuteCodeRunsOneExpressionAndRemovesItsFunction)
 TEST(CMacroRuntimeContext, ExecuteCodeRefusesTextsThatAreNotOneExpression)
 {
     const char* cases[] = {
-        "1; } real g() { return 2",
-        "1 } real g() { return 2; ",
-        "(1",
-        "1)",
-        "[r: 1, 2]]",
+        "1; } real g() { return 2", "1 } real g() { return 2; ", "(1", "1)", "[r: 1, 2]]",
     };
     for (const char* code : cases) {
         SCOPED_TRACE(code);

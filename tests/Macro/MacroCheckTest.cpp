@@ -22,7 +22,8 @@ void RunCheckCases(const std::vector<SCheckCase>& cases)
         fixture.environment.CompileString(c.source, "t");
         std::vector<std::string> expected = c.messages;
         if (!c.compiled)
-            expected.push_back("t(1): error: Function f could not be compiled.");  // where f is defined
+            expected.push_back(
+                "t(1): error: Function f could not be compiled.");  // where f is defined
         EXPECT_EQ(fixture.sink.lines, expected);
         const CMacroFunction* f = fixture.environment.FindFunctionByName("f");
         ASSERT_NE(f, nullptr);
@@ -34,25 +35,33 @@ void RunCheckCases(const std::vector<SCheckCase>& cases)
 TEST(CMacroNode, OperatorChecksAndTheirMessages)
 {
     RunCheckCases({
-        {"void f()\n{\n  int i = 5 % 2.0;\n}", false,
+        {"void f()\n{\n  int i = 5 % 2.0;\n}",
+         false,
          {"t(3): error: invalid type for binary operation"}},
-        {"void f()\n{\n  int i;\n  i = [r: 1.5];\n}", false,
+        {"void f()\n{\n  int i;\n  i = [r: 1.5];\n}",
+         false,
          {"t(4): warning: Conversion from real to int. Possible loss of data.",
           "t(4): error: cannot convert from constant real to singlet int"}},
         {"void f() { string s = \"a\" + \"b\"; }", true, {}},
-        {"void f() { string s = \"a\" - \"b\"; }", false,
+        {"void f() { string s = \"a\" - \"b\"; }",
+         false,
          {"t(1): error: invalid type for binary operation"}},
-        {"void f() { string s = \"a\" + 1; }", false,
+        {"void f() { string s = \"a\" + 1; }",
+         false,
          {"t(1): error: cannot convert from constant singlet int to constant singlet string"}},
         {"void f(point p, point q) { point r = p * 2; r = p * q; }", true, {}},
-        {"void f(point p) { point r = p + 1.0; }", false,
+        {"void f(point p) { point r = p + 1.0; }",
+         false,
          {"t(1): error: cannot convert from constant singlet real to singlet point"}},
         {"void f() { bool b = true == 2; b = 2 == true; b = !1 && 2.5; }", true, {}},
-        {"void f(intList l) { int i = -l; }", false,
+        {"void f(intList l) { int i = -l; }",
+         false,
          {"t(1): error: LHS in expression must be singlet."}},
-        {"void f(intList l) { bool b = 1 < l; }", false,
+        {"void f(intList l) { bool b = 1 < l; }",
+         false,
          {"t(1): error: RHS in condition operation must be singlet."}},
-        {"void f(string s) { string t = -s; }", false,
+        {"void f(string s) { string t = -s; }",
+         false,
          {"t(1): error: invalid type for expression."}},
     });
 }
@@ -61,24 +70,30 @@ TEST(CMacroNode, StatementChecksAndTheirMessages)
 {
     RunCheckCases({
         {"void f(const int c) { c = 1; }", false, {"t(1): error: l-value is const."}},
-        {"void f() { sorted intList s; s = 1; }", false,
+        {"void f() { sorted intList s; s = 1; }",
+         false,
          {"t(1): error: cannot convert from constant singlet int to sorted int"}},
         {"void f() { sorted intList s; s += 1; }", true, {}},
         {"void f(int i) { i += [i: 1]; }", false, {"t(1): error: r-value is list."}},
-        {"void f(bool b) { b += true; }", false,
+        {"void f(bool b) { b += true; }",
+         false,
          {"t(1): error: invalid type for binary operation"}},
         {"int f() { return; }", false, {}},
-        {"void f() { return 1; }", false,
+        {"void f() { return 1; }",
+         false,
          {"t(1): error: cannot convert from constant singlet int to singlet void"}},
-        {"void f()\n{\n  { x = 1; y = 2; }\n}", false,
+        {"void f()\n{\n  { x = 1; y = 2; }\n}",
+         false,
          {"t(3): error: x - identifier not defined", "t(3): error: x - identifier not defined",
           "t(3): error: y - identifier not defined", "t(3): error: y - identifier not defined"}},
         // The loop variable receives elements of the list's own code.
-        {"void f() { real r; for (r in [i: 1, 2]) { } }", false,
+        {"void f() { real r; for (r in [i: 1, 2]) { } }",
+         false,
          {"t(1): error: cannot convert from constant int to singlet real"}},
         {"void f() { for (int i in [i: 1, 2]) { } }", true, {}},
         {"void f() { int g; g(1); }", false, {"t(1): error: g - identifier not defined"}},
-        {"void f() { real r = abs(\"x\"); }", false,
+        {"void f() { real r = abs(\"x\"); }",
+         false,
          {"t(1): error: cannot convert from constant singlet string to constant singlet int"}},
     });
 }

@@ -188,10 +188,12 @@ TEST(RunMacroFile, MainReturnsTheKeysItBuilt)
 
     EntityList result;
     EXPECT_FALSE(RunMacroFile(nullptr, path, "other", 9, inputs, result, &sink));
-    const std::string wrongMain = folder.WriteBytes("wrong.mco", "void main(int t, entityList inputs) { }");
+    const std::string wrongMain =
+        folder.WriteBytes("wrong.mco", "void main(int t, entityList inputs) { }");
     EXPECT_FALSE(RunMacroFile(nullptr, wrongMain, "main", 9, inputs, result, &sink));
     EXPECT_EQ(sink.lines.back(), "(null)(0): error: main - function prototype mismatch.");
-    const std::string broken = folder.WriteBytes("broken.mco", "void main(entity t, entityList inputs) {");
+    const std::string broken =
+        folder.WriteBytes("broken.mco", "void main(entity t, entityList inputs) {");
     EXPECT_FALSE(RunMacroFile(nullptr, broken, "main", 9, inputs, result, &sink));
 }
 

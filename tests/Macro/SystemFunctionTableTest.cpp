@@ -37,19 +37,41 @@ TEST(SystemFunctionTable, EveryBindingNamesADeclaredBuiltin)
     EXPECT_EQ(UndeclaredSystemFunctionBindings(), std::vector<CString>{});
     const SystemFunctionEntry* table = SystemFunctionTable();
     // Rows of every family the load registers, and one that is still a stand-in.
-    const char* bound[] = {"abs", "acos", "SplitString", "StripTrailingSlash", "MakePoint",
-                           "CrossProd", "Assert", "LogFile", "ExecuteSL", "print", "SetSinglet",
-                           "Map3to5TiltToExternalTilt", "LinkStrategyIsRetractType",
-                           "CreateCollection", "CreatePlan", "MessageBox",
-                           "AddDrillingDataToPlanVersioned", "IsNullKey", "GetBaseFileName",
-                           "LoggingStart", "IsParameter", "DDV_MinInt", "GetPlanInput",
-                           "ppTransformPoint", "ppGetDefaultTapeFileNameExtension",
-                           "GetInspectionProbeHolderDefinition", "GetProjectDirectory",
-                           "GetABCRotation", "DeriveVArcSpline", "ppOpenTapeFile"};
+    const char* bound[] = {"abs",
+                           "acos",
+                           "SplitString",
+                           "StripTrailingSlash",
+                           "MakePoint",
+                           "CrossProd",
+                           "Assert",
+                           "LogFile",
+                           "ExecuteSL",
+                           "print",
+                           "SetSinglet",
+                           "Map3to5TiltToExternalTilt",
+                           "LinkStrategyIsRetractType",
+                           "CreateCollection",
+                           "CreatePlan",
+                           "MessageBox",
+                           "AddDrillingDataToPlanVersioned",
+                           "IsNullKey",
+                           "GetBaseFileName",
+                           "LoggingStart",
+                           "IsParameter",
+                           "DDV_MinInt",
+                           "GetPlanInput",
+                           "ppTransformPoint",
+                           "ppGetDefaultTapeFileNameExtension",
+                           "GetInspectionProbeHolderDefinition",
+                           "GetProjectDirectory",
+                           "GetABCRotation",
+                           "DeriveVArcSpline",
+                           "ppOpenTapeFile"};
     for (std::size_t row = 0; row < kSystemFunctionCount; ++row) {
         const CString name = SystemFunctionName(table[row].declaration);
         SCOPED_TRACE(name);
-        const bool expectBound = std::find(std::begin(bound), std::end(bound), name) != std::end(bound);
+        const bool expectBound =
+            std::find(std::begin(bound), std::end(bound), name) != std::end(bound);
         if (expectBound) {
             EXPECT_FALSE(IsPendingSystemFunction(table[row].handler));
         }

@@ -30,7 +30,9 @@ TEST(Utf16, ConvertsEveryPlane)
 TEST(Utf16, MalformedInputBecomesReplacement)
 {
     const std::u16string replacement = u"\uFFFD";
-    EXPECT_EQ(ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(ToUtf16("a\xFF"
+                      "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(ToUtf16("\xC3"), replacement) << "cut sequence";
     EXPECT_EQ(ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD") << "overlong";
     EXPECT_EQ(ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "encoded surrogate";

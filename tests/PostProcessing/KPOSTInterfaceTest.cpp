@@ -29,7 +29,8 @@ struct SKPOSTInstallation
     {
         const std::string path = kpost.GetBinFolder() + program;
         WriteWholeFile(path, "#!/bin/sh\n{ for a; do printf '[%s]' \"$a\"; done; echo; pwd; "
-                             "export -p; } > \"" + seen + "\"\n" + body);
+                             "export -p; } > \"" +
+                                 seen + "\"\n" + body);
         ::chmod(path.c_str(), 0700);
     }
 
@@ -94,14 +95,15 @@ TEST(CKPOSTInterface, ListToolRunsInItsFolderWithFourVariablesOnly)
 
     const std::string seen = ReadWholeFile(installation.seen);
     const std::string temporary = installation.temporary.Path() + "/";
-    EXPECT_NE(seen.find("[-db:" + installation.kpost.GetDefaultDatabaseFolder() + "][-l:" +
-                        temporary + "kpenum-"),
+    EXPECT_NE(seen.find("[-db:" + installation.kpost.GetDefaultDatabaseFolder() +
+                        "][-l:" + temporary + "kpenum-"),
               std::string::npos);
     EXPECT_NE(seen.find("/kpenum.txt][-t]\n"), std::string::npos);
     const std::string bin = installation.kpost.GetBinFolder();
     EXPECT_NE(seen.find("\n" + bin.substr(0, bin.size() - 1) + "\n"), std::string::npos);
     for (const std::string& variable :
-         {std::string("MC='winbins'"), "VELDRA_DIRECTORY='" + installation.kpost.GetKPOSTFolder() + "'",
+         {std::string("MC='winbins'"),
+          "VELDRA_DIRECTORY='" + installation.kpost.GetKPOSTFolder() + "'",
           "TEMP='" + temporary + "'", "TMP='" + temporary + "'"})
         EXPECT_NE(seen.find("export " + variable + "\n"), std::string::npos) << variable;
     EXPECT_EQ(seen.find("PATH="), std::string::npos);
@@ -134,8 +136,8 @@ TEST(CKPOSTInterface, PostProcessorRunNeedsTheTapeFile)
                          "for a; do case $a in -tap:*) echo N1 > \"${a#-tap:}\";; esac; done\n");
     EXPECT_TRUE(installation.kpost.RunPostProcessor(cl, "KPMC01_A", tape, listing));
     EXPECT_NE(ReadWholeFile(installation.seen)
-                  .find("[" + cl + "][-po:KPMC01_A][-db:" +
-                        installation.kpost.GetDefaultDatabaseFolder() + "][-tap:" + tape +
-                        "][-l:" + listing + "]"),
+                  .find("[" + cl +
+                        "][-po:KPMC01_A][-db:" + installation.kpost.GetDefaultDatabaseFolder() +
+                        "][-tap:" + tape + "][-l:" + listing + "]"),
               std::string::npos);
 }

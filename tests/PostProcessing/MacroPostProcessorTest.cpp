@@ -19,7 +19,8 @@ const std::string kWriter =
     "string strSeenAtStart = __ppFileName;\n"
     "bool ppWriteToolpath(const entity& ek, const string& strFile, const int& nUnits) {\n"
     "  entity ekTape; ppOpenTapeFile(strFile, ekTape, false);\n"
-    "  ppWriteTapeBlock(ekTape, \"units \" + IntToString(nUnits) + \" \" + IntToString(__ppUnits));\n"
+    "  ppWriteTapeBlock(ekTape, \"units \" + IntToString(nUnits) + \" \" + "
+    "IntToString(__ppUnits));\n"
     "  ppWriteTapeBlock(ekTape, \"seen \" + strSeenAtStart);\n"
     "  ppWriteTapeBlock(ekTape, \"toolpaths \" + IntToString(size(ek)));\n"
     "  return true;\n"
@@ -88,7 +89,8 @@ TEST(CMacroPostProcessor, RunAnswersFalseWithoutATrueAnswer)
     };
     const Case cases[] = {
         {"answers false",
-         "bool ppWriteToolpath(const entity& e, const string& s, const int& n) { return false; }\n", 0},
+         "bool ppWriteToolpath(const entity& e, const string& s, const int& n) { return false; }\n",
+         0},
         {"no such function", "bool ppOther() { return true; }\n", 0},
         {"function of another signature",
          "bool ppWriteToolpath(const string& s, const int& n) { return true; }\n", 0},
@@ -110,7 +112,8 @@ TEST(CMacroPostProcessor, RunTimeErrorOfTheProgramLeavesTheRunAndFileIsClosedWit
     SMacroPost fixture;
     CPostProcessorHandle post = fixture.Open(
         "bool ppWriteToolpath(const entity& ek, const string& strFile, const int& n) {\n"
-        "  entity ekTape; ppOpenTapeFile(strFile, ekTape, false); ppWriteTapeBlock(ekTape, \"N1\");\n"
+        "  entity ekTape; ppOpenTapeFile(strFile, ekTape, false); ppWriteTapeBlock(ekTape, "
+        "\"N1\");\n"
         "  stringList sl = CreateWorkPlanFormulae([r: 1]); return true; }\n");
     ASSERT_TRUE(post);
     EXPECT_EQ(FailureText([&] { fixture.Run(*post); }),

@@ -193,13 +193,12 @@ TEST(CPostProcessorExecuteBase, CopiesListedParametersOfTheSameElementType)
 {
     SProgramPost fixture;
     CPostProcessorExecuteBase& post = fixture.Open(kParameters);
-    CPostProcessorExecuteBase& other = fixture.Open(
-        "int nCount = 70;\n"
-        "string nOther = \"text\";\n"
-        "point ptHome = MakePoint(9, 9, 9);\n"
-        "intList nHeadingOnly = [i: 4, 5];\n"
-        "entity ekSome;\n",
-        "other");
+    CPostProcessorExecuteBase& other = fixture.Open("int nCount = 70;\n"
+                                                    "string nOther = \"text\";\n"
+                                                    "point ptHome = MakePoint(9, 9, 9);\n"
+                                                    "intList nHeadingOnly = [i: 4, 5];\n"
+                                                    "entity ekSome;\n",
+                                                    "other");
     EXPECT_TRUE(post.CopySettingsFrom(other));
     EXPECT_EQ(SProgramPost::Value(post, "nCount"), "[i: 70]");
     EXPECT_EQ(SProgramPost::Value(post, "nOther"), "[i: 1]");
@@ -234,9 +233,10 @@ TEST(CPostProcessorExecuteBase, ProgramFileAndQueriesOfTheUsersLanguageComeFirst
     const char* old = std::getenv("LC_ALL");
     const std::string saved = old ? old : "";
     ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-    WriteWholeFile(fixture.folder / "postDEU.mco",
-                   "void ppGetDocTypesDEU(stringList& d, stringList& f) { d += \"Band\"; f += \"*.nc\"; }\n"
-                   "void ppGetDocTypes(stringList& d, stringList& f) { d += \"Tape\"; f += \"*.tap\"; }\n");
+    WriteWholeFile(
+        fixture.folder / "postDEU.mco",
+        "void ppGetDocTypesDEU(stringList& d, stringList& f) { d += \"Band\"; f += \"*.nc\"; }\n"
+        "void ppGetDocTypes(stringList& d, stringList& f) { d += \"Tape\"; f += \"*.tap\"; }\n");
     fixture.Register("post", 0, "");
     fixture.SetString("post", "Filename", fixture.folder / "post%s");
     const CPostProcessorHandle post = FindPostProcessor("post");

@@ -11,7 +11,8 @@
 #include "PostRegistryFixture.h"
 
 namespace {
-constexpr const char* kProgram = "bool ppWriteToolpath(entity& k, string& f, int& u) { return true; }\n";
+constexpr const char* kProgram =
+    "bool ppWriteToolpath(entity& k, string& f, int& u) { return true; }\n";
 
 std::string KindOf(const CPostProcessorHandle& post)
 {

@@ -39,10 +39,9 @@ struct SPostRegistry
                 bool userHive = true)
     {
         const std::uint32_t word = static_cast<std::uint32_t>(number);
-        const unsigned char bytes[4] = {static_cast<unsigned char>(word),
-                                        static_cast<unsigned char>(word >> 8),
-                                        static_cast<unsigned char>(word >> 16),
-                                        static_cast<unsigned char>(word >> 24)};
+        const unsigned char bytes[4] = {
+            static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+            static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
         registry.WriteValue(EntryKey(name), value, kRegDword, bytes, sizeof bytes, userHive);
     }
 

@@ -32,7 +32,8 @@ struct SProxyPost : SPostRegistry
         SetString("proxy", "PostProcessor", "target");
         SetString("proxy", "Program", stage);
         WriteWholeFile(stage, "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; "
-                              "cat \"$1\"; } > \"" + seen + "\" 2>/dev/null\n");
+                              "cat \"$1\"; } > \"" +
+                                  seen + "\" 2>/dev/null\n");
         ::chmod(stage.c_str(), 0700);
     }
 
@@ -97,7 +98,8 @@ TEST(CProxyPostProcessor, SecondStageGetsTheWrittenFileAndTheTapeName)
         std::string expected = c.seen;
         for (std::size_t t = expected.find("[T]"); t != std::string::npos; t = expected.find("[T]"))
             expected.replace(t + 1, 1, fixture.tape);
-        for (std::size_t t = expected.find("-o T"); t != std::string::npos; t = expected.find("-o T"))
+        for (std::size_t t = expected.find("-o T"); t != std::string::npos;
+             t = expected.find("-o T"))
             expected.replace(t + 3, 1, fixture.tape);
         EXPECT_EQ(seen, expected);
     }

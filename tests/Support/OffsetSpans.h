@@ -45,7 +45,8 @@ inline std::unique_ptr<COffsetArc> MakeCircle(double cx, double cy, double r)
 
 // A closed polygon of lines in the list, each start linked to the previous
 // end, as the profile builder makes them.
-inline void AddClosedPolygon(COffsetSpanList& list, const std::vector<std::pair<double, double>>& corners)
+inline void AddClosedPolygon(COffsetSpanList& list,
+                             const std::vector<std::pair<double, double>>& corners)
 {
     COffsetSpan* first = nullptr;
     COffsetSpan* previous = nullptr;

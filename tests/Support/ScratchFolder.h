@@ -12,7 +12,8 @@ class CScratchFolder
 public:
     CScratchFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kavrel-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kavrel-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
     }

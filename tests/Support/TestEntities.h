@@ -62,15 +62,18 @@ inline void RegisterTestEntityTypes()
 {
     static const bool registered = [] {
         CDatabaseFactory& factory = CDatabaseFactory::Instance();
-        factory.Register(kTypeTestEntity,
-                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestEntity>(); },
-                          0, 0, 12});
-        factory.Register(kTypeTestGeometry,
-                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestGeometry>(); },
-                          0, 0, 12});
-        factory.Register(kTypeTestPlan,
-                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestPlan>(); },
-                          0, 0, 9});
+        factory.Register(kTypeTestEntity, {[]() -> std::unique_ptr<CEntityBase> {
+                                               return std::make_unique<CTestEntity>();
+                                           },
+                                           0, 0, 12});
+        factory.Register(kTypeTestGeometry, {[]() -> std::unique_ptr<CEntityBase> {
+                                                 return std::make_unique<CTestGeometry>();
+                                             },
+                                             0, 0, 12});
+        factory.Register(kTypeTestPlan, {[]() -> std::unique_ptr<CEntityBase> {
+                                             return std::make_unique<CTestPlan>();
+                                         },
+                                         0, 0, 9});
         return true;
     }();
     (void)registered;

@@ -143,7 +143,8 @@ public:
         }
         for (int step = 0; step < m_steps; ++step) {
             m_gate->WaitUntilAllowed(step);
-            unit->SetProgress(static_cast<std::uint64_t>(step), static_cast<std::uint64_t>(m_steps));
+            unit->SetProgress(static_cast<std::uint64_t>(step),
+                              static_cast<std::uint64_t>(m_steps));
             m_gate->Reach(step + 1);
         }
         switch (m_end) {
@@ -182,9 +183,10 @@ inline void RegisterSteppingPlan(std::int32_t type)
     if (!registered.insert(type).second)
         return;
     if (type == kTypeSteppingPlan)
-        CDatabaseFactory::Instance().Register(
-            type, {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CSteppingPlan>(); },
-                   0, 0, 9});
+        CDatabaseFactory::Instance().Register(type, {[]() -> std::unique_ptr<CEntityBase> {
+                                                         return std::make_unique<CSteppingPlan>();
+                                                     },
+                                                     0, 0, 9});
     CEvaluatorFactory::Instance()->Register(type, &MakePlanEvaluator<EvaSteppingPlan>);
 }
 
@@ -197,8 +199,8 @@ struct SSteppingPlanSpec
     std::shared_ptr<CStepGate> gate = CStepGate::Open();
     std::int32_t type = kTypeSteppingPlan;
     std::size_t heapBytes = 0;
-    bool suppressFail = false;     // declares SuppressFail true
-    bool failValidation = false;   // declares a parameter whose validation fails
+    bool suppressFail = false;    // declares SuppressFail true
+    bool failValidation = false;  // declares a parameter whose validation fails
 };
 
 // Makes a named stepping plan in the database and answers its key.
@@ -215,9 +217,11 @@ inline CEntityKey MakeSteppingPlan(CEntityDatabase& database, const SSteppingPla
         plan->heapBytes = spec.heapBytes;
         const CMacroType singleBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
         if (spec.suppressFail)
-            plan->DeclareParameter(kSuppressFailParameter, singleBool, 0, "true", "true", "true", "", 0);
+            plan->DeclareParameter(kSuppressFailParameter, singleBool, 0, "true", "true", "true",
+                                   "", 0);
         if (spec.failValidation)
-            plan->DeclareParameter(kNeverValidParameter, singleBool, 0, "true", "false", "true", "", 0);
+            plan->DeclareParameter(kNeverValidParameter, singleBool, 0, "true", "false", "true", "",
+                                   0);
     } else if (!database.CreateEntity(static_cast<std::uint32_t>(spec.type), key)) {
         ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
     }
@@ -229,8 +233,7 @@ inline CEntityKey MakeSteppingPlan(CEntityDatabase& database, const SSteppingPla
 
 // Waits for a condition that another thread brings about; fails the test
 // after ten seconds rather than hang.
-template <class Condition>
-bool EventuallyTrue(Condition condition)
+template <class Condition> bool EventuallyTrue(Condition condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition()) {

@@ -36,7 +36,8 @@ inline void RegisterTestToolpathType()
 {
     static const bool registered = CDatabaseFactory::Instance().Register(
         kTypeTestToolpath,
-        {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestToolpath>(); }, 0, 0, 12});
+        {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestToolpath>(); }, 0, 0,
+         12});
     (void)registered;
 }
 
@@ -98,7 +99,8 @@ inline CEntityKey CreateWholePassFrag(CEntityDatabase& database, CEntityKey tool
 inline CEntityKey CreateTestFrag(CEntityDatabase& database, const STestPass& pass,
                                  std::int32_t toolpathType, bool reversed = false)
 {
-    return CreateWholePassFrag(database, CreateTestToolpath(database, pass), toolpathType, reversed);
+    return CreateWholePassFrag(database, CreateTestToolpath(database, pass), toolpathType,
+                               reversed);
 }
 
 // A committed passes collection (or toolpath collection) of the frags, in

@@ -24,8 +24,14 @@ protected:
         EXPECT_TRUE(database.CreateEntity(type, key));
         return key;
     }
-    std::int32_t Holders(CEntityKey key) { return database.GetEntityStore().FindAttributes(key)->holders; }
-    bool WriteHeld(CEntityKey key) { return database.GetEntityStore().FindAttributes(key)->writeHeld; }
+    std::int32_t Holders(CEntityKey key)
+    {
+        return database.GetEntityStore().FindAttributes(key)->holders;
+    }
+    bool WriteHeld(CEntityKey key)
+    {
+        return database.GetEntityStore().FindAttributes(key)->writeHeld;
+    }
 
     CEntityDatabase database;
 };

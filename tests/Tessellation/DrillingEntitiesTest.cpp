@@ -19,7 +19,8 @@ constexpr const char* kNewerVersion =
     "This archive was created with a newer version of the software or is corrupt. Some or all of "
     "the archive has not been read.";
 
-std::shared_ptr<CCompositeHoleShape> Shape(const std::vector<double>& lengths, const std::vector<double>& tops,
+std::shared_ptr<CCompositeHoleShape> Shape(const std::vector<double>& lengths,
+                                           const std::vector<double>& tops,
                                            const std::vector<double>& bottoms)
 {
     auto shape = std::make_shared<CCompositeHoleShape>();
@@ -59,7 +60,8 @@ TEST(CCompositeHoleShape, DetectionOrder)
     const Case cases[] = {
         {"smaller top diameter first", Shape({5}, {4}, {6}), Shape({5}, {6}, {6}), true},
         {"shorter first", Shape({5}, {6}, {6}), Shape({10}, {6}, {6}), true},
-        {"top diameters within the tolerance tie", Shape({10}, {6.0005}, {6}), Shape({5}, {6}, {6}), false},
+        {"top diameters within the tolerance tie", Shape({10}, {6.0005}, {6}), Shape({5}, {6}, {6}),
+         false},
         {"fewer sections first", Shape({5}, {6}, {6}), Shape({2, 3}, {8, 6}, {8, 6}), true},
         {"equal shapes", Shape({5}, {6}, {6}), Shape({5}, {6}, {6}), false},
     };
@@ -74,7 +76,8 @@ TEST(CCompositeHoleShape, RecordRoundTripsAndEntersTheIndex)
     CEntityDatabase database;
     CMemoryArchive archive;
     Shape({2, 3}, {6, 6}, {6, 0})->Save(archive);
-    const CEntityKey key = LoadInto<CCompositeHoleShape>(database, kTypeCompositeHoleShape, archive);
+    const CEntityKey key =
+        LoadInto<CCompositeHoleShape>(database, kTypeCompositeHoleShape, archive);
     EXPECT_EQ(archive.BytesLeft(), 0u);
     {
         CEntityHolderR<CCompositeHoleShape> read(&database, key);

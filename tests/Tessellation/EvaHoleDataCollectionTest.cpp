@@ -33,7 +33,8 @@ CEntityKey Hole(CEntityDatabase& database, const Cxyz<double>& position)
 }
 
 template <class T>
-CEntityKey Collection(CEntityDatabase& database, std::int32_t type, std::initializer_list<CEntityKey> members)
+CEntityKey Collection(CEntityDatabase& database, std::int32_t type,
+                      std::initializer_list<CEntityKey> members)
 {
     EntityList keys(false);
     for (const CEntityKey member : members)
@@ -53,7 +54,8 @@ TEST(EvaHoleDataCollection, VisitsTheHoleTopsInMemberOrder)
     CEntityDatabase database;
     const CEntityKey deep = Hole(database, {0.1, -2, 30});
     const CEntityKey shallow = Hole(database, {5, 5, 0});
-    CEntityKey key = Collection<CHoleDataCollection>(database, kTypeHoleDataCollection, {shallow, deep, shallow});
+    CEntityKey key = Collection<CHoleDataCollection>(database, kTypeHoleDataCollection,
+                                                     {shallow, deep, shallow});
     const auto evaluator = CreateEvaluatorWithOptions(database, key, 3, 4);
     auto* holes = dynamic_cast<EvaHoleDataCollection*>(evaluator.get());
     ASSERT_NE(holes, nullptr);
@@ -71,14 +73,20 @@ TEST(EvaHoleDataCollection, RefusesWhatIsNoHoleData)
 {
     CEntityDatabase database;
     const CEntityKey surface = MakeTwoTriangleSurface(database);
-    CEntityKey mixed = Collection<CHoleDataCollection>(database, kTypeHoleDataCollection, {surface});
+    CEntityKey mixed =
+        Collection<CHoleDataCollection>(database, kTypeHoleDataCollection, {surface});
     EvaHoleDataCollection holes(database, mixed, 1, 1, 0);
     SPointRecorder recorder;
-    EXPECT_EQ(FailureText([&] { holes.VisitPoints(recorder); }).rfind("Record is not of the expected type.", 0), 0u);
+    EXPECT_EQ(FailureText([&] {
+                  holes.VisitPoints(recorder);
+              }).rfind("Record is not of the expected type.", 0),
+              0u);
 
-    CEntityKey drilling = Collection<CDrillingDataCollection>(database, kTypeDrillingDataCollection, {});
-    EXPECT_EQ(FailureText([&] { EvaHoleDataCollection(database, drilling, 1, 1, 0); })
-                  .rfind("Record is not of the expected type.", 0),
+    CEntityKey drilling =
+        Collection<CDrillingDataCollection>(database, kTypeDrillingDataCollection, {});
+    EXPECT_EQ(FailureText([&] {
+                  EvaHoleDataCollection(database, drilling, 1, 1, 0);
+              }).rfind("Record is not of the expected type.", 0),
               0u);
 }
 
@@ -98,7 +106,8 @@ TEST(EvaTessBaseCollection, KeepsTheDisplayEvaluatorsOfItsMembers)
 
     CEntityKey empty = Collection<CTessCollection>(database, kTypeTessCollection, {});
     EXPECT_TRUE(EvaTessBaseCollection(database, empty, 1, 1, 0).IsEmpty());
-    EXPECT_EQ(FailureText([&] { EvaTessBaseCollection(database, surface, 1, 1, 0); })
-                  .rfind("Record is not of the expected type.", 0),
+    EXPECT_EQ(FailureText([&] {
+                  EvaTessBaseCollection(database, surface, 1, 1, 0);
+              }).rfind("Record is not of the expected type.", 0),
               0u);
 }

@@ -33,7 +33,8 @@ RealList Reals(std::initializer_list<double> values, bool sorted = false)
 CToolGeometry Tool()
 {
     CToolGeometry tool;
-    tool.Init(1, 10, 0.1, 5, 25, Reals({10, 0, 10, 40}), Reals({30, 40, 50, 60}, true), 0.2, 0.3, 0);
+    tool.Init(1, 10, 0.1, 5, 25, Reals({10, 0, 10, 40}), Reals({30, 40, 50, 60}, true), 0.2, 0.3,
+              0);
     return tool;
 }
 
@@ -68,7 +69,8 @@ CEntityKey LoadCollection(CEntityDatabase& database, CMemoryArchive& archive)
 {
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CTessBoundaryCollection> collection(&database, kTypeTessBoundaryCollection, key);
+        CEntityHolderW<CTessBoundaryCollection> collection(&database, kTypeTessBoundaryCollection,
+                                                           key);
         collection->Load(archive);
     }
     database.GetEntityStore().CommitEntity(key);
@@ -80,11 +82,13 @@ CEntityKey Triangle(CEntityDatabase& database)
 {
     TMsArray points;
     std::vector<CGridVal> codes;
-    for (const Cxyz<float>& p : {Cxyz<float>{0, 0, 0}, Cxyz<float>{4, 0, 0}, Cxyz<float>{4, 3, 0}}) {
+    for (const Cxyz<float>& p :
+         {Cxyz<float>{0, 0, 0}, Cxyz<float>{4, 0, 0}, Cxyz<float>{4, 3, 0}}) {
         codes.emplace_back(points.PointCount());
         points.AppendPoint(p);
     }
-    return CreateBoundaryFromLoop(database, FMsArray(points), FGridC(TGridC(codes.data(), codes.size())));
+    return CreateBoundaryFromLoop(database, FMsArray(points),
+                                  FGridC(TGridC(codes.data(), codes.size())));
 }
 
 EntityList Members(std::initializer_list<CEntityKey> keys)
@@ -207,14 +211,16 @@ TEST(CTessBoundaryCollection, OlderRecordsTakeModeFromTheToolKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMemoryArchive archive;
-        WriteOlderCollection(archive, 2, EntityList(false), c.kind, {0.4, 0.5, 0.6}, Reals({7, 20}));
+        WriteOlderCollection(archive, 2, EntityList(false), c.kind, {0.4, 0.5, 0.6},
+                             Reals({7, 20}));
         CTessBoundaryCollection read;
         read.Load(archive);
         EXPECT_EQ(archive.BytesLeft(), 0u);
         EXPECT_EQ(read.toolMode, c.mode);
         EXPECT_EQ(read.GetARotation(), c.a);
         EXPECT_EQ(read.shaftProfile.Elements(), (std::vector<double>{7, 20}));
-        EXPECT_EQ(read.toolGeometry.ToolCutterDiameter, c.mode == CTessBoundaryCollection::kModeToolRecorded ? 10 : 0);
+        EXPECT_EQ(read.toolGeometry.ToolCutterDiameter,
+                  c.mode == CTessBoundaryCollection::kModeToolRecorded ? 10 : 0);
     }
 
     CMemoryArchive newer;
@@ -274,7 +280,8 @@ TEST(CEditableBoundaryCollection, FirstRecordKeepsItsMembers)
     WriteOlderCollection(archive, 1, Members({boundary}), 4, {0.1, 0.2, 0.3}, Reals({}));
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CTessBoundaryCollection> collection(&database, kTypeEditableBoundaryCollection, key);
+        CEntityHolderW<CTessBoundaryCollection> collection(&database,
+                                                           kTypeEditableBoundaryCollection, key);
         ASSERT_NE(dynamic_cast<CEditableBoundaryCollection*>(collection.Get()), nullptr);
         collection->Load(archive);
     }

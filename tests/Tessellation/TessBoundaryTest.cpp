@@ -87,7 +87,8 @@ std::vector<SFragSummary> FragsOf(CEntityDatabase& database, const std::vector<C
 TEST(CTessBoundary, RecordRoundTripsLoopBoxKeysAndFlag)
 {
     CTessBoundary written;
-    written.AppendLoop(FMsArray(PointsOf({{0, 0, 3}, {2, 0, 3}, {2, 1, 3}})), FGridC(GridOf({0, 1, 2})));
+    written.AppendLoop(FMsArray(PointsOf({{0, 0, 3}, {2, 0, 3}, {2, 1, 3}})),
+                       FGridC(GridOf({0, 1, 2})));
     written.sourceKey = 41;
     written.workPlaneKey = 42;
     written.toolpathNumber = 7;
@@ -136,8 +137,8 @@ TEST(CTessBoundary, OlderGeometryRecordSkipsItsRetiredFields)
     FloatBox box = EmptyFloatRange();
     box.Extend({1, 2, 3});
     box.Write(archive);
-    archive.WriteKey(99);                   // retired key
-    archive.WriteValue(std::int32_t{-1});   // retired word
+    archive.WriteKey(99);                    // retired key
+    archive.WriteValue(std::int32_t{-1});    // retired word
     archive.WriteValue(std::int32_t{1234});  // what follows the part
     CTessGeometryBase read(kTypeTessBoundary);
     read.workPlaneKey = 5;
@@ -217,8 +218,14 @@ TEST(CTessLinearBase, PassIsCutIntoFragsAtItsSignals)
     };
     const Case cases[] = {
         {"open, all +1", line, {0, 1, 2, 3, 4}, {{1, 4, false, false}}},
-        {"open, -1 in the middle", line, {0, 1, kStop | 2, 3, 4}, {{1, 1, false, false}, {2, 4, false, false}}},
-        {"0 signals stay inside", line, {0, kInside | 1, 2, kInside | 3, 4}, {{1, 4, false, false}}},
+        {"open, -1 in the middle",
+         line,
+         {0, 1, kStop | 2, 3, 4},
+         {{1, 1, false, false}, {2, 4, false, false}}},
+        {"0 signals stay inside",
+         line,
+         {0, kInside | 1, 2, kInside | 3, 4},
+         {{1, 4, false, false}}},
         {"only 0 and -1 signals", line, {kStop | 0, kInside | 1, kStop | 2}, {}},
         {"two coincident codes", {{1, 1, 0}, {1, 1, 0}}, {0, 1}, {}},
         {"one code", line, {0}, {}},
@@ -252,8 +259,14 @@ TEST(CTessBoundary, BoxBoundaryIsARectangleOrCircleAtHeightZero)
         {"rectangle", false, {{0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 0}}, {0, 1, 2, 3}},
         {"circle",
          true,
-         {{1.5f, 0.5f, 0}, {1, 0.5f, 0}, {1, 0, 0}, {1, 0.5f, 0},
-          {0.5f, 0.5f, 0}, {1, 0.5f, 0}, {1, 1, 0}, {1, 0.5f, 0}},
+         {{1.5f, 0.5f, 0},
+          {1, 0.5f, 0},
+          {1, 0, 0},
+          {1, 0.5f, 0},
+          {0.5f, 0.5f, 0},
+          {1, 0.5f, 0},
+          {1, 1, 0},
+          {1, 0.5f, 0}},
          {0, centre | 1, 2, centre | 3, 4, centre | 5, 6, centre | 7}},
     };
     for (const Case& c : cases) {

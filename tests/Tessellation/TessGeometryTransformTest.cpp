@@ -91,9 +91,8 @@ TEST(CTessGeometryBase, TransformFromRaisesWhenTheSourceHasNoAttributes)
     unstored.SetDatabase(&database);
     CEntityHolderW<CTestTessGeometry> to;
     to.Attach(&database, target);
-    EXPECT_EQ(FailureText([&] {
-                  to->TransformFrom(unstored, 0, 0, 0.001, 0.001, kIdentity, kIdentity);
-              }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
-              "line 96.]");
+    EXPECT_EQ(
+        FailureText([&] { to->TransformFrom(unstored, 0, 0, 0.001, 0.001, kIdentity, kIdentity); }),
+        "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+        "line 96.]");
 }

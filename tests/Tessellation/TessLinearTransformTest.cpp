@@ -31,8 +31,8 @@ protected:
     }
 
     // A new toolpath made the image of source; answers its key.
-    CEntityKey Transform(CEntityKey source, CEntityKey workPlane,
-                         const Quaternion& pre = kIdentity, const Quaternion& post = kIdentity)
+    CEntityKey Transform(CEntityKey source, CEntityKey workPlane, const Quaternion& pre = kIdentity,
+                         const Quaternion& post = kIdentity)
     {
         RegisterTestToolpathType();
         CEntityKey key = kNoEntity;
@@ -70,10 +70,8 @@ void ExpectPoint(const Cxyz<float>& actual, const Cxyz<float>& expected)
 
 // A half circle of radius 10 about the origin, anticlockwise from +X to -X,
 // then a line on to (-10, -5).
-const STestPass kHalfCircle{{{10, 0, 0}, {0, 0, 0}, {-10, 0, 0}, {-10, -5, 0}},
-                            {0, kAnticlockwiseArc | 1, 2, 3},
-                            {},
-                            {}};
+const STestPass kHalfCircle{
+    {{10, 0, 0}, {0, 0, 0}, {-10, 0, 0}, {-10, -5, 0}}, {0, kAnticlockwiseArc | 1, 2, 3}, {}, {}};
 
 STestPass MakePass(const std::vector<Cxyz<float>>& points, const std::vector<std::uint64_t>& codes)
 {
@@ -102,7 +100,8 @@ TEST_F(TessLinearTransform, RotationsBeforeAndAfterTheFrame)
     const Quaternion aboutX = QuaternionFromAxisAngle({1, 0, 0}, HalfPi);
     const Quaternion aboutZ = QuaternionFromAxisAngle({0, 0, 1}, HalfPi);
     const CEntityKey plane = AddWorkPlane({1, 10, 0, 0, 0});
-    const CEntityKey source = CreateTestToolpath(database, MakePass({{0, 1, 0}, {0, 0, 0}}, {0, 1}));
+    const CEntityKey source =
+        CreateTestToolpath(database, MakePass({{0, 1, 0}, {0, 0, 0}}, {0, 1}));
     const SMappedPass mapped = PassOf(Transform(source, plane, aboutX, aboutZ));
     ExpectPoint(mapped.points[0], {0, -10, -1});
     ExpectPoint(mapped.points[1], {0, -10, 0});
@@ -155,8 +154,8 @@ TEST_F(TessLinearTransform, ChordsOfATurnedArcLieOnItsImage)
 
 TEST_F(TessLinearTransform, ClosedPassComesOutOpenRepeatingItsFirstPoint)
 {
-    const CEntityKey source = CreateTestToolpath(
-        database, MakePass({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {0, 1, 2, 0}));
+    const CEntityKey source =
+        CreateTestToolpath(database, MakePass({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {0, 1, 2, 0}));
     {
         CEntityHolderR<CTessLinearBase> held(&database, source);
         ASSERT_TRUE(held->passes[0].closed);
@@ -195,9 +194,10 @@ TEST_F(TessLinearTransform, BoxEnclosesExactlyTheMappedPasses)
 TEST_F(TessLinearTransform, FailsWithoutAWorkPlaneOrALinearSource)
 {
     const CEntityKey source = CreateTestToolpath(database, kHalfCircle);
-    EXPECT_EQ(FailureText([&] { Transform(source, kNoEntity); }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
-              "line 64.]");
+    EXPECT_EQ(
+        FailureText([&] { Transform(source, kNoEntity); }),
+        "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+        "line 64.]");
     EXPECT_EQ(FailureText([&] { Transform(source, source); }),
               "Record is not of the expected type. [exception thrown from "
               "templates\\TypedDtbObjectPtrR, line 111.]");

@@ -34,8 +34,10 @@ TEST(CTessToolpathCollection, RefusesRetiredAndUnknownVersions)
         const char* text;
     };
     const Case cases[] = {
-        {1, "Failed to create new entity. [exception thrown from Tessellation\\tesstoolpathcollection, line 166.]"},
-        {5, "This archive was created with a newer version of the software or is corrupt. Some or all of "
+        {1, "Failed to create new entity. [exception thrown from "
+            "Tessellation\\tesstoolpathcollection, line 166.]"},
+        {5, "This archive was created with a newer version of the software or is corrupt. Some or "
+            "all of "
             "the archive has not been read."},
     };
     for (const Case& c : cases) {
@@ -72,12 +74,11 @@ TEST(CTessToolpathCollection, CopySettingsKeepsTheCuttingRecord)
 TEST(CTessToolpathCollection, CuttingMetricsSumLengthsPerMoveClass)
 {
     CEntityDatabase database;
-    const CEntityKey key =
-        CreatePassesCollection(database,
-                               {CreateTestFrag(database, Line(3), kTypeMill),
-                                CreateTestFrag(database, Line(5), kTypeRapid),
-                                CreateTestFrag(database, Line(4), kTypeMill)},
-                               0, 0, 0, kTypeTessToolpathCollection);
+    const CEntityKey key = CreatePassesCollection(database,
+                                                  {CreateTestFrag(database, Line(3), kTypeMill),
+                                                   CreateTestFrag(database, Line(5), kTypeRapid),
+                                                   CreateTestFrag(database, Line(4), kTypeMill)},
+                                                  0, 0, 0, kTypeTessToolpathCollection);
     CEntityHolderR<CTessToolpathCollection> collection(&database, key);
     RealList totals(false);
     collection->GetCuttingMetrics(database, totals);

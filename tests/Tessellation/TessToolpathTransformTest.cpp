@@ -122,8 +122,8 @@ TEST_F(TessToolpathTransform, IdentityRepeatsTheFragsVerticesAndArcs)
 
 TEST_F(TessToolpathTransform, ClosedFragGivesAClosedPassWithoutItsClosingPoint)
 {
-    const CEntityKey source = CreateTestToolpath(
-        database, MakePass({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {0, 1, 2, 0}));
+    const CEntityKey source =
+        CreateTestToolpath(database, MakePass({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {0, 1, 2, 0}));
     const SImage image = ImageOf(TransformFrag(AddFrag(source), AddWorkPlane({1, 0, 0, 2, 0})));
     EXPECT_TRUE(image.closed);
     EXPECT_EQ(image.codes.size(), 4u);
@@ -235,9 +235,10 @@ TEST_F(TessToolpathTransform, BoxIsTheBoxOfTheNewPass)
 TEST_F(TessToolpathTransform, NullWorkPlaneKeyFails)
 {
     const CEntityKey source = CreateTestToolpath(database, MakePass(kQuarterPoints, kQuarterCodes));
-    EXPECT_EQ(FailureText([&] { TransformFrag(AddFrag(source), kNoEntity); }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
-              "line 64.]");
+    EXPECT_EQ(
+        FailureText([&] { TransformFrag(AddFrag(source), kNoEntity); }),
+        "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+        "line 64.]");
 }
 
 TEST(TransformAxisVector, NormalOfTheMappedSquarePlane)
@@ -252,7 +253,9 @@ TEST(TransformAxisVector, NormalOfTheMappedSquarePlane)
         {"quarter turn about X", {0, 1, 0, 0, 90}, {0, 0, 1}, {0, -1, 0}},
         {"mirror in the XY plane", {3, 0, 0, 1, 0}, {0, 0, 1}, {0, 0, -1}},
         {"zero direction", {0, 1, 0, 0, 90}, {0, 0, 0}, {0, 0, 1}},
-        {"unequal scale keeps the normal", {2, 1, 1, 3, 0}, {1, 0, 1},
+        {"unequal scale keeps the normal",
+         {2, 1, 1, 3, 0},
+         {1, 0, 1},
          {3 / std::sqrt(10.0), 0, 1 / std::sqrt(10.0)}},
         {"degenerate frame", {2, 1, 1, 0, 0}, {0, 0, 1}, {0, 0, 0}},
     };

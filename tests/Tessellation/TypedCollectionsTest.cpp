@@ -49,8 +49,9 @@ CEntityKey Hole(CEntityDatabase& database, float x)
 {
     static float next = 0;
     next = x;
-    return MakeEntity<CDrillingData>(database, kTypeDrillingData,
-                                     [](CDrillingData& hole) { hole.box.Extend({next, 0, 0}); });
+    return MakeEntity<CDrillingData>(database, kTypeDrillingData, [](CDrillingData& hole) {
+        hole.box.Extend({next, 0, 0});
+    });
 }
 
 EntityList Keys(std::initializer_list<CEntityKey> keys)
@@ -89,7 +90,8 @@ TEST(CTessSurfaceCollection, RecordRoundTripsWithItsAngles)
     written.extent.Extend({4, 0, 0});
     CMemoryArchive archive;
     written.Save(archive);
-    const CEntityKey key = LoadInto<CTessSurfaceCollection>(database, kTypeTessSurfaceCollection, archive);
+    const CEntityKey key =
+        LoadInto<CTessSurfaceCollection>(database, kTypeTessSurfaceCollection, archive);
     EXPECT_EQ(archive.BytesLeft(), 0u);
     CEntityHolderR<CTessSurfaceCollection> read(&database, key);
     EXPECT_EQ(read->GetARotation(), 0.1);
@@ -120,7 +122,8 @@ TEST(CTessSurfaceCollection, RecordWithoutAnglesTakesThoseOfItsOnlyStockModel)
         SCOPED_TRACE(c.name);
         CMemoryArchive archive;
         WriteSurfaceRecordWithoutAngles(archive, c.members);
-        const CEntityKey key = LoadInto<CTessSurfaceCollection>(database, kTypeTessSurfaceCollection, archive);
+        const CEntityKey key =
+            LoadInto<CTessSurfaceCollection>(database, kTypeTessSurfaceCollection, archive);
         EXPECT_EQ(archive.BytesLeft(), 0u);
         CEntityHolderR<CTessSurfaceCollection> read(&database, key);
         EXPECT_EQ(read->GetARotation(), c.a);
@@ -143,7 +146,8 @@ TEST(CTessSurfaceCollection, FirstRecordRebuildsTheExtentFromItsMembers)
     FloatBox stored;  // a box the members do not have, which must not come back
     stored.Extend({-50, -50, -50});
     stored.Write(archive);
-    const CEntityKey key = LoadInto<CTessSurfaceCollection>(database, kTypeTessSurfaceCollection, archive);
+    const CEntityKey key =
+        LoadInto<CTessSurfaceCollection>(database, kTypeTessSurfaceCollection, archive);
     EXPECT_EQ(archive.BytesLeft(), 0u);
     CEntityHolderR<CTessSurfaceCollection> read(&database, key);
     EXPECT_EQ(read->GetMembers().Elements(), (std::vector<CEntityKey>{stock, far, near}));
@@ -182,7 +186,8 @@ TEST(CDrillingDataCollection, ReadCollectionIsCompleted)
     written.SaveTessCollectionRecord(base);
     EXPECT_EQ(archive.Bytes(), base.Bytes());
 
-    const CEntityKey key = LoadInto<CDrillingDataCollection>(database, kTypeDrillingDataCollection, archive);
+    const CEntityKey key =
+        LoadInto<CDrillingDataCollection>(database, kTypeDrillingDataCollection, archive);
     EXPECT_EQ(archive.BytesLeft(), 0u);
     CEntityHolderR<CDrillingDataCollection> read(&database, key);
     EXPECT_TRUE(read->completed);
@@ -224,7 +229,8 @@ TEST(CEntityCollection, TypedCollectionsRoundTripThroughTheFactory)
         CMemoryArchive archive;
         CEntityKey writtenKey = kNoEntity;
         {
-            CEntityHolderW<CEntityCollection> written(&database, static_cast<std::uint32_t>(c.type), writtenKey);
+            CEntityHolderW<CEntityCollection> written(&database, static_cast<std::uint32_t>(c.type),
+                                                      writtenKey);
             AddCollectionMembers(*written, Keys({hole}));
             const bool* completed = CompletedFlag(*written);
             ASSERT_EQ(completed != nullptr, c.hasCompletedFlag);
@@ -253,7 +259,8 @@ TEST(CEntityCollection, TypedCollectionsRoundTripThroughTheFactory)
         CMemoryArchive newer;
         newer.Write(bytes.data(), bytes.size());
         CEntityKey refusedKey = kNoEntity;
-        CEntityHolderW<CEntityCollection> refused(&database, static_cast<std::uint32_t>(c.type), refusedKey);
+        CEntityHolderW<CEntityCollection> refused(&database, static_cast<std::uint32_t>(c.type),
+                                                  refusedKey);
         EXPECT_EQ(FailureText([&] { refused->Load(newer); }), kNewerVersion);
         const bool* refusedCompleted = CompletedFlag(*refused);
         EXPECT_FALSE(refusedCompleted && *refusedCompleted);

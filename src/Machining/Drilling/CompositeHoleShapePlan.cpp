@@ -17,7 +17,8 @@ void CCompositeHoleShapePlan::Load(EntityArchive& archive)
 
 bool CCompositeHoleShapePlan::CreateOutputs(EvaPlan&)
 {
-    CreateOutput(kParamCompositeHoleShape, kTypeEntityCollection, false, PlanWords().undocumentedParameter);
+    CreateOutput(kParamCompositeHoleShape, kTypeEntityCollection, false,
+                 PlanWords().undocumentedParameter);
     return true;
 }
 

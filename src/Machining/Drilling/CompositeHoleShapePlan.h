@@ -27,7 +27,10 @@ public:
 class EvaCompositeHoleShapePlan : public EvaPlan
 {
 public:
-    EvaCompositeHoleShapePlan(CEntityDatabase& database, CEntityKey planKey) : EvaPlan(database, planKey) {}
+    EvaCompositeHoleShapePlan(CEntityDatabase& database, CEntityKey planKey)
+        : EvaPlan(database, planKey)
+    {
+    }
 
     bool Evaluate(LiveWorkUnit* workUnit) override;
 };

@@ -49,10 +49,8 @@ CDrillingPointsFileException::CDrillingPointsFileException(std::string path)
 
 CDrillingPointsFileException::CDrillingPointsFileException(std::string path, int lineNumber,
                                                            std::string text)
-    : CPlanAbortException(kMsgDrillingPointsLineNotPoint),
-      m_path(std::move(path)),
-      m_lineNumber(lineNumber),
-      m_text(std::move(text))
+    : CPlanAbortException(kMsgDrillingPointsLineNotPoint), m_path(std::move(path)),
+      m_lineNumber(lineNumber), m_text(std::move(text))
 {
 }
 
@@ -61,9 +59,10 @@ bool CDrillingPointsFileException::GetErrorMessage(char* buffer, std::size_t cap
 {
     if (helpContext)
         *helpContext = 0;
-    const CString text = MessageId() == kMsgDrillingPointsFileNotOpened
-                             ? MessageText(MessageId(), m_path.c_str())
-                             : MessageText(MessageId(), m_lineNumber, m_path.c_str(), m_text.c_str());
+    const CString text =
+        MessageId() == kMsgDrillingPointsFileNotOpened
+            ? MessageText(MessageId(), m_path.c_str())
+            : MessageText(MessageId(), m_lineNumber, m_path.c_str(), m_text.c_str());
     CopyTextToBuffer(text, buffer, capacity);
     return true;
 }

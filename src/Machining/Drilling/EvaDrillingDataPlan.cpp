@@ -128,7 +128,8 @@ CEntityKey GeometryPlanOf(CEntityDatabase& database, CEntityKey sourcePlan)
         return sourcePlan;
     CEntityKey transformed = kNoEntity;
     {
-        const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(database, sourcePlan);
+        const std::unique_ptr<EvaPlan> evaluator =
+            EvaPlan::EvaPlanInteractive(database, sourcePlan);
         evaluator->TryGetEntityKeyParameter(kParamGeometry, transformed);
     }
     CEntityHolderR<CPlanBase> checked(&database, transformed);
@@ -222,7 +223,8 @@ CEntityKey EvaDrillingDataPlan::LookUpHoleShape()
     return FirstHoleShapeOfPlan(Database(), DrillingHoleShapePlanOf(GetPlan()));
 }
 
-void EvaDrillingDataPlan::CollectDetectedHoles(CEntityKey detectHolesPlan, DrillingPointList& points)
+void EvaDrillingDataPlan::CollectDetectedHoles(CEntityKey detectHolesPlan,
+                                               DrillingPointList& points)
 {
     const CEntityKey shape = LookUpHoleShape();
     const bool through = GetBoolParameter(kParamDrillingThroughHole);
@@ -248,7 +250,8 @@ void EvaDrillingDataPlan::CollectDetectedHoles(CEntityKey detectHolesPlan, Drill
         {
             CEntityHolderR<CDrillingData> first(&Database(), items.front());
             const Cxyz<double>& axis = first->axis;
-            const double dot = axis.x * m_toolAxis.x + axis.y * m_toolAxis.y + axis.z * m_toolAxis.z;
+            const double dot =
+                axis.x * m_toolAxis.x + axis.y * m_toolAxis.y + axis.z * m_toolAxis.z;
             if (SquaredDistance(axis, m_toolAxis) >= kSameAxisSquared || dot <= 0 ||
                 first->throughHole != through)
                 continue;
@@ -266,7 +269,9 @@ void EvaDrillingDataPlan::CollectGeometryPoints(LiveWorkUnit* workUnit, Drilling
     CEntityKey sourcePlan = kNoEntity;
     TryGetEntityKeyParameter(kParamSurfaces, sourcePlan);
     // A null key raises here: loading points needs the geometry.
-    { CEntityHolderR<CPlanBase> checked(&Database(), sourcePlan); }
+    {
+        CEntityHolderR<CPlanBase> checked(&Database(), sourcePlan);
+    }
     const CEntityKey geometryPlan = GeometryPlanOf(Database(), sourcePlan);
     // Made with the first point entity, not before: the work plane cannot be
     // archived yet, and a run that finds no point should not keep a project

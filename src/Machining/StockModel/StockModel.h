@@ -13,7 +13,9 @@ inline constexpr std::int32_t kTypeStockModel = 5105;
 class CStockModel : public CTessGeometryBase
 {
 public:
-    explicit CStockModel(std::int32_t typeNumber = kTypeStockModel) : CTessGeometryBase(typeNumber) {}
+    explicit CStockModel(std::int32_t typeNumber = kTypeStockModel) : CTessGeometryBase(typeNumber)
+    {
+    }
 
     double ToolARotation = 0;  // radians
     double ToolBRotation = 0;

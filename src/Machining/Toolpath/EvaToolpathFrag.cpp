@@ -18,7 +18,6 @@ constexpr const char* kSource = "Machining\\EvaToolpathFrag";
 // 3.14285, not over pi, so angles compared with stored limits stay the same.
 constexpr double kFragDegreesPerRadian = 57.27285743831236;
 
-
 // A walk in the frag's own direction from its start, rewound as the length
 // queries restart it.
 double MeasureWalk(CFragIterator& walk, bool planOnly)
@@ -37,8 +36,8 @@ EvaToolpathFrag::EvaToolpathFrag(CEntityDatabase& database, const CEntityKey& ke
     ReadPlanarSettings();
 }
 
-EvaToolpathFrag::EvaToolpathFrag(CEntityDatabase& database, const CEntityKey& key, const Quaternion&,
-                                 std::int32_t)
+EvaToolpathFrag::EvaToolpathFrag(CEntityDatabase& database, const CEntityKey& key,
+                                 const Quaternion&, std::int32_t)
     : EvaBase(database, key)
 {
     ReadPlanarSettings();
@@ -124,7 +123,8 @@ FragPosition EvaToolpathFrag::GetFragPositionAtFraction(double t)
     return OffsetFragPosition(GetFragStartPosition(), distance, vector);
 }
 
-FragPosition EvaToolpathFrag::FindNearestFragPosition(const Cxyz<double>& point, bool planOnly) const
+FragPosition EvaToolpathFrag::FindNearestFragPosition(const Cxyz<double>& point,
+                                                      bool planOnly) const
 {
     CFragIterator walk(*this, false);
     return FindNearestPositionOnWalk(walk, point, planOnly);
@@ -136,8 +136,9 @@ FragPosition EvaToolpathFrag::FindFarthestFragPosition2D(const Cxyz<double>& poi
     return FindFarthestPositionOnWalk2D(walk, point);
 }
 
-FragPosition EvaToolpathFrag::OffsetFragPositionToRadius(const FragPosition& position, const Cxyz<double>& centre,
-                                                         double radius, bool& reachedEnd) const
+FragPosition EvaToolpathFrag::OffsetFragPositionToRadius(const FragPosition& position,
+                                                         const Cxyz<double>& centre, double radius,
+                                                         bool& reachedEnd) const
 {
     reachedEnd = false;
     if (radius == 0)
@@ -148,7 +149,8 @@ FragPosition EvaToolpathFrag::OffsetFragPositionToRadius(const FragPosition& pos
 
 double EvaToolpathFrag::SquaredDistanceToFragEntry(const Cxyz<double>& point) const
 {
-    const Cxyz<double> entry = m_frag->closed ? FindNearestFragPosition(point, false).point : GetFragStartPoint();
+    const Cxyz<double> entry =
+        m_frag->closed ? FindNearestFragPosition(point, false).point : GetFragStartPoint();
     return LengthSquared(entry - point);
 }
 
@@ -169,7 +171,8 @@ Cxyz<double> EvaToolpathFrag::EvaluateFragPosition(const FragPosition& position,
     return backwards ? -direction : direction;
 }
 
-double EvaToolpathFrag::AngleToPointFromFrag(const FragPosition& position, const Cxyz<double>& point) const
+double EvaToolpathFrag::AngleToPointFromFrag(const FragPosition& position,
+                                             const Cxyz<double>& point) const
 {
     const Cxyz<double> d = EvaluateFragPosition(position, true);
     double dx = d.x, dy = d.y;
@@ -190,10 +193,9 @@ double EvaToolpathFrag::AngleToPointFromFrag(const FragPosition& position, const
     return std::acos(c) * kFragDegreesPerRadian;
 }
 
-std::pair<Cxyz<double>, Cxyz<double>> EvaToolpathFrag::ClosestPointPairOfFrags(const EvaToolpathFrag& a,
-                                                                                const EvaToolpathFrag& b,
-                                                                                const Cxyz<double>& point,
-                                                                                bool planOnly)
+std::pair<Cxyz<double>, Cxyz<double>>
+EvaToolpathFrag::ClosestPointPairOfFrags(const EvaToolpathFrag& a, const EvaToolpathFrag& b,
+                                         const Cxyz<double>& point, bool planOnly)
 {
     const FragPosition q = b.FindNearestFragPosition(point, planOnly);
     const FragPosition s = a.FindNearestFragPosition(q.point, planOnly);
@@ -216,7 +218,8 @@ double EvaToolpathFrag::GetDiameter()
 void EvaToolpathFrag::AppendToGrid(TMsArray& points, TGridC& grid) const
 {
     const auto append = [&](const Cxyz<double>& p, std::int32_t kindBits) {
-        points.AppendPoint({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        points.AppendPoint(
+            {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
         grid.Append(CGridVal(points.PointCount() - 1, kindBits));
     };
     CFragIterator walk(*this, false);

@@ -11,7 +11,6 @@ class CToolpathFrag;
 class TGridC;
 class TMsArray;
 
-
 // The evaluator of one toolpath frag: what the rest of the system asks of a
 // frag (its own ends, lengths, whether it lies flat) goes through it, each
 // question walked with a CFragIterator. It keeps the frag read-referenced for
@@ -65,8 +64,9 @@ public:
     // The first place at the radius from the centre point walking from the
     // position (against the frag's direction for a negative radius), in XY
     // when the frag is flat; reachedEnd when the walk ends first.
-    FragPosition OffsetFragPositionToRadius(const FragPosition& position, const Cxyz<double>& centre,
-                                            double radius, bool& reachedEnd) const;
+    FragPosition OffsetFragPositionToRadius(const FragPosition& position,
+                                            const Cxyz<double>& centre, double radius,
+                                            bool& reachedEnd) const;
     // To where the frag is entered: its nearest place when closed, else its
     // own start.
     double SquaredDistanceToFragEntry(const Cxyz<double>& point) const;

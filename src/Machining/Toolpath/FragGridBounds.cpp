@@ -57,7 +57,8 @@ void ExtendBoxByFragGrid(FloatBox& box, const FMsArray& points, FGridC& grid, bo
         const std::optional<Cxyz<double>> to = pointAt(i);
         if ((includeAll || !IsNoDrawMove(code)) && to && (startIncluded || from)) {
             const auto toFloat = [](const Cxyz<double>& p) {
-                return Cxyz<float>{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+                return Cxyz<float>{static_cast<float>(p.x), static_cast<float>(p.y),
+                                   static_cast<float>(p.z)};
             };
             if (!startIncluded)
                 box.Extend(toFloat(*from));

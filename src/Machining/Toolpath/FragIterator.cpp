@@ -53,8 +53,7 @@ CFragIterator::CFragIterator(CFragIterator&& other)
     TransferEntityReference(m_toolpath, other.m_toolpath);
 }
 
-CFragIterator::CFragIterator(const EvaToolpathFrag& frag, bool reverse)
-    : m_fragEvaluator(&frag)
+CFragIterator::CFragIterator(const EvaToolpathFrag& frag, bool reverse) : m_fragEvaluator(&frag)
 {
     const CToolpathFrag& f = frag.GetFrag();
     backwards = reverse != f.reversed;
@@ -429,7 +428,8 @@ bool CFragIterator::IsClockwise()
             const int chords = span.SegmentCount(kClockwiseChordTolerance);
             Cxyz<double> previous = start;
             for (int i = 1; i <= chords; ++i) {
-                const Cxyz<double> next = i == chords ? end : span.PointAtParameter(double(i) / chords);
+                const Cxyz<double> next =
+                    i == chords ? end : span.PointAtParameter(double(i) / chords);
                 addChord(previous, next);
                 previous = next;
             }
@@ -461,7 +461,8 @@ void CFragIterator::ExtendBox(FloatBox& box, const Quaternion& rotation)
     } while (Next());
 }
 
-double CFragIterator::MeasureBetween(const FragPosition& a, const FragPosition& b, double knownLength) const
+double CFragIterator::MeasureBetween(const FragPosition& a, const FragPosition& b,
+                                     double knownLength) const
 {
     const auto sameIndex = [](std::uint64_t i, std::uint64_t j) { return i == j || i + j == 1; };
     const auto same = [&](const FragPosition& p, const FragPosition& q) {

@@ -17,10 +17,10 @@ struct FloatBox;
 // Kind words of the walked segments, tested with the masks below.
 inline constexpr std::int32_t kSegmentNone = 0;
 inline constexpr std::int32_t kSegmentLine = 1;
-inline constexpr std::int32_t kSegmentArc = 2;              // segment data of no known form
-inline constexpr std::int32_t kSegmentHorizontalArc = 6;    // about a vertical axis, flat
+inline constexpr std::int32_t kSegmentArc = 2;            // segment data of no known form
+inline constexpr std::int32_t kSegmentHorizontalArc = 6;  // about a vertical axis, flat
 inline constexpr std::int32_t kSegmentVerticalArc = 10;
-inline constexpr std::int32_t kSegmentHelix = 22;           // about a vertical axis, climbing
+inline constexpr std::int32_t kSegmentHelix = 22;  // about a vertical axis, climbing
 
 inline bool IsLineKind(std::int32_t kind)
 {

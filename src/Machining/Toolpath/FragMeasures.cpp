@@ -32,9 +32,10 @@ struct SHelicalSweep
 
 SHelicalSweep HelicalSweep(CFragIterator& walk)
 {
-    SHelicalSweep sweep{NormalizedAngle(std::atan2(walk.start.y - walk.centre.y, walk.start.x - walk.centre.x)),
-                        NormalizedAngle(std::atan2(walk.end.y - walk.centre.y, walk.end.x - walk.centre.x)),
-                        walk.IsHelixSegment()};
+    SHelicalSweep sweep{
+        NormalizedAngle(std::atan2(walk.start.y - walk.centre.y, walk.start.x - walk.centre.x)),
+        NormalizedAngle(std::atan2(walk.end.y - walk.centre.y, walk.end.x - walk.centre.x)),
+        walk.IsHelixSegment()};
     if (sweep.clockwise) {
         sweep.a0 = TwoPi - sweep.a0;
         sweep.a1 = TwoPi - sweep.a1;
@@ -68,10 +69,11 @@ Cxyz<double> PointAlongHelicalArc(CFragIterator& walk, double f)
     if (theta == sweep.a0)
         return walk.start;
     const double phi = sweep.clockwise ? TwoPi - theta : theta;
-    Cxyz<double> p{walk.centre.x + walk.radius * std::cos(phi), walk.centre.y + walk.radius * std::sin(phi),
-                   walk.start.z};
+    Cxyz<double> p{walk.centre.x + walk.radius * std::cos(phi),
+                   walk.centre.y + walk.radius * std::sin(phi), walk.start.z};
     if (walk.end.z != walk.start.z)
-        p.z = walk.start.z + (theta - sweep.a0) / (sweep.a1 - sweep.a0) * (walk.end.z - walk.start.z);
+        p.z =
+            walk.start.z + (theta - sweep.a0) / (sweep.a1 - sweep.a0) * (walk.end.z - walk.start.z);
     return p;
 }
 
@@ -79,8 +81,8 @@ Cxyz<double> PointAlongHelicalArc(CFragIterator& walk, double f)
 ArcSpan2D PlanArcOf(CFragIterator& walk)
 {
     const double radius = std::hypot(walk.start.x - walk.centre.x, walk.start.y - walk.centre.y);
-    return {walk.centre.x, walk.centre.y, radius, walk.start.x, walk.start.y,
-            walk.end.x, walk.end.y, walk.IsHelixSegment()};
+    return {walk.centre.x, walk.centre.y, radius,     walk.start.x,
+            walk.start.y,  walk.end.x,    walk.end.y, walk.IsHelixSegment()};
 }
 
 // A projection this near an arc's end, along the arc, is taken to be the end.
@@ -99,7 +101,8 @@ double DistanceSquared2D(const Cxyz<double>& a, const Cxyz<double>& b)
 // only when strictly farther.
 const Cxyz<double>& FartherEnd(CFragIterator& walk, const Cxyz<double>& point)
 {
-    return DistanceSquared2D(walk.start, point) > DistanceSquared2D(walk.end, point) ? walk.start : walk.end;
+    return DistanceSquared2D(walk.start, point) > DistanceSquared2D(walk.end, point) ? walk.start
+                                                                                     : walk.end;
 }
 
 // The best candidate of a search along a walk: the first one met wins ties.
@@ -128,7 +131,8 @@ private:
 // The point at parameter t of the current helical arc at its centre's
 // height, taken to be an end when it lies within kArcEndSnap of it along the
 // arc (the end test second, so it wins).
-Cxyz<double> SnappedArcPoint(CFragIterator& walk, const ArcSpan2D& arc, double t, const Cxy<double>& q)
+Cxyz<double> SnappedArcPoint(CFragIterator& walk, const ArcSpan2D& arc, double t,
+                             const Cxy<double>& q)
 {
     Cxyz<double> candidate{q.x, q.y, walk.centre.z};
     const double sweep = arc.SweepAngle();
@@ -184,7 +188,8 @@ FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, C
                 point = PointAlongHelicalArc(walk, f);
             }
         } else if (IsVerticalArcKind(walk.kind)) {
-            const VerticalArc arc = MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
+            const VerticalArc arc =
+                MakeVerticalArc(walk.start, walk.centre, walk.end, walk.IsVerticalArcOfKind6());
             const double s = arc.clampedStartAngle;
             const double e = arc.clampedEndAngle;
             length = std::abs(e - s) * arc.radius;
@@ -220,7 +225,8 @@ FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, C
     return walk.walkEnd;
 }
 
-FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point, bool planOnly)
+FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point,
+                                       bool planOnly)
 {
     const auto measure = [&](const Cxyz<double>& q) {
         const Cxyz<double> d = q - point;
@@ -242,13 +248,15 @@ FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& 
         } else if (IsLineKind(walk.kind) && planOnly) {
             const double dx = e.x - s.x, dy = e.y - s.y;
             const double lengthSquared = dx * dx + dy * dy;
-            const double t =
-                lengthSquared == 0 ? 0.5 : ((point.x - s.x) * dx + (point.y - s.y) * dy) / lengthSquared;
+            const double t = lengthSquared == 0
+                                 ? 0.5
+                                 : ((point.x - s.x) * dx + (point.y - s.y) * dy) / lengthSquared;
             if (t > 0 && t < 1)
                 consider(LerpPoint(t, s, e));
         } else if (IsLineKind(walk.kind)) {
             const Segment3D segment = MakeSegment3D(s, e);
-            const double t = segment.LengthSquared() == 0 ? 0.5 : SegmentProjectionParameter(segment, point);
+            const double t =
+                segment.LengthSquared() == 0 ? 0.5 : SegmentProjectionParameter(segment, point);
             if (t >= 0 && t <= 1)
                 consider(segment.LengthSquared() == 0 ? s : segment.PointAt(t));
         }
@@ -290,7 +298,9 @@ Cxyz<double> SegmentDirectionAtPoint(CFragIterator& walk, const Cxyz<double>& po
 FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double>& point)
 {
     CBestPosition best(walk, true);
-    const auto consider = [&](const Cxyz<double>& q) { best.Offer(q, DistanceSquared2D(q, point)); };
+    const auto consider = [&](const Cxyz<double>& q) {
+        best.Offer(q, DistanceSquared2D(q, point));
+    };
     bool first = true;
     do {
         if (!walk.loaded)
@@ -301,8 +311,9 @@ FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double
             const double length = std::hypot(dx, dy);
             // The antipode of the point about the centre; none for the centre itself.
             const Cxy<double> antipode =
-                length == 0 ? Cxy<double>{} : Cxy<double>{walk.centre.x - arc.radius * dx / length,
-                                                          walk.centre.y - arc.radius * dy / length};
+                length == 0 ? Cxy<double>{}
+                            : Cxy<double>{walk.centre.x - arc.radius * dx / length,
+                                          walk.centre.y - arc.radius * dy / length};
             const double t = length == 0 ? -1 : arc.ParameterOfPoint(antipode);
             if (!(t >= 0 && t <= 1)) {
                 const Cxyz<double>& e = FartherEnd(walk, point);
@@ -334,7 +345,8 @@ FragPosition FindPositionAtRadius(CFragIterator& walk, const Cxyz<double>& centr
             const double r = walk.radius;
             if (std::max(r, radius) <= h + std::min(r, radius) && h <= r + radius) {
                 const ArcSpan2D arc = PlanArcOf(walk);
-                const SCrossingParameters crossings = arc.CircleIntersectionParameters({centre.x, centre.y}, radius);
+                const SCrossingParameters crossings =
+                    arc.CircleIntersectionParameters({centre.x, centre.y}, radius);
                 double t = -1;
                 if (crossings.second >= 0 && crossings.second <= 1)
                     t = crossings.second;

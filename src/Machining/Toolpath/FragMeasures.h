@@ -17,7 +17,8 @@ double MeasureFragLength(CFragIterator& walk, bool planOnly);
 FragPosition FindFragPositionAtDistance(CFragIterator& walk, double& distance, Cxyz<double>& axis);
 // The position of the walk nearest the point (in XY with the flag); unset
 // for a walk without a usable segment. Equal distances keep the earlier one.
-FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point, bool planOnly);
+FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& point,
+                                       bool planOnly);
 // The position of the walk farthest from the point in XY; unset for a walk
 // without a usable segment. Equal distances keep the earlier one.
 FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double>& point);

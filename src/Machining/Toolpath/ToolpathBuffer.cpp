@@ -77,9 +77,8 @@ void CToolpathBuffer::CollectSegments(TList<std::pair<std::uint64_t, SegmentPosi
     }
 }
 
-CToolpathBuffer::SegmentPosition CToolpathBuffer::SplitSegment(SegmentPosition position,
-                                                               SegmentList& list, double t0,
-                                                               double t1)
+CToolpathBuffer::SegmentPosition
+CToolpathBuffer::SplitSegment(SegmentPosition position, SegmentList& list, double t0, double t1)
 {
     if (position == list.end())
         return position;

@@ -31,18 +31,18 @@ public:
         Cxyz<double> start;
         Cxyz<double> startAxis{0, 0, 1};  // at the lower grid position
         Cxyz<double> end;
-        Cxyz<double> endAxis{0, 0, 1};    // at the higher grid position
-        Cxyz<double> centre;              // zero for a line
-        double radius = 0;                // zero for a line
+        Cxyz<double> endAxis{0, 0, 1};  // at the higher grid position
+        Cxyz<double> centre;            // zero for a line
+        double radius = 0;              // zero for a line
         double feedFactor = 1;
         std::uint8_t risesNext = 0;
-        std::int32_t moveClass = -1;      // the frag's
+        std::int32_t moveClass = -1;  // the frag's
         bool isCutting = false;
         bool isLine = false;
-        bool isHorizontalArc = false;     // about a vertical axis, flat or climbing
+        bool isHorizontalArc = false;  // about a vertical axis, flat or climbing
         bool isVerticalArc = false;
-        bool isHelix = false;             // a horizontal arc that climbs
-        bool clockwise = false;           // horizontal arcs only: about (0, 0, -1)
+        bool isHelix = false;    // a horizontal arc that climbs
+        bool clockwise = false;  // horizontal arcs only: about (0, 0, -1)
         bool isFullWidth = false;
     };
     using SegmentList = TList<FragSeg>;

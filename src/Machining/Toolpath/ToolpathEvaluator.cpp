@@ -105,7 +105,8 @@ bool CToolpathEvaluator::GotoStart()
     if (LoadFrag())
         return true;
     CLogFilePtr(kLogWarning, database)
-        .AppendText("CToolpathEvaluator::GotoStart() - Invalid toolpath, unable to find a start segment.");
+        .AppendText(
+            "CToolpathEvaluator::GotoStart() - Invalid toolpath, unable to find a start segment.");
     fragCount = 0;
     return false;
 }
@@ -148,8 +149,8 @@ bool CToolpathEvaluator::LoadSegment()
             return LoadFrag();
         }
     }
-    const bool turned = rotate != 0 &&
-                        (rotationAngles.x != 0 || rotationAngles.y != 0 || rotationAngles.z != 0);
+    const bool turned =
+        rotate != 0 && (rotationAngles.x != 0 || rotationAngles.y != 0 || rotationAngles.z != 0);
     if (turned)
         MakeRotatedToolpathSegment(segment, *iterator, rotation);
     else

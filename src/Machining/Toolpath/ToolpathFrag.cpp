@@ -45,7 +45,8 @@ FGridC PassGrid(const CTessLinearBase& toolpath, std::uint64_t pass)
     return FGridC(toolpath.passes[pass]);
 }
 
-Cxyz<double> PointOfGridPosition(const CTessLinearBase& toolpath, FGridC& grid, std::uint64_t position)
+Cxyz<double> PointOfGridPosition(const CTessLinearBase& toolpath, FGridC& grid,
+                                 std::uint64_t position)
 {
     if (position >= grid.count)
         ThrowSourceLocationException("Machining\\ToolpathFrag", 70, kMsgGenericAlgorithmFailure);
@@ -202,7 +203,8 @@ void CToolpathFrag::AdoptToolpathAttributes(CEntityDatabase& database)
         toolpathType = 0;
         return;
     }
-    if (GetDatabase() != &database || GetKey() == kNoEntity || store.GetAttributesKey(toolpathKey) == kNoEntity)
+    if (GetDatabase() != &database || GetKey() == kNoEntity ||
+        store.GetAttributesKey(toolpathKey) == kNoEntity)
         return;
     CEntityAttributesHolderR toolpathAttributes;
     toolpathAttributes.OpenByKey(&database, toolpathKey, true);
@@ -274,7 +276,8 @@ void CToolpathFrag::UpdateBox(const CTessLinearBase& toolpath)
 CEntityKey CreateFragOnToolpath(CEntityKey& outKey, CEntityDatabase& database,
                                 const CTessLinearBase& toolpath, std::uint64_t pass,
                                 bool startFromGrid, const FragPosition& from, bool endFromGrid,
-                                const FragPosition& to, bool isClosed, bool isReversed, bool mayWrap)
+                                const FragPosition& to, bool isClosed, bool isReversed,
+                                bool mayWrap)
 {
     return CreateCommittedFrag(outKey, database, [&](CToolpathFrag& frag) {
         frag.InitFromToolpath(toolpath, pass, startFromGrid, from, endFromGrid, to, isClosed,
@@ -282,10 +285,10 @@ CEntityKey CreateFragOnToolpath(CEntityKey& outKey, CEntityDatabase& database,
     });
 }
 
-CEntityKey CreateFragOfToolpath(CEntityKey& outKey, CEntityDatabase& database, CEntityKey toolpathKey,
-                                std::uint64_t pass, bool startFromGrid, const FragPosition& from,
-                                bool endFromGrid, const FragPosition& to, bool isClosed,
-                                bool isReversed, bool mayWrap)
+CEntityKey CreateFragOfToolpath(CEntityKey& outKey, CEntityDatabase& database,
+                                CEntityKey toolpathKey, std::uint64_t pass, bool startFromGrid,
+                                const FragPosition& from, bool endFromGrid, const FragPosition& to,
+                                bool isClosed, bool isReversed, bool mayWrap)
 {
     CEntityHolderR<CTessLinearBase> toolpath(&database, toolpathKey);
     return CreateFragOnToolpath(outKey, database, *toolpath, pass, startFromGrid, from, endFromGrid,
@@ -311,34 +314,35 @@ CEntityKey CreateToolpathFrag(CEntityKey& outKey, CEntityDatabase& database, CEn
     });
 }
 
-CEntityKey CreateToolpathFragRange(CEntityKey& outKey, CEntityDatabase& database, CEntityKey sourceKey,
-                                   const FragPosition& a, const FragPosition& b, bool isReversed,
-                                   bool computeWrap)
+CEntityKey CreateToolpathFragRange(CEntityKey& outKey, CEntityDatabase& database,
+                                   CEntityKey sourceKey, const FragPosition& a,
+                                   const FragPosition& b, bool isReversed, bool computeWrap)
 {
-    return CreateFragFromSource(outKey, database, sourceKey, [&](CToolpathFrag& frag, bool sourceWraps) {
-        frag.start = isReversed ? b : a;
-        frag.end = isReversed ? a : b;
-        {
-            CEntityHolderR<CTessLinearBase> toolpath(&database, frag.toolpathKey);
-            FGridC grid = PassGrid(*toolpath, frag.passIndex);
-            const FMsArray points(toolpath->points);
-            SettlePosition(frag.start, *toolpath, grid);
-            SettlePosition(frag.end, *toolpath, grid);
-            if (computeWrap) {
-                const bool startFirst =
-                    frag.start.index < frag.end.index ||
-                    CompareGridPositions(frag.start, frag.end, points, grid);
-                frag.wraps = !startFirst;
-            } else {
-                frag.wraps = sourceWraps && MustWrap(points, grid, frag.start, frag.end, true);
+    return CreateFragFromSource(
+        outKey, database, sourceKey, [&](CToolpathFrag& frag, bool sourceWraps) {
+            frag.start = isReversed ? b : a;
+            frag.end = isReversed ? a : b;
+            {
+                CEntityHolderR<CTessLinearBase> toolpath(&database, frag.toolpathKey);
+                FGridC grid = PassGrid(*toolpath, frag.passIndex);
+                const FMsArray points(toolpath->points);
+                SettlePosition(frag.start, *toolpath, grid);
+                SettlePosition(frag.end, *toolpath, grid);
+                if (computeWrap) {
+                    const bool startFirst =
+                        frag.start.index < frag.end.index ||
+                        CompareGridPositions(frag.start, frag.end, points, grid);
+                    frag.wraps = !startFirst;
+                } else {
+                    frag.wraps = sourceWraps && MustWrap(points, grid, frag.start, frag.end, true);
+                }
             }
-        }
-        frag.start.code = FragPosition::kStart;
-        frag.end.code = FragPosition::kEnd;
-        frag.closed = false;
-        frag.reversed = isReversed;
-        frag.UpdateBox();
-    });
+            frag.start.code = FragPosition::kStart;
+            frag.end.code = FragPosition::kEnd;
+            frag.closed = false;
+            frag.reversed = isReversed;
+            frag.UpdateBox();
+        });
 }
 
 CEntityKey GetEffectiveToolpathKey(CEntityDatabase& database, const CToolpathFrag& frag)

@@ -85,10 +85,10 @@ CEntityKey CreateFragOnToolpath(CEntityKey& outKey, CEntityDatabase& database,
                                 const FragPosition& to, bool isClosed, bool isReversed,
                                 bool mayWrap);
 // The same for a toolpath given by key (5718 for none, 5726 for another class).
-CEntityKey CreateFragOfToolpath(CEntityKey& outKey, CEntityDatabase& database, CEntityKey toolpathKey,
-                                std::uint64_t pass, bool startFromGrid, const FragPosition& from,
-                                bool endFromGrid, const FragPosition& to, bool isClosed,
-                                bool isReversed, bool mayWrap);
+CEntityKey CreateFragOfToolpath(CEntityKey& outKey, CEntityDatabase& database,
+                                CEntityKey toolpathKey, std::uint64_t pass, bool startFromGrid,
+                                const FragPosition& from, bool endFromGrid, const FragPosition& to,
+                                bool isClosed, bool isReversed, bool mayWrap);
 // A frag of no length at one position of the source frag's pass.
 CEntityKey CreateFragAtPosition(CEntityKey& outKey, CEntityDatabase& database, CEntityKey sourceKey,
                                 const FragPosition& position);
@@ -98,9 +98,9 @@ CEntityKey CreateToolpathFrag(CEntityKey& outKey, CEntityDatabase& database, CEn
 // order; reversed exchanges them. With computeWrap the frag wraps when a does
 // not lie before b; without it, when the source wraps and the seam rule says
 // so.
-CEntityKey CreateToolpathFragRange(CEntityKey& outKey, CEntityDatabase& database, CEntityKey sourceKey,
-                                   const FragPosition& a, const FragPosition& b, bool isReversed,
-                                   bool computeWrap);
+CEntityKey CreateToolpathFragRange(CEntityKey& outKey, CEntityDatabase& database,
+                                   CEntityKey sourceKey, const FragPosition& a,
+                                   const FragPosition& b, bool isReversed, bool computeWrap);
 // The toolpath that stands for the frag's: its own toolpath's key, except
 // for the horizontal-area kinds linked to another toolpath.
 CEntityKey GetEffectiveToolpathKey(CEntityDatabase& database, const CToolpathFrag& frag);

@@ -38,7 +38,8 @@ void MakeToolpathSegment(ToolpathSegment& segment, CFragIterator& iterator)
     segment.centre = iterator.centre;
     segment.radius = iterator.radius;
     if (IsHelicalKind(segment.kind))
-        segment.arcAxis = iterator.IsHelixSegment() ? Cxyz<double>{0, 0, -1} : Cxyz<double>{0, 0, 1};
+        segment.arcAxis =
+            iterator.IsHelixSegment() ? Cxyz<double>{0, 0, -1} : Cxyz<double>{0, 0, 1};
     else if (IsVerticalArcKind(segment.kind))
         segment.arcAxis = VerticalArcAxis(segment.start, segment.centre, segment.end);
 }

@@ -11,20 +11,20 @@ class CFragIterator;
 // codes or entities. A plain copyable record; any thread.
 struct ToolpathSegment
 {
-    Cxyz<double> start;   // in walking order
+    Cxyz<double> start;  // in walking order
     Cxyz<double> end;
     Cxyz<double> centre;  // zero for a line
     // (0, 0, -1) for a horizontal arc or helix turning clockwise seen from
     // above, else (0, 0, 1); a vertical arc's horizontal plane normal.
     Cxyz<double> arcAxis{0, 0, 1};
-    double radius = 0;    // zero for a line
+    double radius = 0;                // zero for a line
     Cxyz<double> startAxis{0, 0, 1};  // tool axis at the lower grid position
     Cxyz<double> endAxis{0, 0, 1};    // at the higher one
     std::int32_t moveClass = 0;       // of the frag walked; 0 without one
     double startFeedFactor = 0;
     double endFeedFactor = 0;
-    std::int32_t toolpathType = 0;    // 0 when the walk holds no toolpath
-    std::int32_t kind = 0;            // the iterator's kind word
+    std::int32_t toolpathType = 0;  // 0 when the walk holds no toolpath
+    std::int32_t kind = 0;          // the iterator's kind word
 };
 
 // The horizontal unit normal of the plane of a vertical arc: the cross

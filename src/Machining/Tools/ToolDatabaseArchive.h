@@ -37,7 +37,7 @@ public:
 
 private:
     CString m_path;
-    std::FILE* m_file = nullptr;  // writing only
+    std::FILE* m_file = nullptr;        // writing only
     std::vector<std::uint8_t> m_bytes;  // reading only
     std::size_t m_readPosition = 0;
     bool m_longCounts = false;

@@ -6,7 +6,8 @@
 #include "Platform/CString.h"
 
 // Catalogue-level records of cutters, holders and tools.
-// Placeholder: only the empty records exist yet; reading and writing catalogues arrive with the tool catalogues.
+// Placeholder: only the empty records exist yet; reading and writing catalogues arrive with the
+// tool catalogues.
 
 struct CCutterDefinition
 {

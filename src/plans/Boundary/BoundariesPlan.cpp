@@ -43,7 +43,8 @@ const SGroupParameter kToolParameters[] = {
     {6772, &kBool, kUnitPlain,
      "(ToolCutterDiameterAdjusted() - (ToolCornerRadius() * 2)) < ToolMinimumDiameter()", "true",
      nullptr,
-     "DO NOT ADJUST - Whether the cutter we are using is ball-nosed when the thickness is applied."},
+     "DO NOT ADJUST - Whether the cutter we are using is ball-nosed when the thickness is "
+     "applied."},
     {6846, &kReal, kUnitDistance,
      "ToolIsBallNosed() ? ToolCornerRadius() : ToolCutterDiameterAdjusted() / 2.0 + "
      "ToolCornerRadius() * (tan(ToolTaperAngle()) * (1.0 - sin(ToolTaperAngle())) + (1.0 - "
@@ -76,8 +77,8 @@ const SGroupParameter kToolParameters[] = {
      "validations.  There must be at least four points (even if it is zero high) and must have "
      "increasing z values and does not allow diameters of zero. See the HARBECK documentation for "
      "the Tool Page for all strategies."},
-    {6851, &kReal, kUnitDistance, "0", "(ToolShaftRadius() == 0) || DDV_MinDistanceEx(%1, -ToolShaftRadius())",
-     nullptr, nullptr},
+    {6851, &kReal, kUnitDistance, "0",
+     "(ToolShaftRadius() == 0) || DDV_MinDistanceEx(%1, -ToolShaftRadius())", nullptr, nullptr},
     {7457, &kReal, kUnitDistance, "ToolThickness()",
      "(ToolShaftRadius() == 0) || DDV_MinDistanceEx(%1, -ToolShaftRadius())", nullptr,
      "The XY thickness applied to the tool.  This thickness is applied to the cutter + "
@@ -85,8 +86,9 @@ const SGroupParameter kToolParameters[] = {
     {7456, &kReal, kUnitDistance, "ToolThicknessXY()",
      "(ToolShaftRadius() == 0) || DDV_MinDistanceEx(%1, -ToolShaftRadius())", nullptr,
      "The Z thickness applied to the tool.  See HARBECK documentation on thicknesses."},
-    {6782, &kReal, kUnitDistance, "ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()",
-     "DDV_MinDistance(%1, 0.0)", nullptr,
+    {6782, &kReal, kUnitDistance,
+     "ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()", "DDV_MinDistance(%1, 0.0)",
+     nullptr,
      "DO NOT ADJUST - The flat radius of the cutter.  The bit between the two corner radii, this "
      "is also adjusted for thicknesses."},
     {6968, &kRealList, kUnitDistance, "[r: ]", "DDV_ToolHolderDefinition(%1)", nullptr,
@@ -127,8 +129,7 @@ const SGroupParameter kRotationParameters[] = {
      "inherited from the boundaries."},
 };
 
-template <std::size_t N>
-void DeclareGroup(CPlanBase& plan, const SGroupParameter (&group)[N])
+template <std::size_t N> void DeclareGroup(CPlanBase& plan, const SGroupParameter (&group)[N])
 {
     const SPlanWords& words = PlanWords();
     for (const SGroupParameter& p : group)

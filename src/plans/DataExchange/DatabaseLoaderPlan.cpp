@@ -44,8 +44,9 @@ CDatabaseLoaderPlan::CDatabaseLoaderPlan() : CSimplePlan(kTypeDatabaseLoaderPlan
 {
     const SPlanWords& words = PlanWords();
     const CString& yes = words.alwaysTrue;
-    DeclareInput(kParamVeldraTransform, kInputNotWaitedFor, kNoEntity, false,
-                 "The transformation to be applied to a part that has been extracted from an assembly");
+    DeclareInput(
+        kParamVeldraTransform, kInputNotWaitedFor, kNoEntity, false,
+        "The transformation to be applied to a part that has been extracted from an assembly");
     DeclareParameter(kParamFileName, kString, kUnitFileText, "\"\"", yes, yes, "A filename.", 0);
     DeclareParameter(kParamVerboseMessages, kBool, kUnitPlain, "false", yes, yes,
                      "Whether to output all messages.", 0);

@@ -45,13 +45,25 @@ public:
 std::int32_t SourcePlanParameter(std::int32_t kind)
 {
     switch (kind) {
-    case 5134: case 5158: case 5208: case 5210: case 5212:
+    case 5134:
+    case 5158:
+    case 5208:
+    case 5210:
+    case 5212:
         return kParamSourcePlan;
-    case 5142: case 5151: case 5179: case 5209:
+    case 5142:
+    case 5151:
+    case 5179:
+    case 5209:
         return kParamMachiningPassesIn;
-    case 5197: case 5198: case 5199: case 5200: case 5206:
+    case 5197:
+    case 5198:
+    case 5199:
+    case 5200:
+    case 5206:
         return kParamGeometry;
-    case 5207: case 5247:
+    case 5207:
+    case 5247:
         return kParamToolpathIn;
     default:
         return 0;
@@ -143,21 +155,23 @@ bool CallParameterFunction(CMacroRuntimeContext& context, const CString& name, M
     return ConvertNumbers(*value, result);
 }
 
-template <class TList>
-CString ListText(const TList& list)
+template <class TList> CString ListText(const TList& list)
 {
     return list.ToText();
 }
 
 CString RealValueText(double value, std::int32_t unitKind)
 {
-    const int decimals = LengthUnitIndex.load() == 0 ? kValueDecimalsMillimetres : kValueDecimalsInches;
+    const int decimals =
+        LengthUnitIndex.load() == 0 ? kValueDecimalsMillimetres : kValueDecimalsInches;
     const double shown = unitKind == kUnitDistance ? value / CurrentUnitFactor() : value;
     return FormatReal(shown, decimals, false, DecimalPoint, true, false);
 }
 }  // namespace
 
-EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey) : EvaPlan(database, planKey, false) {}
+EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey) : EvaPlan(database, planKey, false)
+{
+}
 
 EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey, SInteractive)
     : EvaPlan(database, planKey, true)
@@ -238,8 +252,8 @@ bool EvaPlan::EvaluateParameterAvoiding(std::uint32_t id, MList& result,
 {
     const auto parameterId = static_cast<std::int32_t>(id);
     if (IsParameterDeclared(parameterId))
-        return CallParameterFunction(*m_runContext, CParameterFactory::Instance()->GetName(parameterId),
-                                     result);
+        return CallParameterFunction(*m_runContext,
+                                     CParameterFactory::Instance()->GetName(parameterId), result);
     for (SSourcePlan& source : m_sourcePlans) {
         if (!asked.insert(source.key).second)
             continue;
@@ -315,8 +329,7 @@ void EvaPlan::AddSourcePlan(CEntityKey key)
     m_sourcePlans.push_back({key, nullptr});
 }
 
-template <class TValue>
-bool EvaPlan::FindCached(std::int32_t id, TValue& value) const
+template <class TValue> bool EvaPlan::FindCached(std::int32_t id, TValue& value) const
 {
     const auto found = m_valueCache.find(id);
     if (found == m_valueCache.end())
@@ -328,15 +341,13 @@ bool EvaPlan::FindCached(std::int32_t id, TValue& value) const
     return true;
 }
 
-template <class TValue>
-bool EvaPlan::Cache(std::int32_t id, const TValue& value)
+template <class TValue> bool EvaPlan::Cache(std::int32_t id, const TValue& value)
 {
     m_valueCache.emplace(id, value);
     return true;
 }
 
-template <class TList, class TValue>
-bool EvaPlan::EvaluateScalar(std::int32_t id, TValue& value)
+template <class TList, class TValue> bool EvaPlan::EvaluateScalar(std::int32_t id, TValue& value)
 {
     TList list;
     if (!EvaluateParameter(static_cast<std::uint32_t>(id), list) || list.IsEmpty())
@@ -345,8 +356,7 @@ bool EvaPlan::EvaluateScalar(std::int32_t id, TValue& value)
     return true;
 }
 
-template <class TList, class TValue>
-bool EvaPlan::TryGetScalar(std::int32_t id, TValue& value)
+template <class TList, class TValue> bool EvaPlan::TryGetScalar(std::int32_t id, TValue& value)
 {
     if (FindCached(id, value))
         return true;
@@ -355,8 +365,7 @@ bool EvaPlan::TryGetScalar(std::int32_t id, TValue& value)
     return Cache(id, value);
 }
 
-template <class TList>
-bool EvaPlan::GetList(std::int32_t id, TList& list)
+template <class TList> bool EvaPlan::GetList(std::int32_t id, TList& list)
 {
     if (FindCached(id, list))
         return true;
@@ -365,10 +374,22 @@ bool EvaPlan::GetList(std::int32_t id, TList& list)
     return Cache(id, list);
 }
 
-bool EvaPlan::FindCachedIntParameter(std::int32_t id, int& value) const { return FindCached(id, value); }
-bool EvaPlan::EvaluateIntParameter(std::int32_t id, int& value) { return EvaluateScalar<IntList>(id, value); }
-bool EvaPlan::CacheIntParameter(std::int32_t id, int value) { return Cache(id, value); }
-bool EvaPlan::TryGetIntParameter(std::int32_t id, int& value) { return TryGetScalar<IntList>(id, value); }
+bool EvaPlan::FindCachedIntParameter(std::int32_t id, int& value) const
+{
+    return FindCached(id, value);
+}
+bool EvaPlan::EvaluateIntParameter(std::int32_t id, int& value)
+{
+    return EvaluateScalar<IntList>(id, value);
+}
+bool EvaPlan::CacheIntParameter(std::int32_t id, int value)
+{
+    return Cache(id, value);
+}
+bool EvaPlan::TryGetIntParameter(std::int32_t id, int& value)
+{
+    return TryGetScalar<IntList>(id, value);
+}
 
 int EvaPlan::GetIntParameter(std::int32_t id)
 {
@@ -377,10 +398,22 @@ int EvaPlan::GetIntParameter(std::int32_t id)
     return value;
 }
 
-bool EvaPlan::FindCachedRealParameter(std::int32_t id, double& value) const { return FindCached(id, value); }
-bool EvaPlan::EvaluateRealParameter(std::int32_t id, double& value) { return EvaluateScalar<RealList>(id, value); }
-bool EvaPlan::CacheRealParameter(std::int32_t id, double value) { return Cache(id, value); }
-bool EvaPlan::TryGetRealParameter(std::int32_t id, double& value) { return TryGetScalar<RealList>(id, value); }
+bool EvaPlan::FindCachedRealParameter(std::int32_t id, double& value) const
+{
+    return FindCached(id, value);
+}
+bool EvaPlan::EvaluateRealParameter(std::int32_t id, double& value)
+{
+    return EvaluateScalar<RealList>(id, value);
+}
+bool EvaPlan::CacheRealParameter(std::int32_t id, double value)
+{
+    return Cache(id, value);
+}
+bool EvaPlan::TryGetRealParameter(std::int32_t id, double& value)
+{
+    return TryGetScalar<RealList>(id, value);
+}
 
 double EvaPlan::GetRealParameter(std::int32_t id)
 {
@@ -394,10 +427,22 @@ double EvaPlan::GetAngleParameter(std::int32_t id)
     return GetRealParameter(id) * DegreesToRadians();
 }
 
-bool EvaPlan::FindCachedBoolParameter(std::int32_t id, bool& value) const { return FindCached(id, value); }
-bool EvaPlan::EvaluateBoolParameter(std::int32_t id, bool& value) { return EvaluateScalar<BoolList>(id, value); }
-bool EvaPlan::CacheBoolParameter(std::int32_t id, bool value) { return Cache(id, value); }
-bool EvaPlan::TryGetBoolParameter(std::int32_t id, bool& value) { return TryGetScalar<BoolList>(id, value); }
+bool EvaPlan::FindCachedBoolParameter(std::int32_t id, bool& value) const
+{
+    return FindCached(id, value);
+}
+bool EvaPlan::EvaluateBoolParameter(std::int32_t id, bool& value)
+{
+    return EvaluateScalar<BoolList>(id, value);
+}
+bool EvaPlan::CacheBoolParameter(std::int32_t id, bool value)
+{
+    return Cache(id, value);
+}
+bool EvaPlan::TryGetBoolParameter(std::int32_t id, bool& value)
+{
+    return TryGetScalar<BoolList>(id, value);
+}
 
 bool EvaPlan::GetBoolParameter(std::int32_t id)
 {
@@ -406,10 +451,22 @@ bool EvaPlan::GetBoolParameter(std::int32_t id)
     return value;
 }
 
-bool EvaPlan::FindCachedStringParameter(std::int32_t id, CString& value) const { return FindCached(id, value); }
-bool EvaPlan::EvaluateStringParameter(std::int32_t id, CString& value) { return EvaluateScalar<StringList>(id, value); }
-bool EvaPlan::CacheStringParameter(std::int32_t id, const CString& value) { return Cache(id, value); }
-bool EvaPlan::TryGetStringParameter(std::int32_t id, CString& value) { return TryGetScalar<StringList>(id, value); }
+bool EvaPlan::FindCachedStringParameter(std::int32_t id, CString& value) const
+{
+    return FindCached(id, value);
+}
+bool EvaPlan::EvaluateStringParameter(std::int32_t id, CString& value)
+{
+    return EvaluateScalar<StringList>(id, value);
+}
+bool EvaPlan::CacheStringParameter(std::int32_t id, const CString& value)
+{
+    return Cache(id, value);
+}
+bool EvaPlan::TryGetStringParameter(std::int32_t id, CString& value)
+{
+    return TryGetScalar<StringList>(id, value);
+}
 
 CString EvaPlan::GetStringParameter(std::int32_t id)
 {
@@ -418,26 +475,83 @@ CString EvaPlan::GetStringParameter(std::int32_t id)
     return value;
 }
 
-bool EvaPlan::FindCachedEntityKey(std::int32_t id, CEntityKey& value) const { return FindCached(id, value); }
-bool EvaPlan::EvaluateEntityKey(std::int32_t id, CEntityKey& value) { return EvaluateScalar<EntityList>(id, value); }
-bool EvaPlan::CacheEntityKey(std::int32_t id, CEntityKey value) { return Cache(id, value); }
-bool EvaPlan::TryGetEntityKeyParameter(std::int32_t id, CEntityKey& value) { return TryGetScalar<EntityList>(id, value); }
+bool EvaPlan::FindCachedEntityKey(std::int32_t id, CEntityKey& value) const
+{
+    return FindCached(id, value);
+}
+bool EvaPlan::EvaluateEntityKey(std::int32_t id, CEntityKey& value)
+{
+    return EvaluateScalar<EntityList>(id, value);
+}
+bool EvaPlan::CacheEntityKey(std::int32_t id, CEntityKey value)
+{
+    return Cache(id, value);
+}
+bool EvaPlan::TryGetEntityKeyParameter(std::int32_t id, CEntityKey& value)
+{
+    return TryGetScalar<EntityList>(id, value);
+}
 
-bool EvaPlan::FindCachedRealListParameter(std::int32_t id, RealList& list) const { return FindCached(id, list); }
-bool EvaPlan::CacheRealListParameter(std::int32_t id, const RealList& list) { return Cache(id, list); }
-bool EvaPlan::GetRealListParameter(std::int32_t id, RealList& list) { return GetList(id, list); }
-bool EvaPlan::FindCachedIntListParameter(std::int32_t id, IntList& list) const { return FindCached(id, list); }
-bool EvaPlan::CacheIntListParameter(std::int32_t id, const IntList& list) { return Cache(id, list); }
-bool EvaPlan::GetIntListParameter(std::int32_t id, IntList& list) { return GetList(id, list); }
-bool EvaPlan::FindCachedStringListParameter(std::int32_t id, StringList& list) const { return FindCached(id, list); }
-bool EvaPlan::SetStringListParameter(std::int32_t id, const StringList& list) { return Cache(id, list); }
-bool EvaPlan::GetStringListParameter(std::int32_t id, StringList& list) { return GetList(id, list); }
-bool EvaPlan::FindCachedBoolListParameter(std::int32_t id, BoolList& list) const { return FindCached(id, list); }
-bool EvaPlan::CacheBoolListParameter(std::int32_t id, const BoolList& list) { return Cache(id, list); }
-bool EvaPlan::GetBoolListParameter(std::int32_t id, BoolList& list) { return GetList(id, list); }
-bool EvaPlan::FindCachedPointListParameter(std::int32_t id, PointList& list) const { return FindCached(id, list); }
-bool EvaPlan::CachePointListParameter(std::int32_t id, const PointList& list) { return Cache(id, list); }
-bool EvaPlan::GetPointListParameter(std::int32_t id, PointList& list) { return GetList(id, list); }
+bool EvaPlan::FindCachedRealListParameter(std::int32_t id, RealList& list) const
+{
+    return FindCached(id, list);
+}
+bool EvaPlan::CacheRealListParameter(std::int32_t id, const RealList& list)
+{
+    return Cache(id, list);
+}
+bool EvaPlan::GetRealListParameter(std::int32_t id, RealList& list)
+{
+    return GetList(id, list);
+}
+bool EvaPlan::FindCachedIntListParameter(std::int32_t id, IntList& list) const
+{
+    return FindCached(id, list);
+}
+bool EvaPlan::CacheIntListParameter(std::int32_t id, const IntList& list)
+{
+    return Cache(id, list);
+}
+bool EvaPlan::GetIntListParameter(std::int32_t id, IntList& list)
+{
+    return GetList(id, list);
+}
+bool EvaPlan::FindCachedStringListParameter(std::int32_t id, StringList& list) const
+{
+    return FindCached(id, list);
+}
+bool EvaPlan::SetStringListParameter(std::int32_t id, const StringList& list)
+{
+    return Cache(id, list);
+}
+bool EvaPlan::GetStringListParameter(std::int32_t id, StringList& list)
+{
+    return GetList(id, list);
+}
+bool EvaPlan::FindCachedBoolListParameter(std::int32_t id, BoolList& list) const
+{
+    return FindCached(id, list);
+}
+bool EvaPlan::CacheBoolListParameter(std::int32_t id, const BoolList& list)
+{
+    return Cache(id, list);
+}
+bool EvaPlan::GetBoolListParameter(std::int32_t id, BoolList& list)
+{
+    return GetList(id, list);
+}
+bool EvaPlan::FindCachedPointListParameter(std::int32_t id, PointList& list) const
+{
+    return FindCached(id, list);
+}
+bool EvaPlan::CachePointListParameter(std::int32_t id, const PointList& list)
+{
+    return Cache(id, list);
+}
+bool EvaPlan::GetPointListParameter(std::int32_t id, PointList& list)
+{
+    return GetList(id, list);
+}
 
 bool EvaPlan::GetParameterValueText(std::int32_t id, CString& text)
 {

@@ -145,16 +145,11 @@ private:
     // The search with the plans already asked, so that source plans that
     // name each other end the search instead of recursing without end.
     bool EvaluateParameterAvoiding(std::uint32_t id, MList& result, std::set<CEntityKey>& asked);
-    template <class TValue>
-    bool FindCached(std::int32_t id, TValue& value) const;
-    template <class TValue>
-    bool Cache(std::int32_t id, const TValue& value);
-    template <class TList, class TValue>
-    bool EvaluateScalar(std::int32_t id, TValue& value);
-    template <class TList, class TValue>
-    bool TryGetScalar(std::int32_t id, TValue& value);
-    template <class TList>
-    bool GetList(std::int32_t id, TList& list);
+    template <class TValue> bool FindCached(std::int32_t id, TValue& value) const;
+    template <class TValue> bool Cache(std::int32_t id, const TValue& value);
+    template <class TList, class TValue> bool EvaluateScalar(std::int32_t id, TValue& value);
+    template <class TList, class TValue> bool TryGetScalar(std::int32_t id, TValue& value);
+    template <class TList> bool GetList(std::int32_t id, TList& list);
 
     CEntityDatabase* m_database;
     CEntityKey m_planKey;

@@ -16,23 +16,41 @@ namespace {
 // Built-ins with effects outside the engine: files and folders, programs,
 // settings, code from text, dialogs.
 constexpr std::string_view kRefusedNames[] = {
-    "DeleteFile",         "SetTemporaryFilesFolder", "LoggingStart",     "LoggingFull",
-    "LoggingFinish",      "LoggingSummarise",        "LoggingGetSystemInfo",
-    "MessageBox",         "InputBox",                "InputReal",        "ExecuteB",
-    "ExecuteI",           "ExecuteIL",               "ExecuteR",         "ExecuteRL",
-    "ExecuteS",           "ExecuteSL",               "ppOpenTapeFile",   "ppCloseTapeFile",
-    "ppWriteTapeBlock",   "ppOpenCLDFile",           "ppCloseCLDFile",   "ppWriteCLDBlock",
-    "ppWriteCLD5000Block", "ppOutputToolpath",
+    "DeleteFile",
+    "SetTemporaryFilesFolder",
+    "LoggingStart",
+    "LoggingFull",
+    "LoggingFinish",
+    "LoggingSummarise",
+    "LoggingGetSystemInfo",
+    "MessageBox",
+    "InputBox",
+    "InputReal",
+    "ExecuteB",
+    "ExecuteI",
+    "ExecuteIL",
+    "ExecuteR",
+    "ExecuteRL",
+    "ExecuteS",
+    "ExecuteSL",
+    "ppOpenTapeFile",
+    "ppCloseTapeFile",
+    "ppWriteTapeBlock",
+    "ppOpenCLDFile",
+    "ppCloseCLDFile",
+    "ppWriteCLDBlock",
+    "ppWriteCLD5000Block",
+    "ppOutputToolpath",
 };
 
-template <std::size_t Row>
-void RefuseRow(CMacroRuntimeContext&, MList*)
+template <std::size_t Row> void RefuseRow(CMacroRuntimeContext&, MList*)
 {
     throw CRefusedBuiltinException(SystemFunctionName(SystemFunctionTable()[Row].declaration));
 }
 
 template <std::size_t... Rows>
-constexpr std::array<SystemFunctionHandler, sizeof...(Rows)> MakeRefusers(std::index_sequence<Rows...>)
+constexpr std::array<SystemFunctionHandler, sizeof...(Rows)>
+MakeRefusers(std::index_sequence<Rows...>)
 {
     return {&RefuseRow<Rows>...};
 }

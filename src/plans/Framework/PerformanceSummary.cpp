@@ -57,9 +57,9 @@ CString DatedHeading(const CString& lineEnd)
     std::tm local{};
     ::localtime_r(&now, &local);
     char heading[kHeadingCapacity];
-    const std::size_t length = std::strftime(
-        heading, sizeof heading, "Performance macro summary created on %A %d %B %Y at %H:%M:%S",
-        &local);
+    const std::size_t length =
+        std::strftime(heading, sizeof heading,
+                      "Performance macro summary created on %A %d %B %Y at %H:%M:%S", &local);
     if (length == 0)
         return {};
     return CString(heading, length) + lineEnd;
@@ -177,9 +177,10 @@ void CPlanScheduler::AppendPerformanceRow(const CPlanQueueEntry& entry, std::int
     // Part of a second counts as a whole one.
     const std::uint64_t seconds = (cpu + kTimerUnitsPerSecond - 1) / kTimerUnitsPerSecond;
     m_totalSeconds += static_cast<std::uint32_t>(seconds);
-    const CString megabytes =
-        FormatReal(static_cast<double>(entry.memory) / kBytesPerMegabyte, 1, false, ".", true, false);
-    AddPerformanceRow(PlanName(entry.planKey), StateWord(state), std::to_string(seconds), megabytes);
+    const CString megabytes = FormatReal(static_cast<double>(entry.memory) / kBytesPerMegabyte, 1,
+                                         false, ".", true, false);
+    AddPerformanceRow(PlanName(entry.planKey), StateWord(state), std::to_string(seconds),
+                      megabytes);
 }
 
 SPerformanceSummaryText CPlanScheduler::TakeSummaryText()
@@ -190,8 +191,9 @@ SPerformanceSummaryText CPlanScheduler::TakeSummaryText()
     summary.textMode = m_textMode;
     summary.lineEnd = m_lineEnd;
     summary.generation = m_summaryGeneration;
-    summary.rows = m_rows + Rule() + m_lineEnd + "Total time (sec): " +
-                   std::to_string(m_totalSeconds) + m_lineEnd + Rule() + m_lineEnd;
+    summary.rows = m_rows + Rule() + m_lineEnd +
+                   "Total time (sec): " + std::to_string(m_totalSeconds) + m_lineEnd + Rule() +
+                   m_lineEnd;
     return summary;
 }
 

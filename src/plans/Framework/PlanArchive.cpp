@@ -36,8 +36,8 @@ void LogDroppedText(EntityArchive& archive, const CParameterDefinition& definiti
                     const CString& text)
 {
     CLogFilePtr(kLogError, archive.GetDatabase())
-        .AppendString(MessageText(kMsgSavedTextDropped, definition.GetName().c_str(),
-                                  definition.id, text.c_str()));
+        .AppendString(MessageText(kMsgSavedTextDropped, definition.GetName().c_str(), definition.id,
+                                  text.c_str()));
 }
 
 // Texts read from a file are pasted into macro source later: only single
@@ -91,7 +91,8 @@ void WritePlanToArchive(EntityArchive& archive, CPlanBase& plan)
     plan.CEntityBase::Save(archive);
 
     std::vector<const CParameterDefinition*> changed;
-    std::unique_ptr<CEntityBase> freshEntity = CDatabaseFactory::Instance().Create(plan.GetTypeNumber());
+    std::unique_ptr<CEntityBase> freshEntity =
+        CDatabaseFactory::Instance().Create(plan.GetTypeNumber());
     if (const auto* fresh = dynamic_cast<const CPlanBase*>(freshEntity.get())) {
         for (const auto& [id, definition] : plan.Definitions()) {
             const CParameterDefinition* declared = fresh->FindParameter(id);
@@ -147,9 +148,10 @@ void ReadPlanFromArchive(EntityArchive& archive, CPlanBase& plan)
         ApplySavedDefinition(archive, plan, id, definition);
     for (const CPlanIORecord& input : inputs) {
         auto& declared = plan.Inputs();
-        const auto match = std::find_if(declared.begin(), declared.end(), [&](const CPlanIORecord& r) {
-            return r.parameterId == input.parameterId;
-        });
+        const auto match =
+            std::find_if(declared.begin(), declared.end(), [&](const CPlanIORecord& r) {
+                return r.parameterId == input.parameterId;
+            });
         if (match != declared.end() && match->kind == input.kind)
             match->key = input.key;
     }

@@ -41,47 +41,103 @@ struct SDisplayName
 };
 
 const SDisplayName kOutputNames[] = {
-    {6786, "Untrimmed Area"}, {6793, "Trimmed Area"}, {6797, "Trim P-Curves"},
-    {6806, "Geometry"}, {6810, "Tessellations"}, {6831, "Surfaces"},
-    {6832, "Machining Passes"}, {6960, "Toolpath"}, {6980, "Boundaries"}, {7034, "Weave"},
-    {7037, "Weave Boundary"}, {7135, "Trimmed Passes Level 1"},
-    {7136, "Trimmed Passes Level 2"}, {7137, "Untrimmed Passes Level 1"},
-    {7138, "Untrimmed Passes Level 2"}, {7296, "Inaccessible Passes"},
-    {7313, "Smoothed Unoffset Shape"}, {7335, "Broken Surfaces"},
-    {7346, "Trimmed Out Passes"}, {7368, "Passes To View"}, {7405, "Cluster View"},
-    {7425, "Defrag Sections"}, {7426, "Unextended Sections"}, {7472, "Inspection Vectors"},
-    {7502, "Inspection Results"}, {7522, "Datum Points"},
-    {7525, "Core Roughing Trimming Boundaries"}, {7527, "Core Roughing Extension Boundaries"},
-    {7531, "Drilling Data"}, {7588, "Omitted Drilling Data"}, {7633, "Hole Data Collections"},
-    {7658, "Composite Hole Shape"}, {7668, "Unoffset Surfaces"}, {7752, "Curves"},
-    {7772, "Points"}, {7801, "Trimming Boundaries"}, {8093, "Pencil Passes Upper Contact"},
-    {8094, "Pencil Passes Lower Contact"}, {8095, "Along Fillet"}, {8096, "Across Fillet"},
-    {8097, "Along Fillet Shallow"}, {8098, "Across Fillet Steep"},
-    {8099, "Projected Passes Along"}, {8100, "Projected Passes Across"},
-    {8101, "Projected Passes Along Shallow"}, {8102, "Projected Passes Across Steep"},
-    {8156, "Surfaces 1 retessellation"}, {8157, "Surfaces 2 retessellation"},
-    {8158, "Surfaces 3 retessellation"}, {8159, "Surfaces 4 retessellation"},
-    {8160, "Surfaces 5 retessellation"}, {8161, "Broken surfaces"},
-    {8163, "Collision Points"}, {8191, "Invalid Arcs"}, {8193, "Discontinuities"},
+    {6786, "Untrimmed Area"},
+    {6793, "Trimmed Area"},
+    {6797, "Trim P-Curves"},
+    {6806, "Geometry"},
+    {6810, "Tessellations"},
+    {6831, "Surfaces"},
+    {6832, "Machining Passes"},
+    {6960, "Toolpath"},
+    {6980, "Boundaries"},
+    {7034, "Weave"},
+    {7037, "Weave Boundary"},
+    {7135, "Trimmed Passes Level 1"},
+    {7136, "Trimmed Passes Level 2"},
+    {7137, "Untrimmed Passes Level 1"},
+    {7138, "Untrimmed Passes Level 2"},
+    {7296, "Inaccessible Passes"},
+    {7313, "Smoothed Unoffset Shape"},
+    {7335, "Broken Surfaces"},
+    {7346, "Trimmed Out Passes"},
+    {7368, "Passes To View"},
+    {7405, "Cluster View"},
+    {7425, "Defrag Sections"},
+    {7426, "Unextended Sections"},
+    {7472, "Inspection Vectors"},
+    {7502, "Inspection Results"},
+    {7522, "Datum Points"},
+    {7525, "Core Roughing Trimming Boundaries"},
+    {7527, "Core Roughing Extension Boundaries"},
+    {7531, "Drilling Data"},
+    {7588, "Omitted Drilling Data"},
+    {7633, "Hole Data Collections"},
+    {7658, "Composite Hole Shape"},
+    {7668, "Unoffset Surfaces"},
+    {7752, "Curves"},
+    {7772, "Points"},
+    {7801, "Trimming Boundaries"},
+    {8093, "Pencil Passes Upper Contact"},
+    {8094, "Pencil Passes Lower Contact"},
+    {8095, "Along Fillet"},
+    {8096, "Across Fillet"},
+    {8097, "Along Fillet Shallow"},
+    {8098, "Across Fillet Steep"},
+    {8099, "Projected Passes Along"},
+    {8100, "Projected Passes Across"},
+    {8101, "Projected Passes Along Shallow"},
+    {8102, "Projected Passes Across Steep"},
+    {8156, "Surfaces 1 retessellation"},
+    {8157, "Surfaces 2 retessellation"},
+    {8158, "Surfaces 3 retessellation"},
+    {8159, "Surfaces 4 retessellation"},
+    {8160, "Surfaces 5 retessellation"},
+    {8161, "Broken surfaces"},
+    {8163, "Collision Points"},
+    {8191, "Invalid Arcs"},
+    {8193, "Discontinuities"},
     {8200, "Corerough internal boundary"},
 };
 
 const SDisplayName kInputNames[] = {
-    {6775, "Collection Of Plans In"}, {6800, "Archiver Blocking Plans"},
-    {6803, "Drive Boundaries"}, {6806, "Geometry"}, {6810, "Tessellations"},
-    {6829, "Entities"}, {6831, "Surfaces"}, {6832, "Machining Passes"},
-    {6841, "Source Plan"}, {6966, "Toolpath In"}, {6977, "Constraint Boundaries"},
-    {6989, "Compact Memory Retain"}, {6992, "Compact Memory Delete From"},
-    {7010, "Boundaries In"}, {7088, "Machining Passes In"}, {7246, "Delta Plan"},
-    {7288, "Protected Surfaces"}, {7331, "Blocking Plans"},
-    {7344, "Post Processor Toolpaths In"}, {7354, "Link Clamp Surfaces"},
-    {7363, "Trim Boundaries"}, {7485, "Inspection Vector Data"},
-    {7500, "Inspection Results File"}, {7547, "Drilling Plans In"},
-    {7662, "Drilling Hole Shape"}, {7752, "Curves"}, {7772, "Points"},
-    {7821, "Detect Holes Plan"}, {7852, "Collection Of Plans In"},
-    {7860, "Tessellations"}, {8084, "Morph Surfaces 1"}, {8085, "Morph Surfaces 2"},
-    {8117, "Morph Curves 1"}, {8118, "Morph Curves 2"}, {8125, "Tilt Curve"},
-    {8141, "Morph Surfaces 3"}, {8142, "Morph Curves 3"}, {8197, "Veldra transform"},
+    {6775, "Collection Of Plans In"},
+    {6800, "Archiver Blocking Plans"},
+    {6803, "Drive Boundaries"},
+    {6806, "Geometry"},
+    {6810, "Tessellations"},
+    {6829, "Entities"},
+    {6831, "Surfaces"},
+    {6832, "Machining Passes"},
+    {6841, "Source Plan"},
+    {6966, "Toolpath In"},
+    {6977, "Constraint Boundaries"},
+    {6989, "Compact Memory Retain"},
+    {6992, "Compact Memory Delete From"},
+    {7010, "Boundaries In"},
+    {7088, "Machining Passes In"},
+    {7246, "Delta Plan"},
+    {7288, "Protected Surfaces"},
+    {7331, "Blocking Plans"},
+    {7344, "Post Processor Toolpaths In"},
+    {7354, "Link Clamp Surfaces"},
+    {7363, "Trim Boundaries"},
+    {7485, "Inspection Vector Data"},
+    {7500, "Inspection Results File"},
+    {7547, "Drilling Plans In"},
+    {7662, "Drilling Hole Shape"},
+    {7752, "Curves"},
+    {7772, "Points"},
+    {7821, "Detect Holes Plan"},
+    {7852, "Collection Of Plans In"},
+    {7860, "Tessellations"},
+    {8084, "Morph Surfaces 1"},
+    {8085, "Morph Surfaces 2"},
+    {8117, "Morph Curves 1"},
+    {8118, "Morph Curves 2"},
+    {8125, "Tilt Curve"},
+    {8141, "Morph Surfaces 3"},
+    {8142, "Morph Curves 3"},
+    {8197, "Veldra transform"},
     {8203, "Stock Model In"},
 };
 
@@ -92,8 +148,7 @@ CString TableTextOrEmpty(std::uint32_t id)
     return text ? CString(text) : CString();
 }
 
-template <std::size_t N>
-CString DisplayName(const SDisplayName (&table)[N], std::int32_t id)
+template <std::size_t N> CString DisplayName(const SDisplayName (&table)[N], std::int32_t id)
 {
     const auto found = std::find_if(std::begin(table), std::end(table),
                                     [id](const SDisplayName& row) { return row.id == id; });
@@ -121,8 +176,8 @@ bool CompileEntityGlobals(const CPlanBase& plan, const std::vector<CPlanIORecord
     for (const CPlanIORecord& record : records) {
         const std::int32_t id = static_cast<std::int32_t>(record.parameterId);
         const CParameterDefinition* definition = plan.FindParameter(id);
-        const CString typeText = definition ? definition->TypeText()
-                                            : GetTypeSourceText(kSingleEntity);
+        const CString typeText =
+            definition ? definition->TypeText() : GetTypeSourceText(kSingleEntity);
         const CString name = MakeEntityVariableName(id);
         if (!environment.CompileString(typeText + " " + name + ";", name))
             return false;
@@ -135,8 +190,8 @@ bool BindEntityGlobals(const std::vector<CPlanIORecord>& records, CMacroEnvironm
                        CMacroRuntimeContext& context)
 {
     for (const CPlanIORecord& record : records) {
-        const CMacroSymbol* symbol =
-            environment.Symbols().Find(MakeEntityVariableName(static_cast<std::int32_t>(record.parameterId)));
+        const CMacroSymbol* symbol = environment.Symbols().Find(
+            MakeEntityVariableName(static_cast<std::int32_t>(record.parameterId)));
         if (!symbol || symbol->kind != MACRO_SYMBOL_GLOBAL)
             return false;
         EntityList* keys = AsEntityList(context.GetGlobalList(symbol->id));
@@ -178,7 +233,8 @@ CPlanBase::CPlanBase(std::int32_t planKind)
                      "The instance number of this plan to help construct the folder name.", 0);
     CString strategy;
     CString label;
-    if (const PlanTypeDefaults* defaults = CDatabaseFactory::Instance().FindPlanTypeDefaults(planKind)) {
+    if (const PlanTypeDefaults* defaults =
+            CDatabaseFactory::Instance().FindPlanTypeDefaults(planKind)) {
         strategy = TableTextOrEmpty(defaults->strategyId);
         label = TableTextOrEmpty(defaults->labelId);
     }
@@ -247,8 +303,8 @@ bool CPlanBase::DeclareDistanceParameter(std::int32_t id, double millimetres,
 }
 
 bool CPlanBase::DeclareAngleParameter(std::int32_t id, double degrees,
-                                      const CString& validationTemplate,
-                                      const CString& enabledText, const CString& helpText)
+                                      const CString& validationTemplate, const CString& enabledText,
+                                      const CString& helpText)
 {
     return DeclareParameter(id, kSingleReal, kUnitAngle, FormatParameterReal(degrees),
                             validationTemplate, enabledText, helpText, 0);
@@ -258,15 +314,15 @@ bool CPlanBase::DeclareStringParameter(std::int32_t id, const CString& text,
                                        const CString& helpText)
 {
     const CString& yes = PlanWords().alwaysTrue;
-    return DeclareParameter(id, kSingleString, kUnitPlain, "\"" + text + "\"", yes, yes,
-                            helpText, 0);
+    return DeclareParameter(id, kSingleString, kUnitPlain, "\"" + text + "\"", yes, yes, helpText,
+                            0);
 }
 
 void CPlanBase::DeclareEntityParameter(std::int32_t id, const CString& helpText)
 {
     const CString& yes = PlanWords().alwaysTrue;
-    DeclareParameter(id, kSingleEntity, kUnitPlain, MakeEntityVariableName(id), yes, yes,
-                     helpText, 0);
+    DeclareParameter(id, kSingleEntity, kUnitPlain, MakeEntityVariableName(id), yes, yes, helpText,
+                     0);
 }
 
 bool CPlanBase::DeclareInput(std::int32_t id, std::int32_t kind, CEntityKey key, bool flag,
@@ -381,17 +437,18 @@ void CPlanBase::BindInputsFromEvaluator(EvaPlan& evaluator)
 
 void CPlanBase::RemoveRetiredOutput()
 {
-    const auto retired = std::find_if(m_outputs.begin(), m_outputs.end(), [](const CPlanIORecord& r) {
-        return r.parameterId == static_cast<std::uint32_t>(kParamRetiredOutput);
-    });
+    const auto retired =
+        std::find_if(m_outputs.begin(), m_outputs.end(), [](const CPlanIORecord& r) {
+            return r.parameterId == static_cast<std::uint32_t>(kParamRetiredOutput);
+        });
     if (retired == m_outputs.end())
         return;
     m_outputs.erase(retired);
     m_definitions.erase(kParamRetiredOutput);
 }
 
-std::unique_ptr<CMacroRuntimeContext> CPlanBase::BuildParameterProgram(
-    CMacroEnvironment& environment, CEntityDatabase* database) const
+std::unique_ptr<CMacroRuntimeContext>
+CPlanBase::BuildParameterProgram(CMacroEnvironment& environment, CEntityDatabase* database) const
 {
     if (CompileEntityGlobals(*this, m_inputs, environment))
         CompileEntityGlobals(*this, m_outputs, environment);
@@ -408,13 +465,14 @@ std::unique_ptr<CMacroRuntimeContext> CPlanBase::BuildParameterProgram(
     if (declared) {
         for (const auto& [id, definition] : m_definitions) {
             if (!definition.CompileFunctions(environment))
-                LogProgramError(database, MessageText(kMsgParameterNotCompiled,
-                                                      definition.GetName().c_str(), id,
-                                                      definition.defaultText.c_str()));
+                LogProgramError(database,
+                                MessageText(kMsgParameterNotCompiled, definition.GetName().c_str(),
+                                            id, definition.defaultText.c_str()));
         }
     }
 
-    auto context = std::make_unique<CMacroRuntimeContext>(environment, database, LengthUnitIndex.load());
+    auto context =
+        std::make_unique<CMacroRuntimeContext>(environment, database, LengthUnitIndex.load());
     if (BindEntityGlobals(m_inputs, environment, *context))
         BindEntityGlobals(m_outputs, environment, *context);
     return context;

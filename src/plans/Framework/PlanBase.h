@@ -119,7 +119,10 @@ public:
     virtual bool CreateOutputs(EvaPlan& evaluator);
     virtual void AddOwnKey(MSet<CEntityKey>& keys);
 
-    const std::map<std::int32_t, CParameterDefinition>& Definitions() const { return m_definitions; }
+    const std::map<std::int32_t, CParameterDefinition>& Definitions() const
+    {
+        return m_definitions;
+    }
     std::map<std::int32_t, CParameterDefinition>& Definitions() { return m_definitions; }
     const std::vector<CPlanIORecord>& Inputs() const { return m_inputs; }
     std::vector<CPlanIORecord>& Inputs() { return m_inputs; }

@@ -9,12 +9,12 @@
 // are not geometry evaluators, so they have a holder of their own. Copies
 // share the evaluator; the last holder to go deletes it. The count is a plain
 // integer: a holder and its copies stay on one thread.
-template <class T>
-class CPlanEvaluatorHolder
+template <class T> class CPlanEvaluatorHolder
 {
 public:
     CPlanEvaluatorHolder() : m_count(new int(1)) {}
-    CPlanEvaluatorHolder(const CPlanEvaluatorHolder& other) : m_evaluator(other.m_evaluator), m_count(other.m_count)
+    CPlanEvaluatorHolder(const CPlanEvaluatorHolder& other)
+        : m_evaluator(other.m_evaluator), m_count(other.m_count)
     {
         ++*m_count;
     }
@@ -33,8 +33,7 @@ public:
 
     // Takes the evaluator over, leaving source empty; an evaluator that is not
     // a T, or none, raises "Entity wrong type in evaluator.".
-    template <class U>
-    void Reset(std::unique_ptr<U>& source)
+    template <class U> void Reset(std::unique_ptr<U>& source)
     {
         T* cast = dynamic_cast<T*>(source.get());
         if (!cast)

@@ -181,7 +181,8 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
     std::int32_t finalState = kPlanFailed;
     if (success) {
         const std::int32_t current = entry.state;
-        finalState = current == kPlanRunning || current == kPlanSuspended ? kPlanCompleted : current;
+        finalState =
+            current == kPlanRunning || current == kPlanSuspended ? kPlanCompleted : current;
     }
     executioner.Scheduler()->FinishRun(entry, finalState);
 }

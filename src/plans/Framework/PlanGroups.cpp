@@ -58,10 +58,12 @@ CEntityKey FollowSourcePlans(CEntityDatabase& database, CEntityKey key)
     std::set<CEntityKey> passed;
     while (GroupOfType(database.GetEntityStore().GetEntityType(key)) == kGroupSourcePlanWork) {
         if (!passed.insert(key).second)
-            ThrowSourceLocationException(kGroupsSource, kSourceCycleLine, kMsgRecordNotOfExpectedType);
+            ThrowSourceLocationException(kGroupsSource, kSourceCycleLine,
+                                         kMsgRecordNotOfExpectedType);
         key = SourceOf(database, key);
         if (database.GetEntityStore().GetEntityType(key) == kTypeUnknownEntity)
-            ThrowSourceLocationException(kGroupsSource, kMissingSourceLine, kMsgRecordNotOfExpectedType);
+            ThrowSourceLocationException(kGroupsSource, kMissingSourceLine,
+                                         kMsgRecordNotOfExpectedType);
     }
     return key;
 }
@@ -120,8 +122,8 @@ std::int32_t CEntityDatabase::ResolvePlanGroup(CEntityKey key)
         return group;
     CEntityHolderR<CPlanBase> plan(this, key);
     const CEntityKey geometry = InputKey(*plan, kParamGeometry);
-    const bool fromStockModel = geometry != kNoEntity &&
-                                GetEntityStore().GetEntityType(geometry) == kKindStockModel;
+    const bool fromStockModel =
+        geometry != kNoEntity && GetEntityStore().GetEntityType(geometry) == kKindStockModel;
     return fromStockModel ? kGroupStockModel : group;
 }
 

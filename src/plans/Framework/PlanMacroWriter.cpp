@@ -73,7 +73,8 @@ CString TodayInLongForm()
 bool EqualsNoCase(const CString& a, const CString& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
     });
 }
 
@@ -147,13 +148,9 @@ CPlanMacroWriter::CPlanMacroWriter(CEntityDatabase& database, std::FILE* file,
                                    bool alwaysWriteLabel, bool triangulatedSurfacesFromSelection,
                                    bool writeProjectSettings, std::int32_t dialogMode,
                                    std::int32_t appendFlags)
-    : m_database(database),
-      m_file(file),
-      m_ownsFile(false),
-      m_alwaysWriteLabel(alwaysWriteLabel),
+    : m_database(database), m_file(file), m_ownsFile(false), m_alwaysWriteLabel(alwaysWriteLabel),
       m_triangulatedSurfacesFromSelection(triangulatedSurfacesFromSelection),
-      m_writeProjectSettings(writeProjectSettings),
-      m_dialogMode(dialogMode),
+      m_writeProjectSettings(writeProjectSettings), m_dialogMode(dialogMode),
       m_appendFlags(appendFlags)
 {
 }
@@ -223,7 +220,8 @@ bool CPlanMacroWriter::WriteMacro(const EntityList& selection)
     Write("\xEF\xBB\xBF");  // the byte-order mark, U+FEFF
     Write(CString("// Kavrel 1,0,0,0") + kCrLf);
     Write("// " + TodayInLongForm() + kCrLf);
-    Write(CString("entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)") +
+    Write(CString(
+              "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)") +
           kCrLf + "{" + kCrLf);
     Write(CString("\tbool bDisplayDialogs = ") + (m_dialogMode == kDialogsOn ? "true" : "false") +
           ";" + kCrLf);
@@ -232,7 +230,8 @@ bool CPlanMacroWriter::WriteMacro(const EntityList& selection)
               kCrLf);
     if (m_writeProjectSettings)
         Write(CString(kCrLf) +
-              "\tentity ekProjectSettings = CreatePlan(5201, [s: ], [e: ], [s:], [s:], true);" + kCrLf);
+              "\tentity ekProjectSettings = CreatePlan(5201, [s: ], [e: ], [s:], [s:], true);" +
+              kCrLf);
 
     // Plans whose output the macro takes from its selection are not listed.
     std::vector<std::int32_t> excluded;
@@ -252,20 +251,28 @@ bool CPlanMacroWriter::WriteMacro(const EntityList& selection)
     if (m_appendFlags & kAppendArchiver) {
         Write(CString(kCrLf) + "\tentity ekArchiverBlockingCollection = CreateCollectionEx([e: " +
               selected + "], 5109);" + kCrLf);
-        Write(CString("\tentity ekArchiverBlockingPlans = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], "
-                      "[e: ekArchiverBlockingCollection], [s:], [s:], bDisplayDialogs);") + kCrLf);
-        Write("\tentity ekArchiverPlan = CreatePlan(5161, [s: \"ArchiverBlockingPlans\", \"Entities\"], "
+        Write(
+            CString(
+                "\tentity ekArchiverBlockingPlans = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], "
+                "[e: ekArchiverBlockingCollection], [s:], [s:], bDisplayDialogs);") +
+            kCrLf);
+        Write("\tentity ekArchiverPlan = CreatePlan(5161, [s: \"ArchiverBlockingPlans\", "
+              "\"Entities\"], "
               "[e: ekArchiverBlockingPlans, CreateCollectionEx(CreateFrameWindow([e: " +
               selected + "]), 5106)], [s: ], [s: ], bDisplayDialogs);" + kCrLf);
     }
     if (m_appendFlags & kAppendCloser) {
-        const CString target = (m_appendFlags & kAppendArchiver) ? CString("ekArchiverPlan") : selected;
-        Write(CString(kCrLf) + "\tentity ekCloserBlockingCollection = CreateCollectionEx([e: " + target +
-              "], 5109);" + kCrLf);
-        Write(CString("\tentity ekCloserBlockingPlans = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], "
-                      "[e: ekCloserBlockingCollection], [s:], [s:], bDisplayDialogs);") + kCrLf);
+        const CString target =
+            (m_appendFlags & kAppendArchiver) ? CString("ekArchiverPlan") : selected;
+        Write(CString(kCrLf) + "\tentity ekCloserBlockingCollection = CreateCollectionEx([e: " +
+              target + "], 5109);" + kCrLf);
+        Write(CString(
+                  "\tentity ekCloserBlockingPlans = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], "
+                  "[e: ekCloserBlockingCollection], [s:], [s:], bDisplayDialogs);") +
+              kCrLf);
         Write(CString("\tCreatePlan(5205, [s: \"BlockingPlans\"], [e: ekCloserBlockingPlans], "
-                      "[s: \"CloseApplication\"], [s: \"true\"], bDisplayDialogs);") + kCrLf);
+                      "[s: \"CloseApplication\"], [s: \"true\"], bDisplayDialogs);") +
+              kCrLf);
     }
     Write(CString(kCrLf) + "\treturn [e: " + selected + "];" + kCrLf + "}" + kCrLf);
     if (std::fflush(m_file) != 0)
@@ -356,7 +363,8 @@ bool CPlanMacroWriter::WritePlan(CEntityKey key)
         labelWritten = m_alwaysWriteLabel;
         if (!labelWritten) {
             const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(m_database, key);
-            labelWritten = !EqualsNoCase(label, evaluator->GetStringParameter(kParamDefaultEntityLabel));
+            labelWritten =
+                !EqualsNoCase(label, evaluator->GetStringParameter(kParamDefaultEntityLabel));
         }
     }
     if (labelWritten) {
@@ -386,9 +394,9 @@ bool CPlanMacroWriter::WritePlan(CEntityKey key)
     CString displayName;
     LoadResourceString(displayName, CMessageTable::Main(), GetEntityTypeNameId(kind));
     Write(CString(kCrLf) + "\t// " + displayName + kCrLf);
-    const char* display =
-        m_dialogMode == kDialogsForLoaderOnly && kind == kTypeDatabaseLoaderPlan ? "true"
-                                                                                  : "bDisplayDialogs";
+    const char* display = m_dialogMode == kDialogsForLoaderOnly && kind == kTypeDatabaseLoaderPlan
+                              ? "true"
+                              : "bDisplayDialogs";
     Write("\tentity " + name + " = CreatePlan(" + std::to_string(kind) + ", [s: " + inputNames +
           "], [e: " + inputVariables + "], [s: " + parameterNames + "], [s: " + parameterValues +
           "], " + display + ");" + kCrLf);
@@ -489,9 +497,9 @@ bool CPlanMacroWriter::WriteTransformationMatrix(CEntityKey key)
     // Column by column, then the translation: the order the built-in reads,
     // so that the macro re-creates the same matrix.
     CString values;
-    for (const double value : {matrix->R11, matrix->R21, matrix->R31, matrix->R12, matrix->R22,
-                               matrix->R32, matrix->R13, matrix->R23, matrix->R33, matrix->T1,
-                               matrix->T2, matrix->T3})
+    for (const double value :
+         {matrix->R11, matrix->R21, matrix->R31, matrix->R12, matrix->R22, matrix->R32, matrix->R13,
+          matrix->R23, matrix->R33, matrix->T1, matrix->T2, matrix->T3})
         AppendMacroItem(values, MacroReal6(value));
     Write("\tentity " + name + " = CreateTransformationMatrix([r: " + values + "]);" + kCrLf);
     m_names[key] = name;
@@ -515,20 +523,22 @@ bool CPlanMacroWriter::WriteDataPlan(
 
 bool CPlanMacroWriter::WriteHoleShapePlan(CEntityKey key)
 {
-    return WriteDataPlan(key, kParamCompositeHoleShape, [&](const CString& name, const CEntityCollection& shapes) {
-        // A plan that holds no shape yet is re-created as it is, without one.
-        if (shapes.GetMembers().IsEmpty())
-            return;
-        CEntityHolderR<CCompositeHoleShape> shape(&m_database, shapes.GetMembers().Elements().front());
-        CString values;
-        for (std::size_t i = 0; i < shape->lengths.size(); ++i) {
-            AppendMacroItem(values, MacroReal15(shape->lengths[i]));
-            AppendMacroItem(values, MacroReal15(shape->topDiameters[i]));
-            AppendMacroItem(values, MacroReal15(shape->bottomDiameters[i]));
-        }
-        Write(CString(kCrLf) + "\t// Hole Shape Definition" + kCrLf);
-        Write("\tAddHoleShapeToPlan(1, [e: " + name + "], [r: " + values + "]);" + kCrLf);
-    });
+    return WriteDataPlan(
+        key, kParamCompositeHoleShape, [&](const CString& name, const CEntityCollection& shapes) {
+            // A plan that holds no shape yet is re-created as it is, without one.
+            if (shapes.GetMembers().IsEmpty())
+                return;
+            CEntityHolderR<CCompositeHoleShape> shape(&m_database,
+                                                      shapes.GetMembers().Elements().front());
+            CString values;
+            for (std::size_t i = 0; i < shape->lengths.size(); ++i) {
+                AppendMacroItem(values, MacroReal15(shape->lengths[i]));
+                AppendMacroItem(values, MacroReal15(shape->topDiameters[i]));
+                AppendMacroItem(values, MacroReal15(shape->bottomDiameters[i]));
+            }
+            Write(CString(kCrLf) + "\t// Hole Shape Definition" + kCrLf);
+            Write("\tAddHoleShapeToPlan(1, [e: " + name + "], [r: " + values + "]);" + kCrLf);
+        });
 }
 
 bool WritePlanMacro(CEntityDatabase& database, CEntityKey planKey, std::FILE* file)

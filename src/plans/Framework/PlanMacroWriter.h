@@ -73,8 +73,9 @@ public:
                          const CString& lastArguments);
     // The plan line, then writeData with the plan's variable and the
     // collection of its data output.
-    bool WriteDataPlan(CEntityKey key, std::int32_t dataOutput,
-                       const std::function<void(const CString& name, const CEntityCollection& data)>& writeData);
+    bool WriteDataPlan(
+        CEntityKey key, std::int32_t dataOutput,
+        const std::function<void(const CString& name, const CEntityCollection& data)>& writeData);
 
 private:
     // The variable of a written key; an unknown key enters with an empty name.

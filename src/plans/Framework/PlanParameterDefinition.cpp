@@ -35,7 +35,12 @@ bool StandsAlone(const CString& text, std::size_t at, std::size_t length)
     return after >= text.size() || !IsAsciiAlnum(text[after]);
 }
 
-enum class ESubstitution { Unchanged, Replaced, Failed };
+enum class ESubstitution
+{
+    Unchanged,
+    Replaced,
+    Failed
+};
 
 // Replaces the leading whole-word occurrences of one reference; stops at the
 // first occurrence that is part of a longer word.

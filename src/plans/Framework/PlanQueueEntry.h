@@ -72,7 +72,7 @@ struct CPlanQueueEntry final : IProgressRecord
     std::atomic<std::uint64_t> memory{0};           // bytes the run's private heap took
     bool timingSwitch = false;                      // a performance row is written
     LiveWorkUnitTiming timing{kTimingLive};
-    std::atomic<std::int32_t> runInProgress{0};     // kept in the queue while set
+    std::atomic<std::int32_t> runInProgress{0};  // kept in the queue while set
 
     // Taken when the plan is submitted: what it waits for and its kind.
     EntityList inputKeys{true};

@@ -114,9 +114,9 @@ void CPlanScheduler::SubmitPlan(CEntityKey planKey)
     if (blockers > 0)
         LogLine(WithCount((name + " submitted but blocked by ").c_str(), blockers, " plans"));
 
-    auto entry = std::make_shared<CPlanQueueEntry>(planKey, blockers > 0 ? kPlanBlocked : kPlanReady,
-                                                   static_cast<std::int32_t>(blockers),
-                                                   m_timingSwitch);
+    auto entry =
+        std::make_shared<CPlanQueueEntry>(planKey, blockers > 0 ? kPlanBlocked : kPlanReady,
+                                          static_cast<std::int32_t>(blockers), m_timingSwitch);
     entry->inputKeys = std::move(inputs);
     entry->planType = planType;
     m_entries.push_back(std::move(entry));
@@ -153,7 +153,8 @@ std::shared_ptr<CPlanQueueEntry> CPlanScheduler::GetPlanToProcess()
     // The name is read without the lock: opening the plan may wait.
     char thread[32];
     std::snprintf(thread, sizeof thread, "%lu", static_cast<unsigned long>(::gettid()));
-    LogLine(CString("GetPlanToProcess: ") + thread + ": " + "Executing: " + PlanName(taken->planKey));
+    LogLine(CString("GetPlanToProcess: ") + thread + ": " +
+            "Executing: " + PlanName(taken->planKey));
     return taken;
 }
 
@@ -254,8 +255,8 @@ void CPlanScheduler::UnblockDependants(CPlanQueueEntry& finished, std::int32_t s
         if (!IsBlockedState(current))
             continue;
         const bool isInput = waiting->inputKeys.Contains(finished.planKey);
-        const bool kpostOnly = !isInput && finished.planType == kTypeKPOSTPlan &&
-                               waiting->planType == kTypeKPOSTPlan;
+        const bool kpostOnly =
+            !isInput && finished.planType == kTypeKPOSTPlan && waiting->planType == kTypeKPOSTPlan;
         if (!isInput && !kpostOnly)
             continue;
         std::int32_t effective = state;

@@ -142,7 +142,7 @@ private:
     std::uint32_t m_runningCount = 0;
     std::uint64_t m_stateGeneration = 0;
     std::condition_variable m_stateChanged;  // with m_lock
-    CEvent m_workEvent{false, true};  // manual reset: set while a worker should look
+    CEvent m_workEvent{false, true};         // manual reset: set while a worker should look
     CEntityDatabase* m_database;
 
     bool m_timingSwitch = false;

@@ -11,12 +11,8 @@ CLoadedGlobal<SPlanWords> g_words;
 }  // namespace
 
 SPlanWords::SPlanWords()
-    : undocumentedPlan("Kavrel undocumented plan"),
-      alwaysTrue("true"),
-      alwaysFalse("false"),
-      quotedYes("\"Yes\""),
-      unknown("Unknown"),
-      yes("Yes"),
+    : undocumentedPlan("Kavrel undocumented plan"), alwaysTrue("true"), alwaysFalse("false"),
+      quotedYes("\"Yes\""), unknown("Unknown"), yes("Yes"),
       undocumentedParameter("Kavrel undocumented parameter"),
       cuttingParameterCallTail("(GetSinglet(GetCollectionMembers(GetPlanOutputByIndex(" +
                                MakeParameterCall(kMachiningPasses) + ", 0)), " +

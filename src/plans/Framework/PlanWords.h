@@ -7,14 +7,15 @@ struct SPlanWords
 {
     SPlanWords();
 
-    CString undocumentedPlan;       // description of a plan kind that has none
-    CString alwaysTrue;             // the validation and enabled expression "true"
+    CString undocumentedPlan;  // description of a plan kind that has none
+    CString alwaysTrue;        // the validation and enabled expression "true"
     CString alwaysFalse;
-    CString quotedYes;              // "Yes" in double quotes
+    CString quotedYes;  // "Yes" in double quotes
     CString unknown;
     CString yes;
     CString undocumentedParameter;  // help text of a parameter that has none
-    // (GetSinglet(GetCollectionMembers(GetPlanOutputByIndex(MachiningPasses(), 0)), ToolpathNumber()),
+    // (GetSinglet(GetCollectionMembers(GetPlanOutputByIndex(MachiningPasses(), 0)),
+    // ToolpathNumber()),
     CString cuttingParameterCallTail;
     CString cuttingParameterRealListPrefix;
     CString cuttingParameterRealPrefix;

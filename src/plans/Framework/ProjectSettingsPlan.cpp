@@ -44,8 +44,8 @@ const SDeclaration kDeclarations[] = {
      "The project wide spark gap value."},
     {kParamProjectComments, kString, kUnitPlain, "GetProjectComment()", "true",
      "The comment for the overall project."},
-    {kParamProjectDefaultsProfileName, kString, kUnitPlain, "GetProjectDefaultsProfileName()", "true",
-     "The defaults profile for the project."},
+    {kParamProjectDefaultsProfileName, kString, kUnitPlain, "GetProjectDefaultsProfileName()",
+     "true", "The defaults profile for the project."},
     {kParamProjectToolDatabase, kString, kUnitPlain, "GetProjectToolDatabase()", "true",
      "The default tool database for the project."},
     {kParamProjectMaterial, kString, kUnitPlain, "GetProjectMaterial()", "true",
@@ -53,9 +53,11 @@ const SDeclaration kDeclarations[] = {
     {kParamProjectMaterialCuttingSpeed, kReal, kUnitDistance, "GetProjectMaterialCuttingSpeed()",
      "true", "The material cutting speed for the project."},
     {kParamProjectUserVariablesName, kStringList, kUnitPlain, "UserVariablesName()", "true",
-     "The names of the user variables for the project.  1:1 mapping with ProjectUserVariablesValue."},
+     "The names of the user variables for the project.  1:1 mapping with "
+     "ProjectUserVariablesValue."},
     {kParamProjectUserVariablesValue, kStringList, kUnitPlain, "UserVariablesValue()", "true",
-     "The values of the user variables for the project.  1:1 mapping with ProjectUserVariablesName."},
+     "The values of the user variables for the project.  1:1 mapping with "
+     "ProjectUserVariablesName."},
     {kParamProjectUserVariablesComment, kStringList, kUnitPlain, "UserVariablesComment()", "true",
      kUndocumented},
 };
@@ -65,7 +67,8 @@ const SDeclaration kDeclarations[] = {
 CProjectSettingsPlan::CProjectSettingsPlan() : CPlanBase(kTypeProjectSettingsPlan)
 {
     for (const SDeclaration& d : kDeclarations)
-        DeclareParameter(d.id, d.type, d.unitKind, d.defaultText, d.validation, "true", d.helpText, 0);
+        DeclareParameter(d.id, d.type, d.unitKind, d.defaultText, d.validation, "true", d.helpText,
+                         0);
 }
 
 void CProjectSettingsPlan::Save(EntityArchive& archive)

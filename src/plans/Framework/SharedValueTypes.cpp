@@ -45,7 +45,8 @@ std::size_t TextLength(const MSet<bool>& set)
     return length;
 }
 
-CToolDatabaseArchive& WriteRealVector(CToolDatabaseArchive& archive, const std::vector<double>& values)
+CToolDatabaseArchive& WriteRealVector(CToolDatabaseArchive& archive,
+                                      const std::vector<double>& values)
 {
     const auto count = static_cast<std::uint32_t>(values.size());
     archive.Write(&count, sizeof count);

@@ -25,5 +25,6 @@ std::size_t TextLength(const MSet<bool>& set);
 // Reading takes an 8-byte count with the long-count option, of which the low
 // 32 bits count; a count that the rest of the file cannot hold is refused
 // with 5709 before the vector is sized.
-CToolDatabaseArchive& WriteRealVector(CToolDatabaseArchive& archive, const std::vector<double>& values);
+CToolDatabaseArchive& WriteRealVector(CToolDatabaseArchive& archive,
+                                      const std::vector<double>& values);
 CToolDatabaseArchive& ReadRealVector(CToolDatabaseArchive& archive, std::vector<double>& values);

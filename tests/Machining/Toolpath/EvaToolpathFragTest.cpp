@@ -35,10 +35,12 @@ TEST(EvaToolpathFrag, FactoryMakesItForFragKeysThroughBothCreators)
     const CEntityKey frag = f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}}));
     CEntityKey key = frag;
     Quaternion orientation = IdentityOrientation();
-    EXPECT_NE(dynamic_cast<EvaToolpathFrag*>(CreateEvaluator(f.Database(), key, orientation, 0).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<EvaToolpathFrag*>(CreateEvaluatorWithOptions(f.Database(), key, 0, 0).get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<EvaToolpathFrag*>(CreateEvaluator(f.Database(), key, orientation, 0).get()),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<EvaToolpathFrag*>(CreateEvaluatorWithOptions(f.Database(), key, 0, 0).get()),
+        nullptr);
     EXPECT_EQ(FragEvaluator(f.Database(), frag)->GetFrag().toolpathKey,
               CEntityHolderR<CToolpathFrag>(&f.Database(), frag)->toolpathKey);
 }
@@ -53,7 +55,8 @@ TEST(EvaToolpathFrag, HolderRefusesOtherEvaluatorsAndKeepsItsOwn)
     CEntityKey other = kNoEntity;
     ASSERT_TRUE(f.Database().CreateEntity(kTypeTestEntity, other));
     f.Database().GetEntityStore().CommitEntity(other);
-    EXPECT_EQ(FailureText([&] { holder.Assign(std::make_unique<EvaOther>(f.Database(), other)); }), kWrongType);
+    EXPECT_EQ(FailureText([&] { holder.Assign(std::make_unique<EvaOther>(f.Database(), other)); }),
+              kWrongType);
     EXPECT_EQ(holder.Get(), held);
     EXPECT_EQ(FailureText([&] { FragEvaluator(f.Database(), other); }), kWrongType);
 }
@@ -82,7 +85,8 @@ TEST(EvaToolpathFrag, FrameOfTheToolpathPoints)
         EXPECT_EQ(eva->IsPlanar(), c.planar);
         EXPECT_EQ(eva->IsFlat(), c.flat);
         EXPECT_EQ(eva->GetPlanarHeight(), c.height);
-        EXPECT_EQ(GetFragPlanarOffset(f.Database(), eva->GetFrag()), c.points.planar ? double(0.1f) : 0);
+        EXPECT_EQ(GetFragPlanarOffset(f.Database(), eva->GetFrag()),
+                  c.points.planar ? double(0.1f) : 0);
     }
 }
 
@@ -114,13 +118,21 @@ TEST(EvaToolpathFrag, LengthsOfLinesArcsAndHelices)
     const Case cases[] = {
         {"closed square", kSquare, {0, 1, 2, 3, 0}, 8, 8},
         {"rising line", {{0, 0, 0}, {3, 0, 4}}, {0, 1}, 5, 3},
-        {"flat half turn", {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {0, kAnticlockwiseEntry | 1, 2}, helixPlan, helixPlan},
+        {"flat half turn",
+         {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}},
+         {0, kAnticlockwiseEntry | 1, 2},
+         helixPlan,
+         helixPlan},
         {"helix half turn rising 3",
          {{2, 0, 0}, {0, 0, 0}, {-2, 0, 3}},
          {0, kClockwiseEntry | 1, 2},
          std::sqrt(helixPlan * helixPlan + 9),
          helixPlan},
-        {"quarter vertical arc of radius 2", {{2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {0, kUpperVerticalEntry | 1, 2}, Pi, Pi},
+        {"quarter vertical arc of radius 2",
+         {{2, 0, 0}, {0, 0, 0}, {0, 0, 2}},
+         {0, kUpperVerticalEntry | 1, 2},
+         Pi,
+         Pi},
         {"arc of no known form", {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {0, 0xC000000 | 1, 2}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -138,7 +150,8 @@ TEST(EvaToolpathFrag, LengthBetweenTwoPositions)
 {
     SToolpathFixture f;
     const CEntityKey path = f.AddToolpath({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {{0, 1, 2}});
-    const EvaluatorHolder<EvaToolpathFrag> eva = FragEvaluator(f.Database(), f.AddWholePassFrag(path));
+    const EvaluatorHolder<EvaToolpathFrag> eva =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(path));
     EXPECT_DOUBLE_EQ(eva->GetFragLengthBetween({1, {1, 0, 0}, 0}, {2, {4, 3, 0}, 2}), 6);
     EXPECT_DOUBLE_EQ(eva->GetFragPlanLengthBetween({0, {0, 0, 0}, 0}, {1, {2, 0, 0}, 2}), 2);
 }
@@ -150,7 +163,8 @@ TEST(EvaToolpathFrag, FragWithoutToolpathRaises)
     ASSERT_TRUE(f.Database().CreateEntity(kTypeToolpathFrag, frag));
     f.Database().GetEntityStore().CommitEntity(frag);
     EXPECT_EQ(FailureText([&] { FragEvaluator(f.Database(), frag); }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 64.]");
+              "Record is not of expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrR, line 64.]");
 }
 
 TEST(EvaToolpathFrag, PositionsAtFractionsAndOffsets)
@@ -159,7 +173,8 @@ TEST(EvaToolpathFrag, PositionsAtFractionsAndOffsets)
     const CEntityKey path = f.AddToolpath({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {{0, 1, 2}});
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed);
-        EvaluatorHolder<EvaToolpathFrag> eva = FragEvaluator(f.Database(), f.AddWholePassFrag(path, 0, reversed));
+        EvaluatorHolder<EvaToolpathFrag> eva =
+            FragEvaluator(f.Database(), f.AddWholePassFrag(path, 0, reversed));
         EXPECT_EQ(eva->GetFragPositionAtFraction(0), eva->GetFragStartPosition());
         EXPECT_EQ(eva->GetFragPositionAtFraction(1), eva->GetFragEndPosition());
         const FragPosition middle = eva->GetFragPositionAtFraction(0.5);
@@ -174,7 +189,8 @@ TEST(EvaToolpathFrag, PositionsAtFractionsAndOffsets)
                   eva->GetFragEndPosition().point);
         EXPECT_DOUBLE_EQ(distance, 2);
         distance = -3;
-        const FragPosition back = eva->OffsetFragPosition(eva->GetFragEndPosition(), distance, axis);
+        const FragPosition back =
+            eva->OffsetFragPosition(eva->GetFragEndPosition(), distance, axis);
         EXPECT_DOUBLE_EQ(distance, 0);
         EXPECT_EQ(back.point, (Cxyz<double>{reversed ? 3.0 : 4.0, reversed ? 0.0 : 1.0, 0}));
         distance = -20;
@@ -186,21 +202,24 @@ TEST(EvaToolpathFrag, PositionsAtFractionsAndOffsets)
 TEST(EvaToolpathFrag, DirectionsAndAnglesAlongTheFrag)
 {
     SToolpathFixture f;
-    const EvaluatorHolder<EvaToolpathFrag> open =
-        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {4, 0, 0}}, {{0, 1}})));
+    const EvaluatorHolder<EvaToolpathFrag> open = FragEvaluator(
+        f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {4, 0, 0}}, {{0, 1}})));
     // At the open end: the direction of the segment before it, not its reverse.
-    EXPECT_EQ(open->EvaluateFragPosition(open->GetFragEndPosition(), true), (Cxyz<double>{4, 0, 0}));
+    EXPECT_EQ(open->EvaluateFragPosition(open->GetFragEndPosition(), true),
+              (Cxyz<double>{4, 0, 0}));
     EXPECT_DOUBLE_EQ(open->AngleToPointFromFrag(open->GetFragStartPosition(), {9, 0, 0}), 0);
     EXPECT_NEAR(open->AngleToPointFromFrag(open->GetFragStartPosition(), {-9, 0, 0}),
                 180 * 3.14159265 / 3.14285, 1e-6);
     const EvaluatorHolder<EvaToolpathFrag> closed =
         FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}})));
-    EXPECT_EQ(closed->EvaluateFragPosition(closed->GetFragEndPosition(), true), (Cxyz<double>{2, 0, 0}));
+    EXPECT_EQ(closed->EvaluateFragPosition(closed->GetFragEndPosition(), true),
+              (Cxyz<double>{2, 0, 0}));
     const EvaluatorHolder<EvaToolpathFrag> arc = FragEvaluator(
-        f.Database(),
-        f.AddWholePassFrag(f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, kClockwiseEntry | 1, 2}})));
+        f.Database(), f.AddWholePassFrag(f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}},
+                                                       {{0, kClockwiseEntry | 1, 2}})));
     // Clockwise from (2, 0): heading -y.
-    EXPECT_EQ(arc->EvaluateFragPosition(arc->GetFragStartPosition(), true), (Cxyz<double>{0, -2, 0}));
+    EXPECT_EQ(arc->EvaluateFragPosition(arc->GetFragStartPosition(), true),
+              (Cxyz<double>{0, -2, 0}));
 }
 
 TEST(EvaToolpathFrag, NearestPositionsAndEntry)
@@ -212,10 +231,11 @@ TEST(EvaToolpathFrag, NearestPositionsAndEntry)
     EXPECT_EQ(near.point, (Cxyz<double>{2, 1, 0}));
     EXPECT_EQ(near.index, 2u);
     EXPECT_DOUBLE_EQ(square->SquaredDistanceToFragEntry({3, 1, 0}), 1);
-    const EvaluatorHolder<EvaToolpathFrag> line =
-        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {4, 0, 0}}, {{0, 1}})));
+    const EvaluatorHolder<EvaToolpathFrag> line = FragEvaluator(
+        f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {4, 0, 0}}, {{0, 1}})));
     EXPECT_DOUBLE_EQ(line->SquaredDistanceToFragEntry({2, 1, 0}), 5);
-    const auto pair = EvaToolpathFrag::ClosestPointPairOfFrags(*line.Get(), *square.Get(), {3, 3, 0}, true);
+    const auto pair =
+        EvaToolpathFrag::ClosestPointPairOfFrags(*line.Get(), *square.Get(), {3, 3, 0}, true);
     EXPECT_EQ(pair.first, (Cxyz<double>{2, 0, 0}));
     EXPECT_EQ(pair.second, (Cxyz<double>{2, 0, 0}));
     EXPECT_EQ(line->GetDiameter(), -1);
@@ -224,8 +244,10 @@ TEST(EvaToolpathFrag, NearestPositionsAndEntry)
 TEST(EvaToolpathFrag, AppendToGridCopiesTheFragInItsOwnDirection)
 {
     SToolpathFixture f;
-    const CEntityKey path = f.AddToolpath({{3, 0, 0}, {2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, 1, kClockwiseEntry | 2, 3}});
-    const EvaluatorHolder<EvaToolpathFrag> eva = FragEvaluator(f.Database(), f.AddWholePassFrag(path, 0, true));
+    const CEntityKey path = f.AddToolpath({{3, 0, 0}, {2, 0, 0}, {0, 0, 0}, {-2, 0, 0}},
+                                          {{0, 1, kClockwiseEntry | 2, 3}});
+    const EvaluatorHolder<EvaToolpathFrag> eva =
+        FragEvaluator(f.Database(), f.AddWholePassFrag(path, 0, true));
     TMsArray points;
     TGridC grid;
     eva->AppendToGrid(points, grid);
@@ -250,26 +272,29 @@ TEST(EvaToolpathFrag, FarthestPlaceAndPlaceAtARadius)
 {
     SToolpathFixture f;
     const EvaluatorHolder<EvaToolpathFrag> arc = FragEvaluator(
-        f.Database(),
-        f.AddWholePassFrag(f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, kAnticlockwiseEntry | 1, 2}})));
+        f.Database(), f.AddWholePassFrag(f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}},
+                                                       {{0, kAnticlockwiseEntry | 1, 2}})));
     // The far side of the half turn from a point below its centre.
     const FragPosition far = arc->FindFarthestFragPosition2D({0, -1, 0});
     EXPECT_NEAR(far.point.x, 0, 1e-12);
     EXPECT_NEAR(far.point.y, 2, 1e-12);
     EXPECT_EQ(arc->FindFarthestFragPosition2D({0, 0, 0}).point, (Cxyz<double>{-2, 0, 0}));
 
-    const EvaluatorHolder<EvaToolpathFrag> line =
-        FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {10, 0, 0}}, {{0, 1}})));
+    const EvaluatorHolder<EvaToolpathFrag> line = FragEvaluator(
+        f.Database(), f.AddWholePassFrag(f.AddToolpath({{0, 0, 0}, {10, 0, 0}}, {{0, 1}})));
     bool reachedEnd = true;
-    const FragPosition at = line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 3, reachedEnd);
+    const FragPosition at =
+        line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 3, reachedEnd);
     EXPECT_FALSE(reachedEnd);
     EXPECT_DOUBLE_EQ(at.point.x, 2);
-    const FragPosition back = line->OffsetFragPositionToRadius(line->GetFragEndPosition(), {5, 0, 0}, -3, reachedEnd);
+    const FragPosition back =
+        line->OffsetFragPositionToRadius(line->GetFragEndPosition(), {5, 0, 0}, -3, reachedEnd);
     EXPECT_DOUBLE_EQ(back.point.x, 8);
     line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 20, reachedEnd);
     EXPECT_TRUE(reachedEnd);
-    EXPECT_EQ(line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 0, reachedEnd),
-              line->GetFragStartPosition());
+    EXPECT_EQ(
+        line->OffsetFragPositionToRadius(line->GetFragStartPosition(), {5, 0, 0}, 0, reachedEnd),
+        line->GetFragStartPosition());
     EXPECT_FALSE(reachedEnd);
     // An arc that leaves and re-enters the circle answers the re-entry.
     const FragPosition onArc =

@@ -52,7 +52,8 @@ struct SPass
     }
     CFragIterator Walk(const FragPosition& from, const FragPosition& to, bool backwards) const
     {
-        return CFragIterator(FMsArray(points), FMsArray(vectors), FGridC(grid), 0, from, to, backwards);
+        return CFragIterator(FMsArray(points), FMsArray(vectors), FGridC(grid), 0, from, to,
+                             backwards);
     }
 
     TMsArray points;
@@ -87,7 +88,9 @@ TEST(CFragIterator, WalksLinesBetweenPositionsForwardsAndBackwards)
          {0, {0, 0, 0}, 0},
          {3, {3, 0, 0}, 2},
          false,
-         {{1, {0, 0, 0}, {1, 0, 0}, true}, {1, {1, 0, 0}, {2, 0, 0}, true}, {1, {2, 0, 0}, {3, 0, 0}, true}}},
+         {{1, {0, 0, 0}, {1, 0, 0}, true},
+          {1, {1, 0, 0}, {2, 0, 0}, true},
+          {1, {2, 0, 0}, {3, 0, 0}, true}}},
         {"start and end on one segment",
          {2, {1.25, 0, 0}, 0},
          {2, {1.75, 0, 0}, 2},
@@ -97,12 +100,16 @@ TEST(CFragIterator, WalksLinesBetweenPositionsForwardsAndBackwards)
          {1, {0.5, 0, 0}, 0},
          {3, {2.5, 0, 0}, 2},
          false,
-         {{1, {0.5, 0, 0}, {1, 0, 0}, true}, {1, {1, 0, 0}, {2, 0, 0}, true}, {1, {2, 0, 0}, {2.5, 0, 0}, true}}},
+         {{1, {0.5, 0, 0}, {1, 0, 0}, true},
+          {1, {1, 0, 0}, {2, 0, 0}, true},
+          {1, {2, 0, 0}, {2.5, 0, 0}, true}}},
         {"backwards: reverse order, ends exchanged",
          {3, {2.5, 0, 0}, 0},
          {1, {0.5, 0, 0}, 2},
          true,
-         {{1, {2.5, 0, 0}, {2, 0, 0}, true}, {1, {2, 0, 0}, {1, 0, 0}, true}, {1, {1, 0, 0}, {0.5, 0, 0}, true}}},
+         {{1, {2.5, 0, 0}, {2, 0, 0}, true},
+          {1, {2, 0, 0}, {1, 0, 0}, true},
+          {1, {1, 0, 0}, {0.5, 0, 0}, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,11 +140,36 @@ TEST(CFragIterator, KindOfArcEntriesFollowsHeightsAndRadius)
         bool helixSense;             // forwards
     };
     const Case cases[] = {
-        {"flat helical entry", {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, kAnticlockwise, kSegmentHorizontalArc, kSegmentHorizontalArc, false},
-        {"rising helical entry", {{1, 0, 0}, {0, 0, 0}, {-1, 0, 2}}, kClockwise, kSegmentHelix, kSegmentHelix, true},
-        {"centre on the end point", {{1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}}, kAnticlockwise, kSegmentLine, kSegmentHorizontalArc, false},
-        {"upper vertical arc", {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, kUpperVertical, kSegmentVerticalArc, kSegmentVerticalArc, false},
-        {"entry of no known form", {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, 0xC000000, kSegmentArc, kSegmentArc, false},
+        {"flat helical entry",
+         {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}},
+         kAnticlockwise,
+         kSegmentHorizontalArc,
+         kSegmentHorizontalArc,
+         false},
+        {"rising helical entry",
+         {{1, 0, 0}, {0, 0, 0}, {-1, 0, 2}},
+         kClockwise,
+         kSegmentHelix,
+         kSegmentHelix,
+         true},
+        {"centre on the end point",
+         {{1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}},
+         kAnticlockwise,
+         kSegmentLine,
+         kSegmentHorizontalArc,
+         false},
+        {"upper vertical arc",
+         {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}},
+         kUpperVertical,
+         kSegmentVerticalArc,
+         kSegmentVerticalArc,
+         false},
+        {"entry of no known form",
+         {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}},
+         0xC000000,
+         kSegmentArc,
+         kSegmentArc,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +195,8 @@ TEST(CFragIterator, ArcRecordHoldsCentreAndRadius)
     // XY distance for the helical kinds, whatever the centre's height.
     EXPECT_DOUBLE_EQ(walk.radius, 2);
     const SPass vertical({{2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {0, kUpperVertical | 1, 2});
-    CFragIterator upright = vertical.Walk({2, vertical.Point(0), 0}, {2, vertical.Point(2), 2}, false);
+    CFragIterator upright =
+        vertical.Walk({2, vertical.Point(0), 0}, {2, vertical.Point(2), 2}, false);
     EXPECT_DOUBLE_EQ(upright.radius, 2);
 }
 
@@ -218,7 +251,8 @@ TEST(CFragIterator, WrappingFragAtOneIndexGoesRoundThePass)
 TEST(CFragIterator, WalkWhoseEndIsNeverMetStopsAtItsThirdPassOverTheStart)
 {
     // The end names the arc's data entry, which the walk steps over.
-    const SPass pass({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}, {-2, -2, 0}}, {0, kAnticlockwise | 1, 2, 3});
+    const SPass pass({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}, {-2, -2, 0}},
+                     {0, kAnticlockwise | 1, 2, 3});
     CFragIterator walk = pass.Walk({2, pass.Point(2), 0}, {1, pass.Point(1), 2}, false);
     int steps = 0;
     while (walk.Next() && steps < 100)
@@ -239,8 +273,11 @@ TEST(CFragIterator, PositionsOutsideThePassAreNeverRead)
               }),
               "<no exception>");
     const SPass broken({{0, 0, 0}}, {0, 1});
-    EXPECT_EQ(FailureText([&] { broken.Walk({1, {}, 0}, {1, {}, 2}, false); }),
-              "Generic algorithm failure. [exception thrown from Machining\\FragIterator, line 198.]");
+    EXPECT_EQ(
+        FailureText([&] {
+            broken.Walk({1, {}, 0}, {1, {}, 2}, false);
+        }),
+        "Generic algorithm failure. [exception thrown from Machining\\FragIterator, line 198.]");
 }
 
 TEST(CFragIterator, SlopeAndPositionsOfTheCurrentSegment)
@@ -293,12 +330,15 @@ TEST(CFragIterator, ExtendBoxAddsArcExtremes)
 TEST(CFragIterator, ClockwiseOfClosedLoops)
 {
     const SPass anticlockwise({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, 0});
-    CFragIterator a = anticlockwise.Walk({0, anticlockwise.Point(0), 0}, {0, anticlockwise.Point(0), 2}, false);
+    CFragIterator a =
+        anticlockwise.Walk({0, anticlockwise.Point(0), 0}, {0, anticlockwise.Point(0), 2}, false);
     EXPECT_FALSE(a.IsClockwise());
-    CFragIterator b = anticlockwise.Walk({0, anticlockwise.Point(0), 0}, {0, anticlockwise.Point(0), 2}, true);
+    CFragIterator b =
+        anticlockwise.Walk({0, anticlockwise.Point(0), 0}, {0, anticlockwise.Point(0), 2}, true);
     EXPECT_TRUE(b.IsClockwise());
     // A circle of two clockwise half turns.
-    const SPass circle({{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {0, 0, 0}}, {0, kClockwise | 1, 2, kClockwise | 3, 0});
+    const SPass circle({{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {0, 0, 0}},
+                       {0, kClockwise | 1, 2, kClockwise | 3, 0});
     CFragIterator c = circle.Walk({0, circle.Point(0), 0}, {0, circle.Point(0), 2}, false);
     EXPECT_TRUE(c.IsClockwise());
 }
@@ -325,7 +365,8 @@ TEST(CFragIterator, PassConstructorWalksAStoredBoundary)
     EXPECT_EQ(loaded, 4);
     EXPECT_DOUBLE_EQ(perimeter, 8);
     EXPECT_EQ(FailureText([&] { CFragIterator(captured.database, key, 1); }),
-              "Record is not of expected type. [exception thrown from Machining\\FragIterator, line 140.]");
+              "Record is not of expected type. [exception thrown from Machining\\FragIterator, "
+              "line 140.]");
 }
 
 // A walk holds one reference to its toolpath; a copy would either hold a

@@ -36,9 +36,10 @@ TEST(CToolpathBuffer, ReadsEachFragsValidSegmentsWithTheirKinds)
 {
     CEntityDatabase database;
     const CEntityKey cut = CreateTestFrag(database, kLineArcHelix, kTypeMill);
-    const CEntityKey degenerate = CreateTestFrag(database, {{{3, 3, 3}, {3, 3, 3}}, {0, 1}, {}, {}}, kTypeRapid);
-    const CEntityKey tilted =
-        CreateTestFrag(database, {{{0, 0, 0}, {0, 1, 0}}, {0, 1}, {{1, 0, 0}, {0, 1, 0}}, {}}, kTypeRapid, true);
+    const CEntityKey degenerate =
+        CreateTestFrag(database, {{{3, 3, 3}, {3, 3, 3}}, {0, 1}, {}, {}}, kTypeRapid);
+    const CEntityKey tilted = CreateTestFrag(
+        database, {{{0, 0, 0}, {0, 1, 0}}, {0, 1}, {{1, 0, 0}, {0, 1, 0}}, {}}, kTypeRapid, true);
     CToolpathBuffer buffer(&database, CreatePassesCollection(database, {cut, degenerate, tilted}));
     ASSERT_EQ(buffer.frags.size(), 3u);
     EXPECT_EQ(buffer.frags[0].fragKey, cut);
@@ -47,7 +48,7 @@ TEST(CToolpathBuffer, ReadsEachFragsValidSegmentsWithTheirKinds)
     EXPECT_EQ(buffer.fullWidthResolution, -1.0);
 
     const std::vector<CToolpathBuffer::FragSeg> segments(buffer.frags[0].segments.begin(),
-                                                        buffer.frags[0].segments.end());
+                                                         buffer.frags[0].segments.end());
     ASSERT_EQ(segments.size(), 3u);
     EXPECT_TRUE(segments[0].isLine);
     EXPECT_EQ(segments[0].radius, 0);
@@ -80,15 +81,18 @@ TEST(CToolpathBuffer, EmptyCollectionAndWrongKeys)
     CToolpathBuffer empty(&database, CreatePassesCollection(database, {}));
     EXPECT_TRUE(empty.frags.empty());
     EXPECT_FALSE(empty.isMultiAxis);
-    EXPECT_EQ(FailureText([&] { CToolpathBuffer(&database, kNoEntity); }).rfind("Record is not of expected type. [", 0),
+    EXPECT_EQ(FailureText([&] {
+                  CToolpathBuffer(&database, kNoEntity);
+              }).rfind("Record is not of expected type. [", 0),
               0u);
 }
 
 TEST(CToolpathBuffer, SplitKeepsFlagsAndExactEnds)
 {
     CEntityDatabase database;
-    CToolpathBuffer buffer(&database,
-                           CreatePassesCollection(database, {CreateTestFrag(database, kLineArcHelix, kTypeMill)}));
+    CToolpathBuffer buffer(
+        &database,
+        CreatePassesCollection(database, {CreateTestFrag(database, kLineArcHelix, kTypeMill)}));
     CToolpathBuffer::SegmentList& list = buffer.frags[0].segments;
     const CToolpathBuffer::FragSeg line = list.front();
 
@@ -126,10 +130,11 @@ TEST(ToolpathStatistics, CountsAndMeasuresOfFrags)
     EXPECT_EQ(empty.Accumulate(database, EntityList(false)), 0);
     EXPECT_EQ(empty.fragCount, 0);
 
-    const CEntityKey collinear =
-        CreateTestFrag(database, {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, 2, 3}, {}, {}}, kTypeMill);
+    const CEntityKey collinear = CreateTestFrag(
+        database, {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, 2, 3}, {}, {}}, kTypeMill);
     const CEntityKey arcs = CreateTestFrag(database, kLineArcHelix, kTypeRapid);
-    const CEntityKey slice = CreateTestFrag(database, {{{0, 0, 0}, {0, 2, 0}}, {0, 1}, {}, {}}, 5037);
+    const CEntityKey slice =
+        CreateTestFrag(database, {{{0, 0, 0}, {0, 2, 0}}, {0, 1}, {}, {}}, 5037);
     EntityList frags(false);
     for (const CEntityKey key : {collinear, arcs, slice})
         frags.Add(key);

@@ -15,10 +15,10 @@
 
 namespace {
 constexpr std::int32_t kTypeMill = 5076;
-constexpr std::int32_t kTypeRasterPassesPlan = 5124;   // a machining plan
+constexpr std::int32_t kTypeRasterPassesPlan = 5124;  // a machining plan
 constexpr std::int32_t kTypeWaterlineLinking = 5148;  // a linking plan
-constexpr const char* kNoStartWarning =
-    "warning: CToolpathEvaluator::GotoStart() - Invalid toolpath, unable to find a start segment.\n";
+constexpr const char* kNoStartWarning = "warning: CToolpathEvaluator::GotoStart() - Invalid "
+                                        "toolpath, unable to find a start segment.\n";
 
 struct SWalked
 {
@@ -43,11 +43,14 @@ struct SThreeFrags
 {
     SThreeFrags()
     {
-        frags = {CreateTestFrag(logged.database, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, {}, {}}, kTypeMill),
-                 CreateTestFrag(logged.database, {{{5, 5, 5}, {5, 5, 5}}, {0, 1}, {}, {}}, kTypeMill),
-                 CreateTestFrag(logged.database,
-                                {{{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}},
-                                kTypeMill)};
+        frags = {
+            CreateTestFrag(logged.database, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, {}, {}},
+                           kTypeMill),
+            CreateTestFrag(logged.database, {{{5, 5, 5}, {5, 5, 5}}, {0, 1}, {}, {}}, kTypeMill),
+            CreateTestFrag(
+                logged.database,
+                {{{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}},
+                kTypeMill)};
     }
 
     CEntityKey Plan(std::int32_t type, std::int32_t outputId, CEntityKey output)
@@ -127,7 +130,8 @@ TEST(CToolpathEvaluator, ToolpathWithoutStartSegmentIsEmptyWithAWarning)
         EXPECT_EQ(walker.fragCount, 0u);
         EXPECT_FALSE(walker.Next());
     }
-    EXPECT_EQ(f.logged.window.Texts(), (std::vector<std::string>{kNoStartWarning, kNoStartWarning}));
+    EXPECT_EQ(f.logged.window.Texts(),
+              (std::vector<std::string>{kNoStartWarning, kNoStartWarning}));
 
     // A plan without the output stays empty without a word.
     CToolpathEvaluator none(&f.logged.database, f.Plan(kTypeWaterlineLinking, 6960, kNoEntity), 0);

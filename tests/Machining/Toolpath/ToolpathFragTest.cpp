@@ -74,8 +74,8 @@ TEST(CToolpathFrag, SavedFragReadsBackWithEveryFieldAndItsBox)
     SToolpathFixture f;
     const CEntityKey path = f.AddToolpath(kSquare, {{0, 1, 2}, {0, 1, 2, 3, 0}});
     CEntityKey key = kNoEntity;
-    CreateFragOfToolpath(key, f.Database(), path, 1, false, {3, {2, 4, 0}, 1}, false, {2, {4, 1, 0}, 1},
-                         false, true, true);
+    CreateFragOfToolpath(key, f.Database(), path, 1, false, {3, {2, 4, 0}, 1}, false,
+                         {2, {4, 1, 0}, 1}, false, true, true);
     CEntityHolderR<CToolpathFrag> written(&f.Database(), key);
     CMemoryArchive archive;
     written->Save(archive);
@@ -151,7 +151,9 @@ TEST(CToolpathFrag, VersionThreeFragOverTwoPassesMovesOntoTheirJoin)
     WriteOlderHead(v3, 3, frag);
     WriteOldPosition(v3, 0, {0, {0, 0, 0}, 0});
     WriteOldPosition(v3, 1, {1, {3, 0, 0}, 2});
-    v3.WriteValue(std::int32_t{0}).WriteValue(std::int32_t{kTypeTessBoundary}).WriteValue(std::int32_t{2});
+    v3.WriteValue(std::int32_t{0})
+        .WriteValue(std::int32_t{kTypeTessBoundary})
+        .WriteValue(std::int32_t{2});
     CToolpathFrag read;
     read.Load(v3);
     ASSERT_NE(read.toolpathKey, path);
@@ -180,15 +182,16 @@ TEST(CToolpathFrag, IndexZeroIsStoredAsTheFirstSegmentsEnd)
         SToolpathFixture f;
         const CEntityKey path = f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {c.codes});
         CEntityKey key = kNoEntity;
-        CreateFragOfToolpath(key, f.Database(), path, 0, true, {0, {}, 3}, true, {2, {}, 3}, false, false,
-                             false);
+        CreateFragOfToolpath(key, f.Database(), path, 0, true, {0, {}, 3}, true, {2, {}, 3}, false,
+                             false, false);
         CEntityHolderR<CToolpathFrag> frag(&f.Database(), key);
         EXPECT_EQ(frag->start.index, c.index);
         EXPECT_EQ(frag->start.point, (Cxyz<double>{2, 0, 0}));
         EXPECT_EQ(frag->start.code, 0);
         EXPECT_EQ(frag->end.code, 2);
         CEntityKey range = kNoEntity;
-        CreateToolpathFragRange(range, f.Database(), key, {0, {2, 0, 0}, 0}, {2, {-2, 0, 0}, 2}, false, true);
+        CreateToolpathFragRange(range, f.Database(), key, {0, {2, 0, 0}, 0}, {2, {-2, 0, 0}, 2},
+                                false, true);
         EXPECT_EQ(CEntityHolderR<CToolpathFrag>(&f.Database(), range)->start.index, c.index);
     }
 }
@@ -196,7 +199,8 @@ TEST(CToolpathFrag, IndexZeroIsStoredAsTheFirstSegmentsEnd)
 TEST(CToolpathFrag, BoxOfAHalfTurnHoldsItsExtreme)
 {
     SToolpathFixture f;
-    const CEntityKey path = f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, kAnticlockwiseEntry | 1, 2}});
+    const CEntityKey path =
+        f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {{0, kAnticlockwiseEntry | 1, 2}});
     CEntityHolderR<CToolpathFrag> frag(&f.Database(), f.AddWholePassFrag(path));
     EXPECT_EQ(frag->box.ymax, 2);
     EXPECT_EQ(frag->box.ymin, 0);
@@ -205,7 +209,8 @@ TEST(CToolpathFrag, BoxOfAHalfTurnHoldsItsExtreme)
 TEST(CToolpathFrag, PositionNearAHelixEndSnapsOntoIt)
 {
     SToolpathFixture f;
-    const CEntityKey path = f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 1}}, {{0, kClockwiseEntry | 1, 2}});
+    const CEntityKey path =
+        f.AddToolpath({{2, 0, 0}, {0, 0, 0}, {-2, 0, 1}}, {{0, kClockwiseEntry | 1, 2}});
     CEntityKey key = kNoEntity;
     CreateFragOfToolpath(key, f.Database(), path, 0, false, {2, {2.0002, 0, 0}, 0}, false,
                          {2, {-2, 0.0001, 1}, 2}, false, false, false);
@@ -239,7 +244,8 @@ TEST(CToolpathFrag, CopiesOfAFrag)
     EXPECT_EQ(p->toolpathKey, path);
 
     EXPECT_EQ(FailureText([&] { CreateToolpathFrag(once, f.Database(), path); }),
-              "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 111.]");
+              "Record is not of the expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrR, line 111.]");
 }
 
 TEST(CToolpathFrag, RangeWrapsWhenItsStartLiesAfterItsEnd)
@@ -272,7 +278,8 @@ TEST(CToolpathFrag, RangeWrapsWhenItsStartLiesAfterItsEnd)
         EXPECT_EQ(frag->end.code, 2);
     }
     CEntityKey reversed = kNoEntity;
-    CreateToolpathFragRange(reversed, f.Database(), source, {1, {1, 0, 0}, 1}, {3, {2, 4, 0}, 1}, true, true);
+    CreateToolpathFragRange(reversed, f.Database(), source, {1, {1, 0, 0}, 1}, {3, {2, 4, 0}, 1},
+                            true, true);
     CEntityHolderR<CToolpathFrag> frag(&f.Database(), reversed);
     EXPECT_TRUE(frag->reversed);
     EXPECT_EQ(frag->start.point, (Cxyz<double>{2, 4, 0}));

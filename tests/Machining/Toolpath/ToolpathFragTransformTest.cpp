@@ -81,8 +81,8 @@ TEST(CToolpathFrag, TransformedCopyLiesOnANewToolpathOfTheSourceKind)
 TEST(CToolpathFrag, TransformedCopyOfAClosedFragIsClosed)
 {
     CEntityDatabase database;
-    const CEntityKey toolpath = CreateTestToolpath(
-        database, MakePass({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {0, 1, 2, 0}));
+    const CEntityKey toolpath =
+        CreateTestToolpath(database, MakePass({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {0, 1, 2, 0}));
     CEntityKey source = kNoEntity;
     CreateFragOfToolpath(source, database, toolpath, 0, true, {0, {}, 0}, true, {0, {}, 2}, true,
                          false, true);
@@ -102,9 +102,10 @@ TEST(CToolpathFrag, TransformedCopyNeedsAFragAndAWorkPlane)
     EXPECT_EQ(FailureText([&] { TransformedFrag(database, plane, plane); }),
               "Record is not of the expected type. [exception thrown from Machining\\ToolpathFrag, "
               "line 512.]");
-    EXPECT_EQ(FailureText([&] { TransformedFrag(database, source, kNoEntity); }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
-              "line 64.]");
+    EXPECT_EQ(
+        FailureText([&] { TransformedFrag(database, source, kNoEntity); }),
+        "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+        "line 64.]");
 }
 
 TEST(CToolpathFrag, TransformedCopyOfABoundaryFragKeepsItsEdgeType)

@@ -30,8 +30,10 @@ ToolpathSegment FirstSegment(CEntityDatabase& database, const STestPass& pass, b
 }
 
 const STestPass kLine{{{0, 0, 0}, {3, 4, 0}}, {0, 1}, {}, {}};
-const STestPass kClockwiseHalfCircle{{{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kClockwiseArc | 1, 2}, {}, {}};
-const STestPass kVerticalQuarter{{{2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {0, kUpperVerticalArc | 1, 2}, {}, {}};
+const STestPass kClockwiseHalfCircle{
+    {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kClockwiseArc | 1, 2}, {}, {}};
+const STestPass kVerticalQuarter{
+    {{2, 0, 0}, {0, 0, 0}, {0, 0, 2}}, {0, kUpperVerticalArc | 1, 2}, {}, {}};
 }  // namespace
 
 TEST(ToolpathSegment, LineRecordHasNoArcData)
@@ -80,7 +82,8 @@ TEST(ToolpathSegment, ArcAxisFollowsTurningSenseAndPlane)
 TEST(ToolpathSegment, HelixLengthLeavesOutTheRise)
 {
     CEntityDatabase database;
-    const STestPass helix{{{2, 0, 0}, {0, 0, 0}, {-2, 0, 1}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}};
+    const STestPass helix{
+        {{2, 0, 0}, {0, 0, 0}, {-2, 0, 1}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}};
     const ToolpathSegment segment = FirstSegment(database, helix, false);
     EXPECT_EQ(segment.kind, kSegmentHelix);
     EXPECT_NEAR(GetToolpathSegmentLength(segment), 2 * Pi, 1e-9);

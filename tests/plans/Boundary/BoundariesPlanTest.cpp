@@ -22,10 +22,10 @@ TEST(CBoundariesPlan, FreshPlanDescribesAPointCutterWithoutRotation)
     SPlanFixture f;
     const CEntityKey plan = f.Create(kTypeBoundariesPlan);
     EvaPlan evaluator(f.database, plan, EvaPlan::SInteractive{});
-    EXPECT_TRUE(evaluator.GetBoolParameter(6772));          // ToolIsBallNosed
-    EXPECT_EQ(evaluator.GetRealParameter(6846), 0.0);       // ToolShaftRadius
-    EXPECT_EQ(evaluator.GetRealParameter(6782), 0.0);       // ToolFlatRadius
-    EXPECT_EQ(evaluator.GetRealParameter(6998), 1.0);       // ToolHolderThickness
+    EXPECT_TRUE(evaluator.GetBoolParameter(6772));     // ToolIsBallNosed
+    EXPECT_EQ(evaluator.GetRealParameter(6846), 0.0);  // ToolShaftRadius
+    EXPECT_EQ(evaluator.GetRealParameter(6782), 0.0);  // ToolFlatRadius
+    EXPECT_EQ(evaluator.GetRealParameter(6998), 1.0);  // ToolHolderThickness
     RealList body;
     ASSERT_TRUE(evaluator.GetRealListParameter(7206, body));  // ToolBodyDefinition
     EXPECT_EQ(body.Elements(), (std::vector<double>{0, 0, 0, 0}));

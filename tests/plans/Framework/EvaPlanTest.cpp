@@ -47,7 +47,8 @@ TEST(EvaPlan, ValidationLogsTheFirstFailingParameterOnly)
                       "Validation function is DDV_MinRealEx(BitmapFarplane(), 100). Current "
                       "evaluation is 1\n"}));
     }
-    fixture.Edit(key, [](CPlanBase& plan) { plan.FindParameter(kToolCutterDiameter)->defaultText = "-1"; });
+    fixture.Edit(
+        key, [](CPlanBase& plan) { plan.FindParameter(kToolCutterDiameter)->defaultText = "-1"; });
     const std::size_t before = fixture.ErrorLines().size();
     EvaPlan evaluator(fixture.database, key);
     EXPECT_FALSE(evaluator.ValidateParameters());
@@ -64,7 +65,8 @@ TEST(EvaPlan, PlanWhoseParametersAllPassValidates)
 {
     SPlanFixture fixture;
     const CEntityKey key = fixture.Create(kTypeToolTestPlan);
-    fixture.Edit(key, [](CPlanBase& plan) { plan.FindParameter(kBitmapFarplane)->defaultText = "200"; });
+    fixture.Edit(key,
+                 [](CPlanBase& plan) { plan.FindParameter(kBitmapFarplane)->defaultText = "200"; });
     EvaPlan evaluator(fixture.database, key);
     EXPECT_TRUE(evaluator.ValidateParameters());
     EXPECT_TRUE(fixture.ErrorLines().empty());
@@ -96,7 +98,8 @@ TEST(EvaPlan, CacheKeepsTheFirstValueOfEachId)
     SPlanFixture fixture;
     const CEntityKey key = fixture.Create(kTypeToolTestPlan);
     fixture.Edit(key, [](CPlanBase& plan) {
-        plan.DeclareParameter(kMetaIndices, {0, MACRO_TYPE_INT}, kUnitPlain, "[i: ]", "true", "true", "", 0);
+        plan.DeclareParameter(kMetaIndices, {0, MACRO_TYPE_INT}, kUnitPlain, "[i: ]", "true",
+                              "true", "", 0);
         plan.DeclareAngleParameter(kToolThickness, 90, "true", "true", "");
     });
     EvaPlan evaluator(fixture.database, key);
@@ -168,19 +171,21 @@ TEST(EvaPlan, ValueTextsByType)
     const CEntityKey key = fixture.Create(kTypeBareTestPlan);
     fixture.Edit(key, [](CPlanBase& plan) {
         plan.DeclareDistanceParameter(kToolCutterDiameter, 6.123456789, "true", "true", "");
-        plan.DeclareParameter(kMetaIndices, {0, MACRO_TYPE_REAL}, kUnitDistance, "[r: 1.5, 2]", "true", "true", "", 0);
-        plan.DeclareParameter(kToolThickness, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain, "1 < 2", "true", "true", "", 0);
+        plan.DeclareParameter(kMetaIndices, {0, MACRO_TYPE_REAL}, kUnitDistance, "[r: 1.5, 2]",
+                              "true", "true", "", 0);
+        plan.DeclareParameter(kToolThickness, {MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL}, kUnitPlain,
+                              "1 < 2", "true", "true", "", 0);
         plan.DeclareAngleParameter(kBitmapFarplane, 45, "true", "true", "");
     });
     EvaPlan evaluator(fixture.database, key);
-    struct Case { std::int32_t id; const char* text; };
+    struct Case
+    {
+        std::int32_t id;
+        const char* text;
+    };
     const Case cases[] = {
-        {kToolCutterDiameter, "6.1235"},
-        {kMetaIndices, "[r: 1.5, 2]"},
-        {kToolThickness, "true"},
-        {kBitmapFarplane, "45"},
-        {kParamPlanInstance, "0"},
-        {kParamStrategy, "Test"},
+        {kToolCutterDiameter, "6.1235"}, {kMetaIndices, "[r: 1.5, 2]"}, {kToolThickness, "true"},
+        {kBitmapFarplane, "45"},         {kParamPlanInstance, "0"},     {kParamStrategy, "Test"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -198,8 +203,12 @@ TEST(EvaPlan, SourcePlansAnswerUndeclaredIdsThroughTwoLevels)
     const CEntityKey tool = fixture.Create(kTypeToolTestPlan);
     const CEntityKey select = fixture.Create(5212);
     const CEntityKey meta = fixture.Create(5158);
-    fixture.Edit(select, [&](CPlanBase& plan) { plan.DeclareInput(kSourcePlan, kInputDependent, tool, true, ""); });
-    fixture.Edit(meta, [&](CPlanBase& plan) { plan.DeclareInput(kSourcePlan, kInputDependent, select, true, ""); });
+    fixture.Edit(select, [&](CPlanBase& plan) {
+        plan.DeclareInput(kSourcePlan, kInputDependent, tool, true, "");
+    });
+    fixture.Edit(meta, [&](CPlanBase& plan) {
+        plan.DeclareInput(kSourcePlan, kInputDependent, select, true, "");
+    });
 
     EvaPlan evaluator(fixture.database, meta);
     EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 6.0);
@@ -216,8 +225,12 @@ TEST(EvaPlan, SourcePlansThatNameEachOtherEndTheSearch)
     SPlanFixture fixture;
     const CEntityKey first = fixture.Create(5212);
     const CEntityKey second = fixture.Create(5212);
-    fixture.Edit(first, [&](CPlanBase& plan) { plan.DeclareInput(kSourcePlan, kInputDependent, second, true, ""); });
-    fixture.Edit(second, [&](CPlanBase& plan) { plan.DeclareInput(kSourcePlan, kInputDependent, first, true, ""); });
+    fixture.Edit(first, [&](CPlanBase& plan) {
+        plan.DeclareInput(kSourcePlan, kInputDependent, second, true, "");
+    });
+    fixture.Edit(second, [&](CPlanBase& plan) {
+        plan.DeclareInput(kSourcePlan, kInputDependent, first, true, "");
+    });
     EvaPlan evaluator(fixture.database, first);
     RealList list;
     EXPECT_FALSE(evaluator.EvaluateParameter(kToolCutterDiameter, list));
@@ -245,9 +258,10 @@ TEST(EvaPlan, ParameterProgramsRefuseBuiltinsThatReachOutside)
 TEST(EvaPlan, NullKeyMakesNoEvaluator)
 {
     SPlanFixture fixture;
-    EXPECT_EQ(FailureText([&] { EvaPlan evaluator(fixture.database, kNoEntity); }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
-              "line 64.]");
+    EXPECT_EQ(
+        FailureText([&] { EvaPlan evaluator(fixture.database, kNoEntity); }),
+        "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, "
+        "line 64.]");
 }
 
 TEST(EvaPlan, OutputsAreCommittedWhateverEvaluateAnswers)
@@ -255,7 +269,8 @@ TEST(EvaPlan, OutputsAreCommittedWhateverEvaluateAnswers)
     SPlanFixture fixture;
     const CEntityKey key = fixture.Create(kTypeBareTestPlan);
     const CEntityKey output = fixture.Create(kTypeBareTestPlan);
-    fixture.Edit(key, [&](CPlanBase& plan) { plan.BindOutput(kMachiningPasses, output, false, ""); });
+    fixture.Edit(key,
+                 [&](CPlanBase& plan) { plan.BindOutput(kMachiningPasses, output, false, ""); });
     EvaPlan evaluator(fixture.database, key);
     EXPECT_FALSE(evaluator.EvaluateAndCommit(nullptr));
     EXPECT_TRUE(fixture.database.GetEntityStore().IsCommitted(output));
@@ -277,5 +292,6 @@ TEST(EvaPlan, ProjectUserVariablesReachParameterTexts)
     ASSERT_TRUE(evaluator.SetParameterExpression(kToolCutterDiameter, "sv(3) / 5"));
     EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 5.0);
     RealList untouched;
-    EXPECT_FALSE(evaluator.EvaluateParameter(kBitmapFarplane, untouched)) << "xsv(3) is left as it is";
+    EXPECT_FALSE(evaluator.EvaluateParameter(kBitmapFarplane, untouched))
+        << "xsv(3) is left as it is";
 }

@@ -13,15 +13,26 @@
 
 TEST(CParameterFactory, NamesOfRegisteredIds)
 {
-    struct Case { std::int32_t id; const char* name; };
+    struct Case
+    {
+        std::int32_t id;
+        const char* name;
+    };
     const Case cases[] = {
-        {6725, "LinkByZLevel"},  {6795, "Pi"},
-        {7275, "ToolCutterDiameter"}, {7363, "TrimBoundaries"},
-        {7452, "Caption"},      {7801, "TrimBoundaries"},
+        {6725, "LinkByZLevel"},
+        {6795, "Pi"},
+        {7275, "ToolCutterDiameter"},
+        {7363, "TrimBoundaries"},
+        {7452, "Caption"},
+        {7801, "TrimBoundaries"},
         {7862, "FullwidthCutResolutionRactor"},
         {8201, "RestSprialClockWiseDirection"},
         {8203, "StockModelIn"},
-        {6724, ""}, {6781, ""}, {8204, ""}, {0, ""}, {-7275, ""},
+        {6724, ""},
+        {6781, ""},
+        {8204, ""},
+        {0, ""},
+        {-7275, ""},
     };
     const CParameterFactory& factory = *CParameterFactory::Instance();
     for (const Case& c : cases) {

@@ -15,8 +15,7 @@ struct SRecordReader
 {
     explicit SRecordReader(const std::vector<std::uint8_t>& bytes) : bytes(bytes) {}
 
-    template <class T>
-    T Take()
+    template <class T> T Take()
     {
         T value{};
         std::memcpy(&value, bytes.data() + at, sizeof value);
@@ -75,7 +74,8 @@ TEST(PlanArchive, SavesChangedDefaultsAndInputsAndRebuildsFromThem)
     CToolTestPlan loaded;
     loaded.Load(archive);
     ExpectChangedToolPlan(loaded, "12", 41);
-    EXPECT_EQ(loaded.FindParameter(kBitmapFarplane)->validationText, "DDV_MinRealEx(BitmapFarplane(), 100)");
+    EXPECT_EQ(loaded.FindParameter(kBitmapFarplane)->validationText,
+              "DDV_MinRealEx(BitmapFarplane(), 100)");
     EXPECT_EQ(archive.BytesLeft(), 0u);
 
     CToolTestPlan fresh;
@@ -126,7 +126,10 @@ TEST(PlanArchive, RefusesUnknownVersionsAndDamagedCounts)
 
     CMemoryArchive wideId;
     wideId.WriteUInt32(3).WriteUInt32(CEntityBase::kClassVersion).WriteCount(0).WriteCount(1);
-    wideId.WriteValue(std::uint64_t{1} << 32).WriteValue(std::int32_t{0}).WriteKey(1).WriteUInt32(0);
+    wideId.WriteValue(std::uint64_t{1} << 32)
+        .WriteValue(std::int32_t{0})
+        .WriteKey(1)
+        .WriteUInt32(0);
     EXPECT_EQ(FailureText([&] { plan.Load(wideId); }), kArchiveNewerVersionText);
 }
 
@@ -135,7 +138,7 @@ TEST(PlanArchive, SavedDefinitionsApplyOnlyWhereTheyStillFit)
     RegisterTestPlanKinds();
     CToolTestPlan saved;
     saved.FindParameter(kToolCutterDiameter)->defaultText = "9";
-    saved.FindParameter(kToolCutterDiameter)->unitKind = kUnitPlain;  // changed unit: dropped
+    saved.FindParameter(kToolCutterDiameter)->unitKind = kUnitPlain;      // changed unit: dropped
     saved.DeclareDistanceParameter(kTolerance, 0.1, "true", "true", "");  // retired: dropped
     saved.BindOutput(kMachiningPasses, 17, false, "");  // bound while built: restored
     saved.FindParameter(kMachiningPasses)->flag = 1;

@@ -24,7 +24,8 @@ TEST(CPlanBase, ConstructionDeclaresTheFourCommonParameters)
     ASSERT_EQ(plan.Definitions().size(), 4u);
     const CParameterDefinition& label = *plan.FindParameter(kParamDefaultEntityLabel);
     EXPECT_EQ(label.flag, 1);
-    EXPECT_EQ(label.helpText, "The name that will appear in the tree view for the plan when it is executed.");
+    EXPECT_EQ(label.helpText,
+              "The name that will appear in the tree view for the plan when it is executed.");
     EXPECT_EQ(plan.FindParameter(kParamCaption)->defaultText, "Strategy()");
     EXPECT_EQ(plan.FindParameter(kParamPlanInstance)->defaultText, "0");
     EXPECT_EQ(plan.Description(), "Kavrel undocumented plan");
@@ -46,9 +47,14 @@ TEST(CPlanBase, FirstDeclarationWinsAndUnnamedIdsAreIgnored)
 
 TEST(CPlanBase, DefaultTextsOfTheTypedDeclarations)
 {
-    struct Case { const char* name; double value; const char* text; };
+    struct Case
+    {
+        const char* name;
+        double value;
+        const char* text;
+    };
     const Case reals[] = {
-        {"small", 0.02, "0.02"}, {"whole", 5, "5"}, {"angle", 360, "360"},
+        {"small", 0.02, "0.02"},    {"whole", 5, "5"},         {"angle", 360, "360"},
         {"negative", -0.5, "-0.5"}, {"minus zero", -0.0, "0"},
     };
     for (const Case& c : reals) {
@@ -72,7 +78,11 @@ TEST(CPlanBase, DefaultTextsOfTheTypedDeclarations)
 
 TEST(CPlanBase, ValidationTemplatesGetTheParameterCall)
 {
-    struct Case { const char* templateText; const char* validation; };
+    struct Case
+    {
+        const char* templateText;
+        const char* validation;
+    };
     const Case cases[] = {
         {"DDV_MinRealEx(%1, 0) && DDV_MaxRealEx(%1, 90)",
          "DDV_MinRealEx(RasterAngle(), 0) && DDV_MaxRealEx(RasterAngle(), 90)"},
@@ -211,7 +221,8 @@ TEST(CPlanBase, OutputCollectionsTakeKeys)
                   "templates\\TypedDtbObjectPtrW, line 86.]");
     });
     CEntityHolderR<CPlanBase> plan(&fixture.database, key);
-    CEntityHolderR<CEntityCollection> collection(&fixture.database, plan->FindOutputKey(kMachiningPasses));
+    CEntityHolderR<CEntityCollection> collection(&fixture.database,
+                                                 plan->FindOutputKey(kMachiningPasses));
     EXPECT_EQ(collection->GetMembers().Size(), 3u);
 }
 

@@ -24,7 +24,9 @@ struct SPlanGroupFixture : SPlanFixture
     {
         const CEntityKey key = Create(kind);
         if (input != 0)
-            Edit(key, [&](CPlanBase& plan) { plan.DeclareInput(input, kInputDependent, source, true, ""); });
+            Edit(key, [&](CPlanBase& plan) {
+                plan.DeclareInput(input, kInputDependent, source, true, "");
+            });
         return key;
     }
 };
@@ -44,7 +46,13 @@ TEST(CEntityDatabase, ResolvePlanGroupFollowsSourcePlans)
     });
     const CEntityKey collection = fixture.Create(kTypeEntityCollection);
 
-    struct Case { const char* name; CEntityKey key; std::int32_t group; std::int32_t kind; };
+    struct Case
+    {
+        const char* name;
+        CEntityKey key;
+        std::int32_t group;
+        std::int32_t kind;
+    };
     const Case cases[] = {
         {"meta plan over area clearance", meta, 8, kKindAreaClearance},
         {"tessellation of a stock model", ofStock, 10, kKindSurfaceTessellation},
@@ -70,11 +78,14 @@ TEST(CEntityDatabase, ResolvePlanGroupRefusesMissingAndCircularSources)
     fixture.Edit(first, [&](CPlanBase& plan) { plan.Inputs()[0].key = second; });
 
     EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanGroup(unbound); }),
-              "Record is not of expected type. [exception thrown from plans\\Framework\\PlanGroups, line 61.]");
+              "Record is not of expected type. [exception thrown from "
+              "plans\\Framework\\PlanGroups, line 61.]");
     EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanKind(missing); }),
-              "Record is not of expected type. [exception thrown from plans\\Framework\\PlanGroups, line 61.]");
+              "Record is not of expected type. [exception thrown from "
+              "plans\\Framework\\PlanGroups, line 61.]");
     EXPECT_EQ(FailureText([&] { fixture.database.ResolvePlanGroup(first); }),
-              "Record is not of expected type. [exception thrown from plans\\Framework\\PlanGroups, line 58.]");
+              "Record is not of expected type. [exception thrown from "
+              "plans\\Framework\\PlanGroups, line 58.]");
 }
 
 TEST(CollectRecursiveInputPlans, GathersTheTessellationsThatFeedAPlan)
@@ -91,13 +102,20 @@ TEST(CollectRecursiveInputPlans, GathersTheTessellationsThatFeedAPlan)
         });
         return key;
     };
-    struct Case { const char* name; CEntityKey key; std::vector<CEntityKey> found; };
+    struct Case
+    {
+        const char* name;
+        CEntityKey key;
+        std::vector<CEntityKey> found;
+    };
     const Case cases[] = {
         {"every input", meta(0), {surfaces, more}},
         {"the source plan", meta(1), {more}},
         {"another operation", meta(3), {}},
         {"a tessellation itself", surfaces, {surfaces}},
-        {"a select plan over a meta plan", fixture.Plan(kKindSelectPlan, kSourcePlan, meta(2)), {more}},
+        {"a select plan over a meta plan",
+         fixture.Plan(kKindSelectPlan, kSourcePlan, meta(2)),
+         {more}},
         {"the null key", kNoEntity, {}},
         {"another kind", fixture.Plan(kKindAreaClearance), {}},
     };

@@ -54,8 +54,9 @@ struct SWriterFixture : SPlanFixture
         const std::string path = folder / "plans.mco";
         bool result = false;
         {
-            CPlanMacroWriter writer(database, path, options.alwaysWriteLabel, options.triangulatedSurfaces,
-                                    options.projectSettings, options.dialogMode, options.appendFlags);
+            CPlanMacroWriter writer(database, path, options.alwaysWriteLabel,
+                                    options.triangulatedSurfaces, options.projectSettings,
+                                    options.dialogMode, options.appendFlags);
             result = writer.WriteMacro(selection);
         }
         const std::string bytes = ReadWholeFile(path);
@@ -96,8 +97,9 @@ struct SWriterFixture : SPlanFixture
 
     // A boundary of one pass in plain form over the points, and the frag
     // that stands for that pass.
-    CEntityKey BoundaryFrag(const std::vector<Cxyz<float>>& corners, const std::vector<std::uint64_t>& codes,
-                            bool planar = true, bool perpendicular = true)
+    CEntityKey BoundaryFrag(const std::vector<Cxyz<float>>& corners,
+                            const std::vector<std::uint64_t>& codes, bool planar = true,
+                            bool perpendicular = true)
     {
         CEntityKey boundaryKey = kNoEntity;
         {
@@ -130,7 +132,8 @@ struct SWriterFixture : SPlanFixture
         return key;
     }
 
-    CEntityKey BoundaryCollection(std::initializer_list<CEntityKey> members, double a, double b, double c)
+    CEntityKey BoundaryCollection(std::initializer_list<CEntityKey> members, double a, double b,
+                                  double c)
     {
         const CEntityKey key = Create(kTypeTessBoundaryCollection);
         CTypedDtbObjectPtrW<CTessBoundaryCollection> collection;
@@ -146,7 +149,8 @@ struct SWriterFixture : SPlanFixture
     {
         const CEntityKey plan = Create(kind);
         Edit(plan, [&](CPlanBase& p) {
-            EXPECT_TRUE(p.CreateOutput(output, collectionType, false, "Kavrel undocumented parameter"));
+            EXPECT_TRUE(
+                p.CreateOutput(output, collectionType, false, "Kavrel undocumented parameter"));
             collection = p.FindOutputKey(output);
         });
         return plan;
@@ -181,7 +185,8 @@ bool Contains(const std::string& text, const std::string& part)
 }
 
 // The lines of plans without labels, inputs or changed definitions.
-std::string BarePlanLine(const std::string& name, std::int32_t kind, const std::string& display = "bDisplayDialogs")
+std::string BarePlanLine(const std::string& name, std::int32_t kind,
+                         const std::string& display = "bDisplayDialogs")
 {
     return "\tentity " + name + " = CreatePlan(" + std::to_string(kind) +
            ", [s: ], [e: ], [s: ], [s: ], " + display + ");\r\n";
@@ -216,17 +221,23 @@ TEST(CPlanMacroWriter, EntitiesComeAfterWhatTheyReadAndOnlyOnce)
     const CEntityKey otherReader = f.Create(kTypeToolTestPlan);
     f.BindInput(reader, plans);
     f.BindInput(otherReader, plans);
-    const SWritten written = f.Write(f.Selection({reader, otherReader}), {.alwaysWriteLabel = false});
+    const SWritten written =
+        f.Write(f.Selection({reader, otherReader}), {.alwaysWriteLabel = false});
     EXPECT_TRUE(written.result);
-    const std::string input = "\"" + CParameterFactory::Instance()->GetName(kMachiningPassesIn) + "\"";
+    const std::string input =
+        "\"" + CParameterFactory::Instance()->GetName(kMachiningPassesIn) + "\"";
     const std::string expected =
         "\r\n\t// \r\n" + BarePlanLine("ekPlan0", kTypeBareTestPlan) +
         "\r\n\t// Collection of plans\r\n"
         "\tentity ekCollection1 = CreateCollectionEx([e: ekPlan0], 5109);\r\n"
         "\r\n\t// \r\n"
-        "\tentity ekPlan2 = CreatePlan(9911, [s: " + input + "], [e: ekCollection1], [s: ], [s: ], bDisplayDialogs);\r\n"
+        "\tentity ekPlan2 = CreatePlan(9911, [s: " +
+        input +
+        "], [e: ekCollection1], [s: ], [s: ], bDisplayDialogs);\r\n"
         "\r\n\t// \r\n"
-        "\tentity ekPlan3 = CreatePlan(9911, [s: " + input + "], [e: ekCollection1], [s: ], [s: ], bDisplayDialogs);\r\n"
+        "\tentity ekPlan3 = CreatePlan(9911, [s: " +
+        input +
+        "], [e: ekCollection1], [s: ], [s: ], bDisplayDialogs);\r\n"
         "\r\n\treturn [e: ekPlan2, ekPlan3];\r\n}\r\n";
     EXPECT_TRUE(written.text.ends_with(expected)) << written.text;
 }
@@ -244,9 +255,10 @@ TEST(CPlanMacroWriter, ChangedDefinitionsAndLabelsAreStringLiterals)
     // written as a literal, so that running the macro gives the label back.
     const std::string labelValue = "\"\\\"Rough \\\\\\\"A\\\\\\\" \\\\\\\\1\\\"\"";
     EXPECT_EQ(MacroStringLiteral(QuoteMacroString(label)), labelValue);
-    const std::string diameter = "\"" + CParameterFactory::Instance()->GetName(kToolCutterDiameter) + "\"";
-    EXPECT_TRUE(Contains(written.text, "[s: \"DefaultEntityLabel\", " + diameter + "], [s: " + labelValue +
-                                           ", \"8\"], bDisplayDialogs);"))
+    const std::string diameter =
+        "\"" + CParameterFactory::Instance()->GetName(kToolCutterDiameter) + "\"";
+    EXPECT_TRUE(Contains(written.text, "[s: \"DefaultEntityLabel\", " + diameter +
+                                           "], [s: " + labelValue + ", \"8\"], bDisplayDialogs);"))
         << written.text;
 
     // Without AlwaysWriteLabel a label equal to the evaluated default, but
@@ -290,12 +302,14 @@ TEST(CPlanMacroWriter, WhatCannotBeRecreatedStopsTheListing)
         std::function<CEntityKey()> make;
     };
     const Case cases[] = {
-        {"a plan reading geometry", [&] {
+        {"a plan reading geometry",
+         [&] {
              const CEntityKey plan = f.Create(kTypeToolTestPlan);
              f.BindInput(plan, f.Create(110));
              return plan;
          }},
-        {"a collection of a colour", [&] { return f.Collection(kTypeEntityCollection, {f.Create(5100)}); }},
+        {"a collection of a colour",
+         [&] { return f.Collection(kTypeEntityCollection, {f.Create(5100)}); }},
         {"a collection kind without a writer", [&] { return f.Create(5107); }},
     };
     for (const Case& c : cases) {
@@ -322,8 +336,9 @@ TEST(CPlanMacroWriter, ArchiverAndCloserBlocksFollowTheListing)
 {
     SWriterFixture f;
     const CEntityKey plan = f.Create(kTypeBareTestPlan);
-    const SWritten written = f.Write(f.Selection({plan}),
-                                     {.appendFlags = CPlanMacroWriter::kAppendArchiver | CPlanMacroWriter::kAppendCloser});
+    const SWritten written =
+        f.Write(f.Selection({plan}), {.appendFlags = CPlanMacroWriter::kAppendArchiver |
+                                                     CPlanMacroWriter::kAppendCloser});
     EXPECT_TRUE(written.text.ends_with(
         BarePlanLine("ekPlan0", kTypeBareTestPlan) +
         "\r\n\tentity ekArchiverBlockingCollection = CreateCollectionEx([e: ekPlan0], 5109);\r\n"
@@ -332,7 +347,8 @@ TEST(CPlanMacroWriter, ArchiverAndCloserBlocksFollowTheListing)
         "\tentity ekArchiverPlan = CreatePlan(5161, [s: \"ArchiverBlockingPlans\", \"Entities\"], "
         "[e: ekArchiverBlockingPlans, CreateCollectionEx(CreateFrameWindow([e: ekPlan0]), 5106)], "
         "[s: ], [s: ], bDisplayDialogs);\r\n"
-        "\r\n\tentity ekCloserBlockingCollection = CreateCollectionEx([e: ekArchiverPlan], 5109);\r\n"
+        "\r\n\tentity ekCloserBlockingCollection = CreateCollectionEx([e: ekArchiverPlan], "
+        "5109);\r\n"
         "\tentity ekCloserBlockingPlans = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], "
         "[e: ekCloserBlockingCollection], [s:], [s:], bDisplayDialogs);\r\n"
         "\tCreatePlan(5205, [s: \"BlockingPlans\"], [e: ekCloserBlockingPlans], "
@@ -346,14 +362,17 @@ TEST(CPlanMacroWriter, DialogsOnlyForTheDatabaseLoader)
     SWriterFixture f;
     const CEntityKey loader = f.Create(5153);
     const CEntityKey plan = f.Create(kTypeBareTestPlan);
-    const SWritten written = f.Write(f.Selection({loader, plan}),
-                                     {.alwaysWriteLabel = false, .dialogMode = CPlanMacroWriter::kDialogsForLoaderOnly});
+    const SWritten written =
+        f.Write(f.Selection({loader, plan}),
+                {.alwaysWriteLabel = false, .dialogMode = CPlanMacroWriter::kDialogsForLoaderOnly});
     EXPECT_TRUE(Contains(written.text, "\tbool bDisplayDialogs = false;\r\n"));
-    EXPECT_TRUE(Contains(written.text, "CreatePlan(5153, [s: ], [e: ], [s: ], [s: ], true);")) << written.text;
+    EXPECT_TRUE(Contains(written.text, "CreatePlan(5153, [s: ], [e: ], [s: ], [s: ], true);"))
+        << written.text;
     // Unrelated plans come out last selected first.
     EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan0", kTypeBareTestPlan))) << written.text;
-    EXPECT_TRUE(Contains(f.Write(f.Selection({}), {.dialogMode = CPlanMacroWriter::kDialogsOn}).text,
-                         "\tbool bDisplayDialogs = true;\r\n"));
+    EXPECT_TRUE(
+        Contains(f.Write(f.Selection({}), {.dialogMode = CPlanMacroWriter::kDialogsOn}).text,
+                 "\tbool bDisplayDialogs = true;\r\n"));
 }
 
 TEST(CPlanMacroWriter, TriangulatedSurfacesComeFromTheSelection)
@@ -364,7 +383,8 @@ TEST(CPlanMacroWriter, TriangulatedSurfacesComeFromTheSelection)
     f.BindInput(plan, surfaces);
     const SWritten written = f.Write(f.Selection({surfaces, plan}), {.triangulatedSurfaces = true});
     EXPECT_TRUE(written.result);
-    EXPECT_TRUE(Contains(written.text, "\tentity ekTriangulatedSurfaces = GetSinglet(elSelectedPlans, 0);\r\n"));
+    EXPECT_TRUE(Contains(written.text,
+                         "\tentity ekTriangulatedSurfaces = GetSinglet(elSelectedPlans, 0);\r\n"));
     EXPECT_FALSE(Contains(written.text, "CreatePlan(5156")) << written.text;
     EXPECT_TRUE(Contains(written.text, "[e: ekTriangulatedSurfaces]")) << written.text;
 }
@@ -381,10 +401,11 @@ TEST(CPlanMacroWriter, FrameWindowAfterItsPlans)
     }
     const SWritten written = f.Write(f.Selection({window}));
     EXPECT_TRUE(written.result);
-    EXPECT_TRUE(written.text.ends_with(BarePlanLine("ekPlan0", kTypeBareTestPlan) +
-                                       "\r\n\t// Frame window\r\n"
-                                       "\tentity ekFrameWindow1 = CreateFrameWindow([e: ekPlan0]);\r\n"
-                                       "\r\n\treturn [e: ekFrameWindow1];\r\n}\r\n"))
+    EXPECT_TRUE(
+        written.text.ends_with(BarePlanLine("ekPlan0", kTypeBareTestPlan) +
+                               "\r\n\t// Frame window\r\n"
+                               "\tentity ekFrameWindow1 = CreateFrameWindow([e: ekPlan0]);\r\n"
+                               "\r\n\treturn [e: ekFrameWindow1];\r\n}\r\n"))
         << written.text;
 }
 
@@ -398,8 +419,9 @@ TEST(CPlanMacroWriter, ProblemReportWritesThePlanIntoAnOpenFile)
     EXPECT_TRUE(WritePlanMacro(f.database, plan, file));
     std::fclose(file);
     EXPECT_GT(ReadWholeFile(path).size(), 100u);
-    EXPECT_EQ(FailureText([&] { CPlanMacroWriter(f.database, f.folder / "none/x.mco", false, false, false, 0, 0); })
-                  .empty(),
+    EXPECT_EQ(FailureText([&] {
+                  CPlanMacroWriter(f.database, f.folder / "none/x.mco", false, false, false, 0, 0);
+              }).empty(),
               false);
 }
 
@@ -438,15 +460,19 @@ TEST(CPlanMacroWriter, FragsOfOnePassShareOneBoundary)
     const CEntityKey second = f.Frag(boundary, 0);
     const SWritten written = f.Write(f.Selection({f.BoundaryCollection({first, second}, 0, 0, 0)}));
     EXPECT_TRUE(written.result);
-    EXPECT_EQ(written.text.find("Create2DBoundary("), written.text.rfind("Create2DBoundary(")) << written.text;
-    EXPECT_TRUE(Contains(written.text, "Create2DBoundaryCollectionEx(0, 0, 0, [e: ekBoundary0, ekBoundary0]);"))
+    EXPECT_EQ(written.text.find("Create2DBoundary("), written.text.rfind("Create2DBoundary("))
+        << written.text;
+    EXPECT_TRUE(Contains(written.text,
+                         "Create2DBoundaryCollectionEx(0, 0, 0, [e: ekBoundary0, ekBoundary0]);"))
         << written.text;
 
     // A frag past its boundary's passes cannot stand for anything.
     const CEntityKey stray = f.Frag(boundary, 1);
-    EXPECT_EQ(FailureText([&] { f.Write(f.Selection({f.BoundaryCollection({stray}, 0, 0, 0)})); }),
-              "A boundary frag names a pass that its boundary does not have; the boundary cannot be "
-              "written as macro source. [exception thrown from plans\\Framework\\PlanMacroWriter, line 440.]");
+    EXPECT_EQ(
+        FailureText([&] { f.Write(f.Selection({f.BoundaryCollection({stray}, 0, 0, 0)})); }),
+        "A boundary frag names a pass that its boundary does not have; the boundary cannot be "
+        "written as macro source. [exception thrown from plans\\Framework\\PlanMacroWriter, line "
+        "440.]");
 }
 
 TEST(CPlanMacroWriter, TransformationMatrixInTheOrderTheBuiltinReads)
@@ -472,7 +498,8 @@ TEST(CPlanMacroWriter, TransformationMatrixInTheOrderTheBuiltinReads)
 TEST(CPlanMacroWriter, WrittenBoundariesAndMatricesRunBackToEqualEntities)
 {
     SWriterFixture f;
-    const std::vector<Cxyz<float>> corners = {{0, 0, 0}, {12.5f, 0, 0}, {12.5f, 7.25f, 0}, {-3.125f, 7.25f, 0}};
+    const std::vector<Cxyz<float>> corners = {
+        {0, 0, 0}, {12.5f, 0, 0}, {12.5f, 7.25f, 0}, {-3.125f, 7.25f, 0}};
     const std::vector<std::uint64_t> codes = {0, 0x00100001, 2, 3, 0};
     const CEntityKey frag = f.BoundaryFrag(corners, codes, true, false);
     const double a = 0.3, b = -1.2, c = 2.5;
@@ -512,8 +539,9 @@ TEST(CPlanMacroWriter, WrittenBoundariesAndMatricesRunBackToEqualEntities)
         EXPECT_EQ(GetGridPoint(grid, i).code, codes[i] & ~std::uint64_t{0xF00000}) << i;
 
     CEntityHolderR<IGESTransformationMatrix> matrix(&fresh.database, made.Elements()[1]);
-    const double read[12] = {matrix->R11, matrix->R12, matrix->R13, matrix->T1, matrix->R21, matrix->R22,
-                             matrix->R23, matrix->T2,  matrix->R31, matrix->R32, matrix->R33, matrix->T3};
+    const double read[12] = {matrix->R11, matrix->R12, matrix->R13, matrix->T1,
+                             matrix->R21, matrix->R22, matrix->R23, matrix->T2,
+                             matrix->R31, matrix->R32, matrix->R33, matrix->T3};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(read[i], values[i]) << i;
 }
@@ -523,26 +551,33 @@ TEST(CPlanMacroWriter, HoleShapeAndDrillingDataFollowTheirPlans)
     SWriterFixture f;
     CEntityKey shapes = kNoEntity;
     const CEntityKey holesPlan = f.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
-    const CEntityKey shape = f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.1}, {6, 6}, {6, 0}));
+    const CEntityKey shape =
+        f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.1}, {6, 6}, {6, 0}));
     f.AddMembers(shapes, {shape});
     CEntityKey holes = kNoEntity;
     const CEntityKey drillingPlan = f.PlanWithOutput(5221, 7531, 5098, holes);
-    f.AddMembers(holes, {f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)});
+    f.AddMembers(holes,
+                 {f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)});
     const SWritten written = f.Write(f.Selection({holesPlan, drillingPlan}));
     EXPECT_TRUE(written.result);
-    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan1", 5229) +
-                                           "\r\n\t// Hole Shape Definition\r\n"
-                                           "\tAddHoleShapeToPlan(1, [e: ekPlan1], [r: 2.5, 6, 6, 0.1, 6, 0]);\r\n"))
+    EXPECT_TRUE(Contains(
+        written.text, BarePlanLine("ekPlan1", 5229) +
+                          "\r\n\t// Hole Shape Definition\r\n"
+                          "\tAddHoleShapeToPlan(1, [e: ekPlan1], [r: 2.5, 6, 6, 0.1, 6, 0]);\r\n"))
         << written.text;
-    EXPECT_TRUE(Contains(written.text, BarePlanLine("ekPlan0", 5221) +
-                                           "\r\n\t// drilling data collection\r\n"
-                                           "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan0], "
-                                           "[r: 1.25, 0, -3, 0, 0, 1, -1, 0.1, 2, 0, 0, -1, 0, 1]);\r\n"))
+    EXPECT_TRUE(
+        Contains(written.text, BarePlanLine("ekPlan0", 5221) +
+                                   "\r\n\t// drilling data collection\r\n"
+                                   "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan0], "
+                                   "[r: 1.25, 0, -3, 0, 0, 1, -1, 0.1, 2, 0, 0, -1, 0, 1]);\r\n"))
         << written.text;
 
     // A plan without the output that holds its data cannot be written.
     const CEntityKey bare = f.Create(5229);
-    EXPECT_EQ(FailureText([&] { f.Write(f.Selection({bare})); }).rfind("Record is not of expected type.", 0), 0u);
+    EXPECT_EQ(FailureText([&] {
+                  f.Write(f.Selection({bare}));
+              }).rfind("Record is not of expected type.", 0),
+              0u);
 }
 
 TEST(CPlanMacroWriter, WrittenHoleShapeRunsBackIntoANewCompositeHolesPlan)
@@ -550,7 +585,8 @@ TEST(CPlanMacroWriter, WrittenHoleShapeRunsBackIntoANewCompositeHolesPlan)
     SWriterFixture f;
     CEntityKey shapes = kNoEntity;
     const CEntityKey holesPlan = f.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
-    f.AddMembers(shapes, {f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.125}, {6, 6}, {6, 0}))});
+    f.AddMembers(shapes,
+                 {f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.125}, {6, 6}, {6, 0}))});
     ASSERT_TRUE(f.Write(f.Selection({holesPlan})).result);
 
     SWriterFixture fresh;
@@ -571,7 +607,8 @@ TEST(CPlanMacroWriter, WrittenDrillingDataRunsBackIntoTheHolesOfAPlan)
     SWriterFixture f;
     CEntityKey holes = kNoEntity;
     const CEntityKey drillingPlan = f.PlanWithOutput(5221, 7531, 5098, holes);
-    f.AddMembers(holes, {f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)});
+    f.AddMembers(holes,
+                 {f.Hole({1.25, 0, -3}, {0, 0, 1}, false), f.Hole({0.1, 2, 0}, {0, -1, 0}, true)});
     const SWritten written = f.Write(f.Selection({drillingPlan}));
     ASSERT_TRUE(written.result);
     const std::size_t call = written.text.find("\tAddDrillingDataToPlanVersioned(");
@@ -644,7 +681,8 @@ TEST(CPlanMacroWriter, WrittenDrillingDataPlanRecreatesEqualHolesInAFreshDatabas
     SWriterFixture f;
     CEntityKey shapes = kNoEntity;
     const CEntityKey holesPlan = f.PlanWithOutput(5229, 7658, kTypeEntityCollection, shapes);
-    const CEntityKey shape = f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.125}, {6, 6}, {6, 0}));
+    const CEntityKey shape =
+        f.database.FindCompositeHoleShape(HoleShapeKey({2.5, 0.125}, {6, 6}, {6, 0}));
     f.AddMembers(shapes, {shape});
     CEntityKey holes = kNoEntity;
     const CEntityKey drillingPlan = f.PlanWithOutput(5221, 7531, 5098, holes);
@@ -675,7 +713,8 @@ TEST(CPlanMacroWriter, WrittenDrillingDataPlanRecreatesEqualHolesInAFreshDatabas
     }
     const SWritten written = f.Write(f.Selection({drillingPlan}));
     ASSERT_TRUE(written.result);
-    ASSERT_TRUE(Contains(written.text, "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan1], ")) << written.text;
+    ASSERT_TRUE(Contains(written.text, "\tAddDrillingDataToPlanVersioned( 1, [e: ekPlan1], "))
+        << written.text;
 
     SWriterFixture fresh;
     const EntityList made = fresh.Run(f.folder / "plans.mco");

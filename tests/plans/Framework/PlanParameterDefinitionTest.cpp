@@ -80,7 +80,11 @@ TEST(CParameterDefinition, MacroSourceTexts)
 
 TEST(IsOneMacroExpression, AcceptsOneExpressionOnly)
 {
-    struct Case { const char* text; bool single; };
+    struct Case
+    {
+        const char* text;
+        bool single;
+    };
     const Case cases[] = {
         {"6", true},
         {"2 * 3.5", true},
@@ -109,7 +113,11 @@ TEST(IsOneMacroExpression, AcceptsOneExpressionOnly)
 
 TEST(SubstituteUserVariables, ReplacesWholeWordReferences)
 {
-    struct Case { const char* text; const char* expected; };
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
     const Case cases[] = {
         {"sv(3)", "(25)"},
         {"2 * sv(3) + sv(3)", "2 * (25) + (25)"},
@@ -160,7 +168,8 @@ TEST(SubstituteUserVariables, ValueThatIsNoExpressionIsNotPasted)
     EXPECT_EQ(text, "sv(1)");
     const auto lines = fixture.log.window.Texts();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("User variable 1 does not hold a single expression"), std::string::npos);
+    EXPECT_NE(lines[0].find("User variable 1 does not hold a single expression"),
+              std::string::npos);
 }
 
 TEST(CParameterDefinition, ValueFunctionReturnsSubstitutedVariable)
@@ -216,7 +225,8 @@ TEST(CParameterDefinition, ArchiveRecordRoundTrip)
     written.flag = 2;
     CMemoryArchive archive;
     CParameterDefinition::Write(archive, written);
-    EXPECT_EQ(archive.Bytes().size(), 4u + 8 + 4 + 4 + (4 + 2) + (4 + 2 * 42) + (4 + 8) + 4 + (4 + 8));
+    EXPECT_EQ(archive.Bytes().size(),
+              4u + 8 + 4 + 4 + (4 + 2) + (4 + 2 * 42) + (4 + 8) + 4 + (4 + 8));
 
     CParameterDefinition read;
     read.flag = 1;

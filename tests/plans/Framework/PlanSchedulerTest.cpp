@@ -15,8 +15,9 @@ class PlanQueueTest : public CPlanQueueFixture
 
 bool Holds(const std::vector<std::string>& lines, const std::string& text)
 {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
 }
 }  // namespace
 
@@ -80,7 +81,12 @@ TEST_F(PlanQueueTest, DependantsOfAFailedPlanNeverEvaluate)
 
 TEST_F(PlanQueueTest, SuppressFailOnEitherPlanLetsTheDependantRun)
 {
-    struct Case { const char* name; bool onFailing, onDependant; int runs; };
+    struct Case
+    {
+        const char* name;
+        bool onFailing, onDependant;
+        int runs;
+    };
     const Case cases[] = {
         {"on neither", false, false, 0},
         {"on the failing plan", true, false, 1},
@@ -90,10 +96,16 @@ TEST_F(PlanQueueTest, SuppressFailOnEitherPlanLetsTheDependantRun)
         SCOPED_TRACE(c.name);
         Queue().SetPaused(true);
         const auto gate = CStepGate::Open();
-        const CEntityKey a = Plan({"A", {}, 1, EStepEnd::answerFalse, CStepGate::Open(),
-                                   kTypeSteppingPlan, 0, c.onFailing});
-        const CEntityKey b = Plan({"B", {a}, 1, EStepEnd::complete, gate, kTypeSteppingPlan, 0,
-                                   c.onDependant});
+        const CEntityKey a = Plan({"A",
+                                   {},
+                                   1,
+                                   EStepEnd::answerFalse,
+                                   CStepGate::Open(),
+                                   kTypeSteppingPlan,
+                                   0,
+                                   c.onFailing});
+        const CEntityKey b =
+            Plan({"B", {a}, 1, EStepEnd::complete, gate, kTypeSteppingPlan, 0, c.onDependant});
         Queue().SubmitPlan(a);
         Queue().SubmitPlan(b);
         Queue().SetPaused(false);
@@ -220,7 +232,8 @@ TEST_F(PlanQueueTest, KPOSTPlansRunOneAfterAnotherEvenWhenTheFirstFails)
     for (const std::string& line : Lines(kLogInformation))
         if (const auto at = line.find("Executing: "); at != std::string::npos)
             executed.push_back(line.substr(at + 11));
-    EXPECT_EQ(executed, (std::vector<std::string>{"K1\n", "K2\n"})) << "the second ran after the first failed";
+    EXPECT_EQ(executed, (std::vector<std::string>{"K1\n", "K2\n"}))
+        << "the second ran after the first failed";
     script.end = EStepEnd::complete;
     script.gate = CStepGate::Open();
 }
@@ -231,8 +244,10 @@ TEST_F(PlanQueueTest, SubmittingANonPlanRaisesAndQueuesNothing)
     RegisterSteppingPlan(kTypeSteppingPlan);
     ASSERT_TRUE(Database().CreateEntity(kTypeEntityAttributes, notAPlan));
     EXPECT_EQ(FailureText([&] { Queue().SubmitPlan(notAPlan); }),
-              "Record is not of the expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 111.]");
+              "Record is not of the expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrR, line 111.]");
     EXPECT_EQ(FailureText([&] { Queue().SubmitPlan(kNoEntity + 999); }),
-              "Record is not of expected type. [exception thrown from templates\\TypedDtbObjectPtrR, line 96.]");
+              "Record is not of expected type. [exception thrown from "
+              "templates\\TypedDtbObjectPtrR, line 96.]");
     EXPECT_TRUE(Queue().GetEntryStates().empty());
 }

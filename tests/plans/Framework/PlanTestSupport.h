@@ -40,8 +40,9 @@ class CToolTestPlan : public CBareTestPlan
 public:
     CToolTestPlan() : CBareTestPlan(kTypeToolTestPlan)
     {
-        DeclareDistanceParameter(kToolCutterDiameter, 6, MakeDistanceValidationValue(kMinDistanceEx, 0),
-                                 "true", "The diameter of the cutter.");
+        DeclareDistanceParameter(kToolCutterDiameter, 6,
+                                 MakeDistanceValidationValue(kMinDistanceEx, 0), "true",
+                                 "The diameter of the cutter.");
         DeclareRealParameter(kBitmapFarplane, 1, "DDV_MinRealEx(%1, 100)", "true", "Far plane.");
         DeclareInput(kMachiningPassesIn, kInputDependent, kNoEntity, true, "The passes.");
     }
@@ -51,12 +52,14 @@ inline void RegisterTestPlanKinds()
 {
     static const bool registered = [] {
         CDatabaseFactory& factory = CDatabaseFactory::Instance();
-        factory.Register(kTypeToolTestPlan,
-                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CToolTestPlan>(); },
-                          0, 0, 9});
-        factory.Register(kTypeBareTestPlan,
-                         {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CBareTestPlan>(); },
-                          0, 0, 9});
+        factory.Register(kTypeToolTestPlan, {[]() -> std::unique_ptr<CEntityBase> {
+                                                 return std::make_unique<CToolTestPlan>();
+                                             },
+                                             0, 0, 9});
+        factory.Register(kTypeBareTestPlan, {[]() -> std::unique_ptr<CEntityBase> {
+                                                 return std::make_unique<CBareTestPlan>();
+                                             },
+                                             0, 0, 9});
         return true;
     }();
     (void)registered;
@@ -76,8 +79,7 @@ struct SPlanFixture
     }
 
     // Changes a plan in place; the write reference ends with the call.
-    template <class F>
-    void Edit(CEntityKey key, F change)
+    template <class F> void Edit(CEntityKey key, F change)
     {
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&log.database, key);

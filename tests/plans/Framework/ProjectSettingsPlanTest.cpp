@@ -11,15 +11,24 @@ TEST(CProjectSettingsPlan, DeclaresTheSettingsWithTheCurrentSettingsAsDefaults)
     const auto made = CDatabaseFactory::Instance().Create(kTypeProjectSettingsPlan);
     auto* plan = dynamic_cast<CProjectSettingsPlan*>(made.get());
     ASSERT_NE(plan, nullptr);
-    struct Case { std::int32_t id; const char* text; const char* validation; std::int32_t unit; };
+    struct Case
+    {
+        std::int32_t id;
+        const char* text;
+        const char* validation;
+        std::int32_t unit;
+    };
     const Case cases[] = {
         {kParamProjectDirectory, "GetProjectDirectory()", "true", kUnitFileText},
-        {kParamProjectPrefix, "GetProjectPrefix()", "DDV_TextNotEmpty(ProjectPrefix())", kUnitPlain},
+        {kParamProjectPrefix, "GetProjectPrefix()", "DDV_TextNotEmpty(ProjectPrefix())",
+         kUnitPlain},
         {kParamProjectTapeDirectory, "ProjectDirectory()", "true", kUnitFileText},
         {kParamProjectToolsheetDirectory, "ProjectTapeDirectory()", "true", kUnitFileText},
-        {kParamProjectNextTapeNumber, "GetProjectNextTapeNumber()", "DDV_MinInt(ProjectNextTapeNumber(), 1)", kUnitPlain},
+        {kParamProjectNextTapeNumber, "GetProjectNextTapeNumber()",
+         "DDV_MinInt(ProjectNextTapeNumber(), 1)", kUnitPlain},
         {kParamSparkGapValue, "SparkGap()", "true", kUnitDistance},
-        {kParamProjectMaterialCuttingSpeed, "GetProjectMaterialCuttingSpeed()", "true", kUnitDistance},
+        {kParamProjectMaterialCuttingSpeed, "GetProjectMaterialCuttingSpeed()", "true",
+         kUnitDistance},
         {kParamProjectUserVariablesComment, "UserVariablesComment()", "true", kUnitPlain},
     };
     for (const Case& c : cases) {
@@ -30,7 +39,8 @@ TEST(CProjectSettingsPlan, DeclaresTheSettingsWithTheCurrentSettingsAsDefaults)
         EXPECT_EQ(definition->validationText, c.validation);
         EXPECT_EQ(definition->unitKind, c.unit);
     }
-    EXPECT_EQ(plan->FindParameter(kParamProjectUserVariablesName)->typeFlags & MACRO_FLAG_SINGLET, 0u);
+    EXPECT_EQ(plan->FindParameter(kParamProjectUserVariablesName)->typeFlags & MACRO_FLAG_SINGLET,
+              0u);
     EXPECT_EQ(plan->FindParameter(kParamStrategy)->defaultText, "\"Project Settings\"");
     EXPECT_TRUE(plan->Outputs().empty());
 }

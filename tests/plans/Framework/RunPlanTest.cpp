@@ -22,11 +22,17 @@ protected:
 TEST_F(RunPlanTest, EveryWayOfFailingEndsFailedWithOneErrorLine)
 {
     CCrashReportSandbox crashReports;
-    struct Case { const char* name; EStepEnd end; const char* line; };
+    struct Case
+    {
+        const char* name;
+        EStepEnd end;
+        const char* line;
+    };
     const Case cases[] = {
         {"false answer", EStepEnd::answerFalse, nullptr},
         {"family error", EStepEnd::raise,
-         "error: Generic algorithm failure. [exception thrown from Tests\\SteppingPlan, line 12.]\n"},
+         "error: Generic algorithm failure. [exception thrown from Tests\\SteppingPlan, line "
+         "12.]\n"},
         {"abort", EStepEnd::abort, "error: No boundaries were provided for the process.\n"},
         {"division by zero", EStepEnd::divideByZero, nullptr},
     };
@@ -54,8 +60,8 @@ TEST_F(RunPlanTest, EveryWayOfFailingEndsFailedWithOneErrorLine)
 TEST_F(RunPlanTest, FailedValidationStopsThePlanBeforeItsEvaluation)
 {
     const auto gate = CStepGate::Open();
-    const CEntityKey plan = Plan({"invalid", {}, 1, EStepEnd::complete, gate, kTypeSteppingPlan, 0,
-                                  false, true});
+    const CEntityKey plan =
+        Plan({"invalid", {}, 1, EStepEnd::complete, gate, kTypeSteppingPlan, 0, false, true});
     Queue().SubmitPlan(plan);
     RunAll();
     EXPECT_EQ(StateOf(plan), kPlanFailed);
@@ -74,11 +80,10 @@ TEST_F(RunPlanTest, PlanWithoutEvaluatorFailsAfterTheFactorysLine)
     Queue().SubmitPlan(plan);
     RunAll();
     EXPECT_EQ(StateOf(plan), kPlanFailed);
-    EXPECT_EQ(ErrorLines(),
-              (std::vector<std::string>{
-                  "error: Cannot create an evaluator for unknown entity type 9903.\n",
-                  "error: Entity wrong type in evaluator. [exception thrown from "
-                  "Evaluator\\EvaluatorHolder, line 267.]\n"}));
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{
+                                "error: Cannot create an evaluator for unknown entity type 9903.\n",
+                                "error: Entity wrong type in evaluator. [exception thrown from "
+                                "Evaluator\\EvaluatorHolder, line 267.]\n"}));
 }
 
 TEST_F(RunPlanTest, SingleExecutionerRunsAReadyPlanWhileTheQueueIsPaused)
@@ -120,7 +125,8 @@ TEST(CPlanEvaluatorHolder, SharesOneEvaluatorAndRefusesOtherClasses)
         CPlanEvaluatorHolder<SOther> other;
         std::unique_ptr<EvaPlan> wrong = std::make_unique<SCounted>(database, plan, alive);
         EXPECT_EQ(FailureText([&] { other.Reset(wrong); }),
-                  "Entity wrong type in evaluator. [exception thrown from Evaluator\\EvaluatorHolder, line 267.]");
+                  "Entity wrong type in evaluator. [exception thrown from "
+                  "Evaluator\\EvaluatorHolder, line 267.]");
         EXPECT_NE(wrong, nullptr) << "a refused evaluator stays with the caller";
         std::unique_ptr<EvaPlan> none;
         EXPECT_NE(FailureText([&] { other.Reset(none); }), "<no exception>");
@@ -144,8 +150,13 @@ TEST_F(RunPlanTest, PerformanceSummaryListsEveryTimedPlanWithItsTotal)
 {
     CScratchFolder folder;
     constexpr std::size_t kThreeAndAHalfMegabytes = 3'670'016;
-    const CEntityKey big = Plan({"Big plan", {}, 1, EStepEnd::complete, CStepGate::Open(),
-                                 kTypeSteppingPlan, kThreeAndAHalfMegabytes});
+    const CEntityKey big = Plan({"Big plan",
+                                 {},
+                                 1,
+                                 EStepEnd::complete,
+                                 CStepGate::Open(),
+                                 kTypeSteppingPlan,
+                                 kThreeAndAHalfMegabytes});
     const CEntityKey failing = Plan({"Failing plan", {}, 1, EStepEnd::raise});
     const CEntityKey untimed = Plan({"Untimed plan", {}});
     Queue().StartTiming(true);

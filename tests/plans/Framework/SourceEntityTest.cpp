@@ -46,9 +46,10 @@ TEST(CSourceEntity, VersionOneHasNoVendorOrSystemAndOthersAreRefused)
     CMemoryArchive newer;
     newer.WriteUInt32(3).WriteUInt32(3);
     CMemoryArchive& newerReader = newer;
-    EXPECT_EQ(FailureText([&] { CSourceEntity().Load(newerReader); }),
-              "This archive was created with a newer version of the software or is corrupt. Some or all "
-              "of the archive has not been read.");
+    EXPECT_EQ(
+        FailureText([&] { CSourceEntity().Load(newerReader); }),
+        "This archive was created with a newer version of the software or is corrupt. Some or all "
+        "of the archive has not been read.");
     EXPECT_EQ(newerReader.BytesLeft(), 4u) << "nothing past the version is read";
 }
 
@@ -74,8 +75,9 @@ TEST(CSolidWorksSourceEntity, RecordWrapsTheSourceRecordWithTheTimeStamp)
 
     CMemoryArchive newer;
     newer.WriteUInt32(2).WriteUInt32(2);
-    EXPECT_EQ(FailureText([&] { CSolidWorksSourceEntity().Load(newer); }),
-              "This archive was created with a newer version of the software or is corrupt. Some or all "
-              "of the archive has not been read.");
+    EXPECT_EQ(
+        FailureText([&] { CSolidWorksSourceEntity().Load(newer); }),
+        "This archive was created with a newer version of the software or is corrupt. Some or all "
+        "of the archive has not been read.");
     EXPECT_EQ(newer.BytesLeft(), 4u);
 }
