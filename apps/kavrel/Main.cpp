@@ -94,9 +94,16 @@ std::string Number(double value)
 
 std::string Vector(const std::uint8_t* data, std::size_t offset)
 {
-    return "(" + Number(HostRecord::Read<double>(data, offset)) + ", " +
-           Number(HostRecord::Read<double>(data, offset + 8)) + ", " +
-           Number(HostRecord::Read<double>(data, offset + 16)) + ")";
+    // Appended piece by piece: a literal joined to a temporary string makes
+    // GCC 12 warn of an overlapping copy that cannot happen.
+    std::string text = "(";
+    text += Number(HostRecord::Read<double>(data, offset));
+    text += ", ";
+    text += Number(HostRecord::Read<double>(data, offset + 8));
+    text += ", ";
+    text += Number(HostRecord::Read<double>(data, offset + 16));
+    text += ")";
+    return text;
 }
 
 std::string Arc(const std::uint8_t* data, std::size_t offset)

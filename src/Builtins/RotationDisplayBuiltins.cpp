@@ -4,6 +4,9 @@
 // machine's rotary axes, and a short label of a triple. Angles are degrees.
 #include "Builtins/BuiltinFamilies.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "Core/NumberText.h"
 #include "Core/RotationAngles.h"
 #include "Macro/CallingFrame.h"
@@ -12,6 +15,16 @@
 #include "Macro/RuntimeContext.h"
 
 namespace {
+// Labels are appended piece by piece: a literal joined to a temporary string
+// makes GCC 12 warn of an overlapping copy that cannot happen.
+CString Joined(std::initializer_list<std::string_view> pieces)
+{
+    CString text;
+    for (const std::string_view piece : pieces)
+        text += piece;
+    return text;
+}
+
 // The triple of the first three arguments, in degrees.
 SAngleTriple AnglesOfArguments(CMacroRuntimeContext& context)
 {
@@ -93,11 +106,11 @@ void ABCRotationLabel(CMacroRuntimeContext& context, MList* result)
     CString body;
     if (global) {
         angles = DisplayTriple(angles, model);
-        body = "C" + text(angles.c) + " B" + text(angles.b) + " A" + text(angles.a);
+        body = Joined({"C", text(angles.c), " B", text(angles.b), " A", text(angles.a)});
     } else {
-        body = "A" + text(angles.a) + " B" + text(angles.b) + " C" + text(angles.c);
+        body = Joined({"A", text(angles.a), " B", text(angles.b), " C", text(angles.c)});
     }
-    SetSingleValue<StringList>(result, brackets ? " [" + body + "]" : body);
+    SetSingleValue<StringList>(result, brackets ? Joined({" [", body, "]"}) : body);
 }
 
 const SSystemFunctionBinding kRotationDisplayBuiltins[] = {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/LogFile.h"
+#include "Database/EntityDatabase.h"
 
 namespace {
 // The buttons of each button set, left to right.

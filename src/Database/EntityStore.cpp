@@ -8,6 +8,7 @@
 #include "Database/DatabaseMessages.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Database/EntityDatabase.h"
 #include "Database/EntityPageFile.h"
 #include "Platform/Event.h"
 #include "Platform/FileException.h"

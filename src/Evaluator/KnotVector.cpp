@@ -7,6 +7,7 @@
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
 #include "Evaluator/EvaluatorMessages.h"
 
 namespace {

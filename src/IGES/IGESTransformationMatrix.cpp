@@ -4,6 +4,7 @@
 #include "Core/MessageTable.h"
 #include "Core/ThreadDatabase.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
 #include "IGES/IGESMessages.h"
 
 void IGESTransformationMatrix::Save(EntityArchive& archive)

@@ -8,6 +8,7 @@
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Database/EntityDatabase.h"
 #include "Macro/RuntimeContext.h"
 #include "Platform/Exception.h"
 

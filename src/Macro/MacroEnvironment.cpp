@@ -6,6 +6,7 @@
 #include "Core/MessageTable.h"
 #include "Core/ProgramSettings.h"
 #include "Core/ThreadDatabase.h"
+#include "Database/EntityDatabase.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"

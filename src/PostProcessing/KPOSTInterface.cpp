@@ -137,7 +137,10 @@ bool ParseKPOSTListLine(const CString& line, CKPOSTInterface::CKPOSTPostProcesso
         return false;
     const std::size_t split = rest.find(' ');
     entry.m_identifier = Trimmed(identifier);
-    entry.m_extension = Trimmed("." + (split == CString::npos ? CString() : rest.substr(0, split)));
+    // Appended, not joined to a temporary: GCC 12 warns of an overlap there.
+    CString extension = ".";
+    extension += split == CString::npos ? CString() : rest.substr(0, split);
+    entry.m_extension = Trimmed(extension);
     entry.m_name = Trimmed(split == CString::npos ? rest : rest.substr(split));
     return true;
 }

@@ -15,6 +15,7 @@
 #include "Core/Paths.h"
 #include "Core/ThreadDatabase.h"
 #include "Database/EntityArchiveFile.h"
+#include "Database/EntityDatabase.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 
 namespace {

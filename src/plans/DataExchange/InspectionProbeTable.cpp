@@ -12,6 +12,7 @@
 #include "Core/NumberText.h"
 #include "Core/Paths.h"
 #include "Core/ReleaseList.h"
+#include "Database/EntityDatabase.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Database/EntityDatabase.h"
 #include "Macro/RuntimeContext.h"
 #include "Macro/SystemFunctionTable.h"
 #include "plans/Framework/FrameworkMessages.h"

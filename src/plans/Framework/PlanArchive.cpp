@@ -8,6 +8,7 @@
 #include "Core/Messages.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
 #include "Macro/MacroExpressionCheck.h"
 #include "plans/Framework/FrameworkMessages.h"
 
