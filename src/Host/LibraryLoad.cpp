@@ -1,5 +1,6 @@
 #include "Host/LibraryLoad.h"
 
+#include <span>
 #include <stdexcept>
 
 #include "Core/ChangeWatchers.h"
@@ -8,6 +9,21 @@
 #include "Core/Messages.h"
 #include "Core/ReleaseList.h"
 #include "DETKGeometry/CatiaReaderLock.h"
+#include "DETKGeometry/DETKEntityTypes.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/DatabaseServices.h"
+#include "Dialogs/DialogsEntityTypes.h"
+#include "IGES/IGESEntityTypes.h"
+#include "Machining/Drilling/DrillingEntityTypes.h"
+#include "Machining/StockModel/StockModelEntityTypes.h"
+#include "Machining/Toolpath/ToolpathEntityTypes.h"
+#include "PostProcessing/PostProcessingEntityTypes.h"
+#include "Tessellation/TessEntityTypes.h"
+#include "plans/Boundary/BoundaryPlanEntityTypes.h"
+#include "plans/DataExchange/DataExchangeEntityTypes.h"
+#include "plans/Framework/PlanFrameworkEntityTypes.h"
+#include "plans/Framework/PlanFrameworkServices.h"
+#include "plans/Utility/UtilityPlanEntityTypes.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameStrings.h"
 #include "Dialogs/UxThemeHelper.h"
@@ -38,12 +54,33 @@ struct SLibraryModule
 };
 
 const SLibraryModule kModule;
+
+// Every entity class reaches the type table, and the database its services,
+// before anything can make a database or an entity. Once per process: the
+// table outlives an unload, and a second hand-over would be refused.
+void RegisterEntityClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    CDatabaseFactory& factory = CDatabaseFactory::Instance();
+    for (const std::span<const SEntityCreatorRow> creators :
+         {IGESEntityCreators(), DETKEntityCreators(), TessEntityCreators(),
+          ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
+          DrillingEntityCreators(), PostProcessingEntityCreators(), BoundaryPlanEntityCreators(),
+          DataExchangeEntityCreators(), UtilityPlanEntityCreators(), DialogsEntityCreators()})
+        factory.RegisterCreators(creators);
+    factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
+    InstallDatabaseServices(PlanFrameworkServices());
+}
 }  // namespace
 
 void LoadLibraryGlobals()
 {
     if (g_loaded)
         return;
+    RegisterEntityClasses();
     // Texts are needed from the application object on, before every file of
     // the library has registered its own.
     RegisterCoreMessages();

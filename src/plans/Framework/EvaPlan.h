@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Core/ValueList.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Database/EntityKey.h"
 #include "Platform/CString.h"
 
