@@ -14,7 +14,7 @@
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Database/EntityStore.h"
 #include "Macro/BuiltinArguments.h"
 #include "Macro/SystemFunctionTable.h"

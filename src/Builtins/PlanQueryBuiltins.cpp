@@ -11,7 +11,7 @@
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
 #include "Database/EntityDatabase.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Builtins/PlanBuiltins.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <string>
 
 #include "Core/MessageTable.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityTypeTable.h"
-#include "IGES/IGESNull.h"
 
 namespace {
-// IGES annotation and structure types that the database keeps as IGESNull
+// IGES annotation and structure types that the database keeps as null
 // placeholders recording the IGES number they stand for.
 constexpr std::array<std::int32_t, 21> kIGESPlaceholderTypes = {132, 202, 206, 210, 212, 214, 216,
                                                                 218, 220, 222, 228, 230, 304, 312,
@@ -47,15 +48,33 @@ bool CDatabaseFactory::Register(std::int32_t typeNumber, const EntityTypeRegistr
     return m_registrations.emplace(typeNumber, registration).second;
 }
 
+void CDatabaseFactory::RegisterCreators(std::span<const SEntityCreatorRow> rows)
+{
+    std::set<std::int32_t> given;
+    for (const SEntityCreatorRow& row : rows) {
+        if (!m_registrations.contains(row.number))
+            throw std::logic_error("entity type " + std::to_string(row.number) +
+                                   " has a creator but no row in the type table");
+        if (m_classCreators.contains(row.number) || !given.insert(row.number).second)
+            throw std::logic_error("entity type " + std::to_string(row.number) +
+                                   " is given a creator twice");
+    }
+    for (const SEntityCreatorRow& row : rows)
+        m_registrations.at(row.number).create = row.create;
+    m_classCreators.merge(given);
+}
+
+void CDatabaseFactory::SetPlaceholderCreator(PlaceholderCreateFunction create)
+{
+    m_placeholderCreate = create;
+}
+
 std::unique_ptr<CEntityBase> CDatabaseFactory::Create(std::int32_t typeNumber) const
 {
     if (const EntityTypeRegistration* registration = Find(typeNumber))
         return registration->create();
-    if (std::ranges::binary_search(kIGESPlaceholderTypes, typeNumber)) {
-        auto placeholder = std::make_unique<IGESNull>();
-        placeholder->SetIGESEntityType(typeNumber);
-        return placeholder;
-    }
+    if (m_placeholderCreate && std::ranges::binary_search(kIGESPlaceholderTypes, typeNumber))
+        return m_placeholderCreate(typeNumber);
     return nullptr;
 }
 

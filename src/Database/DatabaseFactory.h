@@ -2,12 +2,29 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <span>
 
 #include "Platform/CString.h"
 
 class CEntityBase;
 
 using EntityCreateFunction = std::unique_ptr<CEntityBase> (*)();
+// Creates the null entity that stands for a number of another format's
+// structure without a class of its own, recording that number.
+using PlaceholderCreateFunction = std::unique_ptr<CEntityBase> (*)(std::int32_t typeNumber);
+
+template <class T> std::unique_ptr<CEntityBase> CreateEntityOf()
+{
+    return std::make_unique<T>();
+}
+
+// The class a folder builds for a type number of the table.
+struct SEntityCreatorRow
+{
+    std::int32_t number;
+    EntityCreateFunction create;
+};
 
 // How one type number is created and shown.
 struct EntityTypeRegistration
@@ -33,10 +50,12 @@ inline constexpr std::int32_t kCategoryOther = 12;
 inline constexpr std::int32_t kCategoryCollection = 10;
 
 // The process-wide registry of entity type numbers, through which every entity
-// is created. It is complete when Instance first answers, and the program's
-// types never change afterwards, so any thread may read it without a lock.
-// Register exists for types that only tests know; it must run before other
-// threads use the factory.
+// is created. Instance first answers with the stored table of numbers, each
+// created by a placeholder; the folders that own the classes hand their
+// creators over while the library loads, and the program's types never change
+// afterwards, so any thread may read it without a lock. Register exists for
+// types that only tests know; it must run before other threads use the
+// factory.
 class CDatabaseFactory
 {
 public:
@@ -44,8 +63,17 @@ public:
 
     // A unique insert: a number registered before keeps its first record.
     bool Register(std::int32_t typeNumber, const EntityTypeRegistration& registration);
+    // Gives the numbers of the table the classes of a folder in place of their
+    // placeholders; at load only. A number the table has no row for, or one
+    // given a creator before, is a fault of the build and raises
+    // std::logic_error before anything changes.
+    void RegisterCreators(std::span<const SEntityCreatorRow> rows);
+    // The creator of the entities that stand for the 21 IGES annotation and
+    // structure numbers; without one they have no class.
+    void SetPlaceholderCreator(PlaceholderCreateFunction create);
     // A new entity of the type, or null for a number without a class. The 21
-    // IGES annotation and structure numbers give an IGESNull standing for them.
+    // IGES annotation and structure numbers give the placeholder creator's
+    // entity standing for them.
     std::unique_ptr<CEntityBase> Create(std::int32_t typeNumber) const;
     const EntityTypeRegistration* Find(std::int32_t typeNumber) const;
     const PlanTypeDefaults* FindPlanTypeDefaults(std::int32_t typeNumber) const;
@@ -57,6 +85,8 @@ private:
     void RegisterPlanTypes();
 
     std::map<std::int32_t, EntityTypeRegistration> m_registrations;
+    std::set<std::int32_t> m_classCreators;  // numbers given their class's creator
+    PlaceholderCreateFunction m_placeholderCreate = nullptr;
     std::map<std::int32_t, PlanTypeDefaults> m_planDefaults;
 };
 

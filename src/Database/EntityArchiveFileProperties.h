@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Database/ProjectSettings.h"
-#include "IGES/InputFileProperties.h"
+#include "Database/InputFileProperties.h"
 #include "Platform/CString.h"
 #include "Platform/OleDateTime.h"
 

@@ -47,9 +47,19 @@ std::int32_t CEntityBase::GetCount()
     return 0;
 }
 
+bool CEntityBase::GetDependencyKeys(EntityList&) const
+{
+    return false;
+}
+
+std::optional<std::int32_t> CEntityBase::GetInstanceOrder() const
+{
+    return std::nullopt;
+}
+
 std::int32_t CEntityBase::ResolvePlanType(CEntityKey key) const
 {
-    return GetDatabase()->GetEntityStore().GetEntityType(key);
+    return GetDatabase()->ResolvePlanKind(key);
 }
 
 CEntityTypeNumber::~CEntityTypeNumber() = default;

@@ -1,17 +1,24 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "Core/EntityKey.h"
 
 class CEntityDatabase;
 class CVDARecordPtr;
 class EntityArchive;
+class EntityList;
 template <class T> class MSet;
 
 // Type numbers with a role of their own in the database.
 inline constexpr std::int32_t kTypeIGESNull = 0;       // an IGES entity without a class
 inline constexpr std::int32_t kTypeUnknownEntity = 1;  // unknown key, or nothing inserted yet
 inline constexpr std::int32_t kTypeEntityAttributes = 2;
+inline constexpr std::int32_t kTypeColorDefinition = 5100;
+inline constexpr std::int32_t kTypeSystemColorDefinition = 5101;
+inline constexpr std::int32_t kTypePlanCollection = 5109;
+inline constexpr std::int32_t kTypeCompositeHoleShape = 5118;
+inline constexpr std::int32_t kTypeFrameWindow = 9000;
 inline constexpr std::int32_t kTypeSourceEntity = 9014;
 
 // Root of every entity: the database that owns it, null until the database
@@ -53,10 +60,18 @@ public:
     // conversion and raises.
     virtual void ConvertFrom(EntityArchive& archive, std::int32_t recordedType);
     virtual std::int32_t GetCount();
+    // Fills keys, handed over empty, with what archiving this entity waits
+    // for, in its own order and with repeats: a plan its inputs, a plan
+    // collection its members, a frame window the plans it was made with.
+    // False for the classes of other entities, which wait for nothing.
+    virtual bool GetDependencyKeys(EntityList& keys) const;
+    // A plan's place among the plans of its kind in that order: its
+    // PlanInstance when that text is a plain integer, else 0. None for an
+    // entity that is no plan.
+    virtual std::optional<std::int32_t> GetInstanceOrder() const;
 
     // The store's type number of key, except that a plan working on the output
     // of one source plan reports that plan's resolved type.
-    // Placeholder: plans record no inputs yet, so every plan reports its own type.
     std::int32_t ResolvePlanType(CEntityKey key) const;
 
     std::int32_t GetTypeNumber() const { return m_typeNumber; }

@@ -13,12 +13,8 @@
 #include "Database/EntityPageFile.h"
 #include "Core/RegistryKeys.h"
 #include "Core/RegistrySettings.h"
+#include "Database/DatabaseServices.h"
 #include "Templates/EntityHolder.h"
-#include "Tessellation/ColorDefinition.h"
-#include "Tessellation/CompositeHoleShape.h"
-#include "Tessellation/EntityCollection.h"
-#include "plans/Framework/PlanExecutioner.h"
-#include "plans/Framework/PlanScheduler.h"
 
 namespace {
 // The system colours in the order of their keys: kind and name.
@@ -33,8 +29,6 @@ constexpr SSystemColor kSystemColors[CEntityDatabase::kSystemColorCount] = {
     {4, kMsgBackgroundColor},
     {5, kMsgFrontFaceColor},
     {6, kMsgBackFaceColor}};
-
-constexpr int kQueueWorkers = 1;
 
 // A creation that must succeed.
 void CreateOrRaise(CEntityDatabase& database, std::uint32_t typeNumber, CEntityKey& key)
@@ -72,13 +66,7 @@ CEntityDatabase::CEntityDatabase(const SPagingEnvironment& paging)
     try {
         m_pageFile = std::make_unique<EntityPageFile>(this);
         m_store = std::make_unique<CEntityStore>(m_pageFile.get(), &m_stopEvent, paging);
-        m_planQueue = std::make_unique<CPlanScheduler>(this);
-        for (int worker = 1; worker <= kQueueWorkers; ++worker) {
-            auto executioner =
-                std::make_unique<CMultiPlanExecutioner>(&m_stopEvent, m_planQueue.get(), this);
-            executioner->Start("Worker_" + std::to_string(worker));
-            m_executioners.push_back(std::move(executioner));
-        }
+        m_planQueue = DatabaseServices().MakePlanQueue(*this, m_stopEvent);
         m_defaultColors.emplace(kTypeColorDefinition, EntityList());
         m_defaultColors.emplace(kTypeSystemColorDefinition, EntityList());
         MakeSystemColors();
@@ -96,12 +84,11 @@ CEntityDatabase::~CEntityDatabase()
 
 void CEntityDatabase::MakeSystemColors()
 {
-    std::vector<CTypedDtbObjectPtrW<CSystemColorDefinition>> held(kSystemColorCount);
+    std::vector<CTypedDtbObjectPtrW<CEntityBase>> held(kSystemColorCount);
     for (int i = 0; i < kSystemColorCount; ++i) {
         CreateOrRaise(*this, kTypeSystemColorDefinition, m_systemColors[i]);
         held[i].Attach(this, m_systemColors[i]);
-        held[i]->kind = kSystemColors[i].kind;
-        held[i]->Refresh();
+        DatabaseServices().SetUpSystemColor(*held[i].Get(), kSystemColors[i].kind);
         NameEntity(*held[i].Get(), MessageText(kSystemColors[i].nameId));
     }
     while (!held.empty())  // the last made first
@@ -128,16 +115,8 @@ void CEntityDatabase::Shutdown()
     m_stopEvent.SetEvent();
     if (m_store)
         m_store->StopLazyThreads();
-    if (m_planQueue) {
-        m_planQueue->CancelUnfinished(true);
-        m_planQueue->WorkEvent().SetEvent();
-    }
-    {
-        // Every plan thread, however many single executioners were started.
-        std::lock_guard guard(m_executionersMutex);
-        for (const auto& executioner : m_executioners)
-            executioner->Join();
-    }
+    if (m_planQueue)
+        m_planQueue->Stop();
     m_store.reset();
     {
         std::lock_guard guard(m_projectMutex);
@@ -147,7 +126,6 @@ void CEntityDatabase::Shutdown()
         std::lock_guard guard(m_holeShapeMutex);
         m_holeShapes.clear();
     }
-    m_executioners.clear();
     m_defaultColors.clear();
     m_planQueue.reset();
     m_typeAttributes.clear();
@@ -165,9 +143,9 @@ CEntityKey CEntityDatabase::FindCompositeHoleShape(const SHoleShapeDescriptor& s
         return found->second;
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CCompositeHoleShape> holeShape(this, kTypeCompositeHoleShape, key);
+        CEntityHolderW<CEntityBase> holeShape(this, kTypeCompositeHoleShape, key);
         NameEntity(*holeShape.Get(), MessageText(kMsgCompositeHoleShape));
-        holeShape->SetSections(shape.values[0], shape.values[1], shape.values[2]);
+        DatabaseServices().SetUpHoleShape(*holeShape.Get(), shape);
     }
     m_store->CommitEntity(key);
     m_holeShapes.emplace(m_holeShapeScratch, key);
@@ -290,13 +268,10 @@ EntityList CEntityDatabase::MakeDefaultColors(std::int32_t typeNumber)
     for (std::int32_t index = 0; index < kColorsOfUnconfiguredType; ++index) {
         CEntityKey key = kNoEntity;
         CreateOrRaise(*this, kTypeSystemColorDefinition, key);
-        CTypedDtbObjectPtrW<CSystemColorDefinition> color;
+        CTypedDtbObjectPtrW<CEntityBase> color;
         color.Attach(this, key);
         NameEntity(*color.Get(), name);
-        color->kind = CSystemColorDefinition::kDefaultOfType;
-        color->ownerType = typeNumber;
-        color->index = index;
-        color->Refresh();
+        DatabaseServices().SetUpDefaultColor(*color.Get(), typeNumber, index);
         made.Add(key);
     }
     return made;
@@ -362,35 +337,27 @@ std::optional<CEntityKey> CEntityDatabase::FindPlanDefaults(std::int32_t typeNum
 
 CEntityKey CEntityDatabase::CreateQueuedPlanCollection()
 {
-    EntityList plans;
-    for (const CEntityKey plan : m_planQueue->QueuedPlanKeys())
-        plans.Add(plan);
-    if (plans.IsEmpty())
-        return kNoEntity;
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<CPlanCollection> collection(this, kTypePlanCollection, key);
-        collection->AddKeys(plans);
-    }
-    m_store->CommitEntity(key);
-    return key;
+    return m_planQueue->CreateQueuedPlanCollection();
 }
 
 bool CEntityDatabase::StartSingleExecutioner(CEntityKey planKey)
 {
-    if (planKey == kNoEntity)
-        return false;
-    bool found = false;
-    std::shared_ptr<CPlanQueueEntry> ready = m_planQueue->TakeForSingleExecutioner(planKey, found);
-    if (ready) {
-        auto executioner =
-            std::make_unique<CSinglePlanExecutioner>(this, m_planQueue.get(), ready, &m_stopEvent);
-        std::lock_guard guard(m_executionersMutex);
-        if (!executioner->Start("Worker_S"))
-            executioner->FailUnstarted();
-        m_executioners.push_back(std::move(executioner));
-    }
-    return found;
+    return planKey != kNoEntity && m_planQueue->StartSingleExecutioner(planKey);
+}
+
+CPlanScheduler& CEntityDatabase::GetPlanScheduler()
+{
+    return m_planQueue->Scheduler();
+}
+
+std::int32_t CEntityDatabase::ResolvePlanGroup(CEntityKey key)
+{
+    return DatabaseServices().ResolvePlanGroup(*this, key);
+}
+
+std::int32_t CEntityDatabase::ResolvePlanKind(CEntityKey key)
+{
+    return DatabaseServices().ResolvePlanKind(*this, key);
 }
 
 void CEntityDatabase::ReleaseEntity(CEntityKey key)

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,15 +17,14 @@
 #include "Database/EntityStore.h"
 #include "Database/HoleShapeDescriptor.h"
 #include "Database/ProjectSettings.h"
-#include "IGES/InputFileProperties.h"
+#include "Database/InputFileProperties.h"
 #include "Platform/Event.h"
 #include "Core/SettingsStore.h"
 #include "Templates/DtbObjectPtr.h"
 
-class CPlanExecutioner;
 class CPlanScheduler;
 class EntityPageFile;
-class EvaPlan;
+class IDatabasePlanQueue;
 
 // Collects the error lines of a database's log until the host session takes
 // them, so that load errors, checksum failures and macro compile errors reach
@@ -39,6 +39,48 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<CString> m_lines;
+};
+
+// The parameters of a Project Settings plan as the project settings read
+// them: each answers whether the parameter gave a value.
+class IProjectSettingsParameters
+{
+public:
+    virtual ~IProjectSettingsParameters() = default;
+    virtual bool TryGetInt(std::int32_t id, int& value) = 0;
+    virtual bool TryGetReal(std::int32_t id, double& value) = 0;
+    virtual bool TryGetString(std::int32_t id, CString& value) = 0;
+    virtual CString GetString(std::int32_t id) = 0;
+    virtual bool GetStringList(std::int32_t id, StringList& list) = 0;
+};
+
+// Those parameters read through a plan evaluator.
+template <class TEvaluator>
+class TProjectSettingsParameters final : public IProjectSettingsParameters
+{
+public:
+    explicit TProjectSettingsParameters(TEvaluator& evaluator) : m_evaluator(evaluator) {}
+
+    bool TryGetInt(std::int32_t id, int& value) override
+    {
+        return m_evaluator.TryGetIntParameter(id, value);
+    }
+    bool TryGetReal(std::int32_t id, double& value) override
+    {
+        return m_evaluator.TryGetRealParameter(id, value);
+    }
+    bool TryGetString(std::int32_t id, CString& value) override
+    {
+        return m_evaluator.TryGetStringParameter(id, value);
+    }
+    CString GetString(std::int32_t id) override { return m_evaluator.GetStringParameter(id); }
+    bool GetStringList(std::int32_t id, StringList& list) override
+    {
+        return m_evaluator.GetStringListParameter(id, list);
+    }
+
+private:
+    TEvaluator& m_evaluator;
 };
 
 // The database of one host session: it owns the paging file, the entity
@@ -116,7 +158,6 @@ public:
     // The group of the plan kind behind a key (0 for no plan kind); plans that
     // work on the output of one source plan take their source's group, and a
     // surface tessellation of a stock model counts as a stock model.
-    // Defined with the plan framework.
     std::int32_t ResolvePlanGroup(CEntityKey key);
     // The type number behind a key, following the same source plans.
     std::int32_t ResolvePlanKind(CEntityKey key);
@@ -149,7 +190,16 @@ public:
     // field as soon as its parameter is read; other threads see all of them
     // at once when the plan's parameters are read. A parameter that cannot be
     // evaluated leaves its field. Profile load errors leave every field.
-    void ApplyProjectSettingsPlan(EvaPlan& evaluator);
+    void ApplyProjectSettingsPlan(IProjectSettingsParameters& parameters);
+    // The same from the evaluator of the plan.
+    template <class TEvaluator>
+    requires(!std::derived_from<
+             TEvaluator, IProjectSettingsParameters>) void ApplyProjectSettingsPlan(TEvaluator&
+                                                                                        evaluator)
+    {
+        TProjectSettingsParameters<TEvaluator> parameters(evaluator);
+        ApplyProjectSettingsPlan(static_cast<IProjectSettingsParameters&>(parameters));
+    }
     // The three folders from the file's folder (spelled as on disk), the
     // prefix from its name without extension.
     void SetProjectFromPath(const CString& path);
@@ -172,7 +222,8 @@ public:
     CEntityStore& GetEntityStore() { return *m_store; }
     EntityPageFile& GetPageFile() { return *m_pageFile; }
     CEvent& GetStopEvent() { return m_stopEvent; }
-    CPlanScheduler& GetPlanScheduler() { return *m_planQueue; }
+    CPlanScheduler& GetPlanScheduler();
+    IDatabasePlanQueue& GetPlanQueue() { return *m_planQueue; }
     const CEntityKey* GetSystemColorKeys() const { return m_systemColors; }
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
@@ -209,9 +260,7 @@ private:
     std::unique_ptr<EntityPageFile> m_pageFile;
     CEvent m_stopEvent{false, true};  // manual reset: set once, at shutdown
     std::unique_ptr<CEntityStore> m_store;
-    std::unique_ptr<CPlanScheduler> m_planQueue;
-    std::vector<std::unique_ptr<CPlanExecutioner>> m_executioners;  // in start order
-    std::mutex m_executionersMutex;
+    std::unique_ptr<IDatabasePlanQueue> m_planQueue;  // with every executioner it started
 
     SpinLockWord m_planDefaultsLock{0};
     std::map<std::int32_t, CEntityKey> m_planDefaults;

@@ -3,409 +3,354 @@
 #include <iterator>
 
 #include "Core/MessageTable.h"
-#include "Database/PendingEntity.h"
 #include "Database/EntityAttributes.h"
-#include "DETKGeometry/DETKBase.h"
-#include "Dialogs/FrameWindowEntity.h"
-#include "IGES/IGESNull.h"
-#include "IGES/IGESSurfaces.h"
-#include "IGES/IGESTransformationMatrix.h"
-#include "IGES/IGESTrimmingEntities.h"
-#include "Machining/Drilling/CompositeHoleShapePlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
-#include "Machining/StockModel/StockModel.h"
-#include "Machining/Toolpath/ToolpathFrag.h"
-#include "PostProcessing/FileEntities.h"
-#include "Tessellation/CollisionPointCollection.h"
-#include "Tessellation/ColorDefinition.h"
-#include "Tessellation/CompositeHoleShape.h"
-#include "Tessellation/DrillingData.h"
-#include "Tessellation/DrillingDataCollections.h"
-#include "Tessellation/EntityCollection.h"
-#include "Tessellation/InspectionCollections.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/TessCollections.h"
-#include "Tessellation/TessRawSurface.h"
-#include "Tessellation/TessSimpleCurve.h"
-#include "Tessellation/TessSurfaceCollection.h"
-#include "Tessellation/TessToolpathCollections.h"
-#include "Tessellation/TessToolpathKinds.h"
-#include "Tessellation/TessWorkPlane.h"
-#include "Tessellation/TriangulatedSurface.h"
-#include "plans/Boundary/BoundariesPlan.h"
-#include "plans/DataExchange/DatabaseArchiverPlan.h"
-#include "plans/DataExchange/DatabaseCloserPlan.h"
-#include "plans/DataExchange/DatabaseLoaderPlan.h"
-#include "plans/Framework/PlanBase.h"
-#include "plans/Framework/ProjectSettingsPlan.h"
-#include "plans/Framework/SourceEntity.h"
-#include "plans/Utility/PlanOfPlans.h"
+#include "Database/PendingEntity.h"
 
 namespace {
-template <class T> std::unique_ptr<CEntityBase> Make()
-{
-    return std::make_unique<T>();
-}
-
-// Classes of this build; every other row is a placeholder of its number.
+// The placeholder of a number until the folder that owns its class hands
+// the class's creator over at load.
+template <std::int32_t Number>
+constexpr EntityCreateFunction kPending = &CreateEntityOf<CPendingEntity<Number, CEntityBase>>;
 
 const SEntityTypeRow kEntityTypes[] = {
-    {0, 6044, 12, 0, &Make<IGESNull>},                            // IGESNull
-    {2, 6022, 12, 0, &Make<CEntityAttributes>},                   // CEntityAttributes
-    {100, 5111, 2, 3, &Make<CPendingEntity<100, CEntityBase>>},   // IGESCircularArc
-    {102, 5112, 2, 7, &Make<CPendingEntity<102, CEntityBase>>},   // IGESCompositeCurve
-    {104, 5113, 2, 4, &Make<CPendingEntity<104, CEntityBase>>},   // IGESConicArc
-    {106, 5114, 2, 8, &Make<CPendingEntity<106, CEntityBase>>},   // IGESCopiousData
-    {108, 5115, 0, 0, &Make<IGESPlane>},                          // IGESPlane
-    {110, 5116, 2, 2, &Make<CPendingEntity<110, CEntityBase>>},   // IGESLine
-    {112, 5117, 2, 2, &Make<CPendingEntity<112, CEntityBase>>},   // IGESParametricSplineCurve
-    {114, 5118, 0, 11, &Make<CPendingEntity<114, CEntityBase>>},  // IGESParametricSplineSurface
-    {116, 5119, 12, 1, &Make<CPendingEntity<116, CEntityBase>>},  // IGESPoint
-    {118, 5120, 0, 13, &Make<CPendingEntity<118, CEntityBase>>},  // IGESRuledSurface
-    {120, 5121, 0, 10, &Make<IGESSurfaceofRevolution>},           // IGESSurfaceofRevolution
-    {122, 5122, 0, 14, &Make<CPendingEntity<122, CEntityBase>>},  // IGESTabulatedCylinder
-    {123, 5123, 12, 0, &Make<CPendingEntity<123, CEntityBase>>},  // IGESDirection
-    {124, 5124, 12, 20, &Make<IGESTransformationMatrix>},         // IGESTransformationMatrix
-    {126, 5126, 2, 6, &Make<CPendingEntity<126, CEntityBase>>},   // IGESRationalBSplineCurve
-    {128, 5127, 0, 12, &Make<CPendingEntity<128, CEntityBase>>},  // IGESRationalBSplineSurface
-    {130, 5128, 2, 0, &Make<CPendingEntity<130, CEntityBase>>},   // IGESOffsetCurve
-    {140, 5133, 0, 19, &Make<CPendingEntity<140, CEntityBase>>},  // IGESOffsetSurface
-    {141, 5134, 3, 9, &Make<IGESBoundary>},                       // IGESBoundary
-    {142, 5135, 3, 9, &Make<IGESCurveonaParametricSurface>},      // IGESCurveonaParametricSurface
-    {143, 5136, 1, 16, &Make<IGESBoundedSurface>},                // IGESBoundedSurface
-    {144, 5137, 1, 15, &Make<CPendingEntity<144, CEntityBase>>},  // IGESTrimmedParametricSurface
-    {158, 5144, 0, 0, &Make<CPendingEntity<158, CEntityBase>>},   // IGESSphere
-    {186, 5152, 12, 0, &Make<CPendingEntity<186, CEntityBase>>},  // IGESManifoldSolidBRepObject
-    {190, 5153, 0, 0, &Make<CPendingEntity<190, CEntityBase>>},   // IGESPlaneSurface
-    {192, 5154, 0, 0,
-     &Make<IGESRightCircularCylindricalSurface>},  // IGESRightCircularCylindricalSurface
-    {194, 5155, 0, 0, &Make<CPendingEntity<194, CEntityBase>>},   // IGESRightCircularConicalSurface
-    {196, 5156, 0, 0, &Make<CPendingEntity<196, CEntityBase>>},   // IGESSphericalSurface
-    {198, 5157, 0, 0, &Make<CPendingEntity<198, CEntityBase>>},   // IGESToroidalSurface
-    {308, 5174, 12, 0, &Make<CPendingEntity<308, CEntityBase>>},  // IGESSubfigureDefinition
-    {314, 5177, 12, 21, &Make<CPendingEntity<314, CEntityBase>>},   // IGESColorDefinition
-    {408, 5184, 12, 0, &Make<CPendingEntity<408, CEntityBase>>},    // IGESSingularSubfigureInstance
-    {502, 5194, 12, 0, &Make<CPendingEntity<502, CEntityBase>>},    // IGESVertexList
-    {504, 5196, 12, 0, &Make<CPendingEntity<504, CEntityBase>>},    // IGESEdgeList
-    {508, 5197, 3, 9, &Make<IGESLoop>},                             // IGESLoop
-    {510, 5198, 1, 16, &Make<IGESFace>},                            // IGESFace
-    {514, 5199, 12, 0, &Make<CPendingEntity<514, CEntityBase>>},    // IGESShell
-    {1002, 4332, 2, 0, &Make<CPendingEntity<1002, CEntityBase>>},   // KVBiarc
-    {1003, 4331, 0, 0, &Make<CPendingEntity<1003, CEntityBase>>},   // KVPolysurf
-    {1004, 4330, 0, 0, &Make<CPendingEntity<1004, CEntityBase>>},   // KVPlane
-    {1005, 4329, 0, 0, &Make<CPendingEntity<1005, CEntityBase>>},   // KVCylinder
-    {1006, 4328, 0, 0, &Make<CPendingEntity<1006, CEntityBase>>},   // KVCone
-    {1007, 4327, 0, 0, &Make<CPendingEntity<1007, CEntityBase>>},   // KVSphere
-    {1008, 4326, 2, 0, &Make<CPendingEntity<1008, CEntityBase>>},   // KVCircle
-    {1009, 4325, 2, 0, &Make<CPendingEntity<1009, CEntityBase>>},   // KVPoint
-    {1010, 4324, 2, 0, &Make<CPendingEntity<1010, CEntityBase>>},   // KVLine
-    {1011, 4323, 2, 0, &Make<CPendingEntity<1011, CEntityBase>>},   // KVTabcyl
-    {1012, 4322, 0, 0, &Make<CPendingEntity<1012, CEntityBase>>},   // KVRevsurf
-    {1013, 4321, 3, 0, &Make<CPendingEntity<1013, CEntityBase>>},   // KVPCurve
-    {1017, 4320, 0, 0, &Make<CPendingEntity<1017, CEntityBase>>},   // KVRulsurf
-    {1018, 4319, 12, 0, &Make<CPendingEntity<1018, CEntityBase>>},  // KVBoundary
-    {1024, 4338, 2, 0, &Make<CPendingEntity<1024, CEntityBase>>},   // KVNurbCurve
-    {1025, 4339, 0, 0, &Make<CPendingEntity<1025, CEntityBase>>},   // KVNurbSurface
-    {1100, 4318, 1, 0, &Make<CPendingEntity<1100, CEntityBase>>},   // KVTrimmedSurface
-    {1200, 6277, 1, 16, &Make<CPendingEntity<1200, CEntityBase>>},  // CMarlstoneFace
-    {1201, 6276, 3, 0, &Make<CPendingEntity<1201, CEntityBase>>},   // CMarlstoneBoundary
-    {1202, 6279, 0, 0, &Make<CPendingEntity<1202, CEntityBase>>},   // CMarlstoneBSplineSurface
-    {1203, 6278, 2, 0, &Make<CPendingEntity<1203, CEntityBase>>},   // CMarlstoneBSplineCurve
-    {1204, 6280, 12, 0, &Make<CPendingEntity<1204, CEntityBase>>},  // CMarlstoneCoordinateSystem
-    {1205, 6281, 0, 0, &Make<CPendingEntity<1205, CEntityBase>>},   // CMarlstonePlane
-    {1206, 6282, 0, 0, &Make<CPendingEntity<1206, CEntityBase>>},   // CMarlstoneCylinder
-    {1207, 6283, 0, 0, &Make<CPendingEntity<1207, CEntityBase>>},   // CMarlstoneCone
-    {1208, 6284, 12, 0, &Make<CPendingEntity<1208, CEntityBase>>},  // CMarlstoneDatum
-    {1209, 6286, 2, 7, &Make<CPendingEntity<1209, CEntityBase>>},   // CMarlstoneCompositeCurve
-    {2001, 6128, 1, 16, &Make<CPendingEntity<2001, CEntityBase>>},  // CDETKCurveBoundedSurface
-    {2002, 6129, 0, 11, &Make<CPendingEntity<2002, CEntityBase>>},  // CDETKParametricSurface
-    {2003, 6130, 0, 11, &Make<CPendingEntity<2003, CEntityBase>>},  // CDETKParametricPatch
-    {2004, 6131, 0, 0, &Make<CPendingEntity<2004, CEntityBase>>},   // CDETKUniformSurface
-    {2005, 6132, 12, 1, &Make<CPendingEntity<2005, CEntityBase>>},  // CDETKCartesianPoint
-    {2006, 6133, 3, 0, &Make<CPendingEntity<2006, CEntityBase>>},   // CDETKBoundaryCurve
-    {2007, 6134, 2, 7, &Make<CDETKCompositeCurveSegment>},          // CDETKCompositeCurveSegment
-    {2008, 6135, 3, 0, &Make<CPendingEntity<2008, CEntityBase>>},   // CDETKOuterBoundaryCurve
-    {2009, 6136, 2, 0, &Make<CPendingEntity<2009, CEntityBase>>},   // CDETKSurfaceCurve
-    {2010, 6137, 12, 9, &Make<CPendingEntity<2010, CEntityBase>>},  // CDETKPCurve
-    {2011, 6138, 12, 0,
-     &Make<CPendingEntity<2011, CEntityBase>>},  // CDETKDefinitionalRepresentationItem
-    {2012, 6139, 12, 0,
-     &Make<CPendingEntity<2012, CEntityBase>>},  // CDETKParametricRepresentationContext
-    {2013, 6140, 2, 0, &Make<CPendingEntity<2013, CEntityBase>>},   // CDETKQuasiUniformCurve
-    {2014, 6141, 2, 2, &Make<CPendingEntity<2014, CEntityBase>>},   // CDETKLine
-    {2015, 6142, 2, 0, &Make<CPendingEntity<2015, CEntityBase>>},   // CDETKSeamCurve
-    {2016, 6143, 2, 0, &Make<CPendingEntity<2016, CEntityBase>>},   // CDETKIntersectionCurve
-    {2017, 6144, 12, 0, &Make<CPendingEntity<2017, CEntityBase>>},  // CDETKVector
-    {2018, 6145, 2, 0, &Make<CPendingEntity<2018, CEntityBase>>},   // CDETKTrimmedCurve
-    {2019, 6146, 0, 0, &Make<CPendingEntity<2019, CEntityBase>>},   // CDETKPlane
-    {2020, 6134, 2, 7, &Make<CPendingEntity<2020, CEntityBase>>},   // CDETKCompositeCurve
-    {2022, 6149, 12, 0, &Make<CPendingEntity<2022, CEntityBase>>},  // CDETKTrimmingSelect
-    {2023, 6150, 2, 0, &Make<CPendingEntity<2023, CEntityBase>>},   // CDETKCircle
-    {2024, 6151, 12, 0, &Make<CPendingEntity<2024, CEntityBase>>},  // CDETKAxisPlacement2D
-    {2025, 6152, 12, 0, &Make<CPendingEntity<2025, CEntityBase>>},  // CDETKAxisPlacement3D
-    {2026, 6153, 12, 0, &Make<CPendingEntity<2026, CEntityBase>>},  // CDETKDirection
-    {2027, 6154, 12, 0, &Make<CPendingEntity<2027, CEntityBase>>},  // CDETKEllipse
-    {2028, 6155, 12, 0, &Make<CPendingEntity<2028, CEntityBase>>},  // CDETKHyperbola
-    {2029, 6156, 12, 0, &Make<CPendingEntity<2029, CEntityBase>>},  // CDETKGeometricSet
-    {2030, 6157, 12, 0, &Make<CPendingEntity<2030, CEntityBase>>},  // CDETKGeometricSetReplica
-    {2031, 6158, 12, 0, &Make<CPendingEntity<2031, CEntityBase>>},  // CDETKGeometricCurveSet
-    {2032, 6159, 12, 0, &Make<CPendingEntity<2032, CEntityBase>>},  // CDETKParabola
-    {2033, 6160, 12, 0,
-     &Make<CPendingEntity<2033, CEntityBase>>},  // CDETKCartesianTransformationOperator
-    {2035, 6161, 12, 0,
-     &Make<CPendingEntity<2035, CEntityBase>>},  // CDETKCartesianTransformationOperator2D
-    {2036, 6162, 12, 0,
-     &Make<CPendingEntity<2036, CEntityBase>>},  // CDETKCartesianTransformationOperator3D
-    {2037, 6163, 2, 0, &Make<CPendingEntity<2037, CEntityBase>>},   // CDETKBSplineCurveWithKnots
-    {2041, 6167, 12, 0, &Make<CPendingEntity<2041, CEntityBase>>},  // CDETKConic
-    {2045, 6172, 12, 0, &Make<CPendingEntity<2045, CEntityBase>>},  // CDETKCompositeCurveOnSurface
-    {2046, 6173, 2, 0, &Make<CPendingEntity<2046, CEntityBase>>},   // CDETKBSplineCurve
-    {2049, 6176, 0, 0, &Make<CPendingEntity<2049, CEntityBase>>},   // CDETKBSplineSurface
-    {2050, 6177, 12, 0, &Make<CPendingEntity<2050, CEntityBase>>},  // CDETKCurveReplica
-    {2052, 6179, 12, 0, &Make<CPendingEntity<2052, CEntityBase>>},  // CDETKOffsetCurve2D
-    {2054, 6181, 2, 0, &Make<CPendingEntity<2054, CEntityBase>>},   // CDETKPolyline
-    {2057, 6184, 2, 0, &Make<CPendingEntity<2057, CEntityBase>>},   // CDETKUniformCurve
-    {2058, 6185, 2, 0, &Make<CPendingEntity<2058, CEntityBase>>},   // CDETKBezierCurve
-    {2059, 6186, 2, 0, &Make<CPendingEntity<2059, CEntityBase>>},   // CDETKRationalBSplineCurve
-    {2060, 6187, 0, 0, &Make<CPendingEntity<2060, CEntityBase>>},   // CDETKSweptSurface
-    {2061, 6188, 0, 0, &Make<CPendingEntity<2061, CEntityBase>>},   // CDETKOffsetSurface
-    {2062, 6189, 0, 0, &Make<CPendingEntity<2062, CEntityBase>>},   // CDETKSurfaceReplica
-    {2065, 6192, 0, 0, &Make<CPendingEntity<2065, CEntityBase>>},   // CDETKCylindricalSurface
-    {2066, 6193, 0, 0, &Make<CPendingEntity<2066, CEntityBase>>},   // CDETKConicalSurface
-    {2067, 6194, 0, 0, &Make<CPendingEntity<2067, CEntityBase>>},   // CDETKSphericalSurface
-    {2068, 6195, 0, 0, &Make<CPendingEntity<2068, CEntityBase>>},   // CDETKToroidalSurface
-    {2070, 6197, 0, 0, &Make<CPendingEntity<2070, CEntityBase>>},   // CDETKSurfaceOfLinearExtrusion
-    {2071, 6198, 0, 0, &Make<CPendingEntity<2071, CEntityBase>>},   // CDETKSurfaceOfRevolution
-    {2074, 6201, 0, 0, &Make<CPendingEntity<2074, CEntityBase>>},  // CDETKRectangularTrimmedSurface
-    {2075, 6202, 0, 0,
-     &Make<CPendingEntity<2075, CEntityBase>>},  // CDETKRectangularCompositeSurface
-    {2076, 6203, 0, 0, &Make<CPendingEntity<2076, CEntityBase>>},   // CDETKBSplineSurfaceWithKnots
-    {2077, 6204, 0, 0, &Make<CPendingEntity<2077, CEntityBase>>},   // CDETKQuasiUniformSurface
-    {2078, 6205, 0, 0, &Make<CPendingEntity<2078, CEntityBase>>},   // CDETKBezierSurface
-    {2079, 6206, 0, 0, &Make<CPendingEntity<2079, CEntityBase>>},   // CDETKRationalBSplineSurface
-    {2080, 6207, 0, 0, &Make<CPendingEntity<2080, CEntityBase>>},   // CDETKSurfacePatch
-    {2081, 6208, 12, 0, &Make<CPendingEntity<2081, CEntityBase>>},  // CDETKAxis1Placement
-    {2084, 6211, 12, 0, &Make<CPendingEntity<2084, CEntityBase>>},  // CDETKOpenShell
-    {2085, 6212, 12, 0, &Make<CPendingEntity<2085, CEntityBase>>},  // CDETKClosedShell
-    {2089, 6216, 12, 0, &Make<CPendingEntity<2089, CEntityBase>>},  // CDETKEdgeLoop
-    {2092, 6219, 12, 0, &Make<CPendingEntity<2092, CEntityBase>>},  // CDETKOrientedFace
-    {2093, 6220, 1, 0, &Make<CPendingEntity<2093, CEntityBase>>},   // CDETKAdvancedFace
-    {2094, 6221, 12, 0, &Make<CPendingEntity<2094, CEntityBase>>},  // CDETKFaceBound
-    {2095, 6222, 12, 0, &Make<CPendingEntity<2095, CEntityBase>>},  // CDETKOrientedEdge
-    {2097, 6224, 12, 0, &Make<CPendingEntity<2097, CEntityBase>>},  // CDETKFace
-    {2098, 6225, 2, 0,
-     &Make<CPendingEntity<2098, CEntityBase>>},  // CDETKRationalBSplineCurveWithKnots
-    {2099, 6226, 0, 0,
-     &Make<CPendingEntity<2099, CEntityBase>>},  // CDETKRationalBSplineSurfaceWithKnots
-    {2100, 6227, 12, 0, &Make<CPendingEntity<2100, CEntityBase>>},   // CDETKFaceOuterBound
-    {2101, 6228, 12, 0, &Make<CPendingEntity<2101, CEntityBase>>},   // CDETKEdgeCurve
-    {2102, 6262, 0, 13, &Make<CPendingEntity<2102, CEntityBase>>},   // CDETKRuledSurface
-    {2103, 6295, 1, 16, &Make<CPendingEntity<2103, CEntityBase>>},   // CDETKGenericFace
-    {3000, 6233, 0, 0, &Make<CPendingEntity<3000, CEntityBase>>},    // CPKRationalBSplineSurface
-    {3001, 6258, 3, 0, &Make<CPendingEntity<3001, CEntityBase>>},    // CPKSPCurve
-    {3002, 6259, 3, 0, &Make<CPendingEntity<3002, CEntityBase>>},    // CPKBoundaryLoop
-    {3003, 6260, 1, 16, &Make<CPendingEntity<3003, CEntityBase>>},   // CPKTrimmedSurface
-    {5012, 6053, 12, 29, &Make<CTessSimpleCurve>},                   // CTessSimpleCurve
-    {5014, 6054, 12, 30, &Make<CPendingEntity<5014, CEntityBase>>},  // CTessPCurve
-    {5020, 6055, 12, 23, &Make<CPendingEntity<5020, CEntityBase>>},  // CTessSimpleNet
-    {5030, 6057, 12, 25, &Make<CPendingEntity<5030, CEntityBase>>},  // CTessUntrimmedSurface
-    {5032, 6058, 12, 26, &Make<CPendingEntity<5032, CEntityBase>>},  // CTessTrimmedSurface
-    {5034, 6059, 4, 18, &Make<CTessStereoLithographySurface>},  // CTessStereoLithographySurface
-    {5036, 6082, 12, 44, &Make<CTessBoundary>},                 // CTessBoundary
-    {5037, 6076, 12, 39, &Make<CPendingEntity<5037, CEntityBase>>},  // CTess2DStockModelSlice
-    {5038, 6084, 4, 17, &Make<CTessRawSurface>},                     // CTessRawSurface
-    {5042, 6061, 12, 28, &Make<CPendingEntity<5042, CEntityBase>>},  // CTessBadTrimmedSurface
-    {5043, 6120, 12, 25,
-     &Make<CPendingEntity<5043, CEntityBase>>},  // CTessUnparametrizedUntrimmedSurfQuad
-    {5044, 6120, 12, 25,
-     &Make<CPendingEntity<5044, CEntityBase>>},            // CTessUnparametrizedUntrimmedSurfTria
-    {5045, 6077, 12, 26, &Make<CTriangulatedSurface>},     // CTriangulatedSurface
-    {5046, 6229, 12, 28, &Make<CBadTriangulatedSurface>},  // CBadTriangulatedSurface
-    {5047, 6230, 12, 26, &Make<CPendingEntity<5047, CEntityBase>>},  // CFullTriangulatedSurface
-    {5048, 6231, 12, 25,
-     &Make<CPendingEntity<5048, CEntityBase>>},  // CUntrimmedTriangulatedSurface
-    {5049, 6232, 12, 30, &Make<CPendingEntity<5049, CEntityBase>>},   // CTriangulatedSurfacePCurve
-    {5051, 6239, 12, 98, &Make<CPendingEntity<5051, CEntityBase>>},   // CInspectionVector
-    {5052, 6241, 12, 101, &Make<CPendingEntity<5052, CEntityBase>>},  // CInspectionResult
-    {5053, 6242, 12, 102, &Make<CPendingEntity<5053, CEntityBase>>},  // CDatumPoint
-    {5054, 6243, 12, 104, &Make<CDrillingData>},                      // CDrillingData
-    {5057, 6250, 10, 46, &Make<CHoleDataCollection>},                 // CHoleDataCollection
-    {5058, 6296, 12, 1, &Make<CPendingEntity<5058, CEntityBase>>},    // CCollisionPoint
-    {5059, 6297, 10, 46, &Make<CCollisionPointCollection>},           // CCollisionPointCollection
-    {5068, 6274, 12, 39, &Make<CTessToolpathImported>},               // CTessToolpathImported
-    {5069, 6275, 12, 39, &Make<CTessToolpathZImported>},              // CTessToolpathZImported
-    {5070, 6063, 12, 37, &Make<CTessToolpath>},                       // CTessToolpath
-    {5072, 6064, 12, 38, &Make<CPendingEntity<5072, CEntityBase>>},   // CTessToolpathRapid
-    {5073, 6121, 12, 38, &Make<CPendingEntity<5073, CEntityBase>>},   // CTessToolpathRapidBreak
-    {5076, 6066, 12, 39, &Make<CTessToolpathMill>},                   // CTessToolpathMill
-    {5077, 6069, 12, 41, &Make<CPendingEntity<5077, CEntityBase>>},   // CTessToolpathRampUp
-    {5078, 6067, 12, 40, &Make<CPendingEntity<5078, CEntityBase>>},   // CTessToolpathRampDown
-    {5087, 6087, 12, 42, &Make<CToolpathFrag>},                       // CToolpathFrag
-    {5088, 6008, 12, 37, &Make<CExternalToolpath>},                   // CExternalToolpath
-    {5089, 6256, 12, 37, &Make<CPendingEntity<5089, CEntityBase>>},   // CTessToolpathDrilling
-    {5091, 6240, 10, 46, &Make<CInspectionResultsCollection>},    // CInspectionResultsCollection
-    {5092, 6238, 10, 46, &Make<CInspectionVectorCollection>},     // CInspectionVectorCollection
-    {5093, 6073, 10, 46, &Make<CTessSurfaceCollection>},          // CTessSurfaceCollection
-    {5098, 6244, 10, 46, &Make<CDrillingDataCollection>},         // CDrillingDataCollection
-    {5099, 6257, 12, 37, &Make<CTessToolpathMachineAlongCurve>},  // CTessToolpathMachineAlongCurve
-    {5100, 6081, 12, 21, &Make<CColorDefinition>},                // CColorDefinition
-    {5101, 6085, 12, 22, &Make<CSystemColorDefinition>},          // CSystemColorDefinition
-    {5102, 6083, 12, 0, &Make<CTessWorkPlane>},                   // CTessWorkPlane
-    {5103, 6108, 10, 46, &Make<CTessBoundaryCollection>},         // CTessBoundaryCollection
-    {5104, 6086, 10, 46, &Make<CTessToolpathCollection>},         // CTessToolpathCollection
-    {5105, 6021, 12, 53, &Make<CPendingEntity<5105, CStockModel>>},  // CStockModel
-    {5106, 6016, 10, 46, &Make<CEntityCollection>},                  // CEntityCollection
-    {5107, 6017, 10, 46, &Make<CTessCollection>},                    // CTessCollection
-    {5108, 6025, 10, 46, &Make<CMachiningPassesCollection>},         // CMachiningPassesCollection
-    {5109, 6042, 10, 46, &Make<CPlanCollection>},                    // CPlanCollection
-    {5113, 6068, 12, 39, &Make<CTessToolpathAreaClear>},             // CTessToolpathAreaClear
-    {5114, 6117, 12, 39, &Make<CTessToolpathHorizontalArea>},        // CTessToolpathHorizontalArea
-    {5115, 6119, 12, 39, &Make<CTessToolpathWaterline>},             // CTessToolpathWaterline
-    {5116, 6171, 10, 46, &Make<CEditableBoundaryCollection>},        // CEditableBoundaryCollection
-    {5117, 6237, 12, 39, &Make<CTessToolpathCoreRoughing>},          // CTessToolpathCoreRoughing
-    {5118, 6251, 12, 110, &Make<CCompositeHoleShape>},               // CCompositeHoleShape
-    {5124, 6070, 6, 65, &Make<CPendingEntity<5124, CPlanBase>>},     // CRasterPassesPlan
-    {5128, 6006, 12, 48, &Make<CPendingEntity<5128, CPlanBase>>},    // CMachiningBasePlan
-    {5130, 6007, 5, 56, &Make<CPendingEntity<5130, CPlanBase>>},     // CDetectShallowAreasPlan
-    {5131, 6090, 5, 55, &Make<CPendingEntity<5131, CPlanBase>>},     // CSilhouetteBoundaryPlan
-    {5132, 6051, 6, 70,
-     &Make<CPendingEntity<5132, CPlanBase>>},  // CConstantStepoverPassesFrom2DBoundariesPlan
-    {5133, 6001, 6, 70,
-     &Make<CPendingEntity<5133, CPlanBase>>},  // CConstantStepoverPassesFromPassesPlan
-    {5134, 6091, 9, 96, &Make<CPendingEntity<5134, CPlanBase>>},  // CShaftProfilePlan
-    {5135, 6012, 6, 71, &Make<CPendingEntity<5135, CPlanBase>>},  // CPencilPassesPlan
-    {5136, 6011, 5, 58, &Make<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
-    {5138, 6015, 6, 69, &Make<CPendingEntity<5138, CPlanBase>>},  // CBoundaryPassesPlan
-    {5140, 6010, 9, 73, &Make<CPendingEntity<5140, CPlanBase>>},  // CPostProcessorPlan
-    {5141, 6019, 9, 43, &Make<CPendingEntity<5141, CPlanBase>>},  // CStockModelPlan
-    {5142, 6020, 8, 48, &Make<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
-    {5143, 6078, 6, 66, &Make<CPendingEntity<5143, CPlanBase>>},  // CRadialPassesPlan
-    {5144, 6080, 6, 67, &Make<CPendingEntity<5144, CPlanBase>>},  // CSpiralPassesPlan
-    {5148, 6096, 7, 72, &Make<CPendingEntity<5148, CPlanBase>>},  // CWaterlineLinkingPlan
-    {5149, 6097, 7, 72, &Make<CPendingEntity<5149, CPlanBase>>},  // CAreaClearanceLinkingPlan
-    {5151, 6098, 8, 94, &Make<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
-    {5152, 6099, 7, 72, &Make<CPendingEntity<5152, CPlanBase>>},  // CConstantStepoverLinkingPlan
-    {5153, 6100, 9, 91, &Make<CDatabaseLoaderPlan>},              // CDatabaseLoaderPlan
-    {5154, 6024, 9, 88, &Make<CPendingEntity<5154, CPlanBase>>},  // CDetectTopCurvesPlan
-    {5155, 6023, 9, 87, &Make<CPendingEntity<5155, CPlanBase>>},  // CDetectTopSurfacesPlan
-    {5156, 6014, 9, 50, &Make<CPendingEntity<5156, CPlanBase>>},  // CSurfaceTessellationPlan
-    {5157, 6026, 5, 54, &Make<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
-    {5158, 6027, 9, 48, &Make<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
-    {5159, 6029, 5, 90, &Make<CBoundariesPlan>},                  // CBoundariesPlan
-    {5160, 6028, 5, 60, &Make<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
-    {5161, 6030, 9, 92, &Make<CDatabaseArchiverPlan>},            // CDatabaseArchiverPlan
-    {5162, 6031, 9, 86, &Make<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
-    {5163, 6101, 7, 72, &Make<CPendingEntity<5163, CPlanBase>>},  // CRasterLinkingPlan
-    {5164, 6102, 7, 72, &Make<CPendingEntity<5164, CPlanBase>>},  // CSpiralLinkingPlan
-    {5165, 6103, 7, 72, &Make<CPendingEntity<5165, CPlanBase>>},  // CRadialLinkingPlan
-    {5166, 6104, 7, 72, &Make<CPendingEntity<5166, CPlanBase>>},  // CBoundaryLinkingPlan
-    {5167, 6105, 7, 72, &Make<CPendingEntity<5167, CPlanBase>>},  // CMorphedLinkingPlan
-    {5168, 6032, 5, 78, &Make<CPendingEntity<5168, CPlanBase>>},  // CConvertToBoundaryPlan
-    {5169, 6033, 5, 75, &Make<CPendingEntity<5169, CPlanBase>>},  // CConvexHullBoundaryPlan
-    {5170, 6034, 5, 59, &Make<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
-    {5171, 6106, 6, 68, &Make<CPendingEntity<5171, CPlanBase>>},  // CMorphedPassesPlan
-    {5172, 6107, 5, 57, &Make<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
-    {5173, 6036, 6, 62, &Make<CPendingEntity<5173, CPlanBase>>},  // CAreaClearancePassesPlan
-    {5174, 6035, 6, 63, &Make<CPendingEntity<5174, CPlanBase>>},  // CWaterlinePassesPlan
-    {5175, 6037, 9, 93, &Make<CPlanOfPlans>},                     // CPlanOfPlans
-    {5177, 6040, 9, 52, &Make<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
-    {5178, 6041, 6, 64, &Make<CPendingEntity<5178, CPlanBase>>},  // CHorizontalAreaPassesPlan
-    {5179, 6126, 6, 64, &Make<CPendingEntity<5179, CPlanBase>>},  // CAxiallyOffsetPassesPlan
-    {5180, 6043, 9, 51, &Make<CPendingEntity<5180, CPlanBase>>},  // CPlanarPatchPlan
-    {5181, 6046, 5, 76, &Make<CPendingEntity<5181, CPlanBase>>},  // COffsetBoundariesPlan
-    {5182, 6047, 5, 81, &Make<CPendingEntity<5182, CPlanBase>>},  // CUnionBoundariesPlan
-    {5183, 6048, 5, 79, &Make<CPendingEntity<5183, CPlanBase>>},  // CIntersectBoundariesPlan
-    {5184, 6049, 5, 80, &Make<CPendingEntity<5184, CPlanBase>>},  // CSubtractBoundariesPlan
-    {5185, 6050, 9, 48, &Make<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
-    {5186, 6109, 7, 72, &Make<CPendingEntity<5186, CPlanBase>>},  // CPencilLinkingPlan
-    {5188, 6052, 5, 122, &Make<CPendingEntity<5188, CPlanBase>>},  // CRollBoundariesPlan
-    {5189, 6056, 6, 70,
-     &Make<CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
-    {5190, 6060, 9, 49, &Make<CPendingEntity<5190, CPlanBase>>},   // CCurveTessellationPlan
-    {5191, 6062, 9, 48, &Make<CPendingEntity<5191, CPlanBase>>},   // CParameterSpacePlan
-    {5192, 6065, 9, 83, &Make<CPendingEntity<5192, CPlanBase>>},   // CUntrimSurfacesPlan
-    {5193, 6249, 9, 108, &Make<CPendingEntity<5193, CPlanBase>>},  // CEditTrimSurfacesPlan
-    {5194, 6038, 9, 85, &Make<CPendingEntity<5194, CPlanBase>>},   // CCuttingParametersPlan
-    {5195, 6110, 12, 48, &Make<CPendingEntity<5195, CPlanBase>>},  // CCompactMemoryPlan
-    {5196, 6111, 7, 72, &Make<CPendingEntity<5196, CPlanBase>>},   // CHorizontalAreaLinkingPlan
-    {5197, 6112, 9, 77,
-     &Make<CPendingEntity<5197, CPlanBase>>},  // CTransformSurfaceTessellationPlan
-    {5198, 6113, 9, 89, &Make<CPendingEntity<5198, CPlanBase>>},  // CTransformToolpathPlan
-    {5199, 6114, 5, 48, &Make<CPendingEntity<5199, CPlanBase>>},  // CTransform2DBoundariesPlan
-    {5200, 6115, 5, 48, &Make<CPendingEntity<5200, CPlanBase>>},  // CTransform3DBoundariesPlan
-    {5201, 6116, 9, 48, &Make<CProjectSettingsPlan>},             // CProjectSettingsPlan
-    {5202, 6118, 9, 82, &Make<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
-    {5203, 6013, 9, 74, &Make<CPendingEntity<5203, CPlanBase>>},  // CToolsheetPlan
-    {5204, 7328, 9, 48, &Make<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
-    {5205, 6009, 9, 48, &Make<CDatabaseCloserPlan>},              // CDatabaseCloserPlan
-    {5206, 6112, 9, 77, &Make<CPendingEntity<5206, CPlanBase>>},  // CTransformCurveTessellationPlan
-    {5207, 6122, 8, 48, &Make<CPendingEntity<5207, CPlanBase>>},  // CToolpathSisterToolingPlan
-    {5208, 6123, 9, 48, &Make<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan
-    {5209, 6124, 8, 94, &Make<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
-    {5210, 6125, 9, 48, &Make<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan
-    {5211, 6071, 9, 95, &Make<CPendingEntity<5211, CPlanBase>>},  // C2DStockModelPlan
-    {5212, 6074, 9, 48, &Make<CPendingEntity<5212, CPlanBase>>},  // CSelectPlan
-    {5214, 7442, 9, 36, &Make<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
-    {5215, 6234, 7, 72, &Make<CPendingEntity<5215, CPlanBase>>},  // CCommonParametersLinkingPlan
-    {5216, 6235, 6, 61, &Make<CPendingEntity<5216, CPlanBase>>},  // CCoreRoughingPassesPlan
-    {5217, 6236, 7, 72, &Make<CPendingEntity<5217, CPlanBase>>},  // CCoreRoughingLinkingPlan
-    {5218, 7469, 9, 97, &Make<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
-    {5219, 7486, 9, 99, &Make<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
-    {5220, 7497, 9, 100, &Make<CPendingEntity<5220, CPlanBase>>},  // CInspectionResultsPlan
-    {5221, 7534, 9, 103, &Make<CDrillingDataPlan>},                // CDrillingDataPlan
-    {5222, 7544, 6, 105, &Make<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
-    {5223, 6246, 7, 72, &Make<CPendingEntity<5223, CPlanBase>>},   // CDrillingCycleLinkingPlan
-    {5224, 6248, 9, 106, &Make<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
-    {5225, 6247, 6, 107,
-     &Make<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
-    {5226, 6255, 9, 109, &Make<CPendingEntity<5226, CPlanBase>>},  // CDetectHolesPlan
-    {5227, 6252, 9, 48, &Make<CPendingEntity<5227, CPlanBase>>},   // CRAWWriterPlan
-    {5228, 6253, 9, 48, &Make<CPendingEntity<5228, CPlanBase>>},   // CSTLWriterPlan
-    {5229, 6254, 9, 110, &Make<CCompositeHoleShapePlan>},          // CCompositeHoleShapePlan
-    {5230, 7724, 9, 111, &Make<CDrillingDataTopFolderPlan>},       // CDrillingDataTopFolderPlan
-    {5231, 7748, 6, 112, &Make<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
-    {5232, 6261, 7, 72, &Make<CPendingEntity<5232, CPlanBase>>},   // CMachineAlongCurveLinkingPlan
-    {5233, 6264, 11, 128,
-     &Make<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
-    {5234, 6269, 7, 72, &Make<CPendingEntity<5234, CPlanBase>>},     // CCombineToolpathsPlan
-    {5235, 6270, 6, 48, &Make<CPendingEntity<5235, CPlanBase>>},     // CUVFineFinishingPassesPlan
-    {5236, 6271, 6, 48, &Make<CPendingEntity<5236, CPlanBase>>},     // CImportedPassesPlan
-    {5237, 6273, 7, 72, &Make<CPendingEntity<5237, CPlanBase>>},     // CImportedPassesLinkingPlan
-    {5238, 6272, 9, 48, &Make<CPendingEntity<5238, CPlanBase>>},     // CAPTWriterPlan
-    {5239, 6010, 9, 73, &Make<CPendingEntity<5239, CPlanBase>>},     // CPostProcessorKPOSTPlan
-    {5240, 6039, 6, 125, &Make<CPendingEntity<5240, CPlanBase>>},    // CZigZagRoughingPassesPlan
-    {5241, 6127, 7, 72, &Make<CPendingEntity<5241, CPlanBase>>},     // CZigZagRoughingLinkingPlan
-    {5242, 6285, 11, 127, &Make<CPendingEntity<5242, CPlanBase>>},   // CFiveAxisConversionPlan
-    {5243, 6079, 9, 123, &Make<CPendingEntity<5243, CPlanBase>>},    // CDetectTopPointsPlan
-    {5244, 6045, 9, 124, &Make<CPendingEntity<5244, CPlanBase>>},    // CDetectTopEntitiesPlan
-    {5245, 6287, 11, 126, &Make<CPendingEntity<5245, CPlanBase>>},   // CFiveAxisSwarfMachiningPlan
-    {5246, 6288, 9, 7, &Make<CPendingEntity<5246, CPlanBase>>},      // CCompositeCurvesPlan
-    {5247, 6289, 9, 48, &Make<CPendingEntity<5247, CPlanBase>>},     // CToolpathCheckerPlan
-    {5248, 6290, 6, 129, &Make<CPendingEntity<5248, CPlanBase>>},    // CRestFinishingPassesPlan
-    {5249, 6291, 12, 39, &Make<CPendingEntity<5249, CEntityBase>>},  // CTessToolpathShallow
-    {5250, 6292, 12, 39, &Make<CPendingEntity<5250, CEntityBase>>},  // CTessToolpathSteep
-    {5251, 6293, 11, 130, &Make<CPendingEntity<5251, CPlanBase>>},   // CFiveAxisParallelCutsPlan
-    {5252, 6294, 7, 72, &Make<CPendingEntity<5252, CPlanBase>>},  // CRestFinishingPassesLinkingPlan
-    {5253, 6298, 9, 43, &Make<CPendingEntity<5253, CPlanBase>>},  // CConvertToStockModelPlan
-    {8100, 5330, 2, 3, &Make<CPendingEntity<8100, CEntityBase>>},    // VDACircularArc
-    {8106, 5331, 2, 0, &Make<CPendingEntity<8106, CEntityBase>>},    // VDAPointSequence
-    {8107, 5332, 2, 0, &Make<CPendingEntity<8107, CEntityBase>>},    // VDAPointVectorSequence
-    {8112, 5333, 2, 5, &Make<CPendingEntity<8112, CEntityBase>>},    // VDACurve
-    {8114, 5334, 0, 11, &Make<CPendingEntity<8114, CEntityBase>>},   // VDASurface
-    {8116, 5335, 12, 0, &Make<CPendingEntity<8116, CEntityBase>>},   // VDAPoint
-    {8124, 5336, 12, 20, &Make<CPendingEntity<8124, CEntityBase>>},  // VDATMatrix
-    {8141, 5337, 3, 9, &Make<CPendingEntity<8141, CEntityBase>>},    // VDAClosedCurveSetOnSurface
-    {8142, 5338, 3, 9, &Make<CPendingEntity<8142, CEntityBase>>},    // VDACurveOnSurface
-    {8143, 5339, 1, 15, &Make<CPendingEntity<8143, CEntityBase>>},   // VDABoundedSurface
-    {8500, 5340, 12, 0, &Make<CPendingEntity<8500, CEntityBase>>},   // VDATList
-    {8501, 5341, 12, 0, &Make<CPendingEntity<8501, CEntityBase>>},   // VDAGroup
-    {8502, 5342, 12, 0, &Make<CPendingEntity<8502, CEntityBase>>},   // VDATopSurface
-    {9000, 6002, 12, 0, &Make<CFrameWindowEntity>},                  // CFrameWindowEntity
-    {9010, 6005, 12, 47, &Make<CTapeFileEntity>},                    // CTapeFileEntity
-    {9011, 6004, 12, 47, &Make<CCLDFileEntity>},                     // CCLDFileEntity
-    {9012, 6089, 12, 0, &Make<CPendingEntity<9012, CEntityBase>>},   // CFragAdjacency
-    {9014, 6018, 12, 0, &Make<CSourceEntity>},                       // CSourceEntity
-    {9015, 6263, 12, 0, &Make<CSolidWorksSourceEntity>},             // CSolidWorksSourceEntity
+    {0, 6044, 12, 0, kPending<0>},                         // IGESNull
+    {2, 6022, 12, 0, &CreateEntityOf<CEntityAttributes>},  // CEntityAttributes
+    {100, 5111, 2, 3, kPending<100>},                      // IGESCircularArc
+    {102, 5112, 2, 7, kPending<102>},                      // IGESCompositeCurve
+    {104, 5113, 2, 4, kPending<104>},                      // IGESConicArc
+    {106, 5114, 2, 8, kPending<106>},                      // IGESCopiousData
+    {108, 5115, 0, 0, kPending<108>},                      // IGESPlane
+    {110, 5116, 2, 2, kPending<110>},                      // IGESLine
+    {112, 5117, 2, 2, kPending<112>},                      // IGESParametricSplineCurve
+    {114, 5118, 0, 11, kPending<114>},                     // IGESParametricSplineSurface
+    {116, 5119, 12, 1, kPending<116>},                     // IGESPoint
+    {118, 5120, 0, 13, kPending<118>},                     // IGESRuledSurface
+    {120, 5121, 0, 10, kPending<120>},                     // IGESSurfaceofRevolution
+    {122, 5122, 0, 14, kPending<122>},                     // IGESTabulatedCylinder
+    {123, 5123, 12, 0, kPending<123>},                     // IGESDirection
+    {124, 5124, 12, 20, kPending<124>},                    // IGESTransformationMatrix
+    {126, 5126, 2, 6, kPending<126>},                      // IGESRationalBSplineCurve
+    {128, 5127, 0, 12, kPending<128>},                     // IGESRationalBSplineSurface
+    {130, 5128, 2, 0, kPending<130>},                      // IGESOffsetCurve
+    {140, 5133, 0, 19, kPending<140>},                     // IGESOffsetSurface
+    {141, 5134, 3, 9, kPending<141>},                      // IGESBoundary
+    {142, 5135, 3, 9, kPending<142>},                      // IGESCurveonaParametricSurface
+    {143, 5136, 1, 16, kPending<143>},                     // IGESBoundedSurface
+    {144, 5137, 1, 15, kPending<144>},                     // IGESTrimmedParametricSurface
+    {158, 5144, 0, 0, kPending<158>},                      // IGESSphere
+    {186, 5152, 12, 0, kPending<186>},                     // IGESManifoldSolidBRepObject
+    {190, 5153, 0, 0, kPending<190>},                      // IGESPlaneSurface
+    {192, 5154, 0, 0, kPending<192>},                      // IGESRightCircularCylindricalSurface
+    {194, 5155, 0, 0, kPending<194>},                      // IGESRightCircularConicalSurface
+    {196, 5156, 0, 0, kPending<196>},                      // IGESSphericalSurface
+    {198, 5157, 0, 0, kPending<198>},                      // IGESToroidalSurface
+    {308, 5174, 12, 0, kPending<308>},                     // IGESSubfigureDefinition
+    {314, 5177, 12, 21, kPending<314>},                    // IGESColorDefinition
+    {408, 5184, 12, 0, kPending<408>},                     // IGESSingularSubfigureInstance
+    {502, 5194, 12, 0, kPending<502>},                     // IGESVertexList
+    {504, 5196, 12, 0, kPending<504>},                     // IGESEdgeList
+    {508, 5197, 3, 9, kPending<508>},                      // IGESLoop
+    {510, 5198, 1, 16, kPending<510>},                     // IGESFace
+    {514, 5199, 12, 0, kPending<514>},                     // IGESShell
+    {1002, 4332, 2, 0, kPending<1002>},                    // KVBiarc
+    {1003, 4331, 0, 0, kPending<1003>},                    // KVPolysurf
+    {1004, 4330, 0, 0, kPending<1004>},                    // KVPlane
+    {1005, 4329, 0, 0, kPending<1005>},                    // KVCylinder
+    {1006, 4328, 0, 0, kPending<1006>},                    // KVCone
+    {1007, 4327, 0, 0, kPending<1007>},                    // KVSphere
+    {1008, 4326, 2, 0, kPending<1008>},                    // KVCircle
+    {1009, 4325, 2, 0, kPending<1009>},                    // KVPoint
+    {1010, 4324, 2, 0, kPending<1010>},                    // KVLine
+    {1011, 4323, 2, 0, kPending<1011>},                    // KVTabcyl
+    {1012, 4322, 0, 0, kPending<1012>},                    // KVRevsurf
+    {1013, 4321, 3, 0, kPending<1013>},                    // KVPCurve
+    {1017, 4320, 0, 0, kPending<1017>},                    // KVRulsurf
+    {1018, 4319, 12, 0, kPending<1018>},                   // KVBoundary
+    {1024, 4338, 2, 0, kPending<1024>},                    // KVNurbCurve
+    {1025, 4339, 0, 0, kPending<1025>},                    // KVNurbSurface
+    {1100, 4318, 1, 0, kPending<1100>},                    // KVTrimmedSurface
+    {1200, 6277, 1, 16, kPending<1200>},                   // CMarlstoneFace
+    {1201, 6276, 3, 0, kPending<1201>},                    // CMarlstoneBoundary
+    {1202, 6279, 0, 0, kPending<1202>},                    // CMarlstoneBSplineSurface
+    {1203, 6278, 2, 0, kPending<1203>},                    // CMarlstoneBSplineCurve
+    {1204, 6280, 12, 0, kPending<1204>},                   // CMarlstoneCoordinateSystem
+    {1205, 6281, 0, 0, kPending<1205>},                    // CMarlstonePlane
+    {1206, 6282, 0, 0, kPending<1206>},                    // CMarlstoneCylinder
+    {1207, 6283, 0, 0, kPending<1207>},                    // CMarlstoneCone
+    {1208, 6284, 12, 0, kPending<1208>},                   // CMarlstoneDatum
+    {1209, 6286, 2, 7, kPending<1209>},                    // CMarlstoneCompositeCurve
+    {2001, 6128, 1, 16, kPending<2001>},                   // CDETKCurveBoundedSurface
+    {2002, 6129, 0, 11, kPending<2002>},                   // CDETKParametricSurface
+    {2003, 6130, 0, 11, kPending<2003>},                   // CDETKParametricPatch
+    {2004, 6131, 0, 0, kPending<2004>},                    // CDETKUniformSurface
+    {2005, 6132, 12, 1, kPending<2005>},                   // CDETKCartesianPoint
+    {2006, 6133, 3, 0, kPending<2006>},                    // CDETKBoundaryCurve
+    {2007, 6134, 2, 7, kPending<2007>},                    // CDETKCompositeCurveSegment
+    {2008, 6135, 3, 0, kPending<2008>},                    // CDETKOuterBoundaryCurve
+    {2009, 6136, 2, 0, kPending<2009>},                    // CDETKSurfaceCurve
+    {2010, 6137, 12, 9, kPending<2010>},                   // CDETKPCurve
+    {2011, 6138, 12, 0, kPending<2011>},                   // CDETKDefinitionalRepresentationItem
+    {2012, 6139, 12, 0, kPending<2012>},                   // CDETKParametricRepresentationContext
+    {2013, 6140, 2, 0, kPending<2013>},                    // CDETKQuasiUniformCurve
+    {2014, 6141, 2, 2, kPending<2014>},                    // CDETKLine
+    {2015, 6142, 2, 0, kPending<2015>},                    // CDETKSeamCurve
+    {2016, 6143, 2, 0, kPending<2016>},                    // CDETKIntersectionCurve
+    {2017, 6144, 12, 0, kPending<2017>},                   // CDETKVector
+    {2018, 6145, 2, 0, kPending<2018>},                    // CDETKTrimmedCurve
+    {2019, 6146, 0, 0, kPending<2019>},                    // CDETKPlane
+    {2020, 6134, 2, 7, kPending<2020>},                    // CDETKCompositeCurve
+    {2022, 6149, 12, 0, kPending<2022>},                   // CDETKTrimmingSelect
+    {2023, 6150, 2, 0, kPending<2023>},                    // CDETKCircle
+    {2024, 6151, 12, 0, kPending<2024>},                   // CDETKAxisPlacement2D
+    {2025, 6152, 12, 0, kPending<2025>},                   // CDETKAxisPlacement3D
+    {2026, 6153, 12, 0, kPending<2026>},                   // CDETKDirection
+    {2027, 6154, 12, 0, kPending<2027>},                   // CDETKEllipse
+    {2028, 6155, 12, 0, kPending<2028>},                   // CDETKHyperbola
+    {2029, 6156, 12, 0, kPending<2029>},                   // CDETKGeometricSet
+    {2030, 6157, 12, 0, kPending<2030>},                   // CDETKGeometricSetReplica
+    {2031, 6158, 12, 0, kPending<2031>},                   // CDETKGeometricCurveSet
+    {2032, 6159, 12, 0, kPending<2032>},                   // CDETKParabola
+    {2033, 6160, 12, 0, kPending<2033>},                   // CDETKCartesianTransformationOperator
+    {2035, 6161, 12, 0, kPending<2035>},                   // CDETKCartesianTransformationOperator2D
+    {2036, 6162, 12, 0, kPending<2036>},                   // CDETKCartesianTransformationOperator3D
+    {2037, 6163, 2, 0, kPending<2037>},                    // CDETKBSplineCurveWithKnots
+    {2041, 6167, 12, 0, kPending<2041>},                   // CDETKConic
+    {2045, 6172, 12, 0, kPending<2045>},                   // CDETKCompositeCurveOnSurface
+    {2046, 6173, 2, 0, kPending<2046>},                    // CDETKBSplineCurve
+    {2049, 6176, 0, 0, kPending<2049>},                    // CDETKBSplineSurface
+    {2050, 6177, 12, 0, kPending<2050>},                   // CDETKCurveReplica
+    {2052, 6179, 12, 0, kPending<2052>},                   // CDETKOffsetCurve2D
+    {2054, 6181, 2, 0, kPending<2054>},                    // CDETKPolyline
+    {2057, 6184, 2, 0, kPending<2057>},                    // CDETKUniformCurve
+    {2058, 6185, 2, 0, kPending<2058>},                    // CDETKBezierCurve
+    {2059, 6186, 2, 0, kPending<2059>},                    // CDETKRationalBSplineCurve
+    {2060, 6187, 0, 0, kPending<2060>},                    // CDETKSweptSurface
+    {2061, 6188, 0, 0, kPending<2061>},                    // CDETKOffsetSurface
+    {2062, 6189, 0, 0, kPending<2062>},                    // CDETKSurfaceReplica
+    {2065, 6192, 0, 0, kPending<2065>},                    // CDETKCylindricalSurface
+    {2066, 6193, 0, 0, kPending<2066>},                    // CDETKConicalSurface
+    {2067, 6194, 0, 0, kPending<2067>},                    // CDETKSphericalSurface
+    {2068, 6195, 0, 0, kPending<2068>},                    // CDETKToroidalSurface
+    {2070, 6197, 0, 0, kPending<2070>},                    // CDETKSurfaceOfLinearExtrusion
+    {2071, 6198, 0, 0, kPending<2071>},                    // CDETKSurfaceOfRevolution
+    {2074, 6201, 0, 0, kPending<2074>},                    // CDETKRectangularTrimmedSurface
+    {2075, 6202, 0, 0, kPending<2075>},                    // CDETKRectangularCompositeSurface
+    {2076, 6203, 0, 0, kPending<2076>},                    // CDETKBSplineSurfaceWithKnots
+    {2077, 6204, 0, 0, kPending<2077>},                    // CDETKQuasiUniformSurface
+    {2078, 6205, 0, 0, kPending<2078>},                    // CDETKBezierSurface
+    {2079, 6206, 0, 0, kPending<2079>},                    // CDETKRationalBSplineSurface
+    {2080, 6207, 0, 0, kPending<2080>},                    // CDETKSurfacePatch
+    {2081, 6208, 12, 0, kPending<2081>},                   // CDETKAxis1Placement
+    {2084, 6211, 12, 0, kPending<2084>},                   // CDETKOpenShell
+    {2085, 6212, 12, 0, kPending<2085>},                   // CDETKClosedShell
+    {2089, 6216, 12, 0, kPending<2089>},                   // CDETKEdgeLoop
+    {2092, 6219, 12, 0, kPending<2092>},                   // CDETKOrientedFace
+    {2093, 6220, 1, 0, kPending<2093>},                    // CDETKAdvancedFace
+    {2094, 6221, 12, 0, kPending<2094>},                   // CDETKFaceBound
+    {2095, 6222, 12, 0, kPending<2095>},                   // CDETKOrientedEdge
+    {2097, 6224, 12, 0, kPending<2097>},                   // CDETKFace
+    {2098, 6225, 2, 0, kPending<2098>},                    // CDETKRationalBSplineCurveWithKnots
+    {2099, 6226, 0, 0, kPending<2099>},                    // CDETKRationalBSplineSurfaceWithKnots
+    {2100, 6227, 12, 0, kPending<2100>},                   // CDETKFaceOuterBound
+    {2101, 6228, 12, 0, kPending<2101>},                   // CDETKEdgeCurve
+    {2102, 6262, 0, 13, kPending<2102>},                   // CDETKRuledSurface
+    {2103, 6295, 1, 16, kPending<2103>},                   // CDETKGenericFace
+    {3000, 6233, 0, 0, kPending<3000>},                    // CPKRationalBSplineSurface
+    {3001, 6258, 3, 0, kPending<3001>},                    // CPKSPCurve
+    {3002, 6259, 3, 0, kPending<3002>},                    // CPKBoundaryLoop
+    {3003, 6260, 1, 16, kPending<3003>},                   // CPKTrimmedSurface
+    {5012, 6053, 12, 29, kPending<5012>},                  // CTessSimpleCurve
+    {5014, 6054, 12, 30, kPending<5014>},                  // CTessPCurve
+    {5020, 6055, 12, 23, kPending<5020>},                  // CTessSimpleNet
+    {5030, 6057, 12, 25, kPending<5030>},                  // CTessUntrimmedSurface
+    {5032, 6058, 12, 26, kPending<5032>},                  // CTessTrimmedSurface
+    {5034, 6059, 4, 18, kPending<5034>},                   // CTessStereoLithographySurface
+    {5036, 6082, 12, 44, kPending<5036>},                  // CTessBoundary
+    {5037, 6076, 12, 39, kPending<5037>},                  // CTess2DStockModelSlice
+    {5038, 6084, 4, 17, kPending<5038>},                   // CTessRawSurface
+    {5042, 6061, 12, 28, kPending<5042>},                  // CTessBadTrimmedSurface
+    {5043, 6120, 12, 25, kPending<5043>},                  // CTessUnparametrizedUntrimmedSurfQuad
+    {5044, 6120, 12, 25, kPending<5044>},                  // CTessUnparametrizedUntrimmedSurfTria
+    {5045, 6077, 12, 26, kPending<5045>},                  // CTriangulatedSurface
+    {5046, 6229, 12, 28, kPending<5046>},                  // CBadTriangulatedSurface
+    {5047, 6230, 12, 26, kPending<5047>},                  // CFullTriangulatedSurface
+    {5048, 6231, 12, 25, kPending<5048>},                  // CUntrimmedTriangulatedSurface
+    {5049, 6232, 12, 30, kPending<5049>},                  // CTriangulatedSurfacePCurve
+    {5051, 6239, 12, 98, kPending<5051>},                  // CInspectionVector
+    {5052, 6241, 12, 101, kPending<5052>},                 // CInspectionResult
+    {5053, 6242, 12, 102, kPending<5053>},                 // CDatumPoint
+    {5054, 6243, 12, 104, kPending<5054>},                 // CDrillingData
+    {5057, 6250, 10, 46, kPending<5057>},                  // CHoleDataCollection
+    {5058, 6296, 12, 1, kPending<5058>},                   // CCollisionPoint
+    {5059, 6297, 10, 46, kPending<5059>},                  // CCollisionPointCollection
+    {5068, 6274, 12, 39, kPending<5068>},                  // CTessToolpathImported
+    {5069, 6275, 12, 39, kPending<5069>},                  // CTessToolpathZImported
+    {5070, 6063, 12, 37, kPending<5070>},                  // CTessToolpath
+    {5072, 6064, 12, 38, kPending<5072>},                  // CTessToolpathRapid
+    {5073, 6121, 12, 38, kPending<5073>},                  // CTessToolpathRapidBreak
+    {5076, 6066, 12, 39, kPending<5076>},                  // CTessToolpathMill
+    {5077, 6069, 12, 41, kPending<5077>},                  // CTessToolpathRampUp
+    {5078, 6067, 12, 40, kPending<5078>},                  // CTessToolpathRampDown
+    {5087, 6087, 12, 42, kPending<5087>},                  // CToolpathFrag
+    {5088, 6008, 12, 37, kPending<5088>},                  // CExternalToolpath
+    {5089, 6256, 12, 37, kPending<5089>},                  // CTessToolpathDrilling
+    {5091, 6240, 10, 46, kPending<5091>},                  // CInspectionResultsCollection
+    {5092, 6238, 10, 46, kPending<5092>},                  // CInspectionVectorCollection
+    {5093, 6073, 10, 46, kPending<5093>},                  // CTessSurfaceCollection
+    {5098, 6244, 10, 46, kPending<5098>},                  // CDrillingDataCollection
+    {5099, 6257, 12, 37, kPending<5099>},                  // CTessToolpathMachineAlongCurve
+    {5100, 6081, 12, 21, kPending<5100>},                  // CColorDefinition
+    {5101, 6085, 12, 22, kPending<5101>},                  // CSystemColorDefinition
+    {5102, 6083, 12, 0, kPending<5102>},                   // CTessWorkPlane
+    {5103, 6108, 10, 46, kPending<5103>},                  // CTessBoundaryCollection
+    {5104, 6086, 10, 46, kPending<5104>},                  // CTessToolpathCollection
+    {5105, 6021, 12, 53, kPending<5105>},                  // CStockModel
+    {5106, 6016, 10, 46, kPending<5106>},                  // CEntityCollection
+    {5107, 6017, 10, 46, kPending<5107>},                  // CTessCollection
+    {5108, 6025, 10, 46, kPending<5108>},                  // CMachiningPassesCollection
+    {5109, 6042, 10, 46, kPending<5109>},                  // CPlanCollection
+    {5113, 6068, 12, 39, kPending<5113>},                  // CTessToolpathAreaClear
+    {5114, 6117, 12, 39, kPending<5114>},                  // CTessToolpathHorizontalArea
+    {5115, 6119, 12, 39, kPending<5115>},                  // CTessToolpathWaterline
+    {5116, 6171, 10, 46, kPending<5116>},                  // CEditableBoundaryCollection
+    {5117, 6237, 12, 39, kPending<5117>},                  // CTessToolpathCoreRoughing
+    {5118, 6251, 12, 110, kPending<5118>},                 // CCompositeHoleShape
+    {5124, 6070, 6, 65, kPending<5124>},                   // CRasterPassesPlan
+    {5128, 6006, 12, 48, kPending<5128>},                  // CMachiningBasePlan
+    {5130, 6007, 5, 56, kPending<5130>},                   // CDetectShallowAreasPlan
+    {5131, 6090, 5, 55, kPending<5131>},                   // CSilhouetteBoundaryPlan
+    {5132, 6051, 6, 70, kPending<5132>},    // CConstantStepoverPassesFrom2DBoundariesPlan
+    {5133, 6001, 6, 70, kPending<5133>},    // CConstantStepoverPassesFromPassesPlan
+    {5134, 6091, 9, 96, kPending<5134>},    // CShaftProfilePlan
+    {5135, 6012, 6, 71, kPending<5135>},    // CPencilPassesPlan
+    {5136, 6011, 5, 58, kPending<5136>},    // CDetectRestAreasPlan
+    {5138, 6015, 6, 69, kPending<5138>},    // CBoundaryPassesPlan
+    {5140, 6010, 9, 73, kPending<5140>},    // CPostProcessorPlan
+    {5141, 6019, 9, 43, kPending<5141>},    // CStockModelPlan
+    {5142, 6020, 8, 48, kPending<5142>},    // CToolpathEditingPlan
+    {5143, 6078, 6, 66, kPending<5143>},    // CRadialPassesPlan
+    {5144, 6080, 6, 67, kPending<5144>},    // CSpiralPassesPlan
+    {5148, 6096, 7, 72, kPending<5148>},    // CWaterlineLinkingPlan
+    {5149, 6097, 7, 72, kPending<5149>},    // CAreaClearanceLinkingPlan
+    {5151, 6098, 8, 94, kPending<5151>},    // CTrimPassesToSurfacePlan
+    {5152, 6099, 7, 72, kPending<5152>},    // CConstantStepoverLinkingPlan
+    {5153, 6100, 9, 91, kPending<5153>},    // CDatabaseLoaderPlan
+    {5154, 6024, 9, 88, kPending<5154>},    // CDetectTopCurvesPlan
+    {5155, 6023, 9, 87, kPending<5155>},    // CDetectTopSurfacesPlan
+    {5156, 6014, 9, 50, kPending<5156>},    // CSurfaceTessellationPlan
+    {5157, 6026, 5, 54, kPending<5157>},    // CBoundingBoxPlan
+    {5158, 6027, 9, 48, kPending<5158>},    // CMetaPlan
+    {5159, 6029, 5, 90, kPending<5159>},    // CBoundariesPlan
+    {5160, 6028, 5, 60, kPending<5160>},    // CEditableBoundariesPlan
+    {5161, 6030, 9, 92, kPending<5161>},    // CDatabaseArchiverPlan
+    {5162, 6031, 9, 86, kPending<5162>},    // CFontGeometryPlan
+    {5163, 6101, 7, 72, kPending<5163>},    // CRasterLinkingPlan
+    {5164, 6102, 7, 72, kPending<5164>},    // CSpiralLinkingPlan
+    {5165, 6103, 7, 72, kPending<5165>},    // CRadialLinkingPlan
+    {5166, 6104, 7, 72, kPending<5166>},    // CBoundaryLinkingPlan
+    {5167, 6105, 7, 72, kPending<5167>},    // CMorphedLinkingPlan
+    {5168, 6032, 5, 78, kPending<5168>},    // CConvertToBoundaryPlan
+    {5169, 6033, 5, 75, kPending<5169>},    // CConvexHullBoundaryPlan
+    {5170, 6034, 5, 59, kPending<5170>},    // CDetectTheoreticalRestAreasPlan
+    {5171, 6106, 6, 68, kPending<5171>},    // CMorphedPassesPlan
+    {5172, 6107, 5, 57, kPending<5172>},    // CDetectContactAreasPlan
+    {5173, 6036, 6, 62, kPending<5173>},    // CAreaClearancePassesPlan
+    {5174, 6035, 6, 63, kPending<5174>},    // CWaterlinePassesPlan
+    {5175, 6037, 9, 93, kPending<5175>},    // CPlanOfPlans
+    {5177, 6040, 9, 52, kPending<5177>},    // CFilletSurfacesPlan
+    {5178, 6041, 6, 64, kPending<5178>},    // CHorizontalAreaPassesPlan
+    {5179, 6126, 6, 64, kPending<5179>},    // CAxiallyOffsetPassesPlan
+    {5180, 6043, 9, 51, kPending<5180>},    // CPlanarPatchPlan
+    {5181, 6046, 5, 76, kPending<5181>},    // COffsetBoundariesPlan
+    {5182, 6047, 5, 81, kPending<5182>},    // CUnionBoundariesPlan
+    {5183, 6048, 5, 79, kPending<5183>},    // CIntersectBoundariesPlan
+    {5184, 6049, 5, 80, kPending<5184>},    // CSubtractBoundariesPlan
+    {5185, 6050, 9, 48, kPending<5185>},    // CVRMLWriterPlan
+    {5186, 6109, 7, 72, kPending<5186>},    // CPencilLinkingPlan
+    {5188, 6052, 5, 122, kPending<5188>},   // CRollBoundariesPlan
+    {5189, 6056, 6, 70, kPending<5189>},    // CConstantStepoverPassesFrom3DBoundariesPlan
+    {5190, 6060, 9, 49, kPending<5190>},    // CCurveTessellationPlan
+    {5191, 6062, 9, 48, kPending<5191>},    // CParameterSpacePlan
+    {5192, 6065, 9, 83, kPending<5192>},    // CUntrimSurfacesPlan
+    {5193, 6249, 9, 108, kPending<5193>},   // CEditTrimSurfacesPlan
+    {5194, 6038, 9, 85, kPending<5194>},    // CCuttingParametersPlan
+    {5195, 6110, 12, 48, kPending<5195>},   // CCompactMemoryPlan
+    {5196, 6111, 7, 72, kPending<5196>},    // CHorizontalAreaLinkingPlan
+    {5197, 6112, 9, 77, kPending<5197>},    // CTransformSurfaceTessellationPlan
+    {5198, 6113, 9, 89, kPending<5198>},    // CTransformToolpathPlan
+    {5199, 6114, 5, 48, kPending<5199>},    // CTransform2DBoundariesPlan
+    {5200, 6115, 5, 48, kPending<5200>},    // CTransform3DBoundariesPlan
+    {5201, 6116, 9, 48, kPending<5201>},    // CProjectSettingsPlan
+    {5202, 6118, 9, 82, kPending<5202>},    // CBitmapWriterPlan
+    {5203, 6013, 9, 74, kPending<5203>},    // CToolsheetPlan
+    {5204, 7328, 9, 48, kPending<5204>},    // CConvertPCurveToTopCurvePlan
+    {5205, 6009, 9, 48, kPending<5205>},    // CDatabaseCloserPlan
+    {5206, 6112, 9, 77, kPending<5206>},    // CTransformCurveTessellationPlan
+    {5207, 6122, 8, 48, kPending<5207>},    // CToolpathSisterToolingPlan
+    {5208, 6123, 9, 48, kPending<5208>},    // CConvertToPrimaryOutputPlan
+    {5209, 6124, 8, 94, kPending<5209>},    // CTrimPassesToHolderPlan
+    {5210, 6125, 9, 48, kPending<5210>},    // CEditedPassesPlan
+    {5211, 6071, 9, 95, kPending<5211>},    // C2DStockModelPlan
+    {5212, 6074, 9, 48, kPending<5212>},    // CSelectPlan
+    {5214, 7442, 9, 36, kPending<5214>},    // CLoadToolpathsPlan
+    {5215, 6234, 7, 72, kPending<5215>},    // CCommonParametersLinkingPlan
+    {5216, 6235, 6, 61, kPending<5216>},    // CCoreRoughingPassesPlan
+    {5217, 6236, 7, 72, kPending<5217>},    // CCoreRoughingLinkingPlan
+    {5218, 7469, 9, 97, kPending<5218>},    // CInspectionVectorsPlan
+    {5219, 7486, 9, 99, kPending<5219>},    // CInspectionCNCFilePlan
+    {5220, 7497, 9, 100, kPending<5220>},   // CInspectionResultsPlan
+    {5221, 7534, 9, 103, kPending<5221>},   // CDrillingDataPlan
+    {5222, 7544, 6, 105, kPending<5222>},   // CDrillingCyclePlan
+    {5223, 6246, 7, 72, kPending<5223>},    // CDrillingCycleLinkingPlan
+    {5224, 6248, 9, 106, kPending<5224>},   // CUVFineFinishingMacroPlan
+    {5225, 6247, 6, 107, kPending<5225>},   // CWaterlinePlusParallelPencilPassesPlan
+    {5226, 6255, 9, 109, kPending<5226>},   // CDetectHolesPlan
+    {5227, 6252, 9, 48, kPending<5227>},    // CRAWWriterPlan
+    {5228, 6253, 9, 48, kPending<5228>},    // CSTLWriterPlan
+    {5229, 6254, 9, 110, kPending<5229>},   // CCompositeHoleShapePlan
+    {5230, 7724, 9, 111, kPending<5230>},   // CDrillingDataTopFolderPlan
+    {5231, 7748, 6, 112, kPending<5231>},   // CMachineAlongCurvePlan
+    {5232, 6261, 7, 72, kPending<5232>},    // CMachineAlongCurveLinkingPlan
+    {5233, 6264, 11, 128, kPending<5233>},  // CFiveAxisMorphBetweenSurfacesPlan
+    {5234, 6269, 7, 72, kPending<5234>},    // CCombineToolpathsPlan
+    {5235, 6270, 6, 48, kPending<5235>},    // CUVFineFinishingPassesPlan
+    {5236, 6271, 6, 48, kPending<5236>},    // CImportedPassesPlan
+    {5237, 6273, 7, 72, kPending<5237>},    // CImportedPassesLinkingPlan
+    {5238, 6272, 9, 48, kPending<5238>},    // CAPTWriterPlan
+    {5239, 6010, 9, 73, kPending<5239>},    // CPostProcessorKPOSTPlan
+    {5240, 6039, 6, 125, kPending<5240>},   // CZigZagRoughingPassesPlan
+    {5241, 6127, 7, 72, kPending<5241>},    // CZigZagRoughingLinkingPlan
+    {5242, 6285, 11, 127, kPending<5242>},  // CFiveAxisConversionPlan
+    {5243, 6079, 9, 123, kPending<5243>},   // CDetectTopPointsPlan
+    {5244, 6045, 9, 124, kPending<5244>},   // CDetectTopEntitiesPlan
+    {5245, 6287, 11, 126, kPending<5245>},  // CFiveAxisSwarfMachiningPlan
+    {5246, 6288, 9, 7, kPending<5246>},     // CCompositeCurvesPlan
+    {5247, 6289, 9, 48, kPending<5247>},    // CToolpathCheckerPlan
+    {5248, 6290, 6, 129, kPending<5248>},   // CRestFinishingPassesPlan
+    {5249, 6291, 12, 39, kPending<5249>},   // CTessToolpathShallow
+    {5250, 6292, 12, 39, kPending<5250>},   // CTessToolpathSteep
+    {5251, 6293, 11, 130, kPending<5251>},  // CFiveAxisParallelCutsPlan
+    {5252, 6294, 7, 72, kPending<5252>},    // CRestFinishingPassesLinkingPlan
+    {5253, 6298, 9, 43, kPending<5253>},    // CConvertToStockModelPlan
+    {8100, 5330, 2, 3, kPending<8100>},     // VDACircularArc
+    {8106, 5331, 2, 0, kPending<8106>},     // VDAPointSequence
+    {8107, 5332, 2, 0, kPending<8107>},     // VDAPointVectorSequence
+    {8112, 5333, 2, 5, kPending<8112>},     // VDACurve
+    {8114, 5334, 0, 11, kPending<8114>},    // VDASurface
+    {8116, 5335, 12, 0, kPending<8116>},    // VDAPoint
+    {8124, 5336, 12, 20, kPending<8124>},   // VDATMatrix
+    {8141, 5337, 3, 9, kPending<8141>},     // VDAClosedCurveSetOnSurface
+    {8142, 5338, 3, 9, kPending<8142>},     // VDACurveOnSurface
+    {8143, 5339, 1, 15, kPending<8143>},    // VDABoundedSurface
+    {8500, 5340, 12, 0, kPending<8500>},    // VDATList
+    {8501, 5341, 12, 0, kPending<8501>},    // VDAGroup
+    {8502, 5342, 12, 0, kPending<8502>},    // VDATopSurface
+    {9000, 6002, 12, 0, kPending<9000>},    // CFrameWindowEntity
+    {9010, 6005, 12, 47, kPending<9010>},   // CTapeFileEntity
+    {9011, 6004, 12, 47, kPending<9011>},   // CCLDFileEntity
+    {9012, 6089, 12, 0, kPending<9012>},    // CFragAdjacency
+    {9014, 6018, 12, 0, kPending<9014>},    // CSourceEntity
+    {9015, 6263, 12, 0, kPending<9015>},    // CSolidWorksSourceEntity
 };
 
 const SPlanTypeRow kPlanTypes[] = {
@@ -1109,9 +1054,6 @@ const SMessageText kPlanDefaultTexts[] = {
     {8205, "Strategy() + \" \" + IntToString(PlanInstance())"},
     {8206, "\"Converted Stock Model\""},
 };
-
-const CMessageRegistration kTypeNameRegistration(kTypeNames, std::size(kTypeNames));
-const CMessageRegistration kPlanTextRegistration(kPlanDefaultTexts, std::size(kPlanDefaultTexts));
 }  // namespace
 
 std::span<const SEntityTypeRow> EntityTypeRows()
@@ -1122,4 +1064,14 @@ std::span<const SEntityTypeRow> EntityTypeRows()
 std::span<const SPlanTypeRow> PlanTypeRows()
 {
     return kPlanTypes;
+}
+
+std::span<const SMessageText> EntityTypeNameTexts()
+{
+    return kTypeNames;
+}
+
+std::span<const SMessageText> PlanDefaultTexts()
+{
+    return kPlanDefaultTexts;
 }

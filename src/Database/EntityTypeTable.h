@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <span>
 
+#include "Core/MessageTable.h"
 #include "Database/DatabaseFactory.h"
 
-// One registered type number: how to create it and how it is shown.
+// One registered type number: how it is shown, and the placeholder that
+// creates it until its folder registers the class's creator.
 struct SEntityTypeRow
 {
     std::int32_t number;
@@ -27,3 +29,6 @@ struct SPlanTypeRow
 // the paging file: a number must create the same class in every build.
 std::span<const SEntityTypeRow> EntityTypeRows();
 std::span<const SPlanTypeRow> PlanTypeRows();
+// The display names of the types and the default texts of the plan types.
+std::span<const SMessageText> EntityTypeNameTexts();
+std::span<const SMessageText> PlanDefaultTexts();

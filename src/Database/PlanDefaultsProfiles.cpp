@@ -9,8 +9,8 @@
 #include "Database/EntityDatabase.h"
 #include "Core/RegistryKeys.h"
 #include "Core/RegistrySettings.h"
+#include "Database/DatabaseServices.h"
 #include "Templates/EntityHolder.h"
-#include "plans/Framework/PlanBase.h"
 
 namespace {
 // The Project Settings plan: its defaults survive a change of profile.
@@ -141,13 +141,8 @@ void CEntityDatabase::LoadPlanDefaultsOfType(ESettingsHive hive, const CString& 
         return;
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CPlanBase> plan(this, static_cast<std::uint32_t>(*typeNumber), key);
-        for (std::size_t i = 0; i < names.Elements().size(); ++i) {
-            const std::optional<std::int32_t> id = plan->FindParameterIdByName(names.Elements()[i]);
-            if (!id || plan->IsInputOrOutput(*id))
-                continue;
-            plan->FindParameter(*id)->defaultText = texts.Elements()[i];
-        }
+        CEntityHolderW<CEntityBase> plan(this, static_cast<std::uint32_t>(*typeNumber), key);
+        DatabaseServices().SetPlanDefaultTexts(*plan.Get(), names, texts);
     }
     m_store->CommitEntity(key);
     CSpinLockGuard lock(m_planDefaultsLock);

@@ -5,14 +5,10 @@
 #include <utility>
 
 #include "Core/Exceptions.h"
-#include "Core/NumberText.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/DatabaseMessages.h"
 #include "Database/EntityDatabase.h"
-#include "Dialogs/FrameWindowEntity.h"
 #include "Templates/EntityHolder.h"
-#include "Tessellation/EntityCollection.h"
-#include "plans/Framework/PlanBase.h"
 
 namespace {
 constexpr const char* kSource = "Database\\PlanDependencies";
@@ -31,6 +27,23 @@ struct SOrderRecord
     std::int32_t instance;
     std::int32_t index;
 };
+
+// An entity of a plan, plan collection or frame window type whose class is
+// another raises as a typed reference to its class would.
+[[noreturn]] void RefuseOtherClass()
+{
+    ThrowSourceLocationException(STypedReferenceSource<kAcquireRead>::kFile,
+                                 STypedReferenceSource<kAcquireRead>::kWrongClassLine,
+                                 kMsgRecordNotOfTheExpectedType);
+}
+
+// What an entity of a plan, plan collection or frame window type waits for.
+void ReadDependencyKeys(CEntityDatabase& database, CEntityKey key, EntityList& keys)
+{
+    CEntityHolderR<CEntityBase> entity(&database, key);
+    if (!entity->GetDependencyKeys(keys))
+        RefuseOtherClass();
+}
 
 std::int32_t TypeOf(CEntityDatabase& database, CEntityKey key)
 {
@@ -220,23 +233,14 @@ EntityList CollectDependencyKeys(CEntityDatabase& database, CEntityKey key)
     const std::int32_t type = TypeOf(database, key);
     if (IsPlanType(type)) {
         EntityList inputs;
-        {
-            CEntityHolderR<CPlanBase> plan(&database, key);
-            for (const CPlanIORecord& input : plan->Inputs())
-                if (input.key != kNoEntity)
-                    inputs.Add(input.key);
-        }
+        ReadDependencyKeys(database, key, inputs);
         for (const CEntityKey input : inputs.Elements()) {
             const std::int32_t inputType = TypeOf(database, input);
             if (IsPlanType(inputType) || inputType == kTypePlanCollection)
                 references.Add(input);
         }
-    } else if (type == kTypePlanCollection) {
-        CEntityHolderR<CPlanCollection> collection(&database, key);
-        references.Unite(collection->GetMembers());
-    } else if (type == kTypeFrameWindow) {
-        CEntityHolderR<CFrameWindowEntity> window(&database, key);
-        references = window->plans;
+    } else if (type == kTypePlanCollection || type == kTypeFrameWindow) {
+        ReadDependencyKeys(database, key, references);
     }
     return references;
 }
@@ -245,12 +249,10 @@ std::int32_t GetInstanceOrder(CEntityDatabase& database, CEntityKey key)
 {
     if (!IsPlanType(TypeOf(database, key)))
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(key));
-    CEntityHolderR<CPlanBase> plan(&database, key);
-    const CParameterDefinition* instance = plan->FindParameter(kParamPlanInstance);
-    std::int32_t order = 0;
-    if (instance && ParseInteger(instance->defaultText, order))
-        return order;
-    return 0;
+    CEntityHolderR<CEntityBase> plan(&database, key);
+    if (const std::optional<std::int32_t> order = plan->GetInstanceOrder())
+        return *order;
+    RefuseOtherClass();
 }
 
 void CEntityDatabase::CollectInDependencyOrder(const EntityList& entities,

@@ -5,7 +5,6 @@
 
 #include "Core/Paths.h"
 #include "Database/EntityDatabase.h"
-#include "plans/Framework/EvaPlan.h"
 
 namespace {
 // The folder of the path as the file system spells it. A folder that does not
@@ -56,7 +55,7 @@ CProjectSettings& CEntityDatabase::WritableProjectSettings()
     return m_projectSettings;
 }
 
-void CEntityDatabase::ApplyProjectSettingsPlan(EvaPlan& evaluator)
+void CEntityDatabase::ApplyProjectSettingsPlan(IProjectSettingsParameters& parameters)
 {
     std::lock_guard applying(m_settingsApplyMutex);
     // The plan's writes go to a draft that this thread reads back at once, so
@@ -71,17 +70,16 @@ void CEntityDatabase::ApplyProjectSettingsPlan(EvaPlan& evaluator)
     }
     const auto text = [&](std::int32_t id, auto write) {
         CString value;
-        if (evaluator.TryGetStringParameter(id, value))
+        if (parameters.TryGetString(id, value))
             write(value);
     };
     const auto real = [&](std::int32_t id, double& field) {
         double value = 0;
-        if (evaluator.TryGetRealParameter(id, value))
+        if (parameters.TryGetReal(id, value))
             field = value;
     };
     try {
-        LoadPlanDefaultsProfile(evaluator.GetStringParameter(kParamProjectDefaultsProfileName),
-                                false);
+        LoadPlanDefaultsProfile(parameters.GetString(kParamProjectDefaultsProfileName), false);
         text(kParamProjectDirectory, [&](const CString& v) { draft.SetProjectDirectory(v); });
         text(kParamProjectPrefix, [&](const CString& v) { draft.prefix = v; });
         text(kParamProjectEngineer, [&](const CString& v) { draft.engineer = v; });
@@ -89,7 +87,7 @@ void CEntityDatabase::ApplyProjectSettingsPlan(EvaPlan& evaluator)
         text(kParamProjectToolsheetDirectory,
              [&](const CString& v) { draft.SetToolsheetDirectory(v); });
         int next = 0;
-        if (evaluator.TryGetIntParameter(kParamProjectNextTapeNumber, next)) {
+        if (parameters.TryGetInt(kParamProjectNextTapeNumber, next)) {
             draft.SetNextTapeNumber(next);
             nextTapeNumber = next;
         }
@@ -101,9 +99,9 @@ void CEntityDatabase::ApplyProjectSettingsPlan(EvaPlan& evaluator)
         StringList names;
         StringList values;
         StringList comments;
-        if (evaluator.GetStringListParameter(kParamProjectUserVariablesName, names)) {
-            evaluator.GetStringListParameter(kParamProjectUserVariablesValue, values);
-            evaluator.GetStringListParameter(kParamProjectUserVariablesComment, comments);
+        if (parameters.GetStringList(kParamProjectUserVariablesName, names)) {
+            parameters.GetStringList(kParamProjectUserVariablesValue, values);
+            parameters.GetStringList(kParamProjectUserVariablesComment, comments);
             draft.userVariables = NumberUserVariables(names, values, comments);
         }
     } catch (...) {

@@ -1,19 +1,19 @@
 #include "Database/ScopedSchedulerPause.h"
 
+#include "Database/DatabaseServices.h"
 #include "Database/EntityDatabase.h"
-#include "plans/Framework/PlanScheduler.h"
 
 ScopedSchedulerPause::ScopedSchedulerPause(CEntityDatabase& database) : m_database(database)
 {
-    CPlanScheduler& scheduler = m_database.GetPlanScheduler();
-    if (scheduler.IsPaused())
+    IDatabasePlanQueue& queue = m_database.GetPlanQueue();
+    if (queue.IsPaused())
         return;
-    scheduler.SetPaused(true);
+    queue.SetPaused(true);
     m_pausedHere = true;
 }
 
 ScopedSchedulerPause::~ScopedSchedulerPause()
 {
     if (m_pausedHere)
-        m_database.GetPlanScheduler().SetPaused(false);
+        m_database.GetPlanQueue().SetPaused(false);
 }

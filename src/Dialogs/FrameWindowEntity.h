@@ -7,7 +7,6 @@
 
 class CPlanMacroWriter;
 
-inline constexpr std::int32_t kTypeFrameWindow = 9000;
 // The kind of the frame windows that record a host session's entity lists.
 inline constexpr std::int32_t kFrameWindowKindSession = 2;
 
@@ -22,6 +21,11 @@ public:
     CFrameWindowEntity() : CEntityBase(kTypeFrameWindow) {}
 
     void GetReferencedKeys(MSet<CEntityKey>& keys) override;
+    bool GetDependencyKeys(EntityList& keys) const override
+    {
+        keys = plans;
+        return true;
+    }
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;  // raises 5712 for another version
 

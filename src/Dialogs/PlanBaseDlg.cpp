@@ -7,7 +7,7 @@
 #include "Core/NumberText.h"
 #include "Database/EntityDatabase.h"
 #include "Dialogs/DialogsMessages.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Database/EntityStore.h"
 #include "Core/RegistrySettings.h"
 #include "Macro/MacroEnvironment.h"

@@ -8,7 +8,7 @@
 #include "Core/Exceptions.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Host/HostMessages.h"
 #include "Host/HostRecords.h"
 #include "Host/KLVHBInterface.h"

@@ -13,6 +13,21 @@
 #include "Core/Messages.h"
 #include "Core/ProgramSettings.h"
 #include "Core/ReleaseList.h"
+#include "DETKGeometry/DETKEntityTypes.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/DatabaseServices.h"
+#include "Dialogs/DialogsEntityTypes.h"
+#include "IGES/IGESEntityTypes.h"
+#include "Machining/Drilling/DrillingEntityTypes.h"
+#include "Machining/StockModel/StockModelEntityTypes.h"
+#include "Machining/Toolpath/ToolpathEntityTypes.h"
+#include "PostProcessing/PostProcessingEntityTypes.h"
+#include "Tessellation/TessEntityTypes.h"
+#include "plans/Boundary/BoundaryPlanEntityTypes.h"
+#include "plans/DataExchange/DataExchangeEntityTypes.h"
+#include "plans/Framework/PlanFrameworkEntityTypes.h"
+#include "plans/Framework/PlanFrameworkServices.h"
+#include "plans/Utility/UtilityPlanEntityTypes.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
 #include "Display/DisplayEvaluators.h"
@@ -31,6 +46,7 @@
 #include "plans/Framework/PlanWords.h"
 #include "Geometry/GeometryMessages.h"
 #include "Database/DatabaseMessages.h"
+#include "Database/EntityTypeTable.h"
 #include "Macro/MacroMessages.h"
 #include "Macro/BuiltinMessages.h"
 #include "Evaluator/EvaluatorMessages.h"
@@ -56,11 +72,12 @@ void RegisterLibraryMessageTexts()
     static const bool registered = [] {
         for (const std::span<const SMessageText> texts :
              {CoreMessageTexts(), DocumentFilterTexts(), GeometryMessageTexts(),
-              DatabaseMessageTexts(), MacroMessageTexts(), BuiltinMessageTexts(),
-              EvaluatorMessageTexts(), IGESMessageTexts(), TessellationMessageTexts(),
-              FrameworkMessageTexts(), DrillingMessageTexts(), DataExchangeMessageTexts(),
-              PostProcessingMessageTexts(), PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(),
-              DialogsMessageTexts(), HostMessageTexts()})
+              DatabaseMessageTexts(), EntityTypeNameTexts(), PlanDefaultTexts(),
+              MacroMessageTexts(), BuiltinMessageTexts(), EvaluatorMessageTexts(),
+              IGESMessageTexts(), TessellationMessageTexts(), FrameworkMessageTexts(),
+              DrillingMessageTexts(), DataExchangeMessageTexts(), PostProcessingMessageTexts(),
+              PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
+              HostMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -141,12 +158,33 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
     });
 }
+
+// Every entity class reaches the type table, and the database its services,
+// before anything can make a database or an entity. Once per process: the
+// table outlives an unload, and a second hand-over would be refused.
+void RegisterEntityClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    CDatabaseFactory& factory = CDatabaseFactory::Instance();
+    for (const std::span<const SEntityCreatorRow> creators :
+         {IGESEntityCreators(), DETKEntityCreators(), TessEntityCreators(),
+          ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
+          DrillingEntityCreators(), PostProcessingEntityCreators(), BoundaryPlanEntityCreators(),
+          DataExchangeEntityCreators(), UtilityPlanEntityCreators(), DialogsEntityCreators()})
+        factory.RegisterCreators(creators);
+    factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
+    InstallDatabaseServices(PlanFrameworkServices());
+}
 }  // namespace
 
 void LoadLibraryGlobals()
 {
     if (g_loaded)
         return;
+    RegisterEntityClasses();
     // Texts are needed from the application object on.
     RegisterLibraryMessageTexts();
     RegisterMacroTables();

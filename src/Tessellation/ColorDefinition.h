@@ -3,9 +3,6 @@
 
 #include "Database/EntityBase.h"
 
-inline constexpr std::int32_t kTypeColorDefinition = 5100;
-inline constexpr std::int32_t kTypeSystemColorDefinition = 5101;
-
 // A colour as an entity, red, green, blue and alpha in 0 to 1.
 // Placeholder: save and load are missing; saving raises.
 class CColorDefinition : public CEntityBase

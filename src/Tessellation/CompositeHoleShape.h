@@ -5,8 +5,6 @@
 #include "Database/HoleShapeDescriptor.h"
 #include "Tessellation/TessGeometryBase.h"
 
-inline constexpr std::int32_t kTypeCompositeHoleShape = 5118;
-
 // The profile of a drilled hole as a stack of coaxial sections from the top
 // of the hole downwards, each a cylinder or cone given by its length and its
 // diameters at top and bottom. Every value is kept rounded to three decimals,

@@ -5,7 +5,6 @@
 #include "Database/EntityBase.h"
 
 inline constexpr std::int32_t kTypeEntityCollection = 5106;
-inline constexpr std::int32_t kTypePlanCollection = 5109;
 
 // An entity that groups other entities by key. The members are no references
 // of the entity; they reach an archive through the stream's keys.
@@ -53,4 +52,9 @@ public:
 
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;  // version 1 only, else 5712
+    bool GetDependencyKeys(EntityList& keys) const override
+    {
+        keys.Unite(GetMembers());
+        return true;
+    }
 };

@@ -1,14 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <span>
+#include <stdexcept>
 #include <typeindex>
 
+#include "DETKGeometry/DETKEntityTypes.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityBase.h"
-#include "ExpectedTypeTable.h"
-#include "IGES/IGESNull.h"
-#include "Support/FailureText.h"
 #include "Database/EntityPageFile.h"
+#include "Database/EntityTypeTable.h"
+#include "Database/PendingEntity.h"
+#include "Dialogs/DialogsEntityTypes.h"
+#include "ExpectedTypeTable.h"
+#include "IGES/IGESEntityTypes.h"
+#include "IGES/IGESNull.h"
+#include "Machining/Drilling/DrillingEntityTypes.h"
+#include "Machining/StockModel/StockModelEntityTypes.h"
+#include "Machining/Toolpath/ToolpathEntityTypes.h"
+#include "PostProcessing/PostProcessingEntityTypes.h"
+#include "Support/FailureText.h"
+#include "Tessellation/TessEntityTypes.h"
+#include "plans/Boundary/BoundaryPlanEntityTypes.h"
+#include "plans/DataExchange/DataExchangeEntityTypes.h"
+#include "plans/Framework/PlanFrameworkEntityTypes.h"
+#include "plans/Utility/UtilityPlanEntityTypes.h"
+
+namespace {
+// Every creator the folders hand over at load, by number.
+std::map<std::int32_t, EntityCreateFunction> FolderCreators()
+{
+    std::map<std::int32_t, EntityCreateFunction> creators;
+    for (const std::span<const SEntityCreatorRow> rows :
+         {IGESEntityCreators(), DETKEntityCreators(), TessEntityCreators(),
+          ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
+          DrillingEntityCreators(), PostProcessingEntityCreators(), BoundaryPlanEntityCreators(),
+          DataExchangeEntityCreators(), UtilityPlanEntityCreators(), DialogsEntityCreators()})
+        for (const SEntityCreatorRow& row : rows)
+            EXPECT_TRUE(creators.emplace(row.number, row.create).second) << row.number;
+    return creators;
+}
+
+std::unique_ptr<CEntityBase> CreateNothing()
+{
+    return nullptr;
+}
+}  // namespace
 
 TEST(CDatabaseFactory, EveryRowCreatesItsNumberWithNameCategoryAndImage)
 {
@@ -25,7 +63,61 @@ TEST(CDatabaseFactory, EveryRowCreatesItsNumberWithNameCategoryAndImage)
         EXPECT_EQ(factory.Find(row.number)->imageIndex, row.image);
         EXPECT_TRUE(classes.insert(typeid(*entity)).second) << "no class serves two numbers";
     }
-    EXPECT_EQ(std::size(kExpectedTypes), 338u);
+}
+
+TEST(CDatabaseFactory, EveryFolderCreatorIsTheOneOfItsRowAndMakesItsNumber)
+{
+    CDatabaseFactory& factory = CDatabaseFactory::Instance();
+    for (const auto& [number, create] : FolderCreators()) {
+        SCOPED_TRACE(number);
+        const EntityTypeRegistration* registration = factory.Find(number);
+        ASSERT_NE(registration, nullptr) << "a creator has a row of the table";
+        EXPECT_EQ(registration->create, create);
+        EXPECT_EQ(create()->GetTypeNumber(), number);
+    }
+}
+
+TEST(CDatabaseFactory, NumbersWithoutAFolderCreatorMakeTheirPlaceholder)
+{
+    const std::map<std::int32_t, EntityCreateFunction> creators = FolderCreators();
+    CDatabaseFactory& factory = CDatabaseFactory::Instance();
+    for (const SEntityTypeRow& row : EntityTypeRows()) {
+        if (creators.contains(row.number) || row.number == kTypeEntityAttributes)
+            continue;
+        SCOPED_TRACE(row.number);
+        EXPECT_EQ(factory.Find(row.number)->create, row.create);
+        const auto entity = factory.Create(row.number);
+        EXPECT_EQ(entity->GetTypeNumber(), row.number);
+        EntityPageFile file;
+        EXPECT_NE(FailureText([&] { file.WriteEntityRecord(*entity, false); }), "<no exception>")
+            << "a placeholder refuses to be saved";
+    }
+    using CPendingArc = CPendingEntity<100, CEntityBase>;
+    using CPendingSurface = CPendingEntity<2001, CEntityBase>;
+    EXPECT_NE(dynamic_cast<CPendingArc*>(factory.Create(100).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CPendingSurface*>(factory.Create(2001).get()), nullptr);
+}
+
+TEST(CDatabaseFactory, CreatorsForNumbersWithoutARowOrGivenTwiceAreRefused)
+{
+    CDatabaseFactory& factory = CDatabaseFactory::Instance();
+    const EntityCreateFunction placeholder = factory.Find(100)->create;
+    struct Case
+    {
+        const char* name;
+        std::vector<SEntityCreatorRow> rows;
+    };
+    const Case cases[] = {
+        {"a number without a row", {{100, &CreateNothing}, {424242, &CreateNothing}}},
+        {"a number twice in one hand-over", {{100, &CreateNothing}, {100, &CreateNothing}}},
+        {"a number given its class at load", {{100, &CreateNothing}, {5159, &CreateNothing}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(factory.RegisterCreators(c.rows), std::logic_error);
+        EXPECT_EQ(factory.Find(100)->create, placeholder) << "a refused hand-over changes nothing";
+        EXPECT_EQ(factory.Find(424242), nullptr);
+    }
 }
 
 TEST(CDatabaseFactory, IGESPlaceholderNumbersAndUnknownNumbers)
@@ -56,13 +148,12 @@ TEST(CDatabaseFactory, PlanDefaultsRecords)
     EXPECT_EQ(compact->strategyId, 7249u);
     EXPECT_EQ(compact->labelId, 7248u);
     EXPECT_EQ(factory.FindPlanTypeDefaults(5128), nullptr);
-    int plans = 0;
-    for (const SExpectedType& row : kExpectedTypes)
-        if (factory.FindPlanTypeDefaults(row.number)) {
-            ++plans;
-            EXPECT_TRUE(IsPlanCategory(row.category) || row.number == 5195) << row.number;
-        }
-    EXPECT_EQ(plans, 114);
+    for (const SPlanTypeRow& row : PlanTypeRows()) {
+        SCOPED_TRACE(row.number);
+        ASSERT_NE(factory.Find(row.number), nullptr) << "every plan record has a type row";
+        const std::int32_t category = factory.GetCategory(row.number);
+        EXPECT_TRUE(IsPlanCategory(category) || row.number == 5195);
+    }
 }
 
 TEST(CDatabaseFactory, PlaceholderRefusesToBeSaved)

@@ -11,6 +11,8 @@
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 #include "Templates/EntityHolder.h"
+#include "plans/Framework/PlanBase.h"
+#include "plans/Framework/PlanEntityHelpers.h"
 #include "plans/Framework/SourceEntity.h"
 
 namespace {
@@ -94,6 +96,54 @@ TEST(GetEntityImageIndex, IconOfTypePlanAndDrillingCycle)
     EXPECT_EQ(GetEntityImageIndex(entity, plan), 49);
     EXPECT_EQ(GetEntityImageIndex(entity, database.GetEntityStore().NewKey()), 0) << "unknown key";
     EXPECT_EQ(GetEntityImageIndex(entity, drilling), 105) << "no cycle type yields a value yet";
+}
+
+TEST(GetEntityImageIndex, PlansOverASourcePlanShowTheSourcesIcon)
+{
+    constexpr std::int32_t kSelectPlan = 5212;         // icon 48, works on its source plan
+    constexpr std::int32_t kToolpathEditing = 5142;    // icon 48, works on its passes input
+    constexpr std::int32_t kCurveTessellation = 5190;  // icon 49
+    constexpr std::int32_t kAreaClearance = 5173;      // icon 62
+    constexpr std::int32_t kSourcePlan = 6841;
+    constexpr std::int32_t kMachiningPassesIn = 7088;
+    CEntityDatabase database;
+    const auto planOver = [&](std::int32_t kind, std::int32_t input, CEntityKey source) {
+        const CEntityKey key = MakeEntity(database, kind);
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&database, key);
+        plan->DeclareInput(input, kInputDependent, source, true, "");
+        return key;
+    };
+    const CEntityKey curves = MakeEntity(database, kCurveTessellation);
+    const CEntityKey area = MakeEntity(database, kAreaClearance);
+    const CEntityKey select = planOver(kSelectPlan, kSourcePlan, curves);
+    const CEntityKey selectOfSelect = planOver(kSelectPlan, kSourcePlan, select);
+    const CEntityKey editing = planOver(kToolpathEditing, kSourcePlan, curves);
+    {
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&database, editing);
+        plan->DeclareInput(kMachiningPassesIn, kInputDependent, area, true, "");
+    }
+    CEntityHolderR<CEntityBase> any(&database, curves);
+
+    struct Case
+    {
+        const char* name;
+        CEntityKey key;
+        std::int32_t type;
+        std::int32_t icon;
+    };
+    const Case cases[] = {
+        {"select plan", select, kCurveTessellation, 49},
+        {"through two select plans", selectOfSelect, kCurveTessellation, 49},
+        {"editing follows its passes, not its first input", editing, kAreaClearance, 62},
+        {"a plan of its own", area, kAreaClearance, 62},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(any->ResolvePlanType(c.key), c.type);
+        EXPECT_EQ(GetEntityImageIndex(*any, c.key), c.icon);
+    }
 }
 
 TEST(GetDrillingCycleImageIndex, CycleTypesZeroToEightHaveTheirOwnIcon)

@@ -10,7 +10,7 @@
 #include "Core/MathConstants.h"
 #include "Database/DatabaseFactory.h"
 #include "Templates/EntityHolder.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Tessellation/TessSimpleCurve.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Database/EntityDatabase.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Support/FailureText.h"
 #include "Host/HostRecording.h"
 #include "Machining/Toolpath/ToolpathFrag.h"

@@ -9,7 +9,7 @@
 
 #include "Core/Quaternion.h"
 #include "Database/EntityDatabase.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Host/HostRecording.h"
 #include "Host/KLVHBSession.h"
 #include "Support/FailureText.h"

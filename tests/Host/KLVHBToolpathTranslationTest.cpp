@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Core/MathConstants.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Host/HostRecording.h"
 #include "Host/KLVHBPlanTranslator.h"
 #include "plans/Framework/PlanParameterDefinition.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "Database/EntityDatabase.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 

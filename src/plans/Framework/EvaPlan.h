@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Core/ValueList.h"
-#include "Database/EntityHolders.h"
 #include "Core/EntityKey.h"
 #include "Evaluator/evaBase.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Platform/CString.h"
 
 class CEntityDatabase;

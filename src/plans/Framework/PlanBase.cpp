@@ -12,7 +12,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/RuntimeContext.h"
 #include "plans/Framework/EvaPlan.h"
@@ -516,6 +516,23 @@ bool CPlanBase::CreateOutputs(EvaPlan&)
 void CPlanBase::AddOwnKey(MSet<CEntityKey>& keys)
 {
     keys.Add(GetKey());
+}
+
+bool CPlanBase::GetDependencyKeys(EntityList& keys) const
+{
+    for (const CPlanIORecord& input : m_inputs)
+        if (input.key != kNoEntity)
+            keys.Add(input.key);
+    return true;
+}
+
+std::optional<std::int32_t> CPlanBase::GetInstanceOrder() const
+{
+    const CParameterDefinition* instance = FindParameter(kParamPlanInstance);
+    std::int32_t order = 0;
+    if (instance && ParseInteger(instance->defaultText, order))
+        return order;
+    return 0;
 }
 
 CString MakeDistanceValidation(int index, const CString& bound)

@@ -118,6 +118,9 @@ public:
     // Kinds that write outputs create them here; the base creates none.
     virtual bool CreateOutputs(EvaPlan& evaluator);
     virtual void AddOwnKey(MSet<CEntityKey>& keys);
+    // The inputs that name an entity, in declaration order.
+    bool GetDependencyKeys(EntityList& keys) const override;
+    std::optional<std::int32_t> GetInstanceOrder() const override;
 
     const std::map<std::int32_t, CParameterDefinition>& Definitions() const
     {

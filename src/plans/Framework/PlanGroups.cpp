@@ -6,7 +6,7 @@
 #include "Core/Messages.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
@@ -113,23 +113,23 @@ void CollectFrom(CEntityDatabase& database, CEntityKey key, MSet<CEntityKey>& ke
 }
 }  // namespace
 
-std::int32_t CEntityDatabase::ResolvePlanGroup(CEntityKey key)
+std::int32_t ResolvePlanGroupOf(CEntityDatabase& database, CEntityKey key)
 {
-    key = FollowSourcePlans(*this, key);
-    const std::int32_t type = GetEntityStore().GetEntityType(key);
+    key = FollowSourcePlans(database, key);
+    const std::int32_t type = database.GetEntityStore().GetEntityType(key);
     const std::int32_t group = GroupOfType(type);
     if (!IsSurfaceTessellationKind(type))
         return group;
-    CEntityHolderR<CPlanBase> plan(this, key);
+    CEntityHolderR<CPlanBase> plan(&database, key);
     const CEntityKey geometry = InputKey(*plan, kParamGeometry);
-    const bool fromStockModel =
-        geometry != kNoEntity && GetEntityStore().GetEntityType(geometry) == kKindStockModel;
+    const bool fromStockModel = geometry != kNoEntity && database.GetEntityStore().GetEntityType(
+                                                             geometry) == kKindStockModel;
     return fromStockModel ? kGroupStockModel : group;
 }
 
-std::int32_t CEntityDatabase::ResolvePlanKind(CEntityKey key)
+std::int32_t ResolvePlanKindOf(CEntityDatabase& database, CEntityKey key)
 {
-    return GetEntityStore().GetEntityType(FollowSourcePlans(*this, key));
+    return database.GetEntityStore().GetEntityType(FollowSourcePlans(database, key));
 }
 
 void CollectRecursiveInputPlans(CEntityDatabase& database, CEntityKey planKey,

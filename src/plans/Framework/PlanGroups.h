@@ -9,6 +9,10 @@ inline constexpr std::int32_t kGroupSurfaceTessellation = 6;
 inline constexpr std::int32_t kGroupStockModel = 10;
 inline constexpr std::int32_t kGroupSourcePlanWork = 25;  // kinds over one source plan's output
 
+// The bodies of CEntityDatabase::ResolvePlanGroup and ResolvePlanKind.
+std::int32_t ResolvePlanGroupOf(CEntityDatabase& database, CEntityKey key);
+std::int32_t ResolvePlanKindOf(CEntityDatabase& database, CEntityKey key);
+
 // Adds the keys of the surface tessellation plans that feed the plan, through
 // meta, select and transform plans; nothing for the null key. Plans met
 // twice are followed once, so plans that name each other end the walk.

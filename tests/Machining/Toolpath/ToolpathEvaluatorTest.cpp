@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Core/MathConstants.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Macro/RunMacroFile.h"
 #include "Support/ScratchFolder.h"
 #include "plans/Framework/PlanMacroWriter.h"

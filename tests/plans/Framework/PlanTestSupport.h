@@ -6,7 +6,7 @@
 
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Support/LogCapture.h"
 #include "plans/Framework/PlanBase.h"
 

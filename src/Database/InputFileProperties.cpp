@@ -1,4 +1,4 @@
-#include "IGES/InputFileProperties.h"
+#include "Database/InputFileProperties.h"
 
 CInputFileProperties::~CInputFileProperties() = default;
 

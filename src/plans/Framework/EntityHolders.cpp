@@ -1,4 +1,4 @@
-#include "Database/EntityHolders.h"
+#include "plans/Framework/EntityHolders.h"
 
 template class CDtbObjectPtr<CPlanBase, kAcquireRead>;
 template class CTypedDtbObjectPtr<CPlanBase, kAcquireRead>;

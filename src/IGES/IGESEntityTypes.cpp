@@ -1,0 +1,33 @@
+#include "IGES/IGESEntityTypes.h"
+
+#include "IGES/IGESNull.h"
+#include "IGES/IGESSurfaces.h"
+#include "IGES/IGESTransformationMatrix.h"
+#include "IGES/IGESTrimmingEntities.h"
+
+namespace {
+const SEntityCreatorRow kCreators[] = {
+    {0, &CreateEntityOf<IGESNull>},
+    {108, &CreateEntityOf<IGESPlane>},
+    {120, &CreateEntityOf<IGESSurfaceofRevolution>},
+    {124, &CreateEntityOf<IGESTransformationMatrix>},
+    {141, &CreateEntityOf<IGESBoundary>},
+    {142, &CreateEntityOf<IGESCurveonaParametricSurface>},
+    {143, &CreateEntityOf<IGESBoundedSurface>},
+    {192, &CreateEntityOf<IGESRightCircularCylindricalSurface>},
+    {508, &CreateEntityOf<IGESLoop>},
+    {510, &CreateEntityOf<IGESFace>},
+};
+}  // namespace
+
+std::span<const SEntityCreatorRow> IGESEntityCreators()
+{
+    return kCreators;
+}
+
+std::unique_ptr<CEntityBase> CreateIGESPlaceholder(std::int32_t igesType)
+{
+    auto placeholder = std::make_unique<IGESNull>();
+    placeholder->SetIGESEntityType(igesType);
+    return placeholder;
+}

@@ -1,0 +1,17 @@
+#include "Machining/Drilling/DrillingEntityTypes.h"
+
+#include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
+
+namespace {
+const SEntityCreatorRow kCreators[] = {
+    {5221, &CreateEntityOf<CDrillingDataPlan>},
+    {5229, &CreateEntityOf<CCompositeHoleShapePlan>},
+    {5230, &CreateEntityOf<CDrillingDataTopFolderPlan>},
+};
+}  // namespace
+
+std::span<const SEntityCreatorRow> DrillingEntityCreators()
+{
+    return kCreators;
+}

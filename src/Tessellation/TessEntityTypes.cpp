@@ -1,0 +1,63 @@
+#include "Tessellation/TessEntityTypes.h"
+
+#include "Tessellation/CollisionPointCollection.h"
+#include "Tessellation/ColorDefinition.h"
+#include "Tessellation/CompositeHoleShape.h"
+#include "Tessellation/DrillingData.h"
+#include "Tessellation/DrillingDataCollections.h"
+#include "Tessellation/EntityCollection.h"
+#include "Tessellation/InspectionCollections.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCollections.h"
+#include "Tessellation/TessLinear.h"
+#include "Tessellation/TessRawSurface.h"
+#include "Tessellation/TessSimpleCurve.h"
+#include "Tessellation/TessSurfaceCollection.h"
+#include "Tessellation/TessToolpathCollections.h"
+#include "Tessellation/TessToolpathKinds.h"
+#include "Tessellation/TessWorkPlane.h"
+#include "Tessellation/TriangulatedSurface.h"
+
+namespace {
+const SEntityCreatorRow kCreators[] = {
+    {5012, &CreateEntityOf<CTessSimpleCurve>},
+    {5034, &CreateEntityOf<CTessStereoLithographySurface>},
+    {5036, &CreateEntityOf<CTessBoundary>},
+    {5038, &CreateEntityOf<CTessRawSurface>},
+    {5045, &CreateEntityOf<CTriangulatedSurface>},
+    {5046, &CreateEntityOf<CBadTriangulatedSurface>},
+    {5054, &CreateEntityOf<CDrillingData>},
+    {5057, &CreateEntityOf<CHoleDataCollection>},
+    {5059, &CreateEntityOf<CCollisionPointCollection>},
+    {5068, &CreateEntityOf<CTessToolpathImported>},
+    {5069, &CreateEntityOf<CTessToolpathZImported>},
+    {5070, &CreateEntityOf<CTessToolpath>},
+    {5076, &CreateEntityOf<CTessToolpathMill>},
+    {5088, &CreateEntityOf<CExternalToolpath>},
+    {5091, &CreateEntityOf<CInspectionResultsCollection>},
+    {5092, &CreateEntityOf<CInspectionVectorCollection>},
+    {5093, &CreateEntityOf<CTessSurfaceCollection>},
+    {5098, &CreateEntityOf<CDrillingDataCollection>},
+    {5099, &CreateEntityOf<CTessToolpathMachineAlongCurve>},
+    {5100, &CreateEntityOf<CColorDefinition>},
+    {5101, &CreateEntityOf<CSystemColorDefinition>},
+    {5102, &CreateEntityOf<CTessWorkPlane>},
+    {5103, &CreateEntityOf<CTessBoundaryCollection>},
+    {5104, &CreateEntityOf<CTessToolpathCollection>},
+    {5106, &CreateEntityOf<CEntityCollection>},
+    {5107, &CreateEntityOf<CTessCollection>},
+    {5108, &CreateEntityOf<CMachiningPassesCollection>},
+    {5109, &CreateEntityOf<CPlanCollection>},
+    {5113, &CreateEntityOf<CTessToolpathAreaClear>},
+    {5114, &CreateEntityOf<CTessToolpathHorizontalArea>},
+    {5115, &CreateEntityOf<CTessToolpathWaterline>},
+    {5116, &CreateEntityOf<CEditableBoundaryCollection>},
+    {5117, &CreateEntityOf<CTessToolpathCoreRoughing>},
+    {5118, &CreateEntityOf<CCompositeHoleShape>},
+};
+}  // namespace
+
+std::span<const SEntityCreatorRow> TessEntityCreators()
+{
+    return kCreators;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "Core/EntityKey.h"
+#include "Platform/CString.h"
+
+class CEntityBase;
+class CEntityDatabase;
+
+inline constexpr std::int32_t kTypeDrillingCyclePlan = 5222;
+inline constexpr std::int32_t kParameterDrillingCycleType = 7548;
+
+// The icon that the tree and list views show for the entity under key: plans
+// show the icon of their resolved type, drilling cycles that of their cycle
+// type; 0 for a key or type without one. entity gives the database.
+std::int32_t GetEntityImageIndex(const CEntityBase& entity, CEntityKey key);
+// The icon of a drilling cycle plan, from its DrillingCycleType parameter.
+std::int32_t GetDrillingCycleImageIndex(const CEntityBase& entity, CEntityKey key);
+// Cycle types 0 to 8 have icons of their own; anything else, or no value,
+// shows the general drilling icon.
+std::int32_t DrillingCycleImageIndex(std::optional<std::int32_t> cycleType);
+
+// Records where loaded geometry came from: a new, committed source entity
+// holding the reader's three texts and the file unit's length in millimetres.
+// key receives the new key; raises 5707 when the entity cannot be made.
+CEntityKey CreateSourceEntity(CEntityKey& key, CEntityDatabase& database, const CString& text1,
+                              const CString& text2, const CString& text3, float scale);

@@ -1,0 +1,131 @@
+#include "plans/Framework/PlanFrameworkEntityTypes.h"
+
+#include "Database/PendingEntity.h"
+#include "plans/Framework/PlanBase.h"
+#include "plans/Framework/ProjectSettingsPlan.h"
+#include "plans/Framework/SourceEntity.h"
+
+namespace {
+// Plan kinds whose class is not built yet are plans all the same: their
+// placeholders derive from the plan base, so they declare and keep parameters.
+const SEntityCreatorRow kCreators[] = {
+    {5124, &CreateEntityOf<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan
+    {5128, &CreateEntityOf<CPendingEntity<5128, CPlanBase>>},  // CMachiningBasePlan
+    {5130, &CreateEntityOf<CPendingEntity<5130, CPlanBase>>},  // CDetectShallowAreasPlan
+    {5131, &CreateEntityOf<CPendingEntity<5131, CPlanBase>>},  // CSilhouetteBoundaryPlan
+    {5132, &CreateEntityOf<
+               CPendingEntity<5132, CPlanBase>>},  // CConstantStepoverPassesFrom2DBoundariesPlan
+    {5133,
+     &CreateEntityOf<CPendingEntity<5133, CPlanBase>>},  // CConstantStepoverPassesFromPassesPlan
+    {5134, &CreateEntityOf<CPendingEntity<5134, CPlanBase>>},  // CShaftProfilePlan
+    {5135, &CreateEntityOf<CPendingEntity<5135, CPlanBase>>},  // CPencilPassesPlan
+    {5136, &CreateEntityOf<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
+    {5138, &CreateEntityOf<CPendingEntity<5138, CPlanBase>>},  // CBoundaryPassesPlan
+    {5140, &CreateEntityOf<CPendingEntity<5140, CPlanBase>>},  // CPostProcessorPlan
+    {5141, &CreateEntityOf<CPendingEntity<5141, CPlanBase>>},  // CStockModelPlan
+    {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
+    {5143, &CreateEntityOf<CPendingEntity<5143, CPlanBase>>},  // CRadialPassesPlan
+    {5144, &CreateEntityOf<CPendingEntity<5144, CPlanBase>>},  // CSpiralPassesPlan
+    {5148, &CreateEntityOf<CPendingEntity<5148, CPlanBase>>},  // CWaterlineLinkingPlan
+    {5149, &CreateEntityOf<CPendingEntity<5149, CPlanBase>>},  // CAreaClearanceLinkingPlan
+    {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
+    {5152, &CreateEntityOf<CPendingEntity<5152, CPlanBase>>},  // CConstantStepoverLinkingPlan
+    {5154, &CreateEntityOf<CPendingEntity<5154, CPlanBase>>},  // CDetectTopCurvesPlan
+    {5155, &CreateEntityOf<CPendingEntity<5155, CPlanBase>>},  // CDetectTopSurfacesPlan
+    {5156, &CreateEntityOf<CPendingEntity<5156, CPlanBase>>},  // CSurfaceTessellationPlan
+    {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
+    {5158, &CreateEntityOf<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
+    {5160, &CreateEntityOf<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
+    {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
+    {5163, &CreateEntityOf<CPendingEntity<5163, CPlanBase>>},  // CRasterLinkingPlan
+    {5164, &CreateEntityOf<CPendingEntity<5164, CPlanBase>>},  // CSpiralLinkingPlan
+    {5165, &CreateEntityOf<CPendingEntity<5165, CPlanBase>>},  // CRadialLinkingPlan
+    {5166, &CreateEntityOf<CPendingEntity<5166, CPlanBase>>},  // CBoundaryLinkingPlan
+    {5167, &CreateEntityOf<CPendingEntity<5167, CPlanBase>>},  // CMorphedLinkingPlan
+    {5168, &CreateEntityOf<CPendingEntity<5168, CPlanBase>>},  // CConvertToBoundaryPlan
+    {5169, &CreateEntityOf<CPendingEntity<5169, CPlanBase>>},  // CConvexHullBoundaryPlan
+    {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
+    {5171, &CreateEntityOf<CPendingEntity<5171, CPlanBase>>},  // CMorphedPassesPlan
+    {5172, &CreateEntityOf<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
+    {5173, &CreateEntityOf<CPendingEntity<5173, CPlanBase>>},  // CAreaClearancePassesPlan
+    {5174, &CreateEntityOf<CPendingEntity<5174, CPlanBase>>},  // CWaterlinePassesPlan
+    {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
+    {5178, &CreateEntityOf<CPendingEntity<5178, CPlanBase>>},  // CHorizontalAreaPassesPlan
+    {5179, &CreateEntityOf<CPendingEntity<5179, CPlanBase>>},  // CAxiallyOffsetPassesPlan
+    {5180, &CreateEntityOf<CPendingEntity<5180, CPlanBase>>},  // CPlanarPatchPlan
+    {5181, &CreateEntityOf<CPendingEntity<5181, CPlanBase>>},  // COffsetBoundariesPlan
+    {5182, &CreateEntityOf<CPendingEntity<5182, CPlanBase>>},  // CUnionBoundariesPlan
+    {5183, &CreateEntityOf<CPendingEntity<5183, CPlanBase>>},  // CIntersectBoundariesPlan
+    {5184, &CreateEntityOf<CPendingEntity<5184, CPlanBase>>},  // CSubtractBoundariesPlan
+    {5185, &CreateEntityOf<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
+    {5186, &CreateEntityOf<CPendingEntity<5186, CPlanBase>>},  // CPencilLinkingPlan
+    {5188, &CreateEntityOf<CPendingEntity<5188, CPlanBase>>},  // CRollBoundariesPlan
+    {5189, &CreateEntityOf<
+               CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
+    {5190, &CreateEntityOf<CPendingEntity<5190, CPlanBase>>},  // CCurveTessellationPlan
+    {5191, &CreateEntityOf<CPendingEntity<5191, CPlanBase>>},  // CParameterSpacePlan
+    {5192, &CreateEntityOf<CPendingEntity<5192, CPlanBase>>},  // CUntrimSurfacesPlan
+    {5193, &CreateEntityOf<CPendingEntity<5193, CPlanBase>>},  // CEditTrimSurfacesPlan
+    {5194, &CreateEntityOf<CPendingEntity<5194, CPlanBase>>},  // CCuttingParametersPlan
+    {5195, &CreateEntityOf<CPendingEntity<5195, CPlanBase>>},  // CCompactMemoryPlan
+    {5196, &CreateEntityOf<CPendingEntity<5196, CPlanBase>>},  // CHorizontalAreaLinkingPlan
+    {5197, &CreateEntityOf<CPendingEntity<5197, CPlanBase>>},  // CTransformSurfaceTessellationPlan
+    {5198, &CreateEntityOf<CPendingEntity<5198, CPlanBase>>},  // CTransformToolpathPlan
+    {5199, &CreateEntityOf<CPendingEntity<5199, CPlanBase>>},  // CTransform2DBoundariesPlan
+    {5200, &CreateEntityOf<CPendingEntity<5200, CPlanBase>>},  // CTransform3DBoundariesPlan
+    {5201, &CreateEntityOf<CProjectSettingsPlan>},
+    {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
+    {5203, &CreateEntityOf<CPendingEntity<5203, CPlanBase>>},  // CToolsheetPlan
+    {5204, &CreateEntityOf<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
+    {5206, &CreateEntityOf<CPendingEntity<5206, CPlanBase>>},  // CTransformCurveTessellationPlan
+    {5207, &CreateEntityOf<CPendingEntity<5207, CPlanBase>>},  // CToolpathSisterToolingPlan
+    {5208, &CreateEntityOf<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan
+    {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
+    {5210, &CreateEntityOf<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan
+    {5211, &CreateEntityOf<CPendingEntity<5211, CPlanBase>>},  // C2DStockModelPlan
+    {5212, &CreateEntityOf<CPendingEntity<5212, CPlanBase>>},  // CSelectPlan
+    {5214, &CreateEntityOf<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
+    {5215, &CreateEntityOf<CPendingEntity<5215, CPlanBase>>},  // CCommonParametersLinkingPlan
+    {5216, &CreateEntityOf<CPendingEntity<5216, CPlanBase>>},  // CCoreRoughingPassesPlan
+    {5217, &CreateEntityOf<CPendingEntity<5217, CPlanBase>>},  // CCoreRoughingLinkingPlan
+    {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
+    {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
+    {5220, &CreateEntityOf<CPendingEntity<5220, CPlanBase>>},  // CInspectionResultsPlan
+    {5222, &CreateEntityOf<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
+    {5223, &CreateEntityOf<CPendingEntity<5223, CPlanBase>>},  // CDrillingCycleLinkingPlan
+    {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
+    {5225,
+     &CreateEntityOf<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
+    {5226, &CreateEntityOf<CPendingEntity<5226, CPlanBase>>},  // CDetectHolesPlan
+    {5227, &CreateEntityOf<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
+    {5228, &CreateEntityOf<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
+    {5231, &CreateEntityOf<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
+    {5232, &CreateEntityOf<CPendingEntity<5232, CPlanBase>>},  // CMachineAlongCurveLinkingPlan
+    {5233, &CreateEntityOf<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
+    {5234, &CreateEntityOf<CPendingEntity<5234, CPlanBase>>},  // CCombineToolpathsPlan
+    {5235, &CreateEntityOf<CPendingEntity<5235, CPlanBase>>},  // CUVFineFinishingPassesPlan
+    {5236, &CreateEntityOf<CPendingEntity<5236, CPlanBase>>},  // CImportedPassesPlan
+    {5237, &CreateEntityOf<CPendingEntity<5237, CPlanBase>>},  // CImportedPassesLinkingPlan
+    {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
+    {5239, &CreateEntityOf<CPendingEntity<5239, CPlanBase>>},  // CPostProcessorKPOSTPlan
+    {5240, &CreateEntityOf<CPendingEntity<5240, CPlanBase>>},  // CZigZagRoughingPassesPlan
+    {5241, &CreateEntityOf<CPendingEntity<5241, CPlanBase>>},  // CZigZagRoughingLinkingPlan
+    {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
+    {5243, &CreateEntityOf<CPendingEntity<5243, CPlanBase>>},  // CDetectTopPointsPlan
+    {5244, &CreateEntityOf<CPendingEntity<5244, CPlanBase>>},  // CDetectTopEntitiesPlan
+    {5245, &CreateEntityOf<CPendingEntity<5245, CPlanBase>>},  // CFiveAxisSwarfMachiningPlan
+    {5246, &CreateEntityOf<CPendingEntity<5246, CPlanBase>>},  // CCompositeCurvesPlan
+    {5247, &CreateEntityOf<CPendingEntity<5247, CPlanBase>>},  // CToolpathCheckerPlan
+    {5248, &CreateEntityOf<CPendingEntity<5248, CPlanBase>>},  // CRestFinishingPassesPlan
+    {5251, &CreateEntityOf<CPendingEntity<5251, CPlanBase>>},  // CFiveAxisParallelCutsPlan
+    {5252, &CreateEntityOf<CPendingEntity<5252, CPlanBase>>},  // CRestFinishingPassesLinkingPlan
+    {5253, &CreateEntityOf<CPendingEntity<5253, CPlanBase>>},  // CConvertToStockModelPlan
+    {9014, &CreateEntityOf<CSourceEntity>},
+    {9015, &CreateEntityOf<CSolidWorksSourceEntity>},
+};
+}  // namespace
+
+std::span<const SEntityCreatorRow> PlanFrameworkEntityCreators()
+{
+    return kCreators;
+}
