@@ -12,8 +12,8 @@ class EvaLengthCurve : public EvaCurve
 {
 public:
     // The tessellation needs at least one point; an empty one raises 5717.
-    EvaLengthCurve(CEntityDatabase& database, const CEntityKey& baseKey, const CEvaluatorHolder& baseCurve,
-                   const CEntityKey& tessellationKey);
+    EvaLengthCurve(CEntityDatabase& database, const CEntityKey& baseKey,
+                   const CEvaluatorHolder& baseCurve, const CEntityKey& tessellationKey);
     ~EvaLengthCurve() override;
 
     // The base curve's breakpoints as lengths.
@@ -37,6 +37,7 @@ private:
 };
 
 // Built directly, without the factory's map.
-std::unique_ptr<EvaBase> CreateLengthCurveEvaluator(CEntityDatabase& database, const CEntityKey& baseKey,
+std::unique_ptr<EvaBase> CreateLengthCurveEvaluator(CEntityDatabase& database,
+                                                    const CEntityKey& baseKey,
                                                     const CEvaluatorHolder& baseCurve,
                                                     const CEntityKey& tessellationKey);

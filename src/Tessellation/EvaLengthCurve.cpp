@@ -1,4 +1,4 @@
-#include "Evaluator/EvaLengthCurve.h"
+#include "Tessellation/EvaLengthCurve.h"
 
 #include "Geometry/GridC.h"
 #include "Tessellation/TessSimpleCurve.h"
@@ -83,12 +83,14 @@ Cxyz<double> EvaLengthCurve::Derivative(double s, std::int32_t side)
     return m_base->Derivative(ParameterOfLength(s), side);
 }
 
-bool EvaLengthCurve::GetArcData(double s, Cxyz<double>& centre, bool& clockwise, std::int32_t& count)
+bool EvaLengthCurve::GetArcData(double s, Cxyz<double>& centre, bool& clockwise,
+                                std::int32_t& count)
 {
     return m_base->GetArcData(ParameterOfLength(s), centre, clockwise, count);
 }
 
-std::unique_ptr<EvaBase> CreateLengthCurveEvaluator(CEntityDatabase& database, const CEntityKey& baseKey,
+std::unique_ptr<EvaBase> CreateLengthCurveEvaluator(CEntityDatabase& database,
+                                                    const CEntityKey& baseKey,
                                                     const CEvaluatorHolder& baseCurve,
                                                     const CEntityKey& tessellationKey)
 {
