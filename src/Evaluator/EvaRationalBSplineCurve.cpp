@@ -3,7 +3,7 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Evaluator/EvaluatorMessages.h"
-#include "IGES/PolynomialFlag.h"
+#include "Evaluator/PolynomialFlag.h"
 
 namespace {
 constexpr const char* kCurveSource = "evaluator\\EvaRationalBSplineCurve";

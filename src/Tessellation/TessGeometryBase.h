@@ -6,6 +6,10 @@
 #include "Database/EntityBase.h"
 #include "Geometry/FloatBox.h"
 
+// The stock model lives with the machining that computes it; collections
+// below it know its type number and reach its frame through the base.
+inline constexpr std::int32_t kTypeStockModel = 5105;
+
 // The box of a tessellation that holds no points yet: count 0 and the bounds
 // that every reader of an unset extent recognises.
 FloatBox EmptyFloatRange();
@@ -61,6 +65,13 @@ public:
                                const CEntityKey& secondKey, double tolerance,
                                double secondTolerance, const Quaternion& preRotation,
                                const Quaternion& postRotation);
+
+    // The tool frame's rotation angles (radians) of an entity that carries
+    // one, as the stock model does; false, angles untouched, for the others.
+    virtual bool GetToolRotation(double& /*a*/, double& /*b*/, double& /*c*/) const
+    {
+        return false;
+    }
 
     FloatBox box;
     CEntityKey sourceKey = kNoEntity;

@@ -3,7 +3,6 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
-#include "Machining/StockModel/StockModel.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessGeometryBase.h"
 
@@ -56,8 +55,12 @@ void CTessSurfaceCollection::TakeRotationOfOnlyStockModel()
         GetDatabase()->GetEntityStore().GetEntityType(only) != kTypeStockModel)
         return;
     CEntityHolderR<CEntityBase> member(GetDatabase(), only);
-    if (const auto* stock = dynamic_cast<const CStockModel*>(member.Get()))
-        SetRotation(stock->ToolARotation, stock->ToolBRotation, stock->ToolCRotation);
+    double a = 0;
+    double b = 0;
+    double c = 0;
+    if (const auto* stock = dynamic_cast<const CTessGeometryBase*>(member.Get());
+        stock && stock->GetToolRotation(a, b, c))
+        SetRotation(a, b, c);
 }
 
 void CTessSurfaceCollection::LoadFirstRecord(EntityArchive& archive)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Evaluator/EvaLengthCurve.h"
+#include "Tessellation/EvaLengthCurve.h"
 #include "EvaluatorTestSupport.h"
 #include "Support/FailureText.h"
 #include "Tessellation/TessSimpleCurve.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "Evaluator/EvaLengthCurve.h"
+#include "Tessellation/EvaLengthCurve.h"
 #include "Evaluator/EvaRuledSurface.h"
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "EvaluatorTestSupport.h"

@@ -52,6 +52,13 @@ CEntityKey AddAreaClear(CEntityDatabase& database, CEntityKey companion)
     return key;
 }
 
+// The source's copy raised by 3 under toolpath number 9, into a new target.
+CEntityKey OffsetCopy(CEntityDatabase& database, CEntityKey source)
+{
+    CEntityHolderR<CTessToolpath> held(&database, source);
+    return held->CopyWithOffset(kNoEntity, 3, 9);
+}
+
 // A leaf kind's record is its version 1, then exactly its base's record;
 // its offset copy has the type the kind copies to.
 template <class Kind, class Base> void CheckLeafKind(std::int32_t type, std::int32_t copyType)
@@ -78,11 +85,7 @@ template <class Kind, class Base> void CheckLeafKind(std::int32_t type, std::int
 
     CEntityDatabase database;
     const CEntityKey source = AddToolpath<Kind>(database, type);
-    CEntityKey copy = kNoEntity;
-    {
-        CEntityHolderR<CTessToolpath> held(&database, source);
-        copy = held->CopyWithOffset(kNoEntity, 3, 9);
-    }
+    const CEntityKey copy = OffsetCopy(database, source);
     CEntityHolderR<CTessToolpath> copied(&database, copy);
     EXPECT_EQ(copied->GetTypeNumber(), copyType);
     EXPECT_EQ(copied->toolpathNumber, 9);
@@ -160,11 +163,7 @@ TEST(CTessToolpathAreaClear, OffsetCopyCopiesTheCompanionToo)
     CEntityDatabase database;
     const CEntityKey companion = AddAreaClear(database, kNoEntity);
     const CEntityKey source = AddAreaClear(database, companion);
-    CEntityKey copy = kNoEntity;
-    {
-        CEntityHolderR<CTessToolpath> held(&database, source);
-        copy = held->CopyWithOffset(kNoEntity, 3, 9);
-    }
+    const CEntityKey copy = OffsetCopy(database, source);
     CEntityHolderR<CTessToolpathAreaClear> raised(&database, copy);
     EXPECT_EQ(raised->GetTypeNumber(), kTypeTessToolpathAreaClear);
     EXPECT_EQ(raised->toolpathNumber, 9);

@@ -3,8 +3,6 @@
 
 #include "Tessellation/TessGeometryBase.h"
 
-inline constexpr std::int32_t kTypeStockModel = 5105;
-
 // The material a set of toolpaths leaves in a stock block, computed in a
 // frame turned by the plan's tool-axis rotation.
 // Placeholder: the grid, its samples and blocks, the area base and the
@@ -15,6 +13,14 @@ class CStockModel : public CTessGeometryBase
 public:
     explicit CStockModel(std::int32_t typeNumber = kTypeStockModel) : CTessGeometryBase(typeNumber)
     {
+    }
+
+    bool GetToolRotation(double& a, double& b, double& c) const override
+    {
+        a = ToolARotation;
+        b = ToolBRotation;
+        c = ToolCRotation;
+        return true;
     }
 
     double ToolARotation = 0;  // radians

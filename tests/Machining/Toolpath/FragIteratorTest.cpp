@@ -343,16 +343,25 @@ TEST(CFragIterator, ClockwiseOfClosedLoops)
     EXPECT_TRUE(c.IsClockwise());
 }
 
-TEST(CFragIterator, PassConstructorWalksAStoredBoundary)
+namespace {
+// A committed boundary of one loop round the square of side 2 from the origin.
+CEntityKey StoreSquareBoundary(CEntityDatabase& database)
 {
-    SCapturedLogDatabase captured;
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CTessBoundary> boundary(&captured.database, kTypeTessBoundary, key);
+        CEntityHolderW<CTessBoundary> boundary(&database, kTypeTessBoundary, key);
         const SPass square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {0, 1, 2, 3, 0});
         boundary->AppendLoop(FMsArray(square.points), FGridC(square.grid));
     }
-    captured.database.GetEntityStore().CommitEntity(key);
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+}  // namespace
+
+TEST(CFragIterator, PassConstructorWalksAStoredBoundary)
+{
+    SCapturedLogDatabase captured;
+    const CEntityKey key = StoreSquareBoundary(captured.database);
     CFragIterator walk(captured.database, key, 0);
     double perimeter = 0;
     int loaded = 0;
@@ -377,13 +386,7 @@ static_assert(std::is_move_constructible_v<CFragIterator>);
 TEST(CFragIterator, MovedWalkTakesTheToolpathReference)
 {
     SCapturedLogDatabase captured;
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<CTessBoundary> boundary(&captured.database, kTypeTessBoundary, key);
-        const SPass square({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {0, 1, 2, 3, 0});
-        boundary->AppendLoop(FMsArray(square.points), FGridC(square.grid));
-    }
-    captured.database.GetEntityStore().CommitEntity(key);
+    const CEntityKey key = StoreSquareBoundary(captured.database);
     {
         CFragIterator walk(captured.database, key, 0);
         ASSERT_TRUE(walk.Next());

@@ -1,4 +1,4 @@
-#include "IGES/PolynomialFlag.h"
+#include "Evaluator/PolynomialFlag.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "Evaluator/EvaLengthCurve.h"
+#include "Tessellation/EvaLengthCurve.h"
 
 #include "Geometry/GridC.h"
 #include "Tessellation/TessSimpleCurve.h"
