@@ -18,6 +18,7 @@
 #include "Database/DatabaseServices.h"
 #include "Dialogs/DialogsEntityTypes.h"
 #include "IGES/IGESEntityTypes.h"
+#include "IGES/IGESTrimmingQueries.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
@@ -32,6 +33,7 @@
 #include "Dialogs/FrameWindowEntity.h"
 #include "Display/DisplayEvaluators.h"
 #include "Evaluator/EvaluatorRegistrations.h"
+#include "Evaluator/TrimmingCurveSource.h"
 #include "Host/KavrelApp.h"
 #include "Core/RegistryKeys.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
@@ -157,6 +159,7 @@ void InstallEvaluatorTables()
         DataExchangeEvaluatorCreators(),
         UtilityEvaluatorCreators(),
     });
+    InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
 }
 
 // Every entity class reaches the type table, and the database its services,

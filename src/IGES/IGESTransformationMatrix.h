@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Evaluator/TransformationMatrixRecord.h"
 #include "IGES/IGESBase.h"
 
 inline constexpr std::int32_t kTypeIGESTransformationMatrix = 124;
@@ -9,7 +10,7 @@ inline constexpr std::int32_t kTypeIGESTransformationMatrix = 124;
 // transformation (its parent), and so on up the chain.
 // Placeholder: the directory check, the IGES and VDA-FS parameter readers and
 // the shared-matrix composition are missing.
-class IGESTransformationMatrix : public IGESBase
+class IGESTransformationMatrix : public IGESBase, public ITransformationMatrixRecord
 {
 public:
     IGESTransformationMatrix() : IGESBase(kTypeIGESTransformationMatrix) {}
@@ -21,7 +22,10 @@ public:
     // recomputes the determinant. Every maker calls it after setting values.
     void Update();
     // R exactly the identity, T exactly 0 and the determinant exactly 1.
-    bool IsIdentity() const;
+    bool IsIdentity() const override;
+    Cxyz<double> ApplyMatrix(const Cxyz<double>& p) const override;
+    Cxyz<double> ApplyRotation(const Cxyz<double>& v) const override;
+    double Determinant() const override { return determinant; }
 
     double R11 = 0, R12 = 0, R13 = 0, T1 = 0;
     double R21 = 0, R22 = 0, R23 = 0, T2 = 0;
