@@ -54,6 +54,7 @@
 #include "Tessellation/TessellationMessages.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "Machining/Drilling/DrillingMessages.h"
+#include "Machining/Tools/ToolsMessages.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 #include "Builtins/PlanBuiltinMessages.h"
 #include "Builtins/PostBuiltinMessages.h"
@@ -71,13 +72,13 @@ void RegisterLibraryMessageTexts()
 {
     static const bool registered = [] {
         for (const std::span<const SMessageText> texts :
-             {CoreMessageTexts(), DocumentFilterTexts(), GeometryMessageTexts(),
-              DatabaseMessageTexts(), EntityTypeNameTexts(), PlanDefaultTexts(),
-              MacroMessageTexts(), BuiltinMessageTexts(), EvaluatorMessageTexts(),
-              IGESMessageTexts(), TessellationMessageTexts(), FrameworkMessageTexts(),
-              DrillingMessageTexts(), DataExchangeMessageTexts(), PostProcessingMessageTexts(),
-              PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
-              HostMessageTexts()})
+             {CoreMessageTexts(),           DocumentFilterTexts(),      GeometryMessageTexts(),
+              DatabaseMessageTexts(),       EntityTypeNameTexts(),      PlanDefaultTexts(),
+              MacroMessageTexts(),          BuiltinMessageTexts(),      EvaluatorMessageTexts(),
+              IGESMessageTexts(),           TessellationMessageTexts(), ToolsMessageTexts(),
+              FrameworkMessageTexts(),      DrillingMessageTexts(),     DataExchangeMessageTexts(),
+              PostProcessingMessageTexts(), PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),
+              DialogsMessageTexts(),        HostMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -134,6 +135,7 @@ void RegisterMacroTables()
                  SplineFeedBuiltinBindings(),
                  StringBuiltinBindings(),
                  TapeFileBuiltinBindings(),
+                 ToolBuiltinBindings(),
              })
             RegisterSystemFunctions(family);
         RegisterPlanMacroEntityWriter(kTypeFrameWindow, WriteFrameWindowMacro);
