@@ -190,6 +190,18 @@ public:
     bool IsSameGeometry(const CToolDefinition& other, bool compareThicknesses) const;
     CString GetDescription() const;
     bool HasHolderAtAxis() const;
+    // The cutter's and the holder's own texts and values.
+    CString GetDiameterText() const { return Cutter.GetDiameterText(); }
+    CString GetCornerRadiusText() const { return Cutter.GetCornerRadiusText(); }
+    CString GetTaperAngleText() const { return Cutter.GetTaperAngleText(); }
+    CString GetFluteLengthText() const { return Cutter.GetFluteLengthText(); }
+    CString GetLastBodyDiameterText() const { return Cutter.GetLastBodyDiameterText(); }
+    CString GetBodyLengthText() const { return Cutter.GetBodyLengthText(); }
+    double GetLastBodyDiameter() const { return Cutter.GetLastBodyDiameter(); }
+    CString GetHolderOutlineText() const { return Holder.GetOutlineText(); }
+    CString GetHolderOutlineLengthTexts() const { return Holder.GetOutlineLengthTexts(); }
+    CString GetHolderCatalogue() const { return Holder.GetFirstCatalogue(); }
+    CString GetHolderTopConnection() const { return Holder.GetTopConnection(); }
     void RenameCatalogue(const CString& oldName, const CString& newName);
     // True when the cutter or the holder was replaced from the catalogues.
     bool UpdateFromCatalogues();

@@ -20,6 +20,18 @@ CString Call(std::int32_t id)
     return MakeParameterCall(id);
 }
 
+CString TypeNameCall()
+{
+    return "GetCutterTypeName(" + Call(ToolParam::ToolToolType) + ")";
+}
+
+// The body's top above the cutting part, whose length the base parameter holds.
+CString BodyLengthText(std::int32_t baseId)
+{
+    return DistanceText("GetBodyLengthFromDefinition(" + Call(ToolParam::ToolBodyDefinition) +
+                        ", " + Call(baseId) + ")");
+}
+
 // The list getters evaluate into the output; a failed evaluation must not
 // leave a part of a value behind.
 template <class TList, class TGet> bool ReadWhole(TList& list, TGet get)
@@ -107,10 +119,8 @@ CString MakeToolNameExpression()
 CString MakeCutterNameExpression()
 {
     using namespace ToolParam;
-    const CString typeName = "GetCutterTypeName(" + Call(ToolToolType) + ")";
-    const CString bodyLength =
-        DistanceText("GetBodyLengthFromDefinition(" + Call(ToolBodyDefinition) + ", " +
-                     Call(ToolFluteLength) + ")");
+    const CString typeName = TypeNameCall();
+    const CString bodyLength = BodyLengthText(ToolFluteLength);
     const CString zThickness = "((" + Call(ToolThicknessZ) + " == " + Call(ToolThicknessXY) +
                                ") ? \"\" : \",\" + (" + DistanceText(Call(ToolThicknessZ)) + "))";
     return typeName + " + \"[\" + " + DistanceText(Call(ToolCutterDiameter)) + " + \"x\" + " +
@@ -121,10 +131,8 @@ CString MakeCutterNameExpression()
 CString MakeDrillNameExpression()
 {
     using namespace ToolParam;
-    const CString typeName = "GetCutterTypeName(" + Call(ToolToolType) + ")";
-    const CString bodyLength =
-        DistanceText("GetBodyLengthFromDefinition(" + Call(ToolBodyDefinition) + ", " +
-                     Call(DrillingToolTipLength) + ")");
+    const CString typeName = TypeNameCall();
+    const CString bodyLength = BodyLengthText(DrillingToolTipLength);
     return typeName + " + \"[\" + " + DistanceText(Call(FluteDiameter)) + " + \", \" + " +
            DistanceText(Call(DrillingToolTipAngle)) + " + \"" + kAngleTimes + "\" + " + bodyLength +
            " + \"]\"";
