@@ -177,6 +177,9 @@ void CToolDatabaseArchive::Close()
 
 CToolDatabaseArchive& CToolDatabaseArchive::Write(const void* data, std::size_t byteCount)
 {
+    // A file opened for reading is never written.
+    if (!m_replace)
+        ThrowFileException(EBADF, m_path);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     m_buffer.insert(m_buffer.end(), bytes, bytes + byteCount);
     if (m_buffer.size() >= kWriteBufferBytes)
