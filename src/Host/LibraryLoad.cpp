@@ -72,14 +72,15 @@ void RegisterLibraryMessageTexts()
 {
     static const bool registered = [] {
         for (const std::span<const SMessageText> texts :
-             {CoreMessageTexts(),           DocumentFilterTexts(),      GeometryMessageTexts(),
-              DatabaseMessageTexts(),       EntityTypeNameTexts(),      PlanDefaultTexts(),
-              MacroMessageTexts(),          BuiltinMessageTexts(),      EvaluatorMessageTexts(),
-              IGESMessageTexts(),           TessellationMessageTexts(), ToolsMessageTexts(),
-              FrameworkMessageTexts(),      DrillingMessageTexts(),     DataExchangeMessageTexts(),
-              PostProcessingMessageTexts(), PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),
-              DialogsMessageTexts(),        HostMessageTexts()})
+             {CoreMessageTexts(), DocumentFilterTexts(), GeometryMessageTexts(),
+              DatabaseMessageTexts(), EntityTypeNameTexts(), PlanDefaultTexts(),
+              MacroMessageTexts(), BuiltinMessageTexts(), EvaluatorMessageTexts(),
+              IGESMessageTexts(), TessellationMessageTexts(), FrameworkMessageTexts(),
+              DrillingMessageTexts(), DataExchangeMessageTexts(), PostProcessingMessageTexts(),
+              PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
+              HostMessageTexts()})
             RegisterMessageTexts(texts);
+        RegisterMessageTexts(ToolsMessageTexts());
         return true;
     }();
     (void)registered;
