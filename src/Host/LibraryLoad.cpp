@@ -56,6 +56,7 @@
 #include "Tessellation/TessellationMessages.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "Machining/Drilling/DrillingMessages.h"
+#include "Machining/Tools/ToolsMessages.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 #include "Builtins/PlanBuiltinMessages.h"
 #include "Builtins/PostBuiltinMessages.h"
@@ -81,6 +82,7 @@ void RegisterLibraryMessageTexts()
               PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
               HostMessageTexts()})
             RegisterMessageTexts(texts);
+        RegisterMessageTexts(ToolsMessageTexts());
         return true;
     }();
     (void)registered;
@@ -136,6 +138,7 @@ void RegisterMacroTables()
                  SplineFeedBuiltinBindings(),
                  StringBuiltinBindings(),
                  TapeFileBuiltinBindings(),
+                 ToolBuiltinBindings(),
              })
             RegisterSystemFunctions(family);
         RegisterPlanMacroEntityWriter(kTypeFrameWindow, WriteFrameWindowMacro);

@@ -127,10 +127,11 @@ void CLegacyToolRecord::Load(EntityArchive& archive)
         archive.ReadValue(angles[2]);
     ReadRealList(archive, holderDefinition);
     ReadRealList(archive, secondList);
-    // The streams of this system never carry the foreign format, which
-    // stored one thickness for both directions.
+    // Archives of the related product line (those whose reader skips that
+    // line's unknown types and logs message 43) keep one thickness for both
+    // directions in version 3 as in the versions before it.
     archive.ReadValue(thicknessXY);
-    if (version == 3)
+    if (version == 3 && !archive.SkipsUnrecognizedTypes())
         archive.ReadValue(thicknessZ);
     else
         thicknessZ = thicknessXY;

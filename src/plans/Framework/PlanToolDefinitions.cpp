@@ -1,0 +1,139 @@
+#include "plans/Framework/PlanToolDefinitions.h"
+
+#include "Database/EntityDatabase.h"
+#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/ParameterCall.h"
+
+namespace {
+// "°x" between a drill's tip angle and its body length.
+constexpr const char* kAngleTimes = "\xC2\xB0x";
+
+// A millimetre value in the run's unit, as the names show lengths.
+CString DistanceText(const CString& value)
+{
+    return "DistanceToString(" + value +
+           ", GetDecimalPlaces(), false, GetDecimalSymbol(), true, false)";
+}
+
+CString Call(std::int32_t id)
+{
+    return MakeParameterCall(id);
+}
+
+CString TypeNameCall()
+{
+    return "GetCutterTypeName(" + Call(ToolParam::ToolToolType) + ")";
+}
+
+// The body's top above the cutting part, whose length the base parameter holds.
+CString BodyLengthText(std::int32_t baseId)
+{
+    return DistanceText("GetBodyLengthFromDefinition(" + Call(ToolParam::ToolBodyDefinition) +
+                        ", " + Call(baseId) + ")");
+}
+
+// The list getters evaluate into the output; a failed evaluation must not
+// leave a part of a value behind.
+template <class TList, class TGet> bool ReadWhole(TList& list, TGet get)
+{
+    TList value(list.IsSorted());
+    if (!get(value))
+        return false;
+    list = value;
+    return true;
+}
+}  // namespace
+
+bool CPlanToolParameters::ReadString(std::int32_t id, CString& value)
+{
+    return m_evaluator.TryGetStringParameter(id, value);
+}
+
+bool CPlanToolParameters::ReadInt(std::int32_t id, std::int32_t& value)
+{
+    return m_evaluator.TryGetIntParameter(id, value);
+}
+
+bool CPlanToolParameters::ReadReal(std::int32_t id, double& value)
+{
+    return m_evaluator.TryGetRealParameter(id, value);
+}
+
+bool CPlanToolParameters::ReadBool(std::int32_t id, bool& value)
+{
+    return m_evaluator.TryGetBoolParameter(id, value);
+}
+
+bool CPlanToolParameters::ReadRealList(std::int32_t id, RealList& list)
+{
+    return ReadWhole(list, [&](RealList& v) { return m_evaluator.GetRealListParameter(id, v); });
+}
+
+bool CPlanToolParameters::ReadStringList(std::int32_t id, StringList& list)
+{
+    return ReadWhole(list,
+                     [&](StringList& v) { return m_evaluator.GetStringListParameter(id, v); });
+}
+
+bool CPlanToolParameters::ReadIntList(std::int32_t id, IntList& list)
+{
+    return ReadWhole(list, [&](IntList& v) { return m_evaluator.GetIntListParameter(id, v); });
+}
+
+CString CPlanToolParameters::ProjectMaterial()
+{
+    return m_evaluator.Database().GetProjectSettings().material;
+}
+
+CCutterDefinition ReadCutterDefinition(EvaPlan& evaluator)
+{
+    CPlanToolParameters parameters(evaluator);
+    return ReadCutterDefinition(static_cast<IToolParameterSource&>(parameters));
+}
+
+CHolderDefinition ReadHolderDefinition(EvaPlan& evaluator)
+{
+    CPlanToolParameters parameters(evaluator);
+    return ReadHolderDefinition(static_cast<IToolParameterSource&>(parameters));
+}
+
+CToolDefinition ReadToolDefinition(EvaPlan& evaluator)
+{
+    CPlanToolParameters parameters(evaluator);
+    return ReadToolDefinition(static_cast<IToolParameterSource&>(parameters));
+}
+
+CToolDefinition ReadToolDefinition(CEntityDatabase& database, CEntityKey planKey)
+{
+    EvaPlan evaluator(database, planKey, EvaPlan::SInteractive{});
+    return ReadToolDefinition(evaluator);
+}
+
+CString MakeToolNameExpression()
+{
+    using namespace ToolParam;
+    return Call(CutterName) + " + ((StringLength(" + Call(ToolHolderName) +
+           ") == 0) ? \"\" : \" + \") + " + Call(ToolHolderName);
+}
+
+CString MakeCutterNameExpression()
+{
+    using namespace ToolParam;
+    const CString typeName = TypeNameCall();
+    const CString bodyLength = BodyLengthText(ToolFluteLength);
+    const CString zThickness = "((" + Call(ToolThicknessZ) + " == " + Call(ToolThicknessXY) +
+                               ") ? \"\" : \",\" + (" + DistanceText(Call(ToolThicknessZ)) + "))";
+    return typeName + " + \"[\" + " + DistanceText(Call(ToolCutterDiameter)) + " + \"x\" + " +
+           DistanceText(Call(ToolCornerRadius)) + " + \" \" + " + bodyLength + " + \", \" + " +
+           DistanceText(Call(ToolThicknessXY)) + " + " + zThickness + " + \"]\"";
+}
+
+CString MakeDrillNameExpression()
+{
+    using namespace ToolParam;
+    const CString typeName = TypeNameCall();
+    const CString bodyLength = BodyLengthText(DrillingToolTipLength);
+    return typeName + " + \"[\" + " + DistanceText(Call(FluteDiameter)) + " + \", \" + " +
+           DistanceText(Call(DrillingToolTipAngle)) + " + \"" + kAngleTimes + "\" + " + bodyLength +
+           " + \"]\"";
+}
