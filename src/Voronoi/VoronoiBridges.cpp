@@ -1,0 +1,274 @@
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "Geometry/ParameterList.h"
+#include "Geometry/PointFunctions.h"
+#include "Voronoi/VoronoiFunctions.h"
+
+// The construction runs over one closed walk, so every island is joined to a
+// loop already linked by a bridge at a point as far from the island as from
+// that loop; after the construction each bridge is dissolved again.
+
+namespace {
+
+constexpr int kBridgeLine = 1460;
+
+Cxy<double> FoldedUp(Cxy<double> v)
+{
+    if (v.y <= 0)
+        v = -v;
+    return v;
+}
+
+VoiBEdge* NextElement(VoiBEdge* e)
+{
+    VoiBVertex* end = e->EndVertex();
+    return end ? end->Outgoing() : nullptr;
+}
+
+// Calls visit on every element of the loop from its start element round to
+// it; a walk that does not come back raises the Voronoi failure.
+template <class Visit> void WalkLoop(const VoiBLoop& loop, std::size_t bound, Visit visit)
+{
+    VoiBEdge* e = loop.StartEdge;
+    for (std::size_t step = 0; e && step <= bound; ++step) {
+        visit(e);
+        e = NextElement(e);
+        if (e == loop.StartEdge)
+            return;
+    }
+    ThrowVoronoiFailure(kBridgeLine);
+}
+
+void ReplaceInRing(VoiVertex* v, const VoiEdge* old, VoiEdge* replacement)
+{
+    if (!v)
+        ThrowVoronoiFailure(kBridgeLine);
+    for (int i : {3, 0, 1, 2})
+        if (v->Edge[i] == old) {
+            v->Edge[i] = replacement;
+            return;
+        }
+    ThrowVoronoiFailure(kBridgeLine);
+}
+
+VoiVertex* OtherEnd(const VoiEdge* e, const VoiVertex* v)
+{
+    return e->Upper == v ? e->Lower : e->Upper;
+}
+
+}  // namespace
+
+Cxy<double> LinkDirection(VoiDiagram& diagram)
+{
+    SortedReals values;
+    values.Insert(0);
+    values.Insert(2);
+    const std::size_t bound = diagram.WalkBound();
+    for (int j = 0; j < diagram.LoopCount; ++j)
+        WalkLoop(diagram.Loops[j], bound, [&values](VoiBEdge* e) {
+            if (!e->IsArc) {
+                values.Insert(PseudoAngle(FoldedUp(e->Normal())));
+            } else if (e->GeomR != 0) {
+                const Cxy<double> c{e->GeomX, e->GeomY};
+                values.Insert(PseudoAngle(FoldedUp(e->StartVertex()->Position() - c)));
+                values.Insert(PseudoAngle(FoldedUp(e->EndVertex()->Position() - c)));
+            }
+        });
+    double lo = values[0], hi = values[0], widest = -1;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (values[i] - values[i - 1] > widest) {
+            widest = values[i] - values[i - 1];
+            lo = values[i - 1];
+            hi = values[i];
+        }
+    const double b = lo == hi ? lo : hi * 0.37894232399 + lo * 0.62105767601;
+    const double q = std::floor(b), f = b - q;
+    Cxy<double> d{0, 0};
+    switch (static_cast<int>(q)) {
+    case 0:
+    case 4:
+        d = {1 - f, f};
+        break;
+    case 1:
+        d = {-f, 1 - f};
+        break;
+    case 2:
+        d = {f - 1, -f};
+        break;
+    case 3:
+        d = {f, f - 1};
+        break;
+    default:
+        break;
+    }
+    double l = Length(d);
+    if (l == 0)
+        l = 1;
+    return d / l;
+}
+
+void LoopExtremePoint(VoiBLoop& loop, const Cxy<double>& d, std::size_t bound)
+{
+    bool taken = false, takenFromLine = false;
+    Cxy<double> best{0, 0};
+    double bestValue = 0;
+    VoiBEdge* bestEdge = loop.StartEdge;
+    WalkLoop(loop, bound, [&](VoiBEdge* e) {
+        Cxy<double> p;
+        if (e->IsArc) {
+            p = {e->GeomX, e->GeomY};
+        } else {
+            const Cxy<double> s = e->StartVertex()->Position(), t = e->EndVertex()->Position();
+            p = Dot(d, s) > Dot(d, t) ? s : t;
+        }
+        const double value = Dot(d, p);
+        if (!taken || value > bestValue || (value == bestValue && takenFromLine && e->IsArc)) {
+            taken = true;
+            takenFromLine = !e->IsArc;
+            best = p;
+            bestValue = value;
+            bestEdge = e;
+        }
+    });
+    loop.ExtremeX = best.x;
+    loop.ExtremeY = best.y;
+    loop.ExtremeProjection = bestValue;
+    loop.StartEdge = bestEdge;
+}
+
+bool LinkBoundaries(VoiDiagram& diagram)
+{
+    const int count = diagram.LoopCount;
+    const Cxy<double> d = LinkDirection(diagram);
+    const std::size_t bound = diagram.WalkBound();
+    for (int j = 0; j < count; ++j)
+        LoopExtremePoint(diagram.Loops[j], d, bound);
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&diagram](int a, int b) {
+        return diagram.Loops[a].ExtremeProjection > diagram.Loops[b].ExtremeProjection;
+    });
+    diagram.BridgeOuterFeet.assign(count, nullptr);
+    diagram.BridgeIslandFeet.assign(count, nullptr);
+    std::vector<VoiRayPoint> bridges(count);
+
+    VoiBLoop& spare = diagram.Spare();
+    for (int i = 1; i < count; ++i) {
+        VoiBLoop& island = diagram.Loops[order[i]];
+        const Cxy<double> o{island.ExtremeX, island.ExtremeY};
+        VoiRayPoint best;
+        VoiBEdge* bestEdge = nullptr;
+        for (int k = 0; k < i; ++k)
+            WalkLoop(diagram.Loops[order[k]], bound, [&](VoiBEdge* g) {
+                const VoiRayPoint answer = RayEquidistantPoint(*g, o, d);
+                if (answer.Valid && (!bestEdge || answer.H < best.H)) {
+                    best = answer;
+                    bestEdge = g;
+                }
+            });
+        if (!bestEdge)
+            return false;
+        bridges[i] = best;
+        for (int k = 0; k < i; ++k)
+            if (diagram.Loops[order[k]].StartEdge == bestEdge)
+                diagram.Loops[order[k]].StartEdge = NextElement(bestEdge);
+        diagram.BridgeOuterFeet[i] = spare.SplitEdge(bestEdge, best.Point);
+        VoiBEdge* s = island.StartEdge;
+        VoiBEdge* after = NextElement(s);
+        diagram.BridgeIslandFeet[i] = spare.SplitEdge(s, best.Point);
+        island.StartEdge = after;
+    }
+    for (int i = 1; i < count; ++i) {
+        VoiBVertex* a = diagram.BridgeOuterFeet[i];
+        VoiBVertex* b = diagram.BridgeIslandFeet[i];
+        spare.AddJunction(bridges[i].Point, bridges[i].H, a, b);
+        diagram.StartVertex = spare.AddJunction(bridges[i].Point, bridges[i].H, b, a);
+        a->Type = kVoiSplit;
+        b->Type = kVoiSplit;
+    }
+    return true;
+}
+
+void MakeBoundaryRay(VoiDiagram& diagram, VoiBVertex* v)
+{
+    v->Type = kVoiRayVertex;
+    v->OutHalf = nullptr;
+    v->InHalf = nullptr;
+    diagram.AddRay(v);
+}
+
+void UnlinkBoundaries(VoiDiagram& diagram)
+{
+    if (diagram.LoopCount <= 1)
+        return;
+    std::vector<VoiVertex*> bridges(diagram.LoopCount, nullptr);
+    for (int i = diagram.LoopCount - 1; i >= 1; --i) {
+        VoiBVertex* a = diagram.BridgeOuterFeet[i];
+        VoiBVertex* b = diagram.BridgeIslandFeet[i];
+        VoiBVertex* j1 = a->InHalf;
+        VoiBVertex* j2 = a->OutHalf;
+        if (!j1 || !j2 || !j1->Edge[0] || !j2->Edge[0])
+            ThrowVoronoiFailure(kBridgeLine);
+        MakeBoundaryRay(diagram, a);
+        MakeBoundaryRay(diagram, b);
+        VoiVertex& v = diagram.Vertices.emplace_back();
+        v.X = j1->X;
+        v.Y = j1->Y;
+        v.Clearance = j1->Clearance;
+        v.Type = kVoiBridge;
+        v.Site[0] = {b->Outgoing(), 0};
+        v.Site[1] = {a->Incoming(), 1};
+        v.Site[2] = {a->Outgoing(), 0};
+        v.Site[3] = {b->Incoming(), 1};
+        v.Edge[0] = j1->Edge[0];
+        v.Edge[1] = a->Edge[0];
+        v.Edge[2] = j2->Edge[0];
+        v.Edge[3] = b->Edge[0];
+        v.Edge[0]->Lower = &v;
+        v.Edge[1]->Upper = &v;
+        v.Edge[2]->Lower = &v;
+        v.Edge[3]->Upper = &v;
+        j1->Type = kVoiDeleted;
+        j2->Type = kVoiDeleted;
+        bridges[i] = &v;
+    }
+    for (int i = diagram.LoopCount - 1; i >= 1; --i)
+        RemoveBridge(diagram, bridges[i]);
+}
+
+void RemoveBridge(VoiDiagram& diagram, VoiVertex* v)
+{
+    VoiBLoop& spare = diagram.Spare();
+    VoiBVertex* a = v->Site[1].Site ? v->Site[1].Site->EndVertex() : nullptr;
+    if (!a)
+        ThrowVoronoiFailure(kBridgeLine);
+    VoiBEdge* r = spare.MergeEdges(a);
+    diagram.RepointFaceFromEnd(r, v->Edge[2]);
+    diagram.RepointFaceFromStart(r, v->Edge[0]);
+    VoiBVertex* b = v->Site[3].Site ? v->Site[3].Site->EndVertex() : nullptr;
+    if (!b)
+        ThrowVoronoiFailure(kBridgeLine);
+    VoiBEdge* f = spare.MergeEdges(b);
+    diagram.RepointFaceFromEnd(f, v->Edge[0]);
+    diagram.RepointFaceFromStart(f, v->Edge[2]);
+
+    VoiEdge* n = diagram.AddEdge();
+    const VoiBisector bis = SiteBisector(*r, *f, diagram.ParallelDistance);
+    n->Kind = bis.Kind;
+    n->OriginX = bis.Origin.x;
+    n->OriginY = bis.Origin.y;
+    n->DirX = bis.Dir.x;
+    n->DirY = bis.Dir.y;
+    n->SiteA = r;
+    n->SiteB = f;
+    n->Upper = OtherEnd(v->Edge[0], v);
+    n->Lower = OtherEnd(v->Edge[2], v);
+    ReplaceInRing(n->Upper, v->Edge[0], n);
+    ReplaceInRing(n->Lower, v->Edge[2], n);
+    for (VoiEdge* e : v->Edge)
+        e->Kind = kVoiNoBisector;
+    v->Type = kVoiDeleted;
+}
