@@ -509,9 +509,13 @@ bool IntersectBisectors(VoiVertex& candidate, VoiEdge* e1, VoiEdge* e2, bool see
         !IsRay(e1) && !IsRay(e2);
     if (meetAtVertex) {
         s = BisectorMeetsSite(EdgeBisector(*meet->Edge[0]), *p, span);
-    } else if (IsRay(e1) || e1->Kind == kVoiLinesBisector) {
+    } else if (IsRay(e1)) {
         s = BisectorMeetsSite(EdgeBisector(*e1), *r, span);
-    } else if (IsRay(e2) || e2->Kind == kVoiLinesBisector) {
+    } else if (IsRay(e2)) {
+        s = BisectorMeetsSite(EdgeBisector(*e2), *q, span);
+    } else if (e1->Kind == kVoiLinesBisector) {
+        s = BisectorMeetsSite(EdgeBisector(*e1), *r, span);
+    } else if (e2->Kind == kVoiLinesBisector) {
         s = BisectorMeetsSite(EdgeBisector(*e2), *q, span);
     } else if (q->IsArc || r->IsArc) {
         if (e1->Kind == kVoiParallelBisector)
