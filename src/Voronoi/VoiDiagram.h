@@ -196,6 +196,9 @@ public:
     double SmallBisectorSplit;
     double Perturbation = 0;
     TList<VoiVertex> Bottlenecks;
+    // Walks every element of the loops already linked for each island's
+    // bridge instead of searching near it; the two choose the same element.
+    bool PlainSearch = false;
 
 private:
     void RepointFace(VoiBEdge* site, const VoiEdge* stop, bool fromEnd);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "Core/LogFile.h"
 #include "Core/ThreadDatabase.h"
@@ -315,6 +317,26 @@ void SetSiteTops(VoiDiagram& diagram)
     auto upperOf = [](const VoiVertex* v, int i) -> VoiVertex* {
         return v && v->Edge[i] ? v->Edge[i]->Upper : nullptr;
     };
+    // Many faces climb the same chain of ordinary vertices to one branch
+    // vertex: each chain is climbed once and its answer kept for every
+    // vertex on it.
+    std::unordered_map<const VoiVertex*, VoiVertex*> branchTops;
+    std::vector<VoiVertex*> path;
+    auto branchTop = [&](VoiVertex* r) -> VoiVertex* {
+        path.clear();
+        for (std::size_t step = 0; r && r->Type == kVoiOrdinary && step <= bound; ++step) {
+            auto known = branchTops.find(r);
+            if (known != branchTops.end()) {
+                r = known->second;
+                break;
+            }
+            path.push_back(r);
+            r = upperOf(r, 0);
+        }
+        for (VoiVertex* v : path)
+            branchTops[v] = r;
+        return r;
+    };
     for (VoiBLoop& loop : diagram.Loops)
         for (VoiBEdge& element : loop.Edges) {
             if (!element.Live)
@@ -331,8 +353,6 @@ void SetSiteTops(VoiDiagram& diagram)
                 r = r->Edge[0]->Upper;
             }
             element.FaceTop = r;
-            for (std::size_t step = 0; r && r->Type == kVoiOrdinary && step <= bound; ++step)
-                r = upperOf(r, 0);
-            element.BranchTop = r;
+            element.BranchTop = branchTop(r);
         }
 }

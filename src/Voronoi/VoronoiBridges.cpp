@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 
 #include "Geometry/ParameterList.h"
@@ -58,6 +59,184 @@ VoiVertex* OtherEnd(const VoiEdge* e, const VoiVertex* v)
 {
     return e->Upper == v ? e->Lower : e->Upper;
 }
+
+// Finds the element of the loops already linked that the plain walk over
+// them would choose (least h, the first in walk order on ties), looking only
+// at the cells near the island's extreme point: an element whose equidistant
+// point lies at h has its touching point within 2h of the ray's origin.
+class CBridgeSearch
+{
+public:
+    CBridgeSearch(VoiDiagram& diagram, const std::vector<int>& order, std::size_t bound)
+        : m_diagram(diagram), m_order(order)
+    {
+        const int count = static_cast<int>(order.size());
+        m_start.resize(count);
+        m_length.resize(count);
+        std::size_t elements = 0;
+        bool first = true;
+        for (int k = 0; k < count; ++k) {
+            VoiBLoop& loop = diagram.Loops[order[k]];
+            double key = 0;
+            WalkLoop(loop, bound, [&](VoiBEdge* e) {
+                m_info[e] = {k, key};
+                key += 1;
+                for (const Cxy<double>& p : Extent(e)) {
+                    if (first) {
+                        m_min = m_max = p;
+                        first = false;
+                    }
+                    m_min = {std::min(m_min.x, p.x), std::min(m_min.y, p.y)};
+                    m_max = {std::max(m_max.x, p.x), std::max(m_max.y, p.y)};
+                }
+                ++elements;
+            });
+            m_start[k] = 0;
+            m_length[k] = key;
+            m_longest = std::max(m_longest, key);
+        }
+        const double w = m_max.x - m_min.x, h = m_max.y - m_min.y;
+        const double cells = std::max<double>(1, static_cast<double>(elements));
+        m_cell = std::sqrt(std::max(w * h, 1e-300) / cells) * 2;
+        if (!(m_cell > 0) || !std::isfinite(m_cell))
+            m_cell = std::max({w, h, 1.0});
+        m_nx = std::clamp(static_cast<int>(w / m_cell) + 1, 1, 4096);
+        m_ny = std::clamp(static_cast<int>(h / m_cell) + 1, 1, 4096);
+        m_cells.resize(static_cast<std::size_t>(m_nx) * m_ny);
+        for (auto& [e, info] : m_info)
+            Insert(e);
+    }
+
+    VoiBEdge* Nearest(const Cxy<double>& o, const Cxy<double>& d, int position, VoiRayPoint& best)
+    {
+        VoiBEdge* bestEdge = nullptr;
+        double bestRank = 0;
+        ++m_stamp;
+        auto consider = [&](VoiBEdge* g) {
+            if (m_seen[g] == m_stamp)
+                return;
+            m_seen[g] = m_stamp;
+            const SInfo& info = m_info[g];
+            if (!g->Live || info.position >= position)
+                return;
+            const VoiRayPoint answer = RayEquidistantPoint(*g, o, d);
+            if (!answer.Valid)
+                return;
+            const double rank = Rank(info);
+            if (!bestEdge || answer.H < best.H || (answer.H == best.H && rank < bestRank)) {
+                best = answer;
+                bestEdge = g;
+                bestRank = rank;
+            }
+        };
+        for (VoiBEdge* g : m_wide)
+            consider(g);
+        const int cx = CellX(o.x), cy = CellY(o.y);
+        const int rings = std::max(m_nx, m_ny);
+        for (int r = 0; r <= rings; ++r) {
+            if (bestEdge && (r - 1) * m_cell > 2 * best.H * (1 + 1e-9) + 1e-12)
+                break;
+            for (int y = cy - r; y <= cy + r; ++y) {
+                if (y < 0 || y >= m_ny)
+                    continue;
+                const bool edgeRow = y == cy - r || y == cy + r;
+                for (int x = cx - r; x <= cx + r; x += edgeRow ? 1 : 2 * r) {
+                    if (x >= 0 && x < m_nx)
+                        for (VoiBEdge* g : m_cells[static_cast<std::size_t>(y) * m_nx + x])
+                            consider(g);
+                    if (r == 0)
+                        break;
+                }
+            }
+        }
+        return bestEdge;
+    }
+
+    void SetStart(int position, VoiBEdge* e)
+    {
+        m_diagram.Loops[m_order[position]].StartEdge = e;
+        m_start[position] = m_info[e].key;
+    }
+
+    // The two halves that replace an element keep its place in the walk.
+    void Split(VoiBEdge* parent, VoiBVertex* foot)
+    {
+        const SInfo info = m_info[parent];
+        VoiBEdge* second = foot->Outgoing();
+        VoiBEdge* after = NextElement(second);
+        double next = after ? m_info[after].key : m_length[info.position];
+        if (next <= info.key)
+            next = m_length[info.position];
+        m_info[foot->Incoming()] = info;
+        m_info[second] = {info.position, (info.key + next) / 2};
+        Insert(foot->Incoming());
+        Insert(second);
+    }
+
+private:
+    struct SInfo
+    {
+        int position = 0;
+        double key = 0;
+    };
+
+    static std::vector<Cxy<double>> Extent(const VoiBEdge* e)
+    {
+        if (e->IsArc) {
+            const double r = std::fabs(e->GeomR);
+            return {{e->GeomX - r, e->GeomY - r}, {e->GeomX + r, e->GeomY + r}};
+        }
+        return {e->StartVertex()->Position(), e->EndVertex()->Position()};
+    }
+
+    int CellX(double x) const
+    {
+        return std::clamp(static_cast<int>(std::floor((x - m_min.x) / m_cell)), 0, m_nx - 1);
+    }
+    int CellY(double y) const
+    {
+        return std::clamp(static_cast<int>(std::floor((y - m_min.y) / m_cell)), 0, m_ny - 1);
+    }
+
+    void Insert(VoiBEdge* e)
+    {
+        const std::vector<Cxy<double>> extent = Extent(e);
+        const int x0 = CellX(std::min(extent[0].x, extent[1].x));
+        const int x1 = CellX(std::max(extent[0].x, extent[1].x));
+        const int y0 = CellY(std::min(extent[0].y, extent[1].y));
+        const int y1 = CellY(std::max(extent[0].y, extent[1].y));
+        // A long element is looked at by every search rather than filling
+        // a block of cells.
+        if (static_cast<long>(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+            m_wide.push_back(e);
+            return;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                m_cells[static_cast<std::size_t>(y) * m_nx + x].push_back(e);
+    }
+
+    double Rank(const SInfo& info) const
+    {
+        double offset = info.key - m_start[info.position];
+        if (offset < 0)
+            offset += m_length[info.position];
+        return info.position * (m_longest + 1) + offset;
+    }
+
+    VoiDiagram& m_diagram;
+    const std::vector<int>& m_order;
+    std::unordered_map<VoiBEdge*, SInfo> m_info;
+    std::unordered_map<const VoiBEdge*, std::uint64_t> m_seen;
+    std::uint64_t m_stamp = 0;
+    std::vector<double> m_start, m_length;
+    std::vector<std::vector<VoiBEdge*>> m_cells;
+    std::vector<VoiBEdge*> m_wide;
+    Cxy<double> m_min{0, 0}, m_max{0, 0};
+    double m_longest = 0;
+    double m_cell = 1;
+    int m_nx = 1, m_ny = 1;
+};
 
 }  // namespace
 
@@ -156,30 +335,37 @@ bool LinkBoundaries(VoiDiagram& diagram)
     std::vector<VoiRayPoint> bridges(count);
 
     VoiBLoop& spare = diagram.Spare();
+    CBridgeSearch search(diagram, order, bound);
     for (int i = 1; i < count; ++i) {
         VoiBLoop& island = diagram.Loops[order[i]];
         const Cxy<double> o{island.ExtremeX, island.ExtremeY};
         VoiRayPoint best;
         VoiBEdge* bestEdge = nullptr;
-        for (int k = 0; k < i; ++k)
-            WalkLoop(diagram.Loops[order[k]], bound, [&](VoiBEdge* g) {
-                const VoiRayPoint answer = RayEquidistantPoint(*g, o, d);
-                if (answer.Valid && (!bestEdge || answer.H < best.H)) {
-                    best = answer;
-                    bestEdge = g;
-                }
-            });
+        if (diagram.PlainSearch) {
+            for (int k = 0; k < i; ++k)
+                WalkLoop(diagram.Loops[order[k]], bound, [&](VoiBEdge* g) {
+                    const VoiRayPoint answer = RayEquidistantPoint(*g, o, d);
+                    if (answer.Valid && (!bestEdge || answer.H < best.H)) {
+                        best = answer;
+                        bestEdge = g;
+                    }
+                });
+        } else {
+            bestEdge = search.Nearest(o, d, i, best);
+        }
         if (!bestEdge)
             return false;
         bridges[i] = best;
         for (int k = 0; k < i; ++k)
             if (diagram.Loops[order[k]].StartEdge == bestEdge)
-                diagram.Loops[order[k]].StartEdge = NextElement(bestEdge);
+                search.SetStart(k, NextElement(bestEdge));
         diagram.BridgeOuterFeet[i] = spare.SplitEdge(bestEdge, best.Point);
+        search.Split(bestEdge, diagram.BridgeOuterFeet[i]);
         VoiBEdge* s = island.StartEdge;
         VoiBEdge* after = NextElement(s);
         diagram.BridgeIslandFeet[i] = spare.SplitEdge(s, best.Point);
-        island.StartEdge = after;
+        search.Split(s, diagram.BridgeIslandFeet[i]);
+        search.SetStart(i, after);
     }
     for (int i = 1; i < count; ++i) {
         VoiBVertex* a = diagram.BridgeOuterFeet[i];

@@ -138,6 +138,11 @@ TEST(VoronoiRandom, PocketsAgreeWithBruteForce)
         VoiDiagram diagram = MakeDiagram();
         ASSERT_TRUE(pocket.Build(diagram));
         CheckAgainstBruteForce(pocket, diagram, mixed ? 1e-6 : 1e-8, random);
+        // The searches that skip ahead find what the plain walks find.
+        VoiDiagram plain = MakeDiagram();
+        plain.PlainSearch = true;
+        ASSERT_TRUE(pocket.Build(plain));
+        EXPECT_TRUE(Snapshot(plain) == Snapshot(diagram));
         if (HasFatalFailure() || HasNonfatalFailure())
             return;
     }

@@ -8,23 +8,6 @@
 
 namespace {
 
-struct SSnapshot
-{
-    std::vector<double> values;
-    bool operator==(const SSnapshot&) const = default;
-};
-
-SSnapshot Snapshot(const VoiDiagram& diagram)
-{
-    SSnapshot s;
-    for (const VoiVertex& v : diagram.Vertices)
-        s.values.insert(s.values.end(), {v.X, v.Y, v.Clearance, static_cast<double>(v.Type)});
-    for (const VoiEdge& e : diagram.Edges)
-        s.values.insert(s.values.end(), {static_cast<double>(e.Kind), e.Upper ? e.Upper->X : -1,
-                                         e.Lower ? e.Lower->X : -1});
-    return s;
-}
-
 TEST(VoronoiRetries, PerturbationMovesOnePositionParity)
 {
     // Six points on a circle, so that every position has a chord to push along.

@@ -205,3 +205,21 @@ inline int CountType(const VoiDiagram& diagram, int type)
         n += v->Type == type ? 1 : 0;
     return n;
 }
+
+// What two builds of one pocket must agree on, element by element.
+struct SSnapshot
+{
+    std::vector<double> values;
+    bool operator==(const SSnapshot&) const = default;
+};
+
+inline SSnapshot Snapshot(const VoiDiagram& diagram)
+{
+    SSnapshot s;
+    for (const VoiVertex& v : diagram.Vertices)
+        s.values.insert(s.values.end(), {v.X, v.Y, v.Clearance, static_cast<double>(v.Type)});
+    for (const VoiEdge& e : diagram.Edges)
+        s.values.insert(s.values.end(), {static_cast<double>(e.Kind), e.Upper ? e.Upper->X : -1,
+                                         e.Lower ? e.Lower->X : -1});
+    return s;
+}
