@@ -100,8 +100,15 @@ public:
         m_cell = std::sqrt(std::max(w * h, 1e-300) / cells) * 2;
         if (!(m_cell > 0) || !std::isfinite(m_cell))
             m_cell = std::max({w, h, 1.0});
-        m_nx = std::clamp(static_cast<int>(w / m_cell) + 1, 1, 4096);
-        m_ny = std::clamp(static_cast<int>(h / m_cell) + 1, 1, 4096);
+        // A thin pocket has a small area for its length: the cells grow
+        // until there are not many more of them than elements.
+        for (int grow = 0; grow < 64; ++grow) {
+            m_nx = std::clamp(static_cast<int>(w / m_cell) + 1, 1, 1 << 20);
+            m_ny = std::clamp(static_cast<int>(h / m_cell) + 1, 1, 1 << 20);
+            if (static_cast<double>(m_nx) * m_ny <= 4 * cells + 16)
+                break;
+            m_cell *= 2;
+        }
         m_cells.resize(static_cast<std::size_t>(m_nx) * m_ny);
         for (auto& [e, info] : m_info)
             Insert(e);
