@@ -124,6 +124,8 @@ VoiBVertex* VoiBLoop::SplitEdge(VoiBEdge* element, const Cxy<double>& p)
     const VoiBEdge remembered = *element;
     VoiBVertex* s = element->StartVertex();
     VoiBVertex* e = element->EndVertex();
+    if (!s || !e)
+        ThrowVoronoiFailure(kFaceWalkLine);
     s->Site[1].Site = nullptr;
     e->Site[0].Site = nullptr;
     element->Start = nullptr;
@@ -164,6 +166,8 @@ VoiBEdge* VoiBLoop::MergeEdges(VoiBVertex* v)
     const VoiBEdge remembered = *out;
     VoiBVertex* from = in->StartVertex();
     VoiBVertex* to = out->EndVertex();
+    if (!from || !to || !out->StartVertex() || !in->EndVertex())
+        ThrowVoronoiFailure(kFaceWalkLine);
     for (VoiBEdge* e : {out, in}) {
         e->StartVertex()->Site[1].Site = nullptr;
         e->EndVertex()->Site[0].Site = nullptr;

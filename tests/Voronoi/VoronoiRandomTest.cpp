@@ -149,3 +149,28 @@ TEST(VoronoiRandom, PocketsAgreeWithBruteForce)
 }
 
 }  // namespace
+
+namespace {
+
+// Loops of random points, crossing themselves and each other, snapped to a
+// coarse grid so that points coincide and lie on each other's segments: the
+// build answers true or false and never fails otherwise.
+TEST(VoronoiRandom, GarbageLoopsAnswerWithoutFailing)
+{
+    for (int seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> coordinate(0, seed % 2 ? 3 : 20);
+        std::uniform_int_distribution<int> count(3, 9);
+        std::vector<Loop2> loops(1 + seed % 3);
+        for (Loop2& loop : loops)
+            for (int i = count(random); i > 0; --i)
+                loop.push_back({static_cast<double>(coordinate(random)),
+                                static_cast<double>(coordinate(random))});
+        const SPocket pocket(loops);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + pocket.Describe());
+        VoiDiagram diagram = MakeDiagram();
+        EXPECT_NO_THROW(pocket.Build(diagram));
+    }
+}
+
+}  // namespace
