@@ -7,41 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "Geometry/GridC.h"
-#include "Geometry/GridVal.h"
-#include "Geometry/MsArray.h"
-#include "Voronoi/VoronoiFunctions.h"
+#include "Voronoi/VoronoiTestSupport.h"
 
 namespace {
 
-using Loop = std::vector<Cxy<double>>;
-
-// The loops given with the region on their left, stored reversed as the
-// builder reads them (region on the right), each closed.
-struct SPocket
-{
-    explicit SPocket(const std::vector<Loop>& loops)
-    {
-        for (const Loop& loop : loops) {
-            const std::uint64_t start = points.PointCount();
-            for (auto it = loop.rbegin(); it != loop.rend(); ++it)
-                points.AppendPoint({static_cast<float>(it->x), static_cast<float>(it->y), 0.0f});
-            std::vector<CGridVal> codes;
-            for (std::size_t i = 0; i < loop.size(); ++i)
-                codes.emplace_back(start + i);
-            codes.emplace_back(start);
-            TGridC grid(codes.data(), codes.size());
-            grid.closed = true;
-            grids.push_back(grid);
-        }
-        for (const TGridC& g : grids)
-            views.emplace_back(g);
-    }
-
-    TMsArray points;
-    std::vector<TGridC> grids;
-    std::vector<FGridC> views;
-};
+using Loop = Loop2;
 
 Loop Circle(const Cxy<double>& centre, double radius, int spans, bool clockwise)
 {
@@ -111,10 +81,11 @@ template <std::vector<Loop> (*Make)(int)> void BuildAndLabel(benchmark::State& s
     const int spans = static_cast<int>(state.range(0));
     const SPocket pocket(Make(spans));
     const FMsArray points(pocket.points);
+    const std::vector<FGridC> views = pocket.Views();
     std::size_t vertices = 0, edges = 0;
     for (auto _ : state) {
         VoiDiagram diagram(1e6, 2e-5, 2e-5);
-        const bool built = BuildVoronoiDiagramPerturbed(diagram, points, pocket.views, 0.002);
+        const bool built = BuildVoronoiDiagramPerturbed(diagram, points, views, 0.002);
         if (!built) {
             state.SkipWithError("the diagram was not built");
             return;

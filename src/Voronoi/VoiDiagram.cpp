@@ -54,6 +54,16 @@ void Invalidate(VoiVertex* vertex, std::size_t bound)
     }
 }
 
+// A live element on the carrier of another.
+void TakeCarrier(VoiBEdge* e, const VoiBEdge& carrier)
+{
+    e->IsArc = carrier.IsArc;
+    e->GeomX = carrier.GeomX;
+    e->GeomY = carrier.GeomY;
+    e->GeomR = carrier.GeomR;
+    e->Live = true;
+}
+
 }  // namespace
 
 void ThrowVoronoiFailure(int line)
@@ -132,14 +142,8 @@ VoiBVertex* VoiBLoop::SplitEdge(VoiBEdge* element, const Cxy<double>& p)
     element->End = nullptr;
     element->Live = false;
 
-    for (VoiBEdge* half :
-         {AddEdge(s, foot, remembered.Marked), AddEdge(foot, e, remembered.Marked)}) {
-        half->IsArc = remembered.IsArc;
-        half->GeomX = remembered.GeomX;
-        half->GeomY = remembered.GeomY;
-        half->GeomR = remembered.GeomR;
-        half->Live = true;
-    }
+    TakeCarrier(AddEdge(s, foot, remembered.Marked), remembered);
+    TakeCarrier(AddEdge(foot, e, remembered.Marked), remembered);
     return foot;
 }
 
@@ -177,11 +181,7 @@ VoiBEdge* VoiBLoop::MergeEdges(VoiBVertex* v)
     }
     v->Type = kVoiDeleted;
     VoiBEdge* merged = AddEdge(from, to, remembered.Marked);
-    merged->IsArc = remembered.IsArc;
-    merged->GeomX = remembered.GeomX;
-    merged->GeomY = remembered.GeomY;
-    merged->GeomR = remembered.GeomR;
-    merged->Live = true;
+    TakeCarrier(merged, remembered);
     return merged;
 }
 

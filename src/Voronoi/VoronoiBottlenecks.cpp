@@ -31,32 +31,6 @@ void Flip(VoiEdge* e)
     std::swap(e->SiteA, e->SiteB);
 }
 
-void ReplaceInRing(VoiVertex* v, const VoiEdge* old, VoiEdge* replacement)
-{
-    if (!v)
-        ThrowVoronoiFailure(kBottleneckLine);
-    for (int i : {3, 0, 1, 2})
-        if (v->Edge[i] == old) {
-            v->Edge[i] = replacement;
-            return;
-        }
-    ThrowVoronoiFailure(kBottleneckLine);
-}
-
-VoiEdge* AppendBisector(VoiDiagram& diagram, VoiBEdge* a, VoiBEdge* b)
-{
-    VoiEdge* e = diagram.AddEdge();
-    const VoiBisector bis = SiteBisector(*a, *b, diagram.ParallelDistance);
-    e->Kind = bis.Kind;
-    e->OriginX = bis.Origin.x;
-    e->OriginY = bis.Origin.y;
-    e->DirX = bis.Dir.x;
-    e->DirY = bis.Dir.y;
-    e->SiteA = a;
-    e->SiteB = b;
-    return e;
-}
-
 // The foot of a bottleneck on one of its sites, as a ray vertex whose ray
 // ends at the bottleneck.
 VoiBVertex* BottleneckFoot(VoiDiagram& diagram, VoiBEdge* site, VoiVertex* v)
@@ -249,13 +223,11 @@ void SplitAtBottlenecks(VoiDiagram& diagram)
         v.Site[0] = {fb->Outgoing(), 0};
         v.Edge[3] = fb->Edge[0];
 
-        VoiEdge* m = AppendBisector(diagram, fb->Incoming(), fa->Outgoing());
+        VoiEdge* m = AppendBisectorEdge(diagram, fb->Incoming(), fa->Outgoing(), &v);
         m->Upper = e->Lower;
-        m->Lower = &v;
         v.Edge[2] = m;
         ReplaceInRing(e->Lower, e, m);
-        VoiEdge* w = AppendBisector(diagram, fa->Incoming(), fb->Outgoing());
-        w->Lower = &v;
+        VoiEdge* w = AppendBisectorEdge(diagram, fa->Incoming(), fb->Outgoing(), &v);
         w->Upper = e->Upper;
         v.Edge[0] = w;
         ReplaceInRing(e->Upper, e, w);

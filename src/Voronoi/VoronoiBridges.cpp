@@ -43,18 +43,6 @@ template <class Visit> void WalkLoop(const VoiBLoop& loop, std::size_t bound, Vi
     ThrowVoronoiFailure(kBridgeLine);
 }
 
-void ReplaceInRing(VoiVertex* v, const VoiEdge* old, VoiEdge* replacement)
-{
-    if (!v)
-        ThrowVoronoiFailure(kBridgeLine);
-    for (int i : {3, 0, 1, 2})
-        if (v->Edge[i] == old) {
-            v->Edge[i] = replacement;
-            return;
-        }
-    ThrowVoronoiFailure(kBridgeLine);
-}
-
 VoiVertex* OtherEnd(const VoiEdge* e, const VoiVertex* v)
 {
     return e->Upper == v ? e->Lower : e->Upper;
@@ -448,17 +436,8 @@ void RemoveBridge(VoiDiagram& diagram, VoiVertex* v)
     diagram.RepointFaceFromEnd(f, v->Edge[0]);
     diagram.RepointFaceFromStart(f, v->Edge[2]);
 
-    VoiEdge* n = diagram.AddEdge();
-    const VoiBisector bis = SiteBisector(*r, *f, diagram.ParallelDistance);
-    n->Kind = bis.Kind;
-    n->OriginX = bis.Origin.x;
-    n->OriginY = bis.Origin.y;
-    n->DirX = bis.Dir.x;
-    n->DirY = bis.Dir.y;
-    n->SiteA = r;
-    n->SiteB = f;
+    VoiEdge* n = AppendBisectorEdge(diagram, r, f, OtherEnd(v->Edge[2], v));
     n->Upper = OtherEnd(v->Edge[0], v);
-    n->Lower = OtherEnd(v->Edge[2], v);
     ReplaceInRing(n->Upper, v->Edge[0], n);
     ReplaceInRing(n->Lower, v->Edge[2], n);
     for (VoiEdge* e : v->Edge)

@@ -158,22 +158,6 @@ private:
     std::uint64_t m_next = 0;
 };
 
-VoiEdge* AppendBisectorEdge(VoiDiagram& diagram, VoiBEdge* a, VoiBEdge* b, VoiVertex* lower)
-{
-    VoiEdge* e = diagram.AddEdge();
-    const VoiBisector bis = SiteBisector(*a, *b, diagram.ParallelDistance);
-    e->Kind = bis.Kind;
-    e->OriginX = bis.Origin.x;
-    e->OriginY = bis.Origin.y;
-    e->DirX = bis.Dir.x;
-    e->DirY = bis.Dir.y;
-    e->SiteA = a;
-    e->SiteB = b;
-    e->Lower = lower;
-    e->BottleneckClearance = 0;
-    return e;
-}
-
 void SeedEvents(VoiDiagram& diagram, CEventQueue& queue, std::size_t bound)
 {
     VoiBVertex* v = diagram.StartVertex;
@@ -234,6 +218,34 @@ void SearchSide(VoiDiagram& diagram, VoiEdge* n, VoiSide side, VoiVertex& candid
 }
 
 }  // namespace
+
+VoiEdge* AppendBisectorEdge(VoiDiagram& diagram, VoiBEdge* a, VoiBEdge* b, VoiVertex* lower)
+{
+    VoiEdge* e = diagram.AddEdge();
+    const VoiBisector bis = SiteBisector(*a, *b, diagram.ParallelDistance);
+    e->Kind = bis.Kind;
+    e->OriginX = bis.Origin.x;
+    e->OriginY = bis.Origin.y;
+    e->DirX = bis.Dir.x;
+    e->DirY = bis.Dir.y;
+    e->SiteA = a;
+    e->SiteB = b;
+    e->Lower = lower;
+    e->BottleneckClearance = 0;
+    return e;
+}
+
+void ReplaceInRing(VoiVertex* v, const VoiEdge* old, VoiEdge* replacement)
+{
+    if (!v)
+        ThrowVoronoiFailure(kEventLoopLine);
+    for (int i : {3, 0, 1, 2})
+        if (v->Edge[i] == old) {
+            v->Edge[i] = replacement;
+            return;
+        }
+    ThrowVoronoiFailure(kEventLoopLine);
+}
 
 VoiBisector SiteBisector(const VoiBEdge& a, const VoiBEdge& b, double parallelDistance)
 {

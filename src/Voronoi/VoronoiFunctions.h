@@ -46,6 +46,13 @@ bool BisectorInRange(const VoiEdge& e, double a, double b, const VoiVertex& cand
 bool BisectorCapConflict(const VoiEdge& e, const VoiEdge& other, VoiSide side);
 bool ChainConflict(const VoiEdge& e, VoiVertex*& cursor, VoiSide side, std::size_t bound);
 
+// Appends the bisector edge of two sites, site a on its left looking up, with
+// the given lower end (null while not yet known).
+VoiEdge* AppendBisectorEdge(VoiDiagram& diagram, VoiBEdge* a, VoiBEdge* b, VoiVertex* lower);
+// Puts the replacement where old stands in v's ring of edges (slots searched
+// in the order 3, 0, 1, 2); raises the Voronoi failure when it is not there.
+void ReplaceInRing(VoiVertex* v, const VoiEdge* old, VoiEdge* replacement);
+
 // Runs the construction over the walk from StartVertex, whose vertices have
 // their rays; whether the fronts closed.
 bool ProcessDiagramEvents(VoiDiagram& diagram);
