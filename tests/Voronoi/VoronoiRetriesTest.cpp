@@ -143,3 +143,47 @@ TEST(VoronoiOffsetRange, CorridorOfConstantClearanceIsAvoided)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VoronoiBottlenecks, ShortEdgeLeadingTheWrongWayIsFlippedInOnePass)
+{
+    SCapturedLogDatabase log;
+    CScopedThreadDatabase scope(&log.database);
+    VoiDiagram diagram = MakeDiagram();
+    auto vertex = [&diagram](int type, double clearance) {
+        VoiVertex& v = diagram.Vertices.emplace_back();
+        v.Type = type;
+        v.Clearance = clearance;
+        return &v;
+    };
+    auto edge = [&diagram](VoiVertex* lower, VoiVertex* upper) {
+        VoiEdge& e = diagram.Edges.emplace_back();
+        e.Kind = kVoiLinesBisector;
+        e.Lower = lower;
+        e.Upper = upper;
+        return &e;
+    };
+    // X has two edges leading up; the short one ends at Y, whose three
+    // edges all lead down, 1e-5 higher.
+    VoiVertex* x = vertex(kVoiOrdinary, 1.0);
+    VoiVertex* y = vertex(kVoiOrdinary, 1.0 + 1e-5);
+    VoiVertex* z = vertex(kVoiPeak, 2.0);
+    VoiEdge* shortEdge = edge(x, y);
+    x->Edge[0] = edge(vertex(kVoiCorner, 0), x);
+    x->Edge[1] = shortEdge;
+    x->Edge[3] = edge(x, z);
+    z->Edge[0] = x->Edge[3];
+    y->Edge[0] = shortEdge;
+    y->Edge[1] = edge(vertex(kVoiCorner, 0), y);
+    y->Edge[3] = edge(vertex(kVoiCorner, 0), y);
+
+    EXPECT_TRUE(DetectBottlenecks(diagram));
+    EXPECT_EQ(shortEdge->Upper, x);
+    EXPECT_EQ(shortEdge->Lower, y);
+    const std::vector<std::string> texts = log.window.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "warning:  iError 1  Flipped 1 on attempt 0\n");
+}
+
+}  // namespace
