@@ -1,0 +1,115 @@
+// The Voronoi diagram of a pocket and its offset regions on three families
+// of pockets, from 1,250 to 20,000 spans.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "Voronoi/VoronoiTestSupport.h"
+
+namespace {
+
+using Loop = Loop2;
+
+Loop Circle(const Cxy<double>& centre, double radius, int spans, bool clockwise)
+{
+    Loop out;
+    for (int i = 0; i < spans; ++i) {
+        const double a = (clockwise ? -2 : 2) * std::numbers::pi * i / spans;
+        out.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+    return out;
+}
+
+// Points along a rectangle's outline, anticlockwise, the sides wobbling
+// inwards and outwards by a small wave.
+Loop WavyRectangle(double width, double height, int spans)
+{
+    Loop out;
+    const double perimeter = 2 * (width + height);
+    for (int i = 0; i < spans; ++i) {
+        double s = perimeter * i / spans;
+        const double wave = 1.5 * std::sin(2 * std::numbers::pi * s / 12.5);
+        if (s < width)
+            out.push_back({s, -wave});
+        else if ((s -= width) < height)
+            out.push_back({width + wave, s});
+        else if ((s -= height) < width)
+            out.push_back({width - s, height + wave});
+        else
+            out.push_back({-wave, height - (s - width)});
+    }
+    return out;
+}
+
+std::vector<Loop> WavyPocket(int spans)
+{
+    std::vector<Loop> loops{WavyRectangle(200, 100, spans / 2)};
+    for (int i = 0; i < 10; ++i)
+        loops.push_back(Circle({20.0 + 40 * (i % 5), 30.0 + 40 * (i / 5)}, 8, spans / 20, true));
+    return loops;
+}
+
+// One long side a single span, facing a side of many short spans.
+std::vector<Loop> SlotPocket(int spans)
+{
+    Loop loop{{0, 0}, {200, 0}};
+    const int top = spans - 2;
+    for (int i = 0; i < top; ++i)
+        loop.push_back({200 - 200.0 * i / (top - 1), 10 + 0.5 * std::sin(i * 0.7)});
+    return {loop};
+}
+
+std::vector<Loop> IslandsPocket(int spans)
+{
+    const int outer = std::min(spans, 2000);
+    std::vector<Loop> loops{Circle({0, 0}, 100, outer, false)};
+    const int islands = (spans - outer) / 10;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(islands))));
+    for (int i = 0; i < islands; ++i) {
+        const double step = 140.0 / std::max(side, 1);
+        const Cxy<double> c{-70 + step * (i % side + 0.5), -70 + step * (i / side + 0.5)};
+        loops.push_back(Circle(c, step * 0.3, 10, true));
+    }
+    return loops;
+}
+
+template <std::vector<Loop> (*Make)(int)> void BuildAndLabel(benchmark::State& state)
+{
+    const int spans = static_cast<int>(state.range(0));
+    const SPocket pocket(Make(spans));
+    const FMsArray points(pocket.points);
+    const std::vector<FGridC> views = pocket.Views();
+    std::size_t vertices = 0, edges = 0;
+    for (auto _ : state) {
+        VoiDiagram diagram(1e6, 2e-5, 2e-5);
+        const bool built = BuildVoronoiDiagramPerturbed(diagram, points, views, 0.002);
+        if (!built) {
+            state.SkipWithError("the diagram was not built");
+            return;
+        }
+        benchmark::DoNotOptimize(LabelOffsetRegions(diagram, 0.9));
+        vertices = diagram.Vertices.size() + diagram.Bottlenecks.size();
+        edges = diagram.Edges.size();
+    }
+    state.SetComplexityN(spans);
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["edges"] = static_cast<double>(edges);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int n = 1250; n <= 20000; n *= 2)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+}
+
+}  // namespace
+
+BENCHMARK(BuildAndLabel<WavyPocket>)->Name("VoronoiWavyPocket")->Apply(Sizes);
+BENCHMARK(BuildAndLabel<SlotPocket>)->Name("VoronoiSlot")->Apply(Sizes);
+BENCHMARK(BuildAndLabel<IslandsPocket>)->Name("VoronoiManyIslands")->Apply(Sizes);
+
+BENCHMARK_MAIN();
