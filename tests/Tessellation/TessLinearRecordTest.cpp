@@ -6,6 +6,7 @@
 #include "Core/MessageTable.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
+#include "Support/TestToolpaths.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessToolpathKinds.h"
 
@@ -41,14 +42,6 @@ void WriteVersion2(CMemoryArchive& archive, float zmin, float zmax,
 const std::vector<Cxyz<float>> kPoints{{0, 0, 3}, {10, 0, 3}, {10, 10, 3}};
 const std::vector<SOldGrid> kGrids{{{0, 1, 2, 0}, 7}, {{0, 0x5000000 | 1, 2}, 30}};
 
-std::vector<std::uint64_t> CodesOf(const GridC& pass)
-{
-    FGridC view(pass);
-    std::vector<std::uint64_t> codes;
-    for (std::uint64_t p = 0; p < view.count; ++p)
-        codes.push_back(GetGridPoint(view, p).code);
-    return codes;
-}
 }  // namespace
 
 TEST(CTessLinearBase, Version2RecordBecomesPointsAndPasses)
