@@ -221,7 +221,8 @@ bool MustWrap(const FMsArray& points, FGridC& grid, const FragPosition& start,
 
 bool AreSeamEquivalent(const FragPosition& a, const FragPosition& b)
 {
-    const bool sameIndex = a.index == b.index || a.index + b.index == 1;
+    const bool sameIndex =
+        a.index == b.index || (a.index == 0 && b.index == 1) || (a.index == 1 && b.index == 0);
     return sameIndex && a.point == b.point && a.code == b.code;
 }
 
@@ -241,8 +242,10 @@ bool PassPositionOrder::operator()(const FragPosition& a, const FragPosition& b)
     if (a.index != b.index) {
         r = a.index < b.index;
     } else {
+        if (m_passIndex >= m_owner.passes.size())
+            ThrowSourceLocationException(kSource, 262, kMsgGenericAlgorithmFailure);
         const FMsArray points(m_owner.points);
-        FGridC grid(m_owner.passes.at(m_passIndex));
+        FGridC grid(m_owner.passes[m_passIndex]);
         r = CompareGridPositions(a, b, points, grid);
     }
     const FragPosition& seam = m_reversed ? m_reversedSeam : m_seam;

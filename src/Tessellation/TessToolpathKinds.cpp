@@ -213,13 +213,13 @@ CEntityKey CTessToolpathAreaClear::CopyWithOffset(CEntityKey target, double dist
 
 void WriteLinkMovePart(CTessToolpath& toolpath, EntityArchive& archive)
 {
-    archive.WriteValue(CTessToolpathRamp::kClassVersion);
+    archive.WriteValue(kLinkMoveClassVersion);
     toolpath.WriteTessToolpathPart(archive);
 }
 
 void ReadLinkMovePart(CTessToolpath& toolpath, EntityArchive& archive)
 {
-    const std::int32_t version = ReadClassVersion(archive, {1, CTessToolpathRamp::kClassVersion});
+    const std::int32_t version = ReadClassVersion(archive, {1, kLinkMoveClassVersion});
     toolpath.ReadTessToolpathPart(archive);
     if (version != 1 || toolpath.sourceKey == kNoEntity)
         return;

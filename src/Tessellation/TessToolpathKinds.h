@@ -227,9 +227,10 @@ class CTessToolpathDrilling
 {
 };
 
-// The record of the link moves (ramps and rapids): version 2, then the
-// toolpath part. Version 1 has the same layout, but a source key naming an
+// The record of the link moves (ramps and rapids): kLinkMoveClassVersion,
+// then the toolpath part. Version 1 has the same layout, but a source key naming an
 // entity of the retired type kTypeRetiredMoveSource clears both keys.
+inline constexpr std::int32_t kLinkMoveClassVersion = 2;
 void WriteLinkMovePart(CTessToolpath& toolpath, EntityArchive& archive);
 void ReadLinkMovePart(CTessToolpath& toolpath, EntityArchive& archive);
 
@@ -237,7 +238,7 @@ void ReadLinkMovePart(CTessToolpath& toolpath, EntityArchive& archive);
 class CTessToolpathRamp : public CTessToolpath
 {
 public:
-    static constexpr std::int32_t kClassVersion = 2;
+    static constexpr std::int32_t kClassVersion = kLinkMoveClassVersion;
 
     explicit CTessToolpathRamp(std::int32_t typeNumber) : CTessToolpath(typeNumber) {}
 
@@ -260,7 +261,7 @@ public:
 class CTessToolpathRapid : public CTessToolpath
 {
 public:
-    static constexpr std::int32_t kClassVersion = 2;
+    static constexpr std::int32_t kClassVersion = kLinkMoveClassVersion;
 
     CTessToolpathRapid() : CTessToolpath(kTypeTessToolpathRapid) {}
     explicit CTessToolpathRapid(std::int32_t typeNumber) : CTessToolpath(typeNumber) {}
