@@ -7,6 +7,8 @@
 #include "Database/EntityArchive.h"
 #include "Machining/Toolpath/FragGridBounds.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessToolpathKinds.h"
 
 namespace {
 // Two points of a pass closer than this are one point: 1e-6 mm apart.
@@ -201,8 +203,10 @@ void CTessLinearBase::ReadVersion2Geometry(EntityArchive& archive)
         archive.ReadValue(p.x).ReadValue(p.y).ReadValue(p.z);
 
     const std::int32_t type = GetTypeNumber();
-    bool planar = type == 5069 || type == 5113 || type == 5114 || type == 5115 || type == 5117;
-    if (type == 5036)
+    bool planar = type == kTypeTessToolpathZImported || type == kTypeTessToolpathAreaClear ||
+                  type == kTypeTessToolpathHorizontalArea || type == kTypeTessToolpathWaterline ||
+                  type == kTypeTessToolpathCoreRoughing;
+    if (type == kTypeTessBoundary)
         planar = box.zmax == box.zmin;
     // Without a first point there is no height to take; the empty array
     // needs none.
