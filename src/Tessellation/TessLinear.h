@@ -32,12 +32,14 @@ template <class Storage> GridC ToStoredGrid(const Templ_GridC<Storage>& grid)
     stored.values.assign(grid.values.begin(), grid.values.end());
     return stored;
 }
-// The stored copy of a working array or a view, its plane included.
+// The stored copy of a working array or a view, its plane included. The
+// view may look at stored itself: the copy is made before stored changes.
 template <class Storage>
 void StoreWorkingPoints(MsArray& stored, const Templ_MsArray<Storage>& working)
 {
-    stored = MsArray(working.planar, working.directionCos, working.directionSin, working.offset);
-    stored.floats.assign(working.floats.begin(), working.floats.end());
+    MsArray copy(working.planar, working.directionCos, working.directionSin, working.offset);
+    copy.floats.assign(working.floats.begin(), working.floats.end());
+    stored = std::move(copy);
 }
 
 // A start and an end position on one pass, as the engines that find frag

@@ -96,6 +96,13 @@ TEST(CTessToolpath, AppendGeometryMergesPassBoxesAndSetGeometryReplacesThem)
     EXPECT_EQ(toolpath.box.count, 2);
     EXPECT_EQ(toolpath.box.xmin, 20);
     EXPECT_EQ(toolpath.box.ymax, 22);
+
+    // A rewrite over the toolpath's own points and pass.
+    const FGridC own[] = {FGridC(toolpath.passes[0])};
+    toolpath.SetGeometry(FMsArray(toolpath.points), own);
+    ASSERT_EQ(toolpath.passes.size(), 1u);
+    EXPECT_EQ(toolpath.points.Point(1), (Cxyz<float>{21, 22, 5}));
+    EXPECT_EQ(toolpath.box.count, 2);
 }
 
 TEST(CTessToolpath, SettersRefuseMorePointsThanACodeCanName)
