@@ -23,6 +23,7 @@ const SEntityCreatorRow kCreators[] = {
     {5012, &CreateEntityOf<CTessSimpleCurve>},
     {5034, &CreateEntityOf<CTessStereoLithographySurface>},
     {5036, &CreateEntityOf<CTessBoundary>},
+    {5037, &CreateEntityOf<CTess2DStockModelSlice>},
     {5038, &CreateEntityOf<CTessRawSurface>},
     {5045, &CreateEntityOf<CTriangulatedSurface>},
     {5046, &CreateEntityOf<CBadTriangulatedSurface>},
@@ -32,8 +33,13 @@ const SEntityCreatorRow kCreators[] = {
     {5068, &CreateEntityOf<CTessToolpathImported>},
     {5069, &CreateEntityOf<CTessToolpathZImported>},
     {5070, &CreateEntityOf<CTessToolpath>},
+    {5072, &CreateEntityOf<CTessToolpathRapid>},
+    {5073, &CreateEntityOf<CTessToolpathRapidBreak>},
     {5076, &CreateEntityOf<CTessToolpathMill>},
+    {5077, &CreateEntityOf<CTessToolpathRampUp>},
+    {5078, &CreateEntityOf<CTessToolpathRampDown>},
     {5088, &CreateEntityOf<CExternalToolpath>},
+    {5089, &CreateEntityOf<CTessToolpathDrilling>},
     {5091, &CreateEntityOf<CInspectionResultsCollection>},
     {5092, &CreateEntityOf<CInspectionVectorCollection>},
     {5093, &CreateEntityOf<CTessSurfaceCollection>},
@@ -54,6 +60,8 @@ const SEntityCreatorRow kCreators[] = {
     {5116, &CreateEntityOf<CEditableBoundaryCollection>},
     {5117, &CreateEntityOf<CTessToolpathCoreRoughing>},
     {5118, &CreateEntityOf<CCompositeHoleShape>},
+    {5249, &CreateEntityOf<CTessToolpathShallow>},
+    {5250, &CreateEntityOf<CTessToolpathSteep>},
 };
 }  // namespace
 

@@ -1,8 +1,14 @@
 #include "Tessellation/TessLinear.h"
 
+#include "Core/Exceptions.h"
+#include "Core/HeapContainers.h"
+#include "Core/Messages.h"
 #include "Core/ValueList.h"
 #include "Database/EntityArchive.h"
+#include "Machining/Toolpath/FragGridBounds.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessToolpathKinds.h"
 
 namespace {
 // Two points of a pass closer than this are one point: 1e-6 mm apart.
@@ -156,18 +162,6 @@ private:
 };
 }  // namespace
 
-GridC ToStoredGrid(const TGridC& grid)
-{
-    GridC stored;
-    stored.passKind = grid.passKind;
-    stored.start = grid.start;
-    stored.count = grid.count;
-    stored.closed = grid.closed;
-    stored.run = grid.run;
-    stored.values.assign(grid.values.begin(), grid.values.end());
-    return stored;
-}
-
 void CTessLinearBase::WriteTessLinearPart(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
@@ -180,18 +174,80 @@ void CTessLinearBase::WriteTessLinearPart(EntityArchive& archive)
 
 void CTessLinearBase::ReadTessLinearPart(EntityArchive& archive)
 {
-    const std::int32_t version = ReadClassVersion(archive, {1, kClassVersion});
+    const std::int32_t version = ReadClassVersion(archive, {1, 2, kClassVersion});
     ReadTessGeometryPart(archive);
     points = MsArray();
     passes.clear();
     if (version == 1)
         return;
+    if (version == 2) {
+        ReadVersion2Geometry(archive);
+        return;
+    }
     points.Read(archive);
     // Each pass takes at least its version, kind, start, count and flags.
     const std::size_t count = archive.ReadBoundedCount(28);
     passes.resize(count);
     for (GridC& pass : passes)
         pass.Read(archive);
+}
+
+// The older record: a plain list of points and the old grids. The kinds
+// that lie at levels, and boundaries whose box is flat, become planar at the
+// height of the first point.
+void CTessLinearBase::ReadVersion2Geometry(EntityArchive& archive)
+{
+    const std::size_t pointCount = archive.ReadBoundedCount(3 * sizeof(float));
+    TArray<Cxyz<float>> list(pointCount);
+    for (Cxyz<float>& p : list)
+        archive.ReadValue(p.x).ReadValue(p.y).ReadValue(p.z);
+
+    const std::int32_t type = GetTypeNumber();
+    bool planar = type == kTypeTessToolpathZImported || type == kTypeTessToolpathAreaClear ||
+                  type == kTypeTessToolpathHorizontalArea || type == kTypeTessToolpathWaterline ||
+                  type == kTypeTessToolpathCoreRoughing;
+    if (type == kTypeTessBoundary)
+        planar = box.zmax == box.zmin;
+    // Without a first point there is no height to take; the empty array
+    // needs none.
+    const double height = list.empty() ? 0.0 : list.front().z;
+    TMsArray working(planar, 0, 0, planar ? height : 0);
+    for (const Cxyz<float>& p : list)
+        working.AppendPoint(p);
+
+    // Each old grid takes at least its version, code count and kind word.
+    const std::size_t gridCount = archive.ReadBoundedCount(12);
+    std::vector<GridC> converted;
+    for (std::size_t i = 0; i < gridCount; ++i) {
+        CGrid old;
+        old.Read(archive);
+        // The run form holds only consecutive indices; any other list of
+        // codes is kept as it stands.
+        bool consecutive = true;
+        for (std::size_t k = 1; consecutive && k < old.codes.size(); ++k)
+            consecutive = old.codes[k].PointIndex() == old.codes[0].PointIndex() + k;
+        TGridC grid;
+        for (const CGridVal& code : old.codes) {
+            if (consecutive)
+                grid.Append(code);
+            else
+                grid.AppendExplicit(code);
+        }
+        grid.passKind = old.userValue;
+        converted.push_back(ToStoredGrid(grid));
+    }
+    StoreWorkingPoints(points, working);
+    passes = std::move(converted);
+}
+
+void CTessLinearBase::SetGeometry(const FMsArray& newPoints, std::span<const FGridC> newPasses)
+{
+    std::vector<GridC> copies;
+    copies.reserve(newPasses.size());
+    for (const FGridC& pass : newPasses)
+        copies.push_back(ToStoredGrid(pass));
+    StoreWorkingPoints(points, newPoints);
+    passes = std::move(copies);
 }
 
 void CTessLinearBase::AppendPasses(const MsArray& newPoints, const GridC& pass)
@@ -235,6 +291,12 @@ void CTessLinearBase::CreateFragsForPass(MSet<CEntityKey>& keys, std::size_t pas
     CFragCutter(*this, keys, passIndex, reversed).Run();
 }
 
+void CTessLinearBase::CreateFrags(MSet<CEntityKey>& keys, bool reversed)
+{
+    for (std::size_t pass = 0; pass < passes.size(); ++pass)
+        CreateFragsForPass(keys, pass, reversed);
+}
+
 void CTessToolpath::WriteTessToolpathPart(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
@@ -251,4 +313,54 @@ void CTessToolpath::ReadTessToolpathPart(EntityArchive& archive)
     toolAxes = MsArray();
     if (version == kClassVersion)
         toolAxes.Read(archive);
+}
+
+void CTessToolpath::AppendGeometry(const FMsArray& newPoints, std::span<const FGridC> grids,
+                                   CEntityKey source)
+{
+    if (newPoints.PointCount() > kMaxToolpathPoints)
+        ThrowSourceLocationException("Tessellation\\TessToolpath", 212, kMsgBadInputData);
+    sourceKey = source;
+    workPlaneKey = kNoEntity;
+    std::vector<GridC> copies;
+    copies.reserve(grids.size());
+    for (const FGridC& grid : grids)
+        copies.push_back(ToStoredGrid(grid));
+    MsArray stored;
+    StoreWorkingPoints(stored, newPoints);
+    const std::size_t first = passes.size();
+    AppendPasses(stored, copies);
+    MergePassBoxes(first);
+}
+
+void CTessToolpath::SetGeometry(const FMsArray& newPoints, std::span<const FGridC> grids)
+{
+    if (newPoints.PointCount() > kMaxToolpathPoints)
+        ThrowSourceLocationException("Tessellation\\TessToolpath", 231, kMsgBadInputData);
+    box = EmptyFloatRange();
+    CTessLinearBase::SetGeometry(newPoints, grids);
+    MergePassBoxes(0);
+}
+
+// Each pass's own box, arcs and hidden moves included, merged in turn so
+// that the count adds up over the passes.
+void CTessToolpath::MergePassBoxes(std::size_t firstPass)
+{
+    const FMsArray view(points);
+    for (std::size_t i = firstPass; i < passes.size(); ++i) {
+        FloatBox passBox = EmptyFloatRange();
+        FGridC grid(passes[i]);
+        ExtendBoxByFragGrid(passBox, view, grid, true);
+        box.Merge(passBox);
+    }
+}
+
+ToolpathPosition CTessToolpath::GetFirstToolpathPosition() const
+{
+    return {0, GetFirstPosition()};
+}
+
+ToolpathPosition CTessToolpath::GetLastToolpathPosition() const
+{
+    return {passes.empty() ? 0 : passes.size() - 1, GetLastPosition()};
 }

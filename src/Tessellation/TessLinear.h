@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "Geometry/GridC.h"
@@ -15,10 +17,34 @@ template <class T> class MSet;
 
 inline constexpr std::int32_t kTypeTessToolpath = 5070;
 
-// The stored copy of a working grid, on the standard allocator.
-GridC ToStoredGrid(const TGridC& grid);
-// The stored copy of a working array, its plane included.
-void StoreWorkingPoints(MsArray& stored, const TMsArray& working);
+// A point code holds a 20-bit point index, so no pass can name more points.
+inline constexpr std::size_t kMaxToolpathPoints = std::size_t{1} << 20;
+
+// The stored copy of a working grid or a view, on the standard allocator.
+template <class Storage> GridC ToStoredGrid(const Templ_GridC<Storage>& grid)
+{
+    GridC stored;
+    stored.passKind = grid.passKind;
+    stored.start = grid.start;
+    stored.count = grid.count;
+    stored.closed = grid.closed;
+    stored.run = grid.run;
+    stored.values.assign(grid.values.begin(), grid.values.end());
+    return stored;
+}
+// The stored copy of a working array or a view, its plane included. The
+// view may look at stored itself: the copy is made before stored changes.
+template <class Storage>
+void StoreWorkingPoints(MsArray& stored, const Templ_MsArray<Storage>& working)
+{
+    MsArray copy(working.planar, working.directionCos, working.directionSin, working.offset);
+    copy.floats.assign(working.floats.begin(), working.floats.end());
+    stored = std::move(copy);
+}
+
+// A start and an end position on one pass, as the engines that find frag
+// ends themselves hand them over.
+using FragPositionPair = std::pair<FragPosition, FragPosition>;
 
 // Nearer than this a position on the far side of a helix centre is taken to
 // lie on the helix's vertex: helices are stored as floats and their ends
@@ -35,11 +61,49 @@ bool CompareGridPositions(const FragPosition& a, const FragPosition& b, const FM
 // differ and false when they agree; otherwise whether start lies after end.
 bool MustWrap(const FMsArray& points, FGridC& grid, const FragPosition& start,
               const FragPosition& end, bool flag);
+// Positions that stand for one place on a closed pass: equal indices, or 0
+// and 1 (both name the first segment's end), the same point and code.
+bool AreSeamEquivalent(const FragPosition& a, const FragPosition& b);
+
+// Orders positions along the pass a walk runs over, against the pass when
+// the walk runs backwards. Two equivalent positions of a closed pass that
+// are not its seam (the walk's start) keep their grid order either way.
+class FragGridPositionOrder
+{
+public:
+    explicit FragGridPositionOrder(CFragIterator& walk) : m_walk(walk) {}
+    bool operator()(const FragPosition& a, const FragPosition& b) const;
+
+private:
+    CFragIterator& m_walk;
+};
+
+class CTessLinearBase;
+
+// The same order over a pass of a linear entity, with the seam given: the
+// first seam position going forwards, the second going backwards.
+class PassPositionOrder
+{
+public:
+    PassPositionOrder(const CTessLinearBase& owner, std::size_t passIndex, bool closed,
+                      bool reversed, const FragPosition& seam, const FragPosition& reversedSeam)
+        : m_owner(owner), m_passIndex(passIndex), m_closed(closed), m_reversed(reversed),
+          m_seam(seam), m_reversedSeam(reversedSeam)
+    {
+    }
+    bool operator()(const FragPosition& a, const FragPosition& b) const;
+
+private:
+    const CTessLinearBase& m_owner;
+    std::size_t m_passIndex;
+    bool m_closed;
+    bool m_reversed;
+    FragPosition m_seam;
+    FragPosition m_reversedSeam;
+};
 
 // A tessellation made of passes: one point array shared by all passes and an
 // ordered list of passes, each a grid of point codes walking through it.
-// Placeholder: the older record of separate point and grid lists (version 2)
-// is refused.
 class CTessLinearBase : public CTessGeometryBase
 {
 public:
@@ -51,8 +115,13 @@ public:
     void Load(EntityArchive& archive) override { ReadTessLinearPart(archive); }
 
     void WriteTessLinearPart(EntityArchive& archive);
+    // Versions 3, 2 (a point list and old grids, converted) and 1 (no
+    // geometry).
     void ReadTessLinearPart(EntityArchive& archive);
 
+    // Installs copies of the points and the grids in place of all passes; the
+    // box is left alone.
+    void SetGeometry(const FMsArray& newPoints, std::span<const FGridC> newPasses);
     // Installs the points and appends the grid as a further pass.
     void AppendPasses(const MsArray& newPoints, const GridC& pass);
     // Installs the points, which the existing passes must index as well, and
@@ -77,6 +146,12 @@ public:
     // Cuts one pass into frags at the vertex signals of its codes, creating
     // and committing each one and adding its key to keys.
     void CreateFragsForPass(MSet<CEntityKey>& keys, std::size_t passIndex, bool reversed);
+    // Every pass in order.
+    void CreateFrags(MSet<CEntityKey>& keys, bool reversed);
+    // One frag per position pair; groups[i] holds the pairs of pass i. The
+    // entity must be committed, as each pass is walked by key.
+    void BuildFragLists(MSet<CEntityKey>& keys,
+                        const std::vector<std::vector<FragPositionPair>>& groups, bool reversed);
 
     // Positions on passes. Each takes the pass's grid and, where it measures,
     // the point array; an index outside the grid raises "Generic algorithm
@@ -99,7 +174,8 @@ public:
     // point and code 3 (unset), or unset when the toolpath has no positions.
     FragPosition GetFirstPosition() const;
     FragPosition GetLastPosition() const;
-    // The first point of the first pass is the last point of the last pass.
+    // The first code of the first pass names the point that the last code of
+    // the last pass names (indices compared, not coordinates).
     bool IsClosed() const;
     // Creates and commits a toolpath of the same type and points whose one
     // pass joins every pass of the toolpath under key, each after the first
@@ -108,11 +184,28 @@ public:
 
     MsArray points;
     std::vector<GridC> passes;
+
+private:
+    void ReadVersion2Geometry(EntityArchive& archive);
+};
+
+// One frag per pair over the walk's pass of toolpath, which the walk covers
+// whole: a pair from the walk's first to its last position is the whole pass
+// (closed and wrapped when the pass is closed); on a closed pass the last
+// pair whose end lies before its start runs over the seam.
+void CreateFragsFromPositionPairs(const CTessLinearBase& toolpath, MSet<CEntityKey>& keys,
+                                  CFragIterator& walk, const std::vector<FragPositionPair>& pairs,
+                                  bool reversed);
+
+// A position on a toolpath: its pass and its place on the pass.
+struct ToolpathPosition
+{
+    std::uint64_t passIndex = 0;
+    FragPosition position;
 };
 
 // The base of every toolpath kind: a linear tessellation with the toolpath's
 // number within its plan's output and optional tool axes, one per point.
-// Placeholder: the geometry setters of the toolpath writers are missing.
 class CTessToolpath : public CTessLinearBase
 {
 public:
@@ -127,6 +220,18 @@ public:
     void WriteTessToolpathPart(EntityArchive& archive);
     // Versions 5 and 4 (without tool axes).
     void ReadTessToolpathPart(EntityArchive& archive);
+
+    // The writers' setter on a new toolpath: the source key given, no work
+    // plane, the points installed, copies of the grids appended and the box
+    // grown pass by pass. More than kMaxToolpathPoints points raise "Bad
+    // input data." before anything changes.
+    void AppendGeometry(const FMsArray& newPoints, std::span<const FGridC> grids,
+                        CEntityKey source);
+    // Replaces points and passes, the box rebuilt from the new passes alone.
+    void SetGeometry(const FMsArray& newPoints, std::span<const FGridC> grids);
+    // With the pass they lie on.
+    ToolpathPosition GetFirstToolpathPosition() const;
+    ToolpathPosition GetLastToolpathPosition() const;
 
     // Makes this new, empty toolpath one pass of kind 25 holding the image of
     // the rest of walk over source: vertices mapped as TransformFrom maps
@@ -151,6 +256,9 @@ public:
 
     std::int32_t toolpathNumber = -1;
     MsArray toolAxes;  // empty for three-axis toolpaths
+
+protected:
+    void MergePassBoxes(std::size_t firstPass);
 };
 
 template <class T> CEntityKey CTessToolpath::CreateCopyTarget(std::int32_t typeNumber)

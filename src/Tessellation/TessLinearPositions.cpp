@@ -8,6 +8,7 @@
 #include "Geometry/ArcSpan2D.h"
 #include "Geometry/PointFunctions.h"
 #include "Geometry/VerticalArc.h"
+#include "Machining/Toolpath/FragIterator.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
 
@@ -82,6 +83,11 @@ double Parameter(const SGridSegment& s, const Cxyz<double>& p)
     return Dot(p - s.start, d) / lengthSquared;
 }
 
+Cxyz<float> ToFloat(const Cxyz<double>& p)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
 double Distance(const Cxyz<double>& a, const Cxyz<double>& b)
 {
     return std::sqrt(LengthSquared(a - b));
@@ -124,7 +130,13 @@ double CTessLinearBase::MeasureGridPosition(const FragPosition& position, const 
     // Index 0 is the first vertex itself.
     if (position.index == 0)
         return 0;
-    return Parameter(SegmentEndingAt(points, grid, position.index), position.point);
+    SGridSegment s = SegmentEndingAt(points, grid, position.index);
+    // A helix centre stored on its end vertex leaves no circle to measure
+    // on: the move is its chord.
+    if (IsHorizontalArc(s.nibble) && PointsEqual(ToFloat(s.centre), ToFloat(s.end)))
+        s.nibble = 0;
+    const double t = Parameter(s, position.point);
+    return IsVerticalArc(s.nibble) ? t : std::clamp(t, 0.0, 1.0);
 }
 
 void CTessLinearBase::ProjectGridPosition(FragPosition& position, const FMsArray& points,
@@ -176,9 +188,11 @@ FragPosition CTessLinearBase::GetLastPosition() const
 
 bool CTessLinearBase::IsClosed() const
 {
-    const FragPosition first = GetFirstPosition();
-    const FragPosition last = GetLastPosition();
-    return !first.IsUnset() && !last.IsUnset() && first.point == last.point;
+    if (passes.empty() || passes.front().count == 0 || passes.back().count == 0)
+        return false;
+    FGridC first(passes.front());
+    FGridC last(passes.back());
+    return GetGridPoint(first, 0).PointIndex() == GetGridPoint(last, last.count - 1).PointIndex();
 }
 
 bool CompareGridPositions(const FragPosition& a, const FragPosition& b, const FMsArray& points,
@@ -203,6 +217,41 @@ bool MustWrap(const FMsArray& points, FGridC& grid, const FragPosition& start,
     if (start.index != end.index)
         return start.index > end.index;
     return !CompareGridPositions(start, end, points, grid);
+}
+
+bool AreSeamEquivalent(const FragPosition& a, const FragPosition& b)
+{
+    const bool sameIndex =
+        a.index == b.index || (a.index == 0 && b.index == 1) || (a.index == 1 && b.index == 0);
+    return sameIndex && a.point == b.point && a.code == b.code;
+}
+
+bool FragGridPositionOrder::operator()(const FragPosition& a, const FragPosition& b) const
+{
+    const bool r =
+        a.index < b.index || CompareGridPositions(a, b, m_walk.GetPoints(), m_walk.GetGrid());
+    if (m_walk.GetGrid().closed && AreSeamEquivalent(a, b) &&
+        !AreSeamEquivalent(a, m_walk.walkStart))
+        return r;
+    return m_walk.backwards ? !r : r;
+}
+
+bool PassPositionOrder::operator()(const FragPosition& a, const FragPosition& b) const
+{
+    bool r = false;
+    if (a.index != b.index) {
+        r = a.index < b.index;
+    } else {
+        if (m_passIndex >= m_owner.passes.size())
+            ThrowSourceLocationException(kSource, 262, kMsgGenericAlgorithmFailure);
+        const FMsArray points(m_owner.points);
+        FGridC grid(m_owner.passes[m_passIndex]);
+        r = CompareGridPositions(a, b, points, grid);
+    }
+    const FragPosition& seam = m_reversed ? m_reversedSeam : m_seam;
+    if (m_closed && AreSeamEquivalent(a, b) && !AreSeamEquivalent(a, seam))
+        return r;
+    return m_reversed ? !r : r;
 }
 
 CEntityKey CTessLinearBase::MergePassesIntoNewToolpath(CEntityDatabase& database, CEntityKey key)

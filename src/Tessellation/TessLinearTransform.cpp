@@ -28,12 +28,6 @@ std::int32_t MappedKindBits(const CGridVal& code, bool swapSense)
 }
 }  // namespace
 
-void StoreWorkingPoints(MsArray& stored, const TMsArray& working)
-{
-    stored = MsArray(working.planar, working.directionCos, working.directionSin, working.offset);
-    stored.floats.assign(working.floats.begin(), working.floats.end());
-}
-
 void CTessLinearBase::RecomputeBox()
 {
     box = EmptyFloatRange();

@@ -5,6 +5,9 @@
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
+#include "Geometry/CurveDiameter.h"
 #include "Templates/EntityHolder.h"
 
 namespace {
@@ -157,6 +160,25 @@ CEntityKey CTessToolpathHorizontalArea::CopyWithOffset(CEntityKey target, double
     return CTessToolpathWaterline::CopyWithOffset(target, distance, toolpathNumber);
 }
 
+void CTessToolpathHorizontalArea::AppendGeometry(const FMsArray& newPoints,
+                                                 std::span<const FGridC> grids, CEntityKey source)
+{
+    CTessToolpath::AppendGeometry(newPoints, grids, source);
+    MeasureDiameter();
+}
+
+void CTessToolpathHorizontalArea::MeasureDiameter()
+{
+    diameter = 0;
+    const auto outer = std::find_if(passes.begin(), passes.end(), [](const GridC& pass) {
+        return pass.passKind == kOuterLoopPassKind;
+    });
+    if (outer == passes.end())
+        return;
+    FGridC grid(*outer);
+    diameter = MeasureCurveDiameter(FMsArray(points), grid);
+}
+
 bool CTessToolpathHorizontalArea::HasPassPair(std::int32_t first, std::int32_t second) const
 {
     return std::find(passPairs.begin(), passPairs.end(), std::pair{first, second}) !=
@@ -187,6 +209,37 @@ CEntityKey CTessToolpathAreaClear::CopyWithOffset(CEntityKey target, double dist
 {
     return CopyAsKind<CTessToolpathAreaClear, CTessToolpathHorizontalArea>(
         *this, kTypeTessToolpathAreaClear, target, distance, toolpathNumber);
+}
+
+void WriteLinkMovePart(CTessToolpath& toolpath, EntityArchive& archive)
+{
+    archive.WriteValue(kLinkMoveClassVersion);
+    toolpath.WriteTessToolpathPart(archive);
+}
+
+void ReadLinkMovePart(CTessToolpath& toolpath, EntityArchive& archive)
+{
+    const std::int32_t version = ReadClassVersion(archive, {1, kLinkMoveClassVersion});
+    toolpath.ReadTessToolpathPart(archive);
+    if (version != 1 || toolpath.sourceKey == kNoEntity)
+        return;
+    CEntityDatabase* database = archive.GetDatabase();
+    if (!database)
+        database = toolpath.GetDatabase();
+    if (database &&
+        database->GetEntityStore().GetEntityType(toolpath.sourceKey) == kTypeRetiredMoveSource) {
+        toolpath.sourceKey = kNoEntity;
+        toolpath.workPlaneKey = kNoEntity;
+    }
+}
+
+void CTessToolpathRapidBreak::Load(EntityArchive& archive)
+{
+    const std::int32_t version = ReadClassVersion(archive, {kClassVersion, 2});
+    if (version == 2)
+        ReadTessToolpathPart(archive);
+    else
+        ReadTessToolpathRapidPart(archive);
 }
 
 void CExternalToolpath::Save(EntityArchive& archive)

@@ -6,15 +6,26 @@
 #include "Database/EntityArchive.h"
 #include "Tessellation/TessLinear.h"
 
+inline constexpr std::int32_t kTypeTess2DStockModelSlice = 5037;
 inline constexpr std::int32_t kTypeTessToolpathImported = 5068;
 inline constexpr std::int32_t kTypeTessToolpathZImported = 5069;
+inline constexpr std::int32_t kTypeTessToolpathRapid = 5072;
+inline constexpr std::int32_t kTypeTessToolpathRapidBreak = 5073;
 inline constexpr std::int32_t kTypeTessToolpathMill = 5076;
+inline constexpr std::int32_t kTypeTessToolpathRampUp = 5077;
+inline constexpr std::int32_t kTypeTessToolpathRampDown = 5078;
 inline constexpr std::int32_t kTypeExternalToolpath = 5088;
+inline constexpr std::int32_t kTypeTessToolpathDrilling = 5089;
 inline constexpr std::int32_t kTypeTessToolpathMachineAlongCurve = 5099;
 inline constexpr std::int32_t kTypeTessToolpathAreaClear = 5113;
 inline constexpr std::int32_t kTypeTessToolpathHorizontalArea = 5114;
 inline constexpr std::int32_t kTypeTessToolpathWaterline = 5115;
 inline constexpr std::int32_t kTypeTessToolpathCoreRoughing = 5117;
+inline constexpr std::int32_t kTypeTessToolpathShallow = 5249;
+inline constexpr std::int32_t kTypeTessToolpathSteep = 5250;
+// Entities of this type were once the sources of rapid and ramp moves; they
+// are no longer sources, and version 1 records naming one drop both keys.
+inline constexpr std::int32_t kTypeRetiredMoveSource = 5111;
 
 // The toolpath kinds that differ from their base by type number, class
 // version and, for the horizontal-area family, the data that Z-level
@@ -81,6 +92,29 @@ class CTessToolpathImported
 {
 };
 
+class CTessToolpathSteep
+    : public TTessToolpathKind<CTessToolpathSteep, CTessToolpathMill, kTypeTessToolpathSteep,
+                               &CTessToolpathMill::WriteTessToolpathMillPart,
+                               &CTessToolpathMill::ReadTessToolpathMillPart, false>
+{
+};
+
+class CTessToolpathShallow
+    : public TTessToolpathKind<CTessToolpathShallow, CTessToolpathMill, kTypeTessToolpathShallow,
+                               &CTessToolpathMill::WriteTessToolpathMillPart,
+                               &CTessToolpathMill::ReadTessToolpathMillPart, false>
+{
+};
+
+// The moves of the cutter across a slice of the stock model.
+class CTess2DStockModelSlice
+    : public TTessToolpathKind<CTess2DStockModelSlice, CTessToolpathMill,
+                               kTypeTess2DStockModelSlice,
+                               &CTessToolpathMill::WriteTessToolpathMillPart,
+                               &CTessToolpathMill::ReadTessToolpathMillPart, false>
+{
+};
+
 // Versions 3, 2 and 1; the two or three retired words of the older ones are
 // read and dropped.
 class CTessToolpathWaterline : public CTessToolpathMill
@@ -103,8 +137,6 @@ public:
 // A horizontal-area toolpath with the companion written beside it, the pass
 // pairs that relate the frags of one pass to those of another, and the
 // diameter of its first outer loop.
-// Placeholder: the writers' geometry setter and the diameter measure are
-// missing.
 class CTessToolpathHorizontalArea : public CTessToolpathWaterline
 {
 public:
@@ -126,6 +158,14 @@ public:
     // The companion is copied too, by its own kind, under the same number.
     CEntityKey CopyWithOffset(CEntityKey target, double distance,
                               std::int32_t toolpathNumber) override;
+
+    // The toolpath's setter, then the diameter measured.
+    void AppendGeometry(const FMsArray& newPoints, std::span<const FGridC> grids,
+                        CEntityKey source);
+    // The diameter of the first pass of kind kOuterLoopPassKind; 0 without one.
+    void MeasureDiameter();
+
+    static constexpr std::int32_t kOuterLoopPassKind = 30;
 
     bool HasPassPair(std::int32_t first, std::int32_t second) const;
     bool HasReversePassPair(std::int32_t first, std::int32_t second) const;
@@ -178,6 +218,70 @@ class CTessToolpathMachineAlongCurve
           CTessToolpathMachineAlongCurve, CTessToolpath, kTypeTessToolpathMachineAlongCurve,
           &CTessToolpath::WriteTessToolpathPart, &CTessToolpath::ReadTessToolpathPart>
 {
+};
+
+class CTessToolpathDrilling
+    : public TTessToolpathKind<CTessToolpathDrilling, CTessToolpath, kTypeTessToolpathDrilling,
+                               &CTessToolpath::WriteTessToolpathPart,
+                               &CTessToolpath::ReadTessToolpathPart, false>
+{
+};
+
+// The record of the link moves (ramps and rapids): kLinkMoveClassVersion,
+// then the toolpath part. Version 1 has the same layout, but a source key naming an
+// entity of the retired type kTypeRetiredMoveSource clears both keys.
+inline constexpr std::int32_t kLinkMoveClassVersion = 2;
+void WriteLinkMovePart(CTessToolpath& toolpath, EntityArchive& archive);
+void ReadLinkMovePart(CTessToolpath& toolpath, EntityArchive& archive);
+
+// A move that ramps between levels; the kind has no type number of its own.
+class CTessToolpathRamp : public CTessToolpath
+{
+public:
+    static constexpr std::int32_t kClassVersion = kLinkMoveClassVersion;
+
+    explicit CTessToolpathRamp(std::int32_t typeNumber) : CTessToolpath(typeNumber) {}
+
+    void Save(EntityArchive& archive) override { WriteLinkMovePart(*this, archive); }
+    void Load(EntityArchive& archive) override { ReadLinkMovePart(*this, archive); }
+};
+
+class CTessToolpathRampUp : public CTessToolpathRamp
+{
+public:
+    CTessToolpathRampUp() : CTessToolpathRamp(kTypeTessToolpathRampUp) {}
+};
+
+class CTessToolpathRampDown : public CTessToolpathRamp
+{
+public:
+    CTessToolpathRampDown() : CTessToolpathRamp(kTypeTessToolpathRampDown) {}
+};
+
+class CTessToolpathRapid : public CTessToolpath
+{
+public:
+    static constexpr std::int32_t kClassVersion = kLinkMoveClassVersion;
+
+    CTessToolpathRapid() : CTessToolpath(kTypeTessToolpathRapid) {}
+    explicit CTessToolpathRapid(std::int32_t typeNumber) : CTessToolpath(typeNumber) {}
+
+    void Save(EntityArchive& archive) override { WriteTessToolpathRapidPart(archive); }
+    void Load(EntityArchive& archive) override { ReadTessToolpathRapidPart(archive); }
+    void WriteTessToolpathRapidPart(EntityArchive& archive) { WriteLinkMovePart(*this, archive); }
+    void ReadTessToolpathRapidPart(EntityArchive& archive) { ReadLinkMovePart(*this, archive); }
+};
+
+// A rapid that breaks the cut. Version 1 holds the rapid part; the older
+// version 2 held the toolpath part directly, without a rapid version.
+class CTessToolpathRapidBreak
+    : public TTessToolpathKind<CTessToolpathRapidBreak, CTessToolpathRapid,
+                               kTypeTessToolpathRapidBreak,
+                               &CTessToolpathRapid::WriteTessToolpathRapidPart,
+                               &CTessToolpathRapid::ReadTessToolpathRapidPart, false>
+{
+public:
+    void Load(EntityArchive& archive) override;
 };
 
 // A toolpath built from imported cutter-location data, whose frags report

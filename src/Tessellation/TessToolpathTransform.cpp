@@ -133,6 +133,10 @@ void CTessToolpath::TransformFragFrom(CFragIterator& walk, const CTessToolpath& 
     CEntityHolderR<CTessWorkPlane> plane(GetDatabase(), workPlaneKey);
     const bool nonUniform = HasNonUniformScale(plane->transform);
     const bool mirrored = !nonUniform && plane->Determinant() < 0;
+    // A flat frame has no normal to carry a tool axis onto: every axis would
+    // come out as the zero vector, which no machine can follow.
+    if (walk.HasVectors() && plane->Determinant() == 0)
+        ThrowSourceLocationException("Tessellation\\TessToolpath", 562, kMsgBadInputData);
     CopyAttributesFrom(source);
 
     // Only a boundary keeps its plane: its loops are flat by nature, while a

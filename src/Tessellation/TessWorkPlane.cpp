@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/DecimalSettings.h"
 #include "Core/MathConstants.h"
+#include "Core/MessageTable.h"
+#include "Core/NumberText.h"
 #include "Core/Quaternion.h"
 #include "Database/EntityArchive.h"
+#include "Tessellation/TessellationMessages.h"
 
 namespace {
 // Within this angle of a coordinate axis a mapped direction is that axis, so
@@ -247,6 +251,34 @@ bool KeepsHorizontalPlane(const CWorkPlaneTransform& transform)
         }
     }
     return true;
+}
+
+CString FormatWorkPlaneStep(const WorkPlaneStep& step)
+{
+    const int decimals = DecimalPlaces.load();
+    const auto real = [decimals](double value) {
+        return FormatReal(value, decimals, false, DecimalSymbol, true, false);
+    };
+    const auto length = [decimals](double value) {
+        return FormatLength(value, decimals, DecimalSymbol);
+    };
+    const Cxyz<double>& v = step.vector;
+    switch (step.kind) {
+    case WorkPlaneStep::kRotate:
+        return MessageText(kMsgWorkPlaneRotateStep, real(step.value).c_str(), real(v.x).c_str(),
+                           real(v.y).c_str(), real(v.z).c_str());
+    case WorkPlaneStep::kTranslate:
+        return MessageText(kMsgWorkPlaneTranslateStep, length(v.x).c_str(), length(v.y).c_str(),
+                           length(v.z).c_str());
+    case WorkPlaneStep::kScale:
+        return MessageText(kMsgWorkPlaneScaleStep, real(v.x).c_str(), real(v.y).c_str(),
+                           real(v.z).c_str());
+    case WorkPlaneStep::kMirror:
+        return MessageText(kMsgWorkPlaneMirrorStep, real(v.x).c_str(), real(v.y).c_str(),
+                           real(v.z).c_str());
+    default:
+        return {};
+    }
 }
 
 bool HasNonUniformScale(const CWorkPlaneTransform& transform)

@@ -5,6 +5,7 @@
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
 #include "Evaluator/OutputFrame.h"
+#include "Platform/CString.h"
 #include "Tessellation/TessGeometryBase.h"
 
 inline constexpr std::int32_t kTypeTessWorkPlane = 5102;
@@ -85,6 +86,11 @@ public:
     double determinant = 0;
     bool hasDeterminant = false;
 };
+
+// The text of a step for the dialogs: translations as lengths in the
+// current unit, everything else as plain reals, at the shared decimal count
+// with trailing zeros trimmed; a kind outside 0 to 3 gives the empty text.
+CString FormatWorkPlaneStep(const WorkPlaneStep& step);
 
 // Whether the frame maps horizontal planes to horizontal planes without
 // bending arcs: each step a rotation about exactly (0, 0, 1), a translation, a

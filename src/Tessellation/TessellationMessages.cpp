@@ -2,6 +2,10 @@
 
 namespace {
 const SMessageText kTessellationMessages[] = {
+    {kMsgWorkPlaneRotateStep, "Rotate %s\u00b0, axis %s %s %s"},
+    {kMsgWorkPlaneTranslateStep, "Translate %s %s %s"},
+    {kMsgWorkPlaneScaleStep, "Scale by factors %s %s %s"},
+    {kMsgWorkPlaneMirrorStep, "Mirror in plane %s %s %s"},
     {kMsgDrillingDataName, "(%s,  %s,  %s)"},
 };
 

@@ -3,6 +3,10 @@
 
 // Ids of the tessellated entities' messages in the library's string table.
 
+inline constexpr int kMsgWorkPlaneRotateStep = 426;
+inline constexpr int kMsgWorkPlaneTranslateStep = 428;
+inline constexpr int kMsgWorkPlaneScaleStep = 430;
+inline constexpr int kMsgWorkPlaneMirrorStep = 432;
 inline constexpr int kMsgDrillingDataName = 973;
 
 // The texts of these ids, registered at load.

@@ -52,6 +52,16 @@ struct STestPass
     std::optional<double> flatHeight;
 };
 
+// The codes of a grid, position by position.
+inline std::vector<std::uint64_t> CodesOf(const GridC& grid)
+{
+    FGridC view(grid);
+    std::vector<std::uint64_t> codes;
+    for (std::uint64_t p = 0; p < view.count; ++p)
+        codes.push_back(GetGridPoint(view, p).code);
+    return codes;
+}
+
 // Stores and commits a toolpath of one pass and answers its key.
 inline CEntityKey CreateTestToolpath(CEntityDatabase& database, const STestPass& pass)
 {

@@ -10,6 +10,7 @@
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/TestEntities.h"
+#include "Support/TestToolpaths.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
@@ -34,15 +35,6 @@ TMsArray PointsOf(const std::vector<Cxyz<float>>& points)
     for (const Cxyz<float>& p : points)
         array.AppendPoint(p);
     return array;
-}
-
-std::vector<std::uint64_t> CodesOf(const GridC& grid)
-{
-    FGridC view(grid);
-    std::vector<std::uint64_t> codes;
-    for (std::uint64_t p = 0; p < view.count; ++p)
-        codes.push_back(GetGridPoint(view, p).code);
-    return codes;
 }
 
 // Bits 28-31 of a code: 4 is the -1 signal, 2 a signal of 0.
@@ -162,7 +154,6 @@ TEST(CTessBoundary, UnknownVersionsAreRefused)
     const Case cases[] = {
         {"boundary 4", 4, 5, 3},
         {"toolpath 6", 5, 6, 3},
-        {"linear 2", 5, 5, 2},
         {"linear 4", 5, 5, 4},
     };
     for (const Case& c : cases) {

@@ -4,9 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include <functional>
+#include <memory>
+
+#include "Database/DatabaseFactory.h"
 #include "Database/EntityStore.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
+#include "Support/TestWorkPlanes.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessToolpathKinds.h"
 
@@ -200,4 +206,268 @@ TEST(CTessToolpathKinds, LeafKindsWriteTheirVersionThenTheBaseRecordAndCopyToThe
         CheckLeafKind<CTessToolpathCoreRoughing, CTessToolpathAreaClear>(
             kTypeTessToolpathCoreRoughing, kTypeTessToolpathAreaClear);
     }
+}
+
+namespace {
+// The older records of the kinds that read more than one version, each
+// holding toolpath number 6 and nothing else of note.
+using OlderRecord = std::function<void(CMemoryArchive&)>;
+
+void ToolpathPart(CMemoryArchive& archive)
+{
+    CTessToolpath toolpath;
+    toolpath.toolpathNumber = 6;
+    toolpath.WriteTessToolpathPart(archive);
+}
+
+OlderRecord ToolpathPartAfter(std::int32_t version, int retiredWords = 0)
+{
+    return [=](CMemoryArchive& archive) {
+        archive.WriteValue(version);
+        ToolpathPart(archive);
+        for (int i = 0; i < retiredWords; ++i)
+            archive.WriteValue(std::int32_t{-5});
+    };
+}
+
+void WaterlinePart(CMemoryArchive& archive)
+{
+    archive.WriteValue(std::int32_t{3});
+    archive.WriteValue(std::int32_t{1});
+    ToolpathPart(archive);
+}
+
+struct SKind
+{
+    std::int32_t type;
+    const char* name;
+    std::function<bool(const CEntityBase&)> isClass;
+    std::vector<OlderRecord> older;
+};
+
+template <class T> std::function<bool(const CEntityBase&)> Is()
+{
+    return [](const CEntityBase& entity) { return dynamic_cast<const T*>(&entity) != nullptr; };
+}
+
+std::vector<std::uint8_t> SavedBytes(CEntityBase& entity)
+{
+    CMemoryArchive archive;
+    entity.Save(archive);
+    std::vector<std::uint8_t> bytes(archive.BytesLeft());
+    archive.Read(bytes.data(), bytes.size());
+    return bytes;
+}
+}  // namespace
+
+TEST(CTessToolpathKinds, EveryKindIsMadeByTheFactorySavesAndReadsItsOlderVersions)
+{
+    const SKind kinds[] = {
+        {5037, "2D Stock Model Slice", Is<CTess2DStockModelSlice>(), {}},
+        {5068, "Toolpath Mill (Imported)", Is<CTessToolpathImported>(), {}},
+        {5069, "Toolpath Mill (Z Imported)", Is<CTessToolpathZImported>(), {}},
+        {5070, "Toolpath Unclassified", Is<CTessToolpath>(), {[](CMemoryArchive& archive) {
+             archive.WriteValue(std::int32_t{4});
+             CTessLinearBase(5070).WriteTessLinearPart(archive);
+             archive.WriteValue(std::int32_t{6});
+         }}},
+        {5072, "Toolpath Rapid", Is<CTessToolpathRapid>(), {ToolpathPartAfter(1)}},
+        {5073,
+         "Toolpath Rapid Break",
+         Is<CTessToolpathRapidBreak>(),
+         {[](CMemoryArchive& archive) {
+              archive.WriteValue(std::int32_t{1});
+              ToolpathPartAfter(1)(archive);
+          },
+          ToolpathPartAfter(2)}},
+        {5076, "Toolpath Mill", Is<CTessToolpathMill>(), {}},
+        {5077, "Toolpath Ramp Up", Is<CTessToolpathRampUp>(), {ToolpathPartAfter(1)}},
+        {5078, "Toolpath Ramp Down", Is<CTessToolpathRampDown>(), {ToolpathPartAfter(1)}},
+        {5088, "External toolpath", Is<CExternalToolpath>(), {ToolpathPartAfter(1, 1)}},
+        {5089, "Drilling Toolpath", Is<CTessToolpathDrilling>(), {}},
+        {5099, "Along Curve Toolpath", Is<CTessToolpathMachineAlongCurve>(), {}},
+        {5113,
+         "Toolpath Mill (Area Clear)",
+         Is<CTessToolpathAreaClear>(),
+         {[](CMemoryArchive& archive) {
+             archive.WriteValue(std::int32_t{1});
+             CTessToolpathHorizontalArea area;
+             area.toolpathNumber = 6;
+             area.WriteTessToolpathHorizontalAreaPart(archive);
+             archive.WriteCount(1);  // retired pair lists: one list of one pair
+             archive.WriteCount(1);
+             archive.WriteValue(std::int32_t{0}).WriteValue(std::int32_t{1});
+         }}},
+        {5114,
+         "Toolpath Mill (Horizontal Area)",
+         Is<CTessToolpathHorizontalArea>(),
+         {[](CMemoryArchive& archive) {
+             archive.WriteValue(std::int32_t{2});
+             WaterlinePart(archive);
+             archive.WriteKey(0);
+             archive.WriteCount(1);
+             archive.WriteValue(std::int32_t{0}).WriteValue(std::int32_t{2});
+             archive.WriteValue(4.0);
+             archive.WriteCount(1);  // retired grids
+             GridC().Write(archive);
+             archive.WriteCount(0);  // retired pair lists
+         }}},
+        {5115,
+         "Toolpath Mill (Waterline)",
+         Is<CTessToolpathWaterline>(),
+         {[](CMemoryArchive& archive) {
+             archive.WriteValue(std::int32_t{1});
+             archive.WriteValue(std::int32_t{1});  // the mill part
+             ToolpathPart(archive);
+             for (int i = 0; i < 3; ++i)
+                 archive.WriteValue(std::int32_t{-5});
+         }}},
+        {5117, "Toolpath Mill (Core Roughing)", Is<CTessToolpathCoreRoughing>(), {}},
+        {5249, "Toolpath Mill (Shallow)", Is<CTessToolpathShallow>(), {}},
+        {5250, "Toolpath Mill (Steep)", Is<CTessToolpathSteep>(), {}},
+    };
+    for (const SKind& kind : kinds) {
+        SCOPED_TRACE(kind.type);
+        std::unique_ptr<CEntityBase> made = CDatabaseFactory::Instance().Create(kind.type);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(kind.isClass(*made));
+        EXPECT_EQ(made->GetTypeNumber(), kind.type);
+        EXPECT_EQ(GetEntityTypeName(kind.type), kind.name);
+
+        auto& saved = dynamic_cast<CTessToolpath&>(*made);
+        saved.toolpathNumber = 6;
+        saved.sourceKey = 12;
+        saved.points.AppendPoint({1, 2, 3});
+        saved.passes.push_back(ToStoredGrid(TGridC()));
+        const std::vector<std::uint8_t> bytes = SavedBytes(saved);
+        CMemoryArchive archive;
+        archive.Write(bytes.data(), bytes.size());
+        std::unique_ptr<CEntityBase> read = CDatabaseFactory::Instance().Create(kind.type);
+        read->Load(archive);
+        EXPECT_EQ(archive.BytesLeft(), 0u);
+        EXPECT_EQ(SavedBytes(*read), bytes);
+
+        for (std::size_t i = 0; i < kind.older.size(); ++i) {
+            SCOPED_TRACE(i);
+            CMemoryArchive old;
+            kind.older[i](old);
+            std::unique_ptr<CEntityBase> loaded = CDatabaseFactory::Instance().Create(kind.type);
+            ASSERT_EQ(FailureText([&] { loaded->Load(old); }), "<no exception>");
+            EXPECT_EQ(old.BytesLeft(), 0u);
+            EXPECT_EQ(dynamic_cast<CTessToolpath&>(*loaded).toolpathNumber, 6);
+        }
+    }
+}
+
+namespace {
+// An entity of the retired type, which no class of the program makes.
+class CRetiredSource : public CGeometryBase
+{
+public:
+    CRetiredSource() : CGeometryBase(kTypeRetiredMoveSource) {}
+};
+}  // namespace
+
+TEST(CTessToolpathRapid, FirstVersionDropsKeysOnlyForARetiredSource)
+{
+    CDatabaseFactory::Instance().Register(
+        kTypeRetiredMoveSource,
+        {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CRetiredSource>(); }, 0, 0,
+         12});
+    CEntityDatabase database;
+    CEntityKey retired = kNoEntity;
+    {
+        CEntityHolderW<CEntityBase> created(&database, kTypeRetiredMoveSource, retired);
+    }
+    const CEntityKey other = AddToolpath<CTessToolpathMill>(database, kTypeTessToolpathMill);
+    for (const bool fromRetired : {true, false}) {
+        SCOPED_TRACE(fromRetired);
+        CTessToolpath written;
+        written.sourceKey = fromRetired ? retired : other;
+        written.workPlaneKey = 33;
+        CMemoryArchive archive(&database);
+        archive.WriteValue(std::int32_t{1});
+        written.WriteTessToolpathPart(archive);
+        CTessToolpathRapid read;
+        read.Load(archive);
+        EXPECT_EQ(read.sourceKey, fromRetired ? kNoEntity : other);
+        EXPECT_EQ(read.workPlaneKey, fromRetired ? kNoEntity : 33u);
+    }
+}
+
+TEST(CTessToolpathKinds, OffsetCopyIntoANewTargetTakesTheKindsCopyType)
+{
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {kTypeTessToolpathDrilling, kTypeTessToolpath},
+        {kTypeTessToolpathRampUp, kTypeTessToolpath},
+        {kTypeTessToolpathRampDown, kTypeTessToolpath},
+        {kTypeTessToolpathRapid, kTypeTessToolpath},
+        {kTypeTessToolpathRapidBreak, kTypeTessToolpath},
+        {kTypeTessToolpathSteep, kTypeTessToolpathMill},
+        {kTypeTessToolpathShallow, kTypeTessToolpathMill},
+        {kTypeTess2DStockModelSlice, kTypeTessToolpathMill},
+    };
+    CEntityDatabase database;
+    for (const auto& [type, copyType] : cases) {
+        SCOPED_TRACE(type);
+        const CEntityKey copy = OffsetCopy(database, AddToolpath<CTessToolpath>(database, type));
+        CEntityHolderR<CTessToolpath> copied(&database, copy);
+        EXPECT_EQ(copied->GetTypeNumber(), copyType);
+        EXPECT_EQ(copied->toolpathNumber, 9);
+        EXPECT_EQ(copied->points.offset, 4);
+    }
+}
+
+TEST(CTessToolpathRampUp, FragsRampUpAndTheirImagesLieOnARampUp)
+{
+    CEntityDatabase database;
+    const CEntityKey toolpath = AddToolpath<CTessToolpathRampUp>(database, kTypeTessToolpathRampUp);
+    CEntityKey frag = kNoEntity;
+    CreateFragOfToolpath(frag, database, toolpath, 0, true, {0, {}, 0}, true, {1, {}, 2}, false,
+                         false, false);
+    {
+        CEntityHolderR<CToolpathFrag> made(&database, frag);
+        EXPECT_EQ(made->moveClass, 3);
+    }
+    const CEntityKey plane = AddTestWorkPlane(database, {1, 0, 0, 5, 0});
+    CEntityKey image = kNoEntity;
+    {
+        CEntityHolderR<CToolpathFrag> source(&database, frag);
+        CEntityHolderW<CToolpathFrag> moved(&database, kTypeToolpathFrag, image);
+        moved->TransformFrom(*source.Get(), plane, kNoEntity, 0.001, 0.001, {0, 0, 0, 1},
+                             {0, 0, 0, 1});
+    }
+    database.GetEntityStore().CommitEntity(image);
+    CEntityHolderR<CToolpathFrag> moved(&database, image);
+    EXPECT_NE(moved->toolpathKey, toolpath);
+    EXPECT_EQ(database.GetEntityStore().GetEntityType(moved->toolpathKey), kTypeTessToolpathRampUp);
+    EXPECT_EQ(moved->moveClass, 3);
+}
+
+TEST(CTessToolpathHorizontalArea, AppendGeometryMeasuresTheFirstOuterLoop)
+{
+    // A circle of radius 5 in two half arcs, after a pass of another kind.
+    MsArray points;
+    for (const Cxyz<float>& p : std::vector<Cxyz<float>>{
+             {5, 0, 0}, {0, 0, 0}, {-5, 0, 0}, {0, 0, 0}, {40, 40, 0}, {60, 40, 0}})
+        points.AppendPoint(p);
+    const CGridVal circleCodes[] = {CGridVal(0), CGridVal::FromCode(0x4000000 | 1), CGridVal(2),
+                                    CGridVal::FromCode(0x4000000 | 3), CGridVal(0)};
+    const CGridVal lineCodes[] = {CGridVal(4), CGridVal(5)};
+    TGridC circle(circleCodes, 5);
+    circle.passKind = CTessToolpathHorizontalArea::kOuterLoopPassKind;
+    TGridC line(lineCodes, 2);
+    line.passKind = 29;
+    const FGridC grids[] = {FGridC(line), FGridC(circle)};
+    CTessToolpathHorizontalArea area;
+    area.AppendGeometry(FMsArray(points), grids, 5);
+    EXPECT_DOUBLE_EQ(area.diameter, 10);
+    EXPECT_EQ(area.sourceKey, 5u);
+
+    // Without an outer loop the measure reads no pass and answers 0.
+    const FGridC lineOnly[] = {FGridC(line)};
+    CTessToolpathHorizontalArea open;
+    open.diameter = 3;
+    open.AppendGeometry(FMsArray(points), lineOnly, 5);
+    EXPECT_EQ(open.diameter, 0);
 }

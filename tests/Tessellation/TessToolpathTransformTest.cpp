@@ -366,3 +366,18 @@ TEST(CTessToolpath, OffsetCopyIntoAnotherClassFails)
               "Record is not of the expected type. [exception thrown from "
               "templates\\TypedDtbObjectPtrW, line 101.]");
 }
+
+TEST_F(TessToolpathTransform, FlatFrameFailsForAToolpathWithToolAxes)
+{
+    // A scale of zero along Z flattens the frame: no tool axis survives it.
+    const CEntityKey flat = AddWorkPlane({2, 1, 1, 0, 0});
+    const CEntityKey withAxes = CreateTestToolpath(
+        database, MakePass({{0, 1, 0}, {0, 2, 0}}, {0, 1}, {{0, 0, 1}, {0, 0, 1}}));
+    EXPECT_EQ(
+        FailureText([&] { TransformFrag(AddFrag(withAxes), flat); }).rfind("Bad input data.", 0),
+        0u);
+    const CEntityKey withoutAxes =
+        CreateTestToolpath(database, MakePass({{0, 1, 0}, {0, 2, 0}}, {0, 1}));
+    const SImage image = ImageOf(TransformFrag(AddFrag(withoutAxes), flat));
+    ExpectPoint(image.points[1], {0, 2, 0});
+}

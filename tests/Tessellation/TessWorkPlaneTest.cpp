@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "Core/DecimalSettings.h"
+#include "Core/NumberText.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 #include "Tessellation/TessWorkPlane.h"
@@ -172,4 +174,33 @@ TEST(CWorkPlaneTransform, MatrixOfColumnsInSinglePrecision)
     std::vector<float> matrix{9};
     plane->transform.GetMatrix4x4(matrix);
     EXPECT_EQ(matrix, (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}));
+}
+
+TEST(FormatWorkPlaneStep, TextsOfTheStepKinds)
+{
+    struct SCase
+    {
+        WorkPlaneStep step;
+        std::int32_t unit;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {{WorkPlaneStep::kRotate, {0, 0, 1}, 90}, 0, "Rotate 90\u00b0, axis 0 0 1"},
+        {{WorkPlaneStep::kTranslate, {25.4, 0, 2.5}, 0}, 0, "Translate 25.4 0 2.5"},
+        {{WorkPlaneStep::kTranslate, {25.4, 0, 2.5}, 0}, 1, "Translate 1 0 0.098425"},
+        {{WorkPlaneStep::kScale, {2, 2, 2}, 0}, 1, "Scale by factors 2 2 2"},
+        {{WorkPlaneStep::kMirror, {1, 0, 0}, 0}, 0, "Mirror in plane 1 0 0"},
+        {{7, {1, 2, 3}, 4}, 0, ""},
+    };
+    const std::int32_t unit = LengthUnitIndex.load();
+    const std::int32_t places = DecimalPlaces.load();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Inches are shown with the places of the inch setting.
+        LengthUnitIndex = c.unit;
+        DecimalPlaces = c.unit == 1 ? 6 : 4;
+        EXPECT_EQ(FormatWorkPlaneStep(c.step), c.text);
+    }
+    LengthUnitIndex = unit;
+    DecimalPlaces = places;
 }
