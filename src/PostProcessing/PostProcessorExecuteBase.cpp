@@ -240,9 +240,11 @@ bool CPostProcessorExecuteBase::StoreParameterValues(const StringList& names,
     const CRegistrySettings& registry = CRegistrySettings::Instance();
     const CString key = GetUserParametersKey();
     const std::size_t count = std::min(names.Size(), texts.Size());
+    bool stored = true;
     for (std::size_t i = 0; i < count; ++i)
-        registry.WriteString(key, names.Elements()[i], texts.Elements()[i], true);
-    return true;
+        stored =
+            registry.WriteString(key, names.Elements()[i], texts.Elements()[i], true) && stored;
+    return stored;
 }
 
 CString CPostProcessorExecuteBase::GetUserParametersKey() const

@@ -4,11 +4,18 @@
 
 // An NC tape file: text written one block a line, each line ended by CR LF.
 // In Unicode mode the file starts with the byte-order mark FF FE and holds
-// UTF-16LE; otherwise it holds the ANSI code page of NC output.
+// UTF-16LE; otherwise it holds the ANSI code page of NC output, and the first
+// line that loses a character to it writes one warning line for the file.
 class CTapeFile : public COutputFile
 {
 public:
-    virtual bool Open(const CString& path, bool unicode);
+    // Into the folders post programs may write without a database.
+    bool Open(const CString& path, bool unicode)
+    {
+        return Open(path, unicode, AllowedOutputFolders(nullptr));
+    }
+    virtual bool Open(const CString& path, bool unicode,
+                      const std::vector<std::filesystem::path>& allowed);
     virtual bool WriteLine(const CString& text);
     virtual bool Close();
 
@@ -16,4 +23,5 @@ public:
 
 private:
     bool m_unicode = false;
+    bool m_replacementReported = false;
 };
