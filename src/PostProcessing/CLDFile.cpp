@@ -338,7 +338,10 @@ void CCLDFile::Report(std::int32_t severity, int messageId, ...)
 bool CCLDFile::ReadRecordHeader(std::int32_t& kind, std::int32_t& wordCount)
 {
     const std::uint8_t* at = m_cursor;
-    if (!at || m_end - at < static_cast<std::ptrdiff_t>(kHeaderBytes)) {
+    // A file that simply ends is told by the missing end record alone.
+    if (!at || at == m_end)
+        return false;
+    if (m_end - at < static_cast<std::ptrdiff_t>(kHeaderBytes)) {
         Report(3, kMsgCLDRecordHeader, m_recordCounter);
         return false;
     }
