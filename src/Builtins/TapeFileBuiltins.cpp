@@ -62,7 +62,7 @@ bool OpenResource(CMacroRuntimeContext& context, std::int32_t typeNumber, const 
         CTypedDtbObjectPtrW<TEntity> entity;
         try {
             entity.Attach(&database, key);
-            opened = open(*entity, path, AllowedOutputFolders(&database));
+            opened = open(*entity, path, AllowedOutputFolders(&database), database);
         } catch (...) {
             entity.Reset();
             database.GetEntityStore().EraseEntities({&key, 1});
@@ -89,12 +89,12 @@ void ppOpenTapeFile(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
     const bool unicode = context.GetBoolArgument(2);
-    const bool opened =
-        OpenResource<CTapeFileEntity>(context, kTypeTapeFileEntity, name, context.GetArgument(1),
-                                      [unicode](CTapeFileEntity& entity, const CString& path,
-                                                const std::vector<std::filesystem::path>& allowed) {
-                                          return entity.File().Open(path, unicode, allowed);
-                                      });
+    const bool opened = OpenResource<CTapeFileEntity>(
+        context, kTypeTapeFileEntity, name, context.GetArgument(1),
+        [unicode](CTapeFileEntity& entity, const CString& path,
+                  const std::vector<std::filesystem::path>& allowed, CEntityDatabase& log) {
+            return entity.File().Open(path, unicode, allowed, &log);
+        });
     SetSingleValue<BoolList>(result, opened);
 }
 
@@ -113,9 +113,8 @@ void ppOpenCLDFile(CMacroRuntimeContext& context, MList* result)
     const bool opened =
         OpenResource<CCLDFileEntity>(context, kTypeCLDFileEntity, name, context.GetArgument(1),
                                      [](CCLDFileEntity& entity, const CString& path,
-                                        const std::vector<std::filesystem::path>& allowed) {
-                                         return entity.Open(path, allowed);
-                                     });
+                                        const std::vector<std::filesystem::path>& allowed,
+                                        CEntityDatabase&) { return entity.Open(path, allowed); });
     SetSingleValue<BoolList>(result, opened);
 }
 

@@ -13,9 +13,10 @@ constexpr char kLineEnd[] = "\r\n";
 }  // namespace
 
 bool CTapeFile::Open(const CString& path, bool unicode,
-                     const std::vector<std::filesystem::path>& allowed)
+                     const std::vector<std::filesystem::path>& allowed, const ILogContext* log)
 {
     m_unicode = unicode;
+    m_log = log;
     m_replacementReported = false;
     OpenForWriting(path, allowed);
     if (m_unicode)
@@ -42,7 +43,7 @@ bool CTapeFile::WriteLine(const CString& text)
             m_replacementReported = true;
             CString line;
             LoadMessageText(line, kMsgCharactersReplaced, FileName().c_str());
-            CLogFilePtr(kLogWarning, GetThreadLogContext()).AppendString(line);
+            CLogFilePtr(kLogWarning, m_log ? m_log : GetThreadLogContext()).AppendString(line);
         }
     }
     return true;

@@ -6,6 +6,8 @@
 // In Unicode mode the file starts with the byte-order mark FF FE and holds
 // UTF-16LE; otherwise it holds the ANSI code page of NC output, and the first
 // line that loses a character to it writes one warning line for the file.
+class ILogContext;
+
 class CTapeFile : public COutputFile
 {
 public:
@@ -14,8 +16,11 @@ public:
     {
         return Open(path, unicode, AllowedOutputFolders(nullptr));
     }
+    // The warning of lost characters goes to the log of the context given,
+    // else of the calling thread's database.
     virtual bool Open(const CString& path, bool unicode,
-                      const std::vector<std::filesystem::path>& allowed);
+                      const std::vector<std::filesystem::path>& allowed,
+                      const ILogContext* log = nullptr);
     virtual bool WriteLine(const CString& text);
     virtual bool Close();
 
@@ -24,4 +29,5 @@ public:
 private:
     bool m_unicode = false;
     bool m_replacementReported = false;
+    const ILogContext* m_log = nullptr;
 };
