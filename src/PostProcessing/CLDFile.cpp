@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
+#include <new>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -27,6 +28,9 @@ constexpr int kFieldCountShift = 26;
 // Sequence number, record type, subtype.
 constexpr std::int32_t kHeaderFields = 3;
 constexpr std::size_t kHeaderBytes = 4 + 2 + 4 * kHeaderFields;
+// No record of any format is shorter: format 0 has no trailer.
+constexpr std::size_t kShortestRecordBytes = kHeaderBytes;
+constexpr std::size_t kHugePageRecordBytes = std::size_t{8} << 20;
 constexpr std::int32_t kMotionType = 5000;
 constexpr std::int32_t kContinuationSubtype = 6;
 
@@ -51,18 +55,22 @@ constexpr SRecordKind kRecordKinds[] = {
 
 const SRecordKind* FindRecordKind(std::int32_t type, std::int32_t subtype)
 {
+    // Files hold long runs of one kind, motion records above all.
+    thread_local const SRecordKind* last = &kRecordKinds[0];
+    if (last->type == type && last->subtype == subtype)
+        return last;
     for (const SRecordKind& entry : kRecordKinds)
         if (entry.type == type && entry.subtype == subtype)
-            return &entry;
+            return last = &entry;
     return nullptr;
 }
 
-std::int32_t ContinuationKind(std::int32_t kind)
+const SRecordKind* FindRecordKindOfKind(std::int32_t kind)
 {
     for (const SRecordKind& entry : kRecordKinds)
         if (entry.kind == kind)
-            return entry.continuation;
-    return 0;
+            return &entry;
+    return nullptr;
 }
 
 std::uint32_t LoadWord(const std::uint8_t* bytes)
@@ -247,6 +255,45 @@ std::size_t CCLDRecordPtr::WordCount() const
     return bytes / 4;
 }
 
+CCLDRecordList::~CCLDRecordList()
+{
+    clear();
+}
+
+void CCLDRecordList::Reserve(std::size_t records)
+{
+    if (m_records || records == 0)
+        return;
+    const std::size_t bytes = records * sizeof(CCLDRecordPtr);
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    // Large files fault their records in 2 MB at a time, not 4 KB.
+    if (bytes >= kHugePageRecordBytes)
+        ::madvise(block, bytes, MADV_HUGEPAGE);
+    m_records = static_cast<CCLDRecordPtr*>(block);
+    m_capacity = records;
+    m_bytes = bytes;
+}
+
+CCLDRecordPtr& CCLDRecordList::emplace_back()
+{
+    if (m_size == m_capacity)
+        throw std::bad_alloc();
+    return *new (m_records + m_size++) CCLDRecordPtr();
+}
+
+void CCLDRecordList::clear()
+{
+    for (std::size_t i = 0; i < m_size; ++i)
+        m_records[i].~CCLDRecordPtr();
+    if (m_records)
+        ::munmap(m_records, m_bytes);
+    m_records = nullptr;
+    m_size = m_capacity = m_bytes = 0;
+}
+
 CCLDWordReader::CCLDWordReader(const CCLDRecordPtr& record)
     : m_record(record), m_position(record.Span(0).begin)
 {
@@ -294,7 +341,9 @@ CCLDFile::CCLDFile(const CString& path)
     struct stat status;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
         const auto size = static_cast<std::size_t>(status.st_size);
-        void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        // Mapped in one go: the reader walks every page once, and faulting
+        // them in one by one costs more than the reading.
+        void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (view != MAP_FAILED) {
             ::madvise(view, size, MADV_SEQUENTIAL);
             m_view = view;
@@ -421,6 +470,7 @@ bool CCLDFile::ReadRecord()
     if (!ReadRecordHeader(kind, words))
         return false;
     const std::size_t trailer = m_format != 0 ? 4 : 0;
+    m_records.Reserve(m_size / kShortestRecordBytes + 1);
     CCLDRecordPtr& record = m_records.emplace_back();
     record.m_file = this;
     record.m_kind = kind;
@@ -428,8 +478,14 @@ bool CCLDFile::ReadRecord()
     record.m_firstWordCount = words;
     record.m_first = {m_cursor, m_cursor + 4 * static_cast<std::size_t>(words)};
     m_cursor = record.m_first.end + trailer;
-    const std::int32_t continuation = ContinuationKind(kind);
-    while (continuation != 0) {
+    const SRecordKind* own = FindRecordKindOfKind(kind);
+    const std::int32_t continuation = own ? own->continuation : 0;
+    const SRecordKind* next = continuation ? FindRecordKindOfKind(continuation) : nullptr;
+    // Only a record of the continuation's type and subtype is read ahead:
+    // any other is no continuation, whatever else its header holds.
+    while (next && m_end - m_cursor >= static_cast<std::ptrdiff_t>(kHeaderBytes) &&
+           static_cast<std::int32_t>(LoadWord(m_cursor + 10)) == next->type &&
+           static_cast<std::int32_t>(LoadWord(m_cursor + 14)) == next->subtype) {
         // A look ahead only: the record it finds is read, and reported, as
         // a record of its own when it does not continue this one.
         const std::uint8_t* back = m_cursor;
@@ -438,7 +494,7 @@ bool CCLDFile::ReadRecord()
         m_collectErrors = false;
         std::int32_t nextKind = 0;
         std::int32_t nextWords = 0;
-        const bool read = ReadRecordHeader(nextKind, nextWords) && nextKind == continuation;
+        const bool read = ReadRecordHeader(nextKind, nextWords);
         m_collectErrors = collect;
         if (!read) {
             m_cursor = back;

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <vector>
 
@@ -49,6 +48,41 @@ private:
     std::int32_t m_kind = 0;
     std::int32_t m_number = 0;
     std::int32_t m_firstWordCount = 0;
+};
+
+// The records of a file in one block of address space reserved for as many
+// as the file can hold, touched only as far as records are read, so that
+// millions of them cost no copy, no allocation each and never move.
+class CCLDRecordList
+{
+public:
+    CCLDRecordList() = default;
+    ~CCLDRecordList();
+    CCLDRecordList(const CCLDRecordList&) = delete;
+    CCLDRecordList& operator=(const CCLDRecordList&) = delete;
+
+    using const_iterator = const CCLDRecordPtr*;
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::size_t capacity() const { return m_capacity; }
+    const CCLDRecordPtr& operator[](std::size_t index) const { return m_records[index]; }
+    const CCLDRecordPtr& back() const { return m_records[m_size - 1]; }
+    const_iterator begin() const { return m_records; }
+    const_iterator end() const { return m_records + m_size; }
+
+    // Reserves room for the records once; raises std::bad_alloc when the
+    // address space cannot be had.
+    void Reserve(std::size_t records);
+    // Within the reserved room only.
+    CCLDRecordPtr& emplace_back();
+    void clear();
+
+private:
+    CCLDRecordPtr* m_records = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    std::size_t m_bytes = 0;
 };
 
 // Reads a record's data words in order, across its spans; a read fails,
@@ -132,7 +166,7 @@ public:
     std::int32_t RecordCounter() const { return m_recordCounter; }
     std::int32_t Format() const { return m_format; }
     void SetFormat(std::int32_t format) { m_format = format; }
-    const std::deque<CCLDRecordPtr>& Records() const { return m_records; }
+    const CCLDRecordList& Records() const { return m_records; }
     const std::vector<SCLDReport>& Reports() const { return m_reports; }
     void SetErrorCollection(bool collect) { m_collectErrors = collect; }
     const std::uint8_t* Begin() const { return m_begin; }
@@ -156,7 +190,7 @@ private:
     const std::uint8_t* m_cursor = nullptr;
     const std::uint8_t* m_end = nullptr;
     bool m_collectErrors = false;
-    std::deque<CCLDRecordPtr> m_records;
+    CCLDRecordList m_records;
     std::vector<SCLDReport> m_reports;
 };
 
