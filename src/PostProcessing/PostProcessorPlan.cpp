@@ -1,14 +1,13 @@
 #include "PostProcessing/PostProcessorPlan.h"
 
-#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
-#include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 #include "PostProcessing/PostProcessingMessages.h"
 #include "PostProcessing/PostProcessor.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessGeometryBase.h"
 #include "Templates/TypedDtbObjectPtr.h"
 #include "plans/Framework/ParameterCall.h"
 #include "plans/Framework/PlanArchive.h"
@@ -20,7 +19,7 @@ const CMacroType kSingleString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
 // The file name's flag word marks it as the plan's output file.
 constexpr std::int32_t kFileNameFlag = 2;
 // An older toolsheet plan's version of the post-processor part.
-constexpr std::uint32_t kPostProcessorPlanVersion1 = 1;
+constexpr std::int32_t kPostProcessorPlanVersion1 = 1;
 
 CString FileNameDefault()
 {
@@ -66,17 +65,15 @@ void CPostProcessorPlan::DeclareParameters(const CString& defaultPostProcessor)
 
 void CPostProcessorPlan::Save(EntityArchive& archive)
 {
-    static const std::uint32_t version = kClassVersion;
+    static const auto version = static_cast<std::uint32_t>(kClassVersion);
     archive.WriteUInt32(version);
     WritePlanToArchive(archive, *this);
 }
 
 void CPostProcessorPlan::Load(EntityArchive& archive)
 {
-    std::uint32_t version = 0;
-    archive.ReadUInt32(version);
-    if (version != kClassVersion && version != kPostProcessorPlanVersion1)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    const std::int32_t version =
+        ReadClassVersion(archive, {kClassVersion, kPostProcessorPlanVersion1});
     ReadPlanFromArchive(archive, *this);
     if (version == kPostProcessorPlanVersion1) {
         // The retired output's definition goes even without its record: no
@@ -92,16 +89,13 @@ CToolsheetPlan::CToolsheetPlan() : CPostProcessorPlan(kTypeToolsheetPlan, "\"Ext
 
 void CToolsheetPlan::Save(EntityArchive& archive)
 {
-    archive.WriteUInt32(kClassVersion);
+    archive.WriteUInt32(static_cast<std::uint32_t>(kClassVersion));
     CPostProcessorPlan::Save(archive);
 }
 
 void CToolsheetPlan::Load(EntityArchive& archive)
 {
-    std::uint32_t version = 0;
-    archive.ReadUInt32(version);
-    if (version != kClassVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    ReadClassVersion(archive, {kClassVersion});
     CPostProcessorPlan::Load(archive);
 }
 

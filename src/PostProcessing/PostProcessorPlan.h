@@ -19,7 +19,7 @@ inline constexpr std::int32_t kParamTapefileUnits = 6869;
 class CPostProcessorPlan : public CPlanBase
 {
 public:
-    static constexpr std::uint32_t kClassVersion = 2;
+    static constexpr std::int32_t kClassVersion = 2;
 
     CPostProcessorPlan();
 
@@ -39,7 +39,7 @@ private:
 class CToolsheetPlan : public CPostProcessorPlan
 {
 public:
-    static constexpr std::uint32_t kClassVersion = 1;
+    static constexpr std::int32_t kClassVersion = 1;
 
     CToolsheetPlan();
 
