@@ -44,9 +44,9 @@ auto WithEntity(const CMacroRuntimeContext& context, CEntityKey key, F f)
     return f(*entity);
 }
 
-// Creates the file entity, opens its file through open and lists it with the
-// run. An open that raises takes its new entity away again, so a failed open
-// leaves nothing behind in the database.
+// Creates the file entity, opens its file through open, into the folders
+// post programs of the database may write, and lists it with the run. An open that raises takes its
+// new entity away again, so a failed open leaves nothing behind in the database.
 template <class TEntity, class TOpen>
 bool OpenResource(CMacroRuntimeContext& context, std::int32_t typeNumber, const CString& name,
                   MList* keyList, TOpen open)
@@ -62,7 +62,7 @@ bool OpenResource(CMacroRuntimeContext& context, std::int32_t typeNumber, const 
         CTypedDtbObjectPtrW<TEntity> entity;
         try {
             entity.Attach(&database, key);
-            opened = open(*entity, path);
+            opened = open(*entity, path, AllowedOutputFolders(&database), database);
         } catch (...) {
             entity.Reset();
             database.GetEntityStore().EraseEntities({&key, 1});
@@ -89,11 +89,12 @@ void ppOpenTapeFile(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
     const bool unicode = context.GetBoolArgument(2);
-    const bool opened =
-        OpenResource<CTapeFileEntity>(context, kTypeTapeFileEntity, name, context.GetArgument(1),
-                                      [unicode](CTapeFileEntity& entity, const CString& path) {
-                                          return entity.File().Open(path, unicode);
-                                      });
+    const bool opened = OpenResource<CTapeFileEntity>(
+        context, kTypeTapeFileEntity, name, context.GetArgument(1),
+        [unicode](CTapeFileEntity& entity, const CString& path,
+                  const std::vector<std::filesystem::path>& allowed, CEntityDatabase& log) {
+            return entity.File().Open(path, unicode, allowed, &log);
+        });
     SetSingleValue<BoolList>(result, opened);
 }
 
@@ -109,9 +110,11 @@ void ppWriteTapeBlock(CMacroRuntimeContext& context, MList* result)
 void ppOpenCLDFile(CMacroRuntimeContext& context, MList* result)
 {
     const CString name = context.GetStringArgument(0);
-    const bool opened = OpenResource<CCLDFileEntity>(
-        context, kTypeCLDFileEntity, name, context.GetArgument(1),
-        [](CCLDFileEntity& entity, const CString& path) { return entity.Open(path); });
+    const bool opened =
+        OpenResource<CCLDFileEntity>(context, kTypeCLDFileEntity, name, context.GetArgument(1),
+                                     [](CCLDFileEntity& entity, const CString& path,
+                                        const std::vector<std::filesystem::path>& allowed,
+                                        CEntityDatabase&) { return entity.Open(path, allowed); });
     SetSingleValue<BoolList>(result, opened);
 }
 

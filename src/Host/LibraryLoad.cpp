@@ -40,6 +40,7 @@
 #include "Machining/Drilling/DrillingEvaluators.h"
 #include "Machining/Toolpath/ToolpathEvaluators.h"
 #include "PostProcessing/KPOSTInterface.h"
+#include "PostProcessing/PostProcessingEvaluators.h"
 #include "plans/Boundary/BoundaryEvaluators.h"
 #include "plans/DataExchange/DataExchangeEvaluators.h"
 #include "plans/Framework/FrameworkEvaluators.h"
@@ -158,6 +159,7 @@ void InstallEvaluatorTables()
         DisplayEvaluatorCreators(),
         FrameworkEvaluatorCreators(),
         DrillingEvaluatorCreators(),
+        PostProcessingEvaluatorCreators(),
         BoundaryEvaluatorCreators(),
         DataExchangeEvaluatorCreators(),
         UtilityEvaluatorCreators(),

@@ -51,7 +51,7 @@ bool IsHighSurrogate(char16_t unit)
 }
 }  // namespace
 
-std::string ToAnsiCodePage(std::string_view utf8)
+std::string ToAnsiCodePage(std::string_view utf8, bool* replaced)
 {
     thread_local CAnsiConverter converter;
     const std::u16string units = ToUtf16(utf8);
@@ -65,8 +65,11 @@ std::string ToAnsiCodePage(std::string_view utf8)
             continue;
         }
         const std::size_t count = IsHighSurrogate(unit) && i + 1 < units.size() ? 2 : 1;
-        if (!converter.Convert(&units[i], count, bytes))
+        if (!converter.Convert(&units[i], count, bytes)) {
             bytes += kDefaultCharacter;
+            if (replaced)
+                *replaced = true;
+        }
         i += count;
     }
     return bytes;

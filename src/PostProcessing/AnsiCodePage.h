@@ -4,5 +4,5 @@
 
 // Text in the ANSI code page of NC output, Windows-1252: tape files and the
 // text packed into CL data words. A character the code page lacks becomes its
-// default character "?". Any thread.
-std::string ToAnsiCodePage(std::string_view utf8);
+// default character "?", and replaced, when given, is set. Any thread.
+std::string ToAnsiCodePage(std::string_view utf8, bool* replaced = nullptr);

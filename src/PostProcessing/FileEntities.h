@@ -34,7 +34,10 @@ public:
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;
     bool Close() override { return m_file.Close(); }
-    virtual bool Open(const CString& path) { return m_file.Open(path); }
+    virtual bool Open(const CString& path, const std::vector<std::filesystem::path>& allowed)
+    {
+        return m_file.Open(path, allowed);
+    }
     virtual bool WriteTextRecord(const CString& text) { return m_file.WriteTextRecord(text); }
     virtual bool WriteMotionRecord(std::int32_t type, std::int32_t subtype, std::int32_t reserved1,
                                    std::int32_t reserved2, const std::vector<Cxyz<double>>& points,

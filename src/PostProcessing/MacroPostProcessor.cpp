@@ -124,7 +124,7 @@ bool CMacroPostProcessor::Run(LiveWorkUnit& unit, const EntityList& toolpaths, s
     case kPostTypeToolsheet:
         return RunPushWalk(unit, toolpaths, units, fileName);
     default:
-        return false;
+        return Fail("its type " + FormatInt(GetType()) + " has no run");
     }
 }
 
@@ -154,11 +154,15 @@ bool CMacroPostProcessor::RunWriteToolpath(LiveWorkUnit& unit, const EntityList&
         context->CallFunction("ppWriteToolpath", &result, {&keys, &fileNames, &unitList});
     context->ReleaseResources();
     unit.SetProgress(LiveWorkUnit::kKeepProgress);
-    return ran && result.Size() > 0 && result.Elements().front();
+    if (!ran)
+        return Fail("the post program has no \"ppWriteToolpath\" of (entity, string, int)");
+    if (result.IsEmpty() || !result.Elements().front())
+        return Fail("\"ppWriteToolpath\" answered false");
+    return true;
 }
 
 bool CMacroPostProcessor::RunPushWalk(LiveWorkUnit&, const EntityList&, std::int32_t,
                                       const CString&)
 {
-    return false;
+    return Fail("the walk of toolpath events is not available");
 }

@@ -1,33 +1,133 @@
 #include "PostProcessing/OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "Core/ProgramSettings.h"
+#include "Core/RegistryKeys.h"
+#include "Database/EntityDatabase.h"
+#include "Macro/BuiltinFailure.h"
 #include "Platform/FileException.h"
 #include "Platform/UniqueFile.h"
+#include "PostProcessing/PostProcessingMessages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kOutputRootSetting = "PostOutputRoot";
+
+void AddFolder(std::vector<fs::path>& folders, const CString& folder)
+{
+    if (folder.empty())
+        return;
+    std::error_code error;
+    const fs::path resolved = fs::canonical(fs::path(folder), error);
+    if (!error && fs::is_directory(resolved, error) &&
+        std::find(folders.begin(), folders.end(), resolved) == folders.end())
+        folders.push_back(resolved);
+}
+
+bool IsInside(const fs::path& folder, const fs::path& root)
+{
+    auto [rootEnd, folderAt] =
+        std::mismatch(root.begin(), root.end(), folder.begin(), folder.end());
+    return rootEnd == root.end();
+}
+
+// Syncs the folder so that the rename itself survives a crash; a folder that
+// cannot be opened for it keeps the rename the system already made.
+void SyncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+}  // namespace
+
+std::vector<fs::path> AllowedOutputFolders(const CEntityDatabase* database)
+{
+    std::vector<fs::path> folders;
+    if (database) {
+        const CProjectSettings settings = database->GetProjectSettings();
+        AddFolder(folders, settings.projectDirectory);
+        AddFolder(folders, settings.tapeDirectory);
+        AddFolder(folders, settings.toolsheetDirectory);
+    }
+    CProgramSettings& program = CProgramSettings::Instance();
+    AddFolder(folders, program.GetTemporaryFilesFolder());
+    const CString roots = program.ReadString(RegistryKeys().settings, kOutputRootSetting);
+    std::size_t start = 0;
+    while (start <= roots.size()) {
+        std::size_t end = roots.find(';', start);
+        if (end == CString::npos)
+            end = roots.size();
+        AddFolder(folders, roots.substr(start, end - start));
+        start = end + 1;
+    }
+    return folders;
+}
 
 COutputFile::~COutputFile()
 {
-    if (m_fd < 0)
-        return;
-    // Nothing may escape a destructor; a file that cannot be cut here was
-    // already written as far as it goes.
-    const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
-    const int cut = end >= 0 ? ::ftruncate(m_fd, end) : -1;
-    (void)cut;
-    ::close(m_fd);
+    // Nothing may escape a destructor: a file that cannot take the target's
+    // place leaves the old target as it was.
+    try {
+        CloseFile();
+    } catch (...) {
+    }
 }
 
-bool COutputFile::OpenForWriting(const CString& path)
+bool COutputFile::OpenForWriting(const CString& path, const std::vector<fs::path>& allowed)
 {
     CloseFile();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        ThrowFileException(errno, path);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    m_fd = fd;
-    m_name = path;
+    const fs::path target = fs::absolute(fs::path(path));
+    std::error_code error;
+    const fs::path folder = fs::canonical(target.parent_path(), error);
+    if (error)
+        ThrowFileException(error.value(), path);
+    const fs::path resolved = folder / target.filename();
+    const CString resolvedText = resolved.string();
+    if (target.filename().empty() ||
+        std::none_of(allowed.begin(), allowed.end(),
+                     [&](const fs::path& root) { return IsInside(folder, root); }))
+        ThrowBuiltinFailure(kMsgOutputFolderNotAllowed, resolvedText.c_str());
+    // The target is only looked at, never written: the temporary file takes
+    // its place by rename, which replaces a name and follows no link.
+    unsigned mode = 0600;
+    const int existing = ::open(resolved.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (existing >= 0) {
+        struct stat status;
+        const bool known = ::fstat(existing, &status) == 0;
+        const int cause = errno;
+        ::close(existing);
+        if (!known)
+            ThrowFileException(cause, resolvedText);
+        if (!S_ISREG(status.st_mode))
+            ThrowFileException(S_ISDIR(status.st_mode) ? EISDIR : EINVAL, resolvedText);
+        mode = status.st_mode & 07777;
+    } else if (errno == ELOOP) {
+        ThrowBuiltinFailure(kMsgOutputFileIsLink, resolvedText.c_str());
+    } else if (errno != ENOENT) {
+        ThrowFileException(errno, resolvedText);
+    }
+    CUniqueFile temporary;
+    if (!temporary.Create(folder.string(), "." + target.filename().string() + ".", ".tmp"))
+        ThrowFileException(errno, resolvedText);
+    ::posix_fadvise(temporary.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_fd = ::dup(temporary.Descriptor());
+    if (m_fd < 0) {
+        const int cause = errno;
+        temporary.Remove();
+        ThrowFileException(cause, resolvedText);
+    }
+    m_temporary = temporary.Path();
+    m_name = resolvedText;
+    m_mode = mode;
     return true;
 }
 
@@ -45,13 +145,20 @@ bool COutputFile::CloseFile()
         return true;
     const int fd = m_fd;
     m_fd = -1;
-    const off_t end = ::lseek(fd, 0, SEEK_CUR);
-    const bool cut = end >= 0 && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;
-    const int error = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!cut)
-        ThrowFileException(error, m_name);
-    if (!closed)
-        ThrowFileException(errno, m_name);
+    bool done = ::fchmod(fd, m_mode) == 0 && ::fsync(fd) == 0;
+    int cause = errno;
+    if (::close(fd) != 0 && done) {
+        done = false;
+        cause = errno;
+    }
+    if (done && ::rename(m_temporary.c_str(), m_name.c_str()) != 0) {
+        done = false;
+        cause = errno;
+    }
+    if (!done) {
+        ::unlink(m_temporary.c_str());
+        ThrowFileException(cause, m_name);
+    }
+    SyncFolder(fs::path(m_name).parent_path());
     return true;
 }

@@ -1,32 +1,50 @@
 #pragma once
 #include <cstddef>
+#include <filesystem>
+#include <vector>
 
 #include "Platform/CString.h"
 
-// An output file of a post program, written from its start: opening keeps an
-// existing file's bytes, writing overwrites them, closing cuts off whatever
-// lies beyond the last byte written. Failures raise the file exception with
-// the system's cause. One thread at a time.
+class CEntityDatabase;
+
+// The folders post programs may write into: the database's project, tape
+// and toolsheet folders (none without a database), the temporary-files
+// folder and each folder of the setting "PostOutputRoot" (separated by ";"),
+// each resolved through its links. Folders that do not exist are left out.
+std::vector<std::filesystem::path> AllowedOutputFolders(const CEntityDatabase* database);
+
+// An output file of a post program. The new content grows in a temporary
+// file beside the target (made exclusively, mode 0600) and replaces the
+// target only when the file is closed, so a reader or a crash never sees a
+// file that is half old and half new. The target must lie, after its
+// folders' links are resolved, in one of the allowed folders and must not be
+// a link itself. Failures raise the file exception with the system's cause.
+// One thread at a time.
 class COutputFile
 {
 public:
     COutputFile() = default;
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
-    virtual ~COutputFile();  // closes an open file
+    virtual ~COutputFile();  // closes an open file, replacing the target
 
-    // Opens for reading and writing, creating the file when absent.
-    bool OpenForWriting(const CString& path);
+    // A target outside the folders, or one that is a link, raises a failure
+    // naming the resolved path and opens nothing.
+    bool OpenForWriting(const CString& path, const std::vector<std::filesystem::path>& allowed);
     // Writes at the current position; to a closed file it raises.
     void WriteBytes(const void* data, std::size_t count);
-    // Cuts the file at the current position, flushes it and closes; true,
+    // Flushes the temporary file and puts it in the target's place; true,
     // also when nothing is open.
     bool CloseFile();
 
     bool IsOpen() const { return m_fd >= 0; }
+    // The target's resolved path, kept for the messages of later failures.
     const CString& FileName() const { return m_name; }
+    const CString& TemporaryName() const { return m_temporary; }
 
 private:
     int m_fd = -1;
-    CString m_name;  // the last file opened, kept for the messages of later failures
+    CString m_name;
+    CString m_temporary;
+    unsigned m_mode = 0600;  // an existing target's permissions are kept
 };

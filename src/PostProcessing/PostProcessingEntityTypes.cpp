@@ -1,9 +1,12 @@
 #include "PostProcessing/PostProcessingEntityTypes.h"
 
 #include "PostProcessing/FileEntities.h"
+#include "PostProcessing/PostProcessorPlan.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
+    {kTypePostProcessorPlan, &CreateEntityOf<CPostProcessorPlan>},
+    {kTypeToolsheetPlan, &CreateEntityOf<CToolsheetPlan>},
     {9010, &CreateEntityOf<CTapeFileEntity>},
     {9011, &CreateEntityOf<CCLDFileEntity>},
 };

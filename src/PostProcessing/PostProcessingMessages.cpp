@@ -4,6 +4,23 @@ namespace {
 const SMessageText kPostProcessingMessages[] = {
     {kMsgCLDFieldNotNumber, "The CL data field \"%s\" is not a number."},
     {kMsgCLDRecordTooLong, "A CL data record cannot hold more than %d fields."},
+    {kMsgOutputFolderNotAllowed,
+     "The output file \"%s\" is not in a folder that post programs may write to."},
+    {kMsgOutputFileIsLink, "The output file \"%s\" is a symbolic link."},
+    {kMsgCharactersReplaced,
+     "Characters that the ANSI code page lacks were written as \"?\" to \"%s\"."},
+    {kMsgPostStepFailed, "Post processor \"%s\" failed in %s: %s."},
+    {kMsgCLDUnexpectedEnd, "CLD record %d: Unexpected end of CLD file."},
+    {kMsgCLDLeadingCount,
+     "CLD record %d: Invalid leading byte count. (byte count: %d number of fields: %d)"},
+    {kMsgCLDFieldCount, "CLD record %d: Invalid number of fields. (%d)"},
+    {kMsgCLDSequenceNumber,
+     "CLD record %d: Invalid sequence number. (sequence number: %d, expected: %d)"},
+    {kMsgCLDRecordType, "CLD record %d: Invalid record type. (type: %d, subtype: %d)"},
+    {kMsgCLDTrailingCount,
+     "CLD record %d: Invalid trailing byte count. (leading byte count: %d, trailing byte count: "
+     "%d, number of fields: %d)"},
+    {kMsgCLDRecordHeader, "CLD record %d: Failed to read record header."},
 };
 }  // namespace
 

@@ -2,8 +2,19 @@
 #include "Core/MessageBlock.h"
 
 // Ids of the post-processing messages in the library's string table.
-inline constexpr int kMsgCLDFieldNotNumber = 4062;  // %s: the field
-inline constexpr int kMsgCLDRecordTooLong = 4068;   // %d: the most fields
+inline constexpr int kMsgCLDFieldNotNumber = 4062;       // %s: the field
+inline constexpr int kMsgCLDRecordTooLong = 4068;        // %d: the most fields
+inline constexpr int kMsgOutputFolderNotAllowed = 4069;  // %s: the resolved path
+inline constexpr int kMsgOutputFileIsLink = 4070;        // %s: the resolved path
+inline constexpr int kMsgCharactersReplaced = 4071;      // %s: the file
+inline constexpr int kMsgPostStepFailed = 4072;          // %s: post-processor, step, reason
+inline constexpr int kMsgCLDUnexpectedEnd = 6300;
+inline constexpr int kMsgCLDLeadingCount = 6301;
+inline constexpr int kMsgCLDFieldCount = 6302;
+inline constexpr int kMsgCLDSequenceNumber = 6303;
+inline constexpr int kMsgCLDRecordType = 6304;
+inline constexpr int kMsgCLDTrailingCount = 6305;
+inline constexpr int kMsgCLDRecordHeader = 6306;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> PostProcessingMessageTexts();

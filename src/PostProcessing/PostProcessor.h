@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "Core/ValueList.h"
 #include "Platform/CString.h"
@@ -79,11 +80,23 @@ public:
     // the setting cannot be written.
     void SetVisible(bool visible);
 
+    // Why the last operation that answered false did so; empty when it gave
+    // no reason.
+    const CString& GetFailureReason() const { return m_failureReason; }
+
     std::int32_t GetType() const { return m_type; }
     bool IsVisible() const { return m_visible; }
     const CString& GetDescription() const { return m_description; }
     const CString& GetFileName() const { return m_fileName; }
     const CString& GetName() const { return m_name; }
+
+protected:
+    // Keeps the reason for the plan's log and answers false.
+    bool Fail(CString reason)
+    {
+        m_failureReason = std::move(reason);
+        return false;
+    }
 
 private:
     std::int32_t m_type;
@@ -91,6 +104,7 @@ private:
     CString m_description;
     CString m_fileName;  // the post program; may be empty for a proxy
     CString m_name;      // also the name of its registry key
+    CString m_failureReason;
 };
 
 // Reads the entry of the name, user settings before machine settings, and

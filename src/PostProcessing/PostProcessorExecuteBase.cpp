@@ -123,12 +123,12 @@ bool CPostProcessorExecuteBase::Open(CEntityDatabase* database)
     // The registry names a file to compile; nothing of it is ever started.
     CString path = GetFileName();
     if (!LocateLocalizedMacroFile(path))
-        return false;
+        return Fail("the post program \"" + GetFileName() + "\" was not found");
     Close();
     m_environment = std::make_unique<CMacroEnvironment>(database);
     if (!DefinePreamble(*m_environment) || !m_environment->CompileFile(path)) {
         Close();
-        return false;
+        return Fail("the post program \"" + path + "\" did not compile");
     }
     // The initialisers run in SetOutput, once the output globals hold their values.
     m_context = std::make_unique<CMacroRuntimeContext>(
@@ -196,7 +196,7 @@ bool CPostProcessorExecuteBase::ApplyUserParameters()
     StringList labels;
     StringList names;
     if (!GetUserParameters(labels, names))
-        return false;
+        return Fail("its user parameters could not be listed");
     for (const CString& name : names.Elements()) {
         MList* global = name.empty() ? nullptr : FindVariable(name);
         if (!global || global->IsEmpty())
@@ -240,9 +240,11 @@ bool CPostProcessorExecuteBase::StoreParameterValues(const StringList& names,
     const CRegistrySettings& registry = CRegistrySettings::Instance();
     const CString key = GetUserParametersKey();
     const std::size_t count = std::min(names.Size(), texts.Size());
+    bool stored = true;
     for (std::size_t i = 0; i < count; ++i)
-        registry.WriteString(key, names.Elements()[i], texts.Elements()[i], true);
-    return true;
+        stored =
+            registry.WriteString(key, names.Elements()[i], texts.Elements()[i], true) && stored;
+    return stored;
 }
 
 CString CPostProcessorExecuteBase::GetUserParametersKey() const

@@ -46,7 +46,8 @@ public:
     // Copies the values of the listed parameters of the other post-processor
     // into the globals of the same names and element type here.
     bool CopySettingsFrom(CPostProcessor& other) override;
-    // Writes the texts to the user's settings, name by name.
+    // Writes the texts to the user's settings, name by name; false when a
+    // value could not be written (the others are still written).
     bool StoreParameterValues(const StringList& names, const StringList& texts) override;
 
     // Declares what the kind's programs may use before they are compiled.

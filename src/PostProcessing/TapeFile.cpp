@@ -1,6 +1,10 @@
 #include "PostProcessing/TapeFile.h"
 
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/ThreadDatabase.h"
 #include "PostProcessing/AnsiCodePage.h"
+#include "PostProcessing/PostProcessingMessages.h"
 #include "Platform/Utf16.h"
 
 namespace {
@@ -8,10 +12,13 @@ constexpr unsigned char kByteOrderMark[] = {0xFF, 0xFE};
 constexpr char kLineEnd[] = "\r\n";
 }  // namespace
 
-bool CTapeFile::Open(const CString& path, bool unicode)
+bool CTapeFile::Open(const CString& path, bool unicode,
+                     const std::vector<std::filesystem::path>& allowed, const ILogContext* log)
 {
     m_unicode = unicode;
-    OpenForWriting(path);
+    m_log = log;
+    m_replacementReported = false;
+    OpenForWriting(path, allowed);
     if (m_unicode)
         WriteBytes(kByteOrderMark, sizeof kByteOrderMark);
     return IsOpen();
@@ -29,8 +36,15 @@ bool CTapeFile::WriteLine(const CString& text)
         }
         WriteBytes(bytes.data(), bytes.size());
     } else {
-        const std::string bytes = ToAnsiCodePage(text) + kLineEnd;
+        bool replaced = false;
+        const std::string bytes = ToAnsiCodePage(text, &replaced) + kLineEnd;
         WriteBytes(bytes.data(), bytes.size());
+        if (replaced && !m_replacementReported) {
+            m_replacementReported = true;
+            CString line;
+            LoadMessageText(line, kMsgCharactersReplaced, FileName().c_str());
+            CLogFilePtr(kLogWarning, m_log ? m_log : GetThreadLogContext()).AppendString(line);
+        }
     }
     return true;
 }

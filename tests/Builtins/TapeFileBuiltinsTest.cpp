@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Core/ProgramSettings.h"
 #include "Database/EntityStore.h"
 #include "PostProcessing/FileEntities.h"
 #include "PostTestSupport.h"
@@ -242,4 +243,85 @@ TEST(TapeFileBuiltins, LineariseArcEmitsChordEndsUpToTheArcEnd)
         tapeFile.Add(CEntityKey(1));
         EXPECT_EQ(run.Call("f", "string", {&tapeFile}), c.value);
     }
+}
+
+TEST(TapeFileBuiltins, NewContentReplacesTheTargetOnlyOnClose)
+{
+    CScratchFolder folder;
+    const std::string path = folder / "out.tap";
+    WriteWholeFile(path, "old content that is longer\r\n");
+    SPostRun run("entity open() { entity ek; ppOpenTapeFile(" + Quoted(path) +
+                 ", ek, false); ppWriteTapeBlock(ek, \"N1\"); return ek; }\n"
+                 "bool close(entity ek) { ppWriteTapeBlock(ek, \"N2\"); return "
+                 "ppCloseTapeFile(ek); }");
+    ASSERT_TRUE(run.compiled);
+    EntityList tape;
+    const std::string key = run.Call("open", "entity");
+    tape.Add(std::stoull(key.substr(4)));
+    // The old file is whole while the new one grows beside it.
+    EXPECT_EQ(ReadWholeFile(path), "old content that is longer\r\n");
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
+    EXPECT_EQ(run.Call("close", "bool", {&tape}), "[b: true]");
+    EXPECT_EQ(ReadWholeFile(path), "N1\r\nN2\r\n");
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+}
+
+TEST(TapeFileBuiltins, LinksAndFoldersOutsideTheAllowedOnesAreRefused)
+{
+    CSettingsSandbox settings;
+    CScratchFolder allowed;
+    CScratchFolder outside;
+    CProgramSettings::Instance().SetTemporaryFilesFolder(allowed.Path());
+    std::filesystem::create_directory(allowed / "sub");
+    std::filesystem::create_directory_symlink(outside.Path(), allowed / "away");
+    std::filesystem::create_symlink(outside / "target.tap", allowed / "link.tap");
+    WriteWholeFile(outside / "target.tap", "kept");
+    const std::string canonicalOutside = std::filesystem::canonical(outside.Path()).string();
+    const std::string canonicalAllowed = std::filesystem::canonical(allowed.Path()).string();
+    struct Case
+    {
+        std::string name;
+        std::string failure;  // empty: opens
+    };
+    const Case cases[] = {
+        {allowed / "sub/../sub/in.tap", ""},
+        {allowed / "link.tap",
+         "The output file \"" + canonicalAllowed + "/link.tap\" is a symbolic link."},
+        {allowed / "away/target.tap", "The output file \"" + canonicalOutside +
+                                          "/target.tap\" is not in a folder that post programs "
+                                          "may write to."},
+        {outside / "new.tap", "The output file \"" + canonicalOutside +
+                                  "/new.tap\" is not in a folder that post programs may write "
+                                  "to."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPostRun run("bool f() { entity ek; return ppOpenTapeFile(" + Quoted(c.name) +
+                     ", ek, false) && ppCloseTapeFile(ek); }");
+        EXPECT_EQ(run.Call("f", "bool"), c.failure.empty() ? "[b: true]" : c.failure);
+        EXPECT_EQ(EntitiesOfType(run, kTypeTapeFileEntity), c.failure.empty() ? 1u : 0u);
+    }
+    EXPECT_EQ(ReadWholeFile(outside / "target.tap"), "kept");
+    EXPECT_EQ(FilesIn(outside.Path()), 1u);
+}
+
+TEST(TapeFileBuiltins, CharactersTheCodePageLacksAreWarnedOfOncePerFile)
+{
+    CScratchFolder folder;
+    const std::string path = folder / "ansi.tap";
+    SPostRun run("void f() { entity ek; ppOpenTapeFile(" + Quoted(path) +
+                 ", ek, false);\n"
+                 "  ppWriteTapeBlock(ek, \"\xE2\x9C\x93 done\"); ppWriteTapeBlock(ek, "
+                 "\"\xE2\x9C\x93\"); ppCloseTapeFile(ek); }");
+    EXPECT_EQ(run.CallVoid("f"), "ran");
+    EXPECT_EQ(ReadWholeFile(path), "? done\r\n?\r\n");
+    std::vector<std::string> warnings;
+    for (const auto& line : run.logged.window.Lines())
+        if ((line.level & 0xFF) == kLogWarning)
+            warnings.push_back(line.text);
+    const std::string resolved = std::filesystem::canonical(folder.Path()).string() + "/ansi.tap";
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{"warning: Characters that the ANSI code page lacks "
+                                       "were written as \"?\" to \"" +
+                                       resolved + "\".\n"});
 }

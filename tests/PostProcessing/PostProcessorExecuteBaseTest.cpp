@@ -251,3 +251,18 @@ TEST(CPostProcessorExecuteBase, ProgramFileAndQueriesOfTheUsersLanguageComeFirst
     EXPECT_TRUE(listed);
     EXPECT_EQ(docTypes.ToText(), "[s: \nBand\n*.nc]");
 }
+
+TEST(CPostProcessorExecuteBase, StoringAnswersFalseWhenAValueIsNotWritten)
+{
+    SProgramPost fixture;
+    CPostProcessorExecuteBase& post = fixture.Open(kParameters);
+    // The user's settings file can no longer be made: its folder is a file.
+    const std::filesystem::path user = fixture.sandbox.Folder().Path() + "/user";
+    std::filesystem::remove_all(user);
+    WriteWholeFile(user.string(), "");
+    StringList names;
+    names.Add("nCount");
+    StringList texts;
+    texts.Add("5");
+    EXPECT_FALSE(post.StoreParameterValues(names, texts));
+}

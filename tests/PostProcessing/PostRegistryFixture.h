@@ -11,6 +11,12 @@
 // of the fixture; entries are written as the options pages would.
 struct SPostRegistry
 {
+    // Post programs may write their output into the folder.
+    SPostRegistry()
+    {
+        registry.WriteString(RegistryKeys().settings, "PostOutputRoot", folder.Path());
+    }
+
     static CString EntryKey(const std::string& name)
     {
         return RegistryKeys().postProcessors + "\\" + name;

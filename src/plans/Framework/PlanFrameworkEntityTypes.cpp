@@ -20,7 +20,6 @@ const SEntityCreatorRow kCreators[] = {
     {5135, &CreateEntityOf<CPendingEntity<5135, CPlanBase>>},  // CPencilPassesPlan
     {5136, &CreateEntityOf<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
     {5138, &CreateEntityOf<CPendingEntity<5138, CPlanBase>>},  // CBoundaryPassesPlan
-    {5140, &CreateEntityOf<CPendingEntity<5140, CPlanBase>>},  // CPostProcessorPlan
     {5141, &CreateEntityOf<CPendingEntity<5141, CPlanBase>>},  // CStockModelPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5143, &CreateEntityOf<CPendingEntity<5143, CPlanBase>>},  // CRadialPassesPlan
@@ -74,7 +73,6 @@ const SEntityCreatorRow kCreators[] = {
     {5200, &CreateEntityOf<CPendingEntity<5200, CPlanBase>>},  // CTransform3DBoundariesPlan
     {5201, &CreateEntityOf<CProjectSettingsPlan>},
     {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
-    {5203, &CreateEntityOf<CPendingEntity<5203, CPlanBase>>},  // CToolsheetPlan
     {5204, &CreateEntityOf<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
     {5206, &CreateEntityOf<CPendingEntity<5206, CPlanBase>>},  // CTransformCurveTessellationPlan
     {5207, &CreateEntityOf<CPendingEntity<5207, CPlanBase>>},  // CToolpathSisterToolingPlan

@@ -1,0 +1,15 @@
+#include "PostProcessing/PostProcessingEvaluators.h"
+
+#include "PostProcessing/PostProcessorPlan.h"
+
+namespace {
+constexpr SEvaluatorCreatorRow kCreators[] = {
+    {kTypePostProcessorPlan, "EvaPostProcessorPlan", &MakePlanEvaluator<EvaPostProcessorPlan>},
+    {kTypeToolsheetPlan, "EvaToolsheetPlan", &MakePlanEvaluator<EvaToolsheetPlan>},
+};
+}  // namespace
+
+std::span<const SEvaluatorCreatorRow> PostProcessingEvaluatorCreators()
+{
+    return kCreators;
+}

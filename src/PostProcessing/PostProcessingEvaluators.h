@@ -1,0 +1,7 @@
+#pragma once
+#include <span>
+
+#include "Evaluator/EvaluatorFactory.h"
+
+// The evaluator creators of the post-processor plans, handed to the evaluator factory at load.
+std::span<const SEvaluatorCreatorRow> PostProcessingEvaluatorCreators();

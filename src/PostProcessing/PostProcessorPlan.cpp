@@ -1,0 +1,135 @@
+#include "PostProcessing/PostProcessorPlan.h"
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Database/EntityArchive.h"
+#include "PostProcessing/PostProcessingMessages.h"
+#include "PostProcessing/PostProcessor.h"
+#include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessGeometryBase.h"
+#include "Templates/TypedDtbObjectPtr.h"
+#include "plans/Framework/ParameterCall.h"
+#include "plans/Framework/PlanArchive.h"
+#include "plans/Framework/PlanWords.h"
+
+namespace {
+const CMacroType kSingleInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
+const CMacroType kSingleString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
+// The file name's flag word marks it as the plan's output file.
+constexpr std::int32_t kFileNameFlag = 2;
+// An older toolsheet plan's version of the post-processor part.
+constexpr std::int32_t kPostProcessorPlanVersion1 = 1;
+
+CString FileNameDefault()
+{
+    return "GetProjectDirectory() + GetProjectPrefix() + IntToStringEx(" +
+           MakeParameterCall(kParamPlanInstance) + ", 2) + ppGetDefaultTapeFileNameExtension(" +
+           MakeParameterCall(kParamPostProcessorName) + ")";
+}
+
+// Logs the failed step and answers false.
+bool LogFailedStep(CEntityDatabase& database, const CString& postProcessor, const char* step,
+                   const CString& reason)
+{
+    CString line;
+    LoadMessageText(line, kMsgPostStepFailed, postProcessor.c_str(), step,
+                    reason.empty() ? "it answered false" : reason.c_str());
+    CLogFilePtr(kLogError, &database).AppendString(line);
+    return false;
+}
+}  // namespace
+
+CPostProcessorPlan::CPostProcessorPlan()
+    : CPostProcessorPlan(kTypePostProcessorPlan, "\"Kavrel CLD File\"")
+{
+}
+
+CPostProcessorPlan::CPostProcessorPlan(std::int32_t kind, const CString& defaultPostProcessor)
+    : CPlanBase(kind)
+{
+    DeclareParameters(defaultPostProcessor);
+}
+
+void CPostProcessorPlan::DeclareParameters(const CString& defaultPostProcessor)
+{
+    const CString& yes = PlanWords().alwaysTrue;
+    DeclareInput(kParamPostProcessorToolpathsIn, kInputDependent, kNoEntity, true, "");
+    DeclareParameter(kParamTapeFileName, kSingleString, kUnitFileText, FileNameDefault(), yes, yes,
+                     "A filename.", kFileNameFlag);
+    DeclareParameter(kParamPostProcessorName, kSingleString, kUnitPlain, defaultPostProcessor,
+                     "DDV_PostProcessor(%1)", yes, "The name of the post processor to use.", 0);
+    DeclareIntegerParameter(kParamTapefileUnits, 0, yes, yes,
+                            "The units the tapefile is written out in.  mm is 0, inches is 1.", 0);
+}
+
+void CPostProcessorPlan::Save(EntityArchive& archive)
+{
+    static const auto version = static_cast<std::uint32_t>(kClassVersion);
+    archive.WriteUInt32(version);
+    WritePlanToArchive(archive, *this);
+}
+
+void CPostProcessorPlan::Load(EntityArchive& archive)
+{
+    const std::int32_t version =
+        ReadClassVersion(archive, {kClassVersion, kPostProcessorPlanVersion1});
+    ReadPlanFromArchive(archive, *this);
+    if (version == kPostProcessorPlanVersion1) {
+        // The retired output's definition goes even without its record: no
+        // name is registered for it any more.
+        RemoveRetiredOutput();
+        Definitions().erase(kParamRetiredOutput);
+    }
+}
+
+CToolsheetPlan::CToolsheetPlan() : CPostProcessorPlan(kTypeToolsheetPlan, "\"Extended Toolsheet\"")
+{
+}
+
+void CToolsheetPlan::Save(EntityArchive& archive)
+{
+    archive.WriteUInt32(static_cast<std::uint32_t>(kClassVersion));
+    CPostProcessorPlan::Save(archive);
+}
+
+void CToolsheetPlan::Load(EntityArchive& archive)
+{
+    ReadClassVersion(archive, {kClassVersion});
+    CPostProcessorPlan::Load(archive);
+}
+
+bool EvaPostProcessorPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    CEntityKey inputKey = kNoEntity;
+    for (const CPlanIORecord& input : GetPlan().Inputs())
+        if (input.parameterId == static_cast<std::uint32_t>(kParamPostProcessorToolpathsIn))
+            inputKey = input.key;
+    // Both are held until the run ends, so neither can change under it.
+    CTypedDtbObjectPtrR<CPlanBase> inputPlan;
+    inputPlan.Attach(GetDatabase(), inputKey);
+    CTypedDtbObjectPtrR<CEntityCollection> toolpaths;
+    toolpaths.Attach(GetDatabase(), inputPlan->GetOutputKey(0));
+
+    const CString fileName = GetStringParameter(kParamTapeFileName);
+    const CString name = GetStringParameter(kParamPostProcessorName);
+    int units = 0;
+    if (!FindCachedIntParameter(kParamTapefileUnits, units) &&
+        EvaluateIntParameter(kParamTapefileUnits, units))
+        CacheIntParameter(kParamTapefileUnits, units);
+
+    const CPostProcessorHandle post = FindPostProcessor(name);
+    if (!post)
+        return LogFailedStep(Database(), name, "FindPostProcessor", "it is not installed");
+    if (!post->Open(GetDatabase()))
+        return LogFailedStep(Database(), name, "Open", post->GetFailureReason());
+    if (!post->SetOutput(OutputUnits(units), fileName))
+        return LogFailedStep(Database(), name, "SetOutput", post->GetFailureReason());
+    if (!post->ApplyUserParameters())
+        return LogFailedStep(Database(), name, "ApplyUserParameters", post->GetFailureReason());
+    LiveWorkUnit detached;
+    LiveWorkUnit& unit = workUnit ? *workUnit : detached;
+    if (!post->Run(unit, toolpaths->GetMembers(), units, fileName))
+        return LogFailedStep(Database(), name, "Run", post->GetFailureReason());
+    return true;
+}
