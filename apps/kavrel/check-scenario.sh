@@ -45,6 +45,19 @@ run_interrupted() {  # SIGNAL KAVREL-ARGUMENTS...
     shift
     "$kavrel" "$@" >"$work/out" 2>"$work/err" &
     local pid=$!
+    # A background job of a script starts with SIGINT ignored, so a signal
+    # sent before kavrel has set its handler would be lost: wait until the
+    # process catches it, however slowly a loaded machine starts it.
+    local number bit=0 tries=0
+    number=$(kill -l "$signal")
+    while ((tries++ < 600)); do
+        local caught
+        caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || break
+        bit=$(( (16#${caught:-0} >> (number - 1)) & 1 ))
+        ((bit)) && break
+        sleep 0.05
+    done
+    ((bit)) || fail "kavrel never caught SIG$signal"
     sleep 1
     kill "-$signal" "$pid"
     # A second signal ends at once, before the cancel has been answered.
