@@ -190,7 +190,8 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
         }
         for (const CEntityKey key : loaded.Elements())
             database.GetEntityStore().CommitEntity(key);
-        for (const CEntityKey key : file.CustomColourKeys().Elements())
+        const EntityList colours = file.CustomColourKeys();
+        for (const CEntityKey key : colours.Elements())
             database.GetEntityStore().CommitEntity(key);
     } catch (...) {
         made.EraseAll();
