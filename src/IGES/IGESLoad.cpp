@@ -80,8 +80,10 @@ void DropDependants(CEntityDatabase& database, EntityList& loaded, EntityList& g
 }  // namespace
 
 int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, LiveWorkUnit* workUnit,
-                 EntityList& loaded)
+                 EntityList& output)
 {
+    // Sorted, so that every membership test is a search.
+    EntityList loaded(true);
     CIGESFile file(request.fileName);
     if (!file.IsOpen())
         return kIGESNotMapped;
@@ -195,9 +197,9 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
             database.GetEntityStore().CommitEntity(key);
     } catch (...) {
         made.EraseAll();
-        loaded.Clear();
         throw;
     }
+    output.Unite(loaded);
     database.AddInputFileProperties(
         CountedPtr<CInputFileProperties>(file.TakeProperties().release()));
     if (wrongSequenceNumbers > 0)
