@@ -204,3 +204,72 @@ TEST(IGESLoad, DamagedFilesNeverCrashHangOrReadOutside)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IGESLoad, DirectoryColoursNumbersAndKeys)
+{
+    SIGESLoadFixture load;
+    ASSERT_EQ(
+        load.Load(BuildIGES({
+            {314, "314,0.,0.,100.;", "00000200"},                        // DE 1
+            {124, "124,1,0,0,0,0,1,0,0,0,0,1,0;", "00000000", 3, 1},     // DE 3: green, 314 parent
+            {124, "124,1,0,0,0,0,1,0,0,0,0,1,0;", "00000000", -1, 3},    // DE 5: blue, 124 parent
+            {124, "124,1,0,0,0,0,1,0,0,0,0,1,0;", "00000000", -3, 0},    // DE 7: not a colour
+            {124, "124,1,0,0,0,0,1,0,0,0,0,1,0;", "00000000", 9, 0, 2},  // DE 9: colour 9
+        })),
+        kIGESLoaded);
+    CEntityDatabase& database = load.log.database;
+    const std::vector<CEntityKey>& keys = load.loaded.Elements();
+    ASSERT_EQ(keys.size(), 5u);
+    const auto colourOf = [&](CEntityKey key) {
+        CEntityAttributesHolderR attributes;
+        attributes.OpenByKey(&database, key, true);
+        return attributes->colours.Elements().front();
+    };
+    const auto rgb = [&](CEntityKey colour) {
+        CEntityHolderR<CColorDefinition> definition(&database, colour);
+        return std::vector<float>{definition->red, definition->green, definition->blue};
+    };
+    EXPECT_EQ(rgb(colourOf(keys[1])), (std::vector<float>{0, 1, 0})) << "predefined green";
+    EXPECT_EQ(rgb(colourOf(keys[2])), (std::vector<float>{0, 0, 1})) << "the 314's colour";
+    EXPECT_EQ(colourOf(keys[0]), colourOf(keys[2])) << "one custom colour per definition";
+    EXPECT_EQ(colourOf(keys[4]), database.GetDefaultColorKeys(124).Elements().front())
+        << "colour 9 is reset and takes the type's colour";
+    const CEntityKey notAColour = colourOf(keys[3]);
+    EXPECT_NE(notAColour, colourOf(keys[1]));
+    EXPECT_NE(notAColour, colourOf(keys[2]));
+    EXPECT_TRUE(load.LinesWith("invalid form number (2)").size() == 1u);
+
+    CEntityHolderR<IGESTransformationMatrix> onColour(&database, keys[1]);
+    EXPECT_EQ(onColour->GetTransformKey(), kNoEntity) << "a parent must be a 124";
+    CEntityHolderR<IGESTransformationMatrix> onMatrix(&database, keys[2]);
+    EXPECT_EQ(onMatrix->GetTransformKey(), keys[1]);
+    CEntityAttributesHolderR attributes;
+    attributes.OpenByKey(&database, keys[3], true);
+    EXPECT_EQ(attributes->GetDisplayName(), " (7)") << "unnamed entries take their DE number";
+}
+
+TEST(IGESFileProperties, PageRows)
+{
+    IGESFileProperties properties("part.igs");
+    properties.levelCounts = {{10, 1}, {2, 4}, {-3, 2}};
+    properties.typeCounts = {{0, 3}, {124, 2}};
+    properties.global.unitFlag = 2;
+    properties.global.modelSpaceScale = 1.5;
+    const std::vector<IGESFileProperties::SRow> levels = properties.LevelPageRows();
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0], (IGESFileProperties::SRow{"-3", "2"}));
+    EXPECT_EQ(levels[2], (IGESFileProperties::SRow{"10", "1"})) << "numeric order, not text";
+    const std::vector<IGESFileProperties::SRow> global = properties.GlobalPageRows();
+    ASSERT_EQ(global.size(), 23u);
+    EXPECT_EQ(global[10], (IGESFileProperties::SRow{"Model Space Scale", "1.500000"}));
+    EXPECT_EQ(global[11], (IGESFileProperties::SRow{"Unit Flag", "2"}));
+    EXPECT_EQ(global[22].first, "Date And Time Model Was Created");
+    const std::vector<IGESFileProperties::SRow> types = properties.DirectoryPageRows();
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[1], (IGESFileProperties::SRow{"Null", "3"}));
+    EXPECT_EQ(IGESFileProperties::Caption(), "IGES File Properties");
+}
+
+}  // namespace
