@@ -5,6 +5,7 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
+#include "Core/RegistrySettings.h"
 #include "Database/EntityArchive.h"
 #include "Database/PendingEntity.h"
 
@@ -12,8 +13,18 @@ namespace {
 // Packed 0xAABBGGRR colours of the kinds 0 to 7 until the settings hold them.
 constexpr std::uint32_t kKindColors[] = {0xFF808080, 0xFF00FFFF, 0xFF00FF00, 0xFFC0C0C0,
                                          0xFF000000, 0xFFC0C0C0, 0xFF808080, 0xFF808080};
-// The entity default colour until the settings hold it: opaque (52, 128, 230).
+// The entity default colour where the settings hold none: opaque (52, 128, 230).
 constexpr std::uint32_t kEntityDefaultColor = 0xFFE68034;
+
+// Read once per process: colours are made in numbers while files load and
+// pages come in, and each settings read opens its key anew.
+std::uint32_t EntityDefaultColor()
+{
+    static const std::uint32_t color = static_cast<std::uint32_t>(
+        CRegistrySettings::Instance().ReadInt("9\\Options\\Colors", "Entity Default",
+                                              static_cast<std::int32_t>(kEntityDefaultColor)));
+    return color;
+}
 
 void WriteColor(EntityArchive& archive, const CColorDefinition::SColor& color)
 {
@@ -39,7 +50,7 @@ void ReadColor(EntityArchive& archive, CColorDefinition::SColor& color)
 
 CColorDefinition::CColorDefinition(std::int32_t typeNumber) : CEntityBase(typeNumber)
 {
-    SetColorRef(kEntityDefaultColor);
+    SetColorRef(EntityDefaultColor());
 }
 
 void CColorDefinition::SetColor(float newRed, float newGreen, float newBlue, float newAlpha)

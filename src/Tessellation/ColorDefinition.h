@@ -12,6 +12,8 @@ public:
     static constexpr std::uint32_t kClassVersion = 4;
     using SColor = std::array<float, 4>;
 
+    // Starts with the entity default colour of the settings ("Entity
+    // Default" under Options\Colors), opaque (52, 128, 230) without one.
     explicit CColorDefinition(std::int32_t typeNumber = kTypeColorDefinition);
 
     // Version 4; versions 2 and 3 (and 1 marked so) read with an opaque
