@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "Core/LiveWorkUnit.h"
 #include "Database/EntityAttributes.h"
 #include "IGES/IGESColorDefinition.h"
 #include "IGES/IGESFile.h"
@@ -126,6 +127,20 @@ TEST(IGESLoad, BrokenEntityCostsOnlyItselfAndWhatDependsOnIt)
     EXPECT_EQ(load.log.database.GetEntityStore().GetEntityType(load.loaded.Elements()[0]), 314);
     EXPECT_TRUE(load.log.database.GetEntityStore().GetKeysOfType(124).IsEmpty())
         << "dropped entities are deleted, not left as orphans";
+}
+
+TEST(IGESLoad, WrongSequenceNumbersAreCountedAndReportedOnce)
+{
+    std::string bytes = BuildIGES({{124, "124,1,0,0,5,0,1,0,6,0,0,1,7;"},
+                                   {124, "124,1,0,0,1,0,1,0,1,0,0,1,1;"},
+                                   {124, "124,1,0,0,2,0,1,0,2,0,0,1,2;"}});
+    for (const char* line : {"P      2", "P      3"})
+        bytes[bytes.find(line) + 7] = '7';
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(bytes), kIGESLoaded);
+    EXPECT_EQ(load.loaded.Size(), 3u);
+    EXPECT_EQ(load.LinesWith("sequence numbers were incorrect").size(), 1u);
+    EXPECT_EQ(load.LinesWith("2 sequence numbers were incorrect.").size(), 1u);
 }
 
 TEST(IGESLoad, FileLevelFaultsFailTheLoad)
@@ -270,6 +285,39 @@ TEST(IGESFileProperties, PageRows)
     ASSERT_EQ(types.size(), 2u);
     EXPECT_EQ(types[1], (IGESFileProperties::SRow{"Null", "3"}));
     EXPECT_EQ(IGESFileProperties::Caption(), "IGES File Properties");
+}
+
+}  // namespace
+
+namespace {
+
+// A plan run that is cancelled at its second progress point.
+class CCancellingRecord : public IProgressRecord
+{
+public:
+    void ShowPercent(std::int32_t) override {}
+    void PublishPercent(std::int32_t) override {}
+    bool WaitWhileSuspendedAndGoOn() override { return ++m_points < 2; }
+
+private:
+    int m_points = 0;
+};
+
+TEST(IGESLoad, ACancelledLoadLeavesNothingBehind)
+{
+    SIGESLoadFixture load;
+    WriteTestFile(load.path, ReadTestFile(kFixture));
+    CCancellingRecord record;
+    LiveWorkUnitTiming timing(kTimingLive);
+    LiveWorkUnit unit(&record, &timing);
+    SIGESLoadRequest request;
+    request.fileName = load.path;
+    EXPECT_THROW(LoadIGESFile(load.log.database, request, &unit, load.loaded),
+                 CPlanTerminationException);
+    EXPECT_TRUE(load.loaded.IsEmpty());
+    for (const std::int32_t type : {0, 124, 314})
+        EXPECT_TRUE(load.log.database.GetEntityStore().GetKeysOfType(type).IsEmpty()) << type;
+    EXPECT_TRUE(load.LinesWith("unknown exception").empty());
 }
 
 }  // namespace
