@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 
 #include "Core/MessageTable.h"
@@ -24,7 +25,7 @@ constexpr std::uint64_t kSequenceColumn = 73;  // columns 74 to 80
 constexpr std::int32_t kColourDefinitionType = 314;
 
 // The accepted type numbers of directory entries, ascending.
-constexpr std::array<std::int32_t, 59> kAcceptedTypes = {
+constexpr std::int32_t kAcceptedTypes[] = {
     0,   100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 123, 124,
     126, 128, 130, 132, 140, 141, 142, 143, 144, 158, 186, 190, 192, 194, 196,
     198, 202, 206, 210, 212, 214, 216, 218, 220, 222, 228, 230, 304, 308, 312,
@@ -46,8 +47,9 @@ bool IsSectionLetter(char c)
 
 std::int32_t FilterIGESType(std::int32_t typeNumber)
 {
-    return std::binary_search(kAcceptedTypes.begin(), kAcceptedTypes.end(), typeNumber) ? typeNumber
-                                                                                        : 0;
+    return std::binary_search(std::begin(kAcceptedTypes), std::end(kAcceptedTypes), typeNumber)
+               ? typeNumber
+               : 0;
 }
 
 CIGESFile::CIGESFile() : m_properties(std::make_unique<IGESFileProperties>(CString())) {}
@@ -614,11 +616,9 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, CEntityDatabase& database,
             if (!ReadSequenceNumber(line, sequence))
                 return kLoadStopped;
             if (sequence != expected) {
-                if (ask) {
-                    // No one is asked: a wrong number is counted, as when
-                    // dialogs are suppressed.
-                    ask = false;
-                }
+                // No one is asked whether to go on: a wrong number is only
+                // counted, as when dialogs are suppressed.
+                ask = false;
                 ++wrongSequenceNumbers;
             }
             expected = sequence + 1;
