@@ -47,6 +47,8 @@ run_interrupted() {  # SIGNAL KAVREL-ARGUMENTS...
     local pid=$!
     sleep 1
     kill "-$signal" "$pid"
+    # A second signal ends at once, before the cancel has been answered.
+    [[ -n ${twice:-} ]] && kill "-$signal" "$pid"
     wait "$pid"
     status=$?
 }
@@ -135,6 +137,9 @@ cancel)
     expect_no_temporary_files "$work/temp"
     run_interrupted TERM "$work/endless.mco"
     expect_status 143
+    expect_no_temporary_files "$work/temp"
+    twice=1 run_interrupted INT "$work/endless.mco"
+    expect_status 130
     expect_no_temporary_files "$work/temp"
     # A cancelled run over a database leaves its archive as it was.
     mkdir "$work/project"

@@ -62,6 +62,16 @@ public:
     // As CEntityDatabase::ResolvePlanGroup and ResolvePlanKind.
     virtual std::int32_t ResolvePlanGroup(CEntityDatabase& database, CEntityKey key) const = 0;
     virtual std::int32_t ResolvePlanKind(CEntityDatabase& database, CEntityKey key) const = 0;
+    // What walkers below the plans read of a plan: the key its output
+    // parameter id holds, whether it declares parameter id, and the entity
+    // that parameter id evaluates to, as an interactive evaluation gives it
+    // (null when it gives none). Each raises 5726 when the key is no plan.
+    virtual CEntityKey FindPlanOutputKey(CEntityDatabase& database, CEntityKey planKey,
+                                         std::int32_t id) const = 0;
+    virtual bool PlanDeclaresParameter(CEntityDatabase& database, CEntityKey planKey,
+                                       std::int32_t id) const = 0;
+    virtual CEntityKey EvaluatePlanKeyParameter(CEntityDatabase& database, CEntityKey planKey,
+                                                std::int32_t id) const = 0;
 };
 
 // Installed once by the load sequence; the object must outlive every database.

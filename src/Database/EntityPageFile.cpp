@@ -12,7 +12,10 @@
 
 EntityPageFile::EntityPageFile(CEntityDatabase* database) : EntityArchive(database, true)
 {
-    if (!m_file.Create(CProgramSettings::Instance().GetTemporaryFilesFolder(), "VL", ".tmp"))
+    // Only the descriptor is used from here on; without a name in the folder
+    // the file cannot outlive the process, however it ends.
+    if (!m_file.Create(CProgramSettings::Instance().GetTemporaryFilesFolder(), "VL", ".tmp") ||
+        !m_file.Unlink())
         m_openError = errno;
 }
 

@@ -11,7 +11,8 @@
 class CEntityBase;
 
 // The database's paging file: a temporary file, made exclusively with mode
-// 0600 and never opened again by name, to which the lazy archiver appends the
+// 0600 and its name removed at once, so that it goes with the process however
+// that ends, to which the lazy archiver appends the
 // record of each committed entity and from which the store reads back the
 // entities the pager dropped. Records are only appended; an in-memory
 // directory points at the newest record of each key. The file is removed when

@@ -5,6 +5,7 @@
 #include "Core/MessageTable.h"
 #include "Database/EntityAttributes.h"
 #include "Database/PendingEntity.h"
+#include "Database/SourceEntity.h"
 
 namespace {
 // The placeholder of a number until the folder that owns its class hands
@@ -349,8 +350,8 @@ const SEntityTypeRow kEntityTypes[] = {
     {9010, 6005, 12, 47, kPending<9010>},   // CTapeFileEntity
     {9011, 6004, 12, 47, kPending<9011>},   // CCLDFileEntity
     {9012, 6089, 12, 0, kPending<9012>},    // CFragAdjacency
-    {9014, 6018, 12, 0, kPending<9014>},    // CSourceEntity
-    {9015, 6263, 12, 0, kPending<9015>},    // CSolidWorksSourceEntity
+    {9014, 6018, 12, 0, &CreateEntityOf<CSourceEntity>},
+    {9015, 6263, 12, 0, &CreateEntityOf<CSolidWorksSourceEntity>},
 };
 
 const SPlanTypeRow kPlanTypes[] = {

@@ -8,7 +8,7 @@
 #include "Evaluator/EvaTransformationMatrix.h"
 #include "Geometry/GridC.h"
 #include "Geometry/Segment3D.h"
-#include "Tessellation/TessWorkPlane.h"
+#include "Evaluator/OutputFrame.h"
 
 namespace {
 // A mapped arc axis whose X or Y part exceeds this no longer stands upright:
@@ -102,7 +102,7 @@ bool EvaCurve::GetArcDataInOutputSpace(double t, Cxyz<double>& centre, bool& clo
     double determinant = 1.0;
     if (const EvaTransformationMatrix* placement = GetPlacement())
         determinant = placement->Determinant() * placement->ChainDeterminant();
-    if (const CTessWorkPlane* workPlane = GetWorkPlane())
+    if (const IOutputFrame* workPlane = GetWorkPlane())
         determinant *= workPlane->Determinant();
     if (determinant < 0)
         clockwise = !clockwise;

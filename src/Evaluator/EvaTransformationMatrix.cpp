@@ -1,11 +1,11 @@
 #include "Evaluator/EvaTransformationMatrix.h"
 
-#include "IGES/IGESTransformationMatrix.h"
+#include "Evaluator/TransformationMatrixRecord.h"
 
 EvaTransformationMatrix::EvaTransformationMatrix(CEntityDatabase& database, const CEntityKey& key,
                                                  const CEntityKey& workPlaneKey, std::int32_t depth)
     : EvaGeometryBase(database, key, workPlaneKey, depth, kNoEntity),
-      m_matrix(dynamic_cast<const IGESTransformationMatrix*>(GetEntity()))
+      m_matrix(dynamic_cast<const ITransformationMatrixRecord*>(GetEntity()))
 {
     if (!m_matrix)
         ThrowSourceLocationException("evaluator\\EvaTransformationMatrix", 21,
@@ -14,17 +14,12 @@ EvaTransformationMatrix::EvaTransformationMatrix(CEntityDatabase& database, cons
 
 Cxyz<double> EvaTransformationMatrix::ApplyMatrix(const Cxyz<double>& p) const
 {
-    const IGESTransformationMatrix& m = *m_matrix;
-    return {m.R11 * p.x + m.R12 * p.y + m.R13 * p.z + m.T1,
-            m.R21 * p.x + m.R22 * p.y + m.R23 * p.z + m.T2,
-            m.R31 * p.x + m.R32 * p.y + m.R33 * p.z + m.T3};
+    return m_matrix->ApplyMatrix(p);
 }
 
 Cxyz<double> EvaTransformationMatrix::ApplyRotation(const Cxyz<double>& v) const
 {
-    const IGESTransformationMatrix& m = *m_matrix;
-    return {m.R11 * v.x + m.R12 * v.y + m.R13 * v.z, m.R21 * v.x + m.R22 * v.y + m.R23 * v.z,
-            m.R31 * v.x + m.R32 * v.y + m.R33 * v.z};
+    return m_matrix->ApplyRotation(v);
 }
 
 bool EvaTransformationMatrix::IsIdentityChain() const
@@ -46,5 +41,5 @@ double EvaTransformationMatrix::ChainDeterminant() const
 
 double EvaTransformationMatrix::Determinant() const
 {
-    return m_matrix->determinant;
+    return m_matrix->Determinant();
 }

@@ -3,7 +3,7 @@
 
 #include "Evaluator/evaBase.h"
 
-class IGESTransformationMatrix;
+class ITransformationMatrixRecord;
 
 // The evaluator of a transformation matrix entity: x to R x + T, and the
 // chain of the matrices that transform this one.
@@ -26,5 +26,5 @@ public:
     double Determinant() const;
 
 private:
-    const IGESTransformationMatrix* m_matrix;  // kept alive by the entity reference
+    const ITransformationMatrixRecord* m_matrix;  // kept alive by the entity reference
 };

@@ -7,7 +7,7 @@
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Geometry/GridC.h"
-#include "IGES/IGESTrimmingEntities.h"
+#include "Evaluator/TrimmingCurveSource.h"
 
 namespace {
 // Without trimming curves: a linear direction spans 500 about 0, an angular
@@ -60,19 +60,6 @@ void RangeFromIntervals(const IntervalList& list, bool periodic, double& start, 
     end = mid + half;
 }
 
-// The keys of every curve on a surface, boundary and loop, ascending.
-std::vector<CEntityKey> TrimmingCurveKeys(CEntityStore& store)
-{
-    std::vector<CEntityKey> keys;
-    for (const std::int32_t type :
-         {kTypeIGESCurveonaParametricSurface, kTypeIGESBoundary, kTypeIGESLoop}) {
-        const EntityList ofType = store.GetKeysOfType(type);
-        keys.insert(keys.end(), ofType.Elements().begin(), ofType.Elements().end());
-    }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    return keys;
-}
 }  // namespace
 
 void MergeParameterInterval(IntervalList& list, const SInterval& interval, bool periodic)
@@ -103,23 +90,17 @@ void MergeParameterInterval(IntervalList& list, const SInterval& interval, bool 
 bool EvaUnParametricAxialSurface::ScanTrimmingCurves(bool periodicU, bool periodicV,
                                                      Cxyz<double>* centroid)
 {
-    if (!dynamic_cast<IGESBase*>(GetEntity()))
-        return false;
+    const TrimmingCurveSource source = InstalledTrimmingCurveSource();
     CEntityDatabase& database = GetDatabase();
+    std::vector<CEntityKey> modelCurves;
+    if (!source || !source(database, *GetEntity(), GetEntityKey(), modelCurves))
+        return false;
     bool found = false;
     IntervalList uIntervals;
     IntervalList vIntervals;
     Cxyz<double> sum;
     std::int64_t counted = 0;
-    for (const CEntityKey key : TrimmingCurveKeys(database.GetEntityStore())) {
-        CEntityKey modelCurveKey = kNoEntity;
-        {
-            CEntityHolderR<IGESCurveonaParametricSurface> curveOnSurface(&database, key);
-            if (curveOnSurface->surfaceKey != GetEntityKey() ||
-                curveOnSurface->modelCurveKey == kNoEntity)
-                continue;
-            modelCurveKey = curveOnSurface->modelCurveKey;
-        }
+    for (CEntityKey modelCurveKey : modelCurves) {
         found = true;
         CEntityKey noWorkPlane = kNoEntity;
         CEntityKey noPlacement = kNoEntity;

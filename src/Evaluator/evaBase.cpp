@@ -4,14 +4,10 @@
 #include "Database/GeometryBase.h"
 #include "Evaluator/EvaTransformationMatrix.h"
 #include "Evaluator/EvaluatorFactory.h"
-#include "IGES/IGESTrimmingEntities.h"
-#include "Tessellation/TessWorkPlane.h"
-#include "plans/Framework/SourceEntity.h"
+#include "Database/SourceEntity.h"
+#include "Evaluator/OutputFrame.h"
 
 namespace {
-// The solid kernel's trimmed face: its loops come oriented from the kernel.
-constexpr std::int32_t kTypePKTrimmedSurface = 3003;
-
 // The evaluator of a matrix key, without work plane or placement: those
 // belong to the outermost evaluator only.
 void CreateMatrixEvaluator(EvaluatorHolder<EvaTransformationMatrix>& holder,
@@ -22,6 +18,20 @@ void CreateMatrixEvaluator(EvaluatorHolder<EvaTransformationMatrix>& holder,
     CEvaluatorHolder noSurface;
     holder.Assign(CreateGeometryEvaluator(database, matrixKey, noWorkPlane, depth, false, noSurface,
                                           -1, noPlacement));
+}
+
+// The work plane under key, held by holder; an entity that is no frame
+// raises as a typed reference to the wrong class does.
+const IOutputFrame* AcquireOutputFrame(CEntityHolderR<CEntityBase>& holder,
+                                       CEntityDatabase& database, CEntityKey key)
+{
+    holder.Acquire(&database, key);
+    if (const auto* frame = dynamic_cast<const IOutputFrame*>(holder.Get()))
+        return frame;
+    holder.Reset();
+    using Source = STypedReferenceSource<kAcquireRead>;
+    ThrowSourceLocationException(Source::kFile, Source::kWrongClassLine,
+                                 kMsgRecordNotOfTheExpectedType);
 }
 }  // namespace
 
@@ -45,7 +55,7 @@ EvaGeometryBase::EvaGeometryBase(CEntityDatabase& database, const CEntityKey& ke
     if (depth > kMaxEvaluatorDepth)
         ThrowSourceLocationException("Evaluator\\evaBase", 24, kMsgBadInputData);
     if (workPlaneKey != kNoEntity)
-        m_workPlane.Acquire(&database, workPlaneKey);
+        m_workPlane = AcquireOutputFrame(m_workPlaneEntity, database, workPlaneKey);
     auto* geometry = dynamic_cast<CGeometryBase*>(GetEntity());
     if (!geometry)
         return;
@@ -84,9 +94,9 @@ EvaTransformationMatrix* EvaGeometryBase::GetPlacement() const
     return m_placement.Get();
 }
 
-const CTessWorkPlane* EvaGeometryBase::GetWorkPlane() const
+const IOutputFrame* EvaGeometryBase::GetWorkPlane() const
 {
-    return m_workPlane ? m_workPlane.Get() : nullptr;
+    return m_workPlane;
 }
 
 Cxyz<double> EvaGeometryBase::TransformPoint(const Cxyz<double>& p) const
@@ -123,31 +133,4 @@ Cxyz<double> EvaGeometryBase::TransformVectorToOutput(const Cxyz<double>& v) con
     if (m_workPlane)
         out = m_workPlane->TransformVector(out);
     return out;
-}
-
-bool HasTrustedBoundaryOrientation(const EvaBase& evaluator)
-{
-    CEntityDatabase& database = evaluator.GetDatabase();
-    const CEntityKey key = evaluator.GetEntityKey();
-    switch (database.GetEntityStore().GetEntityType(key)) {
-    case kTypeIGESFace:
-    case kTypePKTrimmedSurface:
-        return true;
-    case kTypeIGESBoundedSurface: {
-        CEntityHolderR<IGESBoundedSurface> surface(&database, key);
-        return surface->orientationMarker == IGESBoundedSurface::kOrientationUnread;
-    }
-    default:
-        return false;
-    }
-}
-
-bool FaceHasOuterLoop(const EvaBase& evaluator)
-{
-    CEntityDatabase& database = evaluator.GetDatabase();
-    const CEntityKey key = evaluator.GetEntityKey();
-    if (database.GetEntityStore().GetEntityType(key) != kTypeIGESFace)
-        return false;
-    CEntityHolderR<IGESFace> face(&database, key);
-    return face->outerLoopFlag;
 }

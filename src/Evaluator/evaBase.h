@@ -9,7 +9,7 @@
 
 class CEntityDatabase;
 class CSourceEntity;
-class CTessWorkPlane;
+class IOutputFrame;
 class EvaTransformationMatrix;
 
 // A parameter range or extent not set yet: the 32-bit floats 99999.99 and
@@ -66,23 +66,17 @@ public:
     float GetScale() const { return m_scale; }
     EvaTransformationMatrix* GetTransformation() const;
     EvaTransformationMatrix* GetPlacement() const;
-    const CTessWorkPlane* GetWorkPlane() const;
+    const IOutputFrame* GetWorkPlane() const;
 
 private:
     std::int32_t m_depth;
     EvaluatorHolder<EvaTransformationMatrix> m_placement;  // empty for an identity placement
     CEntityKey m_placementKey;
-    CEntityHolderR<CTessWorkPlane> m_workPlane;
+    CEntityHolderR<CEntityBase> m_workPlaneEntity;
+    const IOutputFrame* m_workPlane = nullptr;  // m_workPlaneEntity as a frame
     CEntityHolderR<CSourceEntity> m_sourceEntity;
     CString m_sourceSystem;      // the source entity's second text
     CString m_sourceTranslator;  // its third text
     float m_scale = 1.0f;        // model units to millimetres
     EvaluatorHolder<EvaTransformationMatrix> m_transformation;
 };
-
-// Whether the triangulator may trust the boundary orientation of the
-// evaluated entity: faces, trimmed faces of the solid kernel, and bounded
-// surfaces whose orientation no reader changed.
-bool HasTrustedBoundaryOrientation(const EvaBase& evaluator);
-// A face's outer-loop flag; false for every other entity.
-bool FaceHasOuterLoop(const EvaBase& evaluator);

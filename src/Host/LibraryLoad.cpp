@@ -18,8 +18,7 @@
 #include "Database/DatabaseServices.h"
 #include "Dialogs/DialogsEntityTypes.h"
 #include "IGES/IGESEntityTypes.h"
-#include "IGES/IGESSourceEntity.h"
-#include "plans/Framework/PlanEntityHelpers.h"
+#include "IGES/IGESTrimmingQueries.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
@@ -34,6 +33,7 @@
 #include "Dialogs/FrameWindowEntity.h"
 #include "Display/DisplayEvaluators.h"
 #include "Evaluator/EvaluatorRegistrations.h"
+#include "Evaluator/TrimmingCurveSource.h"
 #include "Host/KavrelApp.h"
 #include "Core/RegistryKeys.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
@@ -159,6 +159,7 @@ void InstallEvaluatorTables()
         DataExchangeEvaluatorCreators(),
         UtilityEvaluatorCreators(),
     });
+    InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
 }
 
 // Every entity class reaches the type table, and the database its services,
@@ -178,12 +179,6 @@ void RegisterEntityClasses()
           DataExchangeEntityCreators(), UtilityPlanEntityCreators(), DialogsEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
-    InstallIGESSourceEntityMaker([](CEntityDatabase& database, const CString& path,
-                                    const CString& system, const CString& preprocessor,
-                                    float unitFactor) {
-        CEntityKey key = kNoEntity;
-        return CreateSourceEntity(key, database, path, system, preprocessor, unitFactor);
-    });
     InstallDatabaseServices(PlanFrameworkServices());
 }
 }  // namespace

@@ -94,7 +94,6 @@ private:
     bool ReadDirectoryInteger(const char* field, std::int32_t& value);
     void ReadDirectoryText(const char* field, CString& text);
     bool ReadGlobalDate(CIGESRecordPtr& record, CString& text);
-    void CreateSourceEntity();
 
     std::unique_ptr<IGESFileProperties> m_properties;
     std::uint32_t m_recordLength = 80;

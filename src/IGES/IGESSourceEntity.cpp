@@ -1,20 +1,21 @@
 #include "IGES/IGESSourceEntity.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<IGESSourceEntityMaker> g_maker{nullptr};
-}  // namespace
-
-void InstallIGESSourceEntityMaker(IGESSourceEntityMaker maker)
-{
-    g_maker = maker;
-}
+#include "Database/EntityDatabase.h"
+#include "Database/SourceEntity.h"
+#include "Templates/EntityHolder.h"
 
 CEntityKey MakeIGESSourceEntity(CEntityDatabase& database, const CString& path,
                                 const CString& system, const CString& preprocessor,
                                 float unitFactor)
 {
-    const IGESSourceEntityMaker maker = g_maker;
-    return maker ? maker(database, path, system, preprocessor, unitFactor) : kNoEntity;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CSourceEntity> source(&database, kTypeSourceEntity, key);
+        source->text1 = path;
+        source->text2 = system;
+        source->text3 = preprocessor;
+        source->scale = unitFactor;
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
 }

@@ -114,6 +114,18 @@ bool IGESTransformationMatrix::IsIdentity() const
              differs(determinant, 1));
 }
 
+Cxyz<double> IGESTransformationMatrix::ApplyMatrix(const Cxyz<double>& p) const
+{
+    return {R11 * p.x + R12 * p.y + R13 * p.z + T1, R21 * p.x + R22 * p.y + R23 * p.z + T2,
+            R31 * p.x + R32 * p.y + R33 * p.z + T3};
+}
+
+Cxyz<double> IGESTransformationMatrix::ApplyRotation(const Cxyz<double>& v) const
+{
+    return {R11 * v.x + R12 * v.y + R13 * v.z, R21 * v.x + R22 * v.y + R23 * v.z,
+            R31 * v.x + R32 * v.y + R33 * v.z};
+}
+
 CEntityKey FindOrCreateTransformation(CEntityDatabase& database, const IGESBase& templateEntity,
                                       const SMatrixValues& values, CEntityKey parentKey)
 {

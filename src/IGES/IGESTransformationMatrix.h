@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "Core/RotationAngles.h"
+#include "Evaluator/TransformationMatrixRecord.h"
 #include "IGES/IGESBase.h"
 
 class CInputRecordPtr;
@@ -12,7 +13,7 @@ inline constexpr std::int32_t kTypeIGESTransformationMatrix = 124;
 // transformation (its parent), and so on up the chain.
 // Placeholder: the VDA-FS reader is missing (its record cursor is not built
 // yet), so InputVDARecord refuses as every entity does.
-class IGESTransformationMatrix : public IGESBase
+class IGESTransformationMatrix : public IGESBase, public ITransformationMatrixRecord
 {
 public:
     IGESTransformationMatrix() : IGESBase(kTypeIGESTransformationMatrix) {}
@@ -33,7 +34,10 @@ public:
     // recomputes the determinant. Every maker calls it after setting values.
     void Update();
     // R exactly the identity, T exactly 0 and the determinant exactly 1.
-    bool IsIdentity() const;
+    bool IsIdentity() const override;
+    Cxyz<double> ApplyMatrix(const Cxyz<double>& p) const override;
+    Cxyz<double> ApplyRotation(const Cxyz<double>& v) const override;
+    double Determinant() const override { return determinant; }
 
     double R11 = 0, R12 = 0, R13 = 0, T1 = 0;
     double R21 = 0, R22 = 0, R23 = 0, T2 = 0;

@@ -7,7 +7,8 @@
 #include <vector>
 
 CUniqueFile::CUniqueFile(CUniqueFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1))
+    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)),
+      m_unlinked(std::exchange(other.m_unlinked, false))
 {
 }
 
@@ -17,6 +18,7 @@ CUniqueFile& CUniqueFile::operator=(CUniqueFile&& other) noexcept
         Close();
         m_path = std::move(other.m_path);
         m_fd = std::exchange(other.m_fd, -1);
+        m_unlinked = std::exchange(other.m_unlinked, false);
     }
     return *this;
 }
@@ -40,6 +42,7 @@ bool CUniqueFile::Create(std::string_view folder, std::string_view prefix, std::
     // mkstemps opens with O_EXCL and mode 0600, so no other user can take or
     // read the name between its choice and its use.
     const int fd = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+    m_unlinked = false;
     if (fd < 0) {
         m_path.clear();
         return false;
@@ -59,9 +62,21 @@ void CUniqueFile::Close()
 void CUniqueFile::Remove()
 {
     Close();
-    if (!m_path.empty())
+    // An unlinked name may belong to another file by now.
+    if (!m_path.empty() && !m_unlinked)
         ::unlink(m_path.c_str());
     m_path.clear();
+    m_unlinked = false;
+}
+
+bool CUniqueFile::Unlink()
+{
+    if (m_path.empty() || m_unlinked)
+        return true;
+    if (::unlink(m_path.c_str()) != 0)
+        return false;
+    m_unlinked = true;
+    return true;
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size)

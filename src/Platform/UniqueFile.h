@@ -25,10 +25,16 @@ public:
     void Close();
     // Closes the descriptor and deletes the file.
     void Remove();
+    // Takes the file's name out of its folder while the descriptor stays
+    // open, so the file goes with the last descriptor however the process
+    // ends. Path() keeps the name for messages; Remove then only closes.
+    // False, with errno set, when the name could not be removed.
+    bool Unlink();
 
 private:
     CString m_path;
     int m_fd = -1;
+    bool m_unlinked = false;
 };
 
 // Writes all of data to a descriptor, resuming after interruptions and short

@@ -4,6 +4,7 @@
 
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
+#include "Evaluator/OutputFrame.h"
 #include "Tessellation/TessGeometryBase.h"
 
 inline constexpr std::int32_t kTypeTessWorkPlane = 5102;
@@ -54,7 +55,7 @@ struct CWorkPlaneTransform
 
 // The work plane entity that output points are mapped through: a transform
 // and its determinant, filled once and then only read. Locked like any entity.
-class CTessWorkPlane : public CTessBase
+class CTessWorkPlane : public CTessBase, public IOutputFrame
 {
 public:
     static constexpr std::int32_t kClassVersion = 1;
@@ -70,15 +71,15 @@ public:
     // (none for a count of 0 or less), with its determinant.
     void SetTransform(const CWorkPlaneTransform& newTransform, std::int32_t count);
 
-    Cxyz<double> TransformPoint(const Cxyz<double>& p) const;
-    Cxyz<double> TransformVector(const Cxyz<double>& v) const;
+    Cxyz<double> TransformPoint(const Cxyz<double>& p) const override;
+    Cxyz<double> TransformVector(const Cxyz<double>& v) const override;
     // The image of a direction, snapped to a coordinate axis (+Z, +X, +Y
     // first, each either way) when within 0.0001 rad of it.
     Cxyz<double> TransformDirection(const Cxyz<double>& direction) const;
     // Computes the determinant of the three axes and keeps it.
     void UpdateDeterminant();
     // The kept determinant, or the axes' one when none is kept yet.
-    double Determinant() const;
+    double Determinant() const override;
 
     CWorkPlaneTransform transform;
     double determinant = 0;

@@ -11,6 +11,7 @@
 #include "Database/EntityBase.h"
 #include "Database/EntityPageFile.h"
 #include "Database/EntityTypeTable.h"
+#include "Database/SourceEntity.h"
 #include "Database/PendingEntity.h"
 #include "Dialogs/DialogsEntityTypes.h"
 #include "ExpectedTypeTable.h"
@@ -82,7 +83,9 @@ TEST(CDatabaseFactory, NumbersWithoutAFolderCreatorMakeTheirPlaceholder)
     const std::map<std::int32_t, EntityCreateFunction> creators = FolderCreators();
     CDatabaseFactory& factory = CDatabaseFactory::Instance();
     for (const SEntityTypeRow& row : EntityTypeRows()) {
-        if (creators.contains(row.number) || row.number == kTypeEntityAttributes)
+        // The database's own classes are made by their rows.
+        if (creators.contains(row.number) || row.number == kTypeEntityAttributes ||
+            row.number == kTypeSourceEntity || row.number == kTypeSolidWorksSourceEntity)
             continue;
         SCOPED_TRACE(row.number);
         EXPECT_EQ(factory.Find(row.number)->create, row.create);

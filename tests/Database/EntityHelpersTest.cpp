@@ -13,7 +13,7 @@
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanEntityHelpers.h"
-#include "plans/Framework/SourceEntity.h"
+#include "Database/SourceEntity.h"
 
 namespace {
 // The bytes of an array stored with a 4-byte count, as older archives hold it.

@@ -157,20 +157,18 @@ TEST(SPagerSettings, AgeAndBatchByMemoryLoad)
     }
 }
 
-TEST(EntityPageFile, PrivateTemporaryFileRemovedWithIt)
+TEST(EntityPageFile, PagesWithoutANameInTheFolder)
 {
-    std::filesystem::path path;
-    {
-        EntityPageFile file;
-        path = file.Path();
-        struct stat info
-        {
-        };
-        ASSERT_EQ(::stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u);
-        EXPECT_EQ(path.filename().string().rfind("VL", 0), 0u);
-    }
+    RegisterTestEntityTypes();
+    EntityPageFile file;
+    const std::filesystem::path path = file.Path();
+    EXPECT_EQ(path.filename().string().rfind("VL", 0), 0u);
+    // Named only while it is made, so not even a killed process leaves it behind.
     EXPECT_FALSE(std::filesystem::exists(path));
+    CTestEntity entity;
+    entity.SetKey(7);
+    ASSERT_TRUE(file.WriteEntityRecord(entity, false));
+    EXPECT_NE(file.ReadEntityRecord(7), nullptr);
 }
 
 TEST(CLazyPaging, ThreadsPageOutWithinOneRoundAndEndAtShutdown)

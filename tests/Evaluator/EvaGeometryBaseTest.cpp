@@ -1,4 +1,5 @@
 #include "Evaluator/evaBase.h"
+#include "IGES/IGESTrimmingQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 #include "Tessellation/TessWorkPlane.h"
-#include "plans/Framework/SourceEntity.h"
+#include "Database/SourceEntity.h"
 
 namespace {
 

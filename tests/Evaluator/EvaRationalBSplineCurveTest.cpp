@@ -5,7 +5,7 @@
 #include "EvaluatorTestSupport.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
-#include "plans/Framework/SourceEntity.h"
+#include "Database/SourceEntity.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "IGESTestFiles.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/ColorDefinition.h"
-#include "plans/Framework/SourceEntity.h"
+#include "Database/SourceEntity.h"
 
 namespace {
 

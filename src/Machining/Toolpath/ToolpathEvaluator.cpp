@@ -10,8 +10,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/Toolpath/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
-#include "plans/Framework/EvaPlan.h"
-#include "plans/Framework/PlanBase.h"
+#include "Database/DatabaseServices.h"
 
 namespace {
 constexpr std::int32_t kParamTessellations = 6810;
@@ -34,28 +33,20 @@ CEntityKey CollectionToWalk(CEntityDatabase& database, CEntityKey key)
 {
     if (GetEntityCategory(database.GetEntityStore().GetEntityType(key)) == kCategoryCollection)
         return key;
-    CEntityHolderR<CPlanBase> plan(&database, key);
     const std::int32_t group = database.ResolvePlanGroup(key);
     const bool machining = group == kGroupMachining || group == kGroupMachiningOther;
-    return plan->FindOutputKey(machining ? kParamMachiningPasses : kParamToolpath);
-}
-
-bool DeclaresParameter(CEntityDatabase& database, CEntityKey planKey, std::int32_t id)
-{
-    CEntityHolderR<CPlanBase> plan(&database, planKey);
-    return plan->FindParameter(id) != nullptr;
+    return DatabaseServices().FindPlanOutputKey(database, key,
+                                                machining ? kParamMachiningPasses : kParamToolpath);
 }
 
 // The plan's Surfaces value when it declares one: cached, else evaluated
 // (and then cached).
 CEntityKey SurfacesOf(CEntityDatabase& database, CEntityKey planKey)
 {
-    if (planKey == kNoEntity || !DeclaresParameter(database, planKey, kParamSurfaces))
+    if (planKey == kNoEntity ||
+        !DatabaseServices().PlanDeclaresParameter(database, planKey, kParamSurfaces))
         return kNoEntity;
-    const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(database, planKey);
-    CEntityKey surfaces = kNoEntity;
-    evaluator->TryGetEntityKeyParameter(kParamSurfaces, surfaces);
-    return surfaces;
+    return DatabaseServices().EvaluatePlanKeyParameter(database, planKey, kParamSurfaces);
 }
 
 // The plan a chain of plans of one kind reads from, following the link
@@ -68,10 +59,7 @@ CEntityKey FollowChain(CEntityDatabase& database, CEntityKey planKey, std::int32
     while (planKey != kNoEntity && database.GetEntityStore().GetEntityType(planKey) == kind) {
         if (!visited.insert(planKey).second)
             return kNoEntity;
-        const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(database, planKey);
-        CEntityKey source = kNoEntity;
-        evaluator->TryGetEntityKeyParameter(linkId, source);
-        planKey = source;
+        planKey = DatabaseServices().EvaluatePlanKeyParameter(database, planKey, linkId);
     }
     return planKey;
 }
@@ -178,8 +166,7 @@ CEntityKey CToolpathEvaluator::FindSurfaceTessellations(CEntityKey& tessellation
         const std::int32_t kind = database->GetEntityStore().GetEntityType(key);
         CEntityKey source = kNoEntity;
         if (kind == kTypeCuttingParametersPlan) {
-            const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(*database, key);
-            evaluator->TryGetEntityKeyParameter(kParamToolpathIn, source);
+            source = DatabaseServices().EvaluatePlanKeyParameter(*database, key, kParamToolpathIn);
         } else if (kind == kTypeToolpathCheckerPlan) {
             source = FollowChain(*database, key, kTypeToolpathCheckerPlan, kParamToolpathIn);
         } else if (kind == kTypeMetaPlan) {
@@ -189,8 +176,8 @@ CEntityKey CToolpathEvaluator::FindSurfaceTessellations(CEntityKey& tessellation
     }
     const std::int32_t surfacesType = database->GetEntityStore().GetEntityType(surfacesPlan);
     if (surfacesPlan != kNoEntity && IsPlanCategory(GetEntityCategory(surfacesType))) {
-        CEntityHolderR<CPlanBase> plan(database, surfacesPlan);
-        tessellations = plan->FindOutputKey(kParamTessellations);
+        tessellations =
+            DatabaseServices().FindPlanOutputKey(*database, surfacesPlan, kParamTessellations);
     }
     return tessellations;
 }

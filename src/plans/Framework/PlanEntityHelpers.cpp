@@ -5,7 +5,7 @@
 #include "Database/EntityDatabase.h"
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/EvaPlan.h"
-#include "plans/Framework/SourceEntity.h"
+#include "Database/SourceEntity.h"
 
 namespace {
 constexpr std::int32_t kLastCycleWithIcon = 8;

@@ -3,7 +3,6 @@
 #include "Database/PendingEntity.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/ProjectSettingsPlan.h"
-#include "plans/Framework/SourceEntity.h"
 
 namespace {
 // Plan kinds whose class is not built yet are plans all the same: their
@@ -120,8 +119,6 @@ const SEntityCreatorRow kCreators[] = {
     {5251, &CreateEntityOf<CPendingEntity<5251, CPlanBase>>},  // CFiveAxisParallelCutsPlan
     {5252, &CreateEntityOf<CPendingEntity<5252, CPlanBase>>},  // CRestFinishingPassesLinkingPlan
     {5253, &CreateEntityOf<CPendingEntity<5253, CPlanBase>>},  // CConvertToStockModelPlan
-    {9014, &CreateEntityOf<CSourceEntity>},
-    {9015, &CreateEntityOf<CSolidWorksSourceEntity>},
 };
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/EntityCollection.h"
+#include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanExecutioner.h"
 #include "plans/Framework/PlanGroups.h"
@@ -153,6 +154,29 @@ public:
     std::int32_t ResolvePlanKind(CEntityDatabase& database, CEntityKey key) const override
     {
         return ResolvePlanKindOf(database, key);
+    }
+
+    CEntityKey FindPlanOutputKey(CEntityDatabase& database, CEntityKey planKey,
+                                 std::int32_t id) const override
+    {
+        CEntityHolderR<CPlanBase> plan(&database, planKey);
+        return plan->FindOutputKey(id);
+    }
+
+    bool PlanDeclaresParameter(CEntityDatabase& database, CEntityKey planKey,
+                               std::int32_t id) const override
+    {
+        CEntityHolderR<CPlanBase> plan(&database, planKey);
+        return plan->FindParameter(id) != nullptr;
+    }
+
+    CEntityKey EvaluatePlanKeyParameter(CEntityDatabase& database, CEntityKey planKey,
+                                        std::int32_t id) const override
+    {
+        const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(database, planKey);
+        CEntityKey value = kNoEntity;
+        evaluator->TryGetEntityKeyParameter(id, value);
+        return value;
     }
 };
 }  // namespace

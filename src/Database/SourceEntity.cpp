@@ -1,4 +1,4 @@
-#include "plans/Framework/SourceEntity.h"
+#include "Database/SourceEntity.h"
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
