@@ -52,6 +52,7 @@
 #include "Evaluator/EvaluatorMessages.h"
 #include "IGES/IGESMessages.h"
 #include "Tessellation/TessellationMessages.h"
+#include "Tessellation/Triangulator/TriangulatorMessages.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "Machining/Drilling/DrillingMessages.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
@@ -71,13 +72,13 @@ void RegisterLibraryMessageTexts()
 {
     static const bool registered = [] {
         for (const std::span<const SMessageText> texts :
-             {CoreMessageTexts(), DocumentFilterTexts(), GeometryMessageTexts(),
-              DatabaseMessageTexts(), EntityTypeNameTexts(), PlanDefaultTexts(),
-              MacroMessageTexts(), BuiltinMessageTexts(), EvaluatorMessageTexts(),
-              IGESMessageTexts(), TessellationMessageTexts(), FrameworkMessageTexts(),
-              DrillingMessageTexts(), DataExchangeMessageTexts(), PostProcessingMessageTexts(),
-              PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
-              HostMessageTexts()})
+             {CoreMessageTexts(),           DocumentFilterTexts(),      GeometryMessageTexts(),
+              DatabaseMessageTexts(),       EntityTypeNameTexts(),      PlanDefaultTexts(),
+              MacroMessageTexts(),          BuiltinMessageTexts(),      EvaluatorMessageTexts(),
+              IGESMessageTexts(),           TessellationMessageTexts(), TriangulatorMessageTexts(),
+              FrameworkMessageTexts(),      DrillingMessageTexts(),     DataExchangeMessageTexts(),
+              PostProcessingMessageTexts(), PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),
+              DialogsMessageTexts(),        HostMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
