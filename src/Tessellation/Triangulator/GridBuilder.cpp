@@ -115,6 +115,10 @@ void ResampleGridValues(TArray<double>& values, std::int64_t count)
             result.push_back(a + (static_cast<double>(s) / static_cast<double>(p)) * (b - a));
     }
     result.push_back(values.back());
+    // Fewer new values than old ones leave the first old spans without any,
+    // and the first value emitted is then a later span's start: the grid
+    // would no longer reach the start of the box.
+    result.front() = values.front();
     values.swap(result);
 }
 
