@@ -28,8 +28,7 @@ bool ApplyWeightRule(TArray<double>& weights, std::size_t count, bool polynomial
     bool stays = polynomial;
     for (std::size_t i = 1; stays && i < count; ++i)
         if (weights[i] != weights[0]) {
-            stays =
-                !IsPolynomialFlagUnreliable(owner.GetSourceSystem(), owner.GetSourceTranslator());
+            stays = !IsRationalWeightsSystem(owner.GetSourceSystem(), owner.GetSourceTranslator());
             break;
         }
     if (stays) {

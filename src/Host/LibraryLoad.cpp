@@ -18,6 +18,8 @@
 #include "Database/DatabaseServices.h"
 #include "Dialogs/DialogsEntityTypes.h"
 #include "IGES/IGESEntityTypes.h"
+#include "IGES/IGESSourceEntity.h"
+#include "plans/Framework/PlanEntityHelpers.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
@@ -177,6 +179,12 @@ void RegisterEntityClasses()
           DataExchangeEntityCreators(), UtilityPlanEntityCreators(), DialogsEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
+    InstallIGESSourceEntityMaker([](CEntityDatabase& database, const CString& path,
+                                    const CString& system, const CString& preprocessor,
+                                    float unitFactor) {
+        CEntityKey key = kNoEntity;
+        return CreateSourceEntity(key, database, path, system, preprocessor, unitFactor);
+    });
     InstallDatabaseServices(PlanFrameworkServices());
 }
 }  // namespace

@@ -1,12 +1,20 @@
 #include "IGES/IGESBase.h"
 
+#include <cstdarg>
 #include <initializer_list>
 
-#include "Database/EntityDatabase.h"
 #include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Core/ThreadDatabase.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityAttributes.h"
+#include "Database/EntityDatabase.h"
+#include "IGES/IGESFile.h"
+#include "IGES/IGESMessages.h"
 #include "IGES/IGESNull.h"
+#include "IGES/IGESRecordPtr.h"
 #include "Templates/TypedDtbObjectPtr.h"
 
 namespace {
@@ -38,6 +46,193 @@ void IGESBase::CheckViewReference(CEntityKey& key)
 {
     if (key != kNoEntity && !StandsForOneOf(*GetDatabase(), key, {402, 410}))
         key = kNoEntity;
+}
+
+bool IGESBase::CheckReferences()
+{
+    CEntityKey transformation = GetTransformKey();
+    CheckReference(transformation, 124);
+    SetTransformKey(transformation);
+    // A structure may be any null entity, whatever it stands for.
+    if (structureKey != kNoEntity &&
+        GetDatabase()->GetEntityStore().GetEntityType(structureKey) != kTypeIGESNull)
+        structureKey = kNoEntity;
+    CheckReference(lineFontKey, 304);
+    CheckViewReference(viewKey);
+    CheckReference(labelDisplayKey, 402);
+    return true;
+}
+
+bool IGESBase::CheckDirectoryEntry(CIGESFile&)
+{
+    if (colorNumber > 8)
+        colorNumber = 0;
+    return true;
+}
+
+bool IGESBase::ReadParameters(CIGESRecordPtr&, MSet<CEntityKey>&)
+{
+    return false;
+}
+
+bool IGESBase::Resolve(MSet<CEntityKey>&)
+{
+    return true;
+}
+
+void IGESBase::LogMessage(std::int32_t level, int id, ...) const
+{
+    std::va_list args;
+    va_start(args, id);
+    CString text;
+    LoadMessageTextV(text, id, args);
+    va_end(args);
+    // An entity not yet in a database logs to the thread's context.
+    const ILogContext* context = GetDatabase();
+    if (!context)
+        context = GetThreadLogContext();
+    CLogFilePtr(level, context).AppendString(text);
+}
+
+bool IGESBase::CheckStatus(CIGESFile& file, const char* pattern)
+{
+    struct SPart
+    {
+        std::int32_t* value;
+        std::int32_t maximum;
+        int message;
+    };
+    const SPart parts[] = {
+        {&blankStatus, 1, kMsgIGESBlankStatus},
+        {&subordinateSwitch, 3, kMsgIGESSubordinateSwitch},
+        {&entityUseFlag, 6, kMsgIGESEntityUseFlag},
+        {&hierarchy, 2, kMsgIGESHierarchy},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const char first = pattern[2 * i];
+        std::int32_t& value = *parts[i].value;
+        std::int32_t wanted = value;
+        if (first == '*')
+            wanted = 0;
+        else if (first == '?')
+            wanted = value >= 0 && value <= parts[i].maximum ? value : 0;
+        else
+            wanted = (first - '0') * 10 + (pattern[2 * i + 1] - '0');
+        if (wanted == value)
+            continue;
+        file.AddTextWarning(nullptr, parts[i].message, sequenceNumber, value, wanted);
+        value = wanted;
+    }
+    return true;
+}
+
+void IGESBase::RequireForm(std::int32_t minimum, std::int32_t maximum)
+{
+    if (formNumber >= minimum && formNumber <= maximum)
+        return;
+    LogMessage(kLogError, kMsgIGESInvalidFormNumber, sequenceNumber, formNumber);
+    ThrowSourceLocationException("IGESGeometry\\IGESBase", 213, kMsgBadInputData);
+}
+
+void IGESBase::CheckForm(std::int32_t minimum, std::int32_t maximum, std::int32_t defaultForm)
+{
+    if (formNumber >= minimum && formNumber <= maximum)
+        return;
+    LogMessage(kLogWarning, kMsgIGESFormNumberReset, sequenceNumber, formNumber, defaultForm);
+    formNumber = defaultForm;
+}
+
+void IGESBase::ReadAdditionalPointers(CIGESRecordPtr& record)
+{
+    if (record.AtRecordDelimiter())
+        return;
+    associativityCount = record.ReadCount();
+    associativityPointers.clear();
+    for (std::int32_t i = 0; i < associativityCount; ++i)
+        associativityPointers.push_back(record.ReadInteger());
+    propertyCount = record.ReadCount();
+    propertyPointers.clear();
+    for (std::int32_t i = 0; i < propertyCount; ++i)
+        propertyPointers.push_back(record.ReadInteger());
+}
+
+void IGESBase::EndParameters(CIGESRecordPtr& record)
+{
+    ReadAdditionalPointers(record);
+    if (!record.AtRecordDelimiter())
+        ThrowIGESRecordException("IGESGeometry\\IGESBase", 70);
+}
+
+namespace {
+void CopyAttributes(IGESBase& target, const IGESBase& source)
+{
+    CEntityAttributesHolderR from;
+    from.OpenForEntity(source);
+    CEntityAttributesHolderW to(target);
+    to->CopySettingsFrom(*from);
+}
+}  // namespace
+
+void IGESBase::CopyDisplayData(const IGESBase& other)
+{
+    CopyAttributes(*this, other);
+    SetTransformKey(other.GetTransformKey());
+    colorNumber = other.colorNumber;
+    lineFontKey = other.lineFontKey;
+    labelDisplayKey = other.labelDisplayKey;
+    viewKey = other.viewKey;
+    structureKey = other.structureKey;
+}
+
+void IGESBase::CopyDirectoryData(const IGESBase& other)
+{
+    CopyDisplayData(other);
+    parameterPointer = other.parameterPointer;
+    parameterLineCount = other.parameterLineCount;
+    sequenceNumber = other.sequenceNumber;
+    SetStatusNumber(other.statusNumber);
+    blankStatus = other.blankStatus;
+    subordinateSwitch = other.subordinateSwitch;
+    entityUseFlag = other.entityUseFlag;
+    hierarchy = other.hierarchy;
+    formNumber = other.formNumber;
+}
+
+void IGESBase::ClearNonGeometricDirectoryData(bool keepTransformation)
+{
+    structureKey = kNoEntity;
+    lineFontKey = kNoEntity;
+    viewKey = kNoEntity;
+    labelDisplayKey = kNoEntity;
+    if (!keepTransformation)
+        SetTransformKey(kNoEntity);
+    if (colorNumber > 8)
+        colorNumber = 0;
+    if (!GetDatabase())
+        return;
+    CEntityAttributesHolderW attributes(*this);
+    attributes->level = 0;
+    SetLineWeight(*attributes, 0);
+}
+
+void SetLineFontPattern(CEntityAttributes& attributes, std::int32_t pattern)
+{
+    attributes.extraValue1 = pattern;
+}
+
+void SetLineWeight(CEntityAttributes& attributes, std::int32_t weight)
+{
+    attributes.extraValue2 = weight;
+}
+
+std::int32_t LineFontPattern(const CEntityAttributes& attributes)
+{
+    return attributes.extraValue1;
+}
+
+std::int32_t LineWeight(const CEntityAttributes& attributes)
+{
+    return attributes.extraValue2;
 }
 
 void IGESBase::SetStatusNumber(std::int32_t number)

@@ -1,5 +1,6 @@
 #include "IGES/IGESEntityTypes.h"
 
+#include "IGES/IGESColorDefinition.h"
 #include "IGES/IGESNull.h"
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
@@ -15,6 +16,7 @@ const SEntityCreatorRow kCreators[] = {
     {142, &CreateEntityOf<IGESCurveonaParametricSurface>},
     {143, &CreateEntityOf<IGESBoundedSurface>},
     {192, &CreateEntityOf<IGESRightCircularCylindricalSurface>},
+    {314, &CreateEntityOf<IGESColorDefinition>},
     {508, &CreateEntityOf<IGESLoop>},
     {510, &CreateEntityOf<IGESFace>},
 };

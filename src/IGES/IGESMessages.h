@@ -2,7 +2,51 @@
 #include "Core/MessageBlock.h"
 
 // Ids of the IGES reader's messages in the library's string table.
+inline constexpr int kMsgIGESPredefinedColor = 410;
+inline constexpr int kMsgIGESCustomColor = 411;
+inline constexpr int kMsgIGESSurfacesRemoved = 1209;
+inline constexpr int kMsgIGESStartSectionFailed = 5003;
+inline constexpr int kMsgIGESGlobalSectionFailed = 5005;
+inline constexpr int kMsgIGESLevelColumn = 5006;
+inline constexpr int kMsgIGESDirectorySectionFailed = 5007;
+inline constexpr int kMsgIGESStartSequenceNumber = 5008;
+inline constexpr int kMsgIGESSequenceNumberCharacter = 5009;
+inline constexpr int kMsgIGESEntitiesColumn = 5010;
+inline constexpr int kMsgIGESGlobalSequenceNumber = 5011;
+inline constexpr int kMsgIGESNoGlobalSection = 5012;
+inline constexpr int kMsgIGESGlobalField = 5013;
+inline constexpr int kMsgIGESDirectorySequenceNumber = 5014;
+inline constexpr int kMsgIGESDirectoryRecord = 5015;
+inline constexpr int kMsgIGESDirectoryInteger = 5016;
+inline constexpr int kMsgIGESRecordNumber = 5017;
+inline constexpr int kMsgIGESColumn65 = 5018;
+inline constexpr int kMsgIGESParameterSequenceNumber = 5019;
+inline constexpr int kMsgIGESNoParameterRecord = 5020;
+inline constexpr int kMsgIGESTypeMismatch = 5021;
+inline constexpr int kMsgIGESStringLengthInvalid = 5024;
+inline constexpr int kMsgIGESInvalidDelimiter = 5025;
+inline constexpr int kMsgIGESDirectoryEnd = 5026;
+inline constexpr int kMsgIGESParameterRecordFailed = 5027;
+inline constexpr int kMsgIGESUnitFlag = 5028;
+inline constexpr int kMsgIGESBlankStatus = 5029;
+inline constexpr int kMsgIGESSubordinateSwitch = 5030;
+inline constexpr int kMsgIGESEntityUseFlag = 5031;
+inline constexpr int kMsgIGESHierarchy = 5032;
+inline constexpr int kMsgIGESStringEndOfFile = 5035;
 inline constexpr int kMsgIGESInvalidFormNumber = 5037;
+inline constexpr int kMsgIGESFormNumberReset = 5038;
+inline constexpr int kMsgIGESNullName = 5039;
+inline constexpr int kMsgIGESColorCoefficients = 5051;
+inline constexpr int kMsgIGESSequenceNumberMissing = 5061;
+inline constexpr int kMsgIGESInvalidCount = 5064;
+inline constexpr int kMsgIGESWrongSequenceNumbers = 5065;
+inline constexpr int kMsgIGESSectionColumn = 5066;
+// The labels of the Global page, fields 3 to 25 in order.
+inline constexpr int kMsgIGESGlobalLabelFirst = 5076;
+inline constexpr int kMsgIGESPropertiesCaption = 5099;
+inline constexpr int kMsgIGESFieldColumn = 5100;
+inline constexpr int kMsgIGESValueColumn = 5101;
 
-// The texts of these ids, registered at load.
+// The texts of these ids, with those of the free-format field readers of
+// Core's text files, registered at load.
 std::span<const SMessageText> IGESMessageTexts();

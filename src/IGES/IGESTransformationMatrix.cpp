@@ -1,19 +1,39 @@
 #include "IGES/IGESTransformationMatrix.h"
 
+#include <bit>
+
+#include "Core/Exceptions.h"
 #include "Core/LogFile.h"
-#include "Core/MessageTable.h"
-#include "Core/ThreadDatabase.h"
+#include "Core/Messages.h"
+#include "Core/TextInputOutputFile.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESMessages.h"
+#include "IGES/IGESRecordPtr.h"
+#include "Templates/EntityHolder.h"
+
+namespace {
+double* Fields(IGESTransformationMatrix& m, int i)
+{
+    double* const fields[13] = {&m.R11, &m.R12, &m.R13, &m.R21, &m.R22, &m.R23,        &m.R31,
+                                &m.R32, &m.R33, &m.T1,  &m.T2,  &m.T3,  &m.determinant};
+    return fields[i];
+}
+}  // namespace
+
+SMatrixValues MatrixValues(const IGESTransformationMatrix& m)
+{
+    return {{m.R11, m.R12, m.R13, m.R21, m.R22, m.R23, m.R31, m.R32, m.R33, m.T1, m.T2, m.T3,
+             m.determinant}};
+}
 
 void IGESTransformationMatrix::Save(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);
     WriteIGESBase(archive);
     // Row by row, then the translation: not the IGES parameter order.
-    for (const double value :
-         {R11, R12, R13, R21, R22, R23, R31, R32, R33, T1, T2, T3, determinant})
+    for (const double value : MatrixValues(*this).values)
         archive.WriteValue(value);
 }
 
@@ -21,18 +41,63 @@ void IGESTransformationMatrix::Load(EntityArchive& archive)
 {
     ReadIGESClassVersion(archive);
     ReadIGESBase(archive);
-    for (double* value :
-         {&R11, &R12, &R13, &R21, &R22, &R23, &R31, &R32, &R33, &T1, &T2, &T3, &determinant})
-        archive.ReadValue(*value);
+    for (int i = 0; i < 13; ++i)
+        archive.ReadValue(*Fields(*this, i));
+}
+
+bool IGESTransformationMatrix::CheckDirectoryEntry(CIGESFile& file)
+{
+    ClearNonGeometricDirectoryData(true);
+    return CheckStatus(file, "********");
+}
+
+bool IGESTransformationMatrix::ReadParameters(CIGESRecordPtr& record, MSet<CEntityKey>&)
+{
+    for (double* value : {&R11, &R12, &R13, &T1, &R21, &R22, &R23, &T2, &R31, &R32, &R33, &T3})
+        *value = record.ReadReal();
+    EndParameters(record);
+    Update();
+    return true;
+}
+
+void IGESTransformationMatrix::ReadFloatMatrix(CInputRecordPtr& record)
+{
+    double* const columns[4][3] = {
+        {&R11, &R21, &R31}, {&R12, &R22, &R32}, {&R13, &R23, &R33}, {&T1, &T2, &T3}};
+    for (auto& column : columns)
+        for (int row = 0; row < 4; ++row) {
+            std::int32_t bits = 0;
+            if (!record.ReadInt32(bits))
+                ThrowSourceLocationException("IGESGeometry\\IGESTransformationMatrix", 0,
+                                             kMsgBadInputData);
+            if (row < 3)
+                *column[row] = std::bit_cast<float>(bits);
+        }
+    Update();
+}
+
+void IGESTransformationMatrix::SetRotation(const SAngleTriple& angles)
+{
+    const Quaternion q = QuaternionFromEulerAngles(angles);
+    const double w = q.w, x = q.x, y = q.y, z = q.z;
+    R11 = 1 - 2 * (y * y + z * z);
+    R12 = 2 * (x * y + w * z);
+    R13 = 2 * (x * z - w * y);
+    R21 = 2 * (x * y - w * z);
+    R22 = 1 - 2 * (x * x + z * z);
+    R23 = 2 * (y * z + w * x);
+    R31 = 2 * (x * z + w * y);
+    R32 = 2 * (y * z - w * x);
+    R33 = 1 - 2 * (x * x + y * y);
+    T1 = T2 = T3 = 0;
+    Update();
 }
 
 void IGESTransformationMatrix::Update()
 {
     const std::int32_t form = formNumber;
     if (form != 0 && form != 1 && form != 10 && form != 11 && form != 12)
-        // A matrix not yet in a database logs to the thread's context.
-        CLogFilePtr(kLogWarning, GetDatabase() ? GetDatabase() : GetThreadDatabase())
-            .AppendString(MessageText(kMsgIGESInvalidFormNumber, sequenceNumber, form));
+        LogMessage(kLogWarning, kMsgIGESInvalidFormNumber, sequenceNumber, form);
     determinant = R11 * (R22 * R33 - R23 * R32) - R12 * (R21 * R33 - R31 * R23) +
                   R13 * (R21 * R32 - R31 * R22);
 }
@@ -47,4 +112,51 @@ bool IGESTransformationMatrix::IsIdentity() const
              differs(R22, 1) || differs(R23, 0) || differs(R31, 0) || differs(R32, 0) ||
              differs(R33, 1) || differs(T1, 0) || differs(T2, 0) || differs(T3, 0) ||
              differs(determinant, 1));
+}
+
+CEntityKey FindOrCreateTransformation(CEntityDatabase& database, const IGESBase& templateEntity,
+                                      const SMatrixValues& values, CEntityKey parentKey)
+{
+    const EntityList matrices =
+        database.GetEntityStore().GetKeysOfType(kTypeIGESTransformationMatrix);
+    for (const CEntityKey key : matrices.Elements()) {
+        CEntityHolderR<IGESTransformationMatrix> matrix(&database, key);
+        if (matrix->GetTransformKey() != parentKey)
+            continue;
+        const SMatrixValues known = MatrixValues(*matrix);
+        bool same = true;
+        for (int i = 0; i < 13 && same; ++i)
+            same = known.values[i] == values.values[i];
+        if (same)
+            return key;
+    }
+    CEntityKey key = kNoEntity;
+    CEntityHolderW<IGESTransformationMatrix> matrix(&database, kTypeIGESTransformationMatrix, key);
+    matrix->SetSourceKey(templateEntity.GetSourceKey());
+    {
+        CEntityAttributesHolderR from;
+        from.OpenForEntity(templateEntity);
+        CEntityAttributesHolderW to(*matrix.Get());
+        to->CopySettingsFrom(*from);
+    }
+    matrix->SetTransformKey(parentKey);
+    for (int i = 0; i < 13; ++i)
+        *Fields(*matrix, i) = values.values[i];
+    return key;
+}
+
+CEntityKey ComposeTransformation(const IGESBase& entity, CEntityKey& outerKey)
+{
+    if (outerKey == kNoEntity)
+        return entity.GetTransformKey();
+    if (entity.GetTransformKey() == kNoEntity)
+        return outerKey;
+    CEntityDatabase& database = *entity.GetDatabase();
+    CEntityHolderR<IGESTransformationMatrix> matrix(&database, entity.GetTransformKey());
+    CEntityKey parent = outerKey;
+    if (matrix->GetTransformKey() != kNoEntity)
+        parent = ComposeTransformation(*matrix, outerKey);
+    const SMatrixValues values = MatrixValues(*matrix);
+    const IGESTransformationMatrix& held = *matrix;
+    return FindOrCreateTransformation(database, held, values, parent);
 }

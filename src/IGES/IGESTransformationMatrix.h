@@ -1,14 +1,17 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/RotationAngles.h"
 #include "IGES/IGESBase.h"
+
+class CInputRecordPtr;
 
 inline constexpr std::int32_t kTypeIGESTransformationMatrix = 124;
 
 // IGES entity 124: x maps to R x + T, then through the matrix's own
 // transformation (its parent), and so on up the chain.
-// Placeholder: the directory check, the IGES and VDA-FS parameter readers and
-// the shared-matrix composition are missing.
+// Placeholder: the VDA-FS reader is missing (its record cursor is not built
+// yet), so InputVDARecord refuses as every entity does.
 class IGESTransformationMatrix : public IGESBase
 {
 public:
@@ -16,6 +19,15 @@ public:
 
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;
+    // Only the parent matrix is kept of the directory keys; status "********".
+    bool CheckDirectoryEntry(CIGESFile& file) override;
+    // Twelve reals in the IGES order R11 R12 R13 T1 R21 ... T3.
+    bool ReadParameters(CIGESRecordPtr& record, MSet<CEntityKey>& created) override;
+    // Sixteen 32-bit floats, four columns of four whose fourth values are
+    // skipped. Raises "Bad input data." when the record is short.
+    void ReadFloatMatrix(CInputRecordPtr& record);
+    // The rotation of three angles through their quaternion, no translation.
+    void SetRotation(const SAngleTriple& angles);
 
     // Warns of a form other than 0, 1, 10, 11 or 12 (and keeps it), then
     // recomputes the determinant. Every maker calls it after setting values.
@@ -28,3 +40,21 @@ public:
     double R31 = 0, R32 = 0, R33 = 0, T3 = 0;
     double determinant = 0;  // of R, stored by Update, never used to reject
 };
+
+// The twelve values and the determinant of a matrix, row by row, then the
+// translation.
+struct SMatrixValues
+{
+    double values[13];
+};
+SMatrixValues MatrixValues(const IGESTransformationMatrix& matrix);
+
+// The first 124 of the database (ascending keys) with this parent and these
+// thirteen values; else a new one with the template's source and attributes,
+// released but not committed. Raises 5707 when it cannot be made.
+CEntityKey FindOrCreateTransformation(CEntityDatabase& database, const IGESBase& templateEntity,
+                                      const SMatrixValues& values, CEntityKey parentKey);
+// The matrix key for an entity placed under an outer transformation: shared
+// matrices equal to the entity's chain with the outer one above it, so that
+// repeated placements make no duplicates.
+CEntityKey ComposeTransformation(const IGESBase& entity, CEntityKey& outerKey);

@@ -8,6 +8,8 @@
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
+#include "IGES/IGESLoad.h"
+#include "Platform/FileException.h"
 #include "Templates/EntityHolder.h"
 #include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/PlanWords.h"
@@ -78,7 +80,27 @@ bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
     // name, decides.
     if (HasArchiveExtension(fileName) || CheckFileOfType(fileName, kFileTypeEntityArchive) == 0)
         return LoadEntityArchive(workUnit);
-    return false;
+    // IGES files are recognised by their first records, whatever their name.
+    return LoadIGES(workUnit) == kIGESLoaded;
+}
+
+int EvaDatabaseLoaderPlan::LoadIGES(LiveWorkUnit* workUnit)
+{
+    SIGESLoadRequest request;
+    request.fileName = GetStringParameter(kParamFileName);
+    request.verboseMessages = GetBoolParameter(kParamVerboseMessages);
+    request.suppressDialogs = GetBoolParameter(kParamSuppressDialogs);
+    EntityList loaded(false);
+    int result = kIGESNotMapped;
+    try {
+        result = LoadIGESFile(Database(), request, workUnit, loaded);
+    } catch (const CFileException& exception) {
+        CLogFilePtr(kLogError, &Database()).AppendString(ExceptionText(exception));
+        return kIGESNotMapped;
+    }
+    if (result == kIGESLoaded)
+        GetPlan().AddKeysToOutputCollection(kParamGeometry, loaded);
+    return result;
 }
 
 bool EvaDatabaseLoaderPlan::LoadEntityArchive(LiveWorkUnit* workUnit)

@@ -27,9 +27,9 @@ public:
 };
 
 // Runs a loader plan on the queue's worker.
-// Placeholder: only the program's own entity archives are read; other file
-// kinds (IGES, VDA-FS, meshes, CL data, the outside kernels) load nothing and
-// the plan fails.
+// Placeholder: only the program's own entity archives and IGES files are
+// read; other file kinds (VDA-FS, meshes, CL data, the outside kernels) load
+// nothing and the plan fails.
 class EvaDatabaseLoaderPlan : public EvaPlan
 {
 public:
@@ -40,4 +40,8 @@ public:
     // it made to "Geometry"; false when the file is no such archive. A file
     // that cannot be read at all raises.
     bool LoadEntityArchive(LiveWorkUnit* workUnit);
+    // Loads "FileName" as an IGES file and adds what it loaded to "Geometry":
+    // 0 loaded, 1 not an IGES file or not loaded, 2 not readable. A file that
+    // cannot be opened is logged, not raised.
+    int LoadIGES(LiveWorkUnit* workUnit);
 };

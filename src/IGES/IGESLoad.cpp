@@ -1,0 +1,205 @@
+#include "IGES/IGESLoad.h"
+
+#include <new>
+#include <vector>
+
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Database/EntityDatabase.h"
+#include "IGES/IGESBase.h"
+#include "IGES/IGESMessages.h"
+#include "Templates/TypedDtbObjectPtr.h"
+
+namespace {
+constexpr std::uint64_t kSmallestIGESFile = 480;
+
+// What one load made, deleted again when the load does not go through.
+class CMadeEntities
+{
+public:
+    explicit CMadeEntities(CEntityDatabase& database) : m_database(database) {}
+
+    void Add(const MSet<CEntityKey>& keys)
+    {
+        m_keys.insert(m_keys.end(), keys.Elements().begin(), keys.Elements().end());
+    }
+    void Erase(const MSet<CEntityKey>& keys)
+    {
+        m_database.GetEntityStore().EraseEntities(keys.Elements());
+    }
+    void EraseAll()
+    {
+        m_database.GetEntityStore().EraseEntities(m_keys);
+        m_keys.clear();
+    }
+
+private:
+    CEntityDatabase& m_database;
+    std::vector<CEntityKey> m_keys;
+};
+
+// Whether the entity refers, through its pointers or its placing matrix,
+// to one of the gone keys.
+bool DependsOn(CEntityDatabase& database, CEntityKey key, const EntityList& gone)
+{
+    CDtbObjectPtrR<CEntityBase> entity = database.AcquireForRead(key, true);
+    if (!entity)
+        return false;
+    EntityList referenced(true);
+    entity->GetReferencedKeys(referenced);
+    for (const CEntityKey other : referenced.Elements())
+        if (gone.Contains(other))
+            return true;
+    const auto* geometry = dynamic_cast<const CGeometryBase*>(entity.Get());
+    return geometry && geometry->GetTransformKey() != kNoEntity &&
+           gone.Contains(geometry->GetTransformKey());
+}
+
+// Moves from loaded to gone every entity that depends on a gone one, until
+// nothing changes.
+void DropDependants(CEntityDatabase& database, EntityList& loaded, EntityList& gone)
+{
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        EntityList kept(true);
+        for (const CEntityKey key : loaded.Elements()) {
+            if (DependsOn(database, key, gone)) {
+                gone.InsertSorted(key);
+                changed = true;
+            } else {
+                kept.InsertSorted(key);
+            }
+        }
+        loaded.Assign(kept);
+    }
+}
+}  // namespace
+
+int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, LiveWorkUnit* workUnit,
+                 EntityList& loaded)
+{
+    CIGESFile file(request.fileName);
+    if (!file.IsOpen())
+        return kIGESNotMapped;
+    file.SetCollectErrors(false);
+    if (file.Size() < kSmallestIGESFile || !file.Recognise())
+        return kIGESNotLoaded;
+    file.SetCollectErrors(true);
+    file.SetVerboseMessages(request.verboseMessages);
+
+    CMadeEntities made(database);
+    EntityList created(true);
+    EntityList readerCreated(true);
+    EntityList failed(true);
+    std::int32_t wrongSequenceNumbers = 0;
+    bool stopped = false;
+    try {
+        const bool sectionsRead = file.ReadSections(database, created);
+        made.Add(created);
+        made.Add(file.CustomColourKeys());
+        if (!sectionsRead) {
+            made.EraseAll();
+            return kIGESNotLoaded;
+        }
+        bool ask = false;
+        const std::uint64_t count = created.Size();
+        std::uint64_t done = 0;
+        for (const CEntityKey key : created.Elements()) {
+            std::int32_t number = 0;
+            try {
+                {
+                    CTypedDtbObjectPtrR<IGESBase> entity;
+                    entity.Attach(&database, key);
+                    number = entity->sequenceNumber;
+                }
+                EntityList readerMade(true);
+                const int result =
+                    file.ReadParameterRecord(key, database, readerMade, ask, wrongSequenceNumbers);
+                readerCreated.Unite(readerMade);
+                if (result == CIGESFile::kRecordRead)
+                    loaded.InsertSorted(key);
+                else if (result == CIGESFile::kLoadStopped)
+                    stopped = true;
+                else
+                    file.AddError(kMsgIGESParameterRecordFailed, number);
+            } catch (const CIGESRecordException&) {
+                file.AddError(kMsgIGESParameterRecordFailed, number);
+            } catch (const CExceptionSourceLocation& exception) {
+                file.AddError(kMsgIGESParameterRecordFailed, number);
+                file.AddError(kMsgSourceLocation, MessageText(exception.MessageId()).c_str(),
+                              exception.File().c_str(), exception.Line());
+            } catch (const std::bad_alloc&) {
+                // A count the file got wrong never fails more than its entity.
+                file.AddError(kMsgIGESParameterRecordFailed, number);
+            } catch (const CPlanTerminationException&) {
+                throw;
+            } catch (const CException&) {
+                file.AddError(kMsgUnknownException);
+                stopped = true;
+            }
+            if (stopped)
+                break;
+            if (!loaded.Contains(key))
+                failed.InsertSorted(key);
+            ++done;
+            if (workUnit)
+                workUnit->SetProgress(static_cast<float>(done) / static_cast<float>(count));
+        }
+        made.Add(readerCreated);
+        if (stopped) {
+            made.EraseAll();
+            if (wrongSequenceNumbers > 0)
+                file.AddWarning(kMsgIGESWrongSequenceNumbers, wrongSequenceNumbers);
+            return kIGESNotLoaded;
+        }
+        loaded.Unite(readerCreated);
+        // The resolve pass: keys that resolving makes sort last and are
+        // resolved in their turn.
+        for (std::size_t i = 0; i < loaded.Elements().size(); ++i) {
+            const CEntityKey key = loaded.Elements()[i];
+            bool resolved = false;
+            std::int32_t number = 0;
+            EntityList resolveMade(true);
+            try {
+                CTypedDtbObjectPtrW<IGESBase> entity;
+                entity.Attach(&database, key);
+                number = entity->sequenceNumber;
+                resolved = entity->Resolve(resolveMade);
+            } catch (const CExceptionSourceLocation& exception) {
+                file.AddError(kMsgSourceLocation, MessageText(exception.MessageId()).c_str(),
+                              exception.File().c_str(), exception.Line());
+            }
+            made.Add(resolveMade);
+            for (const CEntityKey madeKey : resolveMade.Elements())
+                loaded.InsertSorted(madeKey);
+            if (!resolved) {
+                file.AddError(kMsgIGESParameterRecordFailed, number);
+                failed.InsertSorted(key);
+            }
+        }
+        loaded.Subtract(failed);
+        if (!failed.IsEmpty()) {
+            DropDependants(database, loaded, failed);
+            file.AddWarning(kMsgIGESSurfacesRemoved);
+            // Failed and dropped entities go before the rest is committed.
+            made.Erase(failed);
+        }
+        for (const CEntityKey key : loaded.Elements())
+            database.GetEntityStore().CommitEntity(key);
+        for (const CEntityKey key : file.CustomColourKeys().Elements())
+            database.GetEntityStore().CommitEntity(key);
+    } catch (...) {
+        made.EraseAll();
+        loaded.Clear();
+        throw;
+    }
+    database.AddInputFileProperties(
+        CountedPtr<CInputFileProperties>(file.TakeProperties().release()));
+    if (wrongSequenceNumbers > 0)
+        file.AddWarning(kMsgIGESWrongSequenceNumbers, wrongSequenceNumbers);
+    return kIGESLoaded;
+}
