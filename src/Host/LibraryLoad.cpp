@@ -18,6 +18,7 @@
 #include "Database/DatabaseServices.h"
 #include "Dialogs/DialogsEntityTypes.h"
 #include "IGES/IGESEntityTypes.h"
+#include "IGES/IGESEvaluators.h"
 #include "IGES/IGESSourceEntity.h"
 #include "plans/Framework/PlanEntityHelpers.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
@@ -152,6 +153,7 @@ void InstallEvaluatorTables()
 {
     InstallEvaluatorCreators({
         GenericEvaluatorCreators(),
+        IGESEvaluatorCreators(),
         ToolpathEvaluatorCreators(),
         DisplayEvaluatorCreators(),
         FrameworkEvaluatorCreators(),
