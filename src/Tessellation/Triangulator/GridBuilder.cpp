@@ -247,6 +247,9 @@ void GridBuilder::Build(EvaSurface& surface, double tolerance, std::int64_t maxN
             m_unit = &child;
             if (!tooLarge)
                 RefineMesh();
+            // The refinement grew the vectors by doubling; the later stages
+            // add comparatively little.
+            Mesh->ReleaseSpareStorage();
             child.Complete();
         }
         m_unit = &unit;

@@ -21,9 +21,7 @@ void PSMesh::Init()
     // The containers were bound to the constructing thread's heap; Init
     // gives their storage back to it.
     Reset();
-    Vertices.shrink_to_fit();
-    Triangles.shrink_to_fit();
-    Edges.shrink_to_fit();
+    ReleaseSpareStorage();
 }
 
 void PSMesh::Reset()
@@ -87,6 +85,13 @@ double PSMesh::TwiceArea(std::int64_t p, std::int64_t q, std::int64_t r) const
     const PSVertex& b = Vertices[static_cast<std::size_t>(q)];
     const PSVertex& c = Vertices[static_cast<std::size_t>(r)];
     return (b.U - a.U) * (c.V - a.V) - (b.V - a.V) * (c.U - a.U);
+}
+
+void PSMesh::ReleaseSpareStorage()
+{
+    Vertices.shrink_to_fit();
+    Triangles.shrink_to_fit();
+    Edges.shrink_to_fit();
 }
 
 std::size_t PSMesh::MemoryBytes() const

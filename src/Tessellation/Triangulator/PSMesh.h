@@ -120,6 +120,8 @@ public:
     // Twice the signed (u, v) area of the three vertices: positive when
     // counter-clockwise.
     double TwiceArea(std::int64_t p, std::int64_t q, std::int64_t r) const;
+    // Gives back the storage the vectors hold beyond their records.
+    void ReleaseSpareStorage();
     // Bytes held by the records and both maps, storage reserved included.
     std::size_t MemoryBytes() const;
 
