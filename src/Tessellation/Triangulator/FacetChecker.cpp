@@ -21,12 +21,6 @@ Cxyz<double> Widen(const Cxyz<float>& p)
     return {p.x, p.y, p.z};
 }
 
-Cxyz<double> UnitOrSelf(const Cxyz<double>& v)
-{
-    const double length = Length(v);
-    return v / (length == 0 ? 1.0 : length);
-}
-
 std::array<double, 3> CellOf(const Cxyz<double>& p)
 {
     return {std::floor(p.x), std::floor(p.y), std::floor(p.z)};
@@ -338,19 +332,19 @@ FacetHit FacetChecker::NearestPoint(const Cxyz<double>& point, const FacetUV& hi
                ParameterDistanceSquared(candidate.uv, hint) <
                    ParameterDistanceSquared(best.uv, hint);
     };
-    FacetHit best;
-    bool found = false;
-    Scan(point, true, best, found, accept);
-    if (!found)
-        Scan(point, false, best, found, accept);
-    return best;
+    return Nearest(point, accept);
 }
 
 FacetHit FacetChecker::NearestPointNoHint(const Cxyz<double>& point) const
 {
-    auto accept = [](const FacetHit& candidate, const FacetHit& best, bool) {
+    return Nearest(point, [](const FacetHit& candidate, const FacetHit& best, bool) {
         return candidate.distanceSquared < best.distanceSquared;
-    };
+    });
+}
+
+template <class Accept>
+FacetHit FacetChecker::Nearest(const Cxyz<double>& point, Accept accept) const
+{
     FacetHit best;
     bool found = false;
     Scan(point, true, best, found, accept);
@@ -404,6 +398,12 @@ FacetHit FacetChecker::NearestInParameterSpace(const FacetUV& point) const
         found = true;
     }
     return best;
+}
+
+Cxyz<double> UnitOrSelf(const Cxyz<double>& v)
+{
+    const double length = Length(v);
+    return v / (length == 0 ? 1.0 : length);
 }
 
 double CornerAngle(const Cxyz<double>& p, const Cxyz<double>& q, const Cxyz<double>& r)

@@ -109,11 +109,15 @@ private:
     void Record(double deviation, const Cxyz<double>& point);
     void MeasureAnglesOf(const Cxyz<double> (&p)[3]);
     bool InWindow(const FacetUV& uv, const FacetUV& hint) const;
+    // The facets whose cells hold the point, then all when none answered.
+    template <class Accept> FacetHit Nearest(const Cxyz<double>& point, Accept accept) const;
     template <class Accept>
     void Scan(const Cxyz<double>& point, bool filtered, FacetHit& best, bool& found,
               Accept accept) const;
 };
 
+// v over its length; a zero vector stays zero.
+Cxyz<double> UnitOrSelf(const Cxyz<double>& v);
 // Degrees at p between p-q and p-r.
 double CornerAngle(const Cxyz<double>& p, const Cxyz<double>& q, const Cxyz<double>& r);
 double PointFacetDistanceSquared(const Cxyz<double>& s, const Cxyz<double>& a,

@@ -337,25 +337,15 @@ bool GridBuilder::SegmentNeedsSplit(const SParameterPair& start, const SParamete
     return false;
 }
 
-bool GridBuilder::RefineLines(TArray<double>& uValues, TArray<double>& vValues, bool alongU,
-                              std::size_t firstSpan, bool sample, bool& added)
+template <class SpanSplit>
+bool GridBuilder::WalkSpans(TArray<double>& uValues, TArray<double>& vValues, bool alongU,
+                            std::size_t firstSpan, bool& added, SpanSplit spanSplit)
 {
     TArray<double>& lines = alongU ? uValues : vValues;
-    const TArray<double>& across = alongU ? vValues : uValues;
     for (std::size_t i = std::max<std::size_t>(firstSpan, 1); i < lines.size();) {
-        bool inserted = false;
-        for (std::size_t j = 0; j < across.size(); ++j) {
-            double s = 0;
-            const SParameterPair a = alongU ? SParameterPair{lines[i - 1], across[j]}
-                                            : SParameterPair{across[j], lines[i - 1]};
-            const SParameterPair b =
-                alongU ? SParameterPair{lines[i], across[j]} : SParameterPair{across[j], lines[i]};
-            if (SegmentNeedsSplit(a, b, alongU, sample, s)) {
-                inserted = InsertGridValue(lines, s);
-                break;
-            }
-        }
-        if (inserted)
+        double split = 0;
+        // A split goes in and the lower part of the span is tested again.
+        if (spanSplit(i, split) && InsertGridValue(lines, split))
             added = true;
         else
             ++i;
@@ -363,6 +353,24 @@ bool GridBuilder::RefineLines(TArray<double>& uValues, TArray<double>& vValues, 
             return false;
     }
     return true;
+}
+
+bool GridBuilder::RefineLines(TArray<double>& uValues, TArray<double>& vValues, bool alongU,
+                              std::size_t firstSpan, bool sample, bool& added)
+{
+    const TArray<double>& lines = alongU ? uValues : vValues;
+    const TArray<double>& across = alongU ? vValues : uValues;
+    return WalkSpans(uValues, vValues, alongU, firstSpan, added, [&](std::size_t i, double& s) {
+        for (std::size_t j = 0; j < across.size(); ++j) {
+            const SParameterPair a = alongU ? SParameterPair{lines[i - 1], across[j]}
+                                            : SParameterPair{across[j], lines[i - 1]};
+            const SParameterPair b =
+                alongU ? SParameterPair{lines[i], across[j]} : SParameterPair{across[j], lines[i]};
+            if (SegmentNeedsSplit(a, b, alongU, sample, s))
+                return true;
+        }
+        return false;
+    });
 }
 
 double GridBuilder::SplitDeviation(const GridPoint& first, const GridPoint& second,
@@ -479,7 +487,7 @@ bool GridBuilder::RefineGrid(TArray<double>& uValues, TArray<double>& vValues,
 bool GridBuilder::AdjustLinesByAngle(TArray<double>& uValues, TArray<double>& vValues, bool alongU,
                                      bool& added)
 {
-    TArray<double>& lines = alongU ? uValues : vValues;
+    const TArray<double>& lines = alongU ? uValues : vValues;
     const TArray<double>& across = alongU ? vValues : uValues;
     auto at = [&](std::size_t line, std::size_t row) {
         return alongU ? Point(lines[line], across[row]) : Point(across[row], lines[line]);
@@ -488,15 +496,9 @@ bool GridBuilder::AdjustLinesByAngle(TArray<double>& uValues, TArray<double>& vV
         return alongU ? SParameterPair{lines[line], across[row]}
                       : SParameterPair{across[row], lines[line]};
     };
-    auto unit = [](const Cxyz<double>& v) {
-        const double length = Length(v);
-        return v / (length == 0 ? 1.0 : length);
-    };
     const double t2 = TolAdjustAreaThreshold * TolAdjustAreaThreshold;
-    for (std::size_t i = 1; i < lines.size();) {
-        bool marked = false;
-        double split = 0;
-        for (std::size_t j = 0; j < across.size() && !marked; ++j) {
+    return WalkSpans(uValues, vValues, alongU, 1, added, [&](std::size_t i, double& split) {
+        for (std::size_t j = 0; j < across.size(); ++j) {
             Tick();
             const Cxyz<double> pa = at(i - 1, j), pb = at(i, j);
             const double n = LengthSquared(pb - pa);
@@ -512,29 +514,25 @@ bool GridBuilder::AdjustLinesByAngle(TArray<double>& uValues, TArray<double>& vV
             }
             if (!large)
                 continue;
-            const Cxyz<double> e = unit(pb - pa);
+            const Cxyz<double> e = UnitOrSelf(pb - pa);
             double c = 0;
             if (i >= 2)
-                c = std::max(c, LengthSquared(Cross(e, unit(pa - at(i - 2, j)))));
+                c = std::max(c, LengthSquared(Cross(e, UnitOrSelf(pa - at(i - 2, j)))));
             if (i + 1 < lines.size())
-                c = std::max(c, LengthSquared(Cross(e, unit(at(i + 1, j) - pb))));
+                c = std::max(c, LengthSquared(Cross(e, UnitOrSelf(at(i + 1, j) - pb))));
             const double angle = std::asin(std::min(std::sqrt(c), 1.0)) * kDegreesPerRadian;
             if (!(angle > TolAdjustAngleThreshold))
                 continue;
             UseAdjustedTolerance = true;
             const double ratio = TolAdjustAngleThreshold / angle;
             AdjustedTolerance = ratio * ratio * Tolerance;
-            marked = SegmentNeedsSplit(pair(i - 1, j), pair(i, j), alongU, true, split);
+            const bool marked = SegmentNeedsSplit(pair(i - 1, j), pair(i, j), alongU, true, split);
             UseAdjustedTolerance = false;
+            if (marked)
+                return true;
         }
-        if (marked && InsertGridValue(lines, split))
-            added = true;
-        else
-            ++i;
-        if (Full(uValues, vValues))
-            return false;
-    }
-    return true;
+        return false;
+    });
 }
 
 bool GridBuilder::AdjustToleranceByAngle(TArray<double>& uValues, TArray<double>& vValues)

@@ -106,6 +106,10 @@ private:
     // from firstSpan; false when the cell limit was reached.
     bool RefineLines(TArray<double>& uValues, TArray<double>& vValues, bool alongU,
                      std::size_t firstSpan, bool sample, bool& added);
+    // Every span from firstSpan: spanSplit(i, split) asks for a split of span i.
+    template <class SpanSplit>
+    bool WalkSpans(TArray<double>& uValues, TArray<double>& vValues, bool alongU,
+                   std::size_t firstSpan, bool& added, SpanSplit spanSplit);
     bool AdjustLinesByAngle(TArray<double>& uValues, TArray<double>& vValues, bool alongU,
                             bool& added);
     double SplitDeviation(const GridPoint& first, const GridPoint& second, const GridPoint& third,

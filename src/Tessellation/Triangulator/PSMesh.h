@@ -68,6 +68,13 @@ struct PSSplitEdges
     std::int64_t h0 = kNoIndex, h1 = kNoIndex, c0 = kNoIndex, c1 = kNoIndex;
 };
 
+// A triangle turned so that its apex is last, (x, y, apex): its side from y
+// to the apex and its side from the apex to x.
+struct PSOpenedTriangle
+{
+    std::int64_t x, y, toApex, fromApex;
+};
+
 // The mesh every stage of the triangulator edits: flat vectors of vertices,
 // triangles and edges that refer to each other by index (-1 none), triangles
 // counter-clockwise in (u, v). Records are appended or rewritten in place,
@@ -142,6 +149,9 @@ private:
     void EnterOnEdge(std::int64_t e, std::int64_t t, std::int64_t apex);
     void MoveToFirstSlot(std::int64_t e, std::int64_t t);
     void SetFirstSlot(std::int64_t e, std::int64_t t, std::int64_t apex);
+    // Rotates t to (x, y, apex) and makes it the first slot of its two sides
+    // at the apex.
+    PSOpenedTriangle OpenAt(std::int64_t t, std::int64_t apex);
     bool ApexInSecondSlot(std::int64_t e, std::int64_t w) const;
     void WriteTriangle(std::int64_t t, std::int64_t a, std::int64_t b, std::int64_t c,
                        std::int64_t e0, std::int64_t e1, std::int64_t e2);

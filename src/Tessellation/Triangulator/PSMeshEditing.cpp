@@ -142,6 +142,17 @@ void PSMesh::SetFirstSlot(std::int64_t e, std::int64_t t, std::int64_t apex)
     edge.Opposite[0] = apex;
 }
 
+PSOpenedTriangle PSMesh::OpenAt(std::int64_t t, std::int64_t apex)
+{
+    RotateTriangleToLast(t, apex);
+    const PSTriangle& triangle = TriangleAt(t);
+    const PSOpenedTriangle opened{triangle.Vertices[0], triangle.Vertices[1], triangle.Edges[1],
+                                  triangle.Edges[2]};
+    MoveToFirstSlot(opened.toApex, t);
+    MoveToFirstSlot(opened.fromApex, t);
+    return opened;
+}
+
 bool PSMesh::ApexInSecondSlot(std::int64_t e, std::int64_t w) const
 {
     return Edges[static_cast<std::size_t>(e)].Opposite[1] == w;
@@ -154,15 +165,10 @@ void PSMesh::FlipEdge(std::int64_t k)
         return;
     const std::int64_t t0 = edge.Triangles[0], p = edge.Opposite[0];
     const std::int64_t t1 = edge.Triangles[1], q = edge.Opposite[1];
-    RotateTriangleToLast(t0, p);
-    RotateTriangleToLast(t1, q);
-    const std::int64_t x = TriangleAt(t0).Vertices[0], y = TriangleAt(t0).Vertices[1];
-    const std::int64_t b = TriangleAt(t0).Edges[2], e = TriangleAt(t0).Edges[1];
-    const std::int64_t c = TriangleAt(t1).Edges[1], d = TriangleAt(t1).Edges[2];
-    MoveToFirstSlot(e, t0);
-    MoveToFirstSlot(b, t0);
-    MoveToFirstSlot(c, t1);
-    MoveToFirstSlot(d, t1);
+    const PSOpenedTriangle first = OpenAt(t0, p), second = OpenAt(t1, q);
+    const std::int64_t x = first.x, y = first.y;
+    const std::int64_t b = first.fromApex, e = first.toApex;
+    const std::int64_t c = second.toApex, d = second.fromApex;
     PSEdge& flipped = EdgeAt(k);
     flipped.Vertices = {std::min(p, q), std::max(p, q)};
     flipped.Opposite = {x, y};
@@ -190,15 +196,10 @@ bool PSMesh::SplitEdge(std::int64_t k, std::int64_t w, PSSplitEdges* out)
     }
     const std::int64_t t0 = EdgeAt(k).Triangles[0], p = EdgeAt(k).Opposite[0];
     const std::int64_t t1 = EdgeAt(k).Triangles[1], q = EdgeAt(k).Opposite[1];
-    RotateTriangleToLast(t0, p);
-    RotateTriangleToLast(t1, q);
-    const std::int64_t x = TriangleAt(t0).Vertices[0], y = TriangleAt(t0).Vertices[1];
-    const std::int64_t e = TriangleAt(t0).Edges[1], b = TriangleAt(t0).Edges[2];
-    const std::int64_t c = TriangleAt(t1).Edges[1], d = TriangleAt(t1).Edges[2];
-    MoveToFirstSlot(e, t0);
-    MoveToFirstSlot(b, t0);
-    MoveToFirstSlot(c, t1);
-    MoveToFirstSlot(d, t1);
+    const PSOpenedTriangle first = OpenAt(t0, p), second = OpenAt(t1, q);
+    const std::int64_t x = first.x, y = first.y;
+    const std::int64_t e = first.toApex, b = first.fromApex;
+    const std::int64_t c = second.toApex, d = second.fromApex;
     if (ApexInSecondSlot(e, w) || ApexInSecondSlot(b, w) || ApexInSecondSlot(c, w) ||
         ApexInSecondSlot(d, w))
         return false;
@@ -235,11 +236,9 @@ bool PSMesh::SplitBoundaryEdge(std::int64_t k, std::int64_t w, PSSplitEdges* out
     const std::int64_t t0 = EdgeAt(k).Triangles[0], p = EdgeAt(k).Opposite[0];
     if (t0 == kNoIndex)
         return false;
-    RotateTriangleToLast(t0, p);
-    const std::int64_t x = TriangleAt(t0).Vertices[0], y = TriangleAt(t0).Vertices[1];
-    const std::int64_t e = TriangleAt(t0).Edges[1], b = TriangleAt(t0).Edges[2];
-    MoveToFirstSlot(e, t0);
-    MoveToFirstSlot(b, t0);
+    const PSOpenedTriangle opened = OpenAt(t0, p);
+    const std::int64_t x = opened.x, y = opened.y;
+    const std::int64_t e = opened.toApex, b = opened.fromApex;
     if (ApexInSecondSlot(e, w) || ApexInSecondSlot(b, w))
         return false;
     if (!(TwiceArea(y, p, w) > 0 && TwiceArea(p, x, w) > 0))

@@ -2,19 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-GridC CopyGrid(const TGridC& source)
-{
-    GridC grid;
-    grid.passKind = source.passKind;
-    grid.start = source.start;
-    grid.count = source.count;
-    grid.closed = source.closed;
-    grid.run = source.run;
-    grid.values.assign(source.values.begin(), source.values.end());
-    return grid;
-}
-}  // namespace
+#include "Tessellation/TessLinear.h"
 
 Triangulator::Triangulator() = default;
 
@@ -26,7 +14,7 @@ void Triangulator::BuildBoundaryGrids(std::vector<std::vector<GridC>>& grids) co
     for (std::size_t i = 0; i < loops; ++i) {
         if (i < LoopGrids.size() && !LoopGrids[i].empty()) {
             for (const TGridC& chain : LoopGrids[i])
-                grids[i].push_back(CopyGrid(chain));
+                grids[i].push_back(ToStoredGrid(chain));
             continue;
         }
         std::vector<CGridVal> codes;
@@ -38,6 +26,6 @@ void Triangulator::BuildBoundaryGrids(std::vector<std::vector<GridC>>& grids) co
                 if (vertex >= 0)
                     codes.emplace_back(static_cast<std::uint64_t>(vertex));
             }
-        grids[i].push_back(CopyGrid(TGridC(codes.data(), codes.size())));
+        grids[i].push_back(ToStoredGrid(TGridC(codes.data(), codes.size())));
     }
 }
