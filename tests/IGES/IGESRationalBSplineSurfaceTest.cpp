@@ -270,3 +270,23 @@ TEST(IGESRationalBSplineSurface, RegisteredForItsTypeNumber)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IGESRationalBSplineSurface, DirectoryCheckKeepsOnlyWhatApplies)
+{
+    CIGESFile file;
+    IGESRationalBSplineSurface surface;
+    surface.structureKey = 5;
+    surface.colorNumber = 12;
+    surface.SetStatusNumber(1020301);
+    EXPECT_TRUE(surface.CheckDirectoryEntry(file));
+    EXPECT_EQ(surface.structureKey, kNoEntity);
+    EXPECT_EQ(surface.colorNumber, 0);
+    EXPECT_EQ(surface.blankStatus, 1);
+    EXPECT_EQ(surface.subordinateSwitch, 2);
+    EXPECT_EQ(surface.entityUseFlag, 3);
+    EXPECT_EQ(surface.hierarchy, 0);
+}
+
+}  // namespace

@@ -316,3 +316,51 @@ TEST(GridValues, ClipMovesOnlyInward)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the cancellation checks of a run and stops it at the given one.
+struct SProgressProbe : IProgressRecord
+{
+    void ShowPercent(std::int32_t) override {}
+    void PublishPercent(std::int32_t percent) override { published.push_back(percent); }
+    bool WaitWhileSuspendedAndGoOn() override { return ++checks < stopAt; }
+
+    std::vector<std::int32_t> published;
+    int checks = 0;
+    int stopAt = std::numeric_limits<int>::max();
+};
+
+TEST(GridBuilder, RefinementHasCancellationPoints)
+{
+    STriangulatorDatabase db;
+    auto cylinder = db.Surface(Cylinder());
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        SProgressProbe probe;
+        if (cancel)
+            probe.stopAt = 2;
+        LiveWorkUnitTiming timing(kTimingLive);
+        LiveWorkUnit root(&probe, &timing);
+        PSMesh mesh;
+        GridBuilder builder;
+        bool tooLarge = false, gaveUp = false;
+        auto build = [&] {
+            builder.Build(*cylinder, 0.001, 1000, Cells(true), STolAdjustThresholds{}, false,
+                          PSRange{}, PSRange{}, mesh, tooLarge, 0, root, gaveUp, "S1");
+        };
+        if (cancel) {
+            EXPECT_ANY_THROW(build());
+            EXPECT_EQ(probe.checks, 2);
+            continue;
+        }
+        build();
+        EXPECT_GT(probe.checks, 0);
+        for (const std::int32_t share : {30, 50, 70, 100})
+            EXPECT_NE(std::find(probe.published.begin(), probe.published.end(), share),
+                      probe.published.end())
+                << share;
+    }
+}
+
+}  // namespace
