@@ -1,5 +1,6 @@
 #include "IGES/IGESFileProperties.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Core/MessageTable.h"
@@ -66,6 +67,9 @@ std::vector<IGESFileProperties::SRow> IGESFileProperties::DirectoryPageRows() co
     std::vector<SRow> rows;
     for (const auto& [type, count] : typeCounts)
         rows.emplace_back(type == 0 ? CString("Null") : GetEntityTypeName(type), Integer(count));
+    // The page keeps its rows in the order of their names.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const SRow& a, const SRow& b) { return a.first < b.first; });
     return rows;
 }
 

@@ -55,8 +55,8 @@ public:
     CString StartPageText() const;
     // Global fields 3 to 25, label and value.
     std::vector<SRow> GlobalPageRows() const;
-    // Type name and count in ascending type order ("Null" for 0, empty for
-    // numbers without a class).
+    // Type name and count, in the order of the names ("Null" for 0, empty
+    // for numbers without a name).
     std::vector<SRow> DirectoryPageRows() const;
     // Level and count in ascending numeric level order.
     std::vector<SRow> LevelPageRows() const;

@@ -26,17 +26,30 @@ public:
     {
         m_keys.insert(m_keys.end(), keys.Elements().begin(), keys.Elements().end());
     }
-    void Erase(const MSet<CEntityKey>& keys)
-    {
-        m_database.GetEntityStore().EraseEntities(keys.Elements());
-    }
+    void Erase(const MSet<CEntityKey>& keys) { EraseWithAttributes(keys.Elements()); }
     void EraseAll()
     {
-        m_database.GetEntityStore().EraseEntities(m_keys);
+        EraseWithAttributes(m_keys);
         m_keys.clear();
     }
 
 private:
+    // The attributes an entity was given of its own go with it.
+    void EraseWithAttributes(const std::vector<CEntityKey>& keys)
+    {
+        CEntityStore& store = m_database.GetEntityStore();
+        std::vector<CEntityKey> erased;
+        for (const CEntityKey key : keys) {
+            const std::int32_t type = store.GetEntityType(key);
+            const CEntityKey attributes = store.GetAttributesKey(key);
+            erased.push_back(key);
+            if (type != kTypeUnknownEntity && attributes != kNoEntity &&
+                attributes != m_database.GetTypeAttributes(type))
+                erased.push_back(attributes);
+        }
+        store.EraseEntities(erased);
+    }
+
     CEntityDatabase& m_database;
     std::vector<CEntityKey> m_keys;
 };
@@ -80,8 +93,10 @@ void DropDependants(CEntityDatabase& database, EntityList& loaded, EntityList& g
 }  // namespace
 
 int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, LiveWorkUnit* workUnit,
-                 EntityList& loaded)
+                 EntityList& output)
 {
+    // Sorted, so that every membership test is a search.
+    EntityList loaded(true);
     CIGESFile file(request.fileName);
     if (!file.IsOpen())
         return kIGESNotMapped;
@@ -190,13 +205,14 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
         }
         for (const CEntityKey key : loaded.Elements())
             database.GetEntityStore().CommitEntity(key);
-        for (const CEntityKey key : file.CustomColourKeys().Elements())
+        const EntityList colours = file.CustomColourKeys();
+        for (const CEntityKey key : colours.Elements())
             database.GetEntityStore().CommitEntity(key);
     } catch (...) {
         made.EraseAll();
-        loaded.Clear();
         throw;
     }
+    output.Unite(loaded);
     database.AddInputFileProperties(
         CountedPtr<CInputFileProperties>(file.TakeProperties().release()));
     if (wrongSequenceNumbers > 0)

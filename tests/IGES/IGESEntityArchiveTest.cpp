@@ -3,12 +3,15 @@
 #include <cstring>
 #include <memory>
 
+#include "IGES/IGESColorDefinition.h"
+#include "IGES/IGESNull.h"
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/TestEntities.h"
+#include "Tessellation/ColorDefinition.h"
 
 namespace {
 
@@ -166,20 +169,76 @@ TEST(IGESSurfaces, SaveAndLoadEveryField)
     EXPECT_EQ(*loadedCurve->GetKeyAddress(), 5u) << "the surface it lies on";
 }
 
-TEST(IGESSurfaces, UnknownVersionIsRefused)
+TEST(IGESEntities, NullAndColourDefinitionSaveAndLoadEveryField)
 {
-    IGESPlane plane;
+    IGESNull null;
+    FillBase(null);
+    null.SetIGESEntityType(212);
+    EXPECT_EQ(RoundTrip(null)->GetIGESEntityType(), 212);
+
+    IGESColorDefinition colour;
+    FillBase(colour);
+    colour.redPercent = 10, colour.greenPercent = 20, colour.bluePercent = 30;
+    colour.colorName = "TEAL";
+    const std::unique_ptr<IGESColorDefinition> loaded = RoundTrip(colour);
+    EXPECT_EQ(loaded->greenPercent, 20);
+    EXPECT_EQ(loaded->bluePercent, 30);
+    EXPECT_EQ(loaded->colorName, "TEAL");
+}
+
+// The saved bytes of an entity with its first int32 (the class version) changed.
+template <class T> void SaveWithVersion(T& entity, std::uint32_t version, CMemoryArchive& changed)
+{
     CMemoryArchive archive;
-    plane.Save(archive);
+    entity.Save(archive);
     std::vector<std::uint8_t> bytes = archive.Bytes();
-    CMemoryArchive changed;
-    bytes[0] = 2;
+    std::memcpy(bytes.data(), &version, sizeof version);
     changed.Write(bytes.data(), bytes.size());
-    IGESPlane loaded;
-    EXPECT_EQ(FailureText([&] { loaded.Load(changed); }),
-              "This archive was created with a newer version of the software or is corrupt. Some "
-              "or all of the "
-              "archive has not been read.");
+}
+
+TEST(IGESEntities, UnknownVersionIsRefused)
+{
+    const std::string refused = "This archive was created with a newer version of the software "
+                                "or is corrupt. Some or all of the archive has not been read.";
+    const auto refuses = [&](auto entity, std::uint32_t version) {
+        CMemoryArchive archive;
+        SaveWithVersion(entity, version, archive);
+        decltype(entity) loaded;
+        return FailureText([&] { loaded.Load(archive); }) == refused;
+    };
+    EXPECT_TRUE(refuses(IGESPlane(), 2));
+    EXPECT_TRUE(refuses(IGESTransformationMatrix(), 2));
+    EXPECT_TRUE(refuses(IGESNull(), 2));
+    EXPECT_TRUE(refuses(IGESColorDefinition(), 2));
+    EXPECT_TRUE(refuses(CColorDefinition(), 5));
+}
+
+TEST(ColorDefinition, RecordKeepsTheMaterialAndOlderVersionsAreOpaque)
+{
+    CColorDefinition colour;
+    colour.SetColor(0.25f, 0.5f, 0.75f, 0.5f);
+    CMemoryArchive archive;
+    colour.Save(archive);
+    CColorDefinition loaded;
+    loaded.Load(archive);
+    EXPECT_EQ(archive.BytesLeft(), 0u);
+    EXPECT_EQ(loaded.blue, 0.75f);
+    EXPECT_EQ(loaded.alpha, 0.5f);
+    EXPECT_EQ(loaded.ambient, (CColorDefinition::SColor{0.2f, 0.2f, 0.2f, 1.0f}));
+    EXPECT_EQ(loaded.fifthColor, (CColorDefinition::SColor{0.0f, 0.4f, 0.0f, 1.0f}));
+    EXPECT_EQ(loaded.emission, (CColorDefinition::SColor{0.05f, 0.05f, 0.05f, 1.0f}));
+    EXPECT_EQ(loaded.shininess, 65.0f);
+
+    CMemoryArchive older;
+    SaveWithVersion(colour, 3, older);
+    CColorDefinition fromOlder;
+    fromOlder.Load(older);
+    EXPECT_EQ(fromOlder.alpha, 1.0f);
+    EXPECT_EQ(fromOlder.red, 0.25f);
+
+    CColorDefinition fresh;
+    EXPECT_FLOAT_EQ(fresh.blue, 230.0f / 255.0f) << "the entity default colour";
+    EXPECT_FLOAT_EQ(fresh.alpha, 1.0f);
 }
 
 }  // namespace

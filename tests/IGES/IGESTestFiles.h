@@ -1,0 +1,143 @@
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Database/EntityDatabase.h"
+#include "IGES/IGESLoad.h"
+#include "Support/LogCapture.h"
+#include "Support/ScratchFolder.h"
+
+// One directory entry of a generated IGES file and its parameter text.
+struct SIGESTestEntry
+{
+    std::int32_t type;
+    std::string parameters;
+    std::string status = "00000000";
+    std::int32_t colour = 0;
+    std::int32_t transform = 0;
+    std::int32_t form = 0;
+};
+
+inline std::string IGESField(std::int64_t value)
+{
+    std::string text = std::to_string(value);
+    return std::string(text.size() < 8 ? 8 - text.size() : 0, ' ') + text;
+}
+
+inline std::string IGESLine(std::string data, char section, std::int64_t number,
+                            const std::string& lineEnd)
+{
+    data.resize(72, ' ');
+    std::string sequence = std::to_string(number);
+    return data + section + std::string(7 - sequence.size(), ' ') + sequence + lineEnd;
+}
+
+inline std::string IGESGlobal(const std::string& system = "Kavrel test writer",
+                              const std::string& tail = ",1,2HIN,1,0.1,15H20261215.120000,"
+                                                        "0.001,100.0,4Hnone,4Hnone,11,0,"
+                                                        "15H20261215.120000;")
+{
+    const auto h = [](const std::string& s) { return std::to_string(s.size()) + "H" + s; };
+    return "1H,,1H;," + h("part") + "," + h("part.igs") + "," + h(system) + "," + h("1.0") +
+           ",32,38,6,308,15," + h("part") + ",1.0" + tail;
+}
+
+// An IGES file of the entries, each parameter text cut at a delimiter into
+// lines of at most 64 columns.
+inline std::string BuildIGES(const std::vector<SIGESTestEntry>& entries,
+                             const std::string& lineEnd = "\r\n",
+                             const std::string& global = IGESGlobal())
+{
+    std::string start = IGESLine("Generated test part", 'S', 1, lineEnd);
+    std::string globalLines;
+    std::int64_t globalCount = 0;
+    for (std::size_t i = 0; i < global.size(); i += 72)
+        globalLines += IGESLine(global.substr(i, 72), 'G', ++globalCount, lineEnd);
+    std::string directory;
+    std::string parameters;
+    std::int64_t parameterCount = 0;
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        const SIGESTestEntry& e = entries[n];
+        const auto number = static_cast<std::int64_t>(2 * n + 1);
+        const std::int64_t first = parameterCount + 1;
+        std::string text = e.parameters;
+        std::int64_t lines = 0;
+        while (!text.empty()) {
+            std::size_t cut = text.size() > 64 ? text.rfind(',', 63) + 1 : text.size();
+            if (cut == 0 || cut > 64)
+                cut = 64;
+            std::string data = text.substr(0, cut);
+            data.resize(64, ' ');
+            const std::string back = std::to_string(number);
+            parameters += IGESLine(data + ' ' + std::string(7 - back.size(), ' ') + back, 'P',
+                                   ++parameterCount, lineEnd);
+            text.erase(0, cut);
+            ++lines;
+        }
+        std::string status = e.status;
+        status.insert(0, 8 - status.size(), ' ');
+        directory += IGESLine(IGESField(e.type) + IGESField(first) + IGESField(0) + IGESField(0) +
+                                  IGESField(0) + IGESField(0) + IGESField(e.transform) +
+                                  IGESField(0) + status,
+                              'D', number, lineEnd);
+        directory +=
+            IGESLine(IGESField(e.type) + IGESField(0) + IGESField(e.colour) + IGESField(lines) +
+                         IGESField(e.form) + std::string(24, ' ') + IGESField(0),
+                     'D', number + 1, lineEnd);
+    }
+    const std::string terminate =
+        "S      1G" + IGESField(globalCount).substr(1) + "D" +
+        IGESField(static_cast<std::int64_t>(2 * entries.size())).substr(1) + "P" +
+        IGESField(parameterCount).substr(1);
+    return start + globalLines + directory + parameters + IGESLine(terminate, 'T', 1, lineEnd);
+}
+
+inline std::string ReadTestFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteTestFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A database with a captured log, the calling thread working for it, that
+// loads IGES texts through a scratch file.
+struct SIGESLoadFixture
+{
+    SIGESLoadFixture() : context(&log.database) {}
+
+    int Load(const std::string& bytes, bool verbose = false)
+    {
+        WriteTestFile(path, bytes);
+        loaded = EntityList(true);
+        SIGESLoadRequest request;
+        request.fileName = path;
+        request.verboseMessages = verbose;
+        request.suppressDialogs = true;
+        return LoadIGESFile(log.database, request, nullptr, loaded);
+    }
+
+    // The log lines whose text contains part.
+    std::vector<std::string> LinesWith(const std::string& part)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : log.window.Texts())
+            if (line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+
+    SCapturedLogDatabase log;
+    CScopedThreadDatabase context;
+    CScratchFolder folder;
+    std::string path = folder / "part.igs";
+    EntityList loaded{true};
+};

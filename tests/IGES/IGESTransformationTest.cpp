@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "Core/TextInputOutputFile.h"
+#include "IGES/IGESNull.h"
+#include "IGES/IGESTransformationMatrix.h"
+#include "Support/LogCapture.h"
+#include "Templates/EntityHolder.h"
+
+namespace {
+
+CEntityKey Matrix(CEntityDatabase& database, double t1, CEntityKey parent = kNoEntity)
+{
+    CEntityKey key = kNoEntity;
+    CEntityHolderW<IGESTransformationMatrix> matrix(&database, kTypeIGESTransformationMatrix, key);
+    matrix->R11 = matrix->R22 = matrix->R33 = 1;
+    matrix->T1 = t1;
+    matrix->SetTransformKey(parent);
+    matrix->Update();
+    return key;
+}
+
+TEST(IGESTransformationMatrix, ComposeSharesOneMatrixPerPlacement)
+{
+    SCapturedLogDatabase log;
+    CEntityDatabase& database = log.database;
+    const CEntityKey m = Matrix(database, 5);
+    const CEntityKey k = Matrix(database, 100);
+    CEntityKey placed = kNoEntity;
+    {
+        CEntityHolderW<IGESNull> entity(&database, kTypeIGESNull, placed);
+        entity->SetTransformKey(m);
+    }
+    CEntityKey bare = kNoEntity;
+    CEntityHolderW<IGESNull>(&database, kTypeIGESNull, bare);
+
+    CEntityHolderR<IGESNull> entity(&database, placed);
+    CEntityKey outer = k;
+    const CEntityKey composed = ComposeTransformation(*entity, outer);
+    ASSERT_NE(composed, m);
+    ASSERT_NE(composed, k);
+    {
+        CEntityHolderR<IGESTransformationMatrix> copy(&database, composed);
+        EXPECT_EQ(copy->GetTransformKey(), k);
+        EXPECT_EQ(copy->T1, 5);
+        EXPECT_EQ(copy->determinant, 1);
+    }
+    EXPECT_EQ(ComposeTransformation(*entity, outer), composed) << "no duplicate the second time";
+    CEntityHolderR<IGESNull> withoutMatrix(&database, bare);
+    EXPECT_EQ(ComposeTransformation(*withoutMatrix, outer), k);
+    CEntityKey none = kNoEntity;
+    EXPECT_EQ(ComposeTransformation(*entity, none), m);
+}
+
+TEST(IGESTransformationMatrix, FloatMatrixReadsColumnsAndSkipsTheirFourthValue)
+{
+    std::vector<float> values;
+    for (int i = 1; i <= 16; ++i)
+        values.push_back(static_cast<float>(i));
+    const char* bytes = reinterpret_cast<const char*>(values.data());
+    CInputRecordPtr record;
+    record.AddSpan(bytes, bytes + values.size() * sizeof(float) - 1);
+    IGESTransformationMatrix matrix;
+    matrix.ReadFloatMatrix(record);
+    EXPECT_EQ(MatrixValues(matrix).values[0], 1);
+    EXPECT_EQ(matrix.R21, 2);
+    EXPECT_EQ(matrix.R12, 5);
+    EXPECT_EQ(matrix.R33, 11);
+    EXPECT_EQ(matrix.T1, 13);
+    EXPECT_EQ(matrix.T3, 15);
+    EXPECT_TRUE(record.AtEnd());
+    CInputRecordPtr shortRecord;
+    shortRecord.AddSpan(bytes, bytes + 10);
+    EXPECT_ANY_THROW(matrix.ReadFloatMatrix(shortRecord));
+}
+
+}  // namespace

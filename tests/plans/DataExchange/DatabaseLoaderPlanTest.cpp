@@ -1,0 +1,105 @@
+#include "plans/DataExchange/DatabaseLoaderPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "IGES/IGESFileProperties.h"
+#include "Support/ScratchFolder.h"
+#include "Tessellation/EntityCollection.h"
+#include "plans/DataExchange/FileKinds.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/PlanQueueFixture.h"
+
+namespace {
+class DatabaseLoaderPlanTest : public CPlanQueueFixture
+{
+protected:
+    // Runs a loader plan over the file and answers the types of what it
+    // gave to "Geometry"; state receives the plan's end state.
+    std::multiset<std::int32_t> LoadThroughPlan(const std::string& path, std::int32_t& state)
+    {
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(Database().CreateEntity(kTypeDatabaseLoaderPlan, key));
+        {
+            CEntityHolderW<CPlanBase> plan;
+            plan.Attach(&Database(), key);
+            plan->FindParameter(kParamFileName)->defaultText = "\"" + path + "\"";
+            plan->FindParameter(7440)->defaultText = "true";  // SuppressDialogs
+        }
+        // As a dialog does: with an evaluator over a plan of its own, since the
+        // evaluator holds its plan for reading.
+        CEntityKey scratch = kNoEntity;
+        EXPECT_TRUE(Database().CreateEntity(kTypeDatabaseLoaderPlan, scratch));
+        {
+            const std::unique_ptr<EvaPlan> evaluator =
+                EvaPlan::EvaPlanInteractive(Database(), scratch);
+            CEntityHolderW<CPlanBase> plan;
+            plan.Attach(&Database(), key);
+            EXPECT_TRUE(plan->CreateOutputs(*evaluator));
+        }
+        Queue().SubmitPlan(key);
+        RunAll();
+        state = StateOf(key);
+        CEntityHolderR<CPlanBase> plan;
+        plan.Attach(&Database(), key);
+        std::multiset<std::int32_t> types;
+        const CEntityKey output = plan->FindOutputKey(kParamGeometry);
+        if (output == kNoEntity)
+            return types;
+        CEntityHolderR<CEntityCollection> geometry;
+        geometry.Attach(&Database(), output);
+        for (const CEntityKey member : geometry->GetMembers().Elements())
+            types.insert(Database().GetEntityStore().GetEntityType(member));
+        return types;
+    }
+};
+}  // namespace
+
+// Parts as other systems write them: what has no class yet fails entity by
+// entity, and the rest loads.
+TEST_F(DatabaseLoaderPlanTest, IGESPartsFromOtherSystemsLoad)
+{
+    const struct
+    {
+        const char* file;
+        std::multiset<std::int32_t> types;
+    } cases[] = {
+        // The colour, the matrix and the name; the curves and surfaces wait
+        // for their classes, the curve on the surface and the trimmed surface
+        // go with them.
+        {"trimmed-surface-lf.igs", {0, 124, 314}},
+        // Nothing of the solid has a class yet.
+        {"brep-solid-crlf.igs", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::int32_t state = 0;
+        EXPECT_EQ(LoadThroughPlan(std::string(KAVREL_TEST_DATA "/iges/") + c.file, state), c.types);
+        EXPECT_EQ(state, kPlanCompleted);
+    }
+    const std::vector<CountedPtr<CInputFileProperties>> properties =
+        Database().GetInputFileProperties();
+    ASSERT_EQ(properties.size(), 2u);
+    const auto* trimmed = dynamic_cast<const IGESFileProperties*>(properties[0].get());
+    ASSERT_TRUE(trimmed);
+    EXPECT_EQ(trimmed->global.originatingSystem, "SurfaceModeller 7.2");
+    EXPECT_EQ(trimmed->typeCounts.at(126), 2);
+    EXPECT_FALSE(Lines(kLogError).empty());
+}
+
+TEST_F(DatabaseLoaderPlanTest, AFileThatIsNoIGESOrCannotBeOpenedFailsThePlan)
+{
+    CScratchFolder folder;
+    {
+        std::ofstream(folder / "notes.igs") << std::string(600, 'x');
+    }
+    for (const std::string& path : {folder / "notes.igs", folder / "missing.igs"}) {
+        SCOPED_TRACE(path);
+        std::int32_t state = 0;
+        EXPECT_TRUE(LoadThroughPlan(path, state).empty());
+        EXPECT_NE(state, kPlanCompleted);
+    }
+}
