@@ -19,6 +19,7 @@
 #include "Dialogs/DialogsEntityTypes.h"
 #include "IGES/IGESEntityTypes.h"
 #include "IGES/IGESTrimmingQueries.h"
+#include "IGES/IGESEvaluators.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
@@ -55,6 +56,7 @@
 #include "Evaluator/EvaluatorMessages.h"
 #include "IGES/IGESMessages.h"
 #include "Tessellation/TessellationMessages.h"
+#include "Tessellation/Triangulator/TriangulatorMessages.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "Machining/Drilling/DrillingMessages.h"
 #include "Machining/Tools/ToolsMessages.h"
@@ -75,15 +77,14 @@ void RegisterLibraryMessageTexts()
 {
     static const bool registered = [] {
         for (const std::span<const SMessageText> texts :
-             {CoreMessageTexts(), DocumentFilterTexts(), GeometryMessageTexts(),
-              DatabaseMessageTexts(), EntityTypeNameTexts(), PlanDefaultTexts(),
-              MacroMessageTexts(), BuiltinMessageTexts(), EvaluatorMessageTexts(),
-              IGESMessageTexts(), TessellationMessageTexts(), FrameworkMessageTexts(),
-              DrillingMessageTexts(), DataExchangeMessageTexts(), PostProcessingMessageTexts(),
-              PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(), DialogsMessageTexts(),
-              HostMessageTexts()})
+             {CoreMessageTexts(),         DocumentFilterTexts(),        GeometryMessageTexts(),
+              DatabaseMessageTexts(),     EntityTypeNameTexts(),        PlanDefaultTexts(),
+              MacroMessageTexts(),        BuiltinMessageTexts(),        EvaluatorMessageTexts(),
+              IGESMessageTexts(),         TessellationMessageTexts(),   TriangulatorMessageTexts(),
+              FrameworkMessageTexts(),    DrillingMessageTexts(),       ToolsMessageTexts(),
+              DataExchangeMessageTexts(), PostProcessingMessageTexts(), PlanBuiltinMessageTexts(),
+              PostBuiltinMessageTexts(),  DialogsMessageTexts(),        HostMessageTexts()})
             RegisterMessageTexts(texts);
-        RegisterMessageTexts(ToolsMessageTexts());
         return true;
     }();
     (void)registered;
@@ -155,6 +156,7 @@ void InstallEvaluatorTables()
 {
     InstallEvaluatorCreators({
         GenericEvaluatorCreators(),
+        IGESEvaluatorCreators(),
         ToolpathEvaluatorCreators(),
         DisplayEvaluatorCreators(),
         FrameworkEvaluatorCreators(),

@@ -2,6 +2,7 @@
 
 #include "IGES/IGESColorDefinition.h"
 #include "IGES/IGESNull.h"
+#include "IGES/IGESRationalBSplineSurface.h"
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
@@ -12,6 +13,7 @@ const SEntityCreatorRow kCreators[] = {
     {108, &CreateEntityOf<IGESPlane>},
     {120, &CreateEntityOf<IGESSurfaceofRevolution>},
     {124, &CreateEntityOf<IGESTransformationMatrix>},
+    {128, &CreateEntityOf<IGESRationalBSplineSurface>},
     {141, &CreateEntityOf<IGESBoundary>},
     {142, &CreateEntityOf<IGESCurveonaParametricSurface>},
     {143, &CreateEntityOf<IGESBoundedSurface>},

@@ -67,10 +67,10 @@ TEST_F(DatabaseLoaderPlanTest, IGESPartsFromOtherSystemsLoad)
         const char* file;
         std::multiset<std::int32_t> types;
     } cases[] = {
-        // The colour, the matrix and the name; the curves and surfaces wait
-        // for their classes, the curve on the surface and the trimmed surface
-        // go with them.
-        {"trimmed-surface-lf.igs", {0, 124, 314}},
+        // The colour, the matrix, the name and the B-spline surface; the
+        // curves wait for their classes, the curve on the surface and the
+        // trimmed surface go with them.
+        {"trimmed-surface-lf.igs", {0, 124, 128, 314}},
         // Nothing of the solid has a class yet.
         {"brep-solid-crlf.igs", {}},
     };

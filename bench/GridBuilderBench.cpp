@@ -1,0 +1,95 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Core/LiveWorkUnit.h"
+#include "Database/EntityDatabase.h"
+#include "IGES/IGESRationalBSplineSurface.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/Triangulator/GridBuilder.h"
+
+namespace {
+
+// A doubly curved bicubic patch over 100 x 100 mm rising 30 mm to its middle.
+struct SPatch
+{
+    SPatch()
+    {
+        CEntityHolderW<IGESRationalBSplineSurface> s(&database, kTypeIGESRationalBSplineSurface,
+                                                     key);
+        s->UpperIndexU = s->UpperIndexV = s->DegreeU = s->DegreeV = 3;
+        s->SpanCountU = s->SpanCountV = 1;
+        for (KnotVector* knots : {&s->KnotsU, &s->KnotsV}) {
+            knots->start = -3;
+            knots->knots.assign({0, 0, 0, 0, 1, 1, 1, 1});
+        }
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                s->ControlX.push_back(100.0 * i / 3);
+                s->ControlY.push_back(100.0 * j / 3);
+                s->ControlZ.push_back((i == 1 || i == 2) && (j == 1 || j == 2) ? 53.3 : 0.0);
+                s->Weights.push_back(1);
+            }
+        s->EndU = s->EndV = 1;
+    }
+
+    CEntityDatabase database;
+    CEntityKey key = kNoEntity;
+};
+
+SPatch& Patch()
+{
+    static SPatch patch;
+    return patch;
+}
+
+void GridBuild(benchmark::State& state, double tolerance, std::int64_t gridLines, bool adjust)
+{
+    EvaIGESRationalBSplineSurface surface(Patch().database, Patch().key, kNoEntity, 0, kNoEntity);
+    SGridCellAdjustment cells;
+    cells.NewTessellationAdjustGridCellSizes = adjust;
+    cells.NewTessellationMaxCellSize = PlanDefaultMaxCellSize(tolerance);
+    cells.NewTessellationMaxCellAspectRatio = 5.76;
+    std::size_t triangles = 0, bytes = 0, vertices = 0;
+    bool tooLarge = false;
+    std::unique_ptr<PSMesh> mesh;
+    for (auto _ : state) {
+        mesh = std::make_unique<PSMesh>();
+        GridBuilder builder;
+        LiveWorkUnit unit;
+        bool gaveUp = false;
+        builder.Build(surface, tolerance, gridLines, cells, STolAdjustThresholds{}, false,
+                      PSRange{}, PSRange{}, *mesh, tooLarge, 0, unit, gaveUp, "patch");
+        triangles = mesh->Triangles.size();
+        vertices = mesh->Vertices.size();
+        bytes = mesh->MemoryBytes();
+        benchmark::DoNotOptimize(mesh->Triangles.data());
+    }
+    // The later stages look vertices up, which fills both maps.
+    PSVertex first = mesh->Vertices.front();
+    mesh->FindOrAddVertex(first, tolerance);
+    state.counters["bytes_per_triangle_with_maps"] =
+        static_cast<double>(mesh->MemoryBytes()) / static_cast<double>(triangles);
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["bytes_per_triangle"] =
+        static_cast<double>(bytes) / static_cast<double>(triangles);
+    state.counters["too_large"] = tooLarge;
+    state.counters["time_per_triangle"] = benchmark::Counter(
+        static_cast<double>(triangles),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE(GridBuild, tolerance_0_1, 0.1, 1000, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GridBuild, tolerance_0_01, 0.01, 1000, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GridBuild, tolerance_0_001, 0.001, 1000, true)->Unit(benchmark::kMillisecond);
+// The refinement stops at a million triangles.
+BENCHMARK_CAPTURE(GridBuild, refine_stop_tolerance_1e_4, 1e-4, 1000, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// The grid is capped at 1000 by 1000 values and not refined.
+BENCHMARK_CAPTURE(GridBuild, capped_tolerance_1e_7, 1e-7, 1000, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+#include <span>
+
+#include "Evaluator/EvaluatorFactory.h"
+
+// The evaluator creators of the IGES entity classes, handed to the evaluator factory at load.
+std::span<const SEvaluatorCreatorRow> IGESEvaluatorCreators();

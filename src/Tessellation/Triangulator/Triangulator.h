@@ -1,0 +1,54 @@
+#pragma once
+#include <vector>
+
+#include "Evaluator/EvaSurface.h"
+#include "Evaluator/EvaTrimmedSurface.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/GridC.h"
+#include "Platform/CString.h"
+#include "Tessellation/Triangulator/PSMesh.h"
+#include "Tessellation/Triangulator/TriangulatorSettings.h"
+
+class CEntityDatabase;
+class LiveWorkUnit;
+
+// The state of the triangulation of one surface: the surface with its
+// boundary curves, the settings, the two meshes of the current pass and the
+// per-loop lists. Built, filled and dropped by the caller for one surface on
+// one worker thread; it owns its evaluators, which no other thread may use,
+// and every container lives on that thread's private heap.
+class Triangulator
+{
+public:
+    Triangulator();
+    Triangulator(const Triangulator&) = delete;
+    Triangulator& operator=(const Triangulator&) = delete;
+
+    // Per loop of the pass, its grids of GridMesh or TrimmedMesh vertices
+    // (the mesh the result is in).
+    void BuildBoundaryGrids(std::vector<std::vector<GridC>>& grids) const;
+    const PSMesh& ResultMesh() const { return Oriented ? TrimmedMesh : GridMesh; }
+
+    CEntityDatabase* Database = nullptr;
+    EvaluatorHolder<EvaSurface> Surface;
+    EvaluatorHolder<EvaTrimmedSurface> TrimmedSurface;  // empty for an untrimmed surface
+    CString Name;
+    TriangulatorSettings Settings;
+    PSMesh GridMesh;
+    PSMesh TrimmedMesh;
+    bool UsePSInfo = false;
+    bool Abandoned = false;
+    bool NoFacets = false;
+    bool Failed = false;
+    bool Oriented = false;
+    bool TooLarge = false;
+    bool BoundaryOrientation = false;
+    bool AreaUnbounded = false;
+    // Per loop: its trim points in (u, v), empty without a parameter form.
+    TArray<TArray<SParameterPair>> LoopPoints;
+    // Per loop: its chains of GridMesh vertex codes.
+    TArray<TArray<TGridC>> LoopGrids;
+    LiveWorkUnit* Unit = nullptr;
+    bool OffsetMade = false;
+    double OffsetDistance = 0;  // mm
+};

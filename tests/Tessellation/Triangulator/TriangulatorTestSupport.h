@@ -1,0 +1,178 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Database/DatabaseFactory.h"
+#include "Database/GeometryBase.h"
+#include "Evaluator/EvaSurface.h"
+#include "Support/LogCapture.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/Triangulator/PSMesh.h"
+
+// Type number of the test surface entity; no class of the program uses it.
+inline constexpr std::int32_t kTypeTestSurface = 9940;
+
+class CTestSurfaceEntity : public CGeometryBase
+{
+public:
+    CTestSurfaceEntity() : CGeometryBase(kTypeTestSurface) {}
+};
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// A surface given by a function over [u0, u1] x [v0, v1] with listed
+// breakpoints (the range ends when none); counts its evaluations.
+class EvaFunctionSurface : public EvaSurface
+{
+public:
+    using Function = std::function<Cxyz<double>(double, double)>;
+
+    EvaFunctionSurface(CEntityDatabase& database, const CEntityKey& key, Function f,
+                       std::vector<double> uBreaks, std::vector<double> vBreaks)
+        : EvaSurface(database, key, kNoEntity, 0, kNoEntity), m_f(std::move(f)),
+          m_uBreaks(std::move(uBreaks)), m_vBreaks(std::move(vBreaks))
+    {
+        SetURange(m_uBreaks.front(), m_uBreaks.back());
+        SetVRange(m_vBreaks.front(), m_vBreaks.back());
+    }
+
+    std::int32_t GetBreakpointsU(TArray<double>& list) override { return Fill(list, m_uBreaks); }
+    std::int32_t GetBreakpointsV(TArray<double>& list) override { return Fill(list, m_vBreaks); }
+    Cxyz<double> DerivativeU(double, double) override { return {}; }
+    Cxyz<double> DerivativeV(double, double) override { return {}; }
+    Cxyz<double> Position(double u, double v) override
+    {
+        ++evaluations;
+        return m_f(u, v);
+    }
+
+    std::int64_t evaluations = 0;
+
+private:
+    static std::int32_t Fill(TArray<double>& list, const std::vector<double>& values)
+    {
+        list.assign(values.begin(), values.end());
+        return static_cast<std::int32_t>(list.size());
+    }
+
+    Function m_f;
+    std::vector<double> m_uBreaks, m_vBreaks;
+};
+
+// A database with the test surface type registered, its log lines collected.
+struct STriangulatorDatabase : SCapturedLogDatabase
+{
+    STriangulatorDatabase()
+    {
+        static const bool registered = CDatabaseFactory::Instance().Register(
+            kTypeTestSurface, {[]() -> std::unique_ptr<CEntityBase> {
+                                   return std::make_unique<CTestSurfaceEntity>();
+                               },
+                               0, 2, 0});
+        (void)registered;
+        CEntityHolderW<CTestSurfaceEntity> entity(&database, kTypeTestSurface, key);
+    }
+
+    std::unique_ptr<EvaFunctionSurface> Surface(EvaFunctionSurface::Function f,
+                                                std::vector<double> uBreaks = {0, 1},
+                                                std::vector<double> vBreaks = {0, 1})
+    {
+        return std::make_unique<EvaFunctionSurface>(database, key, std::move(f), std::move(uBreaks),
+                                                    std::move(vBreaks));
+    }
+
+    CEntityKey key = kNoEntity;
+};
+
+// A plane of side length mm over the unit box.
+inline EvaFunctionSurface::Function Plane(double side = 10)
+{
+    return [side](double u, double v) { return Cxyz<double>{side * u, side * v, 0}; };
+}
+
+// A full turn of radius r about z, height h: the lines u = 0 and u = 1 meet.
+inline EvaFunctionSurface::Function Cylinder(double r = 10, double h = 10)
+{
+    return [r, h](double u, double v) {
+        return Cxyz<double>{r * std::cos(2 * kPi * u), r * std::sin(2 * kPi * u), h * v};
+    };
+}
+
+// A cone with its apex at u = 0, a full turn in v.
+inline EvaFunctionSurface::Function Cone(double r = 10, double h = 10)
+{
+    return [r, h](double u, double v) {
+        return Cxyz<double>{u * r * std::cos(2 * kPi * v), u * r * std::sin(2 * kPi * v), h * u};
+    };
+}
+
+// The first fault of the mesh's cross references, empty when it has none:
+// indices valid or -1, every triangle's sides on edges that name it with its
+// apex, every edge's triangles holding it, triangles counter-clockwise.
+inline std::string MeshFault(const PSMesh& mesh)
+{
+    std::ostringstream fault;
+    const auto nv = static_cast<std::int64_t>(mesh.Vertices.size());
+    const auto nt = static_cast<std::int64_t>(mesh.Triangles.size());
+    const auto ne = static_cast<std::int64_t>(mesh.Edges.size());
+    auto valid = [](std::int64_t i, std::int64_t n) { return i == kNoIndex || (i >= 0 && i < n); };
+    for (std::int64_t t = 0; t < nt; ++t) {
+        const PSTriangle& tri = mesh.Triangles[static_cast<std::size_t>(t)];
+        for (int k = 0; k < 3; ++k) {
+            const std::int64_t a = tri.Vertices[static_cast<std::size_t>(k)];
+            const std::int64_t b = tri.Vertices[static_cast<std::size_t>((k + 1) % 3)];
+            const std::int64_t c = tri.Vertices[static_cast<std::size_t>((k + 2) % 3)];
+            const std::int64_t e = tri.Edges[static_cast<std::size_t>(k)];
+            if (a < 0 || a >= nv || !valid(e, ne)) {
+                fault << "triangle " << t << " side " << k << " has an invalid index";
+                return fault.str();
+            }
+            if (e == kNoIndex)
+                continue;
+            const PSEdge& edge = mesh.Edges[static_cast<std::size_t>(e)];
+            if (edge.Vertices[0] != std::min(a, b) || edge.Vertices[1] != std::max(a, b)) {
+                fault << "triangle " << t << " side " << k << " lies on edge " << e
+                      << " of other vertices";
+                return fault.str();
+            }
+            const bool listed = (edge.Triangles[0] == t && edge.Opposite[0] == c) ||
+                                (edge.Triangles[1] == t && edge.Opposite[1] == c);
+            if (!listed) {
+                fault << "edge " << e << " does not list triangle " << t << " with apex " << c;
+                return fault.str();
+            }
+        }
+        if (!(mesh.TwiceArea(tri.Vertices[0], tri.Vertices[1], tri.Vertices[2]) > 0)) {
+            fault << "triangle " << t << " is not counter-clockwise";
+            return fault.str();
+        }
+    }
+    for (std::int64_t e = 0; e < ne; ++e) {
+        const PSEdge& edge = mesh.Edges[static_cast<std::size_t>(e)];
+        for (int s = 0; s < 2; ++s) {
+            const std::int64_t t = edge.Triangles[static_cast<std::size_t>(s)];
+            const std::int64_t apex = edge.Opposite[static_cast<std::size_t>(s)];
+            if (!valid(t, nt) || !valid(apex, nv) || (t == kNoIndex) != (apex == kNoIndex) ||
+                !valid(edge.Vertices[0], nv) || !valid(edge.Vertices[1], nv)) {
+                fault << "edge " << e << " slot " << s << " has an invalid index";
+                return fault.str();
+            }
+            if (t == kNoIndex)
+                continue;
+            const PSTriangle& tri = mesh.Triangles[static_cast<std::size_t>(t)];
+            if (std::find(tri.Edges.begin(), tri.Edges.end(), e) == tri.Edges.end()) {
+                fault << "edge " << e << " names triangle " << t << ", which is not on it";
+                return fault.str();
+            }
+        }
+    }
+    return {};
+}
