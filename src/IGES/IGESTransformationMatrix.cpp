@@ -1,7 +1,5 @@
 #include "IGES/IGESTransformationMatrix.h"
 
-#include <bit>
-
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/Messages.h"
@@ -10,6 +8,8 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESMessages.h"
+#include "Kavrel/KVRecordPtr.h"
+#include "VDA/VDARecordPtr.h"
 #include "IGES/IGESRecordPtr.h"
 #include "Templates/EntityHolder.h"
 
@@ -60,18 +60,23 @@ bool IGESTransformationMatrix::ReadParameters(CIGESRecordPtr& record, MSet<CEnti
     return true;
 }
 
-void IGESTransformationMatrix::ReadFloatMatrix(CInputRecordPtr& record)
+bool IGESTransformationMatrix::InputVDARecord(CVDARecordPtr& record)
+{
+    for (double* value : {&R11, &R12, &R13, &R21, &R22, &R23, &R31, &R32, &R33, &T1, &T2, &T3})
+        *value = record.ReadReal();
+    Update();
+    return true;
+}
+
+void IGESTransformationMatrix::ReadFloatMatrix(CKVRecordPtr& record)
 {
     double* const columns[4][3] = {
         {&R11, &R21, &R31}, {&R12, &R22, &R32}, {&R13, &R23, &R33}, {&T1, &T2, &T3}};
     for (auto& column : columns)
         for (int row = 0; row < 4; ++row) {
-            std::int32_t bits = 0;
-            if (!record.ReadInt32(bits))
-                ThrowSourceLocationException("IGESGeometry\\IGESTransformationMatrix", 0,
-                                             kMsgBadInputData);
+            const float value = record.ReadFloat();
             if (row < 3)
-                *column[row] = std::bit_cast<float>(bits);
+                *column[row] = value;
         }
     Update();
 }

@@ -5,14 +5,13 @@
 #include "Evaluator/TransformationMatrixRecord.h"
 #include "IGES/IGESBase.h"
 
-class CInputRecordPtr;
+class CKVRecordPtr;
+class CVDARecordPtr;
 
 inline constexpr std::int32_t kTypeIGESTransformationMatrix = 124;
 
 // IGES entity 124: x maps to R x + T, then through the matrix's own
 // transformation (its parent), and so on up the chain.
-// Placeholder: the VDA-FS reader is missing (its record cursor is not built
-// yet), so InputVDARecord refuses as every entity does.
 class IGESTransformationMatrix : public IGESBase, public ITransformationMatrixRecord
 {
 public:
@@ -24,9 +23,12 @@ public:
     bool CheckDirectoryEntry(CIGESFile& file) override;
     // Twelve reals in the IGES order R11 R12 R13 T1 R21 ... T3.
     bool ReadParameters(CIGESRecordPtr& record, MSet<CEntityKey>& created) override;
-    // Sixteen 32-bit floats, four columns of four whose fourth values are
-    // skipped. Raises "Bad input data." when the record is short.
-    void ReadFloatMatrix(CInputRecordPtr& record);
+    // Twelve reals of a VDA-FS record, the matrix row by row and then the
+    // translation; a field that is no real raises the record's exception.
+    bool InputVDARecord(CVDARecordPtr& record) override;
+    // Sixteen 32-bit floats of a native database record, four columns of four
+    // whose fourth values are skipped; a short record raises its exception.
+    void ReadFloatMatrix(CKVRecordPtr& record);
     // The rotation of three angles through their quaternion, no translation.
     void SetRotation(const SAngleTriple& angles);
 

@@ -3,6 +3,8 @@
 #include "Core/TextInputOutputFile.h"
 #include "IGES/IGESNull.h"
 #include "IGES/IGESTransformationMatrix.h"
+#include "Kavrel/KVRecordPtr.h"
+#include "VDA/VDARecordPtr.h"
 #include "Support/LogCapture.h"
 #include "Templates/EntityHolder.h"
 
@@ -57,7 +59,7 @@ TEST(IGESTransformationMatrix, FloatMatrixReadsColumnsAndSkipsTheirFourthValue)
     for (int i = 1; i <= 16; ++i)
         values.push_back(static_cast<float>(i));
     const char* bytes = reinterpret_cast<const char*>(values.data());
-    CInputRecordPtr record;
+    CKVRecordPtr record;
     record.AddSpan(bytes, bytes + values.size() * sizeof(float) - 1);
     IGESTransformationMatrix matrix;
     matrix.ReadFloatMatrix(record);
@@ -68,9 +70,31 @@ TEST(IGESTransformationMatrix, FloatMatrixReadsColumnsAndSkipsTheirFourthValue)
     EXPECT_EQ(matrix.T1, 13);
     EXPECT_EQ(matrix.T3, 15);
     EXPECT_TRUE(record.AtEnd());
-    CInputRecordPtr shortRecord;
+    CKVRecordPtr shortRecord;
     shortRecord.AddSpan(bytes, bytes + 10);
-    EXPECT_ANY_THROW(matrix.ReadFloatMatrix(shortRecord));
+    EXPECT_THROW(matrix.ReadFloatMatrix(shortRecord), CKVRecordException);
+}
+
+TEST(IGESTransformationMatrix, VDARecordReadsRowsThenTranslation)
+{
+    CTextInputOutputFile file;
+    // As the reader hands a record over: every field ended by its comma.
+    const std::string text = "1, 0,0,0,1,0 ,0,0,1,5,6,7.5,";
+    CVDARecordPtr record(&file);
+    record.AddSpan(text.data(), text.data() + text.size() - 1);
+    IGESTransformationMatrix matrix;
+    EXPECT_TRUE(matrix.InputVDARecord(record));
+    EXPECT_TRUE(matrix.R11 == 1 && matrix.R22 == 1 && matrix.R33 == 1 && matrix.R12 == 0);
+    EXPECT_EQ(matrix.T1, 5);
+    EXPECT_EQ(matrix.T3, 7.5);
+    EXPECT_EQ(matrix.determinant, 1);
+    EXPECT_TRUE(record.AtEnd());
+    // Eleven fields, or one that is no real, cannot make a matrix.
+    for (const std::string bad : {"1,0,0,0,1,0,0,0,1,5,6,", "1,0,0,0,1,0,0,x,1,5,6,7,"}) {
+        CVDARecordPtr cut(&file);
+        cut.AddSpan(bad.data(), bad.data() + bad.size() - 1);
+        EXPECT_THROW(matrix.InputVDARecord(cut), CVDARecordException) << bad;
+    }
 }
 
 }  // namespace
