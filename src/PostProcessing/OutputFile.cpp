@@ -115,8 +115,13 @@ bool COutputFile::OpenForWriting(const CString& path, const std::vector<fs::path
     } else if (errno != ENOENT) {
         ThrowFileException(errno, resolvedText);
     }
+    // Built in place: GCC 12 warns of an overlap, wrongly, when a literal is
+    // joined to a temporary.
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += '.';
     CUniqueFile temporary;
-    if (!temporary.Create(folder.string(), "." + target.filename().string() + ".", ".tmp"))
+    if (!temporary.Create(folder.string(), prefix, ".tmp"))
         ThrowFileException(errno, resolvedText);
     ::posix_fadvise(temporary.Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
     m_fd = ::dup(temporary.Descriptor());

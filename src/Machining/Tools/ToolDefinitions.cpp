@@ -336,10 +336,16 @@ CString CCutterDefinition::GetDescription() const
     if (IsMillingCategory(category)) {
         CString text = GetTypeName() + " [" + GetDiameterText() + "x" + GetCornerRadiusText() +
                        " " + GetBodyLengthText();
-        if (ToolThicknessXY != 0 || ToolThicknessXY != ToolThicknessZ)
-            text += "," + GetThicknessXYText();
-        if (ToolThicknessZ != ToolThicknessXY)
-            text += "," + GetThicknessZText();
+        // Appended piece by piece: GCC 12 warns of an overlap, wrongly, when a
+        // literal is joined to a temporary.
+        if (ToolThicknessXY != 0 || ToolThicknessXY != ToolThicknessZ) {
+            text += ',';
+            text += GetThicknessXYText();
+        }
+        if (ToolThicknessZ != ToolThicknessXY) {
+            text += ',';
+            text += GetThicknessZText();
+        }
         return text + "]";
     }
     if (IsHoleCategory(category))
