@@ -3,6 +3,8 @@
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Templates/EntityHolder.h"
 
 void CSourceEntity::Save(EntityArchive& archive)
 {
@@ -44,4 +46,19 @@ void CSolidWorksSourceEntity::Load(EntityArchive& archive)
         ThrowEntityArchiveException(kMsgArchiveNewerVersion);
     CSourceEntity::Load(archive);
     archive.ReadValue(timeStamp);
+}
+
+CEntityKey CreateSourceEntity(CEntityKey& key, CEntityDatabase& database, const CString& text1,
+                              const CString& text2, const CString& text3, float scale)
+{
+    key = kNoEntity;
+    {
+        CEntityHolderW<CSourceEntity> source(&database, kTypeSourceEntity, key);
+        source->text1 = text1;
+        source->text2 = text2;
+        source->text3 = text3;
+        source->scale = scale;
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
 }

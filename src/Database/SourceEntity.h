@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/EntityKey.h"
 #include "Database/EntityBase.h"
 #include "Platform/CString.h"
 
@@ -42,3 +43,11 @@ public:
 
     std::int32_t timeStamp = 0;
 };
+
+class CEntityDatabase;
+
+// Records where loaded geometry came from: a new, committed source entity
+// holding the reader's three texts and the file unit's length in millimetres.
+// key receives the new key; raises 5707 when the entity cannot be made.
+CEntityKey CreateSourceEntity(CEntityKey& key, CEntityDatabase& database, const CString& text1,
+                              const CString& text2, const CString& text3, float scale);

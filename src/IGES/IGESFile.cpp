@@ -9,11 +9,11 @@
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
+#include "Database/SourceEntity.h"
 #include "Evaluator/PolynomialFlag.h"
 #include "IGES/IGESBase.h"
 #include "IGES/IGESMessages.h"
 #include "IGES/IGESNull.h"
-#include "IGES/IGESSourceEntity.h"
 #include "Templates/EntityHolder.h"
 #include "Templates/TypedDtbObjectPtr.h"
 #include "Tessellation/ColorDefinition.h"
@@ -247,9 +247,9 @@ bool CIGESFile::ReadSections(CEntityDatabase& database, EntityList& created)
     }
     const std::int32_t unitFlag = properties.global.unitFlag;
     m_unitFactor = unitFlag >= 1 && unitFlag <= 11 ? kUnitFactors[unitFlag - 1] : 1.0f;
-    m_sourceKey =
-        MakeIGESSourceEntity(database, properties.GetPath(), properties.global.originatingSystem,
-                             properties.global.originatingPreprocessor, m_unitFactor);
+    CreateSourceEntity(m_sourceKey, database, properties.GetPath(),
+                       properties.global.originatingSystem,
+                       properties.global.originatingPreprocessor, m_unitFactor);
     if (!InFile(cursor, kColumns) || cursor[kLetterColumn] != 'D' ||
         !ReadDirectorySection(cursor, created)) {
         AddTextError(cursor, kMsgIGESDirectorySectionFailed);

@@ -43,18 +43,3 @@ std::int32_t DrillingCycleImageIndex(std::optional<std::int32_t> cycleType)
         return kGeneralDrillingIcon;
     return kFirstCycleIcon + *cycleType;
 }
-
-CEntityKey CreateSourceEntity(CEntityKey& key, CEntityDatabase& database, const CString& text1,
-                              const CString& text2, const CString& text3, float scale)
-{
-    key = kNoEntity;
-    {
-        CEntityHolderW<CSourceEntity> source(&database, kTypeSourceEntity, key);
-        source->text1 = text1;
-        source->text2 = text2;
-        source->text3 = text3;
-        source->scale = scale;
-    }
-    database.GetEntityStore().CommitEntity(key);
-    return key;
-}

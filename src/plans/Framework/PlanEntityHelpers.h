@@ -20,9 +20,3 @@ std::int32_t GetDrillingCycleImageIndex(const CEntityBase& entity, CEntityKey ke
 // Cycle types 0 to 8 have icons of their own; anything else, or no value,
 // shows the general drilling icon.
 std::int32_t DrillingCycleImageIndex(std::optional<std::int32_t> cycleType);
-
-// Records where loaded geometry came from: a new, committed source entity
-// holding the reader's three texts and the file unit's length in millimetres.
-// key receives the new key; raises 5707 when the entity cannot be made.
-CEntityKey CreateSourceEntity(CEntityKey& key, CEntityDatabase& database, const CString& text1,
-                              const CString& text2, const CString& text3, float scale);
