@@ -36,7 +36,9 @@ bool CFileMapping::OpenMapped(const CString& fileName, const CString& mappingNam
         return false;
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    // Populated in one go: its readers walk every page once, and faulting
+    // them in one by one costs more than the reading.
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (view == MAP_FAILED) {
         ::close(fd);
         return false;

@@ -5,10 +5,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <new>
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -20,6 +17,7 @@
 #include "Macro/BuiltinFailure.h"
 #include "PostProcessing/AnsiCodePage.h"
 #include "PostProcessing/PostProcessingMessages.h"
+#include "Platform/FileException.h"
 
 namespace {
 // Format 1: the byte count is (fields << 26) + (10 << 24).
@@ -335,25 +333,16 @@ bool CCLDWordReader::ReadReal(float& value)
 CCLDFile::CCLDFile(const CString& path)
 {
     m_collectErrors = true;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    try {
+        if (!m_mapping.MapFile(path))
+            return;
+    } catch (const CFileException&) {
+        // A file that cannot be opened reads as one without records.
         return;
-    struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        const auto size = static_cast<std::size_t>(status.st_size);
-        // Mapped in one go: the reader walks every page once, and faulting
-        // them in one by one costs more than the reading.
-        void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (view != MAP_FAILED) {
-            ::madvise(view, size, MADV_SEQUENTIAL);
-            m_view = view;
-            m_size = size;
-            m_begin = static_cast<const std::uint8_t*>(view);
-            m_cursor = m_begin;
-            m_end = m_begin + size;
-        }
     }
-    ::close(fd);
+    m_begin = reinterpret_cast<const std::uint8_t*>(m_mapping.View());
+    m_cursor = m_begin;
+    m_end = m_begin + m_mapping.Size();
 }
 
 CCLDFile::~CCLDFile()
@@ -364,10 +353,7 @@ CCLDFile::~CCLDFile()
 void CCLDFile::Unmap()
 {
     m_records.clear();
-    if (m_view)
-        ::munmap(m_view, m_size);
-    m_view = nullptr;
-    m_size = 0;
+    m_mapping.Close();
     m_begin = m_cursor = m_end = nullptr;
 }
 
@@ -406,7 +392,7 @@ bool CCLDFile::ReadRecordHeader(std::int32_t& kind, std::int32_t& wordCount)
         return false;
     }
     if (leading != LeadingCount(m_format, fields) ||
-        PayloadLength(m_format, leading) > static_cast<std::int64_t>(m_size)) {
+        PayloadLength(m_format, leading) > static_cast<std::int64_t>(m_mapping.Size())) {
         Report(3, kMsgCLDLeadingCount, m_recordCounter, static_cast<std::int32_t>(leading), fields);
         return false;
     }
@@ -470,7 +456,7 @@ bool CCLDFile::ReadRecord()
     if (!ReadRecordHeader(kind, words))
         return false;
     const std::size_t trailer = m_format != 0 ? 4 : 0;
-    m_records.Reserve(m_size / kShortestRecordBytes + 1);
+    m_records.Reserve(static_cast<std::size_t>(m_mapping.Size()) / kShortestRecordBytes + 1);
     CCLDRecordPtr& record = m_records.emplace_back();
     record.m_file = this;
     record.m_kind = kind;

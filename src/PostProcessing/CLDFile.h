@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/Cxyz.h"
+#include "Core/FileMapping.h"
 #include "PostProcessing/OutputFile.h"
 #include "Platform/CString.h"
 
@@ -184,8 +185,7 @@ private:
 
     std::int32_t m_recordCounter = 1;
     std::int32_t m_format = 1;
-    void* m_view = nullptr;
-    std::size_t m_size = 0;
+    CFileMapping m_mapping;  // a reader's file
     const std::uint8_t* m_begin = nullptr;
     const std::uint8_t* m_cursor = nullptr;
     const std::uint8_t* m_end = nullptr;
