@@ -4,6 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/LogFile.h"
+#include "Core/MathConstants.h"
+#include "Core/ThreadDatabase.h"
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Geometry/GridC.h"
@@ -19,6 +22,8 @@ constexpr double kDefaultAngularWidth = 180.0;
 constexpr double kRangeMargin = 5.0;
 constexpr double kHalfTurn = 180.0;  // degrees
 constexpr double kTurn = 360.0;
+// An axis this steep takes X as its reference: the float 0.95.
+constexpr double kSteepAxis = 0.949999988079071;
 
 // Distance from x to [lo, hi], 0 inside.
 double DistanceTo(const SInterval& interval, double x)
@@ -60,7 +65,74 @@ void RangeFromIntervals(const IntervalList& list, bool periodic, double& start, 
     end = mid + half;
 }
 
+// The polar angle in degrees, in [0, 360).
+double PolarDegrees(const Cxy<double>& p)
+{
+    double a = std::atan2(p.y, p.x) * (kHalfTurn / Pi);
+    if (a < 0)
+        a += kTurn;
+    return a >= kTurn ? a - kTurn : a;
+}
+
 }  // namespace
+
+void LogNoTrimmingCurves()
+{
+    CLogFilePtr(kLogWarning, GetThreadLogContext())
+        .AppendText("No trimming curves found.  Using arbitrary parameterisation for surface.");
+}
+
+Cxyz<double> UnitOrZero(const Cxyz<double>& v)
+{
+    const double length = Length(v);
+    return length == 0 ? v : v / length;
+}
+
+Cxyz<double> DefaultAxialReference(const Cxyz<double>& unitAxis)
+{
+    return std::abs(unitAxis.z) > kSteepAxis ? Cxyz<double>{1, 0, 0} : Cxyz<double>{0, 0, 1};
+}
+
+double UnwrapAngle(const Cxy<double>& previous, std::int32_t& turns, const Cxy<double>& p)
+{
+    const double a1 = PolarDegrees(previous);
+    const double a2 = PolarDegrees(p);
+    const bool anticlockwise = previous.x * p.y - previous.y * p.x >= 0;
+    const double d = a2 - a1;
+    // A candidate step in the sense p lies in counts half its size.
+    const auto weight = [&](double step) {
+        const double size = std::abs(step);
+        return (step > 0) == anticlockwise ? size * 0.5 : size;
+    };
+    const double down = weight(d - kTurn);
+    const double up = weight(d + kTurn);
+    const double stay = weight(d);
+    if (down >= up) {
+        if (up <= stay)
+            ++turns;
+    } else if (down <= stay) {
+        --turns;
+    }
+    return kTurn * turns + a2;
+}
+
+Cxyz<double> AngleDirection(const Cxyz<double>& x, const Cxyz<double>& y, double degrees)
+{
+    const double a = degrees * (Pi / kHalfTurn);
+    return x * std::cos(a) + y * std::sin(a);
+}
+
+Cxyz<double> AngleTangent(const Cxyz<double>& x, const Cxyz<double>& y, double degrees)
+{
+    const double a = degrees * (Pi / kHalfTurn);
+    return y * std::cos(a) - x * std::sin(a);
+}
+
+Cxy<double> FrameCoordinates(const Cxyz<double>& p, const Cxyz<double>& origin,
+                             const Cxyz<double>& x, const Cxyz<double>& y)
+{
+    return {Dot(p - origin, x), Dot(p - origin, y)};
+}
 
 void MergeParameterInterval(IntervalList& list, const SInterval& interval, bool periodic)
 {

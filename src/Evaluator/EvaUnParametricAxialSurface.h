@@ -3,6 +3,7 @@
 
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaSurface.h"
+#include "Geometry/Cxy.h"
 
 // The base of the analytic surfaces that files give without a usable
 // parameterisation (plane, cylinder, cone, sphere, torus): they map points
@@ -28,10 +29,37 @@ public:
     bool ScanTrimmingCurves(bool periodicU, bool periodicV, Cxyz<double>* centroid);
 };
 
+// The warning of a surface that found no trims to size itself from, on the
+// log of the calling thread's database.
+void LogNoTrimmingCurves();
+
 // Adds [lo, hi] to the list; a periodic interval is first moved by a turn of
 // 360 when that brings it nearer to what the list holds (nearer to 180 for
 // the first).
 void MergeParameterInterval(IntervalList& list, const SInterval& interval, bool periodic);
+
+// v over its length; a zero vector stays zero.
+Cxyz<double> UnitOrZero(const Cxyz<double>& v);
+
+// The reference direction of an axis or normal given without one: X when
+// the unit vector lies steeply along Z, else Z, so that the two are never
+// parallel.
+Cxyz<double> DefaultAxialReference(const Cxyz<double>& unitAxis);
+
+// The polar angle of p in degrees, continued from previous across the seam:
+// turns counts the whole turns of one curve so far and is updated, and the
+// answer is 360 turns plus the angle of p in [0, 360). A step is taken as the
+// shorter way round, favouring the side p lies on as seen from previous.
+double UnwrapAngle(const Cxy<double>& previous, std::int32_t& turns, const Cxy<double>& p);
+
+// cos a x + sin a y, and its derivative per radian -sin a x + cos a y, for
+// an angle a in degrees.
+Cxyz<double> AngleDirection(const Cxyz<double>& x, const Cxyz<double>& y, double degrees);
+Cxyz<double> AngleTangent(const Cxyz<double>& x, const Cxyz<double>& y, double degrees);
+
+// The coordinates of p along x and y from origin.
+Cxy<double> FrameCoordinates(const Cxyz<double>& p, const Cxyz<double>& origin,
+                             const Cxyz<double>& x, const Cxyz<double>& y);
 
 // A plane through the origin O spanned by the unit directions U and V.
 class EvaPlaneCommon : public EvaUnParametricAxialSurface

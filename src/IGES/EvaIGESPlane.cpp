@@ -2,41 +2,26 @@
 
 #include <cmath>
 
-#include "Core/LogFile.h"
-#include "Core/ThreadDatabase.h"
 #include "Evaluator/SubEvaluators.h"
 #include "IGES/IGESEvaluatorSupport.h"
 #include "IGES/IGESSimpleCurves.h"
 #include "IGES/IGESSurfaces.h"
 #include "Templates/EntityHolder.h"
 
-namespace {
-// A normal this near Z takes X as its reference: the float 0.95.
-constexpr double kSteepNormal = 0.949999988079071;
-
-Cxyz<double> Unit(const Cxyz<double>& v)
-{
-    const double length = Length(v);
-    return length == 0 ? v : v / length;
-}
-}  // namespace
-
 void SetPlaneFrame(EvaPlaneCommon& plane, const Cxyz<double>& origin, const Cxyz<double>& normal,
                    const Cxyz<double>* reference)
 {
     plane.origin = origin;
-    plane.normal = Unit(normal);
+    plane.normal = UnitOrZero(normal);
     const Cxyz<double>& n = plane.normal;
     if (reference)
         plane.reference = *reference;
     else
-        plane.reference =
-            std::abs(n.z) > kSteepNormal ? Cxyz<double>{1, 0, 0} : Cxyz<double>{0, 0, 1};
-    plane.uDirection = Unit(plane.reference - n * Dot(plane.reference, n));
-    plane.vDirection = Unit(Cross(n, plane.uDirection));
+        plane.reference = DefaultAxialReference(n);
+    plane.uDirection = UnitOrZero(plane.reference - n * Dot(plane.reference, n));
+    plane.vDirection = UnitOrZero(Cross(n, plane.uDirection));
     if (!plane.ScanTrimmingCurves(false, false, nullptr))
-        CLogFilePtr(kLogWarning, GetThreadLogContext())
-            .AppendText("No trimming curves found.  Using arbitrary parameterisation for surface.");
+        LogNoTrimmingCurves();
 }
 
 EvaIGESPlane::EvaIGESPlane(CEntityDatabase& database, const CEntityKey& key,

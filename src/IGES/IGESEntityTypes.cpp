@@ -1,5 +1,6 @@
 #include "IGES/IGESEntityTypes.h"
 
+#include "IGES/IGESAxialSurfaces.h"
 #include "IGES/IGESColorDefinition.h"
 #include "IGES/IGESCompositeCurve.h"
 #include "IGES/IGESCopiousData.h"
@@ -44,6 +45,9 @@ const SEntityCreatorRow kCreators[] = {
     {158, &CreateEntityOf<IGESSphere>},
     {190, &CreateEntityOf<IGESPlaneSurface>},
     {192, &CreateEntityOf<IGESRightCircularCylindricalSurface>},
+    {194, &CreateEntityOf<IGESRightCircularConicalSurface>},
+    {196, &CreateEntityOf<IGESSphericalSurface>},
+    {198, &CreateEntityOf<IGESToroidalSurface>},
     {314, &CreateEntityOf<IGESColorDefinition>},
     {508, &CreateEntityOf<IGESLoop>},
     {510, &CreateEntityOf<IGESFace>},

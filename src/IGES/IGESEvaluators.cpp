@@ -1,9 +1,11 @@
 #include "IGES/IGESEvaluators.h"
 
 #include "Evaluator/SubEvaluators.h"
+#include "IGES/EvaIGESAxialSurfaces.h"
 #include "IGES/EvaIGESCurveonaParametricSurface.h"
 #include "IGES/EvaIGESPlane.h"
 #include "IGES/EvaIGESSurfaceofRevolution.h"
+#include "IGES/IGESAxialSurfaces.h"
 #include "IGES/IGESCompositeCurve.h"
 #include "IGES/IGESCopiousData.h"
 #include "IGES/IGESParametricSplineCurve.h"
@@ -73,6 +75,12 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeIGESCurveonaParametricSurface, "EvaIGESCurveonaParametricSurface", &MakeCurveOnSurface},
     {kTypeIGESTrimmedParametricSurface, "EvaIGESTrimmedParametricSurface", &MakeTrimmedSurface},
     {kTypeIGESSphere, "EvaIGESSphere", &MakePlaced<EvaIGESSphere>},
+    {kTypeIGESRightCircularCylindricalSurface, "EvaIGESRightCircularCylindricalSurface",
+     &MakePlaced<EvaIGESRightCircularCylindricalSurface>},
+    {kTypeIGESRightCircularConicalSurface, "EvaIGESRightCircularConicalSurface",
+     &MakePlaced<EvaIGESRightCircularConicalSurface>},
+    {kTypeIGESSphericalSurface, "EvaIGESSphericalSurface", &MakePlaced<EvaIGESSphericalSurface>},
+    {kTypeIGESToroidalSurface, "EvaIGESToroidalSurface", &MakePlaced<EvaIGESToroidalSurface>},
     {kTypeIGESLoop, "EvaIGESCurveonaParametricSurface", &MakeCurveOnSurface},
 };
 }  // namespace

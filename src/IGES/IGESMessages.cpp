@@ -128,6 +128,11 @@ const SMessageText kIGESMessages[] = {
      "Parameter record %d: preferred representation of curve on surface failed (%s). Using the "
      "other representation."},
     {kMsgIGESZeroRadius, "Parameter record %d: a radius of zero gives no surface."},
+    {kMsgIGESZeroAxis, "Parameter record %d: axis direction has zero length."},
+    {kMsgIGESReferenceAlongAxis, "Parameter record %d: reference direction is parallel to the "
+                                 "axis. Using the default reference direction."},
+    {kMsgIGESConeSemiAngle, "Parameter record %d: cone semi-angle (%.15lf) is not between -90 "
+                            "and 90 degrees."},
     {kMsgIGESOffsetCurveKind, "Parameter record %d: offset curve distance kind %d cannot be "
                               "evaluated."},
 };

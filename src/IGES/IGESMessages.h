@@ -74,6 +74,9 @@ inline constexpr int kMsgIGESLineNoAxis = 5254;
 inline constexpr int kMsgIGESPCurveOtherRepresentation = 5255;
 inline constexpr int kMsgIGESOffsetCurveKind = 5256;
 inline constexpr int kMsgIGESZeroRadius = 5257;
+inline constexpr int kMsgIGESZeroAxis = 5281;
+inline constexpr int kMsgIGESReferenceAlongAxis = 5282;
+inline constexpr int kMsgIGESConeSemiAngle = 5283;
 
 // The texts of these ids, with those of the free-format field readers of
 // Core's text files, registered at load.

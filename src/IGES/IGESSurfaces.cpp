@@ -8,6 +8,7 @@
 #include "Core/ValueList.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
+#include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "IGES/IGESMessages.h"
 #include "IGES/IGESTrimmedParametricSurface.h"
 #include "IGES/IGESTrimmingEntities.h"
@@ -23,17 +24,6 @@ void WritePoint(EntityArchive& archive, const Cxyz<double>& p)
 void ReadPoint(EntityArchive& archive, Cxyz<double>& p)
 {
     archive.ReadValue(p.x).ReadValue(p.y).ReadValue(p.z);
-}
-}  // namespace
-
-namespace {
-// A normal this near Z takes X as its auxiliary vector: the float 0.95.
-constexpr double kSteepNormal = 0.949999988079071;
-
-Cxyz<double> Unit(const Cxyz<double>& v)
-{
-    const double length = Length(v);
-    return length == 0 ? v : v / length;
 }
 }  // namespace
 
@@ -65,12 +55,11 @@ bool IGESPlane::ReadParameters(CIGESRecordPtr& record, MSet<CEntityKey>& created
         MakeTrimmedSurface(created);
     }
     const Cxyz<double> abc{coefficientA, coefficientB, coefficientC};
-    normal = Unit(abc);
+    normal = UnitOrZero(abc);
     planePoint = abc * (coefficientD / LengthSquared(abc));
-    const Cxyz<double> auxiliary =
-        std::abs(normal.z) > kSteepNormal ? Cxyz<double>{1, 0, 0} : Cxyz<double>{0, 0, 1};
-    frameU = Unit(Cross(auxiliary, normal));
-    frameV = Unit(Cross(frameU, normal));
+    const Cxyz<double> auxiliary = DefaultAxialReference(normal);
+    frameU = UnitOrZero(Cross(auxiliary, normal));
+    frameV = UnitOrZero(Cross(frameU, normal));
     return true;
 }
 
@@ -219,21 +208,4 @@ void IGESSurfaceofRevolution::Load(EntityArchive& archive)
     ReadIGESBase(archive);
     archive.ReadKey(axisLineKey).ReadKey(generatrixKey);
     archive.ReadValue(startAngle).ReadValue(terminateAngle);
-}
-
-void IGESRightCircularCylindricalSurface::Save(EntityArchive& archive)
-{
-    archive.WriteValue(kClassVersion);
-    WriteIGESBase(archive);
-    archive.WriteKey(locationKey)
-        .WriteKey(axisKey)
-        .WriteValue(radius)
-        .WriteKey(referenceDirectionKey);
-}
-
-void IGESRightCircularCylindricalSurface::Load(EntityArchive& archive)
-{
-    ReadIGESClassVersion(archive);
-    ReadIGESBase(archive);
-    archive.ReadKey(locationKey).ReadKey(axisKey).ReadValue(radius).ReadKey(referenceDirectionKey);
 }

@@ -7,7 +7,6 @@
 inline constexpr std::int32_t kTypeIGESPlane = 108;
 inline constexpr std::int32_t kTypeIGESSurfaceofRevolution = 120;
 inline constexpr std::int32_t kTypeIGESPlaneSurface = 190;
-inline constexpr std::int32_t kTypeIGESRightCircularCylindricalSurface = 192;
 
 // IGES entity 108: the plane A x + B y + C z = D, possibly bounded by a curve
 // (form 1) or cut by it (form -1). Reading a bounded plane makes the curve on
@@ -74,20 +73,4 @@ public:
     CEntityKey LocationKey = kNoEntity;            // a point (116)
     CEntityKey NormalKey = kNoEntity;              // a direction (123)
     CEntityKey ReferenceDirectionKey = kNoEntity;  // a direction, form 1 only
-};
-
-// IGES entity 192: a cylinder by a point on its axis, the axis and a radius.
-// Placeholder: the directory check and the parameter reader are missing.
-class IGESRightCircularCylindricalSurface : public IGESBase
-{
-public:
-    IGESRightCircularCylindricalSurface() : IGESBase(kTypeIGESRightCircularCylindricalSurface) {}
-
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;
-
-    CEntityKey locationKey = kNoEntity;
-    CEntityKey axisKey = kNoEntity;
-    double radius = 0;
-    CEntityKey referenceDirectionKey = kNoEntity;  // form 1 only; written as 0 in form 0
 };

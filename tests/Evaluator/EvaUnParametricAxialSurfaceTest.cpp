@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EvaluatorTestSupport.h"
+#include "IGES/IGESAxialSurfaces.h"
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTrimmingEntities.h"
 #include "Support/FailureText.h"

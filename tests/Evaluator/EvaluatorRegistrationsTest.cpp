@@ -15,6 +15,7 @@
 #include "IGES/IGESRationalBSplineSurface.h"
 #include "IGES/IGESSimpleCurves.h"
 #include "IGES/IGESSphere.h"
+#include "IGES/IGESAxialSurfaces.h"
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESSweptSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
@@ -437,6 +438,27 @@ CEntityKey MakeEvaluatedEntity(CEntityDatabase& database, std::int32_t typeNumbe
         plane.Attach(&database, key);
         plane->LocationKey = point;
         plane->NormalKey = normal;
+    } else if (typeNumber == kTypeIGESRightCircularCylindricalSurface ||
+               typeNumber == kTypeIGESRightCircularConicalSurface ||
+               typeNumber == kTypeIGESSphericalSurface || typeNumber == kTypeIGESToroidalSurface) {
+        const CEntityKey point = make(kTypeIGESPoint);
+        const CEntityKey axis = make(kTypeIGESDirection);
+        {
+            CTypedDtbObjectPtrW<IGESDirection> direction;
+            direction.Attach(&database, axis);
+            direction->Z = 1;
+        }
+        CTypedDtbObjectPtrW<IGESBase> surface;
+        surface.Attach(&database, key);
+        if (auto* cylinder = dynamic_cast<IGESRightCircularCylindricalSurface*>(surface.Get()))
+            cylinder->LocationKey = point, cylinder->AxisKey = axis, cylinder->Radius = 1;
+        if (auto* cone = dynamic_cast<IGESRightCircularConicalSurface*>(surface.Get()))
+            cone->LocationKey = point, cone->AxisKey = axis, cone->Radius = 1;
+        if (auto* sphere = dynamic_cast<IGESSphericalSurface*>(surface.Get()))
+            sphere->LocationKey = point, sphere->Radius = 1;
+        if (auto* torus = dynamic_cast<IGESToroidalSurface*>(surface.Get()))
+            torus->LocationKey = point, torus->AxisKey = axis, torus->MajorRadius = 2,
+            torus->MinorRadius = 1;
     } else if (typeNumber == kTypeIGESSphere) {
         CTypedDtbObjectPtrW<IGESSphere> sphere;
         sphere.Attach(&database, key);

@@ -5,6 +5,7 @@
 
 #include "IGES/IGESColorDefinition.h"
 #include "IGES/IGESNull.h"
+#include "IGES/IGESAxialSurfaces.h"
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "IGES/IGESTrimmingEntities.h"
@@ -152,11 +153,43 @@ TEST(IGESSurfaces, SaveAndLoadEveryField)
 
     IGESRightCircularCylindricalSurface cylinder;
     FillBase(cylinder);
-    cylinder.locationKey = 1, cylinder.axisKey = 2, cylinder.radius = 10,
-    cylinder.referenceDirectionKey = 3;
+    cylinder.LocationKey = 1, cylinder.AxisKey = 2, cylinder.Radius = 10,
+    cylinder.ReferenceDirectionKey = 3;
     const std::unique_ptr<IGESRightCircularCylindricalSurface> loadedCylinder = RoundTrip(cylinder);
-    EXPECT_EQ(loadedCylinder->radius, 10);
-    EXPECT_EQ(loadedCylinder->referenceDirectionKey, 3u);
+    EXPECT_EQ(loadedCylinder->LocationKey, 1u);
+    EXPECT_EQ(loadedCylinder->AxisKey, 2u);
+    EXPECT_EQ(loadedCylinder->Radius, 10);
+    EXPECT_EQ(loadedCylinder->ReferenceDirectionKey, 3u);
+
+    IGESRightCircularConicalSurface cone;
+    FillBase(cone);
+    cone.LocationKey = 4, cone.AxisKey = 5, cone.Radius = 6, cone.SemiAngle = 30,
+    cone.ReferenceDirectionKey = 7;
+    const std::unique_ptr<IGESRightCircularConicalSurface> loadedCone = RoundTrip(cone);
+    EXPECT_EQ(loadedCone->AxisKey, 5u);
+    EXPECT_EQ(loadedCone->Radius, 6);
+    EXPECT_EQ(loadedCone->SemiAngle, 30);
+    EXPECT_EQ(loadedCone->ReferenceDirectionKey, 7u);
+
+    IGESSphericalSurface sphere;
+    FillBase(sphere);
+    sphere.LocationKey = 8, sphere.Radius = 9, sphere.AxisKey = 10,
+    sphere.ReferenceDirectionKey = 11;
+    const std::unique_ptr<IGESSphericalSurface> loadedSphere = RoundTrip(sphere);
+    EXPECT_EQ(loadedSphere->LocationKey, 8u);
+    EXPECT_EQ(loadedSphere->Radius, 9);
+    EXPECT_EQ(loadedSphere->AxisKey, 10u);
+    EXPECT_EQ(loadedSphere->ReferenceDirectionKey, 11u);
+
+    IGESToroidalSurface torus;
+    FillBase(torus);
+    torus.LocationKey = 12, torus.AxisKey = 13, torus.MajorRadius = 20, torus.MinorRadius = 3,
+    torus.ReferenceDirectionKey = 14;
+    const std::unique_ptr<IGESToroidalSurface> loadedTorus = RoundTrip(torus);
+    EXPECT_EQ(loadedTorus->AxisKey, 13u);
+    EXPECT_EQ(loadedTorus->MajorRadius, 20);
+    EXPECT_EQ(loadedTorus->MinorRadius, 3);
+    EXPECT_EQ(loadedTorus->ReferenceDirectionKey, 14u);
 
     IGESCurveonaParametricSurface curve;
     FillBase(curve);
@@ -210,6 +243,10 @@ TEST(IGESEntities, UnknownVersionIsRefused)
     EXPECT_TRUE(refuses(IGESTransformationMatrix(), 2));
     EXPECT_TRUE(refuses(IGESNull(), 2));
     EXPECT_TRUE(refuses(IGESColorDefinition(), 2));
+    EXPECT_TRUE(refuses(IGESRightCircularCylindricalSurface(), 2));
+    EXPECT_TRUE(refuses(IGESRightCircularConicalSurface(), 0));
+    EXPECT_TRUE(refuses(IGESSphericalSurface(), 2));
+    EXPECT_TRUE(refuses(IGESToroidalSurface(), 2));
     EXPECT_TRUE(refuses(CColorDefinition(), 5));
 }
 
