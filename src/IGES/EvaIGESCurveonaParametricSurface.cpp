@@ -51,15 +51,21 @@ EvaIGESCurveonaParametricSurface::EvaIGESCurveonaParametricSurface(
     };
     const std::int32_t other = chosen == kParameterSpace ? kModelSpace : kParameterSpace;
     CString failure;
-    if (TryRepresentation(chosen, keyOf(chosen), failure))
-        return;
-    CString otherFailure;
-    if (!TryRepresentation(other, keyOf(other), otherFailure))
-        ThrowSourceLocationException(kSource, 121, kMsgBadInputData);
-    // A fault of the preferred curve would otherwise go unseen.
-    if (!failure.empty())
-        entity.LogMessage(kLogWarning, kMsgIGESPCurveOtherRepresentation, entity.sequenceNumber,
-                          failure.c_str());
+    if (!TryRepresentation(chosen, keyOf(chosen), failure)) {
+        CString otherFailure;
+        if (!TryRepresentation(other, keyOf(other), otherFailure))
+            ThrowSourceLocationException(kSource, 121, kMsgBadInputData);
+        // A fault of the preferred curve would otherwise go unseen.
+        if (!failure.empty())
+            entity.LogMessage(kLogWarning, kMsgIGESPCurveOtherRepresentation, entity.sequenceNumber,
+                              failure.c_str());
+    }
+    // The derivative keeps its (u, v) out of the windows about the surface's
+    // breakpoints; a surface that nobody has prepared yet gets them here,
+    // once, whether it is this curve's own or shared with its trimmed surface.
+    EvaSurface& onSurface = *GetSurface();
+    if (GetRepresentation() == kParameterSpace && onSurface.GetUWindows().empty())
+        onSurface.BuildParameterWindows();
 }
 
 bool EvaIGESCurveonaParametricSurface::TryRepresentation(std::int32_t representation,

@@ -7,7 +7,9 @@
 // The evaluator of the curves on surfaces (entities 141, 142 and 508): one
 // of the two representations, the requested or preferred one when it can be
 // built, else the other. In the parameter-space representation positions are
-// the surface at the curve's (u, v), clamped to the surface's range.
+// the surface at the curve's (u, v), clamped to the surface's range, and
+// derivatives are taken out of the windows about the surface's breakpoints,
+// which the first such curve builds on a surface that has none.
 class EvaIGESCurveonaParametricSurface : public EvaPCurve
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "Database/EntityAttributes.h"
 #include "Evaluator/EvaluatorTestSupport.h"
+#include "Evaluator/SubEvaluators.h"
 #include "IGES/EvaIGESCurveonaParametricSurface.h"
 #include "IGES/IGESRationalBSplineSurface.h"
 #include "IGES/IGESSimpleCurves.h"
@@ -109,6 +110,39 @@ TEST(IGESCurveonaParametricSurface, ClampsOnlyItsSurfacePositions)
     auto model = CurveOnSurface(f, MakeCurveOnSurface(f, square, kNoEntity, c, 2));
     EXPECT_NE(FailureText([&] { model->ParameterSpacePosition(0); }), "<no exception>")
         << "a model-space curve has no (u, v) to give";
+}
+
+TEST(IGESCurveonaParametricSurface, DerivativeAtASurfaceBreakpointTakesItsOwnSide)
+{
+    SIGESEntityFixture f;
+    // A tent over [0, 1]^2: z rises to 1 at u = 0.5, the interior knot, and
+    // falls again; S_u is (1, 0, 2) before the ridge and (1, 0, -2) after.
+    const CEntityKey tent = f.Make<IGESRationalBSplineSurface>(
+        kTypeIGESRationalBSplineSurface, [](IGESRationalBSplineSurface& s) {
+            s.UpperIndexU = 2;
+            s.UpperIndexV = s.DegreeU = s.DegreeV = 1;
+            s.SpanCountU = 2;
+            s.SpanCountV = 1;
+            s.KnotsU.start = s.KnotsV.start = -1;
+            s.KnotsU.knots.assign({0, 0, 0.5, 1, 1});
+            s.KnotsV.knots.assign({0, 0, 1, 1});
+            s.Weights.assign(6, 1);
+            s.ControlX = {0, 0, 0.5, 0.5, 1, 1};
+            s.ControlY = {0, 1, 0, 1, 0, 1};
+            s.ControlZ = {0, 0, 1, 1, 0, 0};
+            s.EndU = s.EndV = 1;
+        });
+    // Across the ridge: at it, the parameter goes to the window's lower edge.
+    const CEntityKey across = MakeIGESLine(f, {0, 0.5, 0}, {1, 0.5, 0});
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "on a surface handed in" : "on its own surface");
+        CEvaluatorHolder surface;
+        if (shared)
+            surface = CreateSurfaceEvaluatorHolder(f.database, tent, 0);
+        auto up = CurveOnSurface(f, MakeCurveOnSurface(f, tent, across, kNoEntity, 1), surface);
+        ExpectNearPoint(up->Derivative(0.5, 0), {1, 0, 2}, 1e-9);
+        ExpectNearPoint(up->Derivative(0.75, 0), {1, 0, -2}, 1e-9);
+    }
 }
 
 struct STrimmedFixture : SIGESEntityFixture
