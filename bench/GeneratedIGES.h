@@ -88,23 +88,35 @@ inline std::string GeneratedIGES(long count,
 
 // Times loads of the bytes, written once to a temporary file, into a fresh
 // database each; a load that does not take all count entries is an error.
-// The counter per_entity is the time of one entity.
+// One untimed load goes first: a large file gets a single timed iteration,
+// small ones many, and without it only the large one would pay for the
+// process heap's first growth and its page faults, which is no cost per
+// entity that grows with the count. The counter per_entity is the time of
+// one entity.
 inline void TimeGeneratedLoad(benchmark::State& state, const std::string& name, long count,
                               const std::string& bytes)
 {
     const std::string path =
         (std::filesystem::temp_directory_path() / (name + std::to_string(count) + ".igs")).string();
     std::ofstream(path, std::ios::binary) << bytes;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto database = std::make_unique<CEntityDatabase>();
+    const auto load = [&](CEntityDatabase& database) {
         EntityList loaded(true);
         SIGESLoadRequest request;
         request.fileName = path;
-        state.ResumeTiming();
-        const int result = LoadIGESFile(*database, request, nullptr, loaded);
+        const int result = LoadIGESFile(database, request, nullptr, loaded);
+        return result == kIGESLoaded && loaded.Size() == static_cast<std::uint64_t>(count);
+    };
+    {
+        CEntityDatabase warmUp;
+        load(warmUp);
+    }
+    for (auto _ : state) {
         state.PauseTiming();
-        if (result != kIGESLoaded || loaded.Size() != static_cast<std::uint64_t>(count))
+        auto database = std::make_unique<CEntityDatabase>();
+        state.ResumeTiming();
+        const bool whole = load(*database);
+        state.PauseTiming();
+        if (!whole)
             state.SkipWithError("the generated file did not load whole");
         database.reset();
         state.ResumeTiming();
