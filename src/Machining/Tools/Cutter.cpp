@@ -27,17 +27,18 @@ double RootOrZero(double x)
 // between the virtual rows first - 1 (passed) and first + count (rejected),
 // neither of which is read: log2(count + 1) steps. Each step is a selection,
 // not a branch: kernels ask at scattered radii and heights, which a branch
-// mispredicts at every level.
+// mispredicts at every level. The index is pointer-wide so that each step's
+// load addresses the row directly, with no widening on the critical path.
 template <class Passed>
 std::int32_t FirstRejected(std::int32_t first, std::int32_t count, Passed passed)
 {
-    std::int32_t base = first - 1;
-    for (std::int32_t length = count + 1; length > 1;) {
-        const std::int32_t half = length / 2;
+    std::ptrdiff_t base = first - 1;
+    for (std::ptrdiff_t length = std::ptrdiff_t{count} + 1; length > 1;) {
+        const std::ptrdiff_t half = length / 2;
         base = passed(base + half) ? base + half : base;
         length -= half;
     }
-    return base + 1;
+    return static_cast<std::int32_t>(base + 1);
 }
 
 void RequireFinite(double value, int line)
@@ -79,11 +80,12 @@ CCutter::CCutter(const CCutter& other)
     : radius(other.radius), cornerRadius(other.cornerRadius), kind(other.kind),
       flatRadius(other.flatRadius), cuttingSegmentCount(other.cuttingSegmentCount),
       outline(other.outline.begin(), other.outline.end()),
-      profile(other.profile.begin(), other.profile.end()), firstRow(other.firstRow),
-      secondRow(other.secondRow), firstRowDelta(other.firstRowDelta), tipClass(other.tipClass),
-      bulgeDepth(other.bulgeDepth), bulgeRadius(other.bulgeRadius), bulgeFactor(other.bulgeFactor),
-      bulgeOffset(other.bulgeOffset), bulgeJoinRadius(other.bulgeJoinRadius),
-      bulgeJoinSlope(other.bulgeJoinSlope)
+      profile(other.profile.begin(), other.profile.end()),
+      profileRadiusSquared(other.profileRadiusSquared.begin(), other.profileRadiusSquared.end()),
+      firstRow(other.firstRow), secondRow(other.secondRow), firstRowDelta(other.firstRowDelta),
+      tipClass(other.tipClass), bulgeDepth(other.bulgeDepth), bulgeRadius(other.bulgeRadius),
+      bulgeFactor(other.bulgeFactor), bulgeOffset(other.bulgeOffset),
+      bulgeJoinRadius(other.bulgeJoinRadius), bulgeJoinSlope(other.bulgeJoinSlope)
 {
 }
 
@@ -98,6 +100,8 @@ CCutter& CCutter::operator=(const CCutter& other)
     cuttingSegmentCount = other.cuttingSegmentCount;
     outline.assign(other.outline.begin(), other.outline.end());
     profile.assign(other.profile.begin(), other.profile.end());
+    profileRadiusSquared.assign(other.profileRadiusSquared.begin(),
+                                other.profileRadiusSquared.end());
     firstRow = other.firstRow;
     secondRow = other.secondRow;
     firstRowDelta = other.firstRowDelta;
@@ -224,9 +228,10 @@ double CCutter::RadiusAtHeight(double h, std::int32_t hint) const
         return 0;  // never built: no extent
     const CCutterProfileRow* rows = profile.data();
     // The first row above h: n above the table, 0 below it.
-    const std::int32_t i = hint >= 0 && hint <= n ? hint : FirstRejected(0, n, [&](std::int32_t k) {
-        return h >= rows[k].height;
-    });
+    const std::int32_t i =
+        hint >= 0 && hint <= n
+            ? hint
+            : FirstRejected(0, n, [&](std::ptrdiff_t k) { return h >= rows[k].height; });
     if (i == n)
         return rows[n - 1].radius;
     if (i == 0) {
@@ -276,16 +281,12 @@ double CCutter::HeightAtRadiusSquared(double d2) const
 
 template <bool Strict> std::int32_t CCutter::FindRow(double x) const
 {
-    const auto n = static_cast<std::int32_t>(profile.size());
-    const CCutterProfileRow* rows = profile.data();
+    const auto n = static_cast<std::int32_t>(profileRadiusSquared.size());
+    const double* squared = profileRadiusSquared.data();
     const std::int32_t s = kind == kCutterOutline ? 1 : 0;
     if (s >= n)
         return n;  // also a table never built
-    // Whether x lies beyond the squared radius of row k.
-    const auto beyond = [&](std::int32_t k) {
-        const double r2 = rows[k].radius * rows[k].radius;
-        return Strict ? x >= r2 : x > r2;
-    };
+    const auto beyond = [&](std::ptrdiff_t k) { return Strict ? x >= squared[k] : x > squared[k]; };
     return FirstRejected(s, n - s, beyond);
 }
 

@@ -129,6 +129,9 @@ public:
     std::uint64_t cuttingSegmentCount = 0;  // segments from here on are the holder's
     CutterOutline outline;
     CutterProfile profile;
+    // The rows' squared radii, kept beside the table so that the radius
+    // searches load one double a step and square nothing.
+    TArray<double> profileRadiusSquared;
     CCutterProfileRow firstRow;
     CCutterProfileRow secondRow;
     CCutterProfileRow firstRowDelta;

@@ -201,6 +201,11 @@ void CCutter::BuildProfileTable()
         profile[i].height = std::max(profile[i].height, profile[i - 1].height);
     }
 
+    profileRadiusSquared.clear();
+    profileRadiusSquared.reserve(profile.size());
+    for (const CCutterProfileRow& row : profile)
+        profileRadiusSquared.push_back(row.radius * row.radius);
+
     firstRow = profile[0];
     if (tipClass != 0 && profile.size() > 1) {
         secondRow = profile[1];
