@@ -48,6 +48,8 @@ TEST(Triangulator, NewStateIsUntrimmedAndUnflagged)
 
 #include "Core/LiveWorkUnit.h"
 #include "Evaluator/EvaTrimmedSurface.h"
+#include "Core/Exceptions.h"
+#include "Tessellation/Triangulator/ShellFaceSource.h"
 #include "Templates/EntityHolder.h"
 #include "TriangulatorTestSupport.h"
 
@@ -396,33 +398,40 @@ TEST(PSMesh, LabellingEndsWhenASeedOnlyConflicts)
     EXPECT_FALSE(labelled);
 }
 
+// A fan of four triangles about (0.5, 0.5) whose inner edges are walls;
+// only the u sides are box sides, and both are odd trim edges, so the two
+// side triangles are labelled inside and the other two are left to the
+// finish step (outside). The inside-only sides vote for a reversal.
+TArray<LoopPiece> BuildWalledFan(Triangulator& t, STriangulatorDatabase& db)
+{
+    t.Database = &db.database;
+    t.Name = "S1";
+    t.Settings.CurveTolerance = 0.6;
+    PSMesh& mesh = t.TrimmedMesh;
+    const SFan fan = BuildFan(mesh);
+    const std::int64_t e12 = fan.sides[1], e30 = fan.sides[3];
+    for (const std::int64_t c : fan.spokes)
+        mesh.Edges[static_cast<std::size_t>(c)].Passable = false;
+    mesh.Box = {0, 1, -1, 2};
+    TArray<LoopPiece> trimEdges(2);
+    for (const auto& [k, e] : {std::pair{0, e12}, {1, e30}}) {
+        const PSEdge& edge = mesh.Edges[static_cast<std::size_t>(e)];
+        trimEdges[k].startVertex = edge.Vertices[0];
+        trimEdges[k].endVertex = edge.Vertices[1];
+        trimEdges[k].meshEdge = e;
+        mesh.Edges[static_cast<std::size_t>(e)].TrimEdge = k;
+    }
+    return trimEdges;
+}
+
 TEST(Triangulator, ReversalFoundWithParameterSpaceInfoIsOnlyLogged)
 {
-    // A fan of four triangles about (0.5, 0.5) whose inner edges are walls;
-    // only the u sides are box sides, and both are odd trim edges, so the two
-    // side triangles are labelled inside and the other two are left to the
-    // finish step (outside). The inside-only sides vote for a reversal.
     for (const bool withPSInfo : {true, false}) {
         SCOPED_TRACE(withPSInfo ? "with PS info" : "without PS info");
         STriangulatorDatabase db;
         Triangulator t;
-        t.Database = &db.database;
-        t.Name = "S1";
-        t.Settings.CurveTolerance = 0.6;
-        PSMesh& mesh = t.TrimmedMesh;
-        const SFan fan = BuildFan(mesh);
-        const std::int64_t e12 = fan.sides[1], e30 = fan.sides[3];
-        for (const std::int64_t c : fan.spokes)
-            mesh.Edges[static_cast<std::size_t>(c)].Passable = false;
-        mesh.Box = {0, 1, -1, 2};
-        TArray<LoopPiece> trimEdges(2);
-        for (const auto& [k, e] : {std::pair{0, e12}, {1, e30}}) {
-            const PSEdge& edge = mesh.Edges[static_cast<std::size_t>(e)];
-            trimEdges[k].startVertex = edge.Vertices[0];
-            trimEdges[k].endVertex = edge.Vertices[1];
-            trimEdges[k].meshEdge = e;
-            mesh.Edges[static_cast<std::size_t>(e)].TrimEdge = k;
-        }
+        const TArray<LoopPiece> trimEdges = BuildWalledFan(t, db);
+        const PSMesh& mesh = t.TrimmedMesh;
         t.OrientRegions(trimEdges, withPSInfo);
         EXPECT_FALSE(t.Abandoned);
         EXPECT_TRUE(mesh.OpenSidesExhausted);
@@ -437,6 +446,78 @@ TEST(Triangulator, ReversalFoundWithParameterSpaceInfoIsOnlyLogged)
                               "surface S1"),
                   !withPSInfo);
     }
+}
+
+// What the test shell source answers for every face.
+bool g_listedByShell = false;
+
+TEST(Triangulator, ShellFacesAreOrientedByTheirBoxSidesNotTheirLoops)
+{
+    // The walled fan votes for a reversal by its box sides. A face's loops
+    // carry their orientation, so on an open mesh its labelling stands; a
+    // face of a shell, like a surface of another type, is reversed by the vote.
+    struct SCase
+    {
+        const char* name;
+        std::int32_t type;
+        bool inShell, reversed;
+    };
+    const SCase cases[] = {
+        {"a trimmed surface", 144, true, true},
+        {"a face on its own", 510, false, false},
+        {"a face of a shell", 510, true, true},
+    };
+    const ShellFaceSource installed = InstalledShellFaceSource();
+    InstallShellFaceSource([](const EvaBase&) { return g_listedByShell; });
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_listedByShell = c.inShell;
+        STriangulatorDatabase db;
+        Triangulator t;
+        const TArray<LoopPiece> trimEdges = BuildWalledFan(t, db);
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CEntityBase> entity(&db.database, static_cast<std::uint32_t>(c.type),
+                                               key);
+        }
+        t.Surface.Assign(db.SurfaceHolder(Plane(1)));
+        t.TrimmedSurface.Assign(
+            std::make_unique<EvaTrimmedSurface>(db.database, key, kNoEntity, 0));
+        t.OrientRegions(trimEdges, false);
+        EXPECT_EQ(t.TrimmedMesh.Triangles[1].Inside, c.reversed ? kOutsideTrimmed : kInsideTrimmed);
+        EXPECT_EQ(HasLine(db, "Triangulator : reversing region orientation (without PS info) for "
+                              "surface S1"),
+                  c.reversed);
+    }
+    InstallShellFaceSource(installed);
+}
+
+TEST(PSMesh, FloodOfALargeMeshStopsWhenTheRunIsCancelled)
+{
+    STriangulatorDatabase db;
+    const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1));
+    PSMesh mesh;
+    BuildTestGrid(mesh, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, 60), Steps(0, 1, 60));
+    struct SRefusing : IProgressRecord
+    {
+        void ShowPercent(std::int32_t) override {}
+        void PublishPercent(std::int32_t) override {}
+        bool WaitWhileSuspendedAndGoOn() override { return false; }
+    } record;
+    LiveWorkUnitTiming timing{kTimingLive};
+    LiveWorkUnit root{&record, &timing};
+    const TArray<std::int64_t> noTrimEdges;
+    EXPECT_THROW(mesh.FloodRegion(noTrimEdges, 0, true, &root), CPlanTerminationException);
+    // Stopped part of the way: the fill had labelled some triangles, not all.
+    const auto labelled = std::count_if(mesh.Triangles.begin(), mesh.Triangles.end(),
+                                        [](const PSTriangle& t) { return t.Inside != 0; });
+    EXPECT_GT(labelled, 0);
+    EXPECT_LT(static_cast<std::size_t>(labelled), mesh.Triangles.size());
+    // Without a unit the same fill labels every triangle.
+    for (PSTriangle& t : mesh.Triangles)
+        t.Inside = kInsideUnlabelled;
+    EXPECT_EQ(mesh.FloodRegion(noTrimEdges, 0, true),
+              static_cast<std::int64_t>(mesh.Triangles.size()));
 }
 
 }  // namespace
