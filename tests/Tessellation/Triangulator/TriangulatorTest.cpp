@@ -59,7 +59,21 @@ namespace {
 // type, filled into a triangulator with the plan's default settings at 0.01.
 struct STrimmedSurface
 {
-    using Loop = std::pair<EvaFunctionPCurve::ParameterFunction, std::vector<double>>;
+    // A p-curve by its (u, v), or a model-space curve by its points.
+    struct Loop
+    {
+        Loop(EvaFunctionPCurve::ParameterFunction uv, std::vector<double> breaks)
+            : first(std::move(uv)), second(std::move(breaks))
+        {
+        }
+        Loop(EvaFunctionPCurve::PointFunction p, std::vector<double> breaks)
+            : second(std::move(breaks)), points(std::move(p))
+        {
+        }
+        EvaFunctionPCurve::ParameterFunction first;
+        std::vector<double> second;
+        EvaFunctionPCurve::PointFunction points;
+    };
 
     STrimmedSurface(std::int32_t type, EvaFunctionSurface::Function f, std::vector<Loop> inner,
                     const Loop* outer = nullptr, std::vector<double> range = {0, 10})
@@ -72,8 +86,12 @@ struct STrimmedSurface
         trimmed->surface.Assign(surface);
         const auto curve = [&](const Loop& loop) {
             EvaluatorHolder<EvaPCurve> holder;
-            holder.Assign(std::make_unique<EvaFunctionPCurve>(db.database, db.key, surface,
-                                                              loop.first, loop.second));
+            auto made = loop.first ? std::make_unique<EvaFunctionPCurve>(
+                                         db.database, db.key, surface, loop.first, loop.second)
+                                   : std::make_unique<EvaFunctionPCurve>(db.database, db.key,
+                                                                         loop.points, loop.second);
+            curves.push_back(made.get());
+            holder.Assign(std::move(made));
             return holder;
         };
         if (outer) {
@@ -108,6 +126,7 @@ struct STrimmedSurface
     CEvaluatorHolder surface;
     LiveWorkUnit unit;
     Triangulator triangulator;
+    std::vector<EvaFunctionPCurve*> curves;  // the outer loop's first, owned by the triangulator
 };
 
 STrimmedSurface::Loop Circle(double cu, double cv, double r, bool reversed = false)
@@ -262,6 +281,59 @@ TEST(Triangulator, AbandonedPassesRetryOnceAtHalfTolerance)
     EXPECT_DOUBLE_EQ(t.Settings.CurveTolerance, 0.005);
     EXPECT_DOUBLE_EQ(t.Settings.BoundaryCurveTolerance, 0.01);
     EXPECT_NEAR(run.root.Progress(), 0.901, 1e-6);
+    // The parameter box samples the loop once, then each pass does: two passes.
+    EXPECT_EQ(s.curves[0]->breakpointQueries, 3);
+}
+
+TEST(Triangulator, APassClearsItsOwnFlagsAndKeepsTheSurfaceWideOnes)
+{
+    STrimmedSurface s(144, Plane(1), {Circle(5, 5, 3)});
+    Triangulator& t = s.triangulator;
+    t.Abandoned = t.NoFacets = t.Oriented = t.TooLarge = true;
+    t.AreaUnbounded = t.BoundaryOrientation = t.Failed = true;
+    t.Settings.Tolerance = t.Settings.CurveTolerance = 0.005;
+    t.LoopPoints.resize(2);
+    t.LoopGrids.resize(2);
+    t.TrimmedMesh.Vertices.push_back({});
+    // Without trimming the pass ends after its grid, so nothing sets the
+    // pass's flags again.
+    t.UsePSInfo = false;
+    t.RunPass(false, PSRange{}, PSRange{}, s.unit);
+    EXPECT_FALSE(t.Abandoned || t.NoFacets || t.Oriented || t.TooLarge);
+    EXPECT_TRUE(t.AreaUnbounded && t.BoundaryOrientation && t.Failed);
+    EXPECT_DOUBLE_EQ(t.Settings.Tolerance, 0.005);
+    EXPECT_DOUBLE_EQ(t.Settings.CurveTolerance, 0.005);
+    EXPECT_TRUE(t.LoopPoints.empty() && t.LoopGrids.empty());
+    EXPECT_TRUE(t.TrimmedMesh.Vertices.empty());
+    EXPECT_FALSE(t.GridMesh.Triangles.empty());
+}
+
+TEST(Triangulator, CappedGridWithoutABoxIsRetriedOverTheInsideBox)
+{
+    // A model-space loop gives no parameter box, so the first pass grids the
+    // whole surface, capped. The retry grids the box of the inside triangles,
+    // widened to whole numbers: [2, 8]² around a circle of radius 2.5.
+    const auto surface = [](double u, double v) {
+        return Cxyz<double>{u, v, 0.1 * std::sin(u) * std::sin(v)};
+    };
+    const STrimmedSurface::Loop circle{EvaFunctionPCurve::PointFunction([surface](double t) {
+                                           return surface(5 + 2.5 * std::cos(t),
+                                                          5 + 2.5 * std::sin(t));
+                                       }),
+                                       {0, kPi / 2, kPi, 3 * kPi / 2, 2 * kPi}};
+    STrimmedSurface s(128, surface, {}, &circle);
+    Triangulator& t = s.triangulator;
+    t.Settings.MaxNumberGridLines = 6;
+    t.Triangulate();
+    EXPECT_EQ(s.curves[0]->breakpointQueries, 2);  // two passes
+    EXPECT_FALSE(t.Abandoned || t.NoFacets);
+    ASSERT_TRUE(t.Oriented);
+    EXPECT_EQ(t.GridMesh.Box.UMin, 2);
+    EXPECT_EQ(t.GridMesh.Box.UMax, 8);
+    EXPECT_EQ(t.GridMesh.Box.VMin, 2);
+    EXPECT_EQ(t.GridMesh.Box.VMax, 8);
+    EXPECT_NEAR(s.InsideArea(), 2.5 * 2.5 * kPi, 0.05);
+    EXPECT_EQ(MeshFault(t.TrimmedMesh), "");
 }
 
 TEST(Triangulator, OutOfBoundsDegenerateAndTooLargeSurfacesAreReported)
