@@ -393,10 +393,11 @@ TEST(RegionTriangulator, RerouteGoesThroughTheNearestCommonNeighbourWithinTolera
         const std::int64_t t = m.Trim(0, 1);
         m.stage.BuildTrimEdgeKeys(m.trimEdges);
         EXPECT_EQ(m.stage.RerouteThroughNeighbour(m.trimEdges, t, 0), c.rerouted);
-        if (c.rerouted)
+        if (c.rerouted) {
             EXPECT_EQ(m.LinkedTrimEdges(), (VertexPairs{{0, 4}, {1, 4}}));
-        else
+        } else {
             EXPECT_EQ(m.trimEdges.size(), 1u);
+        }
     }
 }
 
