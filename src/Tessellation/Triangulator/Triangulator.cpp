@@ -115,6 +115,12 @@ bool Triangulator::FindPSBox(PSRange& uRange, PSRange& vRange) const
 
 void Triangulator::Triangulate()
 {
+    // A trimmed surface without its base surface has nothing to grid: it is
+    // dropped as the caller drops one out of bounds.
+    if (!Surface) {
+        NoFacets = Failed = true;
+        return;
+    }
     LiveWorkUnit detached;
     LiveWorkUnit& unit = Unit ? *Unit : detached;
     PSRange u, v;
@@ -347,7 +353,7 @@ void Triangulator::OrientRegions(const TArray<LoopPiece>& trimEdges, bool withPS
                           !IsShellFace(*TrimmedSurface.Get());
     bool reverse = false;
     if (AreaUnbounded || oriented) {
-        if (!(AreaUnbounded || BeginsWithVeldra(Surface->GetSourceSystem()) ||
+        if (!(AreaUnbounded || (Surface && BeginsWithVeldra(Surface->GetSourceSystem())) ||
               TrimmedMesh.ClosedInU || TrimmedMesh.ClosedInV))
             return;
         reverse = !TrimmedMesh.TrimAgreesWithLabels(trimEdges);

@@ -236,6 +236,46 @@ TEST(Triangulator, UntrimmedAndBoxLoopsKeepTheWholeGrid)
     }
 }
 
+TEST(Triangulator, EditedTrimmingKeepsTheLoopsItNames)
+{
+    // Two holes, the first at (3, 3). On a surface decided by its loops'
+    // orientation (144 without an outer loop) editing keeps no loop.
+    struct SCase
+    {
+        const char* name;
+        std::int32_t type;
+        bool editSurfaces;
+        std::vector<int> leftOut;
+        std::size_t loops;  // kept; the first hole's first when one
+    };
+    const SCase cases[] = {
+        {"every loop listed", 144, false, {0, 1}, 0},
+        {"edited, decided by the loops", 144, true, {}, 0},
+        {"edited, the first inner loop", 128, true, {}, 1},
+        {"the second loop listed", 128, false, {1}, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        STrimmedSurface s(c.type, Plane(1), {Circle(3, 3, 2), Circle(7.5, 7.5, 1)});
+        Triangulator& t = s.triangulator;
+        t.Settings.NewTessellationEditTrimSurfaces = c.editSurfaces;
+        for (const int k : c.leftOut)
+            t.Settings.NewTessellationEditTrimBoundaryList.Add(k);
+        t.Triangulate();
+        EXPECT_FALSE(t.Abandoned || t.NoFacets);
+        ASSERT_EQ(t.LoopPoints.size(), c.loops);
+        EXPECT_EQ(t.Oriented, c.loops > 0);
+        if (c.loops > 0) {
+            EXPECT_NEAR(t.LoopPoints[0][0].u, 5, 1e-9);
+            EXPECT_NEAR(t.LoopPoints[0][0].v, 3, 1e-9);
+        }
+        if (c.loops == 0) {
+            for (const PSTriangle& tri : t.GridMesh.Triangles)
+                EXPECT_EQ(tri.Inside, kInsideTrimmed);
+        }
+    }
+}
+
 TEST(Triangulator, LoopsAroundAClosedDirectionRerunWithoutParameterSpaceInfo)
 {
     // A band of a cylinder closed in u between two loops once around it.
@@ -360,6 +400,12 @@ TEST(Triangulator, OutOfBoundsDegenerateAndTooLargeSurfacesAreReported)
         s.triangulator.UsePSInfo = false;
         s.triangulator.Triangulate();
         EXPECT_TRUE(s.triangulator.Abandoned || s.triangulator.Failed);
+    }
+    {
+        SCOPED_TRACE("no base surface");
+        Triangulator t;
+        t.Triangulate();
+        EXPECT_TRUE(t.Failed && t.NoFacets);
     }
     {
         SCOPED_TRACE("degenerate");
