@@ -477,6 +477,57 @@ TEST(PSMesh, OrientationLabelsAndReversal)
     EXPECT_EQ(mesh.Triangles[0].Inside, kOutsideTrimmed);
 }
 
+TEST(PSMesh, LabellingSeedsOnLongEnoughOpenSidesThenOnSeamTrimEdges)
+{
+    // The unit box split along 0-2; its sides in edge order 0-1, 1-2 (u = 1),
+    // 2-3, 3-0 (u = 0). Odd trim edges on the sides listed: a seed there
+    // floods inside; an unlabelled box is left to the finish step (outside).
+    struct SCase
+    {
+        const char* name;
+        double scale;  // of the box in space
+        bool closed;   // in u and v
+        std::vector<std::size_t> trimmedSides;
+        std::int32_t inside;
+        bool exhausted;
+    };
+    const SCase cases[] = {
+        {"open sides", 1, false, {0, 1, 2, 3}, kInsideTrimmed, false},
+        {"open sides too short to seed", 1e-4, false, {0, 1, 2, 3}, kOutsideTrimmed, true},
+        // The untrimmed seam side 1-2 comes first; the trimmed one seeds.
+        {"seam sides, one trimmed", 1, true, {3}, kInsideTrimmed, true},
+        {"seam sides, none trimmed", 1, true, {}, kOutsideTrimmed, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PSMesh mesh;
+        for (const auto& p : {std::array<double, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+            mesh.Vertices.push_back({p[0], p[1], c.scale * p[0], c.scale * p[1], 0});
+        std::array<std::int64_t, 4> sides{};
+        for (std::size_t k = 0; k < 4; ++k)
+            sides[k] =
+                mesh.AddEdge(static_cast<std::int64_t>(k), static_cast<std::int64_t>((k + 1) % 4));
+        const std::int64_t diagonal = mesh.AddEdge(0, 2);
+        mesh.AddTriangle(0, 1, 2, sides[0], sides[1], diagonal);
+        mesh.AddTriangle(0, 2, 3, diagonal, sides[2], sides[3]);
+        mesh.Box = {0, 1, 0, 1};
+        mesh.ClosedInU = mesh.ClosedInV = c.closed;
+        TArray<LoopPiece> trimEdges;
+        for (const std::size_t k : c.trimmedSides) {
+            PSEdge& e = mesh.Edges[static_cast<std::size_t>(sides[k])];
+            LoopPiece& t = trimEdges.emplace_back();
+            t.startVertex = e.Vertices[0];
+            t.endVertex = e.Vertices[1];
+            t.meshEdge = sides[k];
+            e.TrimEdge = static_cast<std::int64_t>(trimEdges.size()) - 1;
+        }
+        ASSERT_TRUE(mesh.LabelRegions(trimEdges, false, 0.01));
+        EXPECT_EQ(mesh.Triangles[0].Inside, c.inside);
+        EXPECT_EQ(mesh.Triangles[1].Inside, c.inside);
+        EXPECT_EQ(mesh.OpenSidesExhausted, c.exhausted);
+    }
+}
+
 // Four triangles of the unit box about its middle, vertex 4: sides k from
 // corner k to corner k + 1, spokes from corner k to the middle.
 struct SFan
