@@ -162,6 +162,57 @@ TEST(RegionTriangulator, TrimEdgesMergeByVertexPairAndSplitAlongGridEdges)
     }
 }
 
+TEST(RegionTriangulator, AVertexOnTwoGridEdgesWallsThemOff)
+{
+    // Vertex 9 at (0.25, 0), which one trim edge puts on grid edge 0. A second
+    // trim edge puts it on grid edge 1 too, or inside a triangle.
+    struct SCase
+    {
+        const char* name;
+        bool onEdge;
+        std::set<std::int64_t> walls;
+    };
+    const SCase cases[] = {
+        {"on another grid edge", true, {0, 1}},
+        {"inside a triangle", false, {0}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        STriangulatorDatabase db;
+        const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1));
+        PSMesh grid;
+        BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, 2),
+                      Steps(0, 1, 2));
+        grid.Vertices.push_back({0.25, 0, 0.25, 0, 0});
+        const std::int64_t p = static_cast<std::int64_t>(grid.Vertices.size()) - 1;
+        TArray<TArray<LoopPiece>> loops(1);
+        LoopPiece& first = loops[0].emplace_back();
+        first.startVertex = p;
+        first.endVertex = 1;
+        first.startOnEdge = true;
+        first.startEdge = 0;
+        first.endIsVertex = true;
+        first.triangle = grid.Edges[0].Triangles[0];
+        LoopPiece& second = loops[0].emplace_back();
+        second.startVertex = 4;
+        second.endVertex = p;
+        second.startIsVertex = true;
+        second.endOnEdge = c.onEdge;
+        second.endEdge = c.onEdge ? 1 : kNoIndex;
+        second.triangle = first.triangle;
+        RegionTriangulator stage;
+        PSMesh trimmed;
+        stage.Prepare(grid, 0.01, trimmed);
+        TArray<LoopPiece> trimEdges;
+        stage.BuildTrimEdges(loops, trimEdges);
+        LiveWorkUnit unit;
+        stage.TriangulateRegions(trimEdges, unit);
+        for (std::size_t e = 0; e < grid.Edges.size(); ++e)
+            EXPECT_EQ(grid.Edges[e].Passable, c.walls.count(static_cast<std::int64_t>(e)) == 0)
+                << e;
+    }
+}
+
 TEST(RegionTriangulator, GivesUpOnUnheldTrimEdgesAndStopsAtTheFirstFailingRegion)
 {
     STriangulatorDatabase db;
