@@ -213,6 +213,80 @@ TEST(RegionTriangulator, AVertexOnTwoGridEdgesWallsThemOff)
     }
 }
 
+TEST(RegionTriangulator, RegionPointsGoIntoTheTriangleOrOnTheSideTheyBelongTo)
+{
+    // Region 0 of a one-cell grid: (0, 0), (1, 0), (0, 1), its sides 0 on
+    // v = 0, 1 the diagonal, 2 on u = 0.
+    struct SCase
+    {
+        const char* name;
+        std::vector<SParameterPair> points;  // inserted in order
+        int side;                            // of the grid triangle they are put on; -1 inside
+        bool otherEdge;                      // put on a grid edge not of the region
+        std::size_t triangles;
+        bool gaveUp;
+    };
+    const SCase cases[] = {
+        // The second point lies on the side that the first one's triangles share.
+        {"inside, then on a shared side", {{0.25, 0.25}, {0.1, 0.1}}, -1, false, 5, false},
+        {"inside but on the region's border", {{0.5, 0}}, -1, false, 1, true},
+        // Beyond the side in (u, v): the plane tests fail, the copy takes it.
+        {"on side 0 of the copy, off it in (u, v)", {{1.5, 0}}, 0, false, 2, false},
+        {"on a grid edge of another region", {{0, 0.5}}, 2, true, 2, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        STriangulatorDatabase db;
+        const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1));
+        PSMesh grid;
+        BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, 1),
+                      Steps(0, 1, 1));
+        ASSERT_EQ(grid.Triangles.size(), 2u);
+        const PSTriangle& region = grid.Triangles[0];
+        std::vector<std::int64_t> added;
+        for (const SParameterPair& uv : c.points) {
+            grid.Vertices.push_back({uv.u, uv.v, uv.u, uv.v, 0});
+            added.push_back(static_cast<std::int64_t>(grid.Vertices.size()) - 1);
+        }
+        RegionTriangulator stage;
+        PSMesh trimmed;
+        stage.Prepare(grid, 0.01, trimmed);
+        TArray<LoopPiece> trimEdges;
+        RegionLists& lists = stage.Regions[0];
+        if (c.side < 0) {
+            LoopPiece& t = trimEdges.emplace_back();
+            t.startVertex = added.size() > 1 ? added[0] : region.Vertices[0];
+            t.endVertex = added.back();
+            t.triangle = 0;
+            lists.Pieces.push_back(0);
+        } else {
+            const std::int64_t g = c.otherEdge ? grid.Triangles[1].Edges[1]
+                                               : region.Edges[static_cast<std::size_t>(c.side)];
+            if (c.otherEdge) {
+                ASSERT_EQ(std::find(region.Edges.begin(), region.Edges.end(), g),
+                          region.Edges.end());
+            }
+            lists.ExtraPoints.push_back(added[0]);
+            lists.ExtraPointEdges.push_back(g);
+        }
+        stage.InsertRegionPoints(trimEdges, 0);
+        EXPECT_EQ(stage.Abandoned, c.gaveUp);
+        EXPECT_EQ(trimmed.Triangles.size(), c.triangles);
+        if (c.side >= 0) {
+            // Both halves of the side keep its grid edge.
+            const std::int64_t kept = region.Edges[static_cast<std::size_t>(c.side)];
+            for (const PSTriangle& t : trimmed.Triangles) {
+                EXPECT_NE(std::find(t.Vertices.begin(), t.Vertices.end(), added[0]),
+                          t.Vertices.end());
+                EXPECT_NE(std::find(t.SourceEdges.begin(), t.SourceEdges.end(), kept),
+                          t.SourceEdges.end());
+            }
+        } else if (!c.gaveUp) {
+            EXPECT_EQ(MeshFault(trimmed), "");
+        }
+    }
+}
+
 TEST(RegionTriangulator, GivesUpOnUnheldTrimEdgesAndStopsAtTheFirstFailingRegion)
 {
     STriangulatorDatabase db;
