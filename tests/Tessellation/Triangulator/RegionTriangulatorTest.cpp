@@ -592,4 +592,55 @@ TEST(RegionTriangulator, ImproveAnglesStopsAfterItsSweepsWithFlipsLeft)
     EXPECT_EQ(MeshFault(m.mesh), "");
 }
 
+TEST(RegionTriangulator, SplitAndReplaceKeepTheTrimEdgeListKeyedAndLinked)
+{
+    const std::vector<PSVertex> square = {Flat(0, 0), Flat(1, 0), Flat(1, 1), Flat(0, 1)};
+    for (const bool along : {true, false}) {
+        SCOPED_TRACE(along ? "a split along a grid edge" : "a split inside a grid triangle");
+        SRecoveryMesh m(square, {{0, 1, 2}, {0, 2, 3}});
+        const std::int64_t t = m.Trim(0, 1);
+        LoopPiece& trim = m.trimEdges[0];
+        trim.alongEdge = along;
+        trim.edge = 7;
+        trim.useCount = 2;
+        trim.startIsVertex = trim.endIsVertex = true;
+        const std::int64_t n = m.stage.SplitTrimEdge(m.trimEdges, t, 2);
+        const LoopPiece& a = m.trimEdges[static_cast<std::size_t>(t)];
+        const LoopPiece& b = m.trimEdges[static_cast<std::size_t>(n)];
+        EXPECT_EQ(a.startVertex, 0);
+        EXPECT_EQ(a.endVertex, 2);
+        EXPECT_EQ(b.startVertex, 2);
+        EXPECT_EQ(b.endVertex, 1);
+        EXPECT_EQ(a.useCount, 2);
+        EXPECT_EQ(b.useCount, 2);
+        EXPECT_TRUE(a.startIsVertex && b.endIsVertex);
+        EXPECT_EQ(a.endOnEdge, along);
+        EXPECT_EQ(b.startOnEdge, along);
+        EXPECT_EQ(a.endEdge, along ? 7 : kNoIndex);
+        EXPECT_EQ(b.startEdge, along ? 7 : kNoIndex);
+        EXPECT_FALSE(a.endIsVertex || b.startIsVertex);
+        EXPECT_EQ(m.stage.Regions[0].Pieces.back(), n);
+    }
+    {
+        SCOPED_TRACE("a replacement whose first half exists already");
+        SRecoveryMesh m(square, {{0, 1, 2}, {0, 2, 3}});
+        std::int64_t i = m.Trim(1, 3);
+        const std::int64_t other = m.Trim(1, 0);
+        m.stage.BuildTrimEdgeKeys(m.trimEdges);
+        // At one of its own ends nothing happens.
+        m.stage.ReplaceTrimEdge(m.trimEdges, i, 3, kNoIndex, kNoIndex);
+        EXPECT_EQ(i, 0);
+        EXPECT_EQ(m.trimEdges.size(), 2u);
+        m.stage.ReplaceTrimEdge(m.trimEdges, i, 0, m.EdgeOf(0, 1), m.EdgeOf(0, 3));
+        EXPECT_TRUE(m.trimEdges[0].removed);
+        EXPECT_EQ(m.trimEdges[0].useCount, 0);
+        EXPECT_EQ(m.trimEdges[static_cast<std::size_t>(other)].useCount, 2);
+        EXPECT_EQ(i, 2);  // the half beyond vertex 0
+        EXPECT_EQ(m.LinkedTrimEdges(), (VertexPairs{{0, 1}, {0, 3}}));
+        EXPECT_EQ(m.stage.TrimEdgeKeys.count({1, 3}), 0u);
+        EXPECT_EQ(m.stage.TrimEdgeKeys.at({0, 1}), other);
+        EXPECT_EQ(m.stage.TrimEdgeKeys.at({0, 3}), i);
+    }
+}
+
 }  // namespace
