@@ -44,6 +44,21 @@ struct SHolePlane
     TArray<TArray<LoopPiece>> pieces;
 };
 
+// The grid mesh of a plane 1 mm square over the unit box, cells by cells.
+struct SPlaneGrid
+{
+    explicit SPlaneGrid(int cells)
+    {
+        holder = db.SurfaceHolder(Plane(1));
+        BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, cells),
+                      Steps(0, 1, cells));
+    }
+
+    STriangulatorDatabase db;
+    CEvaluatorHolder holder;
+    PSMesh grid;
+};
+
 TEST(RegionTriangulator, EveryTrimEdgeBecomesOneLinkedMeshEdge)
 {
     SHolePlane plane;
@@ -87,10 +102,8 @@ TEST(RegionTriangulator, EveryTrimEdgeBecomesOneLinkedMeshEdge)
 
 TEST(RegionTriangulator, TrimEdgesMergeByVertexPairAndSplitAlongGridEdges)
 {
-    STriangulatorDatabase db;
-    const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1));
-    PSMesh grid;
-    BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, 2), Steps(0, 1, 2));
+    SPlaneGrid plane(2);
+    PSMesh& grid = plane.grid;
     const auto piece = [](std::int64_t a, std::int64_t b) {
         LoopPiece p;
         p.startVertex = a;
@@ -178,11 +191,8 @@ TEST(RegionTriangulator, AVertexOnTwoGridEdgesWallsThemOff)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        STriangulatorDatabase db;
-        const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1));
-        PSMesh grid;
-        BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, 2),
-                      Steps(0, 1, 2));
+        SPlaneGrid plane(2);
+        PSMesh& grid = plane.grid;
         grid.Vertices.push_back({0.25, 0, 0.25, 0, 0});
         const std::int64_t p = static_cast<std::int64_t>(grid.Vertices.size()) - 1;
         TArray<TArray<LoopPiece>> loops(1);
@@ -236,11 +246,8 @@ TEST(RegionTriangulator, RegionPointsGoIntoTheTriangleOrOnTheSideTheyBelongTo)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        STriangulatorDatabase db;
-        const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1));
-        PSMesh grid;
-        BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, 1),
-                      Steps(0, 1, 1));
+        SPlaneGrid plane(1);
+        PSMesh& grid = plane.grid;
         ASSERT_EQ(grid.Triangles.size(), 2u);
         const PSTriangle& region = grid.Triangles[0];
         std::vector<std::int64_t> added;
@@ -289,10 +296,8 @@ TEST(RegionTriangulator, RegionPointsGoIntoTheTriangleOrOnTheSideTheyBelongTo)
 
 TEST(RegionTriangulator, GivesUpOnUnheldTrimEdgesAndStopsAtTheFirstFailingRegion)
 {
-    STriangulatorDatabase db;
-    const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1));
-    PSMesh grid;
-    BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, 2), Steps(0, 1, 2));
+    SPlaneGrid plane(2);
+    PSMesh& grid = plane.grid;
     struct SCase
     {
         const char* name;
