@@ -59,6 +59,19 @@ struct SPlaneGrid
     PSMesh grid;
 };
 
+// The stage's steps from the trim edges on, as Run takes them but without
+// dropping unused vertices; whether it gave up.
+bool TriangulateEveryRegion(PSMesh& grid, const TArray<TArray<LoopPiece>>& loops, PSMesh& trimmed,
+                            TArray<LoopPiece>& trimEdges)
+{
+    RegionTriangulator stage;
+    stage.Prepare(grid, 0.01, trimmed);
+    stage.BuildTrimEdges(loops, trimEdges);
+    LiveWorkUnit unit;
+    stage.TriangulateRegions(trimEdges, unit);
+    return stage.Abandoned;
+}
+
 TEST(RegionTriangulator, EveryTrimEdgeBecomesOneLinkedMeshEdge)
 {
     SHolePlane plane;
@@ -155,19 +168,15 @@ TEST(RegionTriangulator, TrimEdgesMergeByVertexPairAndSplitAlongGridEdges)
         atEnd.startEdge = g;
         atEnd.triangle = crossing.triangle;
         loops[1].push_back(atEnd);
-        RegionTriangulator split;
         PSMesh out;
-        split.Prepare(grid, 0.01, out);
         TArray<LoopPiece> trimEdges;
-        split.BuildTrimEdges(loops, trimEdges);
-        LiveWorkUnit unit;
-        split.TriangulateRegions(trimEdges, unit);
+        const bool gaveUp = TriangulateEveryRegion(grid, loops, out, trimEdges);
         ASSERT_EQ(trimEdges.size(), 4u);
         EXPECT_EQ(trimEdges[0].endVertex, p);
         EXPECT_EQ(trimEdges[3].startVertex, p);
         EXPECT_EQ(trimEdges[3].endVertex, 3);
         EXPECT_TRUE(trimEdges[0].endOnEdge && trimEdges[3].startOnEdge);
-        EXPECT_FALSE(split.Abandoned);
+        EXPECT_FALSE(gaveUp);
         EXPECT_EQ(MeshFault(out), "");
         for (const LoopPiece& t : trimEdges)
             EXPECT_GE(t.meshEdge, 0);
@@ -210,13 +219,9 @@ TEST(RegionTriangulator, AVertexOnTwoGridEdgesWallsThemOff)
         second.endOnEdge = c.onEdge;
         second.endEdge = c.onEdge ? 1 : kNoIndex;
         second.triangle = first.triangle;
-        RegionTriangulator stage;
         PSMesh trimmed;
-        stage.Prepare(grid, 0.01, trimmed);
         TArray<LoopPiece> trimEdges;
-        stage.BuildTrimEdges(loops, trimEdges);
-        LiveWorkUnit unit;
-        stage.TriangulateRegions(trimEdges, unit);
+        TriangulateEveryRegion(grid, loops, trimmed, trimEdges);
         for (std::size_t e = 0; e < grid.Edges.size(); ++e)
             EXPECT_EQ(grid.Edges[e].Passable, c.walls.count(static_cast<std::int64_t>(e)) == 0)
                 << e;
