@@ -9,6 +9,7 @@
 #include "Core/HeapContainers.h"
 
 class EvaSurface;
+class LiveWorkUnit;
 struct TrimSegment;
 
 // A vertex of a parameter-space mesh: its surface parameters and the 3-D
@@ -111,14 +112,15 @@ public:
 
     // Orientation. Labels every triangle inside or outside by floods from
     // the box sides across the trim edges; false when a triangle of real
-    // height (tolerance, mm) stays unlabelled.
+    // height (tolerance, mm) stays unlabelled. The unit, when given, is asked
+    // at every seed and every few thousand flood steps whether to go on.
     bool LabelRegions(const TArray<TrimSegment>& trimEdges, bool boundaryOrientation,
-                      double tolerance);
+                      double tolerance, LiveWorkUnit* unit = nullptr);
     // The multiplicity of each trim edge, a seed and its label (true inside);
     // how many more triangles are labelled than before (a conflict takes one
     // label back).
     std::int64_t FloodRegion(const TArray<std::int64_t>& multiplicities, std::int64_t seed,
-                             bool label);
+                             bool label, LiveWorkUnit* unit = nullptr);
     // Whether the labels are to be reversed by the box sides the inside and
     // the outside triangles touch; undecided when they tell nothing.
     bool VoteByBoxSides(bool boundaryOrientation, bool& undecided) const;

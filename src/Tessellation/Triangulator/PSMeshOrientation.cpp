@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Core/LiveWorkUnit.h"
 #include "Tessellation/Triangulator/FacetChecker.h"
 #include "Tessellation/Triangulator/PSMesh.h"
 #include "Tessellation/Triangulator/TrimSegment.h"
@@ -7,6 +8,17 @@
 namespace {
 // A box side shorter than this (squared, mm²) never seeds a flood.
 constexpr double kShortestSeedSquared = 4e-08;
+// Flood steps between two cancellation points: a fill of a large mesh runs
+// for seconds, yet a check costs little beside a few thousand steps.
+constexpr std::size_t kFloodStepsPerCheck = 4096;
+
+// Asks the unit whether the run may go on, leaving its progress as it is:
+// the orientation publishes its share only when it ends.
+void CheckCancelled(LiveWorkUnit* unit)
+{
+    if (unit)
+        unit->SetProgress(LiveWorkUnit::kKeepProgress);
+}
 
 Cxyz<double> PointOf(const PSVertex& v)
 {
@@ -21,13 +33,15 @@ bool Odd(const TArray<std::int64_t>& multiplicities, std::int64_t trimEdge)
 }  // namespace
 
 std::int64_t PSMesh::FloodRegion(const TArray<std::int64_t>& multiplicities, std::int64_t seed,
-                                 bool label)
+                                 bool label, LiveWorkUnit* unit)
 {
     TArray<std::pair<std::int64_t, bool>> queue;
     const std::size_t limit = 3 * Triangles.size();
     queue.emplace_back(seed, label);
     std::int64_t labelled = 0;
     for (std::size_t next = 0; next < queue.size() && queue.size() < limit; ++next) {
+        if (next > 0 && next % kFloodStepsPerCheck == 0)
+            CheckCancelled(unit);
         const auto [t, inside] = queue[next];
         PSTriangle& triangle = TriangleAt(t);
         const std::int32_t value = inside ? kInsideTrimmed : kOutsideTrimmed;
@@ -54,7 +68,7 @@ std::int64_t PSMesh::FloodRegion(const TArray<std::int64_t>& multiplicities, std
 }
 
 bool PSMesh::LabelRegions(const TArray<TrimSegment>& trimEdges, bool boundaryOrientation,
-                          double tolerance)
+                          double tolerance, LiveWorkUnit* unit)
 {
     TArray<std::int64_t> multiplicities;
     for (const TrimSegment& t : trimEdges)
@@ -100,6 +114,9 @@ bool PSMesh::LabelRegions(const TArray<TrimSegment>& trimEdges, bool boundaryOri
                             [](const PSTriangle& t) { return t.Inside == kInsideUnlabelled; });
     };
     for (;;) {
+        // Every search scans all edges: a mesh of many walled regions makes
+        // as many scans.
+        CheckCancelled(unit);
         std::int64_t seedEdge = kNoIndex, seed = kNoIndex;
         if (!ClosedInU)
             seed = search(true, false, seedEdge);
@@ -122,7 +139,7 @@ bool PSMesh::LabelRegions(const TArray<TrimSegment>& trimEdges, bool boundaryOri
             boundaryOrientation;
         // A fill that labels nothing (its seed conflicted at once) would be
         // met by the same search again: the finish step decides instead.
-        if (FloodRegion(multiplicities, seed, label) <= 0)
+        if (FloodRegion(multiplicities, seed, label, unit) <= 0)
             break;
         if (allLabelled())
             break;

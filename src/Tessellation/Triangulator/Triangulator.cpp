@@ -14,6 +14,7 @@
 #include "Tessellation/Triangulator/GridBuilder.h"
 #include "Tessellation/Triangulator/LoopImprinter.h"
 #include "Tessellation/Triangulator/RegionTriangulator.h"
+#include "Tessellation/Triangulator/ShellFaceSource.h"
 #include "Tessellation/Triangulator/TriangulatorMessages.h"
 #include "Tessellation/Triangulator/TrimCurveSampler.h"
 
@@ -50,13 +51,6 @@ constexpr std::int32_t kTypesOrientedByLoops[] = {144, 1200, 2001, 3003};
 // The caller's share of the first pass, and where each retry ends.
 constexpr float kFirstPassEnd = 0.9f;
 constexpr float kRetryEnd = 0.901f;
-
-// The surface is an IGES face that a shell refers to. No face records its
-// shell yet, so no surface is one.
-bool IsShellFace(const EvaTrimmedSurface&)
-{
-    return false;
-}
 
 bool HasOrientedBoundary(const EvaTrimmedSurface& surface)
 {
@@ -121,6 +115,12 @@ bool Triangulator::FindPSBox(PSRange& uRange, PSRange& vRange) const
 
 void Triangulator::Triangulate()
 {
+    // A trimmed surface without its base surface has nothing to grid: it is
+    // dropped as the caller drops one out of bounds.
+    if (!Surface) {
+        NoFacets = Failed = true;
+        return;
+    }
     LiveWorkUnit detached;
     LiveWorkUnit& unit = Unit ? *Unit : detached;
     PSRange u, v;
@@ -300,7 +300,7 @@ void Triangulator::RunPass(bool withPS, const PSRange& uRange, const PSRange& vR
         }
         if (!Abandoned) {
             LiveWorkUnit child(unit, 1.0f);
-            OrientRegions(trimEdges, withPSInfo);
+            OrientRegions(trimEdges, withPSInfo, &child);
             child.Complete();
             if (!Abandoned)
                 Oriented = true;
@@ -334,7 +334,8 @@ void Triangulator::CheckCoordinates()
     Warn(kMsgSurfaceOutOfBounds);
 }
 
-void Triangulator::OrientRegions(const TArray<LoopPiece>& trimEdges, bool withPSInfo)
+void Triangulator::OrientRegions(const TArray<LoopPiece>& trimEdges, bool withPSInfo,
+                                 LiveWorkUnit* unit)
 {
     for (const PSTriangle& t : TrimmedMesh.Triangles)
         for (std::size_t k = 0; k < 3; ++k) {
@@ -343,7 +344,7 @@ void Triangulator::OrientRegions(const TArray<LoopPiece>& trimEdges, bool withPS
                 !GridMesh.Edges[static_cast<std::size_t>(g)].Passable)
                 TrimmedMesh.Edges[static_cast<std::size_t>(t.Edges[k])].Passable = false;
         }
-    if (!TrimmedMesh.LabelRegions(trimEdges, BoundaryOrientation, Settings.CurveTolerance)) {
+    if (!TrimmedMesh.LabelRegions(trimEdges, BoundaryOrientation, Settings.CurveTolerance, unit)) {
         Abandoned = true;
         return;
     }
@@ -352,7 +353,7 @@ void Triangulator::OrientRegions(const TArray<LoopPiece>& trimEdges, bool withPS
                           !IsShellFace(*TrimmedSurface.Get());
     bool reverse = false;
     if (AreaUnbounded || oriented) {
-        if (!(AreaUnbounded || BeginsWithVeldra(Surface->GetSourceSystem()) ||
+        if (!(AreaUnbounded || (Surface && BeginsWithVeldra(Surface->GetSourceSystem())) ||
               TrimmedMesh.ClosedInU || TrimmedMesh.ClosedInV))
             return;
         reverse = !TrimmedMesh.TrimAgreesWithLabels(trimEdges);

@@ -33,7 +33,9 @@ public:
     // The parameter-space extent of the boundary curves, with a margin.
     bool FindPSBox(PSRange& uRange, PSRange& vRange) const;
     void CheckCoordinates();
-    void OrientRegions(const TArray<LoopPiece>& trimEdges, bool withPSInfo);
+    // The unit, when given, is the orientation's own: its floods check it.
+    void OrientRegions(const TArray<LoopPiece>& trimEdges, bool withPSInfo,
+                       LiveWorkUnit* unit = nullptr);
     // After Triangulate, under child units of Unit ending at 0.902 and 0.99:
     // the result mesh moved along the surface normals (recorded in
     // OffsetMade and OffsetDistance; a failed offset moves nothing), and its

@@ -512,6 +512,125 @@ TEST(LoopImprinter, SeamSidesAreChosenOnNarrowRangesToo)
     EXPECT_EQ(loop[1].U, 0.05);
 }
 
+TEST(LoopImprinter, RelocateSpikesMovesALoneJumpBackBesideItsNeighbours)
+{
+    STriangulatorDatabase db;
+    const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1), {0, 10}, {0, 10});
+    auto* surface = static_cast<EvaSurface*>(holder.Get());
+    PSMesh mesh;
+    BuildTestGrid(mesh, *surface, Steps(0, 10, 10), Steps(0, 10, 10));
+    const std::unique_ptr<FacetChecker> checker = CheckerOver(mesh);
+    // A small closed loop, its points 0.4 apart; one of them was located at
+    // u = 9, far beyond the jump limit of 1 from both its neighbours.
+    const std::vector<SParameterPair> square = {
+        {4, 4}, {4.4, 4}, {4.8, 4}, {5.2, 4}, {5.2, 4.4}, {4.8, 4.4}, {4.4, 4.4}, {4, 4.4}, {4, 4}};
+    struct SCase
+    {
+        const char* name;
+        std::size_t spike;
+        double lift;  // of its loop point off the surface
+        bool closed;
+        double u;  // where the spike ends up
+    };
+    const SCase cases[] = {
+        {"inside the loop", 2, 0, true, 4.8},
+        {"whose loop point is off the surface", 2, 1, true, 9},
+        {"at the start of a closed loop, so at its end too", 0, 0, true, 4},
+        {"at the start of a loop that is not closed", 0, 0, false, 9},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TArray<Cxyz<double>> points3D;
+        TArray<LocatedPoint> loop;
+        for (std::size_t k = 0; k < square.size(); ++k) {
+            SParameterPair uv = square[k];
+            if (!c.closed && k + 1 == square.size())
+                uv.v = 4.05;
+            points3D.push_back({uv.u, uv.v, k == c.spike ? c.lift : 0.0});
+            LocatedPoint p;
+            const bool jumped =
+                k == c.spike || (c.closed && c.spike == 0 && k + 1 == square.size());
+            p.U = p.X = jumped ? 9 : uv.u;
+            p.V = p.Y = uv.v;
+            p.SourceIndex = static_cast<std::int64_t>(k);
+            loop.push_back(p);
+        }
+        LoopImprinter imprinter;
+        imprinter.Prepare(mesh, surface, 0.001, 0.01, false);
+        imprinter.RelocateSpikes(*checker, points3D, loop);
+        const bool moved = c.u != 9;
+        EXPECT_NEAR(loop[c.spike].U, c.u, 1e-9);
+        EXPECT_NEAR(loop[c.spike].V, square[c.spike].v, 1e-9);
+        EXPECT_EQ(loop[c.spike].SourceIndex == kNoIndex, moved);
+        if (c.spike == 0) {
+            EXPECT_NEAR(loop.back().U, c.closed ? c.u : 4, 1e-9);
+        }
+        for (std::size_t k = 1; k + 1 < loop.size(); ++k) {
+            if (k != c.spike) {
+                EXPECT_EQ(loop[k].U, square[k].u) << k;
+            }
+        }
+    }
+}
+
+TEST(LoopImprinter, HoldSeamRunKeepsSeamPointsOnTheSideThePieceReached)
+{
+    // Closed in u over [0, 1]: a cylinder, and a cone with its apex at v = 0.
+    STriangulatorDatabase db;
+    const CEvaluatorHolder cylinder = db.SurfaceHolder(Cylinder());
+    const CEvaluatorHolder cone = db.SurfaceHolder([](double u, double v) {
+        return Cxyz<double>{10 * v * std::cos(2 * kPi * u), 10 * v * std::sin(2 * kPi * u), 10 * v};
+    });
+    struct SCase
+    {
+        const char* name;
+        const CEvaluatorHolder* surface;
+        SParameterPair end;  // of the piece before point 0
+        std::vector<SParameterPair> loop;
+        std::vector<double> u;  // of the points afterwards
+    };
+    const SCase cases[] = {
+        {"a run down the seam", &cylinder, {0, 0.2}, {{1, 0.3}, {1, 0.5}, {0.1, 0.6}}, {0, 0, 0.1}},
+        {"a run cut short by a point off the seam",
+         &cylinder,
+         {0, 0.2},
+         {{1, 0.3}, {0.1, 0.4}, {1, 0.5}},
+         {0, 0.1, 1}},
+        {"a run after a piece inside the box", &cylinder, {0.5, 0.2}, {{1, 0.3}}, {1}},
+        {"from the apex towards the far half", &cone, {0, 0}, {{1, 0}, {0.7, 0.3}}, {1, 0.7}},
+        {"from the apex towards the near half", &cone, {0, 0}, {{1, 0}, {0.2, 0.3}}, {0, 0.2}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* surface = static_cast<EvaSurface*>(c.surface->Get());
+        PSMesh mesh;
+        BuildTestGrid(mesh, *surface, Steps(0, 1, 8), Steps(0, 1, 4));
+        ASSERT_TRUE(mesh.ClosedInU);
+        ASSERT_EQ(mesh.CollapsedAtVMin, c.surface == &cone);
+        LoopImprinter imprinter;
+        imprinter.Prepare(mesh, surface, 0.001, 0.01, false);
+        LoopPiece piece;
+        piece.endPoint.U = c.end.u;
+        piece.endPoint.V = c.end.v;
+        TArray<LocatedPoint> loop;
+        for (const SParameterPair& uv : c.loop) {
+            LocatedPoint p;
+            p.U = uv.u;
+            p.V = uv.v;
+            loop.push_back(p);
+        }
+        imprinter.HoldSeamRun(piece, loop, 0);
+        EXPECT_FALSE(imprinter.GaveUp);
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            EXPECT_EQ(loop[k].U, c.u[k]) << k;
+            // A moved point lies on a grid edge of the seam line.
+            if (loop[k].U != c.loop[k].u) {
+                EXPECT_TRUE(loop[k].OnEdge) << k;
+            }
+        }
+    }
+}
+
 TEST(FacetChecker, BucketedQueriesAnswerAsTheSearchOverAllFacets)
 {
     STriangulatorDatabase db;

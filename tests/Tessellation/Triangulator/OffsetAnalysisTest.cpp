@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "Tessellation/Triangulator/GridBuilder.h"
@@ -5,6 +7,11 @@
 #include "TriangulatorTestSupport.h"
 
 namespace {
+
+bool IsZero(const Cxyz<double>& v)
+{
+    return v.x == 0 && v.y == 0 && v.z == 0;
+}
 
 // The grid stage's mesh of the surface at the tolerance, every triangle inside.
 std::unique_ptr<PSMesh> Triangulated(EvaSurface& surface, double tolerance)
@@ -62,17 +69,51 @@ TEST(PSMesh, OffsetAtAZeroNormalTakesOneNearBy)
     }
 }
 
-TEST(PSMesh, OffsetFailsOnAnUndecidedHelpDirectionAndMovesNothing)
+TEST(PSMesh, OffsetThatCannotOrientItsNormalsMovesNothing)
 {
     STriangulatorDatabase db;
-    auto surface = db.Surface(SpherePatch());
-    surface->numericDerivatives = true;
-    auto mesh = Triangulated(*surface, 0.1);
-    std::vector<PSVertex> before(mesh->Vertices.begin(), mesh->Vertices.end());
-    // The patch's normals point both up and down the z axis.
-    EXPECT_FALSE(mesh->OffsetAlongNormals(*surface, true, {0, 0, 1}, 1));
-    for (std::size_t v = 0; v < before.size(); ++v)
-        EXPECT_EQ(mesh->Vertices[v].Z, before[v].Z);
+    // One triangle of a sphere of radius 10 whose corners' normals lie more
+    // than a right angle apart, pair by pair: no triangle can seed them.
+    const auto sphere = [](double u, double v) {
+        return Cxyz<double>{10 * std::cos(u) * std::cos(v), 10 * std::sin(u) * std::cos(v),
+                            10 * std::sin(v)};
+    };
+    const auto spread = [&](EvaSurface&) {
+        auto mesh = std::make_unique<PSMesh>();
+        for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.87, 0.0}, {4.0, 0.5}}) {
+            const Cxyz<double> p = sphere(u, v);
+            mesh->Vertices.push_back({u, v, p.x, p.y, p.z});
+        }
+        mesh->AddTriangle(0, 1, 2, mesh->AddEdge(0, 1), mesh->AddEdge(1, 2), mesh->AddEdge(2, 0));
+        mesh->Triangles[0].Inside = kInsideTrimmed;
+        return mesh;
+    };
+    const auto grid = [](EvaSurface& surface) { return Triangulated(surface, 0.1); };
+    struct SCase
+    {
+        const char* name;
+        EvaFunctionSurface::Function f;
+        std::function<std::unique_ptr<PSMesh>(EvaSurface&)> mesh;
+        Cxyz<double> help;
+    };
+    const SCase cases[] = {
+        {"normals both along and against the help direction", SpherePatch(), grid, {0, 0, 1}},
+        {"normals all perpendicular to it", Plane(), grid, {1, 0, 0}},
+        {"no seed triangle", sphere, spread, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto surface = db.Surface(c.f);
+        surface->numericDerivatives = true;
+        auto mesh = c.mesh(*surface);
+        const std::vector<PSVertex> before(mesh->Vertices.begin(), mesh->Vertices.end());
+        EXPECT_FALSE(mesh->OffsetAlongNormals(*surface, !IsZero(c.help), c.help, 1));
+        for (std::size_t v = 0; v < before.size(); ++v) {
+            EXPECT_EQ(mesh->Vertices[v].X, before[v].X);
+            EXPECT_EQ(mesh->Vertices[v].Y, before[v].Y);
+            EXPECT_EQ(mesh->Vertices[v].Z, before[v].Z);
+        }
+    }
 }
 
 TEST(PSMesh, AnalysisMeasuresTheInsideFacets)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "Tessellation/Triangulator/LoopImprinter.h"
 #include "Tessellation/Triangulator/TrimCurveSampler.h"
 #include "TriangulatorTestSupport.h"
@@ -40,6 +43,34 @@ struct SHolePlane
     PSMesh grid;
     TArray<TArray<LoopPiece>> pieces;
 };
+
+// The grid mesh of a plane 1 mm square over the unit box, cells by cells.
+struct SPlaneGrid
+{
+    explicit SPlaneGrid(int cells)
+    {
+        holder = db.SurfaceHolder(Plane(1));
+        BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, cells),
+                      Steps(0, 1, cells));
+    }
+
+    STriangulatorDatabase db;
+    CEvaluatorHolder holder;
+    PSMesh grid;
+};
+
+// The stage's steps from the trim edges on, as Run takes them but without
+// dropping unused vertices; whether it gave up.
+bool TriangulateEveryRegion(PSMesh& grid, const TArray<TArray<LoopPiece>>& loops, PSMesh& trimmed,
+                            TArray<LoopPiece>& trimEdges)
+{
+    RegionTriangulator stage;
+    stage.Prepare(grid, 0.01, trimmed);
+    stage.BuildTrimEdges(loops, trimEdges);
+    LiveWorkUnit unit;
+    stage.TriangulateRegions(trimEdges, unit);
+    return stage.Abandoned;
+}
 
 TEST(RegionTriangulator, EveryTrimEdgeBecomesOneLinkedMeshEdge)
 {
@@ -84,10 +115,8 @@ TEST(RegionTriangulator, EveryTrimEdgeBecomesOneLinkedMeshEdge)
 
 TEST(RegionTriangulator, TrimEdgesMergeByVertexPairAndSplitAlongGridEdges)
 {
-    STriangulatorDatabase db;
-    const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1));
-    PSMesh grid;
-    BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, 2), Steps(0, 1, 2));
+    SPlaneGrid plane(2);
+    PSMesh& grid = plane.grid;
     const auto piece = [](std::int64_t a, std::int64_t b) {
         LoopPiece p;
         p.startVertex = a;
@@ -139,19 +168,15 @@ TEST(RegionTriangulator, TrimEdgesMergeByVertexPairAndSplitAlongGridEdges)
         atEnd.startEdge = g;
         atEnd.triangle = crossing.triangle;
         loops[1].push_back(atEnd);
-        RegionTriangulator split;
         PSMesh out;
-        split.Prepare(grid, 0.01, out);
         TArray<LoopPiece> trimEdges;
-        split.BuildTrimEdges(loops, trimEdges);
-        LiveWorkUnit unit;
-        split.TriangulateRegions(trimEdges, unit);
+        const bool gaveUp = TriangulateEveryRegion(grid, loops, out, trimEdges);
         ASSERT_EQ(trimEdges.size(), 4u);
         EXPECT_EQ(trimEdges[0].endVertex, p);
         EXPECT_EQ(trimEdges[3].startVertex, p);
         EXPECT_EQ(trimEdges[3].endVertex, 3);
         EXPECT_TRUE(trimEdges[0].endOnEdge && trimEdges[3].startOnEdge);
-        EXPECT_FALSE(split.Abandoned);
+        EXPECT_FALSE(gaveUp);
         EXPECT_EQ(MeshFault(out), "");
         for (const LoopPiece& t : trimEdges)
             EXPECT_GE(t.meshEdge, 0);
@@ -159,12 +184,125 @@ TEST(RegionTriangulator, TrimEdgesMergeByVertexPairAndSplitAlongGridEdges)
     }
 }
 
+TEST(RegionTriangulator, AVertexOnTwoGridEdgesWallsThemOff)
+{
+    // Vertex 9 at (0.25, 0), which one trim edge puts on grid edge 0. A second
+    // trim edge puts it on grid edge 1 too, or inside a triangle.
+    struct SCase
+    {
+        const char* name;
+        bool onEdge;
+        std::set<std::int64_t> walls;
+    };
+    const SCase cases[] = {
+        {"on another grid edge", true, {0, 1}},
+        {"inside a triangle", false, {0}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPlaneGrid plane(2);
+        PSMesh& grid = plane.grid;
+        grid.Vertices.push_back({0.25, 0, 0.25, 0, 0});
+        const std::int64_t p = static_cast<std::int64_t>(grid.Vertices.size()) - 1;
+        TArray<TArray<LoopPiece>> loops(1);
+        LoopPiece& first = loops[0].emplace_back();
+        first.startVertex = p;
+        first.endVertex = 1;
+        first.startOnEdge = true;
+        first.startEdge = 0;
+        first.endIsVertex = true;
+        first.triangle = grid.Edges[0].Triangles[0];
+        LoopPiece& second = loops[0].emplace_back();
+        second.startVertex = 4;
+        second.endVertex = p;
+        second.startIsVertex = true;
+        second.endOnEdge = c.onEdge;
+        second.endEdge = c.onEdge ? 1 : kNoIndex;
+        second.triangle = first.triangle;
+        PSMesh trimmed;
+        TArray<LoopPiece> trimEdges;
+        TriangulateEveryRegion(grid, loops, trimmed, trimEdges);
+        for (std::size_t e = 0; e < grid.Edges.size(); ++e)
+            EXPECT_EQ(grid.Edges[e].Passable, c.walls.count(static_cast<std::int64_t>(e)) == 0)
+                << e;
+    }
+}
+
+TEST(RegionTriangulator, RegionPointsGoIntoTheTriangleOrOnTheSideTheyBelongTo)
+{
+    // Region 0 of a one-cell grid: (0, 0), (1, 0), (0, 1), its sides 0 on
+    // v = 0, 1 the diagonal, 2 on u = 0.
+    struct SCase
+    {
+        const char* name;
+        std::vector<SParameterPair> points;  // inserted in order
+        int side;                            // of the grid triangle they are put on; -1 inside
+        bool otherEdge;                      // put on a grid edge not of the region
+        std::size_t triangles;
+        bool gaveUp;
+    };
+    const SCase cases[] = {
+        // The second point lies on the side that the first one's triangles share.
+        {"inside, then on a shared side", {{0.25, 0.25}, {0.1, 0.1}}, -1, false, 5, false},
+        {"inside but on the region's border", {{0.5, 0}}, -1, false, 1, true},
+        // Beyond the side in (u, v): the plane tests fail, the copy takes it.
+        {"on side 0 of the copy, off it in (u, v)", {{1.5, 0}}, 0, false, 2, false},
+        {"on a grid edge of another region", {{0, 0.5}}, 2, true, 2, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPlaneGrid plane(1);
+        PSMesh& grid = plane.grid;
+        ASSERT_EQ(grid.Triangles.size(), 2u);
+        const PSTriangle& region = grid.Triangles[0];
+        std::vector<std::int64_t> added;
+        for (const SParameterPair& uv : c.points) {
+            grid.Vertices.push_back({uv.u, uv.v, uv.u, uv.v, 0});
+            added.push_back(static_cast<std::int64_t>(grid.Vertices.size()) - 1);
+        }
+        RegionTriangulator stage;
+        PSMesh trimmed;
+        stage.Prepare(grid, 0.01, trimmed);
+        TArray<LoopPiece> trimEdges;
+        RegionLists& lists = stage.Regions[0];
+        if (c.side < 0) {
+            LoopPiece& t = trimEdges.emplace_back();
+            t.startVertex = added.size() > 1 ? added[0] : region.Vertices[0];
+            t.endVertex = added.back();
+            t.triangle = 0;
+            lists.Pieces.push_back(0);
+        } else {
+            const std::int64_t g = c.otherEdge ? grid.Triangles[1].Edges[1]
+                                               : region.Edges[static_cast<std::size_t>(c.side)];
+            if (c.otherEdge) {
+                ASSERT_EQ(std::find(region.Edges.begin(), region.Edges.end(), g),
+                          region.Edges.end());
+            }
+            lists.ExtraPoints.push_back(added[0]);
+            lists.ExtraPointEdges.push_back(g);
+        }
+        stage.InsertRegionPoints(trimEdges, 0);
+        EXPECT_EQ(stage.Abandoned, c.gaveUp);
+        EXPECT_EQ(trimmed.Triangles.size(), c.triangles);
+        if (c.side >= 0) {
+            // Both halves of the side keep its grid edge.
+            const std::int64_t kept = region.Edges[static_cast<std::size_t>(c.side)];
+            for (const PSTriangle& t : trimmed.Triangles) {
+                EXPECT_NE(std::find(t.Vertices.begin(), t.Vertices.end(), added[0]),
+                          t.Vertices.end());
+                EXPECT_NE(std::find(t.SourceEdges.begin(), t.SourceEdges.end(), kept),
+                          t.SourceEdges.end());
+            }
+        } else if (!c.gaveUp) {
+            EXPECT_EQ(MeshFault(trimmed), "");
+        }
+    }
+}
+
 TEST(RegionTriangulator, GivesUpOnUnheldTrimEdgesAndStopsAtTheFirstFailingRegion)
 {
-    STriangulatorDatabase db;
-    const CEvaluatorHolder holder = db.SurfaceHolder(Plane(1));
-    PSMesh grid;
-    BuildTestGrid(grid, *static_cast<EvaSurface*>(holder.Get()), Steps(0, 1, 2), Steps(0, 1, 2));
+    SPlaneGrid plane(2);
+    PSMesh& grid = plane.grid;
     struct SCase
     {
         const char* name;
@@ -197,6 +335,321 @@ TEST(RegionTriangulator, GivesUpOnUnheldTrimEdgesAndStopsAtTheFirstFailingRegion
         EXPECT_TRUE(gaveUp);
         EXPECT_EQ(trimmed.Triangles.size(), c.triangles);
         grid.Vertices.pop_back();
+    }
+}
+
+// A vertex whose 3-D point is its (u, v) in the plane z = 0.
+PSVertex Flat(double u, double v)
+{
+    return {u, v, u, v, 0};
+}
+
+using VertexPairs = std::set<RegionTriangulator::VertexPair>;
+
+// A trimmed mesh made of counter-clockwise triangles, its edges made in the
+// order of the triangles' sides, and a region stage over it whose one region
+// holds the trim edges.
+struct SRecoveryMesh
+{
+    SRecoveryMesh(const std::vector<PSVertex>& vertices,
+                  const std::vector<std::array<std::int64_t, 3>>& triangles,
+                  double tolerance = 0.01)
+    {
+        mesh.Vertices.assign(vertices.begin(), vertices.end());
+        std::map<RegionTriangulator::VertexPair, std::int64_t> made;
+        for (const auto& t : triangles) {
+            std::array<std::int64_t, 3> e{};
+            for (std::size_t k = 0; k < 3; ++k) {
+                const auto key = RegionTriangulator::PairOf(t[k], t[(k + 1) % 3]);
+                const auto [at, added] = made.emplace(key, kNoIndex);
+                if (added)
+                    at->second = mesh.AddEdge(t[k], t[(k + 1) % 3]);
+                e[k] = at->second;
+            }
+            mesh.AddTriangle(t[0], t[1], t[2], e[0], e[1], e[2]);
+        }
+        stage.TrimmedMesh = &mesh;
+        stage.Tolerance = tolerance;
+        stage.Regions.resize(1);
+    }
+
+    std::int64_t Trim(std::int64_t a, std::int64_t b)
+    {
+        LoopPiece piece;
+        piece.startVertex = a;
+        piece.endVertex = b;
+        piece.triangle = 0;
+        trimEdges.push_back(piece);
+        const auto t = static_cast<std::int64_t>(trimEdges.size()) - 1;
+        stage.Regions[0].Pieces.push_back(t);
+        return t;
+    }
+
+    std::int64_t EdgeOf(std::int64_t a, std::int64_t b) const
+    {
+        for (std::size_t e = 0; e < mesh.Edges.size(); ++e)
+            if (RegionTriangulator::PairOf(mesh.Edges[e].Vertices[0], mesh.Edges[e].Vertices[1]) ==
+                RegionTriangulator::PairOf(a, b))
+                return static_cast<std::int64_t>(e);
+        return kNoIndex;
+    }
+
+    // The vertex pairs of the live trim edges, each checked to be linked both
+    // ways to an edge of its two vertices.
+    VertexPairs LinkedTrimEdges() const
+    {
+        VertexPairs pairs;
+        for (std::size_t t = 0; t < trimEdges.size(); ++t) {
+            const LoopPiece& trim = trimEdges[t];
+            if (trim.removed)
+                continue;
+            const auto pair = RegionTriangulator::PairOf(trim.startVertex, trim.endVertex);
+            pairs.insert(pair);
+            if (trim.meshEdge == kNoIndex) {
+                ADD_FAILURE() << "trim edge " << t << " is not linked";
+                continue;
+            }
+            const PSEdge& e = mesh.Edges[static_cast<std::size_t>(trim.meshEdge)];
+            EXPECT_EQ(e.TrimEdge, static_cast<std::int64_t>(t));
+            EXPECT_EQ(RegionTriangulator::PairOf(e.Vertices[0], e.Vertices[1]), pair);
+        }
+        return pairs;
+    }
+
+    PSMesh mesh;
+    RegionTriangulator stage;
+    TArray<LoopPiece> trimEdges;
+};
+
+TEST(RegionTriangulator, SplitAtCrossingCarriesTheTrimEdgeAcrossOneEdge)
+{
+    // The diamond S (0), x (1), y (2), T (3) of two triangles on the edge
+    // x-y, with the trim edge from S to T; vertex 4 at (1, 0) on x-y.
+    struct SCase
+    {
+        const char* name;
+        double xv;         // v of x
+        bool otherOnEdge;  // a trim edge from x to y is linked to x-y
+        std::int64_t p;
+        VertexPairs linked;
+        std::size_t triangles;
+    };
+    const SCase cases[] = {
+        {"inside the edge", -1, false, 4, {{0, 4}, {3, 4}}, 4},
+        {"inside an edge another trim edge runs along",
+         -1,
+         true,
+         4,
+         {{0, 4}, {3, 4}, {1, 4}, {2, 4}},
+         4},
+        // The line S-T passes exactly through x: the crossing moves onto x.
+        {"through an end of the edge", 0, false, 4, {{0, 1}, {1, 3}}, 2},
+        // The crossing snapped onto T, an apex: the edge flips onto S-T.
+        {"onto an apex of the edge", -1, false, 3, {{0, 3}}, 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SRecoveryMesh m({Flat(0, 0), Flat(1, c.xv), Flat(1, 1), Flat(2, 0), Flat(1, 1e-9)},
+                        {{0, 1, 2}, {1, 3, 2}});
+        std::int64_t t = m.Trim(0, 3);
+        const std::int64_t e = m.EdgeOf(1, 2);
+        if (c.otherOnEdge) {
+            const std::int64_t other = m.Trim(1, 2);
+            m.trimEdges[static_cast<std::size_t>(other)].meshEdge = e;
+            m.mesh.Edges[static_cast<std::size_t>(e)].TrimEdge = other;
+        }
+        if (c.xv < 0)
+            m.mesh.Vertices[4] = Flat(1, 0);
+        m.stage.BuildTrimEdgeKeys(m.trimEdges);
+        bool last = false;
+        EXPECT_TRUE(m.stage.SplitAtCrossing(m.trimEdges, t, e, c.p, last));
+        EXPECT_TRUE(last);  // T is the far apex of x-y
+        EXPECT_EQ(m.LinkedTrimEdges(), c.linked);
+        EXPECT_EQ(m.mesh.Triangles.size(), c.triangles);
+        EXPECT_EQ(MeshFault(m.mesh), "");
+    }
+}
+
+TEST(RegionTriangulator, RecoveryLinksByMatchingFlippingAndCuttingAtVertices)
+{
+    // The unit square 0 (0, 0), 1 (1, 0), 2 (1, 1), 3 (0, 1) split along 0-2;
+    // the strip S (0), T (1), M (2) on S-T, A (3) above and B (4) below.
+    const std::vector<PSVertex> square = {Flat(0, 0), Flat(1, 0), Flat(1, 1), Flat(0, 1)};
+    const std::vector<PSVertex> strip = {Flat(0, 0), Flat(2, 0), Flat(1, 0), Flat(1, 1),
+                                         Flat(1, -1)};
+    struct SCase
+    {
+        const char* name;
+        const std::vector<PSVertex>* vertices;
+        std::vector<std::array<std::int64_t, 3>> triangles;
+        std::pair<std::int64_t, std::int64_t> trim;
+        VertexPairs linked;
+    };
+    const SCase cases[] = {
+        {"already an edge", &square, {{0, 1, 2}, {0, 2, 3}}, {0, 2}, {{0, 2}}},
+        {"one flip away", &square, {{0, 1, 2}, {0, 2, 3}}, {1, 3}, {{1, 3}}},
+        // Edges M-A and M-B touch S-T at M; S-T is cut there, into S-M and M-T.
+        {"through a vertex",
+         &strip,
+         {{0, 4, 2}, {0, 2, 3}, {2, 4, 1}, {2, 1, 3}},
+         {0, 1},
+         {{0, 2}, {1, 2}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SRecoveryMesh m(*c.vertices, c.triangles);
+        m.Trim(c.trim.first, c.trim.second);
+        m.stage.BuildTrimEdgeKeys(m.trimEdges);
+        m.stage.RecoverTrimEdges(m.trimEdges, 0, 0);
+        EXPECT_FALSE(m.stage.Abandoned);
+        EXPECT_EQ(m.LinkedTrimEdges(), c.linked);
+        EXPECT_EQ(m.mesh.Vertices.size(), c.vertices->size());  // no vertex made
+        EXPECT_EQ(m.mesh.Triangles.size(), c.triangles.size());
+        EXPECT_EQ(MeshFault(m.mesh), "");
+    }
+}
+
+TEST(RegionTriangulator, RerouteGoesThroughTheNearestCommonNeighbourWithinTolerance)
+{
+    // S (0) and T (1) are not joined; F (3) 0.005 below S-T and N (4) 0.001
+    // above it are joined to both, F's edges first; B (2) and Y (5) far off.
+    const std::vector<PSVertex> vertices = {Flat(0, 0),      Flat(2, 0),     Flat(1, -1),
+                                            Flat(1, -0.005), Flat(1, 0.001), Flat(1, 1)};
+    const std::vector<std::array<std::int64_t, 3>> triangles = {{0, 2, 3}, {2, 1, 3}, {0, 3, 4},
+                                                                {3, 1, 4}, {0, 4, 5}, {4, 1, 5}};
+    struct SCase
+    {
+        double tolerance;
+        bool rerouted;
+    };
+    for (const SCase& c : {SCase{0.01, true}, SCase{0.0005, false}}) {
+        SCOPED_TRACE(c.tolerance);
+        SRecoveryMesh m(vertices, triangles, c.tolerance);
+        const std::int64_t t = m.Trim(0, 1);
+        m.stage.BuildTrimEdgeKeys(m.trimEdges);
+        EXPECT_EQ(m.stage.RerouteThroughNeighbour(m.trimEdges, t, 0), c.rerouted);
+        if (c.rerouted) {
+            EXPECT_EQ(m.LinkedTrimEdges(), (VertexPairs{{0, 4}, {1, 4}}));
+        } else {
+            EXPECT_EQ(m.trimEdges.size(), 1u);
+        }
+    }
+}
+
+TEST(RegionTriangulator, ImproveAnglesFlipsOnlyForAStrictGainAndNeverALinkedEdge)
+{
+    // The unit square split along 0-2. As a kite in space, 0 and 2 five
+    // apart and 1 and 3 one each side of the middle, the split along 1-3
+    // has the larger smallest angle; as a square in space, neither is larger.
+    const std::vector<PSVertex> kite = {
+        {0, 0, -5, 0, 0}, {1, 0, 0, -1, 0}, {1, 1, 5, 0, 0}, {0, 1, 0, 1, 0}};
+    const std::vector<PSVertex> square = {Flat(0, 0), Flat(1, 0), Flat(1, 1), Flat(0, 1)};
+    struct SCase
+    {
+        const char* name;
+        const std::vector<PSVertex>* vertices;
+        bool linked;
+        RegionTriangulator::VertexPair diagonal;
+    };
+    const SCase cases[] = {
+        {"a kite", &kite, false, {1, 3}},
+        {"a kite whose diagonal is a trim edge", &kite, true, {0, 2}},
+        {"a square", &square, false, {0, 2}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SRecoveryMesh m(*c.vertices, {{0, 1, 2}, {0, 2, 3}});
+        const std::int64_t diagonal = m.EdgeOf(0, 2);
+        if (c.linked) {
+            m.Trim(0, 2);
+            m.stage.BuildTrimEdgeKeys(m.trimEdges);
+            m.stage.RecoverTrimEdges(m.trimEdges, 0, 0);
+        }
+        m.stage.ImproveAngles(0);
+        const PSEdge& e = m.mesh.Edges[static_cast<std::size_t>(diagonal)];
+        EXPECT_EQ(RegionTriangulator::PairOf(e.Vertices[0], e.Vertices[1]), c.diagonal);
+        EXPECT_EQ(MeshFault(m.mesh), "");
+    }
+}
+
+TEST(RegionTriangulator, ImproveAnglesStopsAfterItsSweepsWithFlipsLeft)
+{
+    // A fan of slivers from just below the end of a nearly straight chain of
+    // 600 points: each sweep undoes only a few of them, so the flips outlast
+    // the sweeps.
+    constexpr std::int64_t kChain = 600;
+    std::vector<PSVertex> vertices = {Flat(0, -0.001)};
+    for (std::int64_t i = 0; i <= kChain; ++i) {
+        const double u = static_cast<double>(i) / kChain;
+        vertices.push_back(Flat(u, 0.01 * std::sin(kPi * u)));
+    }
+    std::vector<std::array<std::int64_t, 3>> fan;
+    for (std::int64_t i = 1; i <= kChain; ++i)
+        fan.push_back({0, i + 1, i});
+    SRecoveryMesh m(vertices, fan);
+    ASSERT_EQ(MeshFault(m.mesh), "");
+    const auto edgePairs = [&] {
+        VertexPairs pairs;
+        for (const PSEdge& e : m.mesh.Edges)
+            pairs.insert(RegionTriangulator::PairOf(e.Vertices[0], e.Vertices[1]));
+        return pairs;
+    };
+    m.stage.ImproveAngles(0);
+    const VertexPairs afterFirst = edgePairs();
+    // A run that ended because a sweep flipped nothing would flip nothing now.
+    m.stage.ImproveAngles(0);
+    EXPECT_NE(edgePairs(), afterFirst);
+    EXPECT_EQ(MeshFault(m.mesh), "");
+}
+
+TEST(RegionTriangulator, SplitAndReplaceKeepTheTrimEdgeListKeyedAndLinked)
+{
+    const std::vector<PSVertex> square = {Flat(0, 0), Flat(1, 0), Flat(1, 1), Flat(0, 1)};
+    for (const bool along : {true, false}) {
+        SCOPED_TRACE(along ? "a split along a grid edge" : "a split inside a grid triangle");
+        SRecoveryMesh m(square, {{0, 1, 2}, {0, 2, 3}});
+        const std::int64_t t = m.Trim(0, 1);
+        LoopPiece& trim = m.trimEdges[0];
+        trim.alongEdge = along;
+        trim.edge = 7;
+        trim.useCount = 2;
+        trim.startIsVertex = trim.endIsVertex = true;
+        const std::int64_t n = m.stage.SplitTrimEdge(m.trimEdges, t, 2);
+        const LoopPiece& a = m.trimEdges[static_cast<std::size_t>(t)];
+        const LoopPiece& b = m.trimEdges[static_cast<std::size_t>(n)];
+        EXPECT_EQ(a.startVertex, 0);
+        EXPECT_EQ(a.endVertex, 2);
+        EXPECT_EQ(b.startVertex, 2);
+        EXPECT_EQ(b.endVertex, 1);
+        EXPECT_EQ(a.useCount, 2);
+        EXPECT_EQ(b.useCount, 2);
+        EXPECT_TRUE(a.startIsVertex && b.endIsVertex);
+        EXPECT_EQ(a.endOnEdge, along);
+        EXPECT_EQ(b.startOnEdge, along);
+        EXPECT_EQ(a.endEdge, along ? 7 : kNoIndex);
+        EXPECT_EQ(b.startEdge, along ? 7 : kNoIndex);
+        EXPECT_FALSE(a.endIsVertex || b.startIsVertex);
+        EXPECT_EQ(m.stage.Regions[0].Pieces.back(), n);
+    }
+    {
+        SCOPED_TRACE("a replacement whose first half exists already");
+        SRecoveryMesh m(square, {{0, 1, 2}, {0, 2, 3}});
+        std::int64_t i = m.Trim(1, 3);
+        const std::int64_t other = m.Trim(1, 0);
+        m.stage.BuildTrimEdgeKeys(m.trimEdges);
+        // At one of its own ends nothing happens.
+        m.stage.ReplaceTrimEdge(m.trimEdges, i, 3, kNoIndex, kNoIndex);
+        EXPECT_EQ(i, 0);
+        EXPECT_EQ(m.trimEdges.size(), 2u);
+        m.stage.ReplaceTrimEdge(m.trimEdges, i, 0, m.EdgeOf(0, 1), m.EdgeOf(0, 3));
+        EXPECT_TRUE(m.trimEdges[0].removed);
+        EXPECT_EQ(m.trimEdges[0].useCount, 0);
+        EXPECT_EQ(m.trimEdges[static_cast<std::size_t>(other)].useCount, 2);
+        EXPECT_EQ(i, 2);  // the half beyond vertex 0
+        EXPECT_EQ(m.LinkedTrimEdges(), (VertexPairs{{0, 1}, {0, 3}}));
+        EXPECT_EQ(m.stage.TrimEdgeKeys.count({1, 3}), 0u);
+        EXPECT_EQ(m.stage.TrimEdgeKeys.at({0, 1}), other);
+        EXPECT_EQ(m.stage.TrimEdgeKeys.at({0, 3}), i);
     }
 }
 

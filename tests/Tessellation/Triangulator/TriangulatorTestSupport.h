@@ -114,6 +114,7 @@ public:
 
     std::int64_t GetBreakpoints(TArray<double>& list) override
     {
+        ++breakpointQueries;
         list.assign(m_breaks.begin(), m_breaks.end());
         return static_cast<std::int64_t>(list.size());
     }
@@ -143,6 +144,8 @@ public:
 
     bool arc = false;
     Cxyz<double> arcCentre;
+    // Every sampling of the curve asks for its breakpoints once.
+    std::int64_t breakpointQueries = 0;
 
 private:
     ParameterFunction m_uv;
