@@ -112,10 +112,12 @@ void CPositionSmoothing::VertexFanNormal(const Cxyz<float>* p, const TessEdge& s
             border = true;
             break;
         }
-        if (next == &start)
-            break;
+        // The step back to the first edge closes the fan with its last
+        // corner.
         const Cxyz<double> s = D(*OtherEnd(*next, p)) - origin;
         add(CornerWeight(r, s));
+        if (next == &start)
+            break;
         r = s;
         current = next;
     }
@@ -346,7 +348,10 @@ bool CPositionSmoothing::Decide()
 {
     double total = 0, kept = 0;
     for (std::size_t i = 0; i < m_edges.size(); ++i) {
+        // A facet without coordinates has no area to count.
         const double area = Length(D(m_faceNormals[i]));
+        if (!std::isfinite(area))
+            continue;
         total += area;
         if (m_triangleValid[i])
             kept += area;
