@@ -128,40 +128,20 @@ private:
     std::list<std::vector<SSegment>> m_lines;
 };
 
-// Calls start(kind) at each run and triangle(a, b, c, mode) for each of its
-// triangles, with the vertex indices of the run's decoding.
+// Calls start() at each run and triangle(a, b, c, mode) for each of its
+// triangles, decoded as every facet walk decodes them.
 template <class S, class T>
 void ForEachLoopTriangle(const std::vector<std::uint32_t>& words, std::size_t vertexCount,
                          S&& start, T&& triangle)
 {
     ForEachFacetRun(words, [&](std::uint32_t kind, const std::uint32_t* run, std::size_t n) {
-        start(kind);
-        const auto at = [&](std::size_t i) {
-            const std::uint32_t vertex = run[i] & kFacetVertexMask;
-            CheckFacetVertex(vertex, vertexCount);
-            return vertex;
-        };
-        switch (kind) {
-        case kRunTriangleList:
-        case kRunTriangleListSecond:
-            for (std::size_t i = 0; i + 2 < n; i += 3)
-                triangle(at(i), at(i + 1), at(i + 2), kGLTriangles);
-            break;
-        case kRunTriangleStrip:
-            for (std::size_t k = 0; k + 2 < n; ++k) {
-                if (k % 2 == 0)
-                    triangle(at(k), at(k + 1), at(k + 2), kGLTriangleStrip);
-                else
-                    triangle(at(k + 1), at(k), at(k + 2), kGLTriangleStrip);
-            }
-            break;
-        case kRunTriangleFan:
-            for (std::size_t i = 2; i < n; ++i)
-                triangle(at(0), at(i - 1), at(i), kGLTriangleFan);
-            break;
-        default:
-            break;
-        }
+        start();
+        const std::uint32_t mode = kind == kRunTriangleStrip ? kGLTriangleStrip
+                                   : kind == kRunTriangleFan ? kGLTriangleFan
+                                                             : kGLTriangles;
+        ForEachFacetTriangle(
+            std::vector<std::uint32_t>(run, run + n), vertexCount,
+            [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) { triangle(a, b, c, mode); });
     });
 }
 
@@ -552,7 +532,7 @@ void EvaTessArea::DrawFacetLoops(CTessDisplayDrawBase& context,
         for (const FacetGroup& loop : loops)
             ForEachLoopTriangle(
                 loop.indexWords, vertexCount,
-                [&](std::uint32_t) {
+                [&] {
                     if (!first)
                         context.EndPrimitive();
                     first = false;
