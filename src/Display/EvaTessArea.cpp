@@ -330,6 +330,10 @@ std::int32_t EvaTessArea::BuildEdgeTable()
 {
     if (m_vertexCount == 0)
         return 0;
+    // Edges point at one another: appending to a table would move the
+    // earlier edges under their neighbours' pointers, so a table is only
+    // ever built whole.
+    ClearEdgeTable();
     m_halfEdges.clear();
     AddAllTriangles();
     TArray<SHalfEdge> sorted = m_halfEdges;
@@ -363,21 +367,19 @@ std::int32_t EvaTessArea::BuildEdgeTable()
             ++i;
         }
     }
-    const std::size_t base = m_edges.size();
-    m_edges.resize(base + merged.size());
+    m_edges.resize(merged.size());
     const auto pointer = [&](std::int32_t record) -> TessEdge* {
         return record == -1
                    ? nullptr
-                   : &m_edges[base +
-                              static_cast<std::size_t>(edgeOf[static_cast<std::size_t>(record)])];
+                   : &m_edges[static_cast<std::size_t>(edgeOf[static_cast<std::size_t>(record)])];
     };
     for (std::size_t i = 0; i < merged.size(); ++i)
-        m_edges[base + i] = {merged[i].lower, merged[i].upper, pointer(merged[i].down),
-                             pointer(merged[i].up), this};
+        m_edges[i] = {merged[i].lower, merged[i].upper, pointer(merged[i].down),
+                      pointer(merged[i].up), this};
     m_halfEdges.clear();
     m_halfEdges.shrink_to_fit();
     m_edgeFlags.resize(m_edges.size(), 0);
-    for (std::size_t i = base; i < m_edges.size(); ++i) {
+    for (std::size_t i = 0; i < m_edges.size(); ++i) {
         const TessEdge& edge = m_edges[i];
         if (!edge.upNext)
             continue;

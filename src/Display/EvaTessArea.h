@@ -51,8 +51,8 @@ public:
     // vertex array in use, in the entity's winding; the base has none.
     virtual void AddAllTriangles() {}
 
-    // Answers the table's size in bytes, 40 an edge; 0 without vertices.
-    // Appends: call it on an empty table.
+    // Answers the table's size in bytes, 40 an edge; 0 without vertices. A
+    // table built before is replaced, its flags with it.
     std::int32_t BuildEdgeTable();
     void AddTriangle(const Cxyz<float>* a, const Cxyz<float>* b, const Cxyz<float>* c);
     void ComputeEdgeNormals();

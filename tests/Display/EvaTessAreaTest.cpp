@@ -103,9 +103,17 @@ TEST(EvaTessArea, EdgeTablesMergeOppositeHalfEdges)
         EXPECT_EQ(area.BuildEdgeTable(), static_cast<std::int32_t>(40 * c.counts.edges)) << c.name;
         EXPECT_EQ(Count(area).edges, c.counts.edges) << c.name;
         EXPECT_EQ(Count(area).interior, c.counts.interior) << c.name;
+        // A second build replaces the table rather than appending to it,
+        // which would leave the first edges' pointers behind.
+        EXPECT_EQ(area.BuildEdgeTable(), static_cast<std::int32_t>(40 * c.counts.edges)) << c.name;
         for (const TessEdge& edge : area.GetEdges()) {
             EXPECT_LT(edge.lower, edge.upper) << c.name;
             EXPECT_EQ(edge.owner, &area);
+            for (const TessEdge* next : {edge.upNext, edge.downNext}) {
+                if (next) {
+                    EXPECT_LT(area.EdgeIndex(next), area.GetEdges().size()) << c.name;
+                }
+            }
         }
     }
 
@@ -156,6 +164,42 @@ TEST(EvaTessArea, WireModesDrawPolylinesAndRebuildOnSmoothedSwitches)
         area.SetDisplayModes(c.to, c.to);
         EXPECT_EQ(area.GetEdges().empty(), c.rebuilt) << c.from << " to " << c.to;
     }
+}
+
+// Notes the first colour key each line is drawn with.
+struct SKeyRecorder : CRecordingDrawTarget
+{
+    using CRecordingDrawTarget::CRecordingDrawTarget;
+    using CRecordingDrawTarget::DrawLine;
+    void DrawLine(const Cxyz<float>& a, const Cxyz<float>& b, bool continuing, std::int32_t element,
+                  const Cxyz<float>& da, const Cxyz<float>& db) override
+    {
+        Record("key " + std::to_string(m_colorKeys.IsEmpty() ? 0 : m_colorKeys.Elements()[0]));
+        CRecordingDrawTarget::DrawLine(a, b, continuing, element, da, db);
+    }
+};
+
+TEST(EvaTessArea, BoxAndEdgeShadedModes)
+{
+    CEntityDatabase database;
+    COffscreenContext gl;
+    const CEntityKey key = Mesh(database, kQuad, {{0, 1, 2}});
+    EvaTriangulatedSurface area(database, key, 2, 17, 0);
+    CRecordingDrawTarget box(&database);
+    area.Draw(box, 1.0f);
+    EXPECT_EQ(box.CallsStartingWith("select"), std::vector<std::string>{"select e0"});
+    EXPECT_EQ(box.CallsStartingWith("line").size(), 12u);
+
+    // Edge-shaded: the facets in the entity's colours, then the edges in the
+    // selection colour, and the keys put back.
+    const CEntityKey own = Colour(database);
+    SKeyRecorder shaded(&database);
+    shaded.m_colorKeys.Add(own);
+    area.Draw(shaded, 0.5f);
+    EXPECT_EQ(shaded.CallsStartingWith("triangle").size(), 1u);
+    const std::string selection = "key " + std::to_string(database.GetSystemColorKeys()[0]);
+    EXPECT_EQ(shaded.CallsStartingWith("key"), std::vector<std::string>(3, selection));
+    EXPECT_EQ(shaded.m_colorKeys.Elements(), std::vector<CEntityKey>{own});
 }
 
 TEST(EvaTessArea, HiddenLineDrawsSilhouettesOnlyAtFullDetail)

@@ -38,6 +38,12 @@ struct SPickedTriangle : EvaTessBase
     }
 };
 
+struct SClippedRecorder : CClippedPointVisitor
+{
+    void AddPoint(const Cxyz<float>& p, std::int32_t) override { points.push_back(p); }
+    std::vector<Cxyz<float>> points;
+};
+
 // Notes in each style call whether depth writes were on, which tells which
 // pass a member was drawn in.
 struct SDepthRecorder : CRecordingDrawTarget
@@ -256,5 +262,37 @@ TEST(EvaTessBaseCollection, ModesOffsetsAndCulling)
         glMatrixMode(GL_MODELVIEW);
         glRenderMode(GL_RENDER);
         EXPECT_EQ(target.CallsStartingWith("triangle").size(), drawn) << mode;
+    }
+}
+
+TEST(EvaTessBaseCollection, ClippedVisitsSkipMembersThatCannotWidenTheRange)
+{
+    CEntityDatabase database;
+    const CEntityKey key =
+        MakeCollection(database, {MakeTriangle(database, 0), MakeTriangle(database, 10),
+                                  MakeTriangle(database, 20)});
+    EvaTessBaseCollection collection(database, key, 11, 11, 0);
+    collection.UpdateMembers(true);
+    const struct
+    {
+        const char* name;
+        std::uint32_t taken;
+        float minimum, maximum;
+        std::int32_t slabOctant;
+        std::size_t points;
+    } cases[] = {
+        {"nothing measured", 0, 0, 0, -1, 9},
+        {"middle inside the range", 1, 9, 12, -1, 6},
+        {"slab over the first", 0, 0, 0, 4, 3},
+    };
+    for (const auto& c : cases) {
+        SClippedRecorder visitor;
+        visitor.direction = {1, 0, 0};
+        visitor.pointCount = c.taken;
+        visitor.minimum = c.minimum;
+        visitor.maximum = c.maximum;
+        visitor.slabs[0] = {{1, 0, 0}, -1, 2, c.slabOctant};
+        collection.VisitMembersClipped(visitor);
+        EXPECT_EQ(visitor.points.size(), c.points) << c.name;
     }
 }
