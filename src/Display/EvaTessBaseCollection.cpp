@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "Database/EntityDatabase.h"
 #include "Display/TessDisplay.h"
 #include "Evaluator/EvaluatorFactory.h"
@@ -220,6 +222,19 @@ bool CClippedPointVisitor::BoxPasses(const FloatBox& input) const
         std::pair<float, float> extent;
         box.ProjectOnDirection(extent, direction, Octant(direction));
         if (extent.first >= minimum && extent.second <= maximum)
+            return false;
+    }
+    return true;
+}
+
+bool ContainsAll(const EntityList& whole, const EntityList& part)
+{
+    const std::vector<CEntityKey>& keys = whole.Elements();
+    for (const CEntityKey key : part.Elements()) {
+        const bool found = whole.IsSorted()
+                               ? std::binary_search(keys.begin(), keys.end(), key)
+                               : std::find(keys.begin(), keys.end(), key) != keys.end();
+        if (!found)
             return false;
     }
     return true;

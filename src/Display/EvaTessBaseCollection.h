@@ -107,6 +107,10 @@ private:
     CEntityKey m_planKey = kNoEntity;
 };
 
+// Whether every key of part is in whole (by halving when whole is sorted);
+// an empty part is.
+bool ContainsAll(const EntityList& whole, const EntityList& part);
+
 // The point visitor of clipped visits: the range already measured along its
 // direction and up to two slabs (octant -1 when unused) that a member's box
 // must reach to be visited.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/LiveWorkUnit.h"
 #include "Display/DisplayFixtures.h"
 #include "Display/EvaTriangulatedSurface.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -66,4 +67,31 @@ TEST(EvaSurfaceCollection, DisplayFormTakesTheCollectionsAnglesAndMakesMembersLa
               }),
               "Entity wrong type in evaluator. [exception thrown from "
               "Tessellation\\evatessarea, line 171.]");
+}
+
+TEST(EvaSurfaceCollection, BuildsAndSmoothsItsMembersTables)
+{
+    CEntityDatabase database;
+    // A tilted triangle, which smooths, and a level one, which does not.
+    const CEntityKey tilted =
+        MakeTriangulatedSurface(database, {{0, 0, 0}, {1, 0, 0.3f}, {0, 1, 0.2f}},
+                                {{FacetRunStart(kRunTriangleList, 0), 1, 2}});
+    const CEntityKey level = MakeTriangle(database, 5);
+    EvaSurfaceCollection collection(database, Surfaces(database, {tilted, level}),
+                                    Quaternion{0, 0, 0, 1}, 0);
+    collection.PrepareVertices();
+    LiveWorkUnit progress;
+    EXPECT_EQ(collection.BuildMemberEdgeTables(progress), 2 * 3 * 40);
+    SmoothingParameters parameters;
+    parameters.SetDisplayDefaults();
+    collection.SmoothMemberPositions(parameters, progress);
+    const auto smoothed = [&](std::size_t member) {
+        const auto* area = dynamic_cast<EvaTessArea*>(collection.GetMember(member));
+        std::size_t marked = 0;
+        for (const std::uint32_t flags : const_cast<EvaTessArea*>(area)->GetEdgeFlags())
+            marked += (flags & (EdgeUpSmoothed | EdgeDownSmoothed)) != 0;
+        return marked;
+    };
+    EXPECT_EQ(smoothed(0), 3u);
+    EXPECT_EQ(smoothed(1), 0u);
 }

@@ -296,3 +296,17 @@ TEST(EvaTessBaseCollection, ClippedVisitsSkipMembersThatCannotWidenTheRange)
         EXPECT_EQ(visitor.points.size(), c.points) << c.name;
     }
 }
+
+TEST(EvaTessBaseCollection, ContainsAllSearchesSortedAndUnsortedLists)
+{
+    EntityList sorted(true);
+    for (const CEntityKey key : {3, 9, 5, 1})
+        sorted.Add(key);
+    const EntityList unsorted = Keys({9, 3, 5, 1});
+    const EntityList* lists[] = {&sorted, &unsorted};
+    for (const EntityList* whole : lists) {
+        EXPECT_TRUE(ContainsAll(*whole, Keys({})));
+        EXPECT_TRUE(ContainsAll(*whole, Keys({5, 9})));
+        EXPECT_FALSE(ContainsAll(*whole, Keys({5, 7})));
+    }
+}
