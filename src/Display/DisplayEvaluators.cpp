@@ -2,11 +2,16 @@
 
 #include "Display/EvaHoleDataCollection.h"
 #include "Display/EvaTessRawSurface.h"
+#include "Display/EvaTessSimpleCurve.h"
 #include "Display/EvaTessSimpleNet.h"
 #include "Display/EvaTriangulatedSurface.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
+    {5012, "EvaTessSimpleCurve", &MakeWithOptions<EvaTessSimpleCurve>},
+    {5012, "EvaTessSimpleCurve", &MakeWithOrientation<EvaTessSimpleCurve>},
+    {5014, "EvaTessPCurve", &MakeWithOptions<EvaTessPCurve>},
+    {5014, "EvaTessPCurve", &MakeWithOrientation<EvaTessPCurve>},
     {5020, "EvaTessSimpleNet", &MakeWithOptions<EvaTessSimpleNet>},
     {5034, "EvaTessRawSurface", &MakeWithOptions<EvaTessRawSurface>},
     {5034, "EvaTessRawSurface", &MakeWithOrientation<EvaTessRawSurface>},

@@ -1,25 +1,473 @@
 #include "Display/EvaTessArea.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Core/Messages.h"
+#include "Database/EntityDatabase.h"
+#include "Display/TessDisplay.h"
 #include "Tessellation/FacetGroup.h"
 #include "Tessellation/TessGeometryBase.h"
+#include "Tessellation/TessSurfaceCollection.h"
+
+namespace {
+constexpr std::int32_t kModeBox = 2;
+constexpr std::int32_t kModeArea = 11;
+constexpr std::int32_t kModeSmoothed = 12;
+constexpr std::int32_t kModeSmoothArea = 13;
+constexpr std::int32_t kModeWire = 14;
+constexpr std::int32_t kModeHiddenWire = 15;
+constexpr std::int32_t kModeEdgeShaded = 17;
+constexpr std::int32_t kModeOutline = 18;
+constexpr std::int32_t kEdgeBytes = 40;
+
+bool IsBorderMode(std::int32_t mode)
+{
+    return mode == kModeWire || mode == kModeHiddenWire;
+}
+
+// The view's Z axis in model coordinates: row 2 of the view rotation.
+Cxyz<float> ViewDirection(const Quaternion& q)
+{
+    return {static_cast<float>(2 * (q.x * q.z - q.y * q.w)),
+            static_cast<float>(2 * (q.y * q.z + q.x * q.w)),
+            static_cast<float>(1 - 2 * (q.x * q.x + q.y * q.y))};
+}
+
+Cxyz<float> UnitOrZero(const Cxyz<float>& v)
+{
+    const float length = Length(v);
+    return v / (length == 0 ? 1.0f : length);
+}
+
+// A polyline of segments between vertices of the array, compared by
+// identity; each segment keeps its displacement when reversed.
+struct SSegment
+{
+    const Cxyz<float>* start;
+    const Cxyz<float>* end;
+    Cxyz<float> displacement;
+};
+
+SSegment Reversed(const SSegment& s)
+{
+    return {s.end, s.start, s.displacement};
+}
+
+class CPolylineSet
+{
+public:
+    void Add(const SSegment& s)
+    {
+        auto taker = m_lines.end();
+        for (auto line = m_lines.begin(); line != m_lines.end(); ++line) {
+            if (s.end == line->front().start)
+                line->insert(line->begin(), s);
+            else if (s.start == line->back().end)
+                line->push_back(s);
+            else if (s.start == line->front().start)
+                line->insert(line->begin(), Reversed(s));
+            else if (s.end == line->back().end)
+                line->push_back(Reversed(s));
+            else
+                continue;
+            taker = line;
+            break;
+        }
+        if (taker == m_lines.end()) {
+            m_lines.push_back({s});
+            return;
+        }
+        Join(taker);
+    }
+
+    void Draw(CTessDisplayDrawBase& context) const
+    {
+        for (const std::vector<SSegment>& line : m_lines)
+            for (std::size_t k = 0; k < line.size(); ++k) {
+                const Cxyz<float>& before =
+                    k == 0 ? line[k].displacement : line[k - 1].displacement;
+                context.DrawLine(*line[k].start + before, *line[k].end + line[k].displacement,
+                                 k != 0, 0);
+            }
+    }
+
+    std::size_t Size() const { return m_lines.size(); }
+
+private:
+    // Joins the line that took a segment with the first other line it
+    // meets; at most one join a segment.
+    void Join(std::list<std::vector<SSegment>>::iterator p)
+    {
+        for (auto q = m_lines.begin(); q != m_lines.end(); ++q) {
+            if (q == p)
+                continue;
+            if (q->front().start == p->back().end) {
+                q->insert(q->begin(), p->begin(), p->end());
+            } else if (q->back().end == p->front().start) {
+                q->insert(q->end(), p->begin(), p->end());
+            } else if (q->front().start == p->front().start) {
+                for (const SSegment& s : *p)
+                    q->insert(q->begin(), Reversed(s));
+            } else if (q->back().end == p->back().end) {
+                for (auto s = p->rbegin(); s != p->rend(); ++s)
+                    q->push_back(Reversed(*s));
+            } else {
+                continue;
+            }
+            m_lines.erase(p);
+            return;
+        }
+    }
+
+    std::list<std::vector<SSegment>> m_lines;
+};
+
+// Calls start() at each run and triangle(a, b, c, mode) for each of its
+// triangles, decoded as every facet walk decodes them.
+template <class S, class T>
+void ForEachLoopTriangle(const std::vector<std::uint32_t>& words, std::size_t vertexCount,
+                         S&& start, T&& triangle)
+{
+    ForEachFacetRun(words, [&](std::uint32_t kind, const std::uint32_t* run, std::size_t n) {
+        start();
+        const std::uint32_t mode = kind == kRunTriangleStrip ? kGLTriangleStrip
+                                   : kind == kRunTriangleFan ? kGLTriangleFan
+                                                             : kGLTriangles;
+        ForEachFacetTriangle(
+            std::vector<std::uint32_t>(run, run + n), vertexCount,
+            [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) { triangle(a, b, c, mode); });
+    });
+}
+
+Cxyz<float> ToFloat(const Cxyz<double>& p)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+}  // namespace
 
 EvaTessArea::EvaTessArea(CEntityDatabase& database, const CEntityKey& key,
                          const Quaternion& rotation, std::int32_t depth)
-    : EvaTessBase(database, key, rotation, depth), m_areaBox(EmptyFloatRange())
+    : EvaTessBaseCollection(database, key, rotation, depth), m_areaExtents(EmptyFloatRange())
 {
+    TakeExtents(false);
 }
 
 EvaTessArea::EvaTessArea(CEntityDatabase& database, const CEntityKey& key, std::int32_t primaryMode,
                          std::int32_t secondaryMode, std::int32_t depth)
-    : EvaTessBase(database, key, primaryMode, secondaryMode, depth), m_areaBox(EmptyFloatRange())
+    : EvaTessBaseCollection(database, key, primaryMode, secondaryMode, depth),
+      m_areaExtents(EmptyFloatRange())
 {
+    TakeExtents(true);
 }
 
 EvaTessArea::~EvaTessArea() = default;
 
-void EvaTessArea::Draw(CTessDisplayDrawBase&, float) {}
+void EvaTessArea::TakeExtents(bool optionForm)
+{
+    FloatBox extents = EmptyFloatRange();
+    if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(GetEntity())) {
+        extents = geometry->box;
+    } else if (const auto* surfaces = dynamic_cast<const CTessSurfaceCollection*>(GetEntity())) {
+        extents = surfaces->extent;
+        if (optionForm)
+            SetRotation(surfaces->GetARotation(), surfaces->GetBRotation(),
+                        surfaces->GetCRotation());
+    } else if (!optionForm) {
+        ThrowSourceLocationException("Tessellation\\evatessarea", 171,
+                                     kMsgEntityWrongTypeInEvaluator);
+    }
+    if (HasRotation())
+        extents = QuaternionRotateBox(GetRotation(), extents);
+    m_areaExtents = extents;
+    SetExtents(extents);
+}
 
-void EvaTessArea::DrawEdges(CTessDisplayDrawBase&) {}
+const FloatBox& EvaTessArea::GetExtents() const
+{
+    return GetCount() == 0 ? EvaTessBase::GetExtents() : EvaTessBaseCollection::GetExtents();
+}
+
+bool EvaTessArea::SetDisplayModes(std::int32_t primaryMode, std::int32_t secondaryMode)
+{
+    const std::int32_t previous = GetPrimaryMode();
+    if ((previous == kModeSmoothed && IsBorderMode(primaryMode)) ||
+        (IsBorderMode(previous) && primaryMode == kModeSmoothed))
+        ClearEdgeTable();
+    return EvaTessBase::SetDisplayModes(primaryMode, secondaryMode);
+}
+
+void EvaTessArea::ClearEdgeTable()
+{
+    m_edges.clear();
+    m_edgeFlags.clear();
+    m_edgeMidpoints.clear();
+    m_edgeNormals.clear();
+}
+
+void EvaTessArea::DrawFacets(CTessDisplayDrawBase&, float) {}
+
+void EvaTessArea::EnsureEdgeTable()
+{
+    if (!m_edges.empty())
+        return;
+    PrepareVertices();
+    BuildEdgeTable();
+}
+
+void EvaTessArea::EnsureEdgeNormals()
+{
+    EnsureEdgeTable();
+    if (m_edgeNormals.empty())
+        ComputeEdgeNormals();
+}
+
+void EvaTessArea::Draw(CTessDisplayDrawBase& context, float scale)
+{
+    const bool fullDetail = scale >= 1.0f;
+    auto* keyed = dynamic_cast<CTessDisplay*>(&context);
+    switch (GetDisplayMode(scale)) {
+    case kModeBox: {
+        if (!context.IsBoxInView(m_areaExtents))
+            break;
+        context.SelectElementColor(0);
+        const FloatBox& b = m_areaExtents;
+        const auto corner = [&](int i) {
+            return Cxyz<float>{i & 1 ? b.xmax : b.xmin, i & 2 ? b.ymax : b.ymin,
+                               i & 4 ? b.zmax : b.zmin};
+        };
+        for (int i = 0; i < 8; ++i)
+            for (const int bit : {1, 2, 4})
+                if (!(i & bit))
+                    context.DrawLine(corner(i), corner(i | bit), false, 0);
+        context.EndPrimitive();
+        break;
+    }
+    case kModeArea:
+    case kModeSmoothArea:
+    case kModeOutline:
+        DrawFacets(context, scale);
+        break;
+    case kModeSmoothed:
+        if (!m_smoothing.set) {
+            DrawFacets(context, scale);
+            break;
+        }
+        if (m_edges.empty()) {
+            EnsureEdgeTable();
+            SmoothPositions(m_smoothing);
+        }
+        DrawSmoothedTriangles(context);
+        break;
+    case kModeWire:
+        EnsureEdgeTable();
+        DrawEdges(context, false, false, {0, 0, 0});
+        break;
+    case kModeHiddenWire: {
+        if (fullDetail) {
+            // The facets hide what lies behind them in the background colour.
+            EntityList saved;
+            if (keyed) {
+                saved.Unite(keyed->m_colorKeys);
+                if (!saved.IsEmpty()) {
+                    keyed->m_colorKeys.Clear();
+                    keyed->m_colorKeys.Add(keyed->m_backgroundColorKey);
+                }
+            }
+            DrawFacets(context, scale);
+            if (keyed && !saved.IsEmpty()) {
+                keyed->m_colorKeys.Clear();
+                keyed->m_colorKeys.Unite(saved);
+            }
+        }
+        EnsureEdgeNormals();
+        DrawEdges(context, fullDetail, fullDetail, ViewDirection(context.m_viewRotation));
+        break;
+    }
+    case kModeEdgeShaded: {
+        DrawFacets(context, scale);
+        EntityList saved;
+        if (keyed) {
+            saved.Unite(keyed->m_colorKeys);
+            if (!saved.IsEmpty()) {
+                keyed->m_colorKeys.Clear();
+                keyed->m_colorKeys.Add(GetDatabase().GetSystemColorKeys()[0]);
+            }
+        }
+        EnsureEdgeNormals();
+        DrawEdges(context, fullDetail, fullDetail, ViewDirection(context.m_viewRotation));
+        if (keyed && !saved.IsEmpty()) {
+            keyed->m_colorKeys.Clear();
+            keyed->m_colorKeys.Unite(saved);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void EvaTessArea::AddTriangle(const Cxyz<float>* a, const Cxyz<float>* b, const Cxyz<float>* c)
+{
+    const auto n = static_cast<std::int32_t>(m_halfEdges.size());
+    const Cxyz<float>* ends[3][2] = {{a, b}, {b, c}, {c, a}};
+    const std::int32_t next[3] = {n + 1, n + 2, n};
+    for (int i = 0; i < 3; ++i) {
+        const Cxyz<float>* from = ends[i][0];
+        const Cxyz<float>* to = ends[i][1];
+        SHalfEdge h{std::min(from, to), std::max(from, to), -1, -1, n + i};
+        (from < to ? h.up : h.down) = next[i];
+        m_halfEdges.push_back(h);
+    }
+}
+
+std::int32_t EvaTessArea::BuildEdgeTable()
+{
+    if (m_vertexCount == 0)
+        return 0;
+    // Edges point at one another: appending to a table would move the
+    // earlier edges under their neighbours' pointers, so a table is only
+    // ever built whole.
+    ClearEdgeTable();
+    m_halfEdges.clear();
+    AddAllTriangles();
+    TArray<SHalfEdge> sorted = m_halfEdges;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const SHalfEdge& x, const SHalfEdge& y) {
+        return x.lower != y.lower ? x.lower < y.lower : x.upper < y.upper;
+    });
+    // Merged edges by the original index of each half-edge record.
+    TArray<std::int32_t> edgeOf(m_halfEdges.size(), -1);
+    TArray<SHalfEdge> merged;
+    for (std::size_t i = 0; i < sorted.size();) {
+        const SHalfEdge& first = sorted[i];
+        const auto index = static_cast<std::int32_t>(merged.size());
+        if (i + 1 < sorted.size() && sorted[i + 1].lower == first.lower &&
+            sorted[i + 1].upper == first.upper) {
+            const SHalfEdge& second = sorted[i + 1];
+            SHalfEdge edge = first;
+            if (first.down != -1) {
+                edge.down = first.down;
+                edge.up = second.up;
+            } else {
+                edge.down = second.down;
+                edge.up = first.up;
+            }
+            edgeOf[static_cast<std::size_t>(first.own)] = index;
+            edgeOf[static_cast<std::size_t>(second.own)] = index;
+            merged.push_back(edge);
+            i += 2;
+        } else {
+            edgeOf[static_cast<std::size_t>(first.own)] = index;
+            merged.push_back(first);
+            ++i;
+        }
+    }
+    m_edges.resize(merged.size());
+    const auto pointer = [&](std::int32_t record) -> TessEdge* {
+        return record == -1
+                   ? nullptr
+                   : &m_edges[static_cast<std::size_t>(edgeOf[static_cast<std::size_t>(record)])];
+    };
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        m_edges[i] = {merged[i].lower, merged[i].upper, pointer(merged[i].down),
+                      pointer(merged[i].up), this};
+    m_halfEdges.clear();
+    m_halfEdges.shrink_to_fit();
+    m_edgeFlags.resize(m_edges.size(), 0);
+    for (std::size_t i = 0; i < m_edges.size(); ++i) {
+        const TessEdge& edge = m_edges[i];
+        if (!edge.upNext)
+            continue;
+        const Cxyz<float>& l = *edge.lower;
+        const Cxyz<float>& u = *edge.upper;
+        const Cxyz<float>& t = *OtherEnd(*edge.upNext, edge.upper);
+        const double turn =
+            (double(u.x) - l.x) * (double(t.y) - l.y) - (double(t.x) - l.x) * (double(u.y) - l.y);
+        if (turn < 0)
+            m_edgeFlags[i] |= EdgeFacesDown;
+    }
+    return static_cast<std::int32_t>(kEdgeBytes * m_edges.size());
+}
+
+void EvaTessArea::ComputeEdgeNormals()
+{
+    m_edgeNormals.assign(m_edges.size(), Cxyz<float>{0, 0, 0});
+    for (std::size_t i = 0; i < m_edges.size(); ++i) {
+        const TessEdge& edge = m_edges[i];
+        if (!edge.upNext)
+            continue;
+        const Cxyz<float>* third = OtherEnd(*edge.upNext, edge.upper);
+        if (edge.lower < third)
+            m_edgeNormals[i] = Cross(*edge.upper - *edge.lower, *third - *edge.lower);
+    }
+}
+
+void EvaTessArea::DrawEdges(CTessDisplayDrawBase& context, bool silhouettes, bool lift,
+                            const Cxyz<float>& viewDirection)
+{
+    const Cxyz<float> borderLift =
+        lift ? viewDirection * (2 * context.m_pixelSize) : Cxyz<float>{0, 0, 0};
+    CPolylineSet borders, front, back;
+    for (const TessEdge& edge : m_edges) {
+        FloatBox box = EmptyFloatRange();
+        box.Extend(*edge.lower);
+        box.Extend(*edge.upper);
+        if (!context.IsBoxInView(box))
+            continue;
+        if (!edge.upNext || !edge.downNext) {
+            borders.Add({edge.lower, edge.upper, borderLift});
+            continue;
+        }
+        if (!silhouettes || m_edgeNormals.size() != m_edges.size())
+            continue;
+        const EdgeTriangles triangles(edge);
+        const Cxyz<float>& up = m_edgeNormals[EdgeIndex(triangles.upRepresentative)];
+        const Cxyz<float>& down = m_edgeNormals[EdgeIndex(triangles.downRepresentative)];
+        if ((Dot(viewDirection, up) > 0) == (Dot(viewDirection, down) > 0))
+            continue;
+        const Cxyz<float> offset =
+            lift ? UnitOrZero(up + down) * context.m_pixelSize : Cxyz<float>{0, 0, 0};
+        front.Add({edge.lower, edge.upper, offset});
+        if (lift)
+            back.Add({edge.lower, edge.upper, -offset});
+    }
+    borders.Draw(context);
+    front.Draw(context);
+    if (lift)
+        back.Draw(context);
+    context.EndPrimitive();
+}
+
+std::int32_t EvaTessArea::BuildMemberEdgeTables(LiveWorkUnit& progress)
+{
+    std::int32_t bytes = 0;
+    const std::uint64_t count = GetCount();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        progress.SetProgress(i, count);
+        auto* member = dynamic_cast<EvaTessArea*>(GetMember(i));
+        if (!member)
+            continue;
+        if (member->GetEntityType() != kTypeStockModel || member->HasRotation())
+            bytes += member->BuildEdgeTable();
+    }
+    return bytes;
+}
+
+void EvaTessArea::SmoothMemberPositions(const SmoothingParameters& parameters,
+                                        LiveWorkUnit& progress)
+{
+    const std::uint64_t count = GetCount();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        progress.SetProgress(i, count);
+        if (auto* member = dynamic_cast<EvaTessArea*>(GetMember(i)))
+            member->SmoothPositions(parameters);
+    }
+}
 
 void EvaTessArea::CopyGroupBoxes(const std::vector<FacetGroup>& groups)
 {
@@ -29,47 +477,118 @@ void EvaTessArea::CopyGroupBoxes(const std::vector<FacetGroup>& groups)
                                              : group.box);
 }
 
-void EvaTessArea::PrepareVertices(const std::vector<Cxyz<float>>& vertices,
-                                  const std::vector<FacetGroup>& groups,
-                                  const FloatBox& unrotatedBox, bool allVerticesWithoutGroups)
+void EvaTessArea::UseVertices(const std::vector<Cxyz<float>>& vertices,
+                              const std::vector<FacetGroup>& groups, const FloatBox& unrotatedBox,
+                              bool allVerticesWithoutGroups)
 {
     if (!HasRotation()) {
-        m_areaBox = unrotatedBox;
-        m_activeVertices = vertices.data();
-        m_activeVertexCount = vertices.size();
+        m_areaExtents = unrotatedBox;
+        m_vertices = vertices.empty() ? nullptr : vertices.data();
+        m_vertexCount = vertices.size();
         return;
     }
-    m_ownVertices.clear();
-    m_ownVertices.reserve(vertices.size());
-    for (const Cxyz<float>& p : vertices) {
-        const Cxyz<double> r = QuaternionRotate(GetRotation(), {p.x, p.y, p.z});
-        m_ownVertices.push_back(
-            {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z)});
-    }
-    m_areaBox = EmptyFloatRange();
+    m_rotatedVertices.clear();
+    m_rotatedVertices.reserve(vertices.size());
+    for (const Cxyz<float>& p : vertices)
+        m_rotatedVertices.push_back(ToFloat(QuaternionRotate(GetRotation(), {p.x, p.y, p.z})));
+    m_areaExtents = EmptyFloatRange();
     if (groups.empty() && allVerticesWithoutGroups)
-        for (const Cxyz<float>& p : m_ownVertices)
-            m_areaBox.Extend(p);
+        for (const Cxyz<float>& p : m_rotatedVertices)
+            m_areaExtents.Extend(p);
+    m_groupBoxes.resize(groups.size());
     for (std::size_t i = 0; i < groups.size(); ++i) {
         m_groupBoxes[i] = EmptyFloatRange();
-        ExtendBoxByFacetGroup(m_groupBoxes[i], m_ownVertices.data(), m_ownVertices.size(),
+        ExtendBoxByFacetGroup(m_groupBoxes[i], m_rotatedVertices.data(), m_rotatedVertices.size(),
                               groups[i]);
-        m_areaBox.Merge(m_groupBoxes[i]);
+        m_areaExtents.Merge(m_groupBoxes[i]);
     }
-    m_activeVertices = m_ownVertices.data();
-    m_activeVertexCount = m_ownVertices.size();
+    m_vertices = m_rotatedVertices.empty() ? nullptr : m_rotatedVertices.data();
+    m_vertexCount = m_rotatedVertices.size();
 }
 
-VertexNormalMap EvaTessArea::BuildVertexNormals(const std::vector<FacetGroup>& groups,
-                                                const std::vector<Cxyz<float>>& vertices)
+void EvaTessArea::AddLoopTriangles(const std::vector<FacetGroup>& loops, bool triplesWithoutLoops)
+{
+    if (!m_vertices)
+        return;
+    if (loops.empty() && triplesWithoutLoops) {
+        for (std::size_t i = 0; i + 2 < m_vertexCount; i += 3)
+            AddTriangle(m_vertices + i, m_vertices + i + 1, m_vertices + i + 2);
+        return;
+    }
+    for (const FacetGroup& loop : loops)
+        ForEachFacetTriangle(loop.indexWords, m_vertexCount,
+                             [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                                 AddTriangle(m_vertices + a, m_vertices + b, m_vertices + c);
+                             });
+}
+
+void EvaTessArea::DrawFacetLoops(CTessDisplayDrawBase& context,
+                                 const std::vector<FacetGroup>& loops, const Cxyz<float>* vertices,
+                                 std::size_t vertexCount, const VertexNormalMap& normals)
+{
+    if (loops.empty() || !vertices)
+        return;
+    const bool smooth = context.m_shadeModel == kGLSmooth && !normals.empty();
+    const auto drawAll = [&](std::int32_t element) {
+        bool first = true;
+        for (const FacetGroup& loop : loops)
+            ForEachLoopTriangle(
+                loop.indexWords, vertexCount,
+                [&] {
+                    if (!first)
+                        context.EndPrimitive();
+                    first = false;
+                },
+                [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t mode) {
+                    if (smooth) {
+                        const auto na = normals.find(a), nb = normals.find(b), nc = normals.find(c);
+                        if (na != normals.end() && nb != normals.end() && nc != normals.end()) {
+                            context.DrawTriangleWithNormals(
+                                vertices[a], ToFloat(na->second), vertices[b], ToFloat(nb->second),
+                                vertices[c], ToFloat(nc->second), mode, element);
+                            return;
+                        }
+                    }
+                    context.DrawTriangle(vertices[a], vertices[b], vertices[c], mode, element);
+                });
+        context.EndPrimitive();
+    };
+    const auto* keyed = dynamic_cast<const CTessDisplay*>(&context);
+    if (!keyed || !keyed->m_twoSided) {
+        drawAll(0);
+        return;
+    }
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    GLint cullMode = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    const auto restore = [&] {
+        if (culling)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        glCullFace(static_cast<GLenum>(cullMode));
+    };
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    drawAll(0);
+    restore();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    drawAll(1);
+    restore();
+}
+
+void EvaTessArea::ComputeSmoothVertexNormals(VertexNormalMap& normals,
+                                             const std::vector<FacetGroup>& loops,
+                                             const std::vector<Cxyz<float>>& vertices)
 {
     std::map<std::uint32_t, std::pair<Cxyz<double>, int>> sums;
     const auto at = [&](std::uint32_t i) {
         const Cxyz<float>& p = vertices[i];
         return Cxyz<double>{p.x, p.y, p.z};
     };
-    for (const FacetGroup& group : groups) {
-        ForEachFacetTriangle(group.indexWords, vertices.size(),
+    for (const FacetGroup& loop : loops) {
+        ForEachFacetTriangle(loop.indexWords, vertices.size(),
                              [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
                                  // n = (B - A) x (C - A), in the facet's own winding.
                                  const Cxyz<double> n = Cross(at(b) - at(a), at(c) - at(a));
@@ -83,10 +602,8 @@ VertexNormalMap EvaTessArea::BuildVertexNormals(const std::vector<FacetGroup>& g
                                  }
                              });
     }
-    VertexNormalMap normals;
     for (const auto& [vertex, sum] : sums)
         normals.emplace(vertex, sum.first / static_cast<double>(sum.second));
-    return normals;
 }
 
 void EvaTessArea::ExtendBoxByFacetGroup(FloatBox& box, const Cxyz<float>* vertices,

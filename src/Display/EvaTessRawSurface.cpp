@@ -2,6 +2,7 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
+#include "Display/TessDisplayDrawBase.h"
 #include "Tessellation/TessRawSurface.h"
 
 EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase& database, const CEntityKey& key,
@@ -17,7 +18,7 @@ EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase& database, const CEntityKey
     : EvaTessArea(database, key, primaryMode, secondaryMode, depth)
 {
     ReadMesh();
-    m_normals = BuildVertexNormals(m_mesh->facetGroups, m_mesh->vertices);
+    ComputeSmoothVertexNormals(m_normals, m_mesh->facetGroups, m_mesh->vertices);
 }
 
 EvaTessRawSurface::~EvaTessRawSurface() = default;
@@ -44,5 +45,24 @@ void EvaTessRawSurface::VisitPoints(CPointVisitor& visitor)
 
 void EvaTessRawSurface::UpdateRotatedVertices()
 {
-    PrepareVertices(m_mesh->vertices, m_mesh->facetGroups, m_mesh->box, true);
+    UseVertices(m_mesh->vertices, m_mesh->facetGroups, m_mesh->box, true);
+}
+
+void EvaTessRawSurface::AddAllTriangles()
+{
+    AddLoopTriangles(m_mesh->facetGroups, true);
+}
+
+void EvaTessRawSurface::DrawFacets(CTessDisplayDrawBase& context, float)
+{
+    if (!HasPreparedPoints())
+        PrepareVertices();
+    const Cxyz<float>* vertices = GetActiveVertices();
+    if (!m_mesh->facetGroups.empty() || !vertices) {
+        DrawFacetLoops(context, m_mesh->facetGroups, vertices, GetActiveVertexCount(), m_normals);
+        return;
+    }
+    for (std::size_t i = 0; i + 2 < GetActiveVertexCount(); i += 3)
+        context.DrawTriangle(vertices[i], vertices[i + 1], vertices[i + 2], kGLTriangles, 0);
+    context.EndPrimitive();
 }

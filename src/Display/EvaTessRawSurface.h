@@ -23,7 +23,10 @@ public:
     // Every vertex of every facet, group by group; without groups every
     // vertex in order.
     void VisitPoints(CPointVisitor& visitor) override;
-    void PrepareFacets() override { UpdateRotatedVertices(); }
+    void PrepareVertices() override { UpdateRotatedVertices(); }
+    // Without groups, consecutive triples of vertices.
+    void AddAllTriangles() override;
+    void DrawFacets(CTessDisplayDrawBase& context, float scale) override;
     // With a rotation a rotated copy of the vertices and the boxes over it;
     // without groups the area box holds every rotated vertex.
     virtual void UpdateRotatedVertices();

@@ -17,6 +17,7 @@ EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase& database, const 
     : EvaTessArea(database, key, primaryMode, secondaryMode, depth)
 {
     ReadGroupBoxes();
+    ComputeSmoothVertexNormals(m_normals, m_surface->facetGroups, m_surface->vertices);
 }
 
 EvaTriangulatedSurface::~EvaTriangulatedSurface() = default;
@@ -36,9 +37,20 @@ void EvaTriangulatedSurface::VisitPoints(CPointVisitor& visitor)
         VisitFacetGroup(visitor, m_surface->vertices, group);
 }
 
-void EvaTriangulatedSurface::DrawEdges(CTessDisplayDrawBase&) {}
-
-void EvaTriangulatedSurface::PrepareFacets()
+void EvaTriangulatedSurface::PrepareVertices()
 {
-    PrepareVertices(m_surface->vertices, m_surface->facetGroups, m_surface->box, false);
+    UseVertices(m_surface->vertices, m_surface->facetGroups, m_surface->box, false);
+}
+
+void EvaTriangulatedSurface::AddAllTriangles()
+{
+    AddLoopTriangles(m_surface->facetGroups, false);
+}
+
+void EvaTriangulatedSurface::DrawFacets(CTessDisplayDrawBase& context, float)
+{
+    if (!HasPreparedPoints())
+        PrepareVertices();
+    DrawFacetLoops(context, m_surface->facetGroups, GetActiveVertices(), GetActiveVertexCount(),
+                   m_normals);
 }

@@ -8,10 +8,9 @@ class CTriangulatedSurface;
 
 // The evaluator of a triangulated surface (and of its broken variant): the
 // box of each facet group in the view, the vertices the triangle box set
-// reads, and the facet points for point visitors. Holds the surface for
+// reads, the facets drawn (with vertex normals in the display form) and the
+// facet points for point visitors. Holds the surface for
 // reading for its life; one thread.
-// Placeholder: the edge map of the display back end and the edge drawing
-// through it are missing.
 class EvaTriangulatedSurface : public EvaTessArea
 {
 public:
@@ -24,11 +23,14 @@ public:
     ~EvaTriangulatedSurface() override;
 
     void VisitPoints(CPointVisitor& visitor) override;
-    void DrawEdges(CTessDisplayDrawBase& context) override;  // placeholder: draws nothing
     // With a rotation: a rotated copy of every vertex becomes the active
     // array and the group boxes and the area box are recomputed from it.
     // Without: the surface's own vertices, and the boxes of construction.
-    void PrepareFacets() override;
+    void PrepareVertices() override;
+    void AddAllTriangles() override;
+    // The facet groups, smoothly shaded by the normals of the display form.
+    void DrawFacets(CTessDisplayDrawBase& context, float scale) override;
+    const VertexNormalMap& GetVertexNormals() const { return m_normals; }
 
     const CTriangulatedSurface& GetSurface() const { return *m_surface; }
 
@@ -36,4 +38,5 @@ private:
     void ReadGroupBoxes();
 
     const CTriangulatedSurface* m_surface = nullptr;
+    VertexNormalMap m_normals;  // the display form's
 };

@@ -5,22 +5,70 @@
 #include <utility>
 
 #include "Core/Cxyz.h"
+#include "Core/Quaternion.h"
 #include "Core/ValueList.h"
+#include "Geometry/FloatBox.h"
 
 class CGrid;
+
+// OpenGL primitive and state numbers the drawing state keeps, so that
+// callers need not include the GL headers.
+inline constexpr std::uint32_t kNoPrimitive = 0x500;
+inline constexpr std::uint32_t kGLLineStrip = 0x0003;
+inline constexpr std::uint32_t kGLTriangles = 0x0004;
+inline constexpr std::uint32_t kGLTriangleStrip = 0x0005;
+inline constexpr std::uint32_t kGLTriangleFan = 0x0006;
+inline constexpr std::int32_t kGLFlat = 0x1D00;
+inline constexpr std::int32_t kGLSmooth = 0x1D01;
 
 // The drawing target of the display evaluators: the primitives they draw
 // with, in the model frame. Element kinds 1 and 2 name the colours of the
 // entity's elements; lines are drawn as strips, which EndPrimitive closes.
-// The OpenGL target implements it; a target is used by one thread.
+// The fields are the drawing state that evaluators read and set directly.
+// The OpenGL target (CTessDisplay) implements it; a target is used by one
+// thread, the one whose GL context is current.
 class CTessDisplayDrawBase
 {
 public:
     virtual ~CTessDisplayDrawBase() = default;
 
-    // Begins a strip unless continuing one.
+    // Begins a strip unless continuing one (or the element colour changed);
+    // each end is lifted by m_liftDistance along its direction.
     virtual void DrawLine(const Cxyz<float>& start, const Cxyz<float>& end, bool continuing,
-                          std::int32_t element) = 0;
+                          std::int32_t element, const Cxyz<float>& startDirection,
+                          const Cxyz<float>& endDirection) = 0;
+    void DrawLine(const Cxyz<float>& start, const Cxyz<float>& end, bool continuing,
+                  std::int32_t element)
+    {
+        DrawLine(start, end, continuing, element, {0, 0, 1}, {0, 0, 1});
+    }
+    // An arc parallel to XY whose height runs linearly from start to end (at
+    // most a half turn).
+    virtual void DrawArc(bool clockwise, const Cxyz<float>& start, const Cxyz<float>& centre,
+                         const Cxyz<float>& end, bool continuing, std::int32_t element,
+                         const Cxyz<float>& startDirection, const Cxyz<float>& endDirection) = 0;
+    // An arc about a horizontal axis, signed by the sense flag.
+    virtual void DrawVerticalArc(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
+                                 const Cxyz<double>& end, bool continuing, std::int32_t element,
+                                 const Cxyz<double>& startDirection,
+                                 const Cxyz<double>& endDirection) = 0;
+    // mode is a triangle primitive; an open strip or fan is continued.
+    virtual void DrawTriangle(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
+                              std::uint32_t mode, std::int32_t element) = 0;
+    virtual void DrawTriangleWithNormals(const Cxyz<float>& a, const Cxyz<float>& normalA,
+                                         const Cxyz<float>& b, const Cxyz<float>& normalB,
+                                         const Cxyz<float>& c, const Cxyz<float>& normalC,
+                                         std::uint32_t mode, std::int32_t element) = 0;
+    // Answers true when the colour changed (the open primitive is then
+    // ended).
+    virtual bool SelectElementColor(std::int32_t element) = 0;
+    // Polygon mode and shade model of a display mode; every code is kept.
+    virtual void SetDisplayStyle(std::int32_t style) = 0;
+    // Angles in radians; the matching GL rotation is pushed.
+    virtual void SetModelRotation(float a, float b, float c) = 0;
+    // False only while picking, for a box outside the pick region.
+    virtual bool IsBoxInView(const FloatBox& box) = 0;
+
     virtual void DrawMarker(const Cxyz<float>& point, float radius, std::int32_t element) = 0;
     // A marker turned along the direction, in element colour 1.
     virtual void DrawOrientedMarker(const Cxyz<float>& position, const Cxyz<float>& direction) = 0;
@@ -47,4 +95,13 @@ public:
     virtual void DrawPlanarGridPolyline(std::span<const std::pair<double, double>> pairs,
                                         const CGrid& grid, std::int32_t gridCount,
                                         std::int32_t gridIndex) = 0;
+
+    Quaternion m_viewRotation{0, 0, 0, 1};
+    std::int32_t m_shadeModel = kNoPrimitive;  // not set yet
+    float m_liftDistance = 0;
+    std::uint32_t m_currentPrimitive = kNoPrimitive;
+    std::int32_t m_arrowMode = 0;  // 0 none, 1 at a strip's end, 2 after every segment
+    float m_tickLength = 0;
+    float m_pixelSize = 1;  // model millimetres
+    std::int32_t m_displayStyle = 0;
 };

@@ -71,7 +71,7 @@ TEST(VisitTessAreaTriangles, PreparedPointsCarryNoRotation)
     EXPECT_EQ(raw.rotations[0].w, kTurn.w);
     EXPECT_EQ(raw.facets[0][1], (Cxyz<float>{1, 0, 1}));
 
-    area.PrepareFacets();
+    area.PrepareVertices();
     SFacetRecorder prepared;
     VisitTessAreaTriangles(prepared, &area);
     ASSERT_EQ(prepared.facets.size(), 2u);

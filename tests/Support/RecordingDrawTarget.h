@@ -4,19 +4,74 @@
 #include <utility>
 #include <vector>
 
-#include "Display/TessDisplayDrawBase.h"
+#include "Display/TessDisplay.h"
 #include "Geometry/GridC.h"
 
 // A drawing target that writes down what it is asked to draw, one line of
-// text a call, so that tests can compare what an evaluator drew.
-class CRecordingDrawTarget : public CTessDisplayDrawBase
+// text a call, so that tests can compare what an evaluator drew; the calls
+// of the OpenGL target also reach GL, into whatever context is current.
+class CRecordingDrawTarget : public CTessDisplay
 {
 public:
-    void DrawLine(const Cxyz<float>& a, const Cxyz<float>& b, bool continuing,
-                  std::int32_t element) override
+    explicit CRecordingDrawTarget(CEntityDatabase* database = nullptr) : CTessDisplay(database) {}
+
+    using CTessDisplay::DrawLine;
+    void DrawLine(const Cxyz<float>& a, const Cxyz<float>& b, bool continuing, std::int32_t element,
+                  const Cxyz<float>& da, const Cxyz<float>& db) override
     {
-        Record("line " + Point(a) + " " + Point(b) + (continuing ? " continuing" : "") + " e" +
-               std::to_string(element));
+        std::string line = "line " + Point(a) + " " + Point(b) + (continuing ? " continuing" : "") +
+                           " e" + std::to_string(element);
+        if (!(da == Cxyz<float>{0, 0, 1}) || !(db == Cxyz<float>{0, 0, 1}))
+            line += " " + Point(da) + " " + Point(db);
+        Record(line);
+        CTessDisplay::DrawLine(a, b, continuing, element, da, db);
+    }
+    void DrawArc(bool clockwise, const Cxyz<float>& a, const Cxyz<float>& c, const Cxyz<float>& b,
+                 bool continuing, std::int32_t element, const Cxyz<float>& da,
+                 const Cxyz<float>& db) override
+    {
+        Record(std::string(clockwise ? "arc cw " : "arc ccw ") + Point(a) + " " + Point(c) + " " +
+               Point(b) + (continuing ? " continuing" : ""));
+        CTessDisplay::DrawArc(clockwise, a, c, b, continuing, element, da, db);
+    }
+    void DrawVerticalArc(bool sense, const Cxyz<double>& a, const Cxyz<double>& c,
+                         const Cxyz<double>& b, bool continuing, std::int32_t element,
+                         const Cxyz<double>& da, const Cxyz<double>& db) override
+    {
+        Record(std::string(sense ? "vertical arc + " : "vertical arc - ") + Point(a) + " " +
+               Point(c) + " " + Point(b) + (continuing ? " continuing" : ""));
+        CTessDisplay::DrawVerticalArc(sense, a, c, b, continuing, element, da, db);
+    }
+    void DrawTriangle(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
+                      std::uint32_t mode, std::int32_t element) override
+    {
+        Record("triangle " + Point(a) + " " + Point(b) + " " + Point(c) + " m" +
+               std::to_string(mode) + " e" + std::to_string(element));
+        CTessDisplay::DrawTriangle(a, b, c, mode, element);
+    }
+    void DrawTriangleWithNormals(const Cxyz<float>& a, const Cxyz<float>& na, const Cxyz<float>& b,
+                                 const Cxyz<float>& nb, const Cxyz<float>& c, const Cxyz<float>& nc,
+                                 std::uint32_t mode, std::int32_t element) override
+    {
+        Record("smooth triangle " + Point(a) + " " + Point(b) + " " + Point(c) + " m" +
+               std::to_string(mode) + " e" + std::to_string(element));
+        CTessDisplay::DrawTriangleWithNormals(a, na, b, nb, c, nc, mode, element);
+    }
+    bool SelectElementColor(std::int32_t element) override
+    {
+        Record("select e" + std::to_string(element));
+        return CTessDisplay::SelectElementColor(element);
+    }
+    void SetDisplayStyle(std::int32_t style) override
+    {
+        Record("style " + std::to_string(style));
+        CTessDisplay::SetDisplayStyle(style);
+    }
+    void SetModelRotation(float a, float b, float c) override
+    {
+        if (a != 0 || b != 0 || c != 0)
+            Record("rotation " + Point(Cxyz<float>{a, b, c}));
+        CTessDisplay::SetModelRotation(a, b, c);
     }
     void DrawMarker(const Cxyz<float>& p, float radius, std::int32_t element) override
     {
@@ -53,10 +108,15 @@ public:
         Record("label " + Point(anchor) + " " + text);
     }
     void DrawArrowHead() override { Record("arrow head"); }
-    void EndPrimitive() override { Record("end"); }
+    void EndPrimitive() override
+    {
+        Record("end");
+        CTessDisplay::EndPrimitive();
+    }
     void SetElementKeys(const EntityList& keys) override
     {
         Record("element keys " + std::to_string(keys.Size()));
+        CTessDisplay::SetElementKeys(keys);
     }
     void DrawPlanarGridPolyline(std::span<const std::pair<double, double>> pairs, const CGrid& grid,
                                 std::int32_t gridCount, std::int32_t gridIndex) override
@@ -68,13 +128,28 @@ public:
         Record(line);
     }
 
+    // The calls of one kind, by the first word of their line.
+    std::vector<std::string> CallsStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : calls)
+            if (call.rfind(prefix, 0) == 0)
+                found.push_back(call);
+        return found;
+    }
+
     std::vector<std::string> calls;
 
-private:
+protected:
     template <class T> static std::string Point(const Cxyz<T>& p)
     {
-        return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
-               ")";
+        return "(" + Number(p.x) + ", " + Number(p.y) + ", " + Number(p.z) + ")";
+    }
+    static std::string Number(double v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
     }
     void Record(std::string line) { calls.push_back(std::move(line)); }
 };

@@ -94,10 +94,15 @@ TEST(EvaTessBaseCollection, KeepsTheDisplayEvaluatorsOfItsMembers)
 {
     CEntityDatabase database;
     const CEntityKey surface = MakeTwoTriangleSurface(database);
-    const CEntityKey hole = Hole(database, {1, 1, 1});  // its evaluator is not built: left out
-    CEntityKey key = Collection<CTessCollection>(database, kTypeTessCollection, {hole, surface});
+    const CEntityKey hole = Hole(database, {1, 1, 1});  // no display evaluator of its own yet
+    CEntityKey key = Collection<CTessCollection>(database, kTypeTessCollection, {surface, hole});
     EvaTessBaseCollection collection(database, key, 2, 2, 0);
-    EXPECT_FALSE(collection.IsEmpty());
+    EXPECT_TRUE(collection.IsEmpty());  // members are made on first need
+    EXPECT_EQ(FailureText([&] {
+                  collection.UpdateMembers(true);
+              }).rfind("Entity wrong type in evaluator.", 0),
+              0u);
+    EXPECT_EQ(collection.GetCount(), 1u);  // the members before the failure stay
     EXPECT_EQ(collection.GetPlanKey(), kNoEntity);
     SPointRecorder recorder;
     collection.VisitPoints(recorder);
@@ -105,9 +110,10 @@ TEST(EvaTessBaseCollection, KeepsTheDisplayEvaluatorsOfItsMembers)
     EXPECT_EQ(recorder.points[0].z, 1.0f);
 
     CEntityKey empty = Collection<CTessCollection>(database, kTypeTessCollection, {});
-    EXPECT_TRUE(EvaTessBaseCollection(database, empty, 1, 1, 0).IsEmpty());
-    EXPECT_EQ(FailureText([&] {
-                  EvaTessBaseCollection(database, surface, 1, 1, 0);
-              }).rfind("Record is not of the expected type.", 0),
-              0u);
+    EvaTessBaseCollection none(database, empty, 1, 1, 0);
+    none.UpdateMembers(false);
+    EXPECT_TRUE(none.IsEmpty());
+    EvaTessBaseCollection notCollection(database, surface, 1, 1, 0);
+    notCollection.UpdateMembers(false);
+    EXPECT_TRUE(notCollection.IsEmpty());
 }

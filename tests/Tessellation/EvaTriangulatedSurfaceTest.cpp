@@ -66,9 +66,12 @@ TEST(EvaTriangulatedSurface, RefusesOtherEntitiesAndDeepNesting)
     EXPECT_TRUE(database.CreateEntity(kTypeTessWorkPlane, plane));
     EXPECT_EQ(
         FailureText([&] { EvaTriangulatedSurface(database, plane, IdentityOrientation(), 0); }),
-        "Record is not of the expected type. [exception thrown from "
-        "Tessellation\\EvaTriangulatedSurface, "
-        "line 31.]");
+        "Entity wrong type in evaluator. [exception thrown from "
+        "Tessellation\\evatessarea, line 171.]");
+    EXPECT_EQ(FailureText([&] { EvaTriangulatedSurface(database, plane, 1, 1, 0); }),
+              "Record is not of the expected type. [exception thrown from "
+              "Tessellation\\EvaTriangulatedSurface, "
+              "line 31.]");
     const CEntityKey key = MakeSample(database);
     EXPECT_EQ(FailureText([&] { EvaTriangulatedSurface(database, key, 1, 1, 101); }),
               "Bad input data. [exception thrown from Evaluator\\evaBase, line 24.]");
@@ -82,7 +85,7 @@ TEST(EvaTriangulatedSurface, IdentityPreparesOverTheSurfaceItself)
     EXPECT_FALSE(evaluator.HasPreparedPoints());
     ASSERT_EQ(evaluator.GetGroupBoxes().size(), 2u);
     EXPECT_EQ(evaluator.GetGroupBoxes()[0].count, 4);
-    evaluator.PrepareFacets();
+    evaluator.PrepareVertices();
     EXPECT_EQ(evaluator.GetActiveVertices(), evaluator.GetSurface().vertices.data());
     EXPECT_EQ(evaluator.GetActiveVertexCount(), kVertices.size());
     EXPECT_EQ(evaluator.GetAreaBox().count, 4);
@@ -100,7 +103,7 @@ TEST(EvaTriangulatedSurface, RotationPreparesARotatedCopyAndItsBoxes)
     EXPECT_EQ(evaluator.GetGroupBoxes()[1].count, 0);
     EXPECT_EQ(evaluator.GetExtents().count, 8);
 
-    evaluator.PrepareFacets();
+    evaluator.PrepareVertices();
     ASSERT_EQ(evaluator.GetActiveVertexCount(), kVertices.size());
     EXPECT_NE(evaluator.GetActiveVertices(), evaluator.GetSurface().vertices.data());
     for (std::size_t i = 0; i < kVertices.size(); ++i)
@@ -139,15 +142,17 @@ TEST(EvaTessArea, VertexNormalsAverageTheUnitNormalsOfTheirTriangles)
     const std::vector<FacetGroup> groups = {
         {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 3, 1}, {}},
         {{FacetRunStart(kRunTriangleList, 0), 1, 1}, {}}};
-    const VertexNormalMap normals = EvaTessArea::BuildVertexNormals(groups, vertices);
+    VertexNormalMap normals;
+    EvaTessArea::ComputeSmoothVertexNormals(normals, groups, vertices);
     const VertexNormalMap expected = {
         {0, {0, 0.5, 0.5}}, {1, {0, 0.5, 0.5}}, {2, {0, 0, 1}}, {3, {0, 1, 0}}};
     EXPECT_EQ(normals, expected);
 
     // A strip's odd triangles are turned so that every one keeps its winding.
     const std::vector<Cxyz<float>> square = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-    const VertexNormalMap flat = EvaTessArea::BuildVertexNormals(
-        {{{FacetRunStart(kRunTriangleStrip, 0), 1, 2, 3}, {}}}, square);
+    VertexNormalMap flat;
+    EvaTessArea::ComputeSmoothVertexNormals(
+        flat, {{{FacetRunStart(kRunTriangleStrip, 0), 1, 2, 3}, {}}}, square);
     ASSERT_EQ(flat.size(), 4u);
     for (const auto& [vertex, normal] : flat)
         EXPECT_EQ(normal, (Cxyz<double>{0, 0, 1})) << vertex;

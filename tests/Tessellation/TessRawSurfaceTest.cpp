@@ -164,6 +164,9 @@ TEST(EvaTessRawSurface, FactoryMakesItForBothMeshTypes)
     CEntityKey plane = kNoEntity;
     ASSERT_TRUE(database.CreateEntity(kTypeTessWorkPlane, plane));
     EXPECT_EQ(FailureText([&] { EvaTessRawSurface(database, plane, IdentityOrientation(), 0); }),
+              "Entity wrong type in evaluator. [exception thrown from "
+              "Tessellation\\evatessarea, line 171.]");
+    EXPECT_EQ(FailureText([&] { EvaTessRawSurface(database, plane, 1, 1, 0); }),
               "Record is not of the expected type. [exception thrown from "
               "Tessellation\\EvaTessRawSurface, "
               "line 29.]");
