@@ -640,7 +640,10 @@ CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const 
         const double lo = centre - xz * rows[k].radius;
         const double hi = centre + xz * rows[k].radius;
         rowExtents.emplace_back(lo, hi);
-        const double low = k == 0 ? -r : lo;
+        // Row 0 reaches down to the ball's bottom, or for other cutters to
+        // its own circle's extent, which lies lower on a steep line: a facet
+        // there still meets the bottom.
+        const double low = k == 0 ? std::min(-r, lo) : lo;
         running = k == 0 ? low : std::min(running, low);
         lows.push_back(running);
         highs.push_back(k == 0 ? r : hi);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Machining/Fibre/FibreContactSpan.h"
+#include "Machining/Fibre/PenetrationOracle.h"
 #include "Machining/Tools/Cutter.h"
 #include "Support/FloatingPointTraps.h"
 #include "Support/TestCutters.h"
@@ -128,113 +129,6 @@ TEST(SFibreContactSpan, VertexAtARowHeightTouchesBothBandsAlike)
     }
 }
 
-// Independent penetration test: the cutter, a convex solid of revolution
-// unbounded above, contains p strictly when g(p) < 0 for a convex g, so its
-// minimum over a facet and over the tip position are found by nested
-// golden-section searches. With a corner, g is the distance to the vertical
-// cylinder of corner centres less r; without one, the radius below the tip
-// continues the first band's slope so that g stays convex.
-class COracle
-{
-public:
-    explicit COracle(const CCutter& cutter) : m_cutter(cutter)
-    {
-        constexpr double kStep = 1e-3;  // mm, inside the first band
-        m_slope = (cutter.RadiusAtHeight(kStep, -1) - cutter.RadiusAtHeight(0, -1)) / kStep;
-    }
-
-    double Penetration(const Point& q, double t) const
-    {
-        const double dx = q.x - t;
-        const double plan = std::sqrt(dx * dx + q.y * q.y);
-        const double r = m_cutter.cornerRadius;
-        if (r > 0) {
-            const double out = std::max(plan - m_cutter.flatRadius, 0.0);
-            const double below = std::max(r - q.z, 0.0);
-            return std::sqrt(out * out + below * below) - r;
-        }
-        const double radius = q.z >= 0 ? m_cutter.RadiusAtHeight(q.z, -1)
-                                       : m_cutter.RadiusAtHeight(0, -1) + m_slope * q.z;
-        return std::max(plan - radius, -q.z);
-    }
-
-    // The smallest penetration over the simplex of the points (two or three).
-    double Depth(const std::vector<Point>& p, double t) const
-    {
-        const auto g = [&](const Point& q) { return Penetration(q, t); };
-        if (p.size() == 2)
-            return Minimum(0, 1, [&](double s) { return g(p[0] + s * (p[1] - p[0])); });
-        return Minimum(0, 1, [&](double s) {
-            const Point a = p[0] + s * (p[1] - p[0]);
-            const Point b = p[0] + s * (p[2] - p[0]);
-            return Minimum(0, 1, [&](double u) { return g(a + u * (b - a)); });
-        });
-    }
-
-    // The stretch of tip positions at which the cutter penetrates, when it
-    // clearly does somewhere; none when it clearly does not; a pair with
-    // lo > hi when the case grazes and proves nothing.
-    std::optional<std::pair<double, double>> Span(const std::vector<Point>& p) const
-    {
-        double xmin = p[0].x, xmax = p[0].x;
-        for (const Point& q : p) {
-            xmin = std::min(xmin, q.x);
-            xmax = std::max(xmax, q.x);
-        }
-        const double reach = m_cutter.profile.back().radius + 1;
-        const double a = xmin - reach, b = xmax + reach;
-        const auto depth = [&](double t) { return Depth(p, t); };
-        const double deepest = ArgMinimum(a, b, depth, kCoarseSteps);
-        const double d = depth(deepest);
-        if (d > kClear)
-            return std::nullopt;
-        if (d > -kClear)
-            return std::pair{1.0, 0.0};
-        return std::pair{Root(a, deepest, depth), Root(deepest, b, depth)};
-    }
-
-private:
-    // Farther than this from touching, the case is not a grazing one (mm).
-    static constexpr double kClear = 1e-4;
-    static constexpr int kSteps = 46;        // 2e-10 of the bracket
-    static constexpr int kCoarseSteps = 30;  // enough to land inside the span
-    static constexpr int kBisections = 38;
-
-    template <class F> static double ArgMinimum(double a, double b, F f, int steps = kSteps)
-    {
-        constexpr double kRatio = 0.6180339887498949;
-        double c = b - kRatio * (b - a), d = a + kRatio * (b - a);
-        double fc = f(c), fd = f(d);
-        for (int i = 0; i < steps; ++i) {
-            if (fc < fd) {
-                b = d, d = c, fd = fc;
-                c = b - kRatio * (b - a), fc = f(c);
-            } else {
-                a = c, c = d, fc = fd;
-                d = a + kRatio * (b - a), fd = f(d);
-            }
-        }
-        return (a + b) / 2;
-    }
-    template <class F> static double Minimum(double a, double b, F f)
-    {
-        return std::min({f(a), f(b), f(ArgMinimum(a, b, f))});
-    }
-    // The sign change of f between a and b (f(a) and f(b) of unlike sign).
-    template <class F> static double Root(double a, double b, F f)
-    {
-        const bool aInside = f(a) < 0;
-        for (int i = 0; i < kBisections; ++i) {
-            const double m = (a + b) / 2;
-            ((f(m) < 0) == aInside ? a : b) = m;
-        }
-        return (a + b) / 2;
-    }
-
-    const CCutter& m_cutter;
-    double m_slope = 0;  // of the radius at the tip
-};
-
 struct SOracleCase
 {
     const char* name;
@@ -262,7 +156,7 @@ TEST(SFibreContactSpan, AgreesWithAnIndependentPenetrationTest)
     constexpr double kTolerance = 1e-6;
     for (const SOracleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const COracle oracle(c.cutter);
+        const CPenetrationOracle oracle(c.cutter);
         std::mt19937 random(12345);
         std::uniform_real_distribution<double> plan(-7, 7);
         std::uniform_real_distribution<double> height(c.zLow, c.zHigh);
@@ -276,7 +170,7 @@ TEST(SFibreContactSpan, AgreesWithAnIndependentPenetrationTest)
                     {plan(random), plan(random) * 0.8, c.horizontalEdges ? level : height(random)});
             SFibreContactSpan span(c.cutter);
             const bool found = edge ? span.AddEdge(p[0], p[1]) : span.AddFacet(p[0], p[1], p[2]);
-            const auto expected = oracle.Span(p);
+            const auto expected = oracle.FibreSpan(p);
             SCOPED_TRACE(i);
             if (!expected) {
                 EXPECT_FALSE(found);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
+#include "Machining/Fibre/PenetrationOracle.h"
 #include "Machining/Fibre/ToolProjection.h"
 #include "Machining/Tools/Cutter.h"
 #include "Support/FloatingPointTraps.h"
@@ -274,6 +275,66 @@ TEST(CCutterProjection, NearlyLevelLinesAgreeWithTheLevelKernel)
             EXPECT_NEAR(inclined.parameter, level.parameter, 2e-4);
         }
         EXPECT_GT(compared, 100);
+    }
+}
+}  // namespace
+
+namespace {
+// Random facets near inclined lines of several slopes: the projection's
+// intervals are the stretch of the line over which the independent test
+// finds the cutter penetrating.
+TEST(CCutterProjection, AgreesWithAnIndependentPenetrationTest)
+{
+    const CFloatingPointTraps traps;
+    CCutter tapered;
+    CutterOutline outline;
+    outline.push_back({0, 0, 1, 0});
+    outline.push_back({1, 0, 3, 10});
+    outline.push_back({3, 10, 3, 30});
+    tapered.InitFromOutline(outline, 3);
+    const CCutter cutters[] = {FromRadii(4, 0), FromRadii(3, 3), tapered};
+    constexpr int kFacets = 60;
+    constexpr double kTolerance = 2e-5;  // float parameters up to 60
+    for (const CCutter& cutter : cutters) {
+        const CPenetrationOracle oracle(cutter);
+        for (const double slope : {0.3, 1.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << "kind " << cutter.kind << ", slope " << slope);
+            const Point x = Point{1, 0.3, -slope} / std::sqrt(1.09 + slope * slope);
+            const Point origin{0, 0, 10};
+            const double r = cutter.cornerRadius;
+            const auto tipAt = [&](double t) { return origin + t * x - Point{0, 0, r}; };
+            std::mt19937 random(99);
+            std::uniform_real_distribution<double> along(15, 25), offset(-4, 4);
+            int compared = 0;
+            for (int i = 0; i < kFacets; ++i) {
+                const Point centre = tipAt(along(random));
+                std::vector<Point> p;
+                Facet f;
+                for (int j = 0; j < 3; ++j) {
+                    f[j] = {static_cast<float>(centre.x + offset(random)),
+                            static_cast<float>(centre.y + offset(random)),
+                            static_cast<float>(centre.z + offset(random))};
+                    p.push_back({f[j].x, f[j].y, f[j].z});
+                }
+                const auto expected = oracle.Span(p, -20, 60, tipAt);
+                CToolProjectPos query(cutter, x, origin, {-20, 60}, -100, 100);
+                CFacetSurfaces one({f});
+                LiveWorkUnit unit;
+                query.Project(one, unit);
+                SCOPED_TRACE(i);
+                if (!expected) {
+                    EXPECT_TRUE(query.Intervals().empty());
+                    continue;
+                }
+                if (expected->first > expected->second)
+                    continue;
+                ASSERT_EQ(query.Intervals().size(), 1u);
+                ++compared;
+                EXPECT_NEAR(query.Intervals()[0].low, expected->first, kTolerance);
+                EXPECT_NEAR(query.Intervals()[0].high, expected->second, kTolerance);
+            }
+            EXPECT_GT(compared, kFacets / 3);
+        }
     }
 }
 }  // namespace
