@@ -27,6 +27,10 @@ public:
     {
         Record("oriented marker " + Point(p) + " " + Point(d));
     }
+    void DrawTriangle(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) override
+    {
+        Record("triangle " + Point(a) + " " + Point(b) + " " + Point(c));
+    }
     void DrawCircle(const Cxyz<float>& c, const Cxyz<float>& axis, float radius,
                     std::int32_t element) override
     {
