@@ -480,8 +480,12 @@ SFibreInterval MakeFibreInterval(const SFibreContactSpan& span,
                             alongAxis.y * v.x + acrossAxis.y * v.y, v.z};
     };
     SFibreInterval interval;
-    interval.low = static_cast<float>(span.lo);
-    interval.high = static_cast<float>(span.hi);
+    // Clamped before narrowing, so that no parameter overflows a float; an
+    // end beyond the range is cut below anyway.
+    const double below = static_cast<double>(range.first) - 1;
+    const double above = static_cast<double>(range.second) + 1;
+    interval.low = static_cast<float>(std::clamp(span.lo, below, above));
+    interval.high = static_cast<float>(std::clamp(span.hi, below, above));
     if (interval.low < range.first) {
         interval.low = range.first;
         interval.lowContact.code = kNoContactCode;

@@ -584,10 +584,12 @@ SFibreInterval MakeFibreIntervalFromContacts(const SProjectionContact& c1,
                                              const CCutter& cutter)
 {
     SFibreInterval interval;
-    interval.low = static_cast<float>(c1.t);
-    interval.high = static_cast<float>(c2.t);
     const auto first = static_cast<float>(range.first);
     const auto last = static_cast<float>(range.second);
+    // Clamped before narrowing: a parameter from a near-degenerate quadratic
+    // can lie beyond what a float holds, and such an end is cut anyway.
+    interval.low = static_cast<float>(std::clamp(c1.t, range.first - 1, range.second + 1));
+    interval.high = static_cast<float>(std::clamp(c2.t, range.first - 1, range.second + 1));
     if (interval.low < first) {
         interval.low = first;
         interval.lowContact.code = kNoContactCode;
