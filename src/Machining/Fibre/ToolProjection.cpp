@@ -161,6 +161,37 @@ SProjectionBand ProjectionBand(const CutterProfile& rows, std::int32_t k)
 }
 }  // namespace
 
+namespace {
+// Which roots of a band's contact equation count, and as what: with the
+// band flatter than the line's slope against the axis only one of them is a
+// contact.
+template <class Offer>
+void OfferBandRoots(const Point& u, double slope, double t1, double t2, Offer offer)
+{
+    if (u.x == 0 || std::abs(slope) < std::abs(u.z / u.x)) {
+        offer(t1, true);
+        offer(t2, false);
+    } else if ((u.x >= 0) == (slope > 0)) {
+        offer(t1, false);
+    } else {
+        offer(t2, true);
+    }
+}
+}  // namespace
+
+void CCutterProjection::BandContact(double t, bool entering, const Point& touch, double base,
+                                    double height, double slope, std::int32_t k)
+{
+    const Point& u = m_frame.axis;
+    const Point w = touch - Along(t);
+    const double eta = Dot(u, w);
+    if (eta < 0 || eta > height)
+        return;
+    const Point inward = Along(t) + eta * u - touch;
+    const Point normal = Unit(inward + slope * Length(inward) * u);
+    AddContact(t, entering, w + base * u, normal, k, false);
+}
+
 void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
 {
     const CutterProfile& rows = m_cutter.profile;
@@ -187,23 +218,9 @@ void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
     QuadraticOf(g, a, b, c);
     if (!QuadraticRoots(a, b, c, t1, t2) || t1 == t2)
         return;
-    const auto offer = [&](double t, bool entering) {
-        const Point w = q - Along(t);
-        const double eta = Dot(u, w);
-        if (eta < 0 || (!band.top && eta > band.height))
-            return;
-        const Point inward = Along(t) + eta * u - q;
-        const Point normal = Unit(inward + j * Length(inward) * u);
-        AddContact(t, entering, w + band.h0 * u, normal, k, false);
-    };
-    if (u.x == 0 || std::abs(j) < std::abs(u.z / u.x)) {
-        offer(t1, true);
-        offer(t2, false);
-    } else if ((u.x >= 0) == (j > 0)) {
-        offer(t1, false);
-    } else {
-        offer(t2, true);
-    }
+    OfferBandRoots(u, j, t1, t2, [&](double t, bool entering) {
+        BandContact(t, entering, q, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+    });
 }
 
 void CCutterProjection::EdgeBandContacts(const Point& ea, const Point& eb, std::int32_t k)
@@ -246,27 +263,11 @@ void CCutterProjection::EdgeBandContacts(const Point& ea, const Point& eb, std::
     QuadraticOf(g, qa, qb, qc);
     if (!QuadraticRoots(qa, qb, qc, t1, t2))
         return;
-    const auto offer = [&](double t, bool entering) {
+    OfferBandRoots(u, j, t1, t2, [&](double t, bool entering) {
         const double s = at(t);
-        if (!(s >= 0 && s <= length))
-            return;
-        const Point e = a + s * d;
-        const Point w = e - Along(t);
-        const double eta = Dot(u, w);
-        if (eta < 0 || (!band.top && eta > band.height))
-            return;
-        const Point inward = Along(t) + eta * u - e;
-        const Point normal = Unit(inward + j * Length(inward) * u);
-        AddContact(t, entering, w + band.h0 * u, normal, k, false);
-    };
-    if (u.x == 0 || std::abs(j) < std::abs(u.z / u.x)) {
-        offer(t1, true);
-        offer(t2, false);
-    } else if ((u.x >= 0) == (j > 0)) {
-        offer(t1, false);
-    } else {
-        offer(t2, true);
-    }
+        if (s >= 0 && s <= length)
+            BandContact(t, entering, a + s * d, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+    });
 }
 
 void CCutterProjection::RingContacts(const Point& vertex, double height, double inner, double outer,

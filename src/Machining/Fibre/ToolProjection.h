@@ -103,6 +103,10 @@ public:
     const ProjectionIntervalList& Intervals() const { return m_intervals; }
 
 private:
+    // The contact at t of a band's cone (base height, height, slope) with a
+    // shifted point, when the point lies within the band.
+    void BandContact(double t, bool entering, const Cxyz<double>& touch, double base, double height,
+                     double slope, std::int32_t k);
     // A flat ring of the radii at the height of row k about the axis.
     void RingContacts(const Cxyz<double>& q, double height, double inner, double outer,
                       std::int32_t index);
