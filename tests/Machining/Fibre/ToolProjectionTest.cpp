@@ -338,3 +338,32 @@ TEST(CCutterProjection, AgreesWithAnIndependentPenetrationTest)
     }
 }
 }  // namespace
+
+namespace {
+TEST(CToolProjectPos, TakeFirstContactSkipsIntervalsBehindTheOrigin)
+{
+    const CCutter ball = FromRadii(3, 3);
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<float, float>> intervals;
+        double parameter;
+    };
+    const SCase cases[] = {
+        {"behind, then ahead", {{-8, -6}, {4, 5}}, 4},
+        {"one reaching past the origin", {{-8, -6}, {-2, 3}, {4, 5}}, -2},
+        {"all behind: the last", {{-8, -6}, {-4, -3}}, -4},
+        {"a single one behind", {{-8, -6}}, -8},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CToolProjectPos query(ball, {1, 0, 0}, {0, 0, 3}, {-10, 10}, -100, 10);
+        for (const auto& [low, high] : c.intervals)
+            query.intervals.Add({low, high, {}, {}});
+        query.TakeFirstContact();
+        EXPECT_EQ(query.resultParameter, c.parameter);
+        EXPECT_EQ(query.resultX, c.parameter);
+        EXPECT_EQ(query.resultTipHeight, 0);
+    }
+}
+}  // namespace
