@@ -27,7 +27,9 @@ public:
     }
     SProjectionDrop DropCutter(const CCutter&, double, double, double start) const override
     {
-        return {start};
+        SProjectionDrop drop;
+        drop.tipHeight = start;
+        return drop;
     }
 
 private:
