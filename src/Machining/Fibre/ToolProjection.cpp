@@ -140,7 +140,6 @@ bool CCutterProjection::InReach(const Point* points, int count, double radius, d
     return !(ylo > reach || yhi < -reach || zhi < low - kReach || zlo > high + kReach);
 }
 
-namespace {
 // The band from row k - 1 to row k, or the top cylinder for k = n.
 struct SProjectionBand
 {
@@ -149,6 +148,7 @@ struct SProjectionBand
     double radius;  // the larger of its two rows
 };
 
+namespace {
 SProjectionBand ProjectionBand(const CutterProfile& rows, std::int32_t k)
 {
     const auto n = static_cast<std::int32_t>(rows.size());
@@ -159,7 +159,29 @@ SProjectionBand ProjectionBand(const CutterProfile& rows, std::int32_t k)
     const double slope = height != 0 ? (rows[k].radius - low.radius) / height : 0;
     return {low.height, low.radius, height, slope, false, std::max(low.radius, rows[k].radius)};
 }
+
+// |w|^2 - eta^2 - (rho0 + J eta)^2 with eta = u . w: zero where the point w
+// from the band's lower centre lies on its cone.
+double BandResidual(const Point& w, const Point& u, const SProjectionBand& band)
+{
+    const double eta = Dot(u, w);
+    const double rho = band.rho0 + band.slope * eta;
+    return LengthSquared(w) - eta * eta - rho * rho;
+}
 }  // namespace
+
+bool CCutterProjection::ReachableBand(std::int32_t k, const Point* points, int count,
+                                      SProjectionBand& band) const
+{
+    const CutterProfile& rows = m_cutter.profile;
+    if (k < 1 || k > static_cast<std::int32_t>(rows.size()))
+        return false;
+    band = ProjectionBand(rows, k);
+    if (!band.top && band.height == 0)
+        return false;
+    const auto [low, high] = BandExtent(k);
+    return InReach(points, count, band.radius, low, high);
+}
 
 namespace {
 // Which roots of a band's contact equation count, and as what: with the
@@ -194,26 +216,14 @@ void CCutterProjection::BandContact(double t, bool entering, const Point& touch,
 
 void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
 {
-    const CutterProfile& rows = m_cutter.profile;
-    const auto n = static_cast<std::int32_t>(rows.size());
-    if (k < 1 || k > n)
-        return;
-    const SProjectionBand band = ProjectionBand(rows, k);
-    if (!band.top && band.height == 0)
-        return;
-    const auto [low, high] = BandExtent(k);
-    if (!InReach(&vertex, 1, band.radius, low, high))
+    SProjectionBand band;
+    if (!ReachableBand(k, &vertex, 1, band))
         return;
     const Point& u = m_frame.axis;
     const Point q = Shift(vertex, band.h0);
     const double j = band.slope;
     // |q - C|^2 - eta^2 = (rho0 + J eta)^2 with eta = u . (q - C), C = (t, 0, 0).
-    const auto g = [&](double t) {
-        const Point w = q - Along(t);
-        const double eta = Dot(u, w);
-        const double rho = band.rho0 + j * eta;
-        return LengthSquared(w) - eta * eta - rho * rho;
-    };
+    const auto g = [&](double t) { return BandResidual(q - Along(t), u, band); };
     double a, b, c, t1, t2;
     QuadraticOf(g, a, b, c);
     if (!QuadraticRoots(a, b, c, t1, t2) || t1 == t2)
@@ -225,16 +235,9 @@ void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
 
 void CCutterProjection::EdgeBandContacts(const Point& ea, const Point& eb, std::int32_t k)
 {
-    const CutterProfile& rows = m_cutter.profile;
-    const auto n = static_cast<std::int32_t>(rows.size());
-    if (k < 1 || k > n)
-        return;
-    const SProjectionBand band = ProjectionBand(rows, k);
-    if (!band.top && band.height == 0)
-        return;
     const Point ends[2] = {ea, eb};
-    const auto [low, high] = BandExtent(k);
-    if (!InReach(ends, 2, band.radius, low, high))
+    SProjectionBand band;
+    if (!ReachableBand(k, ends, 2, band))
         return;
     const double length = Length(eb - ea);
     if (length == 0)
@@ -253,12 +256,7 @@ void CCutterProjection::EdgeBandContacts(const Point& ea, const Point& eb, std::
     const double s0 = -Dot(a, d) + ud * Dot(u, a) * k2 + j * ud * band.rho0;
     const double s1 = d.x - ud * u.x * k2;
     const auto at = [&](double t) { return (s0 + s1 * t) / kk; };
-    const auto g = [&](double t) {
-        const Point w = a + at(t) * d - Along(t);
-        const double eta = Dot(u, w);
-        const double rho = band.rho0 + j * eta;
-        return LengthSquared(w) - eta * eta - rho * rho;
-    };
+    const auto g = [&](double t) { return BandResidual(a + at(t) * d - Along(t), u, band); };
     double qa, qb, qc, t1, t2;
     QuadraticOf(g, qa, qb, qc);
     if (!QuadraticRoots(qa, qb, qc, t1, t2))

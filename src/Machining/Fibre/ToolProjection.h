@@ -9,6 +9,7 @@
 class CCutter;
 class CToolProjectPos;
 class LiveWorkUnit;
+struct SProjectionBand;
 
 // Where a drop of the cutter came to rest: the tip height and the contact
 // (point relative to the tip, normal into the cutter, profile element). No
@@ -113,6 +114,10 @@ private:
     bool InReach(const Cxyz<double>* points, int count, double radius, double low,
                  double high) const;
     Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
+    // Band k, when it exists, is not flat and the points come within its
+    // reach.
+    bool ReachableBand(std::int32_t k, const Cxyz<double>* points, int count,
+                       SProjectionBand& band) const;
     // Along Z', the union of the extents of band k's two rows.
     std::pair<double, double> BandExtent(std::int32_t k) const;
 
