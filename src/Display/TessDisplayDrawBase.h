@@ -7,6 +7,7 @@
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
 #include "Core/ValueList.h"
+#include "Geometry/CurvedFacet.h"
 #include "Geometry/FloatBox.h"
 
 class CGrid;
@@ -95,6 +96,17 @@ public:
     virtual void DrawPlanarGridPolyline(std::span<const std::pair<double, double>> pairs,
                                         const CGrid& grid, std::int32_t gridCount,
                                         std::int32_t gridIndex) = 0;
+    // A curved facet (corners P0, P1, P2, then the control points of
+    // P0-P1, P1-P2, P2-P0) as the triangle of its corners.
+    void DrawCurvedFacet(const Cxyz<double> (&p)[6])
+    {
+        const auto at = [&p](double a, double b) {
+            const Cxyz<double> q = CurvedFacetPoint(a, b, p[0], p[1], p[2], p[3], p[4], p[5]);
+            return Cxyz<float>{static_cast<float>(q.x), static_cast<float>(q.y),
+                               static_cast<float>(q.z)};
+        };
+        DrawTriangle(at(0, 0), at(1, 0), at(0, 1), kGLTriangles, 0);
+    }
 
     Quaternion m_viewRotation{0, 0, 0, 1};
     std::int32_t m_shadeModel = kNoPrimitive;  // not set yet

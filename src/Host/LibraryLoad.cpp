@@ -21,6 +21,7 @@
 #include "IGES/IGESTrimmingQueries.h"
 #include "IGES/IGESEvaluators.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
+#include "Machining/Fibre/SpanSideProfileContacts.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
@@ -170,6 +171,7 @@ void InstallEvaluatorTables()
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallMemberPointVisitor(&VisitMemberPoints);
+    InstallSideProfileContacts(&SpanSideProfileContacts());
 }
 
 // Every entity class reaches the type table, and the database its services,

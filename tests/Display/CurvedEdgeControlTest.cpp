@@ -26,16 +26,16 @@ TEST(CurvedEdgeControl, PlacesTheControlPointFromTheTangentPlanes)
         {"limited", {0, 0, 0}, {-s, 0, s}, {2, 0, 0}, {s, 0, s}, 0.25, 0.5, 0.5},
     };
     for (const auto& c : cases) {
-        const auto [v, height] = CurvedEdgeControl(c.limit, c.a, c.na, c.b, c.nb);
+        const auto [v, height] = SmoothEdgeMidpoint(c.limit, c.a, c.na, c.b, c.nb);
         EXPECT_NEAR(v, c.v, 1e-6) << c.name;
         EXPECT_NEAR(height, c.height, 1e-6) << c.name;
         // Normals pointing the other way describe the same planes.
-        const auto [w, other] = CurvedEdgeControl(c.limit, c.a, -c.na, c.b, -c.nb);
+        const auto [w, other] = SmoothEdgeMidpoint(c.limit, c.a, -c.na, c.b, -c.nb);
         EXPECT_EQ(w, v) << c.name;
         EXPECT_EQ(other, height) << c.name;
     }
 
-    // A normal without height gives no finite lift: the edge stays straight.
+    // A normal without height leaves its tangent plane out: the lift stays finite.
     const auto [v, height] = CurvedEdgeControl(1, {0, 0, 0}, {1, 0, 0}, {2, 0, 2}, {0, 0, 1});
     EXPECT_TRUE(std::isfinite(height));
     EXPECT_EQ(v, 0.5);

@@ -15,11 +15,6 @@ constexpr std::size_t kSeparatorLength = 2;  // ", "
 constexpr std::size_t kRealBytes = sizeof(double);
 }  // namespace
 
-bool EqualFloats(float a, float b)
-{
-    return !std::isunordered(a, b) && !std::islessgreater(a, b);
-}
-
 bool EqualDoubles(double a, double b)
 {
     return !std::islessgreater(a, b);

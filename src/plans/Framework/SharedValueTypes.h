@@ -2,13 +2,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "Core/FloatCompare.h"
 #include "Core/ValueList.h"
 #include "Geometry/Cxy.h"
 
 class CToolDatabaseArchive;
 
-// Equality of stored coordinates: +0 equals -0, and a NaN equals nothing.
-bool EqualFloats(float a, float b);
 // As EqualFloats, except that a pair with a NaN counts as equal: tests for a
 // constant coordinate treat an unordered pair as no change.
 bool EqualDoubles(double a, double b);

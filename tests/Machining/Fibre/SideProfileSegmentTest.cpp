@@ -203,9 +203,13 @@ TEST_F(SideProfileFacets, EdgeAtOrBelowTheSliceAddsNothing)
 
 TEST(SSideProfileSegment, WithoutContactKernelsFacetsRaise)
 {
+    // The library's load installs the kernels; take them out for this test.
+    ISideProfileContacts& installed = SideProfileContacts();
+    InstallSideProfileContacts(nullptr);
     const CWeave weave = GridWeave();
     SSideProfileSegment s(weave, {-5, 3}, {20, 3}, 1, 1);
     const std::string text = FailureText([&] { s.AddTriangle({4, 5, 3}, {6, 3, 2}, {5, 1, 7}); });
+    InstallSideProfileContacts(&installed);
     EXPECT_EQ(text.rfind("Generic algorithm failure.", 0), 0u) << text;
 }
 

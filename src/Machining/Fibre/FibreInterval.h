@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "Core/HeapContainers.h"
+#include "Geometry/IntervalList.h"
+#include "Machining/Tools/CutterContact.h"
+
+// The empty range: this as the minimum and kUnsetRangeMax as the maximum.
+inline constexpr float kUnsetRangeMin = 99999.99f;
+inline constexpr float kUnsetRangeMax = -8.88888e28f;
+
+// A code with bit 31 set: the end was cut at the fibre's range, no contact.
+inline constexpr std::uint32_t kNoContactCode = 0x80000000u;
+
+inline bool IsNoContact(const SCutterContact& contact)
+{
+    return (contact.code & kNoContactCode) != 0;
+}
+
+// Loop marks of an interval end and of a fibre's first and last gap.
+inline constexpr std::int32_t kNoLoop = -1;
+inline constexpr std::int32_t kLoopAtFibreEnd = -2;  // the end lies on the fibre's start or end
+
+// One covered stretch of a fibre, low <= high (a point interval is legal).
+// The cross indices name the crossing fibres of the other set inside it
+// (lowCross <= j < highCross); both are 0 and both loop marks -1 until the
+// weave reconciles its two sets.
+struct SFibreInterval
+{
+    float low = 0, high = 0;
+    SCutterContact lowContact, highContact;
+    std::int32_t lowCross = 0, highCross = 0;
+    std::int32_t lowLoop = kNoLoop, highLoop = kNoLoop;
+};
+static_assert(sizeof(SFibreInterval) == 40);
+
+// The ends of a fibre along its running axis with the contact each stands for.
+struct SFibreExtent
+{
+    float start = 0, end = 0;
+    SCutterContact startContact, endContact;
+};
+
+// Loop number and a second value the weave keeps with it.
+using FibreLoopEntry = std::pair<std::int32_t, std::int32_t>;
+
+// One fibre: its covered intervals, sorted and disjoint after each merging
+// Add, with the loops at its first and last gap and its fixed coordinate (x
+// for fibres running along y, y for fibres running along x). On the private
+// heap of the thread that makes it.
+class FibreIntervalList : public FloatIntervalListOf<SFibreInterval>
+{
+public:
+    using FloatIntervalListOf<SFibreInterval>::FloatIntervalListOf;
+
+    // The covered intervals become the free gaps between them over the
+    // extent. With clear, bit 31 is taken off the contacts the gaps inherit
+    // from the intervals.
+    void Invert(const SFibreExtent& extent, bool clear);
+    // Fills every gap whose bounding loop is not kLoopAtFibreEnd and whose
+    // membership in loops differs from byDefault; the summed length of the
+    // gaps left open.
+    float FillGapsById(std::span<const FibreLoopEntry> loops, bool byDefault,
+                       const SFibreExtent& extent);
+    // Adds to sum the squared distance from p to the nearer end of the gap
+    // (inGaps) or interval (!inGaps) holding p, then keeps sum in best when
+    // best is -1 or sum is smaller. When p lies in the other kind of stretch
+    // nothing is added and best is left alone: this fibre has no such end.
+    void AddNearestGapDistance(double& sum, const SFibreExtent& extent, double& best, float p,
+                               bool inGaps) const;
+
+    std::int32_t firstLoop = kNoLoop;
+    std::int32_t lastLoop = kNoLoop;
+    float position = 0;
+};
+
+// One family of parallel fibres. Only the first count fibres are in use; the
+// extent of every fibre along its running axis is [crossLo, crossHi], the
+// positions of the other family's first and last fibre.
+struct CFibreSet
+{
+    TArray<FibreIntervalList> fibres;
+    float lo = kUnsetRangeMin, hi = kUnsetRangeMax;  // first and last position
+    std::int32_t count = 0;
+    bool runsAlongX = false;  // fibres of constant y
+    float crossLo = kUnsetRangeMin, crossHi = kUnsetRangeMax;
+};

@@ -1,0 +1,777 @@
+#include "Machining/Fibre/ToolProjection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/ThreadDatabase.h"
+#include "Machining/Fibre/FibreContactSpan.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/Tools/Cutter.h"
+
+namespace {
+using Point = Cxyz<double>;
+
+// Reach added to every range test of the projection (mm).
+constexpr double kReach = 0.001;
+// Below this |direction z| a line is horizontal, within it of 1 vertical.
+constexpr double kLevelLine = 1e-6;
+// An edge this near the axis direction (1 - |u . e|) crosses no row plane.
+constexpr double kAlongAxis = 1e-12;
+// A slightly negative discriminant of the circle equation is a touch.
+constexpr double kTouchingDiscriminant = -1e-6;
+// Facets of a smaller squared cross product have no normal.
+constexpr double kDegenerateFacet2 = 1e-12;
+// A facet whose normal is this near the axis is square to it.
+constexpr double kSquareToAxis = 1e-6;
+// The normal of a rim contact must not point outward beyond this.
+constexpr double kOutwardNormal = 1e-12;
+
+Point Unit(const Point& v)
+{
+    const double length = Length(v);
+    return length > 0 ? v / length : v;
+}
+
+Point Along(double t)
+{
+    return {t, 0, 0};
+}
+
+// The roots of a t^2 + b t + c = 0 in order; false without two (a = 0 or a
+// negative discriminant).
+bool QuadraticRoots(double a, double b, double c, double& t1, double& t2, double touching = 0)
+{
+    if (a == 0)
+        return false;
+    double disc = b * b - 4 * a * c;
+    if (disc < 0 && disc > touching)
+        disc = 0;
+    if (disc < 0)
+        return false;
+    const double root = std::sqrt(disc);
+    t1 = (-b - root) / (2 * a);
+    t2 = (-b + root) / (2 * a);
+    if (t1 > t2)
+        std::swap(t1, t2);
+    return true;
+}
+
+// The coefficients of g, known to be a quadratic in t, from three values.
+template <class G> void QuadraticOf(G g, double& a, double& b, double& c)
+{
+    const double g0 = g(0.0), g1 = g(1.0), gm = g(-1.0);
+    c = g0;
+    b = (g1 - gm) / 2;
+    a = (g1 + gm) / 2 - g0;
+}
+
+// Barycentric test of a point in the facet's plane: both coordinates and
+// their sum within [0, 1].
+bool InsideFacet(const Point& p, const Point& a, const Point& b, const Point& c)
+{
+    const Point e1 = b - a, e2 = c - a, d = p - a;
+    const double d11 = Dot(e1, e1), d12 = Dot(e1, e2), d22 = Dot(e2, e2);
+    const double d1 = Dot(d, e1), d2 = Dot(d, e2);
+    const double det = d11 * d22 - d12 * d12;
+    if (det == 0)
+        return false;
+    const double beta = (d22 * d1 - d12 * d2) / det;
+    const double gamma = (d11 * d2 - d12 * d1) / det;
+    return beta >= 0 && gamma >= 0 && beta + gamma <= 1;
+}
+
+bool FinitePoint(const Cxyz<float>& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+Point ToDouble(const Cxyz<float>& p)
+{
+    return {p.x, p.y, p.z};
+}
+}  // namespace
+
+CCutterProjection::CCutterProjection(const CCutter& cutter, const SProjectionFrame& frame,
+                                     const std::pair<double, double>& range,
+                                     const Cxyz<double>& origin,
+                                     const TArray<std::pair<double, double>>& rowExtents,
+                                     const DoubleArray& lows, const DoubleArray& highs)
+    : m_cutter(cutter), m_frame(frame), m_range(range), m_origin(origin), m_rowExtents(rowExtents),
+      m_lows(lows), m_highs(highs)
+{
+}
+
+void CCutterProjection::AddContact(double t, bool entering, const Point& point, const Point& normal,
+                                   std::int32_t index, bool corner)
+{
+    const auto world = [this](const Point& v) {
+        return v.x * m_frame.x + v.y * m_frame.y + v.z * m_frame.z;
+    };
+    m_contacts.push_back({t, entering, world(point), world(normal), index, corner});
+}
+
+std::pair<double, double> CCutterProjection::BandExtent(std::int32_t k) const
+{
+    const std::pair<double, double>& below = m_rowExtents[k - 1];
+    if (k == static_cast<std::int32_t>(m_rowExtents.size()))
+        return {below.first, HUGE_VAL};  // the top cylinder has no upper end
+    const std::pair<double, double>& above = m_rowExtents[k];
+    return {std::min(below.first, above.first), std::max(below.second, above.second)};
+}
+
+Point CCutterProjection::Shift(const Point& p, double height) const
+{
+    return p - (height - m_cutter.cornerRadius) * m_frame.axis;
+}
+
+bool CCutterProjection::InReach(const Point* points, int count, double radius, double low,
+                                double high) const
+{
+    double ylo = points[0].y, yhi = points[0].y, zlo = points[0].z, zhi = points[0].z;
+    for (int i = 1; i < count; ++i) {
+        ylo = std::min(ylo, points[i].y);
+        yhi = std::max(yhi, points[i].y);
+        zlo = std::min(zlo, points[i].z);
+        zhi = std::max(zhi, points[i].z);
+    }
+    const double reach = radius + kReach;
+    return !(ylo > reach || yhi < -reach || zhi < low - kReach || zlo > high + kReach);
+}
+
+// The band from row k - 1 to row k, or the top cylinder for k = n.
+struct SProjectionBand
+{
+    double h0, rho0, height, slope;
+    bool top;
+    double radius;  // the larger of its two rows
+};
+
+namespace {
+SProjectionBand ProjectionBand(const CutterProfile& rows, std::int32_t k)
+{
+    const auto n = static_cast<std::int32_t>(rows.size());
+    const CCutterProfileRow& low = rows[k - 1];
+    if (k == n)
+        return {low.height, low.radius, 0, 0, true, low.radius};
+    const double height = rows[k].height - low.height;
+    const double slope = height != 0 ? (rows[k].radius - low.radius) / height : 0;
+    return {low.height, low.radius, height, slope, false, std::max(low.radius, rows[k].radius)};
+}
+
+// |w|^2 - eta^2 - (rho0 + J eta)^2 with eta = u . w: zero where the point w
+// from the band's lower centre lies on its cone.
+double BandResidual(const Point& w, const Point& u, const SProjectionBand& band)
+{
+    const double eta = Dot(u, w);
+    const double rho = band.rho0 + band.slope * eta;
+    return LengthSquared(w) - eta * eta - rho * rho;
+}
+}  // namespace
+
+bool CCutterProjection::ReachableBand(std::int32_t k, const Point* points, int count,
+                                      SProjectionBand& band) const
+{
+    const CutterProfile& rows = m_cutter.profile;
+    if (k < 1 || k > static_cast<std::int32_t>(rows.size()))
+        return false;
+    band = ProjectionBand(rows, k);
+    if (!band.top && band.height == 0)
+        return false;
+    const auto [low, high] = BandExtent(k);
+    return InReach(points, count, band.radius, low, high);
+}
+
+namespace {
+// Which roots of a band's contact equation count, and as what: with the
+// band flatter than the line's slope against the axis only one of them is a
+// contact.
+template <class Offer>
+void OfferBandRoots(const Point& u, double slope, double t1, double t2, Offer offer)
+{
+    if (u.x == 0 || std::abs(slope) < std::abs(u.z / u.x)) {
+        offer(t1, true);
+        offer(t2, false);
+    } else if ((u.x >= 0) == (slope > 0)) {
+        offer(t1, false);
+    } else {
+        offer(t2, true);
+    }
+}
+}  // namespace
+
+void CCutterProjection::BandContact(double t, bool entering, const Point& touch, double base,
+                                    double height, double slope, std::int32_t k)
+{
+    const Point& u = m_frame.axis;
+    const Point w = touch - Along(t);
+    const double eta = Dot(u, w);
+    if (eta < 0 || eta > height)
+        return;
+    const Point inward = Along(t) + eta * u - touch;
+    const Point normal = Unit(inward + slope * Length(inward) * u);
+    AddContact(t, entering, w + base * u, normal, k, false);
+}
+
+void CCutterProjection::VertexBandContacts(const Point& vertex, std::int32_t k)
+{
+    SProjectionBand band;
+    if (!ReachableBand(k, &vertex, 1, band))
+        return;
+    const Point& u = m_frame.axis;
+    const Point q = Shift(vertex, band.h0);
+    const double j = band.slope;
+    // |q - C|^2 - eta^2 = (rho0 + J eta)^2 with eta = u . (q - C), C = (t, 0, 0).
+    const auto g = [&](double t) { return BandResidual(q - Along(t), u, band); };
+    double a, b, c, t1, t2;
+    QuadraticOf(g, a, b, c);
+    if (!QuadraticRoots(a, b, c, t1, t2) || t1 == t2)
+        return;
+    OfferBandRoots(u, j, t1, t2, [&](double t, bool entering) {
+        BandContact(t, entering, q, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+    });
+}
+
+void CCutterProjection::EdgeBandContacts(const Point& ea, const Point& eb, std::int32_t k)
+{
+    const Point ends[2] = {ea, eb};
+    SProjectionBand band;
+    if (!ReachableBand(k, ends, 2, band))
+        return;
+    const double length = Length(eb - ea);
+    if (length == 0)
+        return;
+    const Point& u = m_frame.axis;
+    const Point a = Shift(ea, band.h0);
+    const Point d = (eb - ea) / length;
+    const double j = band.slope;
+    const double ud = Dot(u, d);
+    // The edge point where |w|^2 - eta^2 - (rho0 + J eta)^2 is stationary in
+    // s lies at s = (s0 + s1 t) / K.
+    const double k2 = 1 + j * j;
+    const double kk = 1 - ud * ud * k2;
+    if (kk == 0)
+        return;
+    const double s0 = -Dot(a, d) + ud * Dot(u, a) * k2 + j * ud * band.rho0;
+    const double s1 = d.x - ud * u.x * k2;
+    const auto at = [&](double t) { return (s0 + s1 * t) / kk; };
+    const auto g = [&](double t) { return BandResidual(a + at(t) * d - Along(t), u, band); };
+    double qa, qb, qc, t1, t2;
+    QuadraticOf(g, qa, qb, qc);
+    if (!QuadraticRoots(qa, qb, qc, t1, t2))
+        return;
+    OfferBandRoots(u, j, t1, t2, [&](double t, bool entering) {
+        const double s = at(t);
+        if (s >= 0 && s <= length)
+            BandContact(t, entering, a + s * d, band.h0, band.top ? HUGE_VAL : band.height, j, k);
+    });
+}
+
+void CCutterProjection::RingContacts(const Point& vertex, double height, double inner, double outer,
+                                     std::int32_t index)
+{
+    const Point& u = m_frame.axis;
+    if (u.x == 0)
+        return;
+    const Point q = Shift(vertex, height);
+    // The vertex lies in the ring's plane: u . (q - C) = 0.
+    const double t = Dot(u, q) / u.x;
+    const double d2 = LengthSquared(q - Along(t));
+    if (d2 < inner * inner || d2 > outer * outer)
+        return;
+    const Point point = q - Along(t) + height * u;
+    AddContact(t, true, point, u, index, false);
+    AddContact(t, false, point, u, index, false);
+}
+
+void CCutterProjection::VertexAnnulusContacts(const Point& vertex, std::int32_t k)
+{
+    const CutterProfile& rows = m_cutter.profile;
+    if (k < 1 || k >= static_cast<std::int32_t>(rows.size()))
+        return;
+    if (!InReach(&vertex, 1, rows[k].radius, m_rowExtents[k].first, m_rowExtents[k].second))
+        return;
+    RingContacts(vertex, rows[k].height, rows[k - 1].radius, rows[k].radius, k);
+}
+
+void CCutterProjection::EdgeCircleContacts(const Point& ea, const Point& eb, std::int32_t k)
+{
+    const CutterProfile& rows = m_cutter.profile;
+    if (k < 0 || k >= static_cast<std::int32_t>(rows.size()))
+        return;
+    const Point ends[2] = {ea, eb};
+    const double rho = rows[k].radius;
+    if (!InReach(ends, 2, rho, m_rowExtents[k].first, m_rowExtents[k].second))
+        return;
+    const double length = Length(eb - ea);
+    if (length == 0)
+        return;
+    const Point& u = m_frame.axis;
+    const Point e = (eb - ea) / length;
+    const double ue = Dot(u, e);
+    if (std::abs(std::abs(ue) - 1) < kAlongAxis || ue == 0)
+        return;
+    const Point a = Shift(ea, rows[k].height);
+    // The edge line crosses the circle's plane u . (x - C) = 0 at s(t), and
+    // that point lies rho from the centre.
+    const auto crossing = [&](double t) { return (u.x * t - Dot(u, a)) / ue; };
+    const auto g = [&](double t) {
+        return LengthSquared(a + crossing(t) * e - Along(t)) - rho * rho;
+    };
+    double qa, qb, qc, t1, t2;
+    QuadraticOf(g, qa, qb, qc);
+    if (!QuadraticRoots(qa, qb, qc, t1, t2, kTouchingDiscriminant))
+        return;
+    const auto offer = [&](double t, bool entering) {
+        const Point centre = Along(t);
+        // Of the edge line's two points rho from the centre, the one nearer
+        // the circle's plane.
+        const Point ac = a - centre;
+        const double half = Dot(e, ac);
+        const double disc = half * half - (LengthSquared(ac) - rho * rho);
+        double s = crossing(t);
+        if (disc >= 0) {
+            const double root = std::sqrt(disc);
+            const double sa = -half - root, sb = -half + root;
+            const double da = std::abs(Dot(u, a + sa * e - centre));
+            const double db = std::abs(Dot(u, a + sb * e - centre));
+            s = da <= db ? sa : sb;
+        }
+        if (!(s >= 0 && s <= length))
+            return;
+        const Point touch = a + s * e;
+        const Point radial = touch - centre;
+        Point normal = Unit(Cross(Cross(radial, u), e));
+        if (LengthSquared(normal) == 0)
+            normal = u;
+        const double nu = Dot(normal, u);
+        if (nu < 0 || (nu == 0 && normal.x > 0))
+            normal = -normal;
+        if (Dot(normal, radial) > kOutwardNormal)
+            return;
+        AddContact(t, entering, radial + rows[k].height * u, normal, k, true);
+    };
+    offer(t1, true);
+    offer(t2, false);
+}
+
+void CCutterProjection::FacetCircleContacts(const Point& fa, const Point& fb, const Point& fc,
+                                            std::int32_t k)
+{
+    const CutterProfile& rows = m_cutter.profile;
+    if (k < 0 || k >= static_cast<std::int32_t>(rows.size()))
+        return;
+    const Point corners[3] = {fa, fb, fc};
+    const double rho = rows[k].radius;
+    if (!InReach(corners, 3, rho, m_rowExtents[k].first, m_rowExtents[k].second))
+        return;
+    const Point& u = m_frame.axis;
+    const double h = rows[k].height;
+    const Point a = Shift(fa, h), b = Shift(fb, h), c = Shift(fc, h);
+    const Point cross = Cross(b - a, c - a);
+    if (LengthSquared(cross) < kDegenerateFacet2)
+        return;
+    Point n = Unit(cross);
+    if (n.x < 0)
+        n = -n;
+    const double nu = Dot(n, u);
+    if (n.x == 0 || 1 - std::abs(nu) <= kSquareToAxis)
+        return;
+    Point w = Unit(n - nu * u);
+    if (w.x < 0)
+        w = -w;
+    const double sigma = Dot(w, n) < 0 ? -1 : 1;
+    const Point reach = rho * sigma * w;
+    const auto offer = [&](double t, const Point& touch, bool entering) {
+        const Point normal = nu > 0 ? n : nu < 0 ? -n : entering ? -n : n;
+        if (!InsideFacet(touch, a, b, c) || Dot(touch - Along(t), normal) > 0)
+            return;
+        AddContact(t, entering, touch - Along(t) + h * u, normal, k, true);
+    };
+    const double t1 = Dot(a - reach, n) / n.x;
+    offer(t1, Along(t1) + reach, true);
+    const double t2 = Dot(a + reach, n) / n.x;
+    offer(t2, Along(t2) - reach, false);
+}
+
+void CCutterProjection::VertexSphereContacts(const Point& q, double r)
+{
+    if (!InReach(&q, 1, r, -r, r))
+        return;
+    // |q - C| = r.
+    double t1, t2;
+    if (!QuadraticRoots(1, -2 * q.x, LengthSquared(q) - r * r, t1, t2))
+        return;
+    const Point& u = m_frame.axis;
+    const auto offer = [&](double t, bool entering) {
+        const Point normal = Unit(Along(t) - q);
+        if (Dot(normal, u) < 0)
+            return;  // the upper half lies inside the shank
+        AddContact(t, entering, q - Along(t) + r * u, normal, 0, true);
+    };
+    offer(t1, true);
+    offer(t2, false);
+}
+
+void CCutterProjection::EdgeSphereContacts(const Point& a, const Point& b, double r)
+{
+    const Point ends[2] = {a, b};
+    if (!InReach(ends, 2, r, -r, r))
+        return;
+    const double length = Length(b - a);
+    if (length == 0)
+        return;
+    const Point e = (b - a) / length;
+    // |P|^2 - (P . e)^2 = r^2 for P = A - C.
+    const double ae = Dot(a, e);
+    double t1, t2;
+    if (!QuadraticRoots(1 - e.x * e.x, -2 * a.x + 2 * e.x * ae, LengthSquared(a) - ae * ae - r * r,
+                        t1, t2))
+        return;
+    const Point& u = m_frame.axis;
+    const auto offer = [&](double t, bool entering) {
+        const double s = e.x * t - ae;
+        if (!(s >= 0 && s <= length))
+            return;
+        const Point foot = a + s * e;
+        const Point normal = Unit(Along(t) - foot);
+        if (Dot(normal, u) < 0)
+            return;
+        AddContact(t, entering, foot - Along(t) + r * u, normal, 0, true);
+    };
+    offer(t1, true);
+    offer(t2, false);
+}
+
+void CCutterProjection::FacetSphereContacts(const Point& a, const Point& b, const Point& c,
+                                            double r)
+{
+    const Point corners[3] = {a, b, c};
+    if (!InReach(corners, 3, r, -r, r))
+        return;
+    const Point cross = Cross(b - a, c - a);
+    if (LengthSquared(cross) < kDegenerateFacet2)
+        return;
+    Point n = Unit(cross);
+    if (n.x < 0)
+        n = -n;
+    if (n.x == 0)
+        return;
+    const Point& u = m_frame.axis;
+    const auto offer = [&](double t, const Point& normal, bool entering) {
+        const Point touch = Along(t) - r * normal;
+        if (Dot(normal, u) < 0 || !InsideFacet(touch, a, b, c))
+            return;
+        AddContact(t, entering, touch - Along(t) + r * u, normal, 0, true);
+    };
+    // n . (C - a) = -r and +r.
+    offer((Dot(n, a) - r) / n.x, -n, true);
+    offer((Dot(n, a) + r) / n.x, n, false);
+}
+
+bool CCutterProjection::ProjectFacet(const Point& a, const Point& b, const Point& c,
+                                     const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                     const Cxyz<float>& p3)
+{
+    const CutterProfile& rows = m_cutter.profile;
+    const auto n = static_cast<std::int32_t>(rows.size());
+    if (n == 0)
+        return false;
+    const double dmin = std::min({a.z, b.z, c.z});
+    const double dmax = std::max({a.z, b.z, c.z});
+    const bool ball = m_cutter.kind == kCutterBall;
+    const Point v[3] = {a, b, c};
+    bool stopped = false;
+    for (std::int32_t i = n; i >= 1; --i) {
+        if (dmax < m_lows[std::min(i, n - 1)] - kReach || (i < n && dmin > m_highs[i] + kReach)) {
+            stopped = true;
+            break;
+        }
+        if (i == n || rows[i - 1].height != rows[i].height) {
+            for (const Point& p : v)
+                VertexBandContacts(p, i);
+            EdgeBandContacts(a, b, i);
+            EdgeBandContacts(b, c, i);
+            EdgeBandContacts(c, a, i);
+        }
+        const std::int32_t k = i - 1;
+        if (ball && k == 0)
+            continue;
+        if (k >= 1 && rows[k].height == rows[k - 1].height)
+            for (const Point& p : v)
+                VertexAnnulusContacts(p, k);
+        EdgeCircleContacts(a, b, k);
+        EdgeCircleContacts(b, c, k);
+        EdgeCircleContacts(c, a, k);
+        FacetCircleContacts(a, b, c, k);
+    }
+    if (!stopped && ball) {
+        const double r = m_cutter.cornerRadius;
+        for (const Point& p : v)
+            VertexSphereContacts(p, r);
+        EdgeSphereContacts(a, b, r);
+        EdgeSphereContacts(b, c, r);
+        EdgeSphereContacts(c, a, r);
+        FacetSphereContacts(a, b, c, r);
+    } else if (!stopped && rows[0].height == 0 && rows[0].radius > 0) {
+        // A flat bottom: a vertex met inside the disc touches no circle or
+        // band, so the disc itself is tested.
+        for (const Point& p : v)
+            if (InReach(&p, 1, rows[0].radius, m_rowExtents[0].first, m_rowExtents[0].second))
+                RingContacts(p, 0, 0, rows[0].radius, 0);
+    }
+    return AddContactPointsToFibre(p1, p2, p3);
+}
+
+bool CCutterProjection::AddContactPointsToFibre(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                                const Cxyz<float>& p3)
+{
+    if (m_contacts.empty())
+        return false;
+    std::stable_sort(m_contacts.begin(), m_contacts.end(),
+                     [](const SProjectionContact& x, const SProjectionContact& y) {
+                         if (x.t != y.t)
+                             return x.t < y.t;
+                         return x.entering && !y.entering;
+                     });
+    const std::size_t count = m_contacts.size();
+    const auto warn = [](const char* text) {
+        CLogFilePtr(kLogWarning, GetThreadLogContext()).AppendText(text);
+    };
+    if (count == 1)
+        warn("CCutterProjection::AddContactPointsToFibre: Only one contact point found.");
+    if (!m_contacts.front().entering)
+        warn("CCutterProjection::AddContactPointsToFibre: First contact point is a hi.");
+    if (m_contacts.back().entering)
+        warn("CCutterProjection::AddContactPointsToFibre: Last contact point is a lo.");
+    const auto close = [&](std::size_t s, std::size_t e) {
+        const SFibreInterval interval =
+            MakeFibreIntervalFromContacts(m_contacts[s], m_contacts[e], m_range, m_cutter);
+        if (interval.low < interval.high)
+            m_intervals.Add(interval);
+    };
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (m_contacts[i - 1].entering || !m_contacts[i].entering)
+            continue;
+        const double mid = (m_contacts[i - 1].t + m_contacts[i].t) / 2;
+        if (CollidesAt(p1, p2, p3, mid))
+            continue;  // the gap is not real
+        close(start, i - 1);
+        start = i;
+    }
+    close(start, count - 1);
+    return !m_intervals.empty();
+}
+
+bool CCutterProjection::CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                   const Cxyz<float>& p3, double t) const
+{
+    // The exact span of the facet along a horizontal fibre through the tip:
+    // the cutter penetrates when the tip lies strictly inside it.
+    const Point tip = m_origin + t * m_frame.x - Point{0, 0, m_cutter.cornerRadius};
+    SFibreContactSpan span(m_cutter);
+    if (!span.AddFacet(ToDouble(p1) - tip, ToDouble(p2) - tip, ToDouble(p3) - tip))
+        return false;
+    return span.lo < 0 && 0 < span.hi;
+}
+
+SFibreInterval MakeFibreIntervalFromContacts(const SProjectionContact& c1,
+                                             const SProjectionContact& c2,
+                                             const std::pair<double, double>& range,
+                                             const CCutter& cutter)
+{
+    SFibreInterval interval;
+    const auto first = static_cast<float>(range.first);
+    const auto last = static_cast<float>(range.second);
+    // Clamped before narrowing: a parameter from a near-degenerate quadratic
+    // can lie beyond what a float holds, and such an end is cut anyway.
+    interval.low = static_cast<float>(std::clamp(c1.t, range.first - 1, range.second + 1));
+    interval.high = static_cast<float>(std::clamp(c2.t, range.first - 1, range.second + 1));
+    if (interval.low < first) {
+        interval.low = first;
+        interval.lowContact.code = kNoContactCode;
+    } else {
+        EncodeContactPoint(interval.lowContact, c1.point, c1.normal, c1.index, c1.corner, cutter);
+    }
+    if (last < interval.high) {
+        interval.high = last;
+        interval.highContact.code = kNoContactCode;
+    } else {
+        EncodeContactPoint(interval.highContact, c2.point, c2.normal, c2.index, c2.corner, cutter);
+    }
+    return interval;
+}
+
+CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const Point& origin,
+                                 const std::pair<double, double>& range, double floor, float top)
+    : cutter(cutter), origin(origin), range(range), floor(floor)
+{
+    horizontal = std::abs(dir.z) < kLevelLine;
+    direction = dir;
+    if (horizontal) {
+        const Point plan = Unit({dir.x, dir.y, 0});
+        direction = plan;
+    }
+    frame.x = Unit(direction);
+    frame.y = Unit({-frame.x.y, frame.x.x, 0});
+    frame.z = Unit(Cross(frame.x, frame.y));
+    frame.axis = Unit({frame.x.z, frame.y.z, frame.z.z});
+    const CutterProfile& rows = cutter.profile;
+    rmax = rows.empty() ? 0 : rows.back().radius;
+    const double r = cutter.cornerRadius;
+
+    const Point e0 = origin + range.first * direction;
+    const Point e1 = origin + range.second * direction;
+    const double reach = rmax + tolerance;
+    box[0] = static_cast<float>(std::min(e0.x, e1.x) - reach);
+    box[1] = static_cast<float>(std::max(e0.x, e1.x) + reach);
+    box[2] = static_cast<float>(std::min(e0.y, e1.y) - reach);
+    box[3] = static_cast<float>(std::max(e0.y, e1.y) + reach);
+    box[4] = static_cast<float>(std::min(e0.z, e1.z) - r - tolerance);
+    box[5] = static_cast<float>(std::max({e0.z, e1.z, static_cast<double>(top)}) + tolerance);
+
+    const double zz = frame.z.z;
+    const double xz = std::abs(frame.x.z);
+    lowestExtent = -r;
+    double running = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const double centre = (rows[k].height - r) * zz;
+        const double lo = centre - xz * rows[k].radius;
+        const double hi = centre + xz * rows[k].radius;
+        rowExtents.emplace_back(lo, hi);
+        // Row 0 reaches down to the ball's bottom, or for other cutters to
+        // its own circle's extent, which lies lower on a steep line: a facet
+        // there still meets the bottom.
+        const double low = k == 0 ? std::min(-r, lo) : lo;
+        running = k == 0 ? low : std::min(running, low);
+        lows.push_back(running);
+        highs.push_back(k == 0 ? r : hi);
+        lowestExtent = std::min(lowestExtent, lo);
+    }
+}
+
+double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit)
+{
+    const double r = cutter.cornerRadius;
+    if (std::abs(std::abs(direction.z) - 1) < kLevelLine) {
+        const double start = origin.z - r - std::abs(direction.z) * range.second;
+        const SProjectionDrop drop = surfaces.DropCutter(cutter, origin.x, origin.y, start);
+        resultX = origin.x;
+        resultY = origin.y;
+        resultTipHeight = std::max(drop.tipHeight, floor);
+        if (drop.touched)
+            EncodeContactPoint(resultContact, drop.point, drop.normal, drop.index, drop.corner,
+                               cutter);
+        else
+            resultContact = {0, kNoContactCode};
+        resultParameter = origin.z - r - resultTipHeight;
+        return resultParameter;
+    }
+    const std::int32_t count = surfaces.AreaCount();
+    for (std::int32_t area = 0; area < count; ++area) {
+        float areaBox[6];
+        const bool boxed = surfaces.AreaBox(area, areaBox);
+        if (!boxed || !(areaBox[0] > box[1] || areaBox[1] < box[0] || areaBox[2] > box[3] ||
+                        areaBox[3] < box[2] || areaBox[4] > box[5] || areaBox[5] < box[4]))
+            surfaces.VisitAreaFacets(area, *this);
+        unit.SetProgress(static_cast<float>(area + 1) / static_cast<float>(count));
+    }
+    TakeFirstContact();
+    return 0;
+}
+
+void CToolProjectPos::VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                 const Cxyz<float>& p3)
+{
+    if (!FinitePoint(p1) || !FinitePoint(p2) || !FinitePoint(p3))
+        return;
+    if (std::max({p1.x, p2.x, p3.x}) < box[0] || std::min({p1.x, p2.x, p3.x}) > box[1] ||
+        std::max({p1.y, p2.y, p3.y}) < box[2] || std::min({p1.y, p2.y, p3.y}) > box[3] ||
+        std::max({p1.z, p2.z, p3.z}) < box[4] || std::min({p1.z, p2.z, p3.z}) > box[5])
+        return;
+    const auto local = [this](const Cxyz<float>& p) {
+        const Point d = ToDouble(p) - origin;
+        return Point{Dot(frame.x, d), Dot(frame.y, d), Dot(frame.z, d)};
+    };
+    const Point a = local(p1), b = local(p2), c = local(p3);
+    const double reach = rmax + tolerance;
+    if (std::max({a.y, b.y, c.y}) < -reach || std::min({a.y, b.y, c.y}) > reach)
+        return;
+    if (std::max({a.z, b.z, c.z}) < lowestExtent - tolerance)
+        return;
+    if (!horizontal) {
+        ++m_facetsSolved;
+        CCutterProjection projection(cutter, frame, range, origin, rowExtents, lows, highs);
+        if (projection.ProjectFacet(a, b, c, p1, p2, p3))
+            for (const SFibreInterval& interval : projection.Intervals())
+                intervals.Add(interval);
+        return;
+    }
+    // Level: Z' is up, and heights above the tip are local heights + r.
+    const double r = cutter.cornerRadius;
+    const Point ta{a.x, a.y, a.z + r}, tb{b.x, b.y, b.z + r}, tc{c.x, c.y, c.z + r};
+    const double xmin = std::min({ta.x, tb.x, tc.x}), xmax = std::max({ta.x, tb.x, tc.x});
+    const double ymin = std::min({ta.y, tb.y, tc.y}), ymax = std::max({ta.y, tb.y, tc.y});
+    const double zmax = std::max({ta.z, tb.z, tc.z});
+    if (zmax <= 0)
+        return;
+    const double rho = cutter.RadiusAtHeight(zmax, -1);
+    const double d = ymin > 0 ? ymin : ymax < 0 ? -ymax : 0;
+    if (rho * rho < d * d)
+        return;
+    const double h = std::sqrt(rho * rho - d * d);
+    for (const SFibreInterval& covered : intervals)
+        if (covered.low <= xmin - h && xmax + h <= covered.high)
+            return;
+    ++m_facetsSolved;
+    SFibreContactSpan span(cutter);
+    if (!span.AddFacet(ta, tb, tc))
+        return;
+    const SFibreInterval interval =
+        MakeFibreInterval(span, {static_cast<float>(range.first), static_cast<float>(range.second)},
+                          {static_cast<float>(frame.y.x), static_cast<float>(frame.y.y)},
+                          {static_cast<float>(frame.x.x), static_cast<float>(frame.x.y)});
+    if (interval.low < interval.high)
+        intervals.Add(interval);
+}
+
+void CToolProjectPos::TakeFirstContact()
+{
+    double parameter = range.second;
+    resultContact = {0, kNoContactCode};
+    if (!intervals.empty()) {
+        std::size_t chosen = 0;
+        if (intervals.size() >= 2) {
+            chosen = intervals.size() - 1;
+            for (std::size_t i = 0; i < intervals.size(); ++i)
+                if (intervals[i].low >= 0 || intervals[i].high >= 0) {
+                    chosen = i;
+                    break;
+                }
+        }
+        parameter = intervals[chosen].low;
+        resultContact = intervals[chosen].lowContact;
+    }
+    const double r = cutter.cornerRadius;
+    const double xz = frame.x.z;
+    double tip = origin.z + parameter * xz - r;
+    if (floor > tip) {
+        // A level line never reaches the floor: its tip is held there.
+        if (std::abs(xz) >= kLevelLine) {
+            parameter = (origin.z - r - floor) / std::abs(xz);
+            const auto p = static_cast<float>(parameter);
+            for (const SFibreInterval& interval : intervals)
+                if (interval.low <= p && p <= interval.high) {
+                    parameter = interval.low;
+                    break;
+                }
+        }
+        tip = floor;
+    }
+    resultX = origin.x + parameter * frame.x.x;
+    resultY = origin.y + parameter * frame.x.y;
+    resultTipHeight = tip;
+    resultParameter = parameter;
+}

@@ -1,0 +1,188 @@
+#pragma once
+#include <cstdint>
+#include <utility>
+
+#include "Core/Cxyz.h"
+#include "Core/HeapContainers.h"
+#include "Machining/Fibre/FibreInterval.h"
+
+class CCutter;
+class CToolProjectPos;
+class LiveWorkUnit;
+struct SProjectionBand;
+
+// Where a drop of the cutter came to rest: the tip height and the contact
+// (point relative to the tip, normal into the cutter, profile element). No
+// contact leaves the start height with touched false.
+struct SProjectionDrop
+{
+    double tipHeight = 0;
+    bool touched = false;
+    Cxyz<double> point, normal;
+    std::int32_t index = 0;
+    bool corner = false;
+};
+
+// What a projection reads of a surface collection: its tessellated areas
+// with their boxes and facets, and the drop of a cutter onto all of them.
+// The cell grid and triangle box set answer it; tests give small sets.
+class IProjectionSurfaces
+{
+public:
+    virtual ~IProjectionSurfaces() = default;
+    virtual std::int32_t AreaCount() const = 0;
+    // xmin, xmax, ymin, ymax, zmin, zmax; false when the area has no box.
+    virtual bool AreaBox(std::int32_t area, float (&box)[6]) const = 0;
+    // Hands every facet of the area to the projection's VisitFacet.
+    virtual void VisitAreaFacets(std::int32_t area, CToolProjectPos& projection) const = 0;
+    // The cutter lowered at (x, y) from startTip, raised by what it meets.
+    virtual SProjectionDrop DropCutter(const CCutter& cutter, double x, double y,
+                                       double startTip) const = 0;
+};
+
+using ProjectionIntervalList = FloatIntervalListOf<SFibreInterval>;
+using DoubleArray = TArray<double>;
+
+// One contact of an element of the cutter with a facet feature along the
+// line: entering (a lo) or leaving (a hi); point relative to the tip and
+// normal into the cutter, in world axes once added.
+struct SProjectionContact
+{
+    double t = 0;
+    bool entering = false;
+    Cxyz<double> point, normal;
+    std::int32_t index = 0;
+    bool corner = false;
+};
+
+// The line frame of a projection: rows X (the direction), Y (horizontal)
+// and Z', and the cutter axis u as the frame sees it.
+struct SProjectionFrame
+{
+    Cxyz<double> x, y, z;
+    Cxyz<double> axis;
+};
+
+// The per-facet work of an inclined projection: the contacts of every
+// element of the cutter (row bands, row circles, the ball) with the facet's
+// vertices, edges and face, paired into intervals of the line parameter.
+// Built on the stack for one facet over the query's arrays (not copied).
+class CCutterProjection
+{
+public:
+    CCutterProjection(const CCutter& cutter, const SProjectionFrame& frame,
+                      const std::pair<double, double>& range, const Cxyz<double>& origin,
+                      const TArray<std::pair<double, double>>& rowExtents, const DoubleArray& lows,
+                      const DoubleArray& highs);
+
+    // a, b, c the local coordinates of the facet's vertices, p1 to p3 the
+    // same in world floats; true when some interval came out.
+    bool ProjectFacet(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
+                      const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
+    bool AddContactPointsToFibre(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                 const Cxyz<float>& p3);
+    // Whether the cutter at parameter t penetrates the facet.
+    bool CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                    double t) const;
+
+    void VertexBandContacts(const Cxyz<double>& q, std::int32_t row);
+    void EdgeBandContacts(const Cxyz<double>& a, const Cxyz<double>& b, std::int32_t row);
+    void VertexAnnulusContacts(const Cxyz<double>& q, std::int32_t row);
+    void EdgeCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b, std::int32_t row);
+    void FacetCircleContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
+                             std::int32_t row);
+    void VertexSphereContacts(const Cxyz<double>& q, double r);
+    void EdgeSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b, double r);
+    void FacetSphereContacts(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
+                             double r);
+
+    // point and normal in the line frame; stored in world axes.
+    void AddContact(double t, bool entering, const Cxyz<double>& point, const Cxyz<double>& normal,
+                    std::int32_t index, bool corner);
+
+    const TArray<SProjectionContact>& Contacts() const { return m_contacts; }
+    const ProjectionIntervalList& Intervals() const { return m_intervals; }
+
+private:
+    // The contact at t of a band's cone (base height, height, slope) with a
+    // shifted point, when the point lies within the band.
+    void BandContact(double t, bool entering, const Cxyz<double>& touch, double base, double height,
+                     double slope, std::int32_t k);
+    // A flat ring of the radii at the height of row k about the axis.
+    void RingContacts(const Cxyz<double>& q, double height, double inner, double outer,
+                      std::int32_t index);
+    bool InReach(const Cxyz<double>* points, int count, double radius, double low,
+                 double high) const;
+    Cxyz<double> Shift(const Cxyz<double>& p, double height) const;
+    // Band k, when it exists, is not flat and the points come within its
+    // reach.
+    bool ReachableBand(std::int32_t k, const Cxyz<double>* points, int count,
+                       SProjectionBand& band) const;
+    // Along Z', the union of the extents of band k's two rows.
+    std::pair<double, double> BandExtent(std::int32_t k) const;
+
+    const CCutter& m_cutter;
+    const SProjectionFrame& m_frame;
+    const std::pair<double, double>& m_range;
+    const Cxyz<double>& m_origin;
+    const TArray<std::pair<double, double>>& m_rowExtents;
+    const DoubleArray& m_lows;
+    const DoubleArray& m_highs;
+    TArray<SProjectionContact> m_contacts;
+    ProjectionIntervalList m_intervals;
+};
+
+// The interval from contact c1 to c2 (world axes) over the range: an end
+// beyond it is cut with no contact.
+SFibreInterval MakeFibreIntervalFromContacts(const SProjectionContact& c1,
+                                             const SProjectionContact& c2,
+                                             const std::pair<double, double>& range,
+                                             const CCutter& cutter);
+
+// One projection of the cutter (axis always world Z) along a straight line
+// of reference points (the corner centre, r above the tip): where along it
+// the cutter first touches the facets of a surface collection. Built on the
+// stack of the querying thread for one query; its lists sit on that
+// thread's heap.
+class CToolProjectPos
+{
+public:
+    // range: the parameters t0, t1 of the line; floor: the lowest tip height;
+    // top: a height the swept box must reach.
+    CToolProjectPos(const CCutter& cutter, const Cxyz<double>& direction,
+                    const Cxyz<double>& origin, const std::pair<double, double>& range,
+                    double floor, float top);
+
+    // Fills the result; the result parameter for a vertical line, else 0.
+    double Project(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit);
+    void VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
+    void TakeFirstContact();
+
+    const ProjectionIntervalList& Intervals() const { return intervals; }
+    // Facets that reached the contact algebra, for the benchmarks.
+    std::int64_t FacetsSolved() const { return m_facetsSolved; }
+
+    const CCutter& cutter;
+    Cxyz<double> origin;
+    bool horizontal = false;
+    Cxyz<double> direction;
+    ProjectionIntervalList intervals;
+    std::pair<double, double> range;
+    double floor = 0;
+    SProjectionFrame frame;
+    double tolerance = 0.001;
+    double rmax = 0;
+    float box[6] = {kUnsetRangeMin, kUnsetRangeMax, kUnsetRangeMin,
+                    kUnsetRangeMax, kUnsetRangeMin, kUnsetRangeMax};
+    double lowestExtent = 0;
+    TArray<std::pair<double, double>> rowExtents;
+    DoubleArray lows;
+    DoubleArray highs;
+
+    double resultX = 0, resultY = 0, resultTipHeight = 0;
+    SCutterContact resultContact;
+    double resultParameter = 0;
+
+private:
+    std::int64_t m_facetsSolved = 0;
+};

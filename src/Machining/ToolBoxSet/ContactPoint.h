@@ -1,0 +1,19 @@
+#pragma once
+#include "Core/Cxyz.h"
+#include "Machining/Tools/CutterContact.h"
+
+class CCutter;
+
+// Packing and unpacking of the contact a kernel records for a cutter
+// position: the direction round the axis as a pseudo-angle and the place on
+// the profile as a code (see CutterContact.h). Normals point from the contact
+// into the cutter. Pure functions; any thread.
+
+// offset: the contact point relative to the axis point at the tip height.
+void EncodeContactPoint(SCutterContact& out, const Cxyz<double>& offset, const Cxyz<double>& normal,
+                        std::int32_t segment, bool flag, const CCutter& cutter);
+// The contact point relative to the cutter tip.
+Cxyz<double> DecodeContactPoint(const SCutterContact& contact, const CCutter& cutter);
+Cxyz<float> DecodeContactNormal(const SCutterContact& contact, const CCutter& cutter);
+// What the code alone says of the normal, for callers without the cutter.
+Cxyz<float> ApproximateContactNormal(const SCutterContact& contact);

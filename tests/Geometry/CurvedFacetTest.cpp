@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Geometry/CurvedFacet.h"
+#include "Support/FloatingPointTraps.h"
+
+namespace {
+using Point = Cxyz<double>;
+
+Point Unit(const Point& p)
+{
+    return p / Length(p);
+}
+
+TEST(CurvedEdgeControl, PositionAndHeightFromTheTangentPlanes)
+{
+    const CFloatingPointTraps traps;
+    struct SCase
+    {
+        const char* name;
+        double limit;
+        Point a, na, b, nb;
+        double v, height;
+    };
+    const SCase cases[] = {
+        {"tangent planes agree: midpoint height plus the common offset",
+         100,
+         {-5, 0, 0},
+         Unit({-1, 0, 5}),
+         {5, 0, 0},
+         Unit({1, 0, 5}),
+         0.5,
+         1},
+        {"a ratio outside (0, 1) takes the midpoint",
+         100,
+         {-5, 0, 0},
+         Unit({1, 0, 5}),
+         {5, 0, 0},
+         Unit({2, 0, 5}),
+         0.5,
+         0.5 * (-10 / 5.0 + 10 * 2 / 5.0) / 2 + 0},
+        {"parallel planes take the midpoint",
+         100,
+         {0, 0, 0},
+         {0, 0, 1},
+         {4, 0, 2},
+         {0, 0, 1},
+         0.5,
+         1},
+        {"a vertical tangent plane is left out",
+         100,
+         {-5, 0, 0},
+         {-1, 0, 0},
+         {5, 0, 0},
+         Unit({1, 0, 5}),
+         0.5,
+         1},
+        {"both vertical: the straight edge",
+         100,
+         {-5, 0, 1},
+         {-1, 0, 0},
+         {5, 0, 3},
+         {1, 0, 0},
+         0.5,
+         2},
+        // k = 1 / sqrt(101); the offset across is capped at twice the limit.
+        {"a steep edge's offset is limited",
+         0.1,
+         {0, 0, 0},
+         Unit({-1, 0, 0.1}),
+         {1, 0, 10},
+         Unit({1, 0, 0.1}),
+         0.5,
+         5 + 0.2 * std::sqrt(101.0)},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [v, height] = CurvedEdgeControl(c.limit, c.a, c.na, c.b, c.nb);
+        EXPECT_NEAR(v, c.v, 1e-12);
+        EXPECT_NEAR(height, c.height, 1e-9);
+    }
+}
+
+TEST(CurvedEdgeControl, PositionIsClampedAwayFromTheEnds)
+{
+    // Planes that meet near A: the ratio lies below 0.07.
+    const auto [v, height] =
+        CurvedEdgeControl(100, {0, 0, 0}, Unit({-1, 0, 1}), {10, 0, 0}, Unit({0.01, 0, 1}));
+    EXPECT_NEAR(v, static_cast<double>(0.07f), 1e-12);
+    (void)height;
+}
+
+TEST(PlanarBarycentric, NoPlanAreaAnswersOutside)
+{
+    const auto inside = PlanarBarycentric({1, 1}, {0, 0, 0}, {4, 0, 1}, {0, 4, 2});
+    EXPECT_DOUBLE_EQ(inside.first, 0.25);
+    EXPECT_DOUBLE_EQ(inside.second, 0.25);
+    // A vertical facet: its numerators alone would read as (0, 0).
+    const auto none = PlanarBarycentric({0, 0}, {0, 0, 0}, {2, 0, 1}, {4, 0, 5});
+    EXPECT_EQ(none, (std::pair{-1.0, -1.0}));
+}
+
+TEST(InvertCurvedFacet, FlatFacetInvertsToItsPlanBarycentrics)
+{
+    const Point p0{0, 0, 0}, p1{4, 0, 1}, p2{1, 3, 2};
+    const float zero[3] = {0, 0, 0};
+    for (const Cxy<double> q : {Cxy<double>{1, 1}, Cxy<double>{3.5, 0.2}, Cxy<double>{-1, 5}}) {
+        EXPECT_EQ(InvertCurvedFacet(q, p0, p1, p2, zero), PlanarBarycentric(q, p0, p1, p2));
+    }
+    const SCurvedEdgeControl midpoints[3] = {{0, 0.5f}, {0, 1.5f}, {0, 1}};
+    const Point n = CurvedFacetNormal(0.3, 0.3, {p0, p1, p2}, midpoints);
+    const Point plane = Unit(Cross(p1 - p0, p2 - p0));
+    EXPECT_NEAR(n.x, plane.x, 1e-7);
+    EXPECT_NEAR(n.y, plane.y, 1e-7);
+    EXPECT_NEAR(n.z, plane.z, 1e-7);
+}
+
+// A facet on the flank of a sphere of radius 10, its controls fitted to the
+// sphere's normals: every patch point inverts to its own parameters.
+TEST(InvertCurvedFacet, RoundTripsPointsOfAPatchOnASphere)
+{
+    const CFloatingPointTraps traps;
+    const auto onSphere = [](double x, double y) {
+        return Point{x, y, std::sqrt(100 - x * x - y * y)};
+    };
+    const Point p[3] = {onSphere(1, 1), onSphere(7.5, 1.5), onSphere(1.5, 4)};
+    SCurvedEdgeControl controls[3];
+    float offsets[3];
+    for (int i = 0; i < 3; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[(i + 1) % 3];
+        const auto [v, height] = CurvedEdgeControl(10, a, a / 10.0, b, b / 10.0);
+        controls[i] = {static_cast<float>(v - 0.5), static_cast<float>(height)};
+        offsets[i] = controls[i].offset;
+        ASSERT_NE(offsets[i], 0) << i;
+    }
+    const Point m01 = CurvedEdgeControlPoint(p[0], p[1], controls[0]);
+    const Point m12 = CurvedEdgeControlPoint(p[1], p[2], controls[1]);
+    const Point m20 = CurvedEdgeControlPoint(p[2], p[0], controls[2]);
+    const std::pair<double, double> parameters[] = {
+        {0.2, 0.3}, {0.1, 0.1}, {0.6, 0.2}, {1 / 3.0, 1 / 3.0}, {0, 0.5}, {0.9, 0.05}, {0, 0},
+    };
+    for (const auto& [a, b] : parameters) {
+        SCOPED_TRACE(testing::Message() << a << ", " << b);
+        const Point x = CurvedFacetPoint(a, b, p[0], p[1], p[2], m01, m12, m20);
+        const auto [ia, ib] = InvertCurvedFacet({x.x, x.y}, p[0], p[1], p[2], offsets);
+        EXPECT_NEAR(ia, a, 1e-9);
+        EXPECT_NEAR(ib, b, 1e-9);
+        // The patch follows the sphere it was fitted to.
+        EXPECT_NEAR(Length(x), 10, 0.05);
+    }
+}
+}  // namespace

@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "Machining/Fibre/PenetrationOracle.h"
+#include "Machining/Fibre/ToolProjection.h"
+#include "Machining/Tools/Cutter.h"
+#include "Support/FloatingPointTraps.h"
+#include "Support/LogCapture.h"
+
+namespace {
+using Point = Cxyz<double>;
+using Facet = std::array<Cxyz<float>, 3>;
+
+CCutter FromRadii(double radius, double corner)
+{
+    CCutter cutter;
+    cutter.InitFromRadii(radius, corner);
+    return cutter;
+}
+
+// One area of the given facets; the drop answers a fixed height.
+class CFacetSurfaces final : public IProjectionSurfaces
+{
+public:
+    explicit CFacetSurfaces(std::vector<Facet> facets) : m_facets(std::move(facets)) {}
+
+    std::int32_t AreaCount() const override { return m_facets.empty() ? 0 : 1; }
+    bool AreaBox(std::int32_t, float (&box)[6]) const override
+    {
+        box[0] = box[2] = box[4] = 1e30f;
+        box[1] = box[3] = box[5] = -1e30f;
+        for (const Facet& f : m_facets)
+            for (const Cxyz<float>& p : f) {
+                box[0] = std::min(box[0], p.x), box[1] = std::max(box[1], p.x);
+                box[2] = std::min(box[2], p.y), box[3] = std::max(box[3], p.y);
+                box[4] = std::min(box[4], p.z), box[5] = std::max(box[5], p.z);
+            }
+        return true;
+    }
+    void VisitAreaFacets(std::int32_t, CToolProjectPos& projection) const override
+    {
+        for (const Facet& f : m_facets)
+            projection.VisitFacet(f[0], f[1], f[2]);
+    }
+    SProjectionDrop DropCutter(const CCutter&, double, double, double start) const override
+    {
+        SProjectionDrop drop;
+        drop.tipHeight = std::max(start, dropHeight);
+        drop.touched = dropHeight > start;
+        drop.normal = {0, 0, 1};
+        return drop;
+    }
+
+    double dropHeight = -1e9;
+
+private:
+    std::vector<Facet> m_facets;
+};
+
+// The rectangle x0..x1, y0..y1 at height z as two facets.
+std::vector<Facet> Plate(float x0, float x1, float y0, float y1, float z)
+{
+    return {Facet{{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}}},
+            Facet{{{x0, y0, z}, {x1, y1, z}, {x0, y1, z}}}};
+}
+
+struct SResult
+{
+    double x, y, tip, parameter;
+    SCutterContact contact;
+    std::size_t intervals;
+    float firstHigh;
+};
+
+SResult Project(const CCutter& cutter, const IProjectionSurfaces& surfaces, const Point& direction,
+                const Point& origin, std::pair<double, double> range, double floor)
+{
+    CToolProjectPos query(cutter, direction, origin, range, floor, 100);
+    LiveWorkUnit unit;
+    query.Project(surfaces, unit);
+    return {query.resultX,
+            query.resultY,
+            query.resultTipHeight,
+            query.resultParameter,
+            query.resultContact,
+            query.Intervals().size(),
+            query.Intervals().empty() ? 0 : query.Intervals()[0].high};
+}
+
+TEST(CToolProjectPos, FirstContactAlongLevelAndInclinedLines)
+{
+    const CFloatingPointTraps traps;
+    // A wall at x = 20 across the line.
+    const CFacetSurfaces wall({Facet{{{20, -50, -10}, {20, 50, -10}, {20, 50, 50}}},
+                               Facet{{{20, -50, -10}, {20, 50, 50}, {20, -50, 50}}}});
+    const SResult level = Project(FromRadii(5, 0), wall, {1, 0, 0}, {0, 0, 0}, {0, 100}, -100);
+    EXPECT_NEAR(level.parameter, 15, 1e-5);
+    EXPECT_NEAR(level.x, 15, 1e-5);
+    EXPECT_NEAR(level.tip, 0, 1e-12);
+    EXPECT_FALSE(IsNoContact(level.contact));
+
+    // The ball comes down on the face of the plate at centre height 3 and
+    // leaves it where the shank clears the far edge (axis at x = 18).
+    const CFacetSurfaces plate(Plate(5, 15, -5, 5, 0));
+    const double s = std::sqrt(0.5);
+    const SResult inclined = Project(FromRadii(3, 3), plate, {s, 0, -s}, {0, 0, 10}, {0, 30}, -100);
+    EXPECT_NEAR(inclined.parameter, 7 * std::sqrt(2.0), 1e-5);
+    EXPECT_NEAR(inclined.tip, 0, 1e-5);
+    EXPECT_NEAR(inclined.x, 7, 1e-5);
+    ASSERT_EQ(inclined.intervals, 1u);
+    EXPECT_NEAR(inclined.firstHigh, 18 * std::sqrt(2.0), 1e-4);
+    EXPECT_FALSE(IsNoContact(inclined.contact));
+
+    // Nothing in reach: t1, no contact.
+    const SResult missed = Project(FromRadii(3, 3), plate, {s, 0, -s}, {100, 0, 10}, {0, 30}, -100);
+    EXPECT_EQ(missed.parameter, 30);
+    EXPECT_TRUE(IsNoContact(missed.contact));
+    EXPECT_EQ(missed.intervals, 0u);
+}
+
+TEST(CToolProjectPos, VerticalLineDropsAndStopsAtTheFloor)
+{
+    CFacetSurfaces surfaces(Plate(-5, 5, -5, 5, 0));
+    surfaces.dropHeight = -2;
+    const CCutter ball = FromRadii(3, 3);
+    const SResult above = Project(ball, surfaces, {0, 0, -1}, {1, 2, 10}, {0, 20}, -5);
+    EXPECT_EQ(above.tip, -2);
+    EXPECT_EQ(above.parameter, 10 - 3 + 2);
+    EXPECT_EQ(above.x, 1);
+    EXPECT_FALSE(IsNoContact(above.contact));
+    const SResult floored = Project(ball, surfaces, {0, 0, -1}, {1, 2, 10}, {0, 20}, 0);
+    EXPECT_EQ(floored.tip, 0);
+    EXPECT_EQ(floored.parameter, 7);
+}
+
+TEST(CToolProjectPos, FloorCrossing)
+{
+    const CFacetSurfaces plate(Plate(5, 15, -5, 5, 0));
+    const double s = std::sqrt(0.5);
+    // The first contact's tip (0) lies below the floor at 1: the tip stops
+    // where the line reaches the floor, inside no interval.
+    const SResult inclined = Project(FromRadii(3, 3), plate, {s, 0, -s}, {0, 0, 10}, {0, 30}, 1);
+    EXPECT_NEAR(inclined.parameter, 6 / s, 1e-9);
+    EXPECT_EQ(inclined.tip, 1);
+    EXPECT_NEAR(inclined.x, 6, 1e-9);
+    // A level line below the floor never crosses it: contact and position
+    // stay, the tip is held at the floor.
+    const SResult level = Project(FromRadii(5, 0), plate, {1, 0, 0}, {-20, 0, -1}, {0, 100}, 0);
+    EXPECT_NEAR(level.parameter, 20, 1e-5);
+    EXPECT_NEAR(level.x, 0, 1e-5);
+    EXPECT_EQ(level.tip, 0);
+    EXPECT_FALSE(IsNoContact(level.contact));
+}
+
+// A projection frame along unit(1, 0, -1) for a ball r 3 from (0, 0, 10).
+struct SInclinedBall
+{
+    SInclinedBall()
+        : query(ball, {std::sqrt(0.5), 0, -std::sqrt(0.5)}, {0, 0, 10}, {0, 30}, -100, 10)
+    {
+    }
+    CCutterProjection Projection()
+    {
+        return CCutterProjection(ball, query.frame, query.range, query.origin, query.rowExtents,
+                                 query.lows, query.highs);
+    }
+
+    CCutter ball = FromRadii(3, 3);
+    CToolProjectPos query;
+};
+
+TEST(CCutterProjection, PairsContactsAcrossGapsThatAreNotReal)
+{
+    SInclinedBall setup;
+    const std::vector<Facet> plate = Plate(5, 15, -5, 5, 0);
+    const Facet& f = plate[0];
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<double, bool>> contacts;  // t, entering
+        std::vector<std::pair<float, float>> intervals;
+    };
+    const SCase cases[] = {
+        // At t = 13 the ball's centre is 0.8 above the plate: it cuts it.
+        {"colliding at the midpoint: one interval",
+         {{10, true}, {12, false}, {14, true}, {20, false}},
+         {{10, 20}}},
+        // At t = 27 the shank has cleared the plate's far edge.
+        {"a real gap: two intervals",
+         {{10, true}, {26, false}, {28, true}, {29, false}},
+         {{10, 26}, {28, 29}}},
+        {"equal parameters sort entering first",
+         {{10, false}, {10, true}, {12, false}},
+         {{10, 12}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCutterProjection projection = setup.Projection();
+        for (const auto& [t, entering] : c.contacts)
+            projection.AddContact(t, entering, {0, 0, 0}, {0, 0, 1}, 0, true);
+        projection.AddContactPointsToFibre(f[0], f[1], f[2]);
+        std::vector<std::pair<float, float>> got;
+        for (const SFibreInterval& i : projection.Intervals())
+            got.emplace_back(i.low, i.high);
+        EXPECT_EQ(got, c.intervals);
+    }
+}
+
+TEST(CCutterProjection, InconsistentSequencesAreLoggedAndStillPaired)
+{
+    SCapturedLogDatabase log;
+    const CScopedThreadDatabase scope(&log.database);
+    SInclinedBall setup;
+    const std::vector<Facet> plate = Plate(5, 15, -5, 5, 0);
+    CCutterProjection projection = setup.Projection();
+    projection.AddContact(11, false, {}, {0, 0, 1}, 0, true);
+    projection.AddContact(12, true, {}, {0, 0, 1}, 0, true);
+    projection.AddContact(14, false, {}, {0, 0, 1}, 0, true);
+    EXPECT_TRUE(projection.AddContactPointsToFibre(plate[0][0], plate[0][1], plate[0][2]));
+    ASSERT_EQ(projection.Intervals().size(), 1u);
+    EXPECT_EQ(projection.Intervals()[0].low, 11);
+    EXPECT_EQ(projection.Intervals()[0].high, 14);
+    const std::vector<std::string> lines = log.window.Texts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(
+        lines[0].find("CCutterProjection::AddContactPointsToFibre: First contact point is a hi."),
+        std::string::npos);
+}
+
+// A line that falls a hair per millimetre goes through the inclined kernel;
+// its first contact must match the level kernel's within what the fall
+// itself moves it.
+TEST(CCutterProjection, NearlyLevelLinesAgreeWithTheLevelKernel)
+{
+    const CFloatingPointTraps traps;
+    CCutter tapered;
+    tapered.InitFromOutline(
+        [] {
+            CutterOutline outline;
+            outline.push_back({0, 0, 1, 0});
+            outline.push_back({1, 0, 3, 10});
+            outline.push_back({3, 10, 3, 30});
+            return outline;
+        }(),
+        3);
+    const CCutter cutters[] = {FromRadii(4, 0), FromRadii(3, 3), tapered};
+    constexpr double kFall = 1e-7;  // per mm of the line
+    for (const CCutter& cutter : cutters) {
+        SCOPED_TRACE(cutter.kind);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> plan(5, 25), across(-6, 6), height(-3, 8);
+        int compared = 0;
+        for (int i = 0; i < 300; ++i) {
+            const Facet f{{{plan(random), across(random), height(random)},
+                           {plan(random), across(random), height(random)},
+                           {plan(random), across(random), height(random)}}};
+            const CFacetSurfaces one({f});
+            const SResult level =
+                Project(cutter, one, {1, 0, 0}, {0, 0, cutter.cornerRadius}, {0, 40}, -100);
+            const double n = std::sqrt(1 + kFall * kFall);
+            const SResult inclined = Project(cutter, one, {1 / n, 0, -kFall / n},
+                                             {0, 0, cutter.cornerRadius}, {0, 40}, -100);
+            SCOPED_TRACE(i);
+            ASSERT_EQ(IsNoContact(level.contact), IsNoContact(inclined.contact));
+            if (IsNoContact(level.contact))
+                continue;
+            ++compared;
+            EXPECT_NEAR(inclined.parameter, level.parameter, 2e-4);
+        }
+        EXPECT_GT(compared, 100);
+    }
+}
+}  // namespace
+
+namespace {
+// Random facets near inclined lines of several slopes: the projection's
+// intervals are the stretch of the line over which the independent test
+// finds the cutter penetrating.
+TEST(CCutterProjection, AgreesWithAnIndependentPenetrationTest)
+{
+    const CFloatingPointTraps traps;
+    CCutter tapered;
+    CutterOutline outline;
+    outline.push_back({0, 0, 1, 0});
+    outline.push_back({1, 0, 3, 10});
+    outline.push_back({3, 10, 3, 30});
+    tapered.InitFromOutline(outline, 3);
+    const CCutter cutters[] = {FromRadii(4, 0), FromRadii(3, 3), tapered};
+    constexpr int kFacets = 60;
+    constexpr double kTolerance = 2e-5;  // float parameters up to 60
+    for (const CCutter& cutter : cutters) {
+        const CPenetrationOracle oracle(cutter);
+        for (const double slope : {0.3, 1.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << "kind " << cutter.kind << ", slope " << slope);
+            const Point x = Point{1, 0.3, -slope} / std::sqrt(1.09 + slope * slope);
+            const Point origin{0, 0, 10};
+            const double r = cutter.cornerRadius;
+            const auto tipAt = [&](double t) { return origin + t * x - Point{0, 0, r}; };
+            std::mt19937 random(99);
+            std::uniform_real_distribution<double> along(15, 25), offset(-4, 4);
+            int compared = 0;
+            for (int i = 0; i < kFacets; ++i) {
+                const Point centre = tipAt(along(random));
+                std::vector<Point> p;
+                Facet f;
+                for (int j = 0; j < 3; ++j) {
+                    f[j] = {static_cast<float>(centre.x + offset(random)),
+                            static_cast<float>(centre.y + offset(random)),
+                            static_cast<float>(centre.z + offset(random))};
+                    p.push_back({f[j].x, f[j].y, f[j].z});
+                }
+                const auto expected = oracle.Span(p, -20, 60, tipAt);
+                CToolProjectPos query(cutter, x, origin, {-20, 60}, -100, 100);
+                CFacetSurfaces one({f});
+                LiveWorkUnit unit;
+                query.Project(one, unit);
+                SCOPED_TRACE(i);
+                if (!expected) {
+                    EXPECT_TRUE(query.Intervals().empty());
+                    continue;
+                }
+                if (expected->first > expected->second)
+                    continue;
+                ASSERT_EQ(query.Intervals().size(), 1u);
+                ++compared;
+                EXPECT_NEAR(query.Intervals()[0].low, expected->first, kTolerance);
+                EXPECT_NEAR(query.Intervals()[0].high, expected->second, kTolerance);
+            }
+            EXPECT_GT(compared, kFacets / 3);
+        }
+    }
+}
+}  // namespace
+
+namespace {
+TEST(CToolProjectPos, TakeFirstContactSkipsIntervalsBehindTheOrigin)
+{
+    const CCutter ball = FromRadii(3, 3);
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<float, float>> intervals;
+        double parameter;
+    };
+    const SCase cases[] = {
+        {"behind, then ahead", {{-8, -6}, {4, 5}}, 4},
+        {"one reaching past the origin", {{-8, -6}, {-2, 3}, {4, 5}}, -2},
+        {"all behind: the last", {{-8, -6}, {-4, -3}}, -4},
+        {"a single one behind", {{-8, -6}}, -8},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CToolProjectPos query(ball, {1, 0, 0}, {0, 0, 3}, {-10, 10}, -100, 10);
+        for (const auto& [low, high] : c.intervals)
+            query.intervals.Add({low, high, {}, {}});
+        query.TakeFirstContact();
+        EXPECT_EQ(query.resultParameter, c.parameter);
+        EXPECT_EQ(query.resultX, c.parameter);
+        EXPECT_EQ(query.resultTipHeight, 0);
+    }
+}
+}  // namespace
