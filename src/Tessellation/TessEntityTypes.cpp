@@ -6,6 +6,7 @@
 #include "Tessellation/DrillingData.h"
 #include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/FullTriangulatedSurface.h"
 #include "Tessellation/InspectionCollections.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
@@ -29,6 +30,9 @@ const SEntityCreatorRow kCreators[] = {
     {5038, &CreateEntityOf<CTessRawSurface>},
     {5045, &CreateEntityOf<CTriangulatedSurface>},
     {5046, &CreateEntityOf<CBadTriangulatedSurface>},
+    {5047, &CreateEntityOf<CFullTriangulatedSurface>},
+    {5048, &CreateEntityOf<CUntrimmedTriangulatedSurface>},
+    {5049, &CreateEntityOf<CTriangulatedSurfacePCurve>},
     {5054, &CreateEntityOf<CDrillingData>},
     {5057, &CreateEntityOf<CHoleDataCollection>},
     {5059, &CreateEntityOf<CCollisionPointCollection>},
