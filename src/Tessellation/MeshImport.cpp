@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -38,25 +40,54 @@ static_assert(kMeshChunkCorners <= kIndexMask, "chunk vertex indices must fit th
 
 constexpr std::int32_t kNoNeighbour = -1;
 
+// A corner with its coordinates as unsigned keys whose order is the floats'
+// order, -0.0 and 0.0 alike.
 struct SSortCorner
 {
-    float x, y, z;
+    std::uint32_t x, y, z;
     std::uint32_t corner;
 };
 
-// Ascending by x, then y, then z; -0.0 and 0.0 are equal.
-bool CornerBefore(const SSortCorner& a, const SSortCorner& b)
+std::uint32_t OrderedKey(float value)
 {
-    if (a.x != b.x)
-        return a.x < b.x;
-    if (a.y != b.y)
-        return a.y < b.y;
-    return a.z < b.z;
+    std::uint32_t bits = 0;
+    const float zeroed = value + 0.0f;  // -0.0 becomes 0.0
+    std::memcpy(&bits, &zeroed, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+float FromOrderedKey(std::uint32_t key)
+{
+    const std::uint32_t bits = (key & 0x80000000u) ? key & 0x7FFFFFFFu : ~key;
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 bool SamePoint(const SSortCorner& a, const SSortCorner& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Stable sort by 16-bit digits, least significant first: digit(record, pass)
+// gives the digit of each pass. Linear in the records, which matters more
+// than anything else here for meshes of a million triangles.
+template <class T, class Digit> void RadixSort(std::vector<T>& records, int passes, Digit digit)
+{
+    constexpr std::size_t kBuckets = 1 << 16;
+    std::vector<T> scratch(records.size());
+    std::vector<std::uint32_t> start(kBuckets);
+    for (int pass = 0; pass < passes; ++pass) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const T& r : records)
+            ++start[digit(r, pass)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& s : start)
+            sum += std::exchange(s, sum);
+        for (const T& r : records)
+            scratch[start[digit(r, pass)]++] = r;
+        records.swap(scratch);
+    }
 }
 
 bool HasNaN(const MeshCorner& c)
@@ -111,15 +142,20 @@ void MergeCorners(const MeshCorner* first, std::size_t triangles, SMeshWork& wor
             continue;
         }
         for (std::uint32_t k = 0; k < 3; ++k)
-            sorted.push_back({c[k].x, c[k].y, c[k].z, static_cast<std::uint32_t>(3 * t + k)});
+            sorted.push_back({OrderedKey(c[k].x), OrderedKey(c[k].y), OrderedKey(c[k].z),
+                              static_cast<std::uint32_t>(3 * t + k)});
     }
-    std::sort(sorted.begin(), sorted.end(), CornerBefore);
+    // By x, then y, then z: z's digits first.
+    RadixSort(sorted, 6, [](const SSortCorner& c, int pass) {
+        const std::uint32_t key = pass < 2 ? c.z : pass < 4 ? c.y : c.x;
+        return (key >> (16 * (pass % 2))) & 0xFFFF;
+    });
     vertices.clear();
     vertices.reserve(sorted.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const SSortCorner& c = sorted[i];
         if (i == 0 || !SamePoint(c, sorted[i - 1]))
-            vertices.push_back({c.x, c.y, c.z});
+            vertices.push_back({FromOrderedKey(c.x), FromOrderedKey(c.y), FromOrderedKey(c.z)});
         work.vertex[c.corner] = static_cast<std::uint32_t>(vertices.size() - 1);
     }
 }
@@ -140,7 +176,12 @@ std::uint64_t SortedTripleKey(const std::uint32_t* v)
 // input order stays.
 void DropDegenerateAndDuplicates(std::size_t triangles, SMeshWork& work)
 {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+    struct STripleKey
+    {
+        std::uint64_t key;
+        std::uint32_t triangle;
+    };
+    std::vector<STripleKey> keys;
     keys.reserve(triangles);
     for (std::uint32_t t = 0; t < triangles; ++t) {
         if (work.state[t] != kUndecided)
@@ -150,12 +191,15 @@ void DropDegenerateAndDuplicates(std::size_t triangles, SMeshWork& work)
             work.state[t] = kDegenerate;
             continue;
         }
-        keys.emplace_back(SortedTripleKey(v), t);
+        keys.push_back({SortedTripleKey(v), t});
     }
-    std::sort(keys.begin(), keys.end());
+    // Stable: of equal triples the earlier triangle comes first.
+    RadixSort(keys, 4, [](const STripleKey& k, int pass) {
+        return static_cast<std::uint32_t>(k.key >> (16 * pass)) & 0xFFFF;
+    });
     for (std::size_t i = 1; i < keys.size(); ++i)
-        if (keys[i].first == keys[i - 1].first)
-            work.state[keys[i].second] = kDuplicate;
+        if (keys[i].key == keys[i - 1].key)
+            work.state[keys[i].triangle] = kDuplicate;
 }
 
 // Pairs the triangles across their shared edges; a third and further
@@ -178,7 +222,11 @@ void PairNeighbours(std::size_t triangles, SMeshWork& work, const ILogContext* l
                             std::uint64_t{t} << 1 | (reversed ? 1 : 0));
         }
     }
-    std::sort(edges.begin(), edges.end());
+    // By the edge's two vertices only (42 bits above the triangle); stable, so
+    // the records of one edge stay in triangle order.
+    RadixSort(edges, 3, [](std::uint64_t e, int pass) {
+        return static_cast<std::uint32_t>(e >> (kEdgeKeyShift + 14 * pass)) & 0x3FFF;
+    });
     const auto triangleOf = [](std::uint64_t e) {
         return static_cast<std::uint32_t>((e >> 1) & kIndexMask);
     };
