@@ -8,17 +8,17 @@ namespace {
 // record holds at least its grid count.
 constexpr std::size_t kMinGridBytes = 4 + 4;
 constexpr std::size_t kMinCurveBytes = 4;
+}  // namespace
 
-void WriteRange(EntityArchive& archive, const ParameterRange& range)
+void WriteParameterRange(EntityArchive& archive, const ParameterRange& range)
 {
     archive.WriteValue(range.first).WriteValue(range.second);
 }
 
-void ReadRange(EntityArchive& archive, ParameterRange& range)
+void ReadParameterRange(EntityArchive& archive, ParameterRange& range)
 {
     archive.ReadValue(range.first).ReadValue(range.second);
 }
-}  // namespace
 
 ParameterRange EmptyParameterRange()
 {
@@ -37,8 +37,8 @@ void CFullTriangulatedSurface::Save(EntityArchive& archive)
     archive.WriteValue(kClassVersion);
     WriteTriangulatedSurface(archive);
     WritePairVector(archive, vertexParameters);
-    WriteRange(archive, uRange);
-    WriteRange(archive, vRange);
+    WriteParameterRange(archive, uRange);
+    WriteParameterRange(archive, vRange);
     archive.WriteValue(static_cast<std::int32_t>(hasClass2Facets ? 1 : 0));
     WriteFacetGroups(archive, untrimmedFacetGroups);
     WriteFacetGroups(archive, class2FacetGroups);
@@ -52,8 +52,8 @@ void CFullTriangulatedSurface::Load(EntityArchive& archive)
     const std::int32_t version = ReadClassVersion(archive, {1, kClassVersion});
     ReadTriangulatedSurface(archive);
     ReadPairVector(archive, vertexParameters);
-    ReadRange(archive, uRange);
-    ReadRange(archive, vRange);
+    ReadParameterRange(archive, uRange);
+    ReadParameterRange(archive, vRange);
     std::int32_t class2 = 0;
     archive.ReadValue(class2);
     hasClass2Facets = class2 != 0;

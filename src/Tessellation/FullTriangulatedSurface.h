@@ -14,6 +14,9 @@ inline constexpr std::int32_t kTypeTriangulatedSurfacePCurve = 5049;
 // empty box as doubles.
 using ParameterRange = std::pair<double, double>;
 ParameterRange EmptyParameterRange();
+// Minimum, then maximum, as doubles.
+void WriteParameterRange(EntityArchive& archive, const ParameterRange& range);
+void ReadParameterRange(EntityArchive& archive, ParameterRange& range);
 
 // One trimming curve as grids of point codes over the surface's vertices
 // (and, index for index, over their parameters).

@@ -30,16 +30,6 @@ std::uint32_t Entry(const TriangleGridGroup& group, std::int64_t i, std::int64_t
     return group.indices[static_cast<std::size_t>(i + j * group.columns)];
 }
 
-void WriteRange(EntityArchive& archive, const ParameterRange& range)
-{
-    archive.WriteValue(range.first).WriteValue(range.second);
-}
-
-void ReadRange(EntityArchive& archive, ParameterRange& range)
-{
-    archive.ReadValue(range.first).ReadValue(range.second);
-}
-
 void WriteGridGroups(EntityArchive& archive, const std::vector<TriangleGridGroup>& groups)
 {
     archive.WriteCount(groups.size());
@@ -142,8 +132,8 @@ void CTessUntrimmedSurface::WriteUntrimmedSurface(EntityArchive& archive)
     archive.WriteValue(static_cast<std::int32_t>(hasNormals ? 1 : 0));
     WritePointVector(archive, normals);
     WritePairVector(archive, parameters);
-    WriteRange(archive, uRange);
-    WriteRange(archive, vRange);
+    WriteParameterRange(archive, uRange);
+    WriteParameterRange(archive, vRange);
     WriteGridGroups(archive, gridGroups);
 }
 
@@ -157,8 +147,8 @@ void CTessUntrimmedSurface::ReadUntrimmedSurface(EntityArchive& archive)
     hasNormals = normalsSet != 0;
     ReadPointVector(archive, normals);
     ReadPairVector(archive, parameters);
-    ReadRange(archive, uRange);
-    ReadRange(archive, vRange);
+    ReadParameterRange(archive, uRange);
+    ReadParameterRange(archive, vRange);
     ReadGridGroups(archive, gridGroups);
 }
 
