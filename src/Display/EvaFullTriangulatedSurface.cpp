@@ -2,7 +2,6 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
-#include "Display/FacetDrawTarget.h"
 #include "Display/ParameterSpaceDrawing.h"
 #include "Display/TessDisplayDrawBase.h"
 
@@ -208,13 +207,12 @@ void EvaTriangulatedSurfacePCurve::Draw(CTessDisplayDrawBase& context, float sca
     }
     if (m_full->vertexParameters.empty())
         return;
-    auto* arrows = dynamic_cast<IFacetDrawTarget*>(&context);
-    if (mode == kModeParameterArrows && arrows)
-        arrows->SetArrowMode(2);
+    if (mode == kModeParameterArrows)
+        SetLineEndMode(context, 2);
     for (const GridC& grid : Grids())
         DrawGridPolyline(context, CGridPointSource(m_full->vertexParameters), grid);
-    if (mode == kModeParameterArrows && arrows)
-        arrows->SetArrowMode(0);
+    if (mode == kModeParameterArrows)
+        SetLineEndMode(context, 0);
 }
 
 void EvaTriangulatedSurfacePCurve::VisitPoints(CPointVisitor& visitor)

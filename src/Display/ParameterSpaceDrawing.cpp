@@ -165,6 +165,12 @@ void VisitGridPolyline(CPointVisitor& visitor, const CGridPointSource& points, c
         });
 }
 
+void SetLineEndMode(CTessDisplayDrawBase& context, std::int32_t mode)
+{
+    if (auto* arrows = dynamic_cast<IFacetDrawTarget*>(&context))
+        arrows->SetArrowMode(mode);
+}
+
 std::vector<double> ParameterGridValues(const ParameterRange& range)
 {
     const auto [low, high] = range;

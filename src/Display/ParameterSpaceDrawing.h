@@ -48,6 +48,10 @@ void DrawParameterGrid(CTessDisplayDrawBase& context, const ParameterRange& uRan
 // The u (or v) values of those lines, in drawing order.
 std::vector<double> ParameterGridValues(const ParameterRange& range);
 
+// The target's line-end mode (0 none, 1 an arrow head where a strip ends, 2
+// one after every segment), on a target that draws arrows.
+void SetLineEndMode(CTessDisplayDrawBase& context, std::int32_t mode);
+
 // The filled facets of the runs of one kind (0: all) over (u, v) at height 0,
 // in the given element colour; only on a target that draws triangles.
 void DrawParameterFacets(CTessDisplayDrawBase& context, const std::vector<FacetGroup>& groups,

@@ -127,8 +127,8 @@ struct SMeshWork
     std::vector<std::uint8_t> conflict;   // the two run the shared edge the same way
 };
 
-// Merges equal corners into vertices; answers false for a triangle left out
-// as degenerate (NaN corners included).
+// Merges equal corners into the sorted vertices; a triangle with a NaN
+// corner is marked degenerate and gives no vertex.
 void MergeCorners(const MeshCorner* first, std::size_t triangles, SMeshWork& work,
                   std::vector<Cxyz<float>>& vertices)
 {
