@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
@@ -72,6 +74,13 @@ public:
                                        std::int32_t id) const = 0;
     virtual CEntityKey EvaluatePlanKeyParameter(CEntityDatabase& database, CEntityKey planKey,
                                                 std::int32_t id) const = 0;
+    // The key of a plan's first output record (null when it has none), and
+    // its input records in order as (parameter id, key). Each raises 5726
+    // when the key is no plan.
+    virtual CEntityKey FindPlanFirstOutputKey(CEntityDatabase& database,
+                                              CEntityKey planKey) const = 0;
+    virtual std::vector<std::pair<std::int32_t, CEntityKey>>
+    GetPlanInputRecords(CEntityDatabase& database, CEntityKey planKey) const = 0;
 };
 
 // Installed once by the load sequence; the object must outlive every database.

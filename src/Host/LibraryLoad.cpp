@@ -35,6 +35,7 @@
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
 #include "Display/DisplayEvaluators.h"
+#include "Display/EvaFullTriangulatedSurface.h"
 #include "Display/MemberPointVisits.h"
 #include "Evaluator/EvaluatorRegistrations.h"
 #include "Evaluator/TrimmingCurveSource.h"
@@ -162,6 +163,7 @@ void InstallEvaluatorTables()
         IGESEvaluatorCreators(),
         ToolpathEvaluatorCreators(),
         DisplayEvaluatorCreators(),
+        FullTriangulatedSurfaceEvaluatorCreators(),
         FrameworkEvaluatorCreators(),
         DrillingEvaluatorCreators(),
         PostProcessingEvaluatorCreators(),

@@ -6,7 +6,9 @@
 #include "Tessellation/DrillingData.h"
 #include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/FullTriangulatedSurface.h"
 #include "Tessellation/InspectionCollections.h"
+#include "Tessellation/SurfaceTessellation.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessLinear.h"
@@ -23,12 +25,20 @@ const SEntityCreatorRow kCreators[] = {
     {5012, &CreateEntityOf<CTessSimpleCurve>},
     {5014, &CreateEntityOf<CTessPCurve>},
     {5020, &CreateEntityOf<CTessSimpleNet>},
+    {5030, &CreateEntityOf<CTessUntrimmedSurface>},
+    {5032, &CreateEntityOf<CTessTrimmedSurface>},
     {5034, &CreateEntityOf<CTessStereoLithographySurface>},
     {5036, &CreateEntityOf<CTessBoundary>},
     {5037, &CreateEntityOf<CTess2DStockModelSlice>},
     {5038, &CreateEntityOf<CTessRawSurface>},
+    {5042, &CreateEntityOf<CTessBadTrimmedSurface>},
+    {5043, &CreateEntityOf<CTessUnparametrizedUntrimmedSurfQuad>},
+    {5044, &CreateEntityOf<CTessUnparametrizedUntrimmedSurfTria>},
     {5045, &CreateEntityOf<CTriangulatedSurface>},
     {5046, &CreateEntityOf<CBadTriangulatedSurface>},
+    {5047, &CreateEntityOf<CFullTriangulatedSurface>},
+    {5048, &CreateEntityOf<CUntrimmedTriangulatedSurface>},
+    {5049, &CreateEntityOf<CTriangulatedSurfacePCurve>},
     {5054, &CreateEntityOf<CDrillingData>},
     {5057, &CreateEntityOf<CHoleDataCollection>},
     {5059, &CreateEntityOf<CCollisionPointCollection>},

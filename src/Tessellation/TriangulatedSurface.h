@@ -74,6 +74,11 @@ public:
     // Every group's box and the surface's box from the facets; vertices no
     // facet uses never widen a box, and without groups the box stays empty.
     void UpdateBounds();
+    // The surface tessellation plan that made it: the one recorded, else the
+    // first plan whose output lists this surface, else the first whose
+    // "Geometry" source lists its source; none when no plan does. The
+    // answer is not stored.
+    CEntityKey FindTessellationPlan() const;
 
     std::vector<Cxyz<float>> vertices;
     std::vector<FacetGroup> facetGroups;

@@ -22,6 +22,7 @@
 #include "IGES/IGESTrimmedParametricSurface.h"
 #include "IGES/IGESTrimmingEntities.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/FullTriangulatedSurface.h"
 #include "Tessellation/TessToolpathKinds.h"
 
 namespace {
@@ -473,6 +474,21 @@ CEntityKey MakeEvaluatedEntity(CEntityDatabase& database, std::int32_t typeNumbe
         CTypedDtbObjectPtrW<IGESTrimmedParametricSurface> trimmed;
         trimmed.Attach(&database, key);
         trimmed->SurfaceKey = surface;
+    } else if (typeNumber == kTypeUntrimmedTriangulatedSurface ||
+               typeNumber == kTypeTriangulatedSurfacePCurve) {
+        // The views name a full surface, and a p-curve one of its trim curves.
+        const CEntityKey full = make(kTypeFullTriangulatedSurface);
+        {
+            CTypedDtbObjectPtrW<CFullTriangulatedSurface> surface;
+            surface.Attach(&database, full);
+            surface->trimCurveGrids.resize(1);
+        }
+        CTypedDtbObjectPtrW<CTessGeometryBase> view;
+        view.Attach(&database, key);
+        if (auto* untrimmed = dynamic_cast<CUntrimmedTriangulatedSurface*>(view.Get()))
+            untrimmed->fullSurfaceKey = full;
+        else
+            static_cast<CTriangulatedSurfacePCurve&>(*view).fullSurfaceKey = full;
     }
     return key;
 }

@@ -178,6 +178,22 @@ public:
         evaluator->TryGetEntityKeyParameter(id, value);
         return value;
     }
+
+    CEntityKey FindPlanFirstOutputKey(CEntityDatabase& database, CEntityKey planKey) const override
+    {
+        CEntityHolderR<CPlanBase> plan(&database, planKey);
+        return plan->Outputs().empty() ? kNoEntity : plan->Outputs().front().key;
+    }
+
+    std::vector<std::pair<std::int32_t, CEntityKey>>
+    GetPlanInputRecords(CEntityDatabase& database, CEntityKey planKey) const override
+    {
+        CEntityHolderR<CPlanBase> plan(&database, planKey);
+        std::vector<std::pair<std::int32_t, CEntityKey>> records;
+        for (const CPlanIORecord& record : plan->Inputs())
+            records.emplace_back(static_cast<std::int32_t>(record.parameterId), record.key);
+        return records;
+    }
 };
 }  // namespace
 

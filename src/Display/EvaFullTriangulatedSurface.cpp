@@ -1,0 +1,232 @@
+#include "Display/EvaFullTriangulatedSurface.h"
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Display/ParameterSpaceDrawing.h"
+#include "Display/TessDisplayDrawBase.h"
+
+namespace {
+constexpr const char* kSource = "Display\\EvaFullTriangulatedSurface";
+
+// Run kinds 0x01 to 0x04 and the element colours they fill with.
+constexpr std::pair<std::uint32_t, std::int32_t> kRunColours[] = {{kRunTriangleList, 1},
+                                                                  {kRunTriangleStrip, 2},
+                                                                  {kRunTriangleFan, 3},
+                                                                  {kRunTriangleListSecond, 5}};
+constexpr std::int32_t kClass2Colour = 7;
+constexpr std::int32_t kClass0Colour = 5;
+
+bool IsParameterSpaceMode(std::int32_t mode)
+{
+    return mode == kModeParameterEdges || mode == kModeParameterArrows ||
+           mode == kModeParameterEdgesAlso || mode == kModeParameterInspection;
+}
+
+bool IsEdgeMode(std::int32_t mode)
+{
+    return mode == kModeParameterEdges || mode == kModeParameterEdgesAlso;
+}
+
+void DrawByRunKind(CTessDisplayDrawBase& context, const std::vector<FacetGroup>& groups,
+                   const std::vector<std::pair<double, double>>& parameters)
+{
+    for (const auto& [kind, colour] : kRunColours)
+        DrawParameterFacets(context, groups, parameters, kind, colour);
+    DrawParameterFacetEdges(context, groups, parameters);
+}
+
+void VisitFacetGroups(CPointVisitor& visitor, const std::vector<FacetGroup>& groups,
+                      const std::vector<Cxyz<float>>& vertices)
+{
+    for (const FacetGroup& group : groups)
+        EvaTessArea::VisitFacetGroup(visitor, vertices, group);
+}
+
+// As a holder made on the stack: none raises 5718, another class 5726.
+void HoldForReading(CEntityHolderR<CFullTriangulatedSurface>& holder, CEntityDatabase& database,
+                    CEntityKey key)
+{
+    if (key == kNoEntity)
+        ThrowSourceLocationException(STypedReferenceSource<kAcquireRead>::kFile, 64,
+                                     kMsgRecordNotOfExpectedType);
+    holder.Acquire(&database, key);
+}
+
+const SEvaluatorCreatorRow kCreators[] = {
+    {5047, "EvaFullTriangulatedSurface", &MakeWithOptions<EvaFullTriangulatedSurface>},
+    {5047, "EvaFullTriangulatedSurface", &MakeWithOrientation<EvaFullTriangulatedSurface>},
+    {5048, "EvaUntrimmedTriangulatedSurface", &MakeWithOptions<EvaUntrimmedTriangulatedSurface>},
+    {5048, "EvaUntrimmedTriangulatedSurface",
+     &MakeWithOrientation<EvaUntrimmedTriangulatedSurface>},
+    {5049, "EvaTriangulatedSurfacePCurve", &MakeWithOptions<EvaTriangulatedSurfacePCurve>},
+    {5049, "EvaTriangulatedSurfacePCurve", &MakeWithOrientation<EvaTriangulatedSurfacePCurve>},
+};
+}  // namespace
+
+EvaFullTriangulatedSurface::EvaFullTriangulatedSurface(CEntityDatabase& database,
+                                                       const CEntityKey& key,
+                                                       const Quaternion& rotation,
+                                                       std::int32_t depth)
+    : EvaTriangulatedSurface(database, key, rotation, depth),
+      m_full(dynamic_cast<const CFullTriangulatedSurface*>(GetEntity()))
+{
+    if (!m_full)
+        ThrowSourceLocationException(kSource, 63, kMsgRecordNotOfTheExpectedType);
+}
+
+EvaFullTriangulatedSurface::EvaFullTriangulatedSurface(CEntityDatabase& database,
+                                                       const CEntityKey& key,
+                                                       std::int32_t primaryMode,
+                                                       std::int32_t secondaryMode,
+                                                       std::int32_t depth)
+    : EvaTriangulatedSurface(database, key, primaryMode, secondaryMode, depth),
+      m_full(dynamic_cast<const CFullTriangulatedSurface*>(GetEntity()))
+{
+    if (!m_full)
+        ThrowSourceLocationException(kSource, 75, kMsgRecordNotOfTheExpectedType);
+}
+
+void EvaFullTriangulatedSurface::Draw(CTessDisplayDrawBase& context, float scale)
+{
+    const std::int32_t mode = GetDisplayMode(scale);
+    const auto& parameters = m_full->vertexParameters;
+    if (mode == kModeParameterInspection) {
+        DrawByRunKind(context, m_full->facetGroups, parameters);
+        DrawParameterFacets(context, m_full->class2FacetGroups, parameters, 0, kClass2Colour);
+        DrawParameterFacetEdges(context, m_full->class2FacetGroups, parameters);
+        DrawParameterFacets(context, m_full->class0FacetGroups, parameters, 0, kClass0Colour);
+        DrawParameterFacetEdges(context, m_full->class0FacetGroups, parameters);
+    } else if (IsEdgeMode(mode)) {
+        DrawParameterFacetEdges(context, m_full->facetGroups, parameters);
+    } else {
+        EvaTessArea::Draw(context, scale);
+    }
+}
+
+void EvaFullTriangulatedSurface::VisitPoints(CPointVisitor& visitor)
+{
+    if (IsParameterSpaceMode(GetDisplayMode(1.0f)))
+        VisitParameterFacets(visitor, m_full->facetGroups, m_full->vertexParameters);
+    else
+        EvaTriangulatedSurface::VisitPoints(visitor);
+}
+
+EvaUntrimmedTriangulatedSurface::EvaUntrimmedTriangulatedSurface(CEntityDatabase& database,
+                                                                 const CEntityKey& key,
+                                                                 const Quaternion& rotation,
+                                                                 std::int32_t depth)
+    : EvaTessArea(database, key, rotation, depth)
+{
+    HoldFullSurface();
+}
+
+EvaUntrimmedTriangulatedSurface::EvaUntrimmedTriangulatedSurface(CEntityDatabase& database,
+                                                                 const CEntityKey& key,
+                                                                 std::int32_t primaryMode,
+                                                                 std::int32_t secondaryMode,
+                                                                 std::int32_t depth)
+    : EvaTessArea(database, key, primaryMode, secondaryMode, depth)
+{
+    HoldFullSurface();
+}
+
+void EvaUntrimmedTriangulatedSurface::HoldFullSurface()
+{
+    const auto* view = dynamic_cast<const CUntrimmedTriangulatedSurface*>(GetEntity());
+    if (!view)
+        ThrowSourceLocationException(kSource, 128, kMsgRecordNotOfTheExpectedType);
+    HoldForReading(m_full, GetDatabase(), view->fullSurfaceKey);
+}
+
+void EvaUntrimmedTriangulatedSurface::Draw(CTessDisplayDrawBase& context, float scale)
+{
+    const std::int32_t mode = GetDisplayMode(scale);
+    const auto& parameters = m_full->vertexParameters;
+    if (mode == kModeParameterInspection) {
+        DrawByRunKind(context, m_full->untrimmedFacetGroups, parameters);
+        DrawParameterGrid(context, m_full->uRange, m_full->vRange);
+    } else if (IsEdgeMode(mode)) {
+        DrawParameterFacetEdges(context, m_full->untrimmedFacetGroups, parameters);
+    } else {
+        EvaTessArea::Draw(context, scale);
+    }
+}
+
+void EvaUntrimmedTriangulatedSurface::VisitPoints(CPointVisitor& visitor)
+{
+    if (IsParameterSpaceMode(GetDisplayMode(1.0f)))
+        VisitParameterFacets(visitor, m_full->untrimmedFacetGroups, m_full->vertexParameters);
+    else
+        VisitFacetGroups(visitor, m_full->untrimmedFacetGroups, m_full->vertices);
+}
+
+EvaTriangulatedSurfacePCurve::EvaTriangulatedSurfacePCurve(CEntityDatabase& database,
+                                                           const CEntityKey& key,
+                                                           const Quaternion& rotation,
+                                                           std::int32_t depth)
+    : EvaTessBase(database, key, rotation, depth)
+{
+    HoldFullSurface();
+}
+
+EvaTriangulatedSurfacePCurve::EvaTriangulatedSurfacePCurve(CEntityDatabase& database,
+                                                           const CEntityKey& key,
+                                                           std::int32_t primaryMode,
+                                                           std::int32_t secondaryMode,
+                                                           std::int32_t depth)
+    : EvaTessBase(database, key, primaryMode, secondaryMode, depth)
+{
+    HoldFullSurface();
+}
+
+void EvaTriangulatedSurfacePCurve::HoldFullSurface()
+{
+    const auto* curve = dynamic_cast<const CTriangulatedSurfacePCurve*>(GetEntity());
+    if (!curve)
+        ThrowSourceLocationException(kSource, 185, kMsgRecordNotOfTheExpectedType);
+    HoldForReading(m_full, GetDatabase(), curve->fullSurfaceKey);
+    // The index is not checked on reading: a stored one may name no curve.
+    if (curve->curveIndex < 0 ||
+        static_cast<std::size_t>(curve->curveIndex) >= m_full->trimCurveGrids.size())
+        ThrowSourceLocationException(kSource, 191, kMsgBadInputData);
+}
+
+const TrimCurveGrids& EvaTriangulatedSurfacePCurve::Grids() const
+{
+    const auto& curve = static_cast<const CTriangulatedSurfacePCurve&>(*GetEntity());
+    return m_full->trimCurveGrids[static_cast<std::size_t>(curve.curveIndex)];
+}
+
+void EvaTriangulatedSurfacePCurve::Draw(CTessDisplayDrawBase& context, float scale)
+{
+    const std::int32_t mode = GetDisplayMode(scale);
+    if (mode == kModeTrimCurve3D) {
+        for (const GridC& grid : Grids())
+            DrawGridPolyline(context, CGridPointSource(m_full->vertices), grid);
+        return;
+    }
+    if (m_full->vertexParameters.empty())
+        return;
+    if (mode == kModeParameterArrows)
+        SetLineEndMode(context, 2);
+    for (const GridC& grid : Grids())
+        DrawGridPolyline(context, CGridPointSource(m_full->vertexParameters), grid);
+    if (mode == kModeParameterArrows)
+        SetLineEndMode(context, 0);
+}
+
+void EvaTriangulatedSurfacePCurve::VisitPoints(CPointVisitor& visitor)
+{
+    const bool inModel = GetDisplayMode(1.0f) == kModeTrimCurve3D;
+    for (const GridC& grid : Grids()) {
+        if (inModel)
+            VisitGridPolyline(visitor, CGridPointSource(m_full->vertices), grid);
+        else
+            VisitGridPolyline(visitor, CGridPointSource(m_full->vertexParameters), grid);
+    }
+}
+
+std::span<const SEvaluatorCreatorRow> FullTriangulatedSurfaceEvaluatorCreators()
+{
+    return kCreators;
+}

@@ -1,0 +1,423 @@
+#include "Tessellation/MeshImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Database/EntityAttributes.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
+#include "Geometry/StripBuilder.h"
+#include "IGES/IGESMessages.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/ColorDefinition.h"
+#include "Tessellation/TessRawSurface.h"
+
+namespace {
+enum ETriangleState : std::uint8_t
+{
+    kDegenerate = 0,
+    kDuplicate = 1,
+    kUndecided = 2,
+    kKept = 3,
+    kFlipped = 4,
+    kNoAgreement = 5,
+    kCrowdedEdge = 6,
+};
+
+// Vertex indices of a chunk fit 21 bits (at most 1,536,000 corners), so a
+// sorted triple packs into one 63-bit key and an edge with its triangle and
+// direction into one 64-bit word.
+constexpr int kIndexBits = 21;
+constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+constexpr int kEdgeKeyShift = 64 - 2 * kIndexBits;  // 22: triangle (21 bits) and direction
+static_assert(kMeshChunkCorners <= kIndexMask, "chunk vertex indices must fit the packed keys");
+
+constexpr std::int32_t kNoNeighbour = -1;
+
+// A corner with its coordinates as unsigned keys whose order is the floats'
+// order, -0.0 and 0.0 alike.
+struct SSortCorner
+{
+    std::uint32_t x, y, z;
+    std::uint32_t corner;
+};
+
+std::uint32_t OrderedKey(float value)
+{
+    std::uint32_t bits = 0;
+    const float zeroed = value + 0.0f;  // -0.0 becomes 0.0
+    std::memcpy(&bits, &zeroed, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+float FromOrderedKey(std::uint32_t key)
+{
+    const std::uint32_t bits = (key & 0x80000000u) ? key & 0x7FFFFFFFu : ~key;
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool SamePoint(const SSortCorner& a, const SSortCorner& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Stable sort by 16-bit digits, least significant first: digit(record, pass)
+// gives the digit of each pass. Linear in the records, which matters more
+// than anything else here for meshes of a million triangles.
+template <class T, class Digit> void RadixSort(std::vector<T>& records, int passes, Digit digit)
+{
+    constexpr std::size_t kBuckets = 1 << 16;
+    std::vector<T> scratch(records.size());
+    std::vector<std::uint32_t> start(kBuckets);
+    for (int pass = 0; pass < passes; ++pass) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const T& r : records)
+            ++start[digit(r, pass)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& s : start)
+            sum += std::exchange(s, sum);
+        for (const T& r : records)
+            scratch[start[digit(r, pass)]++] = r;
+        records.swap(scratch);
+    }
+}
+
+bool HasNaN(const MeshCorner& c)
+{
+    return std::isnan(c.x) || std::isnan(c.y) || std::isnan(c.z);
+}
+
+// The working records of one chunk; they go when the chunk is done.
+struct SMeshWork
+{
+    explicit SMeshWork(std::size_t triangles)
+        : vertex(3 * triangles), state(triangles, kUndecided),
+          neighbour(3 * triangles, kNoNeighbour), conflict(3 * triangles, 0)
+    {
+    }
+
+    void Pair(std::uint32_t t, std::uint32_t u, bool sameDirection)
+    {
+        AddNeighbour(t, u, sameDirection);
+        AddNeighbour(u, t, sameDirection);
+    }
+
+    void AddNeighbour(std::uint32_t t, std::uint32_t u, bool sameDirection)
+    {
+        for (std::size_t slot = 3 * t; slot < 3 * t + 3; ++slot) {
+            if (neighbour[slot] == kNoNeighbour) {
+                neighbour[slot] = static_cast<std::int32_t>(u);
+                conflict[slot] = sameDirection ? 1 : 0;
+                return;
+            }
+        }
+    }
+
+    std::vector<std::uint32_t> vertex;  // a, b, c of each triangle, in corner order
+    std::vector<std::uint8_t> state;
+    std::vector<std::int32_t> neighbour;  // three slots a triangle
+    std::vector<std::uint8_t> conflict;   // the two run the shared edge the same way
+};
+
+// Merges equal corners into the sorted vertices; a triangle with a NaN
+// corner is marked degenerate and gives no vertex.
+void MergeCorners(const MeshCorner* first, std::size_t triangles, SMeshWork& work,
+                  std::vector<Cxyz<float>>& vertices)
+{
+    std::vector<SSortCorner> sorted;
+    sorted.reserve(3 * triangles);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const MeshCorner* c = first + 3 * t;
+        // A NaN breaks the sort's ordering: such a triangle takes no part.
+        if (HasNaN(c[0]) || HasNaN(c[1]) || HasNaN(c[2])) {
+            work.state[t] = kDegenerate;
+            continue;
+        }
+        for (std::uint32_t k = 0; k < 3; ++k)
+            sorted.push_back({OrderedKey(c[k].x), OrderedKey(c[k].y), OrderedKey(c[k].z),
+                              static_cast<std::uint32_t>(3 * t + k)});
+    }
+    // By x, then y, then z: z's digits first.
+    RadixSort(sorted, 6, [](const SSortCorner& c, int pass) {
+        const std::uint32_t key = pass < 2 ? c.z : pass < 4 ? c.y : c.x;
+        return (key >> (16 * (pass % 2))) & 0xFFFF;
+    });
+    vertices.clear();
+    vertices.reserve(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const SSortCorner& c = sorted[i];
+        if (i == 0 || !SamePoint(c, sorted[i - 1]))
+            vertices.push_back({FromOrderedKey(c.x), FromOrderedKey(c.y), FromOrderedKey(c.z)});
+        work.vertex[c.corner] = static_cast<std::uint32_t>(vertices.size() - 1);
+    }
+}
+
+std::uint64_t SortedTripleKey(const std::uint32_t* v)
+{
+    std::uint64_t a = v[0], b = v[1], c = v[2];
+    if (a > b)
+        std::swap(a, b);
+    if (b > c)
+        std::swap(b, c);
+    if (a > b)
+        std::swap(a, b);
+    return a << (2 * kIndexBits) | b << kIndexBits | c;
+}
+
+// Marks degenerate and duplicate triangles; of equal triangles the first in
+// input order stays.
+void DropDegenerateAndDuplicates(std::size_t triangles, SMeshWork& work)
+{
+    struct STripleKey
+    {
+        std::uint64_t key;
+        std::uint32_t triangle;
+    };
+    std::vector<STripleKey> keys;
+    keys.reserve(triangles);
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        if (work.state[t] != kUndecided)
+            continue;
+        const std::uint32_t* v = &work.vertex[3 * t];
+        if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) {
+            work.state[t] = kDegenerate;
+            continue;
+        }
+        keys.push_back({SortedTripleKey(v), t});
+    }
+    // Stable: of equal triples the earlier triangle comes first.
+    RadixSort(keys, 4, [](const STripleKey& k, int pass) {
+        return static_cast<std::uint32_t>(k.key >> (16 * pass)) & 0xFFFF;
+    });
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].key == keys[i - 1].key)
+            work.state[keys[i].triangle] = kDuplicate;
+}
+
+// Pairs the triangles across their shared edges; a third and further
+// triangle on one edge is set apart with a warning.
+void PairNeighbours(std::size_t triangles, SMeshWork& work, const ILogContext* log)
+{
+    std::vector<std::uint64_t> edges;
+    edges.reserve(3 * triangles);
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        if (work.state[t] != kUndecided)
+            continue;
+        const std::uint32_t* v = &work.vertex[3 * t];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint64_t from = v[k];
+            const std::uint64_t to = v[(k + 1) % 3];
+            const bool reversed = from > to;
+            const std::uint64_t lower = reversed ? to : from;
+            const std::uint64_t higher = reversed ? from : to;
+            edges.push_back((lower << kIndexBits | higher) << kEdgeKeyShift |
+                            std::uint64_t{t} << 1 | (reversed ? 1 : 0));
+        }
+    }
+    // By the edge's two vertices only (42 bits above the triangle); stable, so
+    // the records of one edge stay in triangle order.
+    RadixSort(edges, 3, [](std::uint64_t e, int pass) {
+        return static_cast<std::uint32_t>(e >> (kEdgeKeyShift + 14 * pass)) & 0x3FFF;
+    });
+    const auto triangleOf = [](std::uint64_t e) {
+        return static_cast<std::uint32_t>((e >> 1) & kIndexMask);
+    };
+    for (std::size_t i = 0; i < edges.size();) {
+        const std::uint64_t key = edges[i] >> kEdgeKeyShift;
+        std::size_t end = i + 1;
+        while (end < edges.size() && edges[end] >> kEdgeKeyShift == key)
+            ++end;
+        if (end - i >= 2)
+            work.Pair(triangleOf(edges[i]), triangleOf(edges[i + 1]),
+                      (edges[i] & 1) == (edges[i + 1] & 1));
+        for (std::size_t j = i + 2; j < end; ++j) {
+            work.state[triangleOf(edges[j])] = kCrowdedEdge;
+            CLogFilePtr(kLogWarning | kLogReportCategory, log)
+                .AppendText("Non combinatoric edge found!!!");
+        }
+        i = end;
+    }
+}
+
+// Spreads windings from each undecided triangle over its neighbours, depth
+// first; a triangle whose decided neighbours disagree, or that has none,
+// cannot be settled.
+void OrientTriangles(std::size_t triangles, SMeshWork& work)
+{
+    std::vector<std::uint32_t> stack;
+    const auto pushUndecidedNeighbours = [&](std::uint32_t t) {
+        for (std::size_t slot = 3 * t; slot < 3 * t + 3; ++slot) {
+            const std::int32_t n = work.neighbour[slot];
+            if (n != kNoNeighbour && work.state[n] == kUndecided)
+                stack.push_back(static_cast<std::uint32_t>(n));
+        }
+    };
+    for (std::uint32_t seed = 0; seed < triangles; ++seed) {
+        if (work.state[seed] != kUndecided)
+            continue;
+        work.state[seed] = kKept;
+        pushUndecidedNeighbours(seed);
+        while (!stack.empty()) {
+            const std::uint32_t t = stack.back();
+            stack.pop_back();
+            if (work.state[t] != kUndecided)
+                continue;
+            bool keep = false, flip = false;
+            for (std::size_t slot = 3 * t; slot < 3 * t + 3; ++slot) {
+                const std::int32_t n = work.neighbour[slot];
+                if (n == kNoNeighbour)
+                    continue;
+                const bool conflict = work.conflict[slot] != 0;
+                if (work.state[n] == kKept)
+                    (conflict ? flip : keep) = true;
+                else if (work.state[n] == kFlipped)
+                    (conflict ? keep : flip) = true;
+            }
+            work.state[t] = keep == flip ? kNoAgreement : keep ? kKept : kFlipped;
+            pushUndecidedNeighbours(t);
+        }
+    }
+}
+}  // namespace
+
+void BuildMeshTopology(std::vector<Cxyz<float>>& vertices, FacetGroup& group,
+                       const MeshCorner* first, const MeshCorner* last, const ILogContext* log)
+{
+    const std::size_t corners = static_cast<std::size_t>(last - first);
+    const std::size_t triangles = corners / 3;
+    if (corners > kMeshChunkCorners)
+        ThrowSourceLocationException("Tessellation\\MeshImport", 212, kMsgBadInputData);
+    SMeshWork work(triangles);
+    MergeCorners(first, triangles, work, vertices);
+    DropDegenerateAndDuplicates(triangles, work);
+    PairNeighbours(triangles, work, log);
+    OrientTriangles(triangles, work);
+
+    group.indexWords.clear();
+    std::int32_t degenerate = 0, duplicate = 0, exceptional = 0;
+    {
+        // Only rotations may continue a primitive: a reversed fit would store
+        // the triangle against the winding just settled.
+        StripBuilder builder(group.indexWords, false);
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const std::uint32_t* v = &work.vertex[3 * t];
+            switch (work.state[t]) {
+            case kDegenerate:
+                ++degenerate;
+                break;
+            case kDuplicate:
+                ++duplicate;
+                break;
+            case kKept:
+                builder.AddTriangleAnyRotation(v[0], v[1], v[2]);
+                break;
+            case kFlipped:
+                builder.AddTriangleAnyRotation(v[0], v[2], v[1]);
+                break;
+            default:
+                break;
+            }
+        }
+        for (std::size_t t = 0; t < triangles; ++t) {
+            if (work.state[t] != kNoAgreement && work.state[t] != kCrowdedEdge)
+                continue;
+            const std::uint32_t* v = &work.vertex[3 * t];
+            const auto base = static_cast<std::uint32_t>(vertices.size());
+            for (int k = 0; k < 3; ++k)
+                vertices.push_back(vertices[v[k]]);
+            builder.AddTriangleAnyRotation(base, base + 1, base + 2);
+            ++exceptional;
+        }
+        builder.Flush();
+    }
+    CLogFilePtr(kLogInformation | kLogReportCategory, log)
+        .AppendText("Raw bytes: ")
+        .AppendUnsigned(corners * 12)
+        .AppendText("    new bytes: ")
+        .AppendUnsigned(12 * vertices.size() + 4 * group.indexWords.size());
+    CLogFilePtr(kLogInformation | kLogReportCategory, log)
+        .AppendText("Degenerate triangles: ")
+        .AppendInt(degenerate)
+        .AppendText("  Duplicate triangles: ")
+        .AppendInt(duplicate)
+        .AppendText("  Exceptional triangles: ")
+        .AppendInt(exceptional)
+        .AppendText(" out of nTriangles: ")
+        .AppendUnsigned(triangles);
+}
+
+CEntityKey CreateCustomColorDefinition(CEntityDatabase& database, std::uint32_t color)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CColorDefinition> definition(&database, kTypeColorDefinition, key);
+        definition->SetColorRef(color);
+        CEntityAttributesHolderW attributes(*definition.Get());
+        attributes->name = MessageText(kMsgIGESCustomColor);
+        attributes->number = static_cast<std::int32_t>(color);
+        attributes->showNumber = true;
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+namespace {
+void SetFirstColor(CEntityAttributes& attributes, CEntityKey colorKey)
+{
+    std::vector<CEntityKey> keys = attributes.colours.Elements();
+    if (keys.empty())
+        keys.push_back(colorKey);
+    else
+        keys[0] = colorKey;
+    EntityList replaced(false);
+    for (const CEntityKey key : keys)
+        replaced.Add(key);
+    attributes.colours.Assign(replaced);
+}
+
+void MakeMeshEntity(CEntityDatabase& database, EntityList& keys, std::int32_t type,
+                    const MeshCorner* first, const MeshCorner* last, const CString& name,
+                    bool hasColor, std::uint32_t color)
+{
+    std::vector<Cxyz<float>> vertices;
+    FacetGroup group{{}, EmptyFloatRange()};
+    BuildMeshTopology(vertices, group, first, last, &database);
+
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessRawSurface> mesh(&database, static_cast<std::uint32_t>(type), key);
+        keys.Add(key);
+        mesh->vertices = std::move(vertices);
+        mesh->facetGroups.push_back(std::move(group));
+        mesh->RecomputeExtents();
+        CEntityAttributesHolderW attributes(*mesh.Get());
+        attributes->name = name;
+        if (hasColor)
+            SetFirstColor(*attributes, CreateCustomColorDefinition(database, color));
+    }
+    database.GetEntityStore().CommitEntity(key);
+}
+}  // namespace
+
+void CreateMeshEntities(CEntityDatabase& database, EntityList& keys, std::int32_t type,
+                        std::span<const MeshCorner> corners, const CString& name, bool hasColor,
+                        std::uint32_t color)
+{
+    if (corners.size() % 3 != 0)
+        ThrowSourceLocationException("Tessellation\\MeshImport", 291, kMsgBadInputData);
+    std::size_t begin = 0;
+    do {
+        const std::size_t end = std::min(corners.size(), begin + kMeshChunkCorners);
+        MakeMeshEntity(database, keys, type, corners.data() + begin, corners.data() + end, name,
+                       hasColor, color);
+        begin = end;
+    } while (begin < corners.size());
+}
