@@ -52,7 +52,7 @@ public:
     void Draw(CTessDisplayDrawBase& context, float scale) override;
     void VisitPoints(CPointVisitor& visitor) override;
     // Nothing to prepare: its 3D drawing finds no active vertices.
-    void PrepareFacets() override {}
+    void PrepareVertices() override {}
 
 private:
     void HoldFullSurface();

@@ -4,7 +4,6 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
-#include "Display/FacetDrawTarget.h"
 #include "Display/TessDisplayDrawBase.h"
 #include "Geometry/GridC.h"
 #include "Tessellation/FacetGroup.h"
@@ -120,7 +119,6 @@ Cxyz<float> CGridPointSource::At(std::uint64_t index) const
 void DrawGridPolyline(CTessDisplayDrawBase& context, const CGridPointSource& points,
                       const GridC& grid)
 {
-    auto* curves = dynamic_cast<IFacetDrawTarget*>(&context);
     WalkGrid(
         points, grid,
         [&](const Cxyz<float>& start, const Cxyz<float>& end, bool continuing) {
@@ -128,13 +126,11 @@ void DrawGridPolyline(CTessDisplayDrawBase& context, const CGridPointSource& poi
         },
         [&](int kind, const Cxyz<float>& start, const Cxyz<float>& extra, const Cxyz<float>& end,
             bool continuing) {
-            if (!curves)
-                return;
             if (IsHelixKind(kind))
-                curves->DrawArc(kind == 4, start, extra, end, continuing, 0);
+                context.DrawArc(kind == 4, start, extra, end, continuing, 0, {0, 0, 1}, {0, 0, 1});
             else
-                curves->DrawVerticalArc(kind == 6, Wide(start), Wide(extra), Wide(end), continuing,
-                                        0);
+                context.DrawVerticalArc(kind == 6, Wide(start), Wide(extra), Wide(end), continuing,
+                                        0, {0, 0, 1}, {0, 0, 1});
         });
     context.EndPrimitive();
 }
@@ -167,8 +163,7 @@ void VisitGridPolyline(CPointVisitor& visitor, const CGridPointSource& points, c
 
 void SetLineEndMode(CTessDisplayDrawBase& context, std::int32_t mode)
 {
-    if (auto* arrows = dynamic_cast<IFacetDrawTarget*>(&context))
-        arrows->SetArrowMode(mode);
+    context.m_arrowMode = mode;
 }
 
 std::vector<double> ParameterGridValues(const ParameterRange& range)
@@ -208,13 +203,9 @@ void DrawParameterFacets(CTessDisplayDrawBase& context, const std::vector<FacetG
                          const std::vector<std::pair<double, double>>& parameters,
                          std::uint32_t runKind, std::int32_t element)
 {
-    auto* triangles = dynamic_cast<IFacetDrawTarget*>(&context);
-    if (!triangles)
-        return;
     ForEachParameterTriangle(groups, parameters, runKind,
                              [&](const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) {
-                                 triangles->DrawTriangle(a, b, c, IFacetDrawTarget::kTriangles,
-                                                         element);
+                                 context.DrawTriangle(a, b, c, kGLTriangles, element);
                              });
     context.EndPrimitive();
 }

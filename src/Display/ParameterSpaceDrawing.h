@@ -33,7 +33,6 @@ private:
 // a data entry (bit 26) and the position after it a curved segment (helix
 // for kinds 4 and 5, arc otherwise), and a position whose code is exactly 4
 // in bits 28 and up breaking the line before it. Ends the open primitive.
-// Curves are drawn only on a target that draws them (IFacetDrawTarget).
 void DrawGridPolyline(CTessDisplayDrawBase& context, const CGridPointSource& points,
                       const GridC& grid);
 // The same walk handed to a visitor: a straight segment's start when the

@@ -23,9 +23,8 @@ TEST(CTessDisplayDrawBase, CurvedFacetDrawsTheTriangleOfItsCorners)
     CRecordingDrawTarget target;
     target.DrawCurvedFacet(kFacet);
     ASSERT_EQ(target.calls.size(), 1u);
-    EXPECT_EQ(target.calls[0],
-              "triangle (8.000000, 8.000000, 0.000000) (56.000000, 8.000000, 0.000000) "
-              "(8.000000, 56.000000, 0.000000) m4 e0");
+    EXPECT_EQ(target.calls[0], "triangle (8, 8, 0) (56, 8, 0) "
+                               "(8, 56, 0) m4 e0");
 }
 
 // Draws triangles in white through the fixed-function pipeline; every other

@@ -8,7 +8,6 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
-#include "Display/FacetDrawTarget.h"
 #include "Display/ParameterSpaceDrawing.h"
 #include "Support/FailureText.h"
 #include "Support/RecordingDrawTarget.h"
@@ -16,31 +15,42 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-// The recording target with the triangle, arc and arrow primitives too.
-class CRecordingFacetTarget : public CRecordingDrawTarget, public IFacetDrawTarget
+// The recording target with shorter triangle and arc lines, which notes the
+// arrow mode whenever a line is drawn in a new one.
+class CRecordingFacetTarget : public CRecordingDrawTarget
 {
 public:
-    void DrawTriangle(const Cxyz<float>& a, const Cxyz<float>&, const Cxyz<float>&, std::int32_t,
+    using CRecordingDrawTarget::DrawLine;
+    void DrawTriangle(const Cxyz<float>& a, const Cxyz<float>&, const Cxyz<float>&, std::uint32_t,
                       std::int32_t element) override
     {
         calls.push_back("triangle from " + std::to_string(a.x) + " e" + std::to_string(element));
     }
     void DrawArc(bool clockwise, const Cxyz<float>&, const Cxyz<float>&, const Cxyz<float>&,
-                 bool continuing, std::int32_t) override
+                 bool continuing, std::int32_t, const Cxyz<float>&, const Cxyz<float>&) override
     {
         calls.push_back(std::string("helix") + (clockwise ? " clockwise" : "") +
                         (continuing ? " continuing" : ""));
     }
     void DrawVerticalArc(bool sense, const Cxyz<double>&, const Cxyz<double>&, const Cxyz<double>&,
-                         bool continuing, std::int32_t) override
+                         bool continuing, std::int32_t, const Cxyz<double>&,
+                         const Cxyz<double>&) override
     {
         calls.push_back(std::string("arc") + (sense ? " upper" : "") +
                         (continuing ? " continuing" : ""));
     }
-    void SetArrowMode(std::int32_t mode) override
+    void DrawLine(const Cxyz<float>& a, const Cxyz<float>& b, bool continuing, std::int32_t element,
+                  const Cxyz<float>& da, const Cxyz<float>& db) override
     {
-        calls.push_back("arrow mode " + std::to_string(mode));
+        if (m_arrowMode != m_notedArrowMode) {
+            calls.push_back("arrow mode " + std::to_string(m_arrowMode));
+            m_notedArrowMode = m_arrowMode;
+        }
+        CRecordingDrawTarget::DrawLine(a, b, continuing, element, da, db);
     }
+
+private:
+    std::int32_t m_notedArrowMode = 0;
 };
 
 struct SRecordingVisitor : CPointVisitor
@@ -207,10 +217,8 @@ TEST(EvaFullTriangulatedSurface, UntrimmedViewDrawsTheParameterGrid)
             gridLines.push_back(call);
     // u lines at 0.5, 1, 2 and 3, then v lines at 0, 1 and 2.
     ASSERT_EQ(gridLines.size(), 7u);
-    EXPECT_EQ(gridLines[0],
-              "line (0.500000, 0.000000, 0.000000) (0.500000, 2.000000, 0.000000) e4");
-    EXPECT_EQ(gridLines[6],
-              "line (0.500000, 2.000000, 0.000000) (3.000000, 2.000000, 0.000000) e4");
+    EXPECT_EQ(gridLines[0], "line (0.5, 0, 0) (0.5, 2, 0) e4");
+    EXPECT_EQ(gridLines[6], "line (0.5, 2, 0) (3, 2, 0) e4");
     EXPECT_EQ(target.calls.back(), "end");
     EXPECT_EQ(Triangles(target.calls), std::vector<std::string>{"triangle from 10.000000 e1"});
 }
@@ -227,14 +235,10 @@ TEST(EvaFullTriangulatedSurface, GridPolylineBreaksAtPositionsOffThePath)
     const Case cases[] = {
         {"straight",
          {0, 1, 2},
-         {"line (0.000000, 0.000000, 0.000000) (1.000000, 0.000000, 0.000000) e0",
-          "line (1.000000, 0.000000, 0.000000) (2.000000, 0.000000, 0.000000) continuing e0",
-          "end"}},
+         {"line (0, 0, 0) (1, 0, 0) e0", "line (1, 0, 0) (2, 0, 0) continuing e0", "end"}},
         {"second position off the path",
          {0, 0x40000000 | 1, 2, 3},
-         {"line (1.000000, 0.000000, 0.000000) (2.000000, 0.000000, 0.000000) e0",
-          "line (2.000000, 0.000000, 0.000000) (3.000000, 0.000000, 0.000000) continuing e0",
-          "end"}},
+         {"line (1, 0, 0) (2, 0, 0) e0", "line (2, 0, 0) (3, 0, 0) continuing e0", "end"}},
         {"helix then arc",
          {0, 0x04000000 | 1, 2, 0x06000000 | 3, 0},
          {"helix clockwise", "arc upper continuing", "end"}},
@@ -269,15 +273,13 @@ TEST(EvaFullTriangulatedSurface, PCurveDrawsItsGridsAndArrowsInModeNine)
     EvaTriangulatedSurfacePCurve curve(database, key, 9, 4, 0);
     CRecordingFacetTarget parameters;
     curve.Draw(parameters, 1.0f);
-    ASSERT_EQ(parameters.calls.size(), 5u);
+    ASSERT_EQ(parameters.calls.size(), 4u);
     EXPECT_EQ(parameters.calls.front(), "arrow mode 2");
-    EXPECT_EQ(parameters.calls[1],
-              "line (10.000000, 0.500000, 0.000000) (11.000000, 0.500000, 0.000000) e0");
-    EXPECT_EQ(parameters.calls.back(), "arrow mode 0");
+    EXPECT_EQ(parameters.calls[1], "line (10, 0.5, 0) (11, 0.5, 0) e0");
+    EXPECT_EQ(parameters.m_arrowMode, 0);
     CRecordingFacetTarget model;
     curve.Draw(model, 0.5f);
-    EXPECT_EQ(model.calls.front(),
-              "line (0.000000, 1.000000, 2.000000) (1.000000, 1.000000, 2.000000) e0");
+    EXPECT_EQ(model.calls.front(), "line (0, 1, 2) (1, 1, 2) e0");
     SRecordingVisitor visitor;
     curve.VisitPoints(visitor);
     EXPECT_EQ(visitor.points.size(), 3u);
