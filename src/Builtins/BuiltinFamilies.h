@@ -30,4 +30,5 @@ std::span<const SSystemFunctionBinding> RotationDisplayBuiltinBindings();
 std::span<const SSystemFunctionBinding> SplineFeedBuiltinBindings();
 std::span<const SSystemFunctionBinding> StringBuiltinBindings();
 std::span<const SSystemFunctionBinding> TapeFileBuiltinBindings();
+std::span<const SSystemFunctionBinding> ToolAxisBuiltinBindings();
 std::span<const SSystemFunctionBinding> ToolBuiltinBindings();

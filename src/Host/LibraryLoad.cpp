@@ -142,6 +142,7 @@ void RegisterMacroTables()
                  SplineFeedBuiltinBindings(),
                  StringBuiltinBindings(),
                  TapeFileBuiltinBindings(),
+                 ToolAxisBuiltinBindings(),
                  ToolBuiltinBindings(),
              })
             RegisterSystemFunctions(family);
