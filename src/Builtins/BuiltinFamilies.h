@@ -9,6 +9,7 @@
 std::span<const SSystemFunctionBinding> CodeExecutionBuiltinBindings();
 std::span<const SSystemFunctionBinding> CollectionBuiltinBindings();
 std::span<const SSystemFunctionBinding> CreatePlanBuiltinBindings();
+std::span<const SSystemFunctionBinding> CuttingDataBuiltinBindings();
 std::span<const SSystemFunctionBinding> DialogBuiltinBindings();
 std::span<const SSystemFunctionBinding> DrillingBuiltinBindings();
 std::span<const SSystemFunctionBinding> EntityBuiltinBindings();

@@ -121,6 +121,7 @@ void RegisterMacroTables()
                  CodeExecutionBuiltinBindings(),
                  CollectionBuiltinBindings(),
                  CreatePlanBuiltinBindings(),
+                 CuttingDataBuiltinBindings(),
                  DialogBuiltinBindings(),
                  DrillingBuiltinBindings(),
                  EntityBuiltinBindings(),
