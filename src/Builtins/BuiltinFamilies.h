@@ -13,6 +13,7 @@ std::span<const SSystemFunctionBinding> CuttingDataBuiltinBindings();
 std::span<const SSystemFunctionBinding> DialogBuiltinBindings();
 std::span<const SSystemFunctionBinding> DrillingBuiltinBindings();
 std::span<const SSystemFunctionBinding> EntityBuiltinBindings();
+std::span<const SSystemFunctionBinding> ExtentBuiltinBindings();
 std::span<const SSystemFunctionBinding> FilePathBuiltinBindings();
 std::span<const SSystemFunctionBinding> FiveAxisOptionBuiltinBindings();
 std::span<const SSystemFunctionBinding> ListBuiltinBindings();

@@ -125,6 +125,7 @@ void RegisterMacroTables()
                  DialogBuiltinBindings(),
                  DrillingBuiltinBindings(),
                  EntityBuiltinBindings(),
+                 ExtentBuiltinBindings(),
                  FilePathBuiltinBindings(),
                  FiveAxisOptionBuiltinBindings(),
                  ListBuiltinBindings(),
