@@ -19,6 +19,7 @@ std::span<const SSystemFunctionBinding> FiveAxisOptionBuiltinBindings();
 std::span<const SSystemFunctionBinding> ListBuiltinBindings();
 std::span<const SSystemFunctionBinding> LogBuiltinBindings();
 std::span<const SSystemFunctionBinding> LoggingBuiltinBindings();
+std::span<const SSystemFunctionBinding> MachiningEstimateBuiltinBindings();
 std::span<const SSystemFunctionBinding> MathsBuiltinBindings();
 std::span<const SSystemFunctionBinding> ParameterEvaluationBuiltinBindings();
 std::span<const SSystemFunctionBinding> ParameterValidatorBindings();

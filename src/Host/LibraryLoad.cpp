@@ -21,6 +21,7 @@
 #include "IGES/IGESTrimmingQueries.h"
 #include "IGES/IGESEvaluators.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
+#include "Machining/Linker/LinkerEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
@@ -41,6 +42,7 @@
 #include "Core/RegistryKeys.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingEvaluators.h"
+#include "Machining/Linker/LinkerEvaluators.h"
 #include "Machining/Toolpath/ToolpathEvaluators.h"
 #include "PostProcessing/KPOSTInterface.h"
 #include "PostProcessing/PostProcessingEvaluators.h"
@@ -131,6 +133,7 @@ void RegisterMacroTables()
                  ListBuiltinBindings(),
                  LogBuiltinBindings(),
                  LoggingBuiltinBindings(),
+                 MachiningEstimateBuiltinBindings(),
                  MathsBuiltinBindings(),
                  ParameterEvaluationBuiltinBindings(),
                  ParameterValidatorBindings(),
@@ -166,6 +169,7 @@ void InstallEvaluatorTables()
         DisplayEvaluatorCreators(),
         FrameworkEvaluatorCreators(),
         DrillingEvaluatorCreators(),
+        LinkerEvaluatorCreators(),
         PostProcessingEvaluatorCreators(),
         BoundaryEvaluatorCreators(),
         DataExchangeEvaluatorCreators(),
@@ -188,8 +192,9 @@ void RegisterEntityClasses()
     for (const std::span<const SEntityCreatorRow> creators :
          {IGESEntityCreators(), DETKEntityCreators(), TessEntityCreators(),
           ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
-          DrillingEntityCreators(), PostProcessingEntityCreators(), BoundaryPlanEntityCreators(),
-          DataExchangeEntityCreators(), UtilityPlanEntityCreators(), DialogsEntityCreators()})
+          DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
+          BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
+          DialogsEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());
