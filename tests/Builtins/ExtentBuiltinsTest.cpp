@@ -1,11 +1,70 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Builtins/EntityBuiltinsFixture.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
 
 namespace {
+constexpr std::int32_t kTypeTestSegments = 9941;
+
+// Segment end points that a tool box set of the test measures over.
+class CTestSegments : public CEntityBase
+{
+public:
+    CTestSegments() : CEntityBase(kTypeTestSegments) {}
+    void Save(EntityArchive&) override {}
+    void Load(EntityArchive&) override {}
+
+    std::vector<Cxyz<double>> points;
+};
+
+class EvaTestToolBoxSet : public ToolBoxSet
+{
+public:
+    EvaTestToolBoxSet(CEntityDatabase& database, const CEntityKey& key) : ToolBoxSet(database, key)
+    {
+    }
+
+    void VisitMeasure(MeasureMaxDistance2D& measure) const override
+    {
+        for (const Cxyz<double>& p : dynamic_cast<const CTestSegments&>(*Get()).points) {
+            const double dx = p.x - measure.x, dy = p.y - measure.y;
+            measure.maxDistanceSquared = std::max(measure.maxDistanceSquared, dx * dx + dy * dy);
+        }
+    }
+};
+
+std::unique_ptr<EvaBase> MakeTestToolBoxSet(CEntityDatabase& database, CEntityKey& key, Quaternion&,
+                                            std::int32_t)
+{
+    return std::make_unique<EvaTestToolBoxSet>(database, key);
+}
+
+CEntityKey Segments(SEntityMacroFixture& f, const std::vector<Cxyz<double>>& points)
+{
+    static const bool registered = [] {
+        CDatabaseFactory::Instance().Register(
+            kTypeTestSegments,
+            {[]() -> std::unique_ptr<CEntityBase> { return std::make_unique<CTestSegments>(); }, 0,
+             0, 12});
+        CEvaluatorFactory::Instance()->Register(kTypeTestSegments, &MakeTestToolBoxSet);
+        return true;
+    }();
+    (void)registered;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTestSegments> segments(&f.database, kTypeTestSegments, key);
+        segments->points = points;
+    }
+    f.database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
 constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;  // group 6
 constexpr std::int32_t kTypeDetectTopSurfacesPlan = 5155;    // group 2
 constexpr std::int32_t kTypeBoundingBoxPlan = 5157;          // group 14
@@ -148,6 +207,19 @@ TEST(ExtentBuiltins, FarthestDistanceNeedsAToolBoxSet)
     EXPECT_EQ(f.Call("far", "real", kNoEntity), "[r: 0]");
     const CEntityKey boundary = f.Boundary({{0, 0, 0}, {1, 1, 1}});
     EXPECT_EQ(f.Call("far", "real", boundary).rfind("Entity wrong type in evaluator.", 0), 0u);
+
+    // Each set is measured afresh; the farthest of them answers.
+    const CEntityKey near = Segments(f, {{1, 2, 0}, {4, 6, 9}});
+    const CEntityKey far = Segments(f, {{1, 14, 0}});
+    EXPECT_EQ(f.Call("far", "real", near), "[r: 5]");
+    const CEntityKey plans = f.Create(kTypePlanCollection);
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, plans);
+        collection->AddKey(PlanWithOutput(f, kTypeBoundingBoxPlan, far));
+        collection->AddKey(PlanWithOutput(f, kTypeBoundingBoxPlan, near));
+    }
+    EXPECT_EQ(f.Call("far", "real", plans), "[r: 12]");
 }
 
 TEST(ExtentBuiltins, StockModelExtentOfThePassesAPlanOfPlansCollects)
