@@ -16,13 +16,14 @@
 #include "Tessellation/TessToolpathCollections.h"
 
 namespace {
-RealList& EmptiedRealResult(MList* result)
+void SetRealValues(MList* result, const RealList& values)
 {
     auto* list = dynamic_cast<RealList*>(result);
     if (!list)
         ThrowMacroRuntimeException(nullptr, 0);
     list->Clear();
-    return *list;
+    for (const double value : values.Elements())
+        list->Add(value);
 }
 
 // The totals alone, by ascending move kind: a caller that needs to know
@@ -33,9 +34,7 @@ void GetCuttingMetrics(CMacroRuntimeContext& context, MList* result)
     CEntityHolderR<CTessToolpathCollection> collection(&database, context.GetEntityArgument(0));
     RealList totals(false);
     collection->GetCuttingMetrics(database, totals);
-    RealList& list = EmptiedRealResult(result);
-    for (const double total : totals.Elements())
-        list.Add(total);
+    SetRealValues(result, totals);
 }
 
 // The collection is opened before the id is read, so a bad key is reported
@@ -44,10 +43,7 @@ void GetCuttingParameterRealList(CMacroRuntimeContext& context, MList* result)
 {
     CEntityHolderR<CTessToolpathCollection> collection(&DatabaseOf(context),
                                                        context.GetEntityArgument(0));
-    const RealList values = collection->GetCuttingParameterRealList(context.GetIntArgument(1));
-    RealList& list = EmptiedRealResult(result);
-    for (const double value : values.Elements())
-        list.Add(value);
+    SetRealValues(result, collection->GetCuttingParameterRealList(context.GetIntArgument(1)));
 }
 
 void GetCuttingParameterReal(CMacroRuntimeContext& context, MList* result)

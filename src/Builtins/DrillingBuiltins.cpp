@@ -42,37 +42,56 @@ namespace {
 constexpr std::size_t kDrillingRecordReals = 7;
 // Reals of one part of a hole: depth, start and end diameter.
 constexpr std::size_t kHoleShapePartReals = 3;
+// Reals of a hole given by its start point only.
+constexpr std::size_t kPositionReals = 3;
 
-// The version is taken and not used: there is one layout of the list.
-void AddDrillingDataToPlanVersioned(CMacroRuntimeContext& context, MList*)
+// The one plan of the list argument, which must hold exactly one key.
+CEntityKey OnlyPlanArgument(CMacroRuntimeContext& context, std::int64_t k)
 {
-    const auto& plans = ListArgument<EntityList>(context, 1);
-    const auto& values = ListArgument<RealList>(context, 2);
+    const auto& plans = ListArgument<EntityList>(context, k);
     if (plans.Size() != 1)
         ThrowMacroRuntimeException(nullptr, 0);
-    CEntityDatabase& database = DatabaseOf(context);
-    CEntityHolderR<CPlanBase> plan(&database, plans.Elements().front());
-    const CEntityKey shape = FirstHoleShapeOfPlan(database, DrillingHoleShapePlanOf(*plan));
-    if (values.Size() % kDrillingRecordReals != 0)
+    return plans.Elements().front();
+}
+
+// Appends one new drilling data entity to the holes per record of the
+// list, each filled by fill (entity, first value of its record) and
+// committed before the next is made. A list that is not whole records is
+// the run-time error.
+template <class TFill>
+void AppendHoles(CEntityDatabase& database, const CPlanBase& plan, const RealList& values,
+                 std::size_t recordReals, TFill fill)
+{
+    if (values.Size() % recordReals != 0)
         ThrowMacroRuntimeException(nullptr, 0);
     CTypedDtbObjectPtrW<CEntityCollection> holes;
-    holes.Attach(&database, plan->FindOutputKey(kParamDrillingData));
+    holes.Attach(&database, plan.FindOutputKey(kParamDrillingData));
     const std::vector<double>& v = values.Elements();
-    for (std::size_t i = 0; i < v.size(); i += kDrillingRecordReals) {
+    for (std::size_t i = 0; i < v.size(); i += recordReals) {
         CEntityKey key = kNoEntity;
         {
             CEntityHolderW<CDrillingData> hole(&database, kTypeDrillingData, key);
-            hole->SetPosition({v[i], v[i + 1], v[i + 2]}, {v[i + 3], v[i + 4], v[i + 5]},
-                              v[i + 6] > 0);
-            hole->shapeKey = shape;
+            fill(*hole, &v[i]);
         }
         database.GetEntityStore().CommitEntity(key);
         holes->AddKey(key);
     }
 }
 
-// Reals of a hole given by its start point only.
-constexpr std::size_t kPositionReals = 3;
+// The version is taken and not used: there is one layout of the list.
+void AddDrillingDataToPlanVersioned(CMacroRuntimeContext& context, MList*)
+{
+    const CEntityKey planKey = OnlyPlanArgument(context, 1);
+    const auto& values = ListArgument<RealList>(context, 2);
+    CEntityDatabase& database = DatabaseOf(context);
+    CEntityHolderR<CPlanBase> plan(&database, planKey);
+    const CEntityKey shape = FirstHoleShapeOfPlan(database, DrillingHoleShapePlanOf(*plan));
+    AppendHoles(database, *plan, values, kDrillingRecordReals,
+                [&](CDrillingData& hole, const double* r) {
+                    hole.SetPosition({r[0], r[1], r[2]}, {r[3], r[4], r[5]}, r[6] > 0);
+                    hole.shapeKey = shape;
+                });
+}
 
 // Holes by position alone: blind, along +Z, all with the one shape of a
 // single zero part. The names keep the millimetre values whatever the
@@ -81,37 +100,23 @@ constexpr std::size_t kPositionReals = 3;
 // the rest of the run (the stored plan keeps its own input).
 void AddDrillingDataToPlan(CMacroRuntimeContext& context, MList*)
 {
-    const auto& plans = ListArgument<EntityList>(context, 0);
+    const CEntityKey planKey = OnlyPlanArgument(context, 0);
     const auto& values = ListArgument<RealList>(context, 1);
-    if (plans.Size() != 1)
-        ThrowMacroRuntimeException(nullptr, 0);
     CEntityDatabase& database = DatabaseOf(context);
-    const CEntityKey planKey = plans.Elements().front();
     CEntityHolderR<CPlanBase> plan(&database, planKey);
-    if (values.Size() % kPositionReals != 0)
-        ThrowMacroRuntimeException(nullptr, 0);
-    CTypedDtbObjectPtrW<CEntityCollection> holes;
-    holes.Attach(&database, plan->FindOutputKey(kParamDrillingData));
-    const std::vector<double>& v = values.Elements();
     const int decimals = DecimalPlaces.load();
     auto text = [&](double millimetres) {
         return FormatReal(millimetres, decimals, false, DecimalSymbol, true, false);
     };
     CEntityKey shape = kNoEntity;
-    for (std::size_t i = 0; i < v.size(); i += kPositionReals) {
-        CEntityKey key = kNoEntity;
-        {
-            CEntityHolderW<CDrillingData> hole(&database, kTypeDrillingData, key);
-            hole->SetPosition({v[i], v[i + 1], v[i + 2]}, {0, 0, 1}, false);
-            hole->SetShape(0, 0, 0);
-            shape = hole->shapeKey;
-            CEntityAttributesHolderW attributes(*hole);
-            attributes->SetName(MessageText(kMsgDrillingDataName, text(v[i]).c_str(),
-                                            text(v[i + 1]).c_str(), text(v[i + 2]).c_str()));
-        }
-        database.GetEntityStore().CommitEntity(key);
-        holes->AddKey(key);
-    }
+    AppendHoles(database, *plan, values, kPositionReals, [&](CDrillingData& hole, const double* r) {
+        hole.SetPosition({r[0], r[1], r[2]}, {0, 0, 1}, false);
+        hole.SetShape(0, 0, 0);
+        shape = hole.shapeKey;
+        CEntityAttributesHolderW attributes(hole);
+        attributes->SetName(MessageText(kMsgDrillingDataName, text(r[0]).c_str(),
+                                        text(r[1]).c_str(), text(r[2]).c_str()));
+    });
     CEntityKey shapes = kNoEntity;
     {
         CEntityHolderW<CEntityCollection> collection(&database, kTypeEntityCollection, shapes);

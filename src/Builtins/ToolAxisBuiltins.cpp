@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Builtins/AngleTripleResults.h"
 #include "Core/Cxyz.h"
 #include "Core/Exceptions.h"
 #include "Core/Quaternion.h"
@@ -26,20 +27,12 @@ constexpr Cxyz<double> kUnitZ{0, 0, 1};
 
 SAngleTriple DegreesToRadians(const SAngleTriple& degrees)
 {
-    const double f = RadiansPerDegree();
-    return {degrees.a * f, degrees.b * f, degrees.c * f};
+    return ScaledTriple(degrees, RadiansPerDegree());
 }
 
 SAngleTriple RadiansToDegrees(const SAngleTriple& radians)
 {
-    const double f = DegreesPerRadian();
-    return {radians.a * f, radians.b * f, radians.c * f};
-}
-
-SAngleTriple TripleArguments(CMacroRuntimeContext& context, std::int64_t first)
-{
-    return {context.GetRealArgument(first), context.GetRealArgument(first + 1),
-            context.GetRealArgument(first + 2)};
+    return ScaledTriple(radians, DegreesPerRadian());
 }
 
 // The axes of the frame of a triple in degrees: the images of the unit
@@ -74,25 +67,14 @@ void SetWorkPlaneArgument(CTessWorkPlane& plane, CMacroRuntimeContext& context, 
     plane.SetTransform(CWorkPlaneTransform::FromRealList(reals.Elements()), count);
 }
 
-void SetTriple(MList* result, const SAngleTriple& angles)
-{
-    auto* list = dynamic_cast<RealList*>(result);
-    if (!list)
-        ThrowMacroRuntimeException(nullptr, 0);
-    list->Clear();
-    list->Add(angles.a);
-    list->Add(angles.b);
-    list->Add(angles.c);
-}
-
 void ABCToToolAxis(CMacroRuntimeContext& context, MList* result)
 {
-    SetSingleValue<PointList>(result, FrameOfTriple(TripleArguments(context, 0)).z);
+    SetSingleValue<PointList>(result, FrameOfTriple(AngleTripleArguments(context, 0)).z);
 }
 
 void ABCToAxes(CMacroRuntimeContext& context, MList* result)
 {
-    const SFrameAxes axes = FrameOfTriple(TripleArguments(context, 0));
+    const SFrameAxes axes = FrameOfTriple(AngleTripleArguments(context, 0));
     auto* list = dynamic_cast<PointList*>(result);
     if (!list)
         ThrowMacroRuntimeException(nullptr, 0);
@@ -108,7 +90,7 @@ void ToolAxisToABC(CMacroRuntimeContext& context, MList* result)
 {
     const Cxyz<double> axis = context.GetPointArgument(0);
     const Quaternion q = QuaternionFromTwoVectors(axis, kUnitZ);
-    SetTriple(result, RadiansToDegrees(QuaternionToEulerAngles(q, kRotationAny)));
+    SetAngleTriple(result, RadiansToDegrees(QuaternionToEulerAngles(q, kRotationAny)));
 }
 
 // The X axis must be given but does not count.
@@ -116,7 +98,7 @@ void AxesToABC(CMacroRuntimeContext& context, MList* result)
 {
     const SFrameAxes axes{context.GetPointArgument(0), context.GetPointArgument(1),
                           context.GetPointArgument(2)};
-    SetTriple(result, TripleOfFrame(axes));
+    SetAngleTriple(result, TripleOfFrame(axes));
 }
 
 void rTransformVec(CMacroRuntimeContext& context, MList* result)
@@ -138,7 +120,7 @@ void rTransformVecEx(CMacroRuntimeContext& context, MList* result)
 
 void rTransformABC(CMacroRuntimeContext& context, MList* result)
 {
-    const SAngleTriple angles = TripleArguments(context, 0);
+    const SAngleTriple angles = AngleTripleArguments(context, 0);
     const std::int32_t count = context.GetIntArgument(4);
     CTessWorkPlane plane;
     SetWorkPlaneArgument(plane, context, 3, count);
@@ -150,7 +132,7 @@ void rTransformABC(CMacroRuntimeContext& context, MList* result)
     // rather than showing C as whatever the decomposition chose.
     if (angles.a == 0 && angles.b == 0 && angles.c == 0 && carried.a == 0 && carried.b == 0)
         carried.c = 0;
-    SetTriple(result, carried);
+    SetAngleTriple(result, carried);
 }
 
 const SSystemFunctionBinding kToolAxisBuiltins[] = {

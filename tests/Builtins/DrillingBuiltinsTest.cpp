@@ -25,6 +25,26 @@ CEntityKey PlanWithOutput(SEntityMacroFixture& f, std::int32_t kind, std::int32_
     return plan;
 }
 
+// A drilling data plan whose hole shape is a Composite Holes plan, with the
+// outputs of both.
+struct SDrillingPlans
+{
+    CEntityKey shapes = kNoEntity, holesPlan = kNoEntity, holes = kNoEntity, plan = kNoEntity;
+};
+
+SDrillingPlans DrillingPlans(SEntityMacroFixture& f)
+{
+    SDrillingPlans made;
+    made.holesPlan = PlanWithOutput(f, 5229, 7658, kTypeEntityCollection, made.shapes);
+    made.plan = PlanWithOutput(f, 5221, 7531, 5098, made.holes);
+    f.Edit(made.plan, [&](CPlanBase& p) {
+        for (CPlanIORecord& input : p.Inputs())
+            if (input.parameterId == 7662)
+                input.key = made.holesPlan;
+    });
+    return made;
+}
+
 std::size_t MemberCount(SEntityMacroFixture& f, CEntityKey collection)
 {
     CEntityHolderR<CEntityCollection> held(&f.database, collection);
@@ -222,15 +242,9 @@ TEST(DrillingBuiltins, PositionsMakeBlindHolesOfOneZeroShape)
 TEST(DrillingBuiltins, CycleDepthsAndDiametersOverTheParts)
 {
     SEntityMacroFixture f;
-    CEntityKey shapes = kNoEntity;
-    const CEntityKey holesPlan = PlanWithOutput(f, 5229, 7658, kTypeEntityCollection, shapes);
-    CEntityKey holes = kNoEntity;
-    const CEntityKey plan = PlanWithOutput(f, 5221, 7531, 5098, holes);
-    f.Edit(plan, [&](CPlanBase& p) {
-        for (CPlanIORecord& input : p.Inputs())
-            if (input.parameterId == 7662)
-                input.key = holesPlan;
-    });
+    const SDrillingPlans plans = DrillingPlans(f);
+    const CEntityKey shapes = plans.shapes, holesPlan = plans.holesPlan, holes = plans.holes,
+                     plan = plans.plan;
     f.CompileOrFail(
         "real depth(const entityList& e, const int& s, const int& n, const real& from) {"
         " return GetDrillingCycleDepth(e, s, n, from, -1.0); }\n"
@@ -280,15 +294,8 @@ TEST(DrillingBuiltins, CycleDepthsAndDiametersOverTheParts)
 TEST(DrillingBuiltins, HighestDiameterOfAShapeWithoutParts)
 {
     SEntityMacroFixture f;
-    CEntityKey shapes = kNoEntity;
-    const CEntityKey holesPlan = PlanWithOutput(f, 5229, 7658, kTypeEntityCollection, shapes);
-    CEntityKey holes = kNoEntity;
-    const CEntityKey plan = PlanWithOutput(f, 5221, 7531, 5098, holes);
-    f.Edit(plan, [&](CPlanBase& p) {
-        for (CPlanIORecord& input : p.Inputs())
-            if (input.parameterId == 7662)
-                input.key = holesPlan;
-    });
+    const SDrillingPlans plans = DrillingPlans(f);
+    const CEntityKey shapes = plans.shapes, plan = plans.plan;
     {
         CTypedDtbObjectPtrW<CEntityCollection> collection;
         collection.Attach(&f.database, shapes);
