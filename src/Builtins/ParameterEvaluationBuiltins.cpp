@@ -12,6 +12,7 @@
 #include "plans/Framework/EntityHolders.h"
 #include "Database/EntityStore.h"
 #include "Builtins/PlanBuiltins.h"
+#include "Macro/BuiltinArguments.h"
 #include "Macro/SystemFunctionTable.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
@@ -19,10 +20,6 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
-constexpr std::int32_t kTypeMetaPlan = 5158;
-constexpr std::int32_t kParamSourcePlan = 6841;
-constexpr std::int32_t kParamMachiningPassesIn = 7088;
-
 template <class TList, auto Getter, class TValue>
 void EvaluateScalarBuiltin(CMacroRuntimeContext& context, MList* result)
 {
@@ -65,26 +62,6 @@ void IsParameter(CMacroRuntimeContext& context, MList* result)
     SetSingleValue<BoolList>(result, declared);
 }
 
-// The next plan of a source chain: a meta plan's "SourcePlan" input, else the
-// plan's "MachiningPassesIn" when it declares it; null ends the chain.
-CEntityKey NextInSourceChain(CMacroRuntimeContext& context, CEntityKey plan)
-{
-    CEntityDatabase* database = context.Database();
-    if (database->GetEntityStore().GetEntityType(plan) == kTypeMetaPlan) {
-        CEntityHolderR<CPlanBase> meta(database, plan);
-        for (const CPlanIORecord& input : meta->Inputs())
-            if (input.parameterId == static_cast<std::uint32_t>(kParamSourcePlan))
-                return input.key;
-        return kNoEntity;
-    }
-    EvaPlan& evaluator = GetPlanEvaluator(context, plan);
-    if (!evaluator.IsParameterDeclared(kParamMachiningPassesIn))
-        return kNoEntity;
-    CEntityKey next = kNoEntity;
-    ReadCachedParameter([&] { evaluator.TryGetEntityKeyParameter(kParamMachiningPassesIn, next); });
-    return next;
-}
-
 // Walks the source chain from the plan until supply answers true. A chain
 // that comes back to a plan it has passed ends there, as a chain without a
 // supplier does.
@@ -95,7 +72,9 @@ void WalkSourceChain(CMacroRuntimeContext& context, CEntityKey plan, TSupply sup
     while (plan != kNoEntity && passed.insert(plan).second) {
         if (supply(GetPlanEvaluator(context, plan)))
             return;
-        plan = NextInSourceChain(context, plan);
+        plan = NextInSourceChain(DatabaseOf(context), plan, [&](CEntityKey key) -> EvaPlan& {
+            return GetPlanEvaluator(context, key);
+        });
     }
 }
 

@@ -38,6 +38,16 @@ const SMessageText kPlanBuiltinMessages[] = {
     {kMsgTiltNotThreeAxis, "The tilt preference is not compatible with 3 Axis output"},
     {kMsgTiltingGougeNotThreeAxis,
      "A tilting gouge avoidance strategy is not compatible with 3 Axis output"},
+    {kMsgSpotDrillingCycle, "Spot Drilling Cycle "},
+    {kMsgDeepDrillingCycle, "Deep Drilling Cycle "},
+    {kMsgChipBreakerCycle, "Deep Drilling Cycle - chip breaker "},
+    {kMsgReamingCycle, "Reaming Cycle "},
+    {kMsgRightTappingCycle, "Tapping Cycle - Right-hand "},
+    {kMsgLeftTappingCycle, "Tapping Cycle - Left-hand "},
+    {kMsgBoringCycle, "Boring Cycle "},
+    {kMsgOrientedBoringCycle, "Boring Cycle - spindle orientate "},
+    {kMsgBoreMillingCycle, "Bore Milling Cycle "},
+    {kMsgFunctionNotOnDialog, "The function %s is not available on this dialog"},
 };
 
 }  // namespace

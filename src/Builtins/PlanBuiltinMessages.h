@@ -28,5 +28,17 @@ inline constexpr int kMsgTiltingGougeConflict = 1247;
 inline constexpr int kMsgTiltNotThreeAxis = 1251;
 inline constexpr int kMsgTiltingGougeNotThreeAxis = 1252;
 
+inline constexpr int kMsgSpotDrillingCycle = 989;
+inline constexpr int kMsgDeepDrillingCycle = 990;
+inline constexpr int kMsgChipBreakerCycle = 991;
+inline constexpr int kMsgReamingCycle = 992;
+inline constexpr int kMsgRightTappingCycle = 993;
+inline constexpr int kMsgLeftTappingCycle = 994;
+inline constexpr int kMsgBoringCycle = 995;
+inline constexpr int kMsgOrientedBoringCycle = 996;
+inline constexpr int kMsgBoreMillingCycle = 1072;
+
+inline constexpr int kMsgFunctionNotOnDialog = 1080;
+
 // The texts of these ids, registered at load.
 std::span<const SMessageText> PlanBuiltinMessageTexts();

@@ -1,9 +1,11 @@
 #pragma once
+#include <functional>
 #include <typeinfo>
 
 #include "Core/Exceptions.h"
 #include "Core/EntityKey.h"
 
+class CEntityDatabase;
 class CMacroRuntimeContext;
 class EvaPlan;
 
@@ -22,3 +24,9 @@ template <class TRead> void ReadCachedParameter(TRead read)
         ThrowMacroRuntimeException(nullptr, 0);
     }
 }
+
+// The next plan of a source chain: a meta plan's "SourcePlan" input, else the
+// plan's "MachiningPassesIn" as its evaluator reads it, when it declares it;
+// null ends the chain. evaluatorOf gives the evaluator to read a plan with.
+CEntityKey NextInSourceChain(CEntityDatabase& database, CEntityKey plan,
+                             const std::function<EvaPlan&(CEntityKey)>& evaluatorOf);

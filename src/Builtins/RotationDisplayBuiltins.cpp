@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "Builtins/AngleTripleResults.h"
 #include "Core/NumberText.h"
 #include "Core/RotationAngles.h"
 #include "Macro/CallingFrame.h"
@@ -25,17 +26,6 @@ CString Joined(std::initializer_list<std::string_view> pieces)
     return text;
 }
 
-// The triple of the first three arguments, in degrees.
-SAngleTriple AnglesOfArguments(CMacroRuntimeContext& context)
-{
-    return {context.GetRealArgument(0), context.GetRealArgument(1), context.GetRealArgument(2)};
-}
-
-SAngleTriple Scaled(const SAngleTriple& angles, double factor)
-{
-    return {angles.a * factor, angles.b * factor, angles.c * factor};
-}
-
 // Only the two models named here pick by another angle than the largest; the
 // comparison is exact, so "ac" picks as any other text does.
 RotationModel DisplayModel(const CString& text)
@@ -51,46 +41,35 @@ RotationModel DisplayModel(const CString& text)
 
 SAngleTriple StandardFromGlobal(const SAngleTriple& degrees)
 {
-    const Quaternion q = QuaternionFromLocalEulerAngles(Scaled(degrees, RadiansPerDegree()));
-    return Scaled(QuaternionToEulerAngles(q, kRotationAny), DegreesPerRadian());
+    const Quaternion q = QuaternionFromLocalEulerAngles(ScaledTriple(degrees, RadiansPerDegree()));
+    return ScaledTriple(QuaternionToEulerAngles(q, kRotationAny), DegreesPerRadian());
 }
 
 // Among the standard triples of the rotation, the one the model prefers.
 SAngleTriple DisplayTriple(const SAngleTriple& degrees, const CString& model)
 {
-    const Quaternion q = QuaternionFromEulerAngles(Scaled(degrees, RadiansPerDegree()));
-    return Scaled(QuaternionToEulerAngles(q, DisplayModel(model)), DegreesPerRadian());
-}
-
-void SetTriple(MList* result, const SAngleTriple& angles)
-{
-    auto* list = dynamic_cast<RealList*>(result);
-    if (!list)
-        ThrowMacroRuntimeException(nullptr, 0);
-    list->Clear();
-    list->Add(angles.a);
-    list->Add(angles.b);
-    list->Add(angles.c);
+    const Quaternion q = QuaternionFromEulerAngles(ScaledTriple(degrees, RadiansPerDegree()));
+    return ScaledTriple(QuaternionToEulerAngles(q, DisplayModel(model)), DegreesPerRadian());
 }
 
 void GetABCRotation(CMacroRuntimeContext& context, MList* result)
 {
-    const SAngleTriple angles = AnglesOfArguments(context);
+    const SAngleTriple angles = AngleTripleArguments(context, 0);
     const bool global = context.GetBoolArgument(3);
-    SetTriple(result, global ? StandardFromGlobal(angles) : angles);
+    SetAngleTriple(result, global ? StandardFromGlobal(angles) : angles);
 }
 
 void GetDisplayRotation(CMacroRuntimeContext& context, MList* result)
 {
-    const SAngleTriple angles = AnglesOfArguments(context);
+    const SAngleTriple angles = AngleTripleArguments(context, 0);
     const bool global = context.GetBoolArgument(3);
     const CString model = context.GetStringArgument(4);
-    SetTriple(result, global ? DisplayTriple(angles, model) : angles);
+    SetAngleTriple(result, global ? DisplayTriple(angles, model) : angles);
 }
 
 void ABCRotationLabel(CMacroRuntimeContext& context, MList* result)
 {
-    SAngleTriple angles = AnglesOfArguments(context);
+    SAngleTriple angles = AngleTripleArguments(context, 0);
     const bool global = context.GetBoolArgument(3);
     const CString model = context.GetStringArgument(4);
     const std::int32_t decimals = context.GetIntArgument(5);

@@ -22,6 +22,7 @@
 #include "IGES/IGESEvaluators.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
 #include "Machining/Fibre/SpanSideProfileContacts.h"
+#include "Machining/Linker/LinkerEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
@@ -43,6 +44,7 @@
 #include "Core/RegistryKeys.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingEvaluators.h"
+#include "Machining/Linker/LinkerEvaluators.h"
 #include "Machining/Toolpath/ToolpathEvaluators.h"
 #include "PostProcessing/KPOSTInterface.h"
 #include "PostProcessing/PostProcessingEvaluators.h"
@@ -123,14 +125,17 @@ void RegisterMacroTables()
                  CodeExecutionBuiltinBindings(),
                  CollectionBuiltinBindings(),
                  CreatePlanBuiltinBindings(),
+                 CuttingDataBuiltinBindings(),
                  DialogBuiltinBindings(),
                  DrillingBuiltinBindings(),
                  EntityBuiltinBindings(),
+                 ExtentBuiltinBindings(),
                  FilePathBuiltinBindings(),
                  FiveAxisOptionBuiltinBindings(),
                  ListBuiltinBindings(),
                  LogBuiltinBindings(),
                  LoggingBuiltinBindings(),
+                 MachiningEstimateBuiltinBindings(),
                  MathsBuiltinBindings(),
                  ParameterEvaluationBuiltinBindings(),
                  ParameterValidatorBindings(),
@@ -144,6 +149,7 @@ void RegisterMacroTables()
                  SplineFeedBuiltinBindings(),
                  StringBuiltinBindings(),
                  TapeFileBuiltinBindings(),
+                 ToolAxisBuiltinBindings(),
                  ToolBuiltinBindings(),
              })
             RegisterSystemFunctions(family);
@@ -166,6 +172,7 @@ void InstallEvaluatorTables()
         FullTriangulatedSurfaceEvaluatorCreators(),
         FrameworkEvaluatorCreators(),
         DrillingEvaluatorCreators(),
+        LinkerEvaluatorCreators(),
         PostProcessingEvaluatorCreators(),
         BoundaryEvaluatorCreators(),
         DataExchangeEvaluatorCreators(),
@@ -189,8 +196,9 @@ void RegisterEntityClasses()
     for (const std::span<const SEntityCreatorRow> creators :
          {IGESEntityCreators(), DETKEntityCreators(), TessEntityCreators(),
           ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
-          DrillingEntityCreators(), PostProcessingEntityCreators(), BoundaryPlanEntityCreators(),
-          DataExchangeEntityCreators(), UtilityPlanEntityCreators(), DialogsEntityCreators()})
+          DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
+          BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
+          DialogsEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());

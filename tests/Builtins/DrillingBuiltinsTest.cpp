@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "Builtins/BuiltinTestSupport.h"
 #include "Builtins/EntityBuiltinsFixture.h"
+#include "Core/NumberText.h"
+#include "Database/EntityAttributes.h"
+#include "Machining/Drilling/DrillingDataPlan.h"
 #include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/DrillingData.h"
 
@@ -17,6 +23,26 @@ CEntityKey PlanWithOutput(SEntityMacroFixture& f, std::int32_t kind, std::int32_
     EXPECT_TRUE(held->CreateOutput(output, collectionType, false, "Kavrel undocumented parameter"));
     collection = held->FindOutputKey(output);
     return plan;
+}
+
+// A drilling data plan whose hole shape is a Composite Holes plan, with the
+// outputs of both.
+struct SDrillingPlans
+{
+    CEntityKey shapes = kNoEntity, holesPlan = kNoEntity, holes = kNoEntity, plan = kNoEntity;
+};
+
+SDrillingPlans DrillingPlans(SEntityMacroFixture& f)
+{
+    SDrillingPlans made;
+    made.holesPlan = PlanWithOutput(f, 5229, 7658, kTypeEntityCollection, made.shapes);
+    made.plan = PlanWithOutput(f, 5221, 7531, 5098, made.holes);
+    f.Edit(made.plan, [&](CPlanBase& p) {
+        for (CPlanIORecord& input : p.Inputs())
+            if (input.parameterId == 7662)
+                input.key = made.holesPlan;
+    });
+    return made;
 }
 
 std::size_t MemberCount(SEntityMacroFixture& f, CEntityKey collection)
@@ -140,4 +166,158 @@ TEST(DrillingBuiltins, DepthAndDiameterOfTheFirstShapeOfACompositeHolesPlan)
               0u);
     EXPECT_EQ(f.Call("depth", "real", f.Create(5229)).rfind("Record is not of expected type.", 0),
               0u);
+}
+
+TEST(DrillingBuiltins, PositionsMakeBlindHolesOfOneZeroShape)
+{
+    SEntityMacroFixture f;
+    CEntityKey holes = kNoEntity;
+    const CEntityKey plan = PlanWithOutput(f, 5221, 7531, 5098, holes);
+    f.CompileOrFail(
+        "bool add(const entity& e) { AddDrillingDataToPlan([e: e], [r: 1, 2.5, 3, 4, 5, 6]); "
+        "return true; }\n"
+        "bool again(const entity& e) { AddNewFormatDrillingDataToPlan([e: e], [r: 7, 8, 9]); "
+        "return true; }\n"
+        "bool odd(const entity& e) { AddDrillingDataToPlan([e: e], [r: 7, 8]); return true; }\n"
+        "entity shapes(const entity& e) { return EvaluateE(e, 7662); }\n");
+    ASSERT_EQ(f.Call("add", "bool", plan), "[b: true]");
+    const std::string firstShapes = f.Call("shapes", "entity", plan);
+    ASSERT_EQ(f.Call("again", "bool", plan), "[b: true]");
+    EXPECT_EQ(f.Call("odd", "bool", plan), kRunTimeError);
+
+    const std::vector<CEntityKey> made = f.Members(holes);
+    ASSERT_EQ(made.size(), 3u);
+    CEntityKey shape = kNoEntity;
+    for (const CEntityKey key : made) {
+        CEntityHolderR<CDrillingData> hole(&f.database, key);
+        EXPECT_FALSE(hole->throughHole);
+        EXPECT_EQ(hole->axis, (Cxyz<double>{0, 0, 1}));
+        if (shape == kNoEntity)
+            shape = hole->shapeKey;
+        EXPECT_EQ(hole->shapeKey, shape) << "every hole shares the one zero shape";
+    }
+    {
+        CEntityHolderR<CCompositeHoleShape> zero(&f.database, shape);
+        EXPECT_EQ(zero->lengths, (std::vector<double>{0}));
+        EXPECT_EQ(zero->topDiameters, (std::vector<double>{0}));
+    }
+    {
+        CEntityHolderR<CDrillingData> hole(&f.database, made[0]);
+        EXPECT_EQ(hole->position, (Cxyz<double>{1, 2.5, 3}));
+    }
+    // One "Composite hole shape" collection per call, each holding the shape;
+    // the run's evaluator of the plan takes the newest as its hole shape.
+    const EntityList& collections =
+        f.database.GetEntityStore().GetKeysOfType(kTypeEntityCollection);
+    std::size_t named = 0;
+    CEntityKey newest = kNoEntity;
+    for (const CEntityKey key : collections.Elements()) {
+        if (key == holes)
+            continue;
+        CEntityHolderR<CEntityCollection> collection(&f.database, key);
+        EXPECT_EQ(collection->GetMembers().Elements(), (std::vector<CEntityKey>{shape}));
+        ++named;
+        newest = std::max(newest, key);
+    }
+    EXPECT_EQ(named, 2u);
+    EXPECT_NE(firstShapes, "[e: 0]");
+    EXPECT_EQ(f.Call("shapes", "entity", plan), EntityLiteral({newest}));
+    {
+        CEntityHolderR<CPlanBase> stored(&f.database, plan);
+        EXPECT_EQ(DrillingHoleShapePlanOf(*stored), kNoEntity) << "the stored input stays";
+    }
+    // Named from the millimetre values even while inches are shown.
+    LengthUnitIndex = 1;
+    f.CompileOrFail("bool add(const entity& e) { AddDrillingDataToPlan([e: e], [r: 25.4, 0, 1]); "
+                    "return true; }\n");
+    f.Call("add", "bool", plan);
+    LengthUnitIndex = 0;
+    {
+        CEntityAttributesHolderR attributes;
+        attributes.OpenByKey(&f.database, f.Members(holes).back(), true);
+        EXPECT_EQ(attributes->name, "(25.4,  0,  1)");
+    }
+}
+
+TEST(DrillingBuiltins, CycleDepthsAndDiametersOverTheParts)
+{
+    SEntityMacroFixture f;
+    const SDrillingPlans plans = DrillingPlans(f);
+    const CEntityKey shapes = plans.shapes, holesPlan = plans.holesPlan, holes = plans.holes,
+                     plan = plans.plan;
+    f.CompileOrFail(
+        "real depth(const entityList& e, const int& s, const int& n, const real& from) {"
+        " return GetDrillingCycleDepth(e, s, n, from, -1.0); }\n"
+        "real d13(const entityList& e) { return depth(e, 1, 3, 2); }\n"
+        "real d01(const entityList& e) { return depth(e, 0, 1, 0); }\n"
+        "real d07(const entityList& e) { return depth(e, 0, 7, 0); }\n"
+        "real d00(const entityList& e) { return depth(e, 0, 0, 0); }\n"
+        "real top(const entityList& e) { return GetDrillingCycleHighestDiameter(e, -1.0); }\n"
+        "real shank(const entityList& e) { return GetDrillingCycleShankDiameter(e, -1.0); }\n");
+    EXPECT_EQ(f.CallWith("d13", "real", {plan}), "[r: -1]") << "no shape yet: the default";
+    EXPECT_EQ(f.CallWith("top", "real", {}), "[r: -1]");
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, shapes);
+        collection->AddKey(
+            f.database.FindCompositeHoleShape(HoleShapeKey({5, 10, 3}, {8, 6, 6}, {8, 6, 0})));
+    }
+    const struct
+    {
+        const char* function;
+        const char* value;
+    } cases[] = {
+        {"d13", "[r: 11]"},
+        {"d01", "[r: 5]"},
+        {"d07", "[r: 18]"},
+        {"top", "[r: 8]"},
+        // The drilling depth and diameter default to the shape's depth and the
+        // diameter of its last part.
+        {"d00", "[r: 18]"},
+        {"shank", "[r: 6]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        EXPECT_EQ(f.CallWith(c.function, "real", {plan, holes}), c.value);
+    }
+    // A plan that does not declare the parameter keeps the default; one of
+    // another kind is refused where a drilling data plan is needed.
+    EXPECT_EQ(f.CallWith("shank", "real", {holesPlan}), "[r: -1]");
+    EXPECT_EQ(
+        f.CallWith("top", "real", {holesPlan}).rfind("Record is not of the expected type.", 0), 0u);
+    // Without a hole shape plan the shape queries raise.
+    CEntityKey otherHoles = kNoEntity;
+    const CEntityKey bare = PlanWithOutput(f, 5221, 7531, 5098, otherHoles);
+    EXPECT_EQ(f.CallWith("top", "real", {bare}).rfind("Record is not of expected type.", 0), 0u);
+}
+
+TEST(DrillingBuiltins, HighestDiameterOfAShapeWithoutParts)
+{
+    SEntityMacroFixture f;
+    const SDrillingPlans plans = DrillingPlans(f);
+    const CEntityKey shapes = plans.shapes, plan = plans.plan;
+    {
+        CTypedDtbObjectPtrW<CEntityCollection> collection;
+        collection.Attach(&f.database, shapes);
+        collection->AddKey(f.database.FindCompositeHoleShape(HoleShapeKey({}, {}, {})));
+    }
+    f.CompileOrFail(
+        "real top(const entityList& e) { return GetDrillingCycleHighestDiameter(e, -1.0); }\n");
+    EXPECT_EQ(f.CallWith("top", "real", {plan}), "[r: 0]");
+}
+
+TEST(DrillingBuiltins, CycleTypeNames)
+{
+    const SValueCase cases[] = {
+        {"string", "DrillingCycleName(0)", "[s: Spot Drilling Cycle ]"},
+        {"string", "DrillingCycleName(2)", "[s: Deep Drilling Cycle - chip breaker ]"},
+        {"string", "DrillingCycleName(7)", "[s: Boring Cycle - spindle orientate ]"},
+        {"string", "DrillingCycleName(8)", "[s: Bore Milling Cycle ]"},
+        {"string", "DrillingCycleName(-1)", "[s: Spot Drilling Cycle ]"},
+        {"string", "DrillingCycleName(9)", "[s: Spot Drilling Cycle ]"},
+        {"bool", "IsBoreMilling(8)", "[b: true]"},
+        {"bool", "IsBoreMilling(7)", "[b: false]"},
+        {"bool", "IsBoreMilling(9)", "[b: false]"},
+    };
+    ExpectValues(cases);
 }

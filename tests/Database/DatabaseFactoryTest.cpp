@@ -18,6 +18,7 @@
 #include "IGES/IGESEntityTypes.h"
 #include "IGES/IGESNull.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
+#include "Machining/Linker/LinkerEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
@@ -36,8 +37,9 @@ std::map<std::int32_t, EntityCreateFunction> FolderCreators()
     for (const std::span<const SEntityCreatorRow> rows :
          {IGESEntityCreators(), DETKEntityCreators(), TessEntityCreators(),
           ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
-          DrillingEntityCreators(), PostProcessingEntityCreators(), BoundaryPlanEntityCreators(),
-          DataExchangeEntityCreators(), UtilityPlanEntityCreators(), DialogsEntityCreators()})
+          DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
+          BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
+          DialogsEntityCreators()})
         for (const SEntityCreatorRow& row : rows)
             EXPECT_TRUE(creators.emplace(row.number, row.create).second) << row.number;
     return creators;

@@ -75,9 +75,8 @@ TEST(SystemFunctionTable, EveryBindingNamesADeclaredBuiltin)
         if (expectBound) {
             EXPECT_FALSE(IsPendingSystemFunction(table[row].handler));
         }
-        if (name == "cx") {
-            EXPECT_TRUE(IsPendingSystemFunction(table[row].handler));
-        }
+        EXPECT_FALSE(IsPendingSystemFunction(table[row].handler))
+            << "every built-in has its handler";
     }
 }
 
@@ -88,13 +87,13 @@ TEST(SystemFunctionTable, NamesComeFromTheDeclaration)
     EXPECT_EQ(SystemFunctionName("void LoggingFinish();"), "LoggingFinish");
 }
 
-TEST(SystemFunctionTable, BuiltinWithoutItsHandlerYetRaisesNamingIt)
+TEST(SystemFunctionTable, TheLastBuiltinsToGetTheirHandlersRun)
 {
-    EXPECT_EQ(ValueOf("real", "cx()"),
-              "The built-in function cx is not available in this edition yet.");
-    // Such a raise is a macro run-time error like any other.
+    // The extent built-ins were the last on the stand-in that names a missing
+    // handler; called outside a plan they now answer that nothing is sized.
+    EXPECT_EQ(ValueOf("real", "cx()"), "[r: inf]");
     SBuiltinRun run("real f() { return cx(); }");
     RealList result;
-    EXPECT_THROW(run.context->CallFunction("f", &result, {}), CMacroRuntimeException);
+    EXPECT_TRUE(run.context->CallFunction("f", &result, {}));
     EXPECT_EQ(run.context->Stack().EntryCount(), 0);
 }

@@ -27,12 +27,6 @@ const char* const kGroupsSource = "plans\\Framework\\PlanGroups";
 constexpr int kSourceCycleLine = 58;
 constexpr int kMissingSourceLine = 61;
 
-std::int32_t GroupOfType(std::int32_t type)
-{
-    const PlanTypeDefaults* defaults = CDatabaseFactory::Instance().FindPlanTypeDefaults(type);
-    return defaults ? defaults->group : 0;
-}
-
 CEntityKey InputKey(const CPlanBase& plan, std::int32_t parameterId)
 {
     for (const CPlanIORecord& input : plan.Inputs())
@@ -56,7 +50,7 @@ CEntityKey SourceOf(CEntityDatabase& database, CEntityKey key)
 CEntityKey FollowSourcePlans(CEntityDatabase& database, CEntityKey key)
 {
     std::set<CEntityKey> passed;
-    while (GroupOfType(database.GetEntityStore().GetEntityType(key)) == kGroupSourcePlanWork) {
+    while (PlanGroupOfType(database.GetEntityStore().GetEntityType(key)) == kGroupSourcePlanWork) {
         if (!passed.insert(key).second)
             ThrowSourceLocationException(kGroupsSource, kSourceCycleLine,
                                          kMsgRecordNotOfExpectedType);
@@ -113,11 +107,17 @@ void CollectFrom(CEntityDatabase& database, CEntityKey key, MSet<CEntityKey>& ke
 }
 }  // namespace
 
+std::int32_t PlanGroupOfType(std::int32_t type)
+{
+    const PlanTypeDefaults* defaults = CDatabaseFactory::Instance().FindPlanTypeDefaults(type);
+    return defaults ? defaults->group : 0;
+}
+
 std::int32_t ResolvePlanGroupOf(CEntityDatabase& database, CEntityKey key)
 {
     key = FollowSourcePlans(database, key);
     const std::int32_t type = database.GetEntityStore().GetEntityType(key);
-    const std::int32_t group = GroupOfType(type);
+    const std::int32_t group = PlanGroupOfType(type);
     if (!IsSurfaceTessellationKind(type))
         return group;
     CEntityHolderR<CPlanBase> plan(&database, key);

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Database/EntityBase.h"
+
+class EntityArchive;
+
+inline constexpr std::int32_t kTypeFragAdjacency = 9012;
+
+// Which toolpath follows which among the passes a machining plan wrote, and
+// how the plan grouped them, by toolpath number (the toolpath's position in
+// the plan's output). Filled by the plan that writes the passes, then only
+// read. Locked like any entity.
+class CFragAdjacency : public CEntityBase
+{
+public:
+    static constexpr std::int32_t kClassVersion = 3;
+
+    CFragAdjacency() : CEntityBase(kTypeFragAdjacency) {}
+
+    void Save(EntityArchive& archive) override;  // always version 3
+    // Versions 2 (pairs only) and 3; any other raises 5712.
+    void Load(EntityArchive& archive) override;
+
+    // (A, B): toolpath A follows toolpath B; -1 stands for none on either side.
+    std::vector<std::pair<std::int32_t, std::int32_t>> followPairs;
+    std::vector<std::vector<std::int32_t>> fragGroups;  // toolpath numbers in production order
+    std::map<std::int64_t, std::int64_t> groupLinks;    // group index -> the group after it
+};
+
+// The blocks of the record; the horizontal-area toolpath writes its pass
+// pairs with the pair block too. Counts, link keys and values are written
+// in 8 bytes and read in the stream's count width.
+void WritePairList(EntityArchive& archive,
+                   const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs);
+void ReadPairList(EntityArchive& archive,
+                  std::vector<std::pair<std::int32_t, std::int32_t>>& pairs);
+void WriteFragGroups(EntityArchive& archive, const std::vector<std::vector<std::int32_t>>& groups);
+void ReadFragGroups(EntityArchive& archive, std::vector<std::vector<std::int32_t>>& groups);
+void WriteGroupLinks(EntityArchive& archive, const std::map<std::int64_t, std::int64_t>& links);
+void ReadGroupLinks(EntityArchive& archive, std::map<std::int64_t, std::int64_t>& links);
