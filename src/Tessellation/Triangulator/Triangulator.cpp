@@ -51,11 +51,10 @@ constexpr std::int32_t kTypesOrientedByLoops[] = {144, 1200, 2001, 3003};
 constexpr float kFirstPassEnd = 0.9f;
 constexpr float kRetryEnd = 0.901f;
 
-// The surface is an IGES face that a shell refers to. No face records its
-// shell yet, so no surface is one.
-bool IsShellFace(const EvaTrimmedSurface&)
+// The surface is an IGES face that a shell refers to.
+bool IsShellFace(const EvaTrimmedSurface& surface)
 {
-    return false;
+    return FaceIsInShell(surface);
 }
 
 bool HasOrientedBoundary(const EvaTrimmedSurface& surface)
