@@ -15,17 +15,6 @@ namespace {
 // The one system whose solids point at the entry after their shell.
 constexpr const char* kLateShellPointerSystem = "Veldra by Osterlind Systems Corporation";
 
-void ReadFlag(EntityArchive& archive, bool& flag)
-{
-    std::int32_t value = 0;
-    archive.ReadValue(value);
-    flag = value != 0;
-}
-
-void WriteFlag(EntityArchive& archive, bool flag)
-{
-    archive.WriteValue(std::int32_t{flag ? 1 : 0});
-}
 }  // namespace
 
 void ClearTopologyDirectory(IGESBase& entity, bool keepTransformation)
@@ -275,7 +264,7 @@ void IGESManifoldSolidBRepObject::Save(EntityArchive& archive)
     archive.WriteValue(kClassVersion);
     WriteIGESBase(archive);
     archive.WriteKey(ShellKey);
-    WriteFlag(archive, OuterShellOrientation);
+    WriteIGESFlag(archive, OuterShellOrientation);
     archive.WriteValue(VoidShellCount);
     archive.WriteKeys(VoidShellKeys).WriteBits(VoidShellOrientations);
     archive.WriteKeyList(KeyList);
@@ -286,7 +275,7 @@ void IGESManifoldSolidBRepObject::Load(EntityArchive& archive)
     ReadIGESClassVersion(archive);
     ReadIGESBase(archive);
     archive.ReadKey(ShellKey);
-    ReadFlag(archive, OuterShellOrientation);
+    ReadIGESFlag(archive, OuterShellOrientation);
     archive.ReadValue(VoidShellCount);
     archive.ReadKeys(VoidShellKeys).ReadBits(VoidShellOrientations);
     archive.ReadKeyList(KeyList);

@@ -11,16 +11,7 @@
 
 namespace {
 constexpr const char* kBoundedSurfaceSource = "IGESGeometry\\EvaIGESBoundedSurface";
-constexpr std::int32_t kBoundaryVersion = 1;
-constexpr std::int32_t kBoundedSurfaceVersion = 1;
 
-void ReadVersion(EntityArchive& archive, std::int32_t known)
-{
-    std::int32_t version = 0;
-    archive.ReadValue(version);
-    if (version != known)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
-}
 }  // namespace
 
 bool IGESBoundary::CheckDirectoryEntry(CIGESFile& file)
@@ -87,7 +78,7 @@ void IGESBoundary::GetReferencedKeys(MSet<CEntityKey>& keys)
 
 void IGESBoundary::Save(EntityArchive& archive)
 {
-    archive.WriteValue(kBoundaryVersion);
+    archive.WriteValue(kClassVersion);
     WriteCurveOnSurface(archive);
     archive.WriteValue(BoundaryType).WriteValue(BoundaryPreference);
     archive.WriteKey(BoundarySurfaceKey).WriteValue(BoundaryCurveCount);
@@ -98,7 +89,7 @@ void IGESBoundary::Save(EntityArchive& archive)
 
 void IGESBoundary::Load(EntityArchive& archive)
 {
-    ReadVersion(archive, kBoundaryVersion);
+    ReadIGESClassVersion(archive);
     ReadCurveOnSurface(archive);
     archive.ReadValue(BoundaryType).ReadValue(BoundaryPreference);
     archive.ReadKey(BoundarySurfaceKey).ReadValue(BoundaryCurveCount);
@@ -142,7 +133,7 @@ void IGESBoundedSurface::CollectBoundaryKeys(MSet<CEntityKey>& keys)
 
 void IGESBoundedSurface::Save(EntityArchive& archive)
 {
-    archive.WriteValue(kBoundedSurfaceVersion);
+    archive.WriteValue(kClassVersion);
     WriteIGESBase(archive);
     archive.WriteValue(BoundedSurfaceType).WriteKey(SurfaceKey).WriteValue(BoundaryCount);
     archive.WriteKeys(BoundaryKeys).WriteValue(OrientationMark);
@@ -150,7 +141,7 @@ void IGESBoundedSurface::Save(EntityArchive& archive)
 
 void IGESBoundedSurface::Load(EntityArchive& archive)
 {
-    ReadVersion(archive, kBoundedSurfaceVersion);
+    ReadIGESClassVersion(archive);
     ReadIGESBase(archive);
     archive.ReadValue(BoundedSurfaceType).ReadKey(SurfaceKey).ReadValue(BoundaryCount);
     archive.ReadKeys(BoundaryKeys).ReadValue(OrientationMark);

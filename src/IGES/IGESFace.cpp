@@ -12,13 +12,6 @@
 
 namespace {
 constexpr const char* kFaceSource = "IGESGeometry\\EvaIGESFace";
-
-void ReadFlag(EntityArchive& archive, bool& flag)
-{
-    std::int32_t value = 0;
-    archive.ReadValue(value);
-    flag = value != 0;
-}
 }  // namespace
 
 bool IGESFace::CheckDirectoryEntry(CIGESFile& file)
@@ -78,26 +71,24 @@ void IGESFace::Save(EntityArchive& archive)
     archive.WriteValue(kFaceVersion);
     WriteIGESBase(archive);
     archive.WriteKey(SurfaceKey).WriteValue(LoopCount);
-    archive.WriteValue(std::int32_t{OuterLoopFlag ? 1 : 0}).WriteKeys(LoopKeys);
-    archive.WriteValue(std::int32_t{InShell ? 1 : 0});
-    archive.WriteValue(std::int32_t{ShellOrientation ? 1 : 0});
+    WriteIGESFlag(archive, OuterLoopFlag);
+    archive.WriteKeys(LoopKeys);
+    WriteIGESFlag(archive, InShell);
+    WriteIGESFlag(archive, ShellOrientation);
 }
 
 void IGESFace::Load(EntityArchive& archive)
 {
-    std::int32_t version = 0;
-    archive.ReadValue(version);
-    if (version != 1 && version != kFaceVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    const std::int32_t version = ReadIGESClassVersionIn(archive, 1, kFaceVersion);
     ReadIGESBase(archive);
     archive.ReadKey(SurfaceKey).ReadValue(LoopCount);
-    ReadFlag(archive, OuterLoopFlag);
+    ReadIGESFlag(archive, OuterLoopFlag);
     archive.ReadKeys(LoopKeys);
     InShell = false;
     ShellOrientation = true;
     if (version == kFaceVersion) {
-        ReadFlag(archive, InShell);
-        ReadFlag(archive, ShellOrientation);
+        ReadIGESFlag(archive, InShell);
+        ReadIGESFlag(archive, ShellOrientation);
     }
 }
 

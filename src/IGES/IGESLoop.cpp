@@ -123,8 +123,7 @@ void IGESLoop::Save(EntityArchive& archive)
 
 void IGESLoop::Load(EntityArchive& archive)
 {
-    std::int32_t version = 0;
-    archive.ReadValue(version);
+    std::int32_t version = ReadIGESClassVersionIn(archive, 1, kLoopVersion);
     if (version == 1) {
         // Software 9.0.0 wrote version 2's layout under the number 1.
         int major = 0, minor = 0, build = 0;
@@ -136,10 +135,8 @@ void IGESLoop::Load(EntityArchive& archive)
         creation = 0;
         surfaceKey = parameterCurveKey = modelCurveKey = kNoEntity;
         preference = 0;
-    } else if (version == kLoopVersion) {
-        ReadCurveOnSurface(archive);
     } else {
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+        ReadCurveOnSurface(archive);
     }
     archive.ReadValue(EdgeUseCount);
     ReadIntArray(archive, EdgeUseTypes);

@@ -1,7 +1,6 @@
 #include "IGES/IGESSubfigures.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -11,6 +10,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
+#include "Database/MemoryArchive.h"
 #include "IGES/IGESMessages.h"
 #include "IGES/IGESRecordPtr.h"
 #include "IGES/IGESTransformationIndex.h"
@@ -18,46 +18,9 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
-constexpr std::int32_t kDefinitionVersion = 1;
-
 // The types an instance copies; every other is reported and left out.
 constexpr std::int32_t kClonedTypes[] = {100, 102, 104, 106, 108, 110, 112, 116,
                                          122, 124, 126, 128, 142, 143, 144, 186};
-
-// The stream through which a clone takes its source's fields: the record
-// the source saves is the one the clone loads.
-class CCopyArchive : public EntityArchive
-{
-public:
-    explicit CCopyArchive(CEntityDatabase* database) : EntityArchive(database, true) {}
-
-    bool WriteEntity(CEntityKey, bool) override { return false; }
-    EntityArchive& WriteString(const CString& text) override { return WriteStringUnits(text); }
-    EntityArchive& WriteKey(CEntityKey key) override { return WriteValue(key); }
-    EntityArchive& ReadString(CString& text) override { return ReadStringUnits(text); }
-    EntityArchive& ReadKey(CEntityKey& key) override { return ReadValue(key); }
-    bool UsesLongCounts() override { return true; }
-    EntityArchive& Write(const void* data, std::size_t byteCount) override
-    {
-        const auto* bytes = static_cast<const char*>(data);
-        m_bytes.insert(m_bytes.end(), bytes, bytes + byteCount);
-        return *this;
-    }
-    EntityArchive& Read(void* data, std::size_t byteCount) override
-    {
-        if (byteCount > BytesLeft())
-            ThrowEntityArchiveException(kMsgArchiveTooShort);
-        if (byteCount != 0)
-            std::memcpy(data, m_bytes.data() + m_readPosition, byteCount);
-        m_readPosition += byteCount;
-        return *this;
-    }
-    std::uint64_t BytesLeft() override { return m_bytes.size() - m_readPosition; }
-
-private:
-    std::vector<char> m_bytes;
-    std::size_t m_readPosition = 0;
-};
 
 SMatrixValues PlacementValues(const IGESSingularSubfigureInstance& instance)
 {
@@ -155,17 +118,14 @@ void IGESSubfigureDefinition::GetReferencedKeys(MSet<CEntityKey>& keys)
 
 void IGESSubfigureDefinition::Save(EntityArchive& archive)
 {
-    archive.WriteValue(kDefinitionVersion);
+    archive.WriteValue(kClassVersion);
     WriteIGESBase(archive);
     archive.WriteValue(Depth).WriteString(Name).WriteValue(Count).WriteKeys(EntityKeys);
 }
 
 void IGESSubfigureDefinition::Load(EntityArchive& archive)
 {
-    std::int32_t version = 0;
-    archive.ReadValue(version);
-    if (version != kDefinitionVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    ReadIGESClassVersion(archive);
     ReadIGESBase(archive);
     archive.ReadValue(Depth).ReadString(Name).ReadValue(Count).ReadKeys(EntityKeys);
 }
@@ -244,10 +204,7 @@ void IGESSingularSubfigureInstance::Save(EntityArchive& archive)
 
 void IGESSingularSubfigureInstance::Load(EntityArchive& archive)
 {
-    std::int32_t version = 0;
-    archive.ReadValue(version);
-    if (version != 1 && version != kInstanceVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    const std::int32_t version = ReadIGESClassVersionIn(archive, 1, kInstanceVersion);
     ReadIGESBase(archive);
     archive.ReadKey(DefinitionKey);
     for (double* value : {&X, &Y, &Z, &S})
@@ -286,7 +243,8 @@ CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey)
     // cloned matrix is one.
     CEntityKey outer = outerKey;
     const CEntityKey placement = ComposeTransformation(source, outer);
-    CCopyArchive copy(&database);
+    // The record the source saves is the one the clone loads.
+    CMemoryEntityArchive copy(&database);
     const_cast<IGESBase&>(source).Save(copy);
     CEntityKey key = kNoEntity;
     CEntityHolderW<IGESBase> clone(&database, static_cast<std::uint32_t>(type), key);

@@ -7,43 +7,9 @@
 #include "IGES/IGESBRepEntities.h"
 #include "IGES/IGESSubfigures.h"
 #include "IGES/IGESTrimmingEntities.h"
-#include "Support/FailureText.h"
-#include "Support/TestEntities.h"
+#include "IGESArchiveTestSupport.h"
 
 namespace {
-
-const std::string kRefused = "This archive was created with a newer version of the software or "
-                             "is corrupt. Some or all of the archive has not been read.";
-
-std::vector<std::uint8_t> Saved(CEntityBase& entity)
-{
-    CMemoryArchive archive;
-    entity.Save(archive);
-    return archive.Bytes();
-}
-
-struct SClass
-{
-    const char* name;
-    std::function<std::unique_ptr<IGESBase>()> make;
-    std::function<std::unique_ptr<IGESBase>()> blank;
-};
-
-template <class T> SClass Filled(const char* name, std::function<void(T&)> fill)
-{
-    return {name,
-            [fill] {
-                auto entity = std::make_unique<T>();
-                entity->sequenceNumber = 17;
-                entity->SetSourceKey(11);
-                entity->formNumber = 1;
-                entity->associativityCount = 1;
-                entity->associativityPointers = {3};
-                fill(*entity);
-                return entity;
-            },
-            [] { return std::make_unique<T>(); }};
-}
 
 std::vector<SClass> Classes()
 {
@@ -123,29 +89,12 @@ std::vector<SClass> Classes()
 
 TEST(IGESBRepArchive, EveryClassLoadsWhatItSaved)
 {
-    for (const SClass& c : Classes()) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<IGESBase> saved = c.make();
-        CMemoryArchive archive;
-        saved->Save(archive);
-        std::unique_ptr<IGESBase> blank = c.blank();
-        blank->Load(archive);
-        EXPECT_EQ(archive.BytesLeft(), 0u);
-        EXPECT_EQ(Saved(*blank), Saved(*saved));
-    }
+    ExpectEveryClassLoadsWhatItSaved(Classes());
 }
 
 TEST(IGESBRepArchive, UnknownVersionsAreRefused)
 {
-    for (const SClass& c : Classes()) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> bytes = Saved(*c.make());
-        const std::int32_t version = 9;
-        std::memcpy(bytes.data(), &version, sizeof version);
-        CMemoryArchive archive;
-        archive.Write(bytes.data(), bytes.size());
-        EXPECT_EQ(FailureText([&] { c.make()->Load(archive); }), kRefused);
-    }
+    ExpectUnknownVersionsRefused(Classes());
 }
 
 // An archive of the older format: every count in 4 bytes. The loop's record

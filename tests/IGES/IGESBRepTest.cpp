@@ -19,15 +19,6 @@ namespace {
 const std::string kMillimetres =
     ",2,2HMM,1,0.1,15H20261215.120000,0.001,100.0,4Hnone,4Hnone,11,0,15H20261215.120000;";
 
-std::vector<CEntityKey> KeysOfType(SIGESLoadFixture& load, std::int32_t type)
-{
-    std::vector<CEntityKey> keys;
-    for (const CEntityKey key : load.loaded.Elements())
-        if (load.log.database.GetEntityStore().GetEntityType(key) == type)
-            keys.push_back(key);
-    return keys;
-}
-
 EvaluatorHolder<EvaTrimmedSurface> FaceEvaluator(CEntityDatabase& database, CEntityKey key)
 {
     CEntityKey noWorkPlane = kNoEntity;
@@ -82,8 +73,8 @@ TEST(IGESBRep, ABoxLoadsTriangulatesAndIgnoresEntryOrder)
                   kIGESLoaded);
         EXPECT_TRUE(load.LinesWith("Failed to input").empty());
         EXPECT_TRUE(load.LinesWith("error").empty()) << load.log.window.Texts().front();
-        ASSERT_EQ(KeysOfType(load, kTypeIGESManifoldSolidBRepObject).size(), 1u);
-        const std::vector<CEntityKey> faces = KeysOfType(load, kTypeIGESFace);
+        ASSERT_EQ(LoadedKeysOfType(load, kTypeIGESManifoldSolidBRepObject).size(), 1u);
+        const std::vector<CEntityKey> faces = LoadedKeysOfType(load, kTypeIGESFace);
         ASSERT_EQ(faces.size(), 6u);
         double area = 0;
         for (const CEntityKey key : faces) {
@@ -133,11 +124,11 @@ TEST(IGESBRep, LateShellPointersAreCorrectedOnlyForTheirSystem)
         SCOPED_TRACE(c.system);
         SIGESLoadFixture load;
         ASSERT_EQ(load.Load(box.File({}, IGESGlobal(c.system, kMillimetres))), kIGESLoaded);
-        EXPECT_EQ(KeysOfType(load, kTypeIGESManifoldSolidBRepObject).size(), c.solids);
+        EXPECT_EQ(LoadedKeysOfType(load, kTypeIGESManifoldSolidBRepObject).size(), c.solids);
         EXPECT_EQ(load.LinesWith("Manifold Solid B-Rep Object does not reference a shell").size(),
                   c.messages);
         // The rest loads: the faces still hand their surfaces to their loops.
-        const std::vector<CEntityKey> faces = KeysOfType(load, kTypeIGESFace);
+        const std::vector<CEntityKey> faces = LoadedKeysOfType(load, kTypeIGESFace);
         ASSERT_EQ(faces.size(), 6u);
         for (const CEntityKey key : faces) {
             CEntityHolderR<IGESFace> face(&load.log.database, key);
