@@ -451,6 +451,16 @@ CEntityKey MakeEvaluatedEntity(CEntityDatabase& database, std::int32_t typeNumbe
         CTypedDtbObjectPtrW<IGESTrimmedParametricSurface> trimmed;
         trimmed.Attach(&database, key);
         trimmed->SurfaceKey = surface;
+    } else if (typeNumber == kTypeIGESBoundedSurface) {
+        const CEntityKey surface = make(kTypeIGESRationalBSplineSurface);
+        CTypedDtbObjectPtrW<IGESBoundedSurface> bounded;
+        bounded.Attach(&database, key);
+        bounded->SurfaceKey = surface;
+    } else if (typeNumber == kTypeIGESFace) {
+        const CEntityKey surface = make(kTypeIGESRationalBSplineSurface);
+        CTypedDtbObjectPtrW<IGESFace> face;
+        face.Attach(&database, key);
+        face->SurfaceKey = surface;
     }
     return key;
 }
