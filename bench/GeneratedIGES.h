@@ -87,15 +87,17 @@ inline std::string GeneratedIGES(long count,
 }
 
 // Times loads of the bytes, written once to a temporary file, into a fresh
-// database each; a load that does not take all count entries is an error.
+// database each; a load that does not take all count entries (or the
+// number of entities it is to make, when given) is an error.
 // One untimed load goes first: a large file gets a single timed iteration,
 // small ones many, and without it only the large one would pay for the
 // process heap's first growth and its page faults, which is no cost per
 // entity that grows with the count. The counter per_entity is the time of
 // one entity.
 inline void TimeGeneratedLoad(benchmark::State& state, const std::string& name, long count,
-                              const std::string& bytes)
+                              const std::string& bytes, long made = -1)
 {
+    const long expected = made < 0 ? count : made;
     const std::string path =
         (std::filesystem::temp_directory_path() / (name + std::to_string(count) + ".igs")).string();
     std::ofstream(path, std::ios::binary) << bytes;
@@ -104,7 +106,7 @@ inline void TimeGeneratedLoad(benchmark::State& state, const std::string& name, 
         SIGESLoadRequest request;
         request.fileName = path;
         const int result = LoadIGESFile(database, request, nullptr, loaded);
-        return result == kIGESLoaded && loaded.Size() == static_cast<std::uint64_t>(count);
+        return result == kIGESLoaded && loaded.Size() == static_cast<std::uint64_t>(expected);
     };
     {
         CEntityDatabase warmUp;

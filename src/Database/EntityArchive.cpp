@@ -16,6 +16,8 @@ namespace {
 // index. Bounds a count of keys before the vector is sized.
 constexpr std::size_t kMinKeyBytes = 4;
 constexpr std::size_t kBitBytes = 4;
+// The smallest stored count: the 4-byte form of older archives.
+constexpr std::size_t kShortCountBytes = 4;
 constexpr std::size_t kCodeUnitBytes = sizeof(char16_t);
 
 constexpr std::uint32_t kEntityBaseVersionDeprecated = 1;
@@ -124,7 +126,7 @@ EntityArchive& EntityArchive::ReadKeyList(EntityList& list)
     return *this;
 }
 
-EntityArchive& EntityArchive::WriteBitVector(const std::vector<bool>& bits)
+EntityArchive& EntityArchive::WriteBits(const std::vector<bool>& bits)
 {
     WriteCount(bits.size());
     for (const bool bit : bits)
@@ -132,7 +134,7 @@ EntityArchive& EntityArchive::WriteBitVector(const std::vector<bool>& bits)
     return *this;
 }
 
-EntityArchive& EntityArchive::ReadBitVector(std::vector<bool>& bits)
+EntityArchive& EntityArchive::ReadBits(std::vector<bool>& bits)
 {
     bits.resize(ReadBoundedCount(kBitBytes));
     for (std::size_t i = 0; i < bits.size(); ++i) {
@@ -140,6 +142,39 @@ EntityArchive& EntityArchive::ReadBitVector(std::vector<bool>& bits)
         ReadUInt32(value);
         bits[i] = value != 0;
     }
+    return *this;
+}
+
+EntityArchive& EntityArchive::WriteBitLists(const std::vector<std::vector<bool>>& lists)
+{
+    WriteCount(lists.size());
+    for (const std::vector<bool>& bits : lists)
+        WriteBits(bits);
+    return *this;
+}
+
+EntityArchive& EntityArchive::ReadBitLists(std::vector<std::vector<bool>>& lists)
+{
+    // Every list takes at least its own count.
+    lists.resize(ReadBoundedCount(kShortCountBytes));
+    for (std::vector<bool>& bits : lists)
+        ReadBits(bits);
+    return *this;
+}
+
+EntityArchive& EntityArchive::WriteKeyLists(const std::vector<std::vector<CEntityKey>>& lists)
+{
+    WriteCount(lists.size());
+    for (const std::vector<CEntityKey>& keys : lists)
+        WriteKeys(keys);
+    return *this;
+}
+
+EntityArchive& EntityArchive::ReadKeyLists(std::vector<std::vector<CEntityKey>>& lists)
+{
+    lists.resize(ReadBoundedCount(kShortCountBytes));
+    for (std::vector<CEntityKey>& keys : lists)
+        ReadKeys(keys);
     return *this;
 }
 

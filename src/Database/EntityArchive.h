@@ -74,9 +74,15 @@ public:
     // ascending and without repeats whatever the stored order.
     EntityArchive& WriteKeyList(const EntityList& list);
     EntityArchive& ReadKeyList(EntityList& list);
-    // One 32-bit 0 or 1 per bit.
-    EntityArchive& WriteBitVector(const std::vector<bool>& bits);
-    EntityArchive& ReadBitVector(std::vector<bool>& bits);
+    // A count, then one 32-bit 0 or 1 per bit; any stored value but 0 reads
+    // as set.
+    EntityArchive& WriteBits(const std::vector<bool>& bits);
+    EntityArchive& ReadBits(std::vector<bool>& bits);
+    // A count of lists, then each list as WriteBits or WriteKeys stores it.
+    EntityArchive& WriteBitLists(const std::vector<std::vector<bool>>& lists);
+    EntityArchive& ReadBitLists(std::vector<std::vector<bool>>& lists);
+    EntityArchive& WriteKeyLists(const std::vector<std::vector<CEntityKey>>& lists);
+    EntityArchive& ReadKeyLists(std::vector<std::vector<CEntityKey>>& lists);
 
     EntityArchive& ReadEntityBase(CEntityBase& entity);
     EntityArchive& WriteGeometryBase(CGeometryBase& geometry);

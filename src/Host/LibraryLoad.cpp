@@ -27,6 +27,7 @@
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
 #include "Tessellation/TessEntityTypes.h"
+#include "Tessellation/Triangulator/ShellFaceSource.h"
 #include "Tessellation/TessCollections.h"
 #include "plans/Boundary/BoundaryPlanEntityTypes.h"
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
@@ -179,6 +180,7 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
+    InstallShellFaceSource(&FaceIsInShell);
     InstallMemberPointVisitor(&VisitMemberPoints);
     InstallSideProfileContacts(&SpanSideProfileContacts());
 }

@@ -24,8 +24,9 @@ constexpr double kFullTurn = 1.1920928955078125e-06;  // radians
 constexpr double kAngleSlack = 0.0001;  // radians
 
 // The parameter-space trims of the trimming entity: of a 144 its outer
-// boundary wherever N1 is not 0 and its inner ones, of a curve on a surface
-// itself. Keys of 0 name nothing to look at and are left out.
+// boundary wherever N1 is not 0 and its inner ones, of a bounded surface its
+// boundaries, of a face its loops, of a curve on a surface itself. Keys of 0
+// name nothing to look at and are left out.
 std::vector<CEntityKey> TrimmingKeys(CEntityDatabase& database, CEntityKey context)
 {
     std::vector<CEntityKey> keys;
@@ -37,6 +38,14 @@ std::vector<CEntityKey> TrimmingKeys(CEntityDatabase& database, CEntityKey conte
             keys.push_back(trimmed->OuterBoundaryKey);
         keys.insert(keys.end(), trimmed->InnerBoundaryKeys.begin(),
                     trimmed->InnerBoundaryKeys.end());
+    } else if (type == kTypeIGESBoundedSurface) {
+        CTypedDtbObjectPtrR<IGESBoundedSurface> bounded;
+        bounded.Attach(&database, context);
+        keys = bounded->BoundaryKeys;
+    } else if (type == kTypeIGESFace) {
+        CTypedDtbObjectPtrR<IGESFace> face;
+        face.Attach(&database, context);
+        keys = face->LoopKeys;
     } else if (type == kTypeIGESBoundary || type == kTypeIGESCurveonaParametricSurface ||
                type == kTypeIGESLoop) {
         keys.push_back(context);

@@ -279,10 +279,29 @@ void ReadIntArray(EntityArchive& archive, std::vector<std::int32_t>& values)
 
 void ReadIGESClassVersion(EntityArchive& archive)
 {
+    ReadIGESClassVersionIn(archive, IGESBase::kClassVersion, IGESBase::kClassVersion);
+}
+
+std::int32_t ReadIGESClassVersionIn(EntityArchive& archive, std::int32_t lowest,
+                                    std::int32_t highest)
+{
     std::int32_t version = 0;
     archive.ReadValue(version);
-    if (version != IGESBase::kClassVersion)
+    if (version < lowest || version > highest)
         ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    return version;
+}
+
+void WriteIGESFlag(EntityArchive& archive, bool flag)
+{
+    archive.WriteValue(std::int32_t{flag ? 1 : 0});
+}
+
+void ReadIGESFlag(EntityArchive& archive, bool& flag)
+{
+    std::int32_t value = 0;
+    archive.ReadValue(value);
+    flag = value != 0;
 }
 
 void IGESBase::WriteIGESBase(EntityArchive& archive)

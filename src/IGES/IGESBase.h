@@ -114,3 +114,12 @@ std::int32_t LineWeight(const CEntityAttributes& attributes);
 // Reads a class version written before an IGES record; any version but 1
 // raises archive error 5712.
 void ReadIGESClassVersion(EntityArchive& archive);
+
+// Reads a class version that must lie in [lowest, highest], else archive
+// error 5712; answers it.
+std::int32_t ReadIGESClassVersionIn(EntityArchive& archive, std::int32_t lowest,
+                                    std::int32_t highest);
+
+// A flag stored as a 32-bit 0 or 1; any value but 0 reads as set.
+void WriteIGESFlag(EntityArchive& archive, bool flag);
+void ReadIGESFlag(EntityArchive& archive, bool& flag);

@@ -1,6 +1,7 @@
 #include "IGES/IGESEntityTypes.h"
 
 #include "IGES/IGESAxialSurfaces.h"
+#include "IGES/IGESBRepEntities.h"
 #include "IGES/IGESColorDefinition.h"
 #include "IGES/IGESCompositeCurve.h"
 #include "IGES/IGESCopiousData.h"
@@ -11,6 +12,7 @@
 #include "IGES/IGESRationalBSplineSurface.h"
 #include "IGES/IGESSimpleCurves.h"
 #include "IGES/IGESSphere.h"
+#include "IGES/IGESSubfigures.h"
 #include "IGES/IGESSurfaces.h"
 #include "IGES/IGESSweptSurfaces.h"
 #include "IGES/IGESTransformationMatrix.h"
@@ -43,14 +45,20 @@ const SEntityCreatorRow kCreators[] = {
     {143, &CreateEntityOf<IGESBoundedSurface>},
     {144, &CreateEntityOf<IGESTrimmedParametricSurface>},
     {158, &CreateEntityOf<IGESSphere>},
+    {186, &CreateEntityOf<IGESManifoldSolidBRepObject>},
     {190, &CreateEntityOf<IGESPlaneSurface>},
     {192, &CreateEntityOf<IGESRightCircularCylindricalSurface>},
     {194, &CreateEntityOf<IGESRightCircularConicalSurface>},
     {196, &CreateEntityOf<IGESSphericalSurface>},
     {198, &CreateEntityOf<IGESToroidalSurface>},
+    {308, &CreateEntityOf<IGESSubfigureDefinition>},
     {314, &CreateEntityOf<IGESColorDefinition>},
+    {408, &CreateEntityOf<IGESSingularSubfigureInstance>},
+    {502, &CreateEntityOf<IGESVertexList>},
+    {504, &CreateEntityOf<IGESEdgeList>},
     {508, &CreateEntityOf<IGESLoop>},
     {510, &CreateEntityOf<IGESFace>},
+    {514, &CreateEntityOf<IGESShell>},
 };
 }  // namespace
 

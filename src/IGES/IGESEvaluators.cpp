@@ -40,12 +40,14 @@ std::unique_ptr<EvaBase> MakeCurveOnSurface(CEntityDatabase& database, CEntityKe
         database, key, workPlaneKey, depth, placementKey, surface, TrimmingPreferenceOf(index));
 }
 
-std::unique_ptr<EvaBase> MakeTrimmedSurface(CEntityDatabase& database, CEntityKey& key,
-                                            CEntityKey& workPlaneKey, std::int32_t depth, bool,
-                                            CEvaluatorHolder&, std::int32_t index, CEntityKey&)
+// Trimmed and bounded surfaces and faces take the trimming preference that
+// the creator's index argument carries.
+template <class T>
+std::unique_ptr<EvaBase> MakeBoundedBy(CEntityDatabase& database, CEntityKey& key,
+                                       CEntityKey& workPlaneKey, std::int32_t depth, bool,
+                                       CEvaluatorHolder&, std::int32_t index, CEntityKey&)
 {
-    return std::make_unique<EvaIGESTrimmedParametricSurface>(database, key, workPlaneKey, depth,
-                                                             TrimmingPreferenceOf(index));
+    return std::make_unique<T>(database, key, workPlaneKey, depth, TrimmingPreferenceOf(index));
 }
 
 constexpr SEvaluatorCreatorRow kCreators[] = {
@@ -73,7 +75,9 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeIGESOffsetSurface, "EvaIGESOffsetSurface", &MakePlaced<EvaIGESOffsetSurface>},
     {kTypeIGESBoundary, "EvaIGESCurveonaParametricSurface", &MakeCurveOnSurface},
     {kTypeIGESCurveonaParametricSurface, "EvaIGESCurveonaParametricSurface", &MakeCurveOnSurface},
-    {kTypeIGESTrimmedParametricSurface, "EvaIGESTrimmedParametricSurface", &MakeTrimmedSurface},
+    {kTypeIGESBoundedSurface, "EvaIGESBoundedSurface", &MakeBoundedBy<EvaIGESBoundedSurface>},
+    {kTypeIGESTrimmedParametricSurface, "EvaIGESTrimmedParametricSurface",
+     &MakeBoundedBy<EvaIGESTrimmedParametricSurface>},
     {kTypeIGESSphere, "EvaIGESSphere", &MakePlaced<EvaIGESSphere>},
     {kTypeIGESRightCircularCylindricalSurface, "EvaIGESRightCircularCylindricalSurface",
      &MakePlaced<EvaIGESRightCircularCylindricalSurface>},
@@ -82,6 +86,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeIGESSphericalSurface, "EvaIGESSphericalSurface", &MakePlaced<EvaIGESSphericalSurface>},
     {kTypeIGESToroidalSurface, "EvaIGESToroidalSurface", &MakePlaced<EvaIGESToroidalSurface>},
     {kTypeIGESLoop, "EvaIGESCurveonaParametricSurface", &MakeCurveOnSurface},
+    {kTypeIGESFace, "EvaIGESFace", &MakeBoundedBy<EvaIGESFace>},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "IGES/IGESLoad.h"
 
+#include <map>
 #include <new>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESBase.h"
+#include "IGES/IGESBRepEntities.h"
 #include "IGES/IGESMessages.h"
+#include "IGES/IGESTransformationIndex.h"
 #include "Templates/TypedDtbObjectPtr.h"
 
 namespace {
@@ -90,6 +93,26 @@ void DropDependants(CEntityDatabase& database, EntityList& loaded, EntityList& g
         loaded.Assign(kept);
     }
 }
+
+// The order of the parameter pass: vertex and edge lists first, since loops
+// take their edges' curves from them while they are read; then the rest in
+// key order.
+std::vector<CEntityKey> ParameterOrder(CEntityStore& store, const EntityList& created)
+{
+    std::vector<CEntityKey> order;
+    order.reserve(created.Size());
+    const auto isList = [&](CEntityKey key) {
+        const std::int32_t type = store.GetEntityType(key);
+        return type == kTypeIGESVertexList || type == kTypeIGESEdgeList;
+    };
+    for (const CEntityKey key : created.Elements())
+        if (isList(key))
+            order.push_back(key);
+    for (const CEntityKey key : created.Elements())
+        if (!isList(key))
+            order.push_back(key);
+    return order;
+}
 }  // namespace
 
 int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, LiveWorkUnit* workUnit,
@@ -107,8 +130,11 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
     file.SetVerboseMessages(request.verboseMessages);
 
     CMadeEntities made(database);
+    // Instances look their matrices up by value, many times over.
+    CTransformationIndexScope transformationIndex(database);
     EntityList created(true);
     EntityList readerCreated(true);
+    std::map<CEntityKey, EntityList> madeBy;  // what each reader made
     EntityList failed(true);
     std::int32_t wrongSequenceNumbers = 0;
     bool stopped = false;
@@ -123,18 +149,18 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
         bool ask = false;
         const std::uint64_t count = created.Size();
         std::uint64_t done = 0;
-        for (const CEntityKey key : created.Elements()) {
+        for (const CEntityKey key : ParameterOrder(database.GetEntityStore(), created)) {
             std::int32_t number = 0;
+            // Kept when the reader raises too, so that what it made goes with it.
+            EntityList& readerMade = madeBy.emplace(key, EntityList(true)).first->second;
             try {
                 {
                     CTypedDtbObjectPtrR<IGESBase> entity;
                     entity.Attach(&database, key);
                     number = entity->sequenceNumber;
                 }
-                EntityList readerMade(true);
                 const int result =
                     file.ReadParameterRecord(key, database, readerMade, ask, wrongSequenceNumbers);
-                readerCreated.Unite(readerMade);
                 if (result == CIGESFile::kRecordRead)
                     loaded.InsertSorted(key);
                 else if (result == CIGESFile::kLoadStopped)
@@ -156,6 +182,7 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
                 file.AddError(kMsgUnknownException);
                 stopped = true;
             }
+            readerCreated.Unite(readerMade);
             if (stopped)
                 break;
             if (!loaded.Contains(key))
@@ -199,6 +226,16 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
         loaded.Subtract(failed);
         if (!failed.IsEmpty()) {
             DropDependants(database, loaded, failed);
+            // The curves a failed loop or boundary joined its own curves into
+            // are of no use without it.
+            EntityList orphans(true);
+            for (const CEntityKey key : failed.Elements()) {
+                const auto found = madeBy.find(key);
+                if (found != madeBy.end())
+                    orphans.Unite(found->second);
+            }
+            loaded.Subtract(orphans);
+            failed.Unite(orphans);
             file.AddWarning(kMsgIGESSurfacesRemoved);
             // Failed and dropped entities go before the rest is committed.
             made.Erase(failed);

@@ -135,6 +135,21 @@ const SMessageText kIGESMessages[] = {
                             "and 90 degrees."},
     {kMsgIGESOffsetCurveKind, "Parameter record %d: offset curve distance kind %d cannot be "
                               "evaluated."},
+    {kMsgIGESNoBoundary, "Parameter record %d: bounded surface has no boundary."},
+    {kMsgIGESSolidReferencesItself,
+     "Parameter record %d: Manifold Solid B-Rep Object references itself"},
+    {kMsgIGESUnsupportedSubfigure, "Parameter record %d: unsupported singular subfigure "
+                                   "instance. Please report to your supplier."},
+    {kMsgIGESSolidWithoutShell,
+     "Parameter record %d: Manifold Solid B-Rep Object does not reference a shell"},
+    {kMsgIGESLoopEdgeIndex, "Parameter record %d: loop uses edge %d of an edge list of %d edges."},
+    {kMsgIGESLoopSharedFace, "Parameter record %d: loop of the face of parameter record %d is "
+                             "used by the face of parameter record %d on another surface. The "
+                             "first face loses it."},
+    {kMsgIGESSubfigureCycle, "Parameter record %d: subfigure definition contains itself. "
+                             "Skipping it."},
+    {kMsgIGESSubfigureTooDeep, "Parameter record %d: subfigures nest deeper than %d levels. "
+                               "Skipping the deeper ones."},
 };
 
 }  // namespace

@@ -49,6 +49,7 @@ inline constexpr int kMsgIGESPlaneZero = 5046;
 inline constexpr int kMsgIGESColorCoefficients = 5051;
 inline constexpr int kMsgIGESArcZeroRadius = 5052;
 inline constexpr int kMsgIGESArcRadiusMismatch = 5053;
+inline constexpr int kMsgIGESNoBoundary = 5054;
 inline constexpr int kMsgIGESSequenceNumberMissing = 5061;
 inline constexpr int kMsgIGESSplineSurfaceU = 5062;
 inline constexpr int kMsgIGESSplineSurfaceV = 5063;
@@ -64,10 +65,13 @@ inline constexpr int kMsgIGESFieldColumn = 5100;
 inline constexpr int kMsgIGESValueColumn = 5101;
 inline constexpr int kMsgIGESBoundedPlaneNoBoundary = 5102;
 inline constexpr int kMsgIGESUnparametrisedPCurve = 5103;
+inline constexpr int kMsgIGESSolidReferencesItself = 5104;
+inline constexpr int kMsgIGESUnsupportedSubfigure = 5105;
 inline constexpr int kMsgIGESSplineSegments = 5106;
 inline constexpr int kMsgIGESTrimmedSurfaceN1 = 5108;
 inline constexpr int kMsgIGESTrimmedSurfaceN2 = 5109;
 inline constexpr int kMsgIGESCompositeCount = 5110;
+inline constexpr int kMsgIGESSolidWithoutShell = 5201;
 inline constexpr int kMsgIGESInvalidBoundary = 5203;
 // Faults the reader reports beyond the original set.
 inline constexpr int kMsgIGESLineNoAxis = 5254;
@@ -77,6 +81,11 @@ inline constexpr int kMsgIGESZeroRadius = 5257;
 inline constexpr int kMsgIGESZeroAxis = 5281;
 inline constexpr int kMsgIGESReferenceAlongAxis = 5282;
 inline constexpr int kMsgIGESConeSemiAngle = 5283;
+// The B-rep topology and subfigures.
+inline constexpr int kMsgIGESLoopEdgeIndex = 5270;
+inline constexpr int kMsgIGESLoopSharedFace = 5271;
+inline constexpr int kMsgIGESSubfigureCycle = 5272;
+inline constexpr int kMsgIGESSubfigureTooDeep = 5273;
 
 // The texts of these ids, with those of the free-format field readers of
 // Core's text files, registered at load.

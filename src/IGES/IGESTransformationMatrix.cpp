@@ -11,6 +11,7 @@
 #include "Kavrel/KVRecordPtr.h"
 #include "VDA/VDARecordPtr.h"
 #include "IGES/IGESRecordPtr.h"
+#include "IGES/IGESTransformationIndex.h"
 #include "Templates/EntityHolder.h"
 
 namespace {
@@ -105,6 +106,7 @@ void IGESTransformationMatrix::Update()
         LogMessage(kLogWarning, kMsgIGESInvalidFormNumber, sequenceNumber, form);
     determinant = R11 * (R22 * R33 - R23 * R32) - R12 * (R21 * R33 - R31 * R23) +
                   R13 * (R21 * R32 - R31 * R22);
+    NoteTransformationValues(*this);
 }
 
 bool IGESTransformationMatrix::IsIdentity() const
@@ -131,8 +133,10 @@ Cxyz<double> IGESTransformationMatrix::ApplyRotation(const Cxyz<double>& v) cons
             R31 * v.x + R32 * v.y + R33 * v.z};
 }
 
-CEntityKey FindOrCreateTransformation(CEntityDatabase& database, const IGESBase& templateEntity,
-                                      const SMatrixValues& values, CEntityKey parentKey)
+namespace {
+// The first matching matrix in ascending key order, read one by one.
+CEntityKey ScanForTransformation(CEntityDatabase& database, const SMatrixValues& values,
+                                 CEntityKey parentKey)
 {
     const EntityList matrices =
         database.GetEntityStore().GetKeysOfType(kTypeIGESTransformationMatrix);
@@ -147,6 +151,18 @@ CEntityKey FindOrCreateTransformation(CEntityDatabase& database, const IGESBase&
         if (same)
             return key;
     }
+    return kNoEntity;
+}
+}  // namespace
+
+CEntityKey FindOrCreateTransformation(CEntityDatabase& database, const IGESBase& templateEntity,
+                                      const SMatrixValues& values, CEntityKey parentKey)
+{
+    CTransformationIndexScope* index = CTransformationIndexScope::Active(&database);
+    const CEntityKey found =
+        index ? index->Find(parentKey, values) : ScanForTransformation(database, values, parentKey);
+    if (found != kNoEntity)
+        return found;
     CEntityKey key = kNoEntity;
     CEntityHolderW<IGESTransformationMatrix> matrix(&database, kTypeIGESTransformationMatrix, key);
     matrix->SetSourceKey(templateEntity.GetSourceKey());
@@ -159,6 +175,10 @@ CEntityKey FindOrCreateTransformation(CEntityDatabase& database, const IGESBase&
     matrix->SetTransformKey(parentKey);
     for (int i = 0; i < 13; ++i)
         *Fields(*matrix, i) = values.values[i];
+    if (index) {
+        index->Note(key, parentKey, values);
+        index->NoteMade(key);
+    }
     return key;
 }
 

@@ -2,7 +2,9 @@
 
 #include "Core/ValueList.h"
 #include "Database/EntityArchive.h"
-#include "Database/PendingEntity.h"
+#include "Evaluator/SubEvaluators.h"
+#include "IGES/IGESCompositeCurve.h"
+#include "Templates/EntityHolder.h"
 #include "IGES/IGESRecordPtr.h"
 
 bool IGESCurveonaParametricSurface::CheckDirectoryEntry(CIGESFile& file)
@@ -57,22 +59,31 @@ void IGESCurveonaParametricSurface::Load(EntityArchive& archive)
     ReadCurveOnSurface(archive);
 }
 
-void IGESBoundary::Save(EntityArchive&)
+CEntityKey MakeCompositeCurve(const IGESBase& owner, const std::vector<CEntityKey>& keys,
+                              const std::vector<std::int32_t>* senses, MSet<CEntityKey>& created)
 {
-    RefusePendingEntitySave();
+    if (keys.empty())
+        return kNoEntity;
+    CEntityKey key = kNoEntity;
+    CEntityHolderW<IGESCompositeCurve> composite(owner.GetDatabase(), kTypeIGESCompositeCurve, key);
+    composite->SetSourceKey(owner.GetSourceKey());
+    composite->SetCurves(keys, senses);
+    created.Add(key);
+    return key;
 }
 
-void IGESLoop::Save(EntityArchive&)
+void AddInnerBoundaries(EvaTrimmedSurface& trimmed, const std::vector<CEntityKey>& keys,
+                        std::int32_t preference)
 {
-    RefusePendingEntitySave();
-}
-
-void IGESBoundedSurface::Save(EntityArchive&)
-{
-    RefusePendingEntitySave();
-}
-
-void IGESFace::Save(EntityArchive&)
-{
-    RefusePendingEntitySave();
+    for (const CEntityKey key : keys) {
+        try {
+            trimmed.boundaries.push_back(CreatePCurveEvaluatorHolder(
+                trimmed.GetDatabase(), key, trimmed.GetDepth(), trimmed.surface, preference));
+        } catch (const CExceptionSourceLocation&) {
+            // A boundary on another surface, or one with neither curve, is
+            // left out; the triangulator sees the flag.
+            trimmed.boundaryFailed = true;
+        }
+    }
+    trimmed.otherCount = static_cast<std::int32_t>(trimmed.boundaries.size());
 }

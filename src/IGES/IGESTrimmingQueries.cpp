@@ -37,7 +37,7 @@ bool HasTrustedBoundaryOrientation(const EvaBase& evaluator)
         return true;
     case kTypeIGESBoundedSurface: {
         CEntityHolderR<IGESBoundedSurface> surface(&database, key);
-        return surface->orientationMarker == IGESBoundedSurface::kOrientationUnread;
+        return surface->OrientationMark == IGESBoundedSurface::kOrientationFromReader;
     }
     default:
         return false;
@@ -51,7 +51,17 @@ bool FaceHasOuterLoop(const EvaBase& evaluator)
     if (database.GetEntityStore().GetEntityType(key) != kTypeIGESFace)
         return false;
     CEntityHolderR<IGESFace> face(&database, key);
-    return face->outerLoopFlag;
+    return face->OuterLoopFlag;
+}
+
+bool FaceIsInShell(const EvaBase& evaluator)
+{
+    CEntityDatabase& database = evaluator.GetDatabase();
+    const CEntityKey key = evaluator.GetEntityKey();
+    if (database.GetEntityStore().GetEntityType(key) != kTypeIGESFace)
+        return false;
+    CEntityHolderR<IGESFace> face(&database, key);
+    return face->InShell;
 }
 
 bool IGESTrimmingModelCurves(CEntityDatabase& database, const CEntityBase& surface,

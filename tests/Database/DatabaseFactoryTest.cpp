@@ -97,9 +97,9 @@ TEST(CDatabaseFactory, NumbersWithoutAFolderCreatorMakeTheirPlaceholder)
         EXPECT_NE(FailureText([&] { file.WriteEntityRecord(*entity, false); }), "<no exception>")
             << "a placeholder refuses to be saved";
     }
-    using CPendingVertexList = CPendingEntity<502, CEntityBase>;
+    using CPendingBiarc = CPendingEntity<1002, CEntityBase>;
     using CPendingSurface = CPendingEntity<2001, CEntityBase>;
-    EXPECT_NE(dynamic_cast<CPendingVertexList*>(factory.Create(502).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CPendingBiarc*>(factory.Create(1002).get()), nullptr);
     EXPECT_NE(dynamic_cast<CPendingSurface*>(factory.Create(2001).get()), nullptr);
 }
 

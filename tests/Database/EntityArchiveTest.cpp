@@ -83,7 +83,7 @@ TEST(EntityArchive, KeyListKeepsOrderAndFlag)
 TEST(EntityArchive, BitsAndDatesReadBack)
 {
     CMemoryArchive archive;
-    archive.WriteBitVector({true, false, true});
+    archive.WriteBits({true, false, true});
     COleDateTime date;
     date.m_dt = 45000.75;
     date.m_status = COleDateTime::invalid;
@@ -91,13 +91,37 @@ TEST(EntityArchive, BitsAndDatesReadBack)
     EXPECT_EQ(archive.Bytes().size(), 8u + 3 * 4 + 8);
 
     std::vector<bool> bits;
-    archive.ReadBitVector(bits);
+    archive.ReadBits(bits);
     EXPECT_EQ(bits, (std::vector<bool>{true, false, true}));
     COleDateTime back;
     back.m_status = COleDateTime::null;
     archive.ReadDateTime(back);
     EXPECT_EQ(back.m_dt, 45000.75);
     EXPECT_EQ(back.m_status, COleDateTime::valid);
+}
+
+TEST(EntityArchive, KeyAndBitListsReadBackWithLongAndShortCounts)
+{
+    const std::vector<std::vector<CEntityKey>> keyLists = {{4, 5}, {}, {CEntityKey(1) << 40}};
+    const std::vector<std::vector<bool>> bitLists = {{true}, {}, {false, true}};
+    CMemoryArchive archive;
+    archive.WriteKeyLists(keyLists).WriteBitLists(bitLists);
+    EXPECT_EQ(archive.Bytes().size(), (8u + 3 * 8 + 3 * 8) + (8u + 3 * 8 + 3 * 4));
+    std::vector<std::vector<CEntityKey>> keysBack = {{99}};
+    std::vector<std::vector<bool>> bitsBack = {{false, false, false, false}};
+    archive.ReadKeyLists(keysBack).ReadBitLists(bitsBack);
+    EXPECT_EQ(keysBack, keyLists);
+    EXPECT_EQ(bitsBack, bitLists);
+    EXPECT_EQ(archive.BytesLeft(), 0u);
+
+    // An older archive: every count in 4 bytes, a stored 7 as a set bit.
+    CMemoryArchive older(nullptr, false);
+    older.WriteUInt32(2).WriteUInt32(1).WriteKey(8).WriteUInt32(0);
+    older.WriteUInt32(1).WriteUInt32(2).WriteUInt32(7).WriteUInt32(0);
+    older.ReadKeyLists(keysBack).ReadBitLists(bitsBack);
+    EXPECT_EQ(keysBack, (std::vector<std::vector<CEntityKey>>{{8}, {}}));
+    EXPECT_EQ(bitsBack, (std::vector<std::vector<bool>>{{true, false}}));
+    EXPECT_EQ(older.BytesLeft(), 0u);
 }
 
 TEST(EntityArchive, Count32MustFit32Bits)
@@ -127,7 +151,17 @@ TEST(EntityArchive, CountBeyondWhatIsLeftRaises)
         {"bits",
          [](CMemoryArchive& a) {
              std::vector<bool> v;
-             a.ReadBitVector(v);
+             a.ReadBits(v);
+         }},
+        {"key lists",
+         [](CMemoryArchive& a) {
+             std::vector<std::vector<CEntityKey>> v;
+             a.ReadKeyLists(v);
+         }},
+        {"bit lists",
+         [](CMemoryArchive& a) {
+             std::vector<std::vector<bool>> v;
+             a.ReadBitLists(v);
          }},
         {"string",
          [](CMemoryArchive& a) {

@@ -259,13 +259,12 @@ TEST(EvaGeometryBase, TrustedBoundaryOrientationAndOuterLoop)
     SEvaluatorDatabase db;
     const CEntityKey unread = MakeEntity<IGESBoundedSurface>(
         db.database, kTypeIGESBoundedSurface, [](IGESBoundedSurface& s) {
-            s.orientationMarker = IGESBoundedSurface::kOrientationUnread;
+            s.OrientationMark = IGESBoundedSurface::kOrientationFromReader;
         });
-    const CEntityKey read =
-        MakeEntity<IGESBoundedSurface>(db.database, kTypeIGESBoundedSurface,
-                                       [](IGESBoundedSurface& s) { s.orientationMarker = 1; });
+    const CEntityKey read = MakeEntity<IGESBoundedSurface>(
+        db.database, kTypeIGESBoundedSurface, [](IGESBoundedSurface& s) { s.OrientationMark = 1; });
     const CEntityKey face = MakeEntity<IGESFace>(db.database, kTypeIGESFace,
-                                                 [](IGESFace& f) { f.outerLoopFlag = true; });
+                                                 [](IGESFace& f) { f.OuterLoopFlag = true; });
     const CEntityKey line = MakeLine(db.database, {}, {1, 0, 0});
     EXPECT_TRUE(HasTrustedBoundaryOrientation(EvaBase(db.database, unread)));
     EXPECT_FALSE(HasTrustedBoundaryOrientation(EvaBase(db.database, read)));
@@ -273,6 +272,12 @@ TEST(EvaGeometryBase, TrustedBoundaryOrientationAndOuterLoop)
     EXPECT_FALSE(HasTrustedBoundaryOrientation(EvaBase(db.database, line)));
     EXPECT_TRUE(FaceHasOuterLoop(EvaBase(db.database, face)));
     EXPECT_FALSE(FaceHasOuterLoop(EvaBase(db.database, unread)));
+
+    const CEntityKey shellFace =
+        MakeEntity<IGESFace>(db.database, kTypeIGESFace, [](IGESFace& f) { f.InShell = true; });
+    EXPECT_TRUE(FaceIsInShell(EvaBase(db.database, shellFace)));
+    EXPECT_FALSE(FaceIsInShell(EvaBase(db.database, face)));
+    EXPECT_FALSE(FaceIsInShell(EvaBase(db.database, unread)));
 }
 
 }  // namespace

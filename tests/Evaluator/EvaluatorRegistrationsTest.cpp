@@ -489,6 +489,16 @@ CEntityKey MakeEvaluatedEntity(CEntityDatabase& database, std::int32_t typeNumbe
             untrimmed->fullSurfaceKey = full;
         else
             static_cast<CTriangulatedSurfacePCurve&>(*view).fullSurfaceKey = full;
+    } else if (typeNumber == kTypeIGESBoundedSurface) {
+        const CEntityKey surface = make(kTypeIGESRationalBSplineSurface);
+        CTypedDtbObjectPtrW<IGESBoundedSurface> bounded;
+        bounded.Attach(&database, key);
+        bounded->SurfaceKey = surface;
+    } else if (typeNumber == kTypeIGESFace) {
+        const CEntityKey surface = make(kTypeIGESRationalBSplineSurface);
+        CTypedDtbObjectPtrW<IGESFace> face;
+        face.Attach(&database, key);
+        face->SurfaceKey = surface;
     }
     return key;
 }

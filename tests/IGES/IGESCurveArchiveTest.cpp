@@ -15,42 +15,9 @@
 #include "IGES/IGESSweptSurfaces.h"
 #include "IGES/IGESTrimmedParametricSurface.h"
 #include "IGES/IGESTrimmingEntities.h"
-#include "Support/FailureText.h"
-#include "Support/TestEntities.h"
+#include "IGESArchiveTestSupport.h"
 
 namespace {
-
-const std::string kRefused = "This archive was created with a newer version of the software or "
-                             "is corrupt. Some or all of the archive has not been read.";
-
-std::vector<std::uint8_t> Saved(CEntityBase& entity)
-{
-    CMemoryArchive archive;
-    entity.Save(archive);
-    return archive.Bytes();
-}
-
-// Every class with all its fields set to values of their own.
-struct SClass
-{
-    const char* name;
-    std::function<std::unique_ptr<IGESBase>()> make;
-    std::function<std::unique_ptr<IGESBase>()> blank;
-};
-
-template <class T> SClass Filled(const char* name, std::function<void(T&)> fill)
-{
-    return {name,
-            [fill] {
-                auto entity = std::make_unique<T>();
-                entity->sequenceNumber = 17;
-                entity->SetSourceKey(11);
-                entity->formNumber = 1;
-                fill(*entity);
-                return entity;
-            },
-            [] { return std::make_unique<T>(); }};
-}
 
 std::vector<SClass> Classes()
 {
@@ -147,31 +114,12 @@ std::vector<SClass> Classes()
 
 TEST(IGESCurveArchive, EveryClassLoadsWhatItSaved)
 {
-    for (const SClass& c : Classes()) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<IGESBase> saved = c.make();
-        CMemoryArchive archive;
-        saved->Save(archive);
-        // From a blank entity of the class: loading must set every field.
-        std::unique_ptr<IGESBase> blank = c.blank();
-        blank->Load(archive);
-        EXPECT_EQ(archive.BytesLeft(), 0u);
-        EXPECT_EQ(Saved(*blank), Saved(*saved));
-    }
+    ExpectEveryClassLoadsWhatItSaved(Classes());
 }
 
 TEST(IGESCurveArchive, UnknownVersionsAreRefused)
 {
-    for (const SClass& c : Classes()) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<IGESBase> entity = c.make();
-        std::vector<std::uint8_t> bytes = Saved(*entity);
-        const std::int32_t version = 9;
-        std::memcpy(bytes.data(), &version, sizeof version);
-        CMemoryArchive archive;
-        archive.Write(bytes.data(), bytes.size());
-        EXPECT_EQ(FailureText([&] { c.make()->Load(archive); }), kRefused);
-    }
+    ExpectUnknownVersionsRefused(Classes());
 }
 
 TEST(IGESCurveArchive, OlderVersionsSkipWhatTheyCached)

@@ -183,9 +183,10 @@ TEST(IGESLoad, FileLevelFaultsFailTheLoad)
 
 TEST(IGESLoad, TypesWithoutClassesBecomeNullsOrFailOneByOne)
 {
-    // A vertex list (no class yet) fails alone; an annotation becomes a null entity.
+    // A vertex list of a negative count fails alone; an annotation becomes a
+    // null entity.
     SIGESLoadFixture load;
-    ASSERT_EQ(load.Load(BuildIGES({{502, "502,1,0.,0.,0.;", "00000000", 0, 0, 1},
+    ASSERT_EQ(load.Load(BuildIGES({{502, "502,-1,0.,0.,0.;", "00010000", 0, 0, 1},
                                    {212, "212,1,4,1.,1.,0,0.,0.,0,0,0.,0.,0.,4HTEXT;"},
                                    {124, "124,1,0,0,0,0,1,0,0,0,0,1,0;"}})),
               kIGESLoaded);

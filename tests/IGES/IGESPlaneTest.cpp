@@ -16,16 +16,6 @@ namespace {
 const std::string kNoTrims = "No trimming curves found.  Using arbitrary parameterisation for "
                              "surface.";
 
-// The keys of the loaded entities of a type, in key order.
-std::vector<CEntityKey> KeysOfType(SIGESLoadFixture& load, std::int32_t type)
-{
-    std::vector<CEntityKey> keys;
-    for (const CEntityKey key : load.loaded.Elements())
-        if (load.log.database.GetEntityStore().GetEntityType(key) == type)
-            keys.push_back(key);
-    return keys;
-}
-
 std::unique_ptr<EvaBase> Evaluate(SIGESLoadFixture& load, CEntityKey key)
 {
     CEntityKey noWorkPlane = kNoEntity;
@@ -83,7 +73,7 @@ TEST(IGESPlane, FormsAndTheirBoundaries)
                        {108, std::string("108,0.,0.,1.,0.,") + c.pointer + ",0.,0.,0.,0.;",
                         "00000000", 0, 0, c.form}})),
                   kIGESLoaded);
-        const std::vector<CEntityKey> planes = KeysOfType(load, kTypeIGESPlane);
+        const std::vector<CEntityKey> planes = LoadedKeysOfType(load, kTypeIGESPlane);
         ASSERT_EQ(planes.size(), 1u);
         {
             CEntityHolderR<IGESPlane> plane(&load.log.database, planes[0]);
@@ -92,8 +82,10 @@ TEST(IGESPlane, FormsAndTheirBoundaries)
         if (c.line) {
             EXPECT_EQ(load.LinesWith(c.line).size(), 1u);
         }
-        const std::vector<CEntityKey> curves = KeysOfType(load, kTypeIGESCurveonaParametricSurface);
-        const std::vector<CEntityKey> trims = KeysOfType(load, kTypeIGESTrimmedParametricSurface);
+        const std::vector<CEntityKey> curves =
+            LoadedKeysOfType(load, kTypeIGESCurveonaParametricSurface);
+        const std::vector<CEntityKey> trims =
+            LoadedKeysOfType(load, kTypeIGESTrimmedParametricSurface);
         if (c.outer < 0) {
             EXPECT_TRUE(curves.empty());
             EXPECT_TRUE(trims.empty());
@@ -106,7 +98,7 @@ TEST(IGESPlane, FormsAndTheirBoundaries)
             CEntityHolderR<IGESCurveonaParametricSurface> curve(&load.log.database, curves[0]);
             EXPECT_EQ(curve->surfaceKey, planes[0]);
             EXPECT_EQ(curve->parameterCurveKey, kNoEntity);
-            EXPECT_EQ(curve->modelCurveKey, KeysOfType(load, 100)[0]);
+            EXPECT_EQ(curve->modelCurveKey, LoadedKeysOfType(load, 100)[0]);
             EXPECT_EQ(curve->preference, 2);
             EXPECT_EQ(curve->entityUseFlag, 5);
             EXPECT_EQ(curve->subordinateSwitch, 1);
@@ -167,7 +159,7 @@ TEST(IGESPlaneSurface, FrameFromItsPointNormalAndReference)
                                    {123, "123,1.,1.,0.;", "00010200"},
                                    {190, "190,1,3,5;", "00000000", 0, 0, 1}})),
               kIGESLoaded);
-    const std::vector<CEntityKey> planes = KeysOfType(load, kTypeIGESPlaneSurface);
+    const std::vector<CEntityKey> planes = LoadedKeysOfType(load, kTypeIGESPlaneSurface);
     ASSERT_EQ(planes.size(), 1u);
     auto evaluator = Evaluate(load, planes[0]);
     auto* plane = dynamic_cast<EvaIGESPlaneSurface*>(evaluator.get());

@@ -108,6 +108,44 @@ TEST(IGESSurfaceofRevolution, WarnsWhenItsTrimsLeaveTheAngularRange)
     EXPECT_TRUE(f.LinesWith(kWidening).empty()) << "no context, no trims";
 }
 
+// A face and a bounded surface give the surface their loops and boundaries
+// as the trims to check.
+TEST(IGESSurfaceofRevolution, FacesAndBoundedSurfacesHandOnTheirTrims)
+{
+    for (const std::int32_t type : {kTypeIGESFace, kTypeIGESBoundedSurface}) {
+        SCOPED_TRACE(type);
+        SRevolutionFixture f;
+        const CEntityKey wall = MakeIGESLine(f, {4, 0, 0}, {4, 0, 10});
+        const CEntityKey surface = f.Revolution(wall, 0, HalfPi);
+        const CEntityKey uv = MakeIGESLine(f, {0, 0, 0}, {1, 1.6, 0});
+        const auto onSurface = [&](IGESCurveonaParametricSurface& c) {
+            c.surfaceKey = surface;
+            c.parameterCurveKey = uv;
+            c.preference = 1;
+        };
+        std::unique_ptr<EvaTrimmedSurface> trimmed;
+        if (type == kTypeIGESFace) {
+            const CEntityKey loop = f.Make<IGESLoop>(kTypeIGESLoop, onSurface);
+            const CEntityKey face = f.Make<IGESFace>(type, [&](IGESFace& face) {
+                face.SurfaceKey = surface;
+                face.LoopCount = 1;
+                face.LoopKeys = {loop};
+            });
+            trimmed = std::make_unique<EvaIGESFace>(f.database, face, kNoEntity, 0, 1);
+        } else {
+            const CEntityKey boundary = f.Make<IGESBoundary>(kTypeIGESBoundary, onSurface);
+            const CEntityKey bounded = f.Make<IGESBoundedSurface>(type, [&](IGESBoundedSurface& b) {
+                b.SurfaceKey = surface;
+                b.BoundaryCount = 1;
+                b.BoundaryKeys = {boundary};
+            });
+            trimmed = std::make_unique<EvaIGESBoundedSurface>(f.database, bounded, kNoEntity, 0, 1);
+        }
+        EXPECT_EQ(trimmed->otherCount, 1);
+        EXPECT_EQ(f.LinesWith(kWidening + "(0, 1.570796326794897) to (0, 1.6)").size(), 1u);
+    }
+}
+
 TEST(IGESSurfaceofRevolution, ArcTrimsATurnBelowShiftTheGeneratrix)
 {
     struct Case

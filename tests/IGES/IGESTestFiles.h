@@ -141,3 +141,13 @@ struct SIGESLoadFixture
     std::string path = folder / "part.igs";
     EntityList loaded{true};
 };
+
+// The keys of the loaded entities of a type, in key order.
+inline std::vector<CEntityKey> LoadedKeysOfType(SIGESLoadFixture& load, std::int32_t type)
+{
+    std::vector<CEntityKey> keys;
+    for (const CEntityKey key : load.loaded.Elements())
+        if (load.log.database.GetEntityStore().GetEntityType(key) == type)
+            keys.push_back(key);
+    return keys;
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "Core/TextInputOutputFile.h"
 #include "IGES/IGESNull.h"
+#include "IGES/IGESTransformationIndex.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "Kavrel/KVRecordPtr.h"
 #include "VDA/VDARecordPtr.h"
@@ -51,6 +55,54 @@ TEST(IGESTransformationMatrix, ComposeSharesOneMatrixPerPlacement)
     EXPECT_EQ(ComposeTransformation(*withoutMatrix, outer), k);
     CEntityKey none = kNoEntity;
     EXPECT_EQ(ComposeTransformation(*entity, none), m);
+}
+
+// The index of a load answers what reading every matrix answers: the lowest
+// key of the parent and values, following values that change.
+TEST(IGESTransformationMatrix, FindOrCreateAnswersTheSameWithItsIndex)
+{
+    const auto run = [](bool indexed) {
+        SCapturedLogDatabase log;
+        CEntityDatabase& database = log.database;
+        std::vector<CEntityKey> answers;
+        const CEntityKey first = Matrix(database, 5);
+        Matrix(database, 5);
+        CEntityKey templateKey = kNoEntity;
+        CEntityHolderW<IGESNull>(&database, kTypeIGESNull, templateKey);
+        std::optional<CTransformationIndexScope> scope;
+        if (indexed)
+            scope.emplace(database);
+        const auto find = [&](double t1, CEntityKey parent, double t2 = 0) {
+            CEntityHolderR<IGESNull> templateEntity(&database, templateKey);
+            answers.push_back(FindOrCreateTransformation(
+                database, *templateEntity, {{1, 0, 0, 0, 1, 0, 0, 0, 1, t1, t2, 0, 1}}, parent));
+        };
+        find(5, kNoEntity);
+        find(5, kNoEntity, -0.0);
+        {
+            CEntityHolderW<IGESTransformationMatrix> moved;
+            moved.Attach(&database, first);
+            moved->T1 = 7;
+            moved->Update();
+        }
+        find(5, kNoEntity);
+        find(7, kNoEntity);
+        find(5, first);
+        find(5, first);
+        find(std::nan(""), kNoEntity);
+        find(std::nan(""), kNoEntity);
+        find(9, kNoEntity);
+        find(9, kNoEntity);
+        return answers;
+    };
+    const std::vector<CEntityKey> scanned = run(false);
+    EXPECT_EQ(run(true), scanned);
+    ASSERT_EQ(scanned.size(), 10u);
+    EXPECT_EQ(scanned[0], scanned[1]) << "-0 and 0 are equal";
+    EXPECT_NE(scanned[2], scanned[3]) << "the first matrix moved to 7";
+    EXPECT_EQ(scanned[4], scanned[5]);
+    EXPECT_NE(scanned[6], scanned[7]) << "a NaN equals nothing";
+    EXPECT_EQ(scanned[8], scanned[9]);
 }
 
 TEST(IGESTransformationMatrix, FloatMatrixReadsColumnsAndSkipsTheirFourthValue)

@@ -10,6 +10,7 @@
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityBase.h"
+#include "Database/MemoryArchive.h"
 #include "Database/GeometryBase.h"
 #include "plans/Framework/PlanBase.h"
 
@@ -81,41 +82,8 @@ inline void RegisterTestEntityTypes()
 
 // A stream over a byte buffer: keys as 8 raw bytes, strings as count and
 // UTF-16 units, a read past the end raises 5709 as the archive file does.
-class CMemoryArchive : public EntityArchive
+class CMemoryArchive : public CMemoryEntityArchive
 {
 public:
-    explicit CMemoryArchive(CEntityDatabase* database = nullptr, bool longCounts = true)
-        : EntityArchive(database, true), m_longCounts(longCounts)
-    {
-    }
-
-    bool WriteEntity(CEntityKey, bool) override { return false; }
-    EntityArchive& WriteString(const CString& text) override { return WriteStringUnits(text); }
-    EntityArchive& WriteKey(CEntityKey key) override { return WriteValue(key); }
-    EntityArchive& ReadString(CString& text) override { return ReadStringUnits(text); }
-    EntityArchive& ReadKey(CEntityKey& key) override { return ReadValue(key); }
-    bool UsesLongCounts() override { return m_longCounts; }
-    EntityArchive& Write(const void* data, std::size_t byteCount) override
-    {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        m_bytes.insert(m_bytes.end(), bytes, bytes + byteCount);
-        return *this;
-    }
-    EntityArchive& Read(void* data, std::size_t byteCount) override
-    {
-        if (byteCount > BytesLeft())
-            ThrowEntityArchiveException(kMsgArchiveTooShort);
-        if (byteCount != 0)
-            std::memcpy(data, m_bytes.data() + m_readPos, byteCount);
-        m_readPos += byteCount;
-        return *this;
-    }
-    std::uint64_t BytesLeft() override { return m_bytes.size() - m_readPos; }
-
-    const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-    std::size_t m_readPos = 0;
-    bool m_longCounts;
+    using CMemoryEntityArchive::CMemoryEntityArchive;
 };

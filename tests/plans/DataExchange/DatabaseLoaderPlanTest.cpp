@@ -71,7 +71,9 @@ TEST_F(DatabaseLoaderPlanTest, IGESPartsFromOtherSystemsLoad)
         // curves' knot lists run one value long, so each fails its record,
         // and the curve on the surface and the trimmed surface go with them.
         {"trimmed-surface-lf.igs", {0, 124, 128, 314}},
-        // Only the solid's lines have classes yet.
+        // The vertex list gives its count before its vertices, and the plane
+        // surface reals where its pointers go: both fail, and the topology
+        // over them goes, with the curve its loop joined its edges into.
         {"brep-solid-crlf.igs", {110, 110, 110, 110}},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Core/ValueList.h"
+#include "IGES/IGESBase.h"
+
+inline constexpr std::int32_t kTypeIGESSubfigureDefinition = 308;
+inline constexpr std::int32_t kTypeIGESSingularSubfigureInstance = 408;
+
+// IGES entity 308: a named group of entities that instances place.
+class IGESSubfigureDefinition : public IGESBase
+{
+public:
+    IGESSubfigureDefinition() : IGESBase(kTypeIGESSubfigureDefinition) {}
+
+    bool CheckDirectoryEntry(CIGESFile& file) override;
+    bool ReadParameters(CIGESRecordPtr& record, MSet<CEntityKey>& created) override;
+    // The entities, key 0 included.
+    void GetReferencedKeys(MSet<CEntityKey>& keys) override;
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+
+    std::int32_t Depth = 0;  // DEPTH, as the file gives it
+    CString Name;
+    std::int32_t Count = 0;
+    std::vector<CEntityKey> EntityKeys;  // 0 where the pointer did not resolve
+};
+
+// IGES entity 408: one placement of a definition, scaled by S about the
+// origin and moved by (X, Y, Z), under its own transformation. Resolving
+// copies the definition's entities (nested instances expanded in place)
+// into clones that carry the combined transformation.
+class IGESSingularSubfigureInstance : public IGESBase
+{
+public:
+    static constexpr std::int32_t kInstanceVersion = 2;
+    // Nested instances deeper than this are skipped with an error line.
+    static constexpr std::int32_t kMaxNesting = 100;
+
+    IGESSingularSubfigureInstance() : IGESBase(kTypeIGESSingularSubfigureInstance) {}
+
+    bool CheckDirectoryEntry(CIGESFile& file) override;
+    // An empty S is 1, the standard's default.
+    bool ReadParameters(CIGESRecordPtr& record, MSet<CEntityKey>& created) override;
+    // Fills the clone list; the clones and the matrices made for them go
+    // into created.
+    bool Resolve(MSet<CEntityKey>& created) override;
+    void GetReferencedKeys(MSet<CEntityKey>& keys) override;
+    void Save(EntityArchive& archive) override;
+    // Version 1 records find or make the instance matrix again and have no
+    // clones.
+    void Load(EntityArchive& archive) override;
+
+    // The instance matrix from S and (X, Y, Z) under the instance's own
+    // transformation; 0 for the identity placement of an instance without one.
+    void MakeInstanceTransform();
+    // Whether S and (X, Y, Z) leave geometry where it is.
+    bool IsIdentityPlacement() const;
+
+    CEntityKey DefinitionKey = kNoEntity;
+    double X = 0, Y = 0, Z = 0;
+    double S = 1.0;
+    CEntityKey InstanceTransformationKey = kNoEntity;
+    EntityList CloneList;  // in the order made
+};
+
+// Expands the instance's definition under the outer matrix into clones,
+// appended to clones. Definitions that contain themselves, directly or
+// through other instances, and nesting beyond kMaxNesting are skipped with
+// an error line.
+void ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey,
+                    EntityList& clones);
+
+// A copy of the source's own fields and directory data, placed under the
+// outer matrix; 0, with an error line, for a type that is not copied.
+// Released, not committed.
+CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey);

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "IGES/IGESSimpleCurves.h"
+#include "IGES/IGESSubfigures.h"
+#include "IGES/IGESTransformationMatrix.h"
+#include "IGESEntityTestSupport.h"
+#include "IGESTestFiles.h"
+#include "Support/TestEntities.h"
+
+namespace {
+
+const std::string kLine = "110,0.,0.,0.,1.,0.,0.;";
+
+// Where the entity's chain of matrices puts p.
+Cxyz<double> Placed(CEntityDatabase& database, CEntityKey key, Cxyz<double> p)
+{
+    CEntityKey matrixKey = kNoEntity;
+    {
+        CEntityHolderR<IGESBase> entity(&database, key);
+        matrixKey = entity->GetTransformKey();
+    }
+    while (matrixKey != kNoEntity) {
+        CEntityHolderR<IGESTransformationMatrix> matrix(&database, matrixKey);
+        p = matrix->ApplyMatrix(p);
+        matrixKey = matrix->GetTransformKey();
+    }
+    return p;
+}
+
+// The loaded instance of a directory number (its key is the number's).
+const IGESSingularSubfigureInstance&
+Instance(SIGESLoadFixture& load, std::int32_t number,
+         std::vector<std::unique_ptr<CEntityHolderR<IGESBase>>>& held)
+{
+    const EntityList instances =
+        load.log.database.GetEntityStore().GetKeysOfType(kTypeIGESSingularSubfigureInstance);
+    for (const CEntityKey key : instances.Elements()) {
+        held.push_back(std::make_unique<CEntityHolderR<IGESBase>>(&load.log.database, key));
+        const auto& instance =
+            dynamic_cast<const IGESSingularSubfigureInstance&>(*held.back()->Get());
+        if (instance.sequenceNumber == number)
+            return instance;
+    }
+    throw std::runtime_error("no instance " + std::to_string(number));
+}
+
+// The end points of the instance's clones, placed.
+std::vector<std::pair<Cxyz<double>, Cxyz<double>>> CloneEnds(SIGESLoadFixture& load,
+                                                             const IGESSingularSubfigureInstance& i)
+{
+    std::vector<std::pair<Cxyz<double>, Cxyz<double>>> ends;
+    for (const CEntityKey clone : i.CloneList.Elements()) {
+        Cxyz<double> a, b;
+        {
+            CEntityHolderR<IGESLine> line(&load.log.database, clone);
+            a = {line->X1, line->Y1, line->Z1};
+            b = {line->X2, line->Y2, line->Z2};
+        }
+        ends.push_back({Placed(load.log.database, clone, a), Placed(load.log.database, clone, b)});
+        EXPECT_TRUE(load.loaded.Contains(clone));
+    }
+    return ends;
+}
+
+void ExpectEnds(const std::vector<std::pair<Cxyz<double>, Cxyz<double>>>& ends, Cxyz<double> a,
+                Cxyz<double> b)
+{
+    ASSERT_EQ(ends.size(), 1u);
+    ExpectNearPoint(ends[0].first, a);
+    ExpectNearPoint(ends[0].second, b);
+}
+
+TEST(IGESSingularSubfigureInstance, PlacesScaledAndMovedClones)
+{
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES({{110, kLine},
+                                   {308, "308,0,3HDEF,1,1;", "00000200"},
+                                   {408, "408,3,10.,0.,0.,2.;"},
+                                   {408, "408,3,10.,0.,0.,2.;"},
+                                   {408, "408,3,1.,0.,0.,;"}})),
+              kIGESLoaded);
+    EXPECT_TRUE(load.LinesWith("error").empty());
+    std::vector<std::unique_ptr<CEntityHolderR<IGESBase>>> held;
+    const auto& first = Instance(load, 5, held);
+    const auto& second = Instance(load, 7, held);
+    ExpectEnds(CloneEnds(load, first), {10, 0, 0}, {12, 0, 0});
+    EXPECT_NE(first.InstanceTransformationKey, kNoEntity);
+    EXPECT_EQ(first.InstanceTransformationKey, second.InstanceTransformationKey)
+        << "equal placements share their matrix";
+    EXPECT_NE(first.CloneList.Elements(), second.CloneList.Elements());
+    // An empty S is the standard's 1.
+    const auto& unscaled = Instance(load, 9, held);
+    EXPECT_EQ(unscaled.S, 1.0);
+    ExpectEnds(CloneEnds(load, unscaled), {1, 0, 0}, {2, 0, 0});
+}
+
+TEST(IGESSingularSubfigureInstance, ExpandsNestedInstancesInPlace)
+{
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES({{110, kLine},
+                                   {308, "308,1,5HINNER,1,1;", "00000200"},
+                                   {408, "408,3,0.,0.,0.,2.;", "00000200"},
+                                   {308, "308,0,5HOUTER,1,5;", "00000200"},
+                                   {408, "408,7,5.,0.,0.,1.;"}})),
+              kIGESLoaded);
+    std::vector<std::unique_ptr<CEntityHolderR<IGESBase>>> held;
+    ExpectEnds(CloneEnds(load, Instance(load, 9, held)), {5, 0, 0}, {7, 0, 0});
+    ExpectEnds(CloneEnds(load, Instance(load, 5, held)), {0, 0, 0}, {2, 0, 0});
+}
+
+TEST(IGESSingularSubfigureInstance, UncopiedTypesAndCyclesAreSkippedWithAnErrorLine)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<SIGESTestEntry> entries;
+        const char* line;
+        std::size_t lines;
+        std::size_t loaded;
+    } cases[] = {
+        {"a direction",
+         {{123, "123,1.,0.,0.;"}, {308, "308,0,1HD,1,1;", "00000200"}, {408, "408,3,0.,0.,0.,1.;"}},
+         "Parameter record 1: unsupported singular subfigure instance. Please report to your "
+         "supplier. : IGES Direction",
+         1,
+         3},
+        {"an instance of its own definition",
+         {{308, "308,0,1HD,2,3,5;", "00000200"}, {408, "408,1,0.,0.,0.,1.;"}, {110, kLine}},
+         "Parameter record 3: subfigure definition contains itself.",
+         1,
+         4},
+        {"through another definition",
+         {{308, "308,0,1HA,1,3;", "00000200"},
+          {408, "408,5,0.,0.,0.,1.;"},
+          {308, "308,0,1HB,1,7;", "00000200"},
+          {408, "408,1,0.,0.,0.,1.;"}},
+         "subfigure definition contains itself.",
+         2,
+         4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SIGESLoadFixture load;
+        ASSERT_EQ(load.Load(BuildIGES(c.entries)), kIGESLoaded);
+        EXPECT_EQ(load.LinesWith(c.line).size(), c.lines);
+        EXPECT_EQ(load.loaded.Size(), c.loaded) << "the rest expands and loads";
+    }
+}
+
+TEST(IGESSingularSubfigureInstance, NestingStopsAtItsLimit)
+{
+    constexpr int kLevels = IGESSingularSubfigureInstance::kMaxNesting + 3;
+    std::vector<SIGESTestEntry> entries = {{110, kLine}};
+    for (int level = 0; level < kLevels; ++level) {
+        // The definition holds the entry before it: the line, or the
+        // previous instance.
+        const int held = 2 * static_cast<int>(entries.size()) - 1;
+        entries.push_back({308, "308,0,1HD,1," + std::to_string(held) + ";", "00000200"});
+        entries.push_back({408, "408," + std::to_string(held + 2) + ",0.,0.,0.,1.;"});
+    }
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES(entries)), kIGESLoaded);
+    EXPECT_EQ(load.LinesWith("subfigures nest deeper than 100 levels").size(), 3u);
+    std::vector<std::unique_ptr<CEntityHolderR<IGESBase>>> held;
+    const auto& deepest = Instance(load, 2 * static_cast<int>(entries.size()) - 1, held);
+    EXPECT_TRUE(deepest.CloneList.IsEmpty());
+    const auto& allowed = Instance(load, 2 * (2 * 100) + 1, held);
+    EXPECT_EQ(allowed.CloneList.Size(), 1u);
+}
+
+TEST(IGESSingularSubfigureInstance, AVersion1RecordMakesItsMatrixAgain)
+{
+    SIGESEntityFixture f;
+    const CEntityKey key = f.Make<IGESSingularSubfigureInstance>(
+        kTypeIGESSingularSubfigureInstance, [](IGESSingularSubfigureInstance& i) {
+            i.DefinitionKey = 3;
+            i.X = 1, i.S = 2;
+            i.MakeInstanceTransform();
+            i.CloneList.Add(8);
+        });
+    CMemoryArchive archive;
+    CEntityKey matrix = kNoEntity;
+    {
+        CEntityHolderW<IGESSingularSubfigureInstance> saved;
+        saved.Attach(&f.database, key);
+        matrix = saved->InstanceTransformationKey;
+        saved->Save(archive);
+    }
+    ASSERT_NE(matrix, kNoEntity);
+    std::vector<std::uint8_t> bytes = archive.Bytes();
+    bytes.resize(bytes.size() - (8 + 4 + 8 + 8));  // the matrix key and the clone list
+    const std::int32_t one = 1;
+    std::memcpy(bytes.data(), &one, sizeof one);
+    CMemoryArchive older;
+    older.Write(bytes.data(), bytes.size());
+    const CEntityKey reloaded =
+        f.Make<IGESSingularSubfigureInstance>(kTypeIGESSingularSubfigureInstance);
+    CEntityHolderW<IGESSingularSubfigureInstance> loaded;
+    loaded.Attach(&f.database, reloaded);
+    loaded->Load(older);
+    EXPECT_EQ(older.BytesLeft(), 0u);
+    EXPECT_EQ(loaded->InstanceTransformationKey, matrix);
+    EXPECT_TRUE(loaded->CloneList.IsEmpty());
+    EXPECT_EQ(loaded->S, 2.0);
+}
+
+}  // namespace
