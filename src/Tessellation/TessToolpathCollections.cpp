@@ -65,7 +65,7 @@ double ToolParameter(const CToolGeometry& tool, std::int32_t parameterId)
     case kParamToolFluteLength:
         return tool.ToolFluteLength;
     case kParamToolBodyLength:
-        return (body.empty() ? 0 : body.back()) + tool.ToolFluteLength;
+        return body.empty() ? 0 : body.back() + tool.ToolFluteLength;
     case kParamToolShankDiameter:
         return body.size() < 2 ? 0 : body[body.size() - 2];
     case kParamToolThicknessXY:

@@ -53,7 +53,7 @@ TEST(CuttingParameters, ShortBodyDefinitionsGiveTheSafeAnswers)
 {
     CTessToolpathCollection none;
     GiveTool(none, Reals({}));
-    EXPECT_EQ(none.GetCuttingParameterReal(6996), 30);  // the flute length alone
+    EXPECT_EQ(none.GetCuttingParameterReal(6996), 0);  // no body: no length, not the flutes alone
     EXPECT_EQ(none.GetCuttingParameterReal(7274), 0);
     CTessToolpathCollection one;
     GiveTool(one, Reals({8}));
