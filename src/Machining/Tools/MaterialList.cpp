@@ -7,6 +7,7 @@
 
 #include "Core/Exceptions.h"
 #include "Core/NumberText.h"
+#include "Machining/Tools/CatalogueFileAction.h"
 #include "Machining/Tools/ToolCatalogueSinks.h"
 #include "Machining/Tools/ToolDatabaseArchive.h"
 
@@ -22,14 +23,8 @@ bool CMaterialList::Load()
     if (m_path.empty() || !std::filesystem::exists(m_path.c_str(), error))
         return false;
     SMaterialFile file;
-    bool read = false;
-    try {
-        read = ReadMaterialFileEitherCounts(m_path, file);
-    } catch (const CStructuredException&) {
-        throw;
-    } catch (const CException&) {
-        read = false;
-    }
+    const bool read =
+        CatalogueFileActionSucceeds([&] { return ReadMaterialFileEitherCounts(m_path, file); });
     m_loadFailed = !read;
     if (!read)
         return false;
@@ -47,14 +42,10 @@ bool CMaterialList::Save()
     file.path = m_path;
     file.nextId = m_nextId;
     file.materials = m_materials;
-    try {
+    return CatalogueFileActionSucceeds([&] {
         WriteMaterialFile(m_path, file);
-    } catch (const CStructuredException&) {
-        throw;
-    } catch (const CException&) {
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 void CMaterialList::FillMaterialList(IListSink& list) const

@@ -8,6 +8,7 @@
 #include "Core/MessageTable.h"
 #include "Core/RegistryKeys.h"
 #include "Core/RegistrySettings.h"
+#include "Machining/Tools/CatalogueFileAction.h"
 #include "Machining/Tools/ToolCatalogueGlobals.h"
 #include "Machining/Tools/ToolCatalogueLookup.h"
 #include "Machining/Tools/ToolCatalogueSinks.h"
@@ -57,14 +58,8 @@ bool CToolDatabaseInterface::LoadLocked()
         return false;
     m_fileTime = std::filesystem::last_write_time(m_path.c_str(), error);
     SToolCatalogueFile file;
-    bool read = false;
-    try {
-        read = ReadToolCatalogueFileEitherCounts(m_path, file);
-    } catch (const CStructuredException&) {
-        throw;
-    } catch (const CException&) {
-        read = false;
-    }
+    const bool read = CatalogueFileActionSucceeds(
+        [&] { return ReadToolCatalogueFileEitherCounts(m_path, file); });
     m_loadFailed = !read;
     if (!read)
         return false;
@@ -87,13 +82,12 @@ bool CToolDatabaseInterface::SaveLocked()
 {
     if (m_path.empty() || m_loadFailed)
         return false;
-    try {
+    const bool saved = CatalogueFileActionSucceeds([&] {
         WriteToolCatalogueFile(m_path, ContentsLocked());
-    } catch (const CStructuredException&) {
-        throw;
-    } catch (const CException&) {
+        return true;
+    });
+    if (!saved)
         return false;
-    }
     std::error_code error;
     const auto written = std::filesystem::last_write_time(m_path.c_str(), error);
     if (!error)

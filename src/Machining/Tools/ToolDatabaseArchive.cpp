@@ -11,6 +11,7 @@
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Core/SafeFileReplace.h"
+#include "Machining/Tools/CatalogueFileAction.h"
 #include "Platform/FileException.h"
 #include "Platform/Utf16.h"
 
@@ -109,15 +110,10 @@ void ReadMap(CToolDatabaseArchive& archive, std::map<std::int32_t, TRecord>& map
 template <class TFile, class TRead>
 bool ReadEitherCounts(const CString& path, TFile& file, TRead read)
 {
-    try {
-        TFile narrow;
-        if (read(path, false, narrow)) {
-            file = std::move(narrow);
-            return true;
-        }
-    } catch (const CStructuredException&) {
-        throw;
-    } catch (const CException&) {
+    TFile narrow;
+    if (CatalogueFileActionSucceeds([&] { return read(path, false, narrow); })) {
+        file = std::move(narrow);
+        return true;
     }
     TFile wide;
     const bool done = read(path, true, wide);
