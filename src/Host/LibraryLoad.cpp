@@ -33,6 +33,7 @@
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
 #include "plans/Framework/PlanFrameworkEntityTypes.h"
 #include "plans/Framework/PlanFrameworkServices.h"
+#include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
@@ -200,7 +201,7 @@ void RegisterEntityClasses()
           ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
           DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
           BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
-          DialogsEntityCreators()})
+          MachiningParametersEntityCreators(), DialogsEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());

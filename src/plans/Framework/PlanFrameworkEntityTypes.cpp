@@ -9,7 +9,6 @@ namespace {
 // placeholders derive from the plan base, so they declare and keep parameters.
 const SEntityCreatorRow kCreators[] = {
     {5124, &CreateEntityOf<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan
-    {5128, &CreateEntityOf<CPendingEntity<5128, CPlanBase>>},  // CMachiningBasePlan
     {5130, &CreateEntityOf<CPendingEntity<5130, CPlanBase>>},  // CDetectShallowAreasPlan
     {5131, &CreateEntityOf<CPendingEntity<5131, CPlanBase>>},  // CSilhouetteBoundaryPlan
     {5132, &CreateEntityOf<

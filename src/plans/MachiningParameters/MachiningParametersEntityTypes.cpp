@@ -1,0 +1,14 @@
+#include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
+
+#include "plans/MachiningParameters/MachiningBasePlan.h"
+
+namespace {
+const SEntityCreatorRow kCreators[] = {
+    {kKindMachiningBase, &CreateEntityOf<CMachiningBasePlan>},
+};
+}  // namespace
+
+std::span<const SEntityCreatorRow> MachiningParametersEntityCreators()
+{
+    return kCreators;
+}
