@@ -84,48 +84,36 @@ struct SRecipeDatabase
         });
     }
 
+    // A fresh evaluator's value of the parameter; raises when it has none.
+    template <class T>
+    T Value(CEntityKey key, std::int32_t id, bool (EvaPlan::*get)(std::int32_t, T&))
+    {
+        EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
+        T value{};
+        if (!(evaluator.*get)(id, value))
+            throw std::runtime_error("no value for " + std::to_string(id));
+        return value;
+    }
+
     double Real(CEntityKey key, std::int32_t id)
     {
-        EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
-        double value = 0;
-        if (!evaluator.EvaluateRealParameter(id, value))
-            throw std::runtime_error("no value for " + std::to_string(id));
-        return value;
+        return Value(key, id, &EvaPlan::EvaluateRealParameter);
     }
-
     int Int(CEntityKey key, std::int32_t id)
     {
-        EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
-        int value = 0;
-        if (!evaluator.EvaluateIntParameter(id, value))
-            throw std::runtime_error("no value for " + std::to_string(id));
-        return value;
+        return Value(key, id, &EvaPlan::EvaluateIntParameter);
     }
-
     bool Bool(CEntityKey key, std::int32_t id)
     {
-        EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
-        bool value = false;
-        if (!evaluator.EvaluateBoolParameter(id, value))
-            throw std::runtime_error("no value for " + std::to_string(id));
-        return value;
+        return Value(key, id, &EvaPlan::EvaluateBoolParameter);
     }
-
     CString String(CEntityKey key, std::int32_t id)
     {
-        EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
-        CString value;
-        if (!evaluator.EvaluateStringParameter(id, value))
-            throw std::runtime_error("no value for " + std::to_string(id));
-        return value;
+        return Value(key, id, &EvaPlan::EvaluateStringParameter);
     }
-
     std::vector<double> Reals(CEntityKey key, std::int32_t id)
     {
-        EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
-        RealList list;
-        if (!evaluator.GetRealListParameter(id, list))
-            throw std::runtime_error("no value for " + std::to_string(id));
+        const RealList list = Value(key, id, &EvaPlan::GetRealListParameter);
         return {list.Elements().begin(), list.Elements().end()};
     }
 
