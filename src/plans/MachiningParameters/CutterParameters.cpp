@@ -33,13 +33,11 @@ const SHelpRow kCutterHelp[] = {
      "thickened by the toolholder thickness."},
     {ToolFluteLength, "The height up to which the cutter can cut."},
     {FluteDiameter, "DO NOT ADJUST - The width of the cutter at the top of the cutting edge."},
-    {ToolShankDiameter,
-     "The diameter at the top of the cutter, tied to the body definition. -1.0 means that it is "
-     "not given."},
+    {ToolShankDiameter, "The diameter at the top of the cutter, tied to the body definition."},
     {ToolBodyLength,
      "The body length of the cutter. Either this value is set for a simple cutter, from which "
      "the body definition is calculated, or it must be set to the flute length plus the length "
-     "of the body definition. -1.0 means that it is not given. See the HARBECK documentation."},
+     "of the body definition. See the HARBECK documentation."},
     {ToolBodyDefinition,
      "The shape of the body of the cutter above the flute as pairs of diameter and height. There "
      "must be at least four points (even if it is zero high) and must have increasing z values "
@@ -71,9 +69,23 @@ const SHelpRow kCutterHelp[] = {
     {FluteBodyState, kUndocumented},
 };
 
+constexpr const char* kNotGivenShankHelp =
+    "The diameter at the top of the cutter, tied to the body definition. -1.0 means that it is "
+    "not given.";
+constexpr const char* kNotGivenBodyLengthHelp =
+    "The body length of the cutter. Either this value is set for a simple cutter, from which the "
+    "body definition is calculated, or it must be set to the flute length plus the length of the "
+    "body definition. -1.0 means that it is not given. See the HARBECK documentation.";
+
 CString Call(std::int32_t id)
 {
     return MakeParameterCall(id);
+}
+
+SParameterRow WithHelp(SParameterRow row, const char* help)
+{
+    row.help = help;
+    return row;
 }
 
 CString MinOf(std::int32_t boundId)
@@ -274,8 +286,8 @@ void DeclareCutterParameters(CPlanBase& plan, std::int32_t kind, std::int32_t ca
         Distance(ToolFluteLength, inherit(ToolFluteLength), FluteLengthCheck()),
         Distance(FluteDiameter, inherit(FluteDiameter), MinZero()),
         // Not inherited: -1.0 tells that the plan does not set them.
-        Distance(ToolShankDiameter, "-1.0", "true"),
-        Distance(ToolBodyLength, "-1.0", "true"),
+        WithHelp(Distance(ToolShankDiameter, "-1.0", "true"), kNotGivenShankHelp),
+        WithHelp(Distance(ToolBodyLength, "-1.0", "true"), kNotGivenBodyLengthHelp),
         BodyRow(body, "false"),
         Row(ToolHolderDefinition, MachType::RealList, kUnitDistance,
             MakeInheritedText("EvaluateRL(", source, ToolHolderDefinition),

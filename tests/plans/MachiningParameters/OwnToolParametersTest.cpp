@@ -206,12 +206,19 @@ TEST(OwnToolParameters, SpeedsFeedsStepsAndNames)
     EXPECT_EQ(plans.Real(ball, ToolStepDown), 1);
     EXPECT_TRUE(plans.Bool(ball, ToolBottomCutting));
 
-    // Without surfaces the tolerance is 0: a ball's stepover 0 fails its check.
-    const CEntityKey alone = plans.Make(OwnTool(5124));
-    plans.SetText(alone, ToolCutterDiameter, "10");
-    plans.SetText(alone, ToolCornerRadius, "5");
-    EXPECT_EQ(plans.Real(alone, ToolStepOver), 0);
-    EXPECT_FALSE(plans.Valid(alone, ToolStepOver));
+    // Without surfaces the tolerance is 0, and above the diameter the root
+    // has no value: either way a ball's stepover 0 fails its check.
+    const CEntityKey coarse = plans.Make([](CPlanBase& plan) {
+        plan.DeclareDistanceParameter(Tolerance, 11, "true", "true", "Tolerance.");
+    });
+    for (const CEntityKey tolerance : {kNoEntity, coarse}) {
+        const CEntityKey alone = plans.Make(OwnTool(5124));
+        plans.SetText(alone, ToolCutterDiameter, "10");
+        plans.SetText(alone, ToolCornerRadius, "5");
+        plans.BindInput(alone, Surfaces, tolerance);
+        EXPECT_EQ(plans.Real(alone, ToolStepOver), 0);
+        EXPECT_FALSE(plans.Valid(alone, ToolStepOver));
+    }
 
     const CEntityKey loaded = plans.Make(
         [](CPlanBase& plan) { DeclareDefaultToolDataParameters(plan, kKindLoadToolpaths); });
