@@ -36,20 +36,28 @@ void CMeshLoadEntities::EraseMade()
     for (const CEntityKey key : m_keys.Elements()) {
         const std::int32_t type = store.GetEntityType(key);
         const CEntityKey attributes = store.GetAttributesKey(key);
-        if (type != kTypeUnknownEntity && attributes != kNoEntity &&
-            attributes != m_database.GetTypeAttributes(type)) {
-            // The mesh's own attributes, and the colour made for it alone.
-            CEntityAttributesHolderR holder;
-            holder.OpenByKey(&m_database, key, true);
-            if (holder)
-                for (const CEntityKey colour : holder->colours.Elements())
-                    if (colour != kNoEntity && store.GetEntityType(colour) == kTypeColorDefinition)
-                        erased.push_back(colour);
+        const CEntityKey shared =
+            type == kTypeUnknownEntity ? kNoEntity : m_database.GetTypeAttributes(type);
+        if (attributes != kNoEntity && attributes != shared) {
+            // The mesh's own attributes, and the colour made for it alone:
+            // not one its type's attributes name, which other entities share.
+            EntityList sharedColours(false);
+            if (shared != kNoEntity) {
+                CEntityHolderR<CEntityAttributes> typeAttributes(&m_database, shared);
+                sharedColours = typeAttributes->colours;
+            }
+            CEntityHolderR<CEntityAttributes> own(&m_database, attributes);
+            for (const CEntityKey colour : own->colours.Elements())
+                if (colour != kNoEntity && !sharedColours.Contains(colour) &&
+                    store.GetEntityType(colour) == kTypeColorDefinition)
+                    erased.push_back(colour);
             erased.push_back(attributes);
         }
         erased.push_back(key);
     }
-    store.EraseEntities(erased);
+    // One by one: a key that cannot go keeps none of the others.
+    for (const CEntityKey key : erased)
+        store.EraseEntities({&key, 1});
 }
 
 void CMeshLoadEntities::HandOver(EntityList& output)

@@ -93,7 +93,10 @@ bool CRAWFile::Load(CEntityDatabase& database, EntityList& keys, LiveWorkUnit* w
         cursor.SkipBlanks();
         const char* blockStart = cursor.Position();
         if (!ReadBlock(cursor, name, vertices, workUnit)) {
-            if (!cursor.AtEnd()) {
+            // Text that gives no triangles, a name line after the last
+            // triangle among it, is no RAW block: only white space may end
+            // the file.
+            if (!cursor.AtEnd() || !name.empty()) {
                 AddTextError(blockStart, kMsgRAWBadBlock,
                              static_cast<unsigned long long>(blockStart - View()));
                 return false;

@@ -55,8 +55,9 @@ public:
     // The first non-blank line holds some text and nine numbers follow it.
     bool IsRAWFile();
     // Makes one or more 5038 meshes a block, named by the block's name line,
-    // and adds their keys to keys; false, with what it made erased again,
-    // when anything but white space is left after the last block.
+    // and adds their keys to keys; false, with what it made erased again and
+    // an error at the offending text, when anything but white space is left
+    // after the last block.
     bool Load(CEntityDatabase& database, EntityList& keys, LiveWorkUnit* workUnit);
     // The name line and the triangles after it: false when none follow. A
     // vertex count that is not a multiple of three is reported with 5605
