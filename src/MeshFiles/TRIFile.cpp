@@ -17,6 +17,14 @@ constexpr int kHeadIntegers = 5;
 constexpr int kVertexReals = 8;
 // The fewest bytes a number takes in the text: one digit and what ends it.
 constexpr std::uint64_t kLeastNumberBytes = 2;
+
+// An integer that the text holds: the integer reader takes the end of the
+// data for an empty field, which would make a cut file read as zeros.
+bool ReadPresentInteger(CTRIRecordPtr& cursor, std::int32_t& value)
+{
+    cursor.SkipBlanks();
+    return !cursor.AtEnd() && cursor.GetInteger(value);
+}
 }  // namespace
 
 CTRIFile::CTRIFile(const CString& path)
@@ -33,7 +41,7 @@ bool CTRIFile::ReadHeader(CTRIRecordPtr& cursor)
         return false;
     cursor.Advance();
     std::int32_t blocks = 0;
-    if (!cursor.GetInteger(blocks) || blocks < 0)
+    if (!ReadPresentInteger(cursor, blocks) || blocks < 0)
         return false;
     properties.blockCount = blocks;
     for (std::int32_t entry = 0; entry < blocks; ++entry) {
@@ -42,7 +50,7 @@ bool CTRIFile::ReadHeader(CTRIRecordPtr& cursor)
             return false;
         cursor.Advance();
         std::int32_t number = 0;
-        if (!cursor.GetInteger(number) || number < 1 || number > blocks)
+        if (!ReadPresentInteger(cursor, number) || number < 1 || number > blocks)
             return false;
     }
     return true;
@@ -57,7 +65,7 @@ bool CTRIFile::IsTRIFile()
 bool CTRIFile::ReadBlock(CTRIRecordPtr& cursor, CEntityDatabase& database, EntityList& keys)
 {
     std::int32_t number = 0;
-    if (!cursor.GetInteger(number))
+    if (!ReadPresentInteger(cursor, number))
         return false;
     CString unused;
     cursor.SkipLineEnd();
@@ -66,7 +74,7 @@ bool CTRIFile::ReadBlock(CTRIRecordPtr& cursor, CEntityDatabase& database, Entit
     cursor.ReadLine(unused);
     std::int32_t head[kHeadIntegers] = {};
     for (std::int32_t& value : head)
-        if (!cursor.GetInteger(value))
+        if (!ReadPresentInteger(cursor, value))
             return false;
     const std::int32_t vertexCount = head[2];
     const std::int32_t triangleCount = head[3];
@@ -104,7 +112,7 @@ bool CTRIFile::ReadBlock(CTRIRecordPtr& cursor, CEntityDatabase& database, Entit
         for (std::int32_t t = 0; t < triangleCount; ++t) {
             std::int32_t corner[3] = {};
             for (std::int32_t& c : corner)
-                if (!cursor.GetInteger(c) || c < 1 || c > vertexCount)
+                if (!ReadPresentInteger(cursor, c) || c < 1 || c > vertexCount)
                     return false;
             builder.AddTriangleAnyRotation(static_cast<std::uint32_t>(corner[0] - 1),
                                            static_cast<std::uint32_t>(corner[1] - 1),
