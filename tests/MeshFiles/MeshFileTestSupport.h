@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Core/LiveWorkUnit.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Support/LogCapture.h"
+#include "Support/ScratchFolder.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/FacetGroup.h"
 #include "Tessellation/TessRawSurface.h"
@@ -100,4 +103,43 @@ inline bool NoMeshesLeft(CEntityDatabase& database, CEntityKey keys = 256)
             return false;
     }
     return true;
+}
+
+// What one load of a mesh file did.
+struct SMeshLoad
+{
+    bool test = false;  // the reader's test, run without collecting errors
+    bool loaded = false;
+    std::vector<SMeshSummary> meshes;
+    std::vector<std::string> log;     // every line of the load
+    std::vector<std::string> errors;  // its error lines
+    bool nothingLeft = false;         // no mesh stands in the database
+};
+
+// Writes the bytes to a file, runs test(file) without collecting errors,
+// then the load as the loader plan does; inspect(file) sees the file after.
+template <class File, class Test, class Inspect>
+SMeshLoad LoadMeshBytes(const std::string& bytes, Test test, Inspect inspect,
+                        LiveWorkUnit* workUnit = nullptr)
+{
+    SCapturedLogDatabase logged;
+    CScopedThreadDatabase context(&logged.database);
+    CScratchFolder folder;
+    const std::string path = folder / "mesh";
+    WriteWholeFile(path, bytes);
+    SMeshLoad result;
+    File file(path);
+    file.SetCollectErrors(false);
+    result.test = test(file);
+    file.SetCollectErrors(true);
+    EntityList keys(false);
+    result.loaded = file.Load(logged.database, keys, workUnit);
+    result.meshes = Summaries(logged.database, keys);
+    result.log = logged.window.Texts();
+    for (const std::string& line : result.log)
+        if (line.rfind("error: ", 0) == 0)
+            result.errors.push_back(line);
+    result.nothingLeft = NoMeshesLeft(logged.database);
+    inspect(file);
+    return result;
 }

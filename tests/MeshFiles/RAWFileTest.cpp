@@ -8,40 +8,20 @@
 
 #include "Machining/BoxSet/MeshExportVisitors.h"
 #include "MeshFileTestSupport.h"
-#include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 
 namespace {
-struct SLoaded
+struct SLoaded : SMeshLoad
 {
-    bool test = false;
-    bool loaded = false;
-    std::vector<SMeshSummary> meshes;
-    std::vector<std::string> errors;
     std::vector<RAWFileProperties::SRow> rows;
-    bool nothingLeft = false;  // no entity from the first key the load could use
 };
 
 SLoaded LoadRaw(const std::string& text)
 {
-    SCapturedLogDatabase logged;
-    CScopedThreadDatabase context(&logged.database);
-    CScratchFolder folder;
-    const std::string path = folder / "part.raw";
-    WriteWholeFile(path, text);
     SLoaded result;
-    CRAWFile file(path);
-    file.SetCollectErrors(false);
-    result.test = file.IsRAWFile();
-    file.SetCollectErrors(true);
-    EntityList keys(false);
-    result.loaded = file.Load(logged.database, keys, nullptr);
-    result.meshes = Summaries(logged.database, keys);
-    for (const std::string& line : logged.window.Texts())
-        if (line.rfind("error: ", 0) == 0)
-            result.errors.push_back(line);
-    result.rows = file.Properties()->HeaderRows();
-    result.nothingLeft = NoMeshesLeft(logged.database);
+    static_cast<SMeshLoad&>(result) = LoadMeshBytes<CRAWFile>(
+        text, [](CRAWFile& file) { return file.IsRAWFile(); },
+        [&](CRAWFile& file) { result.rows = file.Properties()->HeaderRows(); });
     return result;
 }
 

@@ -23,11 +23,8 @@ SStlFacet Facet(float shift, std::uint16_t attribute)
     return {{shift, 0, 0, shift + 1, 0, 0, shift, 1, 0}, attribute};
 }
 
-struct SLoaded
+struct SLoaded : SMeshLoad
 {
-    bool loaded = false;
-    std::vector<SMeshSummary> meshes;
-    std::vector<std::string> log;
     std::int32_t kind = 0;
     CString headerText;
     std::int32_t triangleCount = -1;
@@ -36,21 +33,16 @@ struct SLoaded
 
 SLoaded LoadStl(const std::string& bytes, LiveWorkUnit* workUnit = nullptr)
 {
-    SCapturedLogDatabase logged;
-    CScopedThreadDatabase context(&logged.database);
-    CScratchFolder folder;
-    const std::string path = folder / "part.stl";
-    WriteWholeFile(path, bytes);
     SLoaded result;
-    CSTLFile file(path);
-    EntityList keys(false);
-    result.loaded = file.Load(logged.database, keys, workUnit);
-    result.meshes = Summaries(logged.database, keys);
-    result.log = logged.window.Texts();
-    result.kind = file.Properties()->kind;
-    result.headerText = file.Properties()->headerText;
-    result.triangleCount = file.Properties()->triangleCount;
-    result.rows = file.Properties()->HeaderRows();
+    static_cast<SMeshLoad&>(result) = LoadMeshBytes<CSTLFile>(
+        bytes, [](CSTLFile& file) { return file.IsBinarySTL() || file.IsAsciiSTL(); },
+        [&](CSTLFile& file) {
+            result.kind = file.Properties()->kind;
+            result.headerText = file.Properties()->headerText;
+            result.triangleCount = file.Properties()->triangleCount;
+            result.rows = file.Properties()->HeaderRows();
+        },
+        workUnit);
     return result;
 }
 

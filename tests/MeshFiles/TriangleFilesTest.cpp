@@ -8,8 +8,6 @@
 #include "MeshFiles/HMTFile.h"
 #include "MeshFiles/TRIFile.h"
 #include "MeshFiles/TTRFile.h"
-#include "Support/LogCapture.h"
-#include "Support/ScratchFolder.h"
 
 namespace {
 // An HMT block: float or double values, 16- or 32-bit indices as the
@@ -88,12 +86,11 @@ std::string Tri(const std::vector<std::string>& blocks, const std::string& entri
     return text;
 }
 
-const std::string kHeadReals = "1 2 3 4 5 6 7 8 9 10 11 12\n" + std::string(19 * 2, ' ') + "\n";
 std::string TriBlock(const std::string& triangles, bool headReals = true)
 {
     std::string text = "0 0 3 1 0\n";
     if (headReals) {
-        text += kHeadReals.substr(0, 27);
+        text += "1 2 3 4 5 6 7 8 9 10 11 12\n";
         for (int i = 0; i < 19; ++i)
             text += " 0.5";
         text += "\n";
@@ -102,46 +99,21 @@ std::string TriBlock(const std::string& triangles, bool headReals = true)
     return text;
 }
 
-struct SLoaded
+template <class File> SMeshLoad LoadWith(const std::string& bytes, bool (File::*test)())
 {
-    bool test = false;
-    bool loaded = false;
-    std::vector<SMeshSummary> meshes;
-    std::vector<std::string> errors;
-    bool nothingLeft = false;
-};
-
-template <class File, class Test> SLoaded LoadWith(const std::string& bytes, Test test)
-{
-    SCapturedLogDatabase logged;
-    CScopedThreadDatabase context(&logged.database);
-    CScratchFolder folder;
-    const std::string path = folder / "mesh.bin";
-    WriteWholeFile(path, bytes);
-    SLoaded result;
-    File file(path);
-    file.SetCollectErrors(false);
-    result.test = (file.*test)();
-    file.SetCollectErrors(true);
-    EntityList keys(false);
-    result.loaded = file.Load(logged.database, keys, nullptr);
-    result.meshes = Summaries(logged.database, keys);
-    for (const std::string& line : logged.window.Texts())
-        if (line.rfind("error: ", 0) == 0)
-            result.errors.push_back(line);
-    result.nothingLeft = NoMeshesLeft(logged.database);
-    return result;
+    return LoadMeshBytes<File>(
+        bytes, [test](File& file) { return (file.*test)(); }, [](File&) {});
 }
 
-SLoaded LoadHmt(const std::string& bytes)
+SMeshLoad LoadHmt(const std::string& bytes)
 {
     return LoadWith<CHMTFile>(bytes, &CHMTFile::IsHMTFile);
 }
-SLoaded LoadTri(const std::string& text)
+SMeshLoad LoadTri(const std::string& text)
 {
     return LoadWith<CTRIFile>(text, &CTRIFile::IsTRIFile);
 }
-SLoaded LoadTtr(const std::string& bytes)
+SMeshLoad LoadTtr(const std::string& bytes)
 {
     return LoadWith<CTTRFile>(bytes, &CTTRFile::IsTTRFile);
 }
@@ -156,7 +128,7 @@ TEST(CHMTFile, ByteOrderPrecisionAndIndexWidthGiveTheSameMesh)
     const std::vector<SHmtBlock> wide = {{kSquare, many}};
     const std::vector<SHmtBlock> narrow = {
         {kSquare, std::vector<std::array<std::int32_t, 3>>(many.begin(), many.end() - 1)}};
-    const SLoaded native = LoadHmt(Hmt("native", wide, false, false));
+    const SMeshLoad native = LoadHmt(Hmt("native", wide, false, false));
     ASSERT_TRUE(native.loaded);
     ASSERT_EQ(native.meshes.size(), 1u);
     EXPECT_EQ(native.meshes[0].type, kTypeTessRawSurface);
@@ -178,7 +150,7 @@ TEST(CHMTFile, ByteOrderPrecisionAndIndexWidthGiveTheSameMesh)
     };
     for (const Case& c : twins) {
         SCOPED_TRACE(c.name);
-        const SLoaded loaded = LoadHmt(c.bytes);
+        const SMeshLoad loaded = LoadHmt(c.bytes);
         ASSERT_TRUE(loaded.loaded);
         ASSERT_EQ(loaded.meshes.size(), 1u);
         EXPECT_EQ(loaded.meshes[0].vertices, native.meshes[0].vertices);
@@ -227,7 +199,7 @@ TEST(CHMTFile, HeadersAndBlocks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SLoaded loaded = LoadHmt(c.bytes);
+        const SMeshLoad loaded = LoadHmt(c.bytes);
         EXPECT_EQ(loaded.test, c.test);
         EXPECT_EQ(loaded.loaded, c.loads);
         ASSERT_EQ(loaded.meshes.size(), c.triangles.size());
@@ -250,7 +222,7 @@ TEST(CHMTFile, BlockFailureNamesItsBlockAndOffset)
     SHmtBlock badMark = square;
     badMark.endMark = 0;
     const std::string first = Hmt("t", {square}, false, false);
-    const SLoaded loaded = LoadHmt(Hmt("t", {square, badMark}, false, false));
+    const SMeshLoad loaded = LoadHmt(Hmt("t", {square, badMark}, false, false));
     ASSERT_EQ(loaded.errors.size(), 1u);
     EXPECT_EQ(loaded.errors[0], "error: Bad HMT file: block 2 could not be read (byte " +
                                     std::to_string(first.size()) + ").\n");
@@ -287,7 +259,7 @@ TEST(CTRIFile, HeadersAndBlocks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SLoaded loaded = LoadTri(c.text);
+        const SMeshLoad loaded = LoadTri(c.text);
         EXPECT_EQ(loaded.test, c.test);
         EXPECT_EQ(loaded.loaded, c.loads);
         ASSERT_EQ(loaded.meshes.size(), c.triangles.size());
@@ -310,7 +282,7 @@ TEST(CTRIFile, BlockWithoutHeadRealsTakesItsFirstVertices)
         const std::string v = std::to_string(k);
         block += v + " " + v + " " + v + " 9 9 9 9 9\n";
     }
-    const SLoaded loaded = LoadTri(Tri({block}));
+    const SMeshLoad loaded = LoadTri(Tri({block}));
     ASSERT_TRUE(loaded.loaded);
     ASSERT_EQ(loaded.meshes.size(), 1u);
     ASSERT_EQ(loaded.meshes[0].vertices.size(), 1u);
@@ -338,7 +310,7 @@ TEST(CTTRFile, SizesAndCounts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SLoaded loaded = LoadTtr(c.bytes);
+        const SMeshLoad loaded = LoadTtr(c.bytes);
         EXPECT_EQ(loaded.test, c.test);
         EXPECT_EQ(loaded.loaded, c.loads);
         ASSERT_EQ(loaded.meshes.size(), c.loads ? 1u : 0u);
