@@ -94,6 +94,8 @@ CSTLFile::CSTLFile(const CString& path, SForWriting)
 
 bool CSTLFile::FindHeaderColor(CString& text)
 {
+    if (!View() || Size() < kHeaderBytes)
+        return false;
     const char* header = View();
     for (std::size_t i = 0; i <= kLastColorTagOffset; ++i) {
         if (std::memcmp(header + i, kColorTag, sizeof kColorTag - 1) != 0)
