@@ -1,5 +1,6 @@
 #include "Core/TextInputOutputFile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -126,6 +127,43 @@ bool CInputRecordPtr::ReadInt32(std::int32_t& value)
         static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
     Skip(4);
+    return true;
+}
+
+std::uint64_t CInputRecordPtr::BytesLeft() const
+{
+    if (!m_cursor)
+        return 0;
+    std::uint64_t left = static_cast<std::uint64_t>(m_ranges[m_range].last - m_cursor) + 1;
+    for (std::size_t r = m_range + 1; r < m_ranges.size(); ++r)
+        left += static_cast<std::uint64_t>(m_ranges[r].last - m_ranges[r].first) + 1;
+    return left;
+}
+
+bool CInputRecordPtr::ReadBytes(void* out, std::size_t count)
+{
+    if (count == 0)
+        return true;
+    if (!m_cursor)
+        return false;
+    // The common case, a value inside the current range, needs no walk.
+    const auto inRange = static_cast<std::size_t>(m_ranges[m_range].last - m_cursor) + 1;
+    if (count < inRange) {
+        std::memcpy(out, m_cursor, count);
+        m_cursor += count;
+        return true;
+    }
+    if (BytesLeft() < count)
+        return false;
+    auto* bytes = static_cast<char*>(out);
+    while (count > 0) {
+        const auto left = static_cast<std::size_t>(m_ranges[m_range].last - m_cursor) + 1;
+        const std::size_t take = std::min(left, count);
+        std::memcpy(bytes, m_cursor, take);
+        bytes += take;
+        count -= take;
+        Skip(take);
+    }
     return true;
 }
 

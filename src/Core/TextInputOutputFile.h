@@ -107,6 +107,13 @@ public:
     bool ReadByte(std::uint8_t& byte);
     // The four bytes must lie in the current range: a value never straddles two.
     bool ReadInt32(std::int32_t& value);
+    // Copies count bytes as they stand, across ranges; false, with nothing
+    // consumed, when fewer are left.
+    bool ReadBytes(void* out, std::size_t count);
+    // Bytes from the cursor to the end of the last range.
+    std::uint64_t BytesLeft() const;
+    // The byte the cursor stands on, null at the end.
+    const char* Position() const { return m_cursor; }
     bool AtEnd() const { return m_cursor == nullptr; }
 
 private:

@@ -63,6 +63,7 @@
 #include "Macro/BuiltinMessages.h"
 #include "Evaluator/EvaluatorMessages.h"
 #include "IGES/IGESMessages.h"
+#include "MeshFiles/MeshFilesMessages.h"
 #include "Tessellation/TessellationMessages.h"
 #include "Tessellation/Triangulator/TriangulatorMessages.h"
 #include "plans/Framework/FrameworkMessages.h"
@@ -85,13 +86,14 @@ void RegisterLibraryMessageTexts()
 {
     static const bool registered = [] {
         for (const std::span<const SMessageText> texts :
-             {CoreMessageTexts(),         DocumentFilterTexts(),        GeometryMessageTexts(),
-              DatabaseMessageTexts(),     EntityTypeNameTexts(),        PlanDefaultTexts(),
-              MacroMessageTexts(),        BuiltinMessageTexts(),        EvaluatorMessageTexts(),
-              IGESMessageTexts(),         TessellationMessageTexts(),   TriangulatorMessageTexts(),
-              FrameworkMessageTexts(),    DrillingMessageTexts(),       ToolsMessageTexts(),
-              DataExchangeMessageTexts(), PostProcessingMessageTexts(), PlanBuiltinMessageTexts(),
-              PostBuiltinMessageTexts(),  DialogsMessageTexts(),        HostMessageTexts()})
+             {CoreMessageTexts(),         DocumentFilterTexts(),      GeometryMessageTexts(),
+              DatabaseMessageTexts(),     EntityTypeNameTexts(),      PlanDefaultTexts(),
+              MacroMessageTexts(),        BuiltinMessageTexts(),      EvaluatorMessageTexts(),
+              IGESMessageTexts(),         MeshFilesMessageTexts(),    TessellationMessageTexts(),
+              TriangulatorMessageTexts(), FrameworkMessageTexts(),    DrillingMessageTexts(),
+              ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
+              PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
+              HostMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();

@@ -106,7 +106,7 @@ TEST(VisitTessAreaTriangles, AreaDispatchByEntityType)
     EXPECT_TRUE(recorder.facets.empty());
 }
 
-TEST(CRAWFile, CoordinatesInFixedPointWithFifteenDecimals)
+TEST(CRAWTriangleWriter, CoordinatesInFixedPointWithFifteenDecimals)
 {
     struct Case
     {
@@ -124,14 +124,14 @@ TEST(CRAWFile, CoordinatesInFixedPointWithFifteenDecimals)
     }
 }
 
-TEST(CRAWFile, WritesTheNameLineThenOneLinePerTriangle)
+TEST(CRAWTriangleWriter, WritesTheNameLineThenOneLinePerTriangle)
 {
     CScratchFolder folder;
     CEntityDatabase database;
     const CEntityKey key = MakeTwoTriangleSurface(database);
     const CEntityKey bare = MakeTriangulatedSurface(database, {{0, 0, 0}}, {});
     {
-        CRAWFile file(folder / "part.raw");
+        CRAWTriangleWriter file(folder / "part.raw");
         EvaTriangulatedSurface area(database, key, IdentityOrientation(), 0);
         file.SetName("Face (3)");
         file.VisitTessArea(&area);
@@ -151,10 +151,10 @@ TEST(CRAWFile, WritesTheNameLineThenOneLinePerTriangle)
                   o + " " + z + " " + z + "\nBare\n");
 }
 
-TEST(CRAWFile, RotatedFacetsAreStoredAtFloatPrecisionInOrder)
+TEST(CRAWTriangleWriter, RotatedFacetsAreStoredAtFloatPrecisionInOrder)
 {
     CScratchFolder folder;
-    CRAWFile file(folder / "rotated.raw");
+    CRAWTriangleWriter file(folder / "rotated.raw");
     const Cxyz<float> a{1.25f, 2.5f, 3}, b{-4, 0.1f, 2}, c{0, 0, 7};
     file.AddFacet(a, b, c, &kTurn);
     const Quaternion identity{0, 0, 0, 1};
@@ -164,10 +164,11 @@ TEST(CRAWFile, RotatedFacetsAreStoredAtFloatPrecisionInOrder)
     EXPECT_EQ(std::vector<Cxyz<float>>(file.GetPoints().begin(), file.GetPoints().end()), expected);
 }
 
-TEST(CRAWFile, FileThatCannotBeCreatedRaises)
+TEST(CRAWTriangleWriter, FileThatCannotBeCreatedRaises)
 {
     CScratchFolder folder;
-    EXPECT_NE(FailureText([&] { CRAWFile(folder / "missing/part.raw"); }), "<no exception>");
+    EXPECT_NE(FailureText([&] { CRAWTriangleWriter(folder / "missing/part.raw"); }),
+              "<no exception>");
 }
 
 TEST(CSTLTriangleWriter, WritesBinaryFacetsWithUnitNormals)

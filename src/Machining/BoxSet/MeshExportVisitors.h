@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
 #include "Core/Quaternion.h"
+#include "MeshFiles/RAWFile.h"
 #include "Platform/CString.h"
 
 class EvaTessBase;
@@ -15,13 +15,14 @@ class EvaTessBase;
 using FacetPointList = TArray<Cxyz<float>>;
 
 // The RAW writer: collects the facets of one surface at a time and writes
-// them under the surface's name. Owns its file; one thread.
-class CRAWFile
+// them under the surface's name through the RAW file. Owns its file, which
+// ends where the writing stopped when the writer goes; one thread.
+class CRAWTriangleWriter
 {
 public:
-    // Creates the file, or empties the one there; raises the file exception
-    // of the system error when it cannot.
-    explicit CRAWFile(const std::filesystem::path& path);
+    // Creates the file, or opens the one there to write it anew; raises the
+    // file exception of the system error when it cannot.
+    explicit CRAWTriangleWriter(const std::filesystem::path& path);
 
     // Every facet of the area; surface collections give none, areas of
     // unknown type raise 5719.
@@ -39,8 +40,7 @@ public:
     const FacetPointList& GetPoints() const { return m_points; }
 
 private:
-    std::filesystem::path m_path;
-    std::ofstream m_file;
+    CRAWFile m_file;
     CString m_name;
     FacetPointList m_points;
 };

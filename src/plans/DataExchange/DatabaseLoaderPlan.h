@@ -27,9 +27,9 @@ public:
 };
 
 // Runs a loader plan on the queue's worker.
-// Placeholder: only the program's own entity archives and IGES files are
-// read; other file kinds (VDA-FS, meshes, CL data, the outside kernels) load
-// nothing and the plan fails.
+// Placeholder: only the program's own entity archives, IGES files and the
+// triangle meshes are read; other file kinds (VDA-FS, CL data, the outside
+// kernels) load nothing and the plan fails.
 class EvaDatabaseLoaderPlan : public EvaPlan
 {
 public:
@@ -44,4 +44,19 @@ public:
     // 0 loaded, 1 not an IGES file or not loaded, 2 not readable. A file that
     // cannot be opened is logged, not raised.
     int LoadIGES(LiveWorkUnit* workUnit);
+    // The mesh steps: each reads "FileName" with its format's reader when
+    // the reader's test (run without collecting errors) holds, adds what it
+    // made to "Geometry" and hands the file's properties to the database.
+    // A file that cannot be opened raises the file exception.
+    bool LoadSTL(LiveWorkUnit* workUnit);
+    bool LoadRAW(LiveWorkUnit* workUnit);
+    bool LoadTRI(LiveWorkUnit* workUnit);
+    bool LoadTTR(LiveWorkUnit* workUnit);
+    bool LoadHMT(LiveWorkUnit* workUnit);
+
+private:
+    // The mesh step of a file-type code; false for codes of no mesh.
+    bool LoadMeshOfType(std::int32_t fileType, LiveWorkUnit* workUnit);
+    template <class File, class Test>
+    bool LoadMeshFile(File& file, Test isOfKind, LiveWorkUnit* workUnit);
 };

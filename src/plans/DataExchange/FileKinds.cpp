@@ -16,6 +16,12 @@
 #include "Core/ThreadDatabase.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
+#include "MeshFiles/HMTFile.h"
+#include "MeshFiles/RAWFile.h"
+#include "MeshFiles/STLFile.h"
+#include "MeshFiles/TRIFile.h"
+#include "MeshFiles/TTRFile.h"
+#include "Platform/FileException.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 
 namespace {
@@ -23,6 +29,10 @@ constexpr std::int32_t kKindIGES = 1;
 constexpr std::int32_t kKindSTL = 3;
 constexpr std::int32_t kKindArchiveOfOtherProduct = 4;
 constexpr std::int32_t kKindOldArchiveOfOtherProduct = 5;
+constexpr std::int32_t kKindRAW = 7;
+constexpr std::int32_t kKindTRI = 9;
+constexpr std::int32_t kKindTTR = 10;
+constexpr std::int32_t kKindHMT = 11;
 constexpr std::int32_t kKindOwnArchive = 16;
 constexpr std::int32_t kKindSolidWorks = 17;
 constexpr std::int32_t kLastProbedKind = 17;
@@ -37,9 +47,6 @@ constexpr std::size_t kIGESRecord = 80;
 constexpr std::size_t kIGESMinimumSize = 480;
 constexpr std::size_t kIGESCheckedRecords = 6;
 constexpr std::size_t kIGESMaxLineEndBytes = 10;
-// Binary STL: an 80-byte header, a 32-bit triangle count, 50 bytes a triangle.
-constexpr std::size_t kSTLHeader = 84;
-constexpr std::size_t kSTLTriangle = 50;
 // The other product's archives: a 29-byte magic with its zero, then the version.
 constexpr char kOtherProductMagic[] = "Trellanor Pathwright Archive";
 
@@ -102,27 +109,41 @@ int IsIGESFile(const CString& path)
     return kMatches;
 }
 
-// Binary: the triangle count accounts for the whole file. Text: the first
-// word is "solid".
+// A mesh reader's test on the file, run without collecting errors; a file
+// that cannot be opened is of no kind.
+template <class File, class Test> bool PassesMeshTest(const CString& path, Test test)
+{
+    try {
+        File file(path);
+        file.SetCollectErrors(false);
+        return test(file);
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
 bool IsSTLFile(const CString& path)
 {
-    const std::optional<std::string> head = LeadingBytes(path, kSTLHeader);
-    if (!head)
+    return PassesMeshTest<CSTLFile>(path,
+                                    [](CSTLFile& f) { return f.IsBinarySTL() || f.IsAsciiSTL(); });
+}
+
+bool IsMeshFile(const CString& path, std::int32_t kind)
+{
+    switch (kind) {
+    case kKindSTL:
+        return IsSTLFile(path);
+    case kKindRAW:
+        return PassesMeshTest<CRAWFile>(path, [](CRAWFile& f) { return f.IsRAWFile(); });
+    case kKindTRI:
+        return PassesMeshTest<CTRIFile>(path, [](CTRIFile& f) { return f.IsTRIFile(); });
+    case kKindTTR:
+        return PassesMeshTest<CTTRFile>(path, [](CTTRFile& f) { return f.IsTTRFile(); });
+    case kKindHMT:
+        return PassesMeshTest<CHMTFile>(path, [](CHMTFile& f) { return f.IsHMTFile(); });
+    default:
         return false;
-    if (head->size() == kSTLHeader) {
-        std::uint32_t count = 0;
-        for (int i = 3; i >= 0; --i)
-            count = count * 256 + static_cast<unsigned char>((*head)[80 + i]);
-        if (FileSize(path) == kSTLHeader + std::uint64_t{count} * kSTLTriangle)
-            return true;
     }
-    const std::size_t first = head->find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || head->size() < first + 5)
-        return false;
-    std::string word = head->substr(first, 5);
-    for (char& c : word)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word == "solid";
 }
 
 // The version after the other product's magic; none without the magic.
@@ -175,7 +196,11 @@ int FileMatchesType(const CString& path, std::int32_t code)
     case kKindIGES:
         return IsIGESFile(path);
     case kKindSTL:
-        return Answer(IsSTLFile(path));
+    case kKindRAW:
+    case kKindTRI:
+    case kKindTTR:
+    case kKindHMT:
+        return Answer(IsMeshFile(path, code));
     case kKindArchiveOfOtherProduct:
         return Answer(IsOtherProductArchive(path, 3, 5));
     case kKindOldArchiveOfOtherProduct:
@@ -183,8 +208,8 @@ int FileMatchesType(const CString& path, std::int32_t code)
     case kKindOwnArchive:
         return Answer(IsOwnArchive(path));
     default:
-        // VDA-FS, CL data, the meshes, the older database, macros, CATIA,
-        // Parasolid and SolidWorks files are known by their extension.
+        // VDA-FS, CL data, the older database, macros, CATIA, Parasolid and
+        // SolidWorks files are known by their extension.
         return Answer(code >= 1 && code <= kLastProbedKind && DetectFileType(path) == code);
     }
 }
@@ -209,8 +234,14 @@ std::int32_t DetectFileKind(const CString& path)
     }
     // The content decides where the name's kind does not match; the other
     // product's archives come before the own one, whose check is the widest.
-    constexpr std::array<std::int32_t, 4> kContentKinds = {
-        kKindIGES, kKindSTL, kKindArchiveOfOtherProduct, kKindOldArchiveOfOtherProduct};
+    constexpr std::array<std::int32_t, 8> kContentKinds = {kKindIGES,
+                                                           kKindSTL,
+                                                           kKindArchiveOfOtherProduct,
+                                                           kKindOldArchiveOfOtherProduct,
+                                                           kKindRAW,
+                                                           kKindTRI,
+                                                           kKindTTR,
+                                                           kKindHMT};
     for (const std::int32_t kind : kContentKinds)
         if (kind != named && FileMatchesType(path, kind) == kMatches)
             return kind;

@@ -105,3 +105,47 @@ TEST_F(DatabaseLoaderPlanTest, AFileThatIsNoIGESOrCannotBeOpenedFailsThePlan)
         EXPECT_NE(state, kPlanCompleted);
     }
 }
+
+// Each mesh kind through its own step, whatever the name; a file that no
+// step takes fails the plan and hands nothing over.
+TEST_F(DatabaseLoaderPlanTest, MeshFilesLoadThroughTheirSteps)
+{
+    const std::string triangle = "0 0 0 1 0 0 0 1 0\n";
+    std::string binary(80, 'b');
+    binary += std::string("\x01\0\0\0", 4) + std::string(12, '\0');
+    for (const float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+        binary += std::string(reinterpret_cast<const char*>(&v), 4);
+    binary += std::string(2, '\0');
+    std::string ttr = "title";
+    ttr.resize(80, '\0');
+    ttr += "BRTR" + std::string(4 + 8 + 24, '\0') + std::string(1, '\0');
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::multiset<std::int32_t> types;
+        bool completes;
+    } cases[] = {
+        {"binary.stl", binary, {5034}, true},
+        {"ascii.stl",
+         "solid s\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop "
+         "endfacet\nendsolid\n",
+         {5034},
+         true},
+        {"blocks.raw", "one\n" + triangle + "two\n" + triangle, {5038, 5038}, true},
+        {"raw-named.stl", "one\n" + triangle, {5038}, true},
+        {"empty.ttr", ttr, {5038}, true},
+        {"words.stl", "just words\n", {}, false},
+    };
+    CScratchFolder folder;
+    std::size_t handedOver = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteWholeFile(folder / c.file, c.bytes);
+        std::int32_t state = 0;
+        EXPECT_EQ(LoadThroughPlan(folder / c.file, state), c.types);
+        EXPECT_EQ(state == kPlanCompleted, c.completes);
+        handedOver += c.completes ? 1 : 0;
+        EXPECT_EQ(Database().GetInputFileProperties().size(), handedOver);
+    }
+}

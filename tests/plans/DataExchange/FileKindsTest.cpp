@@ -37,6 +37,13 @@ std::string BinarySTL(std::uint32_t triangles)
     return bytes + std::string(50 * triangles, '\0');
 }
 
+// A TTR file without triangles, one byte longer than its header.
+std::string TTR()
+{
+    std::string bytes(80, 't');
+    return bytes + "BRTR" + std::string(4 + 8 + 24 + 1, '\0');
+}
+
 std::string OtherProductArchive(std::uint32_t version)
 {
     std::string bytes("Trellanor Pathwright Archive", 29);
@@ -84,6 +91,15 @@ TEST(FileKinds, KindOfEachSmallFile)
         {"part.prt.3", "anything", 20, nullptr},
         {"part.step", "anything", 21, nullptr},
         {"notes.txt", "Just some words.\n", 0, kNotRecognised},
+        // The meshes by their content, whatever their name.
+        {"blocks.raw", "name\n0 0 0 1 0 0 0 1 0\n", 7, nullptr},
+        {"blocks.dat", "name\n0 0 0 1 0 0 0 1 0\n", 7, nullptr},
+        {"short.raw", "name\n0 0 0 1 0 0\n", 0, kNotRecognised},
+        {"blocks.tri", "title\n*1\n@1\n", 9, nullptr},
+        {"badentry.tri", "title\n*1\n@2\n", 0, kNotRecognised},
+        {"mesh.ttr", TTR(), 10, nullptr},
+        {"mesh.hmt", std::string("title\0\xE8\x03", 8) + std::string(16, '\0'), 11, nullptr},
+        {"swapped.bin", std::string("title\0\x03\xE8", 8) + std::string(16, '\0'), 11, nullptr},
         {"empty.hba", "", 0, kNotRecognised},
     };
     SCapturedLogDatabase logged;

@@ -1,0 +1,29 @@
+#include "MeshFiles/MeshFilesMessages.h"
+
+namespace {
+const SMessageText kMeshFilesMessages[] = {
+    {kMsgSTLName, "Stereo Lithography"},
+    {kMsgSTLColorName, "Stereo Lithography %d"},
+    {kMsgSTLBadAscii, "Bad STL ASCII file"},
+    {kMsgSTLBadBinary, "Bad STL binary file"},
+    {kMsgSTLPropertiesCaption, "STL File Properties"},
+    {kMsgSTLNoFacets, "There are no facets.  The STL file has not been written"},
+    {kMsgSTLBadFacets, "There is an error in the facets.  The STL file has not been written"},
+    {kMsgSTLWriterBanner, "Binary STL file written by Kavrel"},
+    {kMsgSTLSolidsIgnored, "The STL ASCII file holds more than one solid. Only the first has "
+                           "been read."},
+    {kMsgHMTBadBlock, "Bad HMT file: block %d could not be read (byte %llu)."},
+    {kMsgTTRBadTriangles, "Bad TTR file: the triangles could not be read (byte %llu)."},
+    {kMsgTRIBadBlock, "Bad TRI file: block %d could not be read (byte %llu)."},
+    {kMsgRAWNameColumn, "Name"},
+    {kMsgRAWTrianglesColumn, "Triangles"},
+    {kMsgRAWPropertiesCaption, "RAW File Properties"},
+    {kMsgRAWVertexCount, "Invalid number of vertices (%d). Reduced to %d"},
+    {kMsgRAWBadBlock, "Bad RAW file: the text at byte %llu is not a triangle."},
+};
+}  // namespace
+
+std::span<const SMessageText> MeshFilesMessageTexts()
+{
+    return kMeshFilesMessages;
+}

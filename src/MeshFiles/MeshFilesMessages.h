@@ -1,0 +1,27 @@
+#pragma once
+#include <span>
+
+#include "Core/MessageBlock.h"
+
+// Ids of the mesh file readers' and writers' messages in the library's
+// string table.
+inline constexpr int kMsgSTLName = 437;
+inline constexpr int kMsgSTLColorName = 438;
+inline constexpr int kMsgSTLBadAscii = 5500;
+inline constexpr int kMsgSTLBadBinary = 5502;
+inline constexpr int kMsgSTLPropertiesCaption = 5505;
+inline constexpr int kMsgSTLNoFacets = 5506;
+inline constexpr int kMsgSTLBadFacets = 5507;
+inline constexpr int kMsgSTLWriterBanner = 5508;
+// Faults the readers report beyond the original set.
+inline constexpr int kMsgSTLSolidsIgnored = 5509;
+inline constexpr int kMsgHMTBadBlock = 5510;
+inline constexpr int kMsgTTRBadTriangles = 5511;
+inline constexpr int kMsgTRIBadBlock = 5512;
+inline constexpr int kMsgRAWBadBlock = 5606;
+inline constexpr int kMsgRAWNameColumn = 5602;
+inline constexpr int kMsgRAWTrianglesColumn = 5603;
+inline constexpr int kMsgRAWPropertiesCaption = 5604;
+inline constexpr int kMsgRAWVertexCount = 5605;
+
+std::span<const SMessageText> MeshFilesMessageTexts();

@@ -1,0 +1,372 @@
+#include "MeshFiles/STLFile.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/MessageTable.h"
+#include "IGES/IGESRecordPtr.h"
+#include "MeshFiles/MeshFileSupport.h"
+#include "MeshFiles/MeshFilesMessages.h"
+#include "MeshFiles/MeshRecordPtr.h"
+#include "Tessellation/TessRawSurface.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "binary STL records are read and written as they stand in memory");
+
+namespace {
+// The binary layout: an 80-byte header, the facet count, 50 bytes a facet
+// (normal, three vertices, attribute word).
+constexpr std::size_t kHeaderBytes = 80;
+constexpr std::size_t kFirstFacet = 84;
+constexpr std::size_t kFacetBytes = 50;
+constexpr std::size_t kVertexOffset = 12;
+constexpr std::size_t kAttributeOffset = 48;
+// The colour tag may start at any header offset up to this one.
+constexpr char kColorTag[] = "COLOR=";
+constexpr std::size_t kLastColorTagOffset = 70;
+// Counts above this are not taken as binary STL at all.
+constexpr std::uint64_t kMostFacets = 2000000000;
+// A file may be up to a tenth longer than its count says: some exporters
+// pad or append.
+constexpr std::uint64_t kSlackTenths = 11;
+// The header labels of the property page.
+constexpr const char* kHeaderTextLabel = "Header Text";
+constexpr const char* kTriangleCountLabel = "Number of Triangles";
+// Records gathered before one write.
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+std::uint32_t ReadUnsigned32(const char* at)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+bool IsHeaderEnd(char c)
+{
+    return c == '\0' || c == '\n' || c == '\r';
+}
+
+template <class T> void AppendBytes(std::string& out, const T& value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+}  // namespace
+
+void STLFileProperties::Reset()
+{
+    kind = kKindNone;
+    headerText.clear();
+    triangleCount = -1;
+}
+
+std::vector<STLFileProperties::SRow> STLFileProperties::HeaderRows() const
+{
+    return {{kHeaderTextLabel, headerText}, {kTriangleCountLabel, std::to_string(triangleCount)}};
+}
+
+CString STLFileProperties::Caption()
+{
+    return MessageText(kMsgSTLPropertiesCaption);
+}
+
+std::uint32_t STLGroupColor(std::uint16_t attribute)
+{
+    const std::uint32_t red = (attribute & 0x1Fu) * 8;
+    const std::uint32_t green = (attribute >> 5 & 0x1Fu) * 8;
+    const std::uint32_t blue = (attribute >> 10 & 0x1Fu) * 8;
+    return 0xFF000000u | blue << 16 | green << 8 | red;
+}
+
+CSTLFile::CSTLFile(const CString& path)
+    : CTextInputOutputFile(path), m_properties(std::make_unique<STLFileProperties>(path))
+{
+}
+
+CSTLFile::CSTLFile(const CString& path, SForWriting)
+{
+    OpenForWriting(path);
+}
+
+bool CSTLFile::FindHeaderColor(CString& text)
+{
+    if (!View() || Size() < kHeaderBytes)
+        return false;
+    const char* header = View();
+    for (std::size_t i = 0; i <= kLastColorTagOffset; ++i) {
+        if (std::memcmp(header + i, kColorTag, sizeof kColorTag - 1) != 0)
+            continue;
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(header[i + k]); };
+        char formatted[64];
+        std::snprintf(formatted, sizeof formatted, "COLOR=R:%d G:%d B:%d A:%d", byte(6), byte(7),
+                      byte(8), byte(9));
+        text = formatted;
+        return true;
+    }
+    return false;
+}
+
+bool CSTLFile::ReadHeaderText(CString& text)
+{
+    // A file without room for the header and the count has neither.
+    if (!View() || Size() < kFirstFacet)
+        return false;
+    CString read;
+    if (!FindHeaderColor(read)) {
+        const char* header = View();
+        std::size_t length = 0;
+        while (length < kHeaderBytes && !IsHeaderEnd(header[length]))
+            ++length;
+        for (std::size_t i = 0; i < length; ++i)
+            if (static_cast<unsigned char>(header[i]) < 32)
+                return false;
+        for (std::size_t i = 0; i < length; ++i)
+            AppendLatin1(read, header[i]);
+    }
+    text = TrimTrailingBlanks(std::move(read));
+    m_properties->headerText = text;
+    return true;
+}
+
+bool CSTLFile::IsBinarySTL()
+{
+    m_properties->Reset();
+    CString text;
+    if (!ReadHeaderText(text))
+        return false;
+    const std::uint64_t count = ReadUnsigned32(View() + kHeaderBytes);
+    m_properties->triangleCount = static_cast<std::int32_t>(count);
+    if (count > kMostFacets)
+        return false;
+    // 84 + 50 n <= size <= 1.1 (84 + 50 n), in integers.
+    const std::uint64_t expected = kFirstFacet + kFacetBytes * count;
+    if (Size() < expected || Size() * 10 > expected * kSlackTenths)
+        return false;
+    m_properties->kind = STLFileProperties::kKindBinary;
+    return true;
+}
+
+bool CSTLFile::LoadBinary(LiveWorkUnit* workUnit)
+{
+    CString text;
+    if (!ReadHeaderText(text))
+        return false;
+    const std::uint32_t count = ReadUnsigned32(View() + kHeaderBytes);
+    m_properties->triangleCount = static_cast<std::int32_t>(count);
+    if (Size() < kFirstFacet + kFacetBytes * std::uint64_t{count})
+        return false;
+    if (count == 0)
+        return true;
+    if (!ReadBinaryFacets(count, View() + kFirstFacet, workUnit)) {
+        AddTextError(View(), kMsgSTLBadBinary);
+        return false;
+    }
+    return true;
+}
+
+bool CSTLFile::ReadBinaryFacets(std::uint32_t count, const char* first, LiveWorkUnit* workUnit)
+{
+    // A signalling NaN would trap when widened; the checks below refuse it.
+    const CFloatingPointMask mask;
+    CMeshProgress progress(workUnit, 2 * std::uint64_t{count});
+    std::vector<std::uint32_t> perWord(std::size_t{1} << 16, 0);
+    for (std::uint32_t j = 0; j < count; ++j) {
+        const char* facet = first + kFacetBytes * std::size_t{j};
+        float xyz[9];
+        std::memcpy(xyz, facet + kVertexOffset, sizeof xyz);
+        for (const float v : xyz)
+            if (!std::isfinite(v))
+                return false;
+        std::uint16_t word = 0;
+        std::memcpy(&word, facet + kAttributeOffset, sizeof word);
+        ++perWord[word];
+        progress.Step(j, std::uint64_t{j} + 1);
+    }
+    std::vector<std::int32_t> groupOfWord(perWord.size(), -1);
+    m_vertices.reserve(m_vertices.size() + 3 * std::size_t{perWord[0]});
+    for (std::size_t word = 1; word < perWord.size(); ++word) {
+        if (perWord[word] == 0)
+            continue;
+        groupOfWord[word] = static_cast<std::int32_t>(m_colorGroups.size());
+        STLColorGroup& group = m_colorGroups.emplace_back();
+        group.attribute = static_cast<std::uint16_t>(word);
+        group.vertices.reserve(3 * std::size_t{perWord[word]});
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char* facet = first + kFacetBytes * std::size_t{i};
+        float xyz[9];
+        std::memcpy(xyz, facet + kVertexOffset, sizeof xyz);
+        std::uint16_t word = 0;
+        std::memcpy(&word, facet + kAttributeOffset, sizeof word);
+        std::vector<MeshCorner>& list =
+            word == 0 ? m_vertices
+                      : m_colorGroups[static_cast<std::size_t>(groupOfWord[word])].vertices;
+        const auto number = static_cast<std::int32_t>(3 * std::uint64_t{i});
+        for (int k = 0; k < 3; ++k)
+            list.push_back({xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2], number + k});
+        progress.Step(i, std::uint64_t{count} + i + 1);
+    }
+    return true;
+}
+
+bool CSTLFile::ReadVertex(CSTLRecordPtr& cursor, std::int32_t vertex)
+{
+    if (!cursor.MatchKeyword("vertex"))
+        return false;
+    double xyz[3];
+    for (double& v : xyz)
+        if (!cursor.ReadNumber(v))
+            return false;
+    MeshCorner corner;
+    if (!ToFiniteFloat(xyz[0], corner.x) || !ToFiniteFloat(xyz[1], corner.y) ||
+        !ToFiniteFloat(xyz[2], corner.z))
+        return false;
+    corner.index = vertex;
+    m_vertices.push_back(corner);
+    return true;
+}
+
+bool CSTLFile::ReadFacet(CSTLRecordPtr& cursor, std::int32_t facet)
+{
+    if (!cursor.MatchKeyword("facet"))
+        return false;
+    if (cursor.MatchKeyword("normal")) {
+        double unused = 0;
+        for (int k = 0; k < 3; ++k)
+            if (!cursor.ReadNumber(unused))
+                return false;
+    }
+    if (!cursor.MatchKeyword("outer") || !cursor.MatchKeyword("loop"))
+        return false;
+    for (std::int32_t k = 0; k < 3; ++k)
+        if (!ReadVertex(cursor, 3 * facet + k))
+            return false;
+    return cursor.MatchKeyword("end") && cursor.MatchKeyword("loop") &&
+           cursor.MatchKeyword("end") && cursor.MatchKeyword("facet");
+}
+
+bool CSTLFile::ReadSolid(CSTLRecordPtr& cursor, LiveWorkUnit* workUnit)
+{
+    CString name;
+    if (!cursor.MatchKeyword("solid") || !cursor.ReadSolidName(name))
+        return false;
+    CMeshProgress progress(workUnit, Size());
+    std::int32_t i = 0;
+    while (ReadFacet(cursor, i)) {
+        progress.Step(static_cast<std::uint64_t>(i), cursor.Consumed() + 1);
+        ++i;
+    }
+    if (!cursor.MatchKeyword("end") || !cursor.MatchKeyword("solid"))
+        return false;
+    m_properties->triangleCount = i;
+    m_properties->headerText = TrimTrailingBlanks(std::move(name));
+    // Only the first solid is read: say so when another follows, rather
+    // than lose its facets unseen.
+    CSTLRecordPtr after(cursor);
+    CString rest;
+    after.ReadLine(rest);
+    after.SkipBlanks();
+    const char* next = after.Position();
+    if (after.MatchKeyword("solid"))
+        AddTextWarning(next, kMsgSTLSolidsIgnored);
+    return true;
+}
+
+bool CSTLFile::IsAsciiSTL()
+{
+    m_properties->Reset();
+    CSTLRecordPtr cursor(this);
+    CString name;
+    if (!cursor.MatchKeyword("solid") || !cursor.ReadSolidName(name) ||
+        !cursor.MatchKeyword("facet"))
+        return false;
+    m_properties->kind = STLFileProperties::kKindAscii;
+    m_properties->headerText = TrimTrailingBlanks(std::move(name));
+    return true;
+}
+
+bool CSTLFile::LoadAscii(LiveWorkUnit* workUnit)
+{
+    CSTLRecordPtr cursor(this);
+    const CFloatingPointMask mask;
+    if (ReadSolid(cursor, workUnit))
+        return true;
+    AddTextError(View(), kMsgSTLBadAscii);
+    return false;
+}
+
+bool CSTLFile::Load(CEntityDatabase& database, EntityList& keys, LiveWorkUnit* workUnit)
+{
+    bool read = false;
+    if (IsBinarySTL())
+        read = LoadBinary(workUnit);
+    else if (IsAsciiSTL())
+        read = LoadAscii(workUnit);
+    if (!read)
+        return false;
+    CMeshLoadEntities made(database);
+    if (!m_vertices.empty()) {
+        CreateMeshEntities(database, made.Keys(), kTypeTessStereoLithographySurface, m_vertices,
+                           MessageText(kMsgSTLName), false, 0);
+        m_vertices = {};
+    }
+    for (STLColorGroup& group : m_colorGroups) {
+        if (group.vertices.empty())
+            continue;
+        CreateMeshEntities(database, made.Keys(), kTypeTessStereoLithographySurface, group.vertices,
+                           MessageText(kMsgSTLColorName, unsigned{group.attribute}), true,
+                           STLGroupColor(group.attribute));
+        group.vertices = {};
+    }
+    made.HandOver(keys);
+    return true;
+}
+
+void CSTLFile::WriteBinary(const Cxyz<float>* points, std::size_t count)
+{
+    char header[kHeaderBytes] = {};
+    // At most 80 bytes of the banner, the rest zero, as strncpy leaves them.
+    const std::string banner = ToLatin1(MessageText(kMsgSTLWriterBanner));
+    std::memcpy(header, banner.data(), std::min(banner.size(), kHeaderBytes));
+    m_written.append(header, kHeaderBytes);
+    AppendBytes(m_written, static_cast<std::uint32_t>(count / 3));
+    for (std::size_t k = 0; k + 2 < count; k += 3)
+        WriteFacet(points[k], points[k + 1], points[k + 2]);
+    FlushWritten();
+}
+
+void CSTLFile::WriteFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3)
+{
+    // Widened before the differences, so that no precision is lost there.
+    const double ux = double{p2.x} - p1.x, uy = double{p2.y} - p1.y, uz = double{p2.z} - p1.z;
+    const double vx = double{p3.x} - p1.x, vy = double{p3.y} - p1.y, vz = double{p3.z} - p1.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    // A facet without area gets the zero normal.
+    if (length == 0)
+        length = 1;
+    for (const double n : {nx, ny, nz})
+        AppendBytes(m_written, static_cast<float>(n / length));
+    for (const Cxyz<float>* p : {&p1, &p2, &p3})
+        for (const float v : {p->x, p->y, p->z})
+            AppendBytes(m_written, v);
+    AppendBytes(m_written, std::uint16_t{0});
+    if (m_written.size() >= kWriteChunk)
+        FlushWritten();
+}
+
+void CSTLFile::FlushWritten()
+{
+    WriteFileBytes(*this, m_written);
+    m_written.clear();
+}
+
+void CSTLFile::FinishWriting()
+{
+    FlushWritten();
+    CloseAt(0);
+}
