@@ -13,6 +13,11 @@ namespace {
 // Codes carry 12-bit indices; the class splits need four more vertices each.
 constexpr std::size_t kMaxRingVertices = 4094;
 constexpr std::size_t kCodedVertices = StockTriangleCode::kMaxCodedIndex + 1;
+// The flattest-triangle search over every chord costs the cube of the
+// polygon's size; past this size (thousands of samples on a cell's sides
+// would stall a redraw for minutes) only the ears at each position are
+// weighed, which costs its square.
+constexpr std::size_t kFullSearchVertices = 256;
 
 double Dot(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -460,7 +465,8 @@ void CStockCellTriangulator::FillPolygons(std::size_t row)
                 const auto i = static_cast<std::int32_t>(ii);
                 const std::int32_t in = Wrap(i + 1, m), before = Wrap(i - 1, m);
                 const std::uint16_t si = Ring[p[i]].SideMask, sn = Ring[p[in]].SideMask;
-                for (std::size_t off = 2; off < m; ++off) {
+                const bool full = m <= kFullSearchVertices;
+                for (std::size_t off = 2; off < m; off = full || off == m - 1 ? off + 1 : m - 1) {
                     const std::int32_t d = Wrap(i + static_cast<std::int32_t>(off), m);
                     const std::uint16_t sd = Ring[p[d]].SideMask;
                     if ((sn & sd) && off != 2)
