@@ -88,6 +88,8 @@ public:
     }
     std::pair<float, float> GetZRange() const { return ZRange; }
     std::uint32_t GetVisitStamp() const { return VisitStamp; }
+    // Continues a count kept elsewhere; the next NextVisitStamp follows it.
+    void SetVisitStamp(std::uint32_t stamp) { VisitStamp = stamp; }
     const CBoxGrid& GetGrid() const { return Grid; }
     // The buffer a pass over many cells lends its rings.
     StockRingVertices& GetRingBuffer() { return RingBuffer; }
