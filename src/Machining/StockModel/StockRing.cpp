@@ -131,56 +131,76 @@ public:
                 m_pointOfNode ? m_pointOfNode[NodeIndex(m, t)] : -1};
     }
 
-    // The walk of the block's boundary: the edge before every node stop.
-    void Walk(const SStockCell& cell, StockRingVertices& ring)
+    // The walk of the block's boundary: the edge before every node stop,
+    // made as it is needed so that a ring is built without allocating.
+    void Walk(const SStockCell& cell, StockRingVertices& ring) const
     {
-        m_edges.clear();
-        m_stops.clear();
-        for (std::int32_t k = cell.Col0 + 1; k <= cell.Col1; ++k)
-            Add(XEdge(k, cell.Row1, true), kSideTop,
-                Stop(k, cell.Row1, k == cell.Col1 ? kSideTop | kSideRight : kSideTop));
-        for (std::int32_t r = cell.Row1; r > cell.Row0; --r)
-            Add(YEdge(cell.Col1, r, false), kSideRight,
-                Stop(cell.Col1, r - 1, r == cell.Row0 + 1 ? kSideRight | kSideBottom : kSideRight));
-        for (std::int32_t k = cell.Col1; k > cell.Col0; --k)
-            Add(XEdge(k, cell.Row0, false), kSideBottom,
-                Stop(k - 1, cell.Row0, k == cell.Col0 + 1 ? kSideBottom | kSideLeft : kSideBottom));
-        for (std::int32_t r = cell.Row0 + 1; r <= cell.Row1; ++r)
-            Add(YEdge(cell.Col0, r, true), kSideLeft,
-                Stop(cell.Col0, r, r == cell.Row1 ? kSideLeft | kSideTop : kSideLeft));
-        const std::size_t n = m_stops.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            AppendEdge(ring, m_edges[i]);
-            const SNodeStop& stop = m_stops[i];
+        const std::int32_t w = cell.Col1 - cell.Col0, h = cell.Row1 - cell.Row0;
+        const std::int32_t n = 2 * (w + h);
+        if (n <= 0)
+            return;
+        SEdgeWalk edge = EdgeAt(cell, 0);
+        for (std::int32_t i = 0; i < n; ++i) {
+            AppendEdge(ring, edge);
+            const SNodeStop stop = StopAt(cell, i);
+            const SEdgeWalk next = EdgeAt(cell, (i + 1) % n);
             SStockRingVertex v;
             v.X = stop.position.x;
             v.Y = stop.position.y;
             v.Z = stop.position.z;
             v.SideMask = stop.sides;
             v.Attribute = stop.node->Attribute;
-            v.CrossingIn = m_edges[i].InFlag();
-            v.CrossingOut = m_edges[(i + 1) % n].OutFlag();
+            v.CrossingIn = edge.InFlag();
+            v.CrossingOut = next.OutFlag();
             v.PointIndex = stop.pointIndex;
             ring.push_back(v);
+            edge = next;
         }
     }
 
 private:
+    // Stop i and the edge before it: the top from left to right, the right
+    // side downwards, the bottom from right to left, the left side upwards.
+    SEdgeWalk EdgeAt(const SStockCell& cell, std::int32_t i) const
+    {
+        const std::int32_t w = cell.Col1 - cell.Col0, h = cell.Row1 - cell.Row0;
+        SEdgeWalk edge;
+        if (i < w)
+            edge = XEdge(cell.Col0 + 1 + i, cell.Row1, true), edge.side = kSideTop;
+        else if (i < w + h)
+            edge = YEdge(cell.Col1, cell.Row1 - (i - w), false), edge.side = kSideRight;
+        else if (i < 2 * w + h)
+            edge = XEdge(cell.Col1 - (i - w - h), cell.Row0, false), edge.side = kSideBottom;
+        else
+            edge = YEdge(cell.Col0, cell.Row0 + 1 + (i - 2 * w - h), true), edge.side = kSideLeft;
+        return edge;
+    }
+    SNodeStop StopAt(const SStockCell& cell, std::int32_t i) const
+    {
+        const std::int32_t w = cell.Col1 - cell.Col0, h = cell.Row1 - cell.Row0;
+        if (i < w) {
+            const std::int32_t k = cell.Col0 + 1 + i;
+            return Stop(k, cell.Row1, k == cell.Col1 ? kSideTop | kSideRight : kSideTop);
+        }
+        if (i < w + h) {
+            const std::int32_t r = cell.Row1 - (i - w);
+            return Stop(cell.Col1, r - 1,
+                        r == cell.Row0 + 1 ? kSideRight | kSideBottom : kSideRight);
+        }
+        if (i < 2 * w + h) {
+            const std::int32_t k = cell.Col1 - (i - w - h);
+            return Stop(k - 1, cell.Row0,
+                        k == cell.Col0 + 1 ? kSideBottom | kSideLeft : kSideBottom);
+        }
+        const std::int32_t r = cell.Row0 + 1 + (i - 2 * w - h);
+        return Stop(cell.Col0, r, r == cell.Row1 ? kSideLeft | kSideTop : kSideLeft);
+    }
     std::size_t NodeIndex(std::int32_t m, std::int32_t t) const
     {
         return static_cast<std::size_t>(m) + static_cast<std::size_t>(t) * m_model.XSamples.size();
     }
-    void Add(SEdgeWalk edge, std::uint16_t side, const SNodeStop& stop)
-    {
-        edge.side = side;
-        m_edges.push_back(edge);
-        m_stops.push_back(stop);
-    }
-
     const CStockModel& m_model;
     const std::int32_t* m_pointOfNode;
-    std::vector<SEdgeWalk> m_edges;
-    std::vector<SNodeStop> m_stops;
 };
 
 bool IsCorner(std::uint16_t sides)
