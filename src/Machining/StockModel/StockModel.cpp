@@ -251,6 +251,10 @@ void CStockModel::CheckInvariants() const
 void CStockModel::ComputeBlockExtents()
 {
     box = EmptyFloatRange();
+    // A plan that laid out new bounds without boxes for them would have the
+    // boxes written past the list.
+    if (BlockExtents.size() < BlockCount())
+        BlockExtents.resize(BlockCount());
     const std::size_t bx = XBlockBounds.size(), by = YBlockBounds.size();
     for (std::size_t i = 1; i < bx; ++i)
         for (std::size_t j = 1; j < by; ++j) {

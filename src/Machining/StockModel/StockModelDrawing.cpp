@@ -122,7 +122,8 @@ void EvaStockModel::DrawCells(CTessDisplayDrawBase& context, float scale)
     const std::size_t by = model.YBlockBounds.size();
     for (std::size_t i = 1; i < model.XBlockBounds.size(); ++i)
         for (std::size_t j = 1; j < by; ++j) {
-            if (!context.IsBoxInView(model.BlockExtents[(i - 1) * (by - 1) + (j - 1)]))
+            const std::size_t b = (i - 1) * (by - 1) + (j - 1);
+            if (b < model.BlockExtents.size() && !context.IsBoxInView(model.BlockExtents[b]))
                 continue;
             const std::int32_t x0 = model.XBlockBounds[i - 1], x1 = model.XBlockBounds[i];
             const std::int32_t y0 = model.YBlockBounds[j - 1], y1 = model.YBlockBounds[j];

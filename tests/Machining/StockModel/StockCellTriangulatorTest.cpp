@@ -214,3 +214,44 @@ TEST(CStockCellTriangulator, RingsPastWhatCodesCarryBecomeAWideFan)
         EXPECT_NEAR(area, 100.0, 1e-2);
     }
 }
+
+TEST(CStockCellTriangulator, ClassSplitsPastWhatCodesCarryBecomeAWideFan)
+{
+    // A class border crossing the cell from the top left corner to the
+    // right side, with a third class at the bottom right: joining the two
+    // crossings leaves a chord between classes that gets a split point.
+    for (const std::size_t k : {std::size_t{3}, std::size_t{4090}}) {
+        SCOPED_TRACE(k);
+        std::vector<Cxyz<float>> points{{0, 10, 0}};
+        std::vector<std::uint8_t> classes{1};
+        for (std::size_t s = 1; s <= k; ++s) {
+            points.push_back({10.0f * s / k, 10, 0});
+            classes.push_back(2);
+        }
+        points.push_back({10, 0, 0});
+        classes.push_back(3);
+        points.push_back({0, 0, 0});
+        classes.push_back(1);
+        CStockCellTriangulator t(nullptr);
+        FillRing(t.Ring, points, classes);
+        const std::size_t n = points.size();
+        for (std::size_t v = 0; v < n; ++v)
+            t.Ring[v].SideMask = 0x0001;
+        t.Ring[0].SideMask = 0x1001;
+        t.Ring[k].SideMask = 0x0011;
+        t.Ring[k + 1].SideMask = 0x0110;
+        t.Ring[k + 2].SideMask = 0x1100;
+        t.Ring[0].CrossingOut = t.Ring[1].CrossingIn = 1;
+        t.Ring[k].CrossingOut = t.Ring[k + 1].CrossingIn = 1;
+        t.Triangulate();
+        EXPECT_EQ(t.IsWideFan(), k == 4090) << "4093 vertices and four more for the split";
+        EXPECT_EQ(t.Insets.size(), k == 4090 ? 0u : 2u);
+        StockRing ring;
+        FillRing(ring, points, classes);
+        double area = 0;
+        for (const SPlaced& p : Replayed(ring, {t.Codes.data(), t.Codes.size()},
+                                         {t.Insets.data(), t.Insets.size()}, 0))
+            area += ClockwiseArea(p);
+        EXPECT_NEAR(area, 100.0, 1e-2);
+    }
+}

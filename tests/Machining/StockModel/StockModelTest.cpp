@@ -227,6 +227,13 @@ TEST(CStockModel, BlockExtentsTakeTheSamplesOfTheirOwnEdges)
     model.XBlockBounds = {0};
     model.ComputeBlockExtents();
     EXPECT_EQ(model.box.count, 0);
+    EXPECT_EQ(model.BlockExtents[0].zmax, 9.0f) << "the boxes are left as they were";
+
+    // Bounds laid out without boxes get them rather than being written past.
+    model.XBlockBounds = {0, 1, 2};
+    model.ComputeBlockExtents();
+    ASSERT_EQ(model.BlockExtents.size(), 2u);
+    EXPECT_EQ(model.BlockExtents[1].zmax, 0.0f);
 }
 
 TEST(CStockModel, FactoryMakesTheEntityForItsTypeNumber)
