@@ -120,6 +120,14 @@ protected:
     void UseVertices(const std::vector<Cxyz<float>>& vertices,
                      const std::vector<FacetGroup>& groups, const FloatBox& unrotatedBox,
                      bool allVerticesWithoutGroups);
+    // Makes points the array in use as they are (already in the view), with
+    // the area box over them; the caller keeps the points alive.
+    void SetActiveVertices(const Cxyz<float>* points, std::size_t count, const FloatBox& areaBox)
+    {
+        m_vertices = count == 0 ? nullptr : points;
+        m_vertexCount = count;
+        m_areaExtents = areaBox;
+    }
     // AddTriangle for every triangle of the loops over the array in use;
     // without loops and with triples set, consecutive triples of vertices.
     void AddLoopTriangles(const std::vector<FacetGroup>& loops, bool triplesWithoutLoops);

@@ -48,6 +48,11 @@ public:
     void SetDisplayStyle(std::int32_t style) override;
     void SetModelRotation(float a, float b, float c) override;
     bool IsBoxInView(const FloatBox& box) override;
+    // One colour per element key.
+    std::int32_t GetColorCount() const override
+    {
+        return static_cast<std::int32_t>(m_colorKeys.Size());
+    }
 
     void DrawMarker(const Cxyz<float>&, float, std::int32_t) override {}
     void DrawOrientedMarker(const Cxyz<float>&, const Cxyz<float>&) override {}

@@ -69,6 +69,9 @@ public:
     virtual void SetModelRotation(float a, float b, float c) = 0;
     // False only while picking, for a box outside the pick region.
     virtual bool IsBoxInView(const FloatBox& box) = 0;
+    // The number of element colours the target has keys for; 0 when it
+    // keeps none.
+    virtual std::int32_t GetColorCount() const { return 0; }
 
     virtual void DrawMarker(const Cxyz<float>& point, float radius, std::int32_t element) = 0;
     // A marker turned along the direction, in element colour 1.

@@ -24,6 +24,7 @@
 #include "Machining/Fibre/SpanSideProfileContacts.h"
 #include "Machining/Linker/LinkerEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
+#include "Machining/StockModel/StockModelEvaluators.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
 #include "Tessellation/TessEntityTypes.h"
@@ -176,6 +177,7 @@ void InstallEvaluatorTables()
         FullTriangulatedSurfaceEvaluatorCreators(),
         FrameworkEvaluatorCreators(),
         DrillingEvaluatorCreators(),
+        StockModelEvaluatorCreators(),
         LinkerEvaluatorCreators(),
         PostProcessingEvaluatorCreators(),
         BoundaryEvaluatorCreators(),

@@ -7,10 +7,12 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "EvaluatorTestSupport.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
+#include "Tessellation/TessGeometryBase.h"
 #include "IGES/IGESCompositeCurve.h"
 #include "IGES/IGESRationalBSplineSurface.h"
 #include "IGES/IGESSimpleCurves.h"
@@ -530,7 +532,13 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             ASSERT_NE(evaluator, nullptr);
             const EvaBase& made = *evaluator;
             EXPECT_EQ(typeid(made).name(), MangledClassName(creator.evaluatorClass));
-            EXPECT_TRUE(db.window.Texts().empty()) << db.window.Texts().front();
+            std::vector<std::string> texts = db.window.Texts();
+            // The stock model's evaluator reports the draw accelerator it built.
+            std::erase_if(texts, [&](const std::string& text) {
+                return creator.typeNumber == kTypeStockModel &&
+                       text.starts_with("information: Created VC Draw Accelerate: ");
+            });
+            EXPECT_TRUE(texts.empty()) << texts.front();
             ++installed;
         }
     }

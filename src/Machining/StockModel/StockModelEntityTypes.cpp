@@ -1,11 +1,10 @@
 #include "Machining/StockModel/StockModelEntityTypes.h"
 
-#include "Database/PendingEntity.h"
 #include "Machining/StockModel/StockModel.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
-    {5105, &CreateEntityOf<CPendingEntity<5105, CStockModel>>},  // CStockModel
+    {5105, &CreateEntityOf<CStockModel>},
 };
 }  // namespace
 
