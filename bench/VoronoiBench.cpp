@@ -62,16 +62,21 @@ std::vector<Loop> SlotPocket(int spans)
     return {loop};
 }
 
+// One shape scaled up: a tenth of the spans on the outer loop (2,000 of
+// 20,000), the rest on islands of 10 spans each on a grid of fixed pitch, row
+// by row in a square, the outer circle around the square. The islands keep
+// their size and spacing, so the pocket grows in area with its span count.
 std::vector<Loop> IslandsPocket(int spans)
 {
-    const int outer = std::min(spans, 2000);
-    std::vector<Loop> loops{Circle({0, 0}, 100, outer, false)};
+    constexpr double kPitch = 10;
+    const int outer = spans / 10;
     const int islands = (spans - outer) / 10;
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(islands))));
+    const double half = side * kPitch / 2;
+    std::vector<Loop> loops{Circle({0, 0}, half * std::numbers::sqrt2 + kPitch, outer, false)};
     for (int i = 0; i < islands; ++i) {
-        const double step = 140.0 / std::max(side, 1);
-        const Cxy<double> c{-70 + step * (i % side + 0.5), -70 + step * (i / side + 0.5)};
-        loops.push_back(Circle(c, step * 0.3, 10, true));
+        const Cxy<double> c{-half + kPitch * (i % side + 0.5), -half + kPitch * (i / side + 0.5)};
+        loops.push_back(Circle(c, kPitch * 0.3, 10, true));
     }
     return loops;
 }
