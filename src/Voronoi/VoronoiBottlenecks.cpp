@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -9,6 +8,7 @@
 
 #include "Core/LogFile.h"
 #include "Core/ThreadDatabase.h"
+#include "Voronoi/VoiVertexMap.h"
 #include "Voronoi/VoronoiFunctions.h"
 
 // Splitting every edge at its clearance minimum makes the clearance monotone
@@ -145,71 +145,6 @@ private:
     VoiDiagram& m_diagram;
     std::unordered_map<const VoiBEdge*, SElement> m_elements;
     std::vector<SWalk> m_walks;
-};
-
-// Vertex to vertex by open addressing, room for a given count of keys taken
-// at once: the chain lookups over a large diagram then neither allocate an
-// entry each nor follow a node pointer.
-class CVertexMap
-{
-public:
-    explicit CVertexMap(std::size_t keys)
-    {
-        std::size_t capacity = 16;
-        while (capacity < 2 * keys + 2)
-            capacity *= 2;
-        m_slots.assign(capacity, {nullptr, nullptr});
-        m_mask = capacity - 1;
-    }
-
-    VoiVertex* const* Find(const VoiVertex* key) const
-    {
-        for (std::size_t i = Home(key);; i = (i + 1) & m_mask) {
-            const SSlot& slot = m_slots[i];
-            if (slot.key == key)
-                return &slot.value;
-            if (!slot.key)
-                return nullptr;
-        }
-    }
-
-    // More keys than the room taken for raise the Voronoi failure, as a walk
-    // past its bound does.
-    void Set(const VoiVertex* key, VoiVertex* value)
-    {
-        for (std::size_t i = Home(key);; i = (i + 1) & m_mask) {
-            SSlot& slot = m_slots[i];
-            if (slot.key == key) {
-                slot.value = value;
-                return;
-            }
-            if (!slot.key) {
-                if (2 * ++m_count > m_slots.size())
-                    ThrowVoronoiFailure(kBottleneckLine);
-                slot = {key, value};
-                return;
-            }
-        }
-    }
-
-private:
-    struct SSlot
-    {
-        const VoiVertex* key;
-        VoiVertex* value;
-    };
-
-    std::size_t Home(const VoiVertex* key) const
-    {
-        // Fibonacci hashing: element addresses step by their size, so the
-        // low bits alone would crowd a few slots.
-        const std::uint64_t h = reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> 32) & m_mask;
-    }
-
-    std::vector<SSlot> m_slots;
-    std::size_t m_mask = 0;
-    std::size_t m_count = 0;
 };
 
 }  // namespace
@@ -479,12 +414,12 @@ void SetSiteTops(VoiDiagram& diagram)
     // Many faces climb the same chain of ordinary vertices to one branch
     // vertex: each chain is climbed once and its answer kept for every
     // vertex on it.
-    CVertexMap branchTops(diagram.Vertices.size());
+    TVoiVertexMap<VoiVertex*> branchTops(diagram.Vertices.size());
     std::vector<VoiVertex*> path;
     auto branchTop = [&](VoiVertex* r) -> VoiVertex* {
         path.clear();
         for (std::size_t step = 0; r && r->Type == kVoiOrdinary && step <= bound; ++step) {
-            if (VoiVertex* const* known = branchTops.Find(r)) {
+            if (VoiVertex** known = branchTops.Find(r)) {
                 r = *known;
                 break;
             }
@@ -492,7 +427,7 @@ void SetSiteTops(VoiDiagram& diagram)
             r = upperOf(r, 0);
         }
         for (VoiVertex* v : path)
-            branchTops.Set(v, r);
+            branchTops[v] = r;
         return r;
     };
     for (VoiBLoop& loop : diagram.Loops)
