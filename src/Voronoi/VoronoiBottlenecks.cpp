@@ -8,7 +8,6 @@
 
 #include "Core/LogFile.h"
 #include "Core/ThreadDatabase.h"
-#include "Voronoi/VoiVertexMap.h"
 #include "Voronoi/VoronoiFunctions.h"
 
 // Splitting every edge at its clearance minimum makes the clearance monotone
@@ -414,13 +413,14 @@ void SetSiteTops(VoiDiagram& diagram)
     // Many faces climb the same chain of ordinary vertices to one branch
     // vertex: each chain is climbed once and its answer kept for every
     // vertex on it.
-    TVoiVertexMap<VoiVertex*> branchTops(diagram.Vertices.size());
+    std::unordered_map<const VoiVertex*, VoiVertex*> branchTops;
     std::vector<VoiVertex*> path;
     auto branchTop = [&](VoiVertex* r) -> VoiVertex* {
         path.clear();
         for (std::size_t step = 0; r && r->Type == kVoiOrdinary && step <= bound; ++step) {
-            if (VoiVertex** known = branchTops.Find(r)) {
-                r = *known;
+            auto known = branchTops.find(r);
+            if (known != branchTops.end()) {
+                r = known->second;
                 break;
             }
             path.push_back(r);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "Voronoi/VoiChunks.h"
-#include "Voronoi/VoiVertexMap.h"
 
 namespace {
 
@@ -40,23 +39,6 @@ TEST(TVoiChunks, WalksEveryElementInOrderAndKeepsTheirPlaces)
         chunks.Clear();
         EXPECT_TRUE(chunks.empty());
         EXPECT_TRUE(chunks.begin() == chunks.end());
-    }
-}
-
-TEST(TVoiVertexMap, FindsEveryKeyAfterGrowingPastItsFirstRoom)
-{
-    std::vector<VoiVertex> vertices(500);
-    TVoiVertexMap<int> map(4);
-    for (std::size_t i = 0; i < vertices.size(); i += 2)
-        map[&vertices[i]] = static_cast<int>(i);
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const int* found = map.Find(&vertices[i]);
-        if (i % 2 == 0) {
-            ASSERT_NE(found, nullptr);
-            EXPECT_EQ(*found, static_cast<int>(i));
-        } else {
-            EXPECT_EQ(found, nullptr);
-        }
     }
 }
 
