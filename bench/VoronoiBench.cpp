@@ -13,11 +13,11 @@ namespace {
 
 using Loop = Loop2;
 
-Loop Circle(const Cxy<double>& centre, double radius, int spans, bool clockwise)
+Loop Circle(const Cxy<double>& centre, double radius, int spans, bool clockwise, double phase = 0)
 {
     Loop out;
     for (int i = 0; i < spans; ++i) {
-        const double a = (clockwise ? -2 : 2) * std::numbers::pi * i / spans;
+        const double a = phase + (clockwise ? -2 : 2) * std::numbers::pi * i / spans;
         out.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
     }
     return out;
@@ -62,16 +62,26 @@ std::vector<Loop> SlotPocket(int spans)
     return {loop};
 }
 
+// One shape scaled up: a tenth of the spans on the outer loop (2,000 of
+// 20,000), the rest on islands of 10 spans each on a grid of fixed pitch, row
+// by row in a square, the outer circle around the square. The islands keep
+// their size and spacing, so the pocket grows in area with its span count.
+// Each island is turned by the golden angle from the one before: a grid of
+// identical islands is co-circular everywhere, and whether its unperturbed
+// build fails then changes from size to size (at 5,000 spans it does), so
+// the family would time retries instead of its growth.
 std::vector<Loop> IslandsPocket(int spans)
 {
-    const int outer = std::min(spans, 2000);
-    std::vector<Loop> loops{Circle({0, 0}, 100, outer, false)};
+    constexpr double kPitch = 10;
+    constexpr double kGoldenAngle = 2.399963229728653;  // radians, pi (3 - sqrt 5)
+    const int outer = spans / 10;
     const int islands = (spans - outer) / 10;
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(islands))));
+    const double half = side * kPitch / 2;
+    std::vector<Loop> loops{Circle({0, 0}, half * std::numbers::sqrt2 + kPitch, outer, false)};
     for (int i = 0; i < islands; ++i) {
-        const double step = 140.0 / std::max(side, 1);
-        const Cxy<double> c{-70 + step * (i % side + 0.5), -70 + step * (i / side + 0.5)};
-        loops.push_back(Circle(c, step * 0.3, 10, true));
+        const Cxy<double> c{-half + kPitch * (i % side + 0.5), -half + kPitch * (i / side + 0.5)};
+        loops.push_back(Circle(c, kPitch * 0.3, 10, true, i * kGoldenAngle));
     }
     return loops;
 }
@@ -83,6 +93,7 @@ template <std::vector<Loop> (*Make)(int)> void BuildAndLabel(benchmark::State& s
     const FMsArray points(pocket.points);
     const std::vector<FGridC> views = pocket.Views();
     std::size_t vertices = 0, edges = 0;
+    bool perturbed = false;
     for (auto _ : state) {
         VoiDiagram diagram(1e6, 2e-5, 2e-5);
         const bool built = BuildVoronoiDiagramPerturbed(diagram, points, views, 0.002);
@@ -93,10 +104,13 @@ template <std::vector<Loop> (*Make)(int)> void BuildAndLabel(benchmark::State& s
         benchmark::DoNotOptimize(LabelOffsetRegions(diagram, 0.9));
         vertices = diagram.Vertices.size() + diagram.Bottlenecks.size();
         edges = diagram.Edges.size();
+        perturbed = diagram.Perturbation != 0;
     }
     state.SetComplexityN(spans);
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["edges"] = static_cast<double>(edges);
+    // 1 where the first attempt failed and a perturbed retry built the diagram.
+    state.counters["perturbed"] = perturbed ? 1 : 0;
 }
 
 void Sizes(benchmark::internal::Benchmark* b)

@@ -4,6 +4,7 @@
 
 #include "Core/HeapContainers.h"
 #include "Geometry/Cxy.h"
+#include "Voronoi/VoiChunks.h"
 
 // The Voronoi diagram of one pocket: an outer loop and its islands, the
 // region on the left of every boundary element. Elements are appended and
@@ -159,8 +160,8 @@ public:
     // Removes v, a foot on a straight continuation, by merging its elements.
     VoiBEdge* MergeEdges(VoiBVertex* v);
 
-    TList<VoiBVertex> Vertices;
-    TList<VoiBEdge> Edges;
+    TVoiChunks<VoiBVertex> Vertices;
+    TVoiChunks<VoiBEdge> Edges;
     bool IsIsland = false;
     VoiBEdge* StartEdge = nullptr;
     double ExtremeX = 0, ExtremeY = 0;
@@ -213,14 +214,14 @@ public:
     TArray<VoiBVertex*> BridgeOuterFeet;
     TArray<VoiBVertex*> BridgeIslandFeet;
     VoiBVertex* StartVertex = nullptr;
-    TList<VoiVertex> Vertices;
-    TList<VoiEdge> Edges;
+    TVoiChunks<VoiVertex> Vertices;
+    TVoiChunks<VoiEdge> Edges;
     double Span = 0;
     double ParallelDistance;
     double SmallBisectorLength;
     double SmallBisectorSplit;
     double Perturbation = 0;
-    TList<VoiVertex> Bottlenecks;
+    TVoiChunks<VoiVertex> Bottlenecks;
     // Walks every element of the loops already linked for each island's
     // bridge, and climbs every face edge by edge, instead of searching with
     // an index; the two choose the same element and the same candidate.

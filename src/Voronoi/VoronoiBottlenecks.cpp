@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,6 +44,107 @@ VoiBVertex* BottleneckFoot(VoiDiagram& diagram, VoiBEdge* site, VoiVertex* v)
     foot->Edge[0]->Upper = v;
     return foot;
 }
+
+// The face walks of a run of bottleneck splits. A split cuts the elements on
+// either side of its edge, and walking its halves' faces then makes the
+// diagram name the halves; on a slot the long side is cut once per
+// bottleneck, so walking at every cut costs that face's length each time. A
+// batch makes the cuts first, finding the live piece of an element it has
+// cut by the foot's position along the element as the batch found it, and
+// walks each piece's face once, by the walk of the cut that made it: the
+// walks of earlier cuts over the same face are all overwritten by that one,
+// so the diagram is the one that walking at every cut leaves.
+class CSplitBatch
+{
+public:
+    explicit CSplitBatch(VoiDiagram& diagram) : m_diagram(diagram) {}
+
+    // The live piece of element holding p's foot; the element itself while
+    // the batch has not cut it; null when the foot lies too near a cut of the
+    // batch, or off the element, to choose by position.
+    VoiBEdge* Resolve(VoiBEdge* element, const Cxy<double>& p) const
+    {
+        const auto found = m_elements.find(element);
+        if (found == m_elements.end())
+            return element;
+        const SElement& cut = found->second;
+        const double t = SiteParameter(cut.frame, p);
+        if (t < 0)
+            return nullptr;
+        auto next = cut.pieces.upper_bound(t);
+        if (next != cut.pieces.end() && next->first - t <= kCutTie)
+            return nullptr;
+        auto at = std::prev(next);
+        if (at != cut.pieces.begin() && t - at->first <= kCutTie)
+            return nullptr;
+        return at->second;
+    }
+
+    // Keeps the element's frame before its first cut.
+    void Take(VoiBEdge* element)
+    {
+        if (element && !m_elements.contains(element))
+            m_elements.emplace(element, SElement{*element, {{-1, element}}});
+    }
+
+    // The piece of element, cut at p's foot, gave foot; false when the batch
+    // cannot find the halves again by position, and must be flushed.
+    bool Cut(VoiBEdge* element, VoiBEdge* piece, const Cxy<double>& p, VoiBVertex* foot)
+    {
+        SElement& cut = m_elements.at(element);
+        const double t = SiteParameter(cut.frame, p);
+        if (t < 0)
+            return false;
+        auto at = std::prev(cut.pieces.upper_bound(t));
+        if (at->second != piece || at->first == t)
+            return false;
+        at->second = foot->Incoming();
+        cut.pieces.emplace(t, foot->Outgoing());
+        return true;
+    }
+
+    void Walk(VoiBEdge* piece, const VoiEdge* stop, bool fromEnd)
+    {
+        m_walks.push_back({piece, stop, fromEnd});
+    }
+
+    // Walks the faces of the pieces still live, in the order of their cuts.
+    void Flush()
+    {
+        for (const SWalk& walk : m_walks) {
+            if (!walk.piece->Live)
+                continue;
+            if (walk.fromEnd)
+                m_diagram.RepointFaceFromEnd(walk.piece, walk.stop);
+            else
+                m_diagram.RepointFaceFromStart(walk.piece, walk.stop);
+        }
+        m_walks.clear();
+        m_elements.clear();
+    }
+
+private:
+    // Two feet nearer than this along an element, as a fraction of it, are
+    // not told apart by position: their rounding lies far below it and the
+    // feet of distinct bottlenecks of real pockets far above.
+    static constexpr double kCutTie = 1e-9;
+
+    struct SElement
+    {
+        VoiBEdge frame;
+        std::map<double, VoiBEdge*> pieces;  // by the parameter where each starts
+    };
+    struct SWalk
+    {
+        VoiBEdge* piece;
+        const VoiEdge* stop;
+        bool fromEnd;
+    };
+
+    VoiDiagram& m_diagram;
+    std::unordered_map<const VoiBEdge*, SElement> m_elements;
+    std::vector<SWalk> m_walks;
+};
 
 }  // namespace
 
@@ -209,12 +312,25 @@ bool DetectBottlenecks(VoiDiagram& diagram)
 void SplitAtBottlenecks(VoiDiagram& diagram)
 {
     const VoiDiagram::SpareOnly spareOnly(diagram);
+    CSplitBatch batch(diagram);
     for (VoiVertex& v : diagram.Bottlenecks) {
         if (v.Type != kVoiBottleneckCandidate || !v.Edge[0])
             continue;
         VoiEdge* e = v.Edge[0];
-        VoiBEdge* sa = e->SiteA;
-        VoiBEdge* sb = e->SiteB;
+        const Cxy<double> p = v.Position();
+        VoiBEdge* ea = e->SiteA;
+        VoiBEdge* eb = e->SiteB;
+        VoiBEdge* sa = batch.Resolve(ea, p);
+        VoiBEdge* sb = batch.Resolve(eb, p);
+        if (!sa || !sb) {
+            batch.Flush();
+            sa = ea = e->SiteA;
+            sb = eb = e->SiteB;
+        }
+        e->SiteA = sa;
+        e->SiteB = sb;
+        batch.Take(ea);
+        batch.Take(eb);
         VoiBVertex* fa = BottleneckFoot(diagram, sa, &v);
         v.Site[1] = {fa->Incoming(), 1};
         v.Site[2] = {fa->Outgoing(), 0};
@@ -223,6 +339,7 @@ void SplitAtBottlenecks(VoiDiagram& diagram)
         v.Site[3] = {fb->Incoming(), 1};
         v.Site[0] = {fb->Outgoing(), 0};
         v.Edge[3] = fb->Edge[0];
+        const bool tracked = batch.Cut(ea, sa, p, fa) && batch.Cut(eb, sb, p, fb);
 
         VoiEdge* m = AppendBisectorEdge(diagram, fb->Incoming(), fa->Outgoing(), &v);
         m->Upper = e->Lower;
@@ -234,12 +351,15 @@ void SplitAtBottlenecks(VoiDiagram& diagram)
         ReplaceInRing(e->Upper, e, w);
         e->Kind = kVoiNoBisector;
 
-        diagram.RepointFaceFromEnd(fa->Outgoing(), m);
-        diagram.RepointFaceFromStart(fa->Incoming(), w);
-        diagram.RepointFaceFromEnd(fb->Outgoing(), w);
-        diagram.RepointFaceFromStart(fb->Incoming(), m);
+        batch.Walk(fa->Outgoing(), m, true);
+        batch.Walk(fa->Incoming(), w, false);
+        batch.Walk(fb->Outgoing(), w, true);
+        batch.Walk(fb->Incoming(), m, false);
         v.Type = kVoiBottleneck;
+        if (!tracked || diagram.PlainSearch)
+            batch.Flush();
     }
+    batch.Flush();
 }
 
 void OrientVertices(VoiDiagram& diagram)

@@ -4,6 +4,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Geometry/GridC.h"
@@ -215,11 +216,29 @@ struct SSnapshot
 
 inline SSnapshot Snapshot(const VoiDiagram& diagram)
 {
+    // Boundary elements by their place in their loops, so that two builds'
+    // site pointers compare.
+    std::unordered_map<const VoiBEdge*, double> elements;
+    for (const VoiBLoop& loop : diagram.Loops)
+        for (const VoiBEdge& e : loop.Edges)
+            elements.emplace(&e, static_cast<double>(elements.size()));
+    auto element = [&](const VoiBEdge* e) { return e ? elements.at(e) : -1.0; };
     SSnapshot s;
-    for (const VoiVertex& v : diagram.Vertices)
+    auto vertex = [&](const VoiVertex& v) {
         s.values.insert(s.values.end(), {v.X, v.Y, v.Clearance, static_cast<double>(v.Type)});
+        for (const VoiSiteSlot& slot : v.Site)
+            s.values.insert(s.values.end(), {element(slot.Site), slot.Param});
+    };
+    for (const VoiVertex& v : diagram.Vertices)
+        vertex(v);
+    for (const VoiVertex& v : diagram.Bottlenecks)
+        vertex(v);
+    for (const VoiBLoop& loop : diagram.Loops)
+        for (const VoiBVertex& v : loop.Vertices)
+            vertex(v);
     for (const VoiEdge& e : diagram.Edges)
-        s.values.insert(s.values.end(), {static_cast<double>(e.Kind), e.Upper ? e.Upper->X : -1,
-                                         e.Lower ? e.Lower->X : -1});
+        s.values.insert(s.values.end(),
+                        {static_cast<double>(e.Kind), e.Upper ? e.Upper->X : -1,
+                         e.Lower ? e.Lower->X : -1, element(e.SiteA), element(e.SiteB)});
     return s;
 }
