@@ -123,6 +123,8 @@ protected:
     // AddTriangle for every triangle of the loops over the array in use;
     // without loops and with triples set, consecutive triples of vertices.
     void AddLoopTriangles(const std::vector<FacetGroup>& loops, bool triplesWithoutLoops);
+    // Grows the area box by a box of the vertices in use (a grid's, say).
+    void MergeAreaExtents(const FloatBox& box) { m_areaExtents.Merge(box); }
 
 private:
     struct SHalfEdge
