@@ -62,6 +62,11 @@ public:
     std::int32_t BuildMemberEdgeTables(LiveWorkUnit& progress);
     // Empties the edges, their flags, midpoints and normals.
     void ClearEdgeTable();
+    // Re-seats the area in a new view rotation: its extents and boxes are
+    // turned from the entity's again, and the vertices and edge table must
+    // be prepared anew. The entity must be tessellated geometry or a
+    // surface collection.
+    virtual void Reorient(const Quaternion& rotation);
 
     // Cutter-position smoothing: answers whether the area was accepted and
     // its smoothed triangles marked. The edge table must exist.

@@ -48,6 +48,12 @@ std::int32_t EvaTessUntrimmedSurface::GetDisplayMode(float scale) const
     return mode == kModeSmoothArea && !m_surface->hasNormals ? kModeArea : mode;
 }
 
+void EvaTessUntrimmedSurface::Reorient(const Quaternion& rotation)
+{
+    EvaTessArea::Reorient(rotation);
+    ReadSurface();
+}
+
 void EvaTessUntrimmedSurface::PrepareVertices()
 {
     PrepareGrids(kNoLoops);
@@ -113,6 +119,12 @@ void EvaTessTrimmedSurface::ReadTrimmedSurface()
         ThrowSourceLocationException("Tessellation\\EvaTessTrimmedSurface", 38,
                                      kMsgRecordNotOfTheExpectedType);
     CopyGroupBoxes(m_trimmed->trimGroups);
+}
+
+void EvaTessTrimmedSurface::Reorient(const Quaternion& rotation)
+{
+    EvaTessUntrimmedSurface::Reorient(rotation);
+    ReadTrimmedSurface();
 }
 
 void EvaTessTrimmedSurface::PrepareVertices()

@@ -109,6 +109,7 @@ public:
     void PrepareVertices() override;
     // The grids' triangles, in drawing order.
     void AddAllTriangles() override;
+    void Reorient(const Quaternion& rotation) override;
 
     const CTessUntrimmedSurface& GetSurface() const { return *m_surface; }
     // One box per grid, in grid order, in the view.
@@ -143,6 +144,7 @@ public:
     void PrepareVertices() override;
     // The grids' triangles, then the strips'.
     void AddAllTriangles() override;
+    void Reorient(const Quaternion& rotation) override;
 
     const CTessTrimmedSurface& GetTrimmedSurface() const { return *m_trimmed; }
     // The strips' boxes are the area's facet group boxes.
