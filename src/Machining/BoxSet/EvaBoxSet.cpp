@@ -379,6 +379,7 @@ void EvaBoxSet::PrepareForPlan(EvaPlan& plan, const FloatBox& box, float margin,
         LiveWorkUnit edges(unit, 0.3f);
         bytes = BuildMemberEdgeTables(edges);
     }
+    edgeRecordBytes = static_cast<std::uint64_t>(bytes);
     if (grid.smoothedFacets) {
         SmoothingParameters smoothing;
         smoothing.set = true;
@@ -420,7 +421,7 @@ void EvaBoxSet::BuildForCutter(float floor, double radius, double corner, const 
     PrepareVertices();
     {
         LiveWorkUnit detached;
-        BuildMemberEdgeTables(detached);
+        edgeRecordBytes = static_cast<std::uint64_t>(BuildMemberEdgeTables(detached));
     }
     LiveWorkUnit detached;
     BuildCells({box.xmin, box.xmax}, {box.ymin, box.ymax}, 0, {box.zmin, box.zmax}, width, true,
@@ -465,7 +466,8 @@ void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, floa
             BoxTranslate<false> counter(*this, count);
             VisitSurfaceCollection(counter, *this, detached, {}, &scratch);
         }
-        if (EstimatedBytes(count, withSkipRuns) <= budget) {
+        estimatedBytes = EstimatedBytes(count, withSkipRuns);
+        if (estimatedBytes <= budget) {
             FillCells(count, scratch, unit);
             if (withSkipRuns)
                 ComputeSkipRuns();

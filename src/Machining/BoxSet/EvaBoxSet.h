@@ -146,6 +146,10 @@ public:
     TArray<float> cellTops;
     TArray<std::array<std::int32_t, 4>> skipRuns;  // +x, -x, +y, -y
     float topMargin = 0;
+    // What the last build estimated for its lists, and the bytes of the edge
+    // records it built, for the memory figures of a run.
+    std::uint64_t estimatedBytes = 0;
+    std::uint64_t edgeRecordBytes = 0;
 
     // Copies of the rotated vertices of areas walked without prepared points,
     // for the set's life: the vertex lists point at them.
