@@ -56,8 +56,10 @@ public:
     std::int32_t BuildEdgeTable();
     void AddTriangle(const Cxyz<float>* a, const Cxyz<float>* b, const Cxyz<float>* c);
     void ComputeEdgeNormals();
-    void DrawEdges(CTessDisplayDrawBase& context, bool silhouettes, bool lift,
-                   const Cxyz<float>& viewDirection);
+    // Border edges, and with silhouettes the edges between facets facing
+    // either way along the view direction, from the edge table.
+    virtual void DrawEdges(CTessDisplayDrawBase& context, bool silhouettes, bool lift,
+                           const Cxyz<float>& viewDirection);
     // The sum of the members' table sizes; stock models unrotated are left.
     std::int32_t BuildMemberEdgeTables(LiveWorkUnit& progress);
     // Empties the edges, their flags, midpoints and normals.
