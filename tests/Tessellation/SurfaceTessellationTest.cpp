@@ -255,20 +255,7 @@ TEST(CTessUntrimmedSurface, FirstNormalsAreTheSurfacesAtTheParameters)
     // The plane z = u, S(u, v) = (u, v, u): its normal (-1, 0, 1) / sqrt 2
     // at every parameter point, on the first call.
     SIGESEntityFixture f;
-    const CEntityKey plane = f.Make<IGESRationalBSplineSurface>(
-        kTypeIGESRationalBSplineSurface, [](IGESRationalBSplineSurface& s) {
-            s.UpperIndexU = s.UpperIndexV = s.DegreeU = s.DegreeV = 1;
-            s.SpanCountU = s.SpanCountV = 1;
-            for (KnotVector* knots : {&s.KnotsU, &s.KnotsV}) {
-                knots->start = -1;
-                knots->knots.assign({0, 0, 1, 1});
-            }
-            s.Weights.assign(4, 1);
-            s.ControlX = {0, 0, 1, 1};
-            s.ControlY = {0, 1, 0, 1};
-            s.ControlZ = {0, 0, 1, 1};
-            s.EndU = s.EndV = 1;
-        });
+    const CEntityKey plane = MakeUnitSquare(f, {0, 0, 1, 1});
     CEntityKey key = kNoEntity;
     CEntityHolderW<CTessUntrimmedSurface> surface(&f.database, kTypeTessUntrimmedSurface, key);
     FillGrid(*surface, 2, 2, {Point(0), Point(1), Point(2), Point(3)});
