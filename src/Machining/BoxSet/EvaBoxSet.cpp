@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -144,8 +145,14 @@ public:
         if constexpr (kFill) {
             const Cxyz<float>* filed = &p;
             if (rotation && rotation->w != 1.0) {
-                m_set.rotatedVertices.push_back(at);
-                filed = &m_set.rotatedVertices.back();
+                // One copy a vertex, so that a vertex met from several patches
+                // is still filed once.
+                auto [copy, added] = m_rotatedCopies.try_emplace(&p, nullptr);
+                if (added) {
+                    m_set.rotatedVertices.push_back(at);
+                    copy->second = &m_set.rotatedVertices.back();
+                }
+                filed = copy->second;
             }
             SCellRange& range = m_set.cellVertices[k];
             if (range.end >= m_vertexLimits[k])
@@ -261,6 +268,7 @@ private:
     EvaBoxSet& m_set;
     BoxSetCount& m_count;
     const CBoxGrid& m_grid;
+    std::unordered_map<const Cxyz<float>*, const Cxyz<float>*> m_rotatedCopies;
 };
 
 // Lays one family's cells out back to back by their counts; the limits are

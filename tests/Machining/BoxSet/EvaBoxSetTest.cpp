@@ -356,3 +356,42 @@ TEST(EvaBoxSet, PrepareForPlanBuildsWithThePlansCellWidth)
     // Five edge records of 40 bytes.
     EXPECT_EQ(logged.window.Texts(), std::vector<std::string>{"information: efak memory 0.0002\n"});
 }
+
+TEST(EvaBoxSet, UnpreparedRotatedVerticesAndPointsOffTheGrid)
+{
+    CEntityDatabase database;
+    // A vertex that is not a number is off the grid, and so is its facet.
+    const float nan = std::nanf("");
+    const CEntityKey surface = MakeTriangulatedSurface(
+        database, {{0.5f, 0.5f, 1}, {1.5f, 0.5f, 1}, {0.5f, 1.5f, 1}, {nan, 1, 1}},
+        {{FacetRunStart(kRunTriangleList, 0), 1, 2, 1, 3, 2}});
+    const Quaternion turn{0, 0, std::sqrt(0.5), std::sqrt(0.5)};
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {surface}), turn, 0);
+    set.SetCutter(0, 1, 0.5);
+    LiveWorkUnit unit;
+    // Cells straight away: the areas keep their own points and rotation.
+    set.BuildCells({-3, 3}, {-3, 3}, 0, {-1, 3}, 1, false, unit);
+    ASSERT_TRUE(set.built);
+    ASSERT_EQ(set.rotatedVertices.size(), 3u);
+    std::size_t filed = 0;
+    for (const SCellRange& range : set.cellVertices)
+        for (std::uint32_t i = range.begin; i < range.end; ++i) {
+            const Cxyz<float>* p = set.vertexStore[i];
+            // The entries point at the set's own rotated copies.
+            EXPECT_TRUE(std::any_of(set.rotatedVertices.begin(), set.rotatedVertices.end(),
+                                    [&](const Cxyz<float>& q) { return &q == p; }));
+            ++filed;
+        }
+    EXPECT_EQ(filed, 3u);
+    EXPECT_EQ(set.rotatedVertices.front(), RotateFacetPoint(Cxyz<float>{0.5f, 0.5f, 1}, &turn));
+
+    // Prepared, the rotated areas file their facets; the one with a vertex
+    // that is not a number is filed nowhere.
+    EvaBoxSet prepared(database, MakeSurfaceCollection(database, {surface}), turn, 0);
+    prepared.BuildForCutter(0, 1, 0.5, Box(-3, 3, -3, 3, -1, 3), 1);
+    ASSERT_TRUE(prepared.built);
+    std::set<const TessEdge*> facets;
+    for (const SCellEntry& entry : prepared.rawFacetStore)
+        facets.insert(entry.element);
+    EXPECT_EQ(facets.size(), 1u);
+}
