@@ -4,6 +4,7 @@
 #include "Display/EvaTessRawSurface.h"
 #include "Display/EvaTessSimpleCurve.h"
 #include "Display/EvaTessSimpleNet.h"
+#include "Display/EvaTessUntrimmedSurface.h"
 #include "Display/EvaTriangulatedSurface.h"
 
 namespace {
@@ -13,10 +14,20 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {5014, "EvaTessPCurve", &MakeWithOptions<EvaTessPCurve>},
     {5014, "EvaTessPCurve", &MakeWithOrientation<EvaTessPCurve>},
     {5020, "EvaTessSimpleNet", &MakeWithOptions<EvaTessSimpleNet>},
+    {5030, "EvaTessUntrimmedSurface", &MakeWithOptions<EvaTessUntrimmedSurface>},
+    {5030, "EvaTessUntrimmedSurface", &MakeWithOrientation<EvaTessUntrimmedSurface>},
+    {5032, "EvaTessTrimmedSurface", &MakeWithOptions<EvaTessTrimmedSurface>},
+    {5032, "EvaTessTrimmedSurface", &MakeWithOrientation<EvaTessTrimmedSurface>},
     {5034, "EvaTessRawSurface", &MakeWithOptions<EvaTessRawSurface>},
     {5034, "EvaTessRawSurface", &MakeWithOrientation<EvaTessRawSurface>},
     {5038, "EvaTessRawSurface", &MakeWithOptions<EvaTessRawSurface>},
     {5038, "EvaTessRawSurface", &MakeWithOrientation<EvaTessRawSurface>},
+    {5042, "EvaTessTrimmedSurface", &MakeWithOptions<EvaTessTrimmedSurface>},
+    {5042, "EvaTessTrimmedSurface", &MakeWithOrientation<EvaTessTrimmedSurface>},
+    {5043, "EvaTessUntrimmedSurface", &MakeWithOptions<EvaTessUntrimmedSurface>},
+    {5043, "EvaTessUntrimmedSurface", &MakeWithOrientation<EvaTessUntrimmedSurface>},
+    {5044, "EvaTessUntrimmedSurface", &MakeWithOptions<EvaTessUntrimmedSurface>},
+    {5044, "EvaTessUntrimmedSurface", &MakeWithOrientation<EvaTessUntrimmedSurface>},
     {5045, "EvaTriangulatedSurface", &MakeWithOptions<EvaTriangulatedSurface>},
     {5045, "EvaTriangulatedSurface", &MakeWithOrientation<EvaTriangulatedSurface>},
     {5046, "EvaTriangulatedSurface", &MakeWithOptions<EvaTriangulatedSurface>},

@@ -152,6 +152,23 @@ void EvaUntrimmedTriangulatedSurface::Draw(CTessDisplayDrawBase& context, float 
     }
 }
 
+void EvaUntrimmedTriangulatedSurface::DrawEdges(CTessDisplayDrawBase& context, bool silhouettes,
+                                                bool lift, const Cxyz<float>& viewDirection)
+{
+    if (GetEdges().empty()) {
+        UseVertices(m_full->vertices, m_full->facetGroups, m_full->box, false);
+        BuildEdgeTable();
+    }
+    if (silhouettes && GetEdgeNormals().size() != GetEdges().size())
+        ComputeEdgeNormals();
+    EvaTessArea::DrawEdges(context, silhouettes, lift, viewDirection);
+}
+
+void EvaUntrimmedTriangulatedSurface::AddAllTriangles()
+{
+    AddLoopTriangles(m_full->facetGroups, false);
+}
+
 void EvaUntrimmedTriangulatedSurface::VisitPoints(CPointVisitor& visitor)
 {
     if (IsParameterSpaceMode(GetDisplayMode(1.0f)))

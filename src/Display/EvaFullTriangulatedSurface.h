@@ -51,8 +51,14 @@ public:
 
     void Draw(CTessDisplayDrawBase& context, float scale) override;
     void VisitPoints(CPointVisitor& visitor) override;
-    // Nothing to prepare: its 3D drawing finds no active vertices.
+    // Nothing to prepare: its 3D facet drawing finds no active vertices.
     void PrepareVertices() override {}
+    // The full surface's edges: its facet groups over its vertices (in the
+    // view), not the untrimmed groups.
+    void DrawEdges(CTessDisplayDrawBase& context, bool silhouettes, bool lift,
+                   const Cxyz<float>& viewDirection) override;
+    // The full surface's facet triangles, which the edge table is built of.
+    void AddAllTriangles() override;
 
 private:
     void HoldFullSurface();

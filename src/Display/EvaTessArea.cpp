@@ -210,6 +210,16 @@ void EvaTessArea::ClearEdgeTable()
     m_edgeNormals.clear();
 }
 
+void EvaTessArea::Reorient(const Quaternion& rotation)
+{
+    ClearEdgeTable();
+    m_vertices = nullptr;
+    m_vertexCount = 0;
+    m_rotatedVertices.clear();
+    SetViewRotation(rotation);
+    TakeExtents(false);
+}
+
 void EvaTessArea::DrawFacets(CTessDisplayDrawBase&, float) {}
 
 void EvaTessArea::EnsureEdgeTable()

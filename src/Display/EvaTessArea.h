@@ -56,12 +56,19 @@ public:
     std::int32_t BuildEdgeTable();
     void AddTriangle(const Cxyz<float>* a, const Cxyz<float>* b, const Cxyz<float>* c);
     void ComputeEdgeNormals();
-    void DrawEdges(CTessDisplayDrawBase& context, bool silhouettes, bool lift,
-                   const Cxyz<float>& viewDirection);
+    // Border edges, and with silhouettes the edges between facets facing
+    // either way along the view direction, from the edge table.
+    virtual void DrawEdges(CTessDisplayDrawBase& context, bool silhouettes, bool lift,
+                           const Cxyz<float>& viewDirection);
     // The sum of the members' table sizes; stock models unrotated are left.
     std::int32_t BuildMemberEdgeTables(LiveWorkUnit& progress);
     // Empties the edges, their flags, midpoints and normals.
     void ClearEdgeTable();
+    // Re-seats the area in a new view rotation: its extents and boxes are
+    // turned from the entity's again, and the vertices and edge table must
+    // be prepared anew. The entity must be tessellated geometry or a
+    // surface collection.
+    virtual void Reorient(const Quaternion& rotation);
 
     // Cutter-position smoothing: answers whether the area was accepted and
     // its smoothed triangles marked. The edge table must exist.
@@ -131,6 +138,8 @@ protected:
     // AddTriangle for every triangle of the loops over the array in use;
     // without loops and with triples set, consecutive triples of vertices.
     void AddLoopTriangles(const std::vector<FacetGroup>& loops, bool triplesWithoutLoops);
+    // Grows the area box by a box of the vertices in use (a grid's, say).
+    void MergeAreaExtents(const FloatBox& box) { m_areaExtents.Merge(box); }
 
 private:
     struct SHalfEdge

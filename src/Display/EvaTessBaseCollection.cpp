@@ -189,7 +189,7 @@ void EvaTessBaseCollection::VisitMembersClipped(CClippedPointVisitor& visitor)
     }
 }
 
-void EvaTessBaseCollection::AddPickCandidates(CVertexPicker&) {}
+void EvaTessBaseCollection::AddPickCandidates(CSurfacePick&) {}
 
 void EvaTessBaseCollection::SetRotation(double a, double b, double c)
 {

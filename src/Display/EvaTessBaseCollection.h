@@ -7,7 +7,7 @@
 #include "Evaluator/EvaluatorHolder.h"
 
 class CClippedPointVisitor;
-class CVertexPicker;
+struct CSurfacePick;
 
 // The display evaluator base of collections: one display evaluator per
 // member, made lazily in member order with the collection's display modes,
@@ -67,7 +67,7 @@ public:
     // outside its slabs, are skipped.
     virtual void VisitMembersClipped(CClippedPointVisitor& visitor);
     virtual void VisitMembers(CPointVisitor& visitor);
-    virtual void AddPickCandidates(CVertexPicker& picker);  // nothing here
+    virtual void AddPickCandidates(CSurfacePick& picker);  // nothing here
     virtual bool RefreshFragMode() { return false; }
     // Stores all three when any differs.
     virtual void SetRotation(double a, double b, double c);

@@ -32,6 +32,12 @@ void EvaTessRawSurface::ReadMesh()
     CopyGroupBoxes(m_mesh->facetGroups);
 }
 
+void EvaTessRawSurface::Reorient(const Quaternion& rotation)
+{
+    EvaTessArea::Reorient(rotation);
+    ReadMesh();
+}
+
 void EvaTessRawSurface::VisitPoints(CPointVisitor& visitor)
 {
     if (m_mesh->facetGroups.empty()) {

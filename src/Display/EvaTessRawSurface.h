@@ -33,6 +33,7 @@ public:
 
     const CTessRawSurface& GetMesh() const { return *m_mesh; }
     const VertexNormalMap& GetVertexNormals() const { return m_normals; }
+    void Reorient(const Quaternion& rotation) override;
 
 private:
     void ReadMesh();

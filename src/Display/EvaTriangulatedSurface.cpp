@@ -31,6 +31,12 @@ void EvaTriangulatedSurface::ReadGroupBoxes()
     CopyGroupBoxes(m_surface->facetGroups);
 }
 
+void EvaTriangulatedSurface::Reorient(const Quaternion& rotation)
+{
+    EvaTessArea::Reorient(rotation);
+    ReadGroupBoxes();
+}
+
 void EvaTriangulatedSurface::VisitPoints(CPointVisitor& visitor)
 {
     for (const FacetGroup& group : m_surface->facetGroups)

@@ -31,6 +31,7 @@ public:
     // The facet groups, smoothly shaded by the normals of the display form.
     void DrawFacets(CTessDisplayDrawBase& context, float scale) override;
     const VertexNormalMap& GetVertexNormals() const { return m_normals; }
+    void Reorient(const Quaternion& rotation) override;
 
     const CTriangulatedSurface& GetSurface() const { return *m_surface; }
 

@@ -40,6 +40,7 @@
 #include "Dialogs/FrameWindowEntity.h"
 #include "Display/DisplayEvaluators.h"
 #include "Display/EvaFullTriangulatedSurface.h"
+#include "Machining/BoxSet/EvaDrawSurfaceCollection.h"
 #include "Display/MemberPointVisits.h"
 #include "Evaluator/EvaluatorRegistrations.h"
 #include "Evaluator/TrimmingCurveSource.h"
@@ -175,6 +176,7 @@ void InstallEvaluatorTables()
         ToolpathEvaluatorCreators(),
         DisplayEvaluatorCreators(),
         FullTriangulatedSurfaceEvaluatorCreators(),
+        BoxSetEvaluatorCreators(),
         FrameworkEvaluatorCreators(),
         DrillingEvaluatorCreators(),
         StockModelEvaluatorCreators(),

@@ -93,9 +93,20 @@ void CheckGridGroup(const TriangleGridGroup& group, std::size_t vertexCount)
         static_cast<std::uint64_t>(group.columns) * static_cast<std::uint64_t>(group.rows) >
             group.indices.size())
         BadInput(102);
+    // An entry without its point (such as 0x3FFFFFFF, outside the trims)
+    // indexes nothing, unless it is a corner of an inside cell, which every
+    // walk reads.
+    const auto bad = [&](std::uint32_t entry) { return (entry & kGridVertexMask) >= vertexCount; };
     for (const std::uint32_t entry : group.indices)
-        if ((entry & kGridVertexMask) >= vertexCount)
+        if (GridPointFlag(entry) == kGridPointPresent && bad(entry))
             BadInput(105);
+    for (std::int64_t j = 0; j + 1 < group.rows; ++j)
+        for (std::int64_t i = 1; i < group.columns; ++i)
+            if (GridCellCode(Entry(group, i - 1, j)) == kGridCellInside)
+                for (const std::uint32_t entry : {Entry(group, i, j), Entry(group, i - 1, j + 1),
+                                                  Entry(group, i, j + 1), Entry(group, i - 1, j)})
+                    if (bad(entry))
+                        BadInput(105);
 }
 
 void CheckGridGroups(const std::vector<TriangleGridGroup>& groups, std::size_t vertexCount)

@@ -12,6 +12,7 @@
 #include "plans/Framework/EntityHolders.h"
 #include "Host/HostRecording.h"
 #include "Host/KLVHBSession.h"
+#include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Support/FailureText.h"
 #include "Support/TestPlanKinds.h"
 #include "Support/TestTriangulatedSurfaces.h"
@@ -95,6 +96,18 @@ TEST(CKLVHBPlanTranslator, StockModelOfSeveralSurfacesInCollectionOrder)
     ASSERT_EQ(CodesOf(f.host.records), (std::vector<std::uint32_t>{1500, 1700, 1700, 1700, 1600}));
     EXPECT_EQ(TriangleOf(f.host.records[1])[2], 5.0);
     EXPECT_EQ(TriangleOf(f.host.records[3])[2], 1.0);
+}
+
+TEST(CKLVHBPlanTranslator, StockModelOfAGridSendsItsCellsTriangles)
+{
+    SStockFixture f;
+    const CEntityKey grid = MakeGridSurface(
+        f.database, NodeField(3, 2, 0, 0, [](int i, int) { return float(i); }), {InsideGrid(3, 2)});
+    EXPECT_TRUE(f.translator.Translate(MakeStockModelPlan(f.database, {grid})));
+    ASSERT_EQ(CodesOf(f.host.records),
+              (std::vector<std::uint32_t>{1500, 1700, 1700, 1700, 1700, 1600}));
+    // The first cell's first triangle: (LL, UL, LR).
+    EXPECT_EQ(TriangleOf(f.host.records[1]), (std::array<double, 9>{0, 0, 0, 0, 1, 0, 1, 0, 1}));
 }
 
 TEST(CKLVHBPlanTranslator, StockModelMemberWithoutAreaEvaluatorRaises)

@@ -123,11 +123,13 @@ inline CEntityKey MakeIGESLine(SIGESEntityFixture& f, Cxyz<double> a, Cxyz<doubl
     });
 }
 
-// The plane z = 0 over [0, 1]^2 as a bilinear B-spline: S(u, v) = (u, v, 0).
-inline CEntityKey MakeUnitSquare(SIGESEntityFixture& f)
+// The plane z = 0 over [0, 1]^2 as a bilinear B-spline: S(u, v) = (u, v, 0);
+// with heights the corners (0, 0), (0, 1), (1, 0), (1, 1) are raised.
+inline CEntityKey MakeUnitSquare(SIGESEntityFixture& f,
+                                 const std::vector<double>& heights = {0, 0, 0, 0})
 {
     return f.Make<IGESRationalBSplineSurface>(
-        kTypeIGESRationalBSplineSurface, [](IGESRationalBSplineSurface& s) {
+        kTypeIGESRationalBSplineSurface, [&](IGESRationalBSplineSurface& s) {
             s.UpperIndexU = s.UpperIndexV = s.DegreeU = s.DegreeV = 1;
             s.SpanCountU = s.SpanCountV = 1;
             for (KnotVector* knots : {&s.KnotsU, &s.KnotsV}) {
@@ -137,7 +139,7 @@ inline CEntityKey MakeUnitSquare(SIGESEntityFixture& f)
             s.Weights.assign(4, 1);
             s.ControlX = {0, 0, 1, 1};
             s.ControlY = {0, 1, 0, 1};
-            s.ControlZ = {0, 0, 0, 0};
+            s.ControlZ.assign(heights.begin(), heights.end());
             s.EndU = s.EndV = 1;
         });
 }

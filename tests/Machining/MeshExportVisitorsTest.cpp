@@ -94,7 +94,7 @@ TEST(VisitTessAreaTriangles, AreaDispatchByEntityType)
     const Case cases[] = {
         {kTypeTessSurfaceCollection, "<no exception>"},
         {kTypeTessWorkPlane, kUnspecified},
-        {kTypeTessUntrimmedSurface, kUnspecified},
+        {kTypeTessUntrimmedSurface, "<no exception>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

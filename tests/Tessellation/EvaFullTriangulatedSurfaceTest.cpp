@@ -312,3 +312,36 @@ TEST(EvaFullTriangulatedSurface, ViewsRefuseMissingSurfacesAndCurves)
               }).find("Record is not of the expected type."),
               std::string::npos);
 }
+
+TEST(EvaUntrimmedTriangulatedSurface, EdgeModesDrawTheFullSurfacesEdges)
+{
+    CEntityDatabase database;
+    // A unit square of two triangles: its four sides are borders, its
+    // diagonal is not; the untrimmed groups (one triangle) are not drawn.
+    CEntityKey full = kNoEntity;
+    {
+        CEntityHolderW<CFullTriangulatedSurface> s(&database, kTypeFullTriangulatedSurface, full);
+        s->vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        s->vertexParameters.assign(4, {0.0, 0.0});
+        s->facetGroups = {Group({FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3})};
+        s->untrimmedFacetGroups = {Group({FacetRunStart(kRunTriangleList, 0), 1, 3})};
+        s->UpdateBounds();
+    }
+    database.GetEntityStore().CommitEntity(full);
+    const CEntityKey key =
+        MakeView<CUntrimmedTriangulatedSurface>(database, kTypeUntrimmedTriangulatedSurface, full);
+    for (const std::int32_t mode : {14, 15}) {
+        SCOPED_TRACE(mode);
+        EvaUntrimmedTriangulatedSurface view(database, key, mode, mode, 0);
+        CRecordingFacetTarget target;
+        view.Draw(target, 1.0f);
+        std::size_t lines = 0;
+        for (const std::string& call : target.calls)
+            if (call.rfind("line", 0) == 0) {
+                ++lines;
+                EXPECT_EQ(call.find("(0, 0, 0) (1, 1, 0)"), std::string::npos) << call;
+            }
+        EXPECT_EQ(lines, 4u);
+        EXPECT_EQ(view.GetEdges().size(), 5u);
+    }
+}

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "IGES/IGESEntityTestSupport.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
@@ -246,6 +248,28 @@ TEST(CTessUntrimmedSurface, NormalsAreComputedOnce)
     surface->hasNormals = true;
     surface->ComputeNormals(kNoEntity);
     EXPECT_EQ(surface->normals.size(), 4u);
+}
+
+TEST(CTessUntrimmedSurface, FirstNormalsAreTheSurfacesAtTheParameters)
+{
+    // The plane z = u, S(u, v) = (u, v, u): its normal (-1, 0, 1) / sqrt 2
+    // at every parameter point, on the first call.
+    SIGESEntityFixture f;
+    const CEntityKey plane = MakeUnitSquare(f, {0, 0, 1, 1});
+    CEntityKey key = kNoEntity;
+    CEntityHolderW<CTessUntrimmedSurface> surface(&f.database, kTypeTessUntrimmedSurface, key);
+    FillGrid(*surface, 2, 2, {Point(0), Point(1), Point(2), Point(3)});
+    surface->parameters = {{0, 0}, {1, 0}, {0.25, 0.75}, {0.9, 0.1}};
+    surface->sourceKey = plane;
+    surface->ComputeNormals(kNoEntity);
+    ASSERT_TRUE(surface->hasNormals);
+    ASSERT_EQ(surface->normals.size(), 4u);
+    const float h = static_cast<float>(std::sqrt(0.5));
+    for (const Cxyz<float>& n : surface->normals) {
+        EXPECT_NEAR(n.x, -h, 1e-6);
+        EXPECT_NEAR(n.y, 0, 1e-6);
+        EXPECT_NEAR(n.z, h, 1e-6);
+    }
 }
 
 TEST(CTessUntrimmedSurface, TransformedCopyMapsVerticesAndDropsNormals)

@@ -7,24 +7,56 @@
 #include "Geometry/FloatBox.h"
 #include "Machining/Tools/Cutter.h"
 
+// A first index and a count of columns or rows; the count is zero or
+// negative when nothing of the grid is touched.
+struct SCellSpan
+{
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+};
+
 // The XY cell grid under the cell structures of the engine: nx columns and
 // ny rows over a rectangle, kept in double precision and as a float box with
 // a height range, with the boundary of every column and row. Cell (i, j) is
-// i + j * nx. Its tables live on the private heap of the thread that fills
-// it; one thread.
-// Placeholder: the set-up from a cell size and the cell queries belong to
-// the triangle box set and are missing.
+// i + j * nx. Besides the geometry it carries the cutter and the two list
+// flags the triangle box set builds by. Its tables live on the private heap
+// of the thread that fills it; one thread.
 class CBoxGrid
 {
 public:
+    // About the largest number of cells a grid is given, whatever the size
+    // asked for.
+    static constexpr double kMaxCells = 3.2e7;
+    // A radius or margin that means the whole grid.
+    static constexpr double kEverything = -1;
+
     // The double rectangle and the box start at the empty-range sentinels.
     CBoxGrid();
 
+    // Cells of about size (float) over the ranges, enlarged so that the grid
+    // never exceeds kMaxCells; replaces the whole geometry (the cutter and
+    // the list flags are kept).
+    void Init(std::pair<float, float> xRange, std::pair<float, float> yRange, float size,
+              std::pair<float, float> zRange, std::uint8_t firstFlag, std::uint8_t secondFlag);
     // From ascending boundary lists (each at least one): a list of one
     // boundary gives no cells and sets only the two counts.
     void InitFromBoundaries(const std::vector<float>& xBoundaries,
                             const std::vector<float>& yBoundaries,
                             const std::pair<float, float>& heightRange);
+
+    // The column or row of a coordinate: below 0 or at or past nx (ny) is
+    // outside. On an inner boundary the cell above it; xmax gives nx. A value
+    // that is not a number gives -1, one far outside -1 or nx.
+    std::int32_t CellX(double x) const;
+    std::int32_t CellY(double y) const;
+    // Columns touched by [x - r, x + r]; r of -1 is every column.
+    SCellSpan ColumnsWithin(double x, double r) const;
+    SCellSpan ColumnsOfInterval(double x0, double x1, double r) const;
+    // Rows of column i touched by the segment p0 p1 (p0 the left end)
+    // widened by r; r of -1 is every row.
+    SCellSpan RowsOfSweptSegment(std::int32_t i, std::pair<float, float> p0,
+                                 std::pair<float, float> p1, double tOffset, double yOffset,
+                                 double r) const;
 
     std::int32_t nx = 0;
     std::int32_t ny = 0;
@@ -42,3 +74,14 @@ public:
     std::uint8_t smoothedFacets = 0;
     double tolerance = 0;
 };
+
+// The y interval, at abscissa x, of the segment p0 p1 (p0 the left end)
+// widened by r with round ends; tOffset shifts the segment parameter and
+// yOffset is the band's vertical half-thickness, both from the caller.
+std::pair<float, float> SweptSegmentYRange(double x, std::pair<float, float> p0,
+                                           std::pair<float, float> p1, double tOffset,
+                                           double yOffset, double r);
+
+// The closed overlap of two boxes on all three axes; their count words are
+// not read, and a bound that is not a number fails.
+bool BoxesOverlap(const FloatBox& a, const FloatBox& b);

@@ -8,7 +8,7 @@ void ThrowUnknownAreaKind()
     ThrowSourceLocationException("machining\\BoxSetFuncs", 300, kMsgUnspecifiedException);
 }
 
-void VisitUnbuiltAreaKind(std::int32_t)
+void VisitUnbuiltStockCells()
 {
     ThrowUnknownAreaKind();
 }

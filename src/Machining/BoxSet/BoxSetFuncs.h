@@ -1,26 +1,35 @@
 #pragma once
+#include <concepts>
 #include <cstdint>
+#include <vector>
 
 #include "Core/Cxyz.h"
+#include "Core/LiveWorkUnit.h"
 #include "Core/Quaternion.h"
 #include "Display/EvaTessBase.h"
-#include "Machining/StockModel/StockModel.h"
 #include "Display/EvaTessRawSurface.h"
+#include "Display/EvaTessUntrimmedSurface.h"
 #include "Display/EvaTriangulatedSurface.h"
+#include "Display/TessEdge.h"
 #include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TriangulatedSurface.h"
 
-// The facet walk shared by every facet visitor, instantiated per visitor
-// type: a visitor V has AddFacet(p1, p2, p3, rotation or null), the rotation
-// being that of an area whose points are not prepared. The walk runs on the
-// caller's thread and keeps no state of its own.
-
-inline constexpr std::int32_t kTypeTessUntrimmedSurface = 5030;
-inline constexpr std::int32_t kTypeTessTrimmedSurface = 5032;
-inline constexpr std::int32_t kTypeTessBadTrimmedSurface = 5042;
-inline constexpr std::int32_t kTypeTessUntrimmedQuadSurface = 5043;
-inline constexpr std::int32_t kTypeTessUntrimmedTriaSurface = 5044;
+// The one facet walk of every facet visitor, instantiated per visitor type.
+// The walk knows the tessellated area kinds and how each stores its
+// geometry; the visitor knows what a vertex, an edge or a facet means to it.
+// A visitor takes part in a walk only through the handlers it has:
+//   AddVertex(p, rotation)            a vertex of a grid, strip or raw area
+//   AddEdge(p, q, rotation)           an edge of a grid, strip or raw area
+//   AddFacet(p1, p2, p3, rotation)    a facet of a grid, strip or raw area
+//   AddRecordEdge(edge, flags)        an edge record of a prepared area
+//   AddRecordFacet(facet)             a facet through its edge record
+//   AreaInReach(box)                  the box test of areas, grids and strips
+//   EndPrimitive()                    where the walk's triangles stop adjoining
+// rotation is that of an area whose points are not prepared (null when the
+// points are prepared or the rotation is the identity); points are
+// references into the area's point source. The walk runs on the caller's
+// thread and keeps no state of its own beyond its loop positions.
 
 // An area of a type no walk knows: "Unspecified exception." from the walk.
 [[noreturn]] void ThrowUnknownAreaKind();
@@ -30,64 +39,449 @@ inline constexpr std::int32_t kTypeTessUntrimmedTriaSurface = 5044;
 // else unchanged.
 Cxyz<float> RotateFacetPoint(const Cxyz<float>& p, const Quaternion* rotation);
 
-// Every triangle of every strip of an area's entity, from the area's
-// prepared points when it has them (no rotation then), else from the
-// entity's own with the area's rotation. Without strips, triples of
-// consecutive points when the area kind takes its points so.
-template <class V>
-void VisitAreaFacets(V& visitor, const EvaTessArea& area,
-                     const std::vector<Cxyz<float>>& entityPoints,
-                     const std::vector<FacetGroup>& strips, bool triplesWithoutStrips)
+// What a stock model shows the walks. The stock model evaluator answers it;
+// the walks of its cells are not built yet.
+class IStockModelCells
 {
-    const bool prepared = area.HasPreparedPoints();
-    const Cxyz<float>* points = prepared ? area.GetActiveVertices() : entityPoints.data();
-    const std::size_t count = prepared ? area.GetActiveVertexCount() : entityPoints.size();
-    const Quaternion* rotation = !prepared && area.HasRotation() ? &area.GetRotation() : nullptr;
-    if (strips.empty() && triplesWithoutStrips) {
-        for (std::size_t i = 0; i + 2 < count; i += 3)
-            visitor.AddFacet(points[i], points[i + 1], points[i + 2], rotation);
-        return;
+public:
+    // The model's own orientation: the identity keeps it out of the box
+    // set's cells.
+    virtual const Quaternion& GetStockOrientation() const = 0;
+
+protected:
+    ~IStockModelCells() = default;
+};
+
+// Placeholder: the stock-model cell walk (corner samples, cell triangles by
+// the diagonal bit, the triangle programs of complex cells, the cell sides)
+// waits for the stock model evaluator; a stock model that would be walked
+// raises "Unspecified exception." rather than be skipped unseen.
+[[noreturn]] void VisitUnbuiltStockCells();
+
+// The stock models that a build keeps out of its cells.
+using StockModelList = std::vector<EvaTessBase*>;
+
+// Which elements a walk hands on.
+struct SWalkParts
+{
+    bool vertices = true;
+    bool edges = true;
+    bool facets = true;
+};
+
+inline constexpr SWalkParts kVerticesOnly{true, false, false};
+
+// A facet as an edge record gives it: the record's two vertices, the third
+// vertex of the record's up triangle, the record and its flag word.
+struct SRecordFacet
+{
+    const Cxyz<float>* a;
+    const Cxyz<float>* b;
+    const Cxyz<float>* c;
+    const TessEdge* record;
+    std::uint32_t flags;
+};
+
+template <class V>
+concept TakesVertices = requires(V& v, const Cxyz<float>& p, const Quaternion* q)
+{
+    v.AddVertex(p, q);
+};
+template <class V>
+concept TakesEdges = requires(V& v, const Cxyz<float>& p, const Quaternion* q)
+{
+    v.AddEdge(p, p, q);
+};
+template <class V>
+concept TakesFacets = requires(V& v, const Cxyz<float>& p, const Quaternion* q)
+{
+    v.AddFacet(p, p, p, q);
+};
+template <class V>
+concept TakesEdgeRecords = requires(V& v, const TessEdge& e, std::uint32_t w, SRecordFacet f)
+{
+    v.AddRecordEdge(e, w);
+    v.AddRecordFacet(f);
+};
+template <class V>
+concept CullsBoxes = requires(V& v, const FloatBox& box)
+{
+    {
+        v.AreaInReach(box)
+        } -> std::convertible_to<bool>;
+};
+template <class V>
+concept BreaksPrimitives = requires(V& v)
+{
+    v.EndPrimitive();
+};
+
+namespace box_set_walk {
+// The points a walk reads of an area: its prepared points, without
+// rotation, or its entity's own with its rotation.
+struct SPointSource
+{
+    const Cxyz<float>* points;
+    std::size_t count;
+    const Quaternion* rotation;
+
+    const Cxyz<float>& At(std::uint32_t code) const
+    {
+        const std::uint32_t index = code & kFacetVertexMask;
+        CheckFacetVertex(index, count);
+        return points[index];
     }
-    for (const FacetGroup& strip : strips)
-        ForEachFacetTriangle(strip.indexWords, count,
-                             [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-                                 visitor.AddFacet(points[a], points[b], points[c], rotation);
-                             });
+};
+
+inline SPointSource PointSource(const EvaTessArea& area, const std::vector<Cxyz<float>>& own)
+{
+    if (area.HasPreparedPoints())
+        return {area.GetActiveVertices(), area.GetActiveVertexCount(), nullptr};
+    return {own.data(), own.size(), area.HasRotation() ? &area.GetRotation() : nullptr};
 }
 
-// Placeholder: the untrimmed and trimmed surface evaluators and the stock
-// model evaluator are missing, so no area of those kinds can be walked.
-[[noreturn]] void VisitUnbuiltAreaKind(std::int32_t type);
-
-// Hands every facet of the area to the visitor, with no box test. A null
-// area and a surface collection give nothing.
-template <class V> void VisitTessAreaTriangles(V& visitor, EvaTessBase* area)
+template <class V> bool InReach(V& visitor, const FloatBox& box)
 {
+    if constexpr (CullsBoxes<V>)
+        return visitor.AreaInReach(box);
+    else
+        return true;
+}
+
+template <class V> void EndPrimitive(V& visitor)
+{
+    if constexpr (BreaksPrimitives<V>)
+        visitor.EndPrimitive();
+}
+
+template <class V> void GridVertices(V& v, const SPointSource& src, const TriangleGridGroup& g)
+{
+    for (std::int32_t c = 1; c < g.columns; ++c)
+        for (std::int32_t r = 0; r + 1 < g.rows; ++r) {
+            if (!GridQuadPresent(g, c, r))
+                continue;
+            const SGridQuad q = GridQuadAt(g, c, r);
+            v.AddVertex(src.At(q.ur), src.rotation);
+            if (c == 1 || !GridQuadPresent(g, c - 1, r))
+                v.AddVertex(src.At(q.ul), src.rotation);
+            if (r == 0 || !GridQuadPresent(g, c, r - 1))
+                v.AddVertex(src.At(q.lr), src.rotation);
+            if (c == 1 || r == 0 || !GridQuadPresent(g, c - 1, r - 1))
+                v.AddVertex(src.At(q.ll), src.rotation);
+        }
+}
+
+template <class V> void GridEdges(V& v, const SPointSource& src, const TriangleGridGroup& g)
+{
+    const bool alongRows = GridRunsAlongRows(g);
+    for (std::int32_t c = 1; c < g.columns; ++c)
+        for (std::int32_t r = 0; r + 1 < g.rows; ++r) {
+            if (!GridQuadPresent(g, c, r))
+                continue;
+            const SGridQuad q = GridQuadAt(g, c, r);
+            const auto edge = [&](std::uint32_t a, std::uint32_t b) {
+                v.AddEdge(src.At(a), src.At(b), src.rotation);
+            };
+            if (c == 1 || !GridQuadPresent(g, c - 1, r))
+                edge(q.ll, q.ul);
+            edge(q.ul, q.ur);
+            edge(q.ur, q.lr);
+            if (r == 0 || !GridQuadPresent(g, c, r - 1))
+                edge(q.lr, q.ll);
+            if (alongRows)
+                edge(q.ul, q.lr);
+            else
+                edge(q.ll, q.ur);
+        }
+}
+
+template <class V> void GridFacets(V& v, const SPointSource& src, const TriangleGridGroup& g)
+{
+    ForEachGridTriangle(
+        g,
+        [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+            v.AddFacet(src.At(a), src.At(b), src.At(c), src.rotation);
+        },
+        [&] { EndPrimitive(v); });
+}
+
+template <class V> void StripVertices(V& v, const SPointSource& src, const FacetGroup& strip)
+{
+    ForEachFacetVertex(strip.indexWords, src.count,
+                       [&](std::uint32_t i) { v.AddVertex(src.points[i], src.rotation); });
+}
+
+// Every edge of a strip's primitives once: a list's sides; a strip's outer
+// boundary (first edge, the chain of even vertices, the end edge, the chain
+// of odd vertices back) and its inner diagonals; a fan's rim and spokes.
+template <class V> void StripEdges(V& v, const SPointSource& src, const FacetGroup& strip)
+{
+    ForEachFacetRun(strip.indexWords,
+                    [&](std::uint32_t kind, const std::uint32_t* run, std::size_t n) {
+                        const auto edge = [&](std::size_t i, std::size_t j) {
+                            v.AddEdge(src.At(run[i]), src.At(run[j]), src.rotation);
+                        };
+                        if (n < 3)
+                            return;
+                        switch (kind) {
+                        case kRunTriangleList:
+                        case kRunTriangleListSecond:
+                            for (std::size_t i = 0; i + 2 < n; i += 3) {
+                                edge(i, i + 1);
+                                edge(i + 1, i + 2);
+                                edge(i + 2, i);
+                            }
+                            break;
+                        case kRunTriangleStrip: {
+                            edge(0, 1);
+                            for (std::size_t i = 0; i + 2 < n; i += 2)
+                                edge(i, i + 2);
+                            edge(n - 1, n - 2);
+                            for (std::size_t i = (n - 1) % 2 == 1 ? n - 1 : n - 2; i >= 3; i -= 2)
+                                edge(i, i - 2);
+                            for (std::size_t i = 1; i + 2 < n; ++i)
+                                edge(i, i + 1);
+                            break;
+                        }
+                        case kRunTriangleFan:
+                            for (std::size_t i = 1; i + 1 < n; ++i)
+                                edge(i, i + 1);
+                            for (std::size_t i = 1; i < n; ++i)
+                                edge(0, i);
+                            break;
+                        default:
+                            break;
+                        }
+                    });
+}
+
+// first is whether no primitive of the list has been walked yet.
+template <class V>
+void StripFacets(V& v, const SPointSource& src, const FacetGroup& strip, bool& first)
+{
+    if constexpr (BreaksPrimitives<V>) {
+        // Each primitive of its own, so that only triangles that adjoin in the
+        // walk share an output primitive.
+        ForEachFacetRun(
+            strip.indexWords, [&](std::uint32_t, const std::uint32_t* run, std::size_t n) {
+                if (!first)
+                    v.EndPrimitive();
+                first = false;
+                ForEachFacetTriangle(std::vector<std::uint32_t>(run, run + n), src.count,
+                                     [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                                         v.AddFacet(src.points[a], src.points[b], src.points[c],
+                                                    src.rotation);
+                                     });
+            });
+    } else {
+        first = false;
+        ForEachFacetTriangle(
+            strip.indexWords, src.count, [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                v.AddFacet(src.points[a], src.points[b], src.points[c], src.rotation);
+            });
+    }
+}
+
+// The three walks of a list of strips, the vertices of all, then the facets
+// of all, then the edges of all; strips whose box fails are left out when
+// boxes are given.
+template <class V>
+void VisitStrips(V& v, const SPointSource& src, const std::vector<FacetGroup>& strips,
+                 const TArray<FloatBox>* boxes, SWalkParts parts)
+{
+    const auto passes = [&](std::size_t i) {
+        return !boxes || i >= boxes->size() || InReach(v, (*boxes)[i]);
+    };
+    if constexpr (TakesVertices<V>)
+        if (parts.vertices)
+            for (std::size_t i = 0; i < strips.size(); ++i)
+                if (passes(i))
+                    StripVertices(v, src, strips[i]);
+    if constexpr (TakesFacets<V>)
+        if (parts.facets) {
+            bool first = true;
+            for (std::size_t i = 0; i < strips.size(); ++i)
+                if (passes(i))
+                    StripFacets(v, src, strips[i], first);
+            if (!first)
+                EndPrimitive(v);
+        }
+    if constexpr (TakesEdges<V>)
+        if (parts.edges)
+            for (std::size_t i = 0; i < strips.size(); ++i)
+                if (passes(i))
+                    StripEdges(v, src, strips[i]);
+}
+
+// Trimming strips are walked strip by strip, each behind its own box test.
+template <class V>
+void VisitTrimmingStrips(V& v, const SPointSource& src, const std::vector<FacetGroup>& strips,
+                         const TArray<FloatBox>& boxes, SWalkParts parts)
+{
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        if (i < boxes.size() && !InReach(v, boxes[i]))
+            continue;
+        const std::vector<FacetGroup> one(1, strips[i]);
+        VisitStrips(v, src, one, nullptr, parts);
+    }
+}
+
+template <class V> void VisitUntrimmed(V& v, const EvaTessUntrimmedSurface& area, SWalkParts parts)
+{
+    const SPointSource src = PointSource(area, area.GetSurface().vertices);
+    const auto& grids = area.GetSurface().gridGroups;
+    const TArray<FloatBox>& boxes = area.GetGridBoxes();
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        if (i < boxes.size() && !InReach(v, boxes[i]))
+            continue;
+        if constexpr (TakesVertices<V>)
+            if (parts.vertices)
+                GridVertices(v, src, grids[i]);
+        if constexpr (TakesFacets<V>)
+            if (parts.facets)
+                GridFacets(v, src, grids[i]);
+        if constexpr (TakesEdges<V>)
+            if (parts.edges)
+                GridEdges(v, src, grids[i]);
+    }
+}
+
+template <class V> void VisitTrimmed(V& v, const EvaTessTrimmedSurface& area, SWalkParts parts)
+{
+    VisitUntrimmed(v, area, parts);
+    const SPointSource src = PointSource(area, area.GetSurface().vertices);
+    VisitTrimmingStrips(v, src, area.GetTrimmedSurface().trimGroups, area.GetStripBoxes(), parts);
+}
+
+template <class V> void VisitRaw(V& v, const EvaTessRawSurface& area, SWalkParts parts)
+{
+    const SPointSource src = PointSource(area, area.GetMesh().vertices);
+    const std::vector<FacetGroup>& strips = area.GetMesh().facetGroups;
+    if (!strips.empty()) {
+        VisitStrips(v, src, strips, nullptr, parts);
+        return;
+    }
+    // Without strips every point is a vertex and each whole triple a facet;
+    // a last point or two start no triangle.
+    if constexpr (TakesVertices<V>)
+        if (parts.vertices)
+            for (std::size_t i = 0; i < src.count; ++i)
+                v.AddVertex(src.points[i], src.rotation);
+    if constexpr (TakesFacets<V>)
+        if (parts.facets) {
+            for (std::size_t i = 0; i + 2 < src.count; i += 3)
+                v.AddFacet(src.points[i], src.points[i + 1], src.points[i + 2], src.rotation);
+            EndPrimitive(v);
+        }
+    if constexpr (TakesEdges<V>)
+        if (parts.edges)
+            for (std::size_t i = 0; i + 2 < src.count; i += 3) {
+                v.AddEdge(src.points[i], src.points[i + 1], src.rotation);
+                v.AddEdge(src.points[i + 1], src.points[i + 2], src.rotation);
+                v.AddEdge(src.points[i + 2], src.points[i], src.rotation);
+            }
+}
+}  // namespace box_set_walk
+
+// The area dispatch by entity type: untrimmed 5030, 5043, 5044; trimmed
+// 5032, 5042; raw 5034, 5038; triangulated 5045, 5046; 5093 nothing; a
+// stock model (5105) into the stock list when one is given and its own
+// orientation is the identity. A null area, and an evaluator that is not of
+// its type's class, give nothing; any other type raises 5719.
+template <class V>
+void VisitTessArea(V& v, EvaTessBase* area, SWalkParts parts = {},
+                   StockModelList* stockModels = nullptr)
+{
+    using namespace box_set_walk;
     if (!area)
         return;
-    switch (const std::int32_t type = area->GetEntityType()) {
-    case kTypeTriangulatedSurface:
-    case kTypeBadTriangulatedSurface:
-        if (const auto* surface = dynamic_cast<const EvaTriangulatedSurface*>(area))
-            VisitAreaFacets(visitor, *surface, surface->GetSurface().vertices,
-                            surface->GetSurface().facetGroups, false);
+    switch (area->GetEntityType()) {
+    case kTypeTessUntrimmedSurface:
+    case kTypeTessUnparametrizedQuad:
+    case kTypeTessUnparametrizedTria:
+        if (const auto* s = dynamic_cast<const EvaTessUntrimmedSurface*>(area))
+            VisitUntrimmed(v, *s, parts);
+        return;
+    case kTypeTessTrimmedSurface:
+    case kTypeTessBadTrimmedSurface:
+        if (const auto* s = dynamic_cast<const EvaTessTrimmedSurface*>(area))
+            VisitTrimmed(v, *s, parts);
         return;
     case kTypeTessStereoLithographySurface:
     case kTypeTessRawSurface:
-        if (const auto* mesh = dynamic_cast<const EvaTessRawSurface*>(area))
-            VisitAreaFacets(visitor, *mesh, mesh->GetMesh().vertices, mesh->GetMesh().facetGroups,
-                            true);
+        if (const auto* s = dynamic_cast<const EvaTessRawSurface*>(area))
+            VisitRaw(v, *s, parts);
+        return;
+    case kTypeTriangulatedSurface:
+    case kTypeBadTriangulatedSurface:
+        if (const auto* s = dynamic_cast<const EvaTriangulatedSurface*>(area))
+            VisitStrips(v, PointSource(*s, s->GetSurface().vertices), s->GetSurface().facetGroups,
+                        nullptr, parts);
         return;
     case kTypeTessSurfaceCollection:
         return;
-    case kTypeTessUntrimmedSurface:
-    case kTypeTessUntrimmedQuadSurface:
-    case kTypeTessUntrimmedTriaSurface:
-    case kTypeTessTrimmedSurface:
-    case kTypeTessBadTrimmedSurface:
-    case kTypeStockModel:
-        VisitUnbuiltAreaKind(type);
+    case kTypeStockModel: {
+        const auto* stock = dynamic_cast<const IStockModelCells*>(area);
+        if (!stock)
+            return;
+        if (stockModels && stock->GetStockOrientation().w == 1.0) {
+            stockModels->push_back(area);
+            return;
+        }
+        VisitUnbuiltStockCells();
+    }
     default:
         ThrowUnknownAreaKind();
     }
+}
+
+// A prepared area: its vertices from its patches, then every edge record
+// with its flag word and, through the record from its lowest vertex, every
+// facet once.
+template <class V> void VisitEdgeRecords(V& v, EvaTessArea& area, bool withVertices = true)
+{
+    if (withVertices)
+        VisitTessArea(v, &area, kVerticesOnly);
+    const TArray<TessEdge>& edges = area.GetEdges();
+    const TArray<std::uint32_t>& flags = area.GetEdgeFlags();
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const TessEdge& e = edges[i];
+        const std::uint32_t w = i < flags.size() ? flags[i] : 0;
+        v.AddRecordEdge(e, w);
+        if (!e.upNext)
+            continue;
+        const Cxyz<float>* third = OtherEnd(*e.upNext, e.upper);
+        if (e.lower < third)
+            v.AddRecordFacet({e.lower, e.upper, third, &e, w});
+    }
+}
+
+// Every member area whose box the visitor accepts, in member order: a
+// prepared area through its edge records when the visitor takes them, any
+// other through its patches; progress (i + 1) / n after each member, a
+// cancellation point. An empty collection sets no progress.
+template <class V>
+void VisitSurfaceCollection(V& v, EvaTessBaseCollection& collection, LiveWorkUnit& unit,
+                            SWalkParts parts = {}, StockModelList* stockModels = nullptr)
+{
+    for (std::uint64_t i = 0; i < collection.GetCount(); ++i) {
+        auto* area = dynamic_cast<EvaTessArea*>(collection.GetMember(i));
+        if (area && box_set_walk::InReach(v, area->GetAreaBox())) {
+            bool walked = false;
+            if constexpr (TakesEdgeRecords<V>)
+                if (!area->GetEdges().empty()) {
+                    VisitEdgeRecords(v, *area, parts.vertices);
+                    walked = true;
+                }
+            if (!walked)
+                VisitTessArea(v, area, parts, stockModels);
+        }
+        unit.SetProgress(static_cast<float>(i + 1) / static_cast<float>(collection.GetCount()));
+    }
+}
+
+// Hands every facet of the area to the visitor, with no box test.
+template <class V> void VisitTessAreaTriangles(V& visitor, EvaTessBase* area)
+{
+    VisitTessArea(visitor, area, SWalkParts{false, false, true});
 }

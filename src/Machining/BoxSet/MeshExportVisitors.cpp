@@ -111,3 +111,27 @@ bool CSTLTriangleWriter::Write()
     m_points.clear();
     return true;
 }
+
+void CVRMLFacetVisitor::VisitTessArea(EvaTessBase* area)
+{
+    VisitTessAreaTriangles(*this, area);
+}
+
+void CVRMLFacetVisitor::AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                 const Cxyz<float>& p3, const Quaternion* rotation)
+{
+    m_writer.AddTriangle(RotateFacetPoint(p1, rotation), RotateFacetPoint(p2, rotation),
+                         RotateFacetPoint(p3, rotation), 0);
+}
+
+void CRawMeshBuilder::VisitTessArea(EvaTessBase* area)
+{
+    VisitTessAreaTriangles(*this, area);
+}
+
+void CRawMeshBuilder::AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                               const Quaternion* rotation)
+{
+    m_collector.AddTriangle(RotateFacetPoint(p1, rotation), RotateFacetPoint(p2, rotation),
+                            RotateFacetPoint(p3, rotation));
+}

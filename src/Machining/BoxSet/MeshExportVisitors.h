@@ -69,6 +69,66 @@ private:
     FacetPointList m_points;
 };
 
+// What the VRML visitor hands its triangles to: the VRML writer takes each
+// triangle with its material class into its current primitive, and ends
+// that primitive where the walk's triangles stop adjoining.
+class IVRMLTriangleSink
+{
+public:
+    virtual void AddTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                             std::int32_t materialClass) = 0;
+    virtual void EndPrimitive() = 0;
+
+protected:
+    ~IVRMLTriangleSink() = default;
+};
+
+// The VRML visitor: every facet of an area to the writer with material
+// class 0, the primitive ended at absent grid cells, at the end of every
+// grid line, before every strip but the first and after the last, and
+// after the triples of a raw area.
+class CVRMLFacetVisitor
+{
+public:
+    explicit CVRMLFacetVisitor(IVRMLTriangleSink& writer) : m_writer(writer) {}
+
+    void VisitTessArea(EvaTessBase* area);
+    void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                  const Quaternion* rotation);
+    void EndPrimitive() { m_writer.EndPrimitive(); }
+
+private:
+    IVRMLTriangleSink& m_writer;
+};
+
+// What the raw mesh builder welds its facets through: the welded mesh
+// collector of the stock model, which merges equal points (0.0 and -0.0
+// included) and drops facets with two equal corners.
+class IWeldedMeshSink
+{
+public:
+    virtual void AddTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                             const Cxyz<float>& p3) = 0;
+
+protected:
+    ~IWeldedMeshSink() = default;
+};
+
+// The raw mesh builder's walk: every facet of an area, rotated and rounded
+// to float when the area is, to the collector, with no box test.
+class CRawMeshBuilder
+{
+public:
+    explicit CRawMeshBuilder(IWeldedMeshSink& collector) : m_collector(collector) {}
+
+    void VisitTessArea(EvaTessBase* area);
+    void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                  const Quaternion* rotation);
+
+private:
+    IWeldedMeshSink& m_collector;
+};
+
 // The ASCII text of one RAW coordinate: the float widened to double, fixed
 // point with exactly 15 decimals, a "-" kept on a negative value that rounds
 // to zero.

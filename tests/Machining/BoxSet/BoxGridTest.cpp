@@ -42,3 +42,97 @@ TEST(CBoxGrid, InitFromBoundariesTakesUnevenCells)
         EXPECT_EQ(grid.xmin, 99999.9921875);
     }
 }
+
+TEST(CBoxGrid, InitCapsTheCellsAndCountsWholeCellsOnly)
+{
+    const struct
+    {
+        float width, height, size;
+        std::int32_t nx, ny;
+        double cell, tolerance;
+    } cases[] = {
+        {100, 5, 10, 9, 1, 10, 0.01},        // an exact multiple gives one cell fewer
+        {3, 3, 10, 1, 1, 10, 0.01},          // narrower than a cell: one
+        {1, 1, 0.2f, 4, 4, 0.2, 0.0070711},  // cells of 0.25
+        {10000, 10000, 0.1f, 5656, 5656, 1.7677669, 0.01},
+    };
+    for (const auto& c : cases) {
+        CBoxGrid grid;
+        grid.Init({0, c.width}, {0, c.height}, c.size, {-1, 2}, 1, 0);
+        EXPECT_EQ(grid.nx, c.nx) << c.width;
+        EXPECT_EQ(grid.ny, c.ny) << c.width;
+        EXPECT_EQ(grid.count, c.nx * c.ny);
+        EXPECT_NEAR(grid.cellSize, c.cell, 1e-6);
+        EXPECT_NEAR(grid.tolerance, c.tolerance, 1e-6);
+        EXPECT_EQ(grid.xBounds.size(), static_cast<std::size_t>(c.nx) + 1);
+        EXPECT_EQ(grid.xBounds.front(), 0.0);
+        EXPECT_EQ(grid.xBounds.back(), c.width);
+        EXPECT_EQ(grid.box.count, 6);
+        EXPECT_EQ(grid.flagA, 1);
+    }
+    CBoxGrid fine;
+    fine.Init({0, 0.6f}, {0, 0.6f}, 0.1999f, {0, 1}, 0, 0);     // cells of 0.2
+    EXPECT_NEAR(fine.tolerance, 0.02 * std::sqrt(0.08), 1e-6);  // about 0.00566
+}
+
+TEST(CBoxGrid, CellsAndRangesOfCoordinates)
+{
+    CBoxGrid grid;
+    grid.Init({0, 100}, {-50, 50}, 10, {0, 1}, 0, 0);
+    ASSERT_EQ(grid.nx, 9);
+    const struct
+    {
+        double x;
+        std::int32_t cell;
+    } cells[] = {
+        {0, 0},
+        {100, 9},
+        {std::nextafter(0.0, -1.0), -1},
+        {-1e30, -1},
+        {1e30, 9},
+        {std::nan(""), -1},
+        {grid.xBounds[4], 4},
+        {std::nextafter(grid.xBounds[4], 0.0), 3},
+        {99.99, 8},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(grid.CellX(c.x), c.cell) << c.x;
+    EXPECT_EQ(grid.CellY(-50), 0);
+    EXPECT_EQ(grid.CellY(50), 9);
+
+    const auto expectSpan = [](SCellSpan span, std::int32_t first, std::int32_t count) {
+        EXPECT_EQ(span.first, first);
+        EXPECT_EQ(span.count, count);
+    };
+    expectSpan(grid.ColumnsWithin(37, -1), 0, 9);
+    expectSpan(grid.ColumnsWithin(37, 1), 3, 1);
+    expectSpan(grid.ColumnsWithin(50, 10), 3, 3);
+    expectSpan(grid.ColumnsOfInterval(-30, -20, 1), 0, 0);
+    expectSpan(grid.ColumnsOfInterval(-30, 5, 1), 0, 1);
+    expectSpan(grid.RowsOfSweptSegment(4, {45, 0}, {55, 0}, 0, 1, -1), 0, 9);
+    // A level segment across the column widened by 3: rows of y in [-3, 3].
+    expectSpan(grid.RowsOfSweptSegment(4, {40, 0}, {60, 0}, 0, 3, 3), 4, 1);
+    expectSpan(grid.RowsOfSweptSegment(4, {40, -20}, {60, 20}, 0, 0, 0), 3, 3);
+}
+
+TEST(SweptSegmentYRange, EndsBandsAndCaps)
+{
+    const struct
+    {
+        double x;
+        std::pair<float, float> p0, p1;
+        double tOffset, yOffset, r;
+        float low, high;
+    } cases[] = {
+        {-5, {0, 1}, {10, 2}, 0, 0.5, 1, 1, 1},  // left of the widened start
+        {15, {0, 1}, {10, 2}, 0, 0.5, 1, 2, 2},  // right of the widened end
+        {0, {0, 1}, {0, 4}, 0, 0, 1, 0, 5},      // vertical: the round ends
+        {5, {0, 0}, {10, 10}, 0, 1, 1, 4, 6},    // inside: the band
+        {0, {0, 0}, {10, 0}, 0.1, 1, 1, -1, 1},  // low side before the start: the cap
+    };
+    for (const auto& c : cases) {
+        const auto [low, high] = SweptSegmentYRange(c.x, c.p0, c.p1, c.tOffset, c.yOffset, c.r);
+        EXPECT_FLOAT_EQ(low, c.low) << c.x;
+        EXPECT_FLOAT_EQ(high, c.high) << c.x;
+    }
+}

@@ -1,0 +1,628 @@
+#include "Machining/BoxSet/EvaBoxSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MemoryStatus.h"
+#include "Core/Messages.h"
+#include "Machining/BoxSet/FacetFootprint.h"
+#include "Tessellation/TessGeometryBase.h"
+#include "Tessellation/TessSurfaceCollection.h"
+#include "plans/Framework/EvaPlan.h"
+
+namespace {
+constexpr std::int32_t kParamSurfaceBoxWidth = 6875;
+constexpr std::int32_t kParamPosSmoothZNormLimit = 6858;
+constexpr std::int32_t kParamPosSmoothZNormLimitV = 6983;
+constexpr std::int32_t kParamPosSmoothAngThreshold = 6859;
+constexpr std::int32_t kParamPosSmoothEdgeAngleThreshold = 6986;
+constexpr std::int32_t kParamPosSmoothSurroundNormalDeviation = 7406;
+constexpr std::int32_t kParamPosSmoothTol = 6857;
+constexpr std::int32_t kParamPosFlatSmoothTol = 7364;
+constexpr std::int32_t kParamPosSmoothTriangleExpandLimit = 7407;
+constexpr std::int32_t kParamPosSmoothMinProportionSmoothed = 7408;
+constexpr std::uint32_t kStampFlagBits = 0xF0000000;
+// A smoothed facet's cells take the height of its neighbourhood raised by
+// this much.
+constexpr float kNeighbourLift = 0.02f;
+
+[[noreturn]] void Fail(int line, int message)
+{
+    ThrowSourceLocationException("Machining\\EvaBoxSet", line, message);
+}
+
+Cxyz<double> Widened(const Cxyz<float>& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+bool Finite(const Cxyz<float>& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Calls cell(index, top) for every cell the edge p q crosses, with the
+// edge's highest point in that cell; the columns come from the x range, the
+// rows of each column from where the edge enters and leaves it.
+template <class F>
+void ForEachEdgeCell(const CBoxGrid& g, const Cxyz<float>& p, const Cxyz<float>& q, F&& cell)
+{
+    if (!Finite(p) || !Finite(q))
+        return;
+    const bool pFirst = p.z < q.z || (p.z == q.z && (p.y < q.y || (p.y == q.y && p.x < q.x)));
+    const Cxyz<double> a = Widened(pFirst ? p : q);
+    const Cxyz<double> b = Widened(pFirst ? q : p);
+    const auto along = [](double from, double to, double at) { return (at - from) / (to - from); };
+    const auto band = [&](double v0, double v1, double low, double high, bool entering) {
+        // The parameter where the segment enters (or leaves) the band.
+        const double v = entering ? v0 : v1;
+        if (low <= v && v <= high)
+            return entering ? 0.0 : 1.0;
+        return along(v0, v1, v < low ? low : high);
+    };
+    const double ylow = std::min(a.y, b.y), yhigh = std::max(a.y, b.y);
+    const std::int32_t c0 = std::max(0, g.CellX(std::min(a.x, b.x)));
+    const std::int32_t c1 = std::min(g.nx - 1, g.CellX(std::max(a.x, b.x)));
+    for (std::int32_t k = c0; k <= c1; ++k) {
+        const double xl = g.xBounds[static_cast<std::size_t>(k)];
+        const double xh = g.xBounds[static_cast<std::size_t>(k) + 1];
+        const double t0 = band(a.x, b.x, xl, xh, true);
+        const double t1 = band(a.x, b.x, xl, xh, false);
+        const auto yAt = [&](double t) {
+            return a.y == b.y ? a.y : std::clamp(a.y + t * (b.y - a.y), ylow, yhigh);
+        };
+        const double y0 = yAt(t0), y1 = yAt(t1);
+        const std::int32_t r0 = std::max(0, g.CellY(std::min(y0, y1)));
+        const std::int32_t r1 = std::min(g.ny - 1, g.CellY(std::max(y0, y1)));
+        for (std::int32_t r = r0; r <= r1; ++r) {
+            const double yl = g.yBounds[static_cast<std::size_t>(r)];
+            const double yh = g.yBounds[static_cast<std::size_t>(r) + 1];
+            const double s1 = a.y == b.y ? 1.0 : band(a.y, b.y, yl, yh, false);
+            const double t = std::min(t1, s1);
+            const double top = a.z == b.z ? a.z : a.z + t * (b.z - a.z);
+            cell(k + r * g.nx, static_cast<float>(top));
+        }
+    }
+}
+
+SRange ColumnRange(const CBoxGrid& g, std::int32_t c)
+{
+    return {g.xBounds[static_cast<std::size_t>(c)], g.xBounds[static_cast<std::size_t>(c) + 1]};
+}
+
+SRange RowRange(const CBoxGrid& g, std::int32_t r)
+{
+    return {g.yBounds[static_cast<std::size_t>(r)], g.yBounds[static_cast<std::size_t>(r) + 1]};
+}
+
+// The stored control height of an edge of a smoothed area, 0 when it has none.
+float ControlHeight(const EvaTessArea& area, const TessEdge* edge)
+{
+    if (!edge)
+        return 0;
+    const std::size_t i = area.EdgeIndex(edge);
+    const auto& midpoints = area.GetEdgeMidpoints();
+    return i < midpoints.size() ? midpoints[i][1] : 0;
+}
+
+// One list family of the fill: its store, the cells' slices and the end
+// each slice may not pass.
+struct SFillFamily
+{
+    TArray<SCellEntry>* store = nullptr;
+    TArray<SCellRange>* cells = nullptr;
+    TArray<std::uint32_t> limits;
+};
+
+// The count and the fill of the box set, one class over both passes, so
+// that both hand the same elements to the same cells.
+template <bool kFill> class BoxTranslate
+{
+public:
+    BoxTranslate(EvaBoxSet& set, BoxSetCount& count) : m_set(set), m_count(count), m_grid(set.grid)
+    {
+    }
+    virtual ~BoxTranslate() = default;
+
+    bool AreaInReach(const FloatBox& box) const
+    {
+        return box.count == 0 || BoxesOverlap(box, m_grid.box);
+    }
+
+    void AddVertex(const Cxyz<float>& p, const Quaternion* rotation)
+    {
+        const Cxyz<float> at = RotateFacetPoint(p, rotation);
+        if (!Finite(at))
+            return;
+        const std::int32_t c = m_grid.CellX(at.x);
+        const std::int32_t r = m_grid.CellY(at.y);
+        if (c < 0 || c >= m_grid.nx || r < 0 || r >= m_grid.ny)
+            return;
+        const auto k = static_cast<std::size_t>(c + r * m_grid.nx);
+        if constexpr (kFill) {
+            const Cxyz<float>* filed = &p;
+            if (rotation && rotation->w != 1.0) {
+                // One copy a vertex, so that a vertex met from several patches
+                // is still filed once.
+                auto [copy, added] = m_rotatedCopies.try_emplace(&p, nullptr);
+                if (added) {
+                    m_set.rotatedVertices.push_back(at);
+                    copy->second = &m_set.rotatedVertices.back();
+                }
+                filed = copy->second;
+            }
+            SCellRange& range = m_set.cellVertices[k];
+            if (range.end >= m_vertexLimits[k])
+                OverFull();
+            m_set.vertexStore[range.end++] = filed;
+        } else {
+            ++m_count.vertexEntries;
+            ++m_count.cellVertexCounts[k];
+        }
+    }
+
+    // An edge inside a smoothed region is left out of a set without raw
+    // facets.
+    void AddRecordEdge(const TessEdge& edge, std::uint32_t flags)
+    {
+        if (!m_grid.rawFacets && (flags & EdgeUpSmoothed) && (flags & EdgeDownSmoothed))
+            return;
+        ForEachEdgeCell(m_grid, *edge.lower, *edge.upper, [&](std::int32_t k, float top) {
+            if constexpr (kFill)
+                Append(m_edges, k, {&edge, top});
+            else {
+                ++m_count.edgeEntries;
+                ++m_count.cellEdgeCounts[static_cast<std::size_t>(k)];
+            }
+        });
+    }
+
+    void AddRecordFacet(const SRecordFacet& f)
+    {
+        const Cxyz<double> a = Widened(*f.a), b = Widened(*f.b), c = Widened(*f.c);
+        Cxyz<double> n = Cross(b - a, c - a);
+        if (f.flags & EdgeFacesDown)
+            n = n * -1.0;
+        if (m_grid.rawFacets)
+            ForEachTriangleCell(m_grid, a, b, c, 0, [&](std::int32_t col, std::int32_t row) {
+                const std::int32_t k = col + row * m_grid.nx;
+                if constexpr (kFill)
+                    Append(m_raw, k,
+                           {f.record,
+                            static_cast<float>(TriangleMaxZInRect(a, b, c, ColumnRange(m_grid, col),
+                                                                  RowRange(m_grid, row)))});
+                else {
+                    ++m_count.rawFacetEntries;
+                    ++m_count.cellRawFacetCounts[static_cast<std::size_t>(k)];
+                }
+            });
+        if (m_grid.cutter.kind == 0)
+            return;
+        Cxyz<double> o[3];
+        const EvaTessArea& area = *f.record->owner;
+        const auto& tips = area.GetTipPositions();
+        const bool smoothed = m_grid.smoothedFacets && (f.flags & EdgeUpSmoothed) &&
+                              tips.size() == area.GetActiveVertexCount();
+        if (smoothed) {
+            o[0] = Widened(tips[area.VertexIndex(f.a)]);
+            o[1] = Widened(tips[area.VertexIndex(f.b)]);
+            o[2] = Widened(tips[area.VertexIndex(f.c)]);
+        } else {
+            // A vertical facet has no offset position.
+            if (n.z == 0)
+                return;
+            const Cxyz<double> offset = m_grid.cutter.ContactOffsetFromNormal(n);
+            o[0] = a + offset;
+            o[1] = b + offset;
+            o[2] = c + offset;
+        }
+        float neighbourTop = 0;
+        if constexpr (kFill)
+            if (smoothed) {
+                // The neighbourhood's highest point: the corners and the stored
+                // heights of the facet's edges.
+                const EdgeTriangles sides(*f.record);
+                neighbourTop = static_cast<float>(std::max({o[0].z, o[1].z, o[2].z}));
+                for (const TessEdge* e : {f.record, sides.upNext, sides.upThirdEdge})
+                    neighbourTop = std::max(neighbourTop, ControlHeight(area, e));
+                neighbourTop += kNeighbourLift;
+            }
+        ForEachTriangleCell(
+            m_grid, o[0], o[1], o[2], m_grid.tolerance, [&](std::int32_t col, std::int32_t row) {
+                const std::int32_t k = col + row * m_grid.nx;
+                if constexpr (kFill)
+                    Append(m_offset, k,
+                           {f.record, smoothed ? neighbourTop
+                                               : static_cast<float>(TriangleMaxZInRect(
+                                                     o[0], o[1], o[2], ColumnRange(m_grid, col),
+                                                     RowRange(m_grid, row)))});
+                else {
+                    ++m_count.offsetFacetEntries;
+                    ++m_count.cellOffsetFacetCounts[static_cast<std::size_t>(k)];
+                }
+            });
+    }
+
+    SFillFamily m_raw, m_offset, m_edges;
+    TArray<std::uint32_t> m_vertexLimits;
+
+private:
+    [[noreturn]] static void OverFull()
+    {
+        // Both passes file the same elements: a fill past a cell's count is
+        // a fault of the walk, never a write into the next cell.
+        Fail(141, kMsgUnspecifiedException);
+    }
+
+    static void Append(SFillFamily& family, std::int32_t k, const SCellEntry& entry)
+    {
+        SCellRange& range = (*family.cells)[static_cast<std::size_t>(k)];
+        if (range.end >= family.limits[static_cast<std::size_t>(k)])
+            OverFull();
+        (*family.store)[range.end++] = entry;
+    }
+
+    EvaBoxSet& m_set;
+    BoxSetCount& m_count;
+    const CBoxGrid& m_grid;
+    std::unordered_map<const Cxyz<float>*, const Cxyz<float>*> m_rotatedCopies;
+};
+
+// Lays one family's cells out back to back by their counts; the limits are
+// the slices' ends.
+void LayOut(TArray<SCellRange>& cells, TArray<std::uint32_t>& limits,
+            const TArray<std::uint32_t>& counts)
+{
+    cells.assign(counts.size(), SCellRange{});
+    limits.assign(counts.size(), 0);
+    std::uint32_t position = 0;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        cells[k] = {position, position};
+        position += counts[k];
+        limits[k] = position;
+    }
+}
+
+void SortByTop(TArray<SCellEntry>& store, const SCellRange& range)
+{
+    std::sort(store.begin() + range.begin, store.begin() + range.end,
+              [](const SCellEntry& x, const SCellEntry& y) { return x.top > y.top; });
+}
+}  // namespace
+
+std::uint64_t SystemBoxSetBudget()
+{
+    SMemoryStatus status;
+    if (!GetMemoryStatus(status))
+        return 0;
+    return std::min(3 * (status.availablePageFile / 4), status.totalPhysical / 2);
+}
+
+BoxSetCount::BoxSetCount(EvaBoxSet& set, std::pair<float, float> xRange,
+                         std::pair<float, float> yRange, float cellSize,
+                         std::pair<float, float> zRange)
+    : grid(&set.grid)
+{
+    grid->Init(xRange, yRange, cellSize, zRange, 0, 0);
+    const auto cells = static_cast<std::size_t>(grid->count);
+    cellVertexCounts.assign(cells, 0);
+    if (grid->rawFacets)
+        cellRawFacetCounts.assign(cells, 0);
+    if (grid->cutter.kind != 0)
+        cellOffsetFacetCounts.assign(cells, 0);
+    cellEdgeCounts.assign(cells, 0);
+}
+
+EvaBoxSet::EvaBoxSet(CEntityDatabase& database, const CEntityKey& key, std::int32_t primaryMode,
+                     std::int32_t secondaryMode, std::int32_t depth)
+    : EvaSurfaceCollection(database, key, primaryMode, secondaryMode, depth)
+{
+}
+
+EvaBoxSet::EvaBoxSet(CEntityDatabase& database, const CEntityKey& key, const Quaternion& rotation,
+                     std::int32_t depth)
+    : EvaSurfaceCollection(database, key, rotation, depth)
+{
+}
+
+EvaBoxSet::~EvaBoxSet() = default;
+
+void EvaBoxSet::SetCutter(float floor, double radius, double corner)
+{
+    SetCutterSmoothed(floor, radius, corner, false);
+}
+
+void EvaBoxSet::SetCutterSmoothed(float floor, double radius, double corner, bool smoothed)
+{
+    baseZ = floor;
+    grid.rawFacets = 1;
+    cutterRadius = radius;
+    cornerRadius = corner;
+    grid.cutter.InitFromRadii(radius, corner);
+    grid.smoothedFacets = smoothed ? 1 : 0;
+}
+
+void EvaBoxSet::SetCutterFromProfile(float floor, const CCutter& cutter)
+{
+    SetCutter(floor, cutter.radius, cutter.cornerRadius);
+    const auto& profile = cutter.profile;
+    const bool straightSide =
+        profile.size() == 1 || (profile.size() == 2 && profile[0].radius == profile[1].radius);
+    grid.rawFacets = straightSide ? 0 : 1;
+}
+
+void EvaBoxSet::OrientEntityBox(EvaTessArea& area, std::int32_t line)
+{
+    const CEntityBase* entity = area.GetEntity();
+    if (!dynamic_cast<const CTessGeometryBase*>(entity) &&
+        !dynamic_cast<const CTessSurfaceCollection*>(entity))
+        Fail(line, kMsgEntityWrongTypeInEvaluator);
+}
+
+void EvaBoxSet::SetOrientation(const Quaternion& orientation)
+{
+    if (built)
+        return;
+    OrientEntityBox(*this, 315);
+    for (std::uint64_t i = 0; i < GetCount(); ++i)
+        if (auto* area = dynamic_cast<EvaTessArea*>(GetMember(i)))
+            OrientEntityBox(*area, 332);
+    EvaTessArea::Reorient(orientation);
+    for (std::uint64_t i = 0; i < GetCount(); ++i)
+        if (auto* area = dynamic_cast<EvaTessArea*>(GetMember(i)))
+            area->Reorient(orientation);
+}
+
+void EvaBoxSet::PrepareForPlan(EvaPlan& plan, const FloatBox& box, float margin, bool withSkipRuns,
+                               LiveWorkUnit& unit)
+{
+    if (IsEmpty())
+        return;
+    PrepareVertices();
+    std::int64_t bytes = 0;
+    {
+        LiveWorkUnit edges(unit, 0.3f);
+        bytes = BuildMemberEdgeTables(edges);
+    }
+    edgeRecordBytes = static_cast<std::uint64_t>(bytes);
+    if (grid.smoothedFacets) {
+        SmoothingParameters smoothing;
+        smoothing.set = true;
+        smoothing.cutter = grid.cutter;
+        smoothing.minimumNormalZ = std::cos(plan.GetAngleParameter(kParamPosSmoothZNormLimit));
+        smoothing.maximumNormalZ = std::cos(plan.GetAngleParameter(kParamPosSmoothZNormLimitV));
+        smoothing.faceAngleCosine = std::cos(plan.GetAngleParameter(kParamPosSmoothAngThreshold));
+        smoothing.edgeAngleCosine =
+            std::cos(plan.GetAngleParameter(kParamPosSmoothEdgeAngleThreshold));
+        smoothing.surroundCosine =
+            std::cos(plan.GetAngleParameter(kParamPosSmoothSurroundNormalDeviation));
+        smoothing.smoothingTolerance = plan.GetRealParameter(kParamPosSmoothTol);
+        smoothing.flatTolerance = plan.GetRealParameter(kParamPosFlatSmoothTol);
+        smoothing.expandLimit = plan.GetRealParameter(kParamPosSmoothTriangleExpandLimit);
+        smoothing.minimumProportion = plan.GetRealParameter(kParamPosSmoothMinProportionSmoothed);
+        LiveWorkUnit smooth(unit, 0.5f);
+        SmoothMemberPositions(smoothing, smooth);
+    }
+    CLogFilePtr(kLogInformation | kLogReportCategory, &GetDatabase())
+        .AppendText("efak memory ")
+        .AppendDouble(static_cast<double>(bytes) * 1e-6);
+    const float low = baseZ - 1;
+    const float high = std::max(baseZ, GetAreaBox().zmax) + 1;
+    LiveWorkUnit cells(unit, 1.0f);
+    double width = 0;
+    if (!plan.FindCachedRealParameter(kParamSurfaceBoxWidth, width)) {
+        if (!plan.EvaluateRealParameter(kParamSurfaceBoxWidth, width))
+            width = 0;
+        plan.CacheRealParameter(kParamSurfaceBoxWidth, width);
+    }
+    BuildCells({box.xmin, box.xmax}, {box.ymin, box.ymax}, margin, {low, high},
+               static_cast<float>(width), withSkipRuns, cells);
+}
+
+void EvaBoxSet::BuildForCutter(float floor, double radius, double corner, const FloatBox& box,
+                               float width)
+{
+    SetCutter(floor, radius, corner);
+    PrepareVertices();
+    {
+        LiveWorkUnit detached;
+        edgeRecordBytes = static_cast<std::uint64_t>(BuildMemberEdgeTables(detached));
+    }
+    LiveWorkUnit detached;
+    BuildCells({box.xmin, box.xmax}, {box.ymin, box.ymax}, 0, {box.zmin, box.zmax}, width, true,
+               detached);
+}
+
+std::uint64_t EvaBoxSet::EstimatedBytes(const BoxSetCount& count, bool withSkipRuns)
+{
+    const auto cells = static_cast<std::uint64_t>(count.grid->count);
+    return 8 * count.vertexEntries + 48 * cells +
+           16 * (count.rawFacetEntries + count.offsetFacetEntries + count.edgeEntries) +
+           (withSkipRuns ? 16 * cells : 0);
+}
+
+std::uint64_t EvaBoxSet::HeldBytes() const
+{
+    const auto ranges = cellVertices.capacity() + cellRawFacets.capacity() +
+                        cellOffsetFacets.capacity() + cellEdges.capacity();
+    return vertexStore.capacity() * sizeof(vertexStore[0]) +
+           (rawFacetStore.capacity() + offsetFacetStore.capacity() + edgeStore.capacity()) *
+               sizeof(SCellEntry) +
+           ranges * sizeof(SCellRange) + cellTops.capacity() * sizeof(float) +
+           skipRuns.capacity() * sizeof(skipRuns[0]) + rotatedVertices.size() * sizeof(Cxyz<float>);
+}
+
+void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, float> yRange,
+                           float margin, std::pair<float, float> zRange, float width,
+                           bool withSkipRuns, LiveWorkUnit& unit)
+{
+    if (!(width > 0))
+        Fail(391, kMsgBadInputData);
+    xRange = {xRange.first - margin, xRange.second + margin};
+    yRange = {yRange.first - margin, yRange.second + margin};
+    const float extent = std::max(xRange.second - xRange.first, yRange.second - yRange.first);
+    const std::uint64_t budget = m_budget ? m_budget->AvailableBytes() : SystemBoxSetBudget();
+    for (std::int32_t attempt = 0; attempt < kMaxTries && !built; ++attempt) {
+        BoxSetCount count(*this, xRange, yRange, width, zRange);
+        width = grid.cellSize;
+        StockModelList scratch;
+        {
+            LiveWorkUnit detached;
+            BoxTranslate<false> counter(*this, count);
+            VisitSurfaceCollection(counter, *this, detached, {}, &scratch);
+        }
+        estimatedBytes = EstimatedBytes(count, withSkipRuns);
+        if (estimatedBytes <= budget) {
+            FillCells(count, scratch, unit);
+            if (withSkipRuns)
+                ComputeSkipRuns();
+        }
+        if (!built) {
+            width *= kCellGrowth;
+            if (width > extent)
+                break;
+        }
+    }
+}
+
+void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkUnit& unit)
+{
+    const auto cells = static_cast<std::size_t>(grid.count);
+    try {
+        BoxTranslate<true> fill(*this, count);
+        vertexStore.assign(count.vertexEntries, nullptr);
+        LayOut(cellVertices, fill.m_vertexLimits, count.cellVertexCounts);
+        rawFacetStore.assign(grid.rawFacets ? count.rawFacetEntries : 0, SCellEntry{});
+        LayOut(cellRawFacets, fill.m_raw.limits, count.cellRawFacetCounts);
+        offsetFacetStore.assign(grid.cutter.kind != 0 ? count.offsetFacetEntries : 0, SCellEntry{});
+        LayOut(cellOffsetFacets, fill.m_offset.limits, count.cellOffsetFacetCounts);
+        edgeStore.assign(count.edgeEntries, SCellEntry{});
+        LayOut(cellEdges, fill.m_edges.limits, count.cellEdgeCounts);
+        fill.m_raw.store = &rawFacetStore;
+        fill.m_raw.cells = &cellRawFacets;
+        fill.m_offset.store = &offsetFacetStore;
+        fill.m_offset.cells = &cellOffsetFacets;
+        fill.m_edges.store = &edgeStore;
+        fill.m_edges.cells = &cellEdges;
+        rotatedVertices.clear();
+        scratch.clear();
+        {
+            LiveWorkUnit walk(unit, 0.8f);
+            VisitSurfaceCollection(fill, *this, walk, {}, &scratch);
+        }
+        stockModels = scratch;
+        cellTops.assign(cells, 0);
+        topMargin = 0;
+        FinishCells(unit);
+    } catch (...) {
+        // A failed or cancelled fill leaves an unbuilt set with no lists.
+        for (auto* store : {&rawFacetStore, &offsetFacetStore, &edgeStore})
+            store->clear();
+        for (auto* ranges : {&cellVertices, &cellRawFacets, &cellOffsetFacets, &cellEdges})
+            ranges->clear();
+        vertexStore.clear();
+        cellTops.clear();
+        rotatedVertices.clear();
+        throw;
+    }
+    built = true;
+}
+
+void EvaBoxSet::FinishCells(LiveWorkUnit& unit)
+{
+    LiveWorkUnit finish(unit, 1.0f);
+    const auto cells = static_cast<std::size_t>(grid.count);
+    for (std::size_t k = 0; k < cells; ++k) {
+        finish.SetProgress(k, cells);
+        SCellRange& vertices = cellVertices[k];
+        const auto begin = vertexStore.begin() + vertices.begin;
+        auto end = vertexStore.begin() + vertices.end;
+        std::sort(begin, end, [](const Cxyz<float>* x, const Cxyz<float>* y) {
+            return x->z != y->z ? x->z > y->z : std::less<>()(x, y);
+        });
+        end = std::unique(begin, end);
+        vertices.end = static_cast<std::uint32_t>(end - vertexStore.begin());
+        if (grid.rawFacets)
+            SortByTop(rawFacetStore, cellRawFacets[k]);
+        if (grid.cutter.kind != 0)
+            SortByTop(offsetFacetStore, cellOffsetFacets[k]);
+        SortByTop(edgeStore, cellEdges[k]);
+        float top = vertices.begin != vertices.end ? vertexStore[vertices.begin]->z : baseZ;
+        if (grid.rawFacets) {
+            if (cellRawFacets[k].begin != cellRawFacets[k].end)
+                top = std::max(top, rawFacetStore[cellRawFacets[k].begin].top);
+            if (cellEdges[k].begin != cellEdges[k].end)
+                top = std::max(top, edgeStore[cellEdges[k].begin].top);
+        }
+        cellTops[k] = top;
+    }
+}
+
+void EvaBoxSet::ComputeSkipRuns()
+{
+    if (!built)
+        return;
+    topMargin = kSkipMargin;
+    skipRuns.assign(static_cast<std::size_t>(grid.count), {0, 0, 0, 0});
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::int32_t lines = pass == 0 ? grid.ny : grid.nx;
+        const std::int32_t n = pass == 0 ? grid.nx : grid.ny;
+        const auto cellAt = [&](std::int32_t line, std::int32_t l) {
+            return static_cast<std::size_t>(pass == 0 ? l + line * grid.nx : line + l * grid.nx);
+        };
+        const int forward = pass == 0 ? 0 : 2;
+        const int backward = forward + 1;
+        std::vector<std::pair<float, std::int32_t>> order(static_cast<std::size_t>(n));
+        for (std::int32_t line = 0; line < lines; ++line) {
+            for (std::int32_t l = 0; l < n; ++l)
+                order[static_cast<std::size_t>(l)] = {-cellTops[cellAt(line, l)], l};
+            std::sort(order.begin(), order.end());
+            for (auto it = order.rbegin(); it != order.rend(); ++it) {
+                const std::int32_t l = it->second;
+                const float t = cellTops[cellAt(line, l)];
+                auto& runs = skipRuns[cellAt(line, l)];
+                std::int32_t f = 1, b = 1;
+                if (l + 1 < n) {
+                    const auto& next = skipRuns[cellAt(line, l + 1)];
+                    f = next[forward] + 1;
+                    b = std::max(1, next[backward] - 1);
+                }
+                if (l >= 1) {
+                    const auto& previous = skipRuns[cellAt(line, l - 1)];
+                    f = std::max(f, previous[forward] - 1);
+                    b = std::max(b, previous[backward] + 1);
+                }
+                while (l + f < n && cellTops[cellAt(line, l + f)] <= t + topMargin)
+                    ++f;
+                while (l - b >= 0 && cellTops[cellAt(line, l - b)] <= t + topMargin)
+                    ++b;
+                runs[forward] = f;
+                runs[backward] = b;
+            }
+        }
+    }
+}
+
+bool EvaBoxSet::NeedsFullVisit(const FloatBox& box, std::uint32_t sides) const
+{
+    if ((sides & kFullVisit) || !built || !grid.rawFacets)
+        return true;
+    return ((sides & 0x1) && box.xmin <= grid.xmin) || ((sides & 0x10) && box.xmax >= grid.xmax) ||
+           ((sides & 0x100) && box.ymin <= grid.ymin) ||
+           ((sides & 0x1000) && box.ymax >= grid.ymax);
+}
+
+std::int32_t EvaBoxSet::NextVisitStamp()
+{
+    if (++visitStamp < kStampLimit)
+        return visitStamp;
+    visitStamp = 1;
+    for (std::uint64_t i = 0; i < GetCount(); ++i)
+        if (auto* area = dynamic_cast<EvaTessArea*>(GetMember(i)))
+            for (std::uint32_t& word : area->GetEdgeFlags())
+                word &= kStampFlagBits;
+    return visitStamp;
+}

@@ -1,0 +1,164 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <utility>
+
+#include "Core/HeapContainers.h"
+#include "Display/EvaSurfaceCollection.h"
+#include "Machining/BoxSet/BoxGrid.h"
+#include "Machining/BoxSet/BoxSetFuncs.h"
+
+class EvaPlan;
+
+// Where a box set build takes its memory budget from, in bytes; tests
+// replace the system's.
+class IBoxSetMemoryBudget
+{
+public:
+    virtual std::uint64_t AvailableBytes() = 0;
+
+protected:
+    ~IBoxSetMemoryBudget() = default;
+};
+
+// min(3/4 of the free page file, 1/2 of physical memory), from the system's
+// memory status; 0 when the system tells nothing.
+std::uint64_t SystemBoxSetBudget();
+
+// One element filed in a cell: the edge record that represents it (the
+// facet's record, or the edge's own) and its highest height in the cell.
+struct SCellEntry
+{
+    const TessEdge* element;
+    float top;
+};
+
+// A cell's slice of a store: [begin, end).
+struct SCellRange
+{
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+};
+
+class EvaBoxSet;
+
+// The record of one counting try of a box set build: the box set's grid,
+// set up for the try, and the counts of every list in total and per cell.
+// The optional per-cell counts exist only for the lists the grid keeps.
+class BoxSetCount
+{
+public:
+    // Sets the grid up over the ranges (Init may enlarge the cell) and sizes
+    // the per-cell counts to its cells, all 0.
+    BoxSetCount(EvaBoxSet& set, std::pair<float, float> xRange, std::pair<float, float> yRange,
+                float cellSize, std::pair<float, float> zRange);
+
+    CBoxGrid* grid;
+    std::uint64_t vertexEntries = 0;
+    TArray<std::uint32_t> cellVertexCounts;
+    std::uint64_t rawFacetEntries = 0;
+    std::uint64_t offsetFacetEntries = 0;
+    std::uint64_t edgeEntries = 0;
+    TArray<std::uint32_t> cellRawFacetCounts;     // with rawFacets only
+    TArray<std::uint32_t> cellOffsetFacetCounts;  // with a cutter only
+    TArray<std::uint32_t> cellEdgeCounts;
+    double lastValue = -1.0;
+};
+
+// The triangle box set: the evaluator of a surface collection that files
+// every vertex, facet and edge of its areas into the cells of a uniform XY
+// grid under a memory budget, each cell's lists sorted by decreasing height,
+// with cell tops, skip runs and visit stamps, for the kernels that drop a
+// cutter on the part. Built once; the build and the queries run on one
+// thread (the plan's worker), whose private heap holds the lists.
+// The attached tool box set is not connected here: a set has none.
+class EvaBoxSet : public EvaSurfaceCollection
+{
+public:
+    static constexpr std::int32_t kMaxTries = 10;
+    static constexpr float kCellGrowth = 2.5f;
+    static constexpr float kSkipMargin = 10.0f;
+    static constexpr std::int32_t kStampLimit = 1 << 28;
+    static constexpr std::uint32_t kStampMask = kStampLimit - 1;
+    static constexpr std::uint32_t kFullVisit = 0x10000;
+
+    EvaBoxSet(CEntityDatabase& database, const CEntityKey& key, std::int32_t primaryMode,
+              std::int32_t secondaryMode, std::int32_t depth);
+    EvaBoxSet(CEntityDatabase& database, const CEntityKey& key, const Quaternion& rotation,
+              std::int32_t depth);
+    ~EvaBoxSet() override;
+
+    void SetCutter(float floor, double radius, double cornerRadius);
+    void SetCutterSmoothed(float floor, double radius, double cornerRadius, bool smoothed);
+    // Raw facet lists unless the cutter's side is a straight cylinder.
+    void SetCutterFromProfile(float floor, const CCutter& cutter);
+    // The collection and every area in a new orientation; nothing once
+    // built. An entity that keeps no box raises 5715.
+    void SetOrientation(const Quaternion& orientation);
+
+    // The machining plans' entry: prepares the areas, builds their edge
+    // records and, for smoothed facets, smooths them with the plan's
+    // parameters, then the cells over box widened by margin with the plan's
+    // SurfaceBoxWidth.
+    void PrepareForPlan(EvaPlan& plan, const FloatBox& box, float margin, bool skipRuns,
+                        LiveWorkUnit& unit);
+    // The same for a cutter of the radii over the box's three ranges with
+    // the given cell width, skip runs on, no plan.
+    void BuildForCutter(float floor, double radius, double cornerRadius, const FloatBox& box,
+                        float width);
+    // The memory-bounded build: at most kMaxTries counts, the cell growing
+    // by kCellGrowth while the lists would not fit; a set that never fits
+    // stays unbuilt. A width that is not above 0 raises "Bad input data.".
+    void BuildCells(std::pair<float, float> xRange, std::pair<float, float> yRange, float margin,
+                    std::pair<float, float> zRange, float width, bool skipRuns, LiveWorkUnit& unit);
+    void ComputeSkipRuns();
+
+    // Whether a query over the box must visit every area instead of the
+    // cells: sides bit 16, an unbuilt set or one without raw facets, or a
+    // side named in sides (bits 0, 4, 8, 12) reaching the grid's edge.
+    bool NeedsFullVisit(const FloatBox& box, std::uint32_t sides) const;
+    // A new stamp for one query; at 2^28 it restarts at 1 and the stamps of
+    // every edge record are cleared, their flag bits kept.
+    std::int32_t NextVisitStamp();
+
+    // The lists' bytes as the build estimates them, and as they are held.
+    static std::uint64_t EstimatedBytes(const BoxSetCount& count, bool skipRuns);
+    std::uint64_t HeldBytes() const;
+
+    // Tests replace the system's budget; null is the system's.
+    void SetMemoryBudget(IBoxSetMemoryBudget* budget) { m_budget = budget; }
+
+    float baseZ = 0;
+    bool built = false;
+    StockModelList stockModels;
+    CBoxGrid grid;
+    TArray<const Cxyz<float>*> vertexStore;
+    TArray<SCellRange> cellVertices;
+    TArray<SCellEntry> rawFacetStore;
+    TArray<SCellRange> cellRawFacets;
+    double cutterRadius = 0;
+    double cornerRadius = 0;
+    TArray<SCellEntry> offsetFacetStore;
+    TArray<SCellRange> cellOffsetFacets;
+    TArray<SCellEntry> edgeStore;
+    TArray<SCellRange> cellEdges;
+    std::int32_t visitStamp = 1;
+    TArray<float> cellTops;
+    TArray<std::array<std::int32_t, 4>> skipRuns;  // +x, -x, +y, -y
+    float topMargin = 0;
+    // What the last build estimated for its lists, and the bytes of the edge
+    // records it built, for the memory figures of a run.
+    std::uint64_t estimatedBytes = 0;
+    std::uint64_t edgeRecordBytes = 0;
+
+    // Copies of the rotated vertices of areas walked without prepared points,
+    // for the set's life: the vertex lists point at them.
+    std::deque<Cxyz<float>> rotatedVertices;
+
+private:
+    void FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkUnit& unit);
+    void FinishCells(LiveWorkUnit& unit);
+    void OrientEntityBox(EvaTessArea& area, std::int32_t line);
+
+    IBoxSetMemoryBudget* m_budget = nullptr;
+};

@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Database/EntityDatabase.h"
+#include "Display/DisplayFixtures.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/SurfaceTessellation.h"
+#include "Tessellation/TessSurfaceCollection.h"
+
+// A grid code: the vertex with its point flag and, for an inside cell's
+// lower-left node, cell code 4.
+inline std::uint32_t NodeCode(std::uint32_t vertex, bool inside = true)
+{
+    return (inside ? 0x40000000u : 0) | 0x01000000u | vertex;
+}
+
+// A columns x rows grid over the vertices first, first + 1, ... row after
+// row, every cell inside.
+inline TriangleGridGroup InsideGrid(std::int32_t columns, std::int32_t rows,
+                                    std::uint32_t first = 0)
+{
+    TriangleGridGroup group;
+    group.columns = columns;
+    group.rows = rows;
+    for (std::int32_t i = 0; i < columns * rows; ++i)
+        group.indices.push_back(NodeCode(first + static_cast<std::uint32_t>(i)));
+    return group;
+}
+
+// A committed untrimmed (or, with strips, trimmed) surface tessellation.
+inline CEntityKey MakeGridSurface(CEntityDatabase& database,
+                                  const std::vector<Cxyz<float>>& vertices,
+                                  const std::vector<TriangleGridGroup>& grids,
+                                  const std::vector<std::vector<std::uint32_t>>& strips = {})
+{
+    CEntityKey key = kNoEntity;
+    const std::vector<std::pair<double, double>> parameters(vertices.size(), {0.0, 0.0});
+    if (strips.empty()) {
+        CEntityHolderW<CTessUntrimmedSurface> surface(&database, kTypeTessUntrimmedSurface, key);
+        surface->SetData(vertices, parameters, grids, EmptyParameterRange(), EmptyParameterRange(),
+                         kNoEntity, kNoEntity);
+    } else {
+        CEntityHolderW<CTessTrimmedSurface> surface(&database, kTypeTessTrimmedSurface, key);
+        surface->SetData(vertices, parameters, grids, EmptyParameterRange(), EmptyParameterRange(),
+                         kNoEntity, kNoEntity);
+        for (const std::vector<std::uint32_t>& words : strips) {
+            FacetGroup group{words, EmptyFloatRange()};
+            ComputeFacetGroupBox(group, vertices.data(), vertices.size());
+            surface->trimGroups.push_back(group);
+            surface->box.Merge(group.box);
+        }
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+// A committed surface collection over the members.
+inline CEntityKey MakeSurfaceCollection(CEntityDatabase& database,
+                                        const std::vector<CEntityKey>& members)
+{
+    return MakeCollection<CTessSurfaceCollection>(database, members, kTypeTessSurfaceCollection);
+}
+
+// The vertices of a columns x rows node field over (x0 + i, y0 + j) with the
+// height of z(i, j), row after row.
+template <class Z>
+std::vector<Cxyz<float>> NodeField(std::int32_t columns, std::int32_t rows, float x0, float y0,
+                                   Z&& z)
+{
+    std::vector<Cxyz<float>> points;
+    for (std::int32_t j = 0; j < rows; ++j)
+        for (std::int32_t i = 0; i < columns; ++i)
+            points.push_back({x0 + static_cast<float>(i), y0 + static_cast<float>(j), z(i, j)});
+    return points;
+}

@@ -1,0 +1,397 @@
+#include "Machining/BoxSet/EvaBoxSet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Support/FailureText.h"
+#include "Support/LogCapture.h"
+#include "Support/TestToolPlan.h"
+#include "plans/Framework/EvaPlan.h"
+
+namespace {
+using Polygon = std::vector<Cxyz<double>>;
+
+// Keeps the part of the polygon on the kept side of one axis bound
+// (closed: points on the bound stay).
+Polygon ClipAxis(const Polygon& in, int axis, double bound, bool keepAbove)
+{
+    const auto value = [&](const Cxyz<double>& p) { return axis == 0 ? p.x : p.y; };
+    const auto inside = [&](const Cxyz<double>& p) {
+        return keepAbove ? value(p) >= bound : value(p) <= bound;
+    };
+    Polygon out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const Cxyz<double>& a = in[i];
+        const Cxyz<double>& b = in[(i + 1) % in.size()];
+        if (inside(a))
+            out.push_back(a);
+        if (inside(a) != inside(b) && in.size() > 1) {
+            const double t = (bound - value(a)) / (value(b) - value(a));
+            out.push_back(a + (b - a) * t);
+        }
+    }
+    return out;
+}
+
+// The highest z of the polygon (a facet or, as two points, an edge) over
+// the closed rectangle; none when it misses it.
+std::optional<double> OracleTop(Polygon p, const CBoxGrid& g, std::int32_t c, std::int32_t r)
+{
+    p = ClipAxis(p, 0, g.xBounds[c], true);
+    p = ClipAxis(p, 0, g.xBounds[c + 1], false);
+    p = ClipAxis(p, 1, g.yBounds[r], true);
+    p = ClipAxis(p, 1, g.yBounds[r + 1], false);
+    if (p.empty())
+        return std::nullopt;
+    double top = p[0].z;
+    for (const Cxyz<double>& q : p)
+        top = std::max(top, q.z);
+    return top;
+}
+
+Cxyz<double> Wide(const Cxyz<float>* p)
+{
+    return {p->x, p->y, p->z};
+}
+
+using Filing = std::map<std::pair<std::int32_t, const TessEdge*>, float>;
+
+Filing Filed(const TArray<SCellEntry>& store, const TArray<SCellRange>& cells)
+{
+    Filing filed;
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        for (std::uint32_t i = cells[k].begin; i < cells[k].end; ++i)
+            filed[{static_cast<std::int32_t>(k), store[i].element}] = store[i].top;
+    return filed;
+}
+
+// Each cell's slice ends where the next one starts and the last one at the
+// store's end: the fill wrote exactly what the count counted.
+template <class T>
+void ExpectFilledToTheCount(const TArray<T>& store, const TArray<SCellRange>& cells)
+{
+    for (std::size_t k = 0; k + 1 < cells.size(); ++k)
+        ASSERT_EQ(cells[k].end, cells[k + 1].begin);
+    ASSERT_EQ(cells.back().end, store.size());
+}
+
+void ExpectDescending(const TArray<SCellEntry>& store, const TArray<SCellRange>& cells)
+{
+    for (const SCellRange& range : cells)
+        for (std::uint32_t i = range.begin; i + 1 < range.end; ++i)
+            ASSERT_GE(store[i].top, store[i + 1].top);
+}
+
+struct SFixedBudget : IBoxSetMemoryBudget
+{
+    std::uint64_t AvailableBytes() override { return bytes; }
+    std::uint64_t bytes = 0;
+};
+
+FloatBox Box(float x0, float x1, float y0, float y1, float z0, float z1)
+{
+    return {6, x0, x1, y0, y1, z0, z1};
+}
+}  // namespace
+
+TEST(EvaBoxSet, FilesEveryElementInTheCellsItsFootprintCovers)
+{
+    CEntityDatabase database;
+    // A 30 x 30-node height field as two grids sharing row 14, and a
+    // vertical facet apart.
+    const std::vector<Cxyz<float>> nodes = NodeField(30, 30, 0.37f, 0.41f, [](int i, int j) {
+        return static_cast<float>(3 * std::sin(0.3 * i) * std::cos(0.2 * j) + 0.05 * i);
+    });
+    TriangleGridGroup lower = InsideGrid(30, 15, 0);
+    TriangleGridGroup upper = InsideGrid(30, 16, 14 * 30);
+    const CEntityKey field = MakeGridSurface(database, nodes, {lower, upper});
+    const std::vector<Cxyz<float>> wall = {{5.13f, 5.29f, 0}, {7.31f, 5.29f, 0}, {5.13f, 5.29f, 3}};
+    const CEntityKey vertical =
+        MakeTriangulatedSurface(database, wall, {{FacetRunStart(kRunTriangleList, 0), 1, 2}});
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {field, vertical}),
+                  IdentityOrientation(), 0);
+    set.BuildForCutter(-5, 1.5, 1.5, Box(0, 31, 0, 31, -5, 20), 2.3f);
+    ASSERT_TRUE(set.built);
+    const CBoxGrid& g = set.grid;
+    EXPECT_EQ(g.nx, 13);
+
+    Filing expectedRaw, expectedEdges;
+    std::set<const TessEdge*> facetRecords;
+    const TessEdge* wallRecord = nullptr;
+    for (std::uint64_t m = 0; m < set.GetCount(); ++m) {
+        const auto* area = dynamic_cast<const EvaTessArea*>(set.GetMember(m));
+        for (const TessEdge& e : area->GetEdges()) {
+            for (std::int32_t r = 0; r < g.ny; ++r)
+                for (std::int32_t c = 0; c < g.nx; ++c)
+                    if (const auto top = OracleTop({Wide(e.lower), Wide(e.upper)}, g, c, r))
+                        expectedEdges[{c + r * g.nx, &e}] = static_cast<float>(*top);
+            if (!e.upNext)
+                continue;
+            const Cxyz<float>* third = OtherEnd(*e.upNext, e.upper);
+            if (!(e.lower < third))
+                continue;
+            facetRecords.insert(&e);
+            if (m == 1)
+                wallRecord = &e;
+            for (std::int32_t r = 0; r < g.ny; ++r)
+                for (std::int32_t c = 0; c < g.nx; ++c)
+                    if (const auto top =
+                            OracleTop({Wide(e.lower), Wide(e.upper), Wide(third)}, g, c, r))
+                        expectedRaw[{c + r * g.nx, &e}] = static_cast<float>(*top);
+        }
+    }
+    EXPECT_EQ(facetRecords.size(), 29u * 14 * 2 + 29u * 15 * 2 + 1);
+
+    const auto expectSame = [](const Filing& filed, const Filing& expected) {
+        ASSERT_EQ(filed.size(), expected.size());
+        for (const auto& [where, top] : expected) {
+            const auto at = filed.find(where);
+            ASSERT_NE(at, filed.end()) << "cell " << where.first;
+            EXPECT_NEAR(at->second, top, 1e-4) << "cell " << where.first;
+        }
+    };
+    expectSame(Filed(set.rawFacetStore, set.cellRawFacets), expectedRaw);
+    expectSame(Filed(set.edgeStore, set.cellEdges), expectedEdges);
+
+    for (const auto* store : {&set.rawFacetStore, &set.offsetFacetStore, &set.edgeStore})
+        ASSERT_FALSE(store->empty());
+    ExpectFilledToTheCount(set.rawFacetStore, set.cellRawFacets);
+    ExpectFilledToTheCount(set.offsetFacetStore, set.cellOffsetFacets);
+    ExpectFilledToTheCount(set.edgeStore, set.cellEdges);
+    ExpectDescending(set.rawFacetStore, set.cellRawFacets);
+    ExpectDescending(set.offsetFacetStore, set.cellOffsetFacets);
+    ExpectDescending(set.edgeStore, set.cellEdges);
+
+    // The vertical facet has a raw entry and no offset one.
+    const Filing offsets = Filed(set.offsetFacetStore, set.cellOffsetFacets);
+    EXPECT_TRUE(std::any_of(expectedRaw.begin(), expectedRaw.end(),
+                            [&](const auto& f) { return f.first.second == wallRecord; }));
+    EXPECT_FALSE(std::any_of(offsets.begin(), offsets.end(),
+                             [&](const auto& f) { return f.first.second == wallRecord; }));
+
+    // Every vertex once, in its own cell, highest first; row 14 comes from
+    // both grids and is still filed once.
+    std::multiset<const Cxyz<float>*> vertices;
+    for (std::size_t k = 0; k < set.cellVertices.size(); ++k) {
+        const SCellRange& range = set.cellVertices[k];
+        for (std::uint32_t i = range.begin; i < range.end; ++i) {
+            const Cxyz<float>* p = set.vertexStore[i];
+            vertices.insert(p);
+            EXPECT_EQ(static_cast<std::size_t>(g.CellX(p->x) + g.CellY(p->y) * g.nx), k);
+            if (i > range.begin)
+                EXPECT_GE(set.vertexStore[i - 1]->z, p->z);
+        }
+        const float top = set.cellTops[k];
+        if (range.begin != range.end)
+            EXPECT_GE(top, set.vertexStore[range.begin]->z);
+        else
+            EXPECT_GE(top, set.baseZ);
+    }
+    EXPECT_EQ(vertices.size(), nodes.size() + wall.size());
+    for (const Cxyz<float>* p : vertices)
+        EXPECT_EQ(vertices.count(p), 1u);
+}
+
+TEST(EvaBoxSet, SkipRunsReachTheFirstCellAboveTheTopMargin)
+{
+    CEntityDatabase database;
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {}), IdentityOrientation(), 0);
+    set.grid.Init({0, 4.5f}, {0, 1.5f}, 1, {0, 1}, 0, 0);
+    ASSERT_EQ(set.grid.nx, 4);
+    ASSERT_EQ(set.grid.ny, 1);
+    set.cellTops.assign(4, 0);
+    const float tops[] = {0, 5, 20, 3};
+    std::copy(std::begin(tops), std::end(tops), set.cellTops.begin());
+    set.ComputeSkipRuns();
+    EXPECT_TRUE(set.skipRuns.empty());  // not built
+    set.built = true;
+    set.ComputeSkipRuns();
+    EXPECT_EQ(set.topMargin, 10.0f);
+    const std::int32_t expected[4][2] = {{2, 1}, {1, 2}, {2, 3}, {1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(set.skipRuns[k][0], expected[k][0]) << k;
+        EXPECT_EQ(set.skipRuns[k][1], expected[k][1]) << k;
+        EXPECT_EQ(set.skipRuns[k][2], 1) << k;  // one row: every y run ends at once
+        EXPECT_EQ(set.skipRuns[k][3], 1) << k;
+    }
+}
+
+TEST(EvaBoxSet, ABudgetTooSmallGrowsTheCellAndLeavesTheSetUnbuilt)
+{
+    CEntityDatabase database;
+    const CEntityKey surface = MakeTwoTriangleSurface(database);
+    struct Case
+    {
+        float xExtent;
+        float lastCell;  // 1 x 2.5^(tries - 1)
+    };
+    // The growth stops when the next cell would pass the extent, or after
+    // ten tries.
+    const Case cases[] = {{100, 97.65625f}, {10000, 3814.6973f}};
+    for (const Case& c : cases) {
+        EvaBoxSet set(database, MakeSurfaceCollection(database, {surface}), IdentityOrientation(),
+                      0);
+        SFixedBudget none;
+        set.SetMemoryBudget(&none);
+        set.BuildForCutter(0, 1, 0.5, Box(0, c.xExtent, 0, 1, 0, 2), 1);
+        EXPECT_FALSE(set.built);
+        EXPECT_FLOAT_EQ(set.grid.cellSize, c.lastCell);
+        EXPECT_TRUE(set.vertexStore.empty() && set.cellTops.empty());
+    }
+
+    // Enough for the second try only: built at 2.5 times the cell.
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {surface}), IdentityOrientation(), 0);
+    SFixedBudget some;
+    some.bytes = 3000;  // 99 cells do not fit, 39 do
+    set.SetMemoryBudget(&some);
+    set.BuildForCutter(0, 1, 0.5, Box(0, 100, 0, 1, 0, 2), 1);
+    EXPECT_TRUE(set.built);
+    EXPECT_FLOAT_EQ(set.grid.cellSize, 2.5f);
+    EXPECT_EQ(FailureText([&] {
+                  LiveWorkUnit unit;
+                  set.BuildCells({0, 1}, {0, 1}, 0, {0, 1}, 0, false, unit);
+              }),
+              "Bad input data. [exception thrown from Machining\\EvaBoxSet, line 391.]");
+}
+
+TEST(EvaBoxSet, VisitStampsWrapClearingOnlyTheStamps)
+{
+    CEntityDatabase database;
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {MakeTwoTriangleSurface(database)}),
+                  IdentityOrientation(), 0);
+    set.BuildForCutter(0, 1, 0.5, Box(-1, 2, -1, 2, 0, 2), 0.5f);
+    auto* area = dynamic_cast<EvaTessArea*>(set.GetMember(0));
+    ASSERT_FALSE(area->GetEdgeFlags().empty());
+    for (std::uint32_t& word : area->GetEdgeFlags())
+        word = 0xA0000000u | 12345u;
+    EXPECT_EQ(set.NextVisitStamp(), 2);
+    set.visitStamp = (1 << 28) - 1;
+    EXPECT_EQ(set.NextVisitStamp(), 1);
+    for (const std::uint32_t word : area->GetEdgeFlags())
+        EXPECT_EQ(word, 0xA0000000u);
+}
+
+TEST(EvaBoxSet, FullVisitsAndOrientation)
+{
+    CEntityDatabase database;
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {MakeTwoTriangleSurface(database)}),
+                  IdentityOrientation(), 0);
+    const FloatBox inner = Box(0.2f, 0.8f, 0.2f, 0.8f, 0, 1);
+    EXPECT_TRUE(set.NeedsFullVisit(inner, 0));  // unbuilt
+    set.BuildForCutter(0, 1, 0.5, Box(0, 1, 0, 1, 0, 2), 0.25f);
+    const struct
+    {
+        FloatBox box;
+        std::uint32_t sides;
+        bool full;
+    } cases[] = {
+        {inner, 0, false},
+        {inner, 0x10000, true},
+        {Box(0, 0.5f, 0.2f, 0.8f, 0, 1), 0x1, true},
+        {Box(0, 0.5f, 0.2f, 0.8f, 0, 1), 0x10, false},
+        {Box(0.2f, 1, 0.2f, 0.8f, 0, 1), 0x10, true},
+        {Box(0.2f, 0.8f, -1, 0.8f, 0, 1), 0x100, true},
+        {Box(0.2f, 0.8f, 0.2f, 1.5f, 0, 1), 0x1000, true},
+        {Box(0.2f, 0.8f, 0.2f, 1.5f, 0, 1), 0x0111, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(set.NeedsFullVisit(c.box, c.sides), c.full) << c.sides;
+    set.grid.rawFacets = 0;
+    EXPECT_TRUE(set.NeedsFullVisit(inner, 0));
+
+    // Once built, a new orientation changes nothing.
+    const FloatBox before = set.GetAreaBox();
+    set.SetOrientation({0, 0, std::sqrt(0.5), std::sqrt(0.5)});
+    EXPECT_EQ(set.GetRotation().w, 1.0);
+    EXPECT_EQ(set.GetAreaBox().xmax, before.xmax);
+
+    // Before the build it turns the collection and its areas.
+    EvaBoxSet turned(database, MakeSurfaceCollection(database, {MakeTwoTriangleSurface(database)}),
+                     IdentityOrientation(), 0);
+    turned.SetOrientation({0, 0, std::sqrt(0.5), std::sqrt(0.5)});
+    const auto* area = dynamic_cast<const EvaTessArea*>(turned.GetMember(0));
+    EXPECT_NEAR(area->GetRotation().w, std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(std::min(area->GetAreaBox().xmin, area->GetAreaBox().ymin), -1, 1e-6);
+
+    // Over an entity that keeps no box.
+    CEntityKey other = kNoEntity;
+    ASSERT_TRUE(database.CreateEntity(kTypeColorDefinition, other));
+    EvaBoxSet wrong(database, other, 11, 11, 0);
+    EXPECT_EQ(FailureText([&] { wrong.SetOrientation(IdentityOrientation()); }),
+              "Entity wrong type in evaluator. [exception thrown from Machining\\EvaBoxSet, line "
+              "315.]");
+}
+
+TEST(EvaBoxSet, PrepareForPlanBuildsWithThePlansCellWidth)
+{
+    SCapturedLogDatabase logged;
+    CEntityDatabase& database = logged.database;
+    EvaPlan plan(database, MakeToolDefinitionTestPlan(database, [](CPlanBase&) {}));
+    plan.CacheRealParameter(6875, 0.25);
+    LiveWorkUnit unit;
+
+    EvaBoxSet empty(database, MakeSurfaceCollection(database, {}), IdentityOrientation(), 0);
+    empty.SetCutter(0, 1, 0.5);
+    empty.PrepareForPlan(plan, Box(0, 1, 0, 1, 0, 1), 0, true, unit);
+    EXPECT_FALSE(empty.built);
+    EXPECT_TRUE(logged.window.Texts().empty());
+
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {MakeTwoTriangleSurface(database)}),
+                  IdentityOrientation(), 0);
+    set.SetCutter(-2, 1, 0.5);
+    set.PrepareForPlan(plan, Box(0, 1, 0, 1, 0, 1), 0.5f, false, unit);
+    ASSERT_TRUE(set.built);
+    EXPECT_EQ(set.grid.cellSize, 0.25f);
+    EXPECT_EQ(set.grid.xmin, -0.5);
+    EXPECT_EQ(set.grid.box.zmin, -3.0f);  // one below the floor
+    EXPECT_EQ(set.grid.box.zmax, 2.0f);   // one above the surfaces
+    EXPECT_TRUE(set.skipRuns.empty());
+    // Five edge records of 40 bytes.
+    EXPECT_EQ(logged.window.Texts(), std::vector<std::string>{"information: efak memory 0.0002\n"});
+}
+
+TEST(EvaBoxSet, UnpreparedRotatedVerticesAndPointsOffTheGrid)
+{
+    CEntityDatabase database;
+    // A vertex that is not a number is off the grid, and so is its facet.
+    const float nan = std::nanf("");
+    const CEntityKey surface = MakeTriangulatedSurface(
+        database, {{0.5f, 0.5f, 1}, {1.5f, 0.5f, 1}, {0.5f, 1.5f, 1}, {nan, 1, 1}},
+        {{FacetRunStart(kRunTriangleList, 0), 1, 2, 1, 3, 2}});
+    const Quaternion turn{0, 0, std::sqrt(0.5), std::sqrt(0.5)};
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {surface}), turn, 0);
+    set.SetCutter(0, 1, 0.5);
+    LiveWorkUnit unit;
+    // Cells straight away: the areas keep their own points and rotation.
+    set.BuildCells({-3, 3}, {-3, 3}, 0, {-1, 3}, 1, false, unit);
+    ASSERT_TRUE(set.built);
+    ASSERT_EQ(set.rotatedVertices.size(), 3u);
+    std::size_t filed = 0;
+    for (const SCellRange& range : set.cellVertices)
+        for (std::uint32_t i = range.begin; i < range.end; ++i) {
+            const Cxyz<float>* p = set.vertexStore[i];
+            // The entries point at the set's own rotated copies.
+            EXPECT_TRUE(std::any_of(set.rotatedVertices.begin(), set.rotatedVertices.end(),
+                                    [&](const Cxyz<float>& q) { return &q == p; }));
+            ++filed;
+        }
+    EXPECT_EQ(filed, 3u);
+    EXPECT_EQ(set.rotatedVertices.front(), RotateFacetPoint(Cxyz<float>{0.5f, 0.5f, 1}, &turn));
+
+    // Prepared, the rotated areas file their facets; the one with a vertex
+    // that is not a number is filed nowhere.
+    EvaBoxSet prepared(database, MakeSurfaceCollection(database, {surface}), turn, 0);
+    prepared.BuildForCutter(0, 1, 0.5, Box(-3, 3, -3, 3, -1, 3), 1);
+    ASSERT_TRUE(prepared.built);
+    std::set<const TessEdge*> facets;
+    for (const SCellEntry& entry : prepared.rawFacetStore)
+        facets.insert(entry.element);
+    EXPECT_EQ(facets.size(), 1u);
+}
