@@ -75,7 +75,7 @@ public:
 protected:
     void SetExtents(const FloatBox& extents) { m_extents = extents; }
     // A new view rotation, for an entity that carries its own frame; the
-    // extents are the caller\'s to turn.
+    // extents are the caller's to turn.
     void SetViewRotation(const Quaternion& rotation) { m_rotation = rotation; }
     // Colour definitions whose alpha is not 1; a null key names none.
     static bool IsTransparentColor(CEntityDatabase& database, CEntityKey key);
