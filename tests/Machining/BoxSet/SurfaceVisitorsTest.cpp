@@ -96,7 +96,7 @@ TEST(MeshExportVisitors, GridsGiveTheirTrianglesInCornerOrder)
     CSTLTriangleWriter stl("unused.stl");
     stl.VisitTessArea(&area);
     EXPECT_EQ(std::vector<Cxyz<float>>(stl.GetPoints().begin(), stl.GetPoints().end()), expected);
-    CRAWFile raw(std::filesystem::temp_directory_path() / "kavrel-grid-export.raw");
+    CRAWTriangleWriter raw(std::filesystem::temp_directory_path() / "kavrel-grid-export.raw");
     raw.VisitTessArea(&area);
     EXPECT_EQ(std::vector<Cxyz<float>>(raw.GetPoints().begin(), raw.GetPoints().end()), expected);
     std::filesystem::remove(std::filesystem::temp_directory_path() / "kavrel-grid-export.raw");
