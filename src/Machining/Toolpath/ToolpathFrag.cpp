@@ -9,7 +9,7 @@
 #include "Geometry/FloatBox.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
@@ -401,7 +401,7 @@ void CToolpathFrag::TransformFrom(const CEntityBase& source, const CEntityKey& w
             imageKey);
         CEntityKey fragKey = frag->GetKey();
         Quaternion identity{0, 0, 0, 1};
-        EvaluatorHolder<EvaToolpathFrag> evaluator;
+        CFragQueriesHolder evaluator;
         evaluator.Assign(CreateEvaluator(database, fragKey, identity, 0));
         CFragIterator walk(*evaluator.Get(), false);
         image->TransformFragFrom(walk, *sourceToolpath.Get(), workPlaneKey, tolerance,

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Geometry/ArcSpan3D.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
@@ -39,7 +39,7 @@ void MakeToolpathSegment(ToolpathSegment& segment, CFragIterator& iterator)
     segment.radius = 0;
     segment.startAxis = iterator.GetLowerVertexVector();
     segment.endAxis = iterator.GetUpperVertexVector();
-    const EvaToolpathFrag* frag = iterator.GetFragEvaluator();
+    const CFragQueries* frag = iterator.GetFragEvaluator();
     segment.moveClass = frag ? frag->GetFrag().moveClass : 0;
     segment.startFeedFactor = iterator.GetStartFeedFactor();
     segment.endFeedFactor = iterator.GetEndFeedFactor();

@@ -6,7 +6,7 @@
 #include "Core/MathConstants.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
 #include "Machining/Toolpath/ToolpathFixture.h"

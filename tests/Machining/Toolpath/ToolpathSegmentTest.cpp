@@ -6,7 +6,7 @@
 
 #include "Core/MathConstants.h"
 #include "Evaluator/EvaluatorFactory.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Support/TestToolpaths.h"
 
