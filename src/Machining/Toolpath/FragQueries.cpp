@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Exceptions.h"
+#include "Core/MathConstants.h"
 #include "Core/Messages.h"
 #include "Geometry/CurveDiameter.h"
 #include "Geometry/PolygonCheck.h"
@@ -17,9 +18,7 @@
 namespace {
 constexpr const char* kSource = "Machining\\EvaToolpathFrag";
 
-// Degrees of a radian as the frag angle has always been measured: 180 over
-// 3.14285, not over pi, so angles compared with stored limits stay the same.
-constexpr double kFragDegreesPerRadian = 57.27285743831236;
+const double kDegreesPerRadian = 180.0 / Pi;
 
 // A walk in the frag's own direction from its start, rewound as the length
 // queries restart it.
@@ -183,7 +182,7 @@ double CFragQueries::AngleToPointFromFrag(const FragPosition& position,
         c = -1;
     if (c > 1)
         c = 1;
-    return std::acos(c) * kFragDegreesPerRadian;
+    return std::acos(c) * kDegreesPerRadian;
 }
 
 std::pair<Cxyz<double>, Cxyz<double>>

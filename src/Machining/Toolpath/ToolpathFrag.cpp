@@ -116,6 +116,12 @@ std::int32_t MoveClassOfToolpathType(std::int32_t toolpathType)
     }
 }
 
+void CToolpathFrag::GetReferencedKeys(MSet<CEntityKey>& keys)
+{
+    if (toolpathKey != kNoEntity)
+        keys.Add(toolpathKey);
+}
+
 void CToolpathFrag::Save(EntityArchive& archive)
 {
     archive.WriteValue(kClassVersion);

@@ -79,5 +79,9 @@ double GetToolpathSegmentLength(const ToolpathSegment& segment)
     const bool planar = (segment.kind & kSegmentHelix) != kSegmentHelix;
     const ArcSpan3D span(segment.start, segment.centre, segment.end, segment.radius,
                          segment.arcAxis, planar);
-    return segment.radius * span.Sweep();
+    // A helix climbs while it turns: its rise counts, as the frag measures
+    // count it.
+    const double plan = segment.radius * span.Sweep();
+    const double rise = planar ? 0 : segment.end.z - segment.start.z;
+    return rise == 0 ? plan : std::sqrt(plan * plan + rise * rise);
 }

@@ -208,8 +208,7 @@ TEST(EvaToolpathFrag, DirectionsAndAnglesAlongTheFrag)
     EXPECT_EQ(open->EvaluateFragPosition(open->GetFragEndPosition(), true),
               (Cxyz<double>{4, 0, 0}));
     EXPECT_DOUBLE_EQ(open->AngleToPointFromFrag(open->GetFragStartPosition(), {9, 0, 0}), 0);
-    EXPECT_NEAR(open->AngleToPointFromFrag(open->GetFragStartPosition(), {-9, 0, 0}),
-                180 * 3.14159265 / 3.14285, 1e-6);
+    EXPECT_NEAR(open->AngleToPointFromFrag(open->GetFragStartPosition(), {-9, 0, 0}), 180, 1e-9);
     const EvaluatorHolder<EvaToolpathFrag> closed =
         FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}})));
     EXPECT_EQ(closed->EvaluateFragPosition(closed->GetFragEndPosition(), true),
