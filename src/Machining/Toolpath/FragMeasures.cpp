@@ -418,9 +418,11 @@ std::optional<Cxyz<double>> ProjectOnto(CFragIterator& s, const Cxyz<double>& x)
     return std::nullopt;
 }
 
-// The closest approach of a line (a) and an arc (b): the line's point
-// nearest the arc's centre, when the arc passes it; the line's point at its
-// start height, the arc's at its centre's.
+// The closest approach of a line and an arc: the line's point nearest the
+// arc's centre, when the arc passes it, and the arc's point towards it at the
+// centre's height. The line's point keeps the line's height there: a point
+// off a sloping line would be moved along it when made a position, away from
+// the approach.
 std::optional<std::pair<Cxyz<double>, Cxyz<double>>> LineArcApproach(CFragIterator& line,
                                                                      CFragIterator& arcWalk)
 {
@@ -438,7 +440,7 @@ std::optional<std::pair<Cxyz<double>, Cxyz<double>>> LineArcApproach(CFragIterat
         return std::nullopt;
     const Cxy<double> q = arc.PointAtParameter(t);
     const Cxyz<double> onLine =
-        lengthSquared == 0 ? line.start : Cxyz<double>{x.x, x.y, line.start.z};
+        lengthSquared == 0 ? line.start : LerpPoint(l, line.start, line.end);
     return std::pair{onLine, Cxyz<double>{q.x, q.y, arcWalk.centre.z}};
 }
 
