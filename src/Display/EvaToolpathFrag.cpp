@@ -29,32 +29,22 @@ Cxyz<float> Single(const Cxyz<double>& p)
 
 std::int32_t MoveColourIndexOfToolpathType(std::int32_t toolpathType)
 {
+    // The colours step with the kind of move: rapid 2, ramp down 4, cutting
+    // 6, ramp up 8. Stock model slices stand apart, boundaries are no moves,
+    // and an external toolpath, whose class its type does not tell, draws as
+    // cutting.
     switch (toolpathType) {
     case 5037:
         return 10;
-    case 5068:
-    case 5069:
-    case 5076:
-    case 5088:
-    case 5089:
-    case 5099:
-    case 5113:
-    case 5114:
-    case 5115:
-    case 5117:
-    case 5249:
-    case 5250:
-        return 6;
-    case 5072:
-    case 5073:
-        return 2;
-    case 5077:
-        return 8;
-    case 5078:
-        return 4;
-    default:
+    case 5036:
         return 0;
+    case 5088:
+        return 6;
+    default:
+        break;
     }
+    const std::int32_t moveClass = MoveClassOfToolpathType(toolpathType);
+    return moveClass < 0 ? 0 : 2 * (moveClass + 1);
 }
 
 void DrawWalkSegments(CFragIterator& walk, CTessDisplayDrawBase& context,
