@@ -42,8 +42,6 @@ public:
     void WriteGeometry(CGeometrySink& sink) override;
     void VisitPoints(CPointVisitor& visitor) override;
 
-    using EvaTessBase::GetDatabase;
-
 private:
     void DrawFragRange(CTessDisplayDrawBase& context, const FragPosition& from,
                        const FragPosition& to, std::int32_t colour, bool flatten) const;
