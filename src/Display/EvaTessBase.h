@@ -8,6 +8,7 @@
 #include "Evaluator/evaBase.h"
 #include "Geometry/FloatBox.h"
 
+class CGeometrySink;
 class CTessDisplay;
 class CTessDisplayDrawBase;
 
@@ -42,6 +43,7 @@ public:
     virtual void Render(CTessDisplay& context, float scale, bool renderMode);
     virtual void Draw(CTessDisplayDrawBase& context, float scale);  // the base draws nothing
     virtual void VisitPoints(CPointVisitor& visitor);               // the base has no points
+    virtual void WriteGeometry(CGeometrySink&) {}                   // nor any geometry to write
     virtual std::uint64_t GetCount() const { return 1; }
     virtual const FloatBox& GetExtents() const { return m_extents; }
     virtual bool IsPlain() const { return true; }

@@ -6,7 +6,7 @@
 #include "Core/Messages.h"
 #include "Display/EvaTessBase.h"
 #include "Evaluator/EvaluatorFactory.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Tessellation/MeasureVectorRange.h"
 
@@ -54,13 +54,14 @@ void VisitMemberPoints(CEntityDatabase& database, CEntityKey key,
 {
     Quaternion identity = IdentityOrientation();
     const std::unique_ptr<EvaBase> evaluator = CreateEvaluator(database, key, identity, 0);
+    // A frag first: one walk serves all the visitors.
+    if (const auto* frag = dynamic_cast<const EvaToolpathFrag*>(evaluator.get())) {
+        VisitFragPoints(*frag, visitors);
+        return;
+    }
     if (auto* display = dynamic_cast<EvaTessBase*>(evaluator.get())) {
         for (CPointVisitor* visitor : visitors)
             display->VisitPoints(*visitor);
-        return;
-    }
-    if (const auto* frag = dynamic_cast<const EvaToolpathFrag*>(evaluator.get())) {
-        VisitFragPoints(*frag, visitors);
         return;
     }
     ThrowSourceLocationException("Tessellation\\tesscollection", __LINE__,

@@ -276,10 +276,37 @@ void CTessDisplay::DrawTriangleWithNormals(const Cxyz<float>& a, const Cxyz<floa
     EmitTriangle(normals, a, b, c, mode);
 }
 
+void CTessDisplay::DrawPoint(const Cxyz<float>& point, std::int32_t element)
+{
+    CTessDisplay::SelectElementColor(element);
+    // Points emitted into a strip would become its vertices.
+    if (m_currentPrimitive != kGLPoints && m_currentPrimitive != kNoPrimitive)
+        CTessDisplay::EndPrimitive();
+    if (m_currentPrimitive == kNoPrimitive) {
+        m_currentPrimitive = kGLPoints;
+        glBegin(GL_POINTS);
+    }
+    Emit(point);
+}
+
+void CTessDisplay::SetLineStipple(bool on, std::int32_t factor, std::uint16_t pattern)
+{
+    // GL refuses state changes between glBegin and glEnd.
+    CTessDisplay::EndPrimitive();
+    if (on) {
+        glLineStipple(factor, pattern);
+        glEnable(GL_LINE_STIPPLE);
+    } else {
+        glDisable(GL_LINE_STIPPLE);
+    }
+}
+
 void CTessDisplay::EndPrimitive()
 {
+    // Through the virtual head, so that a target that draws heads its own way
+    // draws the strip's last one too.
     if (m_currentPrimitive == kGLLineStrip && m_arrowMode == 1)
-        DrawArrowHead(0.0f);
+        DrawArrowHead();
     if (m_currentPrimitive != kNoPrimitive) {
         glEnd();
         m_currentPrimitive = kNoPrimitive;

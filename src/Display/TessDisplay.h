@@ -67,6 +67,8 @@ public:
                    float) override
     {
     }
+    void DrawPoint(const Cxyz<float>& point, std::int32_t element) override;
+    void SetLineStipple(bool on, std::int32_t factor, std::uint16_t pattern) override;
     void DrawArrowHead() override { DrawArrowHead(0.0f); }
     void EndPrimitive() override;
     void SetElementKeys(const EntityList& keys) override;

@@ -15,6 +15,7 @@ class CGrid;
 // OpenGL primitive and state numbers the drawing state keeps, so that
 // callers need not include the GL headers.
 inline constexpr std::uint32_t kNoPrimitive = 0x500;
+inline constexpr std::uint32_t kGLPoints = 0x0000;
 inline constexpr std::uint32_t kGLLineStrip = 0x0003;
 inline constexpr std::uint32_t kGLTriangles = 0x0004;
 inline constexpr std::uint32_t kGLTriangleStrip = 0x0005;
@@ -48,6 +49,24 @@ public:
     virtual void DrawArc(bool clockwise, const Cxyz<float>& start, const Cxyz<float>& centre,
                          const Cxyz<float>& end, bool continuing, std::int32_t element,
                          const Cxyz<float>& startDirection, const Cxyz<float>& endDirection) = 0;
+    // The segment of a walk (double points) into the open strip: DrawLine of
+    // single-precision copies.
+    void DrawLineSegment(const Cxyz<double>& start, const Cxyz<double>& end, bool continuing,
+                         std::int32_t element, const Cxyz<double>& startDirection,
+                         const Cxyz<double>& endDirection)
+    {
+        DrawLine(Single(start), Single(end), continuing, element, Single(startDirection),
+                 Single(endDirection));
+    }
+    // A helical arc of a walk: DrawArc (the helical arc of the drawing
+    // interface) of single-precision copies of the five points.
+    void DrawHelicalArcSingle(bool clockwise, const Cxyz<double>& start, const Cxyz<double>& centre,
+                              const Cxyz<double>& end, bool continuing, std::int32_t element,
+                              const Cxyz<double>& startDirection, const Cxyz<double>& endDirection)
+    {
+        DrawArc(clockwise, Single(start), Single(centre), Single(end), continuing, element,
+                Single(startDirection), Single(endDirection));
+    }
     // An arc about a horizontal axis, signed by the sense flag.
     virtual void DrawVerticalArc(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                                  const Cxyz<double>& end, bool continuing, std::int32_t element,
@@ -88,6 +107,13 @@ public:
     virtual void DrawLabel(const Cxyz<double>& anchor, const std::string& text, double textHeight,
                            double borderSpace, double borderWidth, float red, float green,
                            float blue) = 0;
+    // One point in the element's colour into the open point list; a point
+    // list is opened when none is (any other open primitive is ended first).
+    virtual void DrawPoint(const Cxyz<float>& point, std::int32_t element) = 0;
+    // Dashed lines from now on (on), by the GL stipple factor and 16-bit
+    // pattern, or solid lines again; the open primitive is ended first.
+    virtual void SetLineStipple(bool on, std::int32_t factor, std::uint16_t pattern) = 0;
+    // An arrow head (no notch) at the end of the open line strip.
     virtual void DrawArrowHead() = 0;
     // Ends the open strip, with an arrow head when the strip asked for one.
     virtual void EndPrimitive() = 0;
@@ -119,4 +145,13 @@ public:
     float m_tickLength = 0;
     float m_pixelSize = 1;  // model millimetres
     std::int32_t m_displayStyle = 0;
+    // A value of the element drawn now (a toolpath segment's feed factor),
+    // that a colour scheme may show.
+    double m_elementValue = 0;
+
+protected:
+    static Cxyz<float> Single(const Cxyz<double>& p)
+    {
+        return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+    }
 };

@@ -16,7 +16,7 @@
 #include "Core/RotationAngles.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathBuffer.h"
 #include "Machining/Toolpath/ToolpathFrag.h"

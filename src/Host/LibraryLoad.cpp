@@ -49,7 +49,7 @@
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingEvaluators.h"
 #include "Machining/Linker/LinkerEvaluators.h"
-#include "Machining/Toolpath/ToolpathEvaluators.h"
+#include "Display/ToolpathEvaluators.h"
 #include "PostProcessing/KPOSTInterface.h"
 #include "PostProcessing/PostProcessingEvaluators.h"
 #include "plans/Boundary/BoundaryEvaluators.h"

@@ -12,7 +12,7 @@
 #include "Database/EntityStore.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Machining/Tools/ToolDefinitions.h"

@@ -14,7 +14,7 @@
 #include "Geometry/MsArray.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Templates/EntityHolder.h"
@@ -220,7 +220,7 @@ CEntityKey ConvertFragToBoundary(CEntityDatabase& database, CEntityKey fragKey,
                                  const Quaternion& rotation)
 {
     Quaternion identity = IdentityOrientation();
-    EvaluatorHolder<EvaToolpathFrag> frag;
+    CFragQueriesHolder frag;
     frag.Assign(CreateEvaluator(database, fragKey, identity, 0));
 
     TMsArray points(true, 0, 0, 0);

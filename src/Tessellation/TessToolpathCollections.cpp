@@ -11,7 +11,7 @@
 #include "Database/EntityArchive.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
 namespace {
@@ -247,7 +247,7 @@ void CTessToolpathCollection::GetCuttingMetrics(CEntityDatabase& database, RealL
     std::map<std::int32_t, double> byClass;
     for (CEntityKey key : GetMembers().Elements()) {
         Quaternion identity = IdentityOrientation();
-        EvaluatorHolder<EvaToolpathFrag> frag;
+        CFragQueriesHolder frag;
         frag.Assign(CreateEvaluator(database, key, identity, 0));
         byClass[frag->GetFrag().moveClass] += frag->GetCachedFragLength();
     }

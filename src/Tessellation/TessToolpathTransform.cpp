@@ -7,7 +7,7 @@
 #include "Database/EntityStore.h"
 #include "Geometry/ArcSpan2D.h"
 #include "Geometry/ArcSpan3D.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragGridBounds.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -173,7 +173,7 @@ void CTessToolpath::TransformFragFrom(CFragIterator& walk, const CTessToolpath& 
         } while (walk.Next());
     }
 
-    const EvaToolpathFrag* frag = walk.GetFragEvaluator();
+    const CFragQueries* frag = walk.GetFragEvaluator();
     const bool fragClosed = frag && frag->GetFrag().closed;
     const bool endsMeet =
         walk.walkStart.index == walk.walkEnd.index && walk.walkStart.point == walk.walkEnd.point;

@@ -8,7 +8,7 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/ArcSpan2D.h"
 #include "Geometry/VerticalArc.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Templates/EntityHolder.h"
@@ -82,7 +82,7 @@ double ToolpathStatistics::Accumulate(CEntityDatabase& database, const EntityLis
     fragCount += static_cast<std::int64_t>(frags.Size());
     for (CEntityKey key : frags.Elements()) {
         Quaternion identity = IdentityOrientation();
-        EvaluatorHolder<EvaToolpathFrag> frag;
+        CFragQueriesHolder frag;
         frag.Assign(CreateEvaluator(database, key, identity, 0));
         {
             CFragIterator walk(*frag.Get(), false);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,18 @@ public:
                    float, float, float) override
     {
         Record("label " + Point(anchor) + " " + text);
+    }
+    void DrawPoint(const Cxyz<float>& p, std::int32_t element) override
+    {
+        Record("point " + Point(p) + " e" + std::to_string(element));
+        CTessDisplay::DrawPoint(p, element);
+    }
+    void SetLineStipple(bool on, std::int32_t factor, std::uint16_t pattern) override
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(pattern));
+        Record(on ? "stipple " + std::to_string(factor) + " " + text : std::string("stipple off"));
+        CTessDisplay::SetLineStipple(on, factor, pattern);
     }
     void DrawArrowHead() override { Record("arrow head"); }
     void EndPrimitive() override

@@ -7,7 +7,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityStore.h"
 #include "Geometry/ArcSpan2D.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"

@@ -7,9 +7,10 @@
 #include "Geometry/ArcSpan3D.h"
 #include "Geometry/FloatBox.h"
 #include "Geometry/PolygonCheck.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragMeasures.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/GeometrySink.h"
 
 namespace {
 constexpr const char* kSource = "Machining\\FragIterator";
@@ -53,17 +54,17 @@ CFragIterator::CFragIterator(CFragIterator&& other)
     TransferEntityReference(m_toolpath, other.m_toolpath);
 }
 
-CFragIterator::CFragIterator(const EvaToolpathFrag& frag, bool reverse) : m_fragEvaluator(&frag)
+CFragIterator::CFragIterator(const CFragQueries& frag, bool reverse) : m_fragEvaluator(&frag)
 {
     const CToolpathFrag& f = frag.GetFrag();
     backwards = reverse != f.reversed;
     walkStart = backwards ? f.end : f.start;
     walkEnd = backwards ? f.start : f.end;
-    OpenToolpath(frag.GetDatabase(), f.toolpathKey, f.passIndex);
+    OpenToolpath(frag.GetFragDatabase(), f.toolpathKey, f.passIndex);
     Rewind();
 }
 
-CFragIterator::CFragIterator(const EvaToolpathFrag& frag, const FragPosition& from,
+CFragIterator::CFragIterator(const CFragQueries& frag, const FragPosition& from,
                              bool inFragDirection)
     : m_fragEvaluator(&frag)
 {
@@ -71,17 +72,17 @@ CFragIterator::CFragIterator(const EvaToolpathFrag& frag, const FragPosition& fr
     backwards = inFragDirection ? f.reversed : !f.reversed;
     walkStart = from;
     walkEnd = backwards ? f.start : f.end;
-    OpenToolpath(frag.GetDatabase(), f.toolpathKey, f.passIndex);
+    OpenToolpath(frag.GetFragDatabase(), f.toolpathKey, f.passIndex);
     Rewind();
 }
 
-CFragIterator::CFragIterator(const EvaToolpathFrag& frag, const FragPosition& from,
+CFragIterator::CFragIterator(const CFragQueries& frag, const FragPosition& from,
                              const FragPosition& to)
     : CFragIterator(frag, from, to, frag.GetFrag().reversed)
 {
 }
 
-CFragIterator::CFragIterator(const EvaToolpathFrag& frag, const FragPosition& from,
+CFragIterator::CFragIterator(const CFragQueries& frag, const FragPosition& from,
                              const FragPosition& to, bool walkBackwards)
     : m_fragEvaluator(&frag)
 {
@@ -89,7 +90,7 @@ CFragIterator::CFragIterator(const EvaToolpathFrag& frag, const FragPosition& fr
     backwards = walkBackwards;
     walkStart = from;
     walkEnd = to;
-    OpenToolpath(frag.GetDatabase(), f.toolpathKey, f.passIndex);
+    OpenToolpath(frag.GetFragDatabase(), f.toolpathKey, f.passIndex);
     Rewind();
 }
 
@@ -475,6 +476,54 @@ double CFragIterator::MeasureBetween(const FragPosition& a, const FragPosition& 
     const bool reversed = m_fragEvaluator && m_fragEvaluator->GetFrag().reversed;
     CFragIterator walk(m_points, m_vectors, m_grid, passIndex, a, b, reversed);
     return MeasureFragLength(walk, false);
+}
+
+namespace {
+// Turns every point on its way to the sink it wraps.
+class CRotatingSink : public CGeometrySink
+{
+public:
+    CRotatingSink(CGeometrySink& sink, const Quaternion& rotation)
+        : m_sink(sink), m_rotation(rotation)
+    {
+    }
+    void AddPoint(const Cxyz<double>& point, std::uint64_t tag) override
+    {
+        m_sink.AddPoint(QuaternionRotate(m_rotation, point), tag);
+    }
+
+private:
+    CGeometrySink& m_sink;
+    const Quaternion& m_rotation;
+};
+}  // namespace
+
+void CFragIterator::WriteSegments(CGeometrySink& sink, const Quaternion& rotation,
+                                  std::uint64_t tagStep, std::uint64_t tagBase)
+{
+    // Arcs are turned with the lines, point by point, so that the polyline
+    // stays joined under a rotation.
+    CRotatingSink rotating(sink, rotation);
+    CGeometrySink& out = IsIdentityQuaternion(rotation) ? sink : rotating;
+    bool first = true;
+    do {
+        if (!loaded)
+            continue;
+        const std::uint64_t tag = tagBase + tagStep * currentIndex;
+        if (IsLineKind(kind)) {
+            if (first)
+                out.AddPoint(start, tag);
+            out.AddPoint(end, tag);
+        } else if (IsHelicalKind(kind)) {
+            PolylineSink::AddHelix(out, IsHelixSegment(), start, centre, end, !first, tag);
+        } else if (IsVerticalArcKind(kind)) {
+            PolylineSink::AddVerticalArc(out, IsVerticalArcOfKind6(), start, centre, end, !first,
+                                         tag);
+        } else {
+            continue;
+        }
+        first = false;
+    } while (Next());
 }
 
 void CFragIterator::SetFixedHeight(bool on, double height)

@@ -11,7 +11,8 @@
 #include "Tessellation/TessLinear.h"
 
 class CEntityDatabase;
-class EvaToolpathFrag;
+class CGeometrySink;
+class CFragQueries;
 struct FloatBox;
 
 // Kind words of the walked segments, tested with the masks below.
@@ -58,13 +59,13 @@ public:
     CFragIterator(const CFragIterator&) = delete;
     CFragIterator& operator=(const CFragIterator&) = delete;
     // The whole frag, in its own direction or against it.
-    CFragIterator(const EvaToolpathFrag& frag, bool reverse);
+    CFragIterator(const CFragQueries& frag, bool reverse);
     // From a position to the frag's end (in its own direction) or to its
     // start (against it).
-    CFragIterator(const EvaToolpathFrag& frag, const FragPosition& from, bool inFragDirection);
+    CFragIterator(const CFragQueries& frag, const FragPosition& from, bool inFragDirection);
     // Between two positions in the frag's own direction.
-    CFragIterator(const EvaToolpathFrag& frag, const FragPosition& from, const FragPosition& to);
-    CFragIterator(const EvaToolpathFrag& frag, const FragPosition& from, const FragPosition& to,
+    CFragIterator(const CFragQueries& frag, const FragPosition& from, const FragPosition& to);
+    CFragIterator(const CFragQueries& frag, const FragPosition& from, const FragPosition& to,
                   bool backwards);
     // Over arrays the caller holds; the seam is passed when the grid is closed
     // and the positions ask for it.
@@ -114,6 +115,13 @@ public:
     // Grows the box by the rest of the walk, lines rotated (unless the
     // rotation is the identity), arcs as they lie.
     void ExtendBox(FloatBox& box, const Quaternion& rotation);
+    // Hands the rest of the walk to the sink, each point tagged tagBase +
+    // tagStep times the grid index of its segment's end: lines by their ends
+    // (the start of the first usable segment only), helical and vertical
+    // arcs as polylines, arcs of no known form nothing. Everything is turned
+    // by the rotation unless it is the identity.
+    void WriteSegments(CGeometrySink& sink, const Quaternion& rotation, std::uint64_t tagStep,
+                       std::uint64_t tagBase);
 
     // The 3D length from a to b over this walk's arrays: the known length
     // when they are this walk's own ends (index 0 counting as 1).
@@ -142,7 +150,7 @@ public:
     FragPosition walkStart;
     FragPosition walkEnd;
 
-    const EvaToolpathFrag* GetFragEvaluator() const { return m_fragEvaluator; }
+    const CFragQueries* GetFragEvaluator() const { return m_fragEvaluator; }
     const FMsArray& GetPoints() const { return m_points; }
     const FMsArray& GetVectors() const { return m_vectors; }
     FGridC& GetGrid() { return m_grid; }
@@ -163,7 +171,7 @@ private:
     int DataNibbleBeforeCurrent();
 
     CEntityHolderR<CTessLinearBase> m_toolpath;  // empty for the array walk
-    const EvaToolpathFrag* m_fragEvaluator = nullptr;
+    const CFragQueries* m_fragEvaluator = nullptr;
     FMsArray m_points;
     FMsArray m_vectors;
     FGridC m_grid;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Core/MathConstants.h"
 #include "Geometry/ArcSpan2D.h"
@@ -384,4 +385,152 @@ FragPosition FindPositionAtRadius(CFragIterator& walk, const Cxyz<double>& centr
     } while (walk.Next());
     reachedEnd = true;
     return walk.walkEnd;
+}
+
+namespace {
+// Segments that take part in the closest pair: plain arcs offer nothing.
+bool OffersPairs(const CFragIterator& walk)
+{
+    return walk.loaded && walk.kind != kSegmentArc;
+}
+
+// The foot of x on the current segment of s in XY, when it falls inside it:
+// on an arc at the arc's centre height, on a line between its ends.
+std::optional<Cxyz<double>> ProjectOnto(CFragIterator& s, const Cxyz<double>& x)
+{
+    if (IsHelicalKind(s.kind)) {
+        const ArcSpan2D arc = PlanArcOf(s);
+        const double t = arc.ParameterOfPoint({x.x, x.y});
+        if (!(t >= 0 && t <= 1))
+            return std::nullopt;
+        const Cxy<double> p = arc.PointAtParameter(t);
+        return Cxyz<double>{p.x, p.y, s.centre.z};
+    }
+    if (IsLineKind(s.kind)) {
+        const double dx = s.end.x - s.start.x, dy = s.end.y - s.start.y;
+        const double lengthSquared = dx * dx + dy * dy;
+        const double t = lengthSquared == 0
+                             ? 0.5
+                             : ((x.x - s.start.x) * dx + (x.y - s.start.y) * dy) / lengthSquared;
+        if (t > 0 && t < 1)
+            return LerpPoint(t, s.start, s.end);
+    }
+    return std::nullopt;
+}
+
+// The closest approach of a line and an arc: the line's point nearest the
+// arc's centre, when the arc passes it, and the arc's point towards it at the
+// centre's height. The line's point keeps the line's height there: a point
+// off a sloping line would be moved along it when made a position, away from
+// the approach.
+std::optional<std::pair<Cxyz<double>, Cxyz<double>>> LineArcApproach(CFragIterator& line,
+                                                                     CFragIterator& arcWalk)
+{
+    const ArcSpan2D arc = PlanArcOf(arcWalk);
+    const double dx = line.end.x - line.start.x, dy = line.end.y - line.start.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    const double l =
+        lengthSquared == 0
+            ? 0.5
+            : ((arcWalk.centre.x - line.start.x) * dx + (arcWalk.centre.y - line.start.y) * dy) /
+                  lengthSquared;
+    const Cxy<double> x{line.start.x + l * dx, line.start.y + l * dy};
+    const double t = arc.ParameterOfPoint(x);
+    if (!(l >= 0 && l <= 1 && t >= 0 && t <= 1))
+        return std::nullopt;
+    const Cxy<double> q = arc.PointAtParameter(t);
+    const Cxyz<double> onLine =
+        lengthSquared == 0 ? line.start : LerpPoint(l, line.start, line.end);
+    return std::pair{onLine, Cxyz<double>{q.x, q.y, arcWalk.centre.z}};
+}
+
+class CBestPair
+{
+public:
+    CBestPair(CFragIterator& a, CFragIterator& b) : m_a(a), m_b(b) {}
+
+    void Offer(const Cxyz<double>& qa, const Cxyz<double>& qb)
+    {
+        const double distance = DistanceSquared2D(qa, qb);
+        if (m_best == -1 || distance < m_best) {
+            m_result = {m_a.GetPosition(qa), m_b.GetPosition(qb)};
+            m_best = distance;
+        }
+    }
+    // The interiors' closest approach, for a line and an arc or two arcs.
+    void OfferInteriors()
+    {
+        if (IsLineKind(m_a.kind) && IsHelicalKind(m_b.kind)) {
+            if (const auto pair = LineArcApproach(m_a, m_b))
+                Offer(pair->first, pair->second);
+        } else if (IsHelicalKind(m_a.kind) && IsLineKind(m_b.kind)) {
+            if (const auto pair = LineArcApproach(m_b, m_a))
+                Offer(pair->second, pair->first);
+        } else if (IsHelicalKind(m_a.kind) && IsHelicalKind(m_b.kind)) {
+            const ArcSpan2D arcA = PlanArcOf(m_a), arcB = PlanArcOf(m_b);
+            const bool sameCentre = m_a.centre.x == m_b.centre.x && m_a.centre.y == m_b.centre.y;
+            const double ta =
+                sameCentre ? 0.5 : arcA.ParameterOfPoint({m_b.centre.x, m_b.centre.y});
+            const double tb =
+                sameCentre ? 0.5 : arcB.ParameterOfPoint({m_a.centre.x, m_a.centre.y});
+            if (ta >= 0 && ta <= 1 && tb >= 0 && tb <= 1) {
+                const Cxy<double> pa = arcA.PointAtParameter(ta), pb = arcB.PointAtParameter(tb);
+                Offer({pa.x, pa.y, m_a.centre.z}, {pb.x, pb.y, m_b.centre.z});
+            }
+        }
+    }
+    // A point of a projected onto b's segment, and the other way round.
+    void OfferFromA(const Cxyz<double>& qa)
+    {
+        if (const auto foot = ProjectOnto(m_b, qa))
+            Offer(qa, *foot);
+    }
+    void OfferFromB(const Cxyz<double>& qb)
+    {
+        if (const auto foot = ProjectOnto(m_a, qb))
+            Offer(*foot, qb);
+    }
+    const std::pair<FragPosition, FragPosition>& Result() const { return m_result; }
+
+private:
+    CFragIterator& m_a;
+    CFragIterator& m_b;
+    double m_best = -1;
+    std::pair<FragPosition, FragPosition> m_result;
+};
+}  // namespace
+
+std::pair<FragPosition, FragPosition> FindClosestPositionPair2D(CFragIterator& a, CFragIterator& b)
+{
+    CBestPair best(a, b);
+    bool firstA = true;
+    do {
+        if (!OffersPairs(a))
+            continue;
+        b.currentIndex = b.walkStart.index;
+        b.wrapCount = 0;
+        b.LoadSegment();
+        bool firstB = true;
+        do {
+            if (!OffersPairs(b))
+                continue;
+            best.OfferInteriors();
+            best.OfferFromA(a.end);
+            best.OfferFromB(b.end);
+            best.Offer(a.end, b.end);
+            if (firstA) {
+                if (firstB)
+                    best.Offer(a.start, b.start);
+                best.OfferFromA(a.start);
+                best.Offer(a.start, b.end);
+            }
+            if (firstB) {
+                best.OfferFromB(b.start);
+                best.Offer(a.end, b.start);
+            }
+            firstB = false;
+        } while (b.Next());
+        firstA = false;
+    } while (a.Next());
+    return best.Result();
 }

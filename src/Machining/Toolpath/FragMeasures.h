@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+
 #include "Core/Cxyz.h"
 #include "Machining/Toolpath/FragPosition.h"
 
@@ -22,6 +24,13 @@ FragPosition FindNearestPositionOnWalk(CFragIterator& walk, const Cxyz<double>& 
 // The position of the walk farthest from the point in XY; unset for a walk
 // without a usable segment. Equal distances keep the earlier one.
 FragPosition FindFarthestPositionOnWalk2D(CFragIterator& walk, const Cxyz<double>& point);
+// The positions of two walks (on a, on b) nearest each other in XY: every
+// pair of their segments offers the closest approach of a line and an arc or
+// of two arcs, and the projections and pairs of their ends (two crossing
+// lines therefore meet only through their ends). Both unset when either walk
+// has no usable segment; plain arcs of no known form offer nothing. Walks a
+// to its end, and b once over for each segment of a.
+std::pair<FragPosition, FragPosition> FindClosestPositionPair2D(CFragIterator& a, CFragIterator& b);
 // The first position of the walk at the radius from the centre point (in XY
 // with the flag); the walk's end position, with reachedEnd set, when there
 // is none. On an arc the crossing farther along it counts, on a line the

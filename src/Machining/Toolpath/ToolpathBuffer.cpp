@@ -5,7 +5,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/ArcSpan3D.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Machining/Toolpath/ToolpathSegment.h"
@@ -57,7 +57,7 @@ void CToolpathBuffer::ReadFrags()
 {
     for (CEntityKey key : collection->GetMembers().Elements()) {
         Quaternion identity = IdentityOrientation();
-        EvaluatorHolder<EvaToolpathFrag> frag;
+        CFragQueriesHolder frag;
         frag.Assign(CreateEvaluator(*database, key, identity, 0));
         CFragIterator walk(*frag.Get(), false);
         if (!isMultiAxis)

@@ -8,7 +8,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Evaluator/EvaluatorFactory.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Database/DatabaseServices.h"
 

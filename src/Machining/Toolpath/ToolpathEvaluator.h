@@ -5,7 +5,7 @@
 #include "Core/Quaternion.h"
 #include "Core/EntityKey.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/ToolpathSegment.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessToolpathCollections.h"
@@ -55,7 +55,7 @@ public:
     Cxyz<double> rotationAngles;  // A, B, C in radians
     Quaternion rotation{0, 0, 0, 1};
     std::uint64_t fragIndex = 0;
-    EvaluatorHolder<EvaToolpathFrag> fragEvaluator;
+    CFragQueriesHolder fragEvaluator;
     std::unique_ptr<CFragIterator> iterator;
     ToolpathSegment segment;
 };

@@ -9,7 +9,7 @@
 #include "Geometry/FloatBox.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
@@ -114,6 +114,12 @@ std::int32_t MoveClassOfToolpathType(std::int32_t toolpathType)
     default:
         return -1;
     }
+}
+
+void CToolpathFrag::GetReferencedKeys(MSet<CEntityKey>& keys)
+{
+    if (toolpathKey != kNoEntity)
+        keys.Add(toolpathKey);
 }
 
 void CToolpathFrag::Save(EntityArchive& archive)
@@ -401,7 +407,7 @@ void CToolpathFrag::TransformFrom(const CEntityBase& source, const CEntityKey& w
             imageKey);
         CEntityKey fragKey = frag->GetKey();
         Quaternion identity{0, 0, 0, 1};
-        EvaluatorHolder<EvaToolpathFrag> evaluator;
+        CFragQueriesHolder evaluator;
         evaluator.Assign(CreateEvaluator(database, fragKey, identity, 0));
         CFragIterator walk(*evaluator.Get(), false);
         image->TransformFragFrom(walk, *sourceToolpath.Get(), workPlaneKey, tolerance,

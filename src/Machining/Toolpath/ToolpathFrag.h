@@ -22,6 +22,9 @@ public:
 
     CToolpathFrag() : CTessGeometryBase(kTypeToolpathFrag) {}
 
+    // The toolpath: a save of a subset, a copy or a purge that follows
+    // references takes the frag's geometry along with it.
+    void GetReferencedKeys(MSet<CEntityKey>& keys) override;
     void Save(EntityArchive& archive) override;
     // Versions 4, 3 (positions naming their pass; a frag over several passes
     // moves onto a new toolpath of them joined) and 2 (without pass and move

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Geometry/ArcSpan3D.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 
@@ -39,7 +39,7 @@ void MakeToolpathSegment(ToolpathSegment& segment, CFragIterator& iterator)
     segment.radius = 0;
     segment.startAxis = iterator.GetLowerVertexVector();
     segment.endAxis = iterator.GetUpperVertexVector();
-    const EvaToolpathFrag* frag = iterator.GetFragEvaluator();
+    const CFragQueries* frag = iterator.GetFragEvaluator();
     segment.moveClass = frag ? frag->GetFrag().moveClass : 0;
     segment.startFeedFactor = iterator.GetStartFeedFactor();
     segment.endFeedFactor = iterator.GetEndFeedFactor();
@@ -79,5 +79,9 @@ double GetToolpathSegmentLength(const ToolpathSegment& segment)
     const bool planar = (segment.kind & kSegmentHelix) != kSegmentHelix;
     const ArcSpan3D span(segment.start, segment.centre, segment.end, segment.radius,
                          segment.arcAxis, planar);
-    return segment.radius * span.Sweep();
+    // A helix climbs while it turns: its rise counts, as the frag measures
+    // count it.
+    const double plan = segment.radius * span.Sweep();
+    const double rise = planar ? 0 : segment.end.z - segment.start.z;
+    return rise == 0 ? plan : std::sqrt(plan * plan + rise * rise);
 }

@@ -45,8 +45,8 @@ void MakeToolpathSegment(ToolpathSegment& segment, CFragIterator& iterator);
 // centre and arc axis.
 void MakeRotatedToolpathSegment(ToolpathSegment& segment, CFragIterator& iterator,
                                 const Quaternion& rotation);
-// Lines by their 3D length, arcs by radius times sweep: a helix's rise is
-// not counted.
+// Lines by their 3D length, arcs by radius times sweep, a helix along its
+// climb: sqrt((radius sweep)^2 + rise^2).
 double GetToolpathSegmentLength(const ToolpathSegment& segment);
 
 inline std::int32_t GetSegmentMoveClass(const ToolpathSegment& segment)

@@ -6,10 +6,16 @@
 #include "Core/MathConstants.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragMeasures.h"
 #include "Machining/Toolpath/ToolpathFixture.h"
+#include "Support/TestToolpaths.h"
+#include "Support/TestWorkPlanes.h"
+#include "Tessellation/GeometrySink.h"
+#include "Tessellation/TessToolpathKinds.h"
 
 namespace {
 constexpr const char* kWrongType =
@@ -208,8 +214,7 @@ TEST(EvaToolpathFrag, DirectionsAndAnglesAlongTheFrag)
     EXPECT_EQ(open->EvaluateFragPosition(open->GetFragEndPosition(), true),
               (Cxyz<double>{4, 0, 0}));
     EXPECT_DOUBLE_EQ(open->AngleToPointFromFrag(open->GetFragStartPosition(), {9, 0, 0}), 0);
-    EXPECT_NEAR(open->AngleToPointFromFrag(open->GetFragStartPosition(), {-9, 0, 0}),
-                180 * 3.14159265 / 3.14285, 1e-6);
+    EXPECT_NEAR(open->AngleToPointFromFrag(open->GetFragStartPosition(), {-9, 0, 0}), 180, 1e-9);
     const EvaluatorHolder<EvaToolpathFrag> closed =
         FragEvaluator(f.Database(), f.AddWholePassFrag(f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}})));
     EXPECT_EQ(closed->EvaluateFragPosition(closed->GetFragEndPosition(), true),
@@ -301,4 +306,184 @@ TEST(EvaToolpathFrag, FarthestPlaceAndPlaceAtARadius)
         arc->OffsetFragPositionToRadius(arc->GetFragStartPosition(), {0, 2, 0}, 2, reachedEnd);
     EXPECT_FALSE(reachedEnd);
     EXPECT_LT(onArc.point.x, 0);
+}
+
+namespace {
+// A whole-pass frag of a toolpath of the arrays held here, standing for the
+// given toolpath kind.
+CEntityKey TestFrag(CEntityDatabase& database, std::vector<Cxyz<float>> points,
+                    std::vector<std::uint64_t> codes, std::int32_t type = kTypeTessToolpathMill)
+{
+    return CreateTestFrag(database, {std::move(points), std::move(codes), {}, {}}, type);
+}
+
+EvaluatorHolder<EvaToolpathFrag> Evaluate(CEntityDatabase& database, CEntityKey frag)
+{
+    return EvaluatorHolder<EvaToolpathFrag>(database, frag, IdentityOrientation(), 0);
+}
+
+// A committed horizontal-area kind of one straight pass, with its diameter
+// and companion.
+template <class T>
+CEntityKey AreaToolpath(CEntityDatabase& database, std::int32_t type, double diameter,
+                        CEntityKey companion = kNoEntity)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<T> toolpath(&database, static_cast<std::uint32_t>(type), key);
+        MsArray points;
+        points.AppendPoint({0, 0, 0});
+        points.AppendPoint({4, 0, 0});
+        std::vector<CGridVal> values{CGridVal::FromCode(0), CGridVal::FromCode(1)};
+        toolpath->AppendPasses(points, ToStoredGrid(TGridC(values.data(), values.size())));
+        toolpath->diameter = diameter;
+        toolpath->companionKey = companion;
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+struct SRecordingSink : CGeometrySink
+{
+    void AddPoint(const Cxyz<double>& point, std::uint64_t tag) override
+    {
+        points.emplace_back(point, tag);
+    }
+    std::vector<std::pair<Cxyz<double>, std::uint64_t>> points;
+};
+}  // namespace
+
+TEST(EvaToolpathFrag, ClosestPairOfTwoFrags)
+{
+    CEntityDatabase database;
+    const auto pair = [&](CEntityKey a, CEntityKey b) {
+        const EvaluatorHolder<EvaToolpathFrag> ea = Evaluate(database, a);
+        const EvaluatorHolder<EvaToolpathFrag> eb = Evaluate(database, b);
+        CFragIterator wa(*ea.Get(), false), wb(*eb.Get(), false);
+        return FindClosestPositionPair2D(wa, wb);
+    };
+    // Crossing at (5, 0) away from every end: the nearest approach of an
+    // end, B's start 3 from A, is what counts.
+    const CEntityKey along = TestFrag(database, {{0, 0, 0}, {10, 0, 0}}, {0, 1});
+    const CEntityKey across = TestFrag(database, {{5, -3, 0}, {5, 4, 0}}, {0, 1});
+    auto found = pair(along, across);
+    EXPECT_EQ(found.first.point, (Cxyz<double>{5, 0, 0}));
+    EXPECT_EQ(found.second.point, (Cxyz<double>{5, -3, 0}));
+    EXPECT_EQ(found.second.code, FragPosition::kStart);
+
+    // A line passing a half circle of radius 2 about (0, 0, 2): the line's
+    // point beside the centre, the arc's at the centre's height; on a rising
+    // line its point keeps the line's height there.
+    const CEntityKey arc =
+        TestFrag(database, {{2, 0, 2}, {0, 0, 2}, {-2, 0, 2}}, {0, kAnticlockwiseArc | 1, 2});
+    const struct
+    {
+        float startHeight, endHeight;
+        double height;
+    } lines[] = {{1, 1, 1}, {1, 3, 2}};
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.endHeight);
+        const CEntityKey line =
+            TestFrag(database, {{-5, 3, c.startHeight}, {5, 3, c.endHeight}}, {0, 1});
+        for (const bool lineFirst : {true, false}) {
+            found = lineFirst ? pair(line, arc) : pair(arc, line);
+            const FragPosition& onLine = lineFirst ? found.first : found.second;
+            const FragPosition& onArc = lineFirst ? found.second : found.first;
+            EXPECT_NEAR(onLine.point.x, 0, 1e-12);
+            EXPECT_EQ(onLine.point.y, 3);
+            EXPECT_NEAR(onLine.point.z, c.height, 1e-12);
+            EXPECT_EQ(onLine.code, FragPosition::kInterior);
+            EXPECT_NEAR(onArc.point.x, 0, 1e-12);
+            EXPECT_NEAR(onArc.point.y, 2, 1e-12);
+            EXPECT_EQ(onArc.point.z, 2);
+        }
+    }
+
+    // Arcs of no known form offer nothing: both positions stay unset.
+    const CEntityKey plain =
+        TestFrag(database, {{2, 0, 0}, {0, 0, 0}, {-2, 0, 0}}, {0, 0xC000000 | 1, 2});
+    for (const auto& [a, b] : {std::pair{plain, along}, std::pair{along, plain}}) {
+        found = pair(a, b);
+        EXPECT_EQ(found.first.code, FragPosition::kUnset);
+        EXPECT_EQ(found.second.code, FragPosition::kUnset);
+        EXPECT_EQ(found.first.index, FragPosition::kUnsetIndex);
+    }
+}
+
+TEST(EvaToolpathFrag, AreaDiameterOfTheLinkedToolpath)
+{
+    CEntityDatabase database;
+    const CEntityKey other = AreaToolpath<CTessToolpathHorizontalArea>(database, 5114, 3);
+    const struct
+    {
+        const char* name;
+        CEntityKey toolpath;
+        std::int32_t type;
+        double diameter;
+    } cases[] = {
+        {"horizontal area", AreaToolpath<CTessToolpathHorizontalArea>(database, 5114, 7.5), 5114,
+         7.5},
+        {"horizontal area, linked, keeps its own",
+         AreaToolpath<CTessToolpathHorizontalArea>(database, 5114, 7.5, other), 5114, 7.5},
+        {"area clear", AreaToolpath<CTessToolpathAreaClear>(database, 5113, 5), 5113, 5},
+        {"area clear, linked", AreaToolpath<CTessToolpathAreaClear>(database, 5113, 5, other), 5113,
+         3},
+        {"mill", CreateTestToolpath(database, {{{0, 0, 0}, {1, 0, 0}}, {0, 1}, {}, {}}), 5076, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEntityKey frag = CreateWholePassFrag(database, c.toolpath, c.type);
+        EXPECT_EQ(Evaluate(database, frag)->GetFragAreaDiameter(), c.diameter);
+    }
+}
+
+TEST(EvaToolpathFrag, TransformedFragLiesOnANewMillToolpath)
+{
+    CEntityDatabase database;
+    const CEntityKey plane = AddTestWorkPlane(database, {1, 10, 0, 0, 0});
+    const CEntityKey source = TestFrag(database, {{0, 0, 0}, {4, 0, 0}, {4, 4, 1}}, {0, 1, 2},
+                                       kTypeTessToolpathAreaClear);
+    const Quaternion identity = IdentityOrientation();
+    CEntityKey out = kNoEntity;
+    EXPECT_EQ(Evaluate(database, source)
+                  ->CreateTransformedFrag(out, plane, kNoEntity, identity, identity),
+              out);
+    CEntityStore& store = database.GetEntityStore();
+    ASSERT_NE(out, kNoEntity);
+    EXPECT_TRUE(store.IsCommitted(out));
+    const EvaluatorHolder<EvaToolpathFrag> image = Evaluate(database, out);
+    EXPECT_EQ(image->GetFrag().toolpathType, kTypeTessToolpathMill);
+    EXPECT_EQ(store.GetEntityType(image->GetFrag().toolpathKey), kTypeTessToolpathMill);
+    EXPECT_TRUE(store.IsCommitted(image->GetFrag().toolpathKey));
+    SRecordingSink sink;
+    image->WriteGeometry(sink);
+    std::vector<Cxyz<double>> points;
+    for (const auto& [p, tag] : sink.points)
+        points.push_back(p);
+    EXPECT_EQ(points, (std::vector<Cxyz<double>>{{10, 0, 0}, {14, 0, 0}, {14, 4, 1}}));
+
+    // A toolpath kind the database cannot make refuses the copy.
+    const CEntityKey unknown = TestFrag(database, {{0, 0, 0}, {1, 0, 0}}, {0, 1}, 31337);
+    EXPECT_EQ(FailureText([&] {
+                  Evaluate(database, unknown)
+                      ->CreateTransformedFrag(out, plane, kNoEntity, identity, identity);
+              }).rfind("Failed to create new entity.", 0),
+              0u);
+}
+
+TEST(EvaToolpathFrag, GeometryGoesToTheSinkTaggedByGridIndex)
+{
+    CEntityDatabase database;
+    // A line, then a half-circle helix rising 1 about the origin.
+    const CEntityKey frag = TestFrag(database, {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {-2, 0, 1}},
+                                     {0, 1, kAnticlockwiseArc | 2, 3});
+    SRecordingSink sink;
+    Evaluate(database, frag)->WriteGeometry(sink);
+    SRecordingSink helix;
+    PolylineSink::AddHelix(helix, false, {2, 0, 0}, {0, 0, 0}, {-2, 0, 1}, true, 3);
+    std::vector<std::pair<Cxyz<double>, std::uint64_t>> expected{{{0, 0, 0}, 1}, {{2, 0, 0}, 1}};
+    expected.insert(expected.end(), helix.points.begin(), helix.points.end());
+    EXPECT_EQ(sink.points, expected);
+    ASSERT_GT(helix.points.size(), 2u);
+    EXPECT_EQ(helix.points.back().first, (Cxyz<double>{-2, 0, 1}));
 }

@@ -328,3 +328,19 @@ TEST(CToolpathFrag, OlderRecordsOfToolpathsNotYetLoadedKeepWhatTheyRecorded)
     EXPECT_EQ(read2.toolpathType, 0);
     EXPECT_EQ(read2.toolpathKey, 777777u);
 }
+
+TEST(CToolpathFrag, ReferencedKeysHoldItsToolpath)
+{
+    SToolpathFixture f;
+    const CEntityKey toolpath = f.AddToolpath(kSquare, {{0, 1, 2, 3, 0}});
+    CEntityHolderW<CToolpathFrag> frag;
+    frag.Attach(&f.Database(), f.AddWholePassFrag(toolpath));
+    EntityList keys(true);
+    frag->GetReferencedKeys(keys);
+    EXPECT_EQ(keys.Elements(), std::vector<CEntityKey>{toolpath});
+    // A frag not yet on a toolpath refers to nothing.
+    CToolpathFrag empty;
+    EntityList none(true);
+    empty.GetReferencedKeys(none);
+    EXPECT_TRUE(none.IsEmpty());
+}

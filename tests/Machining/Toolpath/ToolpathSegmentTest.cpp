@@ -6,7 +6,7 @@
 
 #include "Core/MathConstants.h"
 #include "Evaluator/EvaluatorFactory.h"
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Support/TestToolpaths.h"
 
@@ -79,14 +79,18 @@ TEST(ToolpathSegment, ArcAxisFollowsTurningSenseAndPlane)
     }
 }
 
-TEST(ToolpathSegment, HelixLengthLeavesOutTheRise)
+TEST(ToolpathSegment, HelixLengthCountsTheRiseAsTheFragMeasuresDo)
 {
     CEntityDatabase database;
     const STestPass helix{
         {{2, 0, 0}, {0, 0, 0}, {-2, 0, 1}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}};
     const ToolpathSegment segment = FirstSegment(database, helix, false);
     EXPECT_EQ(segment.kind, kSegmentHelix);
-    EXPECT_NEAR(GetToolpathSegmentLength(segment), 2 * Pi, 1e-9);
+    EXPECT_NEAR(GetToolpathSegmentLength(segment), std::sqrt(4 * Pi * Pi + 1), 1e-9);
+    // The frag walked over the same helix measures the same.
+    const CEntityKey frag = CreateTestFrag(database, helix, kTypeTestToolpath);
+    const EvaluatorHolder<EvaToolpathFrag> evaluator(database, frag, IdentityOrientation(), 0);
+    EXPECT_NEAR(evaluator->GetFragLength(), GetToolpathSegmentLength(segment), 1e-9);
 }
 
 TEST(ToolpathSegment, AxesBelongToGridPositionsWhateverTheDirection)

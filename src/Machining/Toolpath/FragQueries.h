@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "Core/Cxyz.h"
@@ -7,31 +8,33 @@
 #include "Evaluator/evaBase.h"
 #include "Machining/Toolpath/FragPosition.h"
 
+class CEntityBase;
+class CGeometrySink;
 class CToolpathFrag;
 class TGridC;
 class TMsArray;
 
-// The evaluator of one toolpath frag: what the rest of the system asks of a
-// frag (its own ends, lengths, whether it lies flat) goes through it, each
-// question walked with a CFragIterator. It keeps the frag read-referenced for
-// its life and caches the length on first use without a lock: one thread at
-// a time per evaluator.
-// Placeholder: the display base it draws through is missing, so drawing,
-// geometry sinks, transformed copies, the area diameter of linked area
-// toolpaths and the distance tests between frags over tool box sets are too.
-class EvaToolpathFrag : public EvaBase
+// What the rest of the system asks of one toolpath frag (its own ends,
+// lengths, positions along it, whether it lies flat, its geometry), each
+// question walked with a CFragIterator. The frag evaluator (EvaToolpathFrag,
+// a display evaluator) carries these queries; everything below the display
+// reaches a frag's evaluator through them. The evaluator keeps the frag
+// read-referenced for its life; the length and diameter are cached on first
+// use without a lock: one thread at a time per evaluator.
+// Placeholder: FragsWithinDistance and MinDistanceBetweenFrags need the tool
+// box set of frags, which is not built yet.
+class CFragQueries
 {
 public:
-    // The options creator's form (drawing options) and the general creator's
-    // (orientation); an entity that is not a frag raises 5726, a frag without
-    // a toolpath 5718.
-    EvaToolpathFrag(CEntityDatabase& database, const CEntityKey& key, std::int32_t firstOption,
-                    std::int32_t secondOption, std::int32_t depth);
-    EvaToolpathFrag(CEntityDatabase& database, const CEntityKey& key, const Quaternion& orientation,
-                    std::int32_t depth);
-    ~EvaToolpathFrag() override;
+    // The entity is the evaluator's, held by it for the queries' life; one
+    // that is not a frag raises 5726, a frag without a toolpath 5718.
+    CFragQueries(CEntityDatabase& database, const CEntityBase* entity);
+    virtual ~CFragQueries();
+    CFragQueries(const CFragQueries&) = delete;
+    CFragQueries& operator=(const CFragQueries&) = delete;
 
     const CToolpathFrag& GetFrag() const { return *m_frag; }
+    CEntityDatabase& GetFragDatabase() const { return *m_database; }
 
     // The toolpath's point array is planar; flat when its plane is the
     // horizontal one (direction (0, 0)), whose height, rounded to single
@@ -79,14 +82,30 @@ public:
     double AngleToPointFromFrag(const FragPosition& position, const Cxyz<double>& point) const;
     // Three alternating projections from the point: the nearby pair on a and
     // b (points on a, then on b).
-    static std::pair<Cxyz<double>, Cxyz<double>> ClosestPointPairOfFrags(const EvaToolpathFrag& a,
-                                                                         const EvaToolpathFrag& b,
+    static std::pair<Cxyz<double>, Cxyz<double>> ClosestPointPairOfFrags(const CFragQueries& a,
+                                                                         const CFragQueries& b,
                                                                          const Cxyz<double>& point,
                                                                          bool planOnly);
 
     // The diameter of the frag's pass for area-clearance kinds, cached; -1
     // for every other kind.
     double GetDiameter();
+    // The diameter a linked area toolpath was measured at: the horizontal
+    // area family's stored diameter (of the linked toolpath, when linked);
+    // -1 for every other kind.
+    double GetFragAreaDiameter() const;
+    // A new committed frag, the whole of a new committed toolpath holding
+    // this frag's walk through the work plane (turned by p, then q); the
+    // area-clearance family becomes plain mill. unused is not read. A
+    // creation the database refuses raises 5707.
+    CEntityKey CreateTransformedFrag(CEntityKey& outKey, const CEntityKey& workPlaneKey,
+                                     const CEntityKey& unused, const Quaternion& p,
+                                     const Quaternion& q) const;
+    // The frag's points in its own direction to the sink, tagged with the
+    // grid index of each segment's end (times tagStep, plus tagBase);
+    // rotated unless the rotation is the identity, at height 0 with flatten.
+    void WriteFragGeometry(CGeometrySink& sink, const Quaternion& rotation, bool flatten,
+                           std::uint64_t tagStep = 1, std::uint64_t tagBase = 0) const;
     // Appends the frag as one pass in its own direction: its points to the
     // array and plain codes and segment data to the grid; a closed frag ends
     // on the grid's closing position.
@@ -95,10 +114,35 @@ public:
 private:
     void ReadPlanarSettings();
 
+    CEntityDatabase* m_database;
     const CToolpathFrag* m_frag = nullptr;
     double m_diameter = -1;  // cached pass diameter, -1 until computed
     double m_length = -1;    // cached 3D length, -1 until computed
     double m_planarHeight = 0;
     bool m_planar = false;
     bool m_flat = false;
+};
+
+// Shares the factory's evaluator of a frag and reaches its queries: the
+// holder below the display through which frags are evaluated. An evaluator
+// that is not a frag's (or none) raises 5715 and leaves the holder as it was.
+class CFragQueriesHolder
+{
+public:
+    CFragQueriesHolder() = default;
+    CFragQueriesHolder(CEntityDatabase& database, CEntityKey key, Quaternion orientation,
+                       std::int32_t depth);
+
+    void Assign(std::unique_ptr<EvaBase> evaluator);
+    void Reset();
+
+    CFragQueries* Get() const { return m_queries; }
+    CFragQueries* operator->() const { return m_queries; }
+    explicit operator bool() const { return m_queries != nullptr; }
+    // The evaluator itself, shared.
+    const CEvaluatorHolder& Evaluator() const { return m_evaluator; }
+
+private:
+    CEvaluatorHolder m_evaluator;
+    CFragQueries* m_queries = nullptr;
 };

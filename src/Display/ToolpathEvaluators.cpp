@@ -1,6 +1,6 @@
-#include "Machining/Toolpath/ToolpathEvaluators.h"
+#include "Display/ToolpathEvaluators.h"
 
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Display/EvaToolpathFrag.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {

@@ -1,22 +1,24 @@
-#include "Machining/Toolpath/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragQueries.h"
 
 #include <cmath>
 
 #include "Core/Exceptions.h"
+#include "Core/MathConstants.h"
 #include "Core/Messages.h"
 #include "Geometry/CurveDiameter.h"
 #include "Geometry/PolygonCheck.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragMeasures.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Database/EntityStore.h"
+#include "Tessellation/GeometrySink.h"
 #include "Tessellation/TessLinear.h"
+#include "Tessellation/TessToolpathKinds.h"
 
 namespace {
 constexpr const char* kSource = "Machining\\EvaToolpathFrag";
 
-// Degrees of a radian as the frag angle has always been measured: 180 over
-// 3.14285, not over pi, so angles compared with stored limits stay the same.
-constexpr double kFragDegreesPerRadian = 57.27285743831236;
+const double kDegreesPerRadian = 180.0 / Pi;
 
 // A walk in the frag's own direction from its start, rewound as the length
 // queries restart it.
@@ -29,78 +31,69 @@ double MeasureWalk(CFragIterator& walk, bool planOnly)
 }
 }  // namespace
 
-EvaToolpathFrag::EvaToolpathFrag(CEntityDatabase& database, const CEntityKey& key, std::int32_t,
-                                 std::int32_t, std::int32_t)
-    : EvaBase(database, key)
+CFragQueries::CFragQueries(CEntityDatabase& database, const CEntityBase* entity)
+    : m_database(&database), m_frag(dynamic_cast<const CToolpathFrag*>(entity))
 {
     ReadPlanarSettings();
 }
 
-EvaToolpathFrag::EvaToolpathFrag(CEntityDatabase& database, const CEntityKey& key,
-                                 const Quaternion&, std::int32_t)
-    : EvaBase(database, key)
-{
-    ReadPlanarSettings();
-}
+CFragQueries::~CFragQueries() = default;
 
-EvaToolpathFrag::~EvaToolpathFrag() = default;
-
-void EvaToolpathFrag::ReadPlanarSettings()
+void CFragQueries::ReadPlanarSettings()
 {
-    m_frag = dynamic_cast<const CToolpathFrag*>(GetEntity());
     if (!m_frag)
         ThrowSourceLocationException(kSource, 38, kMsgRecordNotOfTheExpectedType);
-    CEntityHolderR<CTessLinearBase> toolpath(&GetDatabase(), m_frag->toolpathKey);
+    CEntityHolderR<CTessLinearBase> toolpath(m_database, m_frag->toolpathKey);
     const MsArray& points = toolpath->points;
     m_planar = points.planar;
     m_flat = m_planar && points.HasZeroDirection();
     m_planarHeight = m_flat ? static_cast<double>(static_cast<float>(points.offset)) : 0;
 }
 
-const FragPosition& EvaToolpathFrag::GetFragStartPosition() const
+const FragPosition& CFragQueries::GetFragStartPosition() const
 {
     return m_frag->reversed ? m_frag->end : m_frag->start;
 }
 
-const FragPosition& EvaToolpathFrag::GetFragEndPosition() const
+const FragPosition& CFragQueries::GetFragEndPosition() const
 {
     return m_frag->reversed ? m_frag->start : m_frag->end;
 }
 
-double EvaToolpathFrag::GetFragLength() const
+double CFragQueries::GetFragLength() const
 {
     CFragIterator walk(*this, false);
     return MeasureWalk(walk, false);
 }
 
-double EvaToolpathFrag::GetFragPlanLength() const
+double CFragQueries::GetFragPlanLength() const
 {
     CFragIterator walk(*this, false);
     return MeasureWalk(walk, true);
 }
 
-double EvaToolpathFrag::GetFragLengthBetween(const FragPosition& from, const FragPosition& to) const
+double CFragQueries::GetFragLengthBetween(const FragPosition& from, const FragPosition& to) const
 {
     CFragIterator walk(*this, from, to);
     return MeasureWalk(walk, false);
 }
 
-double EvaToolpathFrag::GetFragPlanLengthBetween(const FragPosition& from,
-                                                 const FragPosition& to) const
+double CFragQueries::GetFragPlanLengthBetween(const FragPosition& from,
+                                              const FragPosition& to) const
 {
     CFragIterator walk(*this, from, to);
     return MeasureWalk(walk, true);
 }
 
-double EvaToolpathFrag::GetCachedFragLength()
+double CFragQueries::GetCachedFragLength()
 {
     if (m_length < 0)
         m_length = GetFragLength();
     return m_length;
 }
 
-FragPosition EvaToolpathFrag::OffsetFragPosition(const FragPosition& position, double& distance,
-                                                 Cxyz<double>& vector) const
+FragPosition CFragQueries::OffsetFragPosition(const FragPosition& position, double& distance,
+                                              Cxyz<double>& vector) const
 {
     if (distance == 0)
         return position;
@@ -112,7 +105,7 @@ FragPosition EvaToolpathFrag::OffsetFragPosition(const FragPosition& position, d
     return reached;
 }
 
-FragPosition EvaToolpathFrag::GetFragPositionAtFraction(double t)
+FragPosition CFragQueries::GetFragPositionAtFraction(double t)
 {
     if (t == 0)
         return GetFragStartPosition();
@@ -123,22 +116,21 @@ FragPosition EvaToolpathFrag::GetFragPositionAtFraction(double t)
     return OffsetFragPosition(GetFragStartPosition(), distance, vector);
 }
 
-FragPosition EvaToolpathFrag::FindNearestFragPosition(const Cxyz<double>& point,
-                                                      bool planOnly) const
+FragPosition CFragQueries::FindNearestFragPosition(const Cxyz<double>& point, bool planOnly) const
 {
     CFragIterator walk(*this, false);
     return FindNearestPositionOnWalk(walk, point, planOnly);
 }
 
-FragPosition EvaToolpathFrag::FindFarthestFragPosition2D(const Cxyz<double>& point) const
+FragPosition CFragQueries::FindFarthestFragPosition2D(const Cxyz<double>& point) const
 {
     CFragIterator walk(*this, false);
     return FindFarthestPositionOnWalk2D(walk, point);
 }
 
-FragPosition EvaToolpathFrag::OffsetFragPositionToRadius(const FragPosition& position,
-                                                         const Cxyz<double>& centre, double radius,
-                                                         bool& reachedEnd) const
+FragPosition CFragQueries::OffsetFragPositionToRadius(const FragPosition& position,
+                                                      const Cxyz<double>& centre, double radius,
+                                                      bool& reachedEnd) const
 {
     reachedEnd = false;
     if (radius == 0)
@@ -147,14 +139,14 @@ FragPosition EvaToolpathFrag::OffsetFragPositionToRadius(const FragPosition& pos
     return FindPositionAtRadius(walk, centre, std::abs(radius), m_flat, reachedEnd);
 }
 
-double EvaToolpathFrag::SquaredDistanceToFragEntry(const Cxyz<double>& point) const
+double CFragQueries::SquaredDistanceToFragEntry(const Cxyz<double>& point) const
 {
     const Cxyz<double> entry =
         m_frag->closed ? FindNearestFragPosition(point, false).point : GetFragStartPoint();
     return LengthSquared(entry - point);
 }
 
-Cxyz<double> EvaToolpathFrag::EvaluateFragPosition(const FragPosition& position, bool stepOn) const
+Cxyz<double> CFragQueries::EvaluateFragPosition(const FragPosition& position, bool stepOn) const
 {
     FragPosition from = position;
     bool backwards = false;
@@ -171,8 +163,8 @@ Cxyz<double> EvaToolpathFrag::EvaluateFragPosition(const FragPosition& position,
     return backwards ? -direction : direction;
 }
 
-double EvaToolpathFrag::AngleToPointFromFrag(const FragPosition& position,
-                                             const Cxyz<double>& point) const
+double CFragQueries::AngleToPointFromFrag(const FragPosition& position,
+                                          const Cxyz<double>& point) const
 {
     const Cxyz<double> d = EvaluateFragPosition(position, true);
     double dx = d.x, dy = d.y;
@@ -190,12 +182,12 @@ double EvaToolpathFrag::AngleToPointFromFrag(const FragPosition& position,
         c = -1;
     if (c > 1)
         c = 1;
-    return std::acos(c) * kFragDegreesPerRadian;
+    return std::acos(c) * kDegreesPerRadian;
 }
 
 std::pair<Cxyz<double>, Cxyz<double>>
-EvaToolpathFrag::ClosestPointPairOfFrags(const EvaToolpathFrag& a, const EvaToolpathFrag& b,
-                                         const Cxyz<double>& point, bool planOnly)
+CFragQueries::ClosestPointPairOfFrags(const CFragQueries& a, const CFragQueries& b,
+                                      const Cxyz<double>& point, bool planOnly)
 {
     const FragPosition q = b.FindNearestFragPosition(point, planOnly);
     const FragPosition s = a.FindNearestFragPosition(q.point, planOnly);
@@ -203,11 +195,11 @@ EvaToolpathFrag::ClosestPointPairOfFrags(const EvaToolpathFrag& a, const EvaTool
     return {s.point, r.point};
 }
 
-double EvaToolpathFrag::GetDiameter()
+double CFragQueries::GetDiameter()
 {
     if (m_diameter != -1 || !IsAreaClearanceToolpathType(m_frag->toolpathType))
         return m_diameter;
-    CEntityHolderR<CTessLinearBase> toolpath(&GetDatabase(), m_frag->toolpathKey);
+    CEntityHolderR<CTessLinearBase> toolpath(m_database, m_frag->toolpathKey);
     if (m_frag->passIndex >= toolpath->passes.size())
         ThrowSourceLocationException(kSource, 190, kMsgRecordNotOfExpectedType);
     FGridC grid(toolpath->passes[m_frag->passIndex]);
@@ -215,7 +207,45 @@ double EvaToolpathFrag::GetDiameter()
     return m_diameter;
 }
 
-void EvaToolpathFrag::AppendToGrid(TMsArray& points, TGridC& grid) const
+double CFragQueries::GetFragAreaDiameter() const
+{
+    // Every kind of the horizontal-area family keeps its diameter in the
+    // common base; any other toolpath has none to give.
+    const CEntityKey key = m_frag->toolpathType == kTypeTessToolpathHorizontalArea
+                               ? m_frag->toolpathKey
+                               : GetEffectiveToolpathKey(*m_database, *m_frag);
+    CEntityHolderR<CTessLinearBase> toolpath(m_database, key);
+    const auto* area = dynamic_cast<const CTessToolpathHorizontalArea*>(toolpath.Get());
+    return area ? area->diameter : -1;
+}
+
+CEntityKey CFragQueries::CreateTransformedFrag(CEntityKey& outKey, const CEntityKey& workPlaneKey,
+                                               const CEntityKey& unused, const Quaternion& p,
+                                               const Quaternion& q) const
+{
+    constexpr double kTolerance = 0.01;  // mm, both of the walk's tolerances
+    outKey = kNoEntity;
+    {
+        CEntityHolderW<CToolpathFrag> frag(
+            m_database, static_cast<std::uint32_t>(m_frag->GetTypeNumber()), outKey);
+        frag->TransformFrom(*m_frag, workPlaneKey, unused, kTolerance, kTolerance, p, q);
+    }
+    m_database->GetEntityStore().CommitEntity(outKey);
+    return outKey;
+}
+
+void CFragQueries::WriteFragGeometry(CGeometrySink& sink, const Quaternion& rotation, bool flatten,
+                                     std::uint64_t tagStep, std::uint64_t tagBase) const
+{
+    CFragIterator walk(*this, false);
+    if (flatten) {
+        walk.SetFixedHeight(true, 0);
+        walk.LoadSegment();
+    }
+    walk.WriteSegments(sink, rotation, tagStep, tagBase);
+}
+
+void CFragQueries::AppendToGrid(TMsArray& points, TGridC& grid) const
 {
     const auto append = [&](const Cxyz<double>& p, std::int32_t kindBits) {
         points.AppendPoint(
@@ -244,4 +274,25 @@ void EvaToolpathFrag::AppendToGrid(TMsArray& points, TGridC& grid) const
         points.RemoveLastPoint();
         grid.closed = true;
     }
+}
+
+CFragQueriesHolder::CFragQueriesHolder(CEntityDatabase& database, CEntityKey key,
+                                       Quaternion orientation, std::int32_t depth)
+{
+    Assign(CreateEvaluator(database, key, orientation, depth));
+}
+
+void CFragQueriesHolder::Assign(std::unique_ptr<EvaBase> evaluator)
+{
+    auto* queries = dynamic_cast<CFragQueries*>(evaluator.get());
+    if (!queries)
+        ThrowEvaluatorWrongType();
+    m_evaluator = CEvaluatorHolder(std::move(evaluator));
+    m_queries = queries;
+}
+
+void CFragQueriesHolder::Reset()
+{
+    m_evaluator.Reset();
+    m_queries = nullptr;
 }
