@@ -1,5 +1,7 @@
 #include "Display/DisplayEvaluators.h"
 
+#include "Display/EvaCompositeHoleShape.h"
+#include "Display/EvaDrillingData.h"
 #include "Display/EvaHoleDataCollection.h"
 #include "Display/EvaTessRawSurface.h"
 #include "Display/EvaTessSimpleCurve.h"
@@ -21,7 +23,9 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {5045, "EvaTriangulatedSurface", &MakeWithOrientation<EvaTriangulatedSurface>},
     {5046, "EvaTriangulatedSurface", &MakeWithOptions<EvaTriangulatedSurface>},
     {5046, "EvaTriangulatedSurface", &MakeWithOrientation<EvaTriangulatedSurface>},
+    {5054, "EvaDrillingData", &MakeWithOptions<EvaDrillingData>},
     {5057, "EvaHoleDataCollection", &MakeWithOptions<EvaHoleDataCollection>},
+    {5118, "EvaCompositeHoleShape", &MakeWithOptions<EvaCompositeHoleShape>},
 };
 }  // namespace
 

@@ -64,6 +64,13 @@ void CDrillingData::Load(EntityArchive& archive)
     SetShape(length, top, bottom);
 }
 
+void CDrillingData::GetReferencedKeys(MSet<CEntityKey>& keys)
+{
+    CTessGeometryBase::GetReferencedKeys(keys);
+    if (shapeKey != kNoEntity)
+        keys.Add(shapeKey);
+}
+
 void CDrillingData::SetPosition(const Cxyz<double>& newPosition, const Cxyz<double>& newAxis,
                                 bool through)
 {

@@ -1,0 +1,15 @@
+#include "Display/EvaCompositeHoleShape.h"
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Tessellation/CompositeHoleShape.h"
+
+EvaCompositeHoleShape::EvaCompositeHoleShape(CEntityDatabase& database, const CEntityKey& key,
+                                             std::int32_t primaryMode, std::int32_t secondaryMode,
+                                             std::int32_t depth)
+    : EvaTessBase(database, key, primaryMode, secondaryMode, depth)
+{
+    if (!dynamic_cast<const CCompositeHoleShape*>(GetEntity()))
+        ThrowSourceLocationException("Display\\EvaCompositeHoleShape", 14,
+                                     kMsgRecordNotOfTheExpectedType);
+}
