@@ -38,6 +38,7 @@
 #include "Dialogs/FrameWindowEntity.h"
 #include "Display/DisplayEvaluators.h"
 #include "Display/EvaFullTriangulatedSurface.h"
+#include "Display/InspectionResultsPlanView.h"
 #include "Display/MemberPointVisits.h"
 #include "Evaluator/EvaluatorRegistrations.h"
 #include "Evaluator/TrimmingCurveSource.h"
@@ -51,6 +52,7 @@
 #include "PostProcessing/PostProcessingEvaluators.h"
 #include "plans/Boundary/BoundaryEvaluators.h"
 #include "plans/DataExchange/DataExchangeEvaluators.h"
+#include "plans/DataExchange/InspectionResultsPlan.h"
 #include "plans/Framework/FrameworkEvaluators.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanMacroWriter.h"
@@ -182,6 +184,7 @@ void InstallEvaluatorTables()
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
     InstallMemberPointVisitor(&VisitMemberPoints);
+    InstallInspectionResultsPlans(InspectionResultsPlanAccess());
     InstallSideProfileContacts(&SpanSideProfileContacts());
 }
 
