@@ -9,11 +9,8 @@ EvaCollisionPoint::EvaCollisionPoint(CEntityDatabase& database, const CEntityKey
                                      std::int32_t primaryMode, std::int32_t secondaryMode,
                                      std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_point(dynamic_cast<const CCollisionPoint*>(GetEntity()))
+      m_point(HeldEntityAs<CCollisionPoint>("Display\\EvaCollisionPoint", 14))
 {
-    if (!m_point)
-        ThrowSourceLocationException("Display\\EvaCollisionPoint", 14,
-                                     kMsgRecordNotOfTheExpectedType);
 }
 
 void EvaCollisionPoint::Draw(CTessDisplayDrawBase& context, float)

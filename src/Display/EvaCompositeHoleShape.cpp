@@ -9,7 +9,5 @@ EvaCompositeHoleShape::EvaCompositeHoleShape(CEntityDatabase& database, const CE
                                              std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth)
 {
-    if (!dynamic_cast<const CCompositeHoleShape*>(GetEntity()))
-        ThrowSourceLocationException("Display\\EvaCompositeHoleShape", 14,
-                                     kMsgRecordNotOfTheExpectedType);
+    HeldEntityAs<CCompositeHoleShape>("Display\\EvaCompositeHoleShape", 14);
 }

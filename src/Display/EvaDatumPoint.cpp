@@ -9,10 +9,8 @@ EvaDatumPoint::EvaDatumPoint(CEntityDatabase& database, const CEntityKey& key,
                              std::int32_t primaryMode, std::int32_t secondaryMode,
                              std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_datum(dynamic_cast<const CDatumPoint*>(GetEntity()))
+      m_datum(HeldEntityAs<CDatumPoint>("Display\\EvaDatumPoint", 15))
 {
-    if (!m_datum)
-        ThrowSourceLocationException("Display\\EvaDatumPoint", 15, kMsgRecordNotOfTheExpectedType);
 }
 
 void EvaDatumPoint::Draw(CTessDisplayDrawBase& context, float)

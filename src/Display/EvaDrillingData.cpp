@@ -38,11 +38,8 @@ EvaDrillingData::EvaDrillingData(CEntityDatabase& database, const CEntityKey& ke
                                  std::int32_t primaryMode, std::int32_t secondaryMode,
                                  std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_drillingData(dynamic_cast<const CDrillingData*>(GetEntity()))
+      m_drillingData(HeldEntityAs<CDrillingData>("Display\\EvaDrillingData", 41))
 {
-    if (!m_drillingData)
-        ThrowSourceLocationException("Display\\EvaDrillingData", 41,
-                                     kMsgRecordNotOfTheExpectedType);
     m_throughHole = m_drillingData->throughHole;
     if (m_drillingData->shapeKey == kNoEntity)
         return;

@@ -33,11 +33,8 @@ EvaInspectionResult::EvaInspectionResult(CEntityDatabase& database, const CEntit
                                          std::int32_t primaryMode, std::int32_t secondaryMode,
                                          std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_result(dynamic_cast<const CInspectionResult*>(GetEntity()))
+      m_result(HeldEntityAs<CInspectionResult>("Display\\EvaInspectionResult", 38))
 {
-    if (!m_result)
-        ThrowSourceLocationException("Display\\EvaInspectionResult", 38,
-                                     kMsgRecordNotOfTheExpectedType);
     m_label =
         InspectionDeviationLabel(InspectionAttributesText(database, key), m_result->deviation);
 }

@@ -67,11 +67,9 @@ EvaInspectionResultsCollection::EvaInspectionResultsCollection(CEntityDatabase& 
                                                                std::int32_t secondaryMode,
                                                                std::int32_t depth)
     : EvaTessBaseCollection(database, key, primaryMode, secondaryMode, depth),
-      m_collection(dynamic_cast<const CInspectionResultsCollection*>(GetEntity()))
+      m_collection(
+          HeldEntityAs<CInspectionResultsCollection>("Display\\EvaInspectionResultsCollection", 74))
 {
-    if (!m_collection)
-        ThrowSourceLocationException("Display\\EvaInspectionResultsCollection", 74,
-                                     kMsgRecordNotOfTheExpectedType);
     if (const auto find = InspectionResultsPlans().findProducer)
         SetPlanKey(find(database, key));
 }

@@ -15,11 +15,8 @@ EvaInspectionVector::EvaInspectionVector(CEntityDatabase& database, const CEntit
                                          std::int32_t primaryMode, std::int32_t secondaryMode,
                                          std::int32_t depth)
     : EvaTessBase(database, key, primaryMode, secondaryMode, depth),
-      m_vector(dynamic_cast<const CInspectionVector*>(GetEntity()))
+      m_vector(HeldEntityAs<CInspectionVector>("Display\\EvaInspectionVector", 22))
 {
-    if (!m_vector)
-        ThrowSourceLocationException("Display\\EvaInspectionVector", 22,
-                                     kMsgRecordNotOfTheExpectedType);
     m_points = {m_vector->start, m_vector->end};
     m_grid.start = 0;
     m_grid.count = 2;

@@ -1,6 +1,7 @@
 #include "Tessellation/ColorDefinition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -50,6 +51,9 @@ constexpr std::uint32_t kSystemColors[] = {0xC8C8C8,
 // Each channel to 8 bits, truncated: the form the settings hold colours in.
 std::uint32_t PackChannel(float value, int shift)
 {
+    // A channel that is no number, or none a byte can hold, packs as 0.
+    if (!(std::fabs(value) < 1e6f))
+        return 0;
     return (static_cast<std::uint32_t>(static_cast<std::int64_t>(value * 255.0f)) & 0xFF) << shift;
 }
 // The entity default colour where the settings hold none: opaque (52, 128, 230).
