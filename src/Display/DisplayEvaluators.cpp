@@ -1,6 +1,13 @@
 #include "Display/DisplayEvaluators.h"
 
+#include "Display/EvaCollisionPoint.h"
+#include "Display/EvaCompositeHoleShape.h"
+#include "Display/EvaDatumPoint.h"
+#include "Display/EvaDrillingData.h"
 #include "Display/EvaHoleDataCollection.h"
+#include "Display/EvaInspectionResult.h"
+#include "Display/EvaInspectionResultsCollection.h"
+#include "Display/EvaInspectionVector.h"
 #include "Display/EvaTessRawSurface.h"
 #include "Display/EvaTessSimpleCurve.h"
 #include "Display/EvaTessSimpleNet.h"
@@ -32,7 +39,14 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {5045, "EvaTriangulatedSurface", &MakeWithOrientation<EvaTriangulatedSurface>},
     {5046, "EvaTriangulatedSurface", &MakeWithOptions<EvaTriangulatedSurface>},
     {5046, "EvaTriangulatedSurface", &MakeWithOrientation<EvaTriangulatedSurface>},
+    {5051, "EvaInspectionVector", &MakeWithOptions<EvaInspectionVector>},
+    {5052, "EvaInspectionResult", &MakeWithOptions<EvaInspectionResult>},
+    {5053, "EvaDatumPoint", &MakeWithOptions<EvaDatumPoint>},
+    {5054, "EvaDrillingData", &MakeWithOptions<EvaDrillingData>},
     {5057, "EvaHoleDataCollection", &MakeWithOptions<EvaHoleDataCollection>},
+    {5058, "EvaCollisionPoint", &MakeWithOptions<EvaCollisionPoint>},
+    {5091, "EvaInspectionResultsCollection", &MakeWithOptions<EvaInspectionResultsCollection>},
+    {5118, "EvaCompositeHoleShape", &MakeWithOptions<EvaCompositeHoleShape>},
 };
 }  // namespace
 

@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "Core/Cxyz.h"
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
 #include "Core/Quaternion.h"
 #include "Core/ValueList.h"
 #include "Evaluator/PointVisitor.h"
@@ -75,6 +77,15 @@ public:
     std::int32_t GetSecondaryMode() const { return m_secondaryMode; }
 
 protected:
+    // The held entity as its class; another class raises 5726, reported
+    // from the source place given.
+    template <class T> const T* HeldEntityAs(const char* source, int line) const
+    {
+        const T* entity = dynamic_cast<const T*>(GetEntity());
+        if (!entity)
+            ThrowSourceLocationException(source, line, kMsgRecordNotOfTheExpectedType);
+        return entity;
+    }
     void SetExtents(const FloatBox& extents) { m_extents = extents; }
     // A new view rotation, for an entity that carries its own frame; the
     // extents are the caller's to turn.

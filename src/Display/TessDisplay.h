@@ -13,9 +13,9 @@ class CEntityDatabase;
 // draw front faces in element 0 and back faces in element 1. Draws into the
 // GL context current on the calling thread, which must stay current for the
 // object's life; made on the stack for one drawing pass.
-// Placeholder: the markers, labels, spheres, disks, cones and planar nets
-// (and the colour factor) belong to the markers part of the back end and
-// draw nothing yet.
+// Placeholder: the markers, labels, spheres, disks, cones, section cones,
+// solid discs and planar nets (and the colour factor) belong to the markers part of the back end
+// and draw nothing yet.
 class CTessDisplay : public CTessDisplayDrawBase
 {
 public:
@@ -57,6 +57,11 @@ public:
     void DrawMarker(const Cxyz<float>&, float, std::int32_t) override {}
     void DrawOrientedMarker(const Cxyz<float>&, const Cxyz<float>&) override {}
     void DrawCircle(const Cxyz<float>&, const Cxyz<float>&, float, std::int32_t) override {}
+    void DrawSectionCone(std::int32_t, const Cxyz<double>&, const Cxyz<double>&, double, double,
+                         double, std::int32_t, std::int32_t, std::int32_t) override
+    {
+    }
+    void DrawSolidDisc(const Cxyz<double>&, const Cxyz<double>&, double, std::int32_t) override {}
     void DrawSphere(const Cxyz<double>&, double, float, float, float, float) override {}
     void DrawDisk(const Cxyz<double>&, const Cxyz<double>&, double, float, float, float) override {}
     void DrawCone(const Cxyz<double>&, const Cxyz<double>&, double, double, float, float,

@@ -98,6 +98,17 @@ public:
     // In the plane normal to the axis; nothing for a radius below 0.001.
     virtual void DrawCircle(const Cxyz<float>& centre, const Cxyz<float>& axis, float radius,
                             std::int32_t element) = 0;
+    // The solid of a hole section: a cone from the base along the unit
+    // direction, with the two radii at its ends, in slices around and stacks
+    // along; kind 1 draws its lines, kind 2 fills it.
+    virtual void DrawSectionCone(std::int32_t kind, const Cxyz<double>& base,
+                                 const Cxyz<double>& direction, double length, double baseRadius,
+                                 double endRadius, std::int32_t slices, std::int32_t stacks,
+                                 std::int32_t element) = 0;
+    // A filled disc normal to the axis in the element's colour; the colour
+    // drawn before it is the colour after it.
+    virtual void DrawSolidDisc(const Cxyz<double>& centre, const Cxyz<double>& normal,
+                               double radius, std::int32_t element) = 0;
     virtual void DrawSphere(const Cxyz<double>& centre, double radius, float red, float green,
                             float blue, float alpha) = 0;
     virtual void DrawDisk(const Cxyz<double>& centre, const Cxyz<double>& normal, double radius,
@@ -144,6 +155,8 @@ public:
     std::int32_t m_arrowMode = 0;  // 0 none, 1 at a strip's end, 2 after every segment
     float m_tickLength = 0;
     float m_pixelSize = 1;  // model millimetres
+    // The view's zoom: a size divided by it keeps its size on screen.
+    float m_scaleFactor = 1;
     std::int32_t m_displayStyle = 0;
     // A value of the element drawn now (a toolpath segment's feed factor),
     // that a colour scheme may show.

@@ -40,12 +40,13 @@
 #include "Dialogs/FrameWindowEntity.h"
 #include "Display/DisplayEvaluators.h"
 #include "Display/EvaFullTriangulatedSurface.h"
-#include "Machining/BoxSet/EvaDrawSurfaceCollection.h"
+#include "Display/InspectionResultsPlanView.h"
 #include "Display/MemberPointVisits.h"
 #include "Evaluator/EvaluatorRegistrations.h"
 #include "Evaluator/TrimmingCurveSource.h"
 #include "Host/KavrelApp.h"
 #include "Core/RegistryKeys.h"
+#include "Machining/BoxSet/EvaDrawSurfaceCollection.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingEvaluators.h"
 #include "Machining/Linker/LinkerEvaluators.h"
@@ -54,6 +55,7 @@
 #include "PostProcessing/PostProcessingEvaluators.h"
 #include "plans/Boundary/BoundaryEvaluators.h"
 #include "plans/DataExchange/DataExchangeEvaluators.h"
+#include "plans/DataExchange/InspectionResultsPlan.h"
 #include "plans/Framework/FrameworkEvaluators.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanMacroWriter.h"
@@ -189,6 +191,7 @@ void InstallEvaluatorTables()
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
     InstallMemberPointVisitor(&VisitMemberPoints);
+    InstallInspectionResultsPlans(InspectionResultsPlanAccess());
     InstallSideProfileContacts(&SpanSideProfileContacts());
 }
 

@@ -1,18 +1,61 @@
 #include "Tessellation/ColorDefinition.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
+#include "Core/ProgramSettings.h"
 #include "Core/RegistrySettings.h"
 #include "Database/EntityArchive.h"
-#include "Database/PendingEntity.h"
 
 namespace {
-// Packed 0xAABBGGRR colours of the kinds 0 to 7 until the settings hold them.
-constexpr std::uint32_t kKindColors[] = {0xFF808080, 0xFF00FFFF, 0xFF00FF00, 0xFFC0C0C0,
-                                         0xFF000000, 0xFFC0C0C0, 0xFF808080, 0xFF808080};
+// The standard system colours by number, 0xBBGGRR with alpha 0 as the
+// system gives them: a desktop without the system's colour scheme takes its
+// usual ones. Window text (8) and highlight (13) are the program settings'.
+constexpr std::uint32_t kRgb = 0x00FFFFFF;
+constexpr std::uint32_t kSystemColors[] = {0xC8C8C8,
+                                           0x000000,
+                                           0xD1B499,
+                                           0xDBCDBF,
+                                           0xF0F0F0,
+                                           0xFFFFFF,
+                                           0x646464,
+                                           0x000000,
+                                           CProgramSettings::kSystemWindowText& kRgb,
+                                           0x000000,
+                                           0xB4B4B4,
+                                           0xFCF7F4,
+                                           0xABABAB,
+                                           CProgramSettings::kSystemHighlight& kRgb,
+                                           0xFFFFFF,
+                                           0xF0F0F0,
+                                           0xA0A0A0,
+                                           0x6D6D6D,
+                                           0x000000,
+                                           0x000000,
+                                           0xFFFFFF,
+                                           0x696969,
+                                           0xE3E3E3,
+                                           0x000000,
+                                           0xE1FFFF,
+                                           0x000000,
+                                           0xCC6600,
+                                           0xEAD1B9,
+                                           0xF2E4D7,
+                                           0xFF9933,
+                                           0xF0F0F0};
+
+// Each channel to 8 bits, truncated: the form the settings hold colours in.
+std::uint32_t PackChannel(float value, int shift)
+{
+    // A channel that is no number, or none a byte can hold, packs as 0.
+    if (!(std::fabs(value) < 1e6f))
+        return 0;
+    return (static_cast<std::uint32_t>(static_cast<std::int64_t>(value * 255.0f)) & 0xFF) << shift;
+}
 // The entity default colour where the settings hold none: opaque (52, 128, 230).
 constexpr std::uint32_t kEntityDefaultColor = 0xFFE68034;
 
@@ -126,13 +169,60 @@ void CColorDefinition::Load(EntityArchive& archive)
         alpha = 1.0f;
 }
 
-void CSystemColorDefinition::Save(EntityArchive&)
+void CSystemColorDefinition::Save(EntityArchive& archive)
 {
-    RefusePendingEntitySave();
+    archive.WriteValue(kClassVersion);
+    CColorDefinition::Save(archive);
+    archive.WriteValue(kind).WriteValue(ownerType).WriteValue(index);
 }
 
-void CSystemColorDefinition::Refresh()
+void CSystemColorDefinition::Load(EntityArchive& archive)
 {
-    const bool known = kind >= 0 && kind < static_cast<std::int32_t>(std::size(kKindColors));
-    SetPackedColor(kKindColors[known ? kind : 0]);
+    std::int32_t version = 0;
+    archive.ReadValue(version);
+    if (version != kClassVersion)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    CColorDefinition::Load(archive);
+    archive.ReadValue(kind).ReadValue(ownerType).ReadValue(index);
+    UpdateColor();
+}
+
+void CSystemColorDefinition::UpdateColor()
+{
+    std::uint32_t packed = PackChannel(red, 0) | PackChannel(green, 8) | PackChannel(blue, 16) |
+                           PackChannel(alpha, 24);
+    const CProgramSettings& settings = CProgramSettings::Instance();
+    switch (kind) {
+    case kSelection:
+        packed = settings.GetSelectColour();
+        break;
+    case 2:
+        packed = settings.GetOverlayColour();
+        break;
+    case kDefaultOfType:
+        packed = settings.GetEntityColour(ownerType, static_cast<std::size_t>(std::max(index, 0)));
+        break;
+    case 4:
+        packed = settings.GetGraphicsBackgroundColour();
+        break;
+    case 5:
+        packed = settings.GetFrontFaceColour();
+        break;
+    case 6:
+        packed = settings.GetBackFaceColour();
+        break;
+    case kSystemColor:
+        if (index >= 0 && static_cast<std::size_t>(index) < std::size(kSystemColors))
+            packed = kSystemColors[index];
+        break;
+    default:
+        break;
+    }
+    const auto channel = [packed](int shift) {
+        return static_cast<float>((packed >> shift) & 0xFF) / 255.0f;
+    };
+    if (kind == kSelection)
+        SetMatteColor(channel(0), channel(8), channel(16), channel(24));
+    else
+        SetColor(channel(0), channel(8), channel(16), channel(24));
 }

@@ -39,24 +39,32 @@ public:
 };
 
 // A colour that follows a setting of the program: one of the system colours,
-// or a default colour of an entity type.
-// Placeholder: save and load are missing, and the settings' colour table
-// does not exist yet, so Refresh takes fixed colours.
+// or a default colour of an entity type. It keeps which colour it stands for
+// and takes that colour anew whenever it is made or loaded, so that a saved
+// project follows the settings of the program that opens it.
 class CSystemColorDefinition : public CColorDefinition
 {
 public:
+    static constexpr std::int32_t kClassVersion = 1;
     // Kinds: 1 selection, 2 axes and boundary, 3 default colour of a type,
-    // 4 background, 5 front face, 6 back face, 7 a system colour.
+    // 4 background, 5 front face, 6 back face, 7 a system colour by number;
+    // any other keeps the colour it has.
+    static constexpr std::int32_t kSelection = 1;
     static constexpr std::int32_t kDefaultOfType = 3;
+    static constexpr std::int32_t kSystemColor = 7;
 
     CSystemColorDefinition() : CColorDefinition(kTypeSystemColorDefinition) {}
 
     void Save(EntityArchive& archive) override;
-    void Load(EntityArchive&) override {}
+    // Version 1, else 5712; the colour read is replaced by the current one.
+    void Load(EntityArchive& archive) override;
 
-    void Refresh();
+    // Sets the material colour from the kind's source; the selection colour
+    // is matte. A system colour number the table does not hold keeps the
+    // colour, as an unknown kind does.
+    void UpdateColor();
 
     std::int32_t kind = 0;
     std::int32_t ownerType = 0;  // kind 3: the entity type
-    std::int32_t index = 0;      // kind 3: the colour's index for the type
+    std::int32_t index = -1;     // kind 3: the colour's index for the type; kind 7: the number
 };

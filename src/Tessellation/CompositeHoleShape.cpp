@@ -13,17 +13,15 @@
 namespace {
 // Hole profiles are measured to a thousandth of a millimetre.
 constexpr std::int32_t kProfileDecimals = 3;
-// Values nearer than this are the same in the detection order.
-constexpr double kProfileTolerance = 0.001;  // mm
 
-// -1 when a comes first, 1 when b does, 0 when they are the same here.
-int CompareWithin(double a, double b)
+// The order compares values as whole thousandths, the precision they are
+// kept to: a tolerance band would make neighbouring values tie while their
+// outer neighbours differ, which is no ordering a multiset can keep.
+int CompareThousandths(double a, double b)
 {
-    if (a < b - kProfileTolerance)
-        return -1;
-    if (a >= b + kProfileTolerance)
-        return 1;
-    return 0;
+    const long long x = std::llround(a * 1000.0);
+    const long long y = std::llround(b * 1000.0);
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 void CheckParallel(const std::vector<double>& lengths, const std::vector<double>& tops,
@@ -68,16 +66,17 @@ double CCompositeHoleShape::SumOfLengths() const
 bool CCompositeHoleShape::Less(const CCompositeHoleShape& other) const
 {
     if (!topDiameters.empty() && !other.topDiameters.empty())
-        if (const int c = CompareWithin(topDiameters.back(), other.topDiameters.back()); c != 0)
+        if (const int c = CompareThousandths(topDiameters.back(), other.topDiameters.back());
+            c != 0)
             return c < 0;
-    if (const int c = CompareWithin(SumOfLengths(), other.SumOfLengths()); c != 0)
+    if (const int c = CompareThousandths(SumOfLengths(), other.SumOfLengths()); c != 0)
         return c < 0;
     if (sectionCount != other.sectionCount)
         return sectionCount < other.sectionCount;
     for (std::size_t i = 0; i < lengths.size() && i < other.lengths.size(); ++i)
         for (const auto member : {&CCompositeHoleShape::lengths, &CCompositeHoleShape::topDiameters,
                                   &CCompositeHoleShape::bottomDiameters})
-            if (const int c = CompareWithin((this->*member)[i], (other.*member)[i]); c != 0)
+            if (const int c = CompareThousandths((this->*member)[i], (other.*member)[i]); c != 0)
                 return c < 0;
     return false;
 }

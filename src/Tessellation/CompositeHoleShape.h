@@ -29,8 +29,9 @@ public:
     // The depth of the hole; 0 without sections.
     double SumOfLengths() const;
     // The order hole detection sorts shapes by: the last section's top
-    // diameter, the depth, the section count, then section by section.
-    // Both shapes need at least one section.
+    // diameter, the depth, the section count, then section by section,
+    // each value as whole thousandths. A shape without sections has no last
+    // top diameter and is ordered from the depth on.
     bool Less(const CCompositeHoleShape& other) const;
     SHoleShapeDescriptor Descriptor() const;
 

@@ -10,11 +10,10 @@
 #include "Tessellation/TessellationMessages.h"
 
 namespace {
-Cxyz<double> ReadFloatPoint(EntityArchive& archive)
+Cxyz<double> ReadSinglePoint(EntityArchive& archive)
 {
-    float x = 0, y = 0, z = 0;
-    archive.ReadValue(x).ReadValue(y).ReadValue(z);
-    return {x, y, z};
+    const Cxyz<float> p = ReadFloatPoint(archive);
+    return {p.x, p.y, p.z};
 }
 
 Cxyz<double> ReadDoublePoint(EntityArchive& archive)
@@ -53,15 +52,22 @@ void CDrillingData::Load(EntityArchive& archive)
         throughHole = through != 0;
         return;
     }
-    const Cxyz<double> readPosition = ReadFloatPoint(archive);
+    const Cxyz<double> readPosition = ReadSinglePoint(archive);
     Cxyz<double> readAxis;
     double length = 0, top = 0, bottom = 0;
     if (version == 2) {
-        readAxis = ReadFloatPoint(archive);
+        readAxis = ReadSinglePoint(archive);
         archive.ReadValue(length).ReadValue(top).ReadValue(bottom);
     }
     SetPosition(readPosition, readAxis, false);
     SetShape(length, top, bottom);
+}
+
+void CDrillingData::GetReferencedKeys(MSet<CEntityKey>& keys)
+{
+    CTessGeometryBase::GetReferencedKeys(keys);
+    if (shapeKey != kNoEntity)
+        keys.Add(shapeKey);
 }
 
 void CDrillingData::SetPosition(const Cxyz<double>& newPosition, const Cxyz<double>& newAxis,

@@ -10,7 +10,6 @@ inline constexpr std::int32_t kTypeDrillingData = 5054;
 // runs along minus the axis), whether it goes through the part, and the
 // shared composite hole shape of its profile. Written by its makers, then
 // only read. Locked like any entity.
-// Placeholder: the display evaluator is missing.
 class CDrillingData : public CTessGeometryBase
 {
 public:
@@ -23,6 +22,8 @@ public:
     // inline: reading one names the entity after its position and finds or
     // makes its one-section shape in the database.
     void Load(EntityArchive& archive) override;
+    // The shape: a reference walk that keeps the hole keeps its profile.
+    void GetReferencedKeys(MSet<CEntityKey>& keys) override;
 
     // Sets the three fields and names the entity after the position, in the
     // current length unit; the entity must be in a database.

@@ -1,5 +1,6 @@
 #include "Tessellation/TessEntityTypes.h"
 
+#include "Tessellation/CollisionPoint.h"
 #include "Tessellation/CollisionPointCollection.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/CompositeHoleShape.h"
@@ -8,6 +9,7 @@
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/FullTriangulatedSurface.h"
 #include "Tessellation/InspectionCollections.h"
+#include "Tessellation/InspectionEntities.h"
 #include "Tessellation/SurfaceTessellation.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
@@ -39,8 +41,12 @@ const SEntityCreatorRow kCreators[] = {
     {5047, &CreateEntityOf<CFullTriangulatedSurface>},
     {5048, &CreateEntityOf<CUntrimmedTriangulatedSurface>},
     {5049, &CreateEntityOf<CTriangulatedSurfacePCurve>},
+    {5051, &CreateEntityOf<CInspectionVector>},
+    {5052, &CreateEntityOf<CInspectionResult>},
+    {5053, &CreateEntityOf<CDatumPoint>},
     {5054, &CreateEntityOf<CDrillingData>},
     {5057, &CreateEntityOf<CHoleDataCollection>},
+    {5058, &CreateEntityOf<CCollisionPoint>},
     {5059, &CreateEntityOf<CCollisionPointCollection>},
     {5068, &CreateEntityOf<CTessToolpathImported>},
     {5069, &CreateEntityOf<CTessToolpathZImported>},

@@ -34,6 +34,18 @@ std::int32_t ReadClassVersion(EntityArchive& archive, std::initializer_list<std:
     ThrowEntityArchiveException(kMsgArchiveNewerVersion);
 }
 
+void WriteFloatPoint(EntityArchive& archive, const Cxyz<float>& point)
+{
+    archive.WriteValue(point.x).WriteValue(point.y).WriteValue(point.z);
+}
+
+Cxyz<float> ReadFloatPoint(EntityArchive& archive)
+{
+    Cxyz<float> point{0, 0, 0};
+    archive.ReadValue(point.x).ReadValue(point.y).ReadValue(point.z);
+    return point;
+}
+
 FloatBox EmptyFloatRange()
 {
     FloatBox box;

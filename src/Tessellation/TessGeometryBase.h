@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
 #include "Database/EntityBase.h"
 #include "Geometry/FloatBox.h"
@@ -17,6 +18,10 @@ FloatBox EmptyFloatRange();
 // A class version of a tessellated record, one of those accepted; any other
 // raises archive error 5712.
 std::int32_t ReadClassVersion(EntityArchive& archive, std::initializer_list<std::int32_t> accepted);
+
+// A point as the tessellated records keep it: three 4-byte floats.
+void WriteFloatPoint(EntityArchive& archive, const Cxyz<float>& point);
+Cxyz<float> ReadFloatPoint(EntityArchive& archive);
 
 // Root of every tessellated entity; it adds no data of its own, only the
 // first part of every tessellated archive record.

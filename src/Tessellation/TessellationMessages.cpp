@@ -8,6 +8,7 @@ const SMessageText kTessellationMessages[] = {
     {kMsgWorkPlaneMirrorStep, "Mirror in plane %s %s %s"},
     {kMsgDrillingDataName, "(%s,  %s,  %s)"},
     {kMsgToolpathName, "Toolpath"},
+    {kMsgCircleTaskLabel, "C: %s R: %s"},
 };
 
 }  // namespace

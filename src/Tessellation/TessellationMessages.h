@@ -9,6 +9,7 @@ inline constexpr int kMsgWorkPlaneScaleStep = 430;
 inline constexpr int kMsgWorkPlaneMirrorStep = 432;
 inline constexpr int kMsgDrillingDataName = 973;
 inline constexpr int kMsgToolpathName = 440;
+inline constexpr int kMsgCircleTaskLabel = 981;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> TessellationMessageTexts();

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -89,24 +90,45 @@ public:
         Record("circle " + Point(c) + " " + Point(axis) + " " + std::to_string(radius) + " e" +
                std::to_string(element));
     }
-    void DrawSphere(const Cxyz<double>& c, double radius, float, float, float, float) override
+    void DrawSectionCone(std::int32_t kind, const Cxyz<double>& base, const Cxyz<double>& direction,
+                         double length, double baseRadius, double endRadius, std::int32_t slices,
+                         std::int32_t stacks, std::int32_t element) override
+    {
+        Record("section cone k" + std::to_string(kind) + " " + Point(base) + " " +
+               Point(direction) + " " + Number(length) + " " + Number(baseRadius) + " " +
+               Number(endRadius) + " " + std::to_string(slices) + "x" + std::to_string(stacks) +
+               " e" + std::to_string(element));
+    }
+    void DrawSolidDisc(const Cxyz<double>& c, const Cxyz<double>& normal, double radius,
+                       std::int32_t element) override
+    {
+        Record("solid disc " + Point(c) + " " + Point(normal) + " " + Number(radius) + " e" +
+               std::to_string(element));
+    }
+    void DrawSphere(const Cxyz<double>& c, double radius, float red, float green, float blue,
+                    float alpha) override
     {
         Record("sphere " + Point(c) + " " + std::to_string(radius));
+        colours.push_back({red, green, blue, alpha});
     }
-    void DrawDisk(const Cxyz<double>& c, const Cxyz<double>&, double radius, float, float,
-                  float) override
+    void DrawDisk(const Cxyz<double>& c, const Cxyz<double>&, double radius, float red, float green,
+                  float blue) override
     {
         Record("disk " + Point(c) + " " + std::to_string(radius));
+        colours.push_back({red, green, blue, 1.0f});
     }
-    void DrawCone(const Cxyz<double>& apex, const Cxyz<double>&, double, double height, float,
-                  float, float) override
+    void DrawCone(const Cxyz<double>& apex, const Cxyz<double>& axis, double endRadius,
+                  double height, float red, float green, float blue) override
     {
         Record("cone " + Point(apex) + " " + std::to_string(height));
+        cones.push_back({axis, endRadius});
+        colours.push_back({red, green, blue, 0.2f});
     }
     void DrawLabel(const Cxyz<double>& anchor, const std::string& text, double, double, double,
-                   float, float, float) override
+                   float red, float green, float blue) override
     {
         Record("label " + Point(anchor) + " " + text);
+        labelColours.push_back({red, green, blue, 1.0f});
     }
     void DrawPoint(const Cxyz<float>& p, std::int32_t element) override
     {
@@ -152,6 +174,16 @@ public:
     }
 
     std::vector<std::string> calls;
+    // The colours of the spheres, disks and cones, in drawing order (alpha
+    // as drawn), and of the labels.
+    std::vector<std::array<float, 4>> colours;
+    std::vector<std::array<float, 4>> labelColours;
+    struct SCone
+    {
+        Cxyz<double> axis;
+        double endRadius;
+    };
+    std::vector<SCone> cones;
 
 protected:
     template <class T> static std::string Point(const Cxyz<T>& p)

@@ -64,6 +64,11 @@ TEST(CCompositeHoleShape, DetectionOrder)
          false},
         {"fewer sections first", Shape({5}, {6}, {6}), Shape({2, 3}, {8, 6}, {8, 6}), true},
         {"equal shapes", Shape({5}, {6}, {6}), Shape({5}, {6}, {6}), false},
+        // Whole thousandths keep the order strict: neighbours a thousandth
+        // apart do not tie while their outer neighbours differ.
+        {"12.345 before 12.346", Shape({5}, {12.345}, {6}), Shape({5}, {12.346}, {6}), true},
+        {"12.346 before 12.347", Shape({5}, {12.346}, {6}), Shape({5}, {12.347}, {6}), true},
+        {"12.347 not before 12.346", Shape({5}, {12.347}, {6}), Shape({5}, {12.346}, {6}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "Support/FailureText.h"
 #include "Support/TestTriangulatedSurfaces.h"
 #include "Templates/EntityHolder.h"
+#include "Tessellation/ColorDefinition.h"
 #include "Tessellation/DrillingData.h"
 #include "Tessellation/DrillingDataCollections.h"
 
@@ -94,8 +95,13 @@ TEST(EvaTessBaseCollection, KeepsTheDisplayEvaluatorsOfItsMembers)
 {
     CEntityDatabase database;
     const CEntityKey surface = MakeTwoTriangleSurface(database);
-    const CEntityKey hole = Hole(database, {1, 1, 1});  // no display evaluator of its own yet
-    CEntityKey key = Collection<CTessCollection>(database, kTypeTessCollection, {surface, hole});
+    // A colour definition has no display evaluator of its own.
+    CEntityKey colour = kNoEntity;
+    {
+        CEntityHolderW<CColorDefinition> made(&database, kTypeColorDefinition, colour);
+    }
+    database.GetEntityStore().CommitEntity(colour);
+    CEntityKey key = Collection<CTessCollection>(database, kTypeTessCollection, {surface, colour});
     EvaTessBaseCollection collection(database, key, 2, 2, 0);
     EXPECT_TRUE(collection.IsEmpty());  // members are made on first need
     EXPECT_EQ(FailureText([&] {

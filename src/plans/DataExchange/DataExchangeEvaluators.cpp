@@ -3,6 +3,7 @@
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/DataExchange/InspectionResultsPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
@@ -10,6 +11,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeDatabaseArchiverPlan, "EvaDatabaseArchiverPlan",
      &MakePlanEvaluator<EvaDatabaseArchiverPlan>},
     {kTypeDatabaseCloserPlan, "EvaDatabaseCloserPlan", &MakePlanEvaluator<EvaDatabaseCloserPlan>},
+    {kTypeInspectionResultsPlan, "EvaInspectionResultsPlan",
+     &MakePlanEvaluator<EvaInspectionResultsPlan>},
 };
 }  // namespace
 

@@ -15,6 +15,7 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgProbeFileBadPoint, "Inspection ini file has bad point definition. Line number %d: %s"},
     {kMsgProbeFileUnterminated, "Inspection ini file does not terminate correctly"},
     {kMsgProbeFileNotFound, "Inspection ini file not found"},
+    {kMsgCircleTaskTooFewVectors, "Circle task requires 3 or more inspection vectors"},
 };
 
 }  // namespace

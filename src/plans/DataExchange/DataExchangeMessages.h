@@ -12,6 +12,7 @@ inline constexpr int kMsgProbeFileBadName = 929;
 inline constexpr int kMsgProbeFileBadProbeHeader = 930;
 inline constexpr int kMsgProbeFileBadPoint = 931;
 inline constexpr int kMsgProbeFileUnterminated = 932;
+inline constexpr int kMsgCircleTaskTooFewVectors = 937;
 inline constexpr int kMsgProbeFileNotFound = 977;
 
 // The texts of these ids, registered at load.

@@ -86,7 +86,6 @@ const SEntityCreatorRow kCreators[] = {
     {5217, &CreateEntityOf<CPendingEntity<5217, CPlanBase>>},  // CCoreRoughingLinkingPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
-    {5220, &CreateEntityOf<CPendingEntity<5220, CPlanBase>>},  // CInspectionResultsPlan
     {5222, &CreateEntityOf<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
     {5223, &CreateEntityOf<CPendingEntity<5223, CPlanBase>>},  // CDrillingCycleLinkingPlan
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan

@@ -115,7 +115,7 @@ public:
     {
         auto& color = HeldAs<CSystemColorDefinition>(entity);
         color.kind = kind;
-        color.Refresh();
+        color.UpdateColor();
     }
 
     void SetUpDefaultColor(CEntityBase& entity, std::int32_t ownerType,
@@ -125,7 +125,7 @@ public:
         color.kind = CSystemColorDefinition::kDefaultOfType;
         color.ownerType = ownerType;
         color.index = index;
-        color.Refresh();
+        color.UpdateColor();
     }
 
     void SetUpHoleShape(CEntityBase& entity, const SHoleShapeDescriptor& shape) const override
