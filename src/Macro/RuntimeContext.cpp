@@ -212,6 +212,17 @@ private:
 void CMacroRuntimeContext::Invoke(CMacroFunction& function)
 {
     CheckCancelled();
+    // A stored text can make functions call each other without end (plan
+    // parameters that refer to one another); past the limit the run fails
+    // as a run-time error instead of overflowing the stack.
+    if (m_callDepth >= kMaxCallDepth)
+        ThrowMacroRuntimeException(function.Symbol().name.c_str(), 0);
+    ++m_callDepth;
+    struct SDepth
+    {
+        std::int32_t& depth;
+        ~SDepth() { --depth; }
+    } depth{m_callDepth};
     const CMacroParameterList& parameters = function.Parameters();
     const auto count = static_cast<std::int64_t>(parameters.size());
     CInvocation invocation(*this, m_stack.ResultIndices());

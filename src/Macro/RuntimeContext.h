@@ -54,6 +54,8 @@ public:
     {
     };
     static constexpr SSkipInitialisers kSkipInitialisers{};
+    // Macro function calls nested deeper than this raise a run-time error.
+    static constexpr std::int32_t kMaxCallDepth = 1000;
 
     // Declares the globals and runs the file-level initialisers.
     explicit CMacroRuntimeContext(CMacroEnvironment& environment,
@@ -186,6 +188,7 @@ private:
     std::map<CEntityKey, EntityList> m_visited;
     const std::atomic<bool>* m_cancel = nullptr;
     std::int32_t m_executeDepth = 0;  // ExecuteCode calls running
+    std::int32_t m_callDepth = 0;     // macro function calls running
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a

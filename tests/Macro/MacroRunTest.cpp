@@ -208,3 +208,22 @@ TEST(RunMacroFile, ARunTimeErrorReachesTheCaller)
     EXPECT_EQ(FailureText([&] { RunMacroFile(nullptr, path, "main", 0, inputs, result, &sink); }),
               "A runtime error occured while executing " + path + ", line 3.");
 }
+
+// Calls nested past the limit fail as a run-time error, leaving the stack
+// as it was, instead of exhausting the native stack; calls within it run.
+TEST(CMacroRuntimeContext, CallNestingIsLimited)
+{
+    SRunFixture run("int down(int n) { return n > 0 ? down(n - 1) + 1 : 0; }\n"
+                    "int loop() { return loop(); }");
+    ASSERT_TRUE(run.compiled);
+    CMacroRuntimeContext context(run.environment);
+    IntList depth;
+    IntList within;
+    within.Add(CMacroRuntimeContext::kMaxCallDepth - 2);
+    EXPECT_TRUE(context.CallFunction("down", &depth, {&within}));
+    EXPECT_EQ(depth.Elements().front(), CMacroRuntimeContext::kMaxCallDepth - 2);
+    IntList endless;
+    EXPECT_FALSE(FailureText([&] { context.CallFunction("loop", &endless, {}); }).empty());
+    EXPECT_EQ(context.Stack().EntryCount(), 0);
+    EXPECT_TRUE(context.CallFunction("down", &depth, {&within})) << "the count unwound";
+}

@@ -6,6 +6,7 @@
 #include <set>
 #include <typeinfo>
 
+#include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MathConstants.h"
 #include "Core/MessageTable.h"
@@ -226,11 +227,21 @@ bool EvaPlan::EvaluateAndCommit(LiveWorkUnit* workUnit)
 bool EvaPlan::ValidateParameters()
 {
     for (const auto& [id, definition] : m_plan->Definitions()) {
+        // A run-time error in a check (a definition that calls itself, a
+        // built-in refusing its arguments) fails the check like a false.
         bool valid = false;
-        if (EvaluateBoolFunction(definition.GetValidateName(), valid) && valid)
-            continue;
+        try {
+            if (EvaluateBoolFunction(definition.GetValidateName(), valid) && valid)
+                continue;
+        } catch (const CMacroRuntimeException&) {
+        }
         CString value;
-        if (!GetParameterValueText(id, value))
+        bool known = false;
+        try {
+            known = GetParameterValueText(id, value);
+        } catch (const CMacroRuntimeException&) {
+        }
+        if (!known)
             value = MessageText(kMsgUnknownValue);
         CLogFilePtr(kLogError, m_database)
             .AppendString(MessageText(kMsgParameterValidationFailed, definition.GetName().c_str(),

@@ -108,5 +108,5 @@ void DeclareParameterRows(CPlanBase& plan, std::span<const SParameterRow> rows)
 {
     for (const SParameterRow& row : rows)
         plan.DeclareParameter(row.id, row.type, row.unitKind, row.defaultText, row.validation,
-                              row.enabled, row.help, 0);
+                              row.enabled, row.help, row.flag);
 }

@@ -42,7 +42,7 @@ CString MakeCuttingParameterText(std::int32_t id);
 CString MakeThicknessFloorText(std::int32_t boundId);
 CString MakeXYThicknessCheckText(bool restrain);
 
-// One declaration of a group: every row of the groups has flag 0.
+// One declaration of a group; most rows leave the dialog reset flag clear.
 struct SParameterRow
 {
     std::int32_t id;
@@ -52,6 +52,7 @@ struct SParameterRow
     CString validation;
     CString enabled;
     CString help;
+    std::int32_t flag = 0;
 };
 
 void DeclareParameterRows(CPlanBase& plan, std::span<const SParameterRow> rows);

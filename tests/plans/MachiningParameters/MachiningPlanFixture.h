@@ -26,6 +26,14 @@ inline PlanRecipe& CurrentRecipe()
     return recipe;
 }
 
+// The kind that PlanTypeNumber answers for plans made now; 0 keeps the
+// recipe plan's own.
+inline std::int32_t& CurrentPlanKind()
+{
+    static std::int32_t kind = 0;
+    return kind;
+}
+
 class CRecipePlan : public CMachiningBasePlan
 {
 public:
@@ -36,6 +44,14 @@ public:
         if (CurrentRecipe())
             CurrentRecipe()(*this);
     }
+
+    std::int32_t GetPlanType() override
+    {
+        return m_shownKind ? m_shownKind : CMachiningBasePlan::GetPlanType();
+    }
+
+private:
+    std::int32_t m_shownKind = CurrentPlanKind();
 };
 
 inline void RegisterRecipePlan()
@@ -51,11 +67,16 @@ inline void RegisterRecipePlan()
 struct SRecipeDatabase
 {
     SRecipeDatabase() { RegisterRecipePlan(); }
-    ~SRecipeDatabase() { CurrentRecipe() = nullptr; }
+    ~SRecipeDatabase()
+    {
+        CurrentRecipe() = nullptr;
+        CurrentPlanKind() = 0;
+    }
 
-    CEntityKey Make(const PlanRecipe& recipe)
+    CEntityKey Make(const PlanRecipe& recipe, std::int32_t shownKind = 0)
     {
         CurrentRecipe() = recipe;
+        CurrentPlanKind() = shownKind;
         CEntityKey key = kNoEntity;
         if (!database.CreateEntity(static_cast<std::uint32_t>(kTypeRecipePlan), key))
             throw std::runtime_error("the recipe plan could not be made");
