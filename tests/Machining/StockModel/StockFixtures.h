@@ -214,6 +214,13 @@ public:
                    float) override
     {
     }
+    void DrawSectionCone(std::int32_t, const Cxyz<double>&, const Cxyz<double>&, double, double,
+                         double, std::int32_t, std::int32_t, std::int32_t) override
+    {
+    }
+    void DrawSolidDisc(const Cxyz<double>&, const Cxyz<double>&, double, std::int32_t) override {}
+    void DrawPoint(const Cxyz<float>&, std::int32_t) override {}
+    void SetLineStipple(bool, std::int32_t, std::uint16_t) override {}
     void DrawArrowHead() override {}
     void SetElementKeys(const EntityList&) override {}
     void DrawPlanarGridPolyline(std::span<const std::pair<double, double>>, const CGrid&,
