@@ -94,6 +94,9 @@ public:
     // The buffer a pass over many cells lends its rings.
     StockRingVertices& GetRingBuffer() { return RingBuffer; }
     bool HasDrawAccelerator() const { return !Codes.empty() && !Insets.empty(); }
+    // Whether the accelerator holds the triangle codes of the cell whose
+    // high corner has this sample list index.
+    bool HoldsCellCodes(std::int32_t slot) const { return HasCellCodes(slot); }
     // Replays the triangles of the cell between columns i-1, i and rows j-1,
     // j (a complex cell: FillStockCell shows side samples) into emit, as
     // STriangle records over ring, which holds the cell's ring and its split
