@@ -58,6 +58,11 @@ public:
     void PrepareVertices() override { PrepareGeometry(); }
     // The stock's surface points in its own frame, with their classes.
     void VisitPoints(CPointVisitor& visitor) override;
+    // Every cell triangle over the point list. A point that a cell's
+    // triangulation makes just for the cell joins the end of the list, once
+    // by value, so that the edge records built on it stay valid as long as
+    // the evaluator.
+    void AddAllTriangles() override;
     // The shaded surface, block by block.
     void DrawFacets(CTessDisplayDrawBase& context, float scale) override
     {
@@ -164,4 +169,6 @@ private:
     std::uint32_t VisitStamp = 1;
     CBoxGrid Grid;
     TArray<Cxyz<float>> m_points;
+    // Where the points made for the edge records begin; -1 without any.
+    std::int64_t m_cellPointsBase = -1;
 };

@@ -194,3 +194,52 @@ TEST_F(StockCellWalk, ComplexCellsCoverTheirCellsWithOrWithoutTheAccelerator)
     EXPECT_NEAR(coveredArea(true), 2000, 1e-2);
     EXPECT_NEAR(coveredArea(false), 2000, 1e-2);
 }
+
+TEST_F(StockCellWalk, EdgeRecordsOfCellMadePointsStayInTheEvaluatorsList)
+{
+    // Without the accelerator every complex cell makes its split points on
+    // the spot; a turned model is the one whose cells get edge records.
+    g_freePageFile = 0;
+    const auto model = MixedModel(5, 4, 3);
+    const Quaternion turn{0, 0, std::sqrt(0.5), std::sqrt(0.5)};
+    EvaStockModel eva(database, Store(database, *model), turn, 0);
+    ASSERT_FALSE(eva.HasDrawAccelerator());
+    eva.PrepareVertices();
+    const std::size_t listed = eva.GetPoints().size();
+
+    struct SRecords
+    {
+        void AddRecordEdge(const TessEdge&, std::uint32_t) { ++edges; }
+        void AddRecordFacet(const SRecordFacet& f) { facets.push_back({*f.a, *f.b, *f.c}); }
+        int edges = 0;
+        std::vector<std::array<Cxyz<float>, 3>> facets;
+    };
+    std::size_t firstSize = 0;
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        ASSERT_GT(eva.BuildEdgeTable(), 0);
+        const auto points = eva.GetPoints();
+        EXPECT_GT(points.size(), listed);
+        for (const TessEdge& e : eva.GetEdges()) {
+            EXPECT_TRUE(e.lower >= points.data() && e.lower < points.data() + points.size());
+            EXPECT_TRUE(e.upper >= points.data() && e.upper < points.data() + points.size());
+        }
+        if (build == 0)
+            firstSize = points.size();
+        EXPECT_EQ(points.size(), firstSize);
+    }
+
+    // Plain cells: every facet of the walk once through the records.
+    auto plain = Grid(4, 3);
+    plain->Node(2, 1).Attribute.SetDiagonalBit(true);
+    EvaStockModel turned(database, Store(database, *plain), turn, 0);
+    turned.PrepareVertices();
+    ASSERT_GT(turned.BuildEdgeTable(), 0);
+    SFacetRecorder walked;
+    VisitTessAreaTriangles(walked, &turned);
+    SRecords records;
+    VisitEdgeRecords(records, turned, false);
+    EXPECT_EQ(walked.facets.size(), 12u);
+    EXPECT_EQ(records.facets.size(), walked.facets.size());
+    EXPECT_EQ(records.edges, 17 + 6);
+}
