@@ -16,13 +16,6 @@ using namespace StockFixtures;
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
 
-std::uint64_t g_freePageFile = 1ull << 40;
-bool TestMemoryStatus(SMemoryStatus& status)
-{
-    status.availablePageFile = g_freePageFile;
-    return true;
-}
-
 class StockCellWalk : public ::testing::Test
 {
 protected:
@@ -67,34 +60,6 @@ void SetClass(CStockModel& model, std::int32_t m, std::int32_t t, std::uint8_t t
     model.Node(m, t).Attribute.SetToolClass(toolClass);
 }
 
-// A grid of nx x ny nodes, spacing 10, whose cells are complex about one in
-// three, with classes 0 to 5 (no empty stock).
-std::unique_ptr<CStockModel> MixedModel(std::int32_t nx, std::int32_t ny, unsigned seed)
-{
-    auto model = Grid(nx, ny, 10);
-    std::mt19937 random(seed);
-    for (std::int32_t t = 0; t < ny; ++t)
-        for (std::int32_t m = 0; m < nx; ++m)
-            model->Node(m, t).Z = static_cast<float>(random() % 7) * 0.5f;
-    for (std::int32_t t = 1; t < ny; ++t)
-        for (std::int32_t m = 1; m < nx; ++m) {
-            if (random() % 3 != 0)
-                continue;
-            const auto cell = RandomComplexCell(random, 3);
-            SStockSampleLists& lists = ListsOf(*model, m, t);
-            lists = cell->SampleLists[0];
-            model->Node(m, t).Attribute = cell->Node(1, 1).Attribute;
-        }
-    for (std::int32_t t = 1; t < ny; ++t)
-        for (std::int32_t m = 1; m < nx; ++m) {
-            SStockCell cell;
-            FillStockCell(cell, m - 1, m, t - 1, t, *model);
-            if (!cell.IsPlain())
-                MarkSlot(*model, m, t);
-        }
-    model->ComputeBlockExtents();
-    return model;
-}
 }  // namespace
 
 TEST_F(StockCellWalk, SimpleCellsGiveTwoTrianglesByTheirDiagonalBitAndEmptyCellsNone)
