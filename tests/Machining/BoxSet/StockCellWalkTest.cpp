@@ -19,12 +19,7 @@ constexpr Quaternion kIdentity{0, 0, 0, 1};
 class StockCellWalk : public ::testing::Test
 {
 protected:
-    StockCellWalk() { SetStockMemoryStatusSource(&TestMemoryStatus); }
-    ~StockCellWalk() override
-    {
-        SetStockMemoryStatusSource(nullptr);
-        g_freePageFile = 1ull << 40;
-    }
+    SPageFileSource pageFile;
     CEntityDatabase database;
 };
 

@@ -34,12 +34,7 @@ public:
 class EvaStockModelTest : public ::testing::Test
 {
 protected:
-    EvaStockModelTest() { SetStockMemoryStatusSource(&TestMemoryStatus); }
-    ~EvaStockModelTest() override
-    {
-        SetStockMemoryStatusSource(nullptr);
-        g_freePageFile = 1ull << 40;
-    }
+    SPageFileSource pageFile;
 
     SCapturedLogDatabase log;
     CEntityDatabase& database = log.database;

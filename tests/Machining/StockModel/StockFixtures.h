@@ -11,6 +11,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Display/TessDisplayDrawBase.h"
+#include "Machining/StockModel/EvaStockModel.h"
 #include "Machining/StockModel/PackDirection.h"
 #include "Machining/StockModel/StockModel.h"
 #include "Machining/StockModel/StockRing.h"
@@ -261,6 +262,20 @@ inline bool TestMemoryStatus(SMemoryStatus& status)
     status.availablePageFile = g_freePageFile;
     return true;
 }
+
+// Puts the test's page file figure in for the stock evaluator while it
+// lives, and the system's back with a full figure after.
+struct SPageFileSource
+{
+    SPageFileSource() { SetStockMemoryStatusSource(&TestMemoryStatus); }
+    ~SPageFileSource()
+    {
+        SetStockMemoryStatusSource(nullptr);
+        g_freePageFile = 1ull << 40;
+    }
+    SPageFileSource(const SPageFileSource&) = delete;
+    SPageFileSource& operator=(const SPageFileSource&) = delete;
+};
 
 // A grid of nx x ny nodes whose cells are complex where the random cell
 // generator says so, about one in three.
