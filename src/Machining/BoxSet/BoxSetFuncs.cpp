@@ -8,9 +8,48 @@ void ThrowUnknownAreaKind()
     ThrowSourceLocationException("machining\\BoxSetFuncs", 300, kMsgUnspecifiedException);
 }
 
-void VisitUnbuiltStockCells()
+bool box_set_walk::StockCellIsInteriorEven(const CStockModel& model, std::int32_t column,
+                                           std::int32_t row)
 {
-    ThrowUnknownAreaKind();
+    return column > 1 && column < model.XCount() - 1 && row > 1 && row < model.YCount() - 1 &&
+           (column + row) % 2 == 0;
+}
+
+bool box_set_walk::StockCellIsFilledPlain(const CStockModel& model, std::int32_t column,
+                                          std::int32_t row)
+{
+    if (column < 1 || column >= model.XCount() || row < 1 || row >= model.YCount())
+        return false;
+    SStockCell cell;
+    FillStockCell(cell, column - 1, column, row - 1, row, model);
+    return cell.IsPlain() && cell.Node00->Attribute.ToolClass() != NoStockClass;
+}
+
+FloatBox box_set_walk::StockCellBox(EvaStockModel& stock, const SStockCell& cell)
+{
+    const CStockModel& model = stock.GetModel();
+    const SStockPoints src{stock, stock.GetPoints(), stock.GetPointOfNode()};
+    const std::int32_t k = cell.Col1, r = cell.Row1;
+    const Cxyz<float>& c00 = src.Node(model, k - 1, r - 1);
+    const Cxyz<float>& c01 = src.Node(model, k - 1, r);
+    const Cxyz<float>& c10 = src.Node(model, k, r - 1);
+    const Cxyz<float>& c11 = src.Node(model, k, r);
+    FloatBox box;
+    if (stock.GetOrientation().w != 1.0) {
+        for (const Cxyz<float>* p : {&c00, &c01, &c10, &c11})
+            box.Extend(*p);
+    } else {
+        box.Extend(c00);
+        box.Extend({c10.x, c01.y, c00.z});
+    }
+    std::pair<float, float> z = stock.GetZRange();
+    const std::span<SStockCellZRange> ranges = stock.GetCellZRanges();
+    const auto at = static_cast<std::size_t>((k - 1) + (r - 1) * (model.XCount() - 1));
+    if (at < ranges.size())
+        z = {ranges[at].ZMin, ranges[at].ZMax};
+    box.zmin = z.first;
+    box.zmax = z.second;
+    return box;
 }
 
 Cxyz<float> RotateFacetPoint(const Cxyz<float>& p, const Quaternion* rotation)

@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -11,6 +13,7 @@
 #include "Display/EvaTessUntrimmedSurface.h"
 #include "Display/EvaTriangulatedSurface.h"
 #include "Display/TessEdge.h"
+#include "Machining/StockModel/EvaStockModel.h"
 #include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TriangulatedSurface.h"
@@ -38,25 +41,6 @@
 // float when a rotation other than the identity (w exactly 1) is given,
 // else unchanged.
 Cxyz<float> RotateFacetPoint(const Cxyz<float>& p, const Quaternion* rotation);
-
-// What a stock model shows the walks. The stock model evaluator answers it;
-// the walks of its cells are not built yet.
-class IStockModelCells
-{
-public:
-    // The model's own orientation: the identity keeps it out of the box
-    // set's cells.
-    virtual const Quaternion& GetStockOrientation() const = 0;
-
-protected:
-    ~IStockModelCells() = default;
-};
-
-// Placeholder: the stock-model cell walk (corner samples, cell triangles by
-// the diagonal bit, the triangle programs of complex cells, the cell sides)
-// waits for the stock model evaluator; a stock model that would be walked
-// raises "Unspecified exception." rather than be skipped unseen.
-[[noreturn]] void VisitUnbuiltStockCells();
 
 // The stock models that a build keeps out of its cells.
 using StockModelList = std::vector<EvaTessBase*>;
@@ -102,6 +86,13 @@ concept TakesEdgeRecords = requires(V& v, const TessEdge& e, std::uint32_t w, SR
 {
     v.AddRecordEdge(e, w);
     v.AddRecordFacet(f);
+};
+// A facet that carries its material class (the stock model's classes);
+// visitors without it take the facet through AddFacet.
+template <class V>
+concept TakesClassedFacets = requires(V& v, const Cxyz<float>& p, std::int32_t materialClass)
+{
+    v.AddClassedFacet(p, p, p, materialClass);
 };
 template <class V>
 concept CullsBoxes = requires(V& v, const FloatBox& box)
@@ -381,6 +372,223 @@ template <class V> void VisitRaw(V& v, const EvaTessRawSurface& area, SWalkParts
                 v.AddEdge(src.points[i + 2], src.points[i], src.rotation);
             }
 }
+
+// A cell of the stock grid: neither in the first nor in the last column or
+// row, with column + row even. Its corners are offered by its neighbours.
+bool StockCellIsInteriorEven(const CStockModel& model, std::int32_t column, std::int32_t row);
+// A cell inside the grid without side samples whose material is not the
+// empty class: one that offers its own sides.
+bool StockCellIsFilledPlain(const CStockModel& model, std::int32_t column, std::int32_t row);
+// The box of a complex cell: XY from its corners when the model is turned,
+// else from its sample lines; Z from the cell's range, or the model's.
+FloatBox StockCellBox(EvaStockModel& stock, const SStockCell& cell);
+
+// The stock model's points as the walks hand them: the evaluator's point
+// list, already in the frame the model is shown in.
+struct SStockPoints
+{
+    EvaStockModel& stock;
+    std::span<const Cxyz<float>> points;
+    std::span<const std::int32_t> pointOfNode;
+
+    const Cxyz<float>& Node(const CStockModel& model, std::int32_t m, std::int32_t t) const
+    {
+        return points[static_cast<std::size_t>(
+            pointOfNode[static_cast<std::size_t>(m + t * model.XCount())])];
+    }
+    // A ring vertex in the list, or null for one made just for the cell.
+    const Cxyz<float>* Listed(const SStockRingVertex& v) const
+    {
+        return v.PointIndex >= 0 && static_cast<std::size_t>(v.PointIndex) < points.size()
+                   ? &points[static_cast<std::size_t>(v.PointIndex)]
+                   : nullptr;
+    }
+    Cxyz<float> Position(const SStockRingVertex& v) const
+    {
+        if (const Cxyz<float>* p = Listed(v))
+            return *p;
+        return RotateFacetPoint({v.X, v.Y, v.Z}, &stock.GetOrientation());
+    }
+};
+
+template <class V>
+void StockFacet(V& v, const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
+                std::int32_t materialClass)
+{
+    if constexpr (TakesClassedFacets<V>)
+        v.AddClassedFacet(a, b, c, materialClass);
+    else
+        v.AddFacet(a, b, c, nullptr);
+}
+
+// A cell without side samples: its corners (not for an interior-even cell),
+// its two triangles split by the diagonal bit of its high corner, then the
+// diagonal and its sides. Every side of the grid is offered exactly once:
+// a cell offers its top and right sides, and its left and bottom sides only
+// where no filled plain cell lies across them to offer them.
+template <class V>
+void StockPlainCell(V& v, const SStockPoints& src, const SStockCell& cell, SWalkParts parts)
+{
+    const CStockModel& model = src.stock.GetModel();
+    if (cell.Node00->Attribute.ToolClass() == NoStockClass)
+        return;
+    const std::int32_t k = cell.Col1, r = cell.Row1;
+    const Cxyz<float>& c00 = src.Node(model, k - 1, r - 1);
+    const Cxyz<float>& c01 = src.Node(model, k - 1, r);
+    const Cxyz<float>& c10 = src.Node(model, k, r - 1);
+    const Cxyz<float>& c11 = src.Node(model, k, r);
+    const bool diagonal = cell.Node11->Attribute.HasDiagonalBit();
+    if constexpr (TakesVertices<V>)
+        if (parts.vertices && !StockCellIsInteriorEven(model, k, r))
+            for (const Cxyz<float>* p : {&c00, &c01, &c10, &c11})
+                v.AddVertex(*p, nullptr);
+    if constexpr (TakesFacets<V>)
+        if (parts.facets) {
+            const std::int32_t materialClass = cell.Node11->Attribute.ToolClass();
+            if (diagonal) {
+                StockFacet(v, c10, c00, c01, materialClass);
+                StockFacet(v, c10, c01, c11, materialClass);
+            } else {
+                StockFacet(v, c10, c00, c11, materialClass);
+                StockFacet(v, c11, c00, c01, materialClass);
+            }
+        }
+    if constexpr (TakesEdges<V>)
+        if (parts.edges) {
+            if (diagonal)
+                v.AddEdge(c10, c01, nullptr);
+            else
+                v.AddEdge(c00, c11, nullptr);
+            v.AddEdge(c01, c11, nullptr);
+            v.AddEdge(c10, c11, nullptr);
+            if (k == 1 || !StockCellIsFilledPlain(model, k - 1, r))
+                v.AddEdge(c00, c01, nullptr);
+            if (r == 1 || !StockCellIsFilledPlain(model, k, r - 1))
+                v.AddEdge(c00, c10, nullptr);
+        }
+}
+
+// A cell with side samples: its contour nodes and edges (not for an
+// interior-even cell, and not where the stock is empty), the interior points
+// its splits join to the ring, every triangle of its program and, for a
+// program cached on the model, the edges its steps make. Vertices are
+// offered only where they stand in the evaluator's point list, which lives
+// as long as the visitors' entries.
+template <class V>
+void StockComplexCell(V& v, const SStockPoints& src, const SStockCell& cell, SWalkParts parts)
+{
+    EvaStockModel& stock = src.stock;
+    const CStockModel& model = stock.GetModel();
+    if (!InReach(v, StockCellBox(stock, cell)))
+        return;
+    const bool interiorEven = StockCellIsInteriorEven(model, cell.Col1, cell.Row1);
+    constexpr bool kTakesVertices = TakesVertices<V>, kTakesEdges = TakesEdges<V>;
+    const bool vertices = kTakesVertices && parts.vertices;
+    const bool cached = stock.HoldsCellCodes(cell.Node11->SampleListIndex);
+    const bool edges = kTakesEdges && parts.edges;
+    if (!interiorEven && (vertices || edges)) {
+        StockRing contour;
+        BuildCellRing(contour, cell, model, src.pointOfNode.data());
+        const std::size_t n = contour.Size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const SStockRingVertex& here = contour[i];
+            const SStockRingVertex& next = contour[(i + 1) % n];
+            const SStockRingVertex& previous = contour[(i + n - 1) % n];
+            const Cxyz<float>* p = src.Listed(here);
+            const Cxyz<float>* q = src.Listed(next);
+            if constexpr (kTakesVertices)
+                if (vertices && p && !(here.IsEmpty() && next.IsEmpty() && previous.IsEmpty()))
+                    v.AddVertex(*p, nullptr);
+            if constexpr (kTakesEdges)
+                if (edges && p && q && !(here.IsEmpty() && next.IsEmpty()))
+                    v.AddEdge(*p, *q, nullptr);
+        }
+    }
+    const bool facets = TakesFacets<V> && parts.facets;
+    if (!vertices && !facets && !(edges && cached))
+        return;
+    StockRing ring(&stock.GetRingBuffer());
+    bool secondOfSplit = false;
+    stock.ReplayCell(ring, cell, [&](const StockTriangleCode::STriangle& t) {
+        const SStockRingVertex &a = ring[static_cast<std::size_t>(t.a)],
+                               &b = ring[static_cast<std::size_t>(t.b)],
+                               &c = ring[static_cast<std::size_t>(t.c)];
+        if (!t.gap && a.IsEmpty() && b.IsEmpty() && c.IsEmpty())
+            return;
+        const auto edge = [&](const SStockRingVertex& x, const SStockRingVertex& y) {
+            if constexpr (kTakesEdges) {
+                const Cxyz<float>*p = src.Listed(x), *q = src.Listed(y);
+                if (p && q)
+                    v.AddEdge(*p, *q, nullptr);
+            }
+        };
+        if (t.gap) {
+            // A split's pair (b, s2, s1), (b, s1, a): the points s1 and s2
+            // join the ring.
+            if (!secondOfSplit && vertices) {
+                if constexpr (kTakesVertices)
+                    for (const SStockRingVertex* s : {&c, &b})
+                        if (const Cxyz<float>* p = src.Listed(*s))
+                            v.AddVertex(*p, nullptr);
+            }
+            if (edges && cached) {
+                if (!secondOfSplit) {
+                    edge(a, b);
+                    edge(a, c);
+                    edge(b, c);
+                } else {
+                    edge(a, c);
+                    edge(b, c);
+                }
+            }
+            secondOfSplit = !secondOfSplit;
+        } else if (edges && cached) {
+            edge(a, c);
+        }
+        if constexpr (TakesFacets<V>)
+            if (facets)
+                StockFacet(v, src.Position(a), src.Position(b), src.Position(c),
+                           t.gap ? 0 : ring[static_cast<std::size_t>(t.classSource)].ToolClass());
+    });
+}
+
+// Every block whose box the visitor accepts, block columns outer, and in it
+// every cell, columns outer; the primitive ends after each cell.
+template <class V> void VisitStockModel(V& v, EvaStockModel& stock, SWalkParts parts)
+{
+    if (stock.GetPoints().empty())
+        stock.PrepareGeometry();
+    const CStockModel& model = stock.GetModel();
+    const SStockPoints src{stock, stock.GetPoints(), stock.GetPointOfNode()};
+    if (model.XCount() < 2 || model.YCount() < 2 ||
+        src.pointOfNode.size() != static_cast<std::size_t>(model.XCount()) * model.YCount())
+        return;
+    const std::vector<FloatBox>& boxes = stock.GetActiveBlockExtents();
+    const std::vector<std::int32_t>& bx = model.XBlockBounds;
+    const std::vector<std::int32_t>& by = model.YBlockBounds;
+    SStockCell cell;
+    for (std::size_t i = 1; i < bx.size(); ++i)
+        for (std::size_t j = 1; j < by.size(); ++j) {
+            const std::size_t b = (i - 1) * (by.size() - 1) + (j - 1);
+            if (b < boxes.size() && !InReach(v, boxes[b]))
+                continue;
+            const std::int32_t k0 = std::max(bx[i - 1] + 1, 1);
+            const std::int32_t k1 = std::min(bx[i], model.XCount() - 1);
+            const std::int32_t r0 = std::max(by[j - 1] + 1, 1);
+            const std::int32_t r1 = std::min(by[j], model.YCount() - 1);
+            for (std::int32_t k = k0; k <= k1; ++k)
+                for (std::int32_t r = r0; r <= r1; ++r) {
+                    FillStockCell(cell, k - 1, k, r - 1, r, model);
+                    if (cell.IsPlain())
+                        StockPlainCell(v, src, cell, parts);
+                    else
+                        StockComplexCell(v, src, cell, parts);
+                    if constexpr (TakesFacets<V>)
+                        if (parts.facets)
+                            EndPrimitive(v);
+                }
+        }
+}
 }  // namespace box_set_walk
 
 // The area dispatch by entity type: untrimmed 5030, 5043, 5044; trimmed
@@ -421,14 +629,15 @@ void VisitTessArea(V& v, EvaTessBase* area, SWalkParts parts = {},
     case kTypeTessSurfaceCollection:
         return;
     case kTypeStockModel: {
-        const auto* stock = dynamic_cast<const IStockModelCells*>(area);
+        auto* stock = dynamic_cast<EvaStockModel*>(area);
         if (!stock)
             return;
-        if (stockModels && stock->GetStockOrientation().w == 1.0) {
+        if (stockModels && stock->GetOrientation().w == 1.0) {
             stockModels->push_back(area);
             return;
         }
-        VisitUnbuiltStockCells();
+        VisitStockModel(v, *stock, parts);
+        return;
     }
     default:
         ThrowUnknownAreaKind();

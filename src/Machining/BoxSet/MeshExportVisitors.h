@@ -5,6 +5,7 @@
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
 #include "Core/Quaternion.h"
+#include "Machining/StockModel/WeldedMeshCollector.h"
 #include "MeshFiles/RAWFile.h"
 #include "Platform/CString.h"
 
@@ -84,9 +85,10 @@ protected:
 };
 
 // The VRML visitor: every facet of an area to the writer with material
-// class 0, the primitive ended at absent grid cells, at the end of every
-// grid line, before every strip but the first and after the last, and
-// after the triples of a raw area.
+// class 0 (a stock model's with its cell's or node's class), the primitive
+// ended at absent grid cells, at the end of every grid line, before every
+// strip but the first and after the last, after the triples of a raw area
+// and after every stock cell.
 class CVRMLFacetVisitor
 {
 public:
@@ -95,38 +97,32 @@ public:
     void VisitTessArea(EvaTessBase* area);
     void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
                   const Quaternion* rotation);
+    void AddClassedFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                         std::int32_t materialClass)
+    {
+        m_writer.AddTriangle(p1, p2, p3, materialClass);
+    }
     void EndPrimitive() { m_writer.EndPrimitive(); }
 
 private:
     IVRMLTriangleSink& m_writer;
 };
 
-// What the raw mesh builder welds its facets through: the welded mesh
-// collector of the stock model, which merges equal points (0.0 and -0.0
-// included) and drops facets with two equal corners.
-class IWeldedMeshSink
-{
-public:
-    virtual void AddTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2,
-                             const Cxyz<float>& p3) = 0;
-
-protected:
-    ~IWeldedMeshSink() = default;
-};
-
 // The raw mesh builder's walk: every facet of an area, rotated and rounded
-// to float when the area is, to the collector, with no box test.
+// to float when the area is, with no box test, welded by the stock model's
+// collector, which merges equal points (0.0 and -0.0 included) and drops
+// facets with two equal corners.
 class CRawMeshBuilder
 {
 public:
-    explicit CRawMeshBuilder(IWeldedMeshSink& collector) : m_collector(collector) {}
+    explicit CRawMeshBuilder(CWeldedMeshCollector& collector) : m_collector(collector) {}
 
     void VisitTessArea(EvaTessBase* area);
     void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
                   const Quaternion* rotation);
 
 private:
-    IWeldedMeshSink& m_collector;
+    CWeldedMeshCollector& m_collector;
 };
 
 // The ASCII text of one RAW coordinate: the float widened to double, fixed

@@ -1,5 +1,7 @@
 #include "Machining/StockModel/EvaStockModel.h"
 
+#include <array>
+#include <map>
 #include <optional>
 
 #include "Core/Exceptions.h"
@@ -7,7 +9,9 @@
 #include "Core/Messages.h"
 #include "Core/RotationAngles.h"
 #include "Database/EntityDatabase.h"
+#include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/StockModel/StockCellTriangulator.h"
+#include "Machining/StockModel/WeldedMeshCollector.h"
 
 namespace {
 // Below this much free page file the accelerator is not built: complex
@@ -289,4 +293,47 @@ void EvaStockModel::BuildDrawAccelerator()
         .AppendInt(static_cast<std::int32_t>(Codes.size()))
         .AppendText("  and poly ins ")
         .AppendInt(static_cast<std::int32_t>(Insets.size()));
+}
+
+void EvaStockModel::AddAllTriangles()
+{
+    if (m_cellPointsBase >= 0)
+        m_points.resize(static_cast<std::size_t>(m_cellPointsBase));
+    m_cellPointsBase = static_cast<std::int64_t>(m_points.size());
+    // A corner is its place in the list, or for a point made for the cell
+    // its place among the made points (by value), tagged by the sign.
+    struct SCorners
+    {
+        const TArray<Cxyz<float>>& listed;
+        std::map<Cxyz<float>, std::int64_t, PointLessExact> madeIndex;
+        std::vector<Cxyz<float>> made;
+        std::vector<std::array<std::int64_t, 3>> triangles;
+
+        std::int64_t Corner(const Cxyz<float>& p)
+        {
+            if (!listed.empty() && &p >= listed.data() && &p < listed.data() + listed.size())
+                return &p - listed.data();
+            const auto [at, added] =
+                madeIndex.try_emplace(p, static_cast<std::int64_t>(made.size()));
+            if (added)
+                made.push_back(p);
+            return -1 - at->second;
+        }
+        void AddFacet(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
+                      const Quaternion*)
+        {
+            triangles.push_back({Corner(a), Corner(b), Corner(c)});
+        }
+    } corners{m_points, {}, {}, {}};
+    VisitTessAreaTriangles(corners, this);
+    if (!corners.made.empty()) {
+        m_points.insert(m_points.end(), corners.made.begin(), corners.made.end());
+        SetActiveVertices(m_points.data(), m_points.size(), GetAreaBox());
+    }
+    const auto at = [&](std::int64_t corner) {
+        return &m_points[static_cast<std::size_t>(corner >= 0 ? corner
+                                                              : m_cellPointsBase - 1 - corner)];
+    };
+    for (const auto& [a, b, c] : corners.triangles)
+        AddTriangle(at(a), at(b), at(c));
 }

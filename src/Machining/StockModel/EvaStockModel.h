@@ -58,6 +58,11 @@ public:
     void PrepareVertices() override { PrepareGeometry(); }
     // The stock's surface points in its own frame, with their classes.
     void VisitPoints(CPointVisitor& visitor) override;
+    // Every cell triangle over the point list. A point that a cell's
+    // triangulation makes just for the cell joins the end of the list, once
+    // by value, so that the edge records built on it stay valid as long as
+    // the evaluator.
+    void AddAllTriangles() override;
     // The shaded surface, block by block.
     void DrawFacets(CTessDisplayDrawBase& context, float scale) override
     {
@@ -94,6 +99,9 @@ public:
     // The buffer a pass over many cells lends its rings.
     StockRingVertices& GetRingBuffer() { return RingBuffer; }
     bool HasDrawAccelerator() const { return !Codes.empty() && !Insets.empty(); }
+    // Whether the accelerator holds the triangle codes of the cell whose
+    // high corner has this sample list index.
+    bool HoldsCellCodes(std::int32_t slot) const { return HasCellCodes(slot); }
     // Replays the triangles of the cell between columns i-1, i and rows j-1,
     // j (a complex cell: FillStockCell shows side samples) into emit, as
     // STriangle records over ring, which holds the cell's ring and its split
@@ -161,4 +169,6 @@ private:
     std::uint32_t VisitStamp = 1;
     CBoxGrid Grid;
     TArray<Cxyz<float>> m_points;
+    // Where the points made for the edge records begin; -1 without any.
+    std::int64_t m_cellPointsBase = -1;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,24 +139,42 @@ TEST(MeshExportVisitors, VRMLPrimitivesEndWhereTrianglesStopAdjoining)
     EXPECT_EQ(stripped.log, "tt|t|");
 }
 
-TEST(MeshExportVisitors, TheRawMeshBuilderHandsRotatedFacetsToItsCollector)
+TEST(MeshExportVisitors, TheRawMeshBuilderWeldsRotatedFacetsAndDropsDegenerateOnes)
 {
-    struct SCollector : IWeldedMeshSink
-    {
-        void AddTriangle(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) override
-        {
-            points.insert(points.end(), {a, b, c});
-        }
-        std::vector<Cxyz<float>> points;
-    };
     CEntityDatabase database;
     const Quaternion turn{0, 0, std::sqrt(0.5), std::sqrt(0.5)};
-    EvaTriangulatedSurface area(database, MakeTwoTriangleSurface(database), turn, 0);
-    SCollector collector;
-    CRawMeshBuilder(collector).VisitTessArea(&area);
-    ASSERT_EQ(collector.points.size(), 6u);
-    EXPECT_EQ(collector.points[0], RotateFacetPoint({0, 0, 1}, &turn));
-    EXPECT_EQ(collector.points[1], RotateFacetPoint({1, 0, 1}, &turn));
+    EvaTriangulatedSurface rotated(database, MakeTwoTriangleSurface(database), turn, 0);
+    std::vector<Cxyz<float>> points;
+    std::vector<std::uint32_t> strips;
+    {
+        CWeldedMeshCollector collector(points, strips);
+        CRawMeshBuilder(collector).VisitTessArea(&rotated);
+    }
+    ASSERT_GE(points.size(), 3u);
+    EXPECT_EQ(points[0], RotateFacetPoint({0, 0, 1}, &turn));
+    EXPECT_EQ(points[1], RotateFacetPoint({1, 0, 1}, &turn));
+
+    // +0.0 and -0.0 are one vertex; a facet with two equal corners adds its
+    // points but no triangle.
+    const std::vector<Cxyz<float>> corners = {{0, 0, 0.0f},      {1, 0, 0}, {0, 1, 0},
+                                              {-0.0f, 0, -0.0f}, {0, 1, 0}, {-1, 0, 0},
+                                              {1, 1, 0},         {1, 1, 0}, {2, 2, 0}};
+    EvaTriangulatedSurface loose(
+        database,
+        MakeTriangulatedSurface(database, corners,
+                                {{FacetRunStart(kRunTriangleList, 0), 1, 2, 3, 4, 5, 6, 7, 8}}),
+        IdentityOrientation(), 0);
+    points.clear();
+    strips.clear();
+    {
+        CWeldedMeshCollector collector(points, strips);
+        CRawMeshBuilder(collector).VisitTessArea(&loose);
+    }
+    EXPECT_EQ(points.size(), 6u);
+    std::set<std::uint32_t> used;
+    for (const std::uint32_t word : strips)
+        used.insert(word & 0xFFFFFF);
+    EXPECT_EQ(used, (std::set<std::uint32_t>{0, 1, 2, 3}));
 }
 
 TEST(SurfacePick, EdgeRecordsModesAndEdgesOnly)

@@ -31,60 +31,15 @@ public:
     std::vector<SVisited> points;
 };
 
-// Free page file as the test sets it.
-std::uint64_t g_freePageFile = 1ull << 40;
-bool TestMemoryStatus(SMemoryStatus& status)
-{
-    status.availablePageFile = g_freePageFile;
-    return true;
-}
-
 class EvaStockModelTest : public ::testing::Test
 {
 protected:
-    EvaStockModelTest() { SetStockMemoryStatusSource(&TestMemoryStatus); }
-    ~EvaStockModelTest() override
-    {
-        SetStockMemoryStatusSource(nullptr);
-        g_freePageFile = 1ull << 40;
-    }
+    SPageFileSource pageFile;
 
     SCapturedLogDatabase log;
     CEntityDatabase& database = log.database;
 };
 
-// A grid of nx x ny nodes whose cells are complex where the random cell
-// generator says so, about one in three.
-std::unique_ptr<CStockModel> MixedModel(std::int32_t nx, std::int32_t ny, unsigned seed)
-{
-    auto model = Grid(nx, ny, 10);
-    std::mt19937 random(seed);
-    for (std::int32_t t = 0; t < ny; ++t)
-        for (std::int32_t m = 0; m < nx; ++m)
-            model->Node(m, t).Z = static_cast<float>(random() % 7) * 0.5f;
-    for (std::int32_t t = 1; t < ny; ++t)
-        for (std::int32_t m = 1; m < nx; ++m) {
-            if (random() % 3 != 0)
-                continue;
-            const auto cell = RandomComplexCell(random, 3);
-            const SStockSampleLists& own = cell->SampleLists[0];
-            SStockSampleLists& lists = ListsOf(*model, m, t);
-            lists.XEdgeSamples = own.XEdgeSamples;
-            lists.YEdgeSamples = own.YEdgeSamples;
-            model->Node(m, t).Attribute = cell->Node(1, 1).Attribute;
-        }
-    // Every node that is the high corner of a cell with side samples needs
-    // its slot.
-    for (std::int32_t t = 1; t < ny; ++t)
-        for (std::int32_t m = 1; m < nx; ++m) {
-            SStockCell cell;
-            FillStockCell(cell, m - 1, m, t - 1, t, *model);
-            if (!cell.IsPlain())
-                MarkSlot(*model, m, t);
-        }
-    model->ComputeBlockExtents();
-    return model;
-}
 }  // namespace
 
 TEST_F(EvaStockModelTest, IdentityKeepsTheModelsBoxesAndPoints)
