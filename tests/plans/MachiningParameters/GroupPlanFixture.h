@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "MachiningPlanFixture.h"
 #include "plans/Framework/ParameterCall.h"
@@ -26,6 +27,15 @@ struct SGroupPlanKind
     std::int32_t category = 6;
     std::int32_t sourceId = MachParam::MachNullParameter;
 };
+
+// Whether a line of the plan log holds the text.
+inline bool Logged(SRecipeDatabase& plans, const std::string& part)
+{
+    for (const std::string& text : plans.log.window.Texts())
+        if (text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
 
 inline bool IsAreaDetectionKind(std::int32_t kind)
 {

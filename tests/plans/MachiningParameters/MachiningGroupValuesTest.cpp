@@ -10,14 +10,6 @@
 using namespace MachParam;
 
 namespace {
-bool Logged(SRecipeDatabase& plans, const std::string& part)
-{
-    for (const std::string& text : plans.log.window.Texts())
-        if (text.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 void Cutter(SRecipeDatabase& plans, CEntityKey plan, double diameter, double corner)
 {
     plans.SetText(plan, ToolCutterDiameter, FormatParameterReal(diameter));

@@ -6,16 +6,6 @@
 
 using namespace MachParam;
 
-namespace {
-bool Logged(SRecipeDatabase& plans, const std::string& part)
-{
-    for (const std::string& text : plans.log.window.Texts())
-        if (text.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-}  // namespace
-
 // A stored text that closes a cycle of parameters fails validation instead
 // of recursing until the stack is gone.
 TEST(ParameterGroupCycle, ParametersThatReferToEachOtherFailValidation)
