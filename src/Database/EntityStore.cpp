@@ -124,18 +124,34 @@ void CEntityStore::CommitEntity(CEntityKey key)
 
 bool CEntityStore::EraseEntities(std::span<const CEntityKey> keys)
 {
-    CSpinLockGuard storeLock(m_storeLock);
     bool erased = true;
     std::map<std::int32_t, EntityList> erasedByType;
     for (const CEntityKey key : keys) {
-        const SRecord* record = FindRecord(key);
-        const std::int32_t typeNumber = record ? record->attributes.typeNumber : kTypeUnknownEntity;
-        erased = CAtomicStore::Erase(key);
+        // The archiver's read hold lasts one record write and is no reason
+        // to keep an entity its owner has let go; any other hold is.
+        for (;;) {
+            std::uint64_t seenPulses;
+            {
+                CSpinLockGuard storeLock(m_storeLock);
+                const SRecord* record = FindRecord(key);
+                const std::int32_t typeNumber =
+                    record ? record->attributes.typeNumber : kTypeUnknownEntity;
+                erased = CAtomicStore::Erase(key);
+                if (erased) {
+                    erasedByType[typeNumber].Add(key);
+                    std::erase(m_archiveQueue, key);
+                    break;
+                }
+                if (key != m_archivingKey)
+                    break;
+                seenPulses = m_releaseEvent.PulseCount();
+            }
+            m_releaseEvent.WaitForPulseAfter(seenPulses, m_waitMilliseconds);
+        }
         if (!erased)
             break;
-        erasedByType[typeNumber].Add(key);
-        std::erase(m_archiveQueue, key);
     }
+    CSpinLockGuard storeLock(m_storeLock);
     for (const auto& [typeNumber, typeKeys] : erasedByType)
         RemoveFromTypeIndex(typeNumber, typeKeys);
     return erased;
@@ -287,6 +303,7 @@ CEntityStore::EArchiveStep CEntityStore::ArchiveNext()
             }
             if (entity) {
                 key = queued;
+                m_archivingKey = key;
                 break;
             }
         }
@@ -302,6 +319,7 @@ CEntityStore::EArchiveStep CEntityStore::ArchiveNext()
         ~SReadHold()
         {
             CSpinLockGuard storeLock(store.m_storeLock);
+            store.m_archivingKey = kNoEntity;
             store.Release(key);
         }
     } hold{*this, key};

@@ -52,7 +52,8 @@ public:
     // Tells the observers and queues the key for the archiver, once per key.
     void CommitEntity(CEntityKey key);
     // Erases in order and stops at the first key that cannot go; answers the
-    // result of the last erase tried (true for no keys).
+    // result of the last erase tried (true for no keys). A key the archiver
+    // is writing goes once the write is done.
     bool EraseEntities(std::span<const CEntityKey> keys);
     // The paging side: the archiver marks a record written, the pager drops the
     // entity of a written record that nobody holds. False when not possible.
@@ -105,6 +106,7 @@ private:
     std::map<std::int32_t, MSet<CEntityKey>> m_typeIndex;  // keys of inserted entities; sorted
     CEvent* m_stopEvent;
     std::deque<CEntityKey> m_archiveQueue;      // first in first out; repeats allowed
+    CEntityKey m_archivingKey = kNoEntity;      // read-held by the archiver while written
     bool m_archiveFailed = false;               // the paging file could not be written
     std::unique_ptr<CLazyPaging> m_lazyPaging;  // last: its threads use the rest
 };

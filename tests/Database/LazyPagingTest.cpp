@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityPageFile.h"
@@ -21,6 +22,12 @@ public:
     CPagedEntity() : CEntityBase(kTypePagedEntity) {}
     void Save(EntityArchive& archive) override
     {
+        if (saving) {
+            // Holds the archiver inside its write until the test has asked.
+            saving->store(true);
+            while (!release->load())
+                std::this_thread::yield();
+        }
         CEntityBase::Save(archive);
         archive.WriteValue(counter);
     }
@@ -31,6 +38,8 @@ public:
     }
 
     std::int32_t counter = 0;
+    std::atomic<bool>* saving = nullptr;
+    std::atomic<bool>* release = nullptr;
 };
 
 // A store whose clock and load the test sets, with the rounds run by hand.
@@ -195,4 +204,31 @@ TEST(CLazyPaging, ThreadsPageOutWithinOneRoundAndEndAtShutdown)
     }
     CEntityHolderR<CTestEntity> back(&database, key);
     EXPECT_TRUE(back.Get());
+}
+
+TEST_F(CLazyPagingTest, EraseWaitsOutTheArchiversWriteButNoOtherHold)
+{
+    std::atomic<bool> saving{false}, release{false};
+    const CEntityKey key = MakeCommitted(5);
+    {
+        CEntityHolderW<CPagedEntity> entity;
+        entity.Attach(&database, key);
+        entity->saving = &saving;
+        entity->release = &release;
+    }
+    std::thread archiver([this] { ArchiveAll(); });
+    while (!saving.load())
+        std::this_thread::yield();
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    EXPECT_TRUE(store().EraseEntities({&key, 1})) << "the write ends; the erase follows it";
+    releaser.join();
+    archiver.join();
+    EXPECT_EQ(store().GetEntityType(key), kTypeUnknownEntity);
+
+    const CEntityKey held = MakeCommitted(6);
+    CEntityHolderR<CPagedEntity> reader(&database, held);
+    EXPECT_FALSE(store().EraseEntities({&held, 1})) << "a reader's hold keeps the entity";
 }
