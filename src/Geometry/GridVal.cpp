@@ -1,5 +1,6 @@
 #include "Geometry/GridVal.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Exceptions.h"
@@ -19,8 +20,12 @@ CGridVal::CGridVal(std::uint64_t pointIndex, std::int32_t kindBits, std::int32_t
         f = 0;
     if (f > kMaxFactor)
         f = kMaxFactor;
-    const auto level = static_cast<std::uint64_t>(std::floor(f / kMaxFactor * kFactorLevels)) + 1;
-    code |= (level & 15) << 20;
+    // Level n reads back as (2n - 1) / 15, the middle of [2(n - 1) / 15, 2n / 15): encoding
+    // over the same fifteen bins keeps every factor in the bin that reads nearest to it.
+    const double bins = kFactorLevels + 1;
+    const auto level = std::min<std::uint64_t>(
+        15, static_cast<std::uint64_t>(std::floor(f / kMaxFactor * bins)) + 1);
+    code |= level << 20;
 }
 
 CGridVal CGridVal::FromCode(std::uint64_t code)

@@ -66,12 +66,20 @@ TEST(CGridVal, FactorReadsBackAtLevelPrecision)
         double reads;
     };
     const Case cases[] = {
-        {0.0, 1.0 / 15},  {0.5, 7.0 / 15},  {0.99, 13.0 / 15}, {1.0, 1.0},
-        {1.5, 21.0 / 15}, {2.0, 29.0 / 15}, {1.0000001, 1.0},
+        {0.0, 1.0 / 15},  {0.5, 7.0 / 15},  {0.7, 11.0 / 15}, {0.99, 1.0},
+        {1.0, 1.0},       {1.5, 23.0 / 15}, {2.0, 29.0 / 15}, {1.0000001, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.factor);
         EXPECT_DOUBLE_EQ(CGridVal(3, 0, 0, c.factor).Factor(), c.reads);
+    }
+    // Every factor reads back within half a bin (1/15) of itself.
+    for (int i = 0; i <= 200; ++i) {
+        const double f = i / 100.0;
+        if (f == 1.0)
+            continue;
+        SCOPED_TRACE(f);
+        EXPECT_LE(std::abs(CGridVal(3, 0, 0, f).Factor() - f), 1.0 / 15 + 1e-12);
     }
 }
 
