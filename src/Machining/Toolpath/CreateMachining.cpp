@@ -150,9 +150,8 @@ void CCreateMachining::AddChordedArc(const Cxyz<double>& end, const Cxyz<double>
 }
 
 void CCreateMachining::AddCircularMove(const Cxyz<double>& end, const Cxyz<double>& centre,
-                                       double radius, const Cxyz<double>& axis,
-                                       std::int32_t kind, bool draw, std::int32_t index,
-                                       double feedFactor)
+                                       double radius, const Cxyz<double>& axis, std::int32_t kind,
+                                       bool draw, std::int32_t index, double feedFactor)
 {
     RequireArc(end, centre, radius, axis, 155);
     if (FlushPass(kind, index))
@@ -311,8 +310,8 @@ bool CCreateMachining::WritePendingPass(std::int32_t kind, std::int32_t index)
     std::vector<std::uint64_t> reversed;
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CTessToolpath> toolpath(&database,
-                                               static_cast<std::uint32_t>(currentKind), key);
+        CEntityHolderW<CTessToolpath> toolpath(&database, static_cast<std::uint32_t>(currentKind),
+                                               key);
         StoreInto(*toolpath, reversed);
     }
     database.GetEntityStore().CommitEntity(key);

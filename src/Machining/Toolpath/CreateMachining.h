@@ -49,21 +49,20 @@ public:
     // Chords within the tolerance, which must be positive ("Bad input data."
     // otherwise).
     void AddChordedArc(const Cxyz<double>& end, const Cxyz<double>& centre, double radius,
-                       const Cxyz<double>& axis, std::int32_t kind, bool draw,
-                       std::int32_t index);
+                       const Cxyz<double>& axis, std::int32_t kind, bool draw, std::int32_t index);
     // Pieces of at most a quarter turn; an end equal to the start is a full
     // turn.
     void AddCircularMove(const Cxyz<double>& end, const Cxyz<double>& centre, double radius,
-                         const Cxyz<double>& axis, std::int32_t kind, bool draw,
-                         std::int32_t index, double feedFactor);
+                         const Cxyz<double>& axis, std::int32_t kind, bool draw, std::int32_t index,
+                         double feedFactor);
     // The piece writer itself, without a flush: the pass must hold the start.
     void AppendHelixPieces(const Cxyz<double>& end, const Cxyz<double>& centre, double radius,
                            const Cxyz<double>& axis, bool helical, bool draw, double feedFactor);
     // One vertical-arc entry when ClassifyVerticalArc allows, else chords.
     void AddVerticalArc(const Cxyz<double>& end, const Cxyz<double>& centre, double radius,
                         const Cxyz<double>& axis, std::int32_t kind, std::int32_t index);
-    void AddMoveWithAxis(const Cxyz<double>& point, const Cxyz<double>& toolAxis,
-                         std::int32_t kind, std::int32_t index);
+    void AddMoveWithAxis(const Cxyz<double>& point, const Cxyz<double>& toolAxis, std::int32_t kind,
+                         std::int32_t index);
     // Chords with the tool axis blended from the last one to endToolAxis.
     void AddArcWithAxis(const Cxyz<double>& end, const Cxyz<double>& centre, double radius,
                         const Cxyz<double>& arcAxis, const Cxyz<double>& endToolAxis,

@@ -142,8 +142,7 @@ CFragIterator MakeLoopIterator(const std::vector<GridC>& grids, std::size_t inde
     return CFragIterator(positions, FMsArray(), FGridC(grids[index]), index, from, to, false);
 }
 
-bool IsLoopClockwise(const std::vector<GridC>& grids, std::size_t index,
-                     const FMsArray& positions)
+bool IsLoopClockwise(const std::vector<GridC>& grids, std::size_t index, const FMsArray& positions)
 {
     return MakeLoopIterator(grids, index, positions).IsClockwise();
 }
@@ -192,8 +191,7 @@ void BuildLoopOrderPairs(const CCreateMachining& builder,
     views.reserve(grids.size());
     for (const GridC& grid : grids)
         views.emplace_back(grid);
-    const std::unique_ptr<ILoopInteriorMeasure> measure =
-        MakeLoopInteriorMeasure(positions, views);
+    const std::unique_ptr<ILoopInteriorMeasure> measure = MakeLoopInteriorMeasure(positions, views);
 
     std::vector<Cxy<double>> halfway;
     for (std::size_t j = 0; j < grids.size(); ++j)

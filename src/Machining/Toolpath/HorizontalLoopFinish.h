@@ -43,8 +43,7 @@ std::unique_ptr<ILoopInteriorMeasure> MakeLoopInteriorMeasure(const FMsArray& po
 // last (the first again when closed), over the pass's positions and no axes.
 CFragIterator MakeLoopIterator(const std::vector<GridC>& grids, std::size_t index,
                                const FMsArray& positions);
-bool IsLoopClockwise(const std::vector<GridC>& grids, std::size_t index,
-                     const FMsArray& positions);
+bool IsLoopClockwise(const std::vector<GridC>& grids, std::size_t index, const FMsArray& positions);
 // The XY point halfway along loop a.
 Cxy<double> LoopHalfwayPoint(const std::vector<GridC>& grids, std::size_t a,
                              const FMsArray& positions);

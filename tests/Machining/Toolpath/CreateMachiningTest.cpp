@@ -26,7 +26,8 @@ constexpr std::uint64_t kNoDraw = 0x40000000;
 struct SBuilder
 {
     explicit SBuilder(double tolerance = 0.01, bool sortedToolpaths = false)
-        : toolpaths(sortedToolpaths), builder(database, tolerance, toolpaths, frags, false, {0, 0}, 0)
+        : toolpaths(sortedToolpaths),
+          builder(database, tolerance, toolpaths, frags, false, {0, 0}, 0)
     {
     }
 
@@ -72,8 +73,8 @@ TEST(CCreateMachining, MovesAndArcGiveTheirPositionsAndCodes)
     b.builder.AddMove(p0, kTypeTessToolpathImported, true, -1, 1.0);
     b.builder.AddMove(p1, kTypeTessToolpathImported, false, -1, 1.0);
     b.builder.AddCircularMove(p2, c, 2, {0, 0, 1}, kTypeTessToolpathImported, true, -1, 1.0);
-    EXPECT_EQ(b.Positions(), (std::vector<Cxyz<float>>{{1, 0, 0}, {2, 0, 0}, {0, 0, 0},
-                                                       {float(p2.x), float(p2.y), 0}}));
+    EXPECT_EQ(b.Positions(), (std::vector<Cxyz<float>>{
+                                 {1, 0, 0}, {2, 0, 0}, {0, 0, 0}, {float(p2.x), float(p2.y), 0}}));
     EXPECT_EQ(b.PendingCodes(), (std::vector<std::uint64_t>{0, 1 | kNoDraw, 2 | 0x5000000, 3}));
     EXPECT_EQ(b.builder.pendingGrid.values.size(), 2u);
 
@@ -187,8 +188,8 @@ TEST(CCreateMachining, CircularMovesAreQuarterTurnPiecesWithTheAxisNibble)
         SCOPED_TRACE(c.name);
         SBuilder b;
         b.builder.AddMove(OnCircle(0), kTypeTessToolpathImported, true, -1, 1.0);
-        b.builder.AddCircularMove(c.end, {0, 0, 0}, 1, c.axis, kTypeTessToolpathImported, true,
-                                  -1, 1.0);
+        b.builder.AddCircularMove(c.end, {0, 0, 0}, 1, c.axis, kTypeTessToolpathImported, true, -1,
+                                  1.0);
         const std::vector<std::uint64_t> codes = b.PendingCodes();
         ASSERT_EQ(codes.size(), 1 + 2 * c.pieces);
         const std::vector<Cxyz<float>> points = b.Positions();
@@ -207,8 +208,8 @@ TEST(CCreateMachining, WholeTurnPiecesRunTheAxisDirection)
 {
     SBuilder b;
     b.builder.AddMove({1, 0, 0}, kTypeTessToolpathImported, true, -1, 1.0);
-    b.builder.AddCircularMove({1, 0, 0}, {0, 0, 0}, 1, {0, 0, -1}, kTypeTessToolpathImported,
-                              true, -1, 1.0);
+    b.builder.AddCircularMove({1, 0, 0}, {0, 0, 0}, 1, {0, 0, -1}, kTypeTessToolpathImported, true,
+                              -1, 1.0);
     const std::vector<Cxyz<float>> points = b.Positions();
     // Clockwise from (1, 0): (0, -1), (-1, 0), (0, 1), back to (1, 0).
     EXPECT_NEAR(points[2].y, -1, 1e-6);
@@ -275,8 +276,8 @@ TEST(CCreateMachining, ChordedArcsStayWithinTheTolerance)
         // Chord vertices carry the no-draw flag and the normal feed.
         EXPECT_EQ(codes[i] & 0xFFF00000, kNoDraw);
         // Independent sagitta check: the chord's middle lies within the tolerance.
-        const double middle = std::hypot((points[i].x + points[i - 1].x) / 2,
-                                         (points[i].y + points[i - 1].y) / 2);
+        const double middle =
+            std::hypot((points[i].x + points[i - 1].x) / 2, (points[i].y + points[i - 1].y) / 2);
         EXPECT_LE(5 - middle, 0.001 + 1e-5);
     }
 }
@@ -361,16 +362,18 @@ TEST(CCreateMachining, BadMovesAreRefused)
     };
     const Case cases[] = {
         {"NaN point", 0.01,
-         [&](CCreateMachining& m) { m.AddMove({nan, 0, 0}, kTypeTessToolpathImported, true, -1, 1); }},
+         [&](CCreateMachining& m) {
+             m.AddMove({nan, 0, 0}, kTypeTessToolpathImported, true, -1, 1);
+         }},
         {"infinite centre", 0.01,
          [&](CCreateMachining& m) {
-             m.AddCircularMove({0, 1, 0}, {inf, 0, 0}, 1, {0, 0, 1}, kTypeTessToolpathImported, true,
-                               -1, 1);
+             m.AddCircularMove({0, 1, 0}, {inf, 0, 0}, 1, {0, 0, 1}, kTypeTessToolpathImported,
+                               true, -1, 1);
          }},
         {"NaN radius", 0.01,
          [&](CCreateMachining& m) {
-             m.AddCircularMove({0, 1, 0}, {0, 0, 0}, nan, {0, 0, 1}, kTypeTessToolpathImported, true,
-                               -1, 1);
+             m.AddCircularMove({0, 1, 0}, {0, 0, 0}, nan, {0, 0, 1}, kTypeTessToolpathImported,
+                               true, -1, 1);
          }},
         {"NaN tool axis", 0.01,
          [&](CCreateMachining& m) {
@@ -378,7 +381,8 @@ TEST(CCreateMachining, BadMovesAreRefused)
          }},
         {"chords without a tolerance", 0,
          [&](CCreateMachining& m) {
-             m.AddChordedArc({0, 1, 0}, {0, 0, 0}, 1, {0, 0, 1}, kTypeTessToolpathImported, true, -1);
+             m.AddChordedArc({0, 1, 0}, {0, 0, 0}, 1, {0, 0, 1}, kTypeTessToolpathImported, true,
+                             -1);
          }},
         {"axis chords without a tolerance", -1,
          [&](CCreateMachining& m) {

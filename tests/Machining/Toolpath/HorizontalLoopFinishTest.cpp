@@ -134,7 +134,7 @@ TEST(HorizontalLoopFinish, LoopsAreStoredInTheirNormalDirectionWithFragsInTheGiv
     EntityList frags;
     // An exterior loop given anticlockwise, with a half circle outwards on its
     // right side, and an interior loop given anticlockwise, already normal.
-    const std::vector<Cxyz<double>> given{{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {15, 5, 0},
+    const std::vector<Cxyz<double>> given{{0, 0, 0},  {10, 0, 0},  {10, 5, 0}, {15, 5, 0},
                                           {10, 5, 0}, {10, 10, 0}, {0, 10, 0}};
     {
         CCreateMachining builder(database, 0.01, toolpaths, frags, false, {0, 0}, 0);
