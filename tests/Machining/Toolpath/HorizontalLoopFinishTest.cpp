@@ -200,6 +200,12 @@ TEST(HorizontalLoopFinish, ReversedGridTakesTheFlagsOfTheMoveThatNowReachesEachV
     const GridC reversed = ReverseLoopGrid(ToStoredGrid(source));
     EXPECT_EQ(reversed.passKind, kExteriorLoopGridKind);
     EXPECT_TRUE(reversed.closed);
-    EXPECT_EQ(CodesOf(reversed),
+    ASSERT_FALSE(reversed.run);
+    std::vector<std::uint64_t> stored;
+    for (const CGridVal& code : reversed.values)
+        stored.push_back(code.code);
+    EXPECT_EQ(stored,
               (std::vector<std::uint64_t>{0, 4, 3, 0x5000002, 1 | 0x40000000, 0 | 0x40000000}));
+    // A closed dense grid reads its last position as its first.
+    EXPECT_EQ(CodesOf(reversed).back(), 0u);
 }
