@@ -12,6 +12,8 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Machining/Toolpath/CreateMachining.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Support/TestToolpaths.h"
 #include "Templates/EntityHolder.h"
@@ -181,6 +183,24 @@ TEST(HorizontalLoopFinish, LoopsAreStoredInTheirNormalDirectionWithFragsInTheGiv
         CEntityHolderR<CToolpathFrag> frag(&database, key);
         EXPECT_EQ(frag->reversed, frag->passIndex == 0);
         EXPECT_TRUE(database.GetEntityStore().IsCommitted(key));
+        if (frag->passIndex != 0)
+            continue;
+        // Walking the listed frag meets the vertices in the order of the moves.
+        const CFragQueries queries(database, frag.Get());
+        CFragIterator walk(queries, false);
+        std::vector<Cxyz<double>> met{walk.start};
+        std::vector<std::int32_t> kinds;
+        do {
+            if (walk.loaded) {
+                met.push_back(walk.end);
+                kinds.push_back(walk.kind);
+            }
+        } while (walk.Next());
+        EXPECT_EQ(met, (std::vector<Cxyz<double>>{
+                           {0, 0, 0}, {10, 0, 0}, {15, 5, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}));
+        EXPECT_EQ(kinds,
+                  (std::vector<std::int32_t>{kSegmentLine, kSegmentHorizontalArc,
+                                             kSegmentHorizontalArc, kSegmentLine, kSegmentLine}));
     }
 }
 
