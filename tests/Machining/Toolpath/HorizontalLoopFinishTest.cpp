@@ -229,3 +229,24 @@ TEST(HorizontalLoopFinish, ReversedGridTakesTheFlagsOfTheMoveThatNowReachesEachV
     // A closed dense grid reads its last position as its first.
     EXPECT_EQ(CodesOf(reversed).back(), 0u);
 }
+
+TEST(HorizontalLoopFinish, GridOfOnePositionTakesNoPartInTheNesting)
+{
+    CEntityDatabase database;
+    EntityList toolpaths;
+    EntityList frags;
+    {
+        CCreateMachining builder(database, 0.01, toolpaths, frags, false, {0, 0}, 0);
+        builder.StartFrag(kExteriorLoopGridKind);
+        builder.AddMove({50, 50, 0}, kTypeTessToolpathZImported, true, -1, 1.0);
+        builder.StartFrag(kExteriorLoopGridKind);
+        for (const Cxyz<double>& p : {Cxyz<double>{0, 0, 0}, Cxyz<double>{0, 4, 0},
+                                      Cxyz<double>{4, 4, 0}, Cxyz<double>{0, 0, 0}})
+            builder.AddMove(p, kTypeTessToolpathZImported, true, -1, 1.0);
+        builder.FlushPass(0, -1);
+    }
+    ASSERT_EQ(toolpaths.Size(), 1u);
+    CEntityHolderR<CTessToolpathHorizontalArea> area(&database, toolpaths.Elements()[0]);
+    EXPECT_EQ(area->passes.size(), 2u);
+    EXPECT_TRUE(area->passPairs.empty());
+}
