@@ -5,6 +5,8 @@
 #include "Core/Exceptions.h"
 #include "Core/MathConstants.h"
 #include "Core/Messages.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/PointFunctions.h"
 
@@ -541,4 +543,44 @@ void CPipeThinToolpath::AddHelix(const Cxy<double>& start, double startHeight,
     }
     AddArcPoint({end.x, end.y, endHeight}, centre, radius, clockwise, false, true);
     EndChain();
+}
+
+std::int32_t CPipeThinToolpath::AppendFrag(const CFragQueries& frag, bool keepMode, bool backwards)
+{
+    CFragIterator walk(frag, backwards);
+    bool any = walk.loaded;
+    while (!any && walk.Next())
+        any = walk.loaded;
+    if (!keepMode && frag.IsFlat()) {
+        horizontal = true;
+        planeDirection = {0, 0};
+        height = frag.GetPlanarHeight();
+    }
+    const bool flat = IsHorizontal();
+    const PipePoint start = any ? walk.start : frag.GetFragStartPoint();
+    if (flat)
+        BeginPass({start.x, start.y}, true, kGeneralPassKind);
+    else
+        StartPass(start, true, kGeneralPassKind, false);
+    std::int32_t walked = 0;
+    while (any) {
+        if (walk.loaded) {
+            ++walked;
+            PipePoint end = walk.end;
+            const PipePoint centre = walk.centre;
+            if (flat)
+                end.z = height;
+            if (IsHelicalKind(walk.kind))
+                AddArcPoint(end, {centre.x, centre.y}, walk.radius, walk.IsHelixSegment(), false,
+                            true);
+            else if (IsVerticalArcKind(walk.kind))
+                AddVerticalArcPoint(end, centre, walk.radius, walk.IsVerticalArcOfKind6());
+            else
+                AddPoint(end, true);
+        }
+        if (!walk.Next())
+            break;
+    }
+    EndChain();
+    return walked;
 }

@@ -13,6 +13,7 @@
 #include "Tessellation/TessLinear.h"
 
 class CEntityDatabase;
+class CFragQueries;
 class EntityList;
 class FMsArray;
 class LiveWorkUnit;
@@ -225,6 +226,9 @@ public:
     void AddHelix(const Cxy<double>& start, double startHeight, const Cxy<double>& end,
                   double endHeight, const Cxy<double>& centre, double radius, bool clockwise,
                   double stepPerTurn, bool continuePass);
+    // One frag as a new pass of kind 25; answers the segments walked. Unless
+    // keepMode is set, a flat frag makes the toolpath horizontal at its height.
+    std::int32_t AppendFrag(const CFragQueries& frag, bool keepMode, bool backwards);
 
     void FinishPasses();
     void RefinePasses();

@@ -20,6 +20,9 @@
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessToolpathKinds.h"
 #include "Core/LiveWorkUnit.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "ToolpathFixture.h"
 
 namespace {
 CPipeThinSettings ModeSettings(std::int32_t mode, double tolerance)
@@ -651,4 +654,31 @@ TEST(CPipeThinPass, RemovesChordCrossings)
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_NE(texts[1].find("PipeThinToolpath: Intersection found at: 4, 2"), std::string::npos);
     EXPECT_NE(texts[2].find("Failed to remove intersection. Could not split."), std::string::npos);
+}
+
+TEST(CPipeThinToolpath, AppendsAFragAsAPass)
+{
+    SToolpathFixture fixture;
+    const CEntityKey toolpathKey =
+        fixture.AddToolpath({{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {2, 1, 2}},
+                            {{0, 1, 2 | kAnticlockwiseEntry, 3}}, MsArray(true, 0, 0, 2));
+    CEntityKey fragKey = fixture.AddWholePassFrag(toolpathKey);
+    Quaternion identity = IdentityOrientation();
+    CFragQueriesHolder frag;
+    frag.Assign(CreateEvaluator(fixture.Database(), fragKey, identity, 0));
+
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards);
+        CPipeThinToolpath toolpath(CPipeThinSettings{}, CPipeThinSettings{});
+        EXPECT_EQ(toolpath.AppendFrag(*frag.Get(), false, backwards), 2);
+        EXPECT_TRUE(toolpath.IsHorizontal());
+        EXPECT_EQ(toolpath.height, 2);
+        EXPECT_EQ(toolpath.passKinds, std::vector<std::int32_t>{25});
+        const auto segs = Geometric(toolpath.passes.back());
+        ASSERT_EQ(segs.size(), 2u);
+        const CThinSeg& arc = *segs[backwards ? 0 : 1];
+        EXPECT_EQ(arc.kind, CCurveSegBase::kArc);
+        EXPECT_EQ(arc.arc.clockwise, backwards);
+        EXPECT_NEAR(segs.back()->End().x, backwards ? 0 : 2, 1e-6);
+    }
 }
