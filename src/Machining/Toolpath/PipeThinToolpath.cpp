@@ -1,5 +1,6 @@
 #include "Machining/Toolpath/PipeThinToolpath.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Exceptions.h"
@@ -7,6 +8,7 @@
 #include "Core/Messages.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
+#include "Geometry/ChordCount.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/PointFunctions.h"
 
@@ -583,4 +585,93 @@ std::int32_t CPipeThinToolpath::AppendFrag(const CFragQueries& frag, bool keepMo
     }
     EndChain();
     return walked;
+}
+
+namespace {
+double PositiveRoot(double value)
+{
+    return value > 0 ? std::sqrt(value) : 0;
+}
+
+Cxy<double> UnitOrOne(const Cxy<double>& v)
+{
+    const double l = ::Length(v);
+    return l > 0 ? v / l : v;
+}
+
+double PlanSweep(const PipePoint& centre, double radius, const PipePoint& from, const PipePoint& to,
+                 bool clockwise)
+{
+    const ArcSpan2D arc{centre.x, centre.y, radius, from.x, from.y, to.x, to.y, clockwise};
+    return arc.SweepAngle();
+}
+}  // namespace
+
+void CPipeThinToolpath::AddRampArc(const PipePoint& start, const PipePoint& end,
+                                   const PipePoint& centre, double radius, bool clockwise,
+                                   PipePoint& cursor, PipePoint& out, PipePoint& profileCentre,
+                                   double profileRadius, std::int32_t& count, bool final,
+                                   double& profilePosition, double& profileAngle)
+{
+    RequireFinite(IsFinite(start) && IsFinite(end) && IsFinite(centre) && IsFinite(cursor) &&
+                      std::isfinite(radius) && radius > 0 && std::isfinite(profileRadius) &&
+                      profileRadius > 0 && std::isfinite(profilePosition) &&
+                      std::isfinite(profileAngle),
+                  640);
+    const double l = profileRadius;
+    double& m = profilePosition;
+    const auto offset = [&] { return final ? m - l : l - m; };
+    // The height of the profile circle at a plan distance along the turn.
+    const auto rise = [&](double along) {
+        const double x = (along + offset()) / l;
+        return (1 - PositiveRoot(1 - x * x)) * l;
+    };
+
+    const double z0 = rise(PlanSweep(centre, radius, start, end, clockwise) * radius);
+    const Cxy<double> u = UnitOrOne(Plan(end) - Plan(start));
+    profileCentre = {cursor.x + (l - m) * u.x, cursor.y + (l - m) * u.y,
+                     cursor.z + PositiveRoot(l * l - (l - m) * (l - m))};
+    const double d = PositiveRoot(l * l - (l - z0) * (l - z0));
+    const PipePoint v{profileCentre.x - d * u.x, profileCentre.y - d * u.y,
+                      profileCentre.z - (l - z0)};
+
+    const PipePoint toCursor = cursor - profileCentre;
+    const PipePoint toV = v - profileCentre;
+    const double lengths = ::Length(toCursor) * ::Length(toV);
+    double range = lengths > 0 ? std::acos(std::clamp(Dot(toCursor, toV) / lengths, -1.0, 1.0)) : 0;
+    range = std::clamp(range, 0.0, Pi / 2);
+    const ArcSpan2D planArc{centre.x, centre.y, radius, start.x, start.y, end.x, end.y, clockwise};
+    const int n = std::max(SegmentCountForArc(l, range, chordTolerance),
+                           planArc.SegmentCount(chordTolerance));
+    count = n;
+
+    double phi = final ? Pi / 2 - profileAngle : profileAngle;
+    PipePoint previous = start;
+    for (int i = 1; i <= n; ++i) {
+        phi += range / n;
+        PipePoint q = end;
+        if (i < n) {
+            double a = final ? ((1 - std::cos(phi)) * l - m) / radius
+                             : (std::sin(phi) * l - (l - m)) / radius;
+            if (clockwise)
+                a = TwoPi - a;
+            const double sx = start.x - centre.x;
+            const double sy = start.y - centre.y;
+            q = {centre.x + sx * std::cos(a) - sy * std::sin(a),
+                 centre.y + sx * std::sin(a) + sy * std::cos(a), start.z};
+        }
+        const double along = PlanSweep(centre, radius, previous, q, clockwise) * radius;
+        const PipePoint point{q.x, q.y, q.z + rise(along)};
+        AddPoint(point, true);
+        Cxy<double> w = UnitOrOne(Plan(q) - Plan(previous));
+        if (!final)
+            w = -w;
+        profileCentre = {cursor.x + (l - m) * w.x, cursor.y + (l - m) * w.y,
+                         cursor.z + PositiveRoot(l * l - (l - m) * (l - m))};
+        profileAngle = std::clamp(profileAngle + (final ? -range / n : range / n), 0.0, Pi / 2);
+        m += final ? along : -along;
+        cursor = point;
+        previous = q;
+    }
+    out = cursor;
 }

@@ -171,7 +171,8 @@ public:
     void WriteBoundary(CEntityDatabase& database, EntityList& keys, const CString& name,
                        bool horizontal, double height, double minimumDiameter) const;
 
-    // Crossing removal between the chords of the pass.
+    // Crossing removal between the chords of the pass. The removal of
+    // crossings with other grids waits for the tool box set's segment layer.
     std::int32_t RemoveSelfIntersections();
     struct SCrossing
     {
@@ -226,6 +227,14 @@ public:
     void AddHelix(const Cxy<double>& start, double startHeight, const Cxy<double>& end,
                   double endHeight, const Cxy<double>& centre, double radius, bool clockwise,
                   double stepPerTurn, bool continuePass);
+    // One quarter of a profiled ramp turn for the linking engine: the plan
+    // follows the arc about centre from start to end while the height follows
+    // a vertical circle of radius profileRadius. The cursor, the profile
+    // centre, position and angle are carried from call to call.
+    void AddRampArc(const PipePoint& start, const PipePoint& end, const PipePoint& centre,
+                    double radius, bool clockwise, PipePoint& cursor, PipePoint& out,
+                    PipePoint& profileCentre, double profileRadius, std::int32_t& count, bool final,
+                    double& profilePosition, double& profileAngle);
     // One frag as a new pass of kind 25; answers the segments walked. Unless
     // keepMode is set, a flat frag makes the toolpath horizontal at its height.
     std::int32_t AppendFrag(const CFragQueries& frag, bool keepMode, bool backwards);

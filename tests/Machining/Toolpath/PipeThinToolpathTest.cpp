@@ -682,3 +682,33 @@ TEST(CPipeThinToolpath, AppendsAFragAsAPass)
         EXPECT_NEAR(segs.back()->End().x, backwards ? 0 : 2, 1e-6);
     }
 }
+
+TEST(CPipeThinToolpath, RampQuarterFollowsThePlanArc)
+{
+    CPipeThinToolpath toolpath(CPipeThinSettings{}, CPipeThinSettings{});
+    const PipePoint start{5, 0, 0};
+    const PipePoint end{0, 5, 0};
+    PipePoint cursor = start;
+    PipePoint out{}, profileCentre{};
+    double position = 2;
+    double angle = 0;
+    std::int32_t count = 0;
+    toolpath.StartPass(cursor, true, 25, false);
+    toolpath.AddRampArc(start, end, {0, 0, 0}, 5, false, cursor, out, profileCentre, 4, count,
+                        false, position, angle);
+    toolpath.EndChain();
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(PieceCount(toolpath.passes.back()), static_cast<std::size_t>(count));
+    EXPECT_NEAR(out.x, 0, 1e-9);
+    EXPECT_NEAR(out.y, 5, 1e-9);
+    for (const CThinSeg* seg : Geometric(toolpath.passes.back())) {
+        const PipePoint p = seg->End();
+        EXPECT_NEAR(std::hypot(p.x, p.y), 5, 1e-9);
+        EXPECT_GE(p.z, 0);
+    }
+    EXPECT_NE(FailureText([&] {
+                  toolpath.AddRampArc(start, end, {0, 0, 0}, 5, false, cursor, out, profileCentre,
+                                      0, count, false, position, angle);
+              }),
+              "<no exception>");
+}
