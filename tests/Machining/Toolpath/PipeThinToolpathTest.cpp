@@ -403,6 +403,12 @@ TEST(CPipeThinToolpath, WritesCodesThatStayInThePipe)
     SampleMinorArc(input, centre + PipePoint{1, 0, 0}, centre, v1);
     toolpath.AddVerticalArcPoint(v1, centre, -1, true);
     line(v1 + PipePoint{1, 0, 0}, true);
+    // A fine polyline along a wide circle: its chords take several pieces.
+    const PipePoint bend = toolpath.lastPoint + PipePoint{0, 50, 0};
+    for (int i = 1; i <= 60; ++i) {
+        const double angle = -Pi / 2 + i * 0.2 * Pi / 180;
+        line(bend + PipePoint{50 * std::cos(angle), 50 * std::sin(angle), 0}, true);
+    }
     toolpath.EndChain();
 
     const CEntityKey key = fixture.Write(toolpath);
@@ -430,7 +436,7 @@ TEST(CPipeThinToolpath, WritesCodesThatStayInThePipe)
     EXPECT_GE(clockwise, 1);
     EXPECT_EQ(vertical, 2);
     EXPECT_GE(minus, 1);
-    EXPECT_LT(codes.size(), 40u) << "the straight runs became chords";
+    EXPECT_LT(codes.size(), 60u) << "the straight runs became chords";
 
     const Samples output = SampleWrittenPass(written->points, written->passes[0]);
     double worst = 0;
