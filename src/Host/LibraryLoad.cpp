@@ -73,6 +73,7 @@
 #include "plans/Framework/FrameworkMessages.h"
 #include "Machining/Drilling/DrillingMessages.h"
 #include "Machining/Tools/ToolsMessages.h"
+#include "Machining/Toolpath/PipeThinMessages.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 #include "Builtins/PlanBuiltinMessages.h"
 #include "Builtins/PostBuiltinMessages.h"
@@ -99,6 +100,7 @@ void RegisterLibraryMessageTexts()
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
               HostMessageTexts()})
             RegisterMessageTexts(texts);
+        RegisterMessageTexts(PipeThinMessageTexts());
         return true;
     }();
     (void)registered;
