@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/MeshExportVisitors.h"
 #include "Machining/StockModel/StockFixtures.h"
 
@@ -342,5 +344,43 @@ TEST_F(StockCellWalk, CollectedStockTrianglesTakeTheColourOfTheirClass)
         collector.draws = c.draws;
         CStockTriangleVisitor(collector).VisitTessArea(&eva);
         EXPECT_EQ(collector.elements, c.elements);
+    }
+}
+
+TEST_F(StockCellWalk, ATurnedStockInABoxSetFilesEveryFacetThroughItsRecords)
+{
+    using Key = std::array<std::array<float, 3>, 3>;
+    const auto keyOf = [](const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) {
+        Key key{{{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}}};
+        std::sort(key.begin(), key.end());
+        return key;
+    };
+    const Quaternion turned{0, std::sin(0.3), 0, std::cos(0.3)};
+    for (const bool accelerated : {true, false}) {
+        SCOPED_TRACE(accelerated);
+        g_freePageFile = accelerated ? 1ull << 40 : 0;
+        const auto model = MixedModel(5, 4, 3);
+        EvaBoxSet set(database, MakeSurfaceCollection(database, {Store(database, *model)}), turned,
+                      0);
+        set.BuildForCutter(-50, 1, 0.5, FloatBox{6, -60, 60, -60, 60, -60, 60}, 2.0f);
+        ASSERT_TRUE(set.built);
+        ASSERT_EQ(set.GetCount(), 1u);
+        auto* stock = dynamic_cast<EvaStockModel*>(set.GetMember(0));
+        ASSERT_NE(stock, nullptr);
+        SFacetRecorder walked;
+        VisitTessAreaTriangles(walked, stock);
+        std::map<Key, int> expected;
+        for (const auto& [a, b, c] : walked.facets)
+            if (!(a == b || b == c || c == a))
+                ++expected[keyOf(a, b, c)];
+        std::map<Key, int> reached;
+        for (const TessEdge& e : stock->GetEdges()) {
+            if (!e.upNext)
+                continue;
+            const Cxyz<float>* third = OtherEnd(*e.upNext, e.upper);
+            if (e.lower < third)
+                ++reached[keyOf(*e.lower, *e.upper, *third)];
+        }
+        EXPECT_EQ(reached, expected) << reached.size() << " of " << expected.size();
     }
 }
