@@ -94,6 +94,14 @@ concept TakesClassedFacets = requires(V& v, const Cxyz<float>& p, std::int32_t m
 {
     v.AddClassedFacet(p, p, p, materialClass);
 };
+// An ear triangle of a cell program built just for the visit, with the
+// class of each corner, the class its step selects and its band bit; visitors
+// without it take the triangle as a classed facet of the selected class.
+template <class V>
+concept TakesNodeClassedFacets = requires(V& v, const Cxyz<float>& p, std::int32_t k, bool band)
+{
+    v.AddNodeClassedFacet(p, k, p, k, p, k, k, band);
+};
 template <class V>
 concept CullsBoxes = requires(V& v, const FloatBox& box)
 {
@@ -546,9 +554,29 @@ void StockComplexCell(V& v, const SStockPoints& src, const SStockCell& cell, SWa
             edge(a, c);
         }
         if constexpr (TakesFacets<V>)
-            if (facets)
-                StockFacet(v, src.Position(a), src.Position(b), src.Position(c),
-                           t.gap ? 0 : ring[static_cast<std::size_t>(t.classSource)].ToolClass());
+            if (facets) {
+                // Corners that stand in the point list are handed as its
+                // elements, so that visitors identifying vertices by place
+                // (the edge records) see one vertex where the ring repeats a
+                // node, and the same one as the neighbouring cells.
+                Cxyz<float> made[3];
+                const auto corner = [&](const SStockRingVertex& x, int k) -> const Cxyz<float>& {
+                    if (const Cxyz<float>* p = src.Listed(x))
+                        return *p;
+                    made[k] = src.Position(x);
+                    return made[k];
+                };
+                const Cxyz<float>&pa = corner(a, 0), &pb = corner(b, 1), &pc = corner(c, 2);
+                const std::int32_t selected =
+                    t.gap ? 0 : ring[static_cast<std::size_t>(t.classSource)].ToolClass();
+                if constexpr (TakesNodeClassedFacets<V>)
+                    if (!cached && !t.gap) {
+                        v.AddNodeClassedFacet(pa, a.ToolClass(), pb, b.ToolClass(), pc,
+                                              c.ToolClass(), selected, t.band);
+                        return;
+                    }
+                StockFacet(v, pa, pb, pc, selected);
+            }
     });
 }
 

@@ -124,6 +124,26 @@ void CVRMLFacetVisitor::AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
                          RotateFacetPoint(p3, rotation), 0);
 }
 
+void CStockTriangleVisitor::VisitTessArea(EvaTessBase* area)
+{
+    VisitTessAreaTriangles(*this, area);
+}
+
+void CStockTriangleVisitor::AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                     const Cxyz<float>& p3, const Quaternion* rotation)
+{
+    DrawCodedTriangleToCollector(m_collector, RotateFacetPoint(p1, rotation),
+                                 RotateFacetPoint(p2, rotation), RotateFacetPoint(p3, rotation),
+                                 kUncutStockClass);
+}
+
+void CStockTriangleVisitor::AddClassedFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                            const Cxyz<float>& p3, std::int32_t materialClass)
+{
+    DrawCodedTriangleToCollector(m_collector, p1, p2, p3,
+                                 static_cast<std::uint8_t>(materialClass & 0x3F));
+}
+
 void CRawMeshBuilder::VisitTessArea(EvaTessBase* area)
 {
     VisitTessAreaTriangles(*this, area);

@@ -5,6 +5,7 @@
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
 #include "Core/Quaternion.h"
+#include "Machining/StockModel/StockModelDrawing.h"
 #include "Machining/StockModel/WeldedMeshCollector.h"
 #include "MeshFiles/RAWFile.h"
 #include "Platform/CString.h"
@@ -78,6 +79,13 @@ class IVRMLTriangleSink
 public:
     virtual void AddTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
                              std::int32_t materialClass) = 0;
+    // A triangle whose corners keep their own classes: the ear triangles of
+    // a stock cell program made just for the cell, with the class the step
+    // selects and its band bit.
+    virtual void AddNodeClassTriangle(const Cxyz<float>& p1, std::int32_t class1,
+                                      const Cxyz<float>& p2, std::int32_t class2,
+                                      const Cxyz<float>& p3, std::int32_t class3,
+                                      std::int32_t selectedClass, bool band) = 0;
     virtual void EndPrimitive() = 0;
 
 protected:
@@ -85,7 +93,9 @@ protected:
 };
 
 // The VRML visitor: every facet of an area to the writer with material
-// class 0 (a stock model's with its cell's or node's class), the primitive
+// class 0 (a stock model's with its cell's or node's class; the ear
+// triangles of a cell program made just for the cell through the writer's
+// per-node-class entry), the primitive
 // ended at absent grid cells, at the end of every grid line, before every
 // strip but the first and after the last, after the triples of a raw area
 // and after every stock cell.
@@ -102,10 +112,36 @@ public:
     {
         m_writer.AddTriangle(p1, p2, p3, materialClass);
     }
+    void AddNodeClassedFacet(const Cxyz<float>& p1, std::int32_t class1, const Cxyz<float>& p2,
+                             std::int32_t class2, const Cxyz<float>& p3, std::int32_t class3,
+                             std::int32_t selectedClass, bool band)
+    {
+        m_writer.AddNodeClassTriangle(p1, class1, p2, class2, p3, class3, selectedClass, band);
+    }
     void EndPrimitive() { m_writer.EndPrimitive(); }
 
 private:
     IVRMLTriangleSink& m_writer;
+};
+
+// The coloured triangle walk: every facet of an area into a stock triangle
+// collector in the colour element of its class, a stock model's by its
+// cell's or node's class, every other facet and the gap triangles of split
+// points as uncut stock; rotated and rounded to float when the area is, with
+// no box test.
+class CStockTriangleVisitor
+{
+public:
+    explicit CStockTriangleVisitor(IStockTriangleCollector& collector) : m_collector(collector) {}
+
+    void VisitTessArea(EvaTessBase* area);
+    void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                  const Quaternion* rotation);
+    void AddClassedFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                         std::int32_t materialClass);
+
+private:
+    IStockTriangleCollector& m_collector;
 };
 
 // The raw mesh builder's walk: every facet of an area, rotated and rounded

@@ -301,7 +301,8 @@ void EvaStockModel::AddAllTriangles()
         m_points.resize(static_cast<std::size_t>(m_cellPointsBase));
     m_cellPointsBase = static_cast<std::int64_t>(m_points.size());
     // A corner is its place in the list, or for a point made for the cell
-    // its place among the made points (by value), tagged by the sign.
+    // (a split point triangulated on the spot) its place among the made
+    // points (by value), tagged by the sign.
     struct SCorners
     {
         const TArray<Cxyz<float>>& listed;
@@ -334,6 +335,13 @@ void EvaStockModel::AddAllTriangles()
         return &m_points[static_cast<std::size_t>(corner >= 0 ? corner
                                                               : m_cellPointsBase - 1 - corner)];
     };
-    for (const auto& [a, b, c] : corners.triangles)
-        AddTriangle(at(a), at(b), at(c));
+    // A triangle with two corners on one point (a split point on a node, a
+    // sample on a corner) has no area and no third side; handed on, its
+    // self-edge would pair with its neighbours' sides and cut them from
+    // their triangles, and its record would give a facet without a normal.
+    for (const auto& [a, b, c] : corners.triangles) {
+        const Cxyz<float>*pa = at(a), *pb = at(b), *pc = at(c);
+        if (!(*pa == *pb || *pb == *pc || *pc == *pa))
+            AddTriangle(pa, pb, pc);
+    }
 }

@@ -74,6 +74,15 @@ std::int32_t StockColorIndex(std::uint8_t toolClass, std::int32_t colourCount)
     return index;
 }
 
+void DrawCodedTriangleToCollector(IStockTriangleCollector& collector, const Cxyz<float>& p1,
+                                  const Cxyz<float>& p2, const Cxyz<float>& p3,
+                                  std::uint8_t toolClass)
+{
+    if (!collector.DrawsTriangles())
+        return;
+    collector.AddTriangle(p1, p2, p3, StockColorIndex(toolClass, collector.GetColorCount()));
+}
+
 void DrawCodedTriangle(CTessDisplayDrawBase& context, const SStockRingVertex& p1,
                        const SStockRingVertex& p2, const SStockRingVertex& p3, std::uint32_t mode,
                        std::uint8_t toolClass, bool band)

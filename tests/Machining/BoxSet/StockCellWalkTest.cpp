@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
@@ -7,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/MeshExportVisitors.h"
 #include "Machining/StockModel/StockFixtures.h"
 
@@ -202,4 +206,181 @@ TEST_F(StockCellWalk, EdgeRecordsOfCellMadePointsStayInTheEvaluatorsList)
     EXPECT_EQ(walked.facets.size(), 12u);
     EXPECT_EQ(records.facets.size(), walked.facets.size());
     EXPECT_EQ(records.edges, 17 + 6);
+}
+
+TEST_F(StockCellWalk, EveryWalkedFacetIsReachedThroughTheEdgeRecords)
+{
+    // A facet by its corners' values, whatever their order.
+    using Key = std::array<std::array<float, 3>, 3>;
+    const auto keyOf = [](const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) {
+        Key key{{{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}}};
+        std::sort(key.begin(), key.end());
+        return key;
+    };
+    struct SRecords
+    {
+        void AddRecordEdge(const TessEdge&, std::uint32_t) {}
+        void AddRecordFacet(const SRecordFacet& f) { facets.push_back(f); }
+        std::vector<SRecordFacet> facets;
+    };
+    const Quaternion turned{0, std::sin(0.3), 0, std::cos(0.3)};
+    const Quaternion quarter{0, 0, std::sqrt(0.5), std::sqrt(0.5)};
+    for (const auto& [nx, ny, seed] :
+         {std::array<int, 3>{5, 4, 3}, {6, 5, 7}, {8, 7, 11}, {12, 9, 5}})
+        for (const Quaternion& orientation : {kIdentity, turned, quarter})
+            for (const bool accelerated : {true, false}) {
+                const auto model = MixedModel(nx, ny, static_cast<unsigned>(seed));
+                const CEntityKey key = Store(database, *model);
+                SCOPED_TRACE(testing::Message() << nx << " x " << ny << " w " << orientation.w
+                                                << " accelerated " << accelerated);
+                g_freePageFile = accelerated ? 1ull << 40 : 0;
+                EvaStockModel eva(database, key, orientation, 0);
+                ASSERT_EQ(eva.HasDrawAccelerator(), accelerated);
+                eva.PrepareVertices();
+                ASSERT_GT(eva.BuildEdgeTable(), 0);
+                SFacetRecorder walked;
+                VisitTessAreaTriangles(walked, &eva);
+                std::map<Key, int> expected;
+                // A facet with two corners on one point has no area and no
+                // edge record of its own.
+                for (const auto& [a, b, c] : walked.facets)
+                    if (!(a == b || b == c || c == a))
+                        ++expected[keyOf(a, b, c)];
+                SRecords records;
+                VisitEdgeRecords(records, eva, false);
+                std::map<Key, int> reached;
+                const auto points = eva.GetPoints();
+                for (const SRecordFacet& f : records.facets) {
+                    for (const Cxyz<float>* p : {f.a, f.b, f.c})
+                        ASSERT_TRUE(p >= points.data() && p < points.data() + points.size());
+                    EXPECT_FALSE(*f.a == *f.b || *f.b == *f.c || *f.c == *f.a);
+                    ++reached[keyOf(*f.a, *f.b, *f.c)];
+                }
+                EXPECT_EQ(reached, expected);
+            }
+}
+
+TEST_F(StockCellWalk, VRMLEarTrianglesOfACellMadeProgramKeepTheirNodeClasses)
+{
+    struct SWriter : IVRMLTriangleSink
+    {
+        void AddTriangle(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                         std::int32_t materialClass) override
+        {
+            triangles.push_back({{p1, p2, p3}, materialClass});
+        }
+        void AddNodeClassTriangle(const Cxyz<float>& p1, std::int32_t class1, const Cxyz<float>& p2,
+                                  std::int32_t class2, const Cxyz<float>& p3, std::int32_t class3,
+                                  std::int32_t selectedClass, bool) override
+        {
+            triangles.push_back({{p1, p2, p3}, selectedClass});
+            nodeClasses.push_back({class1, class2, class3, selectedClass});
+        }
+        void EndPrimitive() override {}
+        std::vector<std::pair<std::array<Cxyz<float>, 3>, std::int32_t>> triangles;
+        std::vector<std::array<std::int32_t, 4>> nodeClasses;
+    };
+    const auto model = MixedModel(6, 5, 7);
+    const CEntityKey key = Store(database, *model);
+    const auto write = [&](bool accelerated) {
+        g_freePageFile = accelerated ? 1ull << 40 : 0;
+        EvaStockModel eva(database, key, kIdentity, 0);
+        EXPECT_EQ(eva.HasDrawAccelerator(), accelerated);
+        SWriter writer;
+        CVRMLFacetVisitor(writer).VisitTessArea(&eva);
+        return writer;
+    };
+    const SWriter cached = write(true);
+    const SWriter made = write(false);
+    // A cached program goes through the class entry alone.
+    EXPECT_TRUE(cached.nodeClasses.empty());
+    ASSERT_FALSE(made.nodeClasses.empty());
+    // The same triangles either way, each with the class its step selects.
+    EXPECT_EQ(made.triangles, cached.triangles);
+    bool mixed = false;
+    for (const auto& [a, b, c, selected] : made.nodeClasses) {
+        EXPECT_TRUE(selected == a || selected == b || selected == c);
+        mixed = mixed || a != b || b != c;
+    }
+    EXPECT_TRUE(mixed);
+}
+
+TEST_F(StockCellWalk, CollectedStockTrianglesTakeTheColourOfTheirClass)
+{
+    struct SCollector : IStockTriangleCollector
+    {
+        std::int32_t GetColorCount() const override { return colours; }
+        bool DrawsTriangles() const override { return draws; }
+        void AddTriangle(const Cxyz<float>&, const Cxyz<float>&, const Cxyz<float>&,
+                         std::int32_t colorIndex) override
+        {
+            elements.push_back(colorIndex);
+        }
+        std::int32_t colours = 0;
+        bool draws = true;
+        std::vector<std::int32_t> elements;
+    };
+    // Three plain cells whose high corners are of uncut stock, no stock and
+    // tool set 5.
+    auto model = Grid(4, 2);
+    SetClass(*model, 1, 1, kUncutStockClass);
+    SetClass(*model, 2, 1, NoStockClass);
+    SetClass(*model, 3, 1, 5);
+    EvaStockModel eva(database, Store(database, *model), kIdentity, 0);
+    const struct
+    {
+        std::int32_t colours;
+        bool draws;
+        std::vector<std::int32_t> elements;
+    } cases[] = {
+        {8, true, {0, 0, 1, 1, 6, 6}},
+        {4, true, {0, 0, 1, 1, 2, 2}},
+        {8, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colours);
+        SCollector collector;
+        collector.colours = c.colours;
+        collector.draws = c.draws;
+        CStockTriangleVisitor(collector).VisitTessArea(&eva);
+        EXPECT_EQ(collector.elements, c.elements);
+    }
+}
+
+TEST_F(StockCellWalk, ATurnedStockInABoxSetFilesEveryFacetThroughItsRecords)
+{
+    using Key = std::array<std::array<float, 3>, 3>;
+    const auto keyOf = [](const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) {
+        Key key{{{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}}};
+        std::sort(key.begin(), key.end());
+        return key;
+    };
+    const Quaternion turned{0, std::sin(0.3), 0, std::cos(0.3)};
+    for (const bool accelerated : {true, false}) {
+        SCOPED_TRACE(accelerated);
+        g_freePageFile = accelerated ? 1ull << 40 : 0;
+        const auto model = MixedModel(5, 4, 3);
+        EvaBoxSet set(database, MakeSurfaceCollection(database, {Store(database, *model)}), turned,
+                      0);
+        set.BuildForCutter(-50, 1, 0.5, FloatBox{6, -60, 60, -60, 60, -60, 60}, 2.0f);
+        ASSERT_TRUE(set.built);
+        ASSERT_EQ(set.GetCount(), 1u);
+        auto* stock = dynamic_cast<EvaStockModel*>(set.GetMember(0));
+        ASSERT_NE(stock, nullptr);
+        SFacetRecorder walked;
+        VisitTessAreaTriangles(walked, stock);
+        std::map<Key, int> expected;
+        for (const auto& [a, b, c] : walked.facets)
+            if (!(a == b || b == c || c == a))
+                ++expected[keyOf(a, b, c)];
+        std::map<Key, int> reached;
+        for (const TessEdge& e : stock->GetEdges()) {
+            if (!e.upNext)
+                continue;
+            const Cxyz<float>* third = OtherEnd(*e.upNext, e.upper);
+            if (e.lower < third)
+                ++reached[keyOf(*e.lower, *e.upper, *third)];
+        }
+        EXPECT_EQ(reached, expected) << reached.size() << " of " << expected.size();
+    }
 }

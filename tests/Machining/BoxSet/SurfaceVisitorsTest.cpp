@@ -112,6 +112,12 @@ TEST(MeshExportVisitors, VRMLPrimitivesEndWhereTrianglesStopAdjoining)
         {
             log += materialClass == 0 ? "t" : "?";
         }
+        void AddNodeClassTriangle(const Cxyz<float>&, std::int32_t, const Cxyz<float>&,
+                                  std::int32_t, const Cxyz<float>&, std::int32_t, std::int32_t,
+                                  bool) override
+        {
+            log += "n";
+        }
         void EndPrimitive() override { log += "|"; }
         std::string log;
     };
