@@ -58,13 +58,22 @@ public:
             if (out.empty() || out.back() != number)
                 out.push_back(number);
         }
+        // Sites that share an edge climb on together from it at any higher
+        // clearance, so one cursor serves them all: each later loop costs its
+        // own corners, not the branch's sites.
+        m_edges.erase(std::unique(m_edges.begin(), m_edges.end()), m_edges.end());
+        m_last = g;
         return out;
     }
+
+    // The cursors stand at the last clearance asked; they cannot go down.
+    bool CanReach(double g) const { return g >= m_last; }
 
 private:
     const XoiDiagram& m_diagram;
     TArray<const XoiBEdge*> m_sites;
     TArray<const XoiEdge*> m_edges;
+    double m_last = -1e300;
 };
 
 struct SSteps
@@ -115,6 +124,7 @@ public:
             double b = s.b, c = s.c;
             if (g < hi) {
                 CLoopClimber climber(m_d, lower, upper);
+                CLoopClimber placing(m_d, lower, upper);
                 while (g < hi) {
                     double reach = hi;
                     for (std::int32_t i : climber.At(g))
@@ -127,6 +137,8 @@ public:
                     record.Clearance = placed;
                     record.Limit = reach;
                     record.Outer = outer;
+                    if (placing.CanReach(placed))
+                        record.Edges = placing.At(placed);
                     outer.clear();
                     outer.push_back(static_cast<std::int32_t>(m_out.size()) - 1);
                     g = placed + s.d;

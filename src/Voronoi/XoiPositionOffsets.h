@@ -14,6 +14,9 @@ struct PositionOffset
     double Clearance = 0;
     double Limit = 0;
     TArray<std::int32_t> Outer;
+    // The loop's edges (LoopEdges at Clearance) where the placing found them
+    // on its way; empty when they are to be found again.
+    TArray<std::int32_t> Edges;
 };
 
 using PositionOffsets = TArray<PositionOffset>;

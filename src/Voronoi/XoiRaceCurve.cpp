@@ -32,7 +32,9 @@ class CRaceCurve
 public:
     CRaceCurve(const XoiDiagram& diagram, const PositionOffset& record)
         : m_d(diagram), m_g(record.Clearance), m_limit(record.Limit),
-          m_edges(LoopEdges(diagram, record.Lower, record.Upper, record.Clearance))
+          m_edges(!record.Edges.empty()
+                      ? record.Edges
+                      : LoopEdges(diagram, record.Lower, record.Upper, record.Clearance))
     {
     }
 

@@ -465,3 +465,64 @@ TEST(XoiBEdge, ParametersOnCirclesAndLines)
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle whose sides wobble by a small wave, with round islands.
+std::vector<Loop2> WavyPocketWithIslands()
+{
+    Loop2 outer;
+    constexpr int kSpans = 400;
+    constexpr double kWidth = 60, kHeight = 30;
+    const double perimeter = 2 * (kWidth + kHeight);
+    for (int i = 0; i < kSpans; ++i) {
+        double s = perimeter * i / kSpans;
+        const double wave = 0.8 * std::sin(2 * std::numbers::pi * s / 7.5);
+        if (s < kWidth)
+            outer.push_back({s, -wave});
+        else if ((s -= kWidth) < kHeight)
+            outer.push_back({kWidth + wave, s});
+        else if ((s -= kHeight) < kWidth)
+            outer.push_back({kWidth - s, kHeight + wave});
+        else
+            outer.push_back({-wave, kHeight - (s - kWidth)});
+    }
+    std::vector<Loop2> loops{outer};
+    for (const Cxy<double>& c : {Cxy<double>{15, 12}, Cxy<double>{38, 17}})
+        loops.push_back(RegularPolygon(c, 4, 24, true));
+    return loops;
+}
+
+TEST(MakeCyclicRaceCurve, EveryRegionOfAWavyPocketGivesClosedSmoothPasses)
+{
+    const SPocket pocket(WavyPocketWithIslands());
+    VoiDiagram voronoi = MakeDiagram();
+    ASSERT_TRUE(pocket.Build(voronoi));
+    const int regions = LabelOffsetRegions(voronoi, kOffset);
+    ASSERT_GE(regions, 1);
+    for (int r = 0; r < regions; ++r) {
+        SCOPED_TRACE(r);
+        XoiDiagram d(1e-6, 1e-4, 0.5);
+        BuildXoiDiagram(d, voronoi, r, kOffset);
+        PositionOffsets records;
+        ComputePositionOffsets(d, records, 1, 1, 0.2, 1, 1, 0.2, 0.2);
+        EXPECT_GE(records.size(), d.LoopSeeds.size() * 2);
+        // The edges the placing kept are those a fresh climb finds.
+        for (const PositionOffset& rec : records) {
+            if (!rec.Edges.empty()) {
+                EXPECT_EQ(rec.Edges, LoopEdges(d, rec.Lower, rec.Upper, rec.Clearance));
+            }
+        }
+        CRecordingSink sink;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            MakeCyclicRaceCurve(d, sink, records[i], 0, i == 0 ? 1.0 : -1, 0, 0, 32, true);
+        ASSERT_EQ(sink.passes.size(), records.size());
+        for (const auto& pass : sink.passes) {
+            EXPECT_TRUE(pass.finished);
+            ASSERT_GE(pass.moves.size(), 3u);
+            EXPECT_NEAR(Length(pass.moves.back().point - pass.moves.front().point), 0, 1e-9);
+        }
+    }
+}
+
+}  // namespace
