@@ -526,3 +526,25 @@ TEST(MakeCyclicRaceCurve, EveryRegionOfAWavyPocketGivesClosedSmoothPasses)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XoiDiagram, LevelBottlenecksAreOrderedByTheirIndex)
+{
+    XoiDiagram d(1e-6, 1e-4, 0.5);
+    d.Bottlenecks.resize(3);
+    d.Peaks.resize(1);
+    for (XoiVertex& b : d.Bottlenecks)
+        b.Clearance = 2;
+    d.Bottlenecks[2].Clearance = 1;
+    d.Peaks[0].Clearance = 2;
+    EXPECT_TRUE(d.Precedes(&d.Bottlenecks[0], &d.Bottlenecks[1]));
+    EXPECT_FALSE(d.Precedes(&d.Bottlenecks[1], &d.Bottlenecks[0]));
+    EXPECT_FALSE(d.Precedes(&d.Bottlenecks[0], &d.Bottlenecks[0]));
+    EXPECT_TRUE(d.Precedes(&d.Bottlenecks[2], &d.Bottlenecks[0]));
+    // A level peak comes after every bottleneck.
+    EXPECT_TRUE(d.Precedes(&d.Bottlenecks[1], &d.Peaks[0]));
+    EXPECT_FALSE(d.Precedes(&d.Peaks[0], &d.Bottlenecks[1]));
+}
+
+}  // namespace
