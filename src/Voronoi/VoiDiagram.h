@@ -114,6 +114,9 @@ public:
 class VoiEdge
 {
 public:
+    // The point at an absolute clearance; (0, 0) on an edge of no bisector.
+    Cxy<double> PointAt(double clearance) const;
+
     std::int32_t Kind = kVoiNoBisector;
     double OriginX = 0, OriginY = 0, DirX = 0, DirY = 0;
     VoiBEdge* SiteA = nullptr;
