@@ -16,7 +16,8 @@ namespace {
 // The low 28 bits of an edge flag word take the stamp; bits 28 to 31 stay.
 void Stamp(std::uint32_t& word, std::int32_t stamp)
 {
-    word = (word & ~EvaBoxSet::kStampMask) | (static_cast<std::uint32_t>(stamp) & EvaBoxSet::kStampMask);
+    word = (word & ~EvaBoxSet::kStampMask) |
+           (static_cast<std::uint32_t>(stamp) & EvaBoxSet::kStampMask);
 }
 
 std::uint32_t& FlagWord(const TessEdge& edge)
@@ -78,7 +79,8 @@ bool CToolDropPos::AreaInReach(const FloatBox& box) const
 {
     if (box.count == 0)
         return true;
-    const auto reach = static_cast<float>(Cutter->profile.empty() ? 0.0 : Cutter->profile.back().radius);
+    const auto reach =
+        static_cast<float>(Cutter->profile.empty() ? 0.0 : Cutter->profile.back().radius);
     const auto x = static_cast<float>(X), y = static_cast<float>(Y);
     const float dx = x < box.xmin ? box.xmin - x : (x > box.xmax ? x - box.xmax : 0.0f);
     const float dy = y < box.ymin ? box.ymin - y : (y > box.ymax ? y - box.ymax : 0.0f);

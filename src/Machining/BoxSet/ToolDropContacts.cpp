@@ -153,7 +153,8 @@ void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, st
         const CCutterProfileRow& lo = c.profile[static_cast<std::size_t>(i - 1)];
         const CCutterProfileRow& hi = c.profile[static_cast<std::size_t>(i)];
         const double dr = hi.radius - lo.radius, dh = hi.height - lo.height;
-        const double eta = dh == 0 ? lo.height : lo.height + dh * (d - lo.radius) / (dr == 0 ? 1 : dr);
+        const double eta =
+            dh == 0 ? lo.height : lo.height + dh * (d - lo.radius) / (dr == 0 ? 1 : dr);
         const double length = std::sqrt(dh * dh + dr * dr);
         const double u = length == 0 ? 1 : 1 / length;
         const double ux = d == 0 ? 0 : dx / d, uy = d == 0 ? 0 : dy / d;
@@ -380,8 +381,8 @@ void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1
         if ((t == -1 || N.x * N.x + N.y * N.y <= (t * N.z) * (t * N.z)) &&
             (G <= q * q || c.kind == kCutterFlat)) {
             const double k = c.bulgeFactor, ar = c.bulgeRadius;
-            const double Q = 1 / std::sqrt((N.x / k) * (N.x / k) + (N.y / k) * (N.y / k) +
-                                           N.z * N.z);
+            const double Q =
+                1 / std::sqrt((N.x / k) * (N.x / k) + (N.y / k) * (N.y / k) + N.z * N.z);
             const double ox = -ar * Q * N.x / k, oy = -ar * Q * N.y / k;
             if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
                 const double zp = planeZ(X + ox, Y + oy);

@@ -121,7 +121,9 @@ std::vector<Facet> RandomMesh(unsigned seed)
     std::vector<Facet> facets;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
-            const auto at = [&](int a, int b) { return nodes[static_cast<std::size_t>(a + b * (n + 1))]; };
+            const auto at = [&](int a, int b) {
+                return nodes[static_cast<std::size_t>(a + b * (n + 1))];
+            };
             facets.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
             facets.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         }
@@ -217,8 +219,7 @@ TEST(CToolDropPos, EdgeContactsMatchASampledDrop)
             d.DropOnEdge(a, b, 0);
             d.DropOnVertex(a, 0, 0);
             d.DropOnVertex(b, 0, 0);
-            const double expected =
-                SampledEdgeTip(c, 0, 0, {a.x, a.y, a.z}, {b.x, b.y, b.z});
+            const double expected = SampledEdgeTip(c, 0, 0, {a.x, a.y, a.z}, {b.x, b.y, b.z});
             if (expected < -1e299) {
                 EXPECT_EQ(d.TipZ, -100);
                 continue;
@@ -250,8 +251,8 @@ TEST(CToolDropPos, DegenerateElementsLeaveTheTipFinite)
     const CCutter cutters[] = {MakeCutter(3, 0), MakeCutter(3, 3), MakeCutter(3, 1)};
     for (const CCutter& c : cutters) {
         CToolDropPos d = StartDrop(c, 0.5, 0.25, -100);
-        d.DropOnEdge({1, 1, 0}, {1, 1, 2}, 0);            // vertical
-        d.DropOnEdge({1, 1, 0}, {1, 1, 0}, 0);            // zero length
+        d.DropOnEdge({1, 1, 0}, {1, 1, 2}, 0);                   // vertical
+        d.DropOnEdge({1, 1, 0}, {1, 1, 0}, 0);                   // zero length
         d.DropOnFacetPlane({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, 0);  // degenerate
         d.DropOnFacetPlane({0, 0, 0}, {1, 0, 0}, {1, 0, 3}, 0);  // vertical
         EXPECT_EQ(d.TipZ, -100);
@@ -267,7 +268,8 @@ TEST(CToolDropPos, BadAxisIsBadInputData)
     CEntityDatabase database;
     EvaBoxSet set(database, MakeSurfaceCollection(database, {}), IdentityOrientation(), 0);
     const CCutter ball = MakeCutter(3, 3);
-    for (const auto& [x, y, z] : {std::tuple{NAN, 0.0, 0.0}, {0.0, INFINITY, 0.0}, {0.0, 0.0, NAN}}) {
+    for (const auto& [x, y, z] :
+         {std::tuple{NAN, 0.0, 0.0}, {0.0, INFINITY, 0.0}, {0.0, 0.0, NAN}}) {
         CToolDropPos d = StartDrop(ball, x, y, z);
         EXPECT_ANY_THROW(d.Drop(set));
     }
@@ -285,42 +287,42 @@ TEST(CToolDropPos, CellWalkEqualsTheWholeAreaWalkAndNeverGouges)
         // a wide one that answers most of them from its cells.
         for (const CCutter& c : cutters)
             for (const bool wide : {false, true}) {
-            CEntityDatabase database;
-            const CEntityKey collection =
-                MakeSurfaceCollection(database, {MakeFacets(database, facets)});
-            EvaBoxSet built(database, collection, IdentityOrientation(), 0);
-            const float margin = wide ? 4.0f : 0.0f;
-            built.BuildForCutter(-5, c.radius, c.cornerRadius,
-                                 {6, -margin, 8 + margin, -margin, 8 + margin, -2, 4}, 0.7f);
-            ASSERT_TRUE(built.built);
-            EvaBoxSet whole(database, collection, IdentityOrientation(), 0);
-            std::mt19937 random(seed * 7 + static_cast<unsigned>(c.kind));
-            std::uniform_real_distribution<double> at(-2, 10);
-            int answeredByCells = 0;
-            for (int k = 0; k < 60; ++k) {
-                const double x = at(random), y = at(random);
-                SCOPED_TRACE(testing::Message() << "seed " << seed << " cutter " << c.kind
-                                                << " at " << x << ", " << y);
-                for (const std::uint8_t full : {std::uint8_t{0}, std::uint8_t{1}}) {
-                    CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
-                    a.FullSearch = b.FullSearch = full;
-                    answeredByCells += a.Drop(built) ? 0 : 1;
-                    EXPECT_TRUE(b.Drop(whole));
-                    EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
-                    if (full)
-                        continue;
-                    const double sampled = SampledTip(c, x, y, facets, -10, 24);
-                    EXPECT_GE(a.TipZ, sampled - 1e-6);
-                    if (sampled == -10)
-                        EXPECT_EQ(a.TipZ, -10);
-                    else
-                        EXPECT_LE(a.TipZ, sampled + 0.5);
+                CEntityDatabase database;
+                const CEntityKey collection =
+                    MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+                EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+                const float margin = wide ? 4.0f : 0.0f;
+                built.BuildForCutter(-5, c.radius, c.cornerRadius,
+                                     {6, -margin, 8 + margin, -margin, 8 + margin, -2, 4}, 0.7f);
+                ASSERT_TRUE(built.built);
+                EvaBoxSet whole(database, collection, IdentityOrientation(), 0);
+                std::mt19937 random(seed * 7 + static_cast<unsigned>(c.kind));
+                std::uniform_real_distribution<double> at(-2, 10);
+                int answeredByCells = 0;
+                for (int k = 0; k < 60; ++k) {
+                    const double x = at(random), y = at(random);
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " cutter " << c.kind
+                                                    << " at " << x << ", " << y);
+                    for (const std::uint8_t full : {std::uint8_t{0}, std::uint8_t{1}}) {
+                        CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
+                        a.FullSearch = b.FullSearch = full;
+                        answeredByCells += a.Drop(built) ? 0 : 1;
+                        EXPECT_TRUE(b.Drop(whole));
+                        EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
+                        if (full)
+                            continue;
+                        const double sampled = SampledTip(c, x, y, facets, -10, 24);
+                        EXPECT_GE(a.TipZ, sampled - 1e-6);
+                        if (sampled == -10)
+                            EXPECT_EQ(a.TipZ, -10);
+                        else
+                            EXPECT_LE(a.TipZ, sampled + 0.5);
+                    }
                 }
+                if (wide)
+                    EXPECT_GT(answeredByCells, 30);
+                else
+                    EXPECT_LT(answeredByCells, 60);
             }
-            if (wide)
-                EXPECT_GT(answeredByCells, 30);
-            else
-                EXPECT_LT(answeredByCells, 60);
-        }
     }
 }
