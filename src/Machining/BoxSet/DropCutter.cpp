@@ -291,3 +291,29 @@ SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCut
                        drop.ContactByNormal != 0, cutter);
     return out;
 }
+
+namespace {
+class CHolderDrop final : public ICutterDrop
+{
+public:
+    explicit CHolderDrop(const CCutter& cutter)
+    {
+        m_drop.Cutter = &cutter;
+        m_drop.ContactPoint = {0, 0, 0};
+    }
+    void DropOnVertex(const Cxyz<float>& point) override { m_drop.DropOnVertex(point, 0, 0); }
+    void DropOnEdge(const Cxyz<float>& a, const Cxyz<float>& b) override
+    {
+        m_drop.DropOnEdge(a, b, 0);
+    }
+    double Height() const override { return m_drop.TipZ; }
+
+private:
+    CToolDropPos m_drop;
+};
+}  // namespace
+
+std::unique_ptr<ICutterDrop> MakeCutterDrop(const CCutter& cutter)
+{
+    return std::make_unique<CHolderDrop>(cutter);
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "Core/Cxyz.h"
 #include "Core/Quaternion.h"
@@ -100,3 +101,7 @@ private:
 // The cutter's side is a straight cylinder: one profile row, or two of one
 // radius.
 bool IsPlainCylinder(const CCutter& cutter);
+
+// The holder walk's drop (ICutterDrop of Cutter.h): the cutter at the XY
+// origin from height 0, raised by the vertices and edges it is given.
+std::unique_ptr<ICutterDrop> MakeCutterDrop(const CCutter& cutter);

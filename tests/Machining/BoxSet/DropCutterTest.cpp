@@ -229,6 +229,19 @@ TEST(CToolDropPos, EdgeContactsMatchASampledDrop)
         }
 }
 
+TEST(CToolDropPos, HolderDropRestsOnVerticesAndEdges)
+{
+    const CCutter ball = MakeCutter(5, 5);
+    const std::unique_ptr<ICutterDrop> drop = MakeCutterDrop(ball);
+    // From height 0: a contact below it changes nothing.
+    drop->DropOnVertex({3, 0, -2});
+    EXPECT_EQ(drop->Height(), 0);
+    drop->DropOnVertex({3, 0, 2});
+    EXPECT_NEAR(drop->Height(), 1, 1e-12);
+    drop->DropOnEdge({-5, 0, 3}, {5, 0, 3});
+    EXPECT_NEAR(drop->Height(), 3, 1e-12);
+}
+
 TEST(CToolDropPos, BulgeContactAndReseat)
 {
     CCutter bull = MakeCutter(5, 1);
