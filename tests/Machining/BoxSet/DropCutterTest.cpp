@@ -8,6 +8,7 @@
 #include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
+#include "Machining/StockModel/StockFixtures.h"
 
 namespace {
 using Facet = std::array<Cxyz<float>, 3>;
@@ -337,5 +338,39 @@ TEST(CToolDropPos, CellWalkEqualsTheWholeAreaWalkAndNeverGouges)
                 else
                     EXPECT_LT(answeredByCells, 60);
             }
+    }
+}
+
+// A stock model kept out of the cells answers through its own grid as the
+// walk over its whole cells does.
+TEST(CToolDropPos, StockModelCellsAnswerAsTheWholeStock)
+{
+    const CCutter cutters[] = {MakeCutter(4, 0), MakeCutter(4, 4), MakeCutter(4, 1.5)};
+    for (const unsigned seed : {3u, 4u}) {
+        CEntityDatabase database;
+        const CEntityKey stock =
+            StockFixtures::Store(database, *StockFixtures::MixedModel(5, 5, seed));
+        const CEntityKey collection = MakeSurfaceCollection(database, {stock});
+        for (const CCutter& c : cutters) {
+            EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+            built.BuildForCutter(-5, c.radius, c.cornerRadius, {6, -20, 60, -20, 60, -5, 10}, 2);
+            ASSERT_TRUE(built.built);
+            ASSERT_EQ(built.stockModels.size(), 1u);
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> at(2, 38);
+            int answered = 0, touched = 0;
+            for (int k = 0; k < 40; ++k) {
+                const double x = at(random), y = at(random);
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " cutter " << c.kind << " at "
+                                                << x << ", " << y);
+                CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
+                answered += a.Drop(built) ? 0 : 1;
+                b.VisitSurfaceCollection(built);
+                EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
+                touched += a.TipZ > -10 ? 1 : 0;
+            }
+            EXPECT_GT(answered, 20);
+            EXPECT_GT(touched, 20);
+        }
     }
 }
