@@ -41,30 +41,6 @@ std::vector<Facet> Split(const std::vector<Facet>& facets)
     return out;
 }
 
-struct SModel
-{
-    std::vector<Cxyz<float>> vertices;
-    std::vector<std::uint32_t> words;
-    FloatBox box{};
-};
-
-// Equal corners share one vertex, so that the edge records join the facets.
-SModel Weld(const std::vector<Facet>& facets)
-{
-    SModel model;
-    std::map<std::tuple<float, float, float>, std::uint32_t> index;
-    for (const Facet& f : facets)
-        for (const Cxyz<float>& p : f) {
-            const auto [at, added] = index.try_emplace(
-                {p.x, p.y, p.z}, static_cast<std::uint32_t>(model.vertices.size()));
-            if (added)
-                model.vertices.push_back(p);
-            model.words.push_back(model.words.empty() ? FacetRunStart(kRunTriangleList, at->second)
-                                                      : at->second);
-        }
-    return model;
-}
-
 const std::vector<Facet>& Facets(int splits)
 {
     static const std::array<std::vector<Facet>, 3> levels = [] {
@@ -86,7 +62,7 @@ void BM_BuildForCutter(benchmark::State& state)
         state.SkipWithError("../shared/bench/mount_rush.stl is missing or short");
         return;
     }
-    const SModel model = Weld(facets);
+    const SWeldedMesh model = WeldFacets(facets);
     CEntityDatabase database;
     const CEntityKey surface = MakeTriangulatedSurface(database, model.vertices, {model.words});
     const CEntityKey collection =

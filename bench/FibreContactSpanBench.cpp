@@ -9,31 +9,8 @@
 
 #include "Machining/Fibre/FibreContactSpan.h"
 #include "Machining/Tools/Cutter.h"
+#include "CountedAllocations.h"
 #include "StlMesh.h"
-
-// Every allocation of the process is counted, so that the solver's loop can
-// show it makes none. The replacements pair malloc with free, which the
-// compiler cannot see through the inlined standard ones.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<std::int64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 constexpr double kSpacing = 0.1;  // mm between fibres

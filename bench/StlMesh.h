@@ -5,10 +5,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Core/Cxyz.h"
+#include "Geometry/FloatBox.h"
+#include "Tessellation/FacetGroup.h"
 
 // The facets of a binary STL file: 80 bytes of header, a 32-bit count and
 // 50 bytes a facet (normal, three vertices, attribute word). Empty when the
@@ -50,4 +54,30 @@ inline std::vector<std::array<Cxyz<float>, 3>> BenchModel()
             return facets;
     }
     return {};
+}
+
+// Facets welded into one triangle list: equal corners share one vertex, so
+// that the edge records join the facets; the box holds every corner.
+struct SWeldedMesh
+{
+    std::vector<Cxyz<float>> vertices;
+    std::vector<std::uint32_t> words;
+    FloatBox box{};
+};
+
+inline SWeldedMesh WeldFacets(const std::vector<std::array<Cxyz<float>, 3>>& facets)
+{
+    SWeldedMesh model;
+    std::map<std::tuple<float, float, float>, std::uint32_t> index;
+    for (const auto& f : facets)
+        for (const Cxyz<float>& p : f) {
+            const auto [at, added] = index.try_emplace(
+                {p.x, p.y, p.z}, static_cast<std::uint32_t>(model.vertices.size()));
+            if (added)
+                model.vertices.push_back(p);
+            model.words.push_back(model.words.empty() ? FacetRunStart(kRunTriangleList, at->second)
+                                                      : at->second);
+            model.box.Extend(p);
+        }
+    return model;
 }

@@ -47,6 +47,7 @@
 #include "Host/KavrelApp.h"
 #include "Core/RegistryKeys.h"
 #include "Machining/BoxSet/EvaDrawSurfaceCollection.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingEvaluators.h"
 #include "Machining/Linker/LinkerEvaluators.h"
@@ -195,6 +196,7 @@ void InstallEvaluatorTables()
     InstallMemberPointVisitor(&VisitMemberPoints);
     InstallInspectionResultsPlans(InspectionResultsPlanAccess());
     InstallSideProfileContacts(&SpanSideProfileContacts());
+    InstallCutterDrop(&MakeCutterDrop);
 }
 
 // Every entity class reaches the type table, and the database its services,

@@ -7,6 +7,7 @@
 #include "Display/EvaSurfaceCollection.h"
 #include "Machining/BoxSet/BoxGrid.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/Tools/CutterContact.h"
 
 class EvaPlan;
 
@@ -41,6 +42,13 @@ struct SCellRange
 };
 
 class EvaBoxSet;
+
+// Where a drop left the cutter: the tip position and the packed contact.
+struct SDropContact
+{
+    Cxyz<double> tip;
+    SCutterContact contact;
+};
 
 // The record of one counting try of a box set build: the box set's grid,
 // set up for the try, and the counts of every list in total and per cell.
@@ -120,6 +128,10 @@ public:
     // A new stamp for one query; at 2^28 it restarts at 1 and the stamps of
     // every edge record are cleared, their flag bits kept.
     std::int32_t NextVisitStamp();
+
+    // The cutter dropped along the vertical at (x, y) from startZ onto
+    // everything filed here, with the grid's smoothing.
+    SDropContact DropCutter(double x, double y, double startZ, const CCutter& cutter);
 
     // The lists' bytes as the build estimates them, and as they are held.
     static std::uint64_t EstimatedBytes(const BoxSetCount& count, bool skipRuns);

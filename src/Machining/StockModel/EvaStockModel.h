@@ -12,6 +12,7 @@
 #include "Machining/StockModel/StockTriangleCode.h"
 
 class CTessDisplayDrawBase;
+class CToolDropPos;
 
 // Where the evaluator asks how much page file is free before it builds its
 // draw accelerator; tests put their own figures in. Null restores the
@@ -75,6 +76,11 @@ public:
                          std::int32_t y0, std::int32_t y1, float size, bool veryCoarse);
     // Starts a new cell query; every 2^32 queries the stamps are cleared.
     void NextVisitStamp();
+    // One cell of the drop's walk over this grid, at offsets from the home
+    // cell: false when out of the drop's reach or off the grid, else the
+    // cell's elements above the drop's threshold and the cell's stamp.
+    bool VisitDropCell(CToolDropPos& drop, std::int32_t column, std::int32_t columnOffset,
+                       std::int32_t row, std::int32_t rowOffset);
 
     // What the box set's walks and kernels read.
     const CStockModel& GetModel() const { return *Model; }

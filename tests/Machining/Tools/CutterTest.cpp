@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Core/ThreadHeap.h"
 #include "Core/ValueList.h"
 #include "Machining/Tools/Cutter.h"
@@ -348,6 +349,8 @@ TEST(CCutter, DropOntoHolderProfile)
     BuildCutterOutline(outline, cutting, 5, 1, 0, 20, RealList(), Reals({16, 0, 30, 10}));
     CCutter cutter;
     cutter.InitWithOutline(5, 1, outline, cutting);
+    // Without the drop-cutter kernel the holder walk cannot answer.
+    InstallCutterDrop(nullptr);
     EXPECT_EQ(FailureText([&] {
                   cutter.DropOntoHolderProfile(Reals({10, 0}), 0);
               }),
@@ -358,7 +361,7 @@ TEST(CCutter, DropOntoHolderProfile)
     // The first pair runs from the widest cutting radius to the first holder
     // point; every later pair joins two holder points.
     EXPECT_EQ(cutter.DropOntoHolderProfile(Reals({10, 0, 20, 10}), 7), 7 + 17);
-    InstallCutterDrop(nullptr);
+    InstallCutterDrop(&MakeCutterDrop);
     const std::vector<std::string> expected = {
         "v 5.000000 7.000000", "v 5.000000 7.000000",   "e 5.000000 5.000000",
         "v 5.000000 7.000000", "v 10.000000 17.000000", "e 5.000000 10.000000",

@@ -1,0 +1,89 @@
+// The drop cutter over a real model: the box set of
+// ../shared/bench/mount_rush.stl (welded into one triangulated surface, filed
+// for the cutter over the model's box widened by 5 with cells of 1.0, edge
+// records included), then EvaBoxSet::DropCutter from above the model at every
+// point of the 0.1 mm raster of 859 x 432 points from the box's lower corner,
+// single-threaded. Ball 6 is the figure to hold (at least 185,544 drops a
+// second); flat 6 and bull-nose 6 r1 beside it. The counters give the drops
+// per second, the heap allocations made inside the drops (none expected) and
+// the peak resident growth of the run in MB.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <new>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Database/EntityDatabase.h"
+#include "Display/DisplayFixtures.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "CountedAllocations.h"
+#include "StlMesh.h"
+#include "Tessellation/TessSurfaceCollection.h"
+
+namespace {
+// VmRSS or VmHWM of this process in kB.
+double StatusKilobytes(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.c_str() + key.size());
+    return 0;
+}
+
+void BM_DropCutterRaster(benchmark::State& state, double radius, double corner)
+{
+    const double residentBefore = StatusKilobytes("VmRSS");
+    const auto facets = BenchModel();
+    if (facets.empty()) {
+        state.SkipWithError("../shared/bench/mount_rush.stl is missing or short");
+        return;
+    }
+    const SWeldedMesh model = WeldFacets(facets);
+    CEntityDatabase database;
+    const CEntityKey surface = MakeTriangulatedSurface(database, model.vertices, {model.words});
+    const CEntityKey collection =
+        MakeCollection<CTessSurfaceCollection>(database, {surface}, kTypeTessSurfaceCollection);
+    FloatBox box = model.box;
+    box.xmin -= 5, box.xmax += 5, box.ymin -= 5, box.ymax += 5, box.zmin -= 5, box.zmax += 5;
+    EvaBoxSet set(database, collection, Quaternion{0, 0, 0, 1}, 0);
+    set.BuildForCutter(box.zmin, radius, corner, box, 1.0f);
+    if (!set.built) {
+        state.SkipWithError("the set was not built");
+        return;
+    }
+    CCutter cutter;
+    cutter.InitFromRadii(radius, corner);
+    const int columns = 859, rows = 432;
+    const double start = model.box.zmax + 1.0;
+    std::int64_t allocations = 0, fellBack = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i) {
+                const SDropContact c = set.DropCutter(model.box.xmin + 0.1 * i,
+                                                      model.box.ymin + 0.1 * j, start, cutter);
+                sum += c.tip.z;
+            }
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    benchmark::DoNotOptimize(sum);
+    (void)fellBack;
+    const double points = static_cast<double>(columns) * rows;
+    state.SetItemsProcessed(static_cast<std::int64_t>(points) * state.iterations());
+    state.counters["allocations_per_drop"] =
+        static_cast<double>(allocations) / (points * static_cast<double>(state.iterations()));
+    state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
+}
+BENCHMARK_CAPTURE(BM_DropCutterRaster, ball6, 3.0, 3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DropCutterRaster, flat6, 3.0, 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DropCutterRaster, bullnose6r1, 3.0, 1.0)->Unit(benchmark::kMillisecond);
+}  // namespace

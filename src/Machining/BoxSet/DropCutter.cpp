@@ -1,0 +1,319 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Display/EvaTessArea.h"
+#include "Display/TessEdge.h"
+#include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/BoxSet/CellRingWalk.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/BoxSet/ToolDropPos.h"
+#include "Machining/StockModel/EvaStockModel.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
+
+namespace {
+// The low 28 bits of an edge flag word take the stamp; bits 28 to 31 stay.
+void Stamp(std::uint32_t& word, std::int32_t stamp)
+{
+    word = (word & ~EvaBoxSet::kStampMask) |
+           (static_cast<std::uint32_t>(stamp) & EvaBoxSet::kStampMask);
+}
+
+std::uint32_t& FlagWord(const TessEdge& edge)
+{
+    EvaTessArea& area = *edge.owner;
+    return area.GetEdgeFlags()[area.EdgeIndex(&edge)];
+}
+
+bool HasFlagWord(const TessEdge* edge)
+{
+    return edge && edge->owner && edge->owner->EdgeIndex(edge) < edge->owner->GetEdgeFlags().size();
+}
+
+// The same cutter as the one the set filed its offset facets for: only then
+// does the home cell's offset list hold everything the bottom can reach.
+bool SameCutter(const CCutter& a, const CCutter& b)
+{
+    return a.kind == b.kind && a.radius == b.radius && a.cornerRadius == b.cornerRadius &&
+           a.profile.size() == b.profile.size() &&
+           std::equal(a.profile.begin(), a.profile.end(), b.profile.begin());
+}
+
+double SetTop(const EvaBoxSet& set)
+{
+    double top = set.grid.box.zmax;
+    const FloatBox& areas = set.GetAreaBox();
+    if (areas.count != 0)
+        top = std::max(top, static_cast<double>(areas.zmax));
+    return top;
+}
+
+// The drop's visitor of the ring walk: the cutter's profile within its
+// largest radius, above the current tip less the slope depth.
+struct SDropRings
+{
+    CToolDropPos& drop;
+    EvaBoxSet& set;
+    double reach2;
+    bool edges;
+    bool vertexPass;
+    bool facetPass;
+
+    double ProfileHeight(double d2) const
+    {
+        return d2 > reach2 ? -1.0 : drop.Cutter->HeightAtRadiusSquared(d2);
+    }
+    double ThresholdBase() const { return drop.TipZ - drop.Cutter->bulgeDepth; }
+    void VisitCell(std::int32_t cell, double h)
+    {
+        if (edges)
+            drop.VisitCellEdges(set, cell, h);
+        else
+            drop.VisitCellFacets(set, cell, h, vertexPass, facetPass);
+    }
+};
+}  // namespace
+
+bool CToolDropPos::AreaInReach(const FloatBox& box) const
+{
+    if (box.count == 0)
+        return true;
+    const auto reach =
+        static_cast<float>(Cutter->profile.empty() ? 0.0 : Cutter->profile.back().radius);
+    const auto x = static_cast<float>(X), y = static_cast<float>(Y);
+    const float dx = x < box.xmin ? box.xmin - x : (x > box.xmax ? x - box.xmax : 0.0f);
+    const float dy = y < box.ymin ? box.ymin - y : (y > box.ymax ? y - box.ymax : 0.0f);
+    return dx <= reach && dy <= reach &&
+           !(box.zmax < static_cast<float>(TipZ - Cutter->bulgeDepth));
+}
+
+bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, bool vertexPass,
+                                   bool facetPass)
+{
+    const double s = Cutter->bulgeDepth;
+    bool any = false;
+    if (vertexPass) {
+        const SCellRange range = set.cellVertices[static_cast<std::size_t>(cell)];
+        for (std::uint32_t k = range.begin; k < range.end; ++k) {
+            const Cxyz<float>& p = *set.vertexStore[k];
+            if (!(p.z > h + TipZ - s))
+                break;
+            any = true;
+            DropOnVertex(p, Smoothing, 0);
+        }
+    }
+    if (facetPass) {
+        const SCellRange range = set.cellRawFacets[static_cast<std::size_t>(cell)];
+        for (std::uint32_t k = range.begin; k < range.end; ++k) {
+            const SCellEntry& entry = set.rawFacetStore[k];
+            if (!(entry.top > h + TipZ - s))
+                break;
+            any = true;
+            if (!HasFlagWord(entry.element)) {
+                searchFlags |= EvaBoxSet::kFullVisit;
+                continue;
+            }
+            std::uint32_t& word = FlagWord(*entry.element);
+            if ((word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
+                continue;
+            const SDropFacet f = FacetFromEdgeRecord(*entry.element);
+            if (f.p[2] && f.e[2])
+                DropOnFacet(f, m_skipBottom ? 1 : 0);
+            Stamp(word, m_stamp);
+        }
+    }
+    return any;
+}
+
+bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
+{
+    const double s = Cutter->bulgeDepth;
+    bool any = false;
+    const SCellRange range = set.cellEdges[static_cast<std::size_t>(cell)];
+    for (std::uint32_t k = range.begin; k < range.end; ++k) {
+        const SCellEntry& entry = set.edgeStore[k];
+        if (!(entry.top > h + TipZ - s))
+            break;
+        any = true;
+        // An edge filed without its record cannot be read here: the whole
+        // areas answer for it.
+        if (!HasFlagWord(entry.element)) {
+            searchFlags |= EvaBoxSet::kFullVisit;
+            continue;
+        }
+        std::uint32_t& word = FlagWord(*entry.element);
+        if ((word & EvaBoxSet::kStampMask) == static_cast<std::uint32_t>(m_stamp))
+            continue;
+        DropOnEdgeRecord(*entry.element, word);
+        Stamp(word, m_stamp);
+    }
+    return any;
+}
+
+bool CToolDropPos::VisitSurfaceCollection(EvaBoxSet& set)
+{
+    if (set.GetCount() == 0)
+        return false;
+    bool any = false;
+    for (std::uint64_t i = 0; i < set.GetCount(); ++i) {
+        auto* area = dynamic_cast<EvaTessArea*>(set.GetMember(i));
+        if (!area || !AreaInReach(area->GetAreaBox()))
+            continue;
+        any = true;
+        if (!area->GetEdges().empty())
+            VisitEdgeRecords(*this, *area, true);
+        else
+            VisitTessArea(*this, area);
+    }
+    return any;
+}
+
+bool CToolDropPos::Drop(EvaBoxSet& set)
+{
+    if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(TipZ) || !Cutter)
+        ThrowSourceLocationException("machining\\BoxSetFuncs", 480, kMsgBadInputData);
+    const CCutter& cutter = *Cutter;
+    m_stamp = set.NextVisitStamp();
+    searchFlags = 0;
+    const double s = cutter.bulgeDepth;
+    const double reach = cutter.profile.empty() ? 0.0 : cutter.profile.back().radius;
+    bool gridAnswered = set.built && !cutter.profile.empty();
+    std::int32_t column = -1, row = -1;
+    if (gridAnswered) {
+        column = set.grid.CellX(X);
+        row = set.grid.CellY(Y);
+        gridAnswered = column >= 0 && column < set.grid.nx && row >= 0 && row < set.grid.ny;
+    }
+    // Which lists answer this drop: the home cell's offset facets only for
+    // the cutter they were filed for; without them the raw facets with their
+    // bottom contacts; a set that keeps neither for this cutter leaves the
+    // drop to the whole areas.
+    const bool plain = IsPlainCylinder(cutter);
+    const bool offsetLists = set.grid.cutter.kind != 0 && SameCutter(set.grid.cutter, cutter);
+    bool homePass = false, facetPass = false;
+    m_skipBottom = false;
+    if (!FullSearch && offsetLists) {
+        homePass = true;
+        facetPass = !plain;
+        m_skipBottom = true;
+    } else if (set.grid.rawFacets) {
+        facetPass = true;
+    } else if (offsetLists && plain) {
+        homePass = true;
+    } else {
+        gridAnswered = false;
+    }
+    if (facetPass && !set.grid.rawFacets)
+        gridAnswered = false;
+    if (gridAnswered) {
+        const std::int32_t home = column + row * set.grid.nx;
+        const double top = SetTop(set);
+        if (homePass) {
+            const SCellRange range = set.cellOffsetFacets[static_cast<std::size_t>(home)];
+            for (std::uint32_t k = range.begin; k < range.end; ++k) {
+                const SCellEntry& entry = set.offsetFacetStore[k];
+                if (!(entry.top > TipZ - s))
+                    break;
+                if (!HasFlagWord(entry.element)) {
+                    searchFlags |= EvaBoxSet::kFullVisit;
+                    continue;
+                }
+                const SDropFacet f = FacetFromEdgeRecord(*entry.element);
+                if (f.p[2] && f.e[2])
+                    DropOnFacet(f, 0);
+                Stamp(FlagWord(*entry.element), m_stamp);
+            }
+        }
+        const bool vertexPass = !(Smoothing && plain);
+        SCellRingGrid rings{&set.grid, set.cellTops.data(),
+                            set.skipRuns.empty() ? nullptr : set.skipRuns.data(), set.topMargin,
+                            top};
+        SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
+        const bool inReach = !(top < TipZ - s);
+        if ((vertexPass || facetPass) && inReach) {
+            VisitCellFacets(set, home, 0, vertexPass, facetPass);
+            WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
+        }
+        if (!(top < TipZ - s)) {
+            m_stamp = set.NextVisitStamp();
+            // Without raw facets the cell tops hold only the vertices, and an
+            // edge may pass high through a cell whose vertices are low.
+            if (!set.grid.rawFacets)
+                rings.skipRuns = nullptr;
+            visitor.edges = true;
+            VisitCellEdges(set, home, 0);
+            WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
+        }
+    }
+    for (EvaTessBase* member : set.stockModels) {
+        auto* stock = dynamic_cast<EvaStockModel*>(member);
+        if (!stock)
+            continue;
+        if (stock->GetPoints().empty())
+            stock->PrepareGeometry();
+        stock->NextVisitStamp();
+        const CBoxGrid& g = stock->GetGrid();
+        const std::int32_t c = g.CellX(X), r = g.CellY(Y);
+        if (g.nx <= 0 || g.ny <= 0 || c < 0 || c >= g.nx || r < 0 || r >= g.ny) {
+            searchFlags = kRingStockGridMissed;
+            break;
+        }
+        WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
+            return stock->VisitDropCell(*this, c + dc, dc, r + dr, dr);
+        });
+    }
+    const bool fellBack = !gridAnswered || searchFlags != 0;
+    if (fellBack)
+        VisitSurfaceCollection(set);
+    // A drop the grid did not answer is reported as such, whatever the
+    // reason: the caller's speed figures and checks rely on it.
+    return fellBack;
+}
+
+SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCutter& cutter)
+{
+    CToolDropPos drop;
+    drop.X = x;
+    drop.Y = y;
+    drop.TipZ = startZ;
+    drop.ContactPoint = {x, y, startZ};
+    drop.ContactNormal = {0, 0, 1};
+    drop.Cutter = &cutter;
+    drop.FullSearch = 0;
+    drop.Smoothing = grid.smoothedFacets;
+    drop.Drop(*this);
+    if (cutter.bulgeDepth != 0 && drop.BulgeContact)
+        drop.ReseatOnContact(false);
+    SDropContact out;
+    out.tip = {drop.X, drop.Y, drop.TipZ};
+    EncodeContactPoint(out.contact, drop.ContactPoint - out.tip, drop.ContactNormal, drop.Segment,
+                       drop.ContactByNormal != 0, cutter);
+    return out;
+}
+
+namespace {
+class CHolderDrop final : public ICutterDrop
+{
+public:
+    explicit CHolderDrop(const CCutter& cutter)
+    {
+        m_drop.Cutter = &cutter;
+        m_drop.ContactPoint = {0, 0, 0};
+    }
+    void DropOnVertex(const Cxyz<float>& point) override { m_drop.DropOnVertex(point, 0, 0); }
+    void DropOnEdge(const Cxyz<float>& a, const Cxyz<float>& b) override
+    {
+        m_drop.DropOnEdge(a, b, 0);
+    }
+    double Height() const override { return m_drop.TipZ; }
+
+private:
+    CToolDropPos m_drop;
+};
+}  // namespace
+
+std::unique_ptr<ICutterDrop> MakeCutterDrop(const CCutter& cutter)
+{
+    return std::make_unique<CHolderDrop>(cutter);
+}

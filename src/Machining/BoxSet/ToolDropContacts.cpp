@@ -1,0 +1,523 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Core/LogFile.h"
+#include "Core/PolynomialSolvers.h"
+#include "Display/EvaTessArea.h"
+#include "Display/TessEdge.h"
+#include "Geometry/Segment2D.h"
+#include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/BoxSet/ToolDropPos.h"
+
+namespace {
+double Root(double x)
+{
+    return x > 0 ? std::sqrt(x) : 0.0;
+}
+
+Cxyz<double> Normalised(const Cxyz<double>& v)
+{
+    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length == 0 ? v : v * (1.0 / length);
+}
+
+Cxyz<double> Widened(const Cxyz<float>& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+// Twice the signed area of a b c in plan: positive counter-clockwise.
+double Cross2D(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// Inside or on the boundary of the plan triangle, whatever its winding.
+bool InsidePlan(double x, double y, const Cxyz<float>& a, const Cxyz<float>& b,
+                const Cxyz<float>& c)
+{
+    const double u = Cross2D(a.x, a.y, b.x, b.y, x, y);
+    const double v = Cross2D(b.x, b.y, c.x, c.y, x, y);
+    const double w = Cross2D(c.x, c.y, a.x, a.y, x, y);
+    return (u >= 0 && v >= 0 && w >= 0) || (u <= 0 && v <= 0 && w <= 0);
+}
+
+std::uint32_t FlagsOf(const TessEdge& edge)
+{
+    const EvaTessArea& area = *edge.owner;
+    const auto& flags = const_cast<EvaTessArea&>(area).GetEdgeFlags();
+    const std::size_t i = area.EdgeIndex(&edge);
+    return i < flags.size() ? flags[i] : 0;
+}
+
+// The smoothed position of a vertex, the vertex itself when the area has
+// none.
+Cxyz<double> Smoothed(const EvaTessArea& area, const Cxyz<float>* vertex)
+{
+    const auto& tips = area.GetTipPositions();
+    const std::size_t i = area.VertexIndex(vertex);
+    return i < tips.size() ? Widened(tips[i]) : Widened(*vertex);
+}
+
+SCurvedEdgeControl ControlOf(const TessEdge& edge, bool mirrored)
+{
+    const EvaTessArea& area = *edge.owner;
+    const auto& midpoints = area.GetEdgeMidpoints();
+    const std::size_t i = area.EdgeIndex(&edge);
+    if (i >= midpoints.size())
+        return {};
+    return {mirrored ? -midpoints[i][0] : midpoints[i][0], midpoints[i][1]};
+}
+
+// The axis strictly left of a -> b.
+bool LeftOf(double x, double y, const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) > 0;
+}
+}  // namespace
+
+bool IsPlainCylinder(const CCutter& cutter)
+{
+    const auto n = cutter.profile.size();
+    return n == 1 || (n == 2 && cutter.profile[0].radius == cutter.profile[1].radius);
+}
+
+SDropFacet FacetFromEdgeRecord(const TessEdge& record)
+{
+    SDropFacet f{};
+    f.p[0] = record.lower;
+    f.p[1] = record.upper;
+    f.e[0] = &record;
+    f.e[1] = record.upNext;
+    if (!f.e[1]) {
+        f.p[2] = nullptr;
+        f.e[2] = nullptr;
+        return f;
+    }
+    f.p[2] = OtherEnd(*f.e[1], record.upper);
+    f.e[2] = NextFrom(*f.e[1], record.upper);
+    return f;
+}
+
+bool CToolDropPos::Raise(double z, const Cxyz<double>& point, const Cxyz<double>& normal,
+                         std::int32_t segment, bool byNormal, bool bulge)
+{
+    if (!(z > TipZ))
+        return false;
+    TipZ = z;
+    ContactPoint = point;
+    ContactNormal = normal;
+    Segment = segment;
+    ContactByNormal = byNormal ? 1 : 0;
+    BulgeContact = bulge ? 1 : 0;
+    return true;
+}
+
+void CToolDropPos::ReseatOnContact(bool keepNormal)
+{
+    const CCutter& c = *Cutter;
+    const double dx = ContactPoint.x - X, dy = ContactPoint.y - Y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (c.kind != kCutterFlat && d > c.flatRadius && c.cornerRadius > 0) {
+        const double e = d - c.flatRadius;
+        const double w = Root(c.cornerRadius * c.cornerRadius - e * e);
+        TipZ = c.cornerRadius + ContactPoint.z - w;
+        if (!keepNormal) {
+            const double g = e / d;
+            ContactByNormal = 1;
+            BulgeContact = 0;
+            ContactNormal = {-g * dx / c.cornerRadius, -g * dy / c.cornerRadius,
+                             w / c.cornerRadius};
+        }
+        return;
+    }
+    TipZ = ContactPoint.z;
+    if (!keepNormal) {
+        BulgeContact = 0;
+        ContactNormal = {0, 0, 1};
+    }
+}
+
+void CToolDropPos::DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, std::uint8_t strict)
+{
+    const CCutter& c = *Cutter;
+    const auto n = static_cast<std::int32_t>(c.profile.size());
+    const double dx = p.x - X, dy = p.y - Y;
+    const double d2 = dx * dx + dy * dy;
+    const std::int32_t i = strict ? c.FindRowPastRadiusSquared(d2) : c.FindRowAtRadiusSquared(d2);
+    if (i >= n)
+        return;
+    const double d = std::sqrt(d2);
+    const Cxyz<double> at = Widened(p);
+    if (i > 0) {
+        const CCutterProfileRow& lo = c.profile[static_cast<std::size_t>(i - 1)];
+        const CCutterProfileRow& hi = c.profile[static_cast<std::size_t>(i)];
+        const double dr = hi.radius - lo.radius, dh = hi.height - lo.height;
+        const double eta =
+            dh == 0 ? lo.height : lo.height + dh * (d - lo.radius) / (dr == 0 ? 1 : dr);
+        const double length = std::sqrt(dh * dh + dr * dr);
+        const double u = length == 0 ? 1 : 1 / length;
+        const double ux = d == 0 ? 0 : dx / d, uy = d == 0 ? 0 : dy / d;
+        Raise(at.z - eta, at, {-u * dh * ux, -u * dh * uy, u * dr}, i, false, false);
+        return;
+    }
+    if (smoothing != Smoothing)
+        return;
+    if (c.bulgeDepth != 0 && c.bulgeFactor != 0 &&
+        (c.kind == kCutterFlat || d2 <= c.bulgeJoinRadius * c.bulgeJoinRadius)) {
+        const double w = Root(c.bulgeRadius * c.bulgeRadius - d2);
+        Raise(at.z + c.bulgeFactor * w - c.bulgeOffset, at,
+              Normalised({-dx, -dy, w / c.bulgeFactor}), 0, false, true);
+        return;
+    }
+    if (c.kind != kCutterBall && d2 <= c.flatRadius * c.flatRadius) {
+        Raise(at.z, at, {0, 0, 1}, 0, false, false);
+        return;
+    }
+    const double r = c.cornerRadius;
+    if (r <= 0)
+        return;
+    const bool ball = c.kind == kCutterBall;
+    const double e = ball ? d : d - c.flatRadius;
+    const double w = Root(r * r - e * e);
+    const double f = ball || d == 0 ? 1 : 1 - c.flatRadius / d;
+    Raise(at.z - std::max(0.0, r - w), at, {-f * dx / r, -f * dy / r, w / r}, 0, true, false);
+}
+
+void CToolDropPos::DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::uint8_t skipBottom)
+{
+    const CCutter& c = *Cutter;
+    const auto n = static_cast<std::int32_t>(c.profile.size());
+    const bool pUpper = p.z > q.z || (p.z == q.z && (p.y > q.y || p.y == q.y));
+    const Cxyz<double> A = Widened(pUpper ? p : q), B = Widened(pUpper ? q : p);
+    const double ex = A.x - B.x, ey = A.y - B.y;
+    const double g = ex * ex + ey * ey;
+    if (!(g > 0))
+        return;
+    const double bx = B.x - X, by = B.y - Y;
+    const double t0 = -(bx * ex + by * ey) / g;
+    const double Lx = bx + t0 * ex, Ly = by + t0 * ey;
+    const double m = Lx * Lx + Ly * Ly;
+    const double DA = (A.x - X) * (A.x - X) + (A.y - Y) * (A.y - Y);
+    const double DB = bx * bx + by * by;
+    const double dMax = std::max(DA, DB);
+    const double edgeDistance = t0 < 0 ? DB : (t0 > 1 ? DA : m);
+    std::int32_t i = c.FindRowAtRadiusSquared(edgeDistance);
+    if (skipBottom && i == 0 && n >= 2)
+        i = 1;
+    if (i >= n)
+        return;
+    const double dz = A.z - B.z;
+    const auto zAt = [&](double tau) { return dz == 0 ? B.z : (1 - tau) * B.z + tau * A.z; };
+    const bool inside = t0 >= 0 && t0 <= 1;
+    const auto pointAt = [&](double delta) {
+        return Cxyz<double>{X + Lx + delta * ex, Y + Ly + delta * ey, zAt(t0 + delta)};
+    };
+    const double r = c.cornerRadius, beta = c.flatRadius;
+    for (; i < n; ++i) {
+        const CCutterProfileRow& row = c.profile[static_cast<std::size_t>(i)];
+        const double rho2 = c.profileRadiusSquared[static_cast<std::size_t>(i)];
+        if (i > 0) {
+            const CCutterProfileRow& lo = c.profile[static_cast<std::size_t>(i - 1)];
+            const double dr = row.radius - lo.radius, dh = row.height - lo.height;
+            if (dr != 0) {
+                if (dh != 0) {
+                    const double E = (dr * dz / dh) * (dr * dz / dh);
+                    const double G = g * g - E * g;
+                    if (G > 0) {
+                        const double delta = std::sqrt(E * m / G);
+                        const double tau = t0 + delta;
+                        const double radius2 = (E * m / G) * g + m;
+                        if (tau >= 0 && tau <= 1 && lo.radius * lo.radius <= radius2 &&
+                            radius2 <= rho2) {
+                            const double rho = std::sqrt(radius2);
+                            const double eta = lo.height + dh * (rho - lo.radius) / dr;
+                            const double lambda = std::sqrt(dh * dh + dr * dr);
+                            const double kappa = rho == 0 ? 0 : dh / (lambda * rho);
+                            const Cxyz<double> at = pointAt(delta);
+                            Raise(at.z - eta, at,
+                                  {-kappa * (Lx + delta * ex), -kappa * (Ly + delta * ey),
+                                   dr / lambda},
+                                  i, false, false);
+                        }
+                    }
+                } else if (dz == 0 && inside && m <= rho2) {
+                    Raise(B.z - row.height, {X + Lx, Y + Ly, B.z}, {0, 0, 1}, i, false, false);
+                }
+            }
+        } else {
+            if (c.bulgeDepth != 0 && c.bulgeFactor != 0 &&
+                (c.kind == kCutterFlat || m <= c.bulgeJoinRadius * c.bulgeJoinRadius)) {
+                const double a = c.bulgeRadius, k = c.bulgeFactor;
+                const double bz = dz / k;
+                const double nu = (a * a - m) * bz * bz / ((bz * bz + g) * g);
+                const double delta = Root(nu);
+                const double tau = t0 + delta;
+                const double q2 = c.bulgeJoinRadius * c.bulgeJoinRadius;
+                if (tau >= 0 && tau <= 1 && q2 >= nu * g + m) {
+                    const double J = Root(a * a - (nu * g + m));
+                    const Cxyz<double> at = pointAt(delta);
+                    Raise(at.z + k * J - c.bulgeOffset, at,
+                          Normalised({-(Lx + delta * ex) / a, -(Ly + delta * ey) / a, J / (a * k)}),
+                          0, false, true);
+                }
+            }
+            if (c.kind == kCutterBall) {
+                const double nu = (r * r - m) * dz * dz / ((dz * dz + g) * g);
+                const double delta = Root(nu);
+                const double tau = t0 + delta;
+                if (tau >= 0 && tau <= 1) {
+                    const double w = Root(r * r - (nu * g + m));
+                    const Cxyz<double> at = pointAt(delta);
+                    const double cx = Lx + delta * ex, cy = Ly + delta * ey;
+                    Raise(at.z - std::max(0.0, r - w), at, {-cx / r, -cy / r, w / r}, 0, true,
+                          false);
+                }
+            } else if (c.kind == kCutterBullNose && dz != 0) {
+                const double mu = beta / 2, v = dz * dz, omega = 1 / (v + g);
+                const double D = ((beta * beta - m) * g + (beta * beta - r * r) * v) * omega;
+                const double alpha = -2 * beta * r * r * v * omega;
+                const double pq = D - 6 * mu * mu;
+                const double qq = 8 * mu * mu * mu - 2 * D * mu + alpha;
+                const double sq = -3 * mu * mu * mu * mu + mu * mu * D - mu * alpha -
+                                  beta * beta * r * r * v * omega;
+                const SDepressedQuarticRoots roots = SolveDepressedQuartic(pq, qq, sq);
+                double zeta = 0;
+                if (roots.s1 >= 0)
+                    zeta = std::max(zeta, std::sqrt(roots.s1) + roots.h - mu);
+                if (roots.s2 >= 0)
+                    zeta = std::max(zeta, std::sqrt(roots.s2) - roots.h - mu);
+                if (!std::isfinite(zeta))
+                    zeta = 0;
+                if (m > (beta + zeta) * (beta + zeta))
+                    zeta = std::sqrt(m) - beta;
+                else if (zeta > r)
+                    zeta = r;
+                const double nu = ((beta + zeta) * (beta + zeta) - m) / g;
+                const double delta = Root(nu);
+                const double tau = t0 + delta;
+                if (tau >= 0 && tau <= 1) {
+                    const double w = Root(r * r - zeta * zeta);
+                    const double f = (1 - beta / (beta + zeta)) / r;
+                    const double cx = Lx + delta * ex, cy = Ly + delta * ey;
+                    const Cxyz<double> at = pointAt(delta);
+                    Raise(at.z - std::max(0.0, r - w), at, {-f * cx, -f * cy, w / r}, 0, true,
+                          false);
+                }
+            } else if (dz == 0 && inside) {
+                if (c.kind == kCutterBullNose && m > beta * beta) {
+                    const double sm = std::sqrt(m);
+                    const double w = Root(r * r - (sm - beta) * (sm - beta));
+                    const double f = (1 - beta / sm) / r;
+                    Raise(B.z - std::max(0.0, r - w), {X + Lx, Y + Ly, B.z},
+                          {-f * Lx, -f * Ly, w / r}, 0, true, false);
+                } else {
+                    Raise(B.z, {X + Lx, Y + Ly, B.z}, {0, 0, 1}, 0, false, false);
+                }
+            }
+        }
+        if (rho2 > dMax)
+            break;
+        if (dz != 0 && (i > 0 || c.kind == kCutterFlat)) {
+            const double delta = Root((rho2 - m) / g);
+            const double tau = t0 + delta;
+            if (tau >= 0 && tau <= 1) {
+                const Cxyz<double> at = pointAt(delta);
+                const double cx = Lx + delta * ex, cy = Ly + delta * ey;
+                Raise(at.z - row.height, at, Normalised({-cx, -cy, (cx * ex + cy * ey) / dz}), i,
+                      true, false);
+            }
+        }
+    }
+}
+
+void CToolDropPos::DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1,
+                                    const Cxyz<float>& p2, std::uint8_t skipBottom)
+{
+    const CCutter& c = *Cutter;
+    const auto n = static_cast<std::int32_t>(c.profile.size());
+    const Cxyz<double> a = Widened(p0), b = Widened(p1), d = Widened(p2);
+    const Cxyz<double> u = b - a, v = d - a;
+    Cxyz<double> N{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    if (!(N.z != 0) || !std::isfinite(N.x + N.y + N.z))
+        return;
+    if (N.z < 0)
+        N = N * -1.0;
+    const bool axisInside = InsidePlan(X, Y, p0, p1, p2);
+    double G = 0;
+    if (!axisInside) {
+        const Cxy<double> axis{X, Y};
+        const Cxy<double> q0{a.x, a.y}, q1{b.x, b.y}, q2{d.x, d.y};
+        G = std::min({PointSegmentDistanceSquared2D(axis, q0, q1),
+                      PointSegmentDistanceSquared2D(axis, q1, q2),
+                      PointSegmentDistanceSquared2D(axis, q2, q0)});
+    }
+    const auto d2Of = [&](const Cxyz<double>& p) {
+        return (p.x - X) * (p.x - X) + (p.y - Y) * (p.y - Y);
+    };
+    const double dMax = std::max({d2Of(a), d2Of(b), d2Of(d)});
+    std::int32_t i = c.FindRowAtRadiusSquared(G);
+    if (skipBottom && i == 0 && n >= 2)
+        i = 1;
+    if (i >= n)
+        return;
+    const double s = c.bulgeDepth;
+    const double nLength = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
+    const Cxyz<double> unit = N * (1.0 / nLength);
+    // The plane's height over a plan point.
+    const auto planeZ = [&](double x, double y) {
+        return a.z - (N.x * (x - a.x) + N.y * (y - a.y)) / N.z;
+    };
+    if (N.x == 0 && N.y == 0) {
+        if (G > 0)
+            return;
+        Raise(a.z + s, {X, Y, a.z}, {0, 0, 1}, 0, false, s != 0);
+        return;
+    }
+    const double horizontal = std::sqrt(N.x * N.x + N.y * N.y);
+    if (s != 0 && i == 0 && c.bulgeFactor != 0) {
+        const double t = c.bulgeJoinSlope;
+        const double q = c.bulgeJoinRadius;
+        if ((t == -1 || N.x * N.x + N.y * N.y <= (t * N.z) * (t * N.z)) &&
+            (G <= q * q || c.kind == kCutterFlat)) {
+            const double k = c.bulgeFactor, ar = c.bulgeRadius;
+            const double Q =
+                1 / std::sqrt((N.x / k) * (N.x / k) + (N.y / k) * (N.y / k) + N.z * N.z);
+            const double ox = -ar * Q * N.x / k, oy = -ar * Q * N.y / k;
+            if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
+                const double zp = planeZ(X + ox, Y + oy);
+                Raise(zp + ar * k * Q * N.z - c.bulgeOffset, {X + ox, Y + oy, zp}, unit, 0, false,
+                      true);
+            }
+            if (c.kind == kCutterFlat && n == 1)
+                return;
+            i = 1;
+        }
+    }
+    for (; i < n; ++i) {
+        const CCutterProfileRow& row = c.profile[static_cast<std::size_t>(i)];
+        double ox, oy, lift;
+        if (i > 0 || c.kind == kCutterFlat) {
+            ox = -row.radius * N.x / horizontal;
+            oy = -row.radius * N.y / horizontal;
+            lift = row.height;
+        } else {
+            const double scale = c.cornerRadius / nLength + c.flatRadius / horizontal;
+            ox = -N.x * scale;
+            oy = -N.y * scale;
+            lift = c.cornerRadius * (1 - N.z / nLength);
+        }
+        if (InsidePlan(X + ox, Y + oy, p0, p1, p2)) {
+            const double zp = planeZ(X + ox, Y + oy);
+            Raise(zp - lift, {X + ox, Y + oy, zp}, unit, i, true, false);
+        }
+        if (i + 1 >= n || c.profileRadiusSquared[static_cast<std::size_t>(i + 1)] > dMax)
+            break;
+    }
+}
+
+bool CToolDropPos::DropOnSmoothPatch(const Cxyz<double> (&s)[3],
+                                     const SCurvedEdgeControl (&controls)[3])
+{
+    const float offsets[3] = {controls[0].offset, controls[1].offset, controls[2].offset};
+    const auto [b1, b2] = InvertCurvedFacet({X, Y}, s[0], s[1], s[2], offsets);
+    const double margin = 0.10000000149011612;
+    if (b1 == -1 || !(b1 >= -margin && b1 <= 1 + margin && b2 >= -margin && b2 <= 1 + margin))
+        return false;
+    const double b0 = 1 - b1 - b2;
+    const double z = b0 * b0 * s[0].z + b1 * b1 * s[1].z + b2 * b2 * s[2].z +
+                     2 * b0 * b1 * controls[0].height + 2 * b1 * b2 * controls[1].height +
+                     2 * b2 * b0 * controls[2].height;
+    if (z > TipZ) {
+        Cxyz<double> normal = CurvedFacetNormal(b1, b2, s, controls);
+        if (normal.z < 0)
+            normal = normal * -1.0;
+        const bool up = normal.x == 0 && normal.y == 0 && normal.z == 1;
+        const Cxyz<double> o = Cutter->ContactOffsetFromNormal(normal);
+        Raise(z, {X - o.x, Y - o.y, z - o.z + Cutter->cornerRadius}, normal, 0, !up, false);
+    }
+    return true;
+}
+
+void CToolDropPos::DropOnFacet(const SDropFacet& f, std::uint8_t skipBottom)
+{
+    const std::uint32_t w0 = FlagsOf(*f.e[0]);
+    if (!Smoothing || !(w0 & EdgeUpSmoothed) || skipBottom) {
+        DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], skipBottom);
+        return;
+    }
+    const EvaTessArea& area = *f.e[0]->owner;
+    const Cxyz<double> s[3] = {Smoothed(area, f.p[0]), Smoothed(area, f.p[1]),
+                               Smoothed(area, f.p[2])};
+    const bool b28 = (w0 & EdgeFacesDown) != 0;
+    const bool p1First = f.p[1] < f.p[2];
+    const bool inside = LeftOf(X, Y, s[0], s[1]) == b28 && !LeftOf(X, Y, s[2], s[0]) == b28 &&
+                        (LeftOf(X, Y, s[1], s[2]) == p1First) == b28;
+    if (!inside) {
+        DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], 0);
+        return;
+    }
+    const SCurvedEdgeControl controls[3] = {ControlOf(*f.e[0], false), ControlOf(*f.e[1], !p1First),
+                                            ControlOf(*f.e[2], true)};
+    if (DropOnSmoothPatch(s, controls)) {
+        DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], 1);
+        return;
+    }
+    CLogFilePtr(kLogWarning | kLogKernelCategory, &const_cast<EvaTessArea&>(area).GetDatabase())
+        .AppendText("Bad shove quadric at ")
+        .AppendDouble(X)
+        .AppendText(", ")
+        .AppendDouble(Y);
+    DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], 0);
+}
+
+void CToolDropPos::DropOnEdgeRecord(const TessEdge& edge, std::uint32_t flags)
+{
+    if (!Smoothing) {
+        DropOnEdge(*edge.lower, *edge.upper, 0);
+        return;
+    }
+    const bool up = (flags & EdgeUpSmoothed) != 0, down = (flags & EdgeDownSmoothed) != 0;
+    const bool smooth = up || down;
+    bool plainSide = false;
+    if (smooth && up != down) {
+        const EvaTessArea& area = *edge.owner;
+        const bool left = LeftOf(X, Y, Smoothed(area, edge.lower), Smoothed(area, edge.upper));
+        const bool b28 = (flags & EdgeFacesDown) != 0;
+        plainSide = up ? left != b28 : left == b28;
+    }
+    DropOnEdge(*edge.lower, *edge.upper, smooth && !plainSide ? 1 : 0);
+    if (!smooth || plainSide) {
+        DropOnVertex(*edge.lower, 1, 0);
+        DropOnVertex(*edge.upper, 1, 0);
+    }
+}
+
+void CToolDropPos::AddVertex(const Cxyz<float>& p, const Quaternion* rotation)
+{
+    DropOnVertex(RotateFacetPoint(p, rotation), 0, 0);
+}
+
+void CToolDropPos::AddEdge(const Cxyz<float>& p, const Cxyz<float>& q, const Quaternion* rotation)
+{
+    DropOnEdge(RotateFacetPoint(p, rotation), RotateFacetPoint(q, rotation), 0);
+}
+
+void CToolDropPos::AddFacet(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
+                            const Quaternion* rotation)
+{
+    DropOnFacetPlane(RotateFacetPoint(a, rotation), RotateFacetPoint(b, rotation),
+                     RotateFacetPoint(c, rotation), 0);
+}
+
+void CToolDropPos::AddRecordEdge(const TessEdge& edge, std::uint32_t flags)
+{
+    DropOnEdgeRecord(edge, flags);
+}
+
+void CToolDropPos::AddRecordFacet(const SRecordFacet& facet)
+{
+    const SDropFacet f = FacetFromEdgeRecord(*facet.record);
+    if (f.p[2] && f.e[2])
+        DropOnFacet(f, 0);
+}

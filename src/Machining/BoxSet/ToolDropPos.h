@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "Core/Cxyz.h"
+#include "Core/Quaternion.h"
+#include "Geometry/CurvedFacet.h"
+#include "Geometry/FloatBox.h"
+#include "Machining/Tools/Cutter.h"
+
+class EvaBoxSet;
+class EvaStockModel;
+struct TessEdge;
+struct SRecordFacet;
+
+// A facet of a prepared area as the drop takes it: its vertices P0, P1, P2
+// and the edge records P0 -> P1, P1 -> P2, P2 -> P0 (P0 is the vertex the
+// representative record leaves).
+struct SDropFacet
+{
+    const Cxyz<float>* p[3];
+    const TessEdge* e[3];
+};
+
+// The facet an edge record stands for in the facet lists: the record, its
+// up-side successor and that one's successor.
+SDropFacet FacetFromEdgeRecord(const TessEdge& record);
+
+// One drop of a cutter with a vertical axis: how high the tip must stand at
+// (X, Y) to touch the part without cutting into it. The caller sets the
+// axis, the start height, the start contact ((X, Y, start), normal up,
+// segment and flags 0), the cutter and the two modes; every contact that is
+// strictly higher raises the tip and writes the contact fields together, so
+// the first contact found at a height wins ties. A plain record on the
+// caller's stack; a drop allocates nothing.
+class CToolDropPos
+{
+public:
+    double X = 0;
+    double Y = 0;
+    double TipZ = 0;
+    Cxyz<double> ContactPoint{};
+    Cxyz<double> ContactNormal{0, 0, 1};
+    const CCutter* Cutter = nullptr;
+    std::uint8_t FullSearch = 0;
+    std::uint8_t Smoothing = 0;
+    std::int32_t Segment = 0;
+    std::uint8_t ContactByNormal = 0;
+    std::uint8_t BulgeContact = 0;
+
+    // After a bulge contact: the tip onto the real cutter at the contact.
+    void ReseatOnContact(bool keepNormal);
+
+    // The contacts; smoothing is the caller's state, which the vertex's
+    // bottom contact needs to match the drop's.
+    void DropOnVertex(const Cxyz<float>& p, std::uint8_t smoothing, std::uint8_t strict);
+    void DropOnEdge(const Cxyz<float>& p, const Cxyz<float>& q, std::uint8_t skipBottom);
+    void DropOnFacetPlane(const Cxyz<float>& p0, const Cxyz<float>& p1, const Cxyz<float>& p2,
+                          std::uint8_t skipBottom);
+    void DropOnFacet(const SDropFacet& facet, std::uint8_t skipBottom);
+    // The quadratic patch of tip heights over the smoothed vertices, with
+    // the controls of the edges S0 S1, S1 S2, S2 S0; false when the axis
+    // cannot be placed on it.
+    bool DropOnSmoothPatch(const Cxyz<double> (&smoothed)[3],
+                           const SCurvedEdgeControl (&controls)[3]);
+    void DropOnEdgeRecord(const TessEdge& edge, std::uint32_t flags);
+
+    // The whole drop over a box set: its cells, its stock models' grids,
+    // and the whole areas where the grid did not answer. True when the grid
+    // did not answer completely and the walk over whole areas ran. An axis
+    // or start height that is not finite raises "Bad input data.".
+    bool Drop(EvaBoxSet& set);
+
+    // The walk's pieces.
+    bool VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, bool vertexPass,
+                         bool facetPass);
+    bool VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h);
+    bool VisitSurfaceCollection(EvaBoxSet& set);
+    bool AreaInReach(const FloatBox& box) const;
+
+    // The generic walk's handlers (the fallback and stock-model cells).
+    void AddVertex(const Cxyz<float>& p, const Quaternion* rotation);
+    void AddEdge(const Cxyz<float>& p, const Cxyz<float>& q, const Quaternion* rotation);
+    void AddFacet(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
+                  const Quaternion* rotation);
+    void AddRecordEdge(const TessEdge& edge, std::uint32_t flags);
+    void AddRecordFacet(const SRecordFacet& facet);
+
+    // What the walk found that the cells could not answer (the ring walk's
+    // flags of CellRingWalk.h).
+    std::uint32_t searchFlags = 0;
+
+private:
+    // Raises the tip to z when z is higher, with the contact.
+    bool Raise(double z, const Cxyz<double>& point, const Cxyz<double>& normal,
+               std::int32_t segment, bool byNormal, bool bulge);
+    std::int32_t m_stamp = 0;
+    bool m_skipBottom = false;
+};
+
+// The cutter's side is a straight cylinder: one profile row, or two of one
+// radius.
+bool IsPlainCylinder(const CCutter& cutter);
+
+// The holder walk's drop (ICutterDrop of Cutter.h): the cutter at the XY
+// origin from height 0, raised by the vertices and edges it is given.
+std::unique_ptr<ICutterDrop> MakeCutterDrop(const CCutter& cutter);

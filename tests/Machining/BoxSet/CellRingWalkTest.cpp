@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "Machining/BoxSet/CellRingWalk.h"
+
+namespace {
+// A disc of radius r at height 0 above a base, visiting cells into a count.
+struct SDiscVisitor
+{
+    explicit SDiscVisitor(double r, double b = 0) : radius(r), base(b) {}
+
+    double radius;
+    double base;
+    std::map<std::int32_t, int> visits;
+
+    double ProfileHeight(double d2) const { return d2 <= radius * radius ? 0.0 : -1.0; }
+    double ThresholdBase() const { return base; }
+    void VisitCell(std::int32_t cell, double) { ++visits[cell]; }
+};
+
+struct SUnitGrid
+{
+    explicit SUnitGrid(std::int32_t n)
+    {
+        std::vector<float> bounds;
+        for (std::int32_t i = 0; i <= n; ++i)
+            bounds.push_back(static_cast<float>(i));
+        grid.InitFromBoundaries(bounds, bounds, {0, 1});
+        tops.assign(static_cast<std::size_t>(grid.count), 0.0f);
+    }
+    SCellRingGrid Walkable(double top) const { return {&grid, tops.data(), nullptr, 0, top}; }
+
+    CBoxGrid grid;
+    std::vector<float> tops;
+};
+
+double CellDistanceSquared(const CBoxGrid& g, std::int32_t cell, double x, double y)
+{
+    const std::int32_t c = cell % g.nx, r = cell / g.nx;
+    const double dx = std::max({0.0, c - x, x - (c + 1)});
+    const double dy = std::max({0.0, r - y, y - (r + 1)});
+    return dx * dx + dy * dy;
+}
+}  // namespace
+
+TEST(CellRingWalk, VisitsEveryCellInReachOnceAndFlagsTheSidesItLeaves)
+{
+    const struct
+    {
+        double x, y, radius;
+        std::uint32_t flags;
+    } cases[] = {
+        {5.5, 5.5, 2.7, 0},
+        {5.2, 4.9, 3.4, 0},
+        {0.5, 5.5, 1.2, kRingLeftMinusX},
+        {9.5, 5.5, 1.2, kRingLeftPlusX},
+        // The column sides reach their corner cells below the grid.
+        {5.5, 0.3, 0.8, kRingLeftMinusY | kRingCellOffGrid},
+        {5.5, 9.9, 0.5, kRingLeftPlusY},
+        // Row +2 still reaches column -1 after the column side closed.
+        {0.2, 5.9, 1.2, kRingLeftMinusX | kRingCellOffGrid},
+        {0.5, 0.5, 1.0, kRingLeftMinusX | kRingLeftMinusY | kRingCellOffGrid},
+    };
+    SUnitGrid unit(10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " r " << c.radius);
+        SDiscVisitor disc(c.radius);
+        std::uint32_t flags = 0;
+        const std::int32_t column = unit.grid.CellX(c.x), row = unit.grid.CellY(c.y);
+        WalkCellRings(unit.Walkable(1), column, row, c.x, c.y, disc, flags);
+        EXPECT_EQ(flags, c.flags);
+        for (std::int32_t cell = 0; cell < unit.grid.count; ++cell) {
+            const bool home = cell == column + row * unit.grid.nx;
+            const bool inReach =
+                CellDistanceSquared(unit.grid, cell, c.x, c.y) <= c.radius * c.radius;
+            EXPECT_EQ(disc.visits.count(cell) ? disc.visits[cell] : 0, inReach && !home ? 1 : 0)
+                << "cell " << cell;
+        }
+    }
+}
+
+TEST(CellRingWalk, StopsAtTheSetTopAndJumpsLowRunsOnly)
+{
+    SUnitGrid unit(12);
+    // A set whose top lies below the threshold: nothing beyond the home cell.
+    SDiscVisitor high(5, 2);
+    std::uint32_t flags = 0;
+    WalkCellRings(unit.Walkable(1), 6, 6, 6.5, 6.5, high, flags);
+    EXPECT_TRUE(high.visits.empty());
+
+    // Low cells everywhere but one tall cell: the skip runs may leave low
+    // cells out, never the tall one, and the walk visits fewer cells.
+    unit.tops.assign(unit.tops.size(), -30.0f);
+    const std::int32_t tall = 9 + 6 * 12;
+    unit.tops[static_cast<std::size_t>(tall)] = 0.5f;
+    std::vector<std::array<std::int32_t, 4>> runs(unit.tops.size());
+    for (std::int32_t cell = 0; cell < unit.grid.count; ++cell) {
+        const std::int32_t c = cell % 12, r = cell / 12;
+        // Runs as the set builds them: up to the next cell above top + margin.
+        const auto run = [&](std::int32_t dc, std::int32_t dr) {
+            std::int32_t n = 1;
+            while (true) {
+                const std::int32_t cc = c + n * dc, rr = r + n * dr;
+                if (cc < 0 || cc >= 12 || rr < 0 || rr >= 12 ||
+                    unit.tops[static_cast<std::size_t>(cc + rr * 12)] >
+                        unit.tops[static_cast<std::size_t>(cell)] + 10)
+                    return n;
+                ++n;
+            }
+        };
+        runs[static_cast<std::size_t>(cell)] = {run(1, 0), run(-1, 0), run(0, 1), run(0, -1)};
+    }
+    SDiscVisitor plain(4), skipping(4);
+    WalkCellRings(unit.Walkable(1), 6, 6, 6.5, 6.5, plain, flags);
+    SCellRingGrid withRuns = unit.Walkable(1);
+    withRuns.skipRuns = runs.data();
+    withRuns.topMargin = 10;
+    WalkCellRings(withRuns, 6, 6, 6.5, 6.5, skipping, flags);
+    EXPECT_EQ(flags, 0u);
+    EXPECT_EQ(skipping.visits.count(tall), 1u);
+    EXPECT_LT(skipping.visits.size(), plain.visits.size());
+}
+
+TEST(CellRingWalk, StockFormVisitsTheDiscOnceAndClosesOnFalse)
+{
+    for (const double r : {0.0, 1.0, 2.5, 4.2}) {
+        std::map<std::pair<int, int>, int> seen;
+        WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
+            if (dc * dc + dr * dr > r * r)
+                return false;
+            ++seen[{dc, dr}];
+            return true;
+        });
+        std::size_t expected = 0;
+        for (int dc = -5; dc <= 5; ++dc)
+            for (int dr = -5; dr <= 5; ++dr)
+                if (dc * dc + dr * dr <= r * r) {
+                    ++expected;
+                    const int visits = seen[{dc, dr}];
+                    EXPECT_EQ(visits, 1) << dc << ", " << dr << " r " << r;
+                }
+        EXPECT_EQ(seen.size(), expected);
+    }
+}

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/BoxSet/ToolDropPos.h"
+#include "Machining/StockModel/StockFixtures.h"
+
+namespace {
+using Facet = std::array<Cxyz<float>, 3>;
+
+CCutter MakeCutter(double radius, double corner)
+{
+    CCutter c;
+    c.InitFromRadii(radius, corner);
+    return c;
+}
+
+// A tapered cutter given by its outline: a flat bottom of radius 1 and a
+// cone out to radius 4 at height 3.
+CCutter TaperedCutter()
+{
+    CutterOutline outline;
+    outline.push_back({0, 0, 1, 0});
+    outline.push_back({1, 0, 4, 3});
+    outline.push_back({4, 3, 4, 10});
+    CCutter c;
+    c.InitFromOutline(outline, 3);
+    return c;
+}
+
+CToolDropPos StartDrop(const CCutter& cutter, double x, double y, double z)
+{
+    CToolDropPos d;
+    d.X = x;
+    d.Y = y;
+    d.TipZ = z;
+    d.ContactPoint = {x, y, z};
+    d.Cutter = &cutter;
+    return d;
+}
+
+// The highest tip over the points of a segment within the cutter's reach,
+// sampled at n steps and refined around the best: the brute-force drop onto
+// an edge and its ends.
+double SampledEdgeTip(const CCutter& c, double x, double y, const Cxyz<double>& a,
+                      const Cxyz<double>& b, int n = 4000)
+{
+    const double reach2 = c.profile.back().radius * c.profile.back().radius;
+    // The parameters whose plan distance is within reach.
+    const double ex = b.x - a.x, ey = b.y - a.y, fx = a.x - x, fy = a.y - y;
+    const double qa = ex * ex + ey * ey, qb = fx * ex + fy * ey, qc = fx * fx + fy * fy - reach2;
+    double lo = 0, hi = 1;
+    if (qa == 0) {
+        if (qc > 0)
+            return -1e300;
+    } else {
+        const double disc = qb * qb - qa * qc;
+        if (disc < 0)
+            return -1e300;
+        lo = std::max(0.0, (-qb - std::sqrt(disc)) / qa);
+        hi = std::min(1.0, (-qb + std::sqrt(disc)) / qa);
+        if (lo > hi)
+            return -1e300;
+    }
+    const auto tipAt = [&](double t) {
+        t = std::clamp(t, lo, hi);
+        const Cxyz<double> p = a + (b - a) * t;
+        const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+        return p.z - c.HeightAtRadiusSquared(std::min(d2, reach2));
+    };
+    double best = std::max(tipAt(lo), tipAt(hi)), bestT = lo;
+    for (int i = 0; i <= n; ++i) {
+        const double t = lo + (hi - lo) * i / n;
+        if (tipAt(t) > best)
+            best = tipAt(t), bestT = t;
+    }
+    double l = std::max(lo, bestT - (hi - lo) / n), h = std::min(hi, bestT + (hi - lo) / n);
+    for (int k = 0; k < 200; ++k) {
+        const double m1 = l + (h - l) / 3, m2 = h - (h - l) / 3;
+        if (tipAt(m1) < tipAt(m2))
+            l = m1;
+        else
+            h = m2;
+    }
+    return std::max(best, tipAt((l + h) / 2));
+}
+
+CEntityKey MakeFacets(CEntityDatabase& database, const std::vector<Facet>& facets)
+{
+    std::vector<Cxyz<float>> points;
+    std::vector<std::uint32_t> words;
+    for (const Facet& f : facets)
+        for (const Cxyz<float>& p : f) {
+            const auto at = std::find_if(points.begin(), points.end(), [&](const Cxyz<float>& q) {
+                return q.x == p.x && q.y == p.y && q.z == p.z;
+            });
+            words.push_back(static_cast<std::uint32_t>(at - points.begin()));
+            if (at == points.end())
+                points.push_back(p);
+        }
+    words[0] = FacetRunStart(kRunTriangleList, words[0]);
+    return MakeTriangulatedSurface(database, points, {words});
+}
+
+// A jittered height field over [0, 8]^2 with a loose, a vertical and a
+// nearly vertical triangle beside it, from a named seed.
+std::vector<Facet> RandomMesh(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f), height(-1.5f, 1.5f);
+    const int n = 6;
+    std::vector<Cxyz<float>> nodes;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            nodes.push_back({i * 8.0f / n + (i % n ? jitter(random) : 0),
+                             j * 8.0f / n + (j % n ? jitter(random) : 0), height(random)});
+    std::vector<Facet> facets;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const auto at = [&](int a, int b) {
+                return nodes[static_cast<std::size_t>(a + b * (n + 1))];
+            };
+            facets.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            facets.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    facets.push_back({Cxyz<float>{2.1f, 3.3f, 2.5f}, {4.2f, 3.9f, 3.1f}, {3.0f, 5.2f, 1.9f}});
+    facets.push_back({Cxyz<float>{5.5f, 1.5f, -1.0f}, {6.5f, 2.5f, -1.0f}, {5.5f, 1.5f, 3.0f}});
+    facets.push_back({Cxyz<float>{1.0f, 6.0f, -1.0f}, {2.0f, 6.0f, -1.0f}, {1.0f, 6.001f, 2.5f}});
+    return facets;
+}
+
+// The brute-force drop over a dense barycentric sampling of every facet:
+// the highest tip at which the cutter's lower surface meets a sample.
+double SampledTip(const CCutter& c, double x, double y, const std::vector<Facet>& facets,
+                  double start, int n)
+{
+    const double reach2 = c.profile.back().radius * c.profile.back().radius;
+    double best = start;
+    for (const Facet& f : facets)
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; i + j <= n; ++j) {
+                const double a = static_cast<double>(i) / n, b = static_cast<double>(j) / n;
+                const double px = f[0].x + a * (f[1].x - f[0].x) + b * (f[2].x - f[0].x);
+                const double py = f[0].y + a * (f[1].y - f[0].y) + b * (f[2].y - f[0].y);
+                const double pz = f[0].z + a * (f[1].z - f[0].z) + b * (f[2].z - f[0].z);
+                const double d2 = (px - x) * (px - x) + (py - y) * (py - y);
+                if (d2 <= reach2)
+                    best = std::max(best, pz - c.HeightAtRadiusSquared(d2));
+            }
+    return best;
+}
+}  // namespace
+
+TEST(CToolDropPos, ContactsOfVerticesFacetsAndPlanes)
+{
+    const CCutter ball = MakeCutter(5, 5), flat = MakeCutter(5, 0);
+    {
+        CToolDropPos d = StartDrop(ball, 3, 0, -100);
+        d.DropOnVertex({0, 0, 0}, 0, 0);
+        EXPECT_NEAR(d.TipZ, -1, 1e-12);
+        EXPECT_EQ(d.ContactByNormal, 1);
+        EXPECT_EQ(d.Segment, 0);
+    }
+    {
+        CToolDropPos d = StartDrop(ball, 1, 1, -100);
+        d.DropOnFacetPlane({-5, -5, 2}, {9, -5, 2}, {0, 9, 2}, 0);
+        EXPECT_EQ(d.TipZ, 2);
+        EXPECT_EQ(d.Segment, 0);
+        EXPECT_EQ(d.ContactByNormal, 0);
+        EXPECT_EQ(d.ContactNormal.z, 1);
+        EXPECT_EQ(d.ContactNormal.x, 0);
+    }
+    {
+        const auto t = static_cast<float>(std::tan(M_PI / 6));
+        CToolDropPos d = StartDrop(flat, 0, 0, -100);
+        d.DropOnFacetPlane({-20, -20, -20 * t}, {20, -20, 20 * t}, {0, 20, 0}, 0);
+        EXPECT_NEAR(d.TipZ, 2.88675, 1e-5);
+        EXPECT_NEAR(d.ContactPoint.x, 5, 1e-6);
+        EXPECT_NEAR(d.ContactPoint.y, 0, 1e-6);
+        EXPECT_EQ(d.ContactByNormal, 1);
+    }
+    {
+        // Equal heights: the first contact stays.
+        CToolDropPos d = StartDrop(ball, 0, 0, -100);
+        d.DropOnVertex({3, 0, 0}, 0, 0);
+        d.DropOnVertex({0, 3, 0}, 0, 0);
+        EXPECT_EQ(d.ContactPoint.x, 3);
+        EXPECT_EQ(d.ContactPoint.y, 0);
+    }
+    {
+        // Nothing in reach: the start comes back unchanged.
+        CToolDropPos d = StartDrop(ball, 0, 0, 7);
+        d.DropOnVertex({30, 0, 0}, 0, 0);
+        d.DropOnFacetPlane({-5, -5, 2}, {9, -5, 2}, {0, 9, 2}, 0);
+        EXPECT_EQ(d.TipZ, 7);
+        EXPECT_EQ(d.ContactPoint.z, 7);
+        EXPECT_EQ(d.ContactNormal.z, 1);
+    }
+}
+
+TEST(CToolDropPos, EdgeContactsMatchASampledDrop)
+{
+    const CCutter cutters[] = {MakeCutter(3, 0), MakeCutter(3, 3), MakeCutter(3, 1),
+                               TaperedCutter()};
+    std::mt19937 random(46);
+    std::uniform_real_distribution<double> u(-4, 4), z(-2, 2);
+    for (const CCutter& c : cutters)
+        for (int k = 0; k < 300; ++k) {
+            SCOPED_TRACE(testing::Message() << "cutter " << c.kind << " case " << k);
+            const Cxyz<float> a{static_cast<float>(u(random)), static_cast<float>(u(random)),
+                                static_cast<float>(z(random))};
+            const Cxyz<float> b{static_cast<float>(u(random)), static_cast<float>(u(random)),
+                                k % 5 == 0 ? a.z : static_cast<float>(z(random))};
+            CToolDropPos d = StartDrop(c, 0, 0, -100);
+            d.DropOnEdge(a, b, 0);
+            d.DropOnVertex(a, 0, 0);
+            d.DropOnVertex(b, 0, 0);
+            const double expected = SampledEdgeTip(c, 0, 0, {a.x, a.y, a.z}, {b.x, b.y, b.z});
+            if (expected < -1e299) {
+                EXPECT_EQ(d.TipZ, -100);
+                continue;
+            }
+            EXPECT_NEAR(d.TipZ, expected, 1e-6);
+            ASSERT_TRUE(std::isfinite(d.ContactNormal.x + d.ContactNormal.y + d.ContactNormal.z));
+        }
+}
+
+TEST(CToolDropPos, HolderDropRestsOnVerticesAndEdges)
+{
+    const CCutter ball = MakeCutter(5, 5);
+    const std::unique_ptr<ICutterDrop> drop = MakeCutterDrop(ball);
+    // From height 0: a contact below it changes nothing.
+    drop->DropOnVertex({3, 0, -2});
+    EXPECT_EQ(drop->Height(), 0);
+    drop->DropOnVertex({3, 0, 2});
+    EXPECT_NEAR(drop->Height(), 1, 1e-12);
+    drop->DropOnEdge({-5, 0, 3}, {5, 0, 3});
+    EXPECT_NEAR(drop->Height(), 3, 1e-12);
+}
+
+TEST(CToolDropPos, BulgeContactAndReseat)
+{
+    CCutter bull = MakeCutter(5, 1);
+    bull.SetSlopeConstants(0.2);
+    ASSERT_NE(bull.bulgeDepth, 0);
+    CToolDropPos d = StartDrop(bull, 0, 0, -100);
+    d.DropOnVertex({1.5f, 0, 0}, 0, 0);
+    EXPECT_EQ(d.BulgeContact, 1);
+    // The bulge hangs below the tip: it holds the cutter above the vertex.
+    EXPECT_GT(d.TipZ, 0);
+    d.ReseatOnContact(false);
+    EXPECT_EQ(d.BulgeContact, 0);
+    // The real cutter at the new tip touches the contact point.
+    const double dx = d.ContactPoint.x - d.X, dy = d.ContactPoint.y - d.Y;
+    EXPECT_NEAR(d.TipZ + bull.HeightAtRadiusSquared(dx * dx + dy * dy), d.ContactPoint.z, 1e-12);
+}
+
+TEST(CToolDropPos, DegenerateElementsLeaveTheTipFinite)
+{
+    const CCutter cutters[] = {MakeCutter(3, 0), MakeCutter(3, 3), MakeCutter(3, 1)};
+    for (const CCutter& c : cutters) {
+        CToolDropPos d = StartDrop(c, 0.5, 0.25, -100);
+        d.DropOnEdge({1, 1, 0}, {1, 1, 2}, 0);                   // vertical
+        d.DropOnEdge({1, 1, 0}, {1, 1, 0}, 0);                   // zero length
+        d.DropOnFacetPlane({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, 0);  // degenerate
+        d.DropOnFacetPlane({0, 0, 0}, {1, 0, 0}, {1, 0, 3}, 0);  // vertical
+        EXPECT_EQ(d.TipZ, -100);
+        // An edge whose torus quartic has no real factor still gives a
+        // finite contact or none.
+        d.DropOnEdge({-2.9f, -2.9f, -1}, {2.9f, -2.9f, 1}, 0);
+        EXPECT_TRUE(std::isfinite(d.TipZ));
+    }
+}
+
+TEST(CToolDropPos, BadAxisIsBadInputData)
+{
+    CEntityDatabase database;
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {}), IdentityOrientation(), 0);
+    const CCutter ball = MakeCutter(3, 3);
+    for (const auto& [x, y, z] :
+         {std::tuple{NAN, 0.0, 0.0}, {0.0, INFINITY, 0.0}, {0.0, 0.0, NAN}}) {
+        CToolDropPos d = StartDrop(ball, x, y, z);
+        EXPECT_ANY_THROW(d.Drop(set));
+    }
+}
+
+// The cell walk against the whole-area walk of the same mesh left unbuilt,
+// and both against a brute-force sampled drop that no point may pierce.
+TEST(CToolDropPos, CellWalkEqualsTheWholeAreaWalkAndNeverGouges)
+{
+    const CCutter cutters[] = {MakeCutter(1.5, 0), MakeCutter(1.5, 0.5), MakeCutter(1.5, 1.5),
+                               TaperedCutter()};
+    for (const unsigned seed : {11u, 12u, 13u}) {
+        const std::vector<Facet> facets = RandomMesh(seed);
+        // A grid tight round the mesh, whose edge the drops often reach, and
+        // a wide one that answers most of them from its cells.
+        for (const CCutter& c : cutters)
+            for (const bool wide : {false, true}) {
+                CEntityDatabase database;
+                const CEntityKey collection =
+                    MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+                EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+                const float margin = wide ? 4.0f : 0.0f;
+                built.BuildForCutter(-5, c.radius, c.cornerRadius,
+                                     {6, -margin, 8 + margin, -margin, 8 + margin, -2, 4}, 0.7f);
+                ASSERT_TRUE(built.built);
+                EvaBoxSet whole(database, collection, IdentityOrientation(), 0);
+                std::mt19937 random(seed * 7 + static_cast<unsigned>(c.kind));
+                std::uniform_real_distribution<double> at(-2, 10);
+                int answeredByCells = 0;
+                for (int k = 0; k < 60; ++k) {
+                    const double x = at(random), y = at(random);
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " cutter " << c.kind
+                                                    << " at " << x << ", " << y);
+                    for (const std::uint8_t full : {std::uint8_t{0}, std::uint8_t{1}}) {
+                        CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
+                        a.FullSearch = b.FullSearch = full;
+                        answeredByCells += a.Drop(built) ? 0 : 1;
+                        EXPECT_TRUE(b.Drop(whole));
+                        EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
+                        if (full)
+                            continue;
+                        const double sampled = SampledTip(c, x, y, facets, -10, 24);
+                        EXPECT_GE(a.TipZ, sampled - 1e-6);
+                        if (sampled == -10)
+                            EXPECT_EQ(a.TipZ, -10);
+                        else
+                            EXPECT_LE(a.TipZ, sampled + 0.5);
+                    }
+                }
+                if (wide)
+                    EXPECT_GT(answeredByCells, 30);
+                else
+                    EXPECT_LT(answeredByCells, 60);
+            }
+    }
+}
+
+// A stock model kept out of the cells answers through its own grid as the
+// walk over its whole cells does.
+TEST(CToolDropPos, StockModelCellsAnswerAsTheWholeStock)
+{
+    const CCutter cutters[] = {MakeCutter(4, 0), MakeCutter(4, 4), MakeCutter(4, 1.5)};
+    for (const unsigned seed : {3u, 4u}) {
+        CEntityDatabase database;
+        const CEntityKey stock =
+            StockFixtures::Store(database, *StockFixtures::MixedModel(5, 5, seed));
+        const CEntityKey collection = MakeSurfaceCollection(database, {stock});
+        for (const CCutter& c : cutters) {
+            EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+            built.BuildForCutter(-5, c.radius, c.cornerRadius, {6, -20, 60, -20, 60, -5, 10}, 2);
+            ASSERT_TRUE(built.built);
+            ASSERT_EQ(built.stockModels.size(), 1u);
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> at(2, 38);
+            int answered = 0, touched = 0;
+            for (int k = 0; k < 40; ++k) {
+                const double x = at(random), y = at(random);
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " cutter " << c.kind << " at "
+                                                << x << ", " << y);
+                CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
+                answered += a.Drop(built) ? 0 : 1;
+                b.VisitSurfaceCollection(built);
+                EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
+                touched += a.TipZ > -10 ? 1 : 0;
+            }
+            EXPECT_GT(answered, 20);
+            EXPECT_GT(touched, 20);
+        }
+    }
+}
