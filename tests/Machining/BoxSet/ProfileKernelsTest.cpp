@@ -273,6 +273,53 @@ TEST_F(ProfileKernels, SideProfileOverTheTopOrAcrossTheGridsEdge)
     EXPECT_EQ(FailureText([&] { bad.Profile(set); }).rfind("Bad input data.", 0), 0u);
 }
 
+TEST_F(ProfileKernels, ShaftProfileEqualsTheWalkOverWholeAreas)
+{
+    for (const unsigned seed : {4621u, 4622u, 4623u}) {
+        SCOPED_TRACE(seed);
+        const SRandomPart part = RandomPart(seed);
+        const CEntityKey collection = MakeSurfaceCollection(database, Store(database, part));
+        EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+        set.BuildForCutter(-1, 1, 0.5, Box(0, 8, 0, 8, -1, 8), kCellWidth);
+        EvaBoxSet unbuilt(database, collection, IdentityOrientation(), 0);
+        unbuilt.PrepareVertices();
+        ASSERT_TRUE(set.built);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> at(-2, 10), base(-1, 3);
+        for (const double maxRadius : {-1.0, 2.5}) {
+            CShaftProfiler cells(0.3, 0.4, maxRadius, seed % 2 ? 0.2 : 0);
+            CShaftProfiler whole = cells;
+            cells.BoxSet = &set;
+            whole.BoxSet = &unbuilt;
+            bool fellBack = false, answered = false;
+            for (int q = 0; q < 25; ++q) {
+                SCOPED_TRACE(q);
+                cells.X = whole.X = at(random);
+                cells.Y = whole.Y = at(random);
+                cells.BaseZ = whole.BaseZ = base(random);
+                (cells.Profile(set) ? fellBack : answered) = true;
+                EXPECT_TRUE(whole.Profile(unbuilt));
+                // Geometry beyond the largest radius records bands at that
+                // radius, which limit nothing: the whole walk meets more of
+                // it than the cells do.
+                std::vector<double> a = Bands(cells), b = Bands(whole);
+                if (maxRadius != -1) {
+                    a.resize(std::max(a.size(), b.size()), maxRadius);
+                    b.resize(a.size(), maxRadius);
+                }
+                ASSERT_EQ(a.size(), b.size());
+                for (std::size_t k = 0; k < a.size(); ++k)
+                    EXPECT_NEAR(a[k], b[k], 1e-12) << k;
+            }
+            EXPECT_TRUE(fellBack);
+            // Without a radius limit the reach meets the grid's edge nearly
+            // always; within 2.5 the cells answer on their own.
+            if (maxRadius != -1)
+                EXPECT_TRUE(answered);
+        }
+    }
+}
+
 TEST_F(ProfileKernels, ShaftProfileLeavingTheGridVisitsOnlyTheAreasAtThatEdge)
 {
     // One facet within the grid, one reaching past its +x edge.
