@@ -15,6 +15,7 @@
 #include "Machining/Fibre/FibreInterval.h"
 #include "Machining/Fibre/SideProfileContacts.h"
 #include "Machining/Fibre/SideProfileSegment.h"
+#include "Machining/StockModel/StockFixtures.h"
 #include "Support/FailureText.h"
 #include "Support/TestTriangulatedSurfaces.h"
 
@@ -358,4 +359,36 @@ TEST_F(ProfileKernels, ShaftProfileLeavingTheGridVisitsOnlyTheAreasAtThatEdge)
     EXPECT_GT(off.BandCount(), 1);
     off.X = std::nan("");
     EXPECT_EQ(FailureText([&] { off.Profile(set); }).rfind("Bad input data.", 0), 0u);
+}
+
+TEST_F(ProfileKernels, StockModelsAreProfiledThroughTheirOwnGrids)
+{
+    StockFixtures::SPageFileSource pageFile;
+    // 5 x 5 cells of side 1 at height 0, kept out of the set's cells.
+    const CEntityKey stock = StockFixtures::Store(database, *StockFixtures::Grid(6, 6));
+    EvaBoxSet set(database, MakeSurfaceCollection(database, {stock}), IdentityOrientation(), 0);
+    set.BuildForCutter(-1, 1, 0.5, Box(0, 5, 0, 5, -1, 2), 1);
+    ASSERT_EQ(set.stockModels.size(), 1u);
+
+    // A reach of 1.2 from the middle of cell (2, 2): that cell and its eight
+    // neighbours, two facets each.
+    SSideProfileSegment s = Segment(2.5, 2.5, -1, 1, 0.2);
+    contacts.slice = -1;
+    EXPECT_FALSE(s.Profile(set));
+    EXPECT_EQ(contacts.facets.size(), 18u);
+    EXPECT_GT(contacts.edges, 0);
+
+    // The cell's diagonal passes under the axis: band 1 narrows to the
+    // minimum radius. Off the stock's grid the walk over whole areas meets
+    // its edge at x = 0.
+    for (const double x : {2.5, -1.0}) {
+        SCOPED_TRACE(x);
+        CShaftProfiler p(0.1, 0.5, 1.5, 0);
+        p.BoxSet = &set;
+        p.X = x;
+        p.Y = 2.5;
+        p.BaseZ = -0.75;
+        EXPECT_EQ(p.Profile(set), x < 0);
+        EXPECT_EQ(Bands(p), (std::vector<double>{0.1, x < 0 ? 1.0 : 0.1}));
+    }
 }
