@@ -270,6 +270,14 @@ TEST_F(ProfileKernels, SideProfileOverTheTopOrAcrossTheGridsEdge)
         else
             EXPECT_GE(handed, 1);
     }
+    // A set prepared for a plain cylinder keeps no raw-facet lists: the
+    // walk over whole areas answers.
+    set.grid.rawFacets = 0;
+    SSideProfileSegment plain = Segment(4.5, 4.5, -1, 1, 0.5);
+    contacts.facets.clear();
+    contacts.slice = -1;
+    EXPECT_TRUE(plain.Profile(set));
+    EXPECT_EQ(contacts.facets.size(), 2u);
     SSideProfileSegment bad = Segment(std::nan(""), 1, 0, 1, 0);
     EXPECT_EQ(FailureText([&] { bad.Profile(set); }).rfind("Bad input data.", 0), 0u);
 }
