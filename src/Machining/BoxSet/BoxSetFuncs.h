@@ -580,6 +580,10 @@ void StockComplexCell(V& v, const SStockPoints& src, const SStockCell& cell, SWa
     });
 }
 
+template <class V>
+void StockCell(V& v, const SStockPoints& src, SStockCell& cell, std::int32_t column,
+               std::int32_t row, SWalkParts parts);
+
 // Every block whose box the visitor accepts, block columns outer, and in it
 // every cell, columns outer; the primitive ends after each cell.
 template <class V> void VisitStockModel(V& v, EvaStockModel& stock, SWalkParts parts)
@@ -605,17 +609,40 @@ template <class V> void VisitStockModel(V& v, EvaStockModel& stock, SWalkParts p
             const std::int32_t r0 = std::max(by[j - 1] + 1, 1);
             const std::int32_t r1 = std::min(by[j], model.YCount() - 1);
             for (std::int32_t k = k0; k <= k1; ++k)
-                for (std::int32_t r = r0; r <= r1; ++r) {
-                    FillStockCell(cell, k - 1, k, r - 1, r, model);
-                    if (cell.IsPlain())
-                        StockPlainCell(v, src, cell, parts);
-                    else
-                        StockComplexCell(v, src, cell, parts);
-                    if constexpr (TakesFacets<V>)
-                        if (parts.facets)
-                            EndPrimitive(v);
-                }
+                for (std::int32_t r = r0; r <= r1; ++r)
+                    StockCell(v, src, cell, k, r, parts);
         }
+}
+
+// The cell between sample lines column - 1 and column, row - 1 and row
+// (counted from 1); the primitive ends after it.
+template <class V>
+void StockCell(V& v, const SStockPoints& src, SStockCell& cell, std::int32_t column,
+               std::int32_t row, SWalkParts parts)
+{
+    FillStockCell(cell, column - 1, column, row - 1, row, src.stock.GetModel());
+    if (cell.IsPlain())
+        StockPlainCell(v, src, cell, parts);
+    else
+        StockComplexCell(v, src, cell, parts);
+    if constexpr (TakesFacets<V>)
+        if (parts.facets)
+            EndPrimitive(v);
+}
+
+// One cell of a prepared stock model's cell grid, (column, row) counted
+// from 0 there; a cell off the model's samples gives nothing.
+template <class V>
+void VisitStockGridCell(V& v, EvaStockModel& stock, std::int32_t column, std::int32_t row,
+                        SWalkParts parts)
+{
+    const CStockModel& model = stock.GetModel();
+    const SStockPoints src{stock, stock.GetPoints(), stock.GetPointOfNode()};
+    if (column < 0 || row < 0 || column + 1 >= model.XCount() || row + 1 >= model.YCount() ||
+        src.pointOfNode.size() != static_cast<std::size_t>(model.XCount()) * model.YCount())
+        return;
+    SStockCell cell;
+    StockCell(v, src, cell, column + 1, row + 1, parts);
 }
 }  // namespace box_set_walk
 

@@ -9,6 +9,11 @@
 #include "Machining/Fibre/Weave.h"
 #include "Machining/Tools/Cutter.h"
 
+class EvaBoxSet;
+class EvaTessArea;
+class EvaTessBase;
+struct FloatBox;
+struct Quaternion;
 struct SBoxCellBounds;
 struct WeaveContactRef;
 
@@ -37,6 +42,32 @@ struct SSideProfileSegment
 
     bool HasChord() const { return chordRange.first <= chordRange.second; }
 
+    // Hands every facet of the set that the reach cutter can meet above the
+    // slice from the chord's middle to AddTriangle, once each (in stock
+    // model cells also their edges to AddEdge); true when the grid did not
+    // answer completely and the walk over whole areas ran as well. A middle
+    // point or slice height that is not a number raises "Bad input data.".
+    bool Profile(EvaBoxSet& set);
+    // The reach cutter's height at squared distance d2 from the middle, -1
+    // beyond its largest radius; nothing at or below it plus the slice
+    // height can stop the cutter.
+    double ProfileHeight(double d2) const;
+    double ReachRadius() const;
+    // Walk steps: the cell's raw facets above h plus the slice height, and
+    // the walk over whole areas.
+    bool VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h);
+    bool VisitSurfaceCollection(EvaBoxSet& set);
+    void VisitEdgeRecords(EvaTessArea& area);
+    void VisitTessArea(EvaTessBase* area, bool facetsElsewhere);
+    // Box unset, or within the reach radius in x and y of the middle and
+    // not below the slice.
+    bool AreaInReach(const FloatBox& box) const;
+    // Handlers of the generic walk; a rotation other than the identity turns
+    // the points first.
+    void AddFacet(const Cxyz<float>& p, const Cxyz<float>& q, const Cxyz<float>& r,
+                  const Quaternion* rotation);
+    void AddEdge(const Cxyz<float>& a, const Cxyz<float>& b, const Quaternion* rotation);
+
     ContactIntervalList intervals;
     Cxy<double> normal{0, 0};
     Cxy<double> direction{0, 0};
@@ -48,6 +79,10 @@ struct SSideProfileSegment
     double lineOffset = 0;
     Cxy<double> chordMid{0, 0};
     CCutter reachCutter;  // cutter grown by half the chord: covers every position on it
+    // Where the last Profile's cell walk met the grid's edge (sides 0x1 -x,
+    // 0x10 +x, 0x100 -y, 0x1000 +y; 0x100000 a cell off the grid; 0x11111
+    // the middle off a stock model's grid).
+    std::uint32_t searchFlags = 0;
 
 protected:
     // The chord from start to end at the parameters t0 and t1; an empty

@@ -11,8 +11,10 @@
 #include "Machining/StockModel/StockRing.h"
 #include "Machining/StockModel/StockTriangleCode.h"
 
+class CShaftProfiler;
 class CTessDisplayDrawBase;
 class CToolDropPos;
+struct SSideProfileSegment;
 
 // Where the evaluator asks how much page file is free before it builds its
 // draw accelerator; tests put their own figures in. Null restores the
@@ -81,6 +83,15 @@ public:
     // cell's elements above the drop's threshold and the cell's stamp.
     bool VisitDropCell(CToolDropPos& drop, std::int32_t column, std::int32_t columnOffset,
                        std::int32_t row, std::int32_t rowOffset);
+    // The profile kernels' visits of the cell at the offsets from the home
+    // cell of their axis on the cell grid: false when the cell is out of
+    // reach or off the grid; else its facets and edges, when its top reaches
+    // the threshold, go to the kernel, the cell takes the current stamp and
+    // the answer is true.
+    bool VisitSideProfileCell(SSideProfileSegment& segment, std::int32_t column,
+                              std::int32_t columnOffset, std::int32_t row, std::int32_t rowOffset);
+    bool VisitShaftCell(CShaftProfiler& profiler, std::int32_t column, std::int32_t columnOffset,
+                        std::int32_t row, std::int32_t rowOffset);
 
     // What the box set's walks and kernels read.
     const CStockModel& GetModel() const { return *Model; }

@@ -1,0 +1,163 @@
+#include <cmath>
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/BoxSet/CellRecordVisits.h"
+#include "Machining/BoxSet/CellRingWalk.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/Fibre/SideProfileSegment.h"
+
+namespace {
+// The side profile's visitor of the ring walk: the grown cutter's profile
+// within its largest radius, above the fixed slice height.
+struct SSideProfileRings
+{
+    SSideProfileSegment& segment;
+    EvaBoxSet& set;
+
+    double ProfileHeight(double d2) const { return segment.ProfileHeight(d2); }
+    double ThresholdBase() const { return segment.sliceHeight; }
+    void VisitCell(std::int32_t cell, double h) { segment.VisitCellFacets(set, cell, h); }
+};
+}  // namespace
+
+bool SSideProfileSegment::Profile(EvaBoxSet& set)
+{
+    if (!std::isfinite(chordMid.x) || !std::isfinite(chordMid.y) || !std::isfinite(sliceHeight))
+        ThrowSourceLocationException("Machining\\SideProfileWalk", 40, kMsgBadInputData);
+    set.NextVisitStamp();
+    searchFlags = 0;
+    const CBoxGrid& g = set.grid;
+    const std::int32_t column = g.CellX(chordMid.x), row = g.CellY(chordMid.y);
+    // Only the raw-facet lists serve here: a set prepared for a plain
+    // cylinder keeps none and is answered by the walk over whole areas.
+    const bool gridAnswers =
+        set.built && g.rawFacets && column >= 0 && column < g.nx && row >= 0 && row < g.ny;
+    if (gridAnswers) {
+        const double top = BoxSetTopHeight(set);
+        const double h = ProfileHeight(0);
+        if (h != -1 && !(top < h + sliceHeight)) {
+            VisitCellFacets(set, column + row * g.nx, h);
+            const SCellRingGrid rings{&g, set.cellTops.data(),
+                                      set.skipRuns.empty() ? nullptr : set.skipRuns.data(),
+                                      set.topMargin, top};
+            SSideProfileRings visitor{*this, set};
+            WalkCellRings(rings, column, row, chordMid.x, chordMid.y, visitor, searchFlags);
+        }
+    }
+    for (EvaTessBase* member : set.stockModels) {
+        auto* stock = dynamic_cast<EvaStockModel*>(member);
+        if (!stock)
+            continue;
+        if (stock->GetPoints().empty())
+            stock->PrepareGeometry();
+        stock->NextVisitStamp();
+        const CBoxGrid& sg = stock->GetGrid();
+        const std::int32_t c = sg.CellX(chordMid.x), r = sg.CellY(chordMid.y);
+        if (c < 0 || c >= sg.nx || r < 0 || r >= sg.ny) {
+            searchFlags = kRingStockGridMissed;
+            break;
+        }
+        WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
+            return stock->VisitSideProfileCell(*this, c + dc, dc, r + dr, dr);
+        });
+    }
+    // Whenever the walk over whole areas had to run, the answer says so,
+    // also for a middle point off the grid.
+    const bool fellBack = !gridAnswers || searchFlags != 0;
+    if (fellBack)
+        VisitSurfaceCollection(set);
+    return fellBack;
+}
+
+double SSideProfileSegment::ReachRadius() const
+{
+    return reachCutter.profile.empty() ? 0.0 : reachCutter.profile.back().radius;
+}
+
+double SSideProfileSegment::ProfileHeight(double d2) const
+{
+    const double reach = ReachRadius();
+    if (d2 > reach * reach)
+        return -1;
+    return reachCutter.HeightAtRadiusSquared(d2);
+}
+
+bool SSideProfileSegment::AreaInReach(const FloatBox& box) const
+{
+    if (box.count == 0)
+        return true;
+    const auto x = static_cast<float>(chordMid.x), y = static_cast<float>(chordMid.y);
+    const auto reach = static_cast<float>(ReachRadius());
+    const float dx = x < box.xmin ? box.xmin - x : (x > box.xmax ? x - box.xmax : 0.0f);
+    const float dy = y < box.ymin ? box.ymin - y : (y > box.ymax ? y - box.ymax : 0.0f);
+    return dx <= reach && dy <= reach && !(box.zmax < static_cast<float>(sliceHeight));
+}
+
+void SSideProfileSegment::AddFacet(const Cxyz<float>& p, const Cxyz<float>& q, const Cxyz<float>& r,
+                                   const Quaternion* rotation)
+{
+    AddTriangle(RotateFacetPoint(p, rotation), RotateFacetPoint(q, rotation),
+                RotateFacetPoint(r, rotation));
+}
+
+void SSideProfileSegment::AddEdge(const Cxyz<float>& a, const Cxyz<float>& b,
+                                  const Quaternion* rotation)
+{
+    AddEdge(RotateFacetPoint(a, rotation), RotateFacetPoint(b, rotation));
+}
+
+bool SSideProfileSegment::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h)
+{
+    // A set prepared for a plain cylinder keeps no raw-facet lists.
+    const auto k = static_cast<std::size_t>(cell);
+    if (!set.grid.rawFacets || k >= set.cellRawFacets.size())
+        return false;
+    const double threshold = h + sliceHeight;
+    const SCellRange range = set.cellRawFacets[k];
+    bool above = false;
+    for (std::uint32_t i = range.begin; i < range.end && set.rawFacetStore[i].top > threshold;
+         ++i) {
+        above = true;
+        const TessEdge* record = set.rawFacetStore[i].element;
+        const Cxyz<float>*a, *b, *c;
+        if (record && RecordFacet(*record, a, b, c) && TakeRecordStamp(*record, set.visitStamp))
+            AddTriangle(*a, *b, *c);
+    }
+    return above;
+}
+
+void SSideProfileSegment::VisitEdgeRecords(EvaTessArea& area)
+{
+    for (const TessEdge& record : area.GetEdges()) {
+        const Cxyz<float>*a, *b, *c;
+        if (RecordFacet(record, a, b, c) && a < c)
+            AddTriangle(*a, *b, *c);
+    }
+}
+
+void SSideProfileSegment::VisitTessArea(EvaTessBase* area, bool facetsElsewhere)
+{
+    if (facetsElsewhere || !area)
+        return;
+    // Facets only, but a stock model's cells give their edges too.
+    const bool stock = area->GetEntityType() == kTypeStockModel;
+    ::VisitTessArea(*this, area, SWalkParts{false, stock, true});
+}
+
+bool SSideProfileSegment::VisitSurfaceCollection(EvaBoxSet& set)
+{
+    bool visited = false;
+    for (std::uint64_t i = 0; i < set.GetCount(); ++i) {
+        auto* area = dynamic_cast<EvaTessArea*>(set.GetMember(i));
+        if (!area || !AreaInReach(area->GetAreaBox()))
+            continue;
+        if (area->GetEdges().empty())
+            VisitTessArea(area, false);
+        else
+            VisitEdgeRecords(*area);
+        visited = true;
+    }
+    return visited;
+}
