@@ -6,6 +6,7 @@
 #include "Display/EvaTessArea.h"
 #include "Display/TessEdge.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Machining/BoxSet/CellRecordVisits.h"
 #include "Machining/BoxSet/CellRingWalk.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
@@ -38,15 +39,6 @@ bool SameCutter(const CCutter& a, const CCutter& b)
     return a.kind == b.kind && a.radius == b.radius && a.cornerRadius == b.cornerRadius &&
            a.profile.size() == b.profile.size() &&
            std::equal(a.profile.begin(), a.profile.end(), b.profile.begin());
-}
-
-double SetTop(const EvaBoxSet& set)
-{
-    double top = set.grid.box.zmax;
-    const FloatBox& areas = set.GetAreaBox();
-    if (areas.count != 0)
-        top = std::max(top, static_cast<double>(areas.zmax));
-    return top;
 }
 
 // The drop's visitor of the ring walk: the cutter's profile within its
@@ -208,7 +200,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         gridAnswered = false;
     if (gridAnswered) {
         const std::int32_t home = column + row * set.grid.nx;
-        const double top = SetTop(set);
+        const double top = BoxSetTopHeight(set);
         if (homePass) {
             const SCellRange range = set.cellOffsetFacets[static_cast<std::size_t>(home)];
             for (std::uint32_t k = range.begin; k < range.end; ++k) {

@@ -27,17 +27,10 @@ bool EvaStockModel::VisitDropCell(CToolDropPos& drop, std::int32_t column,
         return false;
     SStockCellZRange& range =
         CellZRanges[static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * g.nx];
-    if (!(range.ZMax < threshold) && Model && Model->XCount() >= 2 && Model->YCount() >= 2) {
-        // Vertices as well: an edge's contact stops at its ends, and only
-        // the cell's own corners stand in for them here.
-        const box_set_walk::SStockPoints src{*this, GetPoints(), GetPointOfNode()};
-        SStockCell cell;
-        FillStockCell(cell, column, column + 1, row, row + 1, *Model);
-        if (cell.IsPlain())
-            box_set_walk::StockPlainCell(drop, src, cell, SWalkParts{});
-        else
-            box_set_walk::StockComplexCell(drop, src, cell, SWalkParts{});
-    }
+    // Vertices as well: an edge's contact stops at its ends, and only the
+    // cell's own corners stand in for them here.
+    if (!(range.ZMax < threshold) && Model)
+        box_set_walk::VisitStockGridCell(drop, *this, column, row, SWalkParts{});
     range.Stamp = VisitStamp;
     return true;
 }
