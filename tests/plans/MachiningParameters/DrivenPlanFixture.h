@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+
+#include "GroupPlanFixture.h"
+#include "plans/MachiningParameters/MachiningBasePlan.h"
+
+// Every kind that runs the machining parameter set, with the parameter that
+// names its source plan (MachNullParameter for none).
+struct SDrivenKind
+{
+    std::int32_t kind;
+    std::int32_t sourceId;
+};
+
+inline bool KindIn(std::int32_t kind, std::initializer_list<std::int32_t> kinds)
+{
+    for (const std::int32_t k : kinds)
+        if (k == kind)
+            return true;
+    return false;
+}
+
+// What the constructor of a kind declares before the set: its inputs and
+// the rows of its own that the set's texts read.
+inline void DeclareConstructorRows(CPlanBase& plan, const SDrivenKind& of)
+{
+    using namespace MachParam;
+    const std::int32_t kind = of.kind;
+    if (of.sourceId != MachNullParameter)
+        plan.DeclareInput(of.sourceId, kInputDependent, kNoEntity, false, "Source.");
+    plan.DeclareInput(Surfaces, kInputDependent, kNoEntity, false, "Surfaces.");
+    if (of.sourceId == MachNullParameter || kind == kKindConstantStepoverFrom3DBoundaries)
+        plan.DeclareInput(ConstraintBoundaries, kInputDependent, kNoEntity, false, "Bounds.");
+    if (kind == kKindToolpathEditing)
+        plan.DeclareInput(TrimBoundaries, kInputDependent, kNoEntity, false, "Trim bounds.");
+    if (kind == kKindConstantStepoverFrom2DBoundaries)
+        plan.DeclareInput(DriveBoundaries, kInputDependent, kNoEntity, false, "Drive.");
+    if (HasProtectedSurfacesInput(kind) || KindIn(kind, {5172, 5179, 5233, 5245, 5251}))
+        plan.DeclareInput(ProtectedSurfaces, kInputDependent, kNoEntity, false, "Protected.");
+    if (kind == 5233)
+        for (const std::int32_t id : {MorphSurfaces1, MorphSurfaces2, MorphSurfaces3})
+            plan.DeclareInput(id, kInputDependent, kNoEntity, false, "Morph.");
+    if (of.sourceId == MachiningPasses) {
+        plan.DeclareDistanceParameter(LinkVerticalLeadInRadius, 0, "true", "true", "Lead in.");
+        plan.DeclareDistanceParameter(LinkVerticalLeadOutRadius, 0, "true", "true", "Lead out.");
+        plan.DeclareRealParameter(LinkCutterNarrowByPercent, 0, "true", "true", "Narrowing.");
+    }
+    if (kind == kKindDrillingCycle) {
+        plan.DeclareInput(DrillingPlansIn, kInputDependent, kNoEntity, false, "Drilling data.");
+        plan.DeclareIntegerParameter(DrillingCycleType, 1, "true", "true", "Cycle.", 0);
+        plan.DeclareDistanceParameter(HighestDiameter, 8, "true", "true", "Largest hole.");
+        plan.DeclareIntegerParameter(DrillingGougeProtection, 0, "true", "true", "Gouges.", 0);
+    }
+    if (kind == kKindRasterPasses)
+        plan.DeclareIntegerParameter(RasterStepoverMode, 0, "true", "true", "Mode.", 0);
+    if (kind == kKindRestFinishingPasses)
+        plan.DeclareIntegerParameter(RestAreasToMachine, 0, "true", "true", "Areas.", 0);
+}
+
+// A plan of the kind as its constructor would make it, then the extra
+// declarations (a group the constructor calls after the set).
+inline PlanRecipe Driven(const SDrivenKind& of, PlanRecipe after = nullptr)
+{
+    return [of, after](CPlanBase& plan) {
+        DeclareConstructorRows(plan, of);
+        CMachiningBasePlan::DeclareMachiningParameters(plan, of.kind);
+        if (after)
+            after(plan);
+    };
+}
+
+// The source parameter of a kind, as the kind table gives it.
+inline std::int32_t SourceOfKind(std::int32_t kind)
+{
+    using namespace MachParam;
+    if (kind == 5189)
+        return DriveBoundaries;
+    if (KindIn(kind, {5133, 5142, 5151, 5179, 5209}))
+        return MachiningPassesIn;
+    if (KindIn(kind, {5207, 5242}))
+        return ToolpathIn;
+    if (KindIn(kind, {5148, 5149, 5152, 5163, 5164, 5165, 5166, 5167, 5186, 5196, 5215, 5217, 5223,
+                      5232, 5237, 5241, 5252}))
+        return MachiningPasses;
+    if (kind == kKindShaftProfile)
+        return SourcePlan;
+    return MachNullParameter;
+}
+
+inline PlanRecipe Driven(std::int32_t kind, PlanRecipe after = nullptr)
+{
+    return Driven(SDrivenKind{kind, SourceOfKind(kind)}, std::move(after));
+}
