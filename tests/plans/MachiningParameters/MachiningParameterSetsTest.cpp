@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "DrivenPlanFixture.h"
+#include "GroupPlanFixture.h"
 #include "Core/NumberText.h"
 #include "Support/ScratchFolder.h"
 #include "plans/Framework/ParameterFactory.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "DrivenPlanFixture.h"
+#include "GroupPlanFixture.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
 #include "plans/MachiningParameters/AreaDetectionParameters.h"
