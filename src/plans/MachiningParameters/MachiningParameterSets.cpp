@@ -81,12 +81,11 @@ CString ExtentsText(std::initializer_list<std::int32_t> inputs)
     if (inputs.size() == 1)
         return "GetExtentsEx(GetPlanOutputByIndex(" + ParamCall(*inputs.begin()) + ", 0), " +
                rotations;
+    const char* const first = "GetExtentsEx([e: GetPlanOutputByIndex(";
+    const char* const next = ", 0), GetPlanOutputByIndex(";
     CString list;
     for (const std::int32_t id : inputs)
-        list += (list.empty() ? "GetExtentsEx([e: GetPlanOutputByIndex("
-                              : ", 0), "
-                                "GetPlanOutputByIndex(") +
-                ParamCall(id);
+        list += (list.empty() ? first : next) + ParamCall(id);
     return list + ", 0)], " + rotations;
 }
 

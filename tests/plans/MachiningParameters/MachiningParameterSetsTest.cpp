@@ -254,6 +254,14 @@ TEST(MachiningParameterSets, RasterAndRasterLinkingInDetail)
              {MachWeaveResolution, PencilCellResolution, WeaveFlatTip, AntiVibration, MinOffset})
             EXPECT_FALSE(d.Has(id)) << id;
     }
+    const CEntityKey contact = plans.Make(Driven(kKindDetectContactAreas));
+    {
+        CEntityHolderR<CPlanBase> plan(&plans.database, contact);
+        EXPECT_EQ(SDeclared{*plan}.Default(Extents),
+                  "GetExtentsEx([e: GetPlanOutputByIndex(Surfaces(), 0), "
+                  "GetPlanOutputByIndex(ProtectedSurfaces(), 0)], ToolARotation(), "
+                  "ToolBRotation(), ToolCRotation())");
+    }
     const CEntityKey linking = plans.Make(Driven(kKindRasterLinking));
     CEntityHolderR<CPlanBase> plan(&plans.database, linking);
     const SDeclared d{*plan};
