@@ -24,6 +24,25 @@ inline constexpr std::int32_t kKindCoreRoughingPasses = 5216;
 inline constexpr std::int32_t kKindMachineAlongCurve = 5231;
 inline constexpr std::int32_t kKindFiveAxisConversion = 5242;
 inline constexpr std::int32_t kKindZigZagRoughingPasses = 5240;
+inline constexpr std::int32_t kKindBoundaryPasses = 5138;
+inline constexpr std::int32_t kKindStockModel = 5141;
+inline constexpr std::int32_t kKindRadialPasses = 5143;
+inline constexpr std::int32_t kKindSpiralPasses = 5144;
+inline constexpr std::int32_t kKindRasterLinking = 5163;
+inline constexpr std::int32_t kKindMorphedPasses = 5171;
+inline constexpr std::int32_t kKindToolpathSisterTooling = 5207;
+inline constexpr std::int32_t kKind2DStockModel = 5211;
+inline constexpr std::int32_t kKindCoreRoughingLinking = 5217;
+inline constexpr std::int32_t kKindWaterlinePlusParallelPencil = 5225;
+inline constexpr std::int32_t kKindMachineAlongCurveLinking = 5232;
+inline constexpr std::int32_t kKindFiveAxisMorphBetweenSurfaces = 5233;
+inline constexpr std::int32_t kKindImportedPasses = 5236;
+inline constexpr std::int32_t kKindImportedPassesLinking = 5237;
+inline constexpr std::int32_t kKindZigZagRoughingLinking = 5241;
+inline constexpr std::int32_t kKindFiveAxisSwarfMachining = 5245;
+inline constexpr std::int32_t kKindFiveAxisParallelCuts = 5251;
+inline constexpr std::int32_t kKindRestFinishingLinking = 5252;
+inline constexpr std::int32_t kKindConstantStepoverLinking = 5152;
 
 // Area clearance, waterline, horizontal area, core and zig-zag roughing.
 constexpr bool IsZLevelKind(std::int32_t kind)

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "MachiningPlanFixture.h"
 #include "plans/Framework/ParameterCall.h"
 #include "plans/MachiningParameters/ContactAngleParameters.h"
 #include "plans/MachiningParameters/CutterParameters.h"
+#include "plans/MachiningParameters/MachiningBasePlan.h"
 #include "plans/MachiningParameters/MachiningKinds.h"
 #include "plans/MachiningParameters/PositionSmoothingParameters.h"
 #include "plans/MachiningParameters/ShaftProfileParameters.h"
@@ -17,10 +19,9 @@
 #include "plans/MachiningParameters/TrimmingParameters.h"
 #include "plans/MachiningParameters/ZRangeParameters.h"
 
-// A machining plan of one kind with the groups that decide how finely and
-// where it cuts, declared in the order a machining plan's parameter set
-// declares them, over the tool groups and the few rows of the set itself
-// that the groups read.
+// A machining plan of one kind with its whole machining parameter set; the
+// set takes the category and the source from the kind, so the two fields
+// here only name them where a test reads them.
 struct SGroupPlanKind
 {
     std::int32_t kind;
@@ -37,11 +38,6 @@ inline bool Logged(SRecipeDatabase& plans, const std::string& part)
     return false;
 }
 
-inline bool IsAreaDetectionKind(std::int32_t kind)
-{
-    return kind == 5130 || kind == 5136 || kind == 5170 || kind == 5172;
-}
-
 inline bool HasProtectedSurfacesInput(std::int32_t kind)
 {
     for (const std::int32_t k :
@@ -52,102 +48,98 @@ inline bool HasProtectedSurfacesInput(std::int32_t kind)
     return false;
 }
 
-inline void DeclareGroupsOf(CPlanBase& plan, const SGroupPlanKind& of)
+// Every kind that runs the machining parameter set, with the parameter that
+// names its source plan (MachNullParameter for none).
+struct SDrivenKind
+{
+    std::int32_t kind;
+    std::int32_t sourceId;
+};
+
+inline bool KindIn(std::int32_t kind, std::initializer_list<std::int32_t> kinds)
+{
+    for (const std::int32_t k : kinds)
+        if (k == kind)
+            return true;
+    return false;
+}
+
+// What the constructor of a kind declares before the set: its inputs and
+// the rows of its own that the set's texts read.
+inline void DeclareConstructorRows(CPlanBase& plan, const SDrivenKind& of)
 {
     using namespace MachParam;
     const std::int32_t kind = of.kind;
-    const bool hasSource = of.sourceId != MachNullParameter;
-    const CString src = hasSource ? MakeParameterCall(of.sourceId) : CString();
-    if (hasSource)
+    if (of.sourceId != MachNullParameter)
         plan.DeclareInput(of.sourceId, kInputDependent, kNoEntity, false, "Source.");
     plan.DeclareInput(Surfaces, kInputDependent, kNoEntity, false, "Surfaces.");
-    if (!hasSource)
+    if (of.sourceId == MachNullParameter || kind == kKindConstantStepoverFrom3DBoundaries)
         plan.DeclareInput(ConstraintBoundaries, kInputDependent, kNoEntity, false, "Bounds.");
+    if (kind == kKindToolpathEditing)
+        plan.DeclareInput(TrimBoundaries, kInputDependent, kNoEntity, false, "Trim bounds.");
     if (kind == kKindConstantStepoverFrom2DBoundaries)
         plan.DeclareInput(DriveBoundaries, kInputDependent, kNoEntity, false, "Drive.");
-    if (HasProtectedSurfacesInput(kind))
+    if (HasProtectedSurfacesInput(kind) || KindIn(kind, {5172, 5179, 5233, 5245, 5251}))
         plan.DeclareInput(ProtectedSurfaces, kInputDependent, kNoEntity, false, "Protected.");
-    if (of.category == kCategoryLinkingPlans) {
+    if (kind == 5233)
+        for (const std::int32_t id : {MorphSurfaces1, MorphSurfaces2, MorphSurfaces3})
+            plan.DeclareInput(id, kInputDependent, kNoEntity, false, "Morph.");
+    if (of.sourceId == MachiningPasses) {
         plan.DeclareDistanceParameter(LinkVerticalLeadInRadius, 0, "true", "true", "Lead in.");
         plan.DeclareDistanceParameter(LinkVerticalLeadOutRadius, 0, "true", "true", "Lead out.");
+        plan.DeclareRealParameter(LinkCutterNarrowByPercent, 0, "true", "true", "Narrowing.");
+    }
+    if (kind == kKindDrillingCycle) {
+        plan.DeclareInput(DrillingPlansIn, kInputDependent, kNoEntity, false, "Drilling data.");
+        plan.DeclareIntegerParameter(DrillingCycleType, 1, "true", "true", "Cycle.", 0);
+        plan.DeclareDistanceParameter(HighestDiameter, 8, "true", "true", "Largest hole.");
+        plan.DeclareIntegerParameter(DrillingGougeProtection, 0, "true", "true", "Gouges.", 0);
     }
     if (kind == kKindRasterPasses)
         plan.DeclareIntegerParameter(RasterStepoverMode, 0, "true", "true", "Mode.", 0);
-
-    if (hasSource) {
-        DeclareCutterParameters(plan, kind, of.category, src, true);
-        DeclareToolRotationParameters(plan, src);
-        DeclareToolDataParameters(plan, src);
-        DeclareToolCatalogueParameters(plan, src);
-    } else {
-        DeclareDefaultCutterParameters(plan, kind, true);
-        DeclareBoundaryToolRotationParameters(plan);
-        DeclareDefaultToolCatalogueParameters(plan);
-        DeclareDefaultToolDataParameters(plan, kind);
-    }
-    const CString positive = MakeDistanceValidationValue(kMinDistanceEx, 0);
-    plan.DeclareParameter(ThickenedShaftRadius, MachType::Real, kUnitDistance,
-                          "ToolShaftRadius() + ToolThicknessZ()", positive, "true", "Shaft.", 0);
-    plan.DeclareParameter(Tolerance, MachType::Real, kUnitDistance,
-                          "GetMinInputRecursiveReal(Surfaces(), 6813, 0.02)", "true", "true",
-                          "Tolerance.", 0);
-    const bool pattern = kind == 5124 || kind == 5143 || kind == 5144 || kind == 5171;
-    if (pattern || kind == 5138)
-        DeclarePositionSmoothingParameters(plan);
-    plan.DeclareParameter(Extents, CMacroType{0, MACRO_TYPE_POINT}, kUnitPlain,
-                          "GetExtentsEx(GetPlanOutputByIndex(Surfaces(), 0), ToolARotation(), "
-                          "ToolBRotation(), ToolCRotation())",
-                          "true", "true", "Extents.", 0);
-    plan.DeclareParameter(CuspHeightEnabled, MachType::Bool, kUnitPlain, "false", "true", "true",
-                          "Cusp.", 0);
-    DeclareContactAngleParameters(plan, kind, of.sourceId);
-    if (hasSource)
-        DeclareZRangeFromSource(plan, kind, of.category, of.sourceId, false);
-    else
-        DeclareZRangeFromExtents(plan, kind, false);
-    DeclareContactOnlyParameter(plan, kind, of.category, of.sourceId);
-    if (of.category == kCategoryLinkingPlans)
-        DeclareLinkingTrimParameters(plan);
-    else if (!IsAreaDetectionKind(kind) && kind != kKindFilletSurfaces)
-        DeclareTrimmingParameters(plan, kind);
-    if (hasSource && kind != kKindConstantStepoverFrom3DBoundaries)
-        DeclareInheritedStepTolerances(plan, of.sourceId);
-    else if (IsAreaDetectionKind(kind))
-        DeclareAreaDetectionStepTolerances(plan);
-    else
-        DeclareStepTolerances(plan, kind);
-    if (hasSource)
-        DeclareInheritedThinningTolerances(plan, of.sourceId);
-    else
-        DeclareThinningTolerances(plan, kind);
-    plan.DeclareParameter(ThinArcEnable, MachType::Bool, kUnitPlain,
-                          IsZLevelKind(kind) ? "true" : "false", "true", "true", "Arcs.", 0);
-    if (!IsAreaDetectionKind(kind) && kind != kKindFilletSurfaces)
-        DeclareShaftProfileParameters(plan, kind, of.sourceId);
-    if (pattern)
-        DeclarePatternStepoverParameters(plan, kind == kKindRasterPasses);
-    else if (IsZLevelKind(kind))
-        DeclareZLevelStepdownParameters(plan, kind);
-    else if (kind == 5132 || kind == 5133 || kind == 5189)
-        DeclareConstantStepoverParameters(plan);
-    else if (kind == 5163 || kind == 5164 || kind == 5165 || kind == 5167)
-        DeclareInheritedStepover(plan);
-    else if (kind == 5148 || kind == 5149 || kind == 5217)
-        DeclareInheritedStepdown(plan);
-    else if (kind == 5166 || kind == 5186 || kind == 5196 || kind == 5215 || kind == 5223 ||
-             kind == 5232)
-        DeclareZeroStepoverStepdown(plan);
-    else if (kind == 5152)
-        DeclareConstantStepoverLinkingStepover(plan);
-    else if (kind == 5236)
-        DeclareImportedPassesStepover(plan);
-    else if (kind == 5237)
-        DeclareImportedLinkingStepover(plan);
+    if (kind == kKindRestFinishingPasses)
+        plan.DeclareIntegerParameter(RestAreasToMachine, 0, "true", "true", "Areas.", 0);
 }
 
+// A plan of the kind as its constructor would make it, then the extra
+// declarations (a group the constructor calls after the set).
+inline PlanRecipe Driven(const SDrivenKind& of, PlanRecipe after = nullptr)
+{
+    return [of, after](CPlanBase& plan) {
+        DeclareConstructorRows(plan, of);
+        CMachiningBasePlan::DeclareMachiningParameters(plan, of.kind);
+        if (after)
+            after(plan);
+    };
+}
+
+// The source parameter of a kind, as the kind table gives it.
+inline std::int32_t SourceOfKind(std::int32_t kind)
+{
+    using namespace MachParam;
+    if (kind == 5189)
+        return DriveBoundaries;
+    if (KindIn(kind, {5133, 5142, 5151, 5179, 5209}))
+        return MachiningPassesIn;
+    if (KindIn(kind, {5207, 5242}))
+        return ToolpathIn;
+    if (KindIn(kind, {5148, 5149, 5152, 5163, 5164, 5165, 5166, 5167, 5186, 5196, 5215, 5217, 5223,
+                      5232, 5237, 5241, 5252}))
+        return MachiningPasses;
+    if (kind == kKindShaftProfile)
+        return SourcePlan;
+    return MachNullParameter;
+}
+
+inline PlanRecipe Driven(std::int32_t kind, PlanRecipe after = nullptr)
+{
+    return Driven(SDrivenKind{kind, SourceOfKind(kind)}, std::move(after));
+}
+
+// A plan of the kind with its whole machining parameter set.
 inline PlanRecipe GroupsOf(const SGroupPlanKind& of)
 {
-    return [of](CPlanBase& plan) { DeclareGroupsOf(plan, of); };
+    return Driven(SDrivenKind{of.kind, SourceOfKind(of.kind)});
 }
 
 // A linking plan of the given kind.

@@ -93,7 +93,12 @@ struct SRecipeDatabase
 
     void SetText(CEntityKey key, std::int32_t id, const CString& text)
     {
-        Edit(key, [&](CPlanBase& plan) { plan.FindParameter(id)->defaultText = text; });
+        Edit(key, [&](CPlanBase& plan) {
+            CParameterDefinition* definition = plan.FindParameter(id);
+            if (!definition)
+                throw std::runtime_error("the plan does not declare " + std::to_string(id));
+            definition->defaultText = text;
+        });
     }
 
     void BindInput(CEntityKey key, std::int32_t id, CEntityKey input)
