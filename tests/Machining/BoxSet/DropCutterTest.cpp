@@ -90,23 +90,6 @@ double SampledEdgeTip(const CCutter& c, double x, double y, const Cxyz<double>& 
     return std::max(best, tipAt((l + h) / 2));
 }
 
-CEntityKey MakeFacets(CEntityDatabase& database, const std::vector<Facet>& facets)
-{
-    std::vector<Cxyz<float>> points;
-    std::vector<std::uint32_t> words;
-    for (const Facet& f : facets)
-        for (const Cxyz<float>& p : f) {
-            const auto at = std::find_if(points.begin(), points.end(), [&](const Cxyz<float>& q) {
-                return q.x == p.x && q.y == p.y && q.z == p.z;
-            });
-            words.push_back(static_cast<std::uint32_t>(at - points.begin()));
-            if (at == points.end())
-                points.push_back(p);
-        }
-    words[0] = FacetRunStart(kRunTriangleList, words[0]);
-    return MakeTriangulatedSurface(database, points, {words});
-}
-
 // A jittered height field over [0, 8]^2 with a loose, a vertical and a
 // nearly vertical triangle beside it, from a named seed.
 std::vector<Facet> RandomMesh(unsigned seed)
