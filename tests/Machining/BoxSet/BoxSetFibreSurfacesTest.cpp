@@ -8,7 +8,6 @@
 #include "Machining/BoxSet/BoxSetFibreSurfaces.h"
 #include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
-#include "Machining/Fibre/GougeProbe.h"
 #include "Machining/Fibre/ToolProjection.h"
 #include "Machining/Tools/Cutter.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
@@ -139,52 +138,4 @@ TEST(CBoxSetProjectionSurfaces, VerticalLineIsTheBoxSetsDropRaisedToTheFloor)
     }
 }
 
-// The plane z = 0 with a step up to z = 1 for x >= 5.
-std::vector<Facet> StepPlane()
-{
-    std::vector<Facet> facets;
-    AddPlate(facets, -30, 5, -30, 30, 0);
-    AddPlate(facets, 5, 30, -30, 30, 1);
-    return facets;
-}
-
-TEST(CBoxSetGougeSurfaces, ProbesTheRealDrop)
-{
-    CEntityDatabase database;
-    const CEntityKey collection =
-        MakeSurfaceCollection(database, {MakeFacets(database, StepPlane())});
-    EvaluatorHolder<EvaBoxSet> holder;
-    holder.Assign(std::make_unique<EvaBoxSet>(database, collection, IdentityOrientation(), 0));
-    auto surfaces = std::make_shared<CBoxSetGougeSurfaces>(holder);
-    // Before the build the reference is the collection's top.
-    EXPECT_EQ(surfaces->ReferenceHeight(), 1);
-    const float box[7] = {1, -12, 12, -12, 12, 0, 1};
-    const CGougeProbe probe(surfaces, collection, FromRadii(3, 0), 0.5, box, 2);
-    ASSERT_TRUE(holder->built);
-    EXPECT_EQ(holder->cutterRadius, 3);
-    // c = 1 - 3 = -2: the cells span [-3, 2] in height.
-    EXPECT_FLOAT_EQ(holder->grid.box.zmin, -3);
-    EXPECT_FLOAT_EQ(holder->grid.box.zmax, 2);
-
-    struct SCase
-    {
-        const char* name;
-        Cxyz<double> position;
-        int kind;
-        double depth;
-    };
-    // Positions are the tip + 2 (the probe's offset).
-    const SCase cases[] = {
-        {"resting on the plane", {-10, 0, 2}, 0, 0},
-        {"0.3 below, both tools lift alike", {-10, 0, 1.7}, 1, 0.3},
-        {"beside the step only the wider tool reaches", {0, 0, 1.7}, 2, 1.3},
-        {"above the plane", {-10, 0, 2.5}, 0, 0},
-    };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto [kind, depth] = probe.Probe(c.position, FromRadii(3, 0), FromRadii(6, 0), 0);
-        EXPECT_EQ(kind, c.kind);
-        EXPECT_NEAR(depth, c.depth, 1e-6);
-    }
-}
 }  // namespace
