@@ -15,13 +15,6 @@
 namespace {
 using Facet = std::array<Cxyz<float>, 3>;
 
-CCutter FromRadii(double radius, double corner)
-{
-    CCutter cutter;
-    cutter.InitFromRadii(radius, corner);
-    return cutter;
-}
-
 // The rectangle x0..x1, y0..y1 at height z as two facets.
 void AddPlate(std::vector<Facet>& facets, float x0, float x1, float y0, float y1, float z)
 {
@@ -76,13 +69,14 @@ TEST(CBoxSetProjectionSurfaces, ProjectsOntoTheBoxSetsFacets)
     facets.push_back({{{20, -30, -10}, {20, -10, -10}, {20, -10, 30}}});
     facets.push_back({{{20, -30, -10}, {20, -10, 30}, {20, -30, 30}}});
     AddPlate(facets, 5, 15, -5, 5, 0);
-    const CCutter ball = FromRadii(3, 3);
+    const CCutter ball = CutterFromRadii(3, 3);
     SFacetBoxSet fixture(facets, ball);
     EvaBoxSet& set = *fixture.holder.Get();
     ASSERT_TRUE(set.built);
     const double s = std::sqrt(0.5);
 
-    const SResult level = Project(set, FromRadii(5, 0), {1, 0, 0}, {0, -20, 1}, {0, 100}, -100);
+    const SResult level =
+        Project(set, CutterFromRadii(5, 0), {1, 0, 0}, {0, -20, 1}, {0, 100}, -100);
     EXPECT_NEAR(level.parameter, 15, 1e-5);
     EXPECT_TRUE(level.contact);
 
@@ -106,7 +100,7 @@ TEST(CBoxSetProjectionSurfaces, VerticalLineIsTheBoxSetsDropRaisedToTheFloor)
 {
     std::vector<Facet> facets;
     AddPlate(facets, 5, 15, -5, 5, 0);
-    const CCutter ball = FromRadii(3, 3);
+    const CCutter ball = CutterFromRadii(3, 3);
     SFacetBoxSet fixture(facets, ball);
     EvaBoxSet& set = *fixture.holder.Get();
     struct SCase

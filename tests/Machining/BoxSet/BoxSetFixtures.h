@@ -6,6 +6,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
+#include "Machining/Tools/Cutter.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/SurfaceTessellation.h"
 #include "Tessellation/TessSurfaceCollection.h"
@@ -94,4 +95,12 @@ inline CEntityKey MakeFacets(CEntityDatabase& database,
         }
     words[0] = FacetRunStart(kRunTriangleList, words[0]);
     return MakeTriangulatedSurface(database, points, {words});
+}
+
+// A cutter of radius and corner radius.
+inline CCutter CutterFromRadii(double radius, double corner)
+{
+    CCutter cutter;
+    cutter.InitFromRadii(radius, corner);
+    return cutter;
 }
