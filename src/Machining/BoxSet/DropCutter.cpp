@@ -263,7 +263,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     return fellBack;
 }
 
-SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCutter& cutter)
+CToolDropPos EvaBoxSet::DropCutterPos(double x, double y, double startZ, const CCutter& cutter)
 {
     CToolDropPos drop;
     drop.X = x;
@@ -277,6 +277,12 @@ SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCut
     drop.Drop(*this);
     if (cutter.bulgeDepth != 0 && drop.BulgeContact)
         drop.ReseatOnContact(false);
+    return drop;
+}
+
+SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCutter& cutter)
+{
+    const CToolDropPos drop = DropCutterPos(x, y, startZ, cutter);
     SDropContact out;
     out.tip = {drop.X, drop.Y, drop.TipZ};
     EncodeContactPoint(out.contact, drop.ContactPoint - out.tip, drop.ContactNormal, drop.Segment,

@@ -9,6 +9,7 @@
 #include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Machining/Tools/CutterContact.h"
 
+class CToolDropPos;
 class EvaPlan;
 
 // Where a box set build takes its memory budget from, in bytes; tests
@@ -132,6 +133,8 @@ public:
     // The cutter dropped along the vertical at (x, y) from startZ onto
     // everything filed here, with the grid's smoothing.
     SDropContact DropCutter(double x, double y, double startZ, const CCutter& cutter);
+    // The same drop, finished, with its contact fields unpacked.
+    CToolDropPos DropCutterPos(double x, double y, double startZ, const CCutter& cutter);
 
     // The lists' bytes as the build estimates them, and as they are held.
     static std::uint64_t EstimatedBytes(const BoxSetCount& count, bool skipRuns);

@@ -6,6 +6,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/ThreadDatabase.h"
+#include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/Fibre/FibreContactSpan.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/Tools/Cutter.h"
@@ -568,13 +569,29 @@ bool CCutterProjection::AddContactPointsToFibre(const Cxyz<float>& p1, const Cxy
 bool CCutterProjection::CollidesAt(const Cxyz<float>& p1, const Cxyz<float>& p2,
                                    const Cxyz<float>& p3, double t) const
 {
-    // The exact span of the facet along a horizontal fibre through the tip:
-    // the cutter penetrates when the tip lies strictly inside it.
-    const Point tip = m_origin + t * m_frame.x - Point{0, 0, m_cutter.cornerRadius};
-    SFibreContactSpan span(m_cutter);
-    if (!span.AddFacet(ToDouble(p1) - tip, ToDouble(p2) - tip, ToDouble(p3) - tip))
-        return false;
-    return span.lo < 0 && 0 < span.hi;
+    // The cutter stands at the line point with its tip r below; any element
+    // of the facet that would lift it lies inside the cutter.
+    const Point centre = m_origin + t * m_frame.x;
+    const double start = centre.z - m_cutter.cornerRadius;
+    CToolDropPos drop;
+    drop.X = centre.x;
+    drop.Y = centre.y;
+    drop.TipZ = start;
+    drop.ContactPoint = {centre.x, centre.y, start};
+    drop.Cutter = &m_cutter;
+    const auto lifted = [&] { return drop.TipZ > start; };
+    for (const Cxyz<float>* p : {&p1, &p2, &p3}) {
+        drop.DropOnVertex(*p, 0, 0);
+        if (lifted())
+            return true;
+    }
+    drop.DropOnFacetPlane(p1, p2, p3, 0);
+    if (lifted())
+        return true;
+    drop.DropOnEdge(p1, p2, 0);
+    drop.DropOnEdge(p2, p3, 0);
+    drop.DropOnEdge(p3, p1, 0);
+    return lifted();
 }
 
 SFibreInterval MakeFibreIntervalFromContacts(const SProjectionContact& c1,

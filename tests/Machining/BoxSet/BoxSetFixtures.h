@@ -1,9 +1,12 @@
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
+#include "Machining/Tools/Cutter.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/SurfaceTessellation.h"
 #include "Tessellation/TessSurfaceCollection.h"
@@ -73,4 +76,31 @@ std::vector<Cxyz<float>> NodeField(std::int32_t columns, std::int32_t rows, floa
         for (std::int32_t i = 0; i < columns; ++i)
             points.push_back({x0 + static_cast<float>(i), y0 + static_cast<float>(j), z(i, j)});
     return points;
+}
+
+// A committed triangle list over the facets, shared corners merged.
+inline CEntityKey MakeFacets(CEntityDatabase& database,
+                             const std::vector<std::array<Cxyz<float>, 3>>& facets)
+{
+    std::vector<Cxyz<float>> points;
+    std::vector<std::uint32_t> words;
+    for (const std::array<Cxyz<float>, 3>& f : facets)
+        for (const Cxyz<float>& p : f) {
+            const auto at = std::find_if(points.begin(), points.end(), [&](const Cxyz<float>& q) {
+                return q.x == p.x && q.y == p.y && q.z == p.z;
+            });
+            words.push_back(static_cast<std::uint32_t>(at - points.begin()));
+            if (at == points.end())
+                points.push_back(p);
+        }
+    words[0] = FacetRunStart(kRunTriangleList, words[0]);
+    return MakeTriangulatedSurface(database, points, {words});
+}
+
+// A cutter of radius and corner radius.
+inline CCutter CutterFromRadii(double radius, double corner)
+{
+    CCutter cutter;
+    cutter.InitFromRadii(radius, corner);
+    return cutter;
 }

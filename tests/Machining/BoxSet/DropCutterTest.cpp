@@ -13,13 +13,6 @@
 namespace {
 using Facet = std::array<Cxyz<float>, 3>;
 
-CCutter MakeCutter(double radius, double corner)
-{
-    CCutter c;
-    c.InitFromRadii(radius, corner);
-    return c;
-}
-
 // A tapered cutter given by its outline: a flat bottom of radius 1 and a
 // cone out to radius 4 at height 3.
 CCutter TaperedCutter()
@@ -90,23 +83,6 @@ double SampledEdgeTip(const CCutter& c, double x, double y, const Cxyz<double>& 
     return std::max(best, tipAt((l + h) / 2));
 }
 
-CEntityKey MakeFacets(CEntityDatabase& database, const std::vector<Facet>& facets)
-{
-    std::vector<Cxyz<float>> points;
-    std::vector<std::uint32_t> words;
-    for (const Facet& f : facets)
-        for (const Cxyz<float>& p : f) {
-            const auto at = std::find_if(points.begin(), points.end(), [&](const Cxyz<float>& q) {
-                return q.x == p.x && q.y == p.y && q.z == p.z;
-            });
-            words.push_back(static_cast<std::uint32_t>(at - points.begin()));
-            if (at == points.end())
-                points.push_back(p);
-        }
-    words[0] = FacetRunStart(kRunTriangleList, words[0]);
-    return MakeTriangulatedSurface(database, points, {words});
-}
-
 // A jittered height field over [0, 8]^2 with a loose, a vertical and a
 // nearly vertical triangle beside it, from a named seed.
 std::vector<Facet> RandomMesh(unsigned seed)
@@ -158,7 +134,7 @@ double SampledTip(const CCutter& c, double x, double y, const std::vector<Facet>
 
 TEST(CToolDropPos, ContactsOfVerticesFacetsAndPlanes)
 {
-    const CCutter ball = MakeCutter(5, 5), flat = MakeCutter(5, 0);
+    const CCutter ball = CutterFromRadii(5, 5), flat = CutterFromRadii(5, 0);
     {
         CToolDropPos d = StartDrop(ball, 3, 0, -100);
         d.DropOnVertex({0, 0, 0}, 0, 0);
@@ -205,7 +181,7 @@ TEST(CToolDropPos, ContactsOfVerticesFacetsAndPlanes)
 
 TEST(CToolDropPos, EdgeContactsMatchASampledDrop)
 {
-    const CCutter cutters[] = {MakeCutter(3, 0), MakeCutter(3, 3), MakeCutter(3, 1),
+    const CCutter cutters[] = {CutterFromRadii(3, 0), CutterFromRadii(3, 3), CutterFromRadii(3, 1),
                                TaperedCutter()};
     std::mt19937 random(46);
     std::uniform_real_distribution<double> u(-4, 4), z(-2, 2);
@@ -232,7 +208,7 @@ TEST(CToolDropPos, EdgeContactsMatchASampledDrop)
 
 TEST(CToolDropPos, HolderDropRestsOnVerticesAndEdges)
 {
-    const CCutter ball = MakeCutter(5, 5);
+    const CCutter ball = CutterFromRadii(5, 5);
     const std::unique_ptr<ICutterDrop> drop = MakeCutterDrop(ball);
     // From height 0: a contact below it changes nothing.
     drop->DropOnVertex({3, 0, -2});
@@ -245,7 +221,7 @@ TEST(CToolDropPos, HolderDropRestsOnVerticesAndEdges)
 
 TEST(CToolDropPos, BulgeContactAndReseat)
 {
-    CCutter bull = MakeCutter(5, 1);
+    CCutter bull = CutterFromRadii(5, 1);
     bull.SetSlopeConstants(0.2);
     ASSERT_NE(bull.bulgeDepth, 0);
     CToolDropPos d = StartDrop(bull, 0, 0, -100);
@@ -262,7 +238,7 @@ TEST(CToolDropPos, BulgeContactAndReseat)
 
 TEST(CToolDropPos, DegenerateElementsLeaveTheTipFinite)
 {
-    const CCutter cutters[] = {MakeCutter(3, 0), MakeCutter(3, 3), MakeCutter(3, 1)};
+    const CCutter cutters[] = {CutterFromRadii(3, 0), CutterFromRadii(3, 3), CutterFromRadii(3, 1)};
     for (const CCutter& c : cutters) {
         CToolDropPos d = StartDrop(c, 0.5, 0.25, -100);
         d.DropOnEdge({1, 1, 0}, {1, 1, 2}, 0);                   // vertical
@@ -281,7 +257,7 @@ TEST(CToolDropPos, BadAxisIsBadInputData)
 {
     CEntityDatabase database;
     EvaBoxSet set(database, MakeSurfaceCollection(database, {}), IdentityOrientation(), 0);
-    const CCutter ball = MakeCutter(3, 3);
+    const CCutter ball = CutterFromRadii(3, 3);
     for (const auto& [x, y, z] :
          {std::tuple{NAN, 0.0, 0.0}, {0.0, INFINITY, 0.0}, {0.0, 0.0, NAN}}) {
         CToolDropPos d = StartDrop(ball, x, y, z);
@@ -293,8 +269,8 @@ TEST(CToolDropPos, BadAxisIsBadInputData)
 // and both against a brute-force sampled drop that no point may pierce.
 TEST(CToolDropPos, CellWalkEqualsTheWholeAreaWalkAndNeverGouges)
 {
-    const CCutter cutters[] = {MakeCutter(1.5, 0), MakeCutter(1.5, 0.5), MakeCutter(1.5, 1.5),
-                               TaperedCutter()};
+    const CCutter cutters[] = {CutterFromRadii(1.5, 0), CutterFromRadii(1.5, 0.5),
+                               CutterFromRadii(1.5, 1.5), TaperedCutter()};
     for (const unsigned seed : {11u, 12u, 13u}) {
         const std::vector<Facet> facets = RandomMesh(seed);
         // A grid tight round the mesh, whose edge the drops often reach, and
@@ -345,7 +321,8 @@ TEST(CToolDropPos, CellWalkEqualsTheWholeAreaWalkAndNeverGouges)
 // walk over its whole cells does.
 TEST(CToolDropPos, StockModelCellsAnswerAsTheWholeStock)
 {
-    const CCutter cutters[] = {MakeCutter(4, 0), MakeCutter(4, 4), MakeCutter(4, 1.5)};
+    const CCutter cutters[] = {CutterFromRadii(4, 0), CutterFromRadii(4, 4),
+                               CutterFromRadii(4, 1.5)};
     for (const unsigned seed : {3u, 4u}) {
         CEntityDatabase database;
         const CEntityKey stock =

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <tuple>
+#include <vector>
 
+#include "Machining/BoxSet/BoxSetFibreSurfaces.h"
+#include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Machining/Fibre/GougeProbe.h"
 #include "Machining/Tools/Cutter.h"
 
@@ -42,11 +47,10 @@ CCutter Flat(double radius)
     return cutter;
 }
 
-TEST(CGougeProbe, ReportsLiftOfTheTwoTools)
+// Over the plane z = 0 with its step at x = 5, positions the tip + 2 (the
+// probe's offset), tools of radius 3 and 6.
+void ExpectLiftsOverTheStep(const CGougeProbe& probe)
 {
-    auto boxSet = std::make_shared<CStepBoxSet>();
-    const float box[7] = {1, 0, 10, 0, 10, 0, 5};
-    const CGougeProbe probe(boxSet, CEntityKey{}, Flat(3), 0.25, box, 2);
     struct SCase
     {
         const char* name;
@@ -54,9 +58,9 @@ TEST(CGougeProbe, ReportsLiftOfTheTwoTools)
         int kind;
         double depth;
     };
-    // Positions are the tip + 2 (the probe's offset).
     const SCase cases[] = {
         {"resting on the plane", {-10, 0, 2}, 0, 0},
+        {"above the plane", {-10, 0, 2.5}, 0, 0},
         {"0.3 below, both tools lift alike", {-10, 0, 1.7}, 1, 0.3},
         {"beside the step only the wider tool reaches", {0, 0, 1.7}, 2, 1.3},
     };
@@ -64,8 +68,16 @@ TEST(CGougeProbe, ReportsLiftOfTheTwoTools)
         SCOPED_TRACE(c.name);
         const auto [kind, depth] = probe.Probe(c.position, Flat(3), Flat(6), 0);
         EXPECT_EQ(kind, c.kind);
-        EXPECT_NEAR(depth, c.depth, 1e-12);
+        EXPECT_NEAR(depth, c.depth, 1e-6);
     }
+}
+
+TEST(CGougeProbe, ReportsLiftOfTheTwoTools)
+{
+    auto boxSet = std::make_shared<CStepBoxSet>();
+    const float box[7] = {1, 0, 10, 0, 10, 0, 5};
+    const CGougeProbe probe(boxSet, CEntityKey{}, Flat(3), 0.25, box, 2);
+    ExpectLiftsOverTheStep(probe);
     // The box grows by the widest radius and 0.1, and takes its heights from
     // the reference: c = 20 - 3 = 17, so [16, 18].
     EXPECT_EQ(boxSet->preparedRadius, 3);
@@ -74,5 +86,30 @@ TEST(CGougeProbe, ReportsLiftOfTheTwoTools)
     EXPECT_FLOAT_EQ(boxSet->preparedBox[5], 16);
     EXPECT_FLOAT_EQ(boxSet->preparedBox[6], 18);
     EXPECT_FLOAT_EQ(boxSet->preparedDistance, 0.25f);
+}
+// The same step as facets of a real box set, which the probe builds.
+TEST(CGougeProbe, ProbesTheTriangleBoxSetsDrop)
+{
+    std::vector<std::array<Cxyz<float>, 3>> facets;
+    for (const auto& [x0, x1, z] :
+         {std::tuple{-30.0f, 5.0f, 0.0f}, std::tuple{5.0f, 30.0f, 1.0f}}) {
+        facets.push_back({{{x0, -30, z}, {x1, -30, z}, {x1, 30, z}}});
+        facets.push_back({{{x0, -30, z}, {x1, 30, z}, {x0, 30, z}}});
+    }
+    CEntityDatabase database;
+    const CEntityKey collection = MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+    EvaluatorHolder<EvaBoxSet> holder;
+    holder.Assign(std::make_unique<EvaBoxSet>(database, collection, IdentityOrientation(), 0));
+    auto surfaces = std::make_shared<CBoxSetGougeSurfaces>(holder);
+    // Before the build the reference is the collection's top.
+    EXPECT_EQ(surfaces->ReferenceHeight(), 1);
+    const float box[7] = {1, -12, 12, -12, 12, 0, 1};
+    const CGougeProbe probe(surfaces, collection, Flat(3), 0.5, box, 2);
+    ASSERT_TRUE(holder->built);
+    EXPECT_EQ(holder->cutterRadius, 3);
+    // c = 1 - 3 = -2: the cells span [-3, 2] in height.
+    EXPECT_FLOAT_EQ(holder->grid.box.zmin, -3);
+    EXPECT_FLOAT_EQ(holder->grid.box.zmax, 2);
+    ExpectLiftsOverTheStep(probe);
 }
 }  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "Machining/BoxSet/BoxSetFibreSurfaces.h"
+#include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/Fibre/ToolProjection.h"
+#include "Machining/Tools/Cutter.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
+
+namespace {
+using Facet = std::array<Cxyz<float>, 3>;
+
+// The rectangle x0..x1, y0..y1 at height z as two facets.
+void AddPlate(std::vector<Facet>& facets, float x0, float x1, float y0, float y1, float z)
+{
+    facets.push_back({{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}}});
+    facets.push_back({{{x0, y0, z}, {x1, y1, z}, {x0, y1, z}}});
+}
+
+// A box set over one area of the facets, its cells built over the area.
+struct SFacetBoxSet
+{
+    SFacetBoxSet(const std::vector<Facet>& facets, const CCutter& cutter)
+        : collection(MakeSurfaceCollection(database, {MakeFacets(database, facets)}))
+    {
+        auto built = std::make_unique<EvaBoxSet>(database, collection, IdentityOrientation(), 0);
+        built->BuildForCutter(-20, cutter.radius, cutter.cornerRadius,
+                              {1, -40, 40, -40, 40, -20, 20}, 1);
+        holder.Assign(std::move(built));
+    }
+
+    CEntityDatabase database;
+    CEntityKey collection;
+    EvaluatorHolder<EvaBoxSet> holder;
+};
+
+struct SResult
+{
+    double x, tip, parameter;
+    bool contact;
+    std::size_t intervals;
+    float firstHigh;
+};
+
+SResult Project(EvaBoxSet& set, const CCutter& cutter, const Cxyz<double>& direction,
+                const Cxyz<double>& origin, std::pair<double, double> range, double floor)
+{
+    const CBoxSetProjectionSurfaces surfaces(set);
+    CToolProjectPos query(cutter, direction, origin, range, floor, set.GetExtents().zmax);
+    LiveWorkUnit unit;
+    query.Project(surfaces, unit);
+    return {query.resultX,
+            query.resultTipHeight,
+            query.resultParameter,
+            !IsNoContact(query.resultContact),
+            query.Intervals().size(),
+            query.Intervals().empty() ? 0 : query.Intervals()[0].high};
+}
+
+TEST(CBoxSetProjectionSurfaces, ProjectsOntoTheBoxSetsFacets)
+{
+    std::vector<Facet> facets;
+    // A wall at x = 20 over y -30..-10, and the plate x 5..15, y -5..5.
+    facets.push_back({{{20, -30, -10}, {20, -10, -10}, {20, -10, 30}}});
+    facets.push_back({{{20, -30, -10}, {20, -10, 30}, {20, -30, 30}}});
+    AddPlate(facets, 5, 15, -5, 5, 0);
+    const CCutter ball = CutterFromRadii(3, 3);
+    SFacetBoxSet fixture(facets, ball);
+    EvaBoxSet& set = *fixture.holder.Get();
+    ASSERT_TRUE(set.built);
+    const double s = std::sqrt(0.5);
+
+    const SResult level =
+        Project(set, CutterFromRadii(5, 0), {1, 0, 0}, {0, -20, 1}, {0, 100}, -100);
+    EXPECT_NEAR(level.parameter, 15, 1e-5);
+    EXPECT_TRUE(level.contact);
+
+    // The ball lands on the plate's face and leaves where the shank clears
+    // its far edge.
+    const SResult inclined = Project(set, ball, {s, 0, -s}, {0, 0, 10}, {0, 30}, -100);
+    EXPECT_NEAR(inclined.parameter, 7 * std::sqrt(2.0), 1e-5);
+    EXPECT_NEAR(inclined.tip, 0, 1e-5);
+    EXPECT_NEAR(inclined.x, 7, 1e-5);
+    EXPECT_TRUE(inclined.contact);
+    ASSERT_EQ(inclined.intervals, 1u);
+    EXPECT_NEAR(inclined.firstHigh, 18 * std::sqrt(2.0), 1e-4);
+
+    const SResult missed = Project(set, ball, {s, 0, -s}, {0, 40, 10}, {0, 30}, -100);
+    EXPECT_EQ(missed.parameter, 30);
+    EXPECT_FALSE(missed.contact);
+    EXPECT_EQ(missed.intervals, 0u);
+}
+
+TEST(CBoxSetProjectionSurfaces, VerticalLineIsTheBoxSetsDropRaisedToTheFloor)
+{
+    std::vector<Facet> facets;
+    AddPlate(facets, 5, 15, -5, 5, 0);
+    const CCutter ball = CutterFromRadii(3, 3);
+    SFacetBoxSet fixture(facets, ball);
+    EvaBoxSet& set = *fixture.holder.Get();
+    struct SCase
+    {
+        const char* name;
+        double x, floor;
+        double tip, parameter;
+        bool contact;
+        double drop;  // the box set's own, not floored
+    };
+    // Start tip 10 - 3 - 20 = -13; the ball beside the plate's edge at x 16
+    // rests on the edge at sqrt(9 - 1) - 3 below its centre.
+    const double edge = std::sqrt(8.0) - 3;
+    const SCase cases[] = {
+        {"on the plate", 10, -5, 0, 7, true, 0},
+        {"on the plate's edge", 16, -5, edge, 7 - edge, true, edge},
+        {"floor above the plate", 10, 1, 1, 6, true, 0},
+        {"nothing below: the floor", 30, -5, -5, 12, false, -13},
+        {"nothing below, floor under the start", 30, -50, -13, 20, false, -13},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SResult r = Project(set, ball, {0, 0, -1}, {c.x, 0, 10}, {0, 20}, c.floor);
+        EXPECT_NEAR(r.tip, c.tip, 1e-9);
+        EXPECT_NEAR(r.parameter, c.parameter, 1e-9);
+        EXPECT_EQ(r.x, c.x);
+        EXPECT_EQ(r.contact, c.contact);
+        EXPECT_NEAR(set.DropCutter(c.x, 0, -13, ball).tip.z, c.drop, 1e-9);
+    }
+}
+
+}  // namespace
