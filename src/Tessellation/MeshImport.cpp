@@ -39,6 +39,8 @@ constexpr int kEdgeKeyShift = 64 - 2 * kIndexBits;  // 22: triangle (21 bits) an
 static_assert(kMeshChunkCorners <= kIndexMask, "chunk vertex indices must fit the packed keys");
 
 constexpr std::int32_t kNoNeighbour = -1;
+constexpr int kRadixBits = 11;
+constexpr std::uint32_t kRadixMask = (1u << kRadixBits) - 1;
 
 // A corner with its coordinates as unsigned keys whose order is the floats'
 // order, -0.0 and 0.0 alike.
@@ -69,23 +71,30 @@ bool SamePoint(const SSortCorner& a, const SSortCorner& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// Stable sort by 16-bit digits, least significant first: digit(record, pass)
+// Stable sort by 11-bit digits, least significant first: digit(record, pass)
 // gives the digit of each pass. Linear in the records, which matters more
-// than anything else here for meshes of a million triangles.
+// than anything else here for meshes of a million triangles. 2,048 buckets
+// keep every bucket's write position in cache while a million records are
+// scattered; all passes are counted in one read, and a pass whose records
+// all share one digit moves nothing.
 template <class T, class Digit> void RadixSort(std::vector<T>& records, int passes, Digit digit)
 {
-    constexpr std::size_t kBuckets = 1 << 16;
-    std::vector<T> scratch(records.size());
-    std::vector<std::uint32_t> start(kBuckets);
+    constexpr std::size_t kBuckets = std::size_t{1} << kRadixBits;
+    std::vector<std::uint32_t> start(kBuckets * static_cast<std::size_t>(passes), 0);
+    for (const T& r : records)
+        for (int pass = 0; pass < passes; ++pass)
+            ++start[kBuckets * static_cast<std::size_t>(pass) + digit(r, pass)];
+    std::vector<T> scratch;
     for (int pass = 0; pass < passes; ++pass) {
-        std::fill(start.begin(), start.end(), 0);
-        for (const T& r : records)
-            ++start[digit(r, pass)];
+        std::uint32_t* counts = &start[kBuckets * static_cast<std::size_t>(pass)];
+        if (std::find(counts, counts + kBuckets, records.size()) != counts + kBuckets)
+            continue;
         std::uint32_t sum = 0;
-        for (std::uint32_t& s : start)
-            sum += std::exchange(s, sum);
+        for (std::size_t b = 0; b < kBuckets; ++b)
+            sum += std::exchange(counts[b], sum);
+        scratch.resize(records.size());
         for (const T& r : records)
-            scratch[start[digit(r, pass)]++] = r;
+            scratch[counts[digit(r, pass)]++] = r;
         records.swap(scratch);
     }
 }
@@ -146,9 +155,9 @@ void MergeCorners(const MeshCorner* first, std::size_t triangles, SMeshWork& wor
                               static_cast<std::uint32_t>(3 * t + k)});
     }
     // By x, then y, then z: z's digits first.
-    RadixSort(sorted, 6, [](const SSortCorner& c, int pass) {
-        const std::uint32_t key = pass < 2 ? c.z : pass < 4 ? c.y : c.x;
-        return (key >> (16 * (pass % 2))) & 0xFFFF;
+    RadixSort(sorted, 9, [](const SSortCorner& c, int pass) {
+        const std::uint32_t key = pass < 3 ? c.z : pass < 6 ? c.y : c.x;
+        return (key >> (kRadixBits * (pass % 3))) & kRadixMask;
     });
     vertices.clear();
     vertices.reserve(sorted.size());
@@ -194,8 +203,8 @@ void DropDegenerateAndDuplicates(std::size_t triangles, SMeshWork& work)
         keys.push_back({SortedTripleKey(v), t});
     }
     // Stable: of equal triples the earlier triangle comes first.
-    RadixSort(keys, 4, [](const STripleKey& k, int pass) {
-        return static_cast<std::uint32_t>(k.key >> (16 * pass)) & 0xFFFF;
+    RadixSort(keys, 6, [](const STripleKey& k, int pass) {
+        return static_cast<std::uint32_t>(k.key >> (kRadixBits * pass)) & kRadixMask;
     });
     for (std::size_t i = 1; i < keys.size(); ++i)
         if (keys[i].key == keys[i - 1].key)
@@ -224,8 +233,8 @@ void PairNeighbours(std::size_t triangles, SMeshWork& work, const ILogContext* l
     }
     // By the edge's two vertices only (42 bits above the triangle); stable, so
     // the records of one edge stay in triangle order.
-    RadixSort(edges, 3, [](std::uint64_t e, int pass) {
-        return static_cast<std::uint32_t>(e >> (kEdgeKeyShift + 14 * pass)) & 0x3FFF;
+    RadixSort(edges, 4, [](std::uint64_t e, int pass) {
+        return static_cast<std::uint32_t>(e >> (kEdgeKeyShift + kRadixBits * pass)) & kRadixMask;
     });
     const auto triangleOf = [](std::uint64_t e) {
         return static_cast<std::uint32_t>((e >> 1) & kIndexMask);
