@@ -263,7 +263,10 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     return fellBack;
 }
 
-SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCutter& cutter)
+namespace {
+SDropContact DropFromAbove(EvaBoxSet& set, double x, double y, double startZ,
+                           const CCutter& cutter, std::uint8_t fullSearch, std::uint8_t smoothing,
+                           bool keepNormal)
 {
     CToolDropPos drop;
     drop.X = x;
@@ -272,16 +275,35 @@ SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCut
     drop.ContactPoint = {x, y, startZ};
     drop.ContactNormal = {0, 0, 1};
     drop.Cutter = &cutter;
-    drop.FullSearch = 0;
-    drop.Smoothing = grid.smoothedFacets;
-    drop.Drop(*this);
+    drop.FullSearch = fullSearch;
+    drop.Smoothing = smoothing;
+    drop.Drop(set);
     if (cutter.bulgeDepth != 0 && drop.BulgeContact)
-        drop.ReseatOnContact(false);
+        drop.ReseatOnContact(keepNormal);
     SDropContact out;
     out.tip = {drop.X, drop.Y, drop.TipZ};
     EncodeContactPoint(out.contact, drop.ContactPoint - out.tip, drop.ContactNormal, drop.Segment,
                        drop.ContactByNormal != 0, cutter);
     return out;
+}
+}  // namespace
+
+SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCutter& cutter)
+{
+    return DropFromAbove(*this, x, y, startZ, cutter, 0, grid.smoothedFacets, false);
+}
+
+SFloatPointNode& EvaBoxSet::DropCutterToNode(SFloatPointNode& node, double x, double y,
+                                             double startZ, const CCutter& cutter, bool smoothing)
+{
+    const SDropContact drop =
+        DropFromAbove(*this, x, y, startZ, cutter, 1, smoothing && grid.smoothedFacets ? 1 : 0,
+                      cutter.kind == kCutterFlat);
+    node.tip = {static_cast<float>(drop.tip.x), static_cast<float>(drop.tip.y),
+                static_cast<float>(drop.tip.z)};
+    node.contact = drop.contact;
+    node.next = nullptr;
+    return node;
 }
 
 namespace {
