@@ -242,8 +242,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         auto* stock = dynamic_cast<EvaStockModel*>(member);
         if (!stock)
             continue;
-        if (stock->GetPoints().empty())
-            stock->PrepareGeometry();
+        box_set_walk::PrepareStockGeometry(*stock);
         stock->NextVisitStamp();
         const CBoxGrid& g = stock->GetGrid();
         const std::int32_t c = g.CellX(X), r = g.CellY(Y);

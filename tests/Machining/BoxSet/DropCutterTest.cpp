@@ -374,3 +374,84 @@ TEST(CToolDropPos, StockModelCellsAnswerAsTheWholeStock)
         }
     }
 }
+
+// The walk over the whole areas of a set never built reaches a stock model
+// as the built set's stock cells do.
+TEST(CToolDropPos, UnbuiltSetDropsOntoItsStockModel)
+{
+    const CCutter cutters[] = {MakeCutter(4, 0), MakeCutter(4, 4), MakeCutter(4, 1.5)};
+    for (const unsigned seed : {3u, 5u}) {
+        CEntityDatabase database;
+        const CEntityKey stock =
+            StockFixtures::Store(database, *StockFixtures::MixedModel(5, 5, seed));
+        const CEntityKey collection = MakeSurfaceCollection(database, {stock});
+        for (const CCutter& c : cutters) {
+            EvaBoxSet built(database, collection, IdentityOrientation(), 0);
+            built.BuildForCutter(-5, c.radius, c.cornerRadius, {6, -20, 60, -20, 60, -5, 10}, 2);
+            ASSERT_TRUE(built.built);
+            EvaBoxSet unbuilt(database, collection, IdentityOrientation(), 0);
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> at(2, 38);
+            int touched = 0;
+            for (int k = 0; k < 20; ++k) {
+                const double x = at(random), y = at(random);
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " cutter " << c.kind << " at "
+                                                << x << ", " << y);
+                CToolDropPos a = StartDrop(c, x, y, -10), b = StartDrop(c, x, y, -10);
+                a.Drop(built);
+                EXPECT_TRUE(b.Drop(unbuilt));
+                EXPECT_NEAR(a.TipZ, b.TipZ, 1e-9);
+                touched += b.TipZ > -10 ? 1 : 0;
+            }
+            EXPECT_GT(touched, 10);
+        }
+    }
+}
+
+// The drop into a point node: the set's drop with every contact searched,
+// its tip in floats, its contact packed and no next node.
+TEST(EvaBoxSet, DropCutterToNodeWritesTheDropIntoTheNode)
+{
+    const std::vector<Facet> facets = RandomMesh(21);
+    const CCutter flat = MakeCutter(1.5, 0), bull = MakeCutter(1.5, 0.5),
+                  ball = MakeCutter(1.5, 1.5);
+    const CCutter tapered = TaperedCutter();
+    struct Case
+    {
+        const CCutter* cutter;
+        double x, y, startZ;
+    } const cases[] = {
+        {&flat, 4.1, 3.7, -10},    {&bull, 2.5, 6.2, -10}, {&ball, 7.9, 0.3, -10},
+        {&tapered, 5.6, 2.0, -10}, {&ball, 4.0, 4.0, 50},  // above everything: stays
+        {&bull, -30, -30, -10},                            // nothing in reach
+    };
+    CEntityDatabase database;
+    const CEntityKey collection = MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+    for (const Case& t : cases) {
+        const CCutter& c = *t.cutter;
+        SCOPED_TRACE(testing::Message() << "cutter " << c.kind << " at " << t.x << ", " << t.y);
+        EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+        set.BuildForCutter(-5, c.radius, c.cornerRadius, {6, -4, 12, -4, 12, -2, 4}, 0.7f);
+        ASSERT_TRUE(set.built);
+        SFloatPointNode other, node;
+        node.next = &other;
+        SFloatPointNode& written = set.DropCutterToNode(node, t.x, t.y, t.startZ, c, true);
+        EXPECT_EQ(&written, &node);
+        EXPECT_EQ(node.next, nullptr);
+        CToolDropPos full = StartDrop(c, t.x, t.y, t.startZ);
+        full.FullSearch = 1;
+        full.Drop(set);
+        const SDropContact drop = set.DropCutter(t.x, t.y, t.startZ, c);
+        EXPECT_EQ(node.tip.x, static_cast<float>(t.x));
+        EXPECT_EQ(node.tip.y, static_cast<float>(t.y));
+        EXPECT_EQ(node.tip.z, static_cast<float>(full.TipZ));
+        EXPECT_NEAR(node.tip.z, drop.tip.z, 1e-5);
+        if (full.TipZ == t.startZ) {
+            EXPECT_EQ(node.tip.z, static_cast<float>(t.startZ));
+        }
+        if (c.kind != kCutterFlat) {
+            EXPECT_EQ(node.contact.code, drop.contact.code);
+            EXPECT_NEAR(node.contact.direction, drop.contact.direction, 1e-5);
+        }
+    }
+}
