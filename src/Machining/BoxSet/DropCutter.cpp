@@ -263,9 +263,8 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
 }
 
 namespace {
-SDropContact DropFromAbove(EvaBoxSet& set, double x, double y, double startZ,
-                           const CCutter& cutter, std::uint8_t fullSearch, std::uint8_t smoothing,
-                           bool keepNormal)
+SDropContact DropFromAbove(EvaBoxSet& set, double x, double y, double startZ, const CCutter& cutter,
+                           std::uint8_t fullSearch, std::uint8_t smoothing, bool keepNormal)
 {
     CToolDropPos drop;
     drop.X = x;
