@@ -25,6 +25,14 @@ bool box_set_walk::StockCellIsFilledPlain(const CStockModel& model, std::int32_t
     return cell.IsPlain() && cell.Node00->Attribute.ToolClass() != NoStockClass;
 }
 
+void box_set_walk::PrepareStockGeometry(EvaStockModel& stock)
+{
+    const CStockModel& model = stock.GetModel();
+    const bool hasCells = model.XCount() > 1 && model.YCount() > 1;
+    if (stock.GetPoints().empty() || (hasCells && stock.GetCellZRanges().empty()))
+        stock.PrepareGeometry();
+}
+
 FloatBox box_set_walk::StockCellBox(EvaStockModel& stock, const SStockCell& cell)
 {
     const CStockModel& model = stock.GetModel();

@@ -381,6 +381,11 @@ template <class V> void VisitRaw(V& v, const EvaTessRawSurface& area, SWalkParts
             }
 }
 
+// Prepares the stock's cell ranges and grid unless done: its evaluator
+// builds the points on its own, and a walk reading the cells' z ranges
+// before they exist would put every complex cell out of reach.
+void PrepareStockGeometry(EvaStockModel& stock);
+
 // A cell of the stock grid: neither in the first nor in the last column or
 // row, with column + row even. Its corners are offered by its neighbours.
 bool StockCellIsInteriorEven(const CStockModel& model, std::int32_t column, std::int32_t row);
@@ -588,8 +593,7 @@ void StockCell(V& v, const SStockPoints& src, SStockCell& cell, std::int32_t col
 // every cell, columns outer; the primitive ends after each cell.
 template <class V> void VisitStockModel(V& v, EvaStockModel& stock, SWalkParts parts)
 {
-    if (stock.GetPoints().empty())
-        stock.PrepareGeometry();
+    PrepareStockGeometry(stock);
     const CStockModel& model = stock.GetModel();
     const SStockPoints src{stock, stock.GetPoints(), stock.GetPointOfNode()};
     if (model.XCount() < 2 || model.YCount() < 2 ||

@@ -242,8 +242,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
         auto* stock = dynamic_cast<EvaStockModel*>(member);
         if (!stock)
             continue;
-        if (stock->GetPoints().empty())
-            stock->PrepareGeometry();
+        box_set_walk::PrepareStockGeometry(*stock);
         stock->NextVisitStamp();
         const CBoxGrid& g = stock->GetGrid();
         const std::int32_t c = g.CellX(X), r = g.CellY(Y);
@@ -263,7 +262,9 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     return fellBack;
 }
 
-CToolDropPos EvaBoxSet::DropCutterPos(double x, double y, double startZ, const CCutter& cutter)
+namespace {
+CToolDropPos DropFromAbove(EvaBoxSet& set, double x, double y, double startZ, const CCutter& cutter,
+                           std::uint8_t fullSearch, std::uint8_t smoothing, bool keepNormal)
 {
     CToolDropPos drop;
     drop.X = x;
@@ -272,22 +273,46 @@ CToolDropPos EvaBoxSet::DropCutterPos(double x, double y, double startZ, const C
     drop.ContactPoint = {x, y, startZ};
     drop.ContactNormal = {0, 0, 1};
     drop.Cutter = &cutter;
-    drop.FullSearch = 0;
-    drop.Smoothing = grid.smoothedFacets;
-    drop.Drop(*this);
+    drop.FullSearch = fullSearch;
+    drop.Smoothing = smoothing;
+    drop.Drop(set);
     if (cutter.bulgeDepth != 0 && drop.BulgeContact)
-        drop.ReseatOnContact(false);
+        drop.ReseatOnContact(keepNormal);
     return drop;
 }
 
-SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCutter& cutter)
+SDropContact PackedDrop(const CToolDropPos& drop, const CCutter& cutter)
 {
-    const CToolDropPos drop = DropCutterPos(x, y, startZ, cutter);
     SDropContact out;
     out.tip = {drop.X, drop.Y, drop.TipZ};
     EncodeContactPoint(out.contact, drop.ContactPoint - out.tip, drop.ContactNormal, drop.Segment,
                        drop.ContactByNormal != 0, cutter);
     return out;
+}
+}  // namespace
+
+CToolDropPos EvaBoxSet::DropCutterPos(double x, double y, double startZ, const CCutter& cutter)
+{
+    return DropFromAbove(*this, x, y, startZ, cutter, 0, grid.smoothedFacets, false);
+}
+
+SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCutter& cutter)
+{
+    return PackedDrop(DropCutterPos(x, y, startZ, cutter), cutter);
+}
+
+SFloatPointNode& EvaBoxSet::DropCutterToNode(SFloatPointNode& node, double x, double y,
+                                             double startZ, const CCutter& cutter, bool smoothing)
+{
+    const SDropContact drop = PackedDrop(DropFromAbove(*this, x, y, startZ, cutter, 1,
+                                                       smoothing && grid.smoothedFacets ? 1 : 0,
+                                                       cutter.kind == kCutterFlat),
+                                         cutter);
+    node.tip = {static_cast<float>(drop.tip.x), static_cast<float>(drop.tip.y),
+                static_cast<float>(drop.tip.z)};
+    node.contact = drop.contact;
+    node.next = nullptr;
+    return node;
 }
 
 namespace {

@@ -51,6 +51,15 @@ struct SDropContact
     SCutterContact contact;
 };
 
+// A drop as a node of a point list: the tip in floats, the packed contact
+// and the link to the next node.
+struct SFloatPointNode
+{
+    Cxyz<float> tip;
+    SCutterContact contact;
+    SFloatPointNode* next = nullptr;
+};
+
 // The record of one counting try of a box set build: the box set's grid,
 // set up for the try, and the counts of every list in total and per cell.
 // The optional per-cell counts exist only for the lists the grid keeps.
@@ -135,6 +144,11 @@ public:
     SDropContact DropCutter(double x, double y, double startZ, const CCutter& cutter);
     // The same drop, finished, with its contact fields unpacked.
     CToolDropPos DropCutterPos(double x, double y, double startZ, const CCutter& cutter);
+    // The same drop with every contact searched, smoothed only when asked
+    // and the grid smooths, written into node; a flat cutter's reseat keeps
+    // the contact's normal.
+    SFloatPointNode& DropCutterToNode(SFloatPointNode& node, double x, double y, double startZ,
+                                      const CCutter& cutter, bool smoothing);
 
     // The lists' bytes as the build estimates them, and as they are held.
     static std::uint64_t EstimatedBytes(const BoxSetCount& count, bool skipRuns);

@@ -261,8 +261,7 @@ bool CShaftProfiler::Profile(EvaBoxSet& set)
         auto* stock = dynamic_cast<EvaStockModel*>(member);
         if (!stock)
             continue;
-        if (stock->GetPoints().empty())
-            stock->PrepareGeometry();
+        box_set_walk::PrepareStockGeometry(*stock);
         stock->NextVisitStamp();
         const CBoxGrid& sg = stock->GetGrid();
         const std::int32_t c = sg.CellX(X), r = sg.CellY(Y);

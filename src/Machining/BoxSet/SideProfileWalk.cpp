@@ -50,8 +50,7 @@ bool SSideProfileSegment::Profile(EvaBoxSet& set)
         auto* stock = dynamic_cast<EvaStockModel*>(member);
         if (!stock)
             continue;
-        if (stock->GetPoints().empty())
-            stock->PrepareGeometry();
+        box_set_walk::PrepareStockGeometry(*stock);
         stock->NextVisitStamp();
         const CBoxGrid& sg = stock->GetGrid();
         const std::int32_t c = sg.CellX(chordMid.x), r = sg.CellY(chordMid.y);
