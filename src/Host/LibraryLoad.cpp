@@ -99,9 +99,8 @@ void RegisterLibraryMessageTexts()
               TriangulatorMessageTexts(), FrameworkMessageTexts(),    DrillingMessageTexts(),
               ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
-              HostMessageTexts()})
+              HostMessageTexts(),         PipeThinMessageTexts()})
             RegisterMessageTexts(texts);
-        RegisterMessageTexts(PipeThinMessageTexts());
         return true;
     }();
     (void)registered;

@@ -13,6 +13,7 @@
 #include "Display/EvaTessUntrimmedSurface.h"
 #include "Display/EvaTriangulatedSurface.h"
 #include "Display/TessEdge.h"
+#include "Machining/BoxSet/CellRingWalk.h"
 #include "Machining/StockModel/EvaStockModel.h"
 #include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessSurfaceCollection.h"
@@ -647,6 +648,30 @@ void VisitStockGridCell(V& v, EvaStockModel& stock, std::int32_t column, std::in
         return;
     SStockCell cell;
     StockCell(v, src, cell, column + 1, row + 1, parts);
+}
+// The ring walk of every stock model the set keeps apart, each over its own
+// grid from the cell of (x, y); visit(stock, column, columnOffset, row,
+// rowOffset) answers for one cell as the ring walk asks. False, and no
+// further model walked, when the axis misses a model's grid: the whole areas
+// must answer then.
+template <class Visit>
+bool WalkStockModelRings(const StockModelList& stocks, double x, double y, Visit&& visit)
+{
+    for (EvaTessBase* member : stocks) {
+        auto* stock = dynamic_cast<EvaStockModel*>(member);
+        if (!stock)
+            continue;
+        PrepareStockGeometry(*stock);
+        stock->NextVisitStamp();
+        const CBoxGrid& g = stock->GetGrid();
+        const std::int32_t c = g.CellX(x), r = g.CellY(y);
+        if (c < 0 || c >= g.nx || r < 0 || r >= g.ny)
+            return false;
+        WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
+            return visit(*stock, c + dc, dc, r + dr, dr);
+        });
+    }
+    return true;
 }
 }  // namespace box_set_walk
 

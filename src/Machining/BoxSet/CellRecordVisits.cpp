@@ -9,6 +9,12 @@ double BoxSetTopHeight(const EvaBoxSet& set)
     return members.count != 0 && members.zmax > top ? members.zmax : top;
 }
 
+SCellRingGrid CellRingGridOf(const EvaBoxSet& set, double top)
+{
+    return {&set.grid, set.cellTops.data(), set.skipRuns.empty() ? nullptr : set.skipRuns.data(),
+            set.topMargin, top};
+}
+
 bool TakeRecordStamp(const TessEdge& record, std::int32_t stamp)
 {
     EvaTessArea* area = record.owner;

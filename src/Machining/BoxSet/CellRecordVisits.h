@@ -3,15 +3,18 @@
 
 #include "Display/EvaTessArea.h"
 #include "Display/TessEdge.h"
+#include "Machining/BoxSet/CellRingWalk.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
 
 // What the profile kernels share of the box set's cells: the set's top, the
 // stamps in the edge records' flag words and the facet a record stands for.
 
-class EvaBoxSet;
-
 // The height above which nothing of the set lies: its members' top, or the
 // top of the range its grid was built over when that is higher.
 double BoxSetTopHeight(const EvaBoxSet& set);
+
+// What the ring walk reads of a built set, under the top height given.
+SCellRingGrid CellRingGridOf(const EvaBoxSet& set, double top);
 
 // Whether the record has not been visited under the stamp yet; it carries
 // the stamp afterwards (low 28 bits, its flag bits kept). A record whose
@@ -23,3 +26,25 @@ bool TakeRecordStamp(const TessEdge& record, std::int32_t stamp);
 // record on a border (no facet there).
 bool RecordFacet(const TessEdge& record, const Cxyz<float>*& a, const Cxyz<float>*& b,
                  const Cxyz<float>*& c);
+
+// The facets of the cell's raw-facet list above threshold, each handed to
+// onFacet(a, b, c) once under the set's visit stamp; answers whether any
+// entry lay above. A set prepared for a plain cylinder keeps no such lists.
+template <class OnFacet>
+bool VisitCellRawFacets(EvaBoxSet& set, std::int32_t cell, double threshold, OnFacet&& onFacet)
+{
+    const auto k = static_cast<std::size_t>(cell);
+    if (!set.grid.rawFacets || k >= set.cellRawFacets.size())
+        return false;
+    const SCellRange range = set.cellRawFacets[k];
+    bool above = false;
+    for (std::uint32_t i = range.begin; i < range.end && set.rawFacetStore[i].top > threshold;
+         ++i) {
+        above = true;
+        const TessEdge* record = set.rawFacetStore[i].element;
+        const Cxyz<float>*a, *b, *c;
+        if (record && RecordFacet(*record, a, b, c) && TakeRecordStamp(*record, set.visitStamp))
+            onFacet(*a, *b, *c);
+    }
+    return above;
+}

@@ -218,9 +218,7 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
             }
         }
         const bool vertexPass = !(Smoothing && plain);
-        SCellRingGrid rings{&set.grid, set.cellTops.data(),
-                            set.skipRuns.empty() ? nullptr : set.skipRuns.data(), set.topMargin,
-                            top};
+        SCellRingGrid rings = CellRingGridOf(set, top);
         SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
         const bool inReach = !(top < TipZ - s);
         if ((vertexPass || facetPass) && inReach) {
@@ -238,22 +236,11 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
             WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
         }
     }
-    for (EvaTessBase* member : set.stockModels) {
-        auto* stock = dynamic_cast<EvaStockModel*>(member);
-        if (!stock)
-            continue;
-        box_set_walk::PrepareStockGeometry(*stock);
-        stock->NextVisitStamp();
-        const CBoxGrid& g = stock->GetGrid();
-        const std::int32_t c = g.CellX(X), r = g.CellY(Y);
-        if (g.nx <= 0 || g.ny <= 0 || c < 0 || c >= g.nx || r < 0 || r >= g.ny) {
-            searchFlags = kRingStockGridMissed;
-            break;
-        }
-        WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
-            return stock->VisitDropCell(*this, c + dc, dc, r + dr, dr);
-        });
-    }
+    if (!box_set_walk::WalkStockModelRings(
+            set.stockModels, X, Y,
+            [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
+                std::int32_t dr) { return stock.VisitDropCell(*this, c, dc, r, dr); }))
+        searchFlags = kRingStockGridMissed;
     const bool fellBack = !gridAnswered || searchFlags != 0;
     if (fellBack)
         VisitSurfaceCollection(set);

@@ -244,9 +244,7 @@ bool CShaftProfiler::Profile(EvaBoxSet& set)
         const double h = PruneHeight(0);
         if (h != -1 && !(top < h + BaseZ)) {
             const std::int32_t home = column + row * g.nx;
-            const SCellRingGrid rings{&g, set.cellTops.data(),
-                                      set.skipRuns.empty() ? nullptr : set.skipRuns.data(),
-                                      set.topMargin, top};
+            const SCellRingGrid rings = CellRingGridOf(set, top);
             SShaftRings visitor{*this, set};
             VisitCellFacets(set, h, home, true, true);
             WalkCellRings(rings, column, row, X, Y, visitor, SearchFlags);
@@ -257,22 +255,11 @@ bool CShaftProfiler::Profile(EvaBoxSet& set)
             WalkCellRings(rings, column, row, X, Y, visitor, SearchFlags);
         }
     }
-    for (EvaTessBase* member : set.stockModels) {
-        auto* stock = dynamic_cast<EvaStockModel*>(member);
-        if (!stock)
-            continue;
-        box_set_walk::PrepareStockGeometry(*stock);
-        stock->NextVisitStamp();
-        const CBoxGrid& sg = stock->GetGrid();
-        const std::int32_t c = sg.CellX(X), r = sg.CellY(Y);
-        if (c < 0 || c >= sg.nx || r < 0 || r >= sg.ny) {
-            SearchFlags = kOffStockGrid;
-            break;
-        }
-        WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
-            return stock->VisitShaftCell(*this, c + dc, dc, r + dr, dr);
-        });
-    }
+    if (!box_set_walk::WalkStockModelRings(
+            set.stockModels, X, Y,
+            [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
+                std::int32_t dr) { return stock.VisitShaftCell(*this, c, dc, r, dr); }))
+        SearchFlags = kOffStockGrid;
     const bool fellBack = !gridAnswers || SearchFlags != 0;
     // A grid that did not answer at all covered no area: every area in
     // reach needs the visit then, not only those at the sides it left by.
@@ -296,18 +283,10 @@ bool CShaftProfiler::VisitCellFacets(EvaBoxSet& set, double h, std::int32_t cell
             AddVertexDistance(*set.vertexStore[i]);
         }
     }
-    // A set prepared for a plain cylinder keeps no raw-facet lists.
-    if (facetPass && set.grid.rawFacets && k < set.cellRawFacets.size()) {
-        const SCellRange range = set.cellRawFacets[k];
-        for (std::uint32_t i = range.begin; i < range.end && set.rawFacetStore[i].top > threshold;
-             ++i) {
-            above = true;
-            const TessEdge* record = set.rawFacetStore[i].element;
-            const Cxyz<float>*a, *b, *c;
-            if (record && RecordFacet(*record, a, b, c) && TakeRecordStamp(*record, set.visitStamp))
-                AddFacetDistances(*a, *b, *c);
-        }
-    }
+    if (facetPass && VisitCellRawFacets(set, cell, threshold,
+                                        [&](const Cxyz<float>& a, const Cxyz<float>& b,
+                                            const Cxyz<float>& c) { AddFacetDistances(a, b, c); }))
+        above = true;
     return above;
 }
 

@@ -39,29 +39,16 @@ bool SSideProfileSegment::Profile(EvaBoxSet& set)
         const double h = ProfileHeight(0);
         if (h != -1 && !(top < h + sliceHeight)) {
             VisitCellFacets(set, column + row * g.nx, h);
-            const SCellRingGrid rings{&g, set.cellTops.data(),
-                                      set.skipRuns.empty() ? nullptr : set.skipRuns.data(),
-                                      set.topMargin, top};
+            const SCellRingGrid rings = CellRingGridOf(set, top);
             SSideProfileRings visitor{*this, set};
             WalkCellRings(rings, column, row, chordMid.x, chordMid.y, visitor, searchFlags);
         }
     }
-    for (EvaTessBase* member : set.stockModels) {
-        auto* stock = dynamic_cast<EvaStockModel*>(member);
-        if (!stock)
-            continue;
-        box_set_walk::PrepareStockGeometry(*stock);
-        stock->NextVisitStamp();
-        const CBoxGrid& sg = stock->GetGrid();
-        const std::int32_t c = sg.CellX(chordMid.x), r = sg.CellY(chordMid.y);
-        if (c < 0 || c >= sg.nx || r < 0 || r >= sg.ny) {
-            searchFlags = kRingStockGridMissed;
-            break;
-        }
-        WalkStockCellRings([&](std::int32_t dc, std::int32_t dr) {
-            return stock->VisitSideProfileCell(*this, c + dc, dc, r + dr, dr);
-        });
-    }
+    if (!box_set_walk::WalkStockModelRings(
+            set.stockModels, chordMid.x, chordMid.y,
+            [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
+                std::int32_t dr) { return stock.VisitSideProfileCell(*this, c, dc, r, dr); }))
+        searchFlags = kRingStockGridMissed;
     // Whenever the walk over whole areas had to run, the answer says so,
     // also for a middle point off the grid.
     const bool fellBack = !gridAnswers || searchFlags != 0;
@@ -109,22 +96,9 @@ void SSideProfileSegment::AddEdge(const Cxyz<float>& a, const Cxyz<float>& b,
 
 bool SSideProfileSegment::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h)
 {
-    // A set prepared for a plain cylinder keeps no raw-facet lists.
-    const auto k = static_cast<std::size_t>(cell);
-    if (!set.grid.rawFacets || k >= set.cellRawFacets.size())
-        return false;
-    const double threshold = h + sliceHeight;
-    const SCellRange range = set.cellRawFacets[k];
-    bool above = false;
-    for (std::uint32_t i = range.begin; i < range.end && set.rawFacetStore[i].top > threshold;
-         ++i) {
-        above = true;
-        const TessEdge* record = set.rawFacetStore[i].element;
-        const Cxyz<float>*a, *b, *c;
-        if (record && RecordFacet(*record, a, b, c) && TakeRecordStamp(*record, set.visitStamp))
-            AddTriangle(*a, *b, *c);
-    }
-    return above;
+    return VisitCellRawFacets(set, cell, h + sliceHeight,
+                              [&](const Cxyz<float>& a, const Cxyz<float>& b,
+                                  const Cxyz<float>& c) { AddTriangle(a, b, c); });
 }
 
 void SSideProfileSegment::VisitEdgeRecords(EvaTessArea& area)
