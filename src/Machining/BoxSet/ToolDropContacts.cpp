@@ -69,10 +69,20 @@ SCurvedEdgeControl ControlOf(const TessEdge& edge, bool mirrored)
     return {mirrored ? -midpoints[i][0] : midpoints[i][0], midpoints[i][1]};
 }
 
-// The axis strictly left of a -> b.
-bool LeftOf(double x, double y, const Cxyz<double>& a, const Cxyz<double>& b)
+// An edge record's facet lies left of the record, run from its first to its
+// second vertex, unless the facet winds clockwise in plan (bit 28). The three
+// edges of a facet taken in its own vertex order all have it on that side.
+bool FacetOnLeft(std::uint32_t flags)
 {
-    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) > 0;
+    return (flags & EdgeFacesDown) == 0;
+}
+
+// The axis strictly on the given side of a -> b; a point on the line is on
+// neither.
+bool StrictlyOnSide(double x, double y, const Cxyz<double>& a, const Cxyz<double>& b, bool left)
+{
+    const double turn = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    return left ? turn > 0 : turn < 0;
 }
 }  // namespace
 
@@ -449,10 +459,13 @@ void CToolDropPos::DropOnFacet(const SDropFacet& f, std::uint8_t skipBottom)
     const EvaTessArea& area = *f.e[0]->owner;
     const Cxyz<double> s[3] = {Smoothed(area, f.p[0]), Smoothed(area, f.p[1]),
                                Smoothed(area, f.p[2])};
-    const bool b28 = (w0 & EdgeFacesDown) != 0;
+    // Taken along the facet's own winding, all three sides have the facet on
+    // e0's side; e1 and e2 in their record order would each need flipping.
+    const bool left = FacetOnLeft(w0);
+    const bool inside = StrictlyOnSide(X, Y, s[0], s[1], left) &&
+                        StrictlyOnSide(X, Y, s[1], s[2], left) &&
+                        StrictlyOnSide(X, Y, s[2], s[0], left);
     const bool p1First = f.p[1] < f.p[2];
-    const bool inside = LeftOf(X, Y, s[0], s[1]) == b28 && !LeftOf(X, Y, s[2], s[0]) == b28 &&
-                        (LeftOf(X, Y, s[1], s[2]) == p1First) == b28;
     if (!inside) {
         DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], 0);
         return;
@@ -479,12 +492,14 @@ void CToolDropPos::DropOnEdgeRecord(const TessEdge& edge, std::uint32_t flags)
     }
     const bool up = (flags & EdgeUpSmoothed) != 0, down = (flags & EdgeDownSmoothed) != 0;
     const bool smooth = up || down;
+    // The plain side is the side of the facet that is not smoothed; on the
+    // line itself the full contacts are made, as a plain facet needs them.
     bool plainSide = false;
     if (smooth && up != down) {
         const EvaTessArea& area = *edge.owner;
-        const bool left = LeftOf(X, Y, Smoothed(area, edge.lower), Smoothed(area, edge.upper));
-        const bool b28 = (flags & EdgeFacesDown) != 0;
-        plainSide = up ? left != b28 : left == b28;
+        const bool smoothLeft = FacetOnLeft(flags) == up;
+        plainSide = !StrictlyOnSide(X, Y, Smoothed(area, edge.lower), Smoothed(area, edge.upper),
+                                    smoothLeft);
     }
     DropOnEdge(*edge.lower, *edge.upper, smooth && !plainSide ? 1 : 0);
     if (!smooth || plainSide) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Display/EvaTessArea.h"
+#include "Display/TessEdge.h"
 #include "Machining/StockModel/StockFixtures.h"
 #include "Support/LogCapture.h"
 
@@ -450,7 +452,8 @@ struct SSmoothedCap
     EvaTessArea* area = nullptr;
     bool smoothed = false;
 
-    SSmoothedCap()
+    // Clockwise facets put the record's facet on the right of its edges.
+    explicit SSmoothedCap(bool clockwise = false)
     {
         std::vector<Facet> facets;
         const auto onSphere = [](int ring, int k) {
@@ -467,6 +470,9 @@ struct SSmoothedCap
                     facets.push_back(
                         {onSphere(ring, k), onSphere(ring + 1, k + 1), onSphere(ring, k + 1)});
             }
+        if (clockwise)
+            for (Facet& f : facets)
+                std::swap(f[1], f[2]);
         CEntityDatabase& database = logged.database;
         const CEntityKey collection =
             MakeSurfaceCollection(database, {MakeFacets(database, facets)});
@@ -496,10 +502,12 @@ TEST(CToolDropPos, FailingSmoothPatchLogsAndKeepsThePlaneContact)
     SSmoothedCap cap;
     ASSERT_TRUE(cap.smoothed);
     const CCutter ball = CutterFromRadii(4, 4);
-    // Offsets no patch can take.
+    // Any finite control offsets still place every point of the triangle
+    // (its edges stay straight in plan), so only unusable control data makes
+    // a patch fail.
     auto& controls = const_cast<TArray<std::array<float, 2>>&>(cap.area->GetEdgeMidpoints());
     for (std::array<float, 2>& c : controls)
-        c[0] = 1e6f;
+        c[0] = std::numeric_limits<float>::quiet_NaN();
     for (const auto& [x, y] : kCapPoints) {
         SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
         const std::size_t before = cap.logged.window.Texts().size();
@@ -523,27 +531,90 @@ TEST(CToolDropPos, FailingSmoothPatchLogsAndKeepsThePlaneContact)
             named = named || (std::abs(lx - x) < 1e-9 && std::abs(ly - y) < 1e-9);
         }
         // Near the pole the axis lies in no smoothed triangle: no patch is tried.
-        if (x != 0.7)
+        if (x != 0.7) {
             EXPECT_TRUE(named);
+        }
     }
 }
 
-// Disabled: the smoothed drop gives the plane contact where it should
-// follow the patch; every facet near the axis reports a bad patch.
-TEST(CToolDropPos, DISABLED_SmoothedCapDropFollowsThePatch)
+// Round the unsmoothed pole each edge has one smoothed facet: beside the
+// smoothed one the patch stands for the edge's bottom contact, beside the
+// plain one the edge and its end vertices are met in full.
+TEST(CToolDropPos, HalfSmoothedEdgeKeepsFullContactsOnItsPlainSide)
 {
-    SSmoothedCap cap;
-    ASSERT_TRUE(cap.smoothed);
     const CCutter ball = CutterFromRadii(4, 4);
-    for (const auto& [x, y] : kCapPoints) {
-        SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
-        const std::size_t before = cap.logged.window.Texts().size();
-        CToolDropPos smooth = StartDrop(ball, x, y, -10), plain = StartDrop(ball, x, y, -10);
-        smooth.Smoothing = 1;
-        smooth.Drop(*cap.set);
-        plain.Drop(*cap.set);
-        const double exact = SSmoothedCap::PatchTip(x, y);
-        EXPECT_LT(std::abs(smooth.TipZ - exact), std::abs(plain.TipZ - exact) / 4);
-        EXPECT_EQ(cap.logged.window.Texts().size(), before);
+    for (const bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise ? "clockwise facets" : "counter-clockwise facets");
+        SSmoothedCap cap(clockwise);
+        ASSERT_TRUE(cap.smoothed);
+        const auto& flags = cap.area->GetEdgeFlags();
+        const auto& tips = cap.area->GetTipPositions();
+        const auto tip = [&](const Cxyz<float>* v) { return tips[cap.area->VertexIndex(v)]; };
+        int tested = 0;
+        for (std::size_t i = 0; i < cap.area->GetEdges().size(); ++i) {
+            const TessEdge& edge = cap.area->GetEdges()[i];
+            const bool up = flags[i] & EdgeUpSmoothed, down = flags[i] & EdgeDownSmoothed;
+            if (up == down || !edge.upNext || !edge.downNext)
+                continue;
+            const Cxyz<float>* upThird = OtherEnd(*edge.upNext, edge.upper);
+            const Cxyz<float>* downThird = OtherEnd(*edge.downNext, edge.lower);
+            const Cxyz<float> a = tip(edge.lower), b = tip(edge.upper);
+            const double ux = a.x - b.x, uy = a.y - b.y, length = std::hypot(ux, uy);
+            // Just past the smoothed edge's first end, to one side: the edge
+            // itself is out of the ball's reach there, its end vertex is not.
+            const auto towards = [&](const Cxyz<float>* third) {
+                const Cxyz<float> t = tip(third);
+                const double side = (t.x - a.x) * -uy + (t.y - a.y) * ux > 0 ? 1 : -1;
+                return std::pair{a.x + (0.3 * ux - 0.2 * side * uy) / length,
+                                 a.y + (0.3 * uy + 0.2 * side * ux) / length};
+            };
+            for (const bool smoothSide : {true, false}) {
+                const auto [x, y] = towards(smoothSide == up ? upThird : downThird);
+                SCOPED_TRACE(testing::Message()
+                             << "edge " << i << (smoothSide ? " smoothed" : " plain") << " side at "
+                             << x << ", " << y);
+                CToolDropPos record = StartDrop(ball, x, y, -10),
+                             expected = StartDrop(ball, x, y, -10);
+                record.Smoothing = expected.Smoothing = 1;
+                record.DropOnEdgeRecord(edge, flags[i]);
+                expected.DropOnEdge(*edge.lower, *edge.upper, smoothSide ? 1 : 0);
+                if (!smoothSide) {
+                    expected.DropOnVertex(*edge.lower, 1, 0);
+                    expected.DropOnVertex(*edge.upper, 1, 0);
+                }
+                EXPECT_EQ(record.TipZ, expected.TipZ);
+                EXPECT_EQ(record.Segment, expected.Segment);
+            }
+            ++tested;
+        }
+        EXPECT_GT(tested, 0);
+    }
+}
+
+// The pole vertex's normal is vertical, which smoothing leaves alone, so the
+// facets round it keep their plane contact; elsewhere the patch is followed
+// and no patch fails.
+TEST(CToolDropPos, SmoothedCapDropFollowsThePatch)
+{
+    const CCutter ball = CutterFromRadii(4, 4);
+    for (const bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise ? "clockwise facets" : "counter-clockwise facets");
+        SSmoothedCap cap(clockwise);
+        ASSERT_TRUE(cap.smoothed);
+        for (const auto& [x, y] : kCapPoints) {
+            SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+            const std::size_t before = cap.logged.window.Texts().size();
+            CToolDropPos smooth = StartDrop(ball, x, y, -10), plain = StartDrop(ball, x, y, -10);
+            smooth.Smoothing = 1;
+            smooth.Drop(*cap.set);
+            plain.Drop(*cap.set);
+            const double exact = SSmoothedCap::PatchTip(x, y);
+            if (x == 0.7) {
+                EXPECT_EQ(smooth.TipZ, plain.TipZ);
+            } else {
+                EXPECT_LT(std::abs(smooth.TipZ - exact), std::abs(plain.TipZ - exact) / 4);
+            }
+            EXPECT_EQ(cap.logged.window.Texts().size(), before);
+        }
     }
 }
