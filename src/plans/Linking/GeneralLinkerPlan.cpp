@@ -320,6 +320,18 @@ void CGeneralLinkerPlan::Load(EntityArchive& archive)
     ReadMachiningPlan(archive, *this);
 }
 
+void CGeneralLinkerPlan::SaveOverBase(EntityArchive& archive)
+{
+    archive.WriteValue(kClassVersion);
+    CGeneralLinkerPlan::Save(archive);
+}
+
+void CGeneralLinkerPlan::LoadOverBase(EntityArchive& archive)
+{
+    ReadClassVersion(archive);
+    CGeneralLinkerPlan::Load(archive);
+}
+
 void CGeneralLinkerPlan::ReadClassVersion(EntityArchive& archive)
 {
     std::int32_t version = 0;

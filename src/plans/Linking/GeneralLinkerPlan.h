@@ -99,6 +99,9 @@ public:
     static void ReadClassVersion(EntityArchive& archive);
 
 protected:
+    // A class's own version word in front of this class's record.
+    void SaveOverBase(EntityArchive& archive);
+    void LoadOverBase(EntityArchive& archive);
     void DeclareStartAndHomeParameters();
     // The four groups every kind but the defaults kind starts with.
     void DeclareFilterAndMillingGroups();

@@ -175,14 +175,12 @@ std::vector<SParameterRow> MakeGridRampRows(std::initializer_list<SParameterRow>
 
 void CGridLinkingPlan::Save(EntityArchive& archive)
 {
-    archive.WriteValue(kClassVersion);
-    CGeneralLinkerPlan::Save(archive);
+    SaveOverBase(archive);
 }
 
 void CGridLinkingPlan::Load(EntityArchive& archive)
 {
-    ReadClassVersion(archive);
-    CGeneralLinkerPlan::Load(archive);
+    LoadOverBase(archive);
 }
 
 void CGridLinkingPlan::SaveGridKind(EntityArchive& archive)

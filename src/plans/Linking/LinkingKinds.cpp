@@ -1,7 +1,5 @@
 #include "plans/Linking/LinkingKinds.h"
 
-#include "Database/EntityArchive.h"
-
 namespace {
 // The larger of the passes plan's horizontal and vertical stepovers.
 const char* const kLargerStepover =
@@ -170,14 +168,12 @@ CCommonParametersLinkingPlan::CCommonParametersLinkingPlan()
 
 void CCommonParametersLinkingPlan::Save(EntityArchive& archive)
 {
-    archive.WriteValue(kClassVersion);
-    CGeneralLinkerPlan::Save(archive);
+    SaveOverBase(archive);
 }
 
 // Its record carries its own version word before the base's, so the base's
 // one-word load alone would take that word for the base's and fail.
 void CCommonParametersLinkingPlan::Load(EntityArchive& archive)
 {
-    ReadClassVersion(archive);
-    CGeneralLinkerPlan::Load(archive);
+    LoadOverBase(archive);
 }
