@@ -8,6 +8,10 @@
 #include "Core/RegistrySettings.h"
 #include "Database/EntityDatabase.h"
 #include "Dialogs/LinkingPageTemplates.h"
+#include "Dialogs/PlanDlgFactory.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/PlanBase.h"
+#include "plans/Linking/GridLinkingPlan.h"
 
 namespace {
 constexpr std::int32_t kRasterLinking = 5163;
@@ -175,4 +179,18 @@ TEST_F(CLinkingDialogs, DirectionGroupBindsFourValuesAndTheChecksWriteBools)
     EXPECT_FALSE(general.SetCheck(6755, true)) << "an edit is no check box";
     dialog.CommitPages();
     EXPECT_EQ(dialog.FindParameterText(6766), "true");
+}
+
+TEST_F(CLinkingDialogs, FactoryDialogBuildsALinkingPlanWithItsToolpathOutput)
+{
+    const std::unique_ptr<CPlanBaseDlg> dialog =
+        CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(kRasterLinking));
+    ASSERT_TRUE(dialog->SetParameterValue(kLinkRFMinPassLength, "0.4"));
+    CEntityKey key = kNoEntity;
+    dialog->BuildPlan(key, true, false);
+    CEntityHolderR<CPlanBase> plan(&database, key);
+    EXPECT_NE(dynamic_cast<const CRasterLinkingPlan*>(plan.Get()), nullptr);
+    EXPECT_EQ(plan->FindParameter(kLinkRFMinPassLength)->defaultText, "0.4");
+    ASSERT_EQ(plan->Outputs().size(), 1u);
+    EXPECT_EQ(plan->Outputs()[0].parameterId, 6960u);
 }

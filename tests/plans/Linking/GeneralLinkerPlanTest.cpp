@@ -358,3 +358,83 @@ TEST(CGeneralLinkerPlan, CreatesOneToolpathCollection)
     name.OpenByKey(&plans.database, output, true);
     EXPECT_EQ(name->name, "Toolpath");
 }
+
+namespace {
+// The base's own groups over a kind number, without a kind's class.
+class CBaseGroupsProbe : public CGeneralLinkerPlan
+{
+public:
+    explicit CBaseGroupsProbe(std::int32_t kind) : CGeneralLinkerPlan(kind)
+    {
+        DeclareShortPassFilter();
+    }
+    void DeclareRampParameters() override {}
+};
+}  // namespace
+
+TEST(CGeneralLinkerPlan, KindNumberChoosesPassLengthAndStartHint)
+{
+    struct Case
+    {
+        std::int32_t kind;
+        const char* minPassLength;
+        bool lowerCorner;
+    };
+    for (const Case c :
+         {Case{5149, "0", false}, Case{5196, "0", false}, Case{5217, "0", false},
+          Case{5241, "0", false}, Case{5148, "0.02", false}, Case{5223, "0.02", true}}) {
+        SCOPED_TRACE(c.kind);
+        CBaseGroupsProbe plan(c.kind);
+        EXPECT_EQ(plan.FindParameter(6919)->defaultText, c.minPassLength);
+        const CString lower =
+            "GetXPosition(GetSinglet(GetExtentsEx(GetPlanOutputByIndex(Surfaces(), 0), 0, 0, 0), "
+            "0))";
+        for (const std::int32_t id : {6753, 7391})
+            EXPECT_EQ(plan.FindParameter(id)->defaultText == lower, c.lowerCorner) << id;
+        EXPECT_EQ(plan.FindParameter(6954), nullptr) << "the kind's groups are its own to call";
+    }
+}
+
+TEST(CRasterLinkingPlan, SwitchesDisableWhatTheyLeaveUnused)
+{
+    struct Case
+    {
+        std::int32_t set;
+        const char* from;
+        const char* value;
+        std::vector<std::int32_t> disabled;
+    };
+    for (const Case& c :
+         {Case{6926, "false", "true", {6930, 8043, 6931}},  // whole level before next
+          Case{7840, "false", "true", {6755, 7432, 7431, 7391, 7392, 7393}},  // plane only
+          Case{6939, "0", "2", {6947, 6948, 6949, 6951, 6952}},  // full vertical retracts
+          Case{6940, "1", "0", {6942}}}) {                       // machine all of the pass
+        SCOPED_TRACE(c.set);
+        SLinkingDatabase plans;
+        const CEntityKey plan = plans.MakeLinking(
+            kKindRasterLinking, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+        plans.SetText(plan, 7432, "true");  // the home point is in use
+        plans.SetText(plan, c.set, c.from);
+        for (const std::int32_t id : c.disabled)
+            EXPECT_TRUE(plans.Enabled(plan, id)) << id;
+        plans.SetText(plan, c.set, c.value);
+        for (const std::int32_t id : c.disabled)
+            EXPECT_FALSE(plans.Enabled(plan, id)) << id;
+    }
+}
+
+TEST(CRasterLinkingPlan, OrderingDefaultsFollowDirectionAndOrder)
+{
+    SLinkingDatabase plans;
+    const CEntityKey plan = plans.MakeLinking(
+        kKindRasterLinking, plans.MakePasses(kRasterPasses, RasterPassRows(false)));
+    EXPECT_TRUE(plans.Bool(plan, 6805));  // LinkHeadNorthwards
+    EXPECT_FALSE(plans.Bool(plan, 6934));
+    plans.SetText(plan, 6766, "true");  // LinkReverseOrder
+    EXPECT_FALSE(plans.Bool(plan, 6805));
+    plans.SetText(plan, 6768, "2");       // down milling, direction kept
+    EXPECT_TRUE(plans.Bool(plan, 6934));  // LinkORLocalNorth
+    EXPECT_TRUE(plans.Bool(plan, 6936));
+    plans.SetText(plan, 6917, "false");
+    EXPECT_FALSE(plans.Bool(plan, 6934));
+}
