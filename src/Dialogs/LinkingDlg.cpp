@@ -1,13 +1,7 @@
 #include "Dialogs/LinkingDlg.h"
 
-#include "Core/RegistrySettings.h"
 #include "Database/EntityDatabase.h"
 #include "Dialogs/LinkingPageTemplates.h"
-
-namespace {
-constexpr const char* kOptionsGeneralKey = "9\\Options\\General";
-constexpr const char* kAutoSaveAsDefaults = "AutoSaveAsDefaults";
-}  // namespace
 
 CGeneralLinkerDlg::CGeneralLinkerDlg(CEntityDatabase& database, CEntityKey planKey)
     : CPlanBaseDlg(database, planKey)
@@ -28,8 +22,7 @@ CEntityKey CGeneralLinkerDlg::CreatePlanEntity(CEntityKey& key, CEntityDatabase&
                                                bool createOutputs, bool mayBecomeDefault)
 {
     CPlanBaseDlg::CreatePlanEntity(key, database, createOutputs, mayBecomeDefault);
-    if (key != kNoEntity &&
-        CRegistrySettings::Instance().ReadInt(kOptionsGeneralKey, kAutoSaveAsDefaults, 0) != 0)
+    if (key != kNoEntity && IsAutoSaveAsDefaults())
         database.SetSavedDefaultPlan(kDefaultsKind, key);
     return key;
 }
