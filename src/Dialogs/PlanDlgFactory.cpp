@@ -123,21 +123,21 @@ void CPlanDlgFactory::RegisterAll()
         {5148, &MakePlain},                                  // CWaterlineLinkingDlg
         {5149, &MakePlain},                                  // CAreaClearanceLinkingDlg
         {5151, &MakePlain},                                  // CTrimPassesToSurfaceDlg
-        {5152, &MakeDialog<CConstantStepoverLinkingDlg>},
-        {5153, &MakeDatabaseLoader},  // CDatabaseLoaderDlg
-        {5154, &MakePlain},           // CDetectTopCurvesDlg
-        {5155, &MakePlain},           // CDetectTopSurfacesDlg
-        {5156, &MakePlain},           // CTessellationDlg
-        {5157, &MakePlain},           // CBoundingBoxDlg
-        {5158, &MakePlain},           // CMetaPlanDlg
-        {5160, &MakePlain},           // CEditableBoundariesDlg
-        {5161, &MakeFileWriter<0>},   // CDatabaseArchiverDlg
-        {5162, &MakePlain},           // CFontGeometryDlg
-        {5163, &MakeDialog<CRasterLinkingDlg>},
-        {5164, &MakeDialog<CSpiralLinkingDlg>},
-        {5165, &MakeDialog<CRadialLinkingDlg>},
-        {5166, &MakeDialog<CBoundaryLinkingDlg>},
-        {5167, &MakeDialog<CMorphedLinkingDlg>},
+        {5152, &MakeDialog<CConstantStepoverLinkingDlg>},    // linking
+        {5153, &MakeDatabaseLoader},                         // CDatabaseLoaderDlg
+        {5154, &MakePlain},                                  // CDetectTopCurvesDlg
+        {5155, &MakePlain},                                  // CDetectTopSurfacesDlg
+        {5156, &MakePlain},                                  // CTessellationDlg
+        {5157, &MakePlain},                                  // CBoundingBoxDlg
+        {5158, &MakePlain},                                  // CMetaPlanDlg
+        {5160, &MakePlain},                                  // CEditableBoundariesDlg
+        {5161, &MakeFileWriter<0>},                          // CDatabaseArchiverDlg
+        {5162, &MakePlain},                                  // CFontGeometryDlg
+        {5163, &MakeDialog<CRasterLinkingDlg>},              // linking
+        {5164, &MakeDialog<CSpiralLinkingDlg>},              // linking
+        {5165, &MakeDialog<CRadialLinkingDlg>},              // linking
+        {5166, &MakeDialog<CBoundaryLinkingDlg>},            // linking
+        {5167, &MakeDialog<CMorphedLinkingDlg>},             // linking
         {5168, &MakePlain},                                  // CEditableBoundariesDlg
         {5170, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectTheoreticalRestAreasDlg
         {5171, &MakeMachining<kMachiningDlgPasses>},         // CMorphedPassesDlg
