@@ -143,10 +143,14 @@ CEntityKey CPlanBaseDlg::CreatePlanEntity(CEntityKey& key, CEntityDatabase& data
         plan->ApplyLabel(*m_evaluator);
     }
     database.GetEntityStore().CommitEntity(key);
-    if (mayBecomeDefault &&
-        CRegistrySettings::Instance().ReadInt(kOptionsGeneralKey, kAutoSaveAsDefaults, 0) != 0)
+    if (mayBecomeDefault && IsAutoSaveAsDefaults())
         database.SetSavedDefaultPlan(database.GetEntityStore().GetEntityType(key), key);
     return key;
+}
+
+bool IsAutoSaveAsDefaults()
+{
+    return CRegistrySettings::Instance().ReadInt(kOptionsGeneralKey, kAutoSaveAsDefaults, 0) != 0;
 }
 
 std::vector<std::int32_t> CPlanBaseDlg::SetInputs(const StringList& names,

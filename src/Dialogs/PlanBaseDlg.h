@@ -133,6 +133,10 @@ private:
     CPlanInputsPage m_inputsPage;
 };
 
+// Whether the user's settings ("AutoSaveAsDefaults") make every plan a
+// dialog creates a default plan; a setting that cannot be read counts as no.
+bool IsAutoSaveAsDefaults();
+
 // "[s: " and the items, each quoted as a macro string, joined by ", ", then
 // "]"; "[s: ]" for an empty list.
 CString FormatStringListLiteral(const StringList& list);

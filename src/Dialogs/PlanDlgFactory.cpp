@@ -2,6 +2,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "plans/Framework/EvaPlan.h"
@@ -16,6 +17,12 @@ constexpr std::uint32_t kFileTypeDocuments = 1;
 std::unique_ptr<CPlanBaseDlg> MakePlain(CEntityDatabase& database, CEntityKey key)
 {
     return std::make_unique<CPlanBaseDlg>(database, key);
+}
+
+template <class TDialog>
+std::unique_ptr<CPlanBaseDlg> MakeDialog(CEntityDatabase& database, CEntityKey key)
+{
+    return std::make_unique<TDialog>(database, key);
 }
 
 template <std::uint32_t Flags>
@@ -116,7 +123,7 @@ void CPlanDlgFactory::RegisterAll()
         {5148, &MakePlain},                                  // CWaterlineLinkingDlg
         {5149, &MakePlain},                                  // CAreaClearanceLinkingDlg
         {5151, &MakePlain},                                  // CTrimPassesToSurfaceDlg
-        {5152, &MakePlain},                                  // CConstantStepoverLinkingDlg
+        {5152, &MakeDialog<CConstantStepoverLinkingDlg>},    // linking
         {5153, &MakeDatabaseLoader},                         // CDatabaseLoaderDlg
         {5154, &MakePlain},                                  // CDetectTopCurvesDlg
         {5155, &MakePlain},                                  // CDetectTopSurfacesDlg
@@ -126,11 +133,11 @@ void CPlanDlgFactory::RegisterAll()
         {5160, &MakePlain},                                  // CEditableBoundariesDlg
         {5161, &MakeFileWriter<0>},                          // CDatabaseArchiverDlg
         {5162, &MakePlain},                                  // CFontGeometryDlg
-        {5163, &MakePlain},                                  // CRasterLinkingDlg
-        {5164, &MakePlain},                                  // CSpiralLinkingDlg
-        {5165, &MakePlain},                                  // CRadialLinkingDlg
-        {5166, &MakePlain},                                  // CBoundaryLinkingDlg
-        {5167, &MakePlain},                                  // CMorphedLinkingDlg
+        {5163, &MakeDialog<CRasterLinkingDlg>},              // linking
+        {5164, &MakeDialog<CSpiralLinkingDlg>},              // linking
+        {5165, &MakeDialog<CRadialLinkingDlg>},              // linking
+        {5166, &MakeDialog<CBoundaryLinkingDlg>},            // linking
+        {5167, &MakeDialog<CMorphedLinkingDlg>},             // linking
         {5168, &MakePlain},                                  // CEditableBoundariesDlg
         {5170, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectTheoreticalRestAreasDlg
         {5171, &MakeMachining<kMachiningDlgPasses>},         // CMorphedPassesDlg

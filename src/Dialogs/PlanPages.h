@@ -1,17 +1,63 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "Platform/CString.h"
 
 class CPlanBaseDlg;
 class EvaPlan;
+
+// The controls of a page template, as data: what a page binds and shows.
+enum class EPageControl
+{
+    Group,
+    Label,
+    Edit,
+    CheckBox,
+    RadioButton
+};
+
+struct SPageControl
+{
+    EPageControl kind;
+    const char* label;  // as the template holds it, "&" before the access key
+    std::int32_t id;    // a parameter id binds the control; 0 for none
+    bool groupStart;    // a radio button that starts its group
+};
+
+struct SPageTemplate
+{
+    std::uint32_t id;
+    const char* caption;
+    std::span<const SPageControl> controls;
+};
+
+// The template of the id, or null for a page without one of its own.
+const SPageTemplate* FindPageTemplate(std::uint32_t templateId);
+
+// A control bound to a parameter; a radio button also carries the value it
+// sets.
+struct SControlBinding
+{
+    std::size_t control;  // index in the template
+    std::int32_t parameterId;
+    std::int32_t value;  // radio buttons only
+};
 
 // Dialog templates of the pages every plan dialog owns.
 inline constexpr std::uint32_t kTemplateAdvancedParameters = 7261;
 inline constexpr std::uint32_t kTemplatePlanInputs = 7277;
 
-// A page of a plan dialog over the dialog's evaluator (not owned). The
-// dialog tells its pages before it creates a plan and after it has.
-// Placeholder: the page window, its bound controls and data exchange are
-// missing; on the plan-building road no page code runs beyond this.
+// A page of a plan dialog over the dialog's evaluator (not owned), and over
+// the controls of its template: every control whose id is a parameter id is
+// bound to that parameter, and a radio button starting a group with a
+// parameter id binds itself and the buttons after it, up to the next group
+// start, to the values 0, 1, 2 ... The page keeps what its controls show;
+// the dialog has it take the dialog's texts before showing it and hand back
+// what was changed before a plan is created.
+// Placeholder: there is no window; the controls are data.
 class CPlanBasePage
 {
 public:
@@ -21,18 +67,37 @@ public:
     CPlanBasePage(const CPlanBasePage&) = delete;
     CPlanBasePage& operator=(const CPlanBasePage&) = delete;
 
-    // Both are empty in every page of the program.
+    // The bound controls take the dialog's texts.
     virtual void PrepareValues(CPlanBaseDlg& dialog);
+    // The texts changed on the page go to the dialog, and so to its evaluator.
     virtual void CommitValues(CPlanBaseDlg& dialog);
+
+    // What the user does to a control; false when no control of the page is
+    // bound to the parameter (or the index is no bound radio button).
+    bool EditText(std::int32_t parameterId, const CString& text);
+    bool SetCheck(std::int32_t parameterId, bool checked);
+    bool ClickRadio(std::size_t control);
+    // What the controls of the parameter show; empty when none is bound.
+    const CString& ShownText(std::int32_t parameterId) const;
 
     EvaPlan& GetEvaluator() const { return m_evaluator; }
     std::uint32_t GetTemplateId() const { return m_templateId; }
     std::uint32_t GetCaptionId() const { return m_captionId; }
+    // The template's caption; empty for a page without a template.
+    CString GetCaption() const;
+    std::span<const SPageControl> Controls() const;
+    const std::vector<SControlBinding>& Bindings() const { return m_bindings; }
 
 private:
+    void SetShown(std::int32_t parameterId, const CString& text);
+
     EvaPlan& m_evaluator;
     std::uint32_t m_templateId;
     std::uint32_t m_captionId;
+    const SPageTemplate* m_template;
+    std::vector<SControlBinding> m_bindings;
+    std::map<std::int32_t, CString> m_shown;
+    std::map<std::int32_t, CString> m_changed;
 };
 
 // The page listing a plan's parameters: all of them, or in user-set mode the

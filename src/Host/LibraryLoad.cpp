@@ -35,6 +35,7 @@
 #include "plans/Framework/PlanFrameworkEntityTypes.h"
 #include "plans/Framework/PlanFrameworkServices.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
+#include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
@@ -213,7 +214,7 @@ void RegisterEntityClasses()
           ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
           DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
           BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
-          MachiningParametersEntityCreators(), DialogsEntityCreators()})
+          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());

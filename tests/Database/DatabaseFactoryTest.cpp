@@ -27,6 +27,7 @@
 #include "plans/Boundary/BoundaryPlanEntityTypes.h"
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
 #include "plans/Framework/PlanFrameworkEntityTypes.h"
+#include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 
@@ -40,7 +41,7 @@ std::map<std::int32_t, EntityCreateFunction> FolderCreators()
           ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
           DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
           BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
-          MachiningParametersEntityCreators(), DialogsEntityCreators()})
+          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators()})
         for (const SEntityCreatorRow& row : rows)
             EXPECT_TRUE(creators.emplace(row.number, row.create).second) << row.number;
     return creators;

@@ -18,7 +18,8 @@ enum EBuiltAs
 {
     kPlain,
     kMachining,
-    kFile
+    kFile,
+    kOwn  // the class of the name
 };
 
 struct SKindCase
@@ -47,7 +48,7 @@ const SKindCase kKinds[] = {
     {5148, "CWaterlineLinkingDlg", kPlain, 0},
     {5149, "CAreaClearanceLinkingDlg", kPlain, 0},
     {5151, "CTrimPassesToSurfaceDlg", kPlain, 0},
-    {5152, "CConstantStepoverLinkingDlg", kPlain, 0},
+    {5152, "CConstantStepoverLinkingDlg", kOwn, 0},
     {5153, "CDatabaseLoaderDlg", kFile, 1},
     {5154, "CDetectTopCurvesDlg", kPlain, 0},
     {5155, "CDetectTopSurfacesDlg", kPlain, 0},
@@ -57,11 +58,11 @@ const SKindCase kKinds[] = {
     {5160, "CEditableBoundariesDlg", kPlain, 0},
     {5161, "CDatabaseArchiverDlg", kFile, 0},
     {5162, "CFontGeometryDlg", kPlain, 0},
-    {5163, "CRasterLinkingDlg", kPlain, 0},
-    {5164, "CSpiralLinkingDlg", kPlain, 0},
-    {5165, "CRadialLinkingDlg", kPlain, 0},
-    {5166, "CBoundaryLinkingDlg", kPlain, 0},
-    {5167, "CMorphedLinkingDlg", kPlain, 0},
+    {5163, "CRasterLinkingDlg", kOwn, 0},
+    {5164, "CSpiralLinkingDlg", kOwn, 0},
+    {5165, "CRadialLinkingDlg", kOwn, 0},
+    {5166, "CBoundaryLinkingDlg", kOwn, 0},
+    {5167, "CMorphedLinkingDlg", kOwn, 0},
     {5168, "CEditableBoundariesDlg", kPlain, 0},
     {5170, "CDetectTheoreticalRestAreasDlg", kMachining, 12},
     {5171, "CMorphedPassesDlg", kMachining, 14},
@@ -157,6 +158,11 @@ TEST(CPlanDlgFactory, EveryRegisteredKindGetsItsDialog)
             ASSERT_EQ(typeid(*dialog), typeid(CMachiningBaseDlg));
             const auto& machining = static_cast<const CMachiningBaseDlg&>(*dialog);
             EXPECT_EQ(machining.GetFlags(), c.detail);
+            break;
+        }
+        case kOwn: {
+            const std::string name = typeid(*dialog).name();
+            EXPECT_NE(name.find(c.dialogClass), std::string::npos) << name;
             break;
         }
         case kFile: {

@@ -26,7 +26,6 @@ const SEntityCreatorRow kCreators[] = {
     {5148, &CreateEntityOf<CPendingEntity<5148, CPlanBase>>},  // CWaterlineLinkingPlan
     {5149, &CreateEntityOf<CPendingEntity<5149, CPlanBase>>},  // CAreaClearanceLinkingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
-    {5152, &CreateEntityOf<CPendingEntity<5152, CPlanBase>>},  // CConstantStepoverLinkingPlan
     {5154, &CreateEntityOf<CPendingEntity<5154, CPlanBase>>},  // CDetectTopCurvesPlan
     {5155, &CreateEntityOf<CPendingEntity<5155, CPlanBase>>},  // CDetectTopSurfacesPlan
     {5156, &CreateEntityOf<CPendingEntity<5156, CPlanBase>>},  // CSurfaceTessellationPlan
@@ -34,10 +33,6 @@ const SEntityCreatorRow kCreators[] = {
     {5158, &CreateEntityOf<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
     {5160, &CreateEntityOf<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
     {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
-    {5163, &CreateEntityOf<CPendingEntity<5163, CPlanBase>>},  // CRasterLinkingPlan
-    {5164, &CreateEntityOf<CPendingEntity<5164, CPlanBase>>},  // CSpiralLinkingPlan
-    {5165, &CreateEntityOf<CPendingEntity<5165, CPlanBase>>},  // CRadialLinkingPlan
-    {5166, &CreateEntityOf<CPendingEntity<5166, CPlanBase>>},  // CBoundaryLinkingPlan
     {5167, &CreateEntityOf<CPendingEntity<5167, CPlanBase>>},  // CMorphedLinkingPlan
     {5168, &CreateEntityOf<CPendingEntity<5168, CPlanBase>>},  // CConvertToBoundaryPlan
     {5169, &CreateEntityOf<CPendingEntity<5169, CPlanBase>>},  // CConvexHullBoundaryPlan
@@ -81,7 +76,6 @@ const SEntityCreatorRow kCreators[] = {
     {5211, &CreateEntityOf<CPendingEntity<5211, CPlanBase>>},  // C2DStockModelPlan
     {5212, &CreateEntityOf<CPendingEntity<5212, CPlanBase>>},  // CSelectPlan
     {5214, &CreateEntityOf<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
-    {5215, &CreateEntityOf<CPendingEntity<5215, CPlanBase>>},  // CCommonParametersLinkingPlan
     {5216, &CreateEntityOf<CPendingEntity<5216, CPlanBase>>},  // CCoreRoughingPassesPlan
     {5217, &CreateEntityOf<CPendingEntity<5217, CPlanBase>>},  // CCoreRoughingLinkingPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan

@@ -1,0 +1,267 @@
+#include "Dialogs/LinkingPageTemplates.h"
+
+#include <array>
+
+namespace {
+constexpr SPageControl Group(const char* label = "")
+{
+    return {EPageControl::Group, label, 0, false};
+}
+constexpr SPageControl Label(const char* label)
+{
+    return {EPageControl::Label, label, 0, false};
+}
+constexpr SPageControl Edit(std::int32_t id)
+{
+    return {EPageControl::Edit, "", id, false};
+}
+constexpr SPageControl Check(std::int32_t id, const char* label)
+{
+    return {EPageControl::CheckBox, label, id, false};
+}
+// The first button of a group carries the parameter; the others their own
+// control ids, or none.
+constexpr SPageControl FirstRadio(std::int32_t id, const char* label)
+{
+    return {EPageControl::RadioButton, label, id, true};
+}
+constexpr SPageControl Radio(const char* label, std::int32_t controlId = 0)
+{
+    return {EPageControl::RadioButton, label, controlId, false};
+}
+
+template <std::size_t A, std::size_t B>
+constexpr std::array<SPageControl, A + B> Join(const std::array<SPageControl, A>& a,
+                                               const std::array<SPageControl, B>& b)
+{
+    std::array<SPageControl, A + B> joined{};
+    for (std::size_t i = 0; i < A; ++i)
+        joined[i] = a[i];
+    for (std::size_t i = 0; i < B; ++i)
+        joined[A + i] = b[i];
+    return joined;
+}
+
+constexpr std::array<SPageControl, 6> kDirection = {
+    Group("Direction"), FirstRadio(6768, "&One way"), Radio("&Bi-directional"), Radio("&Down mill"),
+    Radio("&Up mill"),  Check(6763, "&Reverse"),
+};
+
+// Home point, retracts and start hint, as every general page ends.
+constexpr std::array<SPageControl, 16> kHomeAndRetracts = {
+    Group("Home Point"),
+    Label("&XYZ:"),
+    Edit(7391),
+    Edit(7392),
+    Edit(7393),
+    Check(7432, "Start from home point"),
+    Check(7431, "Return to home point"),
+    Group("Retracts"),
+    Label("Safe &Z:"),
+    Edit(6755),
+    Label("&Clearance plane:"),
+    Edit(6756),
+    Check(7840, "Use clearance plane onl&y"),
+    Group(),
+    Label("&Start hint:"),
+    Edit(6753),
+};
+constexpr std::array<SPageControl, 1> kStartHintY = {Edit(6754)};
+
+constexpr auto kGeneral =
+    Join(Join(Join(kDirection,
+                   std::array<SPageControl, 3>{Group("Order Passes"), Check(6766, "R&everse order"),
+                                               Check(6767, "S&imple ordering")}),
+              kHomeAndRetracts),
+         kStartHintY);
+
+constexpr auto kBoundaryGeneral = Join(Join(kDirection, kHomeAndRetracts), kStartHintY);
+
+constexpr auto kConstantStepoverGeneral =
+    Join(Join(std::array<SPageControl, 9>{Group("Direction"), FirstRadio(6768, "&One way"),
+                                          Radio("&Bi-directional"), Radio("&Down mill"),
+                                          Radio("&Up mill"), Check(6763, "&Prefer reverse"),
+                                          Group("Order Passes"), Check(6766, "&From first pass"),
+                                          Check(6972, "&Islands at same time")},
+              kHomeAndRetracts),
+         kStartHintY);
+
+constexpr SPageControl kStrategy[] = {
+    Group(),
+    Label("&Stay on surface within:"),
+    Edit(6943),
+    Group("Along Surface"),
+    FirstRadio(6785, "Straight &line"),
+    Radio("Spline &curve", 6786),
+    Group(),
+    Label("Minimum &pass length:"),
+    Edit(6919),
+};
+
+constexpr SPageControl kConstantStepoverStrategy[] = {
+    Label("&Stay on surface within:"),
+    Edit(6943),
+    Group("Along Surface"),
+    FirstRadio(6785, "Straight &line"),
+    Radio("&Ramp when possible, with angle:"),
+    Edit(6735),
+    Check(6944, "Use tan&gential ramp"),
+    Label("Minimum &pass length:"),
+    Edit(6919),
+};
+
+constexpr SPageControl kRetracts[] = {
+    Group("Style"),
+    FirstRadio(6939, "&Shortest route"),
+    Radio("&Minimal vertical retract", 6773),
+    Radio("&Full vertical retract", 6776),
+    Group("Smoothing"),
+    Label("&Radius:"),
+    Edit(6949),
+    Group("Tip Inspection/Change"),
+    Check(7339, "Force retract ever&y: "),
+    Edit(7338),
+    Group("Clearance"),
+    Label("Clear surface &within:"),
+    Edit(6951),
+    Label("&Clear surface by:"),
+    Edit(6952),
+    Group("Curls"),
+    Label("Curl o&ver:"),
+    Edit(6947),
+    Label("Curl &down:"),
+    Edit(6948),
+};
+
+constexpr SPageControl kLeads[] = {
+    Group("Fitting"),
+    FirstRadio(6940, "Machine &all of pass"),
+    Radio("&Minimize trimming", 6779),
+    Radio("&Fully trim pass"),
+    Group("Vertical Leads"),
+    Label("Lead &in:"),
+    Edit(6945),
+    Label("Lead &out:"),
+    Edit(6946),
+    Group("Trimming"),
+    Label("Max &trimming distance:"),
+    Edit(6942),
+    Group(),
+    Label("Ramp e&xtension:"),
+    Edit(6956),
+};
+
+constexpr SPageControl kDownUpMill[] = {
+    Group(),
+    Label("&Pass overlap:"),
+    Edit(6911),
+    Check(6917, "M&aintain milling direction"),
+    Label("&Shallow angle:"),
+    Edit(6913),
+    Label("&Merge (%):"),
+    Edit(6916),
+};
+
+constexpr SPageControl kCleanup[] = {
+    Group("Spikes"), Check(6922, "&Remove spikes"),          Label("&Max acceptable angle:"),
+    Edit(6924),      Check(6923, "Only remove &end spikes"), Label("&Non-spike allowance:"),
+    Edit(6925),
+};
+
+constexpr SPageControl kShaftProfile[] = {
+    Group(),
+    Check(7327, "&Enable"),
+    Label("&Tolerance:"),
+    Edit(6877),
+    Label("&Slice height:"),
+    Edit(6876),
+    Label("Shaft &diameter:"),
+    Edit(7424),
+    Edit(7423),
+};
+
+constexpr SPageControl kAdvanced1[] = {
+    Group("Ordering"),
+    Check(6926, "&Machine whole level before next"),
+    Check(6927, "Limit &same level overlap, range:"),
+    Edit(6928),
+    Check(6929, "A&pproach"),
+    Check(6930, "Limit &adjacent level overlap, range:"),
+    Edit(6931),
+    Check(6938, "Use prerequisite &back stack"),
+    Group("Wandering"),
+    Check(7857, "&Enable"),
+    Label("Mi&nimum ratio:"),
+    Edit(6958),
+    Label("&Initial offset:"),
+    Edit(6957),
+    Label("Ma&ximum ratio:"),
+    Edit(6959),
+};
+
+constexpr SPageControl kAdvanced2[] = {
+    Group(),
+    Label("&Tolerance:"),
+    Edit(6860),
+    Label("&Minimum horizontal step forward:"),
+    Edit(6863),
+    Label("Maximum change in contact point &normal:"),
+    Edit(6861),
+    Label("Minimum &arc angle:"),
+    Edit(6954),
+    Group("Retracts"),
+    Label("T&hinning tolerance:"),
+    Edit(6955),
+    Label("&Smoothing angle:"),
+    Edit(6950),
+};
+
+constexpr SPageControl kAdvanced3[] = {
+    Group("Trimming"),
+    Label("Trimming &optimize limit:"),
+    Edit(6941),
+    Group("Surface Ramping"),
+    Label("&Number of steps:"),
+    Edit(6792),
+    Label("&Ramp angle delta (%):"),
+    Edit(6783),
+    Label("Max &linear deviation:"),
+    Edit(6784),
+    Group(),
+    Label("Minimum &pass length:"),
+    Edit(6919),
+    Label("Narrow &cutter (%):"),
+    Edit(6953),
+};
+
+constexpr SPageControl kAdvanced4[] = {
+    Group("Down/Up Milling"),
+    Label("Ma&ximum iterations:"),
+    Edit(6915),
+    Label("M&ove breaks:"),
+    Edit(6914),
+    Check(6937, "&Coagulate bunches"),
+};
+
+const SPageTemplate kTemplates[] = {
+    {kTemplateLinkingGeneral, "General", kGeneral},
+    {kTemplateLinkingStrategy, "Strategy", kStrategy},
+    {kTemplateLinkingRetracts, "Retracts", kRetracts},
+    {kTemplateLinkingLeads, "Leads", kLeads},
+    {kTemplateLinkingDownUpMill, "Down/Up Mill", kDownUpMill},
+    {kTemplateLinkingCleanup, "Cleanup", kCleanup},
+    {kTemplateLinkingShaftProfile, "Shaft Profile", kShaftProfile},
+    {kTemplateLinkingAdvanced1, "Advanced 1", kAdvanced1},
+    {kTemplateLinkingAdvanced2, "Advanced 2", kAdvanced2},
+    {kTemplateLinkingAdvanced3, "Advanced 3", kAdvanced3},
+    {kTemplateLinkingAdvanced4, "Advanced 4", kAdvanced4},
+    {kTemplateBoundaryLinkingGeneral, "General", kBoundaryGeneral},
+    {kTemplateConstantStepoverGeneral, "General", kConstantStepoverGeneral},
+    {kTemplateConstantStepoverStrategy, "Strategy", kConstantStepoverStrategy},
+};
+}  // namespace
+
+std::span<const SPageTemplate> LinkingPageTemplates()
+{
+    return kTemplates;
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "Dialogs/PlanPages.h"
+
+// Templates of the linking plan pages.
+inline constexpr std::uint32_t kTemplateLinkingGeneral = 6974;
+inline constexpr std::uint32_t kTemplateLinkingStrategy = 7260;
+inline constexpr std::uint32_t kTemplateLinkingRetracts = 6977;
+inline constexpr std::uint32_t kTemplateLinkingLeads = 6961;
+inline constexpr std::uint32_t kTemplateLinkingDownUpMill = 6983;
+inline constexpr std::uint32_t kTemplateLinkingCleanup = 6980;
+inline constexpr std::uint32_t kTemplateLinkingShaftProfile = 7256;
+inline constexpr std::uint32_t kTemplateLinkingAdvanced1 = 6986;
+inline constexpr std::uint32_t kTemplateLinkingAdvanced2 = 7000;
+inline constexpr std::uint32_t kTemplateLinkingAdvanced3 = 7252;
+inline constexpr std::uint32_t kTemplateLinkingAdvanced4 = 7004;
+inline constexpr std::uint32_t kTemplateBoundaryLinkingGeneral = 7017;
+inline constexpr std::uint32_t kTemplateConstantStepoverGeneral = 6726;
+inline constexpr std::uint32_t kTemplateConstantStepoverStrategy = 7270;
+
+std::span<const SPageTemplate> LinkingPageTemplates();

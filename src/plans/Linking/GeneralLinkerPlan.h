@@ -1,0 +1,114 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Core/EntityKey.h"
+#include "plans/MachiningParameters/CutterParameterTexts.h"
+#include "plans/MachiningParameters/MachiningBasePlan.h"
+#include "plans/MachiningParameters/MachiningKinds.h"
+
+class CEntityDatabase;
+class EntityArchive;
+
+// Type numbers of the linking plan kinds built here that the machining
+// parameter groups do not tell apart.
+inline constexpr std::int32_t kKindSpiralLinking = 5164;
+inline constexpr std::int32_t kKindRadialLinking = 5165;
+inline constexpr std::int32_t kKindBoundaryLinking = 5166;
+inline constexpr std::int32_t kKindCommonParametersLinking = 5215;
+inline constexpr std::int32_t kKindDrillingCycleLinking = 5223;
+
+// The output every linking plan fills with its linked toolpaths.
+inline constexpr std::int32_t kParamLinkedToolpath = 6960;
+
+// The linker's codes for the kind of the passes a plan makes.
+namespace PassesKind {
+inline constexpr int Waterline = 0;
+inline constexpr int Pattern = 1;
+inline constexpr int AreaClearance = 2;
+inline constexpr int HorizontalArea = 3;
+inline constexpr int CoreRoughing = 4;
+inline constexpr int DrillingCycle = 5;
+inline constexpr int AlongCurve = 6;
+inline constexpr int ConstantZImported = 7;
+inline constexpr int ZigZagRoughing = 8;
+inline constexpr int RestFinishing = 9;
+inline constexpr int Other = -1;
+}  // namespace PassesKind
+
+// Records, while it lives, the ids that the linking groups of the calling
+// thread newly declare, in declaration order; the plan's own table keeps
+// them by id only. Nests: the innermost trace records.
+class CLinkingDeclarationTrace
+{
+public:
+    CLinkingDeclarationTrace();
+    ~CLinkingDeclarationTrace();
+    CLinkingDeclarationTrace(const CLinkingDeclarationTrace&) = delete;
+    CLinkingDeclarationTrace& operator=(const CLinkingDeclarationTrace&) = delete;
+
+    const std::vector<std::int32_t>& Ids() const { return m_ids; }
+    void Record(std::int32_t id) { m_ids.push_back(id); }
+
+private:
+    std::vector<std::int32_t> m_ids;
+    CLinkingDeclarationTrace* m_outer;
+};
+
+// A row of a linking group: validation and enabled "true" and the
+// undocumented help unless given.
+SParameterRow LinkingRow(std::int32_t id, const CMacroType& type, std::int32_t unit,
+                         const CString& value, const CString& validation = "true",
+                         const CString& enabled = "true", const CString& help = CString());
+
+// Declares the rows in order; an id the plan declares already keeps its
+// first declaration.
+void DeclareLinkingRows(CPlanBase& plan, std::span<const SParameterRow> rows);
+
+// The base of every linking plan: the plan whose passes are linked, the
+// settings the general linker reads, each group of them a virtual operation
+// that a kind may replace, and the "Toolpath" output. It computes nothing;
+// one evaluator links every kind. Declarations are complete when the kind's
+// constructor returns; after that the plan is reached through the
+// database's references only.
+class CGeneralLinkerPlan : public CMachiningBasePlan
+{
+public:
+    static constexpr std::int32_t kClassVersion = 1;
+
+    // The constructor group, the machining parameters of the kind and the
+    // start and home group. The kind's constructor calls the groups below.
+    explicit CGeneralLinkerPlan(std::int32_t kind);
+
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+    bool CreateOutputs(EvaPlan& evaluator) override;
+
+    virtual void DeclareShortPassFilter();
+    virtual void DeclareSpikeFilter();
+    virtual void DeclareDownMillingParameters();
+    virtual void DeclareLeadTrimmingParameters();
+    virtual void DeclareRampParameters() = 0;
+    virtual void DeclareLinkParameters();
+    virtual void DeclareWanderParameters();
+    // Called by the kinds whose passes may hold small closed profiles.
+    void DeclareMinProfileDiameter();
+
+    // Reads one 32-bit class version word; anything but 1 raises 5712.
+    static void ReadClassVersion(EntityArchive& archive);
+
+protected:
+    // A class's own version word in front of this class's record.
+    void SaveOverBase(EntityArchive& archive);
+    void LoadOverBase(EntityArchive& archive);
+    void DeclareStartAndHomeParameters();
+    // The four groups every kind but the defaults kind starts with.
+    void DeclareFilterAndMillingGroups();
+    // The wandering group with the given default of LinkAllowWandering.
+    void DeclareWanderGroup(const char* allowWandering);
+};
+
+// The passes kind of the plan behind the key: 5718 when the key names no
+// plan of the database.
+int GetPassesKind(CEntityDatabase* database, CEntityKey planKey);

@@ -1,0 +1,196 @@
+#include "Dialogs/LinkingDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Core/RegistrySettings.h"
+#include "Database/EntityDatabase.h"
+#include "Dialogs/LinkingPageTemplates.h"
+#include "Dialogs/PlanDlgFactory.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/PlanBase.h"
+#include "plans/Linking/GridLinkingPlan.h"
+
+namespace {
+constexpr std::int32_t kRasterLinking = 5163;
+constexpr std::int32_t kDefaultsKind = 5215;
+constexpr std::int32_t kLinkRFMinPassLength = 6919;
+constexpr std::int32_t kLinkRetractStyle = 6939;
+
+void SetAutoSave(int value)
+{
+    ASSERT_TRUE(
+        CRegistrySettings::Instance().WriteInt("9\\Options\\General", "AutoSaveAsDefaults", value));
+}
+
+// The pages the dialog itself added, without the base's own.
+std::vector<CPlanBasePage*> Without(const std::vector<CPlanBasePage*>& pages,
+                                    const CPlanBasePage* own)
+{
+    std::vector<CPlanBasePage*> rest = pages;
+    std::erase(rest, own);
+    return rest;
+}
+
+std::size_t ControlIndex(const CPlanBasePage& page, const char* label)
+{
+    const auto controls = page.Controls();
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (CString(controls[i].label) == label)
+            return i;
+    throw std::runtime_error(std::string("no control ") + label);
+}
+
+class CLinkingDialogs : public testing::Test
+{
+protected:
+    ~CLinkingDialogs() override
+    {
+        CRegistrySettings::Instance().WriteInt("9\\Options\\General", "AutoSaveAsDefaults", 0);
+    }
+
+    CEntityDatabase database;
+};
+}  // namespace
+
+TEST_F(CLinkingDialogs, GridDialogHasTheElevenPagesSevenShown)
+{
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    const auto pages = dialog.LinkingPages().Pages();
+    const std::vector<std::pair<std::uint32_t, const char*>> expected = {
+        {6974, "General"},      {7260, "Strategy"},   {6977, "Retracts"},      {6961, "Leads"},
+        {6983, "Down/Up Mill"}, {6980, "Cleanup"},    {7256, "Shaft Profile"}, {6986, "Advanced 1"},
+        {7000, "Advanced 2"},   {7252, "Advanced 3"}, {7004, "Advanced 4"}};
+    ASSERT_EQ(pages.size(), expected.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i]->GetTemplateId(), expected[i].first);
+        EXPECT_EQ(pages[i]->GetCaption(), expected[i].second);
+        EXPECT_FALSE(pages[i]->Bindings().empty()) << expected[i].second;
+    }
+    EXPECT_EQ(Without(dialog.ShownPages(), &dialog.InputsPage()),
+              std::vector<CPlanBasePage*>(pages.begin(), pages.begin() + 7));
+    const std::vector<CPlanBasePage*> advanced(dialog.SecondPages().begin() + 1,
+                                               dialog.SecondPages().end());
+    EXPECT_EQ(advanced, std::vector<CPlanBasePage*>(pages.begin() + 7, pages.end()));
+}
+
+TEST_F(CLinkingDialogs, MinimumPassLengthIsOneParameterOnTwoPages)
+{
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    CPlanBasePage& strategy = *dialog.LinkingPages().Pages()[1];
+    CPlanBasePage& advanced3 = *dialog.LinkingPages().Pages()[9];
+    dialog.PreparePages();
+    EXPECT_EQ(advanced3.ShownText(kLinkRFMinPassLength), "0.02");
+    ASSERT_TRUE(strategy.EditText(kLinkRFMinPassLength, "0.7"));
+    dialog.CommitPages();
+    dialog.PreparePages();
+    EXPECT_EQ(advanced3.ShownText(kLinkRFMinPassLength), "0.7");
+    EXPECT_EQ(dialog.FindParameterText(kLinkRFMinPassLength), "0.7");
+}
+
+TEST_F(CLinkingDialogs, RetractRadioGroupSetsItsValuesInOrder)
+{
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    CPlanBasePage& retracts = *dialog.LinkingPages().Pages()[2];
+    const char* buttons[] = {"&Shortest route", "&Minimal vertical retract",
+                             "&Full vertical retract"};
+    for (int value = 0; value < 3; ++value) {
+        ASSERT_TRUE(retracts.ClickRadio(ControlIndex(retracts, buttons[value])));
+        dialog.CommitPages();
+        EXPECT_EQ(dialog.FindParameterText(kLinkRetractStyle), std::to_string(value));
+    }
+    // The further buttons carry ids of parameters of their own, unbound.
+    for (const SControlBinding& binding : retracts.Bindings())
+        EXPECT_NE(binding.parameterId, 6773);
+    EXPECT_FALSE(retracts.ClickRadio(ControlIndex(retracts, "&Radius:")));
+}
+
+TEST_F(CLinkingDialogs, CreatedPlanBecomesTheLinkingDefaultWhenTheSettingAsks)
+{
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    SetAutoSave(0);
+    CEntityKey key = kNoEntity;
+    dialog.BuildPlan(key, true, true);
+    EXPECT_FALSE(database.FindPlanDefaults(kDefaultsKind).has_value());
+
+    SetAutoSave(1);
+    dialog.BuildPlan(key, true, false);
+    EXPECT_EQ(database.FindPlanDefaults(kDefaultsKind), key);
+    EXPECT_FALSE(database.FindPlanDefaults(kRasterLinking).has_value());
+    dialog.BuildPlan(key, true, true);
+    EXPECT_EQ(database.FindPlanDefaults(kDefaultsKind), key);
+    EXPECT_EQ(database.FindPlanDefaults(kRasterLinking), key);
+}
+
+TEST_F(CLinkingDialogs, DefaultPlanIsRecordedUnderBothKindsWhateverTheSetting)
+{
+    for (const int setting : {0, 1}) {
+        SCOPED_TRACE(setting);
+        SetAutoSave(setting);
+        CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+        CEntityKey key = kNoEntity;
+        dialog.CreateDefaultPlan(key);
+        ASSERT_NE(key, kNoEntity);
+        EXPECT_EQ(database.FindPlanDefaults(kRasterLinking), key);
+        EXPECT_EQ(database.FindPlanDefaults(kDefaultsKind), key);
+    }
+}
+
+TEST_F(CLinkingDialogs, KindsBindTheirOwnGeneralAndStrategyPages)
+{
+    struct Bound
+    {
+        std::int32_t id;
+        bool onGeneral;
+    };
+    auto bound = [](const CPlanBasePage& page, std::int32_t id) {
+        return std::any_of(page.Bindings().begin(), page.Bindings().end(),
+                           [id](const SControlBinding& b) { return b.parameterId == id; });
+    };
+    CBoundaryLinkingDlg boundary(database, database.GetDefaultPlan(5166));
+    const CPlanBasePage& boundaryGeneral = *boundary.LinkingPages().Pages()[0];
+    EXPECT_EQ(boundaryGeneral.GetTemplateId(), 7017u);
+    for (const Bound b : {Bound{6766, false}, Bound{6767, false}, Bound{6768, true},
+                          Bound{6763, true}, Bound{7393, true}, Bound{6754, true}})
+        EXPECT_EQ(bound(boundaryGeneral, b.id), b.onGeneral) << b.id;
+
+    CConstantStepoverLinkingDlg stepover(database, database.GetDefaultPlan(5152));
+    const auto pages = stepover.LinkingPages().Pages();
+    EXPECT_EQ(pages[0]->GetTemplateId(), 6726u);
+    EXPECT_EQ(pages[1]->GetTemplateId(), 7270u);
+    EXPECT_TRUE(bound(*pages[0], 6972));  // "&Islands at same time"
+    EXPECT_TRUE(bound(*pages[1], 6735));  // the ramp angle
+    EXPECT_TRUE(bound(*pages[1], 6944));
+    EXPECT_EQ(pages[2]->GetTemplateId(), 6977u);
+}
+
+TEST_F(CLinkingDialogs, DirectionGroupBindsFourValuesAndTheChecksWriteBools)
+{
+    CRasterLinkingDlg dialog(database, database.GetDefaultPlan(kRasterLinking));
+    CPlanBasePage& general = *dialog.LinkingPages().Pages()[0];
+    std::vector<std::int32_t> values;
+    for (const SControlBinding& binding : general.Bindings())
+        if (binding.parameterId == 6768)
+            values.push_back(binding.value);
+    EXPECT_EQ(values, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    ASSERT_TRUE(general.SetCheck(6766, true));
+    EXPECT_FALSE(general.SetCheck(6755, true)) << "an edit is no check box";
+    dialog.CommitPages();
+    EXPECT_EQ(dialog.FindParameterText(6766), "true");
+}
+
+TEST_F(CLinkingDialogs, FactoryDialogBuildsALinkingPlanWithItsToolpathOutput)
+{
+    const std::unique_ptr<CPlanBaseDlg> dialog =
+        CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(kRasterLinking));
+    ASSERT_TRUE(dialog->SetParameterValue(kLinkRFMinPassLength, "0.4"));
+    CEntityKey key = kNoEntity;
+    dialog->BuildPlan(key, true, false);
+    CEntityHolderR<CPlanBase> plan(&database, key);
+    EXPECT_NE(dynamic_cast<const CRasterLinkingPlan*>(plan.Get()), nullptr);
+    EXPECT_EQ(plan->FindParameter(kLinkRFMinPassLength)->defaultText, "0.4");
+    ASSERT_EQ(plan->Outputs().size(), 1u);
+    EXPECT_EQ(plan->Outputs()[0].parameterId, 6960u);
+}
