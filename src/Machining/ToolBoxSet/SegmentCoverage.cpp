@@ -163,7 +163,7 @@ bool BoxTranslate<ToolBoxSet>::AcceptsFrag(const FloatBox& box) const
 }
 
 void BoxTranslate<ToolBoxSet>::FillLine(const Point3f& start, const Point3f& end,
-                                        std::uint64_t color)
+                                        std::uint64_t color, bool verticalChord)
 {
     if (!segment_coverage::IsFinitePoint(start) || !segment_coverage::IsFinitePoint(end))
         return;
@@ -173,7 +173,7 @@ void BoxTranslate<ToolBoxSet>::FillLine(const Point3f& start, const Point3f& end
     ForEachCoveredCell(*m_grid, s, [&](const SCoveredCell& c) {
         const Point3f key =
             mode == 0 ? Point3f{0, 0, 0} : PointAt(s, mode == 1 ? c.leave : c.enter);
-        m_set->AddLineEntry(s.low, s.high, c.cell, slot, key, s.reversed, color);
+        m_set->AddLineEntry(s.low, s.high, c.cell, slot, key, s.reversed, color, verticalChord);
     });
 }
 
@@ -216,5 +216,5 @@ void BoxTranslate<ToolBoxSet>::VerticalArc(bool, const Cxyz<double>& start,
 {
     const auto color = static_cast<std::uint64_t>(tag.id);
     ChordVerticalArc(start, centre, end, m_set->chordTolerance, tag,
-                     [&](const Point3f& a, const Point3f& b) { FillLine(a, b, color); });
+                     [&](const Point3f& a, const Point3f& b) { FillLine(a, b, color, true); });
 }

@@ -101,7 +101,8 @@ public:
     void VerticalArc(bool upper, const Cxyz<double>& start, const Cxyz<double>& centre,
                      const Cxyz<double>& end, const SSegmentTag& tag);
 
-    void FillLine(const Point3f& start, const Point3f& end, std::uint64_t color);
+    void FillLine(const Point3f& start, const Point3f& end, std::uint64_t color,
+                  bool verticalChord = false);
     void FillFlatArc(bool clockwise, const Point3f& start, const Point3f& centre,
                      const Point3f& end, std::uint64_t color);
 

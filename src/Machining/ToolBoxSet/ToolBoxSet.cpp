@@ -327,11 +327,12 @@ Entry& ToolBoxSet::AppendEntry(TArray<CellRange<Entry>>& ranges, const TArray<En
 
 void ToolBoxSet::AddLineEntry(const Point3f& start, const Point3f& end, std::int32_t cell,
                               std::int64_t*& slot, const Point3f& keyPoint, bool reversed,
-                              std::uint64_t color)
+                              std::uint64_t color, bool verticalChord)
 {
     const Point3f ends[2] = {reversed ? end : start, reversed ? start : end};
     LineEntry& entry = AppendEntry(cellLines, lineEntries, cell, slot, ends, 2);
-    entry.word = storeColors ? color : KeyWord(keyPoint.z);
+    entry.word = (storeColors ? color & ~LineEntry::kVerticalChord : KeyWord(keyPoint.z)) |
+                 (verticalChord ? LineEntry::kVerticalChord : 0);
 }
 
 void ToolBoxSet::AddArcEntry(bool arcSense, const Point3f& start, const Point3f& centre,
@@ -342,46 +343,4 @@ void ToolBoxSet::AddArcEntry(bool arcSense, const Point3f& start, const Point3f&
     ArcEntry& entry = AppendEntry(cellArcs, arcEntries, cell, slot, arc, 3);
     entry.arcSense = arcSense;
     entry.word = storeColors ? color : KeyWord(keyPoint.z);
-}
-
-namespace {
-// The farthest points of the walked segments: every end, and on an arc the
-// point opposite the query point when the sweep passes it.
-struct FarthestPointWalk
-{
-    MeasureMaxDistance2D* measure;
-
-    void Raise(double x, double y)
-    {
-        const double dx = x - measure->x, dy = y - measure->y;
-        measure->maxDistanceSquared = std::max(measure->maxDistanceSquared, dx * dx + dy * dy);
-    }
-    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag&)
-    {
-        Raise(start.x, start.y);
-        Raise(end.x, end.y);
-    }
-    void Helix(bool clockwise, const Cxyz<double>& start, const Cxyz<double>& centre,
-               const Cxyz<double>& end, const SSegmentTag&)
-    {
-        Raise(start.x, start.y);
-        Raise(end.x, end.y);
-        const double radius = std::hypot(start.x - centre.x, start.y - centre.y);
-        const double dx = centre.x - measure->x, dy = centre.y - measure->y;
-        const double d = std::hypot(dx, dy);
-        if (radius <= 0 || d <= 0)
-            return;
-        const Cxy<double> far{centre.x + radius * dx / d, centre.y + radius * dy / d};
-        const ArcSpan2D arc{centre.x, centre.y, radius, start.x, start.y, end.x, end.y, clockwise};
-        const double t = arc.ParameterOfPoint(far);
-        if ((t >= 0 && t <= 1) || (start.x == end.x && start.y == end.y))
-            Raise(far.x, far.y);
-    }
-};
-}  // namespace
-
-void ToolBoxSet::VisitMeasure(MeasureMaxDistance2D& measure) const
-{
-    FarthestPointWalk walk{&measure};
-    VisitToolBoxSetElements(const_cast<ToolBoxSet&>(*this), walk, Quaternion{0, 0, 0, 1});
 }

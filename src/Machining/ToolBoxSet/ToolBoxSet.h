@@ -26,9 +26,13 @@ struct MeasureMaxDistance2D
 };
 
 // One straight segment in one cell. The first word is the colour word when
-// the set keeps colours, else the key: a float z in its low half.
+// the set keeps colours, else the key: a float z in its low half; its top
+// bit marks a chord of a vertical arc, which only visitors of such chords
+// are handed.
 struct LineEntry
 {
+    static constexpr std::uint64_t kVerticalChord = std::uint64_t(1) << 63;
+
     std::uint64_t word = 0;
     const Point3f* points = nullptr;  // start, end in the element's own direction
     // While the cells are filled the slot holds the segment's stamp id (-1
@@ -41,7 +45,8 @@ struct LineEntry
 
     LineEntry() : stamp(nullptr) {}
     float Key() const;
-    std::uint64_t Color() const { return word; }
+    std::uint64_t Color() const { return word & ~kVerticalChord; }
+    bool IsVerticalChord() const { return (word & kVerticalChord) != 0; }
 };
 
 // One flat arc in one cell: start, centre, end.
@@ -128,7 +133,7 @@ public:
     // null before its first cell, then the first entry's stamp id field.
     void AddLineEntry(const Point3f& start, const Point3f& end, std::int32_t cell,
                       std::int64_t*& slot, const Point3f& keyPoint, bool reversed,
-                      std::uint64_t color);
+                      std::uint64_t color, bool verticalChord = false);
     void AddArcEntry(bool arcSense, const Point3f& start, const Point3f& centre, const Point3f& end,
                      std::int32_t cell, std::int64_t*& slot, const Point3f& keyPoint,
                      std::uint64_t color);

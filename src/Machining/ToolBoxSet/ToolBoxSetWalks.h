@@ -39,6 +39,14 @@ concept VisitsVerticalArcs = requires(V& v, const Cxyz<double>& p, const SSegmen
 {
     v.VerticalArc(true, p, p, p, t);
 };
+// Cells hold vertical arcs as their chords, which go to this operation
+// alone: void VerticalChord(const Cxyz<double>& start, const Cxyz<double>& end,
+// const SSegmentTag& tag).
+template <class V>
+concept VisitsVerticalChords = requires(V& v, const Cxyz<double>& p, const SSegmentTag& t)
+{
+    v.VerticalChord(p, p, t);
+};
 template <class V>
 concept VisitsVertices = requires(V& v, const Cxyz<double>& p)
 {
@@ -349,7 +357,7 @@ bool WalkCellsAroundPoint(const CBoxGrid& grid, double x, double y, double r, F&
 inline SSegmentTag CellEntryTag(const ToolBoxSet& set, std::uint64_t word)
 {
     SSegmentTag tag;
-    tag.id = set.storeColors ? static_cast<std::int64_t>(word) : 0;
+    tag.id = set.storeColors ? static_cast<std::int64_t>(word & ~LineEntry::kVerticalChord) : 0;
     tag.joinsPrevious = set.joinedSegments;
     tag.measureFlag = set.measureFlag;
     return tag;
@@ -358,7 +366,8 @@ inline SSegmentTag CellEntryTag(const ToolBoxSet& set, std::uint64_t word)
 // The entries of one cell not yet visited by the current query, stamping
 // them: line entries in their stored (key) order until stopAtLine(entry)
 // answers true, then every arc entry (arcs are not sorted, so no stop there).
-// Lines go to Line, flat arcs to Helix with their sense; points as stored.
+// Lines go to Line, chords of vertical arcs to VerticalChord, flat arcs to
+// Helix with their sense; points as stored.
 template <class V, class StopAtLine>
 void VisitCellEntries(ToolBoxSet& set, std::int32_t cell, V& visitor, StopAtLine&& stopAtLine)
 {
@@ -368,6 +377,12 @@ void VisitCellEntries(ToolBoxSet& set, std::int32_t cell, V& visitor, StopAtLine
             break;
         if (!set.ClaimEntry(entry->stamp))
             continue;
+        if (entry->IsVerticalChord()) {
+            if constexpr (VisitsVerticalChords<V>)
+                visitor.VerticalChord(ToDouble(entry->points[0]), ToDouble(entry->points[1]),
+                                      CellEntryTag(set, entry->word));
+            continue;
+        }
         if constexpr (VisitsLines<V>)
             visitor.Line(ToDouble(entry->points[0]), ToDouble(entry->points[1]),
                          CellEntryTag(set, entry->word));
