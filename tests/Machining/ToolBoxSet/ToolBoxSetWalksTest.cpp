@@ -114,8 +114,8 @@ TEST(ToolBoxSetWalks, GridRowsTable)
     // Element 2 of 5: a line to position 1, a clockwise arc through the data
     // code at 2 to position 3, a vertical arc through 4 to 5, a line to 6
     // and a line to 7 whose end is marked skippable.
-    SRows rows({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 1}, {5, 0, 0}, {6, 0, 0},
-                {7, 0, 0}});
+    SRows rows(
+        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 1}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}});
     rows.AddRow({0, 1, 2 | kClockwise, 3, 4 | kUpperVertical, 5, 6, 7 | kSkippable});
     const FMsArray points(rows.points);
     {
@@ -164,8 +164,8 @@ TEST(ToolBoxSetWalks, FragsTable)
 {
     SToolpathFixture f;
     // A line, then an anticlockwise quarter arc about (1, 1) from (1, 0) to (2, 1).
-    const CEntityKey toolpath =
-        f.AddToolpath({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 1, 2 | kAnticlockwise, 3}});
+    const CEntityKey toolpath = f.AddToolpath({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}},
+                                              {{0, 1, 2 | kAnticlockwise, 3}});
     const CEntityKey forward = f.AddWholePassFrag(toolpath);
     const CEntityKey backward = f.AddWholePassFrag(toolpath, 0, true);
     const Quaternion turn = QuaternionFromAxisAngle({0, 0, 1}, std::acos(-1.0) / 2);
