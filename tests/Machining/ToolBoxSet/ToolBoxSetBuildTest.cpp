@@ -325,3 +325,45 @@ TEST(ToolBoxSet, RowSkipTablesPointToTheNextRowsWithEntries)
         EXPECT_EQ(s.set.rowDown[std::size_t(row * nx)], down[row]) << row;
     }
 }
+
+TEST(ToolBoxSet, CellSizesThatAreNoPositiveNumberAreAutomatic)
+{
+    SRows rows({{0, 0, 0}, {10, 10000, 0}});
+    rows.AddRow({0, 1});
+    for (const float size : {0.0f, -3.0f, std::nanf("")}) {
+        SRawSet s(rows);
+        s.set.BuildToolBoxSetRoundEverything(true, size, 0.0f);
+        ASSERT_TRUE(s.set.built);
+        EXPECT_EQ(s.set.grid.cellSize, 10.0f);
+    }
+}
+
+TEST(ToolBoxSet, ArcEntriesAreNeverCutShortByTheLineStop)
+{
+    // Two flat arcs in one cell, the lower one second: a walk that stops its
+    // lines at once still meets both.
+    SRows rows({{1, 2, 5}, {2, 2, 5}, {3, 2, 5}, {1, 3, 1}, {2, 3, 1}, {3, 3, 1}});
+    rows.AddRow({0, 1 | kClockwise, 2});
+    rows.AddRow({3, 4 | kClockwise, 5});
+    SRawSet s(rows);
+    s.set.BuildCells({0, 10}, {0, 10}, {-1, 6}, 20.0f, true, kToolBoxIdentity);
+    ASSERT_EQ(s.set.arcEntries.size(), 2u);
+    s.set.NextVisitStamp();
+    RecordingVisitor v;
+    VisitCellEntries(s.set, 0, v, [](const LineEntry&) { return true; });
+    ASSERT_EQ(v.calls.size(), 2u);
+    EXPECT_EQ(v.calls[1].start.z, 1);
+}
+
+TEST(ToolBoxSet, GetCutterNarrowsByTheRadialOffset)
+{
+    ToolBoxSet set(nullptr, kNoEntity, 0);
+    set.cutter.InitFromRadii(5, 1);
+    EXPECT_EQ(set.GetCutter().radius, 5);
+    set.cutterRadialOffset = 1e-7;
+    EXPECT_EQ(set.GetCutter().radius, 5);
+    set.cutterRadialOffset = 0.5;
+    const CCutter narrowed = set.GetCutter();
+    EXPECT_EQ(narrowed.radius, 4.5);
+    EXPECT_EQ(narrowed.cornerRadius, 1);
+}
