@@ -367,3 +367,27 @@ TEST(ToolBoxSet, GetCutterNarrowsByTheRadialOffset)
     EXPECT_EQ(narrowed.radius, 4.5);
     EXPECT_EQ(narrowed.cornerRadius, 1);
 }
+
+TEST(ToolBoxSetRaw, RowsAreReleasedAfterTheFillUnlessKept)
+{
+    SRows rows({{1, 1, 0}, {5, 1, 0}, {5, 5, 0}});
+    rows.AddRow({0, 1, 2});
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        const std::vector<FGridC> views = rows.Views();
+        ToolBoxSetRaw set(FMsArray(rows.points), views.data(), 1, -1, true, false, keep);
+        EXPECT_EQ(set.region.xmax, 5.0f);
+        set.BuildToolBoxSetRoundEverything(true, 2.0f, 0.0f);
+        ASSERT_TRUE(set.built);
+        EXPECT_EQ(set.rawReleased, !keep);
+        EXPECT_EQ(set.rowCount, keep ? 1u : 0u);
+        RecordingVisitor v;
+        VisitToolBoxSetAroundPoint(set, v, 3, 3, CBoxGrid::kEverything);
+        EXPECT_EQ(v.calls.size(), 2u);
+    }
+    SRows none({});
+    ToolBoxSetRaw empty(FMsArray(none.points), nullptr, 0, -1, true, false, false);
+    EXPECT_EQ(empty.region.count, 0);
+    EXPECT_EQ(empty.region.xmin, 99999.99f);
+    EXPECT_EQ(empty.region.xmax, -8.88888e28f);
+}
