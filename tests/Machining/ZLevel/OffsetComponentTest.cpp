@@ -205,3 +205,39 @@ TEST(SplitLoopChains, ChainsAndMergesAndTheOutToInReversal)
     SplitLoopChains(PositionOffsets(), none, noMerges);
     EXPECT_EQ(none, (std::vector<LoopChain>{{0, 0}}));
 }
+
+TEST(OffsetComponent, SmoothedCornersAreArcsAndPassesStillClose)
+{
+    SComponent triangle({kTriangle});
+    ASSERT_TRUE(triangle.built);
+    CParameterFixture plan;
+    plan.values[kParamProfileSmoothing] = 1;
+    plan.values[kParamProfileSmoothingCornerTolerance] = 0.5;
+    plan.values[kParamProfileSmoothingCornerOffsetTolerance] = 0.5;
+    const CLevelPasses record = triangle.Run(plan, 2);
+    ASSERT_GE(record.passGrids.size(), 2u);
+    for (std::size_t i = 0; i < record.passGrids.size(); ++i) {
+        SCOPED_TRACE(i);
+        FGridC view(record.passGrids[i]);
+        std::size_t arcs = 0;
+        for (std::uint64_t p = 1; p < view.count; ++p) {
+            const CGridVal code = GetGridPoint(view, p);
+            if (!code.IsPlanarArcCentre())
+                continue;
+            ++arcs;
+            const Cxyz<float> centre = record.passPoints.Point(code.PointIndex());
+            const Cxyz<float> from =
+                record.passPoints.Point(GetGridPoint(view, p - 1).PointIndex());
+            const double radius = std::hypot(from.x - centre.x, from.y - centre.y);
+            if (i == 0)
+                EXPECT_LE(radius, plan.RealParameter(kParamProfileSmoothingMaxRadius) + 1e-4);
+        }
+        if (i > 0)
+            EXPECT_EQ(arcs, 3u);  // one a corner
+        const Cxyz<float> first = record.passPoints.Point(GetGridPoint(view, 0).PointIndex());
+        const Cxyz<float> last =
+            record.passPoints.Point(GetGridPoint(view, view.count - 1).PointIndex());
+        EXPECT_NEAR(first.x, last.x, 1e-5);
+        EXPECT_NEAR(first.y, last.y, 1e-5);
+    }
+}
