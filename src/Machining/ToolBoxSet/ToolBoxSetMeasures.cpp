@@ -132,6 +132,37 @@ double ArcBulge(const ArcSpan2D& arc)
         return arc.radius + toChord;
     return arc.radius - toChord;
 }
+bool RValSQ::Offer(double d2)
+{
+    if (!(d2 < distSq))
+        return false;
+    distSq = d2;
+    dist = std::sqrt(d2);
+    return true;
+}
+
+bool RValSQLam::OfferUnlimited(double d2, double lamOnSubject)
+{
+    if (!(dist == -1 || d2 < distSq))
+        return false;
+    distSq = d2;
+    dist = std::sqrt(d2);
+    lam = lamOnSubject;
+    return true;
+}
+
+void SInteriorDistance::Near(const Segment2D& segment, const Cxy<double>& p)
+{
+    if (dist != 0)
+        Offer(segment.ClosestPointClamped(p).distanceSquared);
+}
+
+void SInteriorDistance::Near(const ArcSpan2D& arc, const Cxy<double>& p)
+{
+    if (dist != 0)
+        Offer(arc.NearestPointClamped(p).distanceSquared);
+}
+
 bool SGridFilter::Matches(std::int64_t id) const
 {
     return static_cast<std::uint64_t>(id) % static_cast<std::uint64_t>(modulus) ==
@@ -203,11 +234,7 @@ void MeasurePointDistance3D::Line(const Cxyz<double>& start, const Cxyz<double>&
     Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
     a.z = Scale(a.z);
     b.z = Scale(b.z);
-    const double d2 = ClosestPointOnSegmentClamped(MakeSegment3D(a, b), point).distanceSquared;
-    if (d2 < distSq) {
-        distSq = d2;
-        dist = std::sqrt(d2);
-    }
+    Offer(ClosestPointOnSegmentClamped(MakeSegment3D(a, b), point).distanceSquared);
 }
 
 bool MeasurePointDistance3D::AcceptsFrag(const FloatBox& box) const
@@ -220,15 +247,6 @@ bool MeasurePointDistance3D::AcceptsFrag(const FloatBox& box) const
 MeasurePointDistance2D::MeasurePointDistance2D(double x, double y, double r)
     : RValSQ{r, r * r}, point{x, y}
 {
-}
-
-bool MeasurePointDistance2D::Offer(double d2)
-{
-    if (!(d2 < distSq))
-        return false;
-    distSq = d2;
-    dist = std::sqrt(d2);
-    return true;
 }
 
 bool MeasurePointDistance2D::AcceptsFrag(const FloatBox& box) const
@@ -272,12 +290,8 @@ void MeasurePointDistance2DColor::Line(const Cxyz<double>& start, const Cxyz<dou
     if (filter.grid != -1 && !filter.Matches(tag.id))
         return;
     const Segment2D s = FlatSegmentOf(start, end);
-    const double d2 = s.ClosestPointClamped(point).distanceSquared;
-    if (d2 < distSq) {
-        distSq = d2;
-        dist = std::sqrt(d2);
+    if (Offer(s.ClosestPointClamped(point).distanceSquared))
         col = tag.id;
-    }
 }
 
 void MeasurePointDistance2DColor::Helix(bool sense, const Cxyz<double>& start,
@@ -286,13 +300,8 @@ void MeasurePointDistance2DColor::Helix(bool sense, const Cxyz<double>& start,
 {
     if (filter.grid != -1 && !filter.Matches(tag.id))
         return;
-    const double d2 =
-        FlatArcOf(sense, start, centre, end).NearestPointClamped(point).distanceSquared;
-    if (d2 < distSq) {
-        distSq = d2;
-        dist = std::sqrt(d2);
+    if (Offer(FlatArcOf(sense, start, centre, end).NearestPointClamped(point).distanceSquared))
         col = tag.id;
-    }
 }
 
 bool MeasurePointDistance2DColor::AcceptsFrag(const FloatBox& box) const
@@ -311,10 +320,7 @@ void MeasureLineDistance2D::Line(const Cxyz<double>& start, const Cxyz<double>& 
 {
     const Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
     const SParameterDistance c = SegmentSegmentClosest2D(subject, Segment2D{a.x, a.y, b.x, b.y});
-    if (dist == -1 || c.distanceSquared < distSq) {
-        distSq = c.distanceSquared;
-        dist = std::sqrt(c.distanceSquared);
-        lam = c.t;
+    if (OfferUnlimited(c.distanceSquared, c.t)) {
         if (outStart && outEnd) {
             *outStart = a;
             *outEnd = b;
@@ -335,11 +341,8 @@ bool MeasureLineDistance3D::Take(const Cxyz<double>& start, const Cxyz<double>& 
     const Cxyz<double> sa{a.x, a.y, Scale(a.z)}, sb{b.x, b.y, Scale(b.z)};
     const SParameterDistance c =
         SegmentSegmentClosest3D(MakeSegment3D(start0, end0), MakeSegment3D(sa, sb));
-    if (!(dist == -1 || c.distanceSquared < distSq))
+    if (!OfferUnlimited(c.distanceSquared, c.t))
         return false;
-    distSq = c.distanceSquared;
-    dist = std::sqrt(c.distanceSquared);
-    lam = c.t;
     if (outStart && outEnd) {
         *outStart = a;
         *outEnd = b;
@@ -374,16 +377,6 @@ MeasureLineDistance2DColor::MeasureLineDistance2DColor(const Cxyz<double>& start
                                                        std::int64_t m, std::int64_t n)
     : RValSQLamCol{{{r, r * r}}}, subject{start.x, start.y, end.x, end.y}, filter{m, n}
 {
-}
-
-void MeasureLineDistance2DColor::Offer(double lamOnSubject, double d2, std::int64_t id)
-{
-    if (dist == -1 || d2 < distSq) {
-        distSq = d2;
-        dist = std::sqrt(d2);
-        lam = lamOnSubject;
-        col = id;
-    }
 }
 
 void MeasureLineDistance2DColor::Line(const Cxyz<double>& start, const Cxyz<double>& end,
@@ -427,16 +420,6 @@ MeasureArcDistance2DColor::MeasureArcDistance2DColor(const ArcSpan2D& arc, doubl
 {
 }
 
-void MeasureArcDistance2DColor::Offer(double lamOnSubject, double d2, std::int64_t id)
-{
-    if (dist == -1 || d2 < distSq) {
-        distSq = d2;
-        dist = std::sqrt(d2);
-        lam = lamOnSubject;
-        col = id;
-    }
-}
-
 void MeasureArcDistance2DColor::Line(const Cxyz<double>& start, const Cxyz<double>& end,
                                      const SSegmentTag& tag)
 {
@@ -458,20 +441,14 @@ void MeasureArcDistance2DColor::Helix(bool sense, const Cxyz<double>& start,
 }
 
 MeasureInterior2D::MeasureInterior2D(double x, double y, double r, double top)
-    : RValSQ{r, r * r}, point{x, y}, rayTop(top)
+    : SInteriorDistance{{r, r * r}}, point{x, y}, rayTop(top)
 {
 }
 
 void MeasureInterior2D::Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag&)
 {
     const Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
-    if (dist != 0) {
-        const double d2 = Segment2D{a.x, a.y, b.x, b.y}.ClosestPointClamped(point).distanceSquared;
-        if (d2 < distSq) {
-            distSq = d2;
-            dist = std::sqrt(d2);
-        }
-    }
+    Near(Segment2D{a.x, a.y, b.x, b.y}, point);
     const SRayCrossings c = RayCrossingsOfLine(point.x, a, b);
     if (c.count == 1)
         ++(point.y < c.y[0] ? crossingsAbove : crossingsBelow);
@@ -481,13 +458,7 @@ void MeasureInterior2D::Helix(bool sense, const Cxyz<double>& start, const Cxyz<
                               const Cxyz<double>& end, const SSegmentTag&)
 {
     const ArcSpan2D arc = FlatArcOf(sense, start, centre, end);
-    if (dist != 0) {
-        const double d2 = arc.NearestPointClamped(point).distanceSquared;
-        if (d2 < distSq) {
-            distSq = d2;
-            dist = std::sqrt(d2);
-        }
-    }
+    Near(arc, point);
     const SRayCrossings c = RayCrossingsOfArc(point.x, arc);
     for (int k = 0; k < c.count; ++k)
         ++(point.y < c.y[k] ? crossingsAbove : crossingsBelow);
@@ -515,7 +486,7 @@ void MeasureGridNInterior2D::Helix(bool sense, const Cxyz<double>& start,
 }
 
 MeasureInterior2DColor::MeasureInterior2DColor(double x, double y, double r, double top)
-    : RValSQ{r, r * r}, point{x, y}, rayTop(top), lowestAbove(top + 1)
+    : SInteriorDistance{{r, r * r}}, point{x, y}, rayTop(top), lowestAbove(top + 1)
 {
 }
 
@@ -534,13 +505,7 @@ void MeasureInterior2DColor::Line(const Cxyz<double>& start, const Cxyz<double>&
                                   const SSegmentTag& tag)
 {
     const Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
-    if (dist != 0) {
-        const double d2 = Segment2D{a.x, a.y, b.x, b.y}.ClosestPointClamped(point).distanceSquared;
-        if (d2 < distSq) {
-            distSq = d2;
-            dist = std::sqrt(d2);
-        }
-    }
+    Near(Segment2D{a.x, a.y, b.x, b.y}, point);
     const SRayCrossings c = RayCrossingsOfLine(point.x, a, b);
     if (c.count == 1)
         Crossing(c.y[0], tag.id);
@@ -551,13 +516,7 @@ void MeasureInterior2DColor::Helix(bool sense, const Cxyz<double>& start,
                                    const SSegmentTag& tag)
 {
     const ArcSpan2D arc = FlatArcOf(sense, start, centre, end);
-    if (dist != 0) {
-        const double d2 = arc.NearestPointClamped(point).distanceSquared;
-        if (d2 < distSq) {
-            distSq = d2;
-            dist = std::sqrt(d2);
-        }
-    }
+    Near(arc, point);
     const SRayCrossings c = RayCrossingsOfArc(point.x, arc);
     for (int k = 0; k < c.count; ++k)
         Crossing(c.y[k], tag.id);

@@ -31,11 +31,15 @@ struct RValSQ
 {
     double dist;
     double distSq;
+    // Takes d2 when nearer; whether it did.
+    bool Offer(double d2);
 };
 
 struct RValSQLam : RValSQ
 {
     double lam = -1;  // on the subject, of the nearest approach
+    // Takes d2 when nearer or when there is no limit (dist exactly -1).
+    bool OfferUnlimited(double d2, double lamOnSubject);
 };
 
 struct RValSQCol : RValSQ
@@ -46,6 +50,11 @@ struct RValSQCol : RValSQ
 struct RValSQLamCol : RValSQLam
 {
     std::int64_t col = -1;
+    void Offer(double lamOnSubject, double d2, std::int64_t id)
+    {
+        if (OfferUnlimited(d2, lamOnSubject))
+            col = id;
+    }
 };
 
 // Z scaled by zfac before a 3D distance; 1 leaves Z alone.
@@ -87,8 +96,6 @@ struct MeasurePointDistance3D : MeasureBase, MZfac, RValSQ
 struct MeasurePointDistance2D : MeasureBase, RValSQ
 {
     MeasurePointDistance2D(double x, double y, double r);
-    // Whether d2 was nearer and taken.
-    bool Offer(double d2);
     bool AcceptsFrag(const FloatBox& box) const;
     Cxy<double> point;
 };
@@ -154,7 +161,6 @@ struct MeasureLineDistance2DColor : MeasureBase, RValSQLamCol
     void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
     void Helix(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                const Cxyz<double>& end, const SSegmentTag& tag);
-    void Offer(double lamOnSubject, double d2, std::int64_t id);
     Segment2D subject;
     SGridFilter filter;
 };
@@ -166,9 +172,6 @@ struct MeasureArcDistance2DColor : MeasureBase, RValSQLamCol
     void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
     void Helix(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                const Cxyz<double>& end, const SSegmentTag& tag);
-    void Offer(double lamOnSubject, double d2, std::int64_t id);
-    // The subject's nearest point to p as a candidate.
-    void OfferPoint(const Cxy<double>& p, std::int64_t id);
     ArcSpan2D subject;
     SGridFilter filter;
     // Radius minus the centre's distance to the chord's middle: how far the
@@ -178,7 +181,15 @@ struct MeasureArcDistance2DColor : MeasureBase, RValSQLamCol
 
 // Nearest XY distance and the crossings of the ray from the point up (+y)
 // to rayTop; an odd count above means inside.
-struct MeasureInterior2D : MeasureBase, RValSQ
+// The nearest-distance part of the inside measures: while the distance is
+// not 0 every segment may lower it.
+struct SInteriorDistance : RValSQ
+{
+    void Near(const Segment2D& segment, const Cxy<double>& p);
+    void Near(const ArcSpan2D& arc, const Cxy<double>& p);
+};
+
+struct MeasureInterior2D : MeasureBase, SInteriorDistance
 {
     MeasureInterior2D(double x, double y, double r, double top);
     void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
@@ -201,7 +212,7 @@ struct MeasureGridNInterior2D : MeasureInterior2D
 };
 
 // Counts the crossings above only and keeps the lowest of them.
-struct MeasureInterior2DColor : MeasureBase, RValSQ
+struct MeasureInterior2DColor : MeasureBase, SInteriorDistance
 {
     MeasureInterior2DColor(double x, double y, double r, double top);
     void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
