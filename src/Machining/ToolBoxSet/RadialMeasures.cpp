@@ -39,10 +39,10 @@ ArcSpan2D ArcPiece(const ArcSpan2D& arc, int j, int n)
     return piece;
 }
 
-int QuarterPieces(const ArcSpan2D& arc)
+// Equal pieces of the arc, each at most the given turn.
+int PiecesOf(const ArcSpan2D& arc, double turn)
 {
-    const double sweep = arc.SweepAngle();
-    return std::max(1, static_cast<int>(std::ceil(sweep / kQuarterTurn)));
+    return std::max(1, static_cast<int>(std::ceil(arc.SweepAngle() / turn)));
 }
 
 // Where the line of the radial segment crosses the arc, on the radial
@@ -92,7 +92,7 @@ int ArcLineCrossings(const Segment2D& radial, const ArcSpan2D& arc, double (&t)[
 void IntervalsNearAnyArc(IntervalList& into, const Segment2D& radial, const ArcSpan2D& arc,
                          double x, bool flatStart)
 {
-    const int n = QuarterPieces(arc);
+    const int n = PiecesOf(arc, kQuarterTurn);
     for (int j = 0; j < n; ++j) {
         IntervalList pieces;
         radial.IntervalsNearArc(pieces, n == 1 ? arc : ArcPiece(arc, j, n), x,
@@ -106,6 +106,14 @@ void IntervalsNearAnyArc(IntervalList& into, const Segment2D& radial, const ArcS
 double SweepOfPosition(const ArcSpan2D& arc, double u)
 {
     return std::clamp(arc.ParameterOfPoint(arc.PointAtPositionParameter(u)), 0.0, 1.0);
+}
+
+// A crossing's angular position (in [-1, 1], see ArcSpan2D) to the sweep fraction.
+double SweepOfAngularPosition(const ArcSpan2D& arc, double v)
+{
+    const double a = arc.AngularPosition(arc.Start());
+    const double b = arc.AngularPosition(arc.End());
+    return SweepOfPosition(arc, a == b ? 0 : (v - a) / (b - a));
 }
 
 ArcSpan2D FlatArcBox(SBox2D& box, const ArcSpan2D& arc)
@@ -255,10 +263,12 @@ template <class Cover, class Cross>
 void AlongSubjectArc(const ArcSpan2D& arc, IntervalList* intervals, RadialCrossingList* crossings,
                      std::int64_t id, Cover&& cover, Cross&& cross)
 {
-    const int n = QuarterPieces(arc);
+    // The subject's own operations take at most a half turn.
+    const int n = PiecesOf(arc, 2 * kQuarterTurn);
     for (int j = 0; j < n; ++j) {
         const ArcSpan2D piece = n == 1 ? arc : ArcPiece(arc, j, n);
         auto toSweep = [&](double u) { return (j + SweepOfPosition(piece, u)) / n; };
+        auto crossingToSweep = [&](double v) { return (j + SweepOfAngularPosition(piece, v)) / n; };
         if (intervals) {
             IntervalList pieces;
             cover(piece, pieces);
@@ -269,7 +279,7 @@ void AlongSubjectArc(const ArcSpan2D& arc, IntervalList* intervals, RadialCrossi
             ArcCrossingList found;
             cross(piece, found);
             for (const ArcCrossing& c : found)
-                crossings->push_back({toSweep(c.first), static_cast<std::int32_t>(id)});
+                crossings->push_back({crossingToSweep(c.first), static_cast<std::int32_t>(id)});
         }
     }
 }
@@ -299,7 +309,7 @@ void MeasureRadSegsArc2D::Helix(bool sense, const Cxyz<double>& start, const Cxy
     const ArcSpan2D other = FlatArcBox(arcBox, FlatArcOf(sense, start, centre, end));
     if (!Meet(box, arcBox))
         return;
-    const int m = QuarterPieces(other);
+    const int m = PiecesOf(other, kQuarterTurn);
     for (int k = 0; k < m; ++k) {
         const ArcSpan2D otherPiece = m == 1 ? other : ArcPiece(other, k, m);
         const bool flat = k == 0 ? tag.joinsPrevious : true;

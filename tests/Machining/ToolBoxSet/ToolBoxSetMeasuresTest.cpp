@@ -312,4 +312,32 @@ TEST(MeasureRadSegs2Darr, TakesSegmentsAtTheirLevelOnly)
     ASSERT_EQ(crossings[0].size(), 1u);
     ASSERT_EQ(crossings[1].size(), 1u);
 }
+
+TEST(MeasureRadSegsArc2D, IntervalsAndCrossingsInSweepFractions)
+{
+    // The upper half circle of radius 5, clockwise from (-5, 0) to (5, 0),
+    // crossed at its top by a vertical segment and met by an arc there too.
+    const ArcSpan2D subject{0, 0, 5, -5, 0, 5, 0, true};
+    for (const bool byArc : {false, true}) {
+        SCOPED_TRACE(byArc);
+        IntervalList intervals;
+        RadialCrossingList crossings;
+        MeasureRadSegsArc2D m(subject, byArc ? 1.5 : 1, &intervals, &crossings);
+        if (byArc)
+            m.Helix(false, {-3, 9, 0}, {0, 9, 0}, {3, 9, 0}, SSegmentTag{});  // lowest at (0, 6)
+        else
+            m.Line({0, 4, 0}, {0, 10, 0}, SSegmentTag{});
+        ASSERT_EQ(intervals.size(), 1u);
+        EXPECT_NEAR(intervals[0].low + intervals[0].high, 1, 1e-9);
+        if (byArc) {
+            EXPECT_LT(intervals[0].low, 0.45);
+            EXPECT_TRUE(crossings.empty());
+        } else {
+            // Within 1 of x = 0: |5 cos a| <= 1 about the top.
+            EXPECT_NEAR(intervals[0].low, 0.5 - std::asin(0.2) / 3.141592653589793, 1e-9);
+            ASSERT_EQ(crossings.size(), 1u);
+            EXPECT_NEAR(crossings[0].first, 0.5, 1e-12);
+        }
+    }
+}
 }  // namespace
