@@ -101,6 +101,14 @@ struct MeasureRadSegsArc2D : MeasureBase
     SBox2D box;
 };
 
+// The queries over a set: the cells about the radial segment within r (the
+// widest level's radius; the arc's chord within r plus its bulge), or every
+// element of an unbuilt set.
+void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs2D& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs2Darr& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs3D& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegsArc2D& m);
+
 struct SRadialExtension
 {
     Cxy<double> direction;  // end - start

@@ -550,7 +550,9 @@ void CMaxDistanceVisitor::Helix(bool sense, const Cxyz<double>& start, const Cxy
     const double length = Length(away);
     if (length > 0) {
         const Cxy<double> far = arc.Centre() + away * (arc.radius / length);
-        if (InUnit(arc.ParameterOfPoint(far)))
+        // Equal ends are a whole circle.
+        const bool whole = arc.startX == arc.endX && arc.startY == arc.endY;
+        if (whole || InUnit(arc.ParameterOfPoint(far)))
             Raise({far.x, far.y, 0});
     }
 }

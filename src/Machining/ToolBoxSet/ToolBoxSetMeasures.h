@@ -246,7 +246,24 @@ struct SRayCrossings
 SRayCrossings RayCrossingsOfLine(double px, const Cxyz<double>& a, const Cxyz<double>& b);
 SRayCrossings RayCrossingsOfArc(double px, const ArcSpan2D& arc);
 
-// Query fronts over a set.
+// The query of each measure over a set: the cells around its subject within
+// its current distance (the inside measures at least 1 about their ray; the
+// arc also its bulge), or every element of an unbuilt set. The measure holds
+// the answer afterwards.
+void VisitToolBoxSet(ToolBoxSet& set, MeasurePointDistance3D& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasurePointDistance2DColor& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasurePointDistance2DExGridN& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureLineDistance2D& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureLineDistance3D& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureLineDistance3DColor& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureLineDistance2DColor& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureArcDistance2DColor& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureInterior2D& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureGridNInterior2D& m);
+void VisitToolBoxSet(ToolBoxSet& set, MeasureInterior2DColor& m);
+
+// Query fronts over a set. A subject or radius that is not a finite number
+// raises "Bad input data.".
 double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac);
 double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set, std::int64_t m,
                                      std::int64_t n, std::int64_t& col);
