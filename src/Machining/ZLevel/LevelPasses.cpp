@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "Database/EntityDatabase.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
+#include "Machining/ZLevel/PocketFinding.h"
 #include "Database/EntityStore.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessToolpathKinds.h"
@@ -10,6 +13,52 @@
 bool IsBoundaryLoopKind(std::int32_t passKind)
 {
     return passKind == kOuterLoopKind || passKind == kInnerLoopKind;
+}
+
+namespace {
+// No chording of arcs: the loops keep their arcs in the set.
+constexpr double kNoChordTolerance = -1;
+// Beyond this plus the loops' extent no point of a level lies.
+constexpr double kInteriorReach = 1000;  // mm
+
+class CToolBoxLevelLoopQueries final : public ILevelLoopQueries
+{
+public:
+    virtual ~CToolBoxLevelLoopQueries() = default;
+
+    std::vector<std::vector<std::uint64_t>>
+    FindPockets(const FMsArray& points, std::span<const FGridC> loops) const override
+    {
+        ToolBoxSetRaw set(points, loops.data(), static_cast<std::uint32_t>(loops.size()),
+                          kNoChordTolerance, true, true, true);
+        set.BuildToolBoxSetRoundEverything(false, -1, 0);
+        const CRawSetPocketMeasures measures(set);
+        PocketList pockets;
+        CFindPockets(measures, pockets).FindPockets();
+        return pockets;
+    }
+
+    std::vector<bool> AreInside(const FMsArray& points, std::span<const FGridC> loops,
+                                const std::vector<Cxy<double>>& at) const override
+    {
+        ToolBoxSetRaw set(points, loops.data(), static_cast<std::uint32_t>(loops.size()),
+                          kNoChordTolerance, true, false, true);
+        set.BuildToolBoxSetRoundEverything(false, -1, 0);
+        const double span =
+            std::max(set.region.xmax - set.region.xmin, set.region.ymax - set.region.ymin);
+        const double reach = kInteriorReach + (span > 0 ? span : 0);
+        std::vector<bool> inside;
+        for (const Cxy<double>& p : at)
+            inside.push_back(MeasureInteriorDistance2D(p.x, p.y, reach, set) > 0);
+        return inside;
+    }
+};
+}  // namespace
+
+const ILevelLoopQueries& ToolBoxLevelLoopQueries()
+{
+    static const CToolBoxLevelLoopQueries queries;
+    return queries;
 }
 
 CEntityKey CreateMillToolpath(const CLevelPasses& record, CEntityDatabase& database,
@@ -121,13 +170,21 @@ EntityList CLevelPasses::WritePocketToolpaths(CEntityDatabase& database, std::in
             // Against this pocket's own loops, so that a pass inside one
             // pocket is not cut again with every other pocket.
             const SLoopViews own(loopGrids, &group);
+            std::vector<std::size_t> open;
+            std::vector<Cxy<double>> firstPoints;
             for (std::size_t i = 0; i < loopGrids.size(); ++i) {
                 const TGridC& pass = loopGrids[i];
                 if (IsBoundaryLoopKind(pass.passKind) || pass.count == 0 || grids[i].count != 0)
                     continue;
                 const Cxyz<float> first = points.Point(pass.GetGridVal(0).PointIndex());
-                if (queries.IsInside(points, own.views, first.x, first.y))
-                    grids[i] = FGridC(pass);
+                open.push_back(i);
+                firstPoints.push_back({first.x, first.y});
+            }
+            if (!open.empty() && !own.views.empty()) {
+                const std::vector<bool> inside = queries.AreInside(points, own.views, firstPoints);
+                for (std::size_t k = 0; k < open.size() && k < inside.size(); ++k)
+                    if (inside[k])
+                        grids[open[k]] = FGridC(loopGrids[open[k]]);
             }
         }
         const CEntityKey key = CreateMillToolpath(*this, database, levelCounter, points, grids,

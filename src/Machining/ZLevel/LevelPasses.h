@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/ValueList.h"
+#include "Geometry/Cxy.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Tessellation/TessLinear.h"
@@ -33,11 +34,15 @@ public:
     // its outer loop first; every index appears once.
     virtual std::vector<std::vector<std::uint64_t>>
     FindPockets(const FMsArray& points, std::span<const FGridC> loops) const = 0;
-    // Whether the XY point lies inside the region the loops bound: an odd
-    // number of crossings and a positive distance to the nearest loop.
-    virtual bool IsInside(const FMsArray& points, std::span<const FGridC> loops, double x,
-                          double y) const = 0;
+    // For each XY point whether it lies inside the region the loops bound:
+    // an odd number of crossings and a positive distance to the nearest loop.
+    virtual std::vector<bool> AreInside(const FMsArray& points, std::span<const FGridC> loops,
+                                        const std::vector<Cxy<double>>& at) const = 0;
 };
+
+// The tool box set's answers: a raw set over the loops, pocket finding on it
+// and its interior measure.
+const ILevelLoopQueries& ToolBoxLevelLoopQueries();
 
 // One level's passes as the Z-level engine leaves them, and the writers that
 // turn them into mill toolpaths with their frags: the whole level as one
@@ -60,11 +65,12 @@ public:
     // grids and empty where the grid is another pocket's. placeOpenPasses
     // adds each open pass to the pocket whose region holds its first point;
     // with remapAndLink the links are renumbered first and the pass grids
-    // are written as each pocket's linked second toolpath. Committed
-    // toolpaths get their frags (into fragKeys). Answers the keys written.
+    // are written as each pocket's linked second toolpath (its key also
+    // into toolpathKeys). Committed toolpaths get their frags (into fragKeys
+    // and allFragKeys). Answers the keys written.
     EntityList WritePocketToolpaths(CEntityDatabase& database, std::int32_t& levelCounter,
                                     bool placeOpenPasses, bool remapAndLink, bool keepOpen,
-                                    const ILevelLoopQueries& queries);
+                                    const ILevelLoopQueries& queries = ToolBoxLevelLoopQueries());
 
     CEntityKey toolpathKey = kNoEntity;  // the last toolpath written
     EntityList fragKeys;

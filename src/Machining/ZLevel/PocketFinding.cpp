@@ -4,6 +4,10 @@
 #include <limits>
 
 #include "Geometry/KernelWarning.h"
+#include "Machining/Toolpath/FragGridBounds.h"
+#include "Machining/ToolBoxSet/RadialMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 
 namespace {
 // The region reaches this far beyond every loop, so that each scanline
@@ -407,4 +411,69 @@ void CFindPockets::FindPockets()
     output.emplace_back();
     for (std::size_t i = 0; i < n; ++i)
         output.back().push_back(i);
+}
+
+std::size_t CRawSetPocketMeasures::FragCount() const
+{
+    return static_cast<std::size_t>(m_set.rowCount);
+}
+
+void CRawSetPocketMeasures::FragExtent(std::size_t frag, SPocketRange& x, SPocketRange& y) const
+{
+    FloatBox box;
+    FGridC row(m_set.rows[frag]);
+    ExtendBoxByFragGrid(box, m_set.rawPoints, row, true);
+    if (box.count == 0)
+        return;
+    x = {box.xmin, box.xmax};
+    y = {box.ymin, box.ymax};
+}
+
+void CRawSetPocketMeasures::MeasureRadSegs2D(const Cxyz<double>& a, const Cxyz<double>& b,
+                                             double radius, std::vector<SScanCrossing>& crossings,
+                                             std::vector<ScanInterval>& intervals) const
+{
+    IntervalList near;
+    RadialCrossingList crossed;
+    ::MeasureRadSegs2D measure({a.x, a.y}, {b.x, b.y}, radius, nullptr, &near, &crossed);
+    VisitToolBoxSet(m_set, measure);
+    for (const SInterval& interval : near)
+        intervals.emplace_back(interval.low, interval.high);
+    for (const auto& [t, id] : crossed)
+        crossings.push_back({t, static_cast<std::uint64_t>(static_cast<std::uint32_t>(id))});
+}
+
+bool CRawSetPocketMeasures::IsInsideFrag(std::size_t frag, double x, double y, double radius) const
+{
+    return MeasureGridNInteriorDistance2D(x, y, radius, m_set,
+                                          static_cast<std::int64_t>(m_set.rowCount),
+                                          static_cast<std::int64_t>(frag)) > 0;
+}
+
+bool CRawSetPocketMeasures::IsInsideLoops(double x, double y, double radius) const
+{
+    return MeasureInteriorDistance2D(x, y, radius, m_set) > 0;
+}
+
+std::vector<Cxyz<double>> CRawSetPocketMeasures::LoopVertices(std::size_t frag) const
+{
+    std::vector<Cxyz<double>> vertices;
+    FGridC row(m_set.rows[frag]);
+    for (std::uint64_t p = 0; p < row.count; ++p) {
+        const CGridVal code = GetGridPoint(row, p);
+        if (code.IsArcCentre())
+            continue;
+        const Cxyz<float> q = m_set.rawPoints.Point(code.PointIndex());
+        vertices.push_back({q.x, q.y, q.z});
+    }
+    return vertices;
+}
+
+double CRawSetPocketMeasures::DistanceToOtherLoops(std::size_t frag, double x, double y,
+                                                   double radius) const
+{
+    MeasurePointDistance2DExGridN measure(x, y, radius, static_cast<std::int64_t>(m_set.rowCount),
+                                          static_cast<std::int64_t>(frag));
+    VisitToolBoxSet(m_set, measure);
+    return measure.dist;
 }

@@ -83,6 +83,33 @@ private:
     PocketList* m_pockets;
 };
 
+class ToolBoxSetRaw;
+
+// The measures of a raw tool box set over closed loops, kept with their
+// identifiers (so that a segment names its row): frag numbers are row
+// numbers. The set is the caller's and must be built or queried unbuilt by
+// this thread only.
+class CRawSetPocketMeasures final : public IPocketMeasures
+{
+public:
+    explicit CRawSetPocketMeasures(ToolBoxSetRaw& set) : m_set(set) {}
+    virtual ~CRawSetPocketMeasures() = default;
+
+    std::size_t FragCount() const override;
+    void FragExtent(std::size_t frag, SPocketRange& x, SPocketRange& y) const override;
+    void MeasureRadSegs2D(const Cxyz<double>& a, const Cxyz<double>& b, double radius,
+                          std::vector<SScanCrossing>& crossings,
+                          std::vector<ScanInterval>& intervals) const override;
+    bool IsInsideFrag(std::size_t frag, double x, double y, double radius) const override;
+    bool IsInsideLoops(double x, double y, double radius) const override;
+    bool HasLoopVertices() const override { return true; }
+    std::vector<Cxyz<double>> LoopVertices(std::size_t frag) const override;
+    double DistanceToOtherLoops(std::size_t frag, double x, double y, double radius) const override;
+
+private:
+    ToolBoxSetRaw& m_set;
+};
+
 // Frag numbers in the order the scanlines take them: by height, then number.
 struct SPocketOrder
 {

@@ -56,13 +56,17 @@ public:
         }
         return pockets;
     }
-    bool IsInside(const FMsArray& points, std::span<const FGridC> loops, double x,
-                  double y) const override
+    std::vector<bool> AreInside(const FMsArray& points, std::span<const FGridC> loops,
+                                const std::vector<Cxy<double>>& at) const override
     {
-        bool inside = false;
-        for (const FGridC& loop : loops)
-            inside ^= InsidePolygon(points, loop, x, y);
-        return inside;
+        std::vector<bool> result;
+        for (const Cxy<double>& p : at) {
+            bool inside = false;
+            for (const FGridC& loop : loops)
+                inside ^= InsidePolygon(points, loop, p.x, p.y);
+            result.push_back(inside);
+        }
+        return result;
     }
 };
 
@@ -353,4 +357,23 @@ TEST(LinkSubToolpath, RecordsTheCompanionAndItsNumber)
     const CEntityHolderR<CTessToolpathAreaClear> toolpath(&database, first);
     EXPECT_EQ(toolpath->companionKey, second);
     EXPECT_EQ(toolpath->toolpathNumber, 12);
+}
+
+TEST(CLevelPasses, PocketsOverTheToolBoxSet)
+{
+    CEntityDatabase database;
+    CLevelPasses level;
+    level.toolpathType = kTypeTessToolpathAreaClear;
+    AddGrid(level.loopPoints, level.loopGrids, Square(0, 0, 10), kOuterLoopKind, true);
+    AddGrid(level.loopPoints, level.loopGrids, Line(1, 1, 3, 1), 32, false);
+    AddGrid(level.loopPoints, level.loopGrids, Square(20, 0, 10), kOuterLoopKind, true);
+    AddGrid(level.loopPoints, level.loopGrids, Square(24, 4, 2), kInnerLoopKind, true);
+    AddGrid(level.loopPoints, level.loopGrids, Line(50, 50, 60, 50), 32, false);
+    std::int32_t counter = 0;
+    const EntityList keys = level.WritePocketToolpaths(database, counter, true, false, false);
+    ASSERT_EQ(keys.Size(), 2u);
+    EXPECT_EQ(PassCounts(database, keys.Elements()[0]),
+              (std::vector<std::uint64_t>{5, 2, 0, 0, 0}));
+    EXPECT_EQ(PassCounts(database, keys.Elements()[1]),
+              (std::vector<std::uint64_t>{0, 0, 5, 5, 0}));
 }

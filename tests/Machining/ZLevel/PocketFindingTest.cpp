@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Support/LogCapture.h"
 
 namespace {
@@ -263,4 +264,69 @@ TEST(PocketsCoverAllFrags, EveryFragExactlyOnce)
     EXPECT_FALSE(PocketsCoverAllFrags({{1, 0}}, 3));
     EXPECT_FALSE(PocketsCoverAllFrags({{1, 0}, {1, 2}}, 3));
     EXPECT_FALSE(PocketsCoverAllFrags({{0, 3}}, 2));
+}
+
+namespace {
+// Closed grids over the polygons' points, as a level's loops.
+struct SRawLoops
+{
+    explicit SRawLoops(const std::vector<Polygon>& polygons)
+    {
+        for (const Polygon& polygon : polygons) {
+            TGridC grid;
+            for (const Cxyz<double>& p : polygon) {
+                grid.Append(CGridVal::FromCode(points.PointCount()));
+                points.AppendPoint({float(p.x), float(p.y), 0});
+            }
+            grid.Append(CGridVal::FromCode(points.PointCount()));
+            grid.closed = true;
+            grids.push_back(grid);
+        }
+        for (const TGridC& grid : grids)
+            views.emplace_back(grid);
+    }
+    TMsArray points;
+    std::vector<TGridC> grids;
+    std::vector<FGridC> views;
+};
+}  // namespace
+
+TEST(CRawSetPocketMeasures, PocketsOverARawToolBoxSet)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<Polygon> loops;
+        PocketList pockets;
+    } cases[] = {
+        {"outer loop with two islands",
+         {Square(2, 2, 2), Square(0, 0, 20), Square(10, 10, 3)},
+         {{1, 0, 2}}},
+        {"two outer loops", {Square(0, 0, 10), Square(20, 0, 8)}, {{0}, {1}}},
+        {"a loop inside an island",
+         {Square(0, 0, 30), Square(5, 5, 20), Square(10, 10, 5)},
+         {{0, 1}, {2}}},
+    };
+    for (const bool built : {false, true}) {
+        for (const SCase& test : cases) {
+            SCOPED_TRACE(test.name);
+            SCOPED_TRACE(built);
+            const SRawLoops loops(test.loops);
+            ToolBoxSetRaw set(FMsArray(loops.points), loops.views.data(),
+                              std::uint32_t(loops.views.size()), -1, true, true, true);
+            if (built)
+                set.BuildToolBoxSetRoundEverything(false, -1, 0);
+            SCapturedLogDatabase captured;
+            const CScopedThreadDatabase scope(&captured.database);
+            const CRawSetPocketMeasures measures(set);
+            PocketList pockets;
+            CFindPockets(measures, pockets).FindPockets();
+            EXPECT_EQ(pockets, test.pockets);
+            EXPECT_TRUE(captured.window.Texts().empty()) << captured.window.Texts().front();
+
+            PocketList nested;
+            OrganiseByInteriorness(measures, nested);
+            EXPECT_TRUE(PocketsCoverAllFrags(nested, test.loops.size()));
+        }
+    }
 }
