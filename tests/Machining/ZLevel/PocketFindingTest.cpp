@@ -178,16 +178,17 @@ bool Logged(const SRun& run, const std::string& text)
         return line.find(text) != std::string::npos;
     });
 }
-}  // namespace
-
-TEST(CFindPockets, ScanlinesGroupLoopsIntoPockets)
+struct SPocketCase
 {
-    struct SCase
-    {
-        const char* name;
-        std::vector<Polygon> loops;
-        PocketList pockets;
-    } cases[] = {
+    const char* name;
+    std::vector<Polygon> loops;
+    PocketList pockets;
+};
+
+// Loops that any faithful set of measures groups the same way.
+std::vector<SPocketCase> NestingCases()
+{
+    return {
         {"outer loop with two islands",
          {Square(2, 2, 2), Square(0, 0, 20), Square(10, 10, 3)},
          {{1, 0, 2}}},
@@ -196,12 +197,18 @@ TEST(CFindPockets, ScanlinesGroupLoopsIntoPockets)
         {"a loop inside an island",
          {Square(0, 0, 30), Square(5, 5, 20), Square(10, 10, 5)},
          {{0, 1}, {2}}},
-        // The apex of the triangle touches the square's scanline at y 5.
-        {"a tangent crossing is dropped",
-         {Square(0, 0, 10), {{20, 0, 0}, {30, 0, 0}, {25, 5, 0}}},
-         {{0}, {1}}},
     };
-    for (const SCase& test : cases) {
+}
+}  // namespace
+
+TEST(CFindPockets, ScanlinesGroupLoopsIntoPockets)
+{
+    std::vector<SPocketCase> cases = NestingCases();
+    // The apex of the triangle touches the square's scanline at y 5.
+    cases.push_back({"a tangent crossing is dropped",
+                     {Square(0, 0, 10), {{20, 0, 0}, {30, 0, 0}, {25, 5, 0}}},
+                     {{0}, {1}}});
+    for (const SPocketCase& test : cases) {
         SCOPED_TRACE(test.name);
         const SRun run = Find(CPolygonMeasures(test.loops));
         EXPECT_EQ(run.pockets, test.pockets);
@@ -293,22 +300,8 @@ struct SRawLoops
 
 TEST(CRawSetPocketMeasures, PocketsOverARawToolBoxSet)
 {
-    struct SCase
-    {
-        const char* name;
-        std::vector<Polygon> loops;
-        PocketList pockets;
-    } cases[] = {
-        {"outer loop with two islands",
-         {Square(2, 2, 2), Square(0, 0, 20), Square(10, 10, 3)},
-         {{1, 0, 2}}},
-        {"two outer loops", {Square(0, 0, 10), Square(20, 0, 8)}, {{0}, {1}}},
-        {"a loop inside an island",
-         {Square(0, 0, 30), Square(5, 5, 20), Square(10, 10, 5)},
-         {{0, 1}, {2}}},
-    };
     for (const bool built : {false, true}) {
-        for (const SCase& test : cases) {
+        for (const SPocketCase& test : NestingCases()) {
             SCOPED_TRACE(test.name);
             SCOPED_TRACE(built);
             const SRawLoops loops(test.loops);
