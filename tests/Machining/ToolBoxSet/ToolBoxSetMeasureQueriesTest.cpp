@@ -9,6 +9,7 @@
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasureWalk.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Support/FailureText.h"
@@ -262,6 +263,43 @@ TEST(ToolBoxSetMeasures, NonFiniteSubjectsAreBadInput)
         };
         for (const auto& query : queries)
             EXPECT_EQ(FailureText(query).rfind("Bad input data.", 0), 0u);
+    }
+}
+
+struct SCountingVisitor
+{
+    void Line(const Cxyz<double>&, const Cxyz<double>&, const SSegmentTag&) { ++lines; }
+    int lines = 0;
+};
+
+TEST(VisitMeasureCells, ASegmentOverManyCellsOncePerWalk)
+{
+    SRawRows rows;
+    rows.AddRow({CGridVal(rows.Add({0.5, 0.5, 0})), CGridVal(rows.Add({24.5, 0.5, 0}))});
+    rows.AddRow({CGridVal(rows.Add({0.5, 24.5, 0})), CGridVal(rows.Add({0.6, 24.5, 0}))});
+    ToolBoxSet& set = rows.Set(5);
+    for (int walk = 0; walk < 2; ++walk) {
+        SCountingVisitor capsule;
+        VisitMeasureCells(set, capsule, {0, 0}, {25, 0}, 2);
+        EXPECT_EQ(capsule.lines, 1);
+        SCountingVisitor everything;
+        VisitMeasureCells(set, everything, {0, 0}, {0, 0},
+                          static_cast<float>(CBoxGrid::kEverything));
+        EXPECT_EQ(everything.lines, 2);
+    }
+}
+
+TEST(ToolBoxSet, VisitMeasureFindsTheFarthestVertex)
+{
+    SRawRows rows;
+    rows.AddLoop(Square(0, 0, 10, 10));
+    rows.AddLoop(Square(20, 0, 30, 5));
+    for (const float size : kCellSizes) {
+        MeasureMaxDistance2D measure;
+        measure.x = 1;
+        measure.y = 1;
+        rows.Set(size).VisitMeasure(measure);
+        EXPECT_EQ(measure.maxDistanceSquared, 29 * 29 + 4 * 4) << size;
     }
 }
 }  // namespace
