@@ -12,6 +12,7 @@
 #include "Machining/ToolBoxSet/ToolBoxSetMeasureWalk.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
+#include "Tessellation/TessLinear.h"
 #include "Support/FailureText.h"
 
 namespace {
@@ -301,5 +302,22 @@ TEST(ToolBoxSet, VisitMeasureFindsTheFarthestVertex)
         rows.Set(size).VisitMeasure(measure);
         EXPECT_EQ(measure.maxDistanceSquared, 29 * 29 + 4 * 4) << size;
     }
+}
+
+TEST(MeasureInteriorDistanceToGrids, ReadsTheClosedLevelLoopsOnly)
+{
+    SRawRows rows;
+    rows.AddLoop(Square(0, 0, 10, 10));
+    rows.grids.back().passKind = 30;
+    rows.AddLoop(Square(4, 4, 6, 6));
+    rows.grids.back().passKind = 31;
+    rows.AddLoop(Square(1, 1, 9, 9));
+    rows.grids.back().passKind = 13;  // a plain pass: not a boundary
+    std::vector<FGridC> views(rows.grids.begin(), rows.grids.end());
+    CTessLinearBase level(5070);
+    level.SetGeometry(FMsArray(rows.points), views);
+    EXPECT_DOUBLE_EQ(MeasureInteriorDistanceToGrids(Cxy<double>{2, 5}, level), 2);
+    EXPECT_DOUBLE_EQ(MeasureInteriorDistanceToGrids(Cxy<float>{5, 5.5f}, level), -0.5);
+    EXPECT_DOUBLE_EQ(MeasureInteriorDistanceToGrids(Cxy<double>{-3, 5}, level), -3);
 }
 }  // namespace
