@@ -13,7 +13,9 @@
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Tessellation/TessLinear.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Support/FailureText.h"
+#include "Support/TestToolpaths.h"
 
 namespace {
 using P = Cxyz<double>;
@@ -319,5 +321,47 @@ TEST(MeasureInteriorDistanceToGrids, ReadsTheClosedLevelLoopsOnly)
     EXPECT_DOUBLE_EQ(MeasureInteriorDistanceToGrids(Cxy<double>{2, 5}, level), 2);
     EXPECT_DOUBLE_EQ(MeasureInteriorDistanceToGrids(Cxy<float>{5, 5.5f}, level), -0.5);
     EXPECT_DOUBLE_EQ(MeasureInteriorDistanceToGrids(Cxy<double>{-3, 5}, level), -3);
+}
+
+// A square frag as an open pass whose last point repeats the first.
+CEntityKey SquareFrag(CEntityDatabase& database, float x0, float y0, float x1, float y1)
+{
+    constexpr std::int32_t kTypeMill = 5076;
+    RegisterTestToolpathType();
+    return CreateTestFrag(database,
+                          {{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}},
+                           {0, 1, 2, 3, 4},
+                           {},
+                           {}},
+                          kTypeMill);
+}
+
+TEST(ToolBoxSetMeasures, FragSetsAnswerAlikeBuiltAndUnbuilt)
+{
+    CEntityDatabase database;
+    EntityList keys(false);
+    keys.Add(SquareFrag(database, 0, 0, 100, 100));
+    keys.Add(SquareFrag(database, 40, 40, 60, 60));
+    struct SAnswer
+    {
+        double inside, nearest;
+        std::int64_t colour;
+        bool operator==(const SAnswer&) const = default;
+    };
+    std::vector<SAnswer> answers;
+    for (const float size : kCellSizes) {
+        EvaToolBoxFrags set(database, keys, Quaternion{0, 0, 0, 1}, 0);
+        set.storeColors = true;
+        if (size > 0)
+            set.BuildToolBoxSetRoundEverything(false, size, 0);
+        ASSERT_EQ(set.built, size > 0);
+        SAnswer a{};
+        a.inside = MeasureInteriorDistance2D(30, 50, 50, set);
+        a.nearest = NearestSegmentDistance2DColor(38, 50, 30, set, 2, -1, a.colour);
+        answers.push_back(a);
+    }
+    EXPECT_EQ(answers[0], (SAnswer{10, 2, 1 + 2 * 4}));
+    EXPECT_EQ(answers[1], answers[0]);
+    EXPECT_EQ(answers[2], answers[0]);
 }
 }  // namespace
