@@ -51,6 +51,7 @@
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingEvaluators.h"
 #include "Machining/Linker/LinkerEvaluators.h"
+#include "Machining/ToolBoxSet/ToolBoxSetEvaluators.h"
 #include "Display/ToolpathEvaluators.h"
 #include "PostProcessing/KPOSTInterface.h"
 #include "PostProcessing/PostProcessingEvaluators.h"
@@ -185,6 +186,7 @@ void InstallEvaluatorTables()
         DrillingEvaluatorCreators(),
         StockModelEvaluatorCreators(),
         LinkerEvaluatorCreators(),
+        ToolBoxSetEvaluatorCreators(),
         PostProcessingEvaluatorCreators(),
         BoundaryEvaluatorCreators(),
         DataExchangeEvaluatorCreators(),

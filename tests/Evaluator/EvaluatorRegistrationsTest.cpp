@@ -533,10 +533,15 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             const EvaBase& made = *evaluator;
             EXPECT_EQ(typeid(made).name(), MangledClassName(creator.evaluatorClass));
             std::vector<std::string> texts = db.window.Texts();
-            // The stock model's evaluator reports the draw accelerator it built.
+            // The stock model's evaluator reports the draw accelerator it built;
+            // an area-clearance set builds at once and warns of the empty
+            // toolpath it was given.
             std::erase_if(texts, [&](const std::string& text) {
-                return creator.typeNumber == kTypeStockModel &&
-                       text.starts_with("information: Created VC Draw Accelerate: ");
+                return (creator.typeNumber == kTypeStockModel &&
+                        text.starts_with("information: Created VC Draw Accelerate: ")) ||
+                       (std::string_view(creator.evaluatorClass) == "EvaTessToolpathAreaClear" &&
+                        text.find("Attempting to build boxset for invalid region") !=
+                            std::string::npos);
             });
             EXPECT_TRUE(texts.empty()) << texts.front();
             ++installed;
@@ -579,8 +584,8 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5124, plan));
-    Quaternion orientation = IdentityOrientation();
-    EXPECT_EQ(CreateEvaluator(db.database, collection, orientation, 0), nullptr);
+    // The collection's general row has its class (a frag set); its options
+    // row has none.
     EXPECT_EQ(CreateEvaluatorWithOptions(db.database, collection, 0, 0), nullptr);
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
@@ -591,7 +596,6 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     EXPECT_EQ(CreatePlanEvaluator(db.database, plan), nullptr);
     EXPECT_EQ(db.window.Texts(),
               (std::vector<std::string>{
-                  "error: Cannot create an evaluator for unknown entity type 5104.\n",
                   "error: Cannot create an evaluator for unknown entity type 5104.\n",
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
                   "error: Cannot create an evaluator for unknown entity type 5124.\n"}));

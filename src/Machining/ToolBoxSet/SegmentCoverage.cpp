@@ -1,5 +1,9 @@
 #include "Machining/ToolBoxSet/SegmentCoverage.h"
 
+#include <cmath>
+
+#include "Machining/ToolBoxSet/ArcChords.h"
+
 namespace {
 Point3f ToFloat(const Cxyz<double>& p)
 {
@@ -26,37 +30,15 @@ bool KeepsArc(const CBoxGrid& grid, const SSegmentTag& tag)
     return grid.flagB != 0 && IsIdentityRotation(tag.rotation);
 }
 
-template <class Chord>
-void ChordHelix(bool clockwise, const Cxyz<double>& start, const Cxyz<double>& centre,
-                const Cxyz<double>& end, double tolerance, const SSegmentTag& tag, Chord&& chord)
+bool IsFinitePoint(const Cxyz<double>& p)
 {
-    bool first = true;
-    Point3f previous{};
-    ForEachHelixChordPoint(clockwise, start, centre, end, tolerance, [&](const Cxyz<double>& p) {
-        const Point3f q =
-            ToFloat(IsIdentityRotation(tag.rotation) ? p : QuaternionRotate(*tag.rotation, p));
-        if (!first)
-            chord(previous, q);
-        previous = q;
-        first = false;
-    });
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-template <class Chord>
-void ChordVerticalArc(const Cxyz<double>& start, const Cxyz<double>& centre,
-                      const Cxyz<double>& end, double tolerance, const SSegmentTag& tag,
-                      Chord&& chord)
+// Arcs with a coordinate that is not a finite number cover no cell.
+bool IsFiniteArc(const Cxyz<double>& start, const Cxyz<double>& centre, const Cxyz<double>& end)
 {
-    bool first = true;
-    Point3f previous{};
-    ForEachVerticalArcChordPoint(start, centre, end, tolerance, [&](const Cxyz<double>& p) {
-        const Point3f q =
-            ToFloat(IsIdentityRotation(tag.rotation) ? p : QuaternionRotate(*tag.rotation, p));
-        if (!first)
-            chord(previous, q);
-        previous = q;
-        first = false;
-    });
+    return IsFinitePoint(start) && IsFinitePoint(centre) && IsFinitePoint(end);
 }
 
 bool FragInGrid(const CBoxGrid& grid, const Quaternion& rotation, const FloatBox& box)
@@ -140,16 +122,22 @@ void BoxTranslate<ToolBoxSetCount>::Helix(bool clockwise, const Cxyz<double>& st
         CountFlatArc(clockwise, ToFloat(start), ToFloat(centre), ToFloat(end));
         return;
     }
-    ChordHelix(clockwise, start, centre, end, m_record->chordTolerance, tag,
-               [&](const Point3f& a, const Point3f& b) { CountLine(a, b); });
+    if (IsFiniteArc(start, centre, end))
+        ForEachFlatArcChord(clockwise, start, centre, end, m_record->chordTolerance, tag.rotation,
+                            [&](const Cxyz<double>& a, const Cxyz<double>& b) {
+                                CountLine(ToFloat(a), ToFloat(b));
+                            });
 }
 
-void BoxTranslate<ToolBoxSetCount>::VerticalArc(bool, const Cxyz<double>& start,
+void BoxTranslate<ToolBoxSetCount>::VerticalArc(bool upper, const Cxyz<double>& start,
                                                 const Cxyz<double>& centre, const Cxyz<double>& end,
                                                 const SSegmentTag& tag)
 {
-    ChordVerticalArc(start, centre, end, m_record->chordTolerance, tag,
-                     [&](const Point3f& a, const Point3f& b) { CountLine(a, b); });
+    if (IsFiniteArc(start, centre, end))
+        ForEachVerticalArcChord(upper, start, centre, end, m_record->chordTolerance, tag.rotation,
+                                [&](const Cxyz<double>& a, const Cxyz<double>& b) {
+                                    CountLine(ToFloat(a), ToFloat(b));
+                                });
 }
 
 BoxTranslate<ToolBoxSet>::BoxTranslate(ToolBoxSet& set, const Quaternion& rotation)
@@ -206,15 +194,21 @@ void BoxTranslate<ToolBoxSet>::Helix(bool clockwise, const Cxyz<double>& start,
         FillFlatArc(clockwise, ToFloat(start), ToFloat(centre), ToFloat(end), color);
         return;
     }
-    ChordHelix(clockwise, start, centre, end, m_set->chordTolerance, tag,
-               [&](const Point3f& a, const Point3f& b) { FillLine(a, b, color); });
+    if (IsFiniteArc(start, centre, end))
+        ForEachFlatArcChord(clockwise, start, centre, end, m_set->chordTolerance, tag.rotation,
+                            [&](const Cxyz<double>& a, const Cxyz<double>& b) {
+                                FillLine(ToFloat(a), ToFloat(b), color);
+                            });
 }
 
-void BoxTranslate<ToolBoxSet>::VerticalArc(bool, const Cxyz<double>& start,
+void BoxTranslate<ToolBoxSet>::VerticalArc(bool upper, const Cxyz<double>& start,
                                            const Cxyz<double>& centre, const Cxyz<double>& end,
                                            const SSegmentTag& tag)
 {
     const auto color = static_cast<std::uint64_t>(tag.id);
-    ChordVerticalArc(start, centre, end, m_set->chordTolerance, tag,
-                     [&](const Point3f& a, const Point3f& b) { FillLine(a, b, color, true); });
+    if (IsFiniteArc(start, centre, end))
+        ForEachVerticalArcChord(upper, start, centre, end, m_set->chordTolerance, tag.rotation,
+                                [&](const Cxyz<double>& a, const Cxyz<double>& b) {
+                                    FillLine(ToFloat(a), ToFloat(b), color, true);
+                                });
 }

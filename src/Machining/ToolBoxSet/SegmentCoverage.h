@@ -45,17 +45,6 @@ template <class F>
 void ForEachArcCell(const CBoxGrid& grid, bool clockwise, const Point3f& start,
                     const Point3f& centre, const Point3f& end, F&& cell);
 
-// The chord points of an arc about a vertical axis at the tolerance (at
-// least one chord; -1 gives the chord from start to end), z linear along the
-// sweep; calls point(Cxyz<double>) for start, the inner points and end.
-template <class F>
-void ForEachHelixChordPoint(bool clockwise, const Cxyz<double>& start, const Cxyz<double>& centre,
-                            const Cxyz<double>& end, double tolerance, F&& point);
-// The same for an arc in a vertical plane.
-template <class F>
-void ForEachVerticalArcChordPoint(const Cxyz<double>& start, const Cxyz<double>& centre,
-                                  const Cxyz<double>& end, double tolerance, F&& point);
-
 template <class Target> class BoxTranslate;
 
 // The count pass: per segment adds to the record's line or arc count, to the

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Geometry/ArcSpan2D.h"
-#include "Geometry/ArcSpan3D.h"
 
 namespace segment_coverage {
 inline bool IsFinitePoint(const Point3f& p)
@@ -124,11 +123,14 @@ void ForEachArcCell(const CBoxGrid& grid, bool clockwise, const Point3f& start, 
     } else {
         box.AddHorizontalArc(clockwise, start, centre, end, false);
     }
-    const std::int32_t c0 = Clamp(grid.CellX(box.xmin), nx), c1 = Clamp(grid.CellX(box.xmax), nx);
-    const std::int32_t r0 = Clamp(grid.CellY(box.ymin), ny), r1 = Clamp(grid.CellY(box.ymax), ny);
     // Arcs reach a little past the rectangles they are filed under, so that
-    // a query near a cell's side finds an arc that only grazes the next cell.
+    // a query near a cell's side finds an arc that only grazes the next cell;
+    // the cells tried are those of the box widened by the same margin.
     const double margin = double(0.05f) * grid.cellSize;
+    const std::int32_t c0 = Clamp(grid.CellX(box.xmin - margin), nx);
+    const std::int32_t c1 = Clamp(grid.CellX(box.xmax + margin), nx);
+    const std::int32_t r0 = Clamp(grid.CellY(box.ymin - margin), ny);
+    const std::int32_t r1 = Clamp(grid.CellY(box.ymax + margin), ny);
     bool any = false;
     for (std::int32_t column = c0; column <= c1; ++column) {
         const double x0 = grid.xBounds[std::size_t(column)] - margin;
@@ -150,38 +152,4 @@ void ForEachArcCell(const CBoxGrid& grid, bool clockwise, const Point3f& start, 
     }
     if (!any)
         cell(Clamp(grid.CellY(start.y), ny) * nx + Clamp(grid.CellX(start.x), nx));
-}
-
-template <class F>
-void ForEachHelixChordPoint(bool clockwise, const Cxyz<double>& start, const Cxyz<double>& centre,
-                            const Cxyz<double>& end, double tolerance, F&& point)
-{
-    const double radius = std::hypot(start.x - centre.x, start.y - centre.y);
-    const ArcSpan2D arc{centre.x, centre.y, radius, start.x, start.y, end.x, end.y, clockwise};
-    const int n = tolerance > 0 && radius > 0 ? arc.SegmentCount(tolerance) : 1;
-    point(start);
-    for (int i = 1; i < n; ++i) {
-        const double t = static_cast<double>(i) / n;
-        const Cxy<double> p = arc.PointAtParameter(t);
-        point(Cxyz<double>{p.x, p.y, start.z == end.z ? start.z : (1 - t) * start.z + t * end.z});
-    }
-    point(end);
-}
-
-template <class F>
-void ForEachVerticalArcChordPoint(const Cxyz<double>& start, const Cxyz<double>& centre,
-                                  const Cxyz<double>& end, double tolerance, F&& point)
-{
-    const double radius = Length(start - centre);
-    point(start);
-    if (tolerance > 0 && radius > 0) {
-        Cxyz<double> normal = Cross(start - centre, end - centre);
-        const double length = Length(normal);
-        normal = normal / (length > 0 ? length : 1.0);
-        const ArcSpan3D arc(start, centre, end, radius, normal, true);
-        const int n = arc.SegmentCount(tolerance);
-        for (int i = 1; i < n; ++i)
-            point(arc.PointAtParameter(static_cast<double>(i) / n));
-    }
-    point(end);
 }

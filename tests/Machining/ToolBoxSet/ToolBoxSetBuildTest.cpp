@@ -14,50 +14,18 @@
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
+#include "Machining/ToolBoxSet/ToolBoxSetFixtures.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 
 namespace {
 constexpr const char* kBadInput = "Bad input data.";
-constexpr std::uint64_t kClockwise = 0x4000000;
-constexpr std::uint64_t kAnticlockwise = 0x5000000;
-constexpr std::uint64_t kSkippable = 0x40000000;
-
-// Rows of codes over one point array, held for a raw set's life.
-struct SRawRows
-{
-    explicit SRawRows(const std::vector<Cxyz<float>>& pointList)
-    {
-        for (const Cxyz<float>& p : pointList)
-            points.AppendPoint(p);
-    }
-    void AddRow(const std::vector<std::uint64_t>& codes)
-    {
-        std::vector<CGridVal> values;
-        for (const std::uint64_t code : codes)
-            values.push_back(CGridVal::FromCode(code));
-        TGridC grid;
-        for (const CGridVal& v : values)
-            grid.AppendExplicit(v);
-        grids.push_back(grid);
-    }
-    std::vector<FGridC> Views() const
-    {
-        std::vector<FGridC> views;
-        for (const TGridC& g : grids)
-            views.emplace_back(g);
-        return views;
-    }
-
-    TMsArray points;
-    std::vector<TGridC> grids;
-};
 
 // A raw set over the rows, with its views kept alive beside it.
 struct SRawSet
 {
-    SRawSet(const SRawRows& rows, bool includeAll = true, bool colours = false,
-            double tolerance = -1)
+    explicit SRawSet(const SRows& rows, bool includeAll = true, bool colours = false,
+                     double tolerance = -1)
         : views(rows.Views()),
           set(FMsArray(rows.points), views.data(), static_cast<std::uint32_t>(views.size()),
               tolerance, includeAll, colours, true)
@@ -65,34 +33,6 @@ struct SRawSet
     }
     std::vector<FGridC> views;
     ToolBoxSetRaw set;
-};
-
-// What the walks hand a visitor, one record per call.
-struct SCall
-{
-    char kind;  // 'L' line, 'H' helix, 'V' vertical arc
-    Cxyz<double> start, centre, end;
-    bool sense;
-    std::int64_t id;
-};
-
-struct RecordingVisitor
-{
-    void Line(const Cxyz<double>& s, const Cxyz<double>& e, const SSegmentTag& tag)
-    {
-        calls.push_back({'L', s, {}, e, false, tag.id});
-    }
-    void Helix(bool sense, const Cxyz<double>& s, const Cxyz<double>& c, const Cxyz<double>& e,
-               const SSegmentTag& tag)
-    {
-        calls.push_back({'H', s, c, e, sense, tag.id});
-    }
-    void VerticalArc(bool sense, const Cxyz<double>& s, const Cxyz<double>& c,
-                     const Cxyz<double>& e, const SSegmentTag& tag)
-    {
-        calls.push_back({'V', s, c, e, sense, tag.id});
-    }
-    std::vector<SCall> calls;
 };
 
 // A memory reader the tests set the free page file of.
@@ -125,7 +65,7 @@ std::size_t EntriesOf(const CellRange<LineEntry>& r)
 TEST(ToolBoxSet, AutomaticCellSizeAndTheSharedPointsOfAPolyline)
 {
     // A region 10 wide and 10 000 long: 0.002 x 12 is below the least size.
-    SRawRows tall({{0, 0, 0}, {10, 10000, 0}});
+    SRows tall({{0, 0, 0}, {10, 10000, 0}});
     tall.AddRow({0, 1});
     SRawSet a(tall);
     a.set.BuildToolBoxSetRoundEverything(true, -1.0f, 0.0f);
@@ -134,7 +74,7 @@ TEST(ToolBoxSet, AutomaticCellSizeAndTheSharedPointsOfAPolyline)
 
     // Five segments in one cell store six points; each lies in one cell
     // and has no stamp.
-    SRawRows poly({{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 2, 0}, {3, 3, 0}, {4, 3, 0}});
+    SRows poly({{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 2, 0}, {3, 3, 0}, {4, 3, 0}});
     poly.AddRow({0, 1, 2, 3, 4, 5});
     SRawSet b(poly);
     b.set.BuildToolBoxSetRoundEverything(true, 100.0f, 0.0f);
@@ -149,7 +89,7 @@ TEST(ToolBoxSet, AutomaticCellSizeAndTheSharedPointsOfAPolyline)
 
 TEST(ToolBoxSet, ASegmentOverFourCellsSharesOneStampAndIsVisitedOnce)
 {
-    SRawRows rows({{1, 1, 0}, {39, 1, 0}, {2, 2, 0}, {3, 2, 0}});
+    SRows rows({{1, 1, 0}, {39, 1, 0}, {2, 2, 0}, {3, 2, 0}});
     rows.AddRow({0, 1});
     rows.AddRow({2, 3});
     SRawSet s(rows);
@@ -181,7 +121,7 @@ TEST(ToolBoxSet, ASegmentOverFourCellsSharesOneStampAndIsVisitedOnce)
 
 TEST(ToolBoxSet, KeysAreTheLowestHeightOfEachPieceAndSortAscending)
 {
-    SRawRows rows({{1, 1, 0}, {19, 1, 18}, {2, 2, 5}, {3, 2, 5}});
+    SRows rows({{1, 1, 0}, {19, 1, 18}, {2, 2, 5}, {3, 2, 5}});
     rows.AddRow({0, 1});
     rows.AddRow({2, 3});
     SRawSet s(rows);
@@ -210,7 +150,7 @@ TEST(ToolBoxSet, KeysAreTheLowestHeightOfEachPieceAndSortAscending)
 TEST(ToolBoxSet, ArcsWithoutATolerancePassAsTheirChordsAndFlatArcsAsArcs)
 {
     // A half circle about (5, 5), radius 3, clockwise from (2, 5) to (8, 5).
-    SRawRows rows({{2, 5, 0}, {5, 5, 0}, {8, 5, 0}});
+    SRows rows({{2, 5, 0}, {5, 5, 0}, {8, 5, 0}});
     rows.AddRow({0, 1 | kClockwise, 2});
     {
         SRawSet chords(rows);
@@ -243,7 +183,7 @@ TEST(ToolBoxSet, ArcsWithoutATolerancePassAsTheirChordsAndFlatArcsAsArcs)
 
 TEST(ToolBoxSet, ARotatedBuildChordsItsArcsAndTurnsTheChordPoints)
 {
-    SRawRows rows({{2, 5, 0}, {5, 5, 0}, {8, 5, 0}});
+    SRows rows({{2, 5, 0}, {5, 5, 0}, {8, 5, 0}});
     rows.AddRow({0, 1 | kAnticlockwise, 2});
     SRawSet s(rows, true, false, 0.01);
     // A quarter turn about x: (x, y, z) is expressed as (x, z, -y).
@@ -262,7 +202,7 @@ TEST(ToolBoxSet, ARotatedBuildChordsItsArcsAndTurnsTheChordPoints)
 
 TEST(ToolBoxSet, TheQueryAfterStampMinusOneClearsEveryStamp)
 {
-    SRawRows rows({{1, 1, 0}, {39, 1, 0}});
+    SRows rows({{1, 1, 0}, {39, 1, 0}});
     rows.AddRow({0, 1});
     SRawSet s(rows);
     s.set.BuildCells({-1, 41}, {-1, 9}, {-1, 1}, 10.0f, true, kToolBoxIdentity);
@@ -279,7 +219,7 @@ TEST(ToolBoxSet, TheQueryAfterStampMinusOneClearsEveryStamp)
 TEST(ToolBoxSet, BudgetRetriesWithLargerCellsAtMostTenTimes)
 {
     // A diagonal over a wide region: the need falls as the cells grow.
-    SRawRows rows({{0, 0, 0}, {100000, 20, 0}});
+    SRows rows({{0, 0, 0}, {100000, 20, 0}});
     rows.AddRow({0, 1});
     struct Case
     {
@@ -311,7 +251,7 @@ TEST(ToolBoxSet, BudgetRetriesWithLargerCellsAtMostTenTimes)
     }
     // Cells outgrowing the region stop the tries early.
     SMemoryOverride none(0);
-    SRawRows small({{0, 0, 0}, {30, 30, 0}});
+    SRows small({{0, 0, 0}, {30, 30, 0}});
     small.AddRow({0, 1});
     SRawSet s(small);
     s.set.BuildToolBoxSetRoundEverything(true, 10.0f, 0.0f);
@@ -325,7 +265,7 @@ TEST(ToolBoxSet, EmptyOrNotANumberRegionsStayUnbuilt)
 {
     SCapturedLogDatabase log;
     CScopedThreadDatabase thread(&log.database);
-    SRawRows none({});
+    SRows none({});
     SRawSet empty(none);
     empty.set.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
     EXPECT_FALSE(empty.set.built);
@@ -335,7 +275,7 @@ TEST(ToolBoxSet, EmptyOrNotANumberRegionsStayUnbuilt)
                             "boxset for invalid region"),
               std::string::npos);
 
-    SRawRows nan({{0, 0, 0}, {std::nanf(""), 5, 0}, {5, 5, 0}});
+    SRows nan({{0, 0, 0}, {std::nanf(""), 5, 0}, {5, 5, 0}});
     nan.AddRow({0, 1, 2});
     SRawSet s(nan);
     s.set.BuildCells({-1, 10}, {-1, 10}, {-1, 1}, 1.0f, true, kToolBoxIdentity);
@@ -349,7 +289,7 @@ TEST(ToolBoxSet, EmptyOrNotANumberRegionsStayUnbuilt)
 
 TEST(ToolBoxSet, BadInputRaises)
 {
-    SRawRows rows({{0, 0, 0}, {1, 1, 0}});
+    SRows rows({{0, 0, 0}, {1, 1, 0}});
     rows.AddRow({0, 5});
     EXPECT_EQ(FailureText([&] { SRawSet s(rows); }).rfind(kBadInput, 0), 0u);
     EXPECT_EQ(FailureText([] { ToolBoxSet set(nullptr, kNoEntity, 101); }),
@@ -359,7 +299,7 @@ TEST(ToolBoxSet, BadInputRaises)
 
 TEST(ToolBoxSet, FragHolderRefusesOtherSets)
 {
-    SRawRows rows({});
+    SRows rows({});
     EvaBase* raw = new ToolBoxSetRaw(FMsArray(rows.points), nullptr, 0, -1, true, false, false);
     CToolBoxFragsHolder holder;
     EXPECT_EQ(FailureText([&] { holder.Take(raw); }),
@@ -371,7 +311,7 @@ TEST(ToolBoxSet, FragHolderRefusesOtherSets)
 
 TEST(ToolBoxSet, RowSkipTablesPointToTheNextRowsWithEntries)
 {
-    SRawRows rows({{0.5f, 0.5f, 0}, {0.6f, 0.6f, 0}, {0.5f, 3.5f, 0}, {0.6f, 3.6f, 0}});
+    SRows rows({{0.5f, 0.5f, 0}, {0.6f, 0.6f, 0}, {0.5f, 3.5f, 0}, {0.6f, 3.6f, 0}});
     rows.AddRow({0, 1});
     rows.AddRow({2, 3});
     SRawSet s(rows);
@@ -384,4 +324,70 @@ TEST(ToolBoxSet, RowSkipTablesPointToTheNextRowsWithEntries)
         EXPECT_EQ(s.set.rowUp[std::size_t(row * nx)], up[row]) << row;
         EXPECT_EQ(s.set.rowDown[std::size_t(row * nx)], down[row]) << row;
     }
+}
+
+TEST(ToolBoxSet, CellSizesThatAreNoPositiveNumberAreAutomatic)
+{
+    SRows rows({{0, 0, 0}, {10, 10000, 0}});
+    rows.AddRow({0, 1});
+    for (const float size : {0.0f, -3.0f, std::nanf("")}) {
+        SRawSet s(rows);
+        s.set.BuildToolBoxSetRoundEverything(true, size, 0.0f);
+        ASSERT_TRUE(s.set.built);
+        EXPECT_EQ(s.set.grid.cellSize, 10.0f);
+    }
+}
+
+TEST(ToolBoxSet, ArcEntriesAreNeverCutShortByTheLineStop)
+{
+    // Two flat arcs in one cell, the lower one second: a walk that stops its
+    // lines at once still meets both.
+    SRows rows({{1, 2, 5}, {2, 2, 5}, {3, 2, 5}, {1, 3, 1}, {2, 3, 1}, {3, 3, 1}});
+    rows.AddRow({0, 1 | kClockwise, 2});
+    rows.AddRow({3, 4 | kClockwise, 5});
+    SRawSet s(rows);
+    s.set.BuildCells({0, 10}, {0, 10}, {-1, 6}, 20.0f, true, kToolBoxIdentity);
+    ASSERT_EQ(s.set.arcEntries.size(), 2u);
+    s.set.NextVisitStamp();
+    RecordingVisitor v;
+    VisitCellEntries(s.set, 0, v, [](const LineEntry&) { return true; });
+    ASSERT_EQ(v.calls.size(), 2u);
+    EXPECT_EQ(v.calls[1].start.z, 1);
+}
+
+TEST(ToolBoxSet, GetCutterNarrowsByTheRadialOffset)
+{
+    ToolBoxSet set(nullptr, kNoEntity, 0);
+    set.cutter.InitFromRadii(5, 1);
+    EXPECT_EQ(set.GetCutter().radius, 5);
+    set.cutterRadialOffset = 1e-7;
+    EXPECT_EQ(set.GetCutter().radius, 5);
+    set.cutterRadialOffset = 0.5;
+    const CCutter narrowed = set.GetCutter();
+    EXPECT_EQ(narrowed.radius, 4.5);
+    EXPECT_EQ(narrowed.cornerRadius, 1);
+}
+
+TEST(ToolBoxSetRaw, RowsAreReleasedAfterTheFillUnlessKept)
+{
+    SRows rows({{1, 1, 0}, {5, 1, 0}, {5, 5, 0}});
+    rows.AddRow({0, 1, 2});
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        const std::vector<FGridC> views = rows.Views();
+        ToolBoxSetRaw set(FMsArray(rows.points), views.data(), 1, -1, true, false, keep);
+        EXPECT_EQ(set.region.xmax, 5.0f);
+        set.BuildToolBoxSetRoundEverything(true, 2.0f, 0.0f);
+        ASSERT_TRUE(set.built);
+        EXPECT_EQ(set.rawReleased, !keep);
+        EXPECT_EQ(set.rowCount, keep ? 1u : 0u);
+        RecordingVisitor v;
+        VisitToolBoxSetAroundPoint(set, v, 3, 3, CBoxGrid::kEverything);
+        EXPECT_EQ(v.calls.size(), 2u);
+    }
+    SRows none({});
+    ToolBoxSetRaw empty(FMsArray(none.points), nullptr, 0, -1, true, false, false);
+    EXPECT_EQ(empty.region.count, 0);
+    EXPECT_EQ(empty.region.xmin, 99999.99f);
+    EXPECT_EQ(empty.region.xmax, -8.88888e28f);
 }

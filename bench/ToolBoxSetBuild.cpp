@@ -1,0 +1,124 @@
+// The count and fill build of a tool box set over a raster toolpath of
+// 1,000,000 straight segments and 10,000 flat arcs: 10,000 passes of 100
+// segments along x, each ending in a half turn up to the next row, one frag
+// a pass, over two toolpaths (a point code names at most 2^20 points). The
+// build should pass 2 million segments a second, linearly; the bytes per
+// segment of the stores are reported beside the build's own estimate
+// 32 (cells + arcs) + 12 points + 24 lines.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Core/ValueList.h"
+#include "Database/EntityStore.h"
+#include "Geometry/GridC.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Support/LogCapture.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessToolpathKinds.h"
+
+namespace {
+constexpr int kSegmentsPerPass = 100;
+constexpr double kPassLength = 1000;  // mm
+constexpr double kRowStep = 1;        // mm
+constexpr std::uint64_t kAnticlockwise = 0x5000000;
+
+struct SRaster
+{
+    SCapturedLogDatabase captured;
+    EntityList frags{false};
+};
+
+// The raster of the given number of passes, made once.
+SRaster& Raster(int passes)
+{
+    static std::map<int, std::unique_ptr<SRaster>> rasters;
+    std::unique_ptr<SRaster>& raster = rasters[passes];
+    if (raster)
+        return *raster;
+    raster = std::make_unique<SRaster>();
+    CEntityDatabase& db = raster->captured.database;
+    const int perToolpath = std::min(passes, 5000);
+    for (int first = 0; first < passes; first += perToolpath) {
+        CEntityKey key = kNoEntity;
+        const int count = std::min(perToolpath, passes - first);
+        {
+            CEntityHolderW<CTessToolpathMill> toolpath(&db, kTypeTessToolpathMill, key);
+            MsArray points;
+            std::vector<GridC> grids;
+            std::uint64_t next = 0;
+            for (int p = first; p < first + count; ++p) {
+                const bool forwards = p % 2 == 0;
+                const double y = p * kRowStep;
+                std::vector<CGridVal> codes;
+                for (int i = 0; i <= kSegmentsPerPass; ++i) {
+                    const double t = double(i) / kSegmentsPerPass;
+                    const double x = (forwards ? t : 1 - t) * kPassLength;
+                    points.AppendPoint({float(x), float(y), 0});
+                    codes.push_back(CGridVal::FromCode(next++));
+                }
+                // The half turn to the next row's start, about the point between.
+                const float x = forwards ? float(kPassLength) : 0;
+                points.AppendPoint({x, float(y + kRowStep / 2), 0});
+                codes.push_back(
+                    CGridVal::FromCode(next++ | (forwards ? kAnticlockwise : 0x4000000)));
+                points.AppendPoint({x, float(y + kRowStep), 0});
+                codes.push_back(CGridVal::FromCode(next++));
+                grids.push_back(ToStoredGrid(TGridC(codes.data(), codes.size())));
+            }
+            toolpath->AppendPasses(points, grids);
+            toolpath->RecomputeBox();
+        }
+        db.GetEntityStore().CommitEntity(key);
+        for (int p = 0; p < count; ++p) {
+            CEntityKey frag = kNoEntity;
+            const std::uint64_t last = kSegmentsPerPass + 2;
+            CreateFragOfToolpath(frag, db, key, std::uint64_t(p), true, FragPosition{0, {}, 0},
+                                 true, FragPosition{last, {}, 2}, false, false, false);
+            raster->frags.Add(frag);
+        }
+    }
+    return *raster;
+}
+
+void BM_ToolBoxSetBuild(benchmark::State& state)
+{
+    const int passes = static_cast<int>(state.range(0));
+    SRaster& raster = Raster(passes);
+    std::int64_t lines = 0, arcs = 0, cells = 0, points = 0, stamps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto set = std::make_unique<EvaToolBoxFrags>(raster.captured.database, raster.frags,
+                                                     Quaternion{0, 0, 0, 1}, 0);
+        state.ResumeTiming();
+        set->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+        state.PauseTiming();
+        if (!set->built)
+            state.SkipWithError("the set was not built");
+        lines = std::int64_t(set->lineEntries.size());
+        arcs = std::int64_t(set->arcEntries.size());
+        cells = set->grid.count;
+        points = set->pointCount;
+        stamps = std::int64_t(set->stamps.size());
+        set.reset();
+        state.ResumeTiming();
+    }
+    const double segments = double(passes) * (kSegmentsPerPass + 1);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(segments));
+    const double bytes =
+        double(sizeof(CellRange<LineEntry>) + sizeof(CellRange<ArcEntry>)) * cells +
+        double(sizeof(ArcEntry)) * arcs + double(sizeof(Point3f)) * points +
+        double(sizeof(LineEntry)) * lines + double(sizeof(std::int32_t)) * stamps;
+    state.counters["bytes_per_segment"] = bytes / segments;
+    state.counters["estimate_per_segment"] =
+        double(32 * (cells + arcs) + 12 * points + 24 * lines) / segments;
+    state.counters["cells"] = double(cells);
+    state.counters["line_entries"] = double(lines);
+    state.counters["arc_entries"] = double(arcs);
+}
+}  // namespace
+
+BENCHMARK(BM_ToolBoxSetBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
