@@ -29,14 +29,15 @@ struct SRawSet
         grids.emplace_back(codes.data(), codes.size());
         grids.back().closed = closed;
     }
-    ToolBoxSetRaw& Build()
+    // cellSize -1: automatic.
+    ToolBoxSetRaw& Build(float cellSize = -1)
     {
         for (const TGridC& g : grids)
             rows.emplace_back(g);
         set = std::make_unique<ToolBoxSetRaw>(FMsArray(points), rows.data(),
                                               static_cast<std::uint32_t>(rows.size()), -1, true,
                                               true, true);
-        set->BuildToolBoxSetRoundEverything(false, -1, 0);
+        set->BuildToolBoxSetRoundEverything(false, cellSize, 0);
         return *set;
     }
 };
@@ -67,7 +68,7 @@ std::unique_ptr<SRawSet> Loops(int loops)
 void InteriorDistanceQueries(benchmark::State& state)
 {
     const auto raw = Loops(1000);
-    ToolBoxSet& set = raw->Build();
+    ToolBoxSet& set = raw->Build(static_cast<float>(state.range(0)));
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(set.region.xmin, set.region.xmax);
     std::uniform_real_distribution<double> y(set.region.ymin, set.region.ymax);
@@ -81,7 +82,9 @@ void InteriorDistanceQueries(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(InteriorDistanceQueries)->Unit(benchmark::kMicrosecond);
+// The automatic cell (10 mm here, about 25 segments a cell) and a cell of
+// 2 mm: the ray reads every cell above the point.
+BENCHMARK(InteriorDistanceQueries)->Arg(-1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void CountAndFill(benchmark::State& state)
 {

@@ -250,6 +250,26 @@ double MeasureInteriorDistance2DColor(double x, double y, double r, ToolBoxSet& 
     return inside ? m.dist : -m.dist;
 }
 
+double MeasureInteriorDistanceToGrids(const Cxy<double>& p, const CTessLinearBase& grids)
+{
+    constexpr double kReach = 1000;  // mm
+    RequireFinite({p.x, p.y});
+    double top = 0;
+    const FMsArray points(grids.points);
+    for (std::size_t i = 0; i < points.PointCount(); ++i)
+        top = std::max(top, static_cast<double>(points.Point(i).y));
+    MeasureInterior2D m(p.x, p.y, kReach, top + kRayAbove);
+    for (const GridC& pass : grids.passes)
+        if (pass.count > 0 && IsClosedLevelPassKind(pass.passKind))
+            VisitGridSegments(m, points, FGridC(pass), true, 1, 0);
+    return m.crossingsAbove % 2 == 1 ? m.dist : -m.dist;
+}
+
+double MeasureInteriorDistanceToGrids(const Cxy<float>& p, const CTessLinearBase& grids)
+{
+    return MeasureInteriorDistanceToGrids(Cxy<double>{p.x, p.y}, grids);
+}
+
 void MeasureMaxDistance(ToolBoxSet& set, MeasureMaxDistance2D& measure)
 {
     CMaxDistanceVisitor visitor{measure};

@@ -26,6 +26,23 @@ Segment2D FlatSegmentOf(const Cxyz<double>& start, const Cxyz<double>& end)
     return {a.x, a.y, b.x, b.y};
 }
 
+// The box test may keep a segment a hair beyond reach, never drop one
+// within it: the reach is a rounded root of the squared distance compared.
+constexpr double kReachSlack = 1 + 1e-9;
+
+// The squared distance from p to the segment, or infinity when its box
+// already lies farther than reach (a distance): most segments a cell walk
+// reads do, and the box test is four comparisons.
+double SegmentDistanceSquaredWithin(const Segment2D& s, const Cxy<double>& p, const RValSQ& r)
+{
+    // A radius of -1 still has its square as the limit.
+    const double reach = (r.dist < 0 ? std::sqrt(r.distSq) : r.dist) * kReachSlack;
+    if (p.x < std::min(s.x0, s.x1) - reach || p.x > std::max(s.x0, s.x1) + reach ||
+        p.y < std::min(s.y0, s.y1) - reach || p.y > std::max(s.y0, s.y1) + reach)
+        return INFINITY;
+    return s.ClosestPointClamped(p).distanceSquared;
+}
+
 // Squared XY distance from p to a box, in single precision as the boxes are kept.
 float BoxDistanceSquared2D(const FloatBox& box, double x, double y)
 {
@@ -154,7 +171,7 @@ bool RValSQLam::OfferUnlimited(double d2, double lamOnSubject)
 void SInteriorDistance::Near(const Segment2D& segment, const Cxy<double>& p)
 {
     if (dist != 0)
-        Offer(segment.ClosestPointClamped(p).distanceSquared);
+        Offer(SegmentDistanceSquaredWithin(segment, p, *this));
 }
 
 void SInteriorDistance::Near(const ArcSpan2D& arc, const Cxy<double>& p)
@@ -265,8 +282,7 @@ void MeasurePointDistance2DExGridN::Line(const Cxyz<double>& start, const Cxyz<d
 {
     if (filter.Matches(tag.id))
         return;
-    const Segment2D s = FlatSegmentOf(start, end);
-    Offer(s.ClosestPointClamped(point).distanceSquared);
+    Offer(SegmentDistanceSquaredWithin(FlatSegmentOf(start, end), point, *this));
 }
 
 void MeasurePointDistance2DExGridN::Helix(bool sense, const Cxyz<double>& start,
@@ -289,8 +305,7 @@ void MeasurePointDistance2DColor::Line(const Cxyz<double>& start, const Cxyz<dou
 {
     if (filter.grid != -1 && !filter.Matches(tag.id))
         return;
-    const Segment2D s = FlatSegmentOf(start, end);
-    if (Offer(s.ClosestPointClamped(point).distanceSquared))
+    if (Offer(SegmentDistanceSquaredWithin(FlatSegmentOf(start, end), point, *this)))
         col = tag.id;
 }
 

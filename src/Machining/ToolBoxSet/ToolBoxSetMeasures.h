@@ -8,6 +8,7 @@
 #include "Machining/ToolBoxSet/SegmentVisitor.h"
 
 class ToolBoxSet;
+class CTessLinearBase;
 struct FloatBox;
 struct MeasureMaxDistance2D;
 
@@ -295,5 +296,9 @@ double MeasureGridNInteriorDistance2D(double x, double y, double r, ToolBoxSet& 
 // col: the lowest crossing's identifier above an outside point (-1 none), 0 inside.
 double MeasureInteriorDistance2DColor(double x, double y, double r, ToolBoxSet& set,
                                       std::int64_t& col);
+// Signed as MeasureInteriorDistance2D with r = 1000 over the closed level
+// loops (pass kinds 30 and 31) of a linear entity, walked directly.
+double MeasureInteriorDistanceToGrids(const Cxy<double>& p, const CTessLinearBase& grids);
+double MeasureInteriorDistanceToGrids(const Cxy<float>& p, const CTessLinearBase& grids);
 // The farthest vertex of every element of the set, no cells read.
 void MeasureMaxDistance(ToolBoxSet& set, MeasureMaxDistance2D& measure);

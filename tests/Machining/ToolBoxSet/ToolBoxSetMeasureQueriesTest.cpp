@@ -9,9 +9,13 @@
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasureWalk.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
+#include "Tessellation/TessLinear.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Support/FailureText.h"
+#include "Support/TestToolpaths.h"
 
 namespace {
 using P = Cxyz<double>;
@@ -263,5 +267,101 @@ TEST(ToolBoxSetMeasures, NonFiniteSubjectsAreBadInput)
         for (const auto& query : queries)
             EXPECT_EQ(FailureText(query).rfind("Bad input data.", 0), 0u);
     }
+}
+
+struct SCountingVisitor
+{
+    void Line(const Cxyz<double>&, const Cxyz<double>&, const SSegmentTag&) { ++lines; }
+    int lines = 0;
+};
+
+TEST(VisitMeasureCells, ASegmentOverManyCellsOncePerWalk)
+{
+    SRawRows rows;
+    rows.AddRow({CGridVal(rows.Add({0.5, 0.5, 0})), CGridVal(rows.Add({24.5, 0.5, 0}))});
+    rows.AddRow({CGridVal(rows.Add({0.5, 24.5, 0})), CGridVal(rows.Add({0.6, 24.5, 0}))});
+    ToolBoxSet& set = rows.Set(5);
+    for (int walk = 0; walk < 2; ++walk) {
+        SCountingVisitor capsule;
+        VisitMeasureCells(set, capsule, {0, 0}, {25, 0}, 2);
+        EXPECT_EQ(capsule.lines, 1);
+        SCountingVisitor everything;
+        VisitMeasureCells(set, everything, {0, 0}, {0, 0},
+                          static_cast<float>(CBoxGrid::kEverything));
+        EXPECT_EQ(everything.lines, 2);
+    }
+}
+
+TEST(ToolBoxSet, VisitMeasureFindsTheFarthestVertex)
+{
+    SRawRows rows;
+    rows.AddLoop(Square(0, 0, 10, 10));
+    rows.AddLoop(Square(20, 0, 30, 5));
+    for (const float size : kCellSizes) {
+        MeasureMaxDistance2D measure;
+        measure.x = 1;
+        measure.y = 1;
+        rows.Set(size).VisitMeasure(measure);
+        EXPECT_EQ(measure.maxDistanceSquared, 29 * 29 + 4 * 4) << size;
+    }
+}
+
+TEST(MeasureInteriorDistanceToGrids, ReadsTheClosedLevelLoopsOnly)
+{
+    SRawRows rows;
+    rows.AddLoop(Square(0, 0, 10, 10));
+    rows.grids.back().passKind = 30;
+    rows.AddLoop(Square(4, 4, 6, 6));
+    rows.grids.back().passKind = 31;
+    rows.AddLoop(Square(1, 1, 9, 9));
+    rows.grids.back().passKind = 13;  // a plain pass: not a boundary
+    std::vector<FGridC> views(rows.grids.begin(), rows.grids.end());
+    CTessLinearBase level(5070);
+    level.SetGeometry(FMsArray(rows.points), views);
+    EXPECT_DOUBLE_EQ(MeasureInteriorDistanceToGrids(Cxy<double>{2, 5}, level), 2);
+    EXPECT_DOUBLE_EQ(MeasureInteriorDistanceToGrids(Cxy<float>{5, 5.5f}, level), -0.5);
+    EXPECT_DOUBLE_EQ(MeasureInteriorDistanceToGrids(Cxy<double>{-3, 5}, level), -3);
+}
+
+// A square frag as an open pass whose last point repeats the first.
+CEntityKey SquareFrag(CEntityDatabase& database, float x0, float y0, float x1, float y1)
+{
+    constexpr std::int32_t kTypeMill = 5076;
+    RegisterTestToolpathType();
+    return CreateTestFrag(database,
+                          {{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}},
+                           {0, 1, 2, 3, 4},
+                           {},
+                           {}},
+                          kTypeMill);
+}
+
+TEST(ToolBoxSetMeasures, FragSetsAnswerAlikeBuiltAndUnbuilt)
+{
+    CEntityDatabase database;
+    EntityList keys(false);
+    keys.Add(SquareFrag(database, 0, 0, 100, 100));
+    keys.Add(SquareFrag(database, 40, 40, 60, 60));
+    struct SAnswer
+    {
+        double inside, nearest;
+        std::int64_t colour;
+        bool operator==(const SAnswer&) const = default;
+    };
+    std::vector<SAnswer> answers;
+    for (const float size : kCellSizes) {
+        EvaToolBoxFrags set(database, keys, Quaternion{0, 0, 0, 1}, 0);
+        set.storeColors = true;
+        if (size > 0)
+            set.BuildToolBoxSetRoundEverything(false, size, 0);
+        ASSERT_EQ(set.built, size > 0);
+        SAnswer a{};
+        a.inside = MeasureInteriorDistance2D(30, 50, 50, set);
+        a.nearest = NearestSegmentDistance2DColor(38, 50, 30, set, 2, -1, a.colour);
+        answers.push_back(a);
+    }
+    EXPECT_EQ(answers[0], (SAnswer{10, 2, 1 + 2 * 4}));
+    EXPECT_EQ(answers[1], answers[0]);
+    EXPECT_EQ(answers[2], answers[0]);
 }
 }  // namespace

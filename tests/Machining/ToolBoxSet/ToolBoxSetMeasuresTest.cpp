@@ -243,35 +243,54 @@ TEST(CMaxDistanceVisitor, StartOnlyWhereTheSegmentDoesNotJoin)
     EXPECT_DOUBLE_EQ(record.maxDistanceSquared, 144);
 }
 
-TEST(ReduceRadialHits, SquareFromItsMiddleInThreeModes)
+TEST(ReduceRadialHits, PairsCrossingsByModeAndCutsAtTheEnd)
 {
-    // The segment (5, 5)-(15, 5) over the square, extended as over a set
-    // whose box is the square: k = 1 + 1.01f.
-    const double k = 1 + static_cast<double>(1.01f);
     struct SCase
     {
-        double x0, x1;
+        const char* name;
+        double k;
         int mode;
+        std::vector<SInterval> intervals;
+        std::vector<double> crossings;
         std::vector<SInterval> expected;
     };
     const SCase cases[] = {
-        {5, 15, 0, {{0, 0.5}}}, {5, 15, 1, {{0, 0.6}}}, {5, 15, 2, {{0, 0.4}}},
-        {20, 30, 0, {}},        {20, 30, 1, {}},        {20, 30, 2, {}},
+        {"behind the start ignored, spans past 1 cut or dropped",
+         2,
+         0,
+         {},
+         {-0.2, 0.1, 0.3, 0.45, 0.7, 0.8, 0.9},
+         {{0.2, 0.6}, {0.9, 1}}},
+        {"odd count ahead: inside from 0", 1, 0, {}, {0.3, 0.5, 0.6}, {{0, 0.3}, {0.5, 0.6}}},
+        {"grown: entry to exit interval",
+         1,
+         1,
+         {{0.05, 0.15}, {0.25, 0.35}, {0.4, 0.5}, {0.65, 0.75}},
+         {0.1, 0.3, 0.45, 0.7},
+         {{0.05, 0.35}, {0.4, 0.75}}},
+        {"farther than r: the gaps",
+         1,
+         2,
+         {{0.05, 0.15}, {0.25, 0.35}, {0.4, 0.5}, {0.65, 0.75}},
+         {0.1, 0.3, 0.45, 0.7},
+         {{0.15, 0.25}, {0.5, 0.65}}},
+        {"a pair in one interval keeps it", 1, 1, {{0.1, 0.3}}, {0.15, 0.25}, {{0.1, 0.3}}},
+        {"a pair in one interval has no gap", 1, 2, {{0.1, 0.3}}, {0.15, 0.25}, {}},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x0 << " mode " << c.mode);
+        SCOPED_TRACE(c.name);
         IntervalList intervals;
+        for (const SInterval& i : c.intervals)
+            intervals.Add(i);
         RadialCrossingList crossings;
-        const Cxy<double> start{c.x0, 5}, end{c.x0 + k * (c.x1 - c.x0), 5};
-        MeasureRadSegs2D m(start, end, 1, nullptr, &intervals, &crossings);
-        FeedLoop(m, Square(0, 0, 10, 10));
-        SortRadialCrossings(crossings);
+        for (const double t : c.crossings)
+            crossings.push_back({t, 0});
         IntervalList spans;
-        ReduceRadialHits(spans, k, c.mode, intervals, crossings);
+        ReduceRadialHits(spans, c.k, c.mode, intervals, crossings);
         ASSERT_EQ(spans.size(), c.expected.size());
         for (std::size_t i = 0; i < spans.size(); ++i) {
-            EXPECT_NEAR(spans[i].low, c.expected[i].low, 1e-6);
-            EXPECT_NEAR(spans[i].high, c.expected[i].high, 1e-6);
+            EXPECT_NEAR(spans[i].low, c.expected[i].low, 1e-12);
+            EXPECT_NEAR(spans[i].high, c.expected[i].high, 1e-12);
         }
     }
 }
