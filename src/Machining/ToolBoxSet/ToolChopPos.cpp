@@ -137,16 +137,20 @@ double CToolChopPos::HeightAt(const Cxyz<double>& p, const Cxyz<double>& d, doub
     return q.z + ZoneAt(dx, dy, dx * dx + dy * dy).offset;
 }
 
+void CToolChopPos::Consider(const Cxyz<double>& p, const Cxyz<double>& d, double s, double& best,
+                            double& bestS) const
+{
+    const double h = HeightAt(p, d, s);
+    if (h < best) {
+        best = h;
+        bestS = s;
+    }
+}
+
 void CToolChopPos::MinimiseInner(const Cxyz<double>& p, const Cxyz<double>& d, double a, double b,
                                  double& best, double& bestS) const
 {
-    const auto consider = [&](double s) {
-        const double h = HeightAt(p, d, s);
-        if (h < best) {
-            best = h;
-            bestS = s;
-        }
-    };
+    const auto consider = [&](double s) { Consider(p, d, s, best, bestS); };
     consider(a);
     consider(b);
     const std::int32_t kind = cutter->kind;
@@ -186,13 +190,7 @@ void CToolChopPos::MinimiseInner(const Cxyz<double>& p, const Cxyz<double>& d, d
 void CToolChopPos::MinimiseCone(const Cxyz<double>& p, const Cxyz<double>& d, double t, double c,
                                 double a, double b, double& best, double& bestS) const
 {
-    const auto consider = [&](double s) {
-        const double h = HeightAt(p, d, s);
-        if (h < best) {
-            best = h;
-            bestS = s;
-        }
-    };
+    const auto consider = [&](double s) { Consider(p, d, s, best, bestS); };
     consider(a);
     consider(b);
     if (m_z1 == m_z0)

@@ -76,6 +76,8 @@ private:
                        double& best, double& bestS) const;
     void MinimiseCone(const Cxyz<double>& p, const Cxyz<double>& d, double t, double c, double a,
                       double b, double& best, double& bestS) const;
+    void Consider(const Cxyz<double>& p, const Cxyz<double>& d, double s, double& best,
+                  double& bestS) const;
     double HeightAt(const Cxyz<double>& p, const Cxyz<double>& d, double s) const;
 
     double m_r0 = 0, m_z0 = 0, m_r1 = 0, m_z1 = 0;

@@ -8,28 +8,19 @@
 
 #include "Machining/ToolBoxSet/ToolChopPos.h"
 #include "Machining/Tools/Cutter.h"
-#include "Machining/Tools/CutterOutline.h"
 #include "Support/FailureText.h"
 #include "Support/TestCutters.h"
 
 namespace {
 CCutter FromRadii(double radius, double corner)
 {
-    CCutter cutter;
-    cutter.InitFromRadii(radius, corner);
-    return cutter;
+    return CutterFromRadii(radius, corner);
 }
 
 // R 5, r 1, a 10 degree taper up to 20: the flank reaches 5 + 19 tan 10.
 CCutter TaperedBullNose()
 {
-    CutterOutline outline;
-    std::uint64_t cutting = 0;
-    BuildCutterOutline(outline, cutting, 5, 1, 10 * std::acos(-1.0) / 180, 20, Reals({12, 30}),
-                       Reals({20, 0, 30, 40}));
-    CCutter cutter;
-    cutter.InitWithOutline(5, 1, outline, cutting);
-    return cutter;
+    return TaperedBullNoseCutter();
 }
 
 constexpr double kHigh = 1e9;
