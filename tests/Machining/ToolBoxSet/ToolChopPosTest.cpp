@@ -68,6 +68,8 @@ TEST(CToolChopPos, PointsAndSegmentsByZone)
          100,
          z0 + (6 - r0) / (r1 - r0) * (z1 - z0)},
         {"sloping under a flat cutter: the low rim", &flat, {-5, 0, -5}, {5, 0, 5}, 10, -3},
+        {"a NaN end changes nothing", &ball, {0, 0, std::nan("")}, {1, 0, 0}, 10, 10},
+        {"nor a NaN start", &ball, {1, 0, 0}, {std::nan(""), 0, 0}, 10, 10},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
