@@ -8,6 +8,7 @@
 #include "Core/Messages.h"
 #include "Machining/ToolBoxSet/ArcChords.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
 #include "Machining/Tools/Cutter.h"
 
 namespace {
@@ -21,6 +22,9 @@ constexpr double kLevelRatio = 1.4210854715202004e-14;  // 2^-46
 // height: past 2^-64 of the range nothing changes in double precision.
 constexpr int kSlopeBisections = 64;
 constexpr float kLowestFloat = -3.4028235e38f;
+// The cell walk reaches this far past the cutter so that a segment on the
+// reach's rim is not lost to the cells' rounding.
+constexpr double kReachMargin = 0.0001;  // mm
 
 double RootOrZero(double x)
 {
@@ -311,6 +315,34 @@ void CToolChopPos::VerticalArc(bool upper, const Cxyz<double>& start, const Cxyz
     ForEachVerticalArcChord(
         upper, start, centre, end, arcTolerance, tag.rotation,
         [&](const Cxyz<double>& a, const Cxyz<double>& b) { ChopSegment(a, b); });
+}
+
+void CToolChopPos::VerticalChord(const Cxyz<double>& start, const Cxyz<double>& end,
+                                 const SSegmentTag&)
+{
+    ChopSegment(RoundedToFloat(start), RoundedToFloat(end));
+}
+
+void CToolChopPos::ChopToolBoxSet(ToolBoxSet& set, const Quaternion& rotation)
+{
+    if (!set.built) {
+        VisitToolBoxSetElements(set, *this, rotation);
+        return;
+    }
+    const double reach = static_cast<float>(m_reach + kReachMargin);
+    // Line entries sorted by rising lowest z stop at the first whose key
+    // and the cell's least profile height cannot lower the height; arc
+    // entries are not sorted and are all read. Other key orders, and cells
+    // whose words hold colours rather than keys, stop nowhere.
+    const bool sorted = set.keyOrder == -1 && !set.storeColors;
+    double bound = 0;
+    VisitToolBoxSetAroundPoint(
+        set, *this, x, y, reach,
+        [&](double d2) {
+            bound = ProfileBound(d2);
+            return bound != -1;
+        },
+        [&](const LineEntry& entry) { return sorted && !(entry.Key() + bound < height); });
 }
 
 bool CToolChopPos::AcceptsFrag(const FloatBox& range) const
