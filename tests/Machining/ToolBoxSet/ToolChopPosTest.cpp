@@ -192,8 +192,8 @@ TEST(CToolChopPos, SegmentChopIsTheLeastOverItsPoints)
     // An outline cutter's flank starts on the axis.
     CCutter outline;
     outline.InitFromOutline(MakeOutline({{0, 2, 3, 5}, {3, 5, 3, 10}}), 2);
-    const CCutter cutters[] = {FromRadii(3, 0), FromRadii(3, 3), FromRadii(5, 1),
-                               TaperedBullNose(), outline};
+    const CCutter cutters[] = {FromRadii(3, 0), FromRadii(3, 3), FromRadii(5, 1), TaperedBullNose(),
+                               outline};
     for (const CCutter& cutter : cutters) {
         const unsigned seed = 4100 + static_cast<unsigned>(cutter.kind) +
                               static_cast<unsigned>(10 * cutter.profile.size());
