@@ -270,6 +270,7 @@ CToolDropPos DropFromAbove(EvaBoxSet& set, double x, double y, double startZ, co
 
 SDropContact PackedDrop(const CToolDropPos& drop, const CCutter& cutter)
 {
+    RequireContactCodeCutter(cutter);
     SDropContact out;
     out.tip = {drop.X, drop.Y, drop.TipZ};
     EncodeContactPoint(out.contact, drop.ContactPoint - out.tip, drop.ContactNormal, drop.Segment,

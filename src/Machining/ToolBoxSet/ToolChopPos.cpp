@@ -8,6 +8,7 @@
 #include "Core/Messages.h"
 #include "Machining/ToolBoxSet/ArcChords.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
 #include "Machining/Tools/Cutter.h"
 
 namespace {
@@ -21,6 +22,9 @@ constexpr double kLevelRatio = 1.4210854715202004e-14;  // 2^-46
 // height: past 2^-64 of the range nothing changes in double precision.
 constexpr int kSlopeBisections = 64;
 constexpr float kLowestFloat = -3.4028235e38f;
+// The cell walk reaches this far past the cutter so that a segment on the
+// reach's rim is not lost to the cells' rounding.
+constexpr double kReachMargin = 0.0001;  // mm
 
 double RootOrZero(double x)
 {
@@ -137,16 +141,20 @@ double CToolChopPos::HeightAt(const Cxyz<double>& p, const Cxyz<double>& d, doub
     return q.z + ZoneAt(dx, dy, dx * dx + dy * dy).offset;
 }
 
+void CToolChopPos::Consider(const Cxyz<double>& p, const Cxyz<double>& d, double s, double& best,
+                            double& bestS) const
+{
+    const double h = HeightAt(p, d, s);
+    if (h < best) {
+        best = h;
+        bestS = s;
+    }
+}
+
 void CToolChopPos::MinimiseInner(const Cxyz<double>& p, const Cxyz<double>& d, double a, double b,
                                  double& best, double& bestS) const
 {
-    const auto consider = [&](double s) {
-        const double h = HeightAt(p, d, s);
-        if (h < best) {
-            best = h;
-            bestS = s;
-        }
-    };
+    const auto consider = [&](double s) { Consider(p, d, s, best, bestS); };
     consider(a);
     consider(b);
     const std::int32_t kind = cutter->kind;
@@ -186,13 +194,7 @@ void CToolChopPos::MinimiseInner(const Cxyz<double>& p, const Cxyz<double>& d, d
 void CToolChopPos::MinimiseCone(const Cxyz<double>& p, const Cxyz<double>& d, double t, double c,
                                 double a, double b, double& best, double& bestS) const
 {
-    const auto consider = [&](double s) {
-        const double h = HeightAt(p, d, s);
-        if (h < best) {
-            best = h;
-            bestS = s;
-        }
-    };
+    const auto consider = [&](double s) { Consider(p, d, s, best, bestS); };
     consider(a);
     consider(b);
     if (m_z1 == m_z0)
@@ -313,6 +315,34 @@ void CToolChopPos::VerticalArc(bool upper, const Cxyz<double>& start, const Cxyz
     ForEachVerticalArcChord(
         upper, start, centre, end, arcTolerance, tag.rotation,
         [&](const Cxyz<double>& a, const Cxyz<double>& b) { ChopSegment(a, b); });
+}
+
+void CToolChopPos::VerticalChord(const Cxyz<double>& start, const Cxyz<double>& end,
+                                 const SSegmentTag&)
+{
+    ChopSegment(RoundedToFloat(start), RoundedToFloat(end));
+}
+
+void CToolChopPos::ChopToolBoxSet(ToolBoxSet& set, const Quaternion& rotation)
+{
+    if (!set.built) {
+        VisitToolBoxSetElements(set, *this, rotation);
+        return;
+    }
+    const double reach = static_cast<float>(m_reach + kReachMargin);
+    // Line entries sorted by rising lowest z stop at the first whose key
+    // and the cell's least profile height cannot lower the height; arc
+    // entries are not sorted and are all read. Other key orders, and cells
+    // whose words hold colours rather than keys, stop nowhere.
+    const bool sorted = set.keyOrder == -1 && !set.storeColors;
+    double bound = 0;
+    VisitToolBoxSetAroundPoint(
+        set, *this, x, y, reach,
+        [&](double d2) {
+            bound = ProfileBound(d2);
+            return bound != -1;
+        },
+        [&](const LineEntry& entry) { return sorted && !(entry.Key() + bound < height); });
 }
 
 bool CToolChopPos::AcceptsFrag(const FloatBox& range) const

@@ -5,6 +5,7 @@
 #include "Machining/ToolBoxSet/SegmentVisitor.h"
 
 class CCutter;
+class ToolBoxSet;
 
 // The result of a chop: how low a tip-up cutter at (x, y) stands under a set
 // of segments, the point that set it and the contact vector (the point's
@@ -33,6 +34,10 @@ public:
     CToolChopPos(double x, double y, double startHeight, const CCutter& cutter,
                  double arcTolerance);
 
+    // Over the cells within reach of (x, y), or element by element (with
+    // the rotation) when the set has none. Each segment is chopped once.
+    void ChopToolBoxSet(ToolBoxSet& set, const Quaternion& rotation);
+
     void ChopPoint(const Cxyz<double>& point);
     void ChopSegment(const Cxyz<double>& start, const Cxyz<double>& end);
     // A flat arc whose z runs linearly from start to end, as chords.
@@ -48,6 +53,8 @@ public:
                const Cxyz<double>& end, const SSegmentTag& tag);
     void VerticalArc(bool upper, const Cxyz<double>& start, const Cxyz<double>& centre,
                      const Cxyz<double>& end, const SSegmentTag& tag);
+    // A built set's chord of a vertical arc.
+    void VerticalChord(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
     bool AcceptsFrag(const FloatBox& range) const;
 
     // The profile height at squared distance d2, -1 beyond the reach: the
@@ -76,6 +83,8 @@ private:
                        double& best, double& bestS) const;
     void MinimiseCone(const Cxyz<double>& p, const Cxyz<double>& d, double t, double c, double a,
                       double b, double& best, double& bestS) const;
+    void Consider(const Cxyz<double>& p, const Cxyz<double>& d, double s, double& best,
+                  double& bestS) const;
     double HeightAt(const Cxyz<double>& p, const Cxyz<double>& d, double s) const;
 
     double m_r0 = 0, m_z0 = 0, m_r1 = 0, m_z1 = 0;

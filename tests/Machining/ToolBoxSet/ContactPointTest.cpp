@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/Tools/Cutter.h"
+#include "Support/FailureText.h"
 
 namespace {
 CCutter Ball5()
@@ -80,5 +84,46 @@ TEST(DecodeContactPoint, RoundTripsAProfileSegmentPoint)
     const Cxyz<double> p = DecodeContactPoint(contact, cutter);
     EXPECT_NEAR(p.y, -3, 1e-6);
     EXPECT_NEAR(p.z, 1, 1e-6);  // the flag names the row itself
+}
+
+TEST(EncodeContactPoint, RandomRoundTripHoldsTheParameterStep)
+{
+    const CCutter ball = Ball5();
+    std::mt19937 random(4908);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double step = 1.0 / 16777215;
+    for (int i = 0; i < 1000; ++i) {
+        SCOPED_TRACE(i);
+        // On the bottom: p = radial / R.
+        const double p = unit(random);
+        const double a = 2 * std::acos(-1.0) * unit(random);
+        SCutterContact bottom;
+        EncodeContactPoint(bottom, {5 * p * std::cos(a), 5 * p * std::sin(a), 0}, {0, 0, 1}, 0,
+                           false, ball);
+        const Cxyz<double> back = DecodeContactPoint(bottom, ball);
+        EXPECT_NEAR(std::hypot(back.x, back.y) / 5, p, step);
+        // On the corner: p from the normal's inclination.
+        const double lean = std::acos(-1.0) / 2 * unit(random);
+        const Cxyz<double> normal{-std::sin(lean) * std::cos(a), -std::sin(lean) * std::sin(a),
+                                  std::cos(lean)};
+        SCutterContact corner;
+        EncodeContactPoint(corner, {1, 0, 0}, normal, 0, true, ball);
+        const double expected = std::sin(lean) / (std::sin(lean) + std::cos(lean));
+        EXPECT_NEAR(ContactFraction(corner.code), expected, step);
+    }
+}
+
+TEST(RequireContactCodeCutter, RefusesMoreTablePointsThanTheCodeNames)
+{
+    CCutter cutter = Ball5();
+    while (cutter.profile.size() < kMaxContactProfilePoints) {
+        const double k = static_cast<double>(cutter.profile.size());
+        cutter.profile.push_back({5 + k, 5 + k});
+        cutter.profileRadiusSquared.push_back((5 + k) * (5 + k));
+    }
+    EXPECT_EQ(FailureText([&] { RequireContactCodeCutter(cutter); }), "<no exception>");
+    cutter.profile.push_back({100, 100});
+    EXPECT_EQ(FailureText([&] { RequireContactCodeCutter(cutter); }).rfind("Bad input data.", 0),
+              0u);
 }
 }  // namespace

@@ -8,28 +8,19 @@
 
 #include "Machining/ToolBoxSet/ToolChopPos.h"
 #include "Machining/Tools/Cutter.h"
-#include "Machining/Tools/CutterOutline.h"
 #include "Support/FailureText.h"
 #include "Support/TestCutters.h"
 
 namespace {
 CCutter FromRadii(double radius, double corner)
 {
-    CCutter cutter;
-    cutter.InitFromRadii(radius, corner);
-    return cutter;
+    return CutterFromRadii(radius, corner);
 }
 
 // R 5, r 1, a 10 degree taper up to 20: the flank reaches 5 + 19 tan 10.
 CCutter TaperedBullNose()
 {
-    CutterOutline outline;
-    std::uint64_t cutting = 0;
-    BuildCutterOutline(outline, cutting, 5, 1, 10 * std::acos(-1.0) / 180, 20, Reals({12, 30}),
-                       Reals({20, 0, 30, 40}));
-    CCutter cutter;
-    cutter.InitWithOutline(5, 1, outline, cutting);
-    return cutter;
+    return TaperedBullNoseCutter();
 }
 
 constexpr double kHigh = 1e9;
@@ -77,6 +68,8 @@ TEST(CToolChopPos, PointsAndSegmentsByZone)
          100,
          z0 + (6 - r0) / (r1 - r0) * (z1 - z0)},
         {"sloping under a flat cutter: the low rim", &flat, {-5, 0, -5}, {5, 0, 5}, 10, -3},
+        {"a NaN end changes nothing", &ball, {0, 0, std::nan("")}, {1, 0, 0}, 10, 10},
+        {"nor a NaN start", &ball, {1, 0, 0}, {std::nan(""), 0, 0}, 10, 10},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,8 +189,11 @@ SSampled SampledChop(const CCutter& cutter, const Cxyz<double>& a, const Cxyz<do
 
 TEST(CToolChopPos, SegmentChopIsTheLeastOverItsPoints)
 {
-    const CCutter cutters[] = {FromRadii(3, 0), FromRadii(3, 3), FromRadii(5, 1),
-                               TaperedBullNose()};
+    // An outline cutter's flank starts on the axis.
+    CCutter outline;
+    outline.InitFromOutline(MakeOutline({{0, 2, 3, 5}, {3, 5, 3, 10}}), 2);
+    const CCutter cutters[] = {FromRadii(3, 0), FromRadii(3, 3), FromRadii(5, 1), TaperedBullNose(),
+                               outline};
     for (const CCutter& cutter : cutters) {
         const unsigned seed = 4100 + static_cast<unsigned>(cutter.kind) +
                               static_cast<unsigned>(10 * cutter.profile.size());

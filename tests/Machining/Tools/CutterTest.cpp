@@ -26,22 +26,12 @@ const char kBadInput[] = "Bad input data. [exception thrown from Machining\\Cutt
 
 CCutter FromRadii(double radius, double corner)
 {
-    CCutter cutter;
-    cutter.InitFromRadii(radius, corner);
-    return cutter;
+    return CutterFromRadii(radius, corner);
 }
 
-// A tapered bull-nose R 5, r 1, 10 degrees, flutes to 20, a shank of 12 up
-// to 30 above them, a holder.
 CCutter TaperedBullNose()
 {
-    CutterOutline outline;
-    std::uint64_t cutting = 0;
-    BuildCutterOutline(outline, cutting, 5, 1, 10 * std::acos(-1.0) / 180, 20, Reals({12, 30}),
-                       Reals({20, 0, 30, 40}));
-    CCutter cutter;
-    cutter.InitWithOutline(5, 1, outline, cutting);
-    return cutter;
+    return TaperedBullNoseCutter();
 }
 
 // An outline cutter starting on the axis above the tip plane.

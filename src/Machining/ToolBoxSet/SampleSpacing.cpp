@@ -1,0 +1,286 @@
+#include "Machining/ToolBoxSet/SampleSpacing.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/Tools/Cutter.h"
+
+namespace {
+constexpr double kOff = -1;
+// The steepness test's sine square never exceeds this (sin of about 23.6
+// degrees, as a single-precision value): steeper limits test no wider band.
+constexpr double kMaxSteepnessSinSquared = 0.16000000476837162;
+// The spacing never drops below this share of the maximum spacing.
+constexpr double kLeastShareOfMaximum = 0.07999999821186066;
+// Samples are placed a little inside the spacing so that rounding never
+// leaves a pair just over it.
+constexpr double kSpacingMargin = 0.9800000190734863;
+
+bool On(double limit)
+{
+    return limit != kOff;
+}
+
+double Square(double x)
+{
+    return x * x;
+}
+
+double NormalDistanceSquared(const SCutterContact& a, const SCutterContact& b,
+                             const CCutter& cutter)
+{
+    const Cxyz<float> na = DecodeContactNormal(a, cutter);
+    const Cxyz<float> nb = DecodeContactNormal(b, cutter);
+    return Square(double(na.x) - nb.x) + Square(double(na.y) - nb.y) + Square(double(na.z) - nb.z);
+}
+
+template <class P> double XYDistanceSquared(const P& a, const P& b)
+{
+    return Square(double(a.x) - b.x) + Square(double(a.y) - b.y);
+}
+}  // namespace
+
+SampleSpacingTest::SampleSpacingTest(double minimum, double maximum, double normal, double zStep,
+                                     const CCutter& c, double steepnessAngle, double contactLimit)
+    : minimumSpacing(minimum), maximumSpacing(maximum), normalLimit(normal), maximumZStep(zStep),
+      profileFilter(c.tipClass != 0 ? 1 : 0), cutter(&c)
+{
+    RequireContactCodeCutter(c);
+    if (steepnessAngle != kOff) {
+        steepnessCos = std::cos(steepnessAngle);
+        steepnessSinSquared = std::min(1 - steepnessCos * steepnessCos, kMaxSteepnessSinSquared);
+        contactDistanceLimit = contactLimit;
+        contactDistanceSquared = contactLimit == kOff ? kOff : contactLimit * contactLimit;
+    }
+}
+
+bool SampleSpacingTest::NormalsDiffer(const SSpacingSample& a, const SSpacingSample& b) const
+{
+    return NormalDistanceSquared(a.contact, b.contact, *cutter) > Square(normalLimit);
+}
+
+bool SampleSpacingTest::NeedsSplit(const SSpacingSample& a, const SSpacingSample& b) const
+{
+    const double dxy2 = XYDistanceSquared(a.position, b.position);
+    const double dz = std::abs(a.position.z - b.position.z);
+    if (!(dxy2 > Square(minimumSpacing)))
+        return false;
+    if (On(maximumSpacing) && dxy2 > Square(maximumSpacing))
+        return true;
+    if (On(maximumZStep) && dz > maximumZStep)
+        return true;
+    if (On(normalLimit) && NormalsDiffer(a, b))
+        return true;
+    return On(cuspLimit) && CuspHeight(dxy2, dz) > Square(cuspLimit);
+}
+
+bool SampleSpacingTest::ContactsDiffer(const SSpacingSampleF& a, const SSpacingSampleF& b) const
+{
+    if (profileFilter != -1) {
+        for (const SSpacingSampleF* sample : {&a, &b}) {
+            const std::uint32_t code = sample->contact.code;
+            const std::int32_t s = ContactSegment(code);
+            if (s == 0)
+                continue;
+            if (!(profileFilter == 1 && s == 1 && (keepFlagged != 0 || !ContactFlag(code))))
+                return false;
+        }
+    }
+    const double dz = std::abs(double(a.position.z) - b.position.z);
+    if (On(normalLimit) &&
+        NormalDistanceSquared(a.contact, b.contact, *cutter) > Square(normalLimit))
+        return true;
+    if (cutter->kind == kCutterFlat && On(maximumZStep) && dz > maximumZStep)
+        return true;
+    if (!On(steepnessCos))
+        return false;
+    const bool upA = DecodeContactNormal(a.contact, *cutter).z >= steepnessCos;
+    const bool upB = DecodeContactNormal(b.contact, *cutter).z >= steepnessCos;
+    if (upA != upB)
+        return true;
+    if (!upA)
+        return false;
+    if (!On(contactDistanceSquared))
+        return false;
+    const Cxyz<double> pa = DecodeContactPoint(a.contact, *cutter);
+    const Cxyz<double> pb = DecodeContactPoint(b.contact, *cutter);
+    return LengthSquared(pa - pb) > contactDistanceSquared;
+}
+
+bool SampleSpacingTest::NeedsSplitContacts(const SSpacingSampleF& a, const SSpacingSampleF& b) const
+{
+    const double dxy2 = XYDistanceSquared(a.position, b.position);
+    const double dz = std::abs(double(a.position.z) - b.position.z);
+    if (!(dxy2 > Square(minimumSpacing)))
+        return false;
+    if (ContactsDiffer(a, b))
+        return true;
+    if (On(steepnessCos)) {
+        const Cxyz<float> na = DecodeContactNormal(a.contact, *cutter);
+        const Cxyz<float> nb = DecodeContactNormal(b.contact, *cutter);
+        if (na.z < steepnessCos && nb.z < steepnessCos) {
+            // The XY normals between the two: one passing near upright
+            // means the contact swept over a flat between the samples.
+            float px = na.x, py = na.y;
+            bool between = true;
+            const float ex = nb.x - na.x, ey = nb.y - na.y;
+            if (ex != 0 || ey != 0) {
+                const float t = -(na.x * ex + na.y * ey) / (ex * ex + ey * ey);
+                between = t >= 0 && t <= 1;
+                px = na.x + t * ex;
+                py = na.y + t * ey;
+            }
+            if (between && double(px) * px + double(py) * py < steepnessSinSquared)
+                return true;
+        }
+    }
+    if (On(maximumSpacing) && dxy2 > Square(maximumSpacing))
+        return true;
+    if (On(maximumZStep) && dz > maximumZStep)
+        return true;
+    return On(cuspLimit) && CuspHeight(dxy2, dz) > Square(cuspLimit);
+}
+
+bool SampleSpacingTest::NeedsSplitOffset(const CCutter& offsetCutter, const Cxyz<float>& a,
+                                         const Cxyz<float>& b, const SSpacingSampleF& contactA,
+                                         const SSpacingSampleF& contactB) const
+{
+    const double dxy2 = XYDistanceSquared(a, b);
+    if (!(dxy2 > Square(minimumSpacing)))
+        return false;
+    if (On(maximumZStep) &&
+        std::abs(double(contactA.position.z) - contactB.position.z) > maximumZStep)
+        return true;
+    if (On(normalLimit) && NormalDistanceSquared(contactB.contact, contactA.contact, offsetCutter) >
+                               Square(normalLimit))
+        return true;
+    if (cuspLimit == 0)
+        return true;
+    if (On(maximumSpacing) && dxy2 > Square(maximumSpacing))
+        return true;
+    const double dz = std::abs(double(a.z) - b.z);
+    if (On(maximumZStep) && dz > maximumZStep)
+        return true;
+    return On(cuspLimit) && CuspHeight(dxy2, dz) > Square(cuspLimit);
+}
+
+double SampleSpacingTest::CuspHeight(double q, double b) const
+{
+    if (b == 0)
+        return 0;
+    const double R = cutter->radius;
+    const double r = cutter->cornerRadius;
+    const double F = R - r;
+    const double s = std::sqrt(q);
+    double D = 0;
+    double e = 0;
+    if (r != 0) {
+        D = std::sqrt(b * b + q);
+        e = r / D;
+    }
+    double h;
+    if (s < r) {
+        h = std::sqrt(r * r - Square(r - s));
+    } else if (s >= 2 * F + r) {
+        const double l = r - std::max(2 * R - s, 0.0);
+        const double hh = r * r - l * l;
+        h = hh > 0 ? std::sqrt(hh) : 0;
+    } else {
+        h = r;
+    }
+    double m;
+    double l;
+    if (b >= h) {
+        m = b - h;
+        l = R;
+    } else {
+        const double o = std::sqrt(r * r - Square(r - b));
+        if (s < o) {
+            const double g = std::sqrt(r * r - Square(D / 2)) / D;
+            m = b / 2 - g * s;
+            l = s / 2 + F + g * b;
+        } else if (s > 2 * F + o) {
+            const double t = s - 2 * F;
+            const double T = std::sqrt(t * t + b * b);
+            const double g = std::sqrt(std::max(r * r - Square(T / 2), 0.0)) / T;
+            m = b / 2 - g * t;
+            l = t / 2 + F + g * b;
+        } else {
+            m = b - r;
+            l = F + o;
+        }
+    }
+    double u = ((l - (e * b + F)) * s + (e * s + m) * b) / (s * s + b * b);
+    if (!(u >= 0 && u <= 1))
+        u = 0.5;
+    return Square(u * b - e * s - m) + Square(e * b + F + u * s - l);
+}
+
+double SampleSpacingTest::StepForCusp(double c, double s) const
+{
+    if (s == 0)
+        return maximumSpacing;
+    const double m = cuspLimit;
+    const double r = cutter->cornerRadius;
+    const double F = cutter->radius - r;
+    const double T = r * (1 - c);
+    const double L = r * (1 - s);
+    const double T2 = T + 2 * F * s;
+    const double C = std::sqrt(std::max(r * r - Square(std::max(r - m, 0.0)), 0.0));
+    const double A = (m - T) * c / s + s * r;
+    const double E = c * r + (m - L) * s / c;
+    const double D2 = std::sqrt(std::max(r * r - Square(std::max(r - m + 2 * F * s, 0.0)), 0.0));
+    if (m >= L) {
+        if (m < T)
+            return C + E;
+        if (m < T2)
+            return A + E;
+        if (m > r + 2 * F * s)
+            return E + 2 * c * F + r;
+        return D2 + E + 2 * c * F;
+    }
+    if (m < T)
+        return 2 * C;
+    if (m < T2)
+        return A + C;
+    return D2 + C + 2 * c * F;
+}
+
+double SampleSpacingTest::NextSampleFraction(double t0, double dx, double dy, double length,
+                                             const Cxyz<float>& normal) const
+{
+    if (length == 0)
+        return 1;
+    const double c = std::abs(normal.x * dx + normal.y * dy) / length;
+    const double z = normal.z;
+    double norm = std::sqrt(c * c + z * z);
+    if (norm == 0)
+        norm = 1;
+    const double cz = z / norm;
+    const double sz = c / norm;
+    double g = minimumSpacing;
+    const double w = cz != 0 ? StepForCusp(cz, sz) : kOff;
+    if (cz != 0 && w != kOff) {
+        double step = cz * w;
+        if (On(maximumZStep) && maximumZStep < sz * w)
+            step = cz * maximumZStep / sz;
+        if (step < minimumSpacing)
+            g = minimumSpacing;
+        else
+            g = On(maximumSpacing) ? std::min(step, maximumSpacing) : step;
+    }
+    if (On(maximumSpacing))
+        g = std::max(g, kLeastShareOfMaximum * maximumSpacing);
+    // No positive spacing (limits off or zero): the rest of the segment.
+    if (!(g > 0))
+        return 1;
+    const double count = (1 - t0) / (g * kSpacingMargin / length);
+    if (!(count < INT_MAX))
+        return std::min(t0 + (1 - t0) / INT_MAX, 1.0);
+    const int n = static_cast<int>(count) + 1;
+    if (n <= 1)
+        return 1;
+    return std::min(t0 + (1 - t0) / n, 1.0);
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+
+#include "Core/Cxyz.h"
+#include "Machining/Tools/CutterContact.h"
+
+class CCutter;
+
+// A cutter position with its contact, as the samplers of fibres, scan
+// lines, pencil chains and link moves keep it.
+struct SSpacingSample
+{
+    Cxyz<double> position;
+    SCutterContact contact;
+};
+
+struct SSpacingSampleF
+{
+    Cxyz<float> position;
+    SCutterContact contact;
+};
+
+// Whether two neighbouring cutter samples lie too far apart, so that one
+// goes between them, and where along a segment the next sample goes: by XY
+// spacing, Z step, change of contact normal, steepness of the contact and
+// the cusp the cutter would leave. A limit of -1 is switched off wherever
+// it is read. A plain record that callers copy into their own state; the
+// cutter is not owned. Any thread.
+class SampleSpacingTest
+{
+public:
+    // A cutter whose profile table the contact codes cannot address raises
+    // "Bad input data.".
+    SampleSpacingTest(double minimumSpacing, double maximumSpacing, double normalLimit,
+                      double maximumZStep, const CCutter& cutter, double steepnessAngle,
+                      double contactDistanceLimit);
+
+    bool NeedsSplit(const SSpacingSample& a, const SSpacingSample& b) const;
+    bool NeedsSplitContacts(const SSpacingSampleF& a, const SSpacingSampleF& b) const;
+    bool NeedsSplitOffset(const CCutter& offsetCutter, const Cxyz<float>& a, const Cxyz<float>& b,
+                          const SSpacingSampleF& contactA, const SSpacingSampleF& contactB) const;
+    bool ContactsDiffer(const SSpacingSampleF& a, const SSpacingSampleF& b) const;
+    bool NormalsDiffer(const SSpacingSample& a, const SSpacingSample& b) const;
+    // The squared height of the cusp between two positions dxy2 apart in XY
+    // (squared) and dz in Z.
+    double CuspHeight(double dxy2, double dz) const;
+    // The fraction of the segment (direction not normalised, of the given
+    // length) where the next sample after t0 goes, for a contact normal.
+    double NextSampleFraction(double t0, double directionX, double directionY, double length,
+                              const Cxyz<float>& normal) const;
+    // The spacing that leaves the cusp limit on a slope of (cos, sin).
+    double StepForCusp(double c, double s) const;
+
+    double minimumSpacing;
+    double cuspLimit = -1;
+    double maximumSpacing;
+    double normalLimit;
+    double maximumZStep;
+    std::int32_t profileFilter;
+    std::uint8_t keepFlagged = 0;
+    const CCutter* cutter;
+    double steepnessCos = -1;
+    double steepnessSinSquared = -1;
+    double contactDistanceLimit = -1;
+    double contactDistanceSquared = -1;
+};

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/ToolBoxSet/SampleSpacing.h"
+#include "Machining/Tools/Cutter.h"
+
+namespace {
+CCutter Ball5()
+{
+    CCutter cutter;
+    cutter.InitFromRadii(5, 5);
+    return cutter;
+}
+
+// A ball contact on the corner whose normal leans from upright (p 0) to
+// horizontal (p 1), towards +x of the axis (the normal points at it: -x).
+SCutterContact Corner(double p, float direction = 0)
+{
+    return {direction, MakeContactCode(0, true, p)};
+}
+
+TEST(SampleSpacingTest, LimitsOfMinusOneAreOff)
+{
+    const CCutter ball = Ball5();
+    const SampleSpacingTest off(0.1, -1, -1, -1, ball, -1, -1);
+    const SSpacingSample a{{0, 0, 0}, Corner(0)};
+    const SSpacingSample b{{3, 0, 7}, Corner(1)};
+    EXPECT_FALSE(off.NeedsSplit(a, b));
+    // A Z step of -1 no longer splits every pair down to the minimum.
+    const SSpacingSampleF fa{{0, 0, 0}, Corner(0)};
+    const SSpacingSampleF fb{{3, 0, 7}, Corner(0)};
+    EXPECT_FALSE(off.NeedsSplitContacts(fa, fb));
+    EXPECT_FALSE(off.NeedsSplitOffset(ball, {0, 0, 0}, {3, 0, 7}, fa, fb));
+    // Minimum 0 and maximum -1 leave no spacing: the rest of the segment.
+    const SampleSpacingTest none(0, -1, -1, -1, ball, -1, -1);
+    EXPECT_EQ(none.NextSampleFraction(0, 1, 0, 10, {0, 0, 1}), 1);
+}
+
+TEST(SampleSpacingTest, PairsSplitByEachLimit)
+{
+    const CCutter ball = Ball5();
+    struct SCase
+    {
+        const char* name;
+        SampleSpacingTest test;
+        SSpacingSample a, b;
+        bool split;
+    };
+    SampleSpacingTest cusp(0.1, -1, -1, -1, ball, -1, -1);
+    cusp.cuspLimit = 0.01;
+    const SCase cases[] = {
+        {"closer than the minimum, whatever Z",
+         SampleSpacingTest(1, 0.2, 0.1, 0.1, ball, -1, -1),
+         {{0, 0, 0}, Corner(0)},
+         {{0.5, 0, 9}, Corner(1)},
+         false},
+        {"beyond the maximum spacing",
+         SampleSpacingTest(0.1, 1, -1, -1, ball, -1, -1),
+         {{0, 0, 0}, Corner(0)},
+         {{1.5, 0, 0}, Corner(0)},
+         true},
+        {"a Z step",
+         SampleSpacingTest(0.1, -1, -1, 0.5, ball, -1, -1),
+         {{0, 0, 0}, Corner(0)},
+         {{0.5, 0, 0.6}, Corner(0)},
+         true},
+        {"normals apart",
+         SampleSpacingTest(0.1, -1, 0.1, -1, ball, -1, -1),
+         {{0, 0, 0}, Corner(0)},
+         {{0.5, 0, 0}, Corner(0.5)},
+         true},
+        {"normals alike",
+         SampleSpacingTest(0.1, -1, 0.1, -1, ball, -1, -1),
+         {{0, 0, 0}, Corner(0.5)},
+         {{0.5, 0, 0}, Corner(0.5)},
+         false},
+        {"a cusp over the limit", cusp, {{0, 0, 0}, Corner(0)}, {{2, 0, 1}, Corner(0)}, true},
+        {"no cusp at one height", cusp, {{0, 0, 0}, Corner(0)}, {{2, 0, 0}, Corner(0)}, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.test.NeedsSplit(c.a, c.b), c.split);
+    }
+}
+
+TEST(SampleSpacingTest, SteepContactsSweepingPastUprightSplit)
+{
+    const CCutter ball = Ball5();
+    // 30 degrees: normals leaning more than that are steep.
+    const SampleSpacingTest test(0.1, -1, -1, -1, ball, std::acos(-1.0) / 6, -1);
+    // Steep on opposite sides (directions 0 and 2): their XY normals pass
+    // the axis between the samples.
+    const SSpacingSampleF a{{0, 0, 0}, Corner(0.9, 0)};
+    const SSpacingSampleF b{{1, 0, 0}, Corner(0.9, 2)};
+    EXPECT_TRUE(test.NeedsSplitContacts(a, b));
+    const SSpacingSampleF c{{1, 0, 0}, Corner(0.9, 0)};
+    EXPECT_FALSE(test.NeedsSplitContacts(a, c));
+    // One steep and one not.
+    const SSpacingSampleF d{{1, 0, 0}, Corner(0.05, 0)};
+    EXPECT_TRUE(test.ContactsDiffer(a, d));
+}
+
+TEST(SampleSpacingTest, CuspAndNextSample)
+{
+    const CCutter ball = Ball5();
+    SampleSpacingTest test(0.1, 2, -1, -1, ball, -1, -1);
+    EXPECT_EQ(test.CuspHeight(4, 0), 0);
+    EXPECT_GT(test.CuspHeight(4, 1), 0);
+    EXPECT_EQ(test.NextSampleFraction(0, 1, 0, 0, {0, 0, 1}), 1);
+    // A step covering the rest of the segment.
+    EXPECT_EQ(test.NextSampleFraction(0.9, 1, 0, 1, {0, 0, 1}), 1);
+    // Upright contact, cusp off: the maximum spacing (with its margin).
+    const double f = test.NextSampleFraction(0, 1, 0, 10, {0, 0, 1});
+    EXPECT_GT(f, 0.1);
+    EXPECT_LE(f, 0.2);
+    EXPECT_EQ(test.NeedsSplitOffset(ball, {0, 0, 0}, {0.5, 0, 0}, {{0, 0, 0}, Corner(0)},
+                                    {{0.5, 0, 0}, Corner(0)}),
+              false);
+    test.cuspLimit = 0;
+    EXPECT_TRUE(test.NeedsSplitOffset(ball, {0, 0, 0}, {0.5, 0, 0}, {{0, 0, 0}, Corner(0)},
+                                      {{0.5, 0, 0}, Corner(0)}));
+}
+}  // namespace
