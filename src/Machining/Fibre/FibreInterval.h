@@ -86,4 +86,38 @@ struct CFibreSet
     std::int32_t count = 0;
     bool runsAlongX = false;  // fibres of constant y
     float crossLo = kUnsetRangeMin, crossHi = kUnsetRangeMax;
+
+    // count = max(trunc(span / spacing) + 2, 4) + 1 fibres evenly over the
+    // range, all at lo when lo equals hi. A spacing that is not a finite
+    // number above 0, a range that is not finite or a count beyond the
+    // field raises "Generic algorithm failure.".
+    void Layout(std::pair<float, float> range, float spacing, std::pair<float, float> crossRange,
+                bool alongX);
+    void CopyLayout(const CFibreSet& other);
+    void CopyIntervals(const CFibreSet& other);
+    void ClearIntervals();
+    void MergeIntervals(const CFibreSet& other);
+    // The intervals become the gaps between them over each fibre's extent.
+    void Invert(bool absoluteNormals);
+    float FillGapsById(std::span<const FibreLoopEntry> loops, bool byDefault);
+    // The gap i with position[i] <= p < position[i + 1]; -1 below the first
+    // fibre, count - 2 above the last (and for every p when all fibres lie
+    // at one position).
+    std::int32_t CellIndex(float p) const;
+    // The fibres whose position lies in [low, high], answering first <=
+    // last; false, leaving first and last alone, when the range lies wholly
+    // beyond the set.
+    bool CrossingRange(std::int32_t& first, std::int32_t& last, float low, float high) const;
+    // The fibre nearest to p, clamped to the set.
+    std::int32_t NearestFibre(float p) const;
+    SFibreExtent Extent() const;
+    // One pass making this set agree with other at every node; true when it
+    // changed nothing.
+    bool ReconcileWith(CFibreSet& other, bool mergeAll);
+    float Position(std::int32_t i) const { return fibres[static_cast<std::size_t>(i)].position; }
+    FibreIntervalList& Fibre(std::int32_t i) { return fibres[static_cast<std::size_t>(i)]; }
+    const FibreIntervalList& Fibre(std::int32_t i) const
+    {
+        return fibres[static_cast<std::size_t>(i)];
+    }
 };

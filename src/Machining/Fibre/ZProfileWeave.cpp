@@ -1,0 +1,96 @@
+#include "Machining/Fibre/ZProfileWeave.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+constexpr std::int32_t kZLevelUserKind = 6;
+constexpr float kFittedBoxHeight = 10000.0f;
+}  // namespace
+
+CZProfileWeave::CZProfileWeave(const FloatBox& setBox, float offset, float spacing, double z,
+                               double step, const CCutter& levelCutter)
+    : CWeave(setBox, offset, spacing)
+{
+    LastLevel = false;
+    FirstLevel = true;
+    Weight = DepthFraction = 1.0f;
+    Resolution = spacing;
+    Thickness = step;
+    sliceHeight = z;
+    LevelZ = PassZ = z + step;
+    FlatLevelIndex = -1;
+    cutter = levelCutter;
+    userKind = kZLevelUserKind;
+    const auto r = static_cast<float>(cutter.radius);
+    box[0] = xFibres.lo - r;
+    box[1] = xFibres.hi + r;
+    box[2] = yFibres.lo - r;
+    box[3] = yFibres.hi + r;
+    box[4] = box[5] = static_cast<float>(z);
+}
+
+void CZProfileWeave::ClearLoops()
+{
+    linkSegments.clear();
+    crossings.clear();
+    ambiguousCells.clear();
+    loopGroups.clear();
+    groupLists.clear();
+}
+
+void CZProfileWeave::BuildLoops(EvaBoxSet* surfaces, const WeaveExtraSets* extra, bool separate)
+{
+    // Without a geometric test and without separation, intervals with no
+    // crossing fibre between them are always joined; with a test the
+    // side-profile query decides in the ambiguous cells.
+    const bool mergeAll = surfaces == nullptr && !separate;
+    LinkCrossings(crossings, ambiguousCells, mergeAll);
+    for (const std::int32_t cell : ambiguousCells)
+        ResolveCell(crossings, cell, surfaces != nullptr ? &linkSegments : nullptr, surfaces, extra,
+                    separate);
+    ambiguousCells.clear();
+    CollectLoops(loopGroups, crossings);
+    groupLists.resize(loopGroups.size());
+    groupMarks.assign(loopGroups.size(), false);
+    groupMarks2.assign(loopGroups.size(), false);
+    groupMarksSet = false;
+}
+
+void CZProfileWeave::FitLayoutToGaps(float margin)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float xmin = kInf, xmax = -kInf, ymin = kInf, ymax = -kInf;
+    bool inY = false, inX = false;
+    for (std::int32_t j = 0; j < yFibres.count; ++j) {
+        const FibreIntervalList& f = yFibres.Fibre(j);
+        if (f.size() < 2)
+            continue;
+        inY = true;
+        xmin = std::min(xmin, f.front().high);
+        xmax = std::max(xmax, f.back().low);
+        ymin = std::min(ymin, f.position);
+        ymax = std::max(ymax, f.position);
+    }
+    for (std::int32_t i = 0; i < xFibres.count; ++i) {
+        const FibreIntervalList& f = xFibres.Fibre(i);
+        if (f.size() < 2)
+            continue;
+        inX = true;
+        ymin = std::min(ymin, f.front().high);
+        ymax = std::max(ymax, f.back().low);
+        xmin = std::min(xmin, f.position);
+        xmax = std::max(xmax, f.position);
+    }
+    if (!inX || !inY)
+        return;
+    const float g = Resolution;
+    layoutX = {xmin - g, xmax + g};
+    layoutY = {ymin - g, ymax + g};
+    userKind = kZLevelUserKind;
+    box[0] = xmin - g - margin;
+    box[1] = xmax + g + margin;
+    box[2] = ymin - g - margin;
+    box[3] = ymax + g + margin;
+    box[4] = box[5] = kFittedBoxHeight;
+}
