@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
 #include "Geometry/PointFunctions.h"
 #include "Geometry/PolygonCheck.h"
 #include "Machining/Tools/Cutter.h"
@@ -54,6 +56,12 @@ Cxyz<float> NormalAlong(const Cxy<double>& d, const Cxy<double>& section)
 }
 }  // namespace
 
+void RequireContactCodeCutter(const CCutter& cutter)
+{
+    if (cutter.profile.size() > kMaxContactProfilePoints)
+        ThrowSourceLocationException("Machining\\ContactPoint", 62, kMsgBadInputData);
+}
+
 void EncodeContactPoint(SCutterContact& out, const Cxyz<double>& offset, const Cxyz<double>& normal,
                         std::int32_t segment, bool flag, const CCutter& cutter)
 {
@@ -80,8 +88,12 @@ void EncodeContactPoint(SCutterContact& out, const Cxyz<double>& offset, const C
         p = length2 != 0 ? ((radial - a.radius) * dr + (offset.z - a.height) * dh) / length2 : 0.5;
     }
     out.direction = angle;
+    // Past index 63 the code keeps the flag as given: turning a contact on a
+    // segment into one at a table point would move it along the profile.
+    // Kernels refuse such cutters before this; this is the last guard.
+    const std::int32_t stored = std::clamp(segment, 0, 63);
     // A NaN fraction (a contact of a non-finite facet) stores as 0.
-    out.code = MakeContactCode(segment, flag, std::isnan(p) ? 0 : p);
+    out.code = MakeContactCode(stored, flag, std::isnan(p) ? 0 : p);
 }
 
 Cxyz<double> DecodeContactPoint(const SCutterContact& contact, const CCutter& cutter)

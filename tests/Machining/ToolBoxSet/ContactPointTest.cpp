@@ -28,7 +28,13 @@ TEST(EncodeContactPoint, PacksAngleSegmentFlagAndParameter)
         {"bottom at the rim", {0, 5, 0}, {0, 0, 1}, 0, false, 1, 0xFFFFFF},
         {"past the rim clamps", {0, -6, 0}, {0, 0, 1}, 0, false, 3, 0xFFFFFF},
         {"corner, horizontal normal", {-5, 0, 5}, {1, 0, 0}, 0, true, 2, 0x1FFFFFF},
-        {"index 70 becomes 63 with the flag", {1, 0, 0}, {0, 0, 1}, 70, false, 0, 0x7F000000},
+        {"index 70 is kept as 63, the flag as given",
+         {1, 0, 0},
+         {0, 0, 1},
+         70,
+         false,
+         0,
+         0x7E000000},
         {"a hair below +X is 0, not 4", {1, -1e-12, 0}, {0, 0, 1}, 0, true, 0, 0x1000000},
     };
     for (const SCase& c : cases) {
