@@ -67,7 +67,7 @@ public:
     // Adds to sum the squared distance from p to the nearer end of the gap
     // (inGaps) or interval (!inGaps) holding p, then keeps sum in best when
     // best is -1 or sum is smaller. When p lies in the other kind of stretch
-    // nothing is added and best is left alone: this fibre has no such end.
+    // nothing is added, and sum alone is kept the same way.
     void AddNearestGapDistance(double& sum, const SFibreExtent& extent, double& best, float p,
                                bool inGaps) const;
 

@@ -7,13 +7,11 @@
 #include "Core/Exceptions.h"
 #include "Core/FloatCompare.h"
 #include "Core/Messages.h"
-#include "Geometry/ArcSpan2D.h"
-#include "Geometry/ArcSpan3D.h"
-#include "Geometry/ChordCount.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/SliceVisitors.h"
 #include "Machining/Fibre/FibreContactSpan.h"
 #include "Machining/Fibre/SideProfileSegment.h"
+#include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 
 namespace {
@@ -350,60 +348,19 @@ void CWeave::AddFibreFacet(CFibreSet& set, std::pair<float, float> posRange, dou
 void CWeave::AddArcContacts(const Cxyz<double>& start, const Cxyz<double>& centre,
                             const Cxyz<double>& end, bool sense, double tolerance)
 {
-    const double radius = std::hypot(start.x - centre.x, start.y - centre.y);
-    const ArcSpan2D arc{centre.x, centre.y, radius, start.x, start.y, end.x, end.y, sense};
-    const int n = std::max(arc.SegmentCount(tolerance), 1);
-    const auto asFloat = [](const Cxyz<double>& q) {
-        return Cxyz<float>{static_cast<float>(q.x), static_cast<float>(q.y),
-                           static_cast<float>(q.z)};
-    };
-    Cxyz<float> previous = asFloat(start);
-    for (int k = 1; k <= n; ++k) {
-        Cxyz<double> q = end;
-        if (k < n) {
-            const double t = static_cast<double>(k) / n;
-            const Cxy<double> xy = arc.PointAtParameter(t);
-            const double z = start.z == end.z ? start.z : (1 - t) * start.z + t * end.z;
-            q = {xy.x, xy.y, z};
-        }
-        const Cxyz<float> next = asFloat(q);
-        AddEdgeContacts(previous, next);
-        previous = next;
-    }
+    ForEachFlatArcChord(sense, start, centre, end, tolerance, nullptr,
+                        [this](const Cxyz<double>& a, const Cxyz<double>& b) {
+                            AddEdgeContacts(ToFloatPoint(a), ToFloatPoint(b));
+                        });
 }
 
 void CWeave::AddArc3DContacts(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                               const Cxyz<double>& end, double tolerance)
 {
-    const auto asFloat = [](const Cxyz<double>& q) {
-        return Cxyz<float>{static_cast<float>(q.x), static_cast<float>(q.y),
-                           static_cast<float>(q.z)};
-    };
-    // The arc's plane is vertical through start and end; sense picks the half
-    // over the top. Rotating the start's radial counterclockwise about
-    // (-dy, dx, 0) lifts a radial that points back along d.
-    Cxy<double> d{end.x - start.x, end.y - start.y};
-    if (d.x == 0 && d.y == 0)
-        d = {centre.x - start.x, centre.y - start.y};
-    const double length = std::hypot(d.x, d.y);
-    const Cxyz<double> radial = start - centre;
-    const double radius =
-        std::sqrt(radial.x * radial.x + radial.y * radial.y + radial.z * radial.z);
-    if (length == 0 || !(radius > 0)) {
-        AddEdgeContacts(asFloat(start), asFloat(end));
-        return;
-    }
-    const double s = sense ? 1.0 : -1.0;
-    const Cxyz<double> axis{-d.y / length * s, d.x / length * s, 0};
-    const ArcSpan3D arc(start, centre, end, radius, axis, true);
-    const int n = std::max(SegmentCountForArc(radius, arc.Sweep(), tolerance), 1);
-    Cxyz<float> previous = asFloat(start);
-    for (int k = 1; k <= n; ++k) {
-        const Cxyz<float> next =
-            asFloat(k < n ? arc.PointAtParameter(static_cast<double>(k) / n) : end);
-        AddEdgeContacts(previous, next);
-        previous = next;
-    }
+    ForEachVerticalArcChord(sense, start, centre, end, tolerance, nullptr,
+                            [this](const Cxyz<double>& a, const Cxyz<double>& b) {
+                                AddEdgeContacts(ToFloatPoint(a), ToFloatPoint(b));
+                            });
 }
 
 // ---- weaving

@@ -105,8 +105,8 @@ public:
     // its height linear from start to end, chorded within the tolerance.
     void AddArcContacts(const Cxyz<double>& start, const Cxyz<double>& centre,
                         const Cxyz<double>& end, bool sense, double tolerance);
-    // The arc in the vertical plane through start and end, chorded within the
-    // tolerance.
+    // The arc in the vertical plane through start and end over its upper half
+    // (sense set) or lower half, chorded within the tolerance.
     void AddArc3DContacts(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                           const Cxyz<double>& end, double tolerance);
 

@@ -84,9 +84,9 @@ double CWeave::NearestBoundaryDistance(const Cxy<float>& point, std::int32_t i, 
             if (k == 0)
                 break;
         }
-        // Until something is found the rings keep growing; after that the
-        // first ring that finds nothing nearer ends the search.
-        if (!improved && best != -1)
+        // A point on a boundary of this weave finds nothing in the first
+        // ring and measures nothing.
+        if (!improved)
             break;
         if (k + 1 >= limit)
             break;
