@@ -105,3 +105,23 @@ inline CCutter FlatCutter(double radius)
     c.InitFromRadii(radius, 0);
     return c;
 }
+
+// A wall of height 10 above z 0 along the plan segment from a to b, of
+// thickness w, reaching e beyond each end.
+inline void Wall(SMeshBuilder& m, Cxy<float> a, Cxy<float> b, float w, float e)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const Cxy<float> u{dx / length, dy / length}, n{-u.y * w / 2, u.x * w / 2};
+    const Cxy<float> s{a.x - u.x * e, a.y - u.y * e}, t{b.x + u.x * e, b.y + u.y * e};
+    const Cxy<float> q[4] = {{s.x - n.x, s.y - n.y},
+                             {t.x - n.x, t.y - n.y},
+                             {t.x + n.x, t.y + n.y},
+                             {s.x + n.x, s.y + n.y}};
+    for (int k = 0; k < 4; ++k) {
+        const Cxy<float>& p = q[k];
+        const Cxy<float>& r = q[(k + 1) % 4];
+        m.Quad({p.x, p.y, 0}, {r.x, r.y, 0}, {r.x, r.y, 10}, {p.x, p.y, 10});
+    }
+    m.Quad({q[0].x, q[0].y, 10}, {q[1].x, q[1].y, 10}, {q[2].x, q[2].y, 10}, {q[3].x, q[3].y, 10});
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -377,5 +378,67 @@ TEST(CWeave, ExtractLoopsWritesTheHole)
             EXPECT_TRUE(onWall) << p.x << " " << p.y;
             EXPECT_EQ(p.z, 0);
         }
+    }
+}
+
+TEST(CWeave, ResolveCellTestsThreePiecesAgainstTheSurfaces)
+{
+    // Three covered pieces poke into one cell from its west, north and east
+    // sides; walls of the surfaces along the test segments decide which of
+    // them meet inside it.
+    CWeave probe(XYBox(0, 10, 0, 10), 0, 1);
+    const std::int32_t i = 7, j = 7;
+    const float a = probe.xFibres.Position(i - 1), b = probe.xFibres.Position(i);
+    const float c = probe.yFibres.Position(j - 1), e = probe.yFibres.Position(j);
+    const float d = b - a;
+    const std::vector<SRect> pieces = {{a - 1.5f * d, a + 0.3f * d, c + 0.4f * d, c + 0.6f * d},
+                                       {a + 0.4f * d, a + 0.6f * d, e - 0.3f * d, e + 1.5f * d},
+                                       {b - 0.3f * d, b + 1.5f * d, c + 0.4f * d, c + 0.6f * d}};
+    const Cxy<float> west{a, c + 0.5f * d}, north{a + 0.5f * d, e}, east{b, c + 0.5f * d};
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<Cxy<float>, Cxy<float>>> walls;
+        std::int32_t loops;
+        std::size_t links;
+    } cases[] = {
+        {"no wall", {}, 3, 0},
+        {"west to north", {{west, north}}, 2, 1},
+        {"two connections keep three pieces", {{west, north}, {north, east}}, 3, 0},
+        {"all three", {{west, north}, {north, east}, {west, east}}, 1, 3},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        CEntityDatabase database;
+        SMeshBuilder mesh;
+        // The pieces themselves, so that the cells they cross as strips join.
+        for (const SRect& r : pieces)
+            mesh.Block(r.x0 + 0.05f, r.x1 - 0.05f, r.y0 + 0.05f, r.y1 - 0.05f, 0, 10);
+        for (const auto& [from, to] : k.walls)
+            Wall(mesh, from, to, 0.1f, 0.2f);
+        EvaBoxSet set(database, MakeSurfaceCollection(database, {mesh.Commit(database)}),
+                      IdentityOrientation(), 0);
+        CWeave weave(XYBox(0, 10, 0, 10), 0, 1);
+        weave.cutter = FlatCutter(0.05);
+        weave.sliceHeight = 1;
+        FillFromRects(weave, pieces);
+        std::vector<SWeaveCrossing> crossings;
+        std::vector<std::int32_t> ambiguous;
+        weave.LinkCrossings(crossings, ambiguous, false);
+        // The cell and the three cells each piece crosses as a strip (its two
+        // sides two pieces there, joined through the piece's own block).
+        ASSERT_EQ(ambiguous.size(), 4u);
+        EXPECT_EQ(std::count_if(ambiguous.begin(), ambiguous.end(),
+                                [&](std::int32_t q) {
+                                    return CrossingKey(crossings[static_cast<std::size_t>(q)]) ==
+                                           std::pair(i, j);
+                                }),
+                  1);
+        std::vector<SWeaveLinkSegment> links;
+        for (std::int32_t q : ambiguous)
+            weave.ResolveCell(crossings, q, &links, &set, nullptr, false);
+        EXPECT_EQ(links.size(), k.links + 3);
+        WeaveLoopGroups groups;
+        EXPECT_EQ(weave.CollectLoops(groups, crossings), k.loops);
     }
 }
