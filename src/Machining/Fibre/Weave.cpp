@@ -12,6 +12,7 @@
 #include "Machining/Fibre/FibreContactSpan.h"
 #include "Machining/Fibre/SideProfileSegment.h"
 #include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 
 namespace {
@@ -150,6 +151,10 @@ CWeave::CWeave()
 CWeave::CWeave(const FloatBox& xyBox, float offset, float spacing) : CWeave()
 {
     LayOut(xyBox.xmin, xyBox.xmax, xyBox.ymin, xyBox.ymax, offset, spacing);
+}
+
+CWeave::CWeave(ToolBoxSet& set, float offset, float spacing) : CWeave(set.region, offset, spacing)
+{
 }
 
 void CWeave::LayOut(float xmin, float xmax, float ymin, float ymax, float offset, float spacing)

@@ -76,6 +76,8 @@ public:
     // spacing + max(offset, 0). A spacing that is not a finite number above
     // 0 raises "Generic algorithm failure.".
     CWeave(const FloatBox& xyBox, float offset, float spacing);
+    // The same over the XY box of the set's region.
+    CWeave(ToolBoxSet& set, float offset, float spacing);
     virtual ~CWeave() = default;
     CWeave(const CWeave&) = default;
     CWeave& operator=(const CWeave&) = default;

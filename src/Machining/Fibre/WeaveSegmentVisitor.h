@@ -4,6 +4,8 @@
 #include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
 #include "Machining/ToolBoxSet/SegmentVisitor.h"
 
+class ToolBoxSet;
+
 // The weave's slice of a tool box set's segments: straight segments to the
 // edge contacts, flat and vertical arcs as chords at the weave's chord
 // tolerance, turned by the walk's rotation first. A plain record over a
@@ -32,6 +34,11 @@ struct SWeaveSegmentVisitor
                                     weave.AddEdgeContacts(ToFloatPoint(a), ToFloatPoint(b));
                                 });
     }
+    // A vertical arc a built set keeps as chords in its cells.
+    void VerticalChord(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag)
+    {
+        Line(start, end, tag);
+    }
     // A frag whose box misses the weave's box in plan adds nothing. In height
     // only the side of the slice that can reach the cutter counts: above it
     // normally, at or below it in upward mode; the box's own height range is
@@ -48,3 +55,7 @@ struct SWeaveSegmentVisitor
         return weave.upward ? range.zmin <= z : range.zmax >= z;
     }
 };
+
+// Adds the segments of every element of the set to the weave's slice, the
+// frags turned by the rotation.
+void VisitToolBoxSetInRegion(CWeave& weave, ToolBoxSet& set, const Quaternion& rotation);

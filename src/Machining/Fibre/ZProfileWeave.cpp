@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
+
 namespace {
 constexpr std::int32_t kZLevelUserKind = 6;
 constexpr float kFittedBoxHeight = 10000.0f;
@@ -28,6 +30,12 @@ CZProfileWeave::CZProfileWeave(const FloatBox& setBox, float offset, float spaci
     box[2] = yFibres.lo - r;
     box[3] = yFibres.hi + r;
     box[4] = box[5] = static_cast<float>(z);
+}
+
+CZProfileWeave::CZProfileWeave(ToolBoxSet& set, float offset, float spacing, double z, double step,
+                               const CCutter& levelCutter)
+    : CZProfileWeave(set.region, offset, spacing, z, step, levelCutter)
+{
 }
 
 void CZProfileWeave::ClearLoops()

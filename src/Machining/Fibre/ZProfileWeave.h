@@ -20,6 +20,8 @@ public:
     // fibre ranges and collapsed to z.
     CZProfileWeave(const FloatBox& setBox, float offset, float spacing, double z, double step,
                    const CCutter& levelCutter);
+    CZProfileWeave(ToolBoxSet& set, float offset, float spacing, double z, double step,
+                   const CCutter& levelCutter);
 
     void ClearLoops();
     // Weaves and links the level; with surfaces the ambiguous cells are

@@ -4,6 +4,8 @@
 
 #include "Machining/Fibre/WeaveFixtures.h"
 #include "Machining/Fibre/WeaveSegmentVisitor.h"
+#include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
 
 namespace {
 FloatBox XYBox(float x0, float x1, float y0, float y1)
@@ -194,4 +196,44 @@ TEST(CWeave, DeviationOfTwoLevels)
     const float d = a.Deviation(b, 0);
     EXPECT_GT(d, 0.9f);
     EXPECT_LT(d, 1.6f);
+}
+
+TEST(VisitToolBoxSetInRegion, SweptSquareLeavesTheInnerLoop)
+{
+    // The square from (0, 0) to (10, 10) as one raw row at height 0, swept
+    // by a flat cutter of radius 2 in upward mode: a band 2 either side of
+    // it, whose inner gap is written as the one loop.
+    TMsArray points;
+    for (const Cxyz<float>& p :
+         std::vector<Cxyz<float>>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})
+        points.AppendPoint(p);
+    TGridC row;
+    for (std::uint64_t code : {0, 1, 2, 3, 0})
+        row.AppendExplicit(CGridVal::FromCode(code));
+    const FGridC view(row);
+    ToolBoxSetRaw set(FMsArray(points), &view, 1, -1, true, false, true);
+
+    CZProfileWeave weave(set, 2, 0.5f, 0, 1, FlatCutter(2));
+    weave.upward = true;
+    VisitToolBoxSetInRegion(weave, set, Quaternion{0, 0, 0, 1});
+    const std::int32_t i = weave.xFibres.NearestFibre(5);
+    const FibreIntervalList& f = weave.xFibres.Fibre(i);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_NEAR(f[0].low, -2, 1e-5);
+    EXPECT_NEAR(f[0].high, 2, 1e-5);
+    EXPECT_NEAR(f[1].low, 8, 1e-5);
+    EXPECT_NEAR(f[1].high, 12, 1e-5);
+
+    weave.CloseBorders();
+    CPipeThinToolpath toolpath;
+    weave.ExtractLoops(toolpath);
+    ASSERT_EQ(toolpath.passes.size(), 1u);
+    for (const CThinSeg& seg : toolpath.passes[0].segs)
+        if (seg.kind == CCurveSegBase::kStraight)
+            for (const PipePoint& p : {seg.Start(), seg.End()}) {
+                EXPECT_GE(p.x, 2 - 1e-5);
+                EXPECT_LE(p.x, 8 + 1e-5);
+                EXPECT_GE(p.y, 2 - 1e-5);
+                EXPECT_LE(p.y, 8 + 1e-5);
+            }
 }
