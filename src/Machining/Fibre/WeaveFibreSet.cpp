@@ -199,6 +199,10 @@ bool CFibreSet::ReconcileWith(CFibreSet& other, bool mergeAll)
     TArray<SReconcileEvent> events;
     for (std::int32_t j = 0; j < b.count; ++j)
         for (const SFibreInterval& iv : b.Fibre(j)) {
+            // An end that is not a number covers no node; sorted among the
+            // others it would break the order the sweep relies on.
+            if (std::isnan(iv.low) || std::isnan(iv.high))
+                continue;
             events.push_back({iv.low, 0, j});
             events.push_back({iv.high, 1, j});
         }

@@ -442,3 +442,15 @@ TEST(CWeave, ResolveCellTestsThreePiecesAgainstTheSurfaces)
         EXPECT_EQ(weave.CollectLoops(groups, crossings), k.loops);
     }
 }
+
+TEST(CWeave, AWeaveThatNeverSettlesFails)
+{
+    // A corrupt fibre position makes every pass add a point that the next
+    // one cannot place: the eleventh pass raises instead of looping.
+    CWeave weave(XYBox(0, 10, 0, 10), 0, 1);
+    FillFromRects(weave, {{2, 6, 2, 6}});
+    weave.yFibres.Fibre(5).position = std::nanf("");
+    weave.yFibres.Fibre(5).assign(1, {-1, 11, {}, {}, 0, 0, kNoLoop, kNoLoop});
+    EXPECT_EQ(FailureText([&] { weave.Weave(true); }),
+              "Generic algorithm failure. [exception thrown from Machining\\Weave, line 41.]");
+}
