@@ -5,6 +5,7 @@
 
 #include "Core/HeapContainers.h"
 #include "Geometry/IntervalList.h"
+#include "Geometry/ParameterResults.h"
 #include "Machining/Tools/CutterContact.h"
 
 // The empty range: this as the minimum and kUnsetRangeMax as the maximum.
@@ -100,6 +101,12 @@ struct CFibreSet
     // The intervals become the gaps between them over each fibre's extent.
     void Invert(bool absoluteNormals);
     float FillGapsById(std::span<const FibreLoopEntry> loops, bool byDefault);
+    // The parameter pairs (t0, t1) in [0, 1] of a measure along fibre i from
+    // crossLo to crossHi as intervals appended in order: the hits cut to
+    // [setLow - c, setHigh + c], or with complement the stretches between
+    // them (the whole fibre when there are none).
+    void AppendMeasuredSpans(std::int32_t i, std::span<const SInterval> pairs,
+                             std::pair<float, float> setRange, float c, bool complement);
     // The gap i with position[i] <= p < position[i + 1]; -1 below the first
     // fibre, count - 2 above the last (and for every p when all fibres lie
     // at one position).

@@ -142,6 +142,38 @@ float CFibreSet::FillGapsById(std::span<const FibreLoopEntry> loops, bool byDefa
     return sum;
 }
 
+void CFibreSet::AppendMeasuredSpans(std::int32_t i, std::span<const SInterval> pairs,
+                                    std::pair<float, float> setRange, float c, bool complement)
+{
+    FibreIntervalList& fibre = Fibre(i);
+    const bool single = EqualFloats(crossLo, crossHi);
+    const auto at = [&](double t) {
+        return single ? crossLo : static_cast<float>((1 - t) * crossLo + t * crossHi);
+    };
+    const auto append = [&](float low, float high) {
+        fibre.push_back({low, high, kNone, kNone, 0, 0, kNoLoop, kNoLoop});
+    };
+    if (!complement) {
+        const float lowest = setRange.first - c, highest = setRange.second + c;
+        for (const SInterval& p : pairs) {
+            const float f0 = at(p.low), f1 = at(p.high);
+            if (f1 > f0 && f0 < highest && f1 > lowest)
+                append(std::max(f0, lowest), std::min(f1, highest));
+        }
+        return;
+    }
+    const std::size_t n = pairs.size();
+    for (std::size_t k = 0; k <= n; ++k) {
+        if (k == 0 && n > 0 && pairs[0].low == 0)
+            continue;
+        if (k == n && n > 0 && pairs[n - 1].high == 1)
+            continue;
+        const float from = k == 0 ? crossLo : at(pairs[k - 1].high);
+        const float to = k == n ? crossHi : at(pairs[k].low);
+        append(from, std::max(from, to));
+    }
+}
+
 std::int32_t CFibreSet::CellIndex(float p) const
 {
     if (count < 2 || std::isnan(p) || p < lo)

@@ -454,3 +454,38 @@ TEST(CWeave, AWeaveThatNeverSettlesFails)
     EXPECT_EQ(FailureText([&] { weave.Weave(true); }),
               "Generic algorithm failure. [exception thrown from Machining\\Weave, line 41.]");
 }
+
+TEST(CFibreSet, MeasuredSpansBecomeIntervals)
+{
+    CFibreSet set;
+    set.Layout({0, 4}, 1, {0, 10}, false);
+    const struct
+    {
+        const char* name;
+        std::vector<SInterval> pairs;
+        bool complement;
+        std::vector<std::pair<float, float>> expected;
+    } cases[] = {
+        {"hits cut to the set's range grown by c",
+         {{0, 0.2}, {0.5, 0.6}, {0.95, 1}},
+         false,
+         {{1, 2}, {5, 6}, {9.5f, 10}}},
+        {"a zero-length hit is dropped", {{0.3, 0.3}}, false, {}},
+        {"gaps between hits", {{0.2, 0.4}, {0.4, 0.6}}, true, {{0, 2}, {4, 4}, {6, 10}}},
+        {"a hit from 0 and one to 1 leave no end gaps", {{0, 0.2}, {0.7, 1}}, true, {{2, 7}}},
+        {"no hits: the whole fibre", {}, true, {{0, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set.Fibre(0).clear();
+        set.AppendMeasuredSpans(0, c.pairs, {2, 9}, 1, c.complement);
+        std::vector<std::pair<float, float>> got;
+        for (const SFibreInterval& iv : set.Fibre(0))
+            got.emplace_back(iv.low, iv.high);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_NEAR(got[k].first, c.expected[k].first, 1e-5);
+            EXPECT_NEAR(got[k].second, c.expected[k].second, 1e-5);
+        }
+    }
+}
