@@ -44,24 +44,10 @@ constexpr std::array<std::size_t, 5> kLoopCounts = {0, 2, 2, 3, 0};
 using Facet = std::array<Cxyz<float>, 3>;
 using Loop = std::vector<Cxy<float>>;
 
-double StatusKilobytes(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atof(line.c_str() + key.size());
-    return 0;
-}
-
 std::string ModelPath()
 {
-    const char* path = std::getenv("KAVREL_BENCH_MODEL");
-    for (const std::string& candidate :
-         {std::string(path ? path : ""), std::string("../shared/bench/mount_rush.stl"),
-          std::string("/work/shared/bench/mount_rush.stl")})
-        if (!candidate.empty() && std::ifstream(candidate).good())
+    for (const std::string& candidate : BenchModelCandidates())
+        if (std::ifstream(candidate).good())
             return candidate;
     return {};
 }

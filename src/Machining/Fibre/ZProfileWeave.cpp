@@ -69,27 +69,25 @@ void CZProfileWeave::FitLayoutToGaps(float margin)
 {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     float xmin = kInf, xmax = -kInf, ymin = kInf, ymax = -kInf;
-    bool inY = false, inX = false;
-    for (std::int32_t j = 0; j < yFibres.count; ++j) {
-        const FibreIntervalList& f = yFibres.Fibre(j);
-        if (f.size() < 2)
-            continue;
-        inY = true;
-        xmin = std::min(xmin, f.front().high);
-        xmax = std::max(xmax, f.back().low);
-        ymin = std::min(ymin, f.position);
-        ymax = std::max(ymax, f.position);
-    }
-    for (std::int32_t i = 0; i < xFibres.count; ++i) {
-        const FibreIntervalList& f = xFibres.Fibre(i);
-        if (f.size() < 2)
-            continue;
-        inX = true;
-        ymin = std::min(ymin, f.front().high);
-        ymax = std::max(ymax, f.back().low);
-        xmin = std::min(xmin, f.position);
-        xmax = std::max(xmax, f.position);
-    }
+    // Over the fibres of one set with a gap: the gaps' extent along them
+    // and the fibres' positions across.
+    const auto extend = [](const CFibreSet& set, float& alongMin, float& alongMax, float& acrossMin,
+                           float& acrossMax) {
+        bool any = false;
+        for (std::int32_t k = 0; k < set.count; ++k) {
+            const FibreIntervalList& f = set.Fibre(k);
+            if (f.size() < 2)
+                continue;
+            any = true;
+            alongMin = std::min(alongMin, f.front().high);
+            alongMax = std::max(alongMax, f.back().low);
+            acrossMin = std::min(acrossMin, f.position);
+            acrossMax = std::max(acrossMax, f.position);
+        }
+        return any;
+    };
+    const bool inY = extend(yFibres, xmin, xmax, ymin, ymax);
+    const bool inX = extend(xFibres, ymin, ymax, xmin, xmax);
     if (!inX || !inY)
         return;
     const float g = Resolution;
