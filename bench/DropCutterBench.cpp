@@ -26,18 +26,6 @@
 #include "Tessellation/TessSurfaceCollection.h"
 
 namespace {
-// VmRSS or VmHWM of this process in kB.
-double StatusKilobytes(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atof(line.c_str() + key.size());
-    return 0;
-}
-
 void BM_DropCutterRaster(benchmark::State& state, double radius, double corner)
 {
     const double residentBefore = StatusKilobytes("VmRSS");

@@ -39,21 +39,41 @@ inline std::vector<std::array<Cxyz<float>, 3>> ReadBinaryStl(const std::string& 
     return facets;
 }
 
-// The benchmark model: KAVREL_BENCH_MODEL, else the shared copy beside the
-// worktree.
-inline std::vector<std::array<Cxyz<float>, 3>> BenchModel()
+// Where the benchmark model may be: KAVREL_BENCH_MODEL, else the shared copy
+// beside the worktree.
+inline std::vector<std::string> BenchModelCandidates()
 {
     const char* path = std::getenv("KAVREL_BENCH_MODEL");
+    std::vector<std::string> out;
     for (const std::string& candidate :
          {std::string(path ? path : ""), std::string("../shared/bench/mount_rush.stl"),
-          std::string("/work/shared/bench/mount_rush.stl")}) {
-        if (candidate.empty())
-            continue;
+          std::string("/work/shared/bench/mount_rush.stl")})
+        if (!candidate.empty())
+            out.push_back(candidate);
+    return out;
+}
+
+// The benchmark model's facets, empty when no candidate reads.
+inline std::vector<std::array<Cxyz<float>, 3>> BenchModel()
+{
+    for (const std::string& candidate : BenchModelCandidates()) {
         auto facets = ReadBinaryStl(candidate);
         if (!facets.empty())
             return facets;
     }
     return {};
+}
+
+// VmRSS or VmHWM of this process in kB.
+inline double StatusKilobytes(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.c_str() + key.size());
+    return 0;
 }
 
 // Facets welded into one triangle list: equal corners share one vertex, so

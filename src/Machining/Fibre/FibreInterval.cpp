@@ -79,8 +79,14 @@ void FibreIntervalList::AddNearestGapDistance(double& sum, const SFibreExtent& e
 {
     const std::size_t i = LowerBound(p);
     const bool inGap = i == size() || p < (*this)[i].low;
-    if (inGap != inGaps)
+    // In the other kind of stretch the sum stays the distance across: a point
+    // of the other level inside this level's covered stretch lies on its
+    // region, which is what lets a boundary point measure 0 here.
+    if (inGap != inGaps) {
+        if (best == -1 || sum < best)
+            best = sum;
         return;
+    }
     double a = 0;
     double b = 0;
     if (inGap) {

@@ -5,6 +5,7 @@
 
 #include "Core/HeapContainers.h"
 #include "Geometry/IntervalList.h"
+#include "Geometry/ParameterResults.h"
 #include "Machining/Tools/CutterContact.h"
 
 // The empty range: this as the minimum and kUnsetRangeMax as the maximum.
@@ -67,7 +68,7 @@ public:
     // Adds to sum the squared distance from p to the nearer end of the gap
     // (inGaps) or interval (!inGaps) holding p, then keeps sum in best when
     // best is -1 or sum is smaller. When p lies in the other kind of stretch
-    // nothing is added and best is left alone: this fibre has no such end.
+    // nothing is added, and sum alone is kept the same way.
     void AddNearestGapDistance(double& sum, const SFibreExtent& extent, double& best, float p,
                                bool inGaps) const;
 
@@ -86,4 +87,44 @@ struct CFibreSet
     std::int32_t count = 0;
     bool runsAlongX = false;  // fibres of constant y
     float crossLo = kUnsetRangeMin, crossHi = kUnsetRangeMax;
+
+    // count = max(trunc(span / spacing) + 2, 4) + 1 fibres evenly over the
+    // range, all at lo when lo equals hi. A spacing that is not a finite
+    // number above 0, a range that is not finite or a count beyond the
+    // field raises "Generic algorithm failure.".
+    void Layout(std::pair<float, float> range, float spacing, std::pair<float, float> crossRange,
+                bool alongX);
+    void CopyLayout(const CFibreSet& other);
+    void CopyIntervals(const CFibreSet& other);
+    void ClearIntervals();
+    void MergeIntervals(const CFibreSet& other);
+    // The intervals become the gaps between them over each fibre's extent.
+    void Invert(bool absoluteNormals);
+    float FillGapsById(std::span<const FibreLoopEntry> loops, bool byDefault);
+    // The parameter pairs (t0, t1) in [0, 1] of a measure along fibre i from
+    // crossLo to crossHi as intervals appended in order: the hits cut to
+    // [setLow - c, setHigh + c], or with complement the stretches between
+    // them (the whole fibre when there are none).
+    void AppendMeasuredSpans(std::int32_t i, std::span<const SInterval> pairs,
+                             std::pair<float, float> setRange, float c, bool complement);
+    // The gap i with position[i] <= p < position[i + 1]; -1 below the first
+    // fibre, count - 2 above the last (and for every p when all fibres lie
+    // at one position).
+    std::int32_t CellIndex(float p) const;
+    // The fibres whose position lies in [low, high], answering first <=
+    // last; false, leaving first and last alone, when the range lies wholly
+    // beyond the set.
+    bool CrossingRange(std::int32_t& first, std::int32_t& last, float low, float high) const;
+    // The fibre nearest to p, clamped to the set.
+    std::int32_t NearestFibre(float p) const;
+    SFibreExtent Extent() const;
+    // One pass making this set agree with other at every node; true when it
+    // changed nothing.
+    bool ReconcileWith(CFibreSet& other, bool mergeAll);
+    float Position(std::int32_t i) const { return fibres[static_cast<std::size_t>(i)].position; }
+    FibreIntervalList& Fibre(std::int32_t i) { return fibres[static_cast<std::size_t>(i)]; }
+    const FibreIntervalList& Fibre(std::int32_t i) const
+    {
+        return fibres[static_cast<std::size_t>(i)];
+    }
 };

@@ -34,16 +34,16 @@ std::pair<float, float> OrderedBand(float a, float b)
     return {std::min(a, b), std::max(a, b)};
 }
 
-float FibreCoordinate(const WeaveFibreSet& set, std::int32_t index)
+float FibreCoordinate(const CFibreSet& set, std::int32_t index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= set.size())
+    if (index < 0 || index >= set.count)
         ThrowSourceLocationException("Machining\\SideProfileSegment", 38,
                                      kMsgGenericAlgorithmFailure);
-    return set[static_cast<std::size_t>(index)].coordinate;
+    return set.Position(index);
 }
 
 // The band between fibre index - 1 and fibre index of a set.
-std::pair<float, float> CellBand(const WeaveFibreSet& set, std::int32_t index)
+std::pair<float, float> CellBand(const CFibreSet& set, std::int32_t index)
 {
     return OrderedBand(FibreCoordinate(set, index - 1), FibreCoordinate(set, index));
 }

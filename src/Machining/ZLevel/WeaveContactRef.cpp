@@ -5,17 +5,17 @@
 #include "Machining/Fibre/Weave.h"
 
 namespace {
-const SWeaveFibre& FibreOf(const CWeave& weave, bool first, std::int32_t fibre)
+const FibreIntervalList& FibreOf(const CWeave& weave, bool first, std::int32_t fibre)
 {
-    const WeaveFibreSet& set = weave.FibreSet(first);
-    if (fibre < 0 || static_cast<std::size_t>(fibre) >= set.size())
+    const CFibreSet& set = weave.FibreSet(first);
+    if (fibre < 0 || fibre >= set.count)
         ThrowSourceLocationException("Machining\\WeaveContactRef", 12, kMsgGenericAlgorithmFailure);
-    return set[static_cast<std::size_t>(fibre)];
+    return set.Fibre(fibre);
 }
 
-const SContactInterval& IntervalOf(const CWeave& weave, const WeaveContactRef& ref)
+const SFibreInterval& IntervalOf(const CWeave& weave, const WeaveContactRef& ref)
 {
-    const ContactIntervalList& list = FibreOf(weave, ref.firstSet, ref.fibre).intervals;
+    const FibreIntervalList& list = FibreOf(weave, ref.firstSet, ref.fibre);
     if (ref.interval < 0 || static_cast<std::size_t>(ref.interval) >= list.size())
         ThrowSourceLocationException("Machining\\WeaveContactRef", 21, kMsgGenericAlgorithmFailure);
     return list[static_cast<std::size_t>(ref.interval)];
@@ -24,13 +24,13 @@ const SContactInterval& IntervalOf(const CWeave& weave, const WeaveContactRef& r
 
 const SCutterContact& WeaveContactRef::Contact(const CWeave& weave) const
 {
-    const SContactInterval& i = IntervalOf(weave, *this);
+    const SFibreInterval& i = IntervalOf(weave, *this);
     return atEnd ? i.highContact : i.lowContact;
 }
 
 float WeaveContactRef::Value(const CWeave& weave) const
 {
-    const SContactInterval& i = IntervalOf(weave, *this);
+    const SFibreInterval& i = IntervalOf(weave, *this);
     return atEnd ? i.high : i.low;
 }
 
@@ -52,6 +52,6 @@ bool WeaveContactRef::IsAboveSegment(const CWeave& weave, std::int32_t s, bool e
 Cxy<float> WeaveContactRef::GetPoint(const CWeave& weave) const
 {
     const float v = Value(weave);
-    const float c = FibreOf(weave, firstSet, fibre).coordinate;
+    const float c = FibreOf(weave, firstSet, fibre).position;
     return firstSet ? Cxy<float>{c, v} : Cxy<float>{v, c};
 }

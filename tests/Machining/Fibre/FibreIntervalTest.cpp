@@ -138,7 +138,7 @@ TEST(FibreIntervalList, AddNearestGapDistance)
         {"in the first gap, nearer the extent's start", 0.5f, true, -1, 1 + 0.25},
         {"past the last interval", 9, true, 100, 1 + 1},
         {"in an interval, gaps asked: best unchanged", 2.25f, true, 0.5, 0.5},
-        {"in an interval, unset best stays unset", 2.25f, true, -1, -1},
+        {"in an interval, gaps asked: the sum alone", 2.25f, true, -1, 1},
         {"in an interval", 2.25f, false, 10, 1 + 0.0625},
         {"a larger sum keeps best", 5.5f, true, 1.1, 1.1},
     };

@@ -23,17 +23,18 @@ CWeave GridWeave()
     CWeave weave;
     weave.cutter.InitFromRadii(1, 1);
     weave.sliceHeight = 2;
-    for (float x : {0.0f, 10.0f, 20.0f}) {
-        SWeaveFibre fibre;
-        fibre.coordinate = x;
-        fibre.intervals.Add({2, 8, {}, {}});
-        weave.xFibres.push_back(fibre);
-    }
-    for (float y : {0.0f, 10.0f}) {
-        SWeaveFibre fibre;
-        fibre.coordinate = y;
-        weave.yFibres.push_back(fibre);
-    }
+    const auto place = [](CFibreSet& set, std::initializer_list<float> positions) {
+        for (float p : positions) {
+            FibreIntervalList fibre;
+            fibre.position = p;
+            set.fibres.push_back(fibre);
+        }
+        set.count = static_cast<std::int32_t>(set.fibres.size());
+    };
+    place(weave.xFibres, {0.0f, 10.0f, 20.0f});
+    place(weave.yFibres, {0.0f, 10.0f});
+    for (FibreIntervalList& fibre : weave.xFibres.fibres)
+        fibre.Add({2, 8, {}, {}, 0, 0, kNoLoop, kNoLoop});
     return weave;
 }
 

@@ -10,14 +10,16 @@ namespace {
 CWeave OneFibreEach(std::uint32_t lowCode, std::uint32_t highCode)
 {
     CWeave weave;
-    SWeaveFibre x;
-    x.coordinate = 4;
-    x.intervals.Add({1.5f, 2.5f, {0, lowCode}, {0, highCode}});
-    weave.xFibres.push_back(x);
-    SWeaveFibre y;
-    y.coordinate = 9;
-    y.intervals.Add({-3, 7, {0, 0}, {0, 0}});
-    weave.yFibres.push_back(y);
+    FibreIntervalList x;
+    x.position = 4;
+    x.Add({1.5f, 2.5f, {0, lowCode}, {0, highCode}, 0, 0, kNoLoop, kNoLoop});
+    weave.xFibres.fibres.push_back(x);
+    weave.xFibres.count = 1;
+    FibreIntervalList y;
+    y.position = 9;
+    y.Add({-3, 7, {0, 0}, {0, 0}, 0, 0, kNoLoop, kNoLoop});
+    weave.yFibres.fibres.push_back(y);
+    weave.yFibres.count = 1;
     return weave;
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+#include "Geometry/FloatBox.h"
+#include "Machining/Fibre/Weave.h"
+#include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
+#include "Machining/ToolBoxSet/SegmentVisitor.h"
+
+class ToolBoxSet;
+
+// The weave's slice of a tool box set's segments: straight segments to the
+// edge contacts, flat and vertical arcs as chords at the weave's chord
+// tolerance, turned by the walk's rotation first. A plain record over a
+// weave its caller owns; one thread.
+struct SWeaveSegmentVisitor
+{
+    CWeave& weave;
+
+    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag&)
+    {
+        weave.AddEdgeContacts(ToFloatPoint(start), ToFloatPoint(end));
+    }
+    void Helix(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
+               const Cxyz<double>& end, const SSegmentTag& tag)
+    {
+        ForEachFlatArcChord(sense, start, centre, end, weave.chordTolerance, tag.rotation,
+                            [this](const Cxyz<double>& a, const Cxyz<double>& b) {
+                                weave.AddEdgeContacts(ToFloatPoint(a), ToFloatPoint(b));
+                            });
+    }
+    void VerticalArc(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
+                     const Cxyz<double>& end, const SSegmentTag& tag)
+    {
+        ForEachVerticalArcChord(sense, start, centre, end, weave.chordTolerance, tag.rotation,
+                                [this](const Cxyz<double>& a, const Cxyz<double>& b) {
+                                    weave.AddEdgeContacts(ToFloatPoint(a), ToFloatPoint(b));
+                                });
+    }
+    // A vertical arc a built set keeps as chords in its cells.
+    void VerticalChord(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag)
+    {
+        Line(start, end, tag);
+    }
+    // A frag whose box misses the weave's box in plan adds nothing. In height
+    // only the side of the slice that can reach the cutter counts: above it
+    // normally, at or below it in upward mode; the box's own height range is
+    // collapsed to the slice (or a placeholder once fitted) and would drop
+    // frags that still block the cutter. An empty range always passes.
+    bool AcceptsFrag(const FloatBox& range) const
+    {
+        if (range.count == 0)
+            return true;
+        const float* b = weave.box;
+        if (range.xmin > b[1] || range.xmax < b[0] || range.ymin > b[3] || range.ymax < b[2])
+            return false;
+        const auto z = static_cast<float>(weave.sliceHeight);
+        return weave.upward ? range.zmin <= z : range.zmax >= z;
+    }
+};
+
+// Adds the segments of every element of the set to the weave's slice, the
+// frags turned by the rotation.
+void VisitToolBoxSetInRegion(CWeave& weave, ToolBoxSet& set, const Quaternion& rotation);
