@@ -53,13 +53,13 @@ template <class F> void ForEachCoveredCell(const CBoxGrid& grid, const SOrderedS
         double t0, t1;
         const auto ci = static_cast<std::size_t>(column);
         ParameterSpan(ax, bx, grid.xBounds[ci], grid.xBounds[ci + 1], t0, t1);
-        // An end inside the column bounds the piece there.
+        // An end inside the column bounds the piece there. The span is of
+        // the parameter from the low end, whichever way x runs: the low end
+        // opens it and the high end closes it.
         if (column == Clamp(grid.CellX(ax), nx))
-            (ax <= bx ? t0 : t1) = 0;
+            t0 = 0;
         if (column == Clamp(grid.CellX(bx), nx))
-            (ax <= bx ? t1 : t0) = 1;
-        if (t0 > t1)
-            std::swap(t0, t1);
+            t1 = 1;
         const double y0 = std::clamp(ay + t0 * (by - ay), yLow, yHigh);
         const double y1 = std::clamp(ay + t1 * (by - ay), yLow, yHigh);
         std::int32_t r0 = Clamp(grid.CellY(y0), ny), r1 = Clamp(grid.CellY(y1), ny);

@@ -212,6 +212,15 @@ TEST(SegmentCoverage, CellsOfSegmentsAndTheirReverses)
     EXPECT_EQ(CellsOf(grid, {0, 0, 0}, {3, 3, 0}), (Cells{{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 2}}));
     EXPECT_EQ(CellsOf(grid, {3, 3, 0}, {0, 0, 0}), CellsOf(grid, {0, 0, 0}, {3, 3, 0}));
     EXPECT_EQ(CellsOf(grid, {0.2f, 0.2f, 0}, {0.7f, 0.4f, 0}), (Cells{{0, 0}}));
+    // The low end (lowest z, then lowest y) to the right of the high one:
+    // both end columns still cover every row the segment crosses there.
+    for (const auto& [a, b] : {std::pair<Point3f, Point3f>{{0.5f, 0.5f, 1}, {1.5f, 2.5f, 0}},
+                               std::pair<Point3f, Point3f>{{0.5f, 2.5f, 0}, {1.5f, 0.5f, 0}}}) {
+        const Cells cells = CellsOf(grid, a, b);
+        const Cells expected = a.y < b.y ? Cells{{0, 0}, {0, 1}, {1, 1}, {1, 2}}
+                                         : Cells{{0, 1}, {0, 2}, {1, 0}, {1, 1}};
+        EXPECT_EQ(cells, expected) << a.x << " " << a.y << " " << a.z;
+    }
     // Beyond the grid the ends are clamped into its border cells.
     EXPECT_EQ(CellsOf(grid, {-5, 0.5f, 0}, {0.5f, 0.5f, 0}), (Cells{{0, 0}}));
     // Two segments sharing an end add 3 points; reversed, the same counts.

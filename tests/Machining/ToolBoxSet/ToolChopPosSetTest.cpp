@@ -45,10 +45,7 @@ double Chop(ToolBoxSet& set, double x, double y, double start, const CCutter& cu
     return chop.height;
 }
 
-// Disabled until the built raw set holds every segment it covers: the cells
-// of this soup miss segments that the element walk finds, with every cell
-// in reach read and no early stop.
-TEST(CToolChopPos, DISABLED_BuiltAndUnbuiltSetsChopAlike)
+TEST(CToolChopPos, BuiltAndUnbuiltSetsChopAlike)
 {
     std::mt19937 random(4811);
     std::uniform_real_distribution<float> xy(0, 60);
