@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Geometry/GridC.h"
@@ -105,6 +106,49 @@ TEST(MeasureInteriorDistance2D, SquareAndNestedSquaresAtEveryCellSize)
         for (const float size : kCellSizes)
             EXPECT_DOUBLE_EQ(MeasureInteriorDistance2D(c.x, c.y, 100, rows.Set(size)), c.expected)
                 << size;
+    }
+}
+
+TEST(ToolBoxSetMeasures, ASoupOfSlantedLoopsAnswersAlikeAtEveryCellSize)
+{
+    // Slanted sides running every way, so that a side's low end lies left,
+    // right, above and below its high one.
+    std::mt19937 random(977);
+    std::uniform_real_distribution<double> xy(0, 60), z(-5, 5);
+    SRawRows rows;
+    for (int loop = 0; loop < 12; ++loop)
+        rows.AddLoop({{xy(random), xy(random), z(random)},
+                      {xy(random), xy(random), z(random)},
+                      {xy(random), xy(random), z(random)},
+                      {xy(random), xy(random), z(random)}});
+    std::vector<P> probes;
+    for (int k = 0; k < 300; ++k)
+        probes.push_back({xy(random), xy(random), z(random)});
+    auto measure = [&](ToolBoxSet& set) {
+        std::vector<double> answers;
+        for (std::size_t k = 0; k < probes.size(); ++k) {
+            const P& p = probes[k];
+            const P& q = probes[(k + 1) % probes.size()];
+            answers.push_back(NearestSegmentDistance3D(p, 3, set, 1));
+            answers.push_back(MeasureInteriorDistance2D(p.x, p.y, 3, set));
+            const SDistanceLam line = LineToSegmentsDistance2D(p, {p.x + 3, q.y, p.z}, 3, set);
+            answers.push_back(line.dist);
+            // A line that crosses several sides is at distance 0 (give or
+            // take rounding) from each: which crossing's parameter comes back
+            // follows the visit order.
+            if (line.dist > 1e-9)
+                answers.push_back(line.lam);
+        }
+        return answers;
+    };
+    const std::vector<double> unbuilt = measure(rows.Set(0));
+    // Cells much smaller than the reach as well, where a side runs through
+    // many cells between its ends.
+    for (const float size : {1.0f, 5.0f, 50.0f}) {
+        const std::vector<double> built = measure(rows.Set(size));
+        ASSERT_EQ(built.size(), unbuilt.size()) << size;
+        for (std::size_t k = 0; k < built.size(); ++k)
+            EXPECT_EQ(built[k], unbuilt[k]) << "answer " << k << " at cell size " << size;
     }
 }
 
