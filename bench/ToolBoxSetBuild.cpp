@@ -133,7 +133,8 @@ void BM_ToolBoxSetChop(benchmark::State& state, double radius, double corner)
     // stores; the build stays outside the timed loop.
     auto set = std::make_unique<EvaToolBoxFrags>(raster.captured.database, raster.frags,
                                                  Quaternion{0, 0, 0, 1}, 0);
-    set->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    // Argument: the cell size, -1 automatic (10 over this raster).
+    set->BuildToolBoxSetRoundEverything(true, static_cast<float>(state.range(0)), 1.0f);
     if (!set->built) {
         state.SkipWithError("the set was not built");
         return;
@@ -166,5 +167,5 @@ void BM_ToolBoxSetChop(benchmark::State& state, double radius, double corner)
 }  // namespace
 
 BENCHMARK(BM_ToolBoxSetBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ToolBoxSetChop, ball6, 3.0, 3.0);
-BENCHMARK_CAPTURE(BM_ToolBoxSetChop, flat6, 3.0, 0.0);
+BENCHMARK_CAPTURE(BM_ToolBoxSetChop, ball6, 3.0, 3.0)->Arg(-1)->Arg(3);
+BENCHMARK_CAPTURE(BM_ToolBoxSetChop, flat6, 3.0, 0.0)->Arg(-1)->Arg(3);
