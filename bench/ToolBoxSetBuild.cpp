@@ -4,17 +4,22 @@
 // a pass, over two toolpaths (a point code names at most 2^20 points). The
 // build should pass 2 million segments a second, linearly; the bytes per
 // segment of the stores are reported beside the build's own estimate
-// 32 (cells + arcs) + 12 points + 24 lines.
+// 32 (cells + arcs) + 12 points + 24 lines. Chop queries on the built set
+// of 10,000 passes, at random points over the raster, should pass 200,000 a
+// second on one thread.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Core/ValueList.h"
 #include "Database/EntityStore.h"
 #include "Geometry/GridC.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Machining/ToolBoxSet/ToolChopPos.h"
+#include "Machining/Tools/Cutter.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Support/LogCapture.h"
 #include "Templates/EntityHolder.h"
@@ -119,6 +124,48 @@ void BM_ToolBoxSetBuild(benchmark::State& state)
     state.counters["line_entries"] = double(lines);
     state.counters["arc_entries"] = double(arcs);
 }
+
+void BM_ToolBoxSetChop(benchmark::State& state, double radius, double corner)
+{
+    constexpr int kPasses = 10000;
+    SRaster& raster = Raster(kPasses);
+    // Built on the thread that queries it, whose private heap holds the
+    // stores; the build stays outside the timed loop.
+    auto set = std::make_unique<EvaToolBoxFrags>(raster.captured.database, raster.frags,
+                                                 Quaternion{0, 0, 0, 1}, 0);
+    // Argument: the cell size, -1 automatic (10 over this raster).
+    set->BuildToolBoxSetRoundEverything(true, static_cast<float>(state.range(0)), 1.0f);
+    if (!set->built) {
+        state.SkipWithError("the set was not built");
+        return;
+    }
+    CCutter cutter;
+    cutter.InitFromRadii(radius, corner);
+    // The points are drawn before the timed loop so that the generator's
+    // cost stays out of the figure; the queue is long enough to leave the
+    // caches cold for most queries.
+    std::mt19937 random(48);
+    std::uniform_real_distribution<double> x(0, kPassLength);
+    std::uniform_real_distribution<double> y(0, kPasses * kRowStep);
+    std::vector<std::pair<double, double>> queries(1 << 16);
+    for (auto& q : queries)
+        q = {x(random), y(random)};
+    const Quaternion identity{0, 0, 0, 1};
+    std::size_t i = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const auto& [qx, qy] = queries[i++ & (queries.size() - 1)];
+        CToolChopPos chop(qx, qy, 10.0, cutter, 0.01);
+        chop.ChopToolBoxSet(*set, identity);
+        sum += chop.height;
+        benchmark::DoNotOptimize(chop.height);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["cell_size"] = set->grid.cellSize;
+    state.counters["mean_height"] = sum / double(state.iterations());
+}
 }  // namespace
 
 BENCHMARK(BM_ToolBoxSetBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToolBoxSetChop, ball6, 3.0, 3.0)->Arg(-1)->Arg(3);
+BENCHMARK_CAPTURE(BM_ToolBoxSetChop, flat6, 3.0, 0.0)->Arg(-1)->Arg(3);

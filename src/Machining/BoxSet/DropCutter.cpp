@@ -12,6 +12,8 @@
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/StockModel/EvaStockModel.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
+#include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
 
 namespace {
 // The low 28 bits of an edge flag word take the stamp; bits 28 to 31 stay.
@@ -244,9 +246,80 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     const bool fellBack = !gridAnswered || searchFlags != 0;
     if (fellBack)
         VisitSurfaceCollection(set);
+    // The levels of a horizontal stock model join these segments once a
+    // tool box set carries them.
+    if (ToolBoxSet* segments = set.toolBoxSet.get()) {
+        if (!fellBack && segments->built)
+            DropOnToolBoxSegments(*segments);
+        else
+            DropOnToolBoxSet(*segments, kToolBoxIdentity);
+    }
     // A drop the grid did not answer is reported as such, whatever the
     // reason: the caller's speed figures and checks rely on it.
     return fellBack;
+}
+
+namespace {
+// A tool box set's cells hand over segments without their ends, and a
+// vertical segment has no edge contact: both ends are dropped onto as well.
+struct SDropCellSegments
+{
+    SDropSegmentVisitor segments;
+
+    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag)
+    {
+        segments.Line(start, end, tag);
+        segments.Vertex(start);
+        segments.Vertex(end);
+    }
+    void VerticalChord(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag)
+    {
+        Line(start, end, tag);
+    }
+    void Helix(bool clockwise, const Cxyz<double>& start, const Cxyz<double>& centre,
+               const Cxyz<double>& end, const SSegmentTag& tag)
+    {
+        segments.Helix(clockwise, start, centre, end, tag);
+        segments.Vertex(start);
+        segments.Vertex(end);
+    }
+};
+}  // namespace
+
+void CToolDropPos::DropOnToolBoxSet(ToolBoxSet& set, const Quaternion& orientation)
+{
+    SDropSegmentVisitor visitor{*this};
+    VisitToolBoxSetElements(set, visitor, orientation);
+}
+
+void CToolDropPos::DropOnToolBoxSegments(ToolBoxSet& set)
+{
+    if (!set.built) {
+        DropOnToolBoxSet(set, kToolBoxIdentity);
+        return;
+    }
+    const CCutter& cutter = *Cutter;
+    const double reach = cutter.profile.empty() ? 0.0 : cutter.profile.back().radius;
+    const double reach2 = reach * reach;
+    const auto e = static_cast<double>(static_cast<float>(reach + 0.0001));
+    // Only a set keyed by the highest z of each piece, highest first, lets
+    // a cell's lines stop at the first that cannot raise the tip. The slope
+    // depth stays in the threshold: a bulge reaches below the profile.
+    const bool descending = set.keyOrder == 1;
+    SDropCellSegments visitor{{*this}};
+    set.NextVisitStamp();
+    WalkCellsAroundPoint(set.grid, X, Y, e,
+                         [&](std::int32_t cell, std::int32_t, std::int32_t, double d2) {
+                             if (d2 > reach2)
+                                 return true;
+                             const double h = cutter.HeightAtRadiusSquared(d2);
+                             if (h == -1)
+                                 return true;
+                             VisitCellEntries(set, cell, visitor, [&](const LineEntry& entry) {
+                                 return descending && !(entry.Key() > h + TipZ - cutter.bulgeDepth);
+                             });
+                             return true;
+                         });
 }
 
 namespace {

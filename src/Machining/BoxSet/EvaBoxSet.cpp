@@ -9,6 +9,7 @@
 #include "Core/MemoryStatus.h"
 #include "Core/Messages.h"
 #include "Machining/BoxSet/FacetFootprint.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Tessellation/TessGeometryBase.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "plans/Framework/EvaPlan.h"
@@ -486,6 +487,14 @@ void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, floa
                 break;
         }
     }
+    // Segments are sparser than facets: their cells may be coarser.
+    BuildAttachedToolBoxSet(kCellGrowth * width, margin);
+}
+
+void EvaBoxSet::BuildAttachedToolBoxSet(float width, float margin)
+{
+    if (toolBoxSet)
+        toolBoxSet->BuildToolBoxSetRoundEverything(true, width, margin);
 }
 
 void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkUnit& unit)

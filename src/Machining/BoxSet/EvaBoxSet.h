@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <utility>
 
 #include "Core/HeapContainers.h"
@@ -10,6 +11,7 @@
 #include "Machining/Tools/CutterContact.h"
 
 class CToolDropPos;
+class ToolBoxSet;
 class EvaPlan;
 
 // Where a box set build takes its memory budget from, in bytes; tests
@@ -89,7 +91,8 @@ public:
 // with cell tops, skip runs and visit stamps, for the kernels that drop a
 // cutter on the part. Built once; the build and the queries run on one
 // thread (the plan's worker), whose private heap holds the lists.
-// The attached tool box set is not connected here: a set has none.
+// An attached tool box set (toolpath or boundary segments) is built after the
+// cells and answers the drop and the shaft profile beside the facets.
 class EvaBoxSet : public EvaSurfaceCollection
 {
 public:
@@ -150,6 +153,10 @@ public:
     SFloatPointNode& DropCutterToNode(SFloatPointNode& node, double x, double y, double startZ,
                                       const CCutter& cutter, bool smoothing);
 
+    // Builds the attached tool box set's own cells (flat arcs kept) with
+    // the width and margin; nothing without one.
+    void BuildAttachedToolBoxSet(float width, float margin);
+
     // The lists' bytes as the build estimates them, and as they are held.
     static std::uint64_t EstimatedBytes(const BoxSetCount& count, bool skipRuns);
     std::uint64_t HeldBytes() const;
@@ -183,6 +190,9 @@ public:
     // Copies of the rotated vertices of areas walked without prepared points,
     // for the set's life: the vertex lists point at them.
     std::deque<Cxyz<float>> rotatedVertices;
+
+    // Shared with the evaluators that attached it; the last holder frees it.
+    std::shared_ptr<ToolBoxSet> toolBoxSet;
 
 private:
     void FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkUnit& unit);

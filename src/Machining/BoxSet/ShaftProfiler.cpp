@@ -9,6 +9,8 @@
 #include "Machining/BoxSet/CellRecordVisits.h"
 #include "Machining/BoxSet/CellRingWalk.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
+#include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
 
 namespace {
 // The profiler's visitor of the ring walk: the staircase, above the tip of
@@ -266,7 +268,17 @@ bool CShaftProfiler::Profile(EvaBoxSet& set)
     if (fellBack)
         VisitSurfaceCollection(set,
                                gridAnswers ? SearchFlags : SearchFlags | EvaBoxSet::kFullVisit);
+    else if (set.toolBoxSet)
+        // The facet cells never hold the tool box set's segments: a holder
+        // wider than they allow would touch them, whatever the grid says.
+        ProfileToolBoxSet(*set.toolBoxSet, kToolBoxIdentity);
     return fellBack;
+}
+
+void CShaftProfiler::ProfileToolBoxSet(ToolBoxSet& set, const Quaternion& orientation)
+{
+    SShaftSegmentVisitor visitor{*this};
+    VisitToolBoxSetElements(set, visitor, orientation);
 }
 
 bool CShaftProfiler::VisitCellFacets(EvaBoxSet& set, double h, std::int32_t cell, bool vertexPass,
@@ -345,6 +357,7 @@ bool CShaftProfiler::VisitSurfaceCollection(EvaBoxSet& set, std::uint32_t flags)
         VisitTessArea(area);
         visited = true;
     }
-    // The attached tool box set would be profiled here; a set has none yet.
+    if (set.toolBoxSet)
+        ProfileToolBoxSet(*set.toolBoxSet, kToolBoxIdentity);
     return visited;
 }

@@ -8,6 +8,7 @@
 
 class EvaBoxSet;
 class EvaTessBase;
+class ToolBoxSet;
 
 // The shaft profile of a toolpath: over every tool position handed to
 // Profile, how wide the tool assembly may be in each height band above the
@@ -61,6 +62,9 @@ public:
     bool VisitSurfaceCollection(EvaBoxSet& set, std::uint32_t flags);
     void VisitTessArea(EvaTessBase* area);
     bool AreaInReach(const FloatBox& box, std::uint32_t flags) const;
+    // Every element of the tool box set that the box test lets through, its
+    // vertices and segments narrowing the staircase like part geometry.
+    void ProfileToolBoxSet(ToolBoxSet& set, const Quaternion& orientation);
     // The box test of grids, strips, blocks and cells inside an area's walk:
     // the area as a whole already needed the visit, only the reach counts.
     bool AreaInReach(const FloatBox& box) const { return AreaInReach(box, kOffStockGrid); }

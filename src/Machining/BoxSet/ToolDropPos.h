@@ -9,6 +9,7 @@
 #include "Machining/Tools/Cutter.h"
 
 class EvaBoxSet;
+class ToolBoxSet;
 class EvaStockModel;
 struct TessEdge;
 struct SRecordFacet;
@@ -77,6 +78,11 @@ public:
     bool VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h);
     bool VisitSurfaceCollection(EvaBoxSet& set);
     bool AreaInReach(const FloatBox& box) const;
+
+    // The segments of an attached tool box set: every element the reach
+    // test lets through, or only the cells within reach of the axis.
+    void DropOnToolBoxSet(ToolBoxSet& set, const Quaternion& orientation);
+    void DropOnToolBoxSegments(ToolBoxSet& set);
 
     // The generic walk's handlers (the fallback and stock-model cells).
     void AddVertex(const Cxyz<float>& p, const Quaternion* rotation);
