@@ -43,6 +43,11 @@ PairList LoopPairs(const std::vector<SSquare>& squares, LoopInteriorMeasureMaker
         CCreateMachining builder(database, 0.01, toolpaths, frags, false, {0, 0}, 0);
         for (const SSquare& s : squares) {
             builder.StartFrag(kExteriorLoopGridKind);
+            // A square of no size is a grid of one position.
+            if (s.x0 == s.x1 && s.y0 == s.y1) {
+                builder.AddMove({s.x0, s.y0, 0}, kTypeTessToolpathZImported, true, -1, 1.0);
+                continue;
+            }
             std::vector<Cxyz<double>> corners{
                 {s.x0, s.y0, 0}, {s.x1, s.y0, 0}, {s.x1, s.y1, 0}, {s.x0, s.y1, 0}};
             if (s.clockwise)
@@ -86,6 +91,9 @@ TEST(ToolBoxSetLoopInteriorMeasure, NestingAnswersThroughTheToolBoxSet)
         // loop, which is not inside.
         {"halfway on the other loop", {{0, 0, 10, 10, true}, {0, 3, 10, 7, true}}, {}},
         {"side by side", {{0, 0, 10, 10, true}, {20, 0, 30, 10, true}}, {}},
+        {"a grid of one position inside",
+         {{5, 5, 5, 5, true}, {0, 0, 10, 10, true}, {3, 3, 7, 7, true}},
+         {{1, 2}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
