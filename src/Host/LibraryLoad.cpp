@@ -25,6 +25,7 @@
 #include "Machining/Linker/LinkerEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/StockModel/StockModelEvaluators.h"
+#include "Machining/ToolBoxSet/LoopInteriorMeasure.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
 #include "Tessellation/TessEntityTypes.h"
@@ -199,6 +200,7 @@ void InstallEvaluatorTables()
     InstallInspectionResultsPlans(InspectionResultsPlanAccess());
     InstallSideProfileContacts(&SpanSideProfileContacts());
     InstallCutterDrop(&MakeCutterDrop);
+    InstallLoopInteriorMeasure(&MakeToolBoxSetLoopInteriorMeasure);
 }
 
 // Every entity class reaches the type table, and the database its services,

@@ -29,8 +29,8 @@ bool IsBoundaryLoop(const GridC& grid)
     return grid.passKind == kExteriorLoopGridKind || grid.passKind == kInteriorLoopGridKind;
 }
 
-// Every loop as its chords, tested one by one: enough for the few loops of
-// one level until a cell grid over the segments answers instead.
+// Every loop as its chords, tested one by one: what answers when no measure
+// over a tool box set is installed (this layer on its own).
 class CChordedLoopInteriorMeasure final : public ILoopInteriorMeasure
 {
 public:
