@@ -6,6 +6,7 @@
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
 #include "Core/EntityKey.h"
+#include "Machining/Tools/Cutter.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessToolpathCollections.h"
 
@@ -20,9 +21,6 @@ class CFragIterator;
 // indices, name segments. Built, used and destroyed on one thread within one
 // operation; its containers live on that thread's private heap, and it holds
 // the collection for reading all its life.
-// Placeholder: the cutter of the collection's tool record is missing (the
-// collections do not record their tool yet), and with it what the
-// full-width cut detection needs.
 class CToolpathBuffer
 {
 public:
@@ -73,6 +71,7 @@ public:
     std::vector<FragListEntry, HeapAllocator<FragListEntry>> frags;
     CEntityDatabase* database;
     CEntityHolderR<CMachiningPassesCollection> collection;
+    CCutter cutter;                     // of the collection's tool record
     double fullWidthResolution = -1.0;  // unset until full-width detection sets it
     bool isMultiAxis = false;           // some frag's toolpath has a tool axis at every point
 
