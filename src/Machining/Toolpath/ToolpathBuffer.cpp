@@ -64,7 +64,7 @@ void CToolpathBuffer::ReadFrags()
         CFragIterator walk(*frag.Get(), false);
         if (!isMultiAxis)
             isMultiAxis = walk.HasVectors();
-        frags.push_back({key, SegmentList{}});
+        frags.push_back({key, SegmentList{}, frag->GetFrag().reversed});
         SegmentList& segments = frags.back().segments;
         const std::int32_t moveClass = frag->GetFrag().moveClass;
         do {

@@ -51,6 +51,22 @@ public:
     {
         CEntityKey fragKey = kNoEntity;
         SegmentList segments;
+        bool reversed = false;  // the frag's: its lower grid positions lie at segment ends
+    };
+    using ListedSegment = std::pair<std::uint64_t, SegmentPosition>;
+
+    // What feed-rate control reads of the cutting-parameters plan and the
+    // linking plan it names; the plans read them for the buffer.
+    struct FeedControlSettings
+    {
+        std::int32_t planType = 0;            // the linking plan's kind
+        std::int32_t linkDirectionStyle = 0;  // path-shape factors only when 0
+        bool reverseDirection = false;        // swaps inside and outside
+        double cutterRadius = 0;              // half the cutter diameter
+        double minimumPercent = 0;
+        double maximumPercent = 100;
+        double scale = 1;  // of the cutter radius on inside arcs, waterline kind aside
+        double changeThresholdPercent = 0;
     };
 
     // Reads every frag of the collection; a key of no entity raises 5718,
@@ -67,6 +83,15 @@ public:
     // that keep its every field but their ends; answers the middle piece,
     // or the list's end when the parameters are too close to split.
     SegmentPosition SplitSegment(SegmentPosition position, SegmentList& list, double t0, double t1);
+
+    // Feed factors from arcs and corners of the cutting moves; nothing
+    // unless the link direction style is 0.
+    void ApplyPathShapeFactors(const FeedControlSettings& settings);
+    // Slows the cutter a cutter radius ahead of each rise of the factor.
+    void ApplyLookahead();
+    // Changes of the factor below the threshold are held back, unless the
+    // new factor reaches the minimum or the maximum.
+    void ApplyChangeThreshold(const FeedControlSettings& settings);
 
     std::vector<FragListEntry, HeapAllocator<FragListEntry>> frags;
     CEntityDatabase* database;
