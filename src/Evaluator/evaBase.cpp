@@ -45,6 +45,13 @@ EvaBase::EvaBase(CEntityDatabase& database, const CEntityKey& key)
 {
 }
 
+EvaBase::EvaBase(CEntityDatabase* database, const CEntityKey& key)
+    : m_database(database), m_entityKey(key)
+{
+    if (key != kNoEntity)
+        Acquire(database, key);
+}
+
 EvaBase::~EvaBase() = default;
 
 EvaGeometryBase::EvaGeometryBase(CEntityDatabase& database, const CEntityKey& key,

@@ -27,9 +27,13 @@ class EvaBase : public CEntityHolderR<CEntityBase>
 {
 public:
     EvaBase(CEntityDatabase& database, const CEntityKey& key);
+    // Bound to the entity under key, or with kNoEntity to none: evaluators
+    // over geometry held in memory, whose database may then be null.
+    EvaBase(CEntityDatabase* database, const CEntityKey& key);
     ~EvaBase() override;
 
     CEntityDatabase& GetDatabase() const { return *m_database; }
+    CEntityDatabase* GetDatabasePointer() const { return m_database; }
     CEntityKey GetEntityKey() const { return m_entityKey; }
 
 private:

@@ -1,5 +1,20 @@
 #pragma once
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "Core/Cxyz.h"
+#include "Core/HeapContainers.h"
+#include "Core/MemoryStatus.h"
+#include "Core/Quaternion.h"
 #include "Evaluator/evaBase.h"
+#include "Geometry/FloatBox.h"
+#include "Machining/BoxSet/BoxGrid.h"
+#include "Machining/Tools/Cutter.h"
+
+class ILogContext;
+
+using Point3f = Cxyz<float>;
 
 // The farthest XY distance from a point (x, y) to the points of the
 // segments a tool box set holds: the largest squared distance visited so
@@ -10,16 +25,183 @@ struct MeasureMaxDistance2D
     double maxDistanceSquared = 0;  // mm^2
 };
 
-// The cell grid over toolpath and boundary segments that the distance,
-// drop, chop and profile queries run over; an evaluator of the entities
-// that hold such segments.
-// Placeholder: only the farthest-distance visit is declared; the grid, its
-// build, its pieces and every other query come with the tool box set itself.
+// One straight segment in one cell. The first word is the colour word when
+// the set keeps colours, else the key: a float z in its low half; its top
+// bit marks a chord of a vertical arc, which only visitors of such chords
+// are handed.
+struct LineEntry
+{
+    static constexpr std::uint64_t kVerticalChord = std::uint64_t(1) << 63;
+
+    std::uint64_t word = 0;
+    const Point3f* points = nullptr;  // start, end in the element's own direction
+    // While the cells are filled the slot holds the segment's stamp id (-1
+    // none); afterwards a pointer into the set's stamps, null for a segment
+    // that lies in one cell only.
+    union {
+        std::int32_t* stamp;
+        std::int64_t stampId;
+    };
+
+    LineEntry() : stamp(nullptr) {}
+    float Key() const;
+    std::uint64_t Color() const { return word & ~kVerticalChord; }
+    bool IsVerticalChord() const { return (word & kVerticalChord) != 0; }
+};
+
+// One flat arc in one cell: start, centre, end.
+struct ArcEntry
+{
+    std::uint64_t word = 0;
+    const Point3f* points = nullptr;
+    bool arcSense = false;  // clockwise seen from above
+    union {
+        std::int32_t* stamp;
+        std::int64_t stampId;
+    };
+
+    ArcEntry() : stamp(nullptr) {}
+    float Key() const;
+    std::uint64_t Color() const { return word; }
+};
+
+template <class Entry> struct CellRange
+{
+    Entry* begin = nullptr;
+    Entry* end = nullptr;
+    bool empty() const { return begin == end; }
+};
+
+// The record of the count pass: what the fill will need, per cell and in all.
+struct ToolBoxSetCount
+{
+    const CBoxGrid* grid = nullptr;
+    Quaternion rotation{0, 0, 0, 1};
+    Point3f lastPoint{0, 0, 0};
+    bool anyPoint = false;  // lastPoint holds a stored point
+    std::int64_t pointCount = 0;
+    std::int64_t lineCount = 0;
+    TArray<std::int32_t> cellLineCounts;
+    std::int64_t arcCount = 0;
+    TArray<std::int32_t> cellArcCounts;
+    double chordTolerance = -1;
+};
+
+// Where the build reads the machine's memory figures; tests replace it to
+// force small budgets. Answers false when the system tells nothing.
+using ToolBoxSetMemoryReader = bool (*)(SMemoryStatus& status);
+// Installs a reader (null restores GetMemoryStatus) and answers the one before.
+ToolBoxSetMemoryReader SetToolBoxSetMemoryReader(ToolBoxSetMemoryReader reader);
+// Bytes a build may take: the smaller of three quarters of the free page
+// file and half the physical memory; unlimited when the figures are unknown.
+std::uint64_t ToolBoxSetMemoryBudget();
+
+// The uniform XY cell grid over toolpath, boundary and pass segments (its
+// elements, given by the subclasses) on which proximity queries read only
+// the cells they can reach. Built once, by count then fill under a memory
+// budget; an unbuilt set is queried element by element with the same
+// answers. Stores live on the building thread's private heap. Queries write
+// the visit stamps: one thread, one query at a time.
 class ToolBoxSet : public EvaBase
 {
 public:
-    using EvaBase::EvaBase;
+    // A set bound to the entity under key, or, with kNoEntity, to none (the
+    // database may then be null). A nesting level above 100 raises 5717.
+    ToolBoxSet(CEntityDatabase* database, const CEntityKey& key, std::int32_t level);
+    ToolBoxSet(CEntityDatabase& database, const CEntityKey& key) : ToolBoxSet(&database, key, 0) {}
+    ~ToolBoxSet() override;
+    ToolBoxSet(const ToolBoxSet&) = delete;
+    ToolBoxSet& operator=(const ToolBoxSet&) = delete;
 
-    // Visits every piece of the set segment by segment with the measure.
-    virtual void VisitMeasure(MeasureMaxDistance2D& measure) const = 0;
+    // Builds the cells over the region widened by margin + 1; cell size -1
+    // (or anything not positive) is automatic. An empty region logs a warning
+    // and leaves the set unbuilt; so does a second call, which does nothing.
+    void BuildToolBoxSetRoundEverything(bool flatArcs, float cellSize, float margin);
+    // The memory-bounded build: up to 10 tries, the cell size growing by 2.5
+    // while the count needs more than the budget.
+    void BuildCells(std::pair<float, float> xRange, std::pair<float, float> yRange,
+                    std::pair<float, float> zRange, float cellSize, bool flatArcs,
+                    const Quaternion& rotation);
+    void CountEntries(ToolBoxSetCount& record, std::pair<float, float> xRange,
+                      std::pair<float, float> yRange, float cellSize,
+                      std::pair<float, float> zRange, bool flatArcs, const Quaternion& rotation);
+    void FillCells(const ToolBoxSetCount& record);
+    // Bytes a fill of the record takes.
+    static std::uint64_t EstimateBytes(const ToolBoxSetCount& record, std::int64_t cells);
+
+    // One (segment, cell) pair of the fill. slot is the segment's stamp slot:
+    // null before its first cell, then the first entry's stamp id field.
+    void AddLineEntry(const Point3f& start, const Point3f& end, std::int32_t cell,
+                      std::int64_t*& slot, const Point3f& keyPoint, bool reversed,
+                      std::uint64_t color, bool verticalChord = false);
+    void AddArcEntry(bool arcSense, const Point3f& start, const Point3f& centre, const Point3f& end,
+                     std::int32_t cell, std::int64_t*& slot, const Point3f& keyPoint,
+                     std::uint64_t color);
+
+    // Starts a query; on the wrap from -1 every stamp is cleared and the
+    // query runs with stamp 1.
+    void NextVisitStamp();
+    // Whether a query may visit the entry: false when it was visited by this
+    // query already; otherwise stamps it.
+    bool ClaimEntry(std::int32_t* stamp)
+    {
+        if (!stamp)
+            return true;
+        if (*stamp == visitStamp)
+            return false;
+        *stamp = visitStamp;
+        return true;
+    }
+
+    CCutter GetCutter() const;
+    void BuildRowSkipTables();
+
+    // The farthest point of the set's segments from the measure's point,
+    // over every element (the farthest point lies in no particular cell).
+    // Virtual so that sets over geometry of their own answer for it.
+    virtual void VisitMeasure(MeasureMaxDistance2D& measure) const;
+
+    std::int32_t CellCount() const { return grid.count; }
+    // The log of the set's database, else of the thread.
+    const ILogContext* LogContext() const;
+
+    FloatBox region;
+    CCutter cutter;
+    double chordTolerance = -1.0;
+    double cutterRadialOffset = 0;
+    double zOffset = 0;
+    bool built = false;
+    bool rawReleased = false;
+    bool storeColors = false;
+    bool gridFlag = true;
+    bool measureFlag = true;
+    bool includeAll = true;
+    // Neighbouring segments of one element join (sets over database
+    // entities); the radial measures' cell queries hand it on.
+    bool joinedSegments = true;
+    CBoxGrid grid;
+    TArray<Point3f> points;
+    std::int32_t pointCount = 0;
+    TArray<LineEntry> lineEntries;
+    TArray<ArcEntry> arcEntries;
+    TArray<CellRange<LineEntry>> cellLines;
+    TArray<CellRange<ArcEntry>> cellArcs;
+    TArray<std::int32_t> stamps;
+    std::int32_t visitStamp = -1;
+    std::int32_t keyOrder = -1;  // -1 ascending lowest z, 1 descending highest z, 0 none
+    TArray<std::int32_t> rowUp;
+    TArray<std::int32_t> rowDown;
+
+private:
+    template <class Entry>
+    Entry& AppendEntry(TArray<CellRange<Entry>>& ranges, const TArray<Entry>& store,
+                       std::int32_t cell, std::int64_t*& slot, const Point3f* first,
+                       std::size_t count);
+
+    // The fill's stamp ids, handed out as segments reach a second cell.
+    std::int32_t m_lastStampId = -1;
+    bool m_anyPointStored = false;
 };
+
+// Ranges with maximum below minimum, or bounds that are not numbers.
+bool IsEmptyToolBoxRange(std::pair<float, float> range);

@@ -1,0 +1,346 @@
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/Messages.h"
+#include "Core/ThreadDatabase.h"
+#include "Database/EntityDatabase.h"
+#include "Machining/ToolBoxSet/SegmentCoverage.h"
+#include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
+#include "Tessellation/TessGeometryBase.h"
+
+namespace {
+ToolBoxSetMemoryReader g_memoryReader = nullptr;
+
+// The builder's own source name for the raises of bad geometry.
+constexpr const char* kToolBoxSetSource = "Machining\\ToolBoxSet";
+}  // namespace
+
+ToolBoxSetMemoryReader SetToolBoxSetMemoryReader(ToolBoxSetMemoryReader reader)
+{
+    const ToolBoxSetMemoryReader before = g_memoryReader;
+    g_memoryReader = reader;
+    return before;
+}
+
+std::uint64_t ToolBoxSetMemoryBudget()
+{
+    SMemoryStatus status;
+    const bool known = g_memoryReader ? g_memoryReader(status) : GetMemoryStatus(status);
+    if (!known)
+        return std::numeric_limits<std::uint64_t>::max();
+    return std::min(3 * (status.availablePageFile / 4), status.totalPhysical / 2);
+}
+
+[[noreturn]] void ThrowToolBoxSetBadInput()
+{
+    ThrowSourceLocationException(kToolBoxSetSource, 1, kMsgBadInputData);
+}
+
+float LineEntry::Key() const
+{
+    float key;
+    const auto low = static_cast<std::uint32_t>(word);
+    std::memcpy(&key, &low, sizeof key);
+    return key;
+}
+
+float ArcEntry::Key() const
+{
+    float key;
+    const auto low = static_cast<std::uint32_t>(word);
+    std::memcpy(&key, &low, sizeof key);
+    return key;
+}
+
+bool IsEmptyToolBoxRange(std::pair<float, float> range)
+{
+    return !(range.second >= range.first) || !std::isfinite(range.first) ||
+           !std::isfinite(range.second);
+}
+
+ToolBoxSet::ToolBoxSet(CEntityDatabase* database, const CEntityKey& key, std::int32_t level)
+    : EvaBase(database, key), region(EmptyFloatRange())
+{
+    if (level > kMaxEvaluatorDepth)
+        ThrowSourceLocationException("Evaluator\\evaBase", 24, kMsgBadInputData);
+}
+
+ToolBoxSet::~ToolBoxSet() = default;
+
+const ILogContext* ToolBoxSet::LogContext() const
+{
+    if (CEntityDatabase* database = GetDatabasePointer())
+        return database;
+    return GetThreadLogContext();
+}
+
+void ToolBoxSet::NextVisitStamp()
+{
+    const std::int32_t before = visitStamp;
+    ++visitStamp;
+    if (before == -1) {
+        std::fill(stamps.begin(), stamps.end(), 0);
+        visitStamp = 1;
+    }
+}
+
+CCutter ToolBoxSet::GetCutter() const
+{
+    // Narrower than this the offset is rounding, and the cutter's own tables
+    // serve unchanged.
+    constexpr double kMinRadialOffset = 1e-6;  // mm
+    if (cutterRadialOffset < kMinRadialOffset)
+        return cutter;
+    CCutter narrowed;
+    narrowed.InitFromRadii(cutter.radius - cutterRadialOffset, cutter.cornerRadius);
+    return narrowed;
+}
+
+void ToolBoxSet::BuildRowSkipTables()
+{
+    const std::int32_t nx = grid.nx, ny = grid.ny;
+    if (!built || nx <= 0 || ny <= 0)
+        return;
+    const auto cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    rowUp.assign(cells, ny);
+    rowDown.assign(cells, -1);
+    auto hasEntries = [&](std::size_t cell) {
+        return !cellLines[cell].empty() || !cellArcs[cell].empty();
+    };
+    for (std::int32_t column = 0; column < nx; ++column) {
+        std::int32_t below = -1;
+        for (std::int32_t row = 0; row < ny; ++row) {
+            const auto cell = static_cast<std::size_t>(row * nx + column);
+            rowDown[cell] = below;
+            if (hasEntries(cell))
+                below = row;
+        }
+        std::int32_t above = ny;
+        for (std::int32_t row = ny - 1; row >= 0; --row) {
+            const auto cell = static_cast<std::size_t>(row * nx + column);
+            rowUp[cell] = above;
+            if (hasEntries(cell))
+                above = row;
+        }
+    }
+}
+
+SCellSpan ClampedCellSpan(std::int32_t a, std::int32_t b, std::int32_t n)
+{
+    const std::int32_t low = std::max(0, std::min(a, b));
+    const std::int32_t high = std::min(n - 1, std::max(a, b));
+    return {low, high - low + 1};
+}
+
+double CellDistanceSquared(const CBoxGrid& grid, std::int32_t column, std::int32_t row, double x,
+                           double y)
+{
+    const double x0 = grid.xBounds[static_cast<std::size_t>(column)];
+    const double x1 = grid.xBounds[static_cast<std::size_t>(column) + 1];
+    const double y0 = grid.yBounds[static_cast<std::size_t>(row)];
+    const double y1 = grid.yBounds[static_cast<std::size_t>(row) + 1];
+    const double dx = x < x0 ? x0 - x : (x > x1 ? x - x1 : 0);
+    const double dy = y < y0 ? y0 - y : (y > y1 ? y - y1 : 0);
+    return dx * dx + dy * dy;
+}
+
+void ToolBoxSet::BuildToolBoxSetRoundEverything(bool flatArcs, float cellSize, float margin)
+{
+    if (built)
+        return;
+    if (region.count == 0) {
+        CLogFilePtr(kLogWarning, LogContext())
+            .AppendText("ToolBoxSet::BuildToolBoxSetRoundEverything: Attempting to build boxset "
+                        "for invalid region");
+        return;
+    }
+    const float w = margin + 1.0f;
+    const std::pair<float, float> x{region.xmin - w, region.xmax + w};
+    const std::pair<float, float> y{region.ymin - w, region.ymax + w};
+    const std::pair<float, float> z{region.zmin - 1.0f, region.zmax + 1.0f};
+    // Any size that is not a positive number is taken as automatic.
+    if (!(cellSize > 0)) {
+        // Below this the cells hold too little to pay for their ranges.
+        constexpr float kMinAutomaticCell = 10.0f;  // mm
+        const float s = 0.002f * std::min(x.second - x.first, y.second - y.first);
+        cellSize = s >= kMinAutomaticCell ? s : kMinAutomaticCell;
+    }
+    BuildCells(x, y, z, cellSize, flatArcs, Quaternion{0, 0, 0, 1});
+}
+
+void ToolBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, float> yRange,
+                            std::pair<float, float> zRange, float cellSize, bool flatArcs,
+                            const Quaternion& rotation)
+{
+    if (built)
+        return;
+    const std::uint64_t budget = ToolBoxSetMemoryBudget();
+    if (IsEmptyToolBoxRange(xRange) || IsEmptyToolBoxRange(yRange) || !(cellSize > 0))
+        return;
+    const float largest = std::max(xRange.second - xRange.first, yRange.second - yRange.first);
+    constexpr int kMaxTries = 10;
+    // Each retry trades query speed for memory by larger cells.
+    constexpr float kCellGrowth = 2.5f;
+    for (int attempt = 0; attempt < kMaxTries && !built; ++attempt) {
+        ToolBoxSetCount record;
+        CountEntries(record, xRange, yRange, cellSize, zRange, flatArcs, rotation);
+        cellSize = grid.cellSize;
+        if (EstimateBytes(record, grid.count) <= budget) {
+            FillCells(record);
+            break;
+        }
+        cellSize *= kCellGrowth;
+        if (cellSize > largest)
+            break;
+    }
+    if (!built) {
+        // An unbuilt set walks its elements; the grid of the last count
+        // would only mislead the cell walks.
+        grid = CBoxGrid();
+    }
+}
+
+std::uint64_t ToolBoxSet::EstimateBytes(const ToolBoxSetCount& record, std::int64_t cells)
+{
+    return 32 * static_cast<std::uint64_t>(cells + record.arcCount) +
+           12 * static_cast<std::uint64_t>(record.pointCount) +
+           24 * static_cast<std::uint64_t>(record.lineCount);
+}
+
+void ToolBoxSet::CountEntries(ToolBoxSetCount& record, std::pair<float, float> xRange,
+                              std::pair<float, float> yRange, float cellSize,
+                              std::pair<float, float> zRange, bool flatArcs,
+                              const Quaternion& rotation)
+{
+    record = ToolBoxSetCount();
+    record.grid = &grid;
+    record.rotation = rotation;
+    record.chordTolerance = chordTolerance;
+    grid.Init(xRange, yRange, cellSize, zRange, gridFlag ? 1 : 0, flatArcs ? 1 : 0);
+    record.cellLineCounts.assign(static_cast<std::size_t>(grid.count), 0);
+    record.cellArcCounts.assign(static_cast<std::size_t>(grid.count), 0);
+    BoxTranslate<ToolBoxSetCount> counter(record, grid);
+    VisitToolBoxSetElements(*this, counter, rotation);
+}
+
+void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
+{
+    const auto cells = static_cast<std::size_t>(grid.count);
+    points.assign(static_cast<std::size_t>(record.pointCount), Point3f{0, 0, 0});
+    pointCount = 0;
+    m_anyPointStored = false;
+    m_lastStampId = -1;
+    lineEntries.assign(static_cast<std::size_t>(record.lineCount), LineEntry());
+    arcEntries.assign(static_cast<std::size_t>(record.arcCount), ArcEntry());
+    cellLines.assign(cells, CellRange<LineEntry>());
+    cellArcs.assign(cells, CellRange<ArcEntry>());
+    LineEntry* nextLine = lineEntries.data();
+    ArcEntry* nextArc = arcEntries.data();
+    for (std::size_t i = 0; i < cells; ++i) {
+        cellLines[i].begin = cellLines[i].end = nextLine;
+        nextLine += record.cellLineCounts[i];
+        cellArcs[i].begin = cellArcs[i].end = nextArc;
+        nextArc += record.cellArcCounts[i];
+    }
+    BoxTranslate<ToolBoxSet> filler(*this, record.rotation);
+    VisitToolBoxSetElements(*this, filler, record.rotation);
+    if (auto* raw = dynamic_cast<ToolBoxSetRaw*>(this); raw && raw->rowCount > 0 && !raw->keepRows)
+        raw->ReleaseRows();
+    stamps.assign(static_cast<std::size_t>(m_lastStampId + 1), 0);
+    const bool ascending = keyOrder == -1;
+    for (std::size_t i = 0; i < cells; ++i) {
+        CellRange<LineEntry>& lines = cellLines[i];
+        if (!storeColors) {
+            if (ascending)
+                std::sort(lines.begin, lines.end,
+                          [](const LineEntry& a, const LineEntry& b) { return a.Key() < b.Key(); });
+            else
+                std::sort(lines.begin, lines.end,
+                          [](const LineEntry& a, const LineEntry& b) { return a.Key() > b.Key(); });
+        }
+        for (LineEntry* e = lines.begin; e != lines.end; ++e) {
+            const std::int64_t id = e->stampId;
+            e->stamp = id < 0 ? nullptr : &stamps[static_cast<std::size_t>(id)];
+        }
+        for (ArcEntry* e = cellArcs[i].begin; e != cellArcs[i].end; ++e) {
+            const std::int64_t id = e->stampId;
+            e->stamp = id < 0 ? nullptr : &stamps[static_cast<std::size_t>(id)];
+        }
+    }
+    visitStamp = 1;
+    built = true;
+}
+
+namespace {
+std::uint64_t KeyWord(float z)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &z, sizeof bits);
+    return bits;
+}
+
+// A pass that hands the fill more than its count sized is a fault of the
+// coverage rules, never of the input: stop before writing past the stores.
+[[noreturn]] void ThrowFillOverrun()
+{
+    ThrowSourceLocationException(kToolBoxSetSource, 2, kMsgGenericAlgorithmFailure);
+}
+}  // namespace
+
+// Shared by both add operations: the stored points of the segment (its
+// start shared with the last stored point when equal) and its stamp id.
+template <class Entry>
+Entry& ToolBoxSet::AppendEntry(TArray<CellRange<Entry>>& ranges, const TArray<Entry>& store,
+                               std::int32_t cell, std::int64_t*& slot, const Point3f* first,
+                               std::size_t count)
+{
+    CellRange<Entry>& range = ranges[static_cast<std::size_t>(cell)];
+    const std::size_t next = static_cast<std::size_t>(cell) + 1;
+    Entry* limit =
+        next < ranges.size() ? ranges[next].begin : const_cast<Entry*>(store.data()) + store.size();
+    if (range.end == limit)
+        ThrowFillOverrun();
+    Entry& entry = *range.end++;
+    if (!slot) {
+        const bool shared = m_anyPointStored && points[std::size_t(pointCount) - 1] == first[0];
+        const std::size_t needed = shared ? count - 1 : count;
+        if (std::size_t(pointCount) + needed > points.size())
+            ThrowFillOverrun();
+        for (std::size_t k = shared ? 1 : 0; k < count; ++k)
+            points[std::size_t(pointCount++)] = first[k];
+        m_anyPointStored = true;
+        entry.stampId = -1;
+        slot = &entry.stampId;
+    } else {
+        if (*slot == -1)
+            *slot = ++m_lastStampId;
+        entry.stampId = *slot;
+    }
+    entry.points = &points[std::size_t(pointCount) - count];
+    return entry;
+}
+
+void ToolBoxSet::AddLineEntry(const Point3f& start, const Point3f& end, std::int32_t cell,
+                              std::int64_t*& slot, const Point3f& keyPoint, bool reversed,
+                              std::uint64_t color, bool verticalChord)
+{
+    const Point3f ends[2] = {reversed ? end : start, reversed ? start : end};
+    LineEntry& entry = AppendEntry(cellLines, lineEntries, cell, slot, ends, 2);
+    entry.word = (storeColors ? color & ~LineEntry::kVerticalChord : KeyWord(keyPoint.z)) |
+                 (verticalChord ? LineEntry::kVerticalChord : 0);
+}
+
+void ToolBoxSet::AddArcEntry(bool arcSense, const Point3f& start, const Point3f& centre,
+                             const Point3f& end, std::int32_t cell, std::int64_t*& slot,
+                             const Point3f& keyPoint, std::uint64_t color)
+{
+    const Point3f arc[3] = {start, centre, end};
+    ArcEntry& entry = AppendEntry(cellArcs, arcEntries, cell, slot, arc, 3);
+    entry.arcSense = arcSense;
+    entry.word = storeColors ? color : KeyWord(keyPoint.z);
+}

@@ -1,0 +1,386 @@
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "Core/Quaternion.h"
+#include "Machining/ToolBoxSet/RadialMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasureWalk.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+
+namespace {
+Cxy<double> XY(const Cxyz<double>& p)
+{
+    return {p.x, p.y};
+}
+
+// The ray of the inside measures ends this far above the set.
+constexpr double kRayAbove = 1000;  // mm
+
+double RayTop(const ToolBoxSet& set)
+{
+    const double top = set.region.count > 0 ? static_cast<double>(set.region.ymax) : 0.0;
+    return std::max(top, 0.0) + kRayAbove;
+}
+
+// A subject or radius that is not a finite number would pass every range
+// test and measure nothing meaningful.
+void RequireFinite(std::initializer_list<double> values)
+{
+    for (const double v : values)
+        if (!std::isfinite(v))
+            ThrowToolBoxSetBadInput();
+}
+
+void RequireFinite(const Cxyz<double>& p, double r)
+{
+    RequireFinite({p.x, p.y, p.z, r});
+}
+
+template <class M> void VisitInterior(ToolBoxSet& set, M& measure)
+{
+    VisitMeasureCells(set, measure, measure.point, {measure.point.x, measure.rayTop},
+                      InteriorMargin(measure.dist));
+}
+
+template <class M> void VisitAroundPoint(ToolBoxSet& set, M& measure, const Cxy<double>& p)
+{
+    VisitMeasureCells(set, measure, p, p, DistanceMargin(measure.dist));
+}
+
+template <class M> void VisitAroundSubject(ToolBoxSet& set, M& measure)
+{
+    VisitMeasureCells(set, measure, measure.subject.P0(), measure.subject.P1(),
+                      DistanceMargin(measure.dist));
+}
+
+template <class M> void VisitRadial(ToolBoxSet& set, M& measure, double width)
+{
+    VisitMeasureCells(set, measure, measure.radial.P0(), measure.radial.P1(),
+                      DistanceMargin(std::max(width, 0.0)));
+}
+}  // namespace
+
+void VisitToolBoxSet(ToolBoxSet& set, MeasurePointDistance3D& m)
+{
+    VisitAroundPoint(set, m, {m.point.x, m.point.y});
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasurePointDistance2DColor& m)
+{
+    VisitAroundPoint(set, m, m.point);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasurePointDistance2DExGridN& m)
+{
+    VisitAroundPoint(set, m, m.point);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureLineDistance2D& m)
+{
+    VisitAroundSubject(set, m);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureLineDistance3D& m)
+{
+    VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), DistanceMargin(m.dist));
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureLineDistance3DColor& m)
+{
+    VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), DistanceMargin(m.dist));
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureLineDistance2DColor& m)
+{
+    VisitAroundSubject(set, m);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureArcDistance2DColor& m)
+{
+    // Around the chord widened by the bulge, so that segments near the
+    // arc's middle are read too.
+    const float margin =
+        m.dist < 0 ? static_cast<float>(CBoxGrid::kEverything) : DistanceMargin(m.dist + m.bulge);
+    VisitMeasureCells(set, m, m.subject.Start(), m.subject.End(), margin);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureInterior2D& m)
+{
+    VisitInterior(set, m);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureGridNInterior2D& m)
+{
+    VisitInterior(set, m);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureInterior2DColor& m)
+{
+    VisitInterior(set, m);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs2D& m)
+{
+    VisitRadial(set, m, m.r);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs2Darr& m)
+{
+    double widest = 0;
+    for (std::int32_t i = 0; i < m.levelCount; ++i)
+        widest = std::max(widest, m.levels[i].radius);
+    VisitRadial(set, m, widest);
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegs3D& m)
+{
+    VisitMeasureCells(set, m, XY(m.start0), XY(m.end0), DistanceMargin(std::max(m.r, 0.0)));
+}
+void VisitToolBoxSet(ToolBoxSet& set, MeasureRadSegsArc2D& m)
+{
+    constexpr float kReach = 0.001f;  // mm, past the width and the bulge
+    VisitMeasureCells(set, m, m.arc.Start(), m.arc.End(),
+                      static_cast<float>(std::max(m.r, 0.0) + m.bulge) + kReach);
+}
+
+double NearestSegmentDistance3D(const Cxyz<double>& p, double r, ToolBoxSet& set, double zfac)
+{
+    RequireFinite(p, r);
+    RequireFinite({zfac});
+    MeasurePointDistance3D m(p, r, zfac);
+    VisitToolBoxSet(set, m);
+    return m.dist;
+}
+
+double NearestSegmentDistance2DColor(double x, double y, double r, ToolBoxSet& set,
+                                     std::int64_t modulus, std::int64_t n, std::int64_t& col)
+{
+    RequireFinite({x, y, r});
+    MeasurePointDistance2DColor m(x, y, r, modulus, n);
+    VisitToolBoxSet(set, m);
+    col = m.col;
+    return m.dist;
+}
+
+double NearestSegmentDistance2DExGridN(float x, float y, ToolBoxSet& set, std::int64_t modulus,
+                                       std::int64_t n)
+{
+    RequireFinite({x, y});
+    constexpr double kSearch = 10;  // mm: the measure reports no farther
+    MeasurePointDistance2DExGridN m(x, y, kSearch, modulus, n);
+    VisitToolBoxSet(set, m);
+    return m.dist;
+}
+
+SDistanceLam LineToSegmentsDistance2D(const Cxyz<double>& start, const Cxyz<double>& end, double r,
+                                      ToolBoxSet& set)
+{
+    RequireFinite(start, r);
+    RequireFinite(end, r);
+    MeasureLineDistance2D m(start, end, r);
+    VisitToolBoxSet(set, m);
+    return {m.dist, m.lam};
+}
+
+SDistanceLam LineToSegmentsDistance3D(const Cxyz<double>& start, const Cxyz<double>& end, double r,
+                                      ToolBoxSet& set, double zfac, Cxyz<double>* outStart,
+                                      Cxyz<double>* outEnd)
+{
+    RequireFinite(start, r);
+    RequireFinite(end, zfac);
+    if (start == end)
+        return {NearestSegmentDistance3D(start, r, set, zfac), 0.5};
+    MeasureLineDistance3D m(start, end, r, zfac);
+    m.outStart = outStart;
+    m.outEnd = outEnd;
+    VisitToolBoxSet(set, m);
+    return {m.dist, m.lam};
+}
+
+SDistanceLam LineToSegmentsDistance3DColor(const Cxyz<double>& start, const Cxyz<double>& end,
+                                           double r, ToolBoxSet& set, std::int64_t modulus,
+                                           std::int64_t n, std::int64_t& col)
+{
+    RequireFinite(start, r);
+    RequireFinite(end, r);
+    MeasureLineDistance3DColor m(start, end, r, modulus, n);
+    VisitToolBoxSet(set, m);
+    col = m.col;
+    return {m.dist, m.lam};
+}
+
+SDistanceLam LineToSegmentsDistance2DColor(const Cxyz<double>& start, const Cxyz<double>& end,
+                                           double r, ToolBoxSet& set, std::int64_t modulus,
+                                           std::int64_t n, std::int64_t& col)
+{
+    RequireFinite(start, r);
+    RequireFinite(end, r);
+    if (start.x == end.x && start.y == end.y)
+        return {NearestSegmentDistance2DColor(start.x, start.y, r, set, modulus, n, col), 0.5};
+    MeasureLineDistance2DColor m(start, end, r, modulus, n);
+    VisitToolBoxSet(set, m);
+    col = m.col;
+    return {m.dist, m.lam};
+}
+
+SDistanceLam ArcToSegmentsDistance2DColor(const ArcSpan2D& arc, double r, ToolBoxSet& set,
+                                          std::int64_t modulus, std::int64_t n, std::int64_t& col)
+{
+    RequireFinite(
+        {arc.centreX, arc.centreY, arc.radius, arc.startX, arc.startY, arc.endX, arc.endY, r});
+    MeasureArcDistance2DColor m(arc, r, modulus, n);
+    VisitToolBoxSet(set, m);
+    col = m.col;
+    return {m.dist, m.lam};
+}
+
+double MeasureInteriorDistance2D(double x, double y, double r, ToolBoxSet& set)
+{
+    RequireFinite({x, y, r});
+    MeasureInterior2D m(x, y, r, RayTop(set));
+    VisitToolBoxSet(set, m);
+    return m.crossingsAbove % 2 == 1 ? m.dist : -m.dist;
+}
+
+double MeasureGridNInteriorDistance2D(double x, double y, double r, ToolBoxSet& set,
+                                      std::int64_t modulus, std::int64_t n)
+{
+    RequireFinite({x, y, r});
+    MeasureGridNInterior2D m(x, y, r, RayTop(set), modulus, n);
+    VisitToolBoxSet(set, m);
+    return m.crossingsAbove % 2 == 1 ? m.dist : -m.dist;
+}
+
+double MeasureInteriorDistance2DColor(double x, double y, double r, ToolBoxSet& set,
+                                      std::int64_t& col)
+{
+    RequireFinite({x, y, r});
+    MeasureInterior2DColor m(x, y, r, RayTop(set));
+    VisitToolBoxSet(set, m);
+    const bool inside = m.crossingsAbove % 2 == 1;
+    col = inside ? 0 : m.col;
+    return inside ? m.dist : -m.dist;
+}
+
+void MeasureMaxDistance(ToolBoxSet& set, MeasureMaxDistance2D& measure)
+{
+    CMaxDistanceVisitor visitor{measure};
+    VisitToolBoxSetElements(set, visitor, kToolBoxIdentity);
+}
+
+// The element walk reads the set and writes nothing into it.
+void ToolBoxSet::VisitMeasure(MeasureMaxDistance2D& measure) const
+{
+    MeasureMaxDistance(const_cast<ToolBoxSet&>(*this), measure);
+}
+
+SRadialExtension ExtendRadialSegment(const Cxy<double>& start, const Cxy<double>& end,
+                                     const ToolBoxSet& set)
+{
+    // 1.01 in single precision, as the extension has always been taken.
+    constexpr double kBeyond = 1.0099999904632568;
+    SRadialExtension out{end - start, 1, end};
+    const double dd = LengthSquared(out.direction);
+    double farthest = 1;
+    if (dd > 0 && set.region.count > 0) {
+        const FloatBox& b = set.region;
+        for (const Cxy<double> corner : {Cxy<double>{b.xmin, b.ymin}, Cxy<double>{b.xmax, b.ymin},
+                                         Cxy<double>{b.xmin, b.ymax}, Cxy<double>{b.xmax, b.ymax}})
+            farthest = std::max(farthest, Dot(corner - start, out.direction) / dd);
+    }
+    out.k = farthest + kBeyond;
+    out.end = start + out.direction * out.k;
+    return out;
+}
+
+namespace {
+// The per-cell joining flag of the radial measures is the set's; a walk
+// over elements tells it segment by segment.
+void ReduceInto(IntervalList& out, double k, int mode, IntervalList& intervals,
+                RadialCrossingList& crossings)
+{
+    SortRadialCrossings(crossings);
+    ReduceRadialHits(out, k, mode, intervals, crossings);
+}
+}  // namespace
+
+void MeasureRadialSegments2D(IntervalList& out, const Cxy<double>& start, const Cxy<double>& end,
+                             double r, int mode, ToolBoxSet& set, const float* zRange)
+{
+    RequireFinite({start.x, start.y, end.x, end.y, r});
+    const SRadialExtension extension = ExtendRadialSegment(start, end, set);
+    IntervalList intervals;
+    RadialCrossingList crossings;
+    MeasureRadSegs2D m(start, extension.end, r, zRange, &intervals, &crossings);
+    VisitToolBoxSet(set, m);
+    ReduceInto(out, extension.k, mode, intervals, crossings);
+}
+
+void MeasureRadialSegments2DArr(IntervalList* intervalLists, RadialCrossingList* crossingLists,
+                                const Cxy<double>& start, const Cxy<double>& extendedEnd,
+                                ToolBoxSet& set, const SRadialLevel* table, std::int32_t levelCount)
+{
+    if (levelCount <= 0)
+        return;
+    for (std::int32_t i = 0; i < levelCount; ++i) {
+        intervalLists[i].clear();
+        crossingLists[i].clear();
+    }
+    MeasureRadSegs2Darr m(start, extendedEnd, table, levelCount, intervalLists, crossingLists);
+    VisitToolBoxSet(set, m);
+    for (std::int32_t i = 0; i < levelCount; ++i)
+        SortRadialCrossings(crossingLists[i]);
+}
+
+void MeasureRadialSegmentsMany(IntervalList& out, const Cxy<double>& start, const Cxy<double>& end,
+                               ToolBoxSet& set, const SRadialLevel* table, std::int32_t levelCount)
+{
+    if (levelCount <= 0)
+        return;
+    const SRadialExtension extension = ExtendRadialSegment(start, end, set);
+    TArray<IntervalList> intervals(static_cast<std::size_t>(levelCount));
+    TArray<RadialCrossingList> crossings(static_cast<std::size_t>(levelCount));
+    MeasureRadialSegments2DArr(intervals.data(), crossings.data(), start, extension.end, set, table,
+                               levelCount);
+    for (std::int32_t i = 0; i < levelCount; ++i) {
+        IntervalList spans;
+        ReduceRadialHits(spans, extension.k, table[i].radius != 0 ? 1 : 0,
+                         intervals[static_cast<std::size_t>(i)],
+                         crossings[static_cast<std::size_t>(i)]);
+        for (const SInterval& s : spans)
+            out.Add(s);
+    }
+}
+
+void MeasureRadialSegmentsAlongArc(IntervalList& out, RadialCrossingList& crossingsOut,
+                                   const ArcSpan2D& arc, double height, double r, ToolBoxSet& set,
+                                   const Quaternion& rotation, double chordTolerance)
+{
+    RequireFinite({arc.centreX, arc.centreY, arc.radius, arc.startX, arc.startY, arc.endX, arc.endY,
+                   height, r});
+    const int n = arc.SegmentCount(chordTolerance);
+    if (n <= 0)
+        return;
+    const bool turn = !IsIdentityQuaternion(rotation);
+    // A point at fraction t of a chord cutting angle a lies at angle
+    // a/2 + atan((2t - 1) tan(a/2)) of it.
+    const double a = arc.SweepAngle() / n;
+    const double h = std::tan(a / 2);
+    auto toSweep = [&](int j, double t) {
+        const double within = a > 0 ? 0.5 + std::atan((2 * t - 1) * h) / a : t;
+        return (j - 1 + within) / n;
+    };
+    TArray<SInterval> pieces;
+    for (int j = 1; j <= n; ++j) {
+        const Cxy<double> p = arc.PointAtParameter(double(j - 1) / n);
+        const Cxy<double> q = arc.PointAtParameter(double(j) / n);
+        Cxyz<double> s{p.x, p.y, height}, e{q.x, q.y, height};
+        if (turn) {
+            s = QuaternionRotate(rotation, s);
+            e = QuaternionRotate(rotation, e);
+        }
+        IntervalList intervals;
+        RadialCrossingList crossings;
+        MeasureRadSegs2D m(XY(s), XY(e), r, nullptr, &intervals, &crossings);
+        VisitToolBoxSet(set, m);
+        for (const SInterval& i : intervals) {
+            const SInterval mapped{toSweep(j, i.low), toSweep(j, i.high)};
+            if (!pieces.empty() && mapped.low <= pieces.back().high)
+                pieces.back().high = std::max(pieces.back().high, mapped.high);
+            else
+                pieces.push_back(mapped);
+        }
+        for (const auto& c : crossings)
+            crossingsOut.push_back({toSweep(j, c.first), c.second});
+    }
+    for (const SInterval& i : pieces)
+        out.push_back(i);
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "Geometry/Cxy.h"
+#include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
+
+// The cell walk of the measures: the cells of a built set that the capsule
+// of the footprint p0-p1 (a point when they are equal) of radius margin
+// meets, columns and then rows from the middle of their ranges outwards,
+// every entry once (stamped). The ranges are fixed when computed, not
+// narrowed as the measure's distance shrinks. An unbuilt set hands every
+// element to the visitor instead, with no stamp taken. A margin of
+// CBoxGrid::kEverything reads every cell; one that is not a number, or a
+// footprint that is not, reads none.
+template <class V>
+void VisitMeasureCells(ToolBoxSet& set, V& visitor, Cxy<double> from, Cxy<double> to, float margin)
+{
+    if (!set.built) {
+        VisitToolBoxSetElements(set, visitor, kToolBoxIdentity);
+        return;
+    }
+    std::pair<float, float> p0{static_cast<float>(from.x), static_cast<float>(from.y)};
+    std::pair<float, float> p1{static_cast<float>(to.x), static_cast<float>(to.y)};
+    if (!std::isfinite(p0.first) || !std::isfinite(p0.second) || !std::isfinite(p1.first) ||
+        !std::isfinite(p1.second) || std::isnan(margin))
+        return;
+    if (p1.first < p0.first || (p1.first == p0.first && p1.second < p0.second))
+        std::swap(p0, p1);
+    const double m = margin;
+    set.NextVisitStamp();
+    const CBoxGrid& grid = set.grid;
+    const SCellSpan columns = grid.ColumnsOfInterval(p0.first, p1.first, m);
+    if (columns.count <= 0)
+        return;
+    // Where the straight sides of the capsule cross a vertical line: a shift
+    // along the footprint's parameter and a vertical offset.
+    const double dx = double(p1.first) - p0.first, dy = double(p1.second) - p0.second;
+    double d = 0, e = 0;
+    if (dx != 0) {
+        const double length = std::sqrt(dx * dx + dy * dy);
+        d = std::abs(dy * m / dx) / length;
+        e = m * dx / length;
+    }
+    ForEachMiddleOut(columns.first, columns.count, [&](std::int32_t column) {
+        const SCellSpan rows = grid.RowsOfSweptSegment(column, p0, p1, d, e, m);
+        ForEachMiddleOut(rows.first, rows.count, [&](std::int32_t row) {
+            VisitCellEntries(set, row * grid.nx + column, visitor);
+            return true;
+        });
+        return true;
+    });
+}
+
+// The margins of the measures around their footprints, in single precision
+// as the cells are: the distance plus 1e-4, none for no limit (-1).
+inline float DistanceMargin(double distance)
+{
+    constexpr float kReach = 0.0001f;  // mm, past the current distance
+    if (distance < 0)
+        return static_cast<float>(CBoxGrid::kEverything);
+    return static_cast<float>(distance) + kReach;
+}
+
+// The ray of the inside measures reads at least 1 mm about it.
+inline float InteriorMargin(double distance)
+{
+    return std::max(static_cast<float>(distance), 1.0f);
+}

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
+#include "Machining/ToolBoxSet/RadialMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
+#include "Support/FailureText.h"
+
+namespace {
+using P = Cxyz<double>;
+
+// Closed loops and open rows over one point array, as a raw set holds them;
+// measured unbuilt and built at two cell sizes.
+struct SRawRows
+{
+    void AddLoop(const std::vector<P>& loop)
+    {
+        std::vector<CGridVal> codes;
+        for (const P& p : loop)
+            codes.emplace_back(Add(p));
+        codes.push_back(codes.front());
+        AddRow(codes, true);
+    }
+    void AddRow(const std::vector<CGridVal>& codes, bool closed = false)
+    {
+        grids.emplace_back(codes.data(), codes.size());
+        grids.back().closed = closed;
+    }
+    std::uint64_t Add(const P& p)
+    {
+        points.AppendPoint(
+            {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        return points.PointCount() - 1;
+    }
+    // cellSize 0: unbuilt.
+    ToolBoxSetRaw& Set(float cellSize)
+    {
+        rows.clear();
+        for (const TGridC& g : grids)
+            rows.emplace_back(g);
+        set = std::make_unique<ToolBoxSetRaw>(FMsArray(points), rows.data(),
+                                              static_cast<std::uint32_t>(rows.size()), -1, true,
+                                              true, true);
+        if (cellSize > 0)
+            set->BuildToolBoxSetRoundEverything(false, cellSize, 0);
+        EXPECT_EQ(set->built, cellSize > 0);
+        return *set;
+    }
+
+    TMsArray points;
+    std::vector<TGridC> grids;
+    std::vector<FGridC> rows;
+    std::unique_ptr<ToolBoxSetRaw> set;
+};
+
+std::vector<P> Square(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+}
+
+constexpr float kCellSizes[] = {0, 5, 50};
+
+// Runs the query over the rows unbuilt and at both cell sizes and expects
+// the same answer, bit for bit, each time.
+template <class Query> void ExpectSameEverywhere(SRawRows& rows, Query&& query)
+{
+    const auto unbuilt = query(rows.Set(0));
+    for (const float size : {5.0f, 50.0f}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(query(rows.Set(size)), unbuilt);
+    }
+}
+
+TEST(MeasureInteriorDistance2D, SquareAndNestedSquaresAtEveryCellSize)
+{
+    struct SCase
+    {
+        const char* name;
+        double x, y;
+        bool nested;
+        double expected;
+    };
+    const SCase cases[] = {
+        {"inside", 3, 6, false, 3},         {"outside", 12, 6, false, -2},
+        {"on a side", 10, 6, false, 0},     {"inside the inner of two", 5, 5, true, -3},
+        {"between the two", 1, 5, true, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SRawRows rows;
+        rows.AddLoop(Square(0, 0, 10, 10));
+        if (c.nested)
+            rows.AddLoop(Square(2, 2, 8, 8));
+        for (const float size : kCellSizes)
+            EXPECT_DOUBLE_EQ(MeasureInteriorDistance2D(c.x, c.y, 100, rows.Set(size)), c.expected)
+                << size;
+    }
+}
+
+TEST(MeasureGridNInteriorDistance2D, ReadsOneGridOfThree)
+{
+    SRawRows rows;
+    rows.AddLoop(Square(-10, -10, 20, 20));
+    rows.AddLoop(Square(0, 0, 10, 10));
+    rows.AddLoop(Square(4, 4, 6, 6));
+    for (const float size : kCellSizes)
+        EXPECT_DOUBLE_EQ(MeasureGridNInteriorDistance2D(5, 5, 100, rows.Set(size), 3, 1), 5)
+            << size;
+}
+
+TEST(MeasurePointDistance2DColor, SquareWithIslandAtEveryCellSize)
+{
+    SRawRows rows;
+    rows.AddLoop(Square(0, 0, 100, 100));
+    rows.AddLoop(Square(40, 40, 60, 60));
+    struct SCase
+    {
+        double x, y, distance;
+        std::int64_t colour;  // row + 2 x the end position of the nearest segment
+    };
+    const SCase cases[] = {
+        {3, 50, 3, 0 + 2 * 4},  {50, 97.5, 2.5, 0 + 2 * 3}, {38, 50, 2, 1 + 2 * 4},
+        {50, 45, 5, 1 + 2 * 1}, {70, 50, 10, 1 + 2 * 2},    {99, 2, 1, 0 + 2 * 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        for (const float size : kCellSizes) {
+            std::int64_t col = -2;
+            EXPECT_EQ(NearestSegmentDistance2DColor(c.x, c.y, 30, rows.Set(size), 2, -1, col),
+                      c.distance);
+            EXPECT_EQ(col, c.colour) << size;
+        }
+    }
+    // Equidistant from two sides: the distance alone is sure.
+    ExpectSameEverywhere(rows, [](ToolBoxSet& set) {
+        std::int64_t col;
+        return NearestSegmentDistance2DColor(20, 20, 30, set, 2, -1, col);
+    });
+}
+
+TEST(ToolBoxSetMeasures, FrontsOverARawSquare)
+{
+    SRawRows rows;
+    rows.AddLoop(Square(0, 0, 10, 10));
+    for (const float size : kCellSizes) {
+        SCOPED_TRACE(size);
+        ToolBoxSet& set = rows.Set(size);
+        EXPECT_EQ(NearestSegmentDistance3D({17, 5, 0}, 5, set, 1), 5);
+        std::int64_t col = 0;
+        const SDistanceLam zeroLength =
+            LineToSegmentsDistance2DColor({5, 3, 0}, {5, 3, 0}, 20, set, 1, -1, col);
+        EXPECT_EQ(zeroLength.lam, 0.5);
+        EXPECT_EQ(zeroLength.dist, 3);
+        const SDistanceLam line = LineToSegmentsDistance2D({12, 2, 0}, {16, 2, 0}, 20, set);
+        EXPECT_EQ(line.dist, 2);
+        EXPECT_EQ(line.lam, 0);
+        EXPECT_EQ(NearestSegmentDistance2DExGridN(25, 5, set, 1, 5), 10);
+    }
+}
+
+// One row holding a vertical arc alone, measured at the given cell size.
+void ExpectVerticalArcIgnored(float size)
+{
+    SRawRows rows;
+    const std::uint64_t a = rows.Add({0, 0, 0});
+    const std::uint64_t c = rows.Add({1, 0, 0});
+    const std::uint64_t b = rows.Add({2, 0, 0});
+    rows.AddRow({CGridVal(a), CGridVal(c, CGridVal::kKindUpperVerticalArc), CGridVal(b)});
+    ToolBoxSet& set = rows.Set(size);
+    std::int64_t col = 0;
+    EXPECT_EQ(NearestSegmentDistance2DColor(1, 0, 4, set, 1, -1, col), 4);
+    EXPECT_EQ(col, -1);
+    EXPECT_EQ(MeasureInteriorDistance2D(1, -1, 4, set), -4);
+    EXPECT_EQ(LineToSegmentsDistance2D({0, -1, 0}, {2, -1, 0}, 4, set).lam, -1);
+}
+
+TEST(ToolBoxSetMeasures, VerticalArcsAloneLeaveTheInitialValues)
+{
+    for (const float size : kCellSizes) {
+        SCOPED_TRACE(size);
+        ExpectVerticalArcIgnored(size);
+    }
+}
+
+TEST(MeasureArcDistance2DColor, ReadsTheCellsNearTheArcsBulge)
+{
+    // A half circle of radius 20 over the chord (0, 0)-(40, 0); a short
+    // segment sits 1 beyond its top, 21 from the chord.
+    SRawRows rows;
+    const std::uint64_t s = rows.Add({19, 21, 0});
+    const std::uint64_t e = rows.Add({21, 21, 0});
+    rows.AddRow({CGridVal(s), CGridVal(e)});
+    const std::uint64_t far = rows.Add({-200, -200, 0});
+    rows.AddRow({CGridVal(far), CGridVal(rows.Add({-199, -200, 0}))});
+    const ArcSpan2D arc{20, 0, 20, 0, 0, 40, 0, true};
+    for (const float size : kCellSizes) {
+        std::int64_t col = 0;
+        const SDistanceLam d = ArcToSegmentsDistance2DColor(arc, 2, rows.Set(size), 2, -1, col);
+        EXPECT_NEAR(d.dist, 1, 1e-9) << size;
+        EXPECT_EQ(col, 0 + 2 * 1) << size;
+    }
+}
+
+TEST(MeasureRadialSegments2D, SquareInThreeModes)
+{
+    SRawRows rows;
+    rows.AddLoop(Square(0, 0, 10, 10));
+    struct SCase
+    {
+        double x0, x1;
+        int mode;
+        std::vector<SInterval> expected;
+    };
+    const SCase cases[] = {
+        {5, 15, 0, {{0, 0.5}}}, {5, 15, 1, {{0, 0.6}}}, {5, 15, 2, {{0, 0.4}}},
+        {20, 30, 0, {}},        {20, 30, 1, {}},        {20, 30, 2, {}},
+    };
+    for (const SCase& c : cases) {
+        for (const float size : kCellSizes) {
+            SCOPED_TRACE(testing::Message() << c.x0 << " mode " << c.mode << " cells " << size);
+            IntervalList spans;
+            MeasureRadialSegments2D(spans, {c.x0, 5}, {c.x1, 5}, 1, c.mode, rows.Set(size));
+            ASSERT_EQ(spans.size(), c.expected.size());
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                EXPECT_NEAR(spans[i].low, c.expected[i].low, 1e-6);
+                EXPECT_NEAR(spans[i].high, c.expected[i].high, 1e-6);
+            }
+        }
+    }
+}
+
+TEST(ToolBoxSetMeasures, NonFiniteSubjectsAreBadInput)
+{
+    SRawRows rows;
+    rows.AddLoop(Square(0, 0, 10, 10));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const float size : kCellSizes) {
+        SCOPED_TRACE(size);
+        ToolBoxSet& set = rows.Set(size);
+        std::int64_t col = 0;
+        IntervalList spans;
+        const std::function<void()> queries[] = {
+            [&] { NearestSegmentDistance2DColor(nan, 5, 3, set, 1, -1, col); },
+            [&] { MeasureInteriorDistance2D(5, inf, 3, set); },
+            [&] {
+                NearestSegmentDistance3D({1, 1, 1}, nan, set, 1);
+            },
+            [&] {
+                LineToSegmentsDistance2D({0, 0, 0}, {inf, 0, 0}, 3, set);
+            },
+            [&] {
+                MeasureRadialSegments2D(spans, {5, 5}, {nan, 5}, 1, 0, set);
+            },
+        };
+        for (const auto& query : queries)
+            EXPECT_EQ(FailureText(query).rfind("Bad input data.", 0), 0u);
+    }
+}
+}  // namespace
