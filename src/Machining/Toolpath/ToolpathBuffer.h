@@ -84,6 +84,17 @@ public:
     // or the list's end when the parameters are too close to split.
     SegmentPosition SplitSegment(SegmentPosition position, SegmentList& list, double t0, double t1);
 
+    // Full-width stretches of the roughing kinds (5173, 5178, 5216, 5240):
+    // where the cutter's footprint meets nothing an older footprint of the
+    // same level covered, segments are split and marked. The coverage cell
+    // is the resolution factor times the cutter diameter (a factor not above
+    // 0 raises "Bad input data."); the highest level's depth of cut is the
+    // plan's stepdown.
+    void MarkFullWidthCuts(std::int32_t planType, double resolutionFactor, double stepdown);
+    // The same, then the marked segments get 1 - percent / 100.
+    void ApplyFullWidthCutReduction(std::int32_t planType, double resolutionFactor, double stepdown,
+                                    double reductionPercent);
+
     // Feed factors from arcs and corners of the cutting moves; nothing
     // unless the link direction style is 0.
     void ApplyPathShapeFactors(const FeedControlSettings& settings);

@@ -8,6 +8,7 @@
 
 #include "Core/MathConstants.h"
 
+#include "CutterCollection.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
@@ -183,15 +184,7 @@ TEST(CToolpathBuffer, SplitVerticalArcStaysInItsPlane)
 TEST(CToolpathBuffer, CutterFromTheCollectionsToolRecord)
 {
     CEntityDatabase database;
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<CMachiningPassesCollection> collection(&database,
-                                                              kTypeMachiningPassesCollection, key);
-        collection->toolGeometry.CutterRadius = 5;
-        collection->toolGeometry.ToolCornerRadius = 1;
-        collection->toolMode = CTessBoundaryCollection::kModeToolRecorded;
-    }
-    database.GetEntityStore().CommitEntity(key);
+    const CEntityKey key = CollectionWithCutter(database, {}, 5, 1);
     CToolpathBuffer buffer(&database, key);
     EXPECT_TRUE(buffer.frags.empty());
     EXPECT_EQ(buffer.cutter.radius, 5);

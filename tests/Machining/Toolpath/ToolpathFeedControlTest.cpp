@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Machining/Toolpath/ToolpathBuffer.h"
+#include "CutterCollection.h"
 #include "Support/TestToolpaths.h"
 
 namespace {
@@ -11,25 +12,6 @@ constexpr std::int32_t kTypeMill = 5076;
 constexpr std::int32_t kTypeRapid = 5072;
 using FragSeg = CToolpathBuffer::FragSeg;
 using Settings = CToolpathBuffer::FeedControlSettings;
-
-// A passes collection of the frags whose tool record holds a flat cutter.
-CEntityKey CollectionWithCutter(CEntityDatabase& database, const std::vector<CEntityKey>& frags,
-                                double cutterRadius)
-{
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<CMachiningPassesCollection> collection(&database,
-                                                              kTypeMachiningPassesCollection, key);
-        EntityList members(false);
-        for (const CEntityKey frag : frags)
-            members.Add(frag);
-        collection->AddKeys(members);
-        collection->toolGeometry.CutterRadius = cutterRadius;
-        collection->toolMode = CTessBoundaryCollection::kModeToolRecorded;
-    }
-    database.GetEntityStore().CommitEntity(key);
-    return key;
-}
 
 // Straight moves through the points along x, one frag.
 STestPass LinesAlongX(const std::vector<float>& xs)
