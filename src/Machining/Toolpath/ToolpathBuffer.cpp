@@ -19,6 +19,8 @@ constexpr double kSplitDistance = 1e-6;  // mm
 CToolpathBuffer::CToolpathBuffer(CEntityDatabase* database_, CEntityKey collectionKey)
     : database(database_), collection(database_, collectionKey)
 {
+    const CToolGeometry& tool = collection->toolGeometry;
+    cutter.InitFromRadii(tool.CutterRadius, tool.ToolCornerRadius);
     ReadFrags();
 }
 
@@ -62,7 +64,7 @@ void CToolpathBuffer::ReadFrags()
         CFragIterator walk(*frag.Get(), false);
         if (!isMultiAxis)
             isMultiAxis = walk.HasVectors();
-        frags.push_back({key, SegmentList{}});
+        frags.push_back({key, SegmentList{}, frag->GetFrag().reversed});
         SegmentList& segments = frags.back().segments;
         const std::int32_t moveClass = frag->GetFrag().moveClass;
         do {
@@ -93,8 +95,13 @@ CToolpathBuffer::SplitSegment(SegmentPosition position, SegmentList& list, doubl
     auto pointAt = [&](double t) -> Cxyz<double> {
         if (old.isLine || old.radius <= 0)
             return old.start == old.end ? old.start : old.start + (old.end - old.start) * t;
-        // A helix keeps climbing along its pieces, so its heights are
-        // interpolated rather than flattened onto the centre's.
+        // A vertical arc turns in its own plane; about a vertical axis its
+        // pieces would leave the arc. A helix keeps climbing along its
+        // pieces, so its heights are interpolated rather than flattened.
+        if (old.isVerticalArc) {
+            const ArcSpan3D span(old.start, old.centre, old.end, old.radius, old.arcAxis, true);
+            return span.PointAtParameter(t);
+        }
         const ArcSpan3D span(old.start, old.centre, old.end, old.radius,
                              {0, 0, old.clockwise ? -1.0 : 1.0}, !old.isHelix);
         return span.PointAtParameter(t);

@@ -6,6 +6,7 @@
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
 #include "Core/EntityKey.h"
+#include "Machining/Tools/Cutter.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessToolpathCollections.h"
 
@@ -20,9 +21,6 @@ class CFragIterator;
 // indices, name segments. Built, used and destroyed on one thread within one
 // operation; its containers live on that thread's private heap, and it holds
 // the collection for reading all its life.
-// Placeholder: the cutter of the collection's tool record is missing (the
-// collections do not record their tool yet), and with it what the
-// full-width cut detection needs.
 class CToolpathBuffer
 {
 public:
@@ -53,6 +51,22 @@ public:
     {
         CEntityKey fragKey = kNoEntity;
         SegmentList segments;
+        bool reversed = false;  // the frag's: its lower grid positions lie at segment ends
+    };
+    using ListedSegment = std::pair<std::uint64_t, SegmentPosition>;
+
+    // What feed-rate control reads of the cutting-parameters plan and the
+    // linking plan it names; the plans read them for the buffer.
+    struct FeedControlSettings
+    {
+        std::int32_t planType = 0;            // the linking plan's kind
+        std::int32_t linkDirectionStyle = 0;  // path-shape factors only when 0
+        bool reverseDirection = false;        // swaps inside and outside
+        double cutterRadius = 0;              // half the cutter diameter
+        double minimumPercent = 0;
+        double maximumPercent = 100;
+        double scale = 1;  // of the cutter radius on inside arcs, waterline kind aside
+        double changeThresholdPercent = 0;
     };
 
     // Reads every frag of the collection; a key of no entity raises 5718,
@@ -70,9 +84,30 @@ public:
     // or the list's end when the parameters are too close to split.
     SegmentPosition SplitSegment(SegmentPosition position, SegmentList& list, double t0, double t1);
 
+    // Full-width stretches of the roughing kinds (5173, 5178, 5216, 5240):
+    // where the cutter's footprint meets nothing an older footprint of the
+    // same level covered, segments are split and marked. The coverage cell
+    // is the resolution factor times the cutter diameter (a factor not above
+    // 0 raises "Bad input data."); the highest level's depth of cut is the
+    // plan's stepdown.
+    void MarkFullWidthCuts(std::int32_t planType, double resolutionFactor, double stepdown);
+    // The same, then the marked segments get 1 - percent / 100.
+    void ApplyFullWidthCutReduction(std::int32_t planType, double resolutionFactor, double stepdown,
+                                    double reductionPercent);
+
+    // Feed factors from arcs and corners of the cutting moves; nothing
+    // unless the link direction style is 0.
+    void ApplyPathShapeFactors(const FeedControlSettings& settings);
+    // Slows the cutter a cutter radius ahead of each rise of the factor.
+    void ApplyLookahead();
+    // Changes of the factor below the threshold are held back, unless the
+    // new factor reaches the minimum or the maximum.
+    void ApplyChangeThreshold(const FeedControlSettings& settings);
+
     std::vector<FragListEntry, HeapAllocator<FragListEntry>> frags;
     CEntityDatabase* database;
     CEntityHolderR<CMachiningPassesCollection> collection;
+    CCutter cutter;                     // of the collection's tool record
     double fullWidthResolution = -1.0;  // unset until full-width detection sets it
     bool isMultiAxis = false;           // some frag's toolpath has a tool axis at every point
 

@@ -8,6 +8,7 @@
 
 #include "Core/MathConstants.h"
 
+#include "CutterCollection.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
@@ -151,4 +152,41 @@ TEST(ToolpathStatistics, CountsAndMeasuresOfFrags)
     EXPECT_DOUBLE_EQ(statistics.cutLength, 3);
     EXPECT_GT(statistics.rapidLength, 1);
     EXPECT_DOUBLE_EQ(total, statistics.cutLength + statistics.rapidLength);  // the slice adds none
+}
+
+TEST(CToolpathBuffer, SplitVerticalArcStaysInItsPlane)
+{
+    CEntityDatabase database;
+    // The upper half circle from (1, 0, 0) over (0, 0, 1) to (-1, 0, 0).
+    const STestPass over{{{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kUpperVerticalArc | 1, 2}, {}, {}};
+    CToolpathBuffer buffer(
+        &database, CreatePassesCollection(database, {CreateTestFrag(database, over, kTypeMill)}));
+    CToolpathBuffer::SegmentList& list = buffer.frags[0].segments;
+    ASSERT_EQ(list.size(), 1u);
+    const CToolpathBuffer::FragSeg old = list.front();
+    ASSERT_TRUE(old.isVerticalArc);
+    const auto second = buffer.SplitSegment(list.begin(), list, 0.5, 1);
+    ASSERT_EQ(list.size(), 2u);
+    const CToolpathBuffer::FragSeg& first = list.front();
+    EXPECT_EQ(first.start, old.start);
+    EXPECT_EQ(second->end, old.end);
+    EXPECT_EQ(first.end, second->start);
+    EXPECT_NEAR(first.end.x, 0, 1e-9);
+    EXPECT_NEAR(first.end.y, 0, 1e-9);
+    EXPECT_NEAR(first.end.z, 1, 1e-9);
+    for (const CToolpathBuffer::FragSeg& piece : list) {
+        EXPECT_TRUE(piece.isVerticalArc);
+        EXPECT_EQ(piece.arcAxis, old.arcAxis);
+        EXPECT_EQ(piece.radius, old.radius);
+    }
+}
+
+TEST(CToolpathBuffer, CutterFromTheCollectionsToolRecord)
+{
+    CEntityDatabase database;
+    const CEntityKey key = CollectionWithCutter(database, {}, 5, 1);
+    CToolpathBuffer buffer(&database, key);
+    EXPECT_TRUE(buffer.frags.empty());
+    EXPECT_EQ(buffer.cutter.radius, 5);
+    EXPECT_EQ(buffer.cutter.cornerRadius, 1);
 }
