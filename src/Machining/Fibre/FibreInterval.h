@@ -8,6 +8,9 @@
 #include "Geometry/ParameterResults.h"
 #include "Machining/Tools/CutterContact.h"
 
+class ToolBoxSet;
+struct SRadialLevel;
+
 // The empty range: this as the minimum and kUnsetRangeMax as the maximum.
 inline constexpr float kUnsetRangeMin = 99999.99f;
 inline constexpr float kUnsetRangeMax = -8.88888e28f;
@@ -107,6 +110,14 @@ struct CFibreSet
     // them (the whole fibre when there are none).
     void AppendMeasuredSpans(std::int32_t i, std::span<const SInterval> pairs,
                              std::pair<float, float> setRange, float c, bool complement);
+    // Every fibre measured against the set's segments: the stretches within
+    // offset of them (mode 1), inside their closed boundaries (0) or inside
+    // them farther than offset (-1), or with complement the rest.
+    void ComputeFromToolBoxSet(ToolBoxSet& set, double offset, std::int32_t mode, bool complement);
+    // The union of the stretches of every band (height, radius) over the
+    // set's segments at that height; cut to the set's range grown by the
+    // first band's radius.
+    void ComputeFromToolBoxSetRadii(ToolBoxSet& set, std::span<const SRadialLevel> bands);
     // The gap i with position[i] <= p < position[i + 1]; -1 below the first
     // fibre, count - 2 above the last (and for every p when all fibres lie
     // at one position).

@@ -94,6 +94,10 @@ public:
     // and the four border fibres are made to agree with every crossing fibre.
     void CloseBorders();
     void MatchBorderCrossing(std::int32_t xIndex, std::int32_t yIndex);
+    // Both sets from the set's segments (ComputeFromToolBoxSet), borders
+    // closed. Mode 1 for a positive offset, 0 for none, -1 for a negative
+    // one; the offset is taken by its size.
+    void FillFromToolBoxSet(ToolBoxSet& set, float offset, std::int32_t mode, bool complement);
 
     // Intervals of collision with the facets of the set at height z.
     void SliceAtHeight(double z, EvaBoxSet& surfaces, LiveWorkUnit& unit);

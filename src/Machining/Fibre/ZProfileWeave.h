@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "Machining/Fibre/Weave.h"
+#include "Machining/ZLevel/LevelPasses.h"
 
 // The weave of one Z level: a weave that keeps the products of weaving
 // (crossings, ambiguous cells, link segments, loop groups) between calls so
 // that the Z-level engine can read the level's loops, split pockets and fit
 // the next level's layout to what still has gaps. Held by value in the
-// engine's list of levels; a copy is deep. One worker thread.
-// The level's pass records come with the level pass writers and are not
-// held here yet.
+// engine's list of levels; a copy is deep (the pass records share only their
+// evaluator). One worker thread.
 class CZProfileWeave : public CWeave
 {
 public:
@@ -32,6 +32,9 @@ public:
     // family has no fibre with a gap.
     void FitLayoutToGaps(float margin);
 
+    // The level's passes, filled by the Z-level engine from the loops and
+    // written by the level writers; kept across ClearLoops.
+    std::vector<CLevelPasses> levelPasses;
     std::vector<SWeaveCrossing> crossings;
     std::vector<std::int32_t> ambiguousCells;
     std::vector<SWeaveLinkSegment> linkSegments;

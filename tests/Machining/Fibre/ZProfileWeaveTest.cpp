@@ -6,6 +6,8 @@
 #include "Machining/Fibre/WeaveSegmentVisitor.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessToolpathKinds.h"
 
 namespace {
 FloatBox XYBox(float x0, float x1, float y0, float y1)
@@ -236,4 +238,66 @@ TEST(VisitToolBoxSetInRegion, SweptSquareLeavesTheInnerLoop)
                 EXPECT_GE(p.y, 2 - 1e-5);
                 EXPECT_LE(p.y, 8 + 1e-5);
             }
+}
+
+// The engine's step between the weave and the level writers: each grouped
+// loop of a block's hole becomes a closed kind-13 pass grid at the slice,
+// kept with the level and written as one waterline toolpath.
+TEST(CZProfileWeave, ALevelsLoopsWriteAsOneToolpath)
+{
+    CEntityDatabase database;
+    EvaBoxSet surfaces(database,
+                       MakeSurfaceCollection(database, {BlockMesh(true).Commit(database)}),
+                       IdentityOrientation(), 0);
+    CZProfileWeave w(XYBox(0, 20, 0, 20), 3, 0.5f, 5, 1, FlatCutter(3));
+    LiveWorkUnit unit;
+    w.SliceAtHeight(5, surfaces, unit);
+    w.CloseBorders();
+    w.BuildLoops(&surfaces, nullptr, false);
+    ASSERT_EQ(w.loopGroups.size(), 1u);
+
+    CLevelPasses level;
+    level.toolpathType = kTypeTessToolpathWaterline;
+    for (const WeaveLoopGroup& group : w.loopGroups)
+        for (const auto& [loop, first] : group) {
+            TGridC grid;
+            grid.passKind = 13;
+            std::int32_t k = first;
+            do {
+                const Cxy<float> p = w.CrossingPoint(w.crossings[static_cast<std::size_t>(k)]);
+                grid.Append(CGridVal::FromCode(level.passPoints.PointCount()));
+                level.passPoints.AppendPoint({p.x, p.y, static_cast<float>(w.sliceHeight)});
+                k = w.crossings[static_cast<std::size_t>(k)].next;
+            } while (k != first && k >= 0);
+            // The closing position reads the first point again.
+            grid.Append(CGridVal::FromCode(level.passPoints.PointCount()));
+            grid.closed = true;
+            level.passGrids.push_back(std::move(grid));
+        }
+    w.levelPasses.push_back(level);
+
+    CZProfileWeave copy = w;
+    copy.levelPasses[0].passGrids.clear();
+    w.ClearLoops();
+    ASSERT_EQ(w.levelPasses.size(), 1u);
+    ASSERT_EQ(w.levelPasses[0].passGrids.size(), 1u);
+
+    std::int32_t counter = 0;
+    const CEntityKey key = w.levelPasses[0].WriteToolpath(database, counter, false, false);
+    ASSERT_NE(key, kNoEntity);
+    const CEntityHolderR<CTessToolpathWaterline> toolpath(&database, key);
+    ASSERT_EQ(toolpath->passes.size(), 1u);
+    const auto& pass = toolpath->passes[0];
+    ASSERT_GT(pass.count, 4u);
+    const auto at = [&](std::uint64_t i) {
+        return toolpath->points.Point(pass.GetGridVal(i).PointIndex());
+    };
+    EXPECT_EQ(at(0), at(pass.count - 1));
+    for (std::uint64_t i = 0; i < pass.count; ++i) {
+        const Cxyz<float> p = at(i);
+        EXPECT_EQ(p.z, 5);
+        const bool onWall = std::abs(p.x - 8) < 1e-5 || std::abs(p.x - 12) < 1e-5 ||
+                            std::abs(p.y - 8) < 1e-5 || std::abs(p.y - 12) < 1e-5;
+        EXPECT_TRUE(onWall) << p.x << " " << p.y;
+    }
 }
