@@ -52,13 +52,6 @@ void FillTree(TArray<std::int32_t>& tree, const TArray<std::int32_t>& starts, st
     FillTree(tree, starts, 2 * node + 2, mid + 1, hi);
 }
 
-// The automatic cell size of a build over the ranges.
-float AutomaticCellSize(std::pair<float, float> x, std::pair<float, float> y)
-{
-    constexpr float kMinAutomaticCell = 10.0f;  // mm
-    const float s = 0.002f * std::min(x.second - x.first, y.second - y.first);
-    return s >= kMinAutomaticCell ? s : kMinAutomaticCell;
-}
 }  // namespace
 
 EvaToolBoxHorizStockModel::EvaToolBoxHorizStockModel(CEntityDatabase& database,
@@ -126,7 +119,7 @@ void EvaToolBoxHorizStockModel::Build(float cellSize, float margin, const CCutte
         const float grow = margin + 1.0f;
         const std::pair<float, float> xr{turned.xmin - grow, turned.xmax + grow};
         const std::pair<float, float> yr{turned.ymin - grow, turned.ymax + grow};
-        const float size = cellSize > 0 ? cellSize : AutomaticCellSize(xr, yr);
+        const float size = cellSize > 0 ? cellSize : AutomaticToolBoxCellSize(xr, yr);
         searchSet->BuildCells(xr, yr, {turned.zmin - 1.0f, turned.zmax + 1.0f}, size, true,
                               rotation);
     }

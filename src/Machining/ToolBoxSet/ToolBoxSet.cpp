@@ -149,6 +149,14 @@ double CellDistanceSquared(const CBoxGrid& grid, std::int32_t column, std::int32
     return dx * dx + dy * dy;
 }
 
+float AutomaticToolBoxCellSize(std::pair<float, float> x, std::pair<float, float> y)
+{
+    // Below this the cells hold too little to pay for their ranges.
+    constexpr float kMinAutomaticCell = 10.0f;  // mm
+    const float s = 0.002f * std::min(x.second - x.first, y.second - y.first);
+    return s >= kMinAutomaticCell ? s : kMinAutomaticCell;
+}
+
 void ToolBoxSet::BuildToolBoxSetRoundEverything(bool flatArcs, float cellSize, float margin)
 {
     if (built)
@@ -164,12 +172,8 @@ void ToolBoxSet::BuildToolBoxSetRoundEverything(bool flatArcs, float cellSize, f
     const std::pair<float, float> y{region.ymin - w, region.ymax + w};
     const std::pair<float, float> z{region.zmin - 1.0f, region.zmax + 1.0f};
     // Any size that is not a positive number is taken as automatic.
-    if (!(cellSize > 0)) {
-        // Below this the cells hold too little to pay for their ranges.
-        constexpr float kMinAutomaticCell = 10.0f;  // mm
-        const float s = 0.002f * std::min(x.second - x.first, y.second - y.first);
-        cellSize = s >= kMinAutomaticCell ? s : kMinAutomaticCell;
-    }
+    if (!(cellSize > 0))
+        cellSize = AutomaticToolBoxCellSize(x, y);
     BuildCells(x, y, z, cellSize, flatArcs, Quaternion{0, 0, 0, 1});
 }
 

@@ -102,6 +102,9 @@ std::uint64_t ToolBoxSetMemoryBudget();
 // budget; an unbuilt set is queried element by element with the same
 // answers. Stores live on the building thread's private heap. Queries write
 // the visit stamps: one thread, one query at a time.
+// The cell size of an automatic build over the widened x and y ranges.
+float AutomaticToolBoxCellSize(std::pair<float, float> x, std::pair<float, float> y);
+
 class ToolBoxSet : public EvaBase
 {
 public:

@@ -171,8 +171,9 @@ public:
     void WriteBoundary(CEntityDatabase& database, EntityList& keys, const CString& name,
                        bool horizontal, double height, double minimumDiameter) const;
 
-    // Crossing removal between the chords of the pass. The removal of
-    // crossings with other grids waits for the tool box set's segment layer.
+    // Crossing removal between the chords of the pass. Crossings with other
+    // grids are removed over a tool box set, above this layer:
+    // Machining/ToolBoxSet/GridCrossingRemoval.h.
     std::int32_t RemoveSelfIntersections();
     struct SCrossing
     {

@@ -165,9 +165,16 @@ private:
 class SideProfileFacets : public ::testing::Test
 {
 protected:
-    void SetUp() override { InstallSideProfileContacts(&fake); }
-    void TearDown() override { InstallSideProfileContacts(nullptr); }
+    // Later tests in the same process weave with the kernels the library
+    // installed, so put those back.
+    void SetUp() override
+    {
+        previous = &SideProfileContacts();
+        InstallSideProfileContacts(&fake);
+    }
+    void TearDown() override { InstallSideProfileContacts(previous); }
     CFakeContacts fake;
+    ISideProfileContacts* previous = nullptr;
 };
 
 TEST_F(SideProfileFacets, FacetsGoInTheChordsFrameAndBlockedIntervalsMerge)
