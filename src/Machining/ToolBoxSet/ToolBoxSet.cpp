@@ -82,7 +82,8 @@ const ILogContext* ToolBoxSet::LogContext() const
 void ToolBoxSet::NextVisitStamp()
 {
     const std::int32_t before = visitStamp;
-    ++visitStamp;
+    // Through every negative value back to -1, without signed overflow.
+    visitStamp = static_cast<std::int32_t>(static_cast<std::uint32_t>(visitStamp) + 1u);
     if (before == -1) {
         std::fill(stamps.begin(), stamps.end(), 0);
         visitStamp = 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -214,6 +215,11 @@ TEST(ToolBoxSet, TheQueryAfterStampMinusOneClearsEveryStamp)
     EXPECT_EQ(s.set.stamps[0], 0);
     s.set.NextVisitStamp();
     EXPECT_EQ(s.set.visitStamp, 2);
+    // The counter runs on through the negative values to -1.
+    s.set.visitStamp = std::numeric_limits<std::int32_t>::max();
+    s.set.NextVisitStamp();
+    EXPECT_EQ(s.set.visitStamp, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(s.set.stamps[0], 0);
 }
 
 TEST(ToolBoxSet, BudgetRetriesWithLargerCellsAtMostTenTimes)
