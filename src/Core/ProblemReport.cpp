@@ -232,8 +232,12 @@ void MakeProblemReport(const IProblemReportSource& plan, const SProblemReportOpt
         return;  // the zip file stays in the folder for the reporter
     if (!options.systemReport)
         ShowSystemErrorMessage(error);
-    std::error_code copyError;
-    std::filesystem::copy_file(zipPath.c_str(), JoinPath(projectFolder, GetFileName(zipPath)),
-                               std::filesystem::copy_options::overwrite_existing, copyError);
+    // Without a project folder a relative copy would land wherever the process
+    // happens to run.
+    if (!projectFolder.empty()) {
+        std::error_code copyError;
+        std::filesystem::copy_file(zipPath.c_str(), JoinPath(projectFolder, GetFileName(zipPath)),
+                                   std::filesystem::copy_options::overwrite_existing, copyError);
+    }
     folder.Remove(zipPath);
 }

@@ -12,8 +12,9 @@
 #include "Tessellation/TessToolpathCollections.h"
 
 namespace {
-constexpr std::int32_t kTypeStepTestPlan = 9931;
-constexpr std::int32_t kTypeThicknessTestPlan = 9932;
+// Apart from the stepping plan kind that the logging tests register.
+constexpr std::int32_t kTypeStepTestPlan = 9936;
+constexpr std::int32_t kTypeThicknessTestPlan = 9937;
 constexpr std::int32_t kStepdown = 6874;
 constexpr std::int32_t kThicknessZ = 7456;
 constexpr std::int32_t kThicknessXY = 7457;

@@ -2,24 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Core/ProgramSettings.h"
 #include "Database/EntityDatabase.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestEntities.h"
 
-TEST(MakeProblemReport, PlanOfADatabaseWithoutItsMacroGivesNoReport)
+TEST(MakeProblemReport, ZipGoesToTheProjectFolderOrNowhere)
 {
     CSettingsSandbox sandbox;
-    CScratchFolder temp;
+    CScratchFolder temp, project, working;
     CProgramSettings::Instance().SetTemporaryFilesFolder(temp.Path());
     RegisterTestEntityTypes();
+    struct SWorkingFolder
     {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit SWorkingFolder(const std::string& path) { std::filesystem::current_path(path); }
+        ~SWorkingFolder() { std::filesystem::current_path(before); }
+    };
+    {
+        const SWorkingFolder inWorking(working.Path());
         CEntityDatabase database;
         CEntityKey plan = kNoEntity;
         ASSERT_TRUE(database.CreateEntity(kTypeTestPlan, plan));
-        // Plans cannot be written as macro source yet: the report stops there
-        // and leaves nothing behind.
-        MakeProblemReport(database, plan, false, "comment", true);
+        // No reporter program is installed beside the test binary, so the
+        // zip is kept for the user: in the project folder, never in the
+        // folder the process runs in.
+        MakeProblemReport(database, plan, true, "comment", true);
+        EXPECT_EQ(FilesIn(working.Path()), 0u);
+
+        CProjectSettings settings = database.GetProjectSettings();
+        settings.SetProjectDirectory(project.Path());
+        database.SetProjectSettings(settings);
+        MakeProblemReport(database, plan, true, "comment", true);
+        EXPECT_EQ(FilesIn(project.Path()), 1u);
     }
     // Counted once the database, whose paging file lives there too, is gone.
     EXPECT_EQ(FilesIn(temp.Path()), 0u);
