@@ -28,40 +28,78 @@ std::size_t Bound(const XoiDiagram& diagram)
     return diagram.Edges.size() + diagram.BEdges.size() + 2;
 }
 
+// Which cursor of which climb last walked each edge of a diagram. Climbs
+// from neighbouring sites join and go on up together, so a cursor that meets
+// an edge an earlier cursor of the same climb walked ends where that one
+// ended: without this, every cursor below a join walks the shared chain
+// again.
+class CClimbMarks
+{
+public:
+    explicit CClimbMarks(const XoiDiagram& diagram) : m_marks(diagram.Edges.size()) {}
+
+    std::uint32_t NextClimb() { return ++m_climb; }
+
+    // The earlier cursor of this climb that walked the edge, or −1.
+    std::int64_t WalkedBy(std::size_t edge, std::uint32_t climb) const
+    {
+        const SMark& mark = m_marks[edge];
+        return mark.climb == climb ? static_cast<std::int64_t>(mark.cursor) : -1;
+    }
+    void Mark(std::size_t edge, std::uint32_t climb, std::uint32_t cursor)
+    {
+        m_marks[edge] = {climb, cursor};
+    }
+
+private:
+    struct SMark
+    {
+        std::uint32_t climb = 0;
+        std::uint32_t cursor = 0;
+    };
+    std::vector<SMark> m_marks;
+    std::uint32_t m_climb = 0;
+};
+
 // The loops of a branch climb with their clearance, so each site's edge is
-// followed from where the previous loop left it.
+// followed from where the previous loop left it. Each cursor keeps the
+// clearance at the top of its edge, so that a cursor that stays where it is
+// costs a read of the cursor array alone.
 class CLoopClimber
 {
 public:
-    CLoopClimber(const XoiDiagram& diagram, const XoiVertex* lower, const XoiVertex* upper)
-        : m_diagram(diagram), m_sites(BranchSites(diagram, lower, upper))
+    CLoopClimber(const XoiDiagram& diagram, const XoiVertex* lower, const XoiVertex* upper,
+                 CClimbMarks& marks)
+        : m_diagram(diagram), m_sites(BranchSites(diagram, lower, upper)), m_marks(marks)
     {
-        m_edges.reserve(m_sites.size());
-        for (const XoiBEdge* q : m_sites)
-            m_edges.push_back(q->StartCorner->E3);
+        m_cursors.reserve(m_sites.size());
+        for (const XoiBEdge* q : m_sites) {
+            const XoiEdge* e = q->StartCorner->E3;
+            m_cursors.push_back({e, e->End->Clearance});
+        }
     }
 
     TArray<std::int32_t> At(double g)
     {
         TArray<std::int32_t> out;
-        out.reserve(m_edges.size());
+        out.reserve(m_cursors.size());
         const std::size_t bound = Bound(m_diagram);
-        for (const XoiEdge*& e : m_edges) {
-            for (std::size_t step = 0; g >= e->End->Clearance; ++step) {
-                const XoiVertex* v = e->End;
-                const XoiEdge* next = v->E4 && e != v->E1 ? v->E4 : v->E3;
-                if (!next || step > bound)
-                    ThrowXoiFailure(kXoiOffsetsSource, kClimbLine);
-                e = next;
-            }
-            const std::int32_t number = static_cast<std::int32_t>(e - m_diagram.Edges.data());
+        const std::uint32_t climb = m_marks.NextClimb();
+        for (std::size_t i = 0; i < m_cursors.size(); ++i) {
+            SCursor& cursor = m_cursors[i];
+            if (g >= cursor.top)
+                Climb(cursor, g, climb, static_cast<std::uint32_t>(i), bound);
+            const std::int32_t number = Number(cursor.edge);
             if (out.empty() || out.back() != number)
                 out.push_back(number);
         }
         // Sites that share an edge climb on together from it at any higher
         // clearance, so one cursor serves them all: each later loop costs its
         // own corners, not the branch's sites.
-        m_edges.erase(std::unique(m_edges.begin(), m_edges.end()), m_edges.end());
+        m_cursors.erase(
+            std::unique(m_cursors.begin(), m_cursors.end(),
+                        [](const SCursor& a, const SCursor& b) { return a.edge == b.edge; }),
+            m_cursors.end());
         m_last = g;
         return out;
     }
@@ -70,9 +108,44 @@ public:
     bool CanReach(double g) const { return g >= m_last; }
 
 private:
+    struct SCursor
+    {
+        const XoiEdge* edge;
+        double top;
+    };
+
+    std::int32_t Number(const XoiEdge* e) const
+    {
+        return static_cast<std::int32_t>(e - m_diagram.Edges.data());
+    }
+
+    void Climb(SCursor& cursor, double g, std::uint32_t climb, std::uint32_t index,
+               std::size_t bound)
+    {
+        const XoiEdge* e = cursor.edge;
+        for (std::size_t step = 0; g >= e->End->Clearance; ++step) {
+            const XoiVertex* v = e->End;
+            const XoiEdge* next = v->E4 && e != v->E1 ? v->E4 : v->E3;
+            if (!next || step > bound)
+                ThrowXoiFailure(kXoiOffsetsSource, kClimbLine);
+            const std::size_t number = static_cast<std::size_t>(Number(next));
+            // The path up from an edge depends on that edge alone, so the
+            // earlier cursor's end is this one's.
+            const std::int64_t earlier = m_marks.WalkedBy(number, climb);
+            if (earlier >= 0) {
+                cursor = m_cursors[static_cast<std::size_t>(earlier)];
+                return;
+            }
+            m_marks.Mark(number, climb, index);
+            e = next;
+        }
+        cursor = {e, e->End->Clearance};
+    }
+
     const XoiDiagram& m_diagram;
     TArray<const XoiBEdge*> m_sites;
-    TArray<const XoiEdge*> m_edges;
+    CClimbMarks& m_marks;
+    TArray<SCursor> m_cursors;
     double m_last = -1e300;
 };
 
@@ -85,7 +158,7 @@ class CPlacer
 {
 public:
     CPlacer(const XoiDiagram& diagram, PositionOffsets& out)
-        : m_d(diagram), m_out(out), m_states(diagram.Bottlenecks.size())
+        : m_d(diagram), m_out(out), m_states(diagram.Bottlenecks.size()), m_marks(diagram)
     {
     }
 
@@ -123,8 +196,8 @@ public:
             g = std::max(g, lo);
             double b = s.b, c = s.c;
             if (g < hi) {
-                CLoopClimber climber(m_d, lower, upper);
-                CLoopClimber placing(m_d, lower, upper);
+                CLoopClimber climber(m_d, lower, upper, m_marks);
+                CLoopClimber placing(m_d, lower, upper, m_marks);
                 while (g < hi) {
                     double reach = hi;
                     for (std::int32_t i : climber.At(g))
@@ -200,6 +273,7 @@ private:
     const XoiDiagram& m_d;
     PositionOffsets& m_out;
     std::vector<BottleneckReach> m_states;
+    CClimbMarks m_marks;
 };
 
 void AppendBoundaryLoop(PositionOffsets& out, XoiVertex* seed, double cornerLimit)
@@ -278,5 +352,6 @@ TArray<const XoiBEdge*> BranchSites(const XoiDiagram& diagram, const XoiVertex* 
 TArray<std::int32_t> LoopEdges(const XoiDiagram& diagram, const XoiVertex* lower,
                                const XoiVertex* upper, double clearance)
 {
-    return CLoopClimber(diagram, lower, upper).At(clearance);
+    CClimbMarks marks(diagram);
+    return CLoopClimber(diagram, lower, upper, marks).At(clearance);
 }
