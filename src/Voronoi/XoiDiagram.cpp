@@ -318,6 +318,10 @@ private:
 
     void Tops()
     {
+        // Many sites climb through one chain of merges to the same top, so
+        // each merge keeps the top it leads to once a climb has found it.
+        std::vector<XoiVertex*> mergeTop(m_d.Merges.size(), nullptr);
+        std::vector<std::size_t> path;
         for (XoiBEdge& b : m_d.BEdges) {
             const XoiEdge* arrive = b.StartCorner->E3;
             XoiVertex* v = arrive->End;
@@ -332,11 +336,20 @@ private:
                 if (++step > Bound())
                     ThrowXoiFailure(kXoiDiagramSource, kTopsLine);
             }
+            path.clear();
             while (v->Kind == kXoiMerge) {
+                const std::size_t i = static_cast<std::size_t>(v - m_d.Merges.data());
+                if (mergeTop[i]) {
+                    v = mergeTop[i];
+                    break;
+                }
+                path.push_back(i);
                 v = v->E3->End;
                 if (++step > Bound())
                     ThrowXoiFailure(kXoiDiagramSource, kTopsLine);
             }
+            for (const std::size_t i : path)
+                mergeTop[i] = v;
             b.Top = v;
         }
     }
