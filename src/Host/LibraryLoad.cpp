@@ -27,6 +27,7 @@
 #include "Machining/StockModel/StockModelEvaluators.h"
 #include "Machining/ToolBoxSet/LoopInteriorMeasure.h"
 #include "Machining/ToolBoxSet/ToolBoxSetFragMeasures.h"
+#include "Machining/BoxSet/BoxSetGougeChecks.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
 #include "Tessellation/TessEntityTypes.h"
@@ -203,6 +204,7 @@ void InstallEvaluatorTables()
     InstallCutterDrop(&MakeCutterDrop);
     InstallLoopInteriorMeasure(&MakeToolBoxSetLoopInteriorMeasure);
     InstallFragSetMeasures(&MakeToolBoxSetFragMeasures, &MakeToolBoxSetOverFrags);
+    InstallGougeTestMaker(&MakeBoxSetGougeTest);
 }
 
 // Every entity class reaches the type table, and the database its services,
