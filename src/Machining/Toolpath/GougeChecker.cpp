@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -215,12 +216,11 @@ SGougeCheckResult CToolpathChecker::CheckGouges(std::list<GougeRecord>& out, Liv
             continue;
         }
         const bool arc = IsAnyArcKind(s.kind);
-        double length = 0;
-        ArcSpan3D span(s.start, s.centre, s.end, s.radius, s.arcAxis, s.kind != kKindHelix);
+        std::optional<ArcSpan3D> span;
         if (arc)
-            length = s.radius * span.Sweep();
-        else
-            length = std::sqrt(LengthSquared(s.end - s.start));
+            span.emplace(s.start, s.centre, s.end, s.radius, s.arcAxis, s.kind != kKindHelix);
+        const double length =
+            arc ? s.radius * span->Sweep() : std::sqrt(LengthSquared(s.end - s.start));
         double u = 1;
         if (length != 0 && settings.step / length > 0 && settings.step / length <= 1)
             u = settings.step / length;
@@ -231,7 +231,7 @@ SGougeCheckResult CToolpathChecker::CheckGouges(std::list<GougeRecord>& out, Liv
         }
         for (double t = 0; t <= 1; t += u) {
             const Cxyz<double> p = t == 0 ? s.start
-                                   : arc  ? span.PointAtParameter(t)
+                                   : arc  ? span->PointAtParameter(t)
                                           : s.start + (s.end - s.start) * t;
             TestPoint(p, out, true);
             if (AtLimit(out))
