@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ TEST_F(FragBoundaryTrim, AFragAwayFromTheBoundaryGoesWholeBySide)
     // Rotations that cancel leave the frag where it is.
     EXPECT_EQ(Trim(inside, 0.5, 0, false, {0, 0, 0.5}, {0, 0, 0.5}).Elements(),
               (std::vector<CEntityKey>{inside}));
+    // A half turn of the pass brings a frag from outside the square into it.
+    const CEntityKey turned = f.Frag({{-8, -5, 0}, {-2, -5, 0}});
+    EXPECT_TRUE(Trim(turned, 0.5, 0, false).Elements().empty());
+    EXPECT_EQ(Trim(turned, 0.5, 0, false, {0, 0, std::acos(-1.0)}).Elements(),
+              (std::vector<CEntityKey>{turned}));
     // A band of no width cuts nothing, even across the boundary.
     const CEntityKey crossing = f.Frag({{5, 5, 0}, {15, 5, 0}});
     EXPECT_EQ(Trim(crossing, 0, 0, false).Elements(), (std::vector<CEntityKey>{crossing}));
