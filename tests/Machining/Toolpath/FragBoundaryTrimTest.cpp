@@ -8,6 +8,7 @@
 
 #include "Core/Messages.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/FragSetFixture.h"
 #include "Support/FailureText.h"
@@ -155,4 +156,36 @@ TEST_F(FragBoundaryTrim, AKeyThatIsNoFragOrASetThatIsNoToolBoxSetIsRefused)
         TrimFragsToBoundaries(f.Database(), keys, 0.5, 0, false, *fragEvaluator, {0, 0, 0},
                               {0, 0, 0}, 0.01);
     })));
+}
+
+TEST_F(FragBoundaryTrim, AnArcIsCutWhereItCrossesTheBoundary)
+{
+    // A half circle about (10, 5) from (8, 5) anticlockwise: across x = 10 at (10, 3).
+    const CEntityKey arc = f.toolpaths.AddWholePassFrag(f.toolpaths.AddToolpath(
+        {{8, 5, 0}, {10, 5, 0}, {12, 5, 0}}, {{0, kAnticlockwiseEntry | 1, 2}}));
+    const std::vector<SPiece> pieces = Pieces(Trim(arc, 0.5, 0, false));
+    ASSERT_EQ(pieces.size(), 1u);
+    ExpectNear(pieces[0].start, {8, 5, 0});
+    ExpectNear(pieces[0].end, {10, 3, 0});
+}
+
+TEST_F(FragBoundaryTrim, AWalkOverArraysIsTrimmedLikeAFrag)
+{
+    TMsArray points;
+    points.AppendPoint({5, 5, 0});
+    points.AppendPoint({15, 5, 0});
+    TGridC grid;
+    grid.Append(CGridVal::FromCode(0));
+    grid.Append(CGridVal::FromCode(1));
+    const FragPosition from{1, {5, 5, 0}, FragPosition::kStart};
+    const FragPosition to{1, {15, 5, 0}, FragPosition::kEnd};
+    CFragIterator walk(FMsArray(points), FMsArray(), FGridC(grid), 0, from, to, false);
+    const std::unique_ptr<IFragSetMeasures> boundaries = MakeFragSetMeasures(*f.boundaries);
+    KeptSpanList spans;
+    TrimFragToBoundaries(walk, *boundaries, IdentityOrientation(), 0.5, 0, spans, true, 0.01);
+    ASSERT_EQ(spans.size(), 1u);
+    ExpectNear(spans[0].start.point, {10, 5, 0});
+    EXPECT_EQ(spans[0].end, to);
+    EXPECT_FALSE(spans[0].whole);
+    EXPECT_FALSE(spans[0].wraps);
 }
