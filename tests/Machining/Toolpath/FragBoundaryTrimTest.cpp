@@ -167,6 +167,13 @@ TEST_F(FragBoundaryTrim, AnArcIsCutWhereItCrossesTheBoundary)
     ASSERT_EQ(pieces.size(), 1u);
     ExpectNear(pieces[0].start, {8, 5, 0});
     ExpectNear(pieces[0].end, {10, 3, 0});
+    // A full turn of the pass is no turn, but the arc is measured as turned
+    // chords: the cut lies on the arc within the chord tolerance.
+    const std::vector<SPiece> turned =
+        Pieces(Trim(arc, 0.5, 0, false, {0, 0, 2 * std::acos(-1.0)}));
+    ASSERT_EQ(turned.size(), 1u);
+    EXPECT_NEAR(turned[0].end.x, 10, 0.02);
+    EXPECT_NEAR(turned[0].end.y, 3, 0.02);
 }
 
 TEST_F(FragBoundaryTrim, AWalkOverArraysIsTrimmedLikeAFrag)
