@@ -26,6 +26,8 @@
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/StockModel/StockModelEvaluators.h"
 #include "Machining/ToolBoxSet/LoopInteriorMeasure.h"
+#include "Machining/ToolBoxSet/ToolBoxSetFragMeasures.h"
+#include "Machining/BoxSet/BoxSetGougeChecks.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
 #include "Tessellation/TessEntityTypes.h"
@@ -201,6 +203,8 @@ void InstallEvaluatorTables()
     InstallSideProfileContacts(&SpanSideProfileContacts());
     InstallCutterDrop(&MakeCutterDrop);
     InstallLoopInteriorMeasure(&MakeToolBoxSetLoopInteriorMeasure);
+    InstallFragSetMeasures(&MakeToolBoxSetFragMeasures, &MakeToolBoxSetOverFrags);
+    InstallGougeTestMaker(&MakeBoxSetGougeTest);
 }
 
 // Every entity class reaches the type table, and the database its services,

@@ -21,8 +21,7 @@ class TMsArray;
 // reaches a frag's evaluator through them. The evaluator keeps the frag
 // read-referenced for its life; the length and diameter are cached on first
 // use without a lock: one thread at a time per evaluator.
-// Placeholder: FragsWithinDistance and MinDistanceBetweenFrags need the tool
-// box set of frags, which is not built yet.
+// The nearness of two frags through a tool box set is in FragDistances.h.
 class CFragQueries
 {
 public:

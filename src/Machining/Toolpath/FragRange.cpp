@@ -60,12 +60,17 @@ FragPosition SFragRange::WalkStart() const
 
 bool FragPositionLess(const SFragRange& range, const FragPosition& a, const FragPosition& b)
 {
+    return GridPositionLess(range.points, CurrentGrid(range), range.IsClosed(), range.Direction(),
+                            range.WalkStart(), a, b);
+}
+
+bool GridPositionLess(const FMsArray& points, FGridC grid, bool closed, bool reversed,
+                      const FragPosition& seamStart, const FragPosition& a, const FragPosition& b)
+{
     bool r = a.index < b.index;
-    if (!r) {
-        FGridC grid = CurrentGrid(range);
-        r = CompareGridPositions(a, b, range.points, grid);
-    }
-    if (range.IsClosed() && AreSeamEquivalent(a, b) && !AreSeamEquivalent(a, range.WalkStart()))
+    if (!r)
+        r = CompareGridPositions(a, b, points, grid);
+    if (closed && AreSeamEquivalent(a, b) && !AreSeamEquivalent(a, seamStart))
         return r;
-    return range.Direction() ? !r : r;
+    return reversed ? !r : r;
 }

@@ -53,3 +53,7 @@ struct SFragRange
 // reversed frag, except that two positions naming one place on a closed range
 // other than its start keep their grid order (the seam rule).
 bool FragPositionLess(const SFragRange& range, const FragPosition& a, const FragPosition& b);
+// The same rule over one grid of a stretch: closed and reversed are the
+// stretch's flags, seamStart the position its walks start from.
+bool GridPositionLess(const FMsArray& points, FGridC grid, bool closed, bool reversed,
+                      const FragPosition& seamStart, const FragPosition& a, const FragPosition& b);
