@@ -42,13 +42,11 @@ struct SLevel
             grid.AppendExplicit(CGridVal::FromCode(first | pass.front().flags));
         grid.closed = closed;
         grids.push_back(grid);
-        views = MakeGridViews(grids);
         return *this;
     }
 
     TMsArray points;
     std::vector<TGridC> grids;
-    std::vector<FGridC> views;
 };
 
 std::vector<SLoopPoint> Box(double x0, double y0, double x1, double y1)
@@ -77,20 +75,28 @@ SResult Trim(const SLevel& c, const SLevel& b, bool clearsAreas = false, double 
 {
     SResult r;
     CurveTrimmer trimmer(false, 1e-6, 100, r.counter);
-    r.result = trimmer.TrimToolpath(FMsArray(c.points), c.views.data(), c.views.size(),
-                                    FMsArray(b.points), b.views.data(), b.views.size(), step,
-                                    r.points, r.grids, clearsAreas, r.pairs, r.failure);
+    const std::vector<FGridC> cv = MakeGridViews(c.grids), bv = MakeGridViews(b.grids);
+    r.result = trimmer.TrimToolpath(FMsArray(c.points), cv.data(), cv.size(), FMsArray(b.points),
+                                    bv.data(), bv.size(), step, r.points, r.grids, clearsAreas,
+                                    r.pairs, r.failure);
     return r;
 }
 
 // The vertices of an output loop (arc centres left out) without its closing repeat.
-std::vector<std::pair<double, double>> Corners(const SResult& r, std::size_t g)
+std::vector<std::pair<float, float>> Corners(const SResult& r, std::size_t g)
 {
-    std::vector<std::pair<double, double>> out;
+    std::vector<std::pair<float, float>> out;
     for (std::size_t p = 0; p + 1 < r.grids[g].count; ++p)
         if ((r.Code(g, p) & 0x4000000) == 0)
             out.emplace_back(r.Point(g, p).x, r.Point(g, p).y);
+    std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<std::pair<float, float>> Sorted(std::vector<std::pair<float, float>> corners)
+{
+    std::sort(corners.begin(), corners.end());
+    return corners;
 }
 }  // namespace
 
@@ -105,10 +111,105 @@ TEST(CurveTrimmer, OverlappingSquaresGiveTheirCommonSquare)
     EXPECT_TRUE(r.grids[0].closed);
     EXPECT_EQ(r.grids[0].passKind, kOuterLoopKind);
     ASSERT_EQ(r.pairs, (std::vector<TrimPair>{{0, 0}}));
-    auto corners = Corners(r, 0);
-    std::sort(corners.begin(), corners.end());
-    EXPECT_EQ(corners,
-              (std::vector<std::pair<double, double>>{{5, 5}, {5, 10}, {10, 5}, {10, 10}}));
+    EXPECT_EQ(Corners(r, 0), Sorted({{5, 5}, {5, 10}, {10, 5}, {10, 10}}));
     for (std::size_t p = 0; p < r.grids[0].count; ++p)
         EXPECT_EQ(r.Code(0, p) & 0xFF000000, 0x1000000u);
+}
+
+TEST(CurveTrimmer, SignalFlagsOfCPassToTheBSpanTheyProjectOnto)
+{
+    // B's bottom edge at 4 keeps the nearest C span to each end unique.
+    SLevel c, b;
+    c.Loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 7, kSignal}});
+    b.Loop(Box(5, 4, 15, 15));
+    const SResult r = Trim(c, b);
+    ASSERT_TRUE(r.result);
+    ASSERT_EQ(r.grids.size(), 1u);
+    std::vector<std::tuple<double, double, std::uint64_t>> got;
+    for (std::size_t p = 0; p < r.grids[0].count; ++p)
+        got.emplace_back(r.Point(0, p).x, r.Point(0, p).y, r.Code(0, p) & 0xFF000000);
+    // From the cut on C's top edge along B: the piece over C's flagged span
+    // (0, 10)-(0, 7) carries its flag, split at that vertex's projection.
+    const std::vector<std::tuple<double, double, std::uint64_t>> expected = {
+        {5, 10, 0x1000000},  {5, 7, 0x41000000},  {5, 4, 0x1000000},
+        {10, 4, 0x1000000}, {10, 10, 0x1000000}, {5, 10, 0x1000000}};
+    EXPECT_EQ(got, expected);
+}
+
+TEST(CurveTrimmer, CentresOfCopiedArcsKeepTheirSense)
+{
+    // C's right side bulges out in an anticlockwise arc inside B.
+    SLevel c, b;
+    c.Loop({{0, 0}, {10, 0}, {10, 3}, {10, 5, kCcw}, {10, 7}, {10, 10}, {0, 10}});
+    b.Loop(Box(5, -5, 15, 15));
+    const SResult r = Trim(c, b);
+    ASSERT_TRUE(r.result);
+    ASSERT_EQ(r.grids.size(), 1u);
+    int centres = 0;
+    for (std::size_t p = 0; p < r.grids[0].count; ++p)
+        if ((r.Code(0, p) & 0xF000000) == 0x5000000) {
+            ++centres;
+            EXPECT_EQ(r.Point(0, p).x, 10);
+            EXPECT_EQ(r.Point(0, p).y, 5);
+        }
+    EXPECT_EQ(centres, 1);
+}
+
+TEST(CurveTrimmer, LevelPairs)
+{
+    struct Case
+    {
+        const char* name;
+        SLevel c, b;
+        bool clearsAreas;
+        bool result;
+        std::vector<TrimPair> pairs;
+        std::vector<std::vector<std::pair<float, float>>> loops;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"disjoint boxes", SLevel().Loop(Box(0, 0, 1, 1)),
+                     SLevel().Loop(Box(5, 5, 6, 6)), false, true, {}, {}});
+    cases.push_back({"C inside B, nowhere near it", SLevel().Loop(Box(2, 2, 8, 8)).Pass({{3, 3}, {4, 4}}, 32),
+                     SLevel().Loop(Box(0, 0, 10, 10)), true, false, {{0, 0}, {1, 1}},
+                     {{{2, 2}, {2, 8}, {8, 2}, {8, 8}}, {{3, 3}}}});
+    cases.push_back({"B's loop inside C's outer loop", SLevel().Loop(Box(0, 0, 10, 10)),
+                     SLevel().Loop(Box(0.05, 0.05, 9.95, 9.95)), false, true, {{0, 0}},
+                     {{{0.05, 0.05}, {0.05, 9.95}, {9.95, 0.05}, {9.95, 9.95}}}});
+    cases.push_back(
+        {"island outside B", SLevel().Loop(Box(0, 0, 10, 10)).Loop(Box(1, 1, 3, 3), kInnerLoopKind),
+         SLevel().Loop(Box(5, -5, 15, 15)), false, true, {{1, -1}, {0, 0}},
+         {{{5, 0}, {5, 10}, {10, 0}, {10, 10}}}});
+    const std::vector<SLoopPoint> u = {{-1, -5}, {11, -5}, {11, 11}, {7, 11},
+                                       {7, -2},  {3, -2},  {3, 11},  {-1, 11}};
+    cases.push_back({"split outline, areas not cleared",
+                     SLevel().Loop(Box(0, 0, 10, 10)).Pass({{1, 5}, {2, 5}}, 32),
+                     SLevel().Loop(u), false, true, {{0, 0}, {0, 1}},
+                     {{{0, 0}, {0, 10}, {3, 0}, {3, 10}}, {{7, 0}, {7, 10}, {10, 0}, {10, 10}}}});
+    cases.push_back({"split outline, areas cleared",
+                     SLevel().Loop(Box(0, 0, 10, 10)).Pass({{1, 5}, {2, 5}}, 32),
+                     SLevel().Loop(u), true, false, {{0, 0}, {1, 1}},
+                     {{{0, 0}, {0, 10}, {10, 0}, {10, 10}}, {{1, 5}}}});
+    cases.push_back({"cut exactly on a C vertex",
+                     SLevel().Loop({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}),
+                     SLevel().Loop(Box(5, 5, 15, 15)), false, true, {{0, 0}},
+                     {{{5, 5}, {5, 10}, {10, 5}, {10, 10}}}});
+    cases.push_back({"open passes inside kept, outside dropped",
+                     SLevel()
+                         .Loop(Box(0, 0, 10, 10))
+                         .Pass({{6, 6}, {9, 9}}, 32)
+                         .Pass({{1, 1}, {2, 2}}, 32)
+                         .Pass({{6, 9}, {1, 9}}, 32),
+                     SLevel().Loop(Box(5, 5, 15, 15)), true, true,
+                     {{0, 0}, {1, 1}, {2, -1}, {3, -1}},
+                     {{{5, 5}, {5, 10}, {10, 5}, {10, 10}}, {{6, 6}}}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SResult r = Trim(c.c, c.b, c.clearsAreas);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.pairs, c.pairs);
+        ASSERT_EQ(r.grids.size(), c.loops.size());
+        for (std::size_t g = 0; g < r.grids.size(); ++g) {
+            EXPECT_EQ(Corners(r, g), Sorted(c.loops[g])) << "loop " << g;
+        }
+    }
 }
