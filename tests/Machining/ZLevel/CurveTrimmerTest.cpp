@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Machining/ZLevel/LevelPasses.h"
+#include "Support/FailureText.h"
+#include "Support/LogCapture.h"
 
 namespace {
 constexpr std::uint32_t kSignal = 0x40000000;
@@ -212,4 +214,235 @@ TEST(CurveTrimmer, LevelPairs)
             EXPECT_EQ(Corners(r, g), Sorted(c.loops[g])) << "loop " << g;
         }
     }
+}
+
+TEST(CurveTrimmer, ReplacingLoopOfBCarriesTheFlagsOfC)
+{
+    // C's bottom span (ending at (10, 0)) is flagged; B lies just inside C.
+    SLevel c, b;
+    c.Loop({{0, 0}, {10, 0, kSignal}, {10, 10}, {0, 10}});
+    b.Loop(Box(0.05, 0.05, 9.95, 9.95));
+    const SResult r = Trim(c, b);
+    ASSERT_TRUE(r.result);
+    ASSERT_EQ(r.grids.size(), 1u);
+    ASSERT_EQ(r.pairs, (std::vector<TrimPair>{{0, 0}}));
+    for (std::size_t p = 1; p < r.grids[0].count; ++p) {
+        const Cxy<double> q = r.Point(0, p);
+        const Cxy<double> before = r.Point(0, p - 1);
+        const bool onBottom = static_cast<float>(q.y) == 0.05f && static_cast<float>(before.y) == 0.05f;
+        SCOPED_TRACE(p);
+        EXPECT_EQ((r.Code(0, p) & kSignal) != 0, onBottom);
+    }
+}
+
+namespace {
+// Two kind-30 loops of B make every attempt fail once the open passes are
+// to be placed.
+SLevel SplitC()
+{
+    return std::move(SLevel().Loop(Box(0, 0, 10, 10)).Pass({{1, 5}, {2, 5}}, 32));
+}
+SLevel SplitB()
+{
+    return std::move(SLevel().Loop(
+        {{-1, -5}, {11, -5}, {11, 11}, {7, 11}, {7, -2}, {3, -2}, {3, 11}, {-1, 11}}));
+}
+}  // namespace
+
+TEST(CurveTrimmer, BaseToleranceGrowsWithTheDistanceFromTheOrigin)
+{
+    struct Case
+    {
+        const char* name;
+        double offset;
+        double tolerance;
+    };
+    const Case cases[] = {{"near the origin", 0, 1e-4},
+                          {"within 100", 85, 1e-4},
+                          {"100,000 away", 99985, 0.1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SLevel c, b;
+        c.Loop(Box(k.offset, k.offset, k.offset + 10, k.offset + 10));
+        b.Loop(Box(k.offset + 5, k.offset + 5, k.offset + 15, k.offset + 15));
+        std::int32_t counter = 0;
+        CurveTrimmer trimmer(false, 1e-6, 100, counter);
+        const std::vector<FGridC> cv = MakeGridViews(c.grids), bv = MakeGridViews(b.grids);
+        MeasureData cm(FMsArray(c.points), cv.data(), cv.size(), FMsArray(b.points), bv.data(),
+                       bv.size(), -1, false);
+        MeasureData bm(FMsArray(b.points), bv.data(), bv.size(), FMsArray(c.points), cv.data(),
+                       cv.size(), -1, false);
+        EXPECT_NEAR(trimmer.BaseTolerance(cm, bm), k.tolerance, k.tolerance * 1e-6);
+    }
+}
+
+TEST(CurveTrimmer, FailedAttemptsLogFromTheSecondOnAndRecordTheResidual)
+{
+    SCapturedLogDatabase log;
+    CScopedThreadDatabase scope(&log.database);
+    SLevel c = SplitC();
+    SLevel b = SplitB();
+    SResult r;
+    r.counter = 6;  // the engine's earlier calls
+    r.failure.residual = 0.05;
+    CurveTrimmer trimmer(false, 1e-6, 100, r.counter);
+    const std::vector<FGridC> cv = MakeGridViews(c.grids), bv = MakeGridViews(b.grids);
+    r.result = trimmer.TrimToolpath(FMsArray(c.points), cv.data(), cv.size(), FMsArray(b.points),
+                                    bv.data(), bv.size(), 1e-4, r.points, r.grids, true, r.pairs,
+                                    r.failure);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(r.counter, 7);
+    EXPECT_EQ(log.window.Texts(),
+              (std::vector<std::string>{
+                  "warning: CurveTrimmer::TrimToolpath : For toolpath 7 on level 0 undercut removal "
+                  "attempt number 2 with tolerance 0.0002, max 0.0002\n"}));
+    // C comes back whole, every grid paired with itself.
+    EXPECT_EQ(r.pairs, (std::vector<TrimPair>{{0, 0}, {1, 1}}));
+    ASSERT_EQ(r.grids.size(), 2u);
+    EXPECT_EQ(r.grids[0].count, c.grids[0].count);
+    EXPECT_EQ(r.points.floats.size(), c.points.floats.size());
+    EXPECT_TRUE(r.points.planar);
+    // The middle of C's top edge lies 2 outside B, farther than the search
+    // reaches (1000 tolerances): the residual is at least that reach.
+    EXPECT_TRUE(r.failure.failed);
+    EXPECT_NEAR(r.failure.residual, 0.2, 1e-9);
+    EXPECT_EQ(r.failure.level, 0);
+
+    // A smaller residual sets the flag and keeps the record.
+    UndercutFailure larger{false, 5.0, 3.0};
+    SResult again;
+    CurveTrimmer second(false, 1e-6, 100, again.counter);
+    second.TrimToolpath(FMsArray(c.points), cv.data(), cv.size(), FMsArray(b.points), bv.data(),
+                        bv.size(), 1e-4, again.points, again.grids, true, again.pairs, larger);
+    EXPECT_TRUE(larger.failed);
+    EXPECT_EQ(larger.residual, 5.0);
+    EXPECT_EQ(larger.level, 3.0);
+}
+
+TEST(CurveTrimmer, OneAttemptForDisjointLevelsAndCountersPerEngine)
+{
+    SCapturedLogDatabase log;
+    CScopedThreadDatabase scope(&log.database);
+    std::int32_t first = 0, second = 0;
+    const SLevel c = std::move(SLevel().Loop(Box(0, 0, 1, 1)));
+    const SLevel b = std::move(SLevel().Loop(Box(5, 5, 6, 6)));
+    const std::vector<FGridC> cv = MakeGridViews(c.grids), bv = MakeGridViews(b.grids);
+    for (std::int32_t* counter : {&first, &first, &second}) {
+        CurveTrimmer trimmer(false, 1e-6, 100, *counter);
+        SResult r;
+        EXPECT_TRUE(trimmer.TrimToolpath(FMsArray(c.points), cv.data(), cv.size(),
+                                         FMsArray(b.points), bv.data(), bv.size(), 0.01, r.points,
+                                         r.grids, false, r.pairs, r.failure));
+        EXPECT_TRUE(r.grids.empty());
+        EXPECT_TRUE(r.pairs.empty());
+        EXPECT_EQ(r.points.PointCount(), 0u);
+    }
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(log.window.Texts().empty());
+}
+
+TEST(CurveTrimmer, BadInput)
+{
+    SLevel c, b;
+    c.Loop(Box(0, 0, 10, 10));
+    b.Loop(Box(5, 5, 15, 15));
+    {
+        SLevel bad = c;
+        bad.grids[0].values[2] = CGridVal::FromCode(40);
+        const std::vector<FGridC> cv = MakeGridViews(bad.grids), bv = MakeGridViews(b.grids);
+        SResult r;
+        CurveTrimmer trimmer(false, 1e-6, 100, r.counter);
+        EXPECT_EQ(FailureText([&] {
+                      trimmer.TrimToolpath(FMsArray(bad.points), cv.data(), cv.size(),
+                                           FMsArray(b.points), bv.data(), bv.size(), 0.01, r.points,
+                                           r.grids, false, r.pairs, r.failure);
+                  }).rfind("Bad input data.", 0),
+                  0u);
+    }
+    {
+        // A point that is not a number never reaches the measures: the
+        // level comes back whole with an unbounded residual.
+        SLevel bad = c;
+        bad.points.floats[2] = NAN;
+        SResult r = Trim(bad, b);
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(r.pairs, (std::vector<TrimPair>{{0, 0}}));
+        EXPECT_TRUE(r.failure.failed);
+        EXPECT_TRUE(std::isinf(r.failure.residual));
+    }
+}
+
+TEST(CurveTrimmer, GougeCheckFindsVerticesOutsideCByMoreThanTheRadius)
+{
+    SLevel c, b;
+    c.Loop(Box(0, 0, 10, 10));
+    b.Loop(Box(5, 5, 15, 15));
+    const std::vector<FGridC> cv = MakeGridViews(c.grids), bv = MakeGridViews(b.grids);
+    MeasureData bm(FMsArray(b.points), bv.data(), bv.size(), FMsArray(c.points), cv.data(),
+                   cv.size(), 1e-4, false);
+    std::int32_t counter = 0;
+    CurveTrimmer trimmer(false, 1e-6, 100, counter);
+    struct Case
+    {
+        const char* name;
+        double x;
+        bool gouge;
+    };
+    const Case cases[] = {{"inside", 9.9, false},
+                          {"outside within the radius", 10.00005, false},
+                          {"outside by more", 10.001, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TMsArray points(true, 0, 0, 0);
+        TGridC grid;
+        for (const Cxy<double>& p : std::vector<Cxy<double>>{{5, 5}, {k.x, 5}, {5, 8}, {5, 5}}) {
+            grid.AppendExplicit(CGridVal::FromCode(points.PointCount() | 0x1000000));
+            points.AppendPoint({static_cast<float>(p.x), static_cast<float>(p.y), 0});
+        }
+        EXPECT_EQ(trimmer.GougeCheck(points, grid, bm), k.gouge);
+    }
+}
+
+TEST(CurveTrimmer, TrappedLoopedArcStopsTheCopy)
+{
+    // An anticlockwise arc of 240 degrees about (10, 3); the copy ends on
+    // it 210 degrees round, more than half a turn from its start.
+    SLevel c, b;
+    const double r3 = 3 * std::sqrt(3.0) / 2;
+    c.Loop({{0, 0}, {10, 0}, {10, 3, kCcw}, {10 - r3, 4.5}, {0, 10}});
+    b.Loop(Box(5, 5, 15, 15));
+    const std::vector<FGridC> cv = MakeGridViews(c.grids), bv = MakeGridViews(b.grids);
+    MeasureData cm(FMsArray(c.points), cv.data(), cv.size(), FMsArray(b.points), bv.data(),
+                   bv.size(), 1e-4, false);
+    MeasureData bm(FMsArray(b.points), bv.data(), bv.size(), FMsArray(c.points), cv.data(),
+                   cv.size(), 1e-4, false);
+    std::int32_t counter = 0;
+    CurveTrimmer trimmer(false, 1e-6, 100, counter);
+    SCapturedLogDatabase log;
+    CScopedThreadDatabase scope(&log.database);
+    const GArrayPoint from{0, 1, 5, 0, 0, 1, 0};
+    const GArrayPoint to{0, 3, 8.5, 3 + 1.5 * std::sqrt(3.0), 0, 1, 0};
+    TMsArray points(true, 0, 0, 0);
+    TGridC grid;
+    trimmer.AddCutVertex(from, 1, points, grid, 0);
+    trimmer.CopyBetweenGArrayPoints(cm, bm, 1, from, to, points, grid, 0);
+    ASSERT_EQ(grid.count, 2u);
+    const std::vector<std::string> texts = log.window.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("warning: CurveTrimmer : Trapped looped arc of length 5.", 0), 0u);
+    EXPECT_NE(texts[0].find(" at level 0"), std::string::npos);
+}
+
+TEST(CurveTrimmer, ShortArcPieceAtACutPointIsWrittenAsALine)
+{
+    // C's arc about (9.9, 5) ends 1.4e-4 past B's bottom edge.
+    SLevel c, b;
+    c.Loop({{0, 0}, {10, 0}, {10, 4.9}, {9.9, 5, kCcw}, {10, 5.1}, {10, 10}, {0, 10}});
+    b.Loop(Box(5, 5.0999, 15, 15));
+    const SResult r = Trim(c, b);
+    ASSERT_TRUE(r.result);
+    ASSERT_EQ(r.grids.size(), 1u);
+    for (std::size_t p = 0; p < r.grids[0].count; ++p)
+        EXPECT_EQ(r.Code(0, p) & 0x4000000, 0u) << p;
 }
