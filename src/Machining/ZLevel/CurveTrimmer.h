@@ -119,6 +119,9 @@ public:
     bool AddReferenceLoops(MeasureData& cMeasure, MeasureData& bMeasure, TMsArray& outPoints,
                            std::vector<TGridC>& outGrids, std::vector<std::int32_t>& map);
     std::int64_t AssociatedLoop(const MeasureData& bMeasure, std::uint64_t bGrid) const;
+    // The first loop of C lying outside B that holds the loop of B, or -1.
+    std::int64_t EnclosingOutsideLoop(const MeasureData& cMeasure, const MeasureData& bMeasure,
+                                      std::uint64_t bGrid) const;
     bool LoopsOverlap(const MeasureData& cMeasure, std::uint64_t cGrid, const MeasureData& bMeasure,
                       std::uint64_t bGrid) const;
     bool KeepOtherPasses(const FMsArray& cPoints, const FGridC* cGrids, std::uint64_t cCount,

@@ -509,6 +509,22 @@ bool CurveTrimmer::LoopsOverlap(const MeasureData& cMeasure, std::uint64_t cGrid
     return false;
 }
 
+std::int64_t CurveTrimmer::EnclosingOutsideLoop(const MeasureData& cMeasure,
+                                                const MeasureData& bMeasure,
+                                                std::uint64_t bGrid) const
+{
+    if (bMeasure.Count(bGrid) == 0 || cMeasure.GridCount() == 0)
+        return -1;
+    const Cxy<double> p = bMeasure.Vertex(bGrid, 0);
+    const auto n = static_cast<std::int64_t>(cMeasure.GridCount());
+    for (std::uint64_t j = 0; j < cMeasure.GridCount(); ++j)
+        if (cMeasure.IsLoop(j) && GridStates[j] == Outside &&
+            MeasureGridNInteriorDistance2D(p.x, p.y, Extent, *bMeasure.OtherBoxSet, n,
+                                           static_cast<std::int64_t>(j)) > 0)
+            return static_cast<std::int64_t>(j);
+    return -1;
+}
+
 bool CurveTrimmer::AddReferenceLoops(MeasureData& cMeasure, MeasureData& bMeasure,
                                      TMsArray& outPoints, std::vector<TGridC>& outGrids,
                                      std::vector<std::int32_t>& map)
@@ -522,7 +538,12 @@ bool CurveTrimmer::AddReferenceLoops(MeasureData& cMeasure, MeasureData& bMeasur
                 return p.grid == static_cast<std::int64_t>(i);
             }))
             continue;
-        const std::int64_t rc = AssociatedLoop(bMeasure, i);
+        std::int64_t rc = AssociatedLoop(bMeasure, i);
+        // A loop of B farther inside a loop of C than the nearest-element
+        // search reaches would otherwise be lost with the loop of C it
+        // replaces, and the common region with them.
+        if (rc < 0)
+            rc = EnclosingOutsideLoop(cMeasure, bMeasure, i);
         if (rc >= 0 && GridStates[static_cast<std::size_t>(rc)] == KeepWhole)
             continue;
         bMeasure.RecordMeasureData(true, static_cast<std::int64_t>(i));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,9 @@ TEST(CurveTrimmer, LevelPairs)
     cases.push_back({"B's loop inside C's outer loop", SLevel().Loop(Box(0, 0, 10, 10)),
                      SLevel().Loop(Box(0.05, 0.05, 9.95, 9.95)), false, true, {{0, 0}},
                      {{{0.05, 0.05}, {0.05, 9.95}, {9.95, 0.05}, {9.95, 9.95}}}});
+    cases.push_back({"B's loop deep inside C's outer loop", SLevel().Loop(Box(0, 0, 10, 10)),
+                     SLevel().Loop(Box(3, 3, 7, 7)), false, true, {{0, 0}},
+                     {{{3, 3}, {3, 7}, {7, 3}, {7, 7}}}});
     cases.push_back(
         {"island outside B", SLevel().Loop(Box(0, 0, 10, 10)).Loop(Box(1, 1, 3, 3), kInnerLoopKind),
          SLevel().Loop(Box(5, -5, 15, 15)), false, true, {{1, -1}, {0, 0}},
@@ -445,4 +451,188 @@ TEST(CurveTrimmer, ShortArcPieceAtACutPointIsWrittenAsALine)
     ASSERT_EQ(r.grids.size(), 1u);
     for (std::size_t p = 0; p < r.grids[0].count; ++p)
         EXPECT_EQ(r.Code(0, p) & 0x4000000, 0u) << p;
+}
+
+namespace {
+using Polyline = std::vector<Cxy<double>>;
+
+// A loop of codes over points, its arcs in chords.
+Polyline Flatten(const std::vector<Cxy<double>>& points, const std::vector<std::uint32_t>& kinds)
+{
+    constexpr int kChords = 64;
+    Polyline out;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (kinds[i] == 0) {
+            out.push_back(points[i]);
+            continue;
+        }
+        const Cxy<double> s = points[i - 1], c = points[i], e = points[i + 1];
+        ArcSpan2D arc{c.x, c.y, std::hypot(s.x - c.x, s.y - c.y), s.x, s.y, e.x, e.y,
+                      kinds[i] == kCw};
+        for (int k = 1; k < kChords; ++k)
+            out.push_back(arc.PointAtParameter(double(k) / kChords));
+    }
+    return out;  // closing point repeated as the loop gives it
+}
+
+Polyline FlattenOutput(const SResult& r, std::size_t g)
+{
+    std::vector<Cxy<double>> points;
+    std::vector<std::uint32_t> kinds;
+    for (std::size_t p = 0; p < r.grids[g].count; ++p) {
+        points.push_back(r.Point(g, p));
+        const std::uint64_t kind = r.Code(g, p) & 0xF000000;
+        kinds.push_back(kind == 0x4000000 ? kCw : (kind == 0x5000000 ? kCcw : 0));
+    }
+    return Flatten(points, kinds);
+}
+
+bool InsidePolyline(const Polyline& loop, const Cxy<double>& p)
+{
+    bool inside = false;
+    for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
+        const Cxy<double> a = loop[i], b = loop[i + 1];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+double DistanceToPolyline(const Polyline& loop, const Cxy<double>& p)
+{
+    double best = HUGE_VAL;
+    for (std::size_t i = 0; i + 1 < loop.size(); ++i)
+        best = std::min(best, std::sqrt(PointSegmentDistanceSquared2D(p, loop[i], loop[i + 1])));
+    return best;
+}
+
+double Area(const Polyline& loop)
+{
+    double a = 0;
+    for (std::size_t i = 0; i + 1 < loop.size(); ++i)
+        a += loop[i].x * loop[i + 1].y - loop[i + 1].x * loop[i].y;
+    return 0.5 * a;
+}
+
+bool SelfCrossing(const Polyline& loop)
+{
+    const std::size_t n = loop.size() - 1;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1)
+                continue;
+            const Segment2D a{loop[i].x, loop[i].y, loop[i + 1].x, loop[i + 1].y};
+            const Segment2D b{loop[j].x, loop[j].y, loop[j + 1].x, loop[j + 1].y};
+            const Cxy<double> da = a.Direction(), db = b.Direction();
+            const double den = Cross(da, db);
+            if (den == 0)
+                continue;
+            const Cxy<double> w = b.P0() - a.P0();
+            const double t = Cross(w, db) / den, u = Cross(w, da) / den;
+            constexpr double kInterior = 1e-9;
+            if (t > kInterior && t < 1 - kInterior && u > kInterior && u < 1 - kInterior)
+                return true;
+        }
+    return false;
+}
+
+// A star-shaped loop about a centre: simple whatever its radii. Some spans
+// are shallow arcs bulging outwards.
+struct SRandomLoop
+{
+    std::vector<SLoopPoint> codes;
+    Polyline flat;
+};
+
+SRandomLoop RandomLoop(std::mt19937& random, double cx, double cy)
+{
+    std::uniform_real_distribution<double> radius(3, 10), turn(0, 1);
+    const int n = 5 + static_cast<int>(random() % 6);
+    SRandomLoop loop;
+    std::vector<Cxy<double>> vertices;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * (i + 0.2 + 0.6 * turn(random)) / n;
+        const double r = radius(random);
+        vertices.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    std::vector<Cxy<double>> points;
+    std::vector<std::uint32_t> kinds;
+    for (int i = 0; i < n; ++i) {
+        const Cxy<double> s = vertices[i], e = vertices[(i + 1) % n];
+        loop.codes.push_back({s.x, s.y});
+        points.push_back(s);
+        kinds.push_back(0);
+        if (random() % 3 == 0) {
+            // Centre on the inner side, far enough for a shallow arc.
+            const Cxy<double> m = 0.5 * (s + e), d = e - s;
+            const Cxy<double> inward{-d.y, d.x};
+            const Cxy<double> c = m + 1.5 * inward;
+            loop.codes.push_back({c.x, c.y, kCcw});
+            points.push_back(c);
+            kinds.push_back(kCcw);
+        }
+    }
+    points.push_back(vertices[0]);
+    kinds.push_back(0);
+    loop.flat = Flatten(points, kinds);
+    return loop;
+}
+}  // namespace
+
+TEST(CurveTrimmer, RandomLevelsGiveTheirCommonRegion)
+{
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= 40; ++seed)
+        seeds.push_back(seed);
+    // B wholly inside C, farther from it than the nearest-element search
+    // reaches: the common region once came back empty.
+    seeds.push_back(198);
+    int failed = 0;
+    for (unsigned seed : seeds) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> shift(-6, 6);
+        const SRandomLoop cl = RandomLoop(random, 0, 0);
+        const SRandomLoop bl = RandomLoop(random, shift(random), shift(random));
+        SLevel c, b;
+        c.Loop(cl.codes);
+        b.Loop(bl.codes);
+        const double step = 0.01;
+        const SResult r = Trim(c, b, false, step);
+        if (!r.result) {
+            ++failed;
+            ADD_FAILURE() << "no attempt succeeded";
+            continue;
+        }
+        double area = 0;
+        for (std::size_t g = 0; g < r.grids.size(); ++g) {
+            const Polyline loop = FlattenOutput(r, g);
+            EXPECT_FALSE(SelfCrossing(loop)) << "loop " << g;
+            area += Area(loop);
+            for (std::size_t p = 0; p < r.grids[g].count; ++p) {
+                if (r.Code(g, p) & 0x4000000)
+                    continue;
+                const Cxy<double> q = r.Point(g, p);
+                EXPECT_TRUE(InsidePolyline(cl.flat, q) || DistanceToPolyline(cl.flat, q) <= step);
+                EXPECT_TRUE(InsidePolyline(bl.flat, q) || DistanceToPolyline(bl.flat, q) <= step);
+            }
+        }
+        // The common region counted on a fine grid. The cells the boundary
+        // cuts err either way and mostly cancel: a few hundred of them at
+        // 0.0036 mm^2 each stay well inside half a square millimetre, while
+        // a wrong piece changes the area by whole units.
+        constexpr int kCells = 400;
+        const double x0 = -12, size = 24, h = size / kCells;
+        int count = 0;
+        for (int i = 0; i < kCells; ++i)
+            for (int j = 0; j < kCells; ++j) {
+                const Cxy<double> p{x0 + (i + 0.5) * h, x0 + (j + 0.5) * h};
+                if (InsidePolyline(cl.flat, p) && InsidePolyline(bl.flat, p))
+                    ++count;
+            }
+        const double expected = count * h * h;
+        constexpr double kGridError = 0.5;  // mm^2
+        EXPECT_NEAR(area, expected, kGridError) << "loops " << r.grids.size();
+    }
+    EXPECT_EQ(failed, 0);
 }
