@@ -268,7 +268,6 @@ bool CurveTrimmer::FindGaps(MeasureData& cMeasure)
 bool CurveTrimmer::FindCutPoints(MeasureData& cMeasure, MeasureData& bMeasure)
 {
     const auto n = static_cast<std::int64_t>(std::max<std::uint64_t>(cMeasure.OtherGridCount, 1));
-    const double r = cMeasure.Radius;
     for (std::uint64_t c = 0; c < cMeasure.GridCount(); ++c) {
         CutPoints.emplace_back();
         if (!cMeasure.IsLoop(c) || GridStates[c] != HasGaps)
@@ -278,10 +277,10 @@ bool CurveTrimmer::FindCutPoints(MeasureData& cMeasure, MeasureData& bMeasure)
         for (std::size_t k = 0; k < LeaveRuns[c].size(); ++k) {
             const Run& leave = LeaveRuns[c][k];
             const Run& enter = EnterRuns[c][k];
-            const std::int64_t startColour = cMeasure.LoopOfColour(
-                cMeasure.NearestColour(cMeasure.RecordPoint(c, records[leave.last], true), r));
-            const std::int64_t endColour = cMeasure.LoopOfColour(
-                cMeasure.NearestColour(cMeasure.RecordPoint(c, records[enter.first], false), r));
+            const std::int64_t startColour =
+                cMeasure.NearestLoop(cMeasure.RecordPoint(c, records[leave.last], true));
+            const std::int64_t endColour =
+                cMeasure.NearestLoop(cMeasure.RecordPoint(c, records[enter.first], false));
             if (startColour != endColour)
                 return false;
             const std::int64_t target = startColour == -1 ? cMeasure.OtherFirstLoop : startColour;
@@ -435,6 +434,27 @@ void CurveTrimmer::FindNearestApproach(const MeasureData& cMeasure, const Run& r
     }
 }
 
+bool CompareBPoints(const MeasureData& bMeasure, const GArrayPoint& a, const GArrayPoint& b)
+{
+    if (a.grid != b.grid)
+        return a.grid < b.grid;
+    const bool positions = a.position == b.position ||
+                           (std::min(a.position, b.position) == 0 &&
+                            std::max(a.position, b.position) == 1);
+    if (positions && a.x == b.x && a.y == b.y && a.z == b.z && a.kind == b.kind)
+        return a.cross < b.cross;
+    if (a.position != b.position)
+        return a.position < b.position;
+    const SLevelSpan span = bMeasure.SpanEndingAt(static_cast<std::uint64_t>(a.grid),
+                                                  static_cast<std::uint64_t>(a.position));
+    const double ta = span.ParameterOf({a.x, a.y}), tb = span.ParameterOf({b.x, b.y});
+    if (ta != tb)
+        return ta < tb;
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    return a.cross < b.cross;
+}
+
 void CurveTrimmer::BuildCutLists(const MeasureData& bMeasure)
 {
     std::int32_t j = 0;
@@ -444,30 +464,8 @@ void CurveTrimmer::BuildCutLists(const MeasureData& bMeasure)
             BPoints.push_back({cut.bGrid, cut.bPosition, cut.bx, cut.by, cut.bz, cut.bKind, j});
             ++j;
         }
-    auto parameter = [&](const GArrayPoint& p) {
-        return bMeasure
-            .SpanEndingAt(static_cast<std::uint64_t>(p.grid),
-                          static_cast<std::uint64_t>(p.position))
-            .ParameterOf({p.x, p.y});
-    };
-    auto samePlace = [](const GArrayPoint& a, const GArrayPoint& b) {
-        const bool positions = a.position == b.position || (std::min(a.position, b.position) == 0 &&
-                                                            std::max(a.position, b.position) == 1);
-        return positions && a.x == b.x && a.y == b.y && a.z == b.z && a.kind == b.kind;
-    };
     std::sort(BPoints.begin(), BPoints.end(), [&](const GArrayPoint& a, const GArrayPoint& b) {
-        if (a.grid != b.grid)
-            return a.grid < b.grid;
-        if (samePlace(a, b))
-            return a.cross < b.cross;
-        if (a.position != b.position)
-            return a.position < b.position;
-        const double ta = parameter(a), tb = parameter(b);
-        if (ta != tb)
-            return ta < tb;
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        return a.cross < b.cross;
+        return CompareBPoints(bMeasure, a, b);
     });
     for (std::size_t k = 0; k < BPoints.size(); ++k)
         CPoints[static_cast<std::size_t>(BPoints[k].cross)].cross = static_cast<std::int32_t>(k);

@@ -145,6 +145,10 @@ private:
     std::int32_t& m_trimCounter;
 };
 
+// Strict order of the B sides of cut points along B: by grid, then along
+// each loop; one place of B orders by the C index.
+bool CompareBPoints(const MeasureData& bMeasure, const GArrayPoint& a, const GArrayPoint& b);
+
 // Copies a level untouched into the outputs, with the pair (i, i) per grid.
 void CopyLevelUntouched(const FMsArray& points, const FGridC* grids, std::uint64_t count,
                         TMsArray& outPoints, std::vector<TGridC>& outGrids,

@@ -25,6 +25,8 @@ constexpr float kShortArcPiece = 3e-4f;  // mm
 constexpr float kArcSplitSq = 9e-8f;  // mm^2
 // How far the gouge and inside searches reach, in tolerances.
 constexpr double kInteriorReach = 1000.0;
+// The first reach of the nearest-element search.
+constexpr double kFirstNearestReach = 1.0;  // mm
 // Search radius of the scan-line inside test of overlapping loops.
 constexpr double kScanInsideReach = 1.0;  // mm
 
@@ -94,7 +96,15 @@ std::pair<std::int64_t, std::int64_t> CurveTrimmer::NearestElement(const Cxy<dou
                                                                    const MeasureData& other,
                                                                    std::int64_t colourFilter) const
 {
-    const std::int64_t colour = measure.NearestColour(p, Extent, colourFilter);
+    // Growing searches find the same nearest element as one over Extent
+    // (the first that finds any holds the nearest) without walking every
+    // cell for each vertex.
+    std::int64_t colour = -1;
+    for (double reach = std::min(kFirstNearestReach, Extent); colour < 0; reach *= 8) {
+        colour = measure.NearestColour(p, std::min(reach, Extent), colourFilter);
+        if (reach >= Extent)
+            break;
+    }
     if (colour < 0 || measure.OtherGridCount == 0)
         return {-1, -1};
     const auto n = static_cast<std::int64_t>(measure.OtherGridCount);

@@ -289,11 +289,16 @@ std::int64_t MeasureData::LoopOfColour(std::int64_t colour) const
     return loop == OtherFirstLoop ? -1 : loop;
 }
 
+std::int64_t MeasureData::NearestLoop(const Cxy<double>& p) const
+{
+    return LoopOfColour(NearestColour(p, kColourReach * Radius));
+}
+
 std::int64_t MeasureData::EndColour(const Cxy<double>& p) const
 {
     if (InteriorDistance(p, Radius) > 0)
         return -2;
-    return LoopOfColour(NearestColour(p, kColourReach * Radius));
+    return NearestLoop(p);
 }
 
 bool MeasureData::ClassifyRunsByInterior(std::vector<Run>& leave, std::vector<Run>& enter,

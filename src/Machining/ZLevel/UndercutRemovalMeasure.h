@@ -106,6 +106,8 @@ public:
     // loop of the other level (-1 for its first loop).
     std::int64_t EndColour(const Cxy<double>& p) const;
     std::int64_t LoopOfColour(std::int64_t colour) const;
+    // LoopOfColour of the span nearest to a run end, inside or not.
+    std::int64_t NearestLoop(const Cxy<double>& p) const;
     Cxy<double> RecordPoint(std::uint64_t grid, const SegmentMeasure& record, bool atEnd) const;
 
     std::vector<std::vector<SegmentMeasure>> Segments;
