@@ -107,7 +107,9 @@ public:
     void CopyLoop(const MeasureData& source, const MeasureData& other, int mode,
                   TMsArray& outPoints, std::vector<TGridC>& outGrids, std::uint64_t sourceGrid,
                   float height);
-    bool GougeCheck(const TMsArray& points, const TGridC& grid, const MeasureData& measure) const;
+    // skip: positions known to lie on the measure's other level.
+    bool GougeCheck(const TMsArray& points, const TGridC& grid, const MeasureData& measure,
+                    const std::vector<bool>* skip = nullptr) const;
     // The grid and last-vertex position of the element of measure's set (the
     // other level) nearest to p; grid -1 when none lies within Extent.
     std::pair<std::int64_t, std::int64_t> NearestElement(const Cxy<double>& p,

@@ -26,7 +26,7 @@ constexpr float kArcSplitSq = 9e-8f;  // mm^2
 // How far the gouge and inside searches reach, in tolerances.
 constexpr double kInteriorReach = 1000.0;
 // The first reach of the nearest-element search.
-constexpr double kFirstNearestReach = 1.0;  // mm
+constexpr double kFirstNearestReach = 16.0;  // tolerances
 // Search radius of the scan-line inside test of overlapping loops.
 constexpr double kScanInsideReach = 1.0;  // mm
 
@@ -100,7 +100,8 @@ std::pair<std::int64_t, std::int64_t> CurveTrimmer::NearestElement(const Cxy<dou
     // (the first that finds any holds the nearest) without walking every
     // cell for each vertex.
     std::int64_t colour = -1;
-    for (double reach = std::min(kFirstNearestReach, Extent); colour < 0; reach *= 8) {
+    for (double reach = std::min(kFirstNearestReach * measure.Radius, Extent); colour < 0;
+         reach *= 8) {
         colour = measure.NearestColour(p, std::min(reach, Extent), colourFilter);
         if (reach >= Extent)
             break;
@@ -177,6 +178,10 @@ bool CurveTrimmer::TrimGridCToBUsingCyclidOrderedGaps(MeasureData& cMeasure, Mea
         return SignalOf(cMeasure.Code(static_cast<std::uint64_t>(p.grid),
                                       static_cast<std::uint64_t>(p.position)));
     };
+    // Cut points and pieces of C lie on C and cannot leave it: only the
+    // pieces of B are tested for gouges.
+    std::vector<bool> onC;
+    auto markOnC = [&](bool value) { onC.resize(grid.count, value); };
     std::size_t b = 0;
     do {
         const std::size_t next = (b + 1) % n;
@@ -184,7 +189,9 @@ bool CurveTrimmer::TrimGridCToBUsingCyclidOrderedGaps(MeasureData& cMeasure, Mea
         const GArrayPoint& q = BPoints[static_cast<std::size_t>(pairs[next].second)];
         if (!SamePlaceOnB(p, q)) {
             AddCutVertex(p, signalAt(pairs[b].first), outPoints, grid, height);
+            markOnC(true);
             CopyBetweenGArrayPoints(bMeasure, cMeasure, 0, p, q, outPoints, grid, height);
+            markOnC(false);
         }
         b = next;
         const std::size_t after = (b + 1) % n;
@@ -193,12 +200,14 @@ bool CurveTrimmer::TrimGridCToBUsingCyclidOrderedGaps(MeasureData& cMeasure, Mea
         CopyBetweenGArrayPoints(cMeasure, bMeasure, 1, c,
                                 CPoints[static_cast<std::size_t>(pairs[after].first)], outPoints,
                                 grid, height);
+        markOnC(true);
         b = after;
     } while (b != 0);
     AddCutVertex(CPoints[static_cast<std::size_t>(pairs[0].first)], signalAt(pairs[0].first),
                  outPoints, grid, height);
+    markOnC(true);
     grid.closed = true;
-    return !GougeCheck(outPoints, grid, bMeasure);
+    return !GougeCheck(outPoints, grid, bMeasure, &onC);
 }
 
 bool CurveTrimmer::AddCutVertex(const GArrayPoint& point, int signal, TMsArray& outPoints,
@@ -414,9 +423,11 @@ void CurveTrimmer::CopyLoop(const MeasureData& source, const MeasureData& other,
 }
 
 bool CurveTrimmer::GougeCheck(const TMsArray& points, const TGridC& grid,
-                              const MeasureData& measure) const
+                              const MeasureData& measure, const std::vector<bool>* skip) const
 {
     for (std::uint64_t i = 0; i < grid.count; ++i) {
+        if (skip && i < skip->size() && (*skip)[i])
+            continue;
         Cxy<double> sample = OutputVertex(points, grid, i);
         if (IsOutputCentre(grid, i) && i >= 1 && i + 1 < grid.count) {
             const Cxy<double> s = OutputVertex(points, grid, i - 1);

@@ -12,9 +12,30 @@
 
 namespace {
 constexpr const char* kUndercutSource = "Machining\\ZLevel\\UndercutRemoval";
-// Cells of the level sets: passes of a level are a few mm apart at most.
+// Cells of the level sets: passes of a level are a few mm apart at most,
+// so no cell need be larger.
 constexpr float kLevelCellSize = 5.0f;    // mm
 constexpr float kLevelCellMargin = 1.0f;  // mm
+// Dense loops get smaller cells, so that a query reads a few dozen
+// segments a cell rather than hundreds: about this many segments a cell...
+constexpr double kSegmentsPerCell = 16.0;
+// ...but no smaller than this, below which walking the empty cells of the
+// inside tests' rays costs more than the segments saved...
+constexpr double kSmallestLevelCell = 0.5;  // mm
+// ...and no more cells than this many a segment, bounding the grid's memory.
+constexpr double kCellsPerSegment = 4.0;
+
+// The cell size for loops of the given segment count and total length over
+// a region of the given area.
+float LevelCellSize(std::uint64_t segments, double length, double area)
+{
+    if (segments == 0 || !(length > 0) || !(area > 0))
+        return kLevelCellSize;
+    const double n = static_cast<double>(segments);
+    const double dense = std::max(kSegmentsPerCell * length / n, kSmallestLevelCell);
+    const double memory = std::sqrt(area / (kCellsPerSegment * n));
+    return static_cast<float>(std::min<double>(kLevelCellSize, std::max(dense, memory)));
+}
 // A run end lies at the radius from the other level by construction; the
 // colour search reaches a little further so that rounding cannot lose it.
 constexpr double kColourReach = 2.0;
@@ -73,11 +94,19 @@ MeasureData::MeasureData(const FMsArray& points, const FGridC* grids, std::uint6
     for (std::uint64_t g = 0; g < gridCount; ++g)
         m_codes.push_back(DecodeGrid(points, grids[g]));
     m_otherRows = std::make_shared<std::vector<FGridC>>();
+    std::uint64_t segments = 0;
+    double length = 0;
     for (std::uint64_t g = 0; g < otherCount; ++g) {
-        DecodeGrid(otherPoints, otherGrids[g]);
+        const std::vector<CGridVal> codes = DecodeGrid(otherPoints, otherGrids[g]);
         if (!IsBoundaryLoopKind(otherGrids[g].passKind)) {
             m_otherRows->push_back(FGridC());
             continue;
+        }
+        for (std::size_t p = 1; p < codes.size(); ++p) {
+            const Cxyz<float> a = otherPoints.Point(codes[p - 1].PointIndex());
+            const Cxyz<float> b = otherPoints.Point(codes[p].PointIndex());
+            length += std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+            ++segments;
         }
         m_otherRows->push_back(otherGrids[g]);
         if (otherGrids[g].passKind == kOuterLoopKind) {
@@ -89,7 +118,11 @@ MeasureData::MeasureData(const FMsArray& points, const FGridC* grids, std::uint6
     OtherBoxSet = std::make_shared<ToolBoxSetRaw>(otherPoints, m_otherRows->data(),
                                                   static_cast<std::uint32_t>(m_otherRows->size()),
                                                   -1.0, true, true, false);
-    OtherBoxSet->BuildToolBoxSetRoundEverything(true, kLevelCellSize, kLevelCellMargin);
+    const FloatBox& region = OtherBoxSet->region;
+    const double area = (double(region.xmax) - region.xmin + 2 * (kLevelCellMargin + 1)) *
+                        (double(region.ymax) - region.ymin + 2 * (kLevelCellMargin + 1));
+    OtherBoxSet->BuildToolBoxSetRoundEverything(true, LevelCellSize(segments, length, area),
+                                                kLevelCellMargin);
 }
 
 MeasureData::~MeasureData() = default;
