@@ -438,9 +438,8 @@ bool CompareBPoints(const MeasureData& bMeasure, const GArrayPoint& a, const GAr
 {
     if (a.grid != b.grid)
         return a.grid < b.grid;
-    const bool positions = a.position == b.position ||
-                           (std::min(a.position, b.position) == 0 &&
-                            std::max(a.position, b.position) == 1);
+    const bool positions = a.position == b.position || (std::min(a.position, b.position) == 0 &&
+                                                        std::max(a.position, b.position) == 1);
     if (positions && a.x == b.x && a.y == b.y && a.z == b.z && a.kind == b.kind)
         return a.cross < b.cross;
     if (a.position != b.position)

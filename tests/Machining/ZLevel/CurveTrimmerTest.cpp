@@ -136,7 +136,7 @@ TEST(CurveTrimmer, SignalFlagsOfCPassToTheBSpanTheyProjectOnto)
     // From the cut on C's top edge along B: the piece over C's flagged span
     // (0, 10)-(0, 7) carries its flag, split at that vertex's projection.
     const std::vector<std::tuple<double, double, std::uint64_t>> expected = {
-        {5, 10, 0x1000000},  {5, 7, 0x41000000},  {5, 4, 0x1000000},
+        {5, 10, 0x1000000}, {5, 7, 0x41000000},  {5, 4, 0x1000000},
         {10, 4, 0x1000000}, {10, 10, 0x1000000}, {5, 10, 0x1000000}};
     EXPECT_EQ(got, expected);
 }
@@ -172,34 +172,63 @@ TEST(CurveTrimmer, LevelPairs)
         std::vector<std::vector<std::pair<float, float>>> loops;
     };
     std::vector<Case> cases;
-    cases.push_back({"disjoint boxes", SLevel().Loop(Box(0, 0, 1, 1)),
-                     SLevel().Loop(Box(5, 5, 6, 6)), false, true, {}, {}});
-    cases.push_back({"C inside B, nowhere near it", SLevel().Loop(Box(2, 2, 8, 8)).Pass({{3, 3}, {4, 4}}, 32),
-                     SLevel().Loop(Box(0, 0, 10, 10)), true, false, {{0, 0}, {1, 1}},
+    cases.push_back({"disjoint boxes",
+                     SLevel().Loop(Box(0, 0, 1, 1)),
+                     SLevel().Loop(Box(5, 5, 6, 6)),
+                     false,
+                     true,
+                     {},
+                     {}});
+    cases.push_back({"C inside B, nowhere near it",
+                     SLevel().Loop(Box(2, 2, 8, 8)).Pass({{3, 3}, {4, 4}}, 32),
+                     SLevel().Loop(Box(0, 0, 10, 10)),
+                     true,
+                     false,
+                     {{0, 0}, {1, 1}},
                      {{{2, 2}, {2, 8}, {8, 2}, {8, 8}}, {{3, 3}}}});
-    cases.push_back({"B's loop inside C's outer loop", SLevel().Loop(Box(0, 0, 10, 10)),
-                     SLevel().Loop(Box(0.05, 0.05, 9.95, 9.95)), false, true, {{0, 0}},
+    cases.push_back({"B's loop inside C's outer loop",
+                     SLevel().Loop(Box(0, 0, 10, 10)),
+                     SLevel().Loop(Box(0.05, 0.05, 9.95, 9.95)),
+                     false,
+                     true,
+                     {{0, 0}},
                      {{{0.05, 0.05}, {0.05, 9.95}, {9.95, 0.05}, {9.95, 9.95}}}});
-    cases.push_back({"B's loop deep inside C's outer loop", SLevel().Loop(Box(0, 0, 10, 10)),
-                     SLevel().Loop(Box(3, 3, 7, 7)), false, true, {{0, 0}},
+    cases.push_back({"B's loop deep inside C's outer loop",
+                     SLevel().Loop(Box(0, 0, 10, 10)),
+                     SLevel().Loop(Box(3, 3, 7, 7)),
+                     false,
+                     true,
+                     {{0, 0}},
                      {{{3, 3}, {3, 7}, {7, 3}, {7, 7}}}});
-    cases.push_back(
-        {"island outside B", SLevel().Loop(Box(0, 0, 10, 10)).Loop(Box(1, 1, 3, 3), kInnerLoopKind),
-         SLevel().Loop(Box(5, -5, 15, 15)), false, true, {{1, -1}, {0, 0}},
-         {{{5, 0}, {5, 10}, {10, 0}, {10, 10}}}});
+    cases.push_back({"island outside B",
+                     SLevel().Loop(Box(0, 0, 10, 10)).Loop(Box(1, 1, 3, 3), kInnerLoopKind),
+                     SLevel().Loop(Box(5, -5, 15, 15)),
+                     false,
+                     true,
+                     {{1, -1}, {0, 0}},
+                     {{{5, 0}, {5, 10}, {10, 0}, {10, 10}}}});
     const std::vector<SLoopPoint> u = {{-1, -5}, {11, -5}, {11, 11}, {7, 11},
                                        {7, -2},  {3, -2},  {3, 11},  {-1, 11}};
     cases.push_back({"split outline, areas not cleared",
                      SLevel().Loop(Box(0, 0, 10, 10)).Pass({{1, 5}, {2, 5}}, 32),
-                     SLevel().Loop(u), false, true, {{0, 0}, {0, 1}},
+                     SLevel().Loop(u),
+                     false,
+                     true,
+                     {{0, 0}, {0, 1}},
                      {{{0, 0}, {0, 10}, {3, 0}, {3, 10}}, {{7, 0}, {7, 10}, {10, 0}, {10, 10}}}});
     cases.push_back({"split outline, areas cleared",
                      SLevel().Loop(Box(0, 0, 10, 10)).Pass({{1, 5}, {2, 5}}, 32),
-                     SLevel().Loop(u), true, false, {{0, 0}, {1, 1}},
+                     SLevel().Loop(u),
+                     true,
+                     false,
+                     {{0, 0}, {1, 1}},
                      {{{0, 0}, {0, 10}, {10, 0}, {10, 10}}, {{1, 5}}}});
     cases.push_back({"cut exactly on a C vertex",
                      SLevel().Loop({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}),
-                     SLevel().Loop(Box(5, 5, 15, 15)), false, true, {{0, 0}},
+                     SLevel().Loop(Box(5, 5, 15, 15)),
+                     false,
+                     true,
+                     {{0, 0}},
                      {{{5, 5}, {5, 10}, {10, 5}, {10, 10}}}});
     cases.push_back({"open passes inside kept, outside dropped",
                      SLevel()
@@ -207,7 +236,9 @@ TEST(CurveTrimmer, LevelPairs)
                          .Pass({{6, 6}, {9, 9}}, 32)
                          .Pass({{1, 1}, {2, 2}}, 32)
                          .Pass({{6, 9}, {1, 9}}, 32),
-                     SLevel().Loop(Box(5, 5, 15, 15)), true, true,
+                     SLevel().Loop(Box(5, 5, 15, 15)),
+                     true,
+                     true,
                      {{0, 0}, {1, 1}, {2, -1}, {3, -1}},
                      {{{5, 5}, {5, 10}, {10, 5}, {10, 10}}, {{6, 6}}}});
     for (const Case& c : cases) {
@@ -235,7 +266,8 @@ TEST(CurveTrimmer, ReplacingLoopOfBCarriesTheFlagsOfC)
     for (std::size_t p = 1; p < r.grids[0].count; ++p) {
         const Cxy<double> q = r.Point(0, p);
         const Cxy<double> before = r.Point(0, p - 1);
-        const bool onBottom = static_cast<float>(q.y) == 0.05f && static_cast<float>(before.y) == 0.05f;
+        const bool onBottom =
+            static_cast<float>(q.y) == 0.05f && static_cast<float>(before.y) == 0.05f;
         SCOPED_TRACE(p);
         EXPECT_EQ((r.Code(0, p) & kSignal) != 0, onBottom);
     }
@@ -263,9 +295,8 @@ TEST(CurveTrimmer, BaseToleranceGrowsWithTheDistanceFromTheOrigin)
         double offset;
         double tolerance;
     };
-    const Case cases[] = {{"near the origin", 0, 1e-4},
-                          {"within 100", 85, 1e-4},
-                          {"100,000 away", 99985, 0.1}};
+    const Case cases[] = {
+        {"near the origin", 0, 1e-4}, {"within 100", 85, 1e-4}, {"100,000 away", 99985, 0.1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         SLevel c, b;
@@ -298,10 +329,11 @@ TEST(CurveTrimmer, FailedAttemptsLogFromTheSecondOnAndRecordTheResidual)
                                     r.failure);
     EXPECT_FALSE(r.result);
     EXPECT_EQ(r.counter, 7);
-    EXPECT_EQ(log.window.Texts(),
-              (std::vector<std::string>{
-                  "warning: CurveTrimmer::TrimToolpath : For toolpath 7 on level 0 undercut removal "
-                  "attempt number 2 with tolerance 0.0002, max 0.0002\n"}));
+    EXPECT_EQ(
+        log.window.Texts(),
+        (std::vector<std::string>{
+            "warning: CurveTrimmer::TrimToolpath : For toolpath 7 on level 0 undercut removal "
+            "attempt number 2 with tolerance 0.0002, max 0.0002\n"}));
     // C comes back whole, every grid paired with itself.
     EXPECT_EQ(r.pairs, (std::vector<TrimPair>{{0, 0}, {1, 1}}));
     ASSERT_EQ(r.grids.size(), 2u);
@@ -467,8 +499,8 @@ Polyline Flatten(const std::vector<Cxy<double>>& points, const std::vector<std::
             continue;
         }
         const Cxy<double> s = points[i - 1], c = points[i], e = points[i + 1];
-        ArcSpan2D arc{c.x, c.y, std::hypot(s.x - c.x, s.y - c.y), s.x, s.y, e.x, e.y,
-                      kinds[i] == kCw};
+        ArcSpan2D arc{
+            c.x, c.y, std::hypot(s.x - c.x, s.y - c.y), s.x, s.y, e.x, e.y, kinds[i] == kCw};
         for (int k = 1; k < kChords; ++k)
             out.push_back(arc.PointAtParameter(double(k) / kChords));
     }
