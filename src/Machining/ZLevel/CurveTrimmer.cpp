@@ -434,13 +434,19 @@ void CurveTrimmer::FindNearestApproach(const MeasureData& cMeasure, const Run& r
     }
 }
 
+bool SamePlaceOnB(const GArrayPoint& a, const GArrayPoint& b)
+{
+    const bool positions = a.position == b.position || (std::min(a.position, b.position) == 0 &&
+                                                        std::max(a.position, b.position) == 1);
+    return a.grid == b.grid && positions && a.x == b.x && a.y == b.y && a.z == b.z &&
+           a.kind == b.kind;
+}
+
 bool CompareBPoints(const MeasureData& bMeasure, const GArrayPoint& a, const GArrayPoint& b)
 {
     if (a.grid != b.grid)
         return a.grid < b.grid;
-    const bool positions = a.position == b.position || (std::min(a.position, b.position) == 0 &&
-                                                        std::max(a.position, b.position) == 1);
-    if (positions && a.x == b.x && a.y == b.y && a.z == b.z && a.kind == b.kind)
+    if (SamePlaceOnB(a, b))
         return a.cross < b.cross;
     if (a.position != b.position)
         return a.position < b.position;

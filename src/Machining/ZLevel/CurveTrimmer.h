@@ -147,6 +147,9 @@ private:
     std::int32_t& m_trimCounter;
 };
 
+// One place of a loop: the same grid, position (0 and 1 both name a loop's
+// start), point and kind.
+bool SamePlaceOnB(const GArrayPoint& a, const GArrayPoint& b);
 // Strict order of the B sides of cut points along B: by grid, then along
 // each loop; one place of B orders by the C index.
 bool CompareBPoints(const MeasureData& bMeasure, const GArrayPoint& a, const GArrayPoint& b);

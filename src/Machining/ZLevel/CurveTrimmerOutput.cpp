@@ -70,14 +70,6 @@ bool IsOutputCentre(const TGridC& grid, std::uint64_t position)
     return grid.values[position].IsArcCentre();
 }
 
-bool SamePlaceOnB(const GArrayPoint& a, const GArrayPoint& b)
-{
-    const bool positions = a.position == b.position || (std::min(a.position, b.position) == 0 &&
-                                                        std::max(a.position, b.position) == 1);
-    return a.grid == b.grid && positions && a.x == b.x && a.y == b.y && a.z == b.z &&
-           a.kind == b.kind;
-}
-
 // Whether to lies at or before from on their common span.
 bool AtOrBefore(const MeasureData& source, const GArrayPoint& to, const GArrayPoint& from)
 {

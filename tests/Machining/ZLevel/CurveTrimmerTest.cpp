@@ -193,6 +193,13 @@ TEST(CurveTrimmer, LevelPairs)
                      true,
                      {{0, 0}},
                      {{{0.05, 0.05}, {0.05, 9.95}, {9.95, 0.05}, {9.95, 9.95}}}});
+    cases.push_back({"C outside B in B's box: trimmed away",
+                     SLevel().Loop(Box(0, 0, 2, 2)),
+                     SLevel().Loop({{3, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 3}, {3, 3}}),
+                     false,
+                     true,
+                     {{0, -1}},
+                     {}});
     cases.push_back({"B's loop deep inside C's outer loop",
                      SLevel().Loop(Box(0, 0, 10, 10)),
                      SLevel().Loop(Box(3, 3, 7, 7)),
