@@ -675,3 +675,20 @@ TEST(CurveTrimmer, RandomLevelsGiveTheirCommonRegion)
     }
     EXPECT_EQ(failed, 0);
 }
+
+TEST(CurveTrimmer, EachOpenPassIsTestedOnItsOwn)
+{
+    // The first open pass lies inside the trimmed outline; the second runs
+    // out of it under B's contour and goes, with a warning.
+    SCapturedLogDatabase log;
+    CScopedThreadDatabase scope(&log.database);
+    SLevel c, b;
+    c.Loop(Box(0, 0, 10, 10)).Pass({{6, 6}, {9, 9}}, 32).Pass({{6, 9}, {1, 9}}, 32);
+    b.Loop(Box(5, 5, 15, 15));
+    const SResult r = Trim(c, b, true);
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(r.pairs, (std::vector<TrimPair>{{0, 0}, {1, 1}, {2, -1}}));
+    EXPECT_EQ(log.window.Texts(), (std::vector<std::string>{
+                                      "warning: CurveTrimmer::KeepOtherPasses : Pass 2 on level 0 "
+                                      "leaves the trimmed outline and is dropped\n"}));
+}
