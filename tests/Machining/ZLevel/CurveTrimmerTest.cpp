@@ -692,3 +692,88 @@ TEST(CurveTrimmer, EachOpenPassIsTestedOnItsOwn)
                                       "warning: CurveTrimmer::KeepOtherPasses : Pass 2 on level 0 "
                                       "leaves the trimmed outline and is dropped\n"}));
 }
+
+TEST(CurveTrimmer, CutPointsBeyondTheEndOfASpanOfB)
+{
+    // P = (5, 0) on C's bottom edge lies 2e-5 past the end of B's first span.
+    SLevel c;
+    c.Loop(Box(0, 0, 10, 10));
+    struct Case
+    {
+        const char* name;
+        std::vector<SLoopPoint> b;
+        bool allowFar;
+        bool accepted;
+    };
+    const std::vector<SLoopPoint> line = {{5, -5}, {5, -2e-5}, {6, -3}};
+    // About the origin through (0, -5): P lies 2e-5 round past its end.
+    const std::vector<SLoopPoint> arc = {{0, -5}, {0, 0, kCcw}, {5, -2e-5}, {6, -6}};
+    const Case cases[] = {{"line, from a crossing", line, false, false},
+                          {"line, from the nearest approach", line, true, true},
+                          {"arc, from a crossing", arc, false, false},
+                          {"arc, from the nearest approach", arc, true, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SLevel b;
+        b.Loop(k.b);
+        const std::vector<FGridC> cv = MakeGridViews(c.grids), bv = MakeGridViews(b.grids);
+        MeasureData cm(FMsArray(c.points), cv.data(), cv.size(), FMsArray(b.points), bv.data(),
+                       bv.size(), 1e-4, false);
+        MeasureData bm(FMsArray(b.points), bv.data(), bv.size(), FMsArray(c.points), cv.data(),
+                       cv.size(), 1e-4, false);
+        std::int32_t counter = 0;
+        CurveTrimmer trimmer(false, 1e-6, 100, counter);
+        trimmer.CutPoints.resize(1);
+        EXPECT_EQ(trimmer.AddCutPoint(0, 1, 0.5, 1, cm, bm, k.allowFar), k.accepted);
+        ASSERT_EQ(trimmer.CutPoints[0].size(), k.accepted ? 1u : 0u);
+        if (k.accepted) {
+            EXPECT_EQ(trimmer.CutPoints[0][0].bKind, 2);
+            EXPECT_EQ(trimmer.CutPoints[0][0].cKind, 1);
+        }
+    }
+}
+
+TEST(MeasureData, RecordsRunsAndFirstLoops)
+{
+    // C's bottom edge runs along B's for its whole length; B has two
+    // kind-30 loops.
+    SLevel c, b;
+    c.Loop(Box(0, 0, 10, 10));
+    b.Loop(Box(0, -5, 10, 0)).Loop(Box(20, 0, 30, 10));
+    const std::vector<FGridC> cv = MakeGridViews(c.grids), bv = MakeGridViews(b.grids);
+    MeasureData cm(FMsArray(c.points), cv.data(), cv.size(), FMsArray(b.points), bv.data(),
+                   bv.size(), 1e-4, false);
+    EXPECT_TRUE(cm.SeveralFirstLoops);
+    EXPECT_EQ(cm.OtherFirstLoop, 1);
+    cm.RecordMeasureData(true, -1);
+    ASSERT_EQ(cm.Segments.size(), 1u);
+    // The bottom edge whole, and the ends of the two sides that meet it.
+    const std::vector<SegmentMeasure>& records = cm.Segments[0];
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].position, 1);
+    EXPECT_EQ(records[0].t0, 0.0);
+    EXPECT_EQ(records[0].t1, 1.0);
+    std::vector<::Run> runs;
+    cm.GroupRuns(runs, 0);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, 2);
+    EXPECT_EQ(runs[0].last, 1);
+
+    // Crossings at one parameter: a repeat of the same colour goes.
+    MeasureData bm(FMsArray(b.points), bv.data(), bv.size(), FMsArray(c.points), cv.data(),
+                   cv.size(), 1e-4, false);
+    bm.Segments.emplace_back();
+    IntervalList intervals;
+    intervals.Add({0.2, 0.4});
+    intervals.Add({0.6, 0.8});
+    SegmentCrossingList crossings;
+    crossings.push_back({0.3, 5});
+    crossings.push_back({0.3, 5});
+    crossings.push_back({0.3, 7});
+    crossings.push_back({0.4, 9});
+    bm.RecordSegmentMeasures(intervals, crossings, 3);
+    ASSERT_EQ(bm.Segments[0].size(), 2u);
+    EXPECT_EQ(bm.Segments[0][0].colours, (std::vector<std::int32_t>{5, 7, 9}));
+    EXPECT_TRUE(bm.Segments[0][0].hasCrossing);
+    EXPECT_FALSE(bm.Segments[0][1].hasCrossing);
+}
