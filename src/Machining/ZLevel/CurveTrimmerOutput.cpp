@@ -26,7 +26,8 @@ constexpr float kArcSplitSq = 9e-8f;  // mm^2
 // How far the gouge and inside searches reach, in tolerances.
 constexpr double kInteriorReach = 1000.0;
 // The first reach of the nearest-element search.
-constexpr double kFirstNearestReach = 16.0;  // tolerances
+constexpr double kFirstNearestReach = 16.0;     // tolerances
+constexpr double kSmallestNearestReach = 1e-3;  // mm, should the tolerance be 0
 // Search radius of the scan-line inside test of overlapping loops.
 constexpr double kScanInsideReach = 1.0;  // mm
 
@@ -92,11 +93,13 @@ std::pair<std::int64_t, std::int64_t> CurveTrimmer::NearestElement(const Cxy<dou
     // (the first that finds any holds the nearest) without walking every
     // cell for each vertex.
     std::int64_t colour = -1;
-    for (double reach = std::min(kFirstNearestReach * measure.Radius, Extent); colour < 0;
-         reach *= 8) {
-        colour = measure.NearestColour(p, std::min(reach, Extent), colourFilter);
-        if (reach >= Extent)
+    double reach = std::max(kFirstNearestReach * measure.Radius, kSmallestNearestReach);
+    while (true) {
+        reach = std::min(reach, Extent);
+        colour = measure.NearestColour(p, reach, colourFilter);
+        if (colour >= 0 || !(reach < Extent))
             break;
+        reach *= 8;
     }
     if (colour < 0 || measure.OtherGridCount == 0)
         return {-1, -1};
