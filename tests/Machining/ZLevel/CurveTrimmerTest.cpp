@@ -777,3 +777,29 @@ TEST(MeasureData, RecordsRunsAndFirstLoops)
     EXPECT_TRUE(bm.Segments[0][0].hasCrossing);
     EXPECT_FALSE(bm.Segments[0][1].hasCrossing);
 }
+
+TEST(CurveTrimmer, GapWithoutATargetLoopFailsTheAttempt)
+{
+    // B holds no kind-30 loop and nothing of it lies near the gap's ends.
+    SLevel c, b;
+    c.Loop(Box(0, 0, 10, 10));
+    b.Loop(Box(50, 50, 60, 60), kInnerLoopKind);
+    const std::vector<FGridC> cv = MakeGridViews(c.grids), bv = MakeGridViews(b.grids);
+    MeasureData cm(FMsArray(c.points), cv.data(), cv.size(), FMsArray(b.points), bv.data(),
+                   bv.size(), 1e-4, false);
+    MeasureData bm(FMsArray(b.points), bv.data(), bv.size(), FMsArray(c.points), cv.data(),
+                   cv.size(), 1e-4, false);
+    ASSERT_EQ(cm.OtherFirstLoop, -1);
+    SegmentMeasure record;
+    record.position = 1;
+    record.t1 = 1;
+    cm.Segments = {{record}};
+    std::int32_t counter = 0;
+    CurveTrimmer trimmer(false, 1e-6, 100, counter);
+    trimmer.GridStates = {CurveTrimmer::HasGaps};
+    trimmer.LeaveRuns = {{::Run{0, 0}}};
+    trimmer.EnterRuns = {{::Run{0, 0}}};
+    EXPECT_FALSE(trimmer.FindCutPoints(cm, bm));
+    ASSERT_EQ(trimmer.CutPoints.size(), 1u);
+    EXPECT_TRUE(trimmer.CutPoints[0].empty());
+}
