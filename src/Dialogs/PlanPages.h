@@ -25,6 +25,7 @@ struct SPageControl
     const char* label;  // as the template holds it, "&" before the access key
     std::int32_t id;    // a parameter id binds the control; 0 for none
     bool groupStart;    // a radio button that starts its group
+    bool hidden = false;  // bound like the others, but never shown
 };
 
 struct SPageTemplate
