@@ -200,6 +200,24 @@ void CGeneralLinkerPlan::DeclareFilterAndMillingGroups()
     DeclareDownMillingParameters();
 }
 
+void CGeneralLinkerPlan::DeclareKindGroups(const std::function<void()>& direction,
+                                           const std::function<void()>& ordering,
+                                           const std::function<void()>& lastRamps,
+                                           bool minProfileDiameter)
+{
+    DeclareFilterAndMillingGroups();
+    direction();
+    ordering();
+    // Through the kind's own operations, so that its groups take effect.
+    DeclareLeadTrimmingParameters();
+    DeclareRampParameters();
+    DeclareLinkParameters();
+    DeclareWanderParameters();
+    lastRamps();
+    if (minProfileDiameter)
+        DeclareMinProfileDiameter();
+}
+
 void CGeneralLinkerPlan::DeclareShortPassFilter()
 {
     const SParameterRow rows[] = {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -130,6 +131,13 @@ protected:
     void DeclareStartAndHomeParameters();
     // The four groups every kind but the defaults kind starts with.
     void DeclareFilterAndMillingGroups();
+    // The groups of a kind that is not a pattern kind, in the order they all
+    // keep: filters and milling, the kind's direction and ordering groups,
+    // lead trimming, ramps, links, wandering, the kind's last ramp group and,
+    // when asked, the smallest profile kept.
+    void DeclareKindGroups(const std::function<void()>& direction,
+                           const std::function<void()>& ordering,
+                           const std::function<void()>& lastRamps, bool minProfileDiameter);
     // The wandering group with the given default of LinkAllowWandering.
     void DeclareWanderGroup(const char* allowWandering);
 };

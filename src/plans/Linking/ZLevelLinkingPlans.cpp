@@ -121,15 +121,9 @@ std::vector<SParameterRow> AreaClearanceLinkRows(const CGeneralLinkerPlan& plan,
 CAreaClearanceLinkingPlan::CAreaClearanceLinkingPlan()
     : CGeneralLinkerPlan(kKindAreaClearanceLinking)
 {
-    DeclareFilterAndMillingGroups();
-    DeclareZLevelDirectionParameters();
-    DeclareLinkingRows(*this, AreaClearanceOrderingRows({}));
-    DeclareLeadTrimmingParameters();
-    DeclareRampParameters();
-    DeclareLinkParameters();
-    DeclareWanderParameters();
-    CGeneralLinkerPlan::DeclareProfileRampParameters();
-    DeclareMinProfileDiameter();
+    DeclareKindGroups([this] { DeclareZLevelDirectionParameters(); },
+                      [this] { DeclareLinkingRows(*this, AreaClearanceOrderingRows({})); },
+                      [this] { CGeneralLinkerPlan::DeclareProfileRampParameters(); }, true);
 }
 
 bool CAreaClearanceLinkingPlan::CreateAreaClearanceOutputs(CPlanBase& plan)
@@ -160,15 +154,9 @@ void CAreaClearanceLinkingPlan::DeclareLinkParameters()
 
 CCoreRoughingLinkingPlan::CCoreRoughingLinkingPlan() : CGeneralLinkerPlan(kKindCoreRoughingLinking)
 {
-    DeclareFilterAndMillingGroups();
-    DeclareZLevelDirectionParameters();
-    DeclareLinkingRows(*this, AreaClearanceOrderingRows({}));
-    DeclareLeadTrimmingParameters();
-    DeclareRampParameters();
-    DeclareLinkParameters();
-    DeclareWanderParameters();
-    CGeneralLinkerPlan::DeclareProfileRampParameters();
-    DeclareMinProfileDiameter();
+    DeclareKindGroups([this] { DeclareZLevelDirectionParameters(); },
+                      [this] { DeclareLinkingRows(*this, AreaClearanceOrderingRows({})); },
+                      [this] { CGeneralLinkerPlan::DeclareProfileRampParameters(); }, true);
     const bool declared = FindParameter(MachParam::CoreRoughingTrimOffset) != nullptr;
     DeclareCoreRoughingParameters(*this, kKindCoreRoughingLinking);
     if (!declared && FindParameter(MachParam::CoreRoughingTrimOffset))
@@ -203,15 +191,8 @@ void CCoreRoughingLinkingPlan::DeclareLinkParameters()
 
 CWaterlineLinkingPlan::CWaterlineLinkingPlan() : CGeneralLinkerPlan(kKindWaterlineLinking)
 {
-    DeclareFilterAndMillingGroups();
-    DeclareDirectionStyle();
-    DeclareOrderingParameters();
-    DeclareLeadTrimmingParameters();
-    DeclareRampParameters();
-    DeclareLinkParameters();
-    DeclareWanderParameters();
-    DeclareProfileRampParameters();
-    DeclareMinProfileDiameter();
+    DeclareKindGroups([this] { DeclareDirectionStyle(); }, [this] { DeclareOrderingParameters(); },
+                      [this] { DeclareProfileRampParameters(); }, true);
 }
 
 bool CWaterlineLinkingPlan::CreateOutputs(EvaPlan&)
@@ -308,15 +289,9 @@ void CWaterlineLinkingPlan::DeclareProfileRampParameters()
 CHorizontalAreaLinkingPlan::CHorizontalAreaLinkingPlan()
     : CGeneralLinkerPlan(kKindHorizontalAreaLinking)
 {
-    DeclareFilterAndMillingGroups();
-    DeclareZLevelDirectionParameters();
-    DeclareOrderingParameters();
-    DeclareLeadTrimmingParameters();
-    DeclareRampParameters();
-    DeclareLinkParameters();
-    DeclareWanderParameters();
-    DeclareProfileRampParameters();
-    DeclareMinProfileDiameter();
+    DeclareKindGroups([this] { DeclareZLevelDirectionParameters(); },
+                      [this] { DeclareOrderingParameters(); },
+                      [this] { DeclareProfileRampParameters(); }, true);
 }
 
 bool CHorizontalAreaLinkingPlan::CreateOutputs(EvaPlan&)
@@ -388,15 +363,8 @@ void CHorizontalAreaLinkingPlan::DeclareProfileRampParameters()
 CZigZagRoughingLinkingPlan::CZigZagRoughingLinkingPlan()
     : CGeneralLinkerPlan(kKindZigZagRoughingLinking)
 {
-    DeclareFilterAndMillingGroups();
-    DeclareDirectionStyle();
-    DeclareOrderingParameters();
-    DeclareLeadTrimmingParameters();
-    DeclareRampParameters();
-    DeclareLinkParameters();
-    DeclareWanderParameters();
-    CGeneralLinkerPlan::DeclareProfileRampParameters();
-    DeclareMinProfileDiameter();
+    DeclareKindGroups([this] { DeclareDirectionStyle(); }, [this] { DeclareOrderingParameters(); },
+                      [this] { CGeneralLinkerPlan::DeclareProfileRampParameters(); }, true);
 }
 
 bool CZigZagRoughingLinkingPlan::CreateOutputs(EvaPlan&)
@@ -451,14 +419,9 @@ CDrillingCycleLinkingPlan::CDrillingCycleLinkingPlan()
     : CGeneralLinkerPlan(kKindDrillingCycleLinking)
 {
     DeclareDrillingDepth();
-    DeclareFilterAndMillingGroups();
-    DeclareSimpleDirectionParameters();
-    DeclareOrderingParameters();
-    DeclareLeadTrimmingParameters();
-    DeclareRampParameters();
-    DeclareLinkParameters();
-    DeclareWanderParameters();
-    DeclareCombinedRampParameters();
+    DeclareKindGroups([this] { DeclareSimpleDirectionParameters(); },
+                      [this] { DeclareOrderingParameters(); },
+                      [this] { DeclareCombinedRampParameters(); }, false);
 }
 
 bool CDrillingCycleLinkingPlan::CreateOutputs(EvaPlan&)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 
 #include "LinkingKindRows.h"
@@ -74,7 +73,6 @@ GoldenRows BaseLinkGolden()
 GoldenRows WaterlineGolden()
 {
     GoldenRows ordering = AreaClearanceOrderingGolden();
-    Replace(ordering, {6798, "ExcludeFirstLevel", "", "", "", "", "", ""});
     *Find(ordering, 6798) = {6972, "DisableIntelligentOrder", "bool", "plain", "false", "true", "true", kU};
     Find(ordering, 6926)->defaultText = "DisableIntelligentOrder()";
     Find(ordering, 7630)->defaultText = "1";
@@ -245,21 +243,6 @@ GoldenRows DrillingCycleGolden()
 }
 // clang-format on
 
-std::uint32_t BaseTypeOf(const std::string& type)
-{
-    static const std::map<std::string, std::uint32_t> types = {{"bool", MACRO_TYPE_BOOL},
-                                                               {"int", MACRO_TYPE_INT},
-                                                               {"real", MACRO_TYPE_REAL},
-                                                               {"entity", MACRO_TYPE_ENTITY}};
-    return types.at(type);
-}
-
-std::int32_t UnitOf(const std::string& unit)
-{
-    static const std::map<std::string, std::int32_t> units = {
-        {"plain", kUnitPlain}, {"distance", kUnitDistance}, {"angle", kUnitAngle}};
-    return units.at(unit);
-}
 }  // namespace
 
 TEST(CLinkingKinds, DeclareTheGoldenRowsInOrder)
@@ -281,23 +264,6 @@ TEST(CLinkingKinds, DeclareTheGoldenRowsInOrder)
         CLinkingDeclarationTrace trace;
         const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(c.kind);
         const auto& plan = dynamic_cast<const CGeneralLinkerPlan&>(*entity);
-        const GoldenRows golden = c.golden();
-        std::vector<std::int32_t> ids;
-        for (const SGoldenRow& row : golden)
-            ids.push_back(row.id);
-        EXPECT_EQ(trace.Ids(), ids);
-        for (const SGoldenRow& row : golden) {
-            SCOPED_TRACE(row.name);
-            const CParameterDefinition* d = plan.FindParameter(row.id);
-            ASSERT_NE(d, nullptr);
-            EXPECT_EQ(d->GetName(), row.name);
-            EXPECT_EQ(d->baseType, BaseTypeOf(row.type));
-            EXPECT_EQ(d->unitKind, UnitOf(row.unit));
-            EXPECT_EQ(d->defaultText, row.defaultText);
-            EXPECT_EQ(d->validationText, FormatValidationTemplate(row.validation, row.id));
-            EXPECT_EQ(d->enabledText, row.enabled);
-            EXPECT_EQ(d->helpText, row.help);
-            EXPECT_EQ(d->flag, 0);
-        }
+        ExpectDeclaredRows(plan, trace.Ids(), c.golden());
     }
 }

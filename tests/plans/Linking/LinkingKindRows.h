@@ -1,11 +1,17 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "RasterLinkingRows.h"
+#include "plans/Framework/PlanBase.h"
+#include "plans/MachiningParameters/MachiningBasePlan.h"
 
 // The golden declarations of the linking kinds other than the pattern kinds
 // of the raster table, each built as its Part gives it: a whole table, or a
@@ -210,4 +216,44 @@ inline GoldenRows AreaClearanceGolden()
                    AreaClearanceOrderingGolden(), AreaClearanceLeadGolden(),
                    AreaClearanceRampGolden(), AreaClearanceLinkGolden(), RasterRows(7857, 6959),
                    AreaClearanceProfileRampGolden(), GoldenRows{kMinProfileDiameterRow}});
+}
+
+inline std::uint32_t BaseTypeOf(const std::string& type)
+{
+    static const std::map<std::string, std::uint32_t> types = {{"bool", MACRO_TYPE_BOOL},
+                                                               {"int", MACRO_TYPE_INT},
+                                                               {"real", MACRO_TYPE_REAL},
+                                                               {"entity", MACRO_TYPE_ENTITY}};
+    return types.at(type);
+}
+
+inline std::int32_t UnitOf(const std::string& unit)
+{
+    static const std::map<std::string, std::int32_t> units = {
+        {"plain", kUnitPlain}, {"distance", kUnitDistance}, {"angle", kUnitAngle}};
+    return units.at(unit);
+}
+
+// The plan declared exactly the rows, in their order, with every text.
+inline void ExpectDeclaredRows(const CPlanBase& plan, const std::vector<std::int32_t>& traced,
+                               std::span<const SGoldenRow> rows)
+{
+    std::vector<std::int32_t> ids;
+    for (const SGoldenRow& row : rows)
+        ids.push_back(row.id);
+    EXPECT_EQ(traced, ids);
+    for (const SGoldenRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CParameterDefinition* d = plan.FindParameter(row.id);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetName(), row.name);
+        EXPECT_EQ(d->baseType, BaseTypeOf(row.type));
+        EXPECT_EQ(d->typeFlags, MACRO_FLAG_SINGLET);
+        EXPECT_EQ(d->unitKind, UnitOf(row.unit));
+        EXPECT_EQ(d->defaultText, row.defaultText);
+        EXPECT_EQ(d->validationText, FormatValidationTemplate(row.validation, row.id));
+        EXPECT_EQ(d->enabledText, row.enabled);
+        EXPECT_EQ(d->helpText, row.help);
+        EXPECT_EQ(d->flag, 0);
+    }
 }
