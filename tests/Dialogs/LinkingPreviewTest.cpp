@@ -13,6 +13,7 @@
 #include "Dialogs/LinkingDlg.h"
 #include "Display/TessDisplay.h"
 #include "Support/OffscreenContext.h"
+#include "Support/RecordingDrawTarget.h"
 #include "plans/Framework/PlanBase.h"
 
 namespace {
@@ -64,8 +65,8 @@ struct SArrow
     Cxyz<float> to;
 };
 
-// Keeps the arcs and arrows drawn; everything else draws nothing.
-class CRecordingDraw : public CTessDisplayDrawBase
+// Keeps the arcs and arrows drawn, without drawing them.
+class CRecordingDraw : public CRecordingDrawTarget
 {
 public:
     void DrawCircleArc(const Cxyz<float>& centre, float radius, double start, double end) override
@@ -77,58 +78,6 @@ public:
     {
         EXPECT_FLOAT_EQ(head, kSize * 0.06666667f);
         arrows.push_back({from, to});
-    }
-    void DrawLine(const Cxyz<float>&, const Cxyz<float>&, bool, std::int32_t, const Cxyz<float>&,
-                  const Cxyz<float>&) override
-    {
-    }
-    void DrawArc(bool, const Cxyz<float>&, const Cxyz<float>&, const Cxyz<float>&, bool,
-                 std::int32_t, const Cxyz<float>&, const Cxyz<float>&) override
-    {
-    }
-    void DrawVerticalArc(bool, const Cxyz<double>&, const Cxyz<double>&, const Cxyz<double>&, bool,
-                         std::int32_t, const Cxyz<double>&, const Cxyz<double>&) override
-    {
-    }
-    void DrawTriangle(const Cxyz<float>&, const Cxyz<float>&, const Cxyz<float>&, std::uint32_t,
-                      std::int32_t) override
-    {
-    }
-    void DrawTriangleWithNormals(const Cxyz<float>&, const Cxyz<float>&, const Cxyz<float>&,
-                                 const Cxyz<float>&, const Cxyz<float>&, const Cxyz<float>&,
-                                 std::uint32_t, std::int32_t) override
-    {
-    }
-    bool SelectElementColor(std::int32_t) override { return false; }
-    void SetDisplayStyle(std::int32_t) override {}
-    void SetModelRotation(float, float, float) override {}
-    bool IsBoxInView(const FloatBox&) override { return true; }
-    void DrawMarker(const Cxyz<float>&, float, std::int32_t) override {}
-    void DrawOrientedMarker(const Cxyz<float>&, const Cxyz<float>&) override {}
-    void DrawCircle(const Cxyz<float>&, const Cxyz<float>&, float, std::int32_t) override {}
-    void DrawSectionCone(std::int32_t, const Cxyz<double>&, const Cxyz<double>&, double, double,
-                         double, std::int32_t, std::int32_t, std::int32_t) override
-    {
-    }
-    void DrawSolidDisc(const Cxyz<double>&, const Cxyz<double>&, double, std::int32_t) override {}
-    void DrawSphere(const Cxyz<double>&, double, float, float, float, float) override {}
-    void DrawDisk(const Cxyz<double>&, const Cxyz<double>&, double, float, float, float) override {}
-    void DrawCone(const Cxyz<double>&, const Cxyz<double>&, double, double, float, float,
-                  float) override
-    {
-    }
-    void DrawLabel(const Cxyz<double>&, const std::string&, double, double, double, float, float,
-                   float) override
-    {
-    }
-    void DrawPoint(const Cxyz<float>&, std::int32_t) override {}
-    void SetLineStipple(bool, std::int32_t, std::uint16_t) override {}
-    void DrawArrowHead() override {}
-    void EndPrimitive() override {}
-    void SetElementKeys(const EntityList&) override {}
-    void DrawPlanarGridPolyline(std::span<const std::pair<double, double>>, const CGrid&,
-                                std::int32_t, std::int32_t) override
-    {
     }
 
     std::vector<SArc> arcs;
@@ -142,9 +91,15 @@ void ExpectNear(const Cxyz<float>& actual, float x, float y)
     EXPECT_EQ(actual.z, 0.0f);
 }
 
+struct SDrawn
+{
+    std::vector<SArc> arcs;
+    std::vector<SArrow> arrows;
+};
+
 template <class TDialog>
-CRecordingDraw Preview(CEntityDatabase& database, std::int32_t kind, CEntityKey passes,
-                       std::initializer_list<std::pair<std::int32_t, const char*>> values)
+SDrawn Preview(CEntityDatabase& database, std::int32_t kind, CEntityKey passes,
+               std::initializer_list<std::pair<std::int32_t, const char*>> values)
 {
     TDialog dialog(database, database.GetDefaultPlan(kind));
     if (passes != kNoEntity)
@@ -153,17 +108,18 @@ CRecordingDraw Preview(CEntityDatabase& database, std::int32_t kind, CEntityKey 
         EXPECT_TRUE(dialog.SetParameterValue(id, text)) << id;
     CRecordingDraw draw;
     dialog.Draw(draw, kSize);
-    return draw;
+    EXPECT_TRUE(draw.calls.empty());
+    return {draw.arcs, draw.arrows};
 }
 }  // namespace
 
 TEST(CGeneralLinkerDlgPreview, RasterOneWayRunsAlongTheSouthEdgeAndStepsNorth)
 {
     CEntityDatabase database;
-    const CRecordingDraw draw = Preview<CRasterLinkingDlg>(database, 5163, MakePasses(database),
-                                                           {{kLinkDirectionStyle, "0"},
-                                                            {kLinkReverseDirection, "false"},
-                                                            {kLinkHeadNorthwards, "true"}});
+    const SDrawn draw = Preview<CRasterLinkingDlg>(database, 5163, MakePasses(database),
+                                                   {{kLinkDirectionStyle, "0"},
+                                                    {kLinkReverseDirection, "false"},
+                                                    {kLinkHeadNorthwards, "true"}});
     ASSERT_EQ(draw.arrows.size(), 2u);
     EXPECT_TRUE(draw.arcs.empty());
     ExpectNear(draw.arrows[0].from, kSize / 2, -kSize / 2);
@@ -180,13 +136,12 @@ TEST(CGeneralLinkerDlgPreview, KindsWithoutASchematicOrWithoutPassesDrawNothing)
     EXPECT_TRUE(
         Preview<CAreaClearanceLinkingDlg>(database, 5149, MakePasses(database), {}).arrows.empty());
     for (const std::int32_t kind : {5163, 5167, 5164}) {
-        const CRecordingDraw draw = Preview<CGridLinkingDlg>(database, kind, kNoEntity, {});
+        const SDrawn draw = Preview<CGridLinkingDlg>(database, kind, kNoEntity, {});
         EXPECT_TRUE(draw.arrows.empty() && draw.arcs.empty()) << kind;
     }
     // With passes, the morphed kind draws the raster schematic at angle 0,
     // stepping south.
-    const CRecordingDraw morphed =
-        Preview<CMorphedLinkingDlg>(database, 5167, MakePasses(database), {});
+    const SDrawn morphed = Preview<CMorphedLinkingDlg>(database, 5167, MakePasses(database), {});
     ASSERT_EQ(morphed.arrows.size(), 2u);
     ExpectNear(morphed.arrows[1].from, 0, 0.45f * kSize);
     ExpectNear(morphed.arrows[1].to, 0, -kSize / 2);
@@ -195,8 +150,8 @@ TEST(CGeneralLinkerDlgPreview, KindsWithoutASchematicOrWithoutPassesDrawNothing)
 TEST(CGeneralLinkerDlgPreview, ConstantStepoverBothWaysClosesBothCirclesWithTwoHeads)
 {
     CEntityDatabase database;
-    const CRecordingDraw draw = Preview<CConstantStepoverLinkingDlg>(
-        database, 5152, MakePasses(database), {{kLinkDirectionStyle, "1"}});
+    const SDrawn draw = Preview<CConstantStepoverLinkingDlg>(database, 5152, MakePasses(database),
+                                                             {{kLinkDirectionStyle, "1"}});
     ASSERT_EQ(draw.arcs.size(), 2u);
     for (const SArc& arc : draw.arcs) {
         EXPECT_DOUBLE_EQ(arc.start, 0);
@@ -226,7 +181,7 @@ TEST(CGeneralLinkerDlgPreview, SpiralOneWaySenseFollowsReverseAndClockwise)
     for (const Case c : {Case{"true", false}, Case{"false", true}}) {
         SCOPED_TRACE(c.reverse);
         CEntityDatabase database;
-        const CRecordingDraw draw = Preview<CSpiralLinkingDlg>(
+        const SDrawn draw = Preview<CSpiralLinkingDlg>(
             database, 5164, MakePasses(database),
             {{kLinkDirectionStyle, "0"}, {kLinkReverseDirection, c.reverse}});
         ASSERT_EQ(draw.arcs.size(), 1u);

@@ -89,6 +89,11 @@ void TraceInput(CPlanBase& plan, std::int32_t id)
 }
 }  // namespace
 
+const char* ZProfileRampHelp()
+{
+    return kZProfileRampHelp;
+}
+
 CLinkingDeclarationTrace::CLinkingDeclarationTrace() : m_outer(t_trace)
 {
     t_trace = this;

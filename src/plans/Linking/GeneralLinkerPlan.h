@@ -68,6 +68,9 @@ SParameterRow LinkingRow(std::int32_t id, const CMacroType& type, std::int32_t u
                          const CString& value, const CString& validation = "true",
                          const CString& enabled = "true", const CString& help = CString());
 
+// The help of EnableZProfileRamp, the same in every kind.
+const char* ZProfileRampHelp();
+
 // Declares the rows in order; an id the plan declares already keeps its
 // first declaration.
 void DeclareLinkingRows(CPlanBase& plan, std::span<const SParameterRow> rows);

@@ -224,9 +224,7 @@ void CGridLinkingPlan::DeclareProfileRampParameters()
                    "DDV_MinDistanceEx(%1, 0)"),
         LinkingRow(6777, MachType::Real, kUnitDistance,
                    "ProfileRampScanForward() * tan(MaxRampAngle())", "DDV_MinDistanceEx(%1, 0)"),
-        LinkingRow(7865, MachType::Bool, kUnitPlain, "false", "!%1", "true",
-                   "If set to true, then this parameter tells the linker to allow Z profile and "
-                   "helical entry ramping, otherwise vertical lead in entry moves are used."),
+        LinkingRow(7865, MachType::Bool, kUnitPlain, "false", "!%1", "true", ZProfileRampHelp()),
     };
     DeclareLinkingRows(*this, rows);
 }
