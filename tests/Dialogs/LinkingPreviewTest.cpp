@@ -17,7 +17,7 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
-constexpr std::int32_t kTypePreviewPasses = 9961;
+constexpr std::int32_t kTypePreviewPasses = 9966;
 constexpr std::int32_t kMachiningPasses = 6832;
 constexpr std::int32_t kLinkDirectionStyle = 6768;
 constexpr std::int32_t kLinkReverseDirection = 6763;
