@@ -110,6 +110,142 @@ constexpr SPageControl kConstantStepoverStrategy[] = {
     Edit(6919),
 };
 
+constexpr auto kPencilGeneral =
+    Join(Join(std::array<SPageControl, 5>{Group("Direction"), FirstRadio(7355, "&One way"),
+                                          Radio("&Down mill"), Radio("&Up mill"),
+                                          Check(7326, "&Prefer climb milling")},
+              kHomeAndRetracts),
+         kStartHintY);
+
+constexpr auto kAreaClearanceGeneral = Join(
+    Join(std::array<SPageControl, 5>{Check(7326, "Climb &milling"), Check(6725, "&Link by Z level"),
+                                     Check(7398, "Link &per cluster"),
+                                     Label("Min profile &diameter:"), Edit(6801)},
+         kHomeAndRetracts),
+    kStartHintY);
+
+constexpr auto kZigZagRoughingGeneral =
+    Join(Join(std::array<SPageControl, 11>{Group("Profile Passes"), Check(7326, "Climb &milling"),
+                                           Check(6725, "&Link by Z level"),
+                                           Check(7398, "Link &per cluster"),
+                                           Label("Min profile &diameter:"), Edit(6801),
+                                           Group("Raster Passes"), FirstRadio(6768, "&One way"),
+                                           Radio("&Bi-directional"), Check(6766, "R&everse order"),
+                                           Check(6763, "&Reverse")},
+              kHomeAndRetracts),
+         kStartHintY);
+
+constexpr auto kWaterlineGeneral =
+    Join(Join(std::array<SPageControl, 6>{FirstRadio(7356, "Climb &milling"),
+                                          Radio("C&onventional milling"), Radio("&Bi-directional"),
+                                          Check(6725, "&Link by Z level"),
+                                          Label("Min profile &diameter:"), Edit(6801)},
+              kHomeAndRetracts),
+         kStartHintY);
+
+// Shortest-route retracts are not offered: its button stays bound but
+// hidden.
+constexpr auto kDrillingCycleGeneral =
+    Join(Join(Join(std::array<SPageControl, 7>{Group("Style"),
+                                               {EPageControl::RadioButton, "InvisibleButton", 6939,
+                                                true, true},
+                                               Radio("&Minimal vertical retract"),
+                                               Radio("&Full vertical retract"),
+                                               Group("Clearance"),
+                                               Label("Clear surface &by:"),
+                                               Edit(6952)},
+                   kHomeAndRetracts),
+              kStartHintY),
+         std::array<SPageControl, 2>{Group("Order Passes"), Check(6767, "S&imple ordering")});
+
+constexpr SPageControl kAreaClearanceRamping[] = {
+    Label("Ma&x ramp angle:"),
+    Edit(6734),
+    Label("&Ramp height offset:"),
+    Edit(6740),
+    FirstRadio(6744, "&Profile ramping"),
+    Radio("&Helix ramping"),
+    Label("Min profile &diameter to ramp on:"),
+    Edit(6731),
+    Label("H&elix diameter:"),
+    Edit(6729),
+};
+
+constexpr SPageControl kAreaClearanceStrategy[] = {
+    Label("&Stay on surface within:"), Edit(6943), Label("&Linking radius:"), Edit(6780),
+    Label("Link &clearance:"),         Edit(6787),
+};
+
+constexpr std::array<SPageControl, 14> kAreaClearanceLeads = {
+    Group("Fitting"),
+    FirstRadio(6940, "Machine &all of pass"),
+    Radio("&Minimize trimming"),
+    Radio("&Fully trim pass"),
+    Group("Trimming"),
+    Label("Max &trimming distance:"),
+    Edit(6942),
+    Label("Ramp e&xtension:"),
+    Edit(6956),
+    Group("Vertical Leads"),
+    Label("Lead &in:"),
+    Edit(6945),
+    Label("Lead &out:"),
+    Edit(6946),
+};
+
+constexpr auto kHorizontalAreaLeads =
+    Join(kAreaClearanceLeads,
+         std::array<SPageControl, 5>{Group("Horizontal Leads"), Label("Lea&d out:"), Edit(6962),
+                                     Label("&Lead out angle:"), Edit(6804)});
+
+constexpr auto kWaterlineLeads =
+    Join(kAreaClearanceLeads,
+         std::array<SPageControl, 11>{
+             Group("Horizontal Leads"), Label("L&ead in:"), Edit(6909), Label("Max ram&p angle:"),
+             Edit(6734), Label("&Ramp height offset:"), Edit(6740), Label("Lea&d out:"), Edit(6962),
+             Label("&Lead out angle:"), Edit(6804)});
+
+constexpr SPageControl kAreaClearanceAdvanced3[] = {
+    Group("Trimming"),
+    Label("Trimming &optimize limit:"),
+    Edit(6941),
+    Group("Profile Ramping"),
+    Label("&Step forward:"),
+    Edit(6774),
+    Group(),
+    Label("Minimum &pass length:"),
+    Edit(6919),
+    Label("&Narrow cutter (%):"),
+    Edit(6953),
+    Label("&Advance distance:"),
+    Edit(7293),
+};
+
+constexpr SPageControl kWaterlineAdvanced3[] = {
+    Group("Trimming"),
+    Label("Trimming &optimize limit:"),
+    Edit(6941),
+    Group("Surface Ramping"),
+    Label("&Number of steps:"),
+    Edit(6792),
+    Label("&Ramp angle delta (%):"),
+    Edit(6783),
+    Label("Max &linear deviation:"),
+    Edit(6784),
+    Group("Profile Ramping"),
+    Label("&Step forward:"),
+    Edit(6774),
+    Group(),
+    Label("Minimum &pass length:"),
+    Edit(6919),
+    Label("Narrow &cutter (%):"),
+    Edit(6953),
+};
+
+constexpr SPageControl kWaterlineAdvanced4[] = {
+    Check(6972, "&Disable intelligent ordering within pockets"),
+};
+
 constexpr SPageControl kRetracts[] = {
     Group("Style"),
     FirstRadio(6939, "&Shortest route"),
@@ -258,6 +394,19 @@ const SPageTemplate kTemplates[] = {
     {kTemplateBoundaryLinkingGeneral, "General", kBoundaryGeneral},
     {kTemplateConstantStepoverGeneral, "General", kConstantStepoverGeneral},
     {kTemplateConstantStepoverStrategy, "Strategy", kConstantStepoverStrategy},
+    {kTemplatePencilGeneral, "General", kPencilGeneral},
+    {kTemplateAreaClearanceGeneral, "General", kAreaClearanceGeneral},
+    {kTemplateAreaClearanceRamping, "Ramping", kAreaClearanceRamping},
+    {kTemplateAreaClearanceStrategy, "Strategy", kAreaClearanceStrategy},
+    {kTemplateAreaClearanceLeads, "Leads", kAreaClearanceLeads},
+    {kTemplateAreaClearanceAdvanced3, "Advanced 3", kAreaClearanceAdvanced3},
+    {kTemplateHorizontalAreaLeads, "Leads", kHorizontalAreaLeads},
+    {kTemplateZigZagRoughingGeneral, "General", kZigZagRoughingGeneral},
+    {kTemplateWaterlineGeneral, "General", kWaterlineGeneral},
+    {kTemplateWaterlineLeads, "Leads", kWaterlineLeads},
+    {kTemplateWaterlineAdvanced3, "Advanced 3", kWaterlineAdvanced3},
+    {kTemplateWaterlineAdvanced4, "Advanced 4", kWaterlineAdvanced4},
+    {kTemplateDrillingCycleGeneral, "General", kDrillingCycleGeneral},
 };
 }  // namespace
 

@@ -19,5 +19,19 @@ inline constexpr std::uint32_t kTemplateLinkingAdvanced4 = 7004;
 inline constexpr std::uint32_t kTemplateBoundaryLinkingGeneral = 7017;
 inline constexpr std::uint32_t kTemplateConstantStepoverGeneral = 6726;
 inline constexpr std::uint32_t kTemplateConstantStepoverStrategy = 7270;
+inline constexpr std::uint32_t kTemplatePencilGeneral = 6715;
+// The pages of the kinds whose passes are made level by level.
+inline constexpr std::uint32_t kTemplateAreaClearanceGeneral = 6724;
+inline constexpr std::uint32_t kTemplateAreaClearanceRamping = 7209;
+inline constexpr std::uint32_t kTemplateAreaClearanceStrategy = 7202;
+inline constexpr std::uint32_t kTemplateAreaClearanceLeads = 7028;
+inline constexpr std::uint32_t kTemplateAreaClearanceAdvanced3 = 7009;
+inline constexpr std::uint32_t kTemplateHorizontalAreaLeads = 7258;
+inline constexpr std::uint32_t kTemplateZigZagRoughingGeneral = 8036;
+inline constexpr std::uint32_t kTemplateWaterlineGeneral = 7215;
+inline constexpr std::uint32_t kTemplateWaterlineLeads = 7002;
+inline constexpr std::uint32_t kTemplateWaterlineAdvanced3 = 7253;
+inline constexpr std::uint32_t kTemplateWaterlineAdvanced4 = 7211;
+inline constexpr std::uint32_t kTemplateDrillingCycleGeneral = 7581;
 
 std::span<const SPageTemplate> LinkingPageTemplates();

@@ -120,8 +120,8 @@ void CPlanDlgFactory::RegisterAll()
         {5142, &MakePlain},                                  // CToolpathEditingDlg
         {5143, &MakeMachining<kMachiningDlgPasses>},         // CRadialPassesDlg
         {5144, &MakeMachining<kMachiningDlgPasses>},         // CSpiralPassesDlg
-        {5148, &MakePlain},                                  // CWaterlineLinkingDlg
-        {5149, &MakePlain},                                  // CAreaClearanceLinkingDlg
+        {5148, &MakeDialog<CWaterlineLinkingDlg>},           // linking
+        {5149, &MakeDialog<CAreaClearanceLinkingDlg>},       // linking
         {5151, &MakePlain},                                  // CTrimPassesToSurfaceDlg
         {5152, &MakeDialog<CConstantStepoverLinkingDlg>},    // linking
         {5153, &MakeDatabaseLoader},                         // CDatabaseLoaderDlg
@@ -153,33 +153,33 @@ void CPlanDlgFactory::RegisterAll()
         {5183, &MakePlain},                                  // CIntersectBoundariesDlg
         {5184, &MakePlain},                                  // CSubtractBoundariesDlg
         {5185, &MakeFileWriter<8>},                          // CVRMLWriterDlg
-        {5186, &MakePlain},                                  // CPencilLinkingDlg
+        {5186, &MakeDialog<CPencilLinkingDlg>},              // linking
         {5188, &MakePlain},                                  // CRollBoundaryDlg
         {5189, &MakePlain},  // CConstantStepoverPassesFrom3DBoundariesDlg
         {5190, &MakePlain},  // CTessellationDlg
         {5194, &MakePlain},  // CCuttingParametersDlg
-        {5196, &MakePlain},  // CHorizontalAreaLinkingDlg
-        {5197, &MakePlain},  // CWorkPlaneDlg
-        {5198, &MakePlain},  // CWorkPlaneDlg
-        {5199, &MakePlain},  // CWorkPlaneDlg
-        {5200, &MakePlain},  // CWorkPlaneDlg
-        {5201, &MakePlain},  // CProjectSettingsDlg
-        {5202, &MakePlain},  // CBitmapWriterDlg
-        {5203, &MakePlain},  // CToolsheetDlg
-        {5205, &MakePlain},  // CDatabaseCloserDlg
-        {5206, &MakePlain},  // CWorkPlaneDlg
-        {5207, &MakePlain},  // CToolpathSisterToolingDlg
+        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking
+        {5197, &MakePlain},                               // CWorkPlaneDlg
+        {5198, &MakePlain},                               // CWorkPlaneDlg
+        {5199, &MakePlain},                               // CWorkPlaneDlg
+        {5200, &MakePlain},                               // CWorkPlaneDlg
+        {5201, &MakePlain},                               // CProjectSettingsDlg
+        {5202, &MakePlain},                               // CBitmapWriterDlg
+        {5203, &MakePlain},                               // CToolsheetDlg
+        {5205, &MakePlain},                               // CDatabaseCloserDlg
+        {5206, &MakePlain},                               // CWorkPlaneDlg
+        {5207, &MakePlain},                               // CToolpathSisterToolingDlg
         {5209, &MakeMachining<kMachiningDlgToolholder>},  // CTrimPassesToToolHolderDlg
         {5211, &MakePlain},                               // C2DStockModelDlg
         {5212, &MakePlain},                               // CSelectPlanDlg
         {5216, &MakeMachining<kMachiningDlgPasses>},      // CCoreRoughingPassesDlg
-        {5217, &MakePlain},                               // CCoreRoughingLinkingDlg
+        {5217, &MakeDialog<CCoreRoughingLinkingDlg>},     // linking
         {5218, &MakePlain},                               // CInspectionVectorsDlg
         {5219, &MakePlain},                               // CInspectionCNCFileDlg
         {5220, &MakePlain},                               // CInspectionResultsDlg
         {5221, &MakePlain},                               // CDrillingDataDlg
         {5222, &MakeDrillingCycle},                       // CDrillingCycleDlg
-        {5223, &MakePlain},                               // CDrillingCycleLinkingDlg
+        {5223, &MakeDialog<CDrillingCycleLinkingDlg>},    // linking
         {5224, &MakePlain},                               // CUVFineFinishingMacroDlg
         {5225, &MakeMachining<kMachiningDlgPasses>},      // CWaterlinePlusParallelPencilPassesDlg
         {5226, &MakePlain},                               // CDetectHolesDlg
@@ -195,7 +195,7 @@ void CPlanDlgFactory::RegisterAll()
         {5238, &MakeFileWriter<15>},                      // CAPTWriterDlg
         {5239, &MakePlain},                               // CPostProcessorKPOSTDlg
         {5240, &MakeMachining<kMachiningDlgPasses>},      // CZigZagRoughingPassesDlg
-        {5241, &MakePlain},                               // CZigZagRoughingLinkingDlg
+        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},   // linking
         {5242, &MakeMachining<kMachiningDlgFiveAxisConversion>},  // CFiveAxisConversionDlg
         {5243, &MakePlain},                                       // CDetectTopPointsDlg
         {5244, &MakePlain},                                       // CDetectTopEntitiesDlg

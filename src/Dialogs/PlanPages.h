@@ -22,9 +22,10 @@ enum class EPageControl
 struct SPageControl
 {
     EPageControl kind;
-    const char* label;  // as the template holds it, "&" before the access key
-    std::int32_t id;    // a parameter id binds the control; 0 for none
-    bool groupStart;    // a radio button that starts its group
+    const char* label;    // as the template holds it, "&" before the access key
+    std::int32_t id;      // a parameter id binds the control; 0 for none
+    bool groupStart;      // a radio button that starts its group
+    bool hidden = false;  // bound like the others, but never shown
 };
 
 struct SPageTemplate

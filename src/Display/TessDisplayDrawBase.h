@@ -128,6 +128,14 @@ public:
     virtual void DrawArrowHead() = 0;
     // Ends the open strip, with an arrow head when the strip asked for one.
     virtual void EndPrimitive() = 0;
+    // A circular arc parallel to XY at the centre's height, counter-clockwise
+    // from the start to the end angle (radians), as four arcs of equal angle
+    // in one strip, which is then ended.
+    virtual void DrawCircleArc(const Cxyz<float>& centre, float radius, double startAngle,
+                               double endAngle);
+    // The segment from -> to, then a filled head at `to`: one head size
+    // long, 2 / 2.1 head sizes wide, in the screen plane.
+    virtual void DrawArrow(const Cxyz<float>& from, const Cxyz<float>& to, float headSize);
     // The keys whose colours the elements drawn from now on take.
     virtual void SetElementKeys(const EntityList& keys) = 0;
     // One grid of a planar net through (x, y) pairs: each position names a

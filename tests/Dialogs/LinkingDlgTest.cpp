@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "Core/RegistrySettings.h"
@@ -193,4 +194,122 @@ TEST_F(CLinkingDialogs, FactoryDialogBuildsALinkingPlanWithItsToolpathOutput)
     EXPECT_EQ(plan->FindParameter(kLinkRFMinPassLength)->defaultText, "0.4");
     ASSERT_EQ(plan->Outputs().size(), 1u);
     EXPECT_EQ(plan->Outputs()[0].parameterId, 6960u);
+}
+
+namespace {
+struct SDialogPages
+{
+    std::int32_t kind;
+    std::vector<std::pair<std::uint32_t, const char*>> pages;
+    std::size_t shown;
+};
+
+template <class TDialog> void ExpectPages(CEntityDatabase& database, const SDialogPages& expected)
+{
+    SCOPED_TRACE(expected.kind);
+    TDialog dialog(database, database.GetDefaultPlan(expected.kind));
+    const auto pages = dialog.LinkingPages().Pages();
+    ASSERT_EQ(pages.size(), expected.pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i]->GetTemplateId(), expected.pages[i].first);
+        EXPECT_EQ(pages[i]->GetCaption(), expected.pages[i].second);
+        EXPECT_FALSE(pages[i]->Bindings().empty()) << expected.pages[i].second;
+        // Every bound control names a parameter the plan declares.
+        for (const SControlBinding& binding : pages[i]->Bindings())
+            EXPECT_NE(dialog.GetPlan().FindParameter(binding.parameterId), nullptr)
+                << expected.pages[i].second << " " << binding.parameterId;
+    }
+    EXPECT_EQ(Without(dialog.ShownPages(), &dialog.InputsPage()),
+              std::vector<CPlanBasePage*>(pages.begin(), pages.begin() + expected.shown));
+    const std::vector<CPlanBasePage*> advanced(dialog.SecondPages().begin() + 1,
+                                               dialog.SecondPages().end());
+    EXPECT_EQ(advanced, std::vector<CPlanBasePage*>(pages.begin() + expected.shown, pages.end()));
+}
+
+const std::vector<std::pair<std::uint32_t, const char*>> kAreaClearancePages = {
+    {6724, "General"},    {7209, "Ramping"},    {7202, "Strategy"},
+    {6977, "Retracts"},   {7028, "Leads"},      {7256, "Shaft Profile"},
+    {6986, "Advanced 1"}, {7000, "Advanced 2"}, {7009, "Advanced 3"}};
+
+std::vector<std::pair<std::uint32_t, const char*>>
+WithPage(std::vector<std::pair<std::uint32_t, const char*>> pages, std::size_t at,
+         std::pair<std::uint32_t, const char*> page)
+{
+    pages[at] = page;
+    return pages;
+}
+}  // namespace
+
+TEST_F(CLinkingDialogs, LevelKindsPencilAndDrillingDialogsHoldTheirPages)
+{
+    ExpectPages<CAreaClearanceLinkingDlg>(database, {5149, kAreaClearancePages, 6});
+    ExpectPages<CCoreRoughingLinkingDlg>(database, {5217, kAreaClearancePages, 6});
+    ExpectPages<CHorizontalAreaLinkingDlg>(
+        database, {5196, WithPage(kAreaClearancePages, 4, {7258, "Leads"}), 6});
+    ExpectPages<CZigZagRoughingLinkingDlg>(
+        database, {5241, WithPage(kAreaClearancePages, 0, {8036, "General"}), 6});
+    ExpectPages<CWaterlineLinkingDlg>(database, {5148,
+                                                 {{7215, "General"},
+                                                  {7270, "Strategy"},
+                                                  {6977, "Retracts"},
+                                                  {7002, "Leads"},
+                                                  {7256, "Shaft Profile"},
+                                                  {6986, "Advanced 1"},
+                                                  {7000, "Advanced 2"},
+                                                  {7253, "Advanced 3"},
+                                                  {7211, "Advanced 4"}},
+                                                 5});
+    ExpectPages<CPencilLinkingDlg>(database, {5186,
+                                              {{6715, "General"},
+                                               {7260, "Strategy"},
+                                               {6977, "Retracts"},
+                                               {6961, "Leads"},
+                                               {6983, "Down/Up Mill"},
+                                               {6980, "Cleanup"},
+                                               {7256, "Shaft Profile"},
+                                               {6986, "Advanced 1"},
+                                               {7000, "Advanced 2"},
+                                               {7252, "Advanced 3"},
+                                               {7004, "Advanced 4"}},
+                                              7});
+    ExpectPages<CDrillingCycleLinkingDlg>(database, {5223, {{7581, "General"}}, 1});
+}
+
+TEST_F(CLinkingDialogs, DrillingDialogHidesTheShortestRouteButton)
+{
+    CDrillingCycleLinkingDlg dialog(database, database.GetDefaultPlan(5223));
+    CPlanBasePage& general = *dialog.LinkingPages().Pages()[0];
+    const std::size_t hidden = ControlIndex(general, "InvisibleButton");
+    EXPECT_TRUE(general.Controls()[hidden].hidden);
+    const char* buttons[] = {"InvisibleButton", "&Minimal vertical retract",
+                             "&Full vertical retract"};
+    for (int value = 0; value < 3; ++value) {
+        EXPECT_EQ(general.Controls()[ControlIndex(general, buttons[value])].hidden, value == 0);
+        ASSERT_TRUE(general.ClickRadio(ControlIndex(general, buttons[value])));
+        dialog.CommitPages();
+        EXPECT_EQ(dialog.FindParameterText(kLinkRetractStyle), std::to_string(value));
+    }
+}
+
+TEST_F(CLinkingDialogs, PencilAndWaterlineDirectionsAreRadioGroupsOfTheirOwnStyles)
+{
+    struct Case
+    {
+        std::int32_t kind;
+        std::int32_t style;
+        const char* last;
+    };
+    CPencilLinkingDlg pencil(database, database.GetDefaultPlan(5186));
+    CWaterlineLinkingDlg waterline(database, database.GetDefaultPlan(5148));
+    for (const auto& [dialog, page, c] :
+         {std::tuple<CGeneralLinkerDlg*, CPlanBasePage*, Case>{
+              &pencil, pencil.LinkingPages().Pages()[0], Case{5186, 7355, "&Up mill"}},
+          std::tuple<CGeneralLinkerDlg*, CPlanBasePage*, Case>{
+              &waterline, waterline.LinkingPages().Pages()[0],
+              Case{5148, 7356, "&Bi-directional"}}}) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(page->ClickRadio(ControlIndex(*page, c.last)));
+        dialog->CommitPages();
+        EXPECT_EQ(dialog->FindParameterText(c.style), "2");
+    }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Support/OffscreenContext.h"
+#include "Support/RecordingDrawTarget.h"
 
 namespace {
 // The line vertices that GL receives while f draws, in model units: a
@@ -114,4 +115,33 @@ TEST(CTessDisplay, HelicesAreCutIntoChordsWithinAPixel)
         }).size(),
         2u);
     EXPECT_TRUE(coarse.IsBoxInView(FloatBox{}));
+}
+
+TEST(CTessDisplayDrawBase, CircleArcIsFourCounterClockwiseQuartersInOneStrip)
+{
+    COffscreenContext context;
+    CRecordingDrawTarget target;
+    target.DrawCircleArc({1, 2, 3}, 2, 0, 2 * std::acos(-1.0));
+    const std::vector<std::string> expected = {
+        "arc ccw (3, 2, 3) (1, 2, 3) (1, 4, 3)",
+        "arc ccw (1, 4, 3) (1, 2, 3) (-1, 2, 3) continuing",
+        "arc ccw (-1, 2, 3) (1, 2, 3) (1, 0, 3) continuing",
+        "arc ccw (1, 0, 3) (1, 2, 3) (3, 2, 3) continuing",
+    };
+    EXPECT_EQ(target.CallsStartingWith("arc"), expected);
+    EXPECT_EQ(target.calls.back(), "end");
+}
+
+TEST(CTessDisplayDrawBase, ArrowHeadIsOneSizeLongAndFacesTheViewer)
+{
+    COffscreenContext context;
+    CRecordingDrawTarget target;
+    target.DrawArrow({0, 0, 0}, {10, 0, 0}, 2.1f);
+    ASSERT_GE(target.calls.size(), 4u);
+    EXPECT_EQ(target.calls[0].rfind("line", 0), 0u);
+    EXPECT_EQ(target.calls[1], "end");
+    // Seen from +Z the head lies in the XY plane, 2 / 2.1 sizes wide.
+    EXPECT_EQ(target.CallsStartingWith("triangle"),
+              std::vector<std::string>{"triangle (10, 0, 0) (7.9, 1, 0) (7.9, -1, 0) m4 e0"});
+    EXPECT_EQ(target.calls.back(), "end");
 }

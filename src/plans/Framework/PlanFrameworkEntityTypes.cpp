@@ -23,8 +23,6 @@ const SEntityCreatorRow kCreators[] = {
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5143, &CreateEntityOf<CPendingEntity<5143, CPlanBase>>},  // CRadialPassesPlan
     {5144, &CreateEntityOf<CPendingEntity<5144, CPlanBase>>},  // CSpiralPassesPlan
-    {5148, &CreateEntityOf<CPendingEntity<5148, CPlanBase>>},  // CWaterlineLinkingPlan
-    {5149, &CreateEntityOf<CPendingEntity<5149, CPlanBase>>},  // CAreaClearanceLinkingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5154, &CreateEntityOf<CPendingEntity<5154, CPlanBase>>},  // CDetectTopCurvesPlan
     {5155, &CreateEntityOf<CPendingEntity<5155, CPlanBase>>},  // CDetectTopSurfacesPlan
@@ -33,7 +31,6 @@ const SEntityCreatorRow kCreators[] = {
     {5158, &CreateEntityOf<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
     {5160, &CreateEntityOf<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
     {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
-    {5167, &CreateEntityOf<CPendingEntity<5167, CPlanBase>>},  // CMorphedLinkingPlan
     {5168, &CreateEntityOf<CPendingEntity<5168, CPlanBase>>},  // CConvertToBoundaryPlan
     {5169, &CreateEntityOf<CPendingEntity<5169, CPlanBase>>},  // CConvexHullBoundaryPlan
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
@@ -50,7 +47,6 @@ const SEntityCreatorRow kCreators[] = {
     {5183, &CreateEntityOf<CPendingEntity<5183, CPlanBase>>},  // CIntersectBoundariesPlan
     {5184, &CreateEntityOf<CPendingEntity<5184, CPlanBase>>},  // CSubtractBoundariesPlan
     {5185, &CreateEntityOf<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
-    {5186, &CreateEntityOf<CPendingEntity<5186, CPlanBase>>},  // CPencilLinkingPlan
     {5188, &CreateEntityOf<CPendingEntity<5188, CPlanBase>>},  // CRollBoundariesPlan
     {5189, &CreateEntityOf<
                CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
@@ -60,7 +56,6 @@ const SEntityCreatorRow kCreators[] = {
     {5193, &CreateEntityOf<CPendingEntity<5193, CPlanBase>>},  // CEditTrimSurfacesPlan
     {5194, &CreateEntityOf<CPendingEntity<5194, CPlanBase>>},  // CCuttingParametersPlan
     {5195, &CreateEntityOf<CPendingEntity<5195, CPlanBase>>},  // CCompactMemoryPlan
-    {5196, &CreateEntityOf<CPendingEntity<5196, CPlanBase>>},  // CHorizontalAreaLinkingPlan
     {5197, &CreateEntityOf<CPendingEntity<5197, CPlanBase>>},  // CTransformSurfaceTessellationPlan
     {5198, &CreateEntityOf<CPendingEntity<5198, CPlanBase>>},  // CTransformToolpathPlan
     {5199, &CreateEntityOf<CPendingEntity<5199, CPlanBase>>},  // CTransform2DBoundariesPlan
@@ -77,11 +72,9 @@ const SEntityCreatorRow kCreators[] = {
     {5212, &CreateEntityOf<CPendingEntity<5212, CPlanBase>>},  // CSelectPlan
     {5214, &CreateEntityOf<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
     {5216, &CreateEntityOf<CPendingEntity<5216, CPlanBase>>},  // CCoreRoughingPassesPlan
-    {5217, &CreateEntityOf<CPendingEntity<5217, CPlanBase>>},  // CCoreRoughingLinkingPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5222, &CreateEntityOf<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
-    {5223, &CreateEntityOf<CPendingEntity<5223, CPlanBase>>},  // CDrillingCycleLinkingPlan
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
     {5225,
      &CreateEntityOf<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
@@ -98,7 +91,6 @@ const SEntityCreatorRow kCreators[] = {
     {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
     {5239, &CreateEntityOf<CPendingEntity<5239, CPlanBase>>},  // CPostProcessorKPOSTPlan
     {5240, &CreateEntityOf<CPendingEntity<5240, CPlanBase>>},  // CZigZagRoughingPassesPlan
-    {5241, &CreateEntityOf<CPendingEntity<5241, CPlanBase>>},  // CZigZagRoughingLinkingPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
     {5243, &CreateEntityOf<CPendingEntity<5243, CPlanBase>>},  // CDetectTopPointsPlan
     {5244, &CreateEntityOf<CPendingEntity<5244, CPlanBase>>},  // CDetectTopEntitiesPlan

@@ -1,5 +1,7 @@
 #include "plans/Linking/GeneralLinkerPlan.h"
 
+#include <algorithm>
+
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -7,6 +9,7 @@
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanWords.h"
+#include "plans/Linking/GridLinkingPlan.h"
 
 namespace {
 using namespace MachParam;
@@ -68,6 +71,14 @@ const char* const kRasterRampOffset =
     "*EvaluateR(MachiningPasses(), 6874)) : (InputPassesAxiallyOffset() || "
     "EvaluateB(MachiningPasses(), 8045) ? EvaluateR(MachiningPasses(), 6874): 0.0)";
 
+const char* const kZProfileRampHelp =
+    "If set to true, then this parameter tells the linker to allow Z profile and helical entry "
+    "ramping, otherwise vertical lead in entry moves are used.";
+const char* const kForceRetractRampHelp =
+    "If set to true, a retract and a profile or helical ramp are forced when connecting toolpath "
+    "levels, never between two toolpaths of one pocket. It can only be changed when linking "
+    "imported passes.";
+
 void TraceInput(CPlanBase& plan, std::int32_t id)
 {
     if (!plan.FindParameter(id)) {
@@ -78,6 +89,11 @@ void TraceInput(CPlanBase& plan, std::int32_t id)
 }
 }  // namespace
 
+const char* ZProfileRampHelp()
+{
+    return kZProfileRampHelp;
+}
+
 CLinkingDeclarationTrace::CLinkingDeclarationTrace() : m_outer(t_trace)
 {
     t_trace = this;
@@ -86,6 +102,30 @@ CLinkingDeclarationTrace::CLinkingDeclarationTrace() : m_outer(t_trace)
 CLinkingDeclarationTrace::~CLinkingDeclarationTrace()
 {
     t_trace = m_outer;
+}
+
+void CLinkingDeclarationTrace::RecordDeclared(std::int32_t id)
+{
+    if (t_trace)
+        t_trace->Record(id);
+}
+
+std::vector<SParameterRow> WithChangedRows(std::vector<SParameterRow> rows,
+                                           std::initializer_list<SParameterRow> changed)
+{
+    for (const SParameterRow& change : changed) {
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const SParameterRow& row) {
+            return row.id == change.id;
+        });
+        if (found == rows.end()) {
+            rows.insert(rows.begin(), change);
+            continue;
+        }
+        const CString help = change.help == Undocumented() ? found->help : change.help;
+        *found = change;
+        found->help = help;
+    }
+    return rows;
 }
 
 SParameterRow LinkingRow(std::int32_t id, const CMacroType& type, std::int32_t unit,
@@ -165,6 +205,24 @@ void CGeneralLinkerPlan::DeclareFilterAndMillingGroups()
     DeclareDownMillingParameters();
 }
 
+void CGeneralLinkerPlan::DeclareKindGroups(const std::function<void()>& direction,
+                                           const std::function<void()>& ordering,
+                                           const std::function<void()>& lastRamps,
+                                           bool minProfileDiameter)
+{
+    DeclareFilterAndMillingGroups();
+    direction();
+    ordering();
+    // Through the kind's own operations, so that its groups take effect.
+    DeclareLeadTrimmingParameters();
+    DeclareRampParameters();
+    DeclareLinkParameters();
+    DeclareWanderParameters();
+    lastRamps();
+    if (minProfileDiameter)
+        DeclareMinProfileDiameter();
+}
+
 void CGeneralLinkerPlan::DeclareShortPassFilter()
 {
     const SParameterRow rows[] = {
@@ -210,32 +268,41 @@ void CGeneralLinkerPlan::DeclareDownMillingParameters()
     DeclareLinkingRows(*this, rows);
 }
 
-void CGeneralLinkerPlan::DeclareLeadTrimmingParameters()
+std::vector<SParameterRow>
+CGeneralLinkerPlan::LeadTrimmingRows(std::initializer_list<SParameterRow> changed) const
 {
     const CString stacked = StackedTest(GetTypeNumber());
-    const SParameterRow rows[] = {
-        LinkingRow(6940, MachType::Int, kUnitPlain, stacked + " ? 0 : 1", "true",
-                   stacked + " ? false : true"),
-        LinkingRow(
-            6941, MachType::Real, kUnitDistance, "LinkMaxAllowedTrimming() / 100",
-            "DDV_MinDistance(%1, 0)", "true",
-            "When adding lead arcs with Minimise trimming, this measures how precisely the arcs "
-            "are optimised. The smaller the value, the more accurate the optimisation. The larger "
-            "the value the quicker the calculation."),
-        LinkingRow(6942, MachType::Real, kUnitDistance,
-                   "max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius()) * 1.1",
-                   "DDV_MinDistance(%1, 0)", "LinkTrimmingStyle() != 0"),
-        LinkingRow(6945, MachType::Real, kUnitDistance, "1", "DDV_MinDistance(%1, 0)"),
-        LinkingRow(6946, MachType::Real, kUnitDistance, "LinkVerticalLeadInRadius()",
-                   "DDV_MinDistance(%1, 0)"),
-        LinkingRow(6909, MachType::Real, kUnitDistance, "0.0", "DDV_MinDistance(%1, 0)"),
-        LinkingRow(6962, MachType::Real, kUnitDistance, "0.0", "DDV_MinDistance(%1, 0)"),
-        LinkingRow(6804, MachType::Real, kUnitAngle, "0", "DDV_MinDistance(%1, 0)"),
-    };
-    DeclareLinkingRows(*this, rows);
+    return WithChangedRows(
+        {
+            LinkingRow(6940, MachType::Int, kUnitPlain, stacked + " ? 0 : 1", "true",
+                       stacked + " ? false : true"),
+            LinkingRow(6941, MachType::Real, kUnitDistance, "LinkMaxAllowedTrimming() / 100",
+                       "DDV_MinDistance(%1, 0)", "true",
+                       "When adding lead arcs with Minimise trimming, this measures how precisely "
+                       "the arcs "
+                       "are optimised. The smaller the value, the more accurate the optimisation. "
+                       "The larger "
+                       "the value the quicker the calculation."),
+            LinkingRow(6942, MachType::Real, kUnitDistance,
+                       "max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius()) * 1.1",
+                       "DDV_MinDistance(%1, 0)", "LinkTrimmingStyle() != 0"),
+            LinkingRow(6945, MachType::Real, kUnitDistance, "1", "DDV_MinDistance(%1, 0)"),
+            LinkingRow(6946, MachType::Real, kUnitDistance, "LinkVerticalLeadInRadius()",
+                       "DDV_MinDistance(%1, 0)"),
+            LinkingRow(6909, MachType::Real, kUnitDistance, "0.0", "DDV_MinDistance(%1, 0)"),
+            LinkingRow(6962, MachType::Real, kUnitDistance, "0.0", "DDV_MinDistance(%1, 0)"),
+            LinkingRow(6804, MachType::Real, kUnitAngle, "0", "DDV_MinDistance(%1, 0)"),
+        },
+        changed);
 }
 
-void CGeneralLinkerPlan::DeclareLinkParameters()
+void CGeneralLinkerPlan::DeclareLeadTrimmingParameters()
+{
+    DeclareLinkingRows(*this, LeadTrimmingRows({}));
+}
+
+std::vector<SParameterRow>
+CGeneralLinkerPlan::LinkRows(std::initializer_list<SParameterRow> changed) const
 {
     const bool raster = GetTypeNumber() == kKindRasterLinking;
     const CString stacked = StackedTest(GetTypeNumber());
@@ -246,28 +313,36 @@ void CGeneralLinkerPlan::DeclareLinkParameters()
     const CString rampCheck =
         raster ? "DDV_MinDistance(%1,EvaluateB(MachiningPasses(), 8045) ? " + rampOffset + " : 0.0)"
                : CString("DDV_MinDistance(%1, 0)");
-    const SParameterRow rows[] = {
-        LinkingRow(6939, MachType::Int, kUnitPlain, stacked + " ? 2 : 1", "true",
-                   stacked + " ? false : true"),
-        LinkingRow(6947, MachType::Real, kUnitDistance, "LinkClearSurfaceBy()* 1.1",
-                   "DDV_MinDistance(%1, 0)", shortest),
-        LinkingRow(6948, MachType::Real, kUnitDistance, "LinkCurlOverradius()",
-                   "DDV_MinDistance(%1, 0)", shortest),
-        LinkingRow(6949, MachType::Real, kUnitDistance,
-                   "min(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())",
-                   "DDV_MinDistance(%1, 0)", shortest),
-        LinkingRow(6950, MachType::Real, kUnitAngle, "175", "DDV_MinMaxReal(%1, 0, 180)"),
-        LinkingRow(6951, MachType::Real, kUnitDistance, "2", "DDV_MinDistance(%1, 0)", shortest),
-        LinkingRow(6952, MachType::Real, kUnitDistance, "2", "DDV_MinDistance(%1, 0)",
-                   "LinkRetractStyle() != 2"),
-        LinkingRow(6953, MachType::Real, kUnitPlain, "50", "DDV_MinMaxDistance(%1, 0.0, 100.0)"),
-        LinkingRow(6954, MachType::Real, kUnitAngle, "3", "DDV_MinDistance(%1, 0)"),
-        LinkingRow(6955, MachType::Real, kUnitDistance, "0.1", "DDV_MinDistance(%1, 0)"),
-        LinkingRow(6956, MachType::Real, kUnitDistance, rampOffset, rampCheck),
-        LinkingRow(7339, MachType::Bool, kUnitPlain, "false"),
-        LinkingRow(7338, MachType::Real, kUnitDistance, "10000", "DDV_MinDistanceEx(%1, 0)"),
-    };
-    DeclareLinkingRows(*this, rows);
+    return WithChangedRows(
+        {
+            LinkingRow(6939, MachType::Int, kUnitPlain, stacked + " ? 2 : 1", "true",
+                       stacked + " ? false : true"),
+            LinkingRow(6947, MachType::Real, kUnitDistance, "LinkClearSurfaceBy()* 1.1",
+                       "DDV_MinDistance(%1, 0)", shortest),
+            LinkingRow(6948, MachType::Real, kUnitDistance, "LinkCurlOverradius()",
+                       "DDV_MinDistance(%1, 0)", shortest),
+            LinkingRow(6949, MachType::Real, kUnitDistance,
+                       "min(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())",
+                       "DDV_MinDistance(%1, 0)", shortest),
+            LinkingRow(6950, MachType::Real, kUnitAngle, "175", "DDV_MinMaxReal(%1, 0, 180)"),
+            LinkingRow(6951, MachType::Real, kUnitDistance, "2", "DDV_MinDistance(%1, 0)",
+                       shortest),
+            LinkingRow(6952, MachType::Real, kUnitDistance, "2", "DDV_MinDistance(%1, 0)",
+                       "LinkRetractStyle() != 2"),
+            LinkingRow(6953, MachType::Real, kUnitPlain, "50",
+                       "DDV_MinMaxDistance(%1, 0.0, 100.0)"),
+            LinkingRow(6954, MachType::Real, kUnitAngle, "3", "DDV_MinDistance(%1, 0)"),
+            LinkingRow(6955, MachType::Real, kUnitDistance, "0.1", "DDV_MinDistance(%1, 0)"),
+            LinkingRow(6956, MachType::Real, kUnitDistance, rampOffset, rampCheck),
+            LinkingRow(7339, MachType::Bool, kUnitPlain, "false"),
+            LinkingRow(7338, MachType::Real, kUnitDistance, "10000", "DDV_MinDistanceEx(%1, 0)"),
+        },
+        changed);
+}
+
+void CGeneralLinkerPlan::DeclareLinkParameters()
+{
+    DeclareLinkingRows(*this, LinkRows({}));
 }
 
 void CGeneralLinkerPlan::DeclareWanderParameters()
@@ -300,6 +375,85 @@ void CGeneralLinkerPlan::DeclareMinProfileDiameter()
                    "(ToolBottomCutting() ? 0.0 : 2.2 * (ToolShaftRadius() - ToolCornerRadius()))",
                    "DDV_MinDistance(%1, 0)"),
     };
+    DeclareLinkingRows(*this, rows);
+}
+
+void CGeneralLinkerPlan::DeclareZLevelDirectionParameters()
+{
+    const SParameterRow rows[] = {
+        LinkingRow(6768, MachType::Int, kUnitPlain, "0"),
+        LinkingRow(6766, MachType::Bool, kUnitPlain, "false"),
+        LinkingRow(7326, MachType::Bool, kUnitPlain, "true"),
+        LinkingRow(6763, MachType::Bool, kUnitPlain, "!LinkClimbMilling()"),
+        LinkingRow(6725, MachType::Bool, kUnitPlain, "false"),
+    };
+    DeclareLinkingRows(*this, rows);
+}
+
+void CGeneralLinkerPlan::DeclareSimpleDirectionParameters()
+{
+    const SParameterRow rows[] = {
+        LinkingRow(6768, MachType::Int, kUnitPlain, "0"),
+        LinkingRow(6766, MachType::Bool, kUnitPlain, "false"),
+        LinkingRow(6763, MachType::Bool, kUnitPlain, "false"),
+    };
+    DeclareLinkingRows(*this, rows);
+}
+
+std::vector<SParameterRow>
+CGeneralLinkerPlan::ProfileRampRows(std::initializer_list<SParameterRow> changed)
+{
+    const CString aboveZero = "DDV_MinDistanceEx(%1, 0)";
+    return WithChangedRows(
+        {
+            LinkingRow(7402, MachType::Bool, kUnitPlain, "false", "!%1"),
+            LinkingRow(7865, MachType::Bool, kUnitPlain, "true", "%1", "true", kZProfileRampHelp),
+            LinkingRow(6815, MachType::Bool, kUnitPlain, "false", "!%1", "true",
+                       kForceRetractRampHelp),
+            LinkingRow(6734, MachType::Real, kUnitAngle, "2",
+                       "DDV_MinRealEx(%1, 0) && DDV_MaxRealEx(%1, 90)"),
+            LinkingRow(6740, MachType::Real, kUnitDistance, "3", "DDV_MinDistance(%1, 0)"),
+            LinkingRow(6729, MachType::Real, kUnitDistance,
+                       "((ToolShaftRadius() == ToolCornerRadius()) ? (2.0 * ToolShaftRadius()) : "
+                       "(1.9 * ToolFlatRadius()))",
+                       aboveZero),
+            LinkingRow(6744, MachType::Int, kUnitPlain, "1"),
+            LinkingRow(6761, MachType::Real, kUnitDistance,
+                       "HelixDiameter() * Pi() * tan(MaxRampAngle())"),
+            LinkingRow(6774, MachType::Real, kUnitDistance, "1.1 * ToolShaftRadius()", aboveZero),
+            LinkingRow(6777, MachType::Real, kUnitDistance,
+                       "ProfileRampScanForward() * tan(MaxRampAngle())", aboveZero),
+            LinkingRow(6731, MachType::Real, kUnitDistance, "HelixDiameter()", aboveZero),
+        },
+        changed);
+}
+
+void CGeneralLinkerPlan::DeclareProfileRampParameters()
+{
+    DeclareLinkingRows(*this, ProfileRampRows({}));
+}
+
+void CGeneralLinkerPlan::DeclareCombinedRampParameters()
+{
+    std::vector<SParameterRow> rows;
+    for (const SParameterRow& row : ProfileRampRows({}))
+        if (row.id != 7865 && row.id != 6815)
+            rows.push_back(row);
+    const std::vector<SParameterRow> surface = MakeGridRampRows({
+        LinkingRow(6785, MachType::Int, kUnitPlain, "0"),
+        LinkingRow(6735, MachType::Real, kUnitAngle, "10",
+                   "DDV_MinRealEx(%1, 0) && DDV_MaxRealEx(%1, 90)"),
+        LinkingRow(7009, MachType::Real, kUnitDistance, "LinkMaxStayOnSurface() / 2.0",
+                   "LinkMaxStayOnSurface() == 0 || DDV_MinRealEx(%1, 0)"),
+        LinkingRow(7419, MachType::Real, kUnitDistance, "1000000", "DDV_MinDistance(%1, 0)"),
+    });
+    // The ramp group declares the stay-on-surface distance, the smoothing
+    // switch and the cutter compensation.
+    for (const SParameterRow& row : surface)
+        if (row.id != 6943 && row.id != 6944 && row.id != 7870)
+            rows.push_back(row);
+    rows.push_back(
+        LinkingRow(7865, MachType::Bool, kUnitPlain, "false", "!%1", "true", kZProfileRampHelp));
     DeclareLinkingRows(*this, rows);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -16,6 +18,8 @@ class EntityArchive;
 inline constexpr std::int32_t kKindSpiralLinking = 5164;
 inline constexpr std::int32_t kKindRadialLinking = 5165;
 inline constexpr std::int32_t kKindBoundaryLinking = 5166;
+inline constexpr std::int32_t kKindMorphedLinking = 5167;
+inline constexpr std::int32_t kKindPencilLinking = 5186;
 inline constexpr std::int32_t kKindCommonParametersLinking = 5215;
 inline constexpr std::int32_t kKindDrillingCycleLinking = 5223;
 
@@ -50,6 +54,8 @@ public:
 
     const std::vector<std::int32_t>& Ids() const { return m_ids; }
     void Record(std::int32_t id) { m_ids.push_back(id); }
+    // Records the id in the innermost trace of the thread, if any.
+    static void RecordDeclared(std::int32_t id);
 
 private:
     std::vector<std::int32_t> m_ids;
@@ -62,9 +68,17 @@ SParameterRow LinkingRow(std::int32_t id, const CMacroType& type, std::int32_t u
                          const CString& value, const CString& validation = "true",
                          const CString& enabled = "true", const CString& help = CString());
 
+// The help of EnableZProfileRamp, the same in every kind.
+const char* ZProfileRampHelp();
+
 // Declares the rows in order; an id the plan declares already keeps its
 // first declaration.
 void DeclareLinkingRows(CPlanBase& plan, std::span<const SParameterRow> rows);
+
+// The rows with those of the same ids replaced; a change that names no help
+// keeps the row's, and a change of an id the rows lack goes first.
+std::vector<SParameterRow> WithChangedRows(std::vector<SParameterRow> rows,
+                                           std::initializer_list<SParameterRow> changed);
 
 // The base of every linking plan: the plan whose passes are linked, the
 // settings the general linker reads, each group of them a virtual operation
@@ -94,6 +108,21 @@ public:
     virtual void DeclareWanderParameters();
     // Called by the kinds whose passes may hold small closed profiles.
     void DeclareMinProfileDiameter();
+    // The direction group of the kinds whose passes are profiles by level.
+    void DeclareZLevelDirectionParameters();
+    // The entry ramps of the pocketing kinds: helix or profile ramps, which
+    // they must allow.
+    void DeclareProfileRampParameters();
+    // One way, in the order and the direction given.
+    void DeclareSimpleDirectionParameters();
+    // Profile and surface ramps in one group, with entry ramps refused.
+    void DeclareCombinedRampParameters();
+
+    // The rows of this class's lead trimming, link and profile ramp groups
+    // for the plan's kind, with the rows of the same ids replaced.
+    std::vector<SParameterRow> LeadTrimmingRows(std::initializer_list<SParameterRow> changed) const;
+    std::vector<SParameterRow> LinkRows(std::initializer_list<SParameterRow> changed) const;
+    static std::vector<SParameterRow> ProfileRampRows(std::initializer_list<SParameterRow> changed);
 
     // Reads one 32-bit class version word; anything but 1 raises 5712.
     static void ReadClassVersion(EntityArchive& archive);
@@ -105,6 +134,13 @@ protected:
     void DeclareStartAndHomeParameters();
     // The four groups every kind but the defaults kind starts with.
     void DeclareFilterAndMillingGroups();
+    // The groups of a kind that is not a pattern kind, in the order they all
+    // keep: filters and milling, the kind's direction and ordering groups,
+    // lead trimming, ramps, links, wandering, the kind's last ramp group and,
+    // when asked, the smallest profile kept.
+    void DeclareKindGroups(const std::function<void()>& direction,
+                           const std::function<void()>& ordering,
+                           const std::function<void()>& lastRamps, bool minProfileDiameter);
     // The wandering group with the given default of LinkAllowWandering.
     void DeclareWanderGroup(const char* allowWandering);
 };

@@ -56,26 +56,12 @@ const char* const kRampAngleDiffHelp =
     "bigger cutter, there may be some bits along that section which are picked up by the "
     "requested cutter.";
 
-std::vector<SParameterRow> WithChanges(std::vector<SParameterRow> rows,
-                                       std::initializer_list<SParameterRow> changed)
-{
-    for (const SParameterRow& change : changed) {
-        const auto found = std::find_if(rows.begin(), rows.end(), [&](const SParameterRow& row) {
-            return row.id == change.id;
-        });
-        if (found == rows.end()) {
-            rows.insert(rows.begin(), change);
-            continue;
-        }
-        // A changed row that names no help keeps the group's.
-        const CString help =
-            change.help == PlanWords().undocumentedParameter ? found->help : change.help;
-        *found = change;
-        found->help = help;
-    }
-    return rows;
-}
 }  // namespace
+
+const char* OrderingTypeHelp()
+{
+    return kOrderingTypeHelp;
+}
 
 const char* AdjacentLevelHelp()
 {
@@ -97,7 +83,7 @@ std::vector<SParameterRow> MakeOrderingRows(std::initializer_list<SParameterRow>
     const CString notWhole = "!LinkORWholeLevelBeforeNext()";
     const CString atLeastZero = "DDV_MinDistance(%1, 0)";
     const CString aboveZero = "DDV_MinDistanceEx(%1, 0)";
-    return WithChanges(
+    return WithChangedRows(
         {
             LinkingRow(6926, MachType::Bool, kUnitPlain, "false"),
             LinkingRow(6805, MachType::Bool, kUnitPlain, "!LinkReverseOrder()"),
@@ -143,7 +129,7 @@ std::vector<SParameterRow> MakeGridRampRows(std::initializer_list<SParameterRow>
 {
     const CString atLeastZero = "DDV_MinDistance(%1, 0)";
     const CString aboveZero = "DDV_MinRealEx(%1, 0)";
-    return WithChanges(
+    return WithChangedRows(
         {
             LinkingRow(6943, MachType::Real, kUnitDistance,
                        "LinkRampDownToPasses() ? 0.0 : (EvaluateR(MachiningPasses(), 6873) * 2)",
@@ -238,9 +224,7 @@ void CGridLinkingPlan::DeclareProfileRampParameters()
                    "DDV_MinDistanceEx(%1, 0)"),
         LinkingRow(6777, MachType::Real, kUnitDistance,
                    "ProfileRampScanForward() * tan(MaxRampAngle())", "DDV_MinDistanceEx(%1, 0)"),
-        LinkingRow(7865, MachType::Bool, kUnitPlain, "false", "!%1", "true",
-                   "If set to true, then this parameter tells the linker to allow Z profile and "
-                   "helical entry ramping, otherwise vertical lead in entry moves are used."),
+        LinkingRow(7865, MachType::Bool, kUnitPlain, "false", "!%1", "true", ZProfileRampHelp()),
     };
     DeclareLinkingRows(*this, rows);
 }
@@ -252,6 +236,11 @@ void CGridLinkingPlan::DeclareGridGroups(bool bidirectional)
         DeclareBidirectionalDirectionStyle();
     else
         DeclareOneWayDirectionStyle();
+    DeclareGroupsAfterDirection();
+}
+
+void CGridLinkingPlan::DeclareGroupsAfterDirection()
+{
     DeclareOrderingParameters();
     DeclareLeadTrimmingParameters();
     DeclareRampParameters();

@@ -31,6 +31,9 @@ protected:
     // The groups of a pattern kind from the direction style on, in the
     // order every kind calls them.
     void DeclareGridGroups(bool bidirectional);
+    // The same from the ordering group on, for a kind with a direction group
+    // of its own.
+    void DeclareGroupsAfterDirection();
 };
 
 // The raster kind, and the reference member of the ordering family.
@@ -56,3 +59,4 @@ std::vector<SParameterRow> MakeGridRampRows(std::initializer_list<SParameterRow>
 // place of "two passes on different levels".
 CString OverLevelHelp(const char* passes);
 const char* AdjacentLevelHelp();
+const char* OrderingTypeHelp();

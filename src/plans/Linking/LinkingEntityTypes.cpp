@@ -1,6 +1,7 @@
 #include "plans/Linking/LinkingEntityTypes.h"
 
 #include "plans/Linking/LinkingKinds.h"
+#include "plans/Linking/ZLevelLinkingPlans.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
@@ -10,6 +11,14 @@ const SEntityCreatorRow kCreators[] = {
     {kKindRadialLinking, &CreateEntityOf<CRadialLinkingPlan>},
     {kKindBoundaryLinking, &CreateEntityOf<CBoundaryLinkingPlan>},
     {kKindCommonParametersLinking, &CreateEntityOf<CCommonParametersLinkingPlan>},
+    {kKindMorphedLinking, &CreateEntityOf<CMorphedLinkingPlan>},
+    {kKindPencilLinking, &CreateEntityOf<CPencilLinkingPlan>},
+    {kKindWaterlineLinking, &CreateEntityOf<CWaterlineLinkingPlan>},
+    {kKindAreaClearanceLinking, &CreateEntityOf<CAreaClearanceLinkingPlan>},
+    {kKindHorizontalAreaLinking, &CreateEntityOf<CHorizontalAreaLinkingPlan>},
+    {kKindCoreRoughingLinking, &CreateEntityOf<CCoreRoughingLinkingPlan>},
+    {kKindZigZagRoughingLinking, &CreateEntityOf<CZigZagRoughingLinkingPlan>},
+    {kKindDrillingCycleLinking, &CreateEntityOf<CDrillingCycleLinkingPlan>},
 };
 }  // namespace
 

@@ -19,6 +19,35 @@ SParameterRow UnlimitedVerticalChange()
 {
     return LinkingRow(7419, MachType::Real, kUnitDistance, "1000000", "DDV_MinDistance(%1, 0)");
 }
+
+SParameterRow OverLevelRow(const char* passes)
+{
+    return LinkingRow(8043, MachType::Bool, kUnitPlain, "true", "true",
+                      "!LinkORWholeLevelBeforeNext()", OverLevelHelp(passes));
+}
+
+// No range limits for the orderer, and always northwards.
+std::vector<SParameterRow> OpenRangeOrderingRows(const char* overLevelPasses)
+{
+    const CString atLeastZero = "DDV_MinDistance(%1, 0)";
+    const CString notWhole = "!LinkORWholeLevelBeforeNext()";
+    return MakeOrderingRows({
+        LinkingRow(6805, MachType::Bool, kUnitPlain, "true"),
+        AlwaysSimpleOrder(),
+        LinkingRow(6927, MachType::Bool, kUnitPlain, "false"),
+        LinkingRow(6928, MachType::Real, kUnitDistance, "0", atLeastZero,
+                   "LinkORLimitRangeSameLevel()"),
+        LinkingRow(6930, MachType::Bool, kUnitPlain, "false", "true", notWhole),
+        LinkingRow(6931, MachType::Real, kUnitDistance, "0", atLeastZero,
+                   "LinkORLimitRangeAdjacentLevel() && !LinkORWholeLevelBeforeNext()"),
+        LinkingRow(8043, MachType::Bool, kUnitPlain, "false", "true", notWhole,
+                   OverLevelHelp(overLevelPasses)),
+        LinkingRow(6934, MachType::Bool, kUnitPlain, "false"),
+        LinkingRow(7395, MachType::Real, kUnitDistance, "0.3", "DDV_MinDistanceEx(%1, 0)"),
+    });
+}
+
+const char* const kOverLevelPasses = "two passes on different over levels";
 }  // namespace
 
 CBoundaryLinkingPlan::CBoundaryLinkingPlan() : CGridLinkingPlan(kKindBoundaryLinking)
@@ -28,24 +57,7 @@ CBoundaryLinkingPlan::CBoundaryLinkingPlan() : CGridLinkingPlan(kKindBoundaryLin
 
 void CBoundaryLinkingPlan::DeclareOrderingParameters()
 {
-    const CString atLeastZero = "DDV_MinDistance(%1, 0)";
-    const CString notWhole = "!LinkORWholeLevelBeforeNext()";
-    DeclareLinkingRows(
-        *this,
-        MakeOrderingRows({
-            LinkingRow(6805, MachType::Bool, kUnitPlain, "true"),
-            AlwaysSimpleOrder(),
-            LinkingRow(6927, MachType::Bool, kUnitPlain, "false"),
-            LinkingRow(6928, MachType::Real, kUnitDistance, "0", atLeastZero,
-                       "LinkORLimitRangeSameLevel()"),
-            LinkingRow(6930, MachType::Bool, kUnitPlain, "false", "true", notWhole),
-            LinkingRow(6931, MachType::Real, kUnitDistance, "0", atLeastZero,
-                       "LinkORLimitRangeAdjacentLevel() && !LinkORWholeLevelBeforeNext()"),
-            LinkingRow(8043, MachType::Bool, kUnitPlain, "false", "true", notWhole,
-                       OverLevelHelp("two over level passes")),
-            LinkingRow(6934, MachType::Bool, kUnitPlain, "false"),
-            LinkingRow(7395, MachType::Real, kUnitDistance, "0.3", "DDV_MinDistanceEx(%1, 0)"),
-        }));
+    DeclareLinkingRows(*this, OpenRangeOrderingRows("two over level passes"));
 }
 
 void CBoundaryLinkingPlan::DeclareRampParameters()
@@ -123,9 +135,7 @@ void CConstantStepoverLinkingPlan::DeclareOrderingParameters()
                               "DDV_MinDistance(%1, 0)",
                               "LinkORLimitRangeAdjacentLevel() && !LinkORWholeLevelBeforeNext()",
                               "See LinkORLimitRangeAdjacentLevel."),
-                   LinkingRow(8043, MachType::Bool, kUnitPlain, "true", "true",
-                              "!LinkORWholeLevelBeforeNext()",
-                              OverLevelHelp("two passes on different over levels")),
+                   OverLevelRow(kOverLevelPasses),
                    LinkingRow(6933, MachType::Bool, kUnitPlain, "true"),
                    LinkingRow(6935, MachType::Bool, kUnitPlain, "false"),
                }));
@@ -155,6 +165,63 @@ void CConstantStepoverLinkingPlan::DeclareRampParameters()
 void CConstantStepoverLinkingPlan::DeclareWanderParameters()
 {
     DeclareWanderGroup("true");
+}
+
+CPencilLinkingPlan::CPencilLinkingPlan() : CGridLinkingPlan(kKindPencilLinking)
+{
+    DeclareFilterAndMillingGroups();
+    DeclareDirectionParameters();
+    DeclareGroupsAfterDirection();
+}
+
+void CPencilLinkingPlan::DeclareDirectionParameters()
+{
+    const SParameterRow rows[] = {
+        LinkingRow(6766, MachType::Bool, kUnitPlain, "false"),
+        LinkingRow(7355, MachType::Int, kUnitPlain, "2 - 1"),
+        LinkingRow(7326, MachType::Bool, kUnitPlain, "true"),
+        LinkingRow(6763, MachType::Bool, kUnitPlain, "!LinkClimbMilling()"),
+        LinkingRow(6768, MachType::Int, kUnitPlain,
+                   "LinkPencilDirectionStyle() > 0 ? LinkPencilDirectionStyle() + 1 : "
+                   "LinkPencilDirectionStyle()"),
+    };
+    DeclareLinkingRows(*this, rows);
+}
+
+void CPencilLinkingPlan::DeclareOrderingParameters()
+{
+    DeclareLinkingRows(*this, OpenRangeOrderingRows(kOverLevelPasses));
+}
+
+void CPencilLinkingPlan::DeclareRampParameters()
+{
+    DeclareLinkingRows(
+        *this,
+        MakeGridRampRows({
+            LinkingRow(6943, MachType::Real, kUnitDistance, "2", "DDV_MinDistance(%1, 0)"),
+            LinkingRow(6785, MachType::Int, kUnitPlain, "0"),
+            LinkingRow(6735, MachType::Real, kUnitAngle, "10",
+                       "DDV_MinRealEx(%1, 0) && DDV_MaxRealEx(%1, 90)", "SurfaceRampStyle() == 1"),
+            LinkingRow(7009, MachType::Real, kUnitDistance, "LinkMaxStayOnSurface() / 2.0",
+                       "LinkMaxStayOnSurface() == 0 || DDV_MinRealEx(%1, 0)"),
+            UnlimitedVerticalChange(),
+        }));
+}
+
+CMorphedLinkingPlan::CMorphedLinkingPlan() : CGridLinkingPlan(kKindMorphedLinking)
+{
+    DeclareGridGroups(false);
+}
+
+void CMorphedLinkingPlan::DeclareOrderingParameters()
+{
+    DeclareLinkingRows(*this,
+                       MakeOrderingRows({AlwaysSimpleOrder(), OverLevelRow(kOverLevelPasses)}));
+}
+
+void CMorphedLinkingPlan::DeclareRampParameters()
+{
+    DeclareLinkingRows(*this, MakeGridRampRows({UnlimitedVerticalChange()}));
 }
 
 CCommonParametersLinkingPlan::CCommonParametersLinkingPlan()

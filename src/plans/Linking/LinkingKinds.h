@@ -51,6 +51,32 @@ public:
     void DeclareOrderingParameters() override;
 };
 
+// Offers one way, down or up milling, never bi-directional, and leaves the
+// orderer's ranges open.
+class CPencilLinkingPlan : public CGridLinkingPlan
+{
+public:
+    CPencilLinkingPlan();
+
+    void Save(EntityArchive& archive) override { SaveGridKind(archive); }
+    void Load(EntityArchive& archive) override { LoadGridKind(archive); }
+    void DeclareRampParameters() override;
+    void DeclareOrderingParameters() override;
+
+    void DeclareDirectionParameters();
+};
+
+class CMorphedLinkingPlan : public CGridLinkingPlan
+{
+public:
+    CMorphedLinkingPlan();
+
+    void Save(EntityArchive& archive) override { SaveGridKind(archive); }
+    void Load(EntityArchive& archive) override { LoadGridKind(archive); }
+    void DeclareRampParameters() override;
+    void DeclareOrderingParameters() override;
+};
+
 // Holds the shared linking settings only: no filters, no direction, no
 // ordering and no ramp group.
 class CCommonParametersLinkingPlan : public CGeneralLinkerPlan

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LinkingPlanFixture.h"
-#include "RasterLinkingRows.h"
+#include "LinkingKindRows.h"
 #include "Database/EntityAttributes.h"
 #include "Database/MemoryArchive.h"
 #include "Support/ArchiveTexts.h"
@@ -19,22 +19,6 @@
 using namespace MachParam;
 
 namespace {
-std::uint32_t BaseTypeOf(const std::string& type)
-{
-    static const std::map<std::string, std::uint32_t> types = {{"bool", MACRO_TYPE_BOOL},
-                                                               {"int", MACRO_TYPE_INT},
-                                                               {"real", MACRO_TYPE_REAL},
-                                                               {"entity", MACRO_TYPE_ENTITY}};
-    return types.at(type);
-}
-
-std::int32_t UnitOf(const std::string& unit)
-{
-    static const std::map<std::string, std::int32_t> units = {
-        {"plain", kUnitPlain}, {"distance", kUnitDistance}, {"angle", kUnitAngle}};
-    return units.at(unit);
-}
-
 std::map<std::int32_t, std::vector<CString>> Texts(const CPlanBase& plan)
 {
     std::map<std::int32_t, std::vector<CString>> texts;
@@ -88,24 +72,7 @@ TEST(CRasterLinkingPlan, DeclaresTheGoldenRowsInOrder)
 {
     CLinkingDeclarationTrace trace;
     CRasterLinkingPlan plan;
-    std::vector<std::int32_t> golden;
-    for (const SGoldenRow& row : kRasterLinkingRows)
-        golden.push_back(row.id);
-    EXPECT_EQ(trace.Ids(), golden);
-    for (const SGoldenRow& row : kRasterLinkingRows) {
-        SCOPED_TRACE(row.name);
-        const CParameterDefinition* d = plan.FindParameter(row.id);
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->GetName(), row.name);
-        EXPECT_EQ(d->baseType, BaseTypeOf(row.type));
-        EXPECT_EQ(d->typeFlags, MACRO_FLAG_SINGLET);
-        EXPECT_EQ(d->unitKind, UnitOf(row.unit));
-        EXPECT_EQ(d->defaultText, row.defaultText);
-        EXPECT_EQ(d->validationText, FormatValidationTemplate(row.validation, row.id));
-        EXPECT_EQ(d->enabledText, row.enabled);
-        EXPECT_EQ(d->helpText, row.help);
-        EXPECT_EQ(d->flag, 0);
-    }
+    ExpectDeclaredRows(plan, trace.Ids(), kRasterLinkingRows);
     ASSERT_EQ(plan.Inputs().size(), 3u);
     const std::int32_t inputs[] = {6832, 7354, 7363};
     for (std::size_t i = 0; i < 3; ++i) {
