@@ -41,22 +41,6 @@ std::uint64_t ToolBoxSetMemoryBudget()
     ThrowSourceLocationException(kToolBoxSetSource, 1, kMsgBadInputData);
 }
 
-float LineEntry::Key() const
-{
-    float key;
-    const auto low = static_cast<std::uint32_t>(word);
-    std::memcpy(&key, &low, sizeof key);
-    return key;
-}
-
-float ArcEntry::Key() const
-{
-    float key;
-    const auto low = static_cast<std::uint32_t>(word);
-    std::memcpy(&key, &low, sizeof key);
-    return key;
-}
-
 bool IsEmptyToolBoxRange(std::pair<float, float> range)
 {
     return !(range.second >= range.first) || !std::isfinite(range.first) ||

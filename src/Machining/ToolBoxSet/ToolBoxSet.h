@@ -25,6 +25,16 @@ struct MeasureMaxDistance2D
     double maxDistanceSquared = 0;  // mm^2
 };
 
+// The key of an entry's first word: a float z in its low half. Inline, as
+// the sorted walks read it for every entry.
+inline float EntryKey(std::uint64_t word)
+{
+    float key;
+    const auto low = static_cast<std::uint32_t>(word);
+    std::memcpy(&key, &low, sizeof key);
+    return key;
+}
+
 // One straight segment in one cell. The first word is the colour word when
 // the set keeps colours, else the key: a float z in its low half; its top
 // bit marks a chord of a vertical arc, which only visitors of such chords
@@ -44,7 +54,7 @@ struct LineEntry
     };
 
     LineEntry() : stamp(nullptr) {}
-    float Key() const;
+    float Key() const { return EntryKey(word); }
     std::uint64_t Color() const { return word & ~kVerticalChord; }
     bool IsVerticalChord() const { return (word & kVerticalChord) != 0; }
 };
@@ -61,7 +71,7 @@ struct ArcEntry
     };
 
     ArcEntry() : stamp(nullptr) {}
-    float Key() const;
+    float Key() const { return EntryKey(word); }
     std::uint64_t Color() const { return word; }
 };
 

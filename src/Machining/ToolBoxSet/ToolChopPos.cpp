@@ -184,16 +184,34 @@ void CToolChopPos::MinimiseInner(const Cxyz<double>& p, const Cxyz<double>& d, d
     };
     if (!(slope(a) < 0) || !(slope(b) > 0))
         return;
-    double lo = a;
-    double hi = b;
+    // A level segment's slope is u (o . D) alone (its dz term is exactly
+    // zero), which falls below zero where o . D does while u is positive:
+    // the same halvings, one root fewer each.
+    if (d.z == 0) {
+        const auto falling = [&](double s) {
+            const double ox = p.x + d.x * s - x;
+            const double oy = p.y + d.y * s - y;
+            return ox * d.x + oy * d.y < 0 && std::sqrt(ox * ox + oy * oy) > k;
+        };
+        Bisect(a, b, falling, p, d, best, bestS);
+        return;
+    }
+    Bisect(
+        a, b, [&](double s) { return slope(s) < 0; }, p, d, best, bestS);
+}
+
+template <class Falling>
+void CToolChopPos::Bisect(double lo, double hi, Falling&& falling, const Cxyz<double>& p,
+                          const Cxyz<double>& d, double& best, double& bestS) const
+{
     for (int i = 0; i < kSlopeBisections && lo < hi; ++i) {
         const double mid = 0.5 * (lo + hi);
         if (mid <= lo || mid >= hi)
             break;
-        (slope(mid) < 0 ? lo : hi) = mid;
+        (falling(mid) ? lo : hi) = mid;
     }
-    consider(lo);
-    consider(hi);
+    Consider(p, d, lo, best, bestS);
+    Consider(p, d, hi, best, bestS);
 }
 
 void CToolChopPos::MinimiseCone(const Cxyz<double>& p, const Cxyz<double>& d, double t, double c,
