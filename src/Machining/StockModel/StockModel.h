@@ -38,6 +38,14 @@ inline constexpr std::uint8_t kUncutStockClass = 0;
 // No stock at the place: outside the stock's outline.
 inline constexpr std::uint8_t NoStockClass = 63;
 
+class ToolBoxSet;
+
+// One entry of the stock plans' list of tool sets.
+struct SStockToolSet
+{
+    ToolBoxSet* set = nullptr;
+};
+
 struct SStockNode
 {
     float Z = 0;
@@ -47,6 +55,20 @@ struct SStockNode
     // that and below SampleListCount: a cell slot only.
     std::int32_t SampleListIndex = -1;
     bool operator==(const SStockNode&) const = default;
+
+    // Cuts a node, or an edge sample (any record that starts with the same
+    // three fields), down by the cutters of the tool sets at (x, y), never
+    // below floor: the lowest height and its normal win, the earlier set on
+    // a tie, and the winner's tool class is kept. A record that no set
+    // lowers is left as it is.
+    template <class Record>
+    static void ChopByToolSets(Record& record, float x, float y,
+                               const std::vector<SStockToolSet>& sets, float floor)
+    {
+        ChopByToolSets(record.Z, record.TopZ, record.Attribute, x, y, sets, floor);
+    }
+    static void ChopByToolSets(float& z, float& topZ, SampleAttribute& attribute, float x, float y,
+                               const std::vector<SStockToolSet>& sets, float floor);
 };
 
 struct SStockEdgeSample

@@ -41,22 +41,6 @@ std::uint64_t ToolBoxSetMemoryBudget()
     ThrowSourceLocationException(kToolBoxSetSource, 1, kMsgBadInputData);
 }
 
-float LineEntry::Key() const
-{
-    float key;
-    const auto low = static_cast<std::uint32_t>(word);
-    std::memcpy(&key, &low, sizeof key);
-    return key;
-}
-
-float ArcEntry::Key() const
-{
-    float key;
-    const auto low = static_cast<std::uint32_t>(word);
-    std::memcpy(&key, &low, sizeof key);
-    return key;
-}
-
 bool IsEmptyToolBoxRange(std::pair<float, float> range)
 {
     return !(range.second >= range.first) || !std::isfinite(range.first) ||
@@ -100,6 +84,20 @@ CCutter ToolBoxSet::GetCutter() const
     CCutter narrowed;
     narrowed.InitFromRadii(cutter.radius - cutterRadialOffset, cutter.cornerRadius);
     return narrowed;
+}
+
+void ToolBoxSet::BuildLineSpans()
+{
+    if (!built || lineSpans.size() == lineEntries.size())
+        return;
+    lineSpans.resize(lineEntries.size());
+    // Through the cells, which hold only entries the fill wrote.
+    for (const CellRange<LineEntry>& cell : cellLines)
+        for (const LineEntry* e = cell.begin; e != cell.end; ++e) {
+            const Point3f* p = e->points;
+            lineSpans[static_cast<std::size_t>(e - lineEntries.data())] = {
+                std::min(p[0].x, p[1].x), std::max(p[0].x, p[1].x)};
+        }
 }
 
 void ToolBoxSet::BuildRowSkipTables()
@@ -240,8 +238,10 @@ void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
     pointCount = 0;
     m_anyPointStored = false;
     m_lastStampId = -1;
-    lineEntries.assign(static_cast<std::size_t>(record.lineCount), LineEntry());
-    arcEntries.assign(static_cast<std::size_t>(record.arcCount), ArcEntry());
+    lineEntries.clear();
+    lineEntries.resize(static_cast<std::size_t>(record.lineCount));
+    arcEntries.clear();
+    arcEntries.resize(static_cast<std::size_t>(record.arcCount));
     cellLines.assign(cells, CellRange<LineEntry>());
     cellArcs.assign(cells, CellRange<ArcEntry>());
     LineEntry* nextLine = lineEntries.data();

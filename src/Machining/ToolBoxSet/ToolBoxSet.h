@@ -25,6 +25,16 @@ struct MeasureMaxDistance2D
     double maxDistanceSquared = 0;  // mm^2
 };
 
+// The key of an entry's first word: a float z in its low half. Inline, as
+// the sorted walks read it for every entry.
+inline float EntryKey(std::uint64_t word)
+{
+    float key;
+    const auto low = static_cast<std::uint32_t>(word);
+    std::memcpy(&key, &low, sizeof key);
+    return key;
+}
+
 // One straight segment in one cell. The first word is the colour word when
 // the set keeps colours, else the key: a float z in its low half; its top
 // bit marks a chord of a vertical arc, which only visitors of such chords
@@ -33,8 +43,8 @@ struct LineEntry
 {
     static constexpr std::uint64_t kVerticalChord = std::uint64_t(1) << 63;
 
-    std::uint64_t word = 0;
-    const Point3f* points = nullptr;  // start, end in the element's own direction
+    std::uint64_t word;
+    const Point3f* points;  // start, end in the element's own direction
     // While the cells are filled the slot holds the segment's stamp id (-1
     // none); afterwards a pointer into the set's stamps, null for a segment
     // that lies in one cell only.
@@ -43,8 +53,11 @@ struct LineEntry
         std::int64_t stampId;
     };
 
-    LineEntry() : stamp(nullptr) {}
-    float Key() const;
+    // Left unset: the fill sizes the store from its counts and writes every
+    // field of every entry, and a store of millions of entries is not
+    // written twice.
+    LineEntry() {}
+    float Key() const { return EntryKey(word); }
     std::uint64_t Color() const { return word & ~kVerticalChord; }
     bool IsVerticalChord() const { return (word & kVerticalChord) != 0; }
 };
@@ -52,16 +65,16 @@ struct LineEntry
 // One flat arc in one cell: start, centre, end.
 struct ArcEntry
 {
-    std::uint64_t word = 0;
-    const Point3f* points = nullptr;
-    bool arcSense = false;  // clockwise seen from above
+    std::uint64_t word;
+    const Point3f* points;
+    bool arcSense;  // clockwise seen from above
     union {
         std::int32_t* stamp;
         std::int64_t stampId;
     };
 
-    ArcEntry() : stamp(nullptr) {}
-    float Key() const;
+    ArcEntry() {}  // left unset, as a LineEntry
+    float Key() const { return EntryKey(word); }
     std::uint64_t Color() const { return word; }
 };
 
@@ -158,6 +171,9 @@ public:
 
     CCutter GetCutter() const;
     void BuildRowSkipTables();
+    // Fills lineSpans once the set is built; again only when the entries
+    // were laid out anew.
+    void BuildLineSpans();
 
     // The farthest point of the set's segments from the measure's point,
     // over every element (the farthest point lies in no particular cell).
@@ -172,6 +188,9 @@ public:
     CCutter cutter;
     double chordTolerance = -1.0;
     double cutterRadialOffset = 0;
+    // The stock model's number of the tool set; its low 6 bits become the
+    // tool class of the stock the set cuts.
+    std::int32_t toolClass = 0;
     double zOffset = 0;
     bool built = false;
     bool rawReleased = false;
@@ -194,6 +213,11 @@ public:
     std::int32_t keyOrder = -1;  // -1 ascending lowest z, 1 descending highest z, 0 none
     TArray<std::int32_t> rowUp;
     TArray<std::int32_t> rowDown;
+    // Built on first need by the inside measures, whose ray reads long
+    // columns of cells: per line entry, in entry order, the least and the
+    // largest x of its stored points. Eight bytes an entry read in a row,
+    // where the points lie elsewhere.
+    TArray<std::pair<float, float>> lineSpans;
 
 private:
     template <class Entry>

@@ -43,6 +43,16 @@ template <class M> void VisitInterior(ToolBoxSet& set, M& measure)
                       InteriorMargin(measure.dist));
 }
 
+// The counting inside measures, whose answer does not depend on the order
+// of the segments, pass over most entries on their x ranges alone.
+template <class M> void VisitInteriorBySpans(ToolBoxSet& set, M& measure)
+{
+    set.BuildLineSpans();
+    VisitMeasureCells(set, measure, measure.point, {measure.point.x, measure.rayTop},
+                      InteriorMargin(measure.dist),
+                      [&](std::int32_t cell) { VisitInteriorCellEntries(set, cell, measure); });
+}
+
 template <class M> void VisitAroundPoint(ToolBoxSet& set, M& measure, const Cxy<double>& p)
 {
     VisitMeasureCells(set, measure, p, p, DistanceMargin(measure.dist));
@@ -99,11 +109,11 @@ void VisitToolBoxSet(ToolBoxSet& set, MeasureArcDistance2DColor& m)
 }
 void VisitToolBoxSet(ToolBoxSet& set, MeasureInterior2D& m)
 {
-    VisitInterior(set, m);
+    VisitInteriorBySpans(set, m);
 }
 void VisitToolBoxSet(ToolBoxSet& set, MeasureGridNInterior2D& m)
 {
-    VisitInterior(set, m);
+    VisitInteriorBySpans(set, m);
 }
 void VisitToolBoxSet(ToolBoxSet& set, MeasureInterior2DColor& m)
 {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Geometry/Cxy.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetWalks.h"
 
 // The cell walk of the measures: the cells of a built set that the capsule
@@ -14,8 +15,10 @@
 // element to the visitor instead, with no stamp taken. A margin of
 // CBoxGrid::kEverything reads every cell; one that is not a number, or a
 // footprint that is not, reads none.
-template <class V>
-void VisitMeasureCells(ToolBoxSet& set, V& visitor, Cxy<double> from, Cxy<double> to, float margin)
+// visitCell(cell) reads one cell's entries.
+template <class V, class VisitCell>
+void VisitMeasureCells(ToolBoxSet& set, V& visitor, Cxy<double> from, Cxy<double> to, float margin,
+                       VisitCell&& visitCell)
 {
     if (!set.built) {
         VisitToolBoxSetElements(set, visitor, kToolBoxIdentity);
@@ -46,11 +49,43 @@ void VisitMeasureCells(ToolBoxSet& set, V& visitor, Cxy<double> from, Cxy<double
     ForEachMiddleOut(columns.first, columns.count, [&](std::int32_t column) {
         const SCellSpan rows = grid.RowsOfSweptSegment(column, p0, p1, d, e, m);
         ForEachMiddleOut(rows.first, rows.count, [&](std::int32_t row) {
-            VisitCellEntries(set, row * grid.nx + column, visitor);
+            visitCell(row * grid.nx + column);
             return true;
         });
         return true;
     });
+}
+
+template <class V>
+void VisitMeasureCells(ToolBoxSet& set, V& visitor, Cxy<double> from, Cxy<double> to, float margin)
+{
+    VisitMeasureCells(set, visitor, from, to, margin,
+                      [&](std::int32_t cell) { VisitCellEntries(set, cell, visitor); });
+}
+
+// One cell of an inside measure's ray: a line entry whose x range lies
+// farther from the ray's line than the measure's distance neither crosses
+// the ray nor comes near the point, and is passed over on its span alone,
+// its stamp untaken (it would be passed over in any cell, as the distance
+// only shrinks). The rest as VisitCellEntries; the set's spans are built.
+template <class M> void VisitInteriorCellEntries(ToolBoxSet& set, std::int32_t cell, M& measure)
+{
+    const CellRange<LineEntry>& lines = set.cellLines[static_cast<std::size_t>(cell)];
+    const std::pair<float, float>* span =
+        set.lineSpans.data() + (lines.begin - set.lineEntries.data());
+    const double px = measure.point.x;
+    for (LineEntry* entry = lines.begin; entry != lines.end; ++entry, ++span) {
+        const double reach =
+            (measure.dist < 0 ? std::sqrt(measure.distSq) : measure.dist) * kMeasureReachSlack;
+        if (px < double(span->first) - reach || px > double(span->second) + reach)
+            continue;
+        if (!set.ClaimEntry(entry->stamp) || entry->IsVerticalChord())
+            continue;
+        measure.Line(ToDouble(entry->points[0]), ToDouble(entry->points[1]),
+                     CellEntryTag(set, entry->word));
+    }
+    // The arcs alone: every line is stopped at.
+    VisitCellEntries(set, cell, measure, [](const LineEntry&) { return true; });
 }
 
 // The margins of the measures around their footprints, in single precision

@@ -26,19 +26,12 @@ Segment2D FlatSegmentOf(const Cxyz<double>& start, const Cxyz<double>& end)
     return {a.x, a.y, b.x, b.y};
 }
 
-// The box test may keep a segment a hair beyond reach, never drop one
-// within it: the reach is a rounded root of the squared distance compared.
-constexpr double kReachSlack = 1 + 1e-9;
-
 // The squared distance from p to the segment, or infinity when its box
 // already lies farther than reach (a distance): most segments a cell walk
 // reads do, and the box test is four comparisons.
 double SegmentDistanceSquaredWithin(const Segment2D& s, const Cxy<double>& p, const RValSQ& r)
 {
-    // A radius of -1 still has its square as the limit.
-    const double reach = (r.dist < 0 ? std::sqrt(r.distSq) : r.dist) * kReachSlack;
-    if (p.x < std::min(s.x0, s.x1) - reach || p.x > std::max(s.x0, s.x1) + reach ||
-        p.y < std::min(s.y0, s.y1) - reach || p.y > std::max(s.y0, s.y1) + reach)
+    if (r.BoxBeyond(s.x0, s.y0, s.x1, s.y1, p))
         return INFINITY;
     return s.ClosestPointClamped(p).distanceSquared;
 }
@@ -186,11 +179,6 @@ bool SGridFilter::Matches(std::int64_t id) const
            static_cast<std::uint64_t>(grid);
 }
 
-Cxyz<double> RoundedToFloat(const Cxyz<double>& p)
-{
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-}
-
 ArcSpan2D FlatArcOf(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                     const Cxyz<double>& end)
 {
@@ -300,12 +288,12 @@ MeasurePointDistance2DColor::MeasurePointDistance2DColor(double x, double y, dou
 {
 }
 
-void MeasurePointDistance2DColor::Line(const Cxyz<double>& start, const Cxyz<double>& end,
-                                       const SSegmentTag& tag)
+void MeasurePointDistance2DColor::NearLine(const Cxyz<double>& a, const Cxyz<double>& b,
+                                           const SSegmentTag& tag)
 {
     if (filter.grid != -1 && !filter.Matches(tag.id))
         return;
-    if (Offer(SegmentDistanceSquaredWithin(FlatSegmentOf(start, end), point, *this)))
+    if (Offer(SegmentDistanceSquaredWithin(FlatSegmentOf(a, b), point, *this)))
         col = tag.id;
 }
 
@@ -460,9 +448,8 @@ MeasureInterior2D::MeasureInterior2D(double x, double y, double r, double top)
 {
 }
 
-void MeasureInterior2D::Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag&)
+void MeasureInterior2D::NearLine(const Cxyz<double>& a, const Cxyz<double>& b)
 {
-    const Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
     Near(Segment2D{a.x, a.y, b.x, b.y}, point);
     const SRayCrossings c = RayCrossingsOfLine(point.x, a, b);
     if (c.count == 1)

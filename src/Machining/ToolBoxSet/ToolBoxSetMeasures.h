@@ -1,10 +1,13 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "Core/Cxyz.h"
 #include "Geometry/ArcSpan2D.h"
 #include "Geometry/Cxy.h"
 #include "Geometry/Segment2D.h"
+#include "Machining/ToolBoxSet/ArcChords.h"
 #include "Machining/ToolBoxSet/SegmentVisitor.h"
 
 class ToolBoxSet;
@@ -27,6 +30,10 @@ struct MeasureBase
     virtual ~MeasureBase() = default;
 };
 
+// The box test may keep a segment a hair beyond reach, never drop one
+// within it: the reach is a rounded root of the squared distance compared.
+inline constexpr double kMeasureReachSlack = 1 + 1e-9;
+
 // A search radius r (mm) and its square; -1 is no limit where a measure says so.
 struct RValSQ
 {
@@ -34,6 +41,15 @@ struct RValSQ
     double distSq;
     // Takes d2 when nearer; whether it did.
     bool Offer(double d2);
+    // Whether the XY box of (x0, y0) and (x1, y1) lies farther from p than
+    // the distance (for -1 the root of its square): nothing in it is nearer.
+    // Most segments a cell walk reads fail here, in four comparisons.
+    bool BoxBeyond(double x0, double y0, double x1, double y1, const Cxy<double>& p) const
+    {
+        const double reach = (dist < 0 ? std::sqrt(distSq) : dist) * kMeasureReachSlack;
+        return p.x < std::min(x0, x1) - reach || p.x > std::max(x0, x1) + reach ||
+               p.y < std::min(y0, y1) - reach || p.y > std::max(y0, y1) + reach;
+    }
 };
 
 struct RValSQLam : RValSQ
@@ -74,8 +90,6 @@ struct SGridFilter
     bool Matches(std::int64_t id) const;
 };
 
-// The point as the cells keep it.
-Cxyz<double> RoundedToFloat(const Cxyz<double>& p);
 // The flat arc of a helix segment at its start height, its radius the
 // single-precision distance start to centre.
 // How far an arc leaves its chord: the radius less the centre's distance to
@@ -115,7 +129,14 @@ struct MeasurePointDistance2DExGridN : MeasurePointDistance2D
 struct MeasurePointDistance2DColor : MeasureBase, RValSQCol
 {
     MeasurePointDistance2DColor(double x, double y, double r, std::int64_t m, std::int64_t n);
-    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
+    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag)
+    {
+        // Seen inline by the cell walk, which hands this most segments.
+        const Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
+        if (!BoxBeyond(a.x, a.y, b.x, b.y, point))
+            NearLine(a, b, tag);
+    }
+    void NearLine(const Cxyz<double>& a, const Cxyz<double>& b, const SSegmentTag& tag);
     void Helix(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                const Cxyz<double>& end, const SSegmentTag& tag);
     bool AcceptsFrag(const FloatBox& box) const;
@@ -193,7 +214,18 @@ struct SInteriorDistance : RValSQ
 struct MeasureInterior2D : MeasureBase, SInteriorDistance
 {
     MeasureInterior2D(double x, double y, double r, double top);
-    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag& tag);
+    void Line(const Cxyz<double>& start, const Cxyz<double>& end, const SSegmentTag&)
+    {
+        // The ray's cells hold mostly segments that neither cross its line
+        // nor come within the distance; the cell walk sees this inline.
+        const Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
+        if ((a.x > point.x) == (b.x > point.x) &&
+            (dist == 0 || BoxBeyond(a.x, a.y, b.x, b.y, point)))
+            return;
+        NearLine(a, b);
+    }
+    // A segment as the cells keep it.
+    void NearLine(const Cxyz<double>& a, const Cxyz<double>& b);
     void Helix(bool sense, const Cxyz<double>& start, const Cxyz<double>& centre,
                const Cxyz<double>& end, const SSegmentTag& tag);
     Cxy<double> point;

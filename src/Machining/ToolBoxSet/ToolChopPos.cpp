@@ -25,6 +25,11 @@ constexpr float kLowestFloat = -3.4028235e38f;
 // The cell walk reaches this far past the cutter so that a segment on the
 // reach's rim is not lost to the cells' rounding.
 constexpr double kReachMargin = 0.0001;  // mm
+// The floor of a round corner's search is taken this much nearer the axis
+// and must clear the height by this much relative, so that rounding in the
+// search can never bring a floored segment below the height.
+constexpr double kFloorNearer = 1e-6;  // mm
+constexpr double kFloorClear = 1e-9;
 
 double RootOrZero(double x)
 {
@@ -179,16 +184,34 @@ void CToolChopPos::MinimiseInner(const Cxyz<double>& p, const Cxyz<double>& d, d
     };
     if (!(slope(a) < 0) || !(slope(b) > 0))
         return;
-    double lo = a;
-    double hi = b;
+    // A level segment's slope is u (o . D) alone (its dz term is exactly
+    // zero), which falls below zero where o . D does while u is positive:
+    // the same halvings, one root fewer each.
+    if (d.z == 0) {
+        const auto falling = [&](double s) {
+            const double ox = p.x + d.x * s - x;
+            const double oy = p.y + d.y * s - y;
+            return ox * d.x + oy * d.y < 0 && std::sqrt(ox * ox + oy * oy) > k;
+        };
+        Bisect(a, b, falling, p, d, best, bestS);
+        return;
+    }
+    Bisect(
+        a, b, [&](double s) { return slope(s) < 0; }, p, d, best, bestS);
+}
+
+template <class Falling>
+void CToolChopPos::Bisect(double lo, double hi, Falling&& falling, const Cxyz<double>& p,
+                          const Cxyz<double>& d, double& best, double& bestS) const
+{
     for (int i = 0; i < kSlopeBisections && lo < hi; ++i) {
         const double mid = 0.5 * (lo + hi);
         if (mid <= lo || mid >= hi)
             break;
-        (slope(mid) < 0 ? lo : hi) = mid;
+        (falling(mid) ? lo : hi) = mid;
     }
-    consider(lo);
-    consider(hi);
+    Consider(p, d, lo, best, bestS);
+    Consider(p, d, hi, best, bestS);
 }
 
 void CToolChopPos::MinimiseCone(const Cxyz<double>& p, const Cxyz<double>& d, double t, double c,
@@ -241,6 +264,18 @@ void CToolChopPos::ChopSegment(const Cxyz<double>& p, const Cxyz<double>& q)
     const double b = std::min(1.0, t + h);
     if (!(a <= b))
         return;
+    // A round corner's search halves its range many times; first the floor
+    // it cannot go below: the lower end's z plus the profile height at the
+    // segment's nearest approach. Over level passes most segments in reach
+    // lie behind a nearer one and stop here. The height is never above the
+    // profile's at a nearer point, so the floor holds.
+    if (!m_cone && (cutter->kind == kCutterBall || cutter->kind == kCutterBullNose)) {
+        const double s = std::clamp(t, a, b) - t;
+        const double near = std::sqrt(c + g * s * s) - kFloorNearer;
+        const double floor = std::min(p.z, q.z) + ZoneAt(0, 0, near > 0 ? near * near : 0.0).offset;
+        if (floor > height + kFloorClear * (1 + std::abs(height)))
+            return;
+    }
     double best = std::numeric_limits<double>::infinity();
     double bestS = a;
     if (m_cone && c < m_innerSquared) {

@@ -81,6 +81,11 @@ private:
     // lowered in place.
     void MinimiseInner(const Cxyz<double>& p, const Cxyz<double>& d, double a, double b,
                        double& best, double& bestS) const;
+    // Halves [lo, hi] towards where falling(s) turns false, then considers
+    // both ends of what is left.
+    template <class Falling>
+    void Bisect(double lo, double hi, Falling&& falling, const Cxyz<double>& p,
+                const Cxyz<double>& d, double& best, double& bestS) const;
     void MinimiseCone(const Cxyz<double>& p, const Cxyz<double>& d, double t, double c, double a,
                       double b, double& best, double& bestS) const;
     void Consider(const Cxyz<double>& p, const Cxyz<double>& d, double s, double& best,
