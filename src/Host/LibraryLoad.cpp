@@ -26,6 +26,7 @@
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/StockModel/StockModelEvaluators.h"
 #include "Machining/ToolBoxSet/LoopInteriorMeasure.h"
+#include "Machining/ToolBoxSet/ToolBoxSetFragMeasures.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
 #include "Tessellation/TessEntityTypes.h"
@@ -201,6 +202,7 @@ void InstallEvaluatorTables()
     InstallSideProfileContacts(&SpanSideProfileContacts());
     InstallCutterDrop(&MakeCutterDrop);
     InstallLoopInteriorMeasure(&MakeToolBoxSetLoopInteriorMeasure);
+    InstallFragSetMeasures(&MakeToolBoxSetFragMeasures, &MakeToolBoxSetOverFrags);
 }
 
 // Every entity class reaches the type table, and the database its services,
