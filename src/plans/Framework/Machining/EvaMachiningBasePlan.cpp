@@ -11,6 +11,7 @@
 #include "Machining/Tools/CutterOutline.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "Machining/Toolpath/FragBoundaryTrim.h"
 #include "Tessellation/TessToolpathCollections.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
@@ -156,9 +157,18 @@ void EvaMachiningBasePlan::PrepareSurfaceTrimming()
     throw CPlanAbortException(kMsgBadInputData);
 }
 
-EntityList EvaMachiningBasePlan::TrimToBoundaries(const EntityList&, ToolBoxSet&)
+EntityList EvaMachiningBasePlan::TrimToBoundaries(const EntityList& frags, ToolBoxSet& boundaries)
 {
-    ThrowSourceLocationException(__FILE__, __LINE__, kMsgBadInputData);
+    const SAngleTriple pass{GetAngleParameter(TrimPassARotation),
+                            GetAngleParameter(TrimPassBRotation),
+                            GetAngleParameter(TrimPassCRotation)};
+    const SAngleTriple boundary{GetAngleParameter(TrimBoundaryARotation),
+                                GetAngleParameter(TrimBoundaryBRotation),
+                                GetAngleParameter(TrimBoundaryCRotation)};
+    return TrimFragsToBoundaries(Database(), frags, GetRealParameter(TrimBoundaryThickness),
+                                 GetRealParameter(JoinGaps), GetBoolParameter(KeepExteriorOfPasses),
+                                 boundaries, pass, boundary,
+                                 GetRealParameter(ArcLinearisationTolerance));
 }
 
 EntityList EvaMachiningBasePlan::TrimToSurfaces(const EntityList&, LiveWorkUnit&)
