@@ -1,0 +1,270 @@
+#include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../MachiningParameters/GroupPlanFixture.h"
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Support/FailureText.h"
+#include "Support/TestToolpaths.h"
+#include "Tessellation/TessLinear.h"
+#include "Tessellation/TessToolpathCollections.h"
+
+using namespace MachParam;
+
+namespace {
+class CTestMachiningEvaluator : public EvaMachiningBasePlan
+{
+public:
+    using EvaMachiningBasePlan::EvaMachiningBasePlan;
+    bool Evaluate(LiveWorkUnit*) override { return true; }
+    void BuildGrid() { InitShaftGrid({0, 10}, {0, 10}, 1, {0, 10}); }
+};
+
+using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// A plan of the kind with its whole parameter set whose first output is a
+// passes collection.
+CEntityKey MachiningPlan(SRecipeDatabase& plans, std::int32_t kind)
+{
+    const CEntityKey key = plans.Make(Driven(kind), kind);
+    plans.Edit(key, [](CPlanBase& plan) {
+        ASSERT_TRUE(
+            plan.CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, "Passes."));
+    });
+    return key;
+}
+
+CEntityKey NumberedToolpath(CEntityDatabase& database, std::int32_t number, float height = 0)
+{
+    const CEntityKey key =
+        CreateTestToolpath(database, {{{0, 0, height}, {5, 0, height}}, {0, 1}, {}, {}});
+    CEntityHolderW<CTessToolpath> toolpath;
+    toolpath.Attach(&database, key);
+    toolpath->toolpathNumber = number;
+    return key;
+}
+
+std::vector<CEntityKey> OutputKeys(SRecipeDatabase& plans, CEntityKey plan)
+{
+    CEntityHolderR<CPlanBase> read(&plans.database, plan);
+    CEntityHolderR<CEntityCollection> output(&plans.database, read->Outputs().front().key);
+    return output->GetMembers().Elements();
+}
+
+SMemoryStatus g_status;
+bool SmallMemory(SMemoryStatus& status)
+{
+    status = g_status;
+    return true;
+}
+}  // namespace
+
+TEST(ShaftGridCover, KeepsTheEntryPointOfEachCellAndTheLowestOfTwoLines)
+{
+    CBoxGrid grid;
+    grid.InitFromBoundaries({0, 1, 2, 3}, {0, 1}, {0, 10});
+    std::vector<SShaftProfileCell> cells(3);
+    const double tolerance = 0.1;
+    BoxTranslate<BoxLineCover> cover(grid, cells, tolerance);
+
+    cover.CoverLine({0.5f, 0.5f, 3}, {2.5f, 0.5f, 0});
+    const float expected[3][3] = {{1, 0.5f, 2.25f}, {2, 0.5f, 0.75f}, {2.5f, 0.5f, 0}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(cells[i].covered);
+        EXPECT_FLOAT_EQ(cells[i].x, expected[i][0]);
+        EXPECT_FLOAT_EQ(cells[i].y, expected[i][1]);
+        EXPECT_FLOAT_EQ(cells[i].z, expected[i][2]);
+    }
+
+    // A higher line leaves the cells alone, a lower one through the middle
+    // cell replaces its point only; a flat line stores its height.
+    cover.CoverLine({1.2f, 0.2f, 5}, {1.8f, 0.8f, 5});
+    EXPECT_FLOAT_EQ(cells[1].z, 0.75f);
+    cover.CoverLine({1.2f, 0.2f, 0.5f}, {1.8f, 0.8f, 0.5f});
+    EXPECT_FLOAT_EQ(cells[1].x, 1.2f);
+    EXPECT_FLOAT_EQ(cells[1].y, 0.2f);
+    EXPECT_FLOAT_EQ(cells[1].z, 0.5f);
+    EXPECT_FLOAT_EQ(cells[0].z, 2.25f);
+    EXPECT_FLOAT_EQ(cells[2].z, 0);
+
+    // Candidates: deepest below a neighbour first.
+    EXPECT_EQ(ShaftProfileCandidates(grid, cells), (std::vector<std::int32_t>{1, 2, 0}));
+}
+
+TEST(ShaftGridCover, ShortMemoryEndsWithMessage46)
+{
+    CBoxGrid grid;
+    grid.InitFromBoundaries({0, 1, 2, 3}, {0, 1}, {0, 10});
+    std::vector<SShaftProfileCell> cells;
+    g_status.totalPhysical = 2 * 38;  // half of it: 38 bytes, below 3 x 13
+    g_status.availablePageFile = 1000;
+    const ToolBoxSetMemoryReader before = SetToolBoxSetMemoryReader(&SmallMemory);
+    try {
+        AllocateShaftGridCells(grid, cells);
+        ADD_FAILURE() << "no memory shortage";
+    } catch (const CPlanAbortException& exception) {
+        EXPECT_EQ(exception.MessageId(), 46);
+        EXPECT_NE(std::string(ExceptionText(exception)).find("shortage of available memory"),
+                  std::string::npos);
+    }
+    g_status.totalPhysical = 2 * 39;
+    AllocateShaftGridCells(grid, cells);
+    EXPECT_EQ(cells.size(), 3u);
+    SetToolBoxSetMemoryReader(before);
+}
+
+TEST(EvaMachiningBasePlan, RecordsOutputFragsAndTheirOrder)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124);
+    CTestMachiningEvaluator evaluator(plans.database, plan);
+    ASSERT_NE(evaluator.FragAdjacency(), nullptr);
+    const CEntityKey a = NumberedToolpath(plans.database, 0);
+    const CEntityKey b = NumberedToolpath(plans.database, 1);
+    evaluator.AddOutputFrag(a);
+    evaluator.AddOutputFrag(b);
+    EXPECT_TRUE(evaluator.FragAdjacency()->fragGroups.empty());
+    evaluator.LinkFrags(a, b);
+    EXPECT_EQ(evaluator.FragAdjacency()->followPairs, (Pairs{{0, -1}, {-1, 0}, {1, 0}, {-1, 1}}));
+    evaluator.LinkFrags(a, b);
+    EXPECT_EQ(evaluator.FragAdjacency()->followPairs.back(), (std::pair{1, 0}));
+
+    evaluator.StartFragGroup();
+    evaluator.AddOutputFrag(NumberedToolpath(plans.database, 2));
+    EXPECT_EQ(evaluator.FragAdjacency()->fragGroups, (std::vector<std::vector<std::int32_t>>{{2}}));
+
+    CEntityHolderR<CPlanBase> read(&plans.database, plan);
+    CEntityHolderR<CMachiningPassesCollection> passes(&plans.database,
+                                                      read->FindOutputKey(MachiningPasses));
+    EXPECT_NE(passes->fragAdjacencyKey, kNoEntity);
+}
+
+TEST(EvaMachiningBasePlan, LinkingEditAndShaftProfilePlansGetNoAdjacency)
+{
+    for (const std::int32_t kind : {5142, 5134}) {
+        SCOPED_TRACE(kind);
+        SRecipeDatabase plans;
+        const CEntityKey plan = MachiningPlan(plans, kind);
+        if (SourceOfKind(kind) != MachNullParameter)
+            plans.BindInput(plan, SourceOfKind(kind), MachiningPlan(plans, 5124));
+        plans.SetText(plan, ShaftProfileEnable, "false");
+        std::string text = FailureText([&] {
+            CTestMachiningEvaluator evaluator(plans.database, plan);
+            EXPECT_EQ(evaluator.FragAdjacency(), nullptr);
+        });
+        EXPECT_EQ(text, "<no exception>");
+    }
+}
+
+TEST(EvaMachiningBasePlan, TrimPassesWithEverySwitchOffAddsTheKeys)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124);
+    for (const std::int32_t id :
+         {EnableTrimToBoundaries, EnableTrimToZRange, EnableTrimToSurfaces, ShaftProfileEnable})
+        plans.SetText(plan, id, "false");
+    CTestMachiningEvaluator evaluator(plans.database, plan);
+    EntityList frags;
+    frags.Add(CreateTestFrag(plans.database, {{{0, 0, 0}, {5, 0, 0}}, {0, 1}, {}, {}}, 5073));
+    LiveWorkUnit unit;
+    evaluator.TrimPasses(frags, nullptr, unit);
+    EXPECT_EQ(OutputKeys(plans, plan), frags.Elements());
+}
+
+TEST(EvaMachiningBasePlan, TrimPassesToBoundariesWithoutBoundariesAddsNothing)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124);
+    plans.SetText(plan, EnableTrimToBoundaries, "true");
+    plans.SetText(plan, ShaftProfileEnable, "false");
+    CTestMachiningEvaluator evaluator(plans.database, plan);
+    EntityList frags;
+    frags.Add(CreateTestFrag(plans.database, {{{0, 0, 0}, {5, 0, 0}}, {0, 1}, {}, {}}, 5073));
+    LiveWorkUnit unit;
+    evaluator.TrimPasses(frags, nullptr, unit);
+    EXPECT_TRUE(OutputKeys(plans, plan).empty());
+}
+
+TEST(EvaMachiningBasePlan, CoreRoughingReversesUnlessAFragLiesOnAPocketPass)
+{
+    for (const std::int32_t passKind : {0, 30, 31}) {
+        SCOPED_TRACE(passKind);
+        SRecipeDatabase plans;
+        const CEntityKey plan = MachiningPlan(plans, 5216);
+        for (const std::int32_t id :
+             {EnableTrimToBoundaries, EnableTrimToZRange, EnableTrimToSurfaces, ShaftProfileEnable})
+            plans.SetText(plan, id, "false");
+        CTestMachiningEvaluator evaluator(plans.database, plan);
+        EntityList frags;
+        const CEntityKey first =
+            CreateTestFrag(plans.database, {{{0, 0, 0}, {5, 0, 0}}, {0, 1}, {}, {}}, 5073);
+        const CEntityKey second =
+            CreateTestFrag(plans.database, {{{0, 1, 0}, {5, 1, 0}}, {0, 1}, {}, {}}, 5073);
+        {
+            CEntityHolderR<CToolpathFrag> frag(&plans.database, second);
+            CEntityHolderW<CTessLinearBase> toolpath;
+            toolpath.Attach(&plans.database, frag->toolpathKey);
+            toolpath->passes[0].passKind = passKind;
+        }
+        frags.Add(first);
+        frags.Add(second);
+        LiveWorkUnit unit;
+        evaluator.TrimPasses(frags, nullptr, unit);
+        const std::vector<CEntityKey> out = OutputKeys(plans, plan);
+        ASSERT_EQ(out.size(), 2u);
+        if (passKind != 0) {
+            EXPECT_EQ(out, frags.Elements());
+            continue;
+        }
+        for (const CEntityKey key : out) {
+            CEntityHolderR<CToolpathFrag> frag(&plans.database, key);
+            EXPECT_TRUE(frag->reversed);
+        }
+    }
+}
+
+TEST(EvaMachiningBasePlan, ShaftProfileWithoutCoveredCellsKeepsTheProbePair)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124);
+    plans.SetText(plan, ShaftProfileEnable, "false");
+    plans.SetText(plan, ToolShaftRadius, "5");
+    plans.SetText(plan, ShaftProfileMinShaftRadius, "6");
+    plans.SetText(plan, ShaftProfileSliceHeight, "40");
+    plans.SetText(plan, ToolFluteLength, "20");
+    plans.SetText(plan, ToolBodyDefinition, "[r: 10, 0, 10, 10]");
+    plans.SetText(plan, ShaftProfileTolerance, "0.1");
+    plans.SetText(plan, ToolHolderThickness, "0");
+    CTestMachiningEvaluator evaluator(plans.database, plan);
+    evaluator.BuildGrid();
+    LiveWorkUnit unit;
+    evaluator.ApplyShaftProfile(unit);
+
+    CEntityHolderR<CPlanBase> read(&plans.database, plan);
+    CEntityHolderR<CTessBoundaryCollection> output(&plans.database, read->Outputs().front().key);
+    EXPECT_TRUE(output->shaftProfileSet);
+    EXPECT_EQ(output->shaftProfile.Elements(), (std::vector<double>{12, 0, 12, 10}));
+}
+
+TEST(EvaMachiningBasePlan, ShaftProfileRefusesAnEmptyBody)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124);
+    plans.SetText(plan, ShaftProfileEnable, "false");
+    plans.SetText(plan, ToolBodyDefinition, "[r: 1][1:0]");
+    const std::string text = FailureText([&] {
+        CTestMachiningEvaluator evaluator(plans.database, plan);
+        evaluator.BuildGrid();
+        LiveWorkUnit unit;
+        evaluator.ApplyShaftProfile(unit);
+    });
+    EXPECT_NE(text.find("Bad input data."), std::string::npos) << text;
+    EXPECT_NE(text.find("ShaftProfile.cpp"), std::string::npos) << text;
+}
