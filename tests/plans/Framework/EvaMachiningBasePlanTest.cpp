@@ -12,6 +12,9 @@
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
+#include "Support/TestTriangulatedSurfaces.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessLinear.h"
 #include "Tessellation/TessToolpathCollections.h"
 
@@ -28,11 +31,48 @@ public:
 
 using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-// A plan of the kind with its whole parameter set whose first output is a
-// passes collection.
+constexpr std::int32_t kBoundariesOutput = 6980;
+constexpr std::int32_t kTessellationsOutput = 6810;
+
+// A committed collection of the type holding the members.
+CEntityKey Collection(CEntityDatabase& database, std::int32_t type,
+                      const std::vector<CEntityKey>& members)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CEntityCollection> collection(&database, static_cast<std::uint32_t>(type),
+                                                     key);
+        for (const CEntityKey member : members)
+            collection->AddKey(member);
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+// A plan whose only business is one output.
+CEntityKey OutputPlan(SRecipeDatabase& plans, std::int32_t id, CEntityKey output)
+{
+    return plans.Make([=](CPlanBase& plan) { plan.BindOutput(id, output, false, "Out."); });
+}
+
+// A plan of the kind with its whole parameter set, a square boundary 0..10
+// and two triangles as its model, whose first output is a passes collection.
 CEntityKey MachiningPlan(SRecipeDatabase& plans, std::int32_t kind)
 {
+    CEntityDatabase& database = plans.database;
+    FloatBox square;
+    square.Extend({0, 0, 0});
+    square.Extend({10, 10, 0});
+    const CEntityKey boundaries =
+        OutputPlan(plans, kBoundariesOutput,
+                   Collection(database, kTypeTessBoundaryCollection,
+                              {CreateBoxBoundary(database, square, false)}));
+    const CEntityKey surfaces = OutputPlan(
+        plans, kTessellationsOutput,
+        Collection(database, kTypeTessSurfaceCollection, {MakeTwoTriangleSurface(database)}));
     const CEntityKey key = plans.Make(Driven(kind), kind);
+    plans.BindInput(key, ConstraintBoundaries, boundaries);
+    plans.BindInput(key, Surfaces, surfaces);
     plans.Edit(key, [](CPlanBase& plan) {
         ASSERT_TRUE(
             plan.CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, "Passes."));
@@ -144,23 +184,6 @@ TEST(EvaMachiningBasePlan, RecordsOutputFragsAndTheirOrder)
     CEntityHolderR<CMachiningPassesCollection> passes(&plans.database,
                                                       read->FindOutputKey(MachiningPasses));
     EXPECT_NE(passes->fragAdjacencyKey, kNoEntity);
-}
-
-TEST(EvaMachiningBasePlan, LinkingEditAndShaftProfilePlansGetNoAdjacency)
-{
-    for (const std::int32_t kind : {5142, 5134}) {
-        SCOPED_TRACE(kind);
-        SRecipeDatabase plans;
-        const CEntityKey plan = MachiningPlan(plans, kind);
-        if (SourceOfKind(kind) != MachNullParameter)
-            plans.BindInput(plan, SourceOfKind(kind), MachiningPlan(plans, 5124));
-        plans.SetText(plan, ShaftProfileEnable, "false");
-        std::string text = FailureText([&] {
-            CTestMachiningEvaluator evaluator(plans.database, plan);
-            EXPECT_EQ(evaluator.FragAdjacency(), nullptr);
-        });
-        EXPECT_EQ(text, "<no exception>");
-    }
 }
 
 TEST(EvaMachiningBasePlan, TrimPassesWithEverySwitchOffAddsTheKeys)

@@ -13,6 +13,7 @@
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/Toolpath/FragBoundaryTrim.h"
 #include "Tessellation/TessToolpathCollections.h"
+#include "plans/Stepover/SurfaceTrimming.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
@@ -30,7 +31,7 @@ constexpr std::int32_t kParamCoreRoughingExtensionOffset = 7526;
 }  // namespace
 
 EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase& database, CEntityKey planKey)
-    : EvaPlan(database, planKey), m_cover(m_shaftGrid, m_cells, m_chordTolerance),
+    : EvaMachLocBasePlan(database, planKey), m_cover(m_shaftGrid, m_cells, m_chordTolerance),
       m_profiler(GetRealParameter(ShaftProfileMinShaftRadius),
                  GetRealParameter(ShaftProfileSliceHeight),
                  GetRealParameter(ShaftProfileMaxShaftRadius), GetRealParameter(ToolThicknessXY))
@@ -46,7 +47,7 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase& database, CEntityKey
     m_stepControl.maxHorizontalChange = GetRealParameter(MaxHorizontalStepChange);
     m_stepControl.machTolerance = GetRealParameter(StepMachTolerance);
     m_stepControl.minHorizontalChange = GetRealParameter(StepMinHorizontalChange);
-    m_stepControl.cutter = &MachiningCutter();
+    m_stepControl.cutter = &GetCutter();
     m_stepControl.cutterFlag = m_stepControl.cutter->tipClass > 0 ? 1 : 0;
 
     if (GetBoolParameter(EnableTrimToSurfaces))
@@ -61,7 +62,7 @@ EvaMachiningBasePlan::~EvaMachiningBasePlan()
 
 std::int32_t EvaMachiningBasePlan::Kind()
 {
-    return GetPlan().GetPlanType();
+    return PlanKind();
 }
 
 void EvaMachiningBasePlan::CreateFragAdjacency()
@@ -78,11 +79,9 @@ void EvaMachiningBasePlan::CreateFragAdjacency()
 void EvaMachiningBasePlan::SetupShaftGrid()
 {
     m_chordTolerance = GetRealParameter(ShaftProfileTolerance) * static_cast<double>(0.3f);
-    ToolBoxSet* boundaries = BoundaryToolBoxSet();
-    if (!boundaries)
-        ThrowSourceLocationException(__FILE__, __LINE__, kMsgBadInputData);
-    float xmin = boundaries->region.xmin, xmax = boundaries->region.xmax;
-    float ymin = boundaries->region.ymin, ymax = boundaries->region.ymax;
+    const FloatBox& region = BoundaryToolBoxSet().region;
+    float xmin = region.xmin, xmax = region.xmax;
+    float ymin = region.ymin, ymax = region.ymax;
 
     double margin = 0;
     const std::int32_t kind = Kind();
@@ -111,7 +110,7 @@ void EvaMachiningBasePlan::SetupShaftGrid()
             ymin = std::min(ymin, box.ymin), ymax = std::max(ymax, box.ymax);
         }
     }
-    const FloatBox& model = SurfacesBoxSet()->grid.box;
+    const FloatBox& model = Surfaces().grid.box;
     InitShaftGrid({xmin - 1.0f, xmax + 1.0f}, {ymin - 1.0f, ymax + 1.0f},
                   static_cast<float>(GetRealParameter(ShaftProfileTolerance)) * 0.71428573f,
                   {model.zmin - 1.0f, model.zmax + 1.0f});
@@ -136,25 +135,11 @@ void EvaMachiningBasePlan::InitShaftGrid(std::pair<float, float> xRange,
     m_cellsReady = true;
 }
 
-ToolBoxSet* EvaMachiningBasePlan::BoundaryToolBoxSet()
+ToolBoxSet& EvaMachiningBasePlan::TrimBoundaryBoxSet()
 {
-    return nullptr;
-}
-
-EvaBoxSet* EvaMachiningBasePlan::SurfacesBoxSet()
-{
-    return nullptr;
-}
-
-const CCutter& EvaMachiningBasePlan::MachiningCutter()
-{
-    return m_noCutter;
-}
-
-void EvaMachiningBasePlan::PrepareSurfaceTrimming()
-{
-    CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgBadInputData));
-    throw CPlanAbortException(kMsgBadInputData);
+    if (SharedBoundaryBoxSet())
+        return *SharedBoundaryBoxSet().Get();
+    return BoundaryToolBoxSet();
 }
 
 EntityList EvaMachiningBasePlan::TrimToBoundaries(const EntityList& frags, ToolBoxSet& boundaries)
@@ -171,7 +156,8 @@ EntityList EvaMachiningBasePlan::TrimToBoundaries(const EntityList& frags, ToolB
                                  GetRealParameter(ArcLinearisationTolerance));
 }
 
-EntityList EvaMachiningBasePlan::TrimToSurfaces(const EntityList&, LiveWorkUnit&)
+EntityList EvaMachiningBasePlan::TrimToSurfaces(const EntityList& frags, LiveWorkUnit& unit)
 {
-    ThrowSourceLocationException(__FILE__, __LINE__, kMsgBadInputData);
+    LiveWorkUnit child(unit, 0.9f);
+    return TrimEntityListToSurfaces(surfaceTrimming, frags, child);
 }

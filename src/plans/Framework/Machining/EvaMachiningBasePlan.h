@@ -10,7 +10,7 @@
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/Tools/Cutter.h"
 #include "Templates/EntityHolder.h"
-#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/Machining/EvaMachLocBasePlan.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlanShaftGrid.h"
 
 class EvaBoxSet;
@@ -35,7 +35,7 @@ struct SStepControl
 // order (the frag adjacency beside the output passes collection), the
 // finishing pipeline of trimmed passes and the shaft-profile check over the
 // grid of their lowest points. One run, one worker thread.
-class EvaMachiningBasePlan : public EvaPlan
+class EvaMachiningBasePlan : public EvaMachLocBasePlan
 {
 public:
     EvaMachiningBasePlan(CEntityDatabase& database, CEntityKey planKey);
@@ -79,16 +79,13 @@ protected:
     void InitShaftGrid(std::pair<float, float> xRange, std::pair<float, float> yRange, float size,
                        std::pair<float, float> zRange);
 
-    // What the location base holds for this one.
-    ToolBoxSet* BoundaryToolBoxSet();
-    EvaBoxSet* SurfacesBoxSet();
-    const CCutter& MachiningCutter();
+    // The constraint boundaries once resolved, else those of the boundary base.
+    ToolBoxSet& TrimBoundaryBoxSet();
 
 private:
     void CreateFragAdjacency();
     void SetupShaftGrid();
     void SetupSurfaceTrimmingTool();
-    void PrepareSurfaceTrimming();
     EntityList TrimToBoundaries(const EntityList& frags, ToolBoxSet& boundaries);
     EntityList TrimToSurfaces(const EntityList& frags, LiveWorkUnit& unit);
     // The tool's outline from the plan's body (and holder, unless left out);
@@ -107,7 +104,4 @@ private:
     CShaftProfiler m_profiler;
     std::unique_ptr<CEntityHolderW<CFragAdjacency>> m_adjacency;
     EntityList m_outputFrags;
-    CCutter m_trimCutter;
-    CCutter m_defragmentCutter;
-    CCutter m_noCutter;
 };

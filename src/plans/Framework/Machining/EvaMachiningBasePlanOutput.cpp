@@ -65,7 +65,7 @@ void EvaMachiningBasePlan::StartFragGroup()
 
 void EvaMachiningBasePlan::TrimPassesToBoundaries(const EntityList& frags, LiveWorkUnit& unit)
 {
-    TrimPasses(frags, GetBoolParameter(EnableTrimToBoundaries) ? BoundaryToolBoxSet() : nullptr,
+    TrimPasses(frags, GetBoolParameter(EnableTrimToBoundaries) ? &TrimBoundaryBoxSet() : nullptr,
                unit);
 }
 

@@ -29,9 +29,7 @@ void EvaMachiningBasePlan::ApplyShaftProfile(LiveWorkUnit& unit)
 
     const std::vector<std::int32_t> candidates = ShaftProfileCandidates(m_shaftGrid, m_cells);
     if (!candidates.empty()) {
-        EvaBoxSet* surfaces = SurfacesBoxSet();
-        if (!surfaces)
-            ThrowSourceLocationException(__FILE__, __LINE__, kMsgBadInputData);
+        EvaBoxSet* surfaces = &Surfaces();
         m_profiler.BoxSet = surfaces;
         const std::size_t n = candidates.size();
         for (std::size_t k = 0; k < n; ++k) {

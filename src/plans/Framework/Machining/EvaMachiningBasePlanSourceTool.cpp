@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/RotationAngles.h"
@@ -10,6 +11,7 @@
 #include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/Stepover/SurfaceTrimming.h"
 
 using namespace MachParam;
 
@@ -158,7 +160,10 @@ void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
     BuildOutlineCutter(*this, GetRealParameter(ToolShaftRadius), cornerRadius,
                        GetBoolParameter(TrimToSurfaceSimultanious), outlineOnly, tool);
     const double holderThickness = GetRealParameter(ToolHolderThickness);
-    m_trimCutter.InitOffset(tool, holderThickness, thickness, 0);
-    m_defragmentCutter.InitOffset(tool, holderThickness, defragThickness, 0);
-    PrepareSurfaceTrimming();
+    CCutter trimCutter, defragmentCutter;
+    trimCutter.InitOffset(tool, holderThickness, thickness, 0);
+    defragmentCutter.InitOffset(tool, holderThickness, defragThickness, 0);
+    SetupSurfaceTrimming(surfaceTrimming, *this, trimCutter, defragmentCutter);
+    LiveWorkUnit unit;
+    PrepareSurfaceTrimming(*this, unit);
 }
