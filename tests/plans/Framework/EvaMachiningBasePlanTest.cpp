@@ -291,3 +291,73 @@ TEST(EvaMachiningBasePlan, ShaftProfileRefusesAnEmptyBody)
     EXPECT_NE(text.find("Bad input data."), std::string::npos) << text;
     EXPECT_NE(text.find("ShaftProfile.cpp"), std::string::npos) << text;
 }
+
+TEST(EvaMachiningBasePlan, ComparesTheToolWithTheRootSourcePlan)
+{
+    SRecipeDatabase plans;
+    const CEntityKey own = MachiningPlan(plans, 5124);
+    const CEntityKey thicker = MachiningPlan(plans, 5124);
+    plans.SetText(thicker, ToolHolderThickness, "0.5");
+    const CEntityKey otherHolder = MachiningPlan(plans, 5124);
+    plans.SetText(otherHolder, ToolHolderDefinition, "[r: 120, 0, 120, 30]");
+    const auto editing = [&](CEntityKey source) {
+        const CEntityKey key = plans.Make(Driven(5142), 5142);
+        plans.BindInput(key, MachiningPassesIn, source);
+        return key;
+    };
+
+    CTestMachiningEvaluator evaluator(plans.database, own);
+    EXPECT_EQ(evaluator.FindRootSourcePlan(own), own);
+    EXPECT_FALSE(evaluator.ToolDiffersFromSource(own));
+    EXPECT_FALSE(evaluator.HolderDiffersFromSource(own));
+    const CEntityKey onThicker = editing(thicker);
+    EXPECT_EQ(evaluator.FindRootSourcePlan(onThicker), thicker);
+    EXPECT_TRUE(evaluator.ToolDiffersFromSource(onThicker));
+    const CEntityKey onOtherHolder = editing(otherHolder);
+    EXPECT_FALSE(evaluator.ToolDiffersFromSource(onOtherHolder));
+    EXPECT_TRUE(evaluator.HolderDiffersFromSource(onOtherHolder));
+
+    // A Meta plan whose source has no passes input is the root.
+    const CEntityKey meta = plans.Make(
+        [](CPlanBase& plan) {
+            plan.DeclareInput(SourcePlan, kInputDependent, kNoEntity, false, "Source.");
+        },
+        5158);
+    plans.BindInput(meta, SourcePlan, own);
+    EXPECT_EQ(evaluator.FindRootSourcePlan(editing(meta)), meta);
+}
+
+TEST(EvaMachiningBasePlan, ProtectedSurfacesMustShareTheToolAxis)
+{
+    struct SCase
+    {
+        const char* theirs[3];
+        const char* ours[3];
+        bool match;
+    };
+    const SCase cases[] = {
+        {{"0", "0", "0"}, {"0", "1", "0"}, false},
+        {{"360", "0", "0"}, {"0", "0", "0"}, true},  // q against -q
+        {{"10", "20", "30"}, {"10", "20", "30"}, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.ours[1]);
+        SRecipeDatabase plans;
+        const CEntityKey stock = MachiningPlan(plans, 5124);
+        const CEntityKey plan = MachiningPlan(plans, 5124);
+        const std::int32_t ids[3] = {ToolARotation, ToolBRotation, ToolCRotation};
+        for (int i = 0; i < 3; ++i) {
+            plans.SetText(stock, ids[i], c.theirs[i]);
+            plans.SetText(plan, ids[i], c.ours[i]);
+        }
+        plans.BindInput(plan, ProtectedSurfaces, stock);
+        // Protected surfaces switch trimming to surfaces on, which this
+        // edition refuses.
+        plans.SetText(plan, EnableTrimToSurfaces, "false");
+        CTestMachiningEvaluator evaluator(plans.database, plan);
+        EXPECT_EQ(evaluator.CheckProtectedSurfacesToolAxis(), c.match);
+        EXPECT_EQ(Logged(plans, "Stock model toolaxis (0.000000, 0.000000, 0.000000) does not "
+                                "match current toolaxis (0.000000, 1.000000, 0.000000)"),
+                  !c.match);
+    }
+}
