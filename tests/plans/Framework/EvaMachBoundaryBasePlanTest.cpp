@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MachiningBaseFixture.h"
 #include "Core/Messages.h"
 #include "Database/EntityAttributes.h"
@@ -119,6 +121,22 @@ TEST(EvaMachBoundaryBasePlan, UndercutFixOffsetsZProfileBoundariesOutward)
     CEntityAttributesHolderR name;
     name.OpenByKey(&plans.database, frag->toolpathKey, true);
     EXPECT_EQ(name->GetDisplayName(), "Offset Boundary");
+}
+
+TEST(EvaMachBoundaryBasePlan, AdaptedCoreRoughingOffsetsABoundaryByItsDiameter)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey boundaries = plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 10, 0, 20)});
+    const CEntityKey plan = plans.MakePlan(kKindCoreRoughingPasses,
+                                           {{CoreRoughAdaptPassesToBoundary, "true"}}, boundaries);
+    CBoundaryTestEvaluator evaluator(plans.database, plan);
+    ASSERT_NE(evaluator.BoundaryCollectionKey(), boundaries);
+    EXPECT_FALSE(Logged(plans, "Offsetting Z profile boundary"));
+    const FloatBox box = ExtentOf(plans, evaluator.BoundaryCollectionKey());
+    const double diameter = std::hypot(10.0, 20.0);
+    const double spacing = plans.Real(plan, MachWeaveResolution);
+    EXPECT_NEAR(box.xmin, -diameter, spacing);
+    EXPECT_NEAR(box.ymax, 20 + diameter, spacing);
 }
 
 TEST(EvaMachBoundaryBasePlan, UndercutFixLeavesOtherKindsAndUnsetSwitchAlone)

@@ -7,6 +7,7 @@
 
 #include "MachiningBaseFixture.h"
 #include "Core/Messages.h"
+#include "Evaluator/EvaluatorFactory.h"
 #include "Machining/Tools/CutterContact.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 
@@ -247,6 +248,96 @@ TEST(EvaMachLocBasePlan, ThinSettingsFollowTheTolerancesAndSwitches)
         CLocationTestEvaluator evaluator(plans.database, plan);
         EXPECT_EQ(evaluator.thinSettings.mode, c.mode);
         EXPECT_EQ(evaluator.thinSettings.maxLength, c.maxLength);
+    }
+}
+
+TEST(EvaMachLocBasePlan, DropsOnTheSurfacesAndRisesAboveTheCheckSurfaces)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
+                                           {{PosZHi, "10"},
+                                            {PosZLo, "0"},
+                                            {ContactAngleHi, "90"},
+                                            {ContactAngleLo, "0"},
+                                            {ToolCornerRadius, "0"},
+                                            {ToolShaftRadius, "3"},
+                                            {ToolThicknessZ, "0"},
+                                            {ToolThicknessXY, "0"}},
+                                           kNoEntity, true, plans.MakeFlatSurfaces(1));
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    // A drop raises the cutter from the start height onto the facets.
+    SCutterLocation location = evaluator.DropCutterAt({0, 0}, -10);
+    EXPECT_NEAR(location.tip.z, 1, 1e-5);
+    EXPECT_EQ(evaluator.RaiseAboveCheckSurfaces(location), 0);
+    SCompactCutterLocation compact{Cxyz<float>{0, 0, static_cast<float>(location.tip.z)},
+                                   location.contact};
+    EXPECT_TRUE(evaluator.IsContactInLimits(compact));
+    compact.tip.z = 11;
+    EXPECT_FALSE(evaluator.IsContactInLimits(compact));
+
+    CEntityKey check = plans.MakeFlatSurfaces(3);
+    Quaternion identity{0, 0, 0, 1};
+    evaluator.checkSurfaces.Assign(CreateEvaluator(plans.database, check, identity, 0));
+    EXPECT_NEAR(evaluator.RaiseAboveCheckSurfaces(location), 2, 1e-5);
+}
+
+TEST(EvaMachLocBasePlan, ModelMarginCoversTheToolAndTheBoxWidth)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{SurfaceBoxWidth, "2"},
+                                                               {ToolCornerRadius, "0"},
+                                                               {ToolShaftRadius, "3"},
+                                                               {ToolThicknessZ, "0"},
+                                                               {ToolThicknessXY, "0"},
+                                                               {ShaftProfileEnable, "false"}});
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    const double largest = evaluator.GetCutter().profile.back().radius;
+    EXPECT_FLOAT_EQ(evaluator.GetModelMargin(evaluator.GetCutter(), 1), 2 * 2 + largest + 1 + 0.1);
+}
+
+TEST(EvaMachLocBasePlan, RasterStepoverModesSetTheirLimits)
+{
+    struct SCase
+    {
+        const char* mode;
+        const char* cutoff;
+        std::int32_t stored;
+        double first, second;
+    };
+    const double a = std::acos(0.5);
+    const SCase cases[] = {{"1", "4", 1, 0.5, 0.5},
+                           {"2", "4", 2, std::cos(a), std::cos(a)},
+                           {"2", "0", 2, 0, 0},
+                           {"3", "4", 0, 0, 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.cutoff);
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan =
+            plans.MakePlan(kKindRasterPasses, {{RasterStepoverMode, c.mode}, {MachStepover, "2"}});
+        plans.Edit(plan, [&](CPlanBase& p) {
+            p.DeclareDistanceParameter(7519, 0, "true", "true", "Cutoff.");
+            p.FindParameter(7519)->defaultText = c.cutoff;
+        });
+        CLocationTestEvaluator evaluator(plans.database, plan);
+        EXPECT_EQ(evaluator.rasterStepoverMode, c.stored);
+        EXPECT_NEAR(evaluator.rasterStepoverLimits[0], c.first, 1e-12);
+        EXPECT_NEAR(evaluator.rasterStepoverLimits[1], c.second, 1e-12);
+    }
+}
+
+TEST(EvaMachLocBasePlan, FilletAndWaterlinePencilPlansStoreNoTool)
+{
+    for (const std::int32_t kind : {kKindFilletSurfaces, kKindWaterlinePlusParallelPencil}) {
+        SCOPED_TRACE(kind);
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan = plans.MakePlan(kind, {});
+        {
+            CLocationTestEvaluator evaluator(plans.database, plan);
+        }
+        CEntityKey output = kNoEntity;
+        plans.Edit(plan, [&](CPlanBase& p) { output = p.GetOutputKey(0); });
+        CEntityHolderR<CTessBoundaryCollection> passes(&plans.database, output);
+        EXPECT_EQ(passes->toolMode, CTessBoundaryCollection::kModeNone);
     }
 }
 

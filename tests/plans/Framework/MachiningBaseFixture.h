@@ -11,6 +11,7 @@
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessToolpathCollections.h"
+#include "Support/TestTriangulatedSurfaces.h"
 #include "plans/Framework/Machining/EvaMachLocBasePlan.h"
 #include "plans/MachiningParameters/GroupPlanFixture.h"
 #include "plans/MachiningParameters/ZLevelProfileParameters.h"
@@ -48,6 +49,22 @@ struct SMachiningBaseDatabase : SRecipeDatabase
         return key;
     }
 
+    // A collection of one square surface over x, y -50..50 at the height.
+    CEntityKey MakeFlatSurfaces(float z)
+    {
+        const CEntityKey square = MakeTriangulatedSurface(
+            database, {{-50, -50, z}, {50, -50, z}, {50, 50, z}, {-50, 50, z}},
+            {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3}});
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CTessSurfaceCollection> collection(&database, kTypeTessSurfaceCollection,
+                                                              key);
+            collection->AddKey(square);
+        }
+        database.GetEntityStore().CommitEntity(key);
+        return key;
+    }
+
     CEntityKey MakeBoundaries(std::initializer_list<FloatBox> boxes)
     {
         CEntityKey key = kNoEntity;
@@ -74,7 +91,8 @@ struct SMachiningBaseDatabase : SRecipeDatabase
     // y 0..20.
     CEntityKey MakePlan(std::int32_t kind,
                         const std::vector<std::pair<std::int32_t, CString>>& texts,
-                        CEntityKey boundaries = kNoEntity, bool withSurfaces = true)
+                        CEntityKey boundaries = kNoEntity, bool withSurfaces = true,
+                        CEntityKey surfaces = kNoEntity)
     {
         if (boundaries == kNoEntity)
             boundaries = MakeBoundaries({Box(0, 10, 0, 20)});
@@ -96,9 +114,8 @@ struct SMachiningBaseDatabase : SRecipeDatabase
         });
         BindInput(plan, MachParam::ConstraintBoundaries,
                   MakeSourcePlan(kOutputBoundaries, boundaries));
-        const CEntityKey surfaces =
-            withSurfaces ? MakeCollection<CTessSurfaceCollection>(kTypeTessSurfaceCollection)
-                         : kNoEntity;
+        if (withSurfaces && surfaces == kNoEntity)
+            surfaces = MakeCollection<CTessSurfaceCollection>(kTypeTessSurfaceCollection);
         BindInput(plan, MachParam::Surfaces, MakeSourcePlan(kOutputTessellations, surfaces));
         return plan;
     }
