@@ -171,6 +171,12 @@ CEntityKey EvaMachBoundaryBasePlan::MakeOffsetBoundaries(CEntityDatabase& databa
     CPipeThinToolpath toolpath(ReadThinSettings(), CPipeThinSettings{});
     weave.ExtractLoops(toolpath);
     toolpath.FinishPasses();
+    // The weave hands its loops over as moves that do not cut, and a
+    // boundary is cut into frags only along cutting moves: every loop is
+    // boundary here.
+    for (CPipeThinPass& pass : toolpath.passes)
+        for (CThinSeg& seg : pass.segs)
+            seg.signal = 1;
     EntityList keys;
     toolpath.WriteBoundaries(database, keys, kOffsetBoundaryName, 0.0);
 

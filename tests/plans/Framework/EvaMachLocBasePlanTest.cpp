@@ -1,0 +1,344 @@
+#include "plans/Framework/Machining/EvaMachLocBasePlan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "MachiningBaseFixture.h"
+#include "Core/Messages.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Machining/Tools/CutterContact.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
+
+using namespace MachParam;
+
+namespace {
+
+using Texts = std::vector<std::pair<std::int32_t, CString>>;
+
+std::vector<std::pair<double, double>> Bands(const TArray<SZBand>& bands)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const SZBand& band : bands)
+        out.push_back({band.lo, band.hi});
+    return out;
+}
+
+// A location at height z whose contact has the normal of the code.
+SCutterLocation At(double z, std::uint32_t code)
+{
+    SCutterLocation location;
+    location.tip = {0, 0, z};
+    location.contact.direction = 0;
+    location.contact.code = code;
+    return location;
+}
+
+// With the flag set the code's fraction p gives the normal (-p, 1 - p).
+std::uint32_t NormalCode(double p)
+{
+    return MakeContactCode(0, true, p);
+}
+
+TEST(EvaMachLocBasePlan, RasterPlansSplitTheZRangeIntoStepdownBands)
+{
+    struct SCase
+    {
+        std::int32_t kind;
+        const char* tolerance;
+        std::vector<std::pair<double, double>> bands;
+    };
+    const SCase cases[] = {
+        {kKindRasterPasses, "0.5", {{6, 10}, {2, 6}, {0, 2}}},
+        {kKindRasterPasses, "2.5", {{6, 10}, {0, 6}}},
+        {kKindAreaClearancePasses, "0.5", {{0, 10}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.tolerance);
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan = plans.MakePlan(c.kind, {{PosZHi, "10"},
+                                                        {PosZLo, "0"},
+                                                        {Stepdown, "4"},
+                                                        {StepMachTolerance, c.tolerance},
+                                                        {MachTrimZTolerance, "0.25"}});
+        CLocationTestEvaluator evaluator(plans.database, plan);
+        EXPECT_EQ(Bands(evaluator.ZBands()), c.bands);
+        std::vector<std::pair<double, double>> widened;
+        for (const auto& [lo, hi] : c.bands)
+            widened.push_back({lo - 0.25, hi + 0.25});
+        EXPECT_EQ(Bands(evaluator.ZBandsWithTolerance()), widened);
+        EXPECT_EQ(evaluator.currentBand, 0);
+    }
+}
+
+TEST(EvaMachLocBasePlan, RasterStepdownWithoutProgressIsRefused)
+{
+    for (const char* stepdown : {"0", "-2"}) {
+        SCOPED_TRACE(stepdown);
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan = plans.MakePlan(
+            kKindRasterPasses,
+            {{PosZHi, "10"}, {PosZLo, "0"}, {Stepdown, stepdown}, {StepMachTolerance, "0.5"}});
+        EXPECT_EQ(AbortMessage([&] { CLocationTestEvaluator evaluator(plans.database, plan); }),
+                  kMsgBadInputData);
+        EXPECT_TRUE(Logged(plans, "error: Stepdown is"));
+    }
+}
+
+TEST(EvaMachLocBasePlan, ContactAngleLimitsSwitchOffNearTheirEnds)
+{
+    struct SCase
+    {
+        const char* hi;
+        const char* lo;
+        double high, highTolerance, low, lowTolerance;
+    };
+    const double d = std::acos(-1.0) / 180;
+    const SCase cases[] = {
+        {"89.5", "0.5", -0.1, -0.1, 1.1, 1.1},
+        {"60", "30", std::cos(60 * d), std::cos(61 * d), std::cos(30 * d), std::cos(29 * d)},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.hi);
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan = plans.MakePlan(
+            kKindRasterPasses,
+            {{ContactAngleHi, c.hi}, {ContactAngleLo, c.lo}, {ContactAngleTol, "1"}});
+        CLocationTestEvaluator evaluator(plans.database, plan);
+        EXPECT_NEAR(evaluator.contactHigh, c.high, 1e-12);
+        EXPECT_NEAR(evaluator.contactHighTolerance, c.highTolerance, 1e-12);
+        EXPECT_NEAR(evaluator.contactLow, c.low, 1e-12);
+        EXPECT_NEAR(evaluator.contactLowTolerance, c.lowTolerance, 1e-12);
+    }
+}
+
+TEST(EvaMachLocBasePlan, WithoutSurfacesThePlanFailsWithoutABox)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {}, kNoEntity, false);
+    EXPECT_EQ(AbortMessage([&] { CLocationTestEvaluator evaluator(plans.database, plan); }),
+              kMsgNoSurfacesSelected);
+    EXPECT_TRUE(Logged(plans, "error: No surfaces are selected"));
+}
+
+TEST(EvaMachLocBasePlan, TrimmingToSurfacesIsRefusedAtConstruction)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{EnableTrimToSurfaces, "true"}});
+    EXPECT_EQ(AbortMessage([&] { CLocationTestEvaluator evaluator(plans.database, plan); }),
+              kMsgTrimToSurfacesNotAvailable);
+    EXPECT_TRUE(Logged(plans, "error: Trimming passes to surfaces is not available"));
+}
+
+TEST(EvaMachLocBasePlan, AdjustContactPointRejectsOutsideTheBandAndTheAngles)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{PosZHi, "10"},
+                                                               {PosZLo, "0"},
+                                                               {Stepdown, "20"},
+                                                               {ContactAngleHi, "60"},
+                                                               {ContactAngleLo, "30"},
+                                                               {ContactAngleTol, "1"},
+                                                               {MachTrimZTolerance, "0.5"},
+                                                               {ToolThicknessZ, "0"}});
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    // n.z of p: 1 at 0, cos 45 degrees at 0.5, 0 at 1.
+    struct SCase
+    {
+        double z;
+        double p;
+        bool tolerance;
+        double answer;
+    };
+    const SCase cases[] = {
+        {5, 0.5, false, 0},    {11, 0.5, false, -1}, {10.4, 0.5, true, 0},
+        {-0.6, 0.5, true, -1}, {5, 0.0, false, -1},  {5, 1.0, false, -1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.z) + " " + std::to_string(c.p));
+        SCutterLocation location = At(c.z, NormalCode(c.p));
+        EXPECT_EQ(evaluator.AdjustContactPoint(location, c.tolerance), c.answer);
+    }
+}
+
+TEST(EvaMachLocBasePlan, ContactOnlyKeepsTheTipSegmentOfARoundCutter)
+{
+    for (const bool contactOnly : {false, true}) {
+        SCOPED_TRACE(contactOnly);
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan =
+            plans.MakePlan(kKindRasterPasses, {{PosZHi, "10"},
+                                               {PosZLo, "0"},
+                                               {ContactAngleHi, "90"},
+                                               {ContactAngleLo, "0"},
+                                               {ToolCornerRadius, "5"},
+                                               {ToolShaftRadius, "5"},
+                                               {ToolThicknessZ, "0"},
+                                               {ToolThicknessXY, "0"},
+                                               {PosContactOnly, contactOnly ? "true" : "false"}});
+        CLocationTestEvaluator evaluator(plans.database, plan);
+        ASSERT_EQ(evaluator.GetCutter().tipClass, 0);
+        EXPECT_EQ(evaluator.contactSegmentRule, contactOnly ? 0 : -1);
+        SCutterLocation tip = At(5, MakeContactCode(0, false, 0.5));
+        SCutterLocation side = At(5, MakeContactCode(1, false, 0.5));
+        EXPECT_EQ(evaluator.AdjustContactPoint(tip, false), 0);
+        EXPECT_EQ(evaluator.AdjustContactPoint(side, false), contactOnly ? -1 : 0);
+    }
+}
+
+TEST(EvaMachLocBasePlan, NegativeThicknessBeyondTheCornerWarnsAndCutsWithIt)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{ToolCornerRadius, "1"},
+                                                               {ToolShaftRadius, "5"},
+                                                               {ToolThicknessZ, "-2"},
+                                                               {ToolThicknessXY, "-2"}});
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    EXPECT_TRUE(Logged(plans, "warning: " + MessageText(kMsgNegativeThicknessBeyondCorner)));
+    EXPECT_EQ(MessageText(kMsgNegativeThicknessBeyondCorner),
+              "The negative thickness you have specified is greater then the corner radius of "
+              "your cutter. Results may be unreliable.");
+    // Built with a corner of 2, then shrunk by the 2 of undersize.
+    EXPECT_DOUBLE_EQ(evaluator.GetCutter().radius, 3);
+    EXPECT_DOUBLE_EQ(evaluator.GetCutter().cornerRadius, 0);
+}
+
+TEST(EvaMachLocBasePlan, StoresTheToolWithItsHolderThicknessOnTheFirstOutput)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{ToolHolderThickness, "0.75"},
+                                                               {ToolCornerRadius, "1"},
+                                                               {ToolThicknessZ, "0.2"},
+                                                               {ToolARotation, "90"}});
+    {
+        CLocationTestEvaluator evaluator(plans.database, plan);
+    }
+    CEntityKey output = kNoEntity;
+    plans.Edit(plan, [&](CPlanBase& p) { output = p.GetOutputKey(0); });
+    CEntityHolderR<CTessBoundaryCollection> passes(&plans.database, output);
+    EXPECT_EQ(passes->toolMode, CTessBoundaryCollection::kModeToolRecorded);
+    EXPECT_DOUBLE_EQ(passes->toolGeometry.ToolExtraValue, 0.75);
+    EXPECT_DOUBLE_EQ(passes->toolGeometry.ToolCornerRadius, 1);
+    EXPECT_DOUBLE_EQ(passes->toolGeometry.ToolThicknessZ, 0.2);
+    EXPECT_NEAR(passes->aRotation, std::acos(0.0), 1e-12);
+}
+
+TEST(EvaMachLocBasePlan, ThinSettingsFollowTheTolerancesAndSwitches)
+{
+    struct SCase
+    {
+        const char* tolerance;
+        const char* arcs;
+        const char* maxEnabled;
+        std::int32_t mode;
+        double maxLength;
+    };
+    const SCase cases[] = {{"0", "true", "true", 0, 7},
+                           {"0.01", "true", "false", 2, -1},
+                           {"0.01", "false", "true", 1, 7}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.tolerance) + c.arcs + c.maxEnabled);
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan =
+            plans.MakePlan(kKindRasterPasses, {{ThinCurveTolerance, c.tolerance},
+                                               {ThinArcEnable, c.arcs},
+                                               {ThinSegmentLengthMaxEnable, c.maxEnabled},
+                                               {ThinSegmentLengthMax, "7"}});
+        CLocationTestEvaluator evaluator(plans.database, plan);
+        EXPECT_EQ(evaluator.thinSettings.mode, c.mode);
+        EXPECT_EQ(evaluator.thinSettings.maxLength, c.maxLength);
+    }
+}
+
+TEST(EvaMachLocBasePlan, DropsOnTheSurfacesAndRisesAboveTheCheckSurfaces)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
+                                           {{PosZHi, "10"},
+                                            {PosZLo, "0"},
+                                            {ContactAngleHi, "90"},
+                                            {ContactAngleLo, "0"},
+                                            {ToolCornerRadius, "0"},
+                                            {ToolShaftRadius, "3"},
+                                            {ToolThicknessZ, "0"},
+                                            {ToolThicknessXY, "0"}},
+                                           kNoEntity, true, plans.MakeFlatSurfaces(1));
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    // A drop raises the cutter from the start height onto the facets.
+    SCutterLocation location = evaluator.DropCutterAt({0, 0}, -10);
+    EXPECT_NEAR(location.tip.z, 1, 1e-5);
+    EXPECT_EQ(evaluator.RaiseAboveCheckSurfaces(location), 0);
+    SCompactCutterLocation compact{Cxyz<float>{0, 0, static_cast<float>(location.tip.z)},
+                                   location.contact};
+    EXPECT_TRUE(evaluator.IsContactInLimits(compact));
+    compact.tip.z = 11;
+    EXPECT_FALSE(evaluator.IsContactInLimits(compact));
+
+    CEntityKey check = plans.MakeFlatSurfaces(3);
+    Quaternion identity{0, 0, 0, 1};
+    evaluator.checkSurfaces.Assign(CreateEvaluator(plans.database, check, identity, 0));
+    EXPECT_NEAR(evaluator.RaiseAboveCheckSurfaces(location), 2, 1e-5);
+}
+
+TEST(EvaMachLocBasePlan, ModelMarginCoversTheToolAndTheBoxWidth)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{SurfaceBoxWidth, "2"},
+                                                               {ToolCornerRadius, "0"},
+                                                               {ToolShaftRadius, "3"},
+                                                               {ToolThicknessZ, "0"},
+                                                               {ToolThicknessXY, "0"},
+                                                               {ShaftProfileEnable, "false"}});
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    const double largest = evaluator.GetCutter().profile.back().radius;
+    EXPECT_FLOAT_EQ(evaluator.GetModelMargin(evaluator.GetCutter(), 1), 2 * 2 + largest + 1 + 0.1);
+}
+
+TEST(EvaMachLocBasePlan, RasterStepoverModesSetTheirLimits)
+{
+    struct SCase
+    {
+        const char* mode;
+        const char* cutoff;
+        std::int32_t stored;
+        double first, second;
+    };
+    const double a = std::acos(0.5);
+    const SCase cases[] = {{"1", "4", 1, 0.5, 0.5},
+                           {"2", "4", 2, std::cos(a), std::cos(a)},
+                           {"2", "0", 2, 0, 0},
+                           {"3", "4", 0, 0, 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.cutoff);
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan =
+            plans.MakePlan(kKindRasterPasses, {{RasterStepoverMode, c.mode}, {MachStepover, "2"}});
+        plans.Edit(plan, [&](CPlanBase& p) {
+            p.DeclareDistanceParameter(7519, 0, "true", "true", "Cutoff.");
+            p.FindParameter(7519)->defaultText = c.cutoff;
+        });
+        CLocationTestEvaluator evaluator(plans.database, plan);
+        EXPECT_EQ(evaluator.rasterStepoverMode, c.stored);
+        EXPECT_NEAR(evaluator.rasterStepoverLimits[0], c.first, 1e-12);
+        EXPECT_NEAR(evaluator.rasterStepoverLimits[1], c.second, 1e-12);
+    }
+}
+
+TEST(EvaMachLocBasePlan, FilletAndWaterlinePencilPlansStoreNoTool)
+{
+    for (const std::int32_t kind : {kKindFilletSurfaces, kKindWaterlinePlusParallelPencil}) {
+        SCOPED_TRACE(kind);
+        SMachiningBaseDatabase plans;
+        const CEntityKey plan = plans.MakePlan(kind, {});
+        {
+            CLocationTestEvaluator evaluator(plans.database, plan);
+        }
+        CEntityKey output = kNoEntity;
+        plans.Edit(plan, [&](CPlanBase& p) { output = p.GetOutputKey(0); });
+        CEntityHolderR<CTessBoundaryCollection> passes(&plans.database, output);
+        EXPECT_EQ(passes->toolMode, CTessBoundaryCollection::kModeNone);
+    }
+}
+
+}  // namespace
