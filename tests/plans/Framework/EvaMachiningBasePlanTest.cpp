@@ -361,3 +361,32 @@ TEST(EvaMachiningBasePlan, ProtectedSurfacesMustShareTheToolAxis)
                   !c.match);
     }
 }
+
+TEST(EvaMachiningBasePlan, ResolvesConstraintBoundariesAndOffsetsThemForCoreRoughing)
+{
+    SRecipeDatabase plans;
+    const CEntityKey raster = MachiningPlan(plans, 5124);
+    {
+        CTestMachiningEvaluator evaluator(plans.database, raster);
+        evaluator.ResolveConstraintBoundaries();
+        ASSERT_TRUE(evaluator.SharedBoundaryBoxSet());
+        EXPECT_FALSE(evaluator.SharedBoundaryBoxSet()->frags.empty());
+    }
+
+    const CEntityKey core = MachiningPlan(plans, 5216);
+    plans.Edit(core, [](CPlanBase& plan) {
+        plan.DeclareDistanceParameter(CoreRoughingTrimOffset, 3, "true", "true", "Offset.");
+        ASSERT_TRUE(plan.CreateOutput(7525, kTypeTessBoundaryCollection, true, "Trim."));
+    });
+    CTestMachiningEvaluator evaluator(plans.database, core);
+    evaluator.ResolveConstraintBoundaries();
+    CEntityHolderR<CPlanBase> read(&plans.database, core);
+    CEntityHolderR<CTessBoundaryCollection> trim(&plans.database, read->FindOutputKey(7525));
+    ASSERT_FALSE(trim->GetMembers().IsEmpty());
+    const float resolution = static_cast<float>(plans.Real(core, MachWeaveResolution));
+    EXPECT_NEAR(trim->extent.xmin, -3, resolution);
+    EXPECT_NEAR(trim->extent.xmax, 13, resolution);
+    EXPECT_NEAR(trim->extent.ymin, -3, resolution);
+    EXPECT_NEAR(trim->extent.ymax, 13, resolution);
+    EXPECT_FALSE(evaluator.SharedBoundaryBoxSet()->frags.empty());
+}

@@ -35,6 +35,18 @@ struct SStepControl
 // order (the frag adjacency beside the output passes collection), the
 // finishing pipeline of trimmed passes and the shaft-profile check over the
 // grid of their lowest points. One run, one worker thread.
+// The closed loops at the signed offset from the boundaries of the set,
+// written as boundaries of the name; the weave's spacing is resolution.
+void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& set, float offset,
+                              float resolution, const CPipeThinSettings& thin, const CString& name,
+                              EntityList& keys);
+// Fills the holder with the evaluator of the frags under key, seen through
+// the rotation; another class raises "Entity wrong type in evaluator.".
+EvaluatorHolder<EvaToolBoxFrags>& CreateToolBoxFragsHolder(EvaluatorHolder<EvaToolBoxFrags>& holder,
+                                                           CEntityDatabase& database,
+                                                           CEntityKey key,
+                                                           const Quaternion& rotation);
+
 class EvaMachiningBasePlan : public EvaMachLocBasePlan
 {
 public:
@@ -60,6 +72,16 @@ public:
     // False, with error line 1217, when the protected-surfaces plan was
     // computed for another tool axis.
     bool CheckProtectedSurfacesToolAxis();
+
+    // Replaces the shared boundary box set by the boundaries that constrain
+    // the passes (for core roughing and machine-along-curve plans their
+    // offset copy, made into the plan's trim-boundaries output) and builds
+    // its cells.
+    void ResolveConstraintBoundaries();
+    // The boundaries of the box set offset by the signed distance, named,
+    // into the target boundary collection.
+    void BuildOffsetBoundaries(EvaToolBoxBoundaries& boxSet, float offset, const CString& name,
+                               CEntityKey target);
 
     // The plan's tool with shank and holder in its outline, and that cutter
     // grown by the holder clearance, the axial thickness and the XY thickness.
