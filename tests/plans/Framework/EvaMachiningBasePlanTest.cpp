@@ -71,6 +71,13 @@ CEntityKey MachiningPlan(SRecipeDatabase& plans, std::int32_t kind)
         plans, kTessellationsOutput,
         Collection(database, kTypeTessSurfaceCollection, {MakeTwoTriangleSurface(database)}));
     const CEntityKey key = plans.Make(Driven(kind), kind);
+    // Kinds on a source plan read these through it, which a test kind does
+    // not reach: they get inputs of their own.
+    plans.Edit(key, [](CPlanBase& plan) {
+        for (const std::int32_t id : {ConstraintBoundaries, Surfaces})
+            if (!plan.FindParameter(id))
+                plan.DeclareInput(id, kInputDependent, kNoEntity, false, "Input.");
+    });
     plans.BindInput(key, ConstraintBoundaries, boundaries);
     plans.BindInput(key, Surfaces, surfaces);
     plans.Edit(key, [](CPlanBase& plan) {
@@ -184,6 +191,20 @@ TEST(EvaMachiningBasePlan, RecordsOutputFragsAndTheirOrder)
     CEntityHolderR<CMachiningPassesCollection> passes(&plans.database,
                                                       read->FindOutputKey(MachiningPasses));
     EXPECT_NE(passes->fragAdjacencyKey, kNoEntity);
+}
+
+TEST(EvaMachiningBasePlan, EditAndShaftProfilePlansGetNoAdjacency)
+{
+    for (const std::int32_t kind : {5142, 5134, 5124}) {
+        SCOPED_TRACE(kind);
+        SRecipeDatabase plans;
+        const CEntityKey plan = MachiningPlan(plans, kind);
+        plans.SetText(plan, ShaftProfileEnable, "false");
+        if (SourceOfKind(kind) != MachNullParameter)
+            plans.BindInput(plan, SourceOfKind(kind), MachiningPlan(plans, 5124));
+        CTestMachiningEvaluator evaluator(plans.database, plan);
+        EXPECT_EQ(evaluator.FragAdjacency() != nullptr, kind == 5124);
+    }
 }
 
 TEST(EvaMachiningBasePlan, TrimPassesWithEverySwitchOffAddsTheKeys)
