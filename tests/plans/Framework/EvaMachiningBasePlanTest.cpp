@@ -411,3 +411,62 @@ TEST(EvaMachiningBasePlan, ResolvesConstraintBoundariesAndOffsetsThemForCoreRoug
     EXPECT_NEAR(trim->extent.ymax, 13, resolution);
     EXPECT_FALSE(evaluator.SharedBoundaryBoxSet()->frags.empty());
 }
+
+TEST(EvaMachiningBasePlan, ShaftGridOverTheBoundariesCollectsTheLowestPassPoints)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124);
+    for (const std::int32_t id : {EnableTrimToBoundaries, EnableTrimToZRange, EnableTrimToSurfaces})
+        plans.SetText(plan, id, "false");
+    plans.SetText(plan, ShaftProfileEnable, "true");
+    plans.SetText(plan, ShaftProfileTolerance, "1.4");
+
+    // Not enough memory for the cells ends the construction.
+    g_status.totalPhysical = 2 * 13;
+    g_status.availablePageFile = 1000;
+    const ToolBoxSetMemoryReader before = SetToolBoxSetMemoryReader(&SmallMemory);
+    try {
+        CTestMachiningEvaluator evaluator(plans.database, plan);
+        ADD_FAILURE() << "no memory shortage";
+    } catch (const CPlanAbortException& exception) {
+        EXPECT_EQ(exception.MessageId(), 46);
+    }
+    SetToolBoxSetMemoryReader(before);
+
+    CTestMachiningEvaluator evaluator(plans.database, plan);
+    ASSERT_TRUE(evaluator.CellsReady());
+    const CBoxGrid& grid = evaluator.ShaftGrid();
+    EXPECT_LE(grid.xmin, -1.0);
+    EXPECT_GE(grid.xmax, 11.0);
+    EXPECT_EQ(evaluator.ShaftCells().size(), static_cast<std::size_t>(grid.count));
+
+    EntityList frags;
+    frags.Add(CreateTestFrag(plans.database, {{{2, 5, 3}, {8, 5, 1}}, {0, 1}, {}, {}}, 5073));
+    LiveWorkUnit unit;
+    evaluator.TrimPasses(frags, nullptr, unit);
+    const SShaftProfileCell& end =
+        evaluator.ShaftCells()[static_cast<std::size_t>(grid.CellX(8) + grid.CellY(5) * grid.nx)];
+    EXPECT_TRUE(end.covered);
+    EXPECT_FLOAT_EQ(end.z, 1);
+    std::size_t covered = 0;
+    for (const SShaftProfileCell& cell : evaluator.ShaftCells())
+        covered += cell.covered;
+    EXPECT_EQ(covered, static_cast<std::size_t>(grid.CellX(8) - grid.CellX(2) + 1));
+}
+
+TEST(EvaMachiningBasePlan, ToolCuttersCarryShankAndHolderAndGrowByTheThicknesses)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124);
+    plans.SetText(plan, ToolHolderDefinition, "[r: 40, 0, 40, 30]");
+    plans.SetText(plan, ToolThicknessXY, "0.25");
+    plans.SetText(plan, ToolHolderThickness, "1");
+    EvaPlan evaluator(plans.database, plan, EvaPlan::SInteractive{});
+    CCutter cutter, grown;
+    EvaMachiningBasePlan::BuildToolCutters(evaluator, 5, 1, 0.5, cutter, grown);
+    EXPECT_EQ(cutter.radius, 5);
+    EXPECT_EQ(cutter.cornerRadius, 1);
+    EXPECT_LT(cutter.cuttingSegmentCount, cutter.outline.size());  // the holder follows
+    EXPECT_DOUBLE_EQ(grown.radius, 5 + 0.5 + 0.25);
+    EXPECT_DOUBLE_EQ(grown.cornerRadius, 1 + 0.5);
+}
