@@ -470,3 +470,25 @@ TEST(EvaMachiningBasePlan, ToolCuttersCarryShankAndHolderAndGrowByTheThicknesses
     EXPECT_DOUBLE_EQ(grown.radius, 5 + 0.5 + 0.25);
     EXPECT_DOUBLE_EQ(grown.cornerRadius, 1 + 0.5);
 }
+
+TEST(EvaMachiningBasePlan, MachineAlongCurveOffsetsOnlyWithoutASelectedBoundary)
+{
+    for (const std::string selected : {"Yes", "No"}) {
+        SCOPED_TRACE(selected);
+        SRecipeDatabase plans;
+        const CEntityKey plan = MachiningPlan(plans, 5231);
+        plans.Edit(plan, [&](CPlanBase& p) {
+            p.DeclareStringParameter(HaveBoundarySelected, "", "Selected.");
+            p.FindParameter(HaveBoundarySelected)->defaultText = "\"" + selected + "\"";
+            p.DeclareDistanceParameter(7803, 2, "true", "true", "Offset.");
+            p.DeclareDistanceParameter(MachWeaveResolution, 0.1, "true", "true", "Spacing.");
+            ASSERT_TRUE(p.CreateOutput(7801, kTypeTessBoundaryCollection, true, "Trim."));
+        });
+        CTestMachiningEvaluator evaluator(plans.database, plan);
+        evaluator.ResolveConstraintBoundaries();
+        EXPECT_FALSE(evaluator.SharedBoundaryBoxSet()->frags.empty());
+        CEntityHolderR<CPlanBase> read(&plans.database, plan);
+        CEntityHolderR<CTessBoundaryCollection> trim(&plans.database, read->FindOutputKey(7801));
+        EXPECT_EQ(trim->GetMembers().IsEmpty(), selected == "Yes");
+    }
+}
