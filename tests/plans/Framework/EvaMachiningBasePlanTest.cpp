@@ -492,3 +492,31 @@ TEST(EvaMachiningBasePlan, MachineAlongCurveOffsetsOnlyWithoutASelectedBoundary)
         EXPECT_EQ(trim->GetMembers().IsEmpty(), selected == "Yes");
     }
 }
+
+TEST(EvaMachiningBasePlan, ShaftGridFollowsArcsByChords)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124);
+    for (const std::int32_t id : {EnableTrimToBoundaries, EnableTrimToZRange, EnableTrimToSurfaces})
+        plans.SetText(plan, id, "false");
+    plans.SetText(plan, ShaftProfileEnable, "true");
+    plans.SetText(plan, ShaftProfileTolerance, "1.4");
+    CTestMachiningEvaluator evaluator(plans.database, plan);
+    // Anticlockwise from west to east about (5, 5): the lower half circle.
+    constexpr std::uint64_t kAnticlockwiseCentre = 0x5000000;
+    EntityList frags;
+    frags.Add(CreateTestFrag(
+        plans.database,
+        {{{1, 5, 2}, {5, 5, 2}, {9, 5, 2}}, {0, 1 | kAnticlockwiseCentre, 2}, {}, {}}, 5073));
+    LiveWorkUnit unit;
+    evaluator.TrimPasses(frags, nullptr, unit);
+    const CBoxGrid& grid = evaluator.ShaftGrid();
+    const auto cellAt = [&](double x, double y) -> const SShaftProfileCell& {
+        return evaluator
+            .ShaftCells()[static_cast<std::size_t>(grid.CellX(x) + grid.CellY(y) * grid.nx)];
+    };
+    EXPECT_TRUE(cellAt(5, 1.05).covered);
+    EXPECT_FLOAT_EQ(cellAt(5, 1.05).z, 2);
+    EXPECT_FALSE(cellAt(5, 8.95).covered);
+    EXPECT_FALSE(cellAt(5, 5).covered);
+}
