@@ -57,7 +57,7 @@ CEntityKey OutputPlan(SRecipeDatabase& plans, std::int32_t id, CEntityKey output
 
 // A plan of the kind with its whole parameter set, a square boundary 0..10
 // and two triangles as its model, whose first output is a passes collection.
-CEntityKey MachiningPlan(SRecipeDatabase& plans, std::int32_t kind)
+CEntityKey MachiningPlan(SRecipeDatabase& plans, std::int32_t kind, bool withOutput = true)
 {
     CEntityDatabase& database = plans.database;
     FloatBox square;
@@ -80,10 +80,11 @@ CEntityKey MachiningPlan(SRecipeDatabase& plans, std::int32_t kind)
     });
     plans.BindInput(key, ConstraintBoundaries, boundaries);
     plans.BindInput(key, Surfaces, surfaces);
-    plans.Edit(key, [](CPlanBase& plan) {
-        ASSERT_TRUE(
-            plan.CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, "Passes."));
-    });
+    if (withOutput)
+        plans.Edit(key, [](CPlanBase& plan) {
+            ASSERT_TRUE(plan.CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true,
+                                          "Passes."));
+        });
     return key;
 }
 
@@ -205,6 +206,16 @@ TEST(EvaMachiningBasePlan, EditAndShaftProfilePlansGetNoAdjacency)
         CTestMachiningEvaluator evaluator(plans.database, plan);
         EXPECT_EQ(evaluator.FragAdjacency() != nullptr, kind == 5124);
     }
+}
+
+TEST(EvaMachiningBasePlan, AdjacencyWithoutPassesOutputFailsConstruction)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124, false);
+    plans.SetText(plan, ShaftProfileEnable, "false");
+    const std::string text =
+        FailureText([&] { CTestMachiningEvaluator evaluator(plans.database, plan); });
+    EXPECT_NE(text.find("Record is not of expected type."), std::string::npos) << text;
 }
 
 TEST(EvaMachiningBasePlan, TrimPassesWithEverySwitchOffAddsTheKeys)
