@@ -36,8 +36,9 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase& database, CEntityKey
                  GetRealParameter(ShaftProfileSliceHeight),
                  GetRealParameter(ShaftProfileMaxShaftRadius), GetRealParameter(ToolThicknessXY))
 {
-    const std::int32_t category = GetEntityCategory(Kind());
-    if (category != kCategoryLinking && category != kCategoryEditing && Kind() != kKindShaftProfile)
+    const std::int32_t category = GetEntityCategory(PlanKind());
+    if (category != kCategoryLinking && category != kCategoryEditing &&
+        PlanKind() != kKindShaftProfile)
         CreateFragAdjacency();
     if (GetBoolParameter(ShaftProfileEnable))
         SetupShaftGrid();
@@ -48,7 +49,7 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase& database, CEntityKey
     m_stepControl.machTolerance = GetRealParameter(StepMachTolerance);
     m_stepControl.minHorizontalChange = GetRealParameter(StepMinHorizontalChange);
     m_stepControl.cutter = &GetCutter();
-    m_stepControl.cutterFlag = m_stepControl.cutter->tipClass > 0 ? 1 : 0;
+    m_stepControl.cutterFlag = m_stepControl.cutter->tipClass != 0 ? 1 : 0;
 
     if (GetBoolParameter(EnableTrimToSurfaces))
         SetupSurfaceTrimmingTool();
@@ -58,11 +59,6 @@ EvaMachiningBasePlan::~EvaMachiningBasePlan()
 {
     m_outputFrags.Clear();
     m_adjacency.reset();
-}
-
-std::int32_t EvaMachiningBasePlan::Kind()
-{
-    return PlanKind();
 }
 
 void EvaMachiningBasePlan::CreateFragAdjacency()
@@ -84,7 +80,7 @@ void EvaMachiningBasePlan::SetupShaftGrid()
     float ymin = region.ymin, ymax = region.ymax;
 
     double margin = 0;
-    const std::int32_t kind = Kind();
+    const std::int32_t kind = PlanKind();
     if (IsParameterDeclared(kParamPassesExtension)) {
         margin = GetRealParameter(kParamPassesExtension);
     } else if (kind != kKindCoreRoughing && GetEntityCategory(kind) == kCategoryLinking) {

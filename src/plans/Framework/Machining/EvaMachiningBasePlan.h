@@ -114,7 +114,6 @@ private:
     // outlineOnly makes the cutter wholly of the outline.
     static void BuildOutlineCutter(EvaPlan& plan, double shaftRadius, double cornerRadius,
                                    bool withoutHolder, bool outlineOnly, CCutter& cutter);
-    std::int32_t Kind();
     CEntityKey SourcePlanKey();
 
     SStepControl m_stepControl;

@@ -93,7 +93,7 @@ void EvaMachiningBasePlan::ResolveConstraintBoundaries()
     };
 
     CEntityKey result = constraint;
-    const std::int32_t kind = Kind();
+    const std::int32_t kind = PlanKind();
     if (kind == kKindAxiallyOffsetPasses) {
         CEntityKey sourceKey = kNoEntity;
         for (const CPlanIORecord& input : GetPlan().Inputs())

@@ -85,7 +85,7 @@ void EvaMachiningBasePlan::TrimPasses(const EntityList& frags, ToolBoxSet* bound
     if (GetBoolParameter(EnableTrimToSurfaces) && !GetBoolParameter(TrimToSurfaceSimultanious))
         Replace(working, TrimToSurfaces(working, unit));
 
-    const std::int32_t kind = Kind();
+    const std::int32_t kind = PlanKind();
     if (kind == kKindEditPassesToBoundaries && GetBoolParameter(EnableTrimToParametricValues)) {
         IntList counters;
         RealList parameters;

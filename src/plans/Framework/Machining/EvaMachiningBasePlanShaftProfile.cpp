@@ -46,7 +46,7 @@ void EvaMachiningBasePlan::ApplyShaftProfile(LiveWorkUnit& unit)
     profile.Add(2 * GetRealParameter(ToolShaftRadius));
     profile.Add(0.0);
     const double widening =
-        GetEntityCategory(Kind()) == kCategoryLinking
+        GetEntityCategory(PlanKind()) == kCategoryLinking
             ? GetRealParameter(ToolThicknessZ) - GetRealParameter(LinkerToolThickness)
             : 0.0;
     const double base = GetRealParameter(ToolFluteLength) + body.Elements().back();
