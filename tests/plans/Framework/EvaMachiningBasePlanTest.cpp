@@ -531,3 +531,26 @@ TEST(EvaMachiningBasePlan, ShaftGridFollowsArcsByChords)
     EXPECT_FALSE(cellAt(5, 8.95).covered);
     EXPECT_FALSE(cellAt(5, 5).covered);
 }
+
+TEST(EvaMachiningBasePlan, TrimPassesToBoundariesKeepsTheInsidePiece)
+{
+    SRecipeDatabase plans;
+    const CEntityKey plan = MachiningPlan(plans, 5124);
+    for (const std::int32_t id : {EnableTrimToZRange, EnableTrimToSurfaces, ShaftProfileEnable})
+        plans.SetText(plan, id, "false");
+    plans.SetText(plan, EnableTrimToBoundaries, "true");
+    plans.SetText(plan, KeepExteriorOfPasses, "false");
+    CTestMachiningEvaluator evaluator(plans.database, plan);
+    EntityList frags;
+    const CEntityKey across =
+        CreateTestFrag(plans.database, {{{-5, 5, 0}, {15, 5, 0}}, {0, 1}, {}, {}}, 5073);
+    frags.Add(across);
+    LiveWorkUnit unit;
+    evaluator.TrimPassesToBoundaries(frags, unit);
+    const std::vector<CEntityKey> out = OutputKeys(plans, plan);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NE(out[0], across);
+    CEntityHolderR<CToolpathFrag> piece(&plans.database, out[0]);
+    EXPECT_GE(piece->box.xmin, -0.1f);
+    EXPECT_LE(piece->box.xmax, 10.1f);
+}

@@ -55,11 +55,9 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase& database, CEntityKey
         SetupSurfaceTrimmingTool();
 }
 
-EvaMachiningBasePlan::~EvaMachiningBasePlan()
-{
-    m_outputFrags.Clear();
-    m_adjacency.reset();
-}
+// The members' order is the release order: the output frag list, the
+// adjacency (ending its write reference), the profiler, the cells, the grid.
+EvaMachiningBasePlan::~EvaMachiningBasePlan() = default;
 
 void EvaMachiningBasePlan::CreateFragAdjacency()
 {
