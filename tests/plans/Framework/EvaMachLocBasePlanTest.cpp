@@ -8,6 +8,7 @@
 #include "MachiningBaseFixture.h"
 #include "Core/Messages.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Support/FailureText.h"
 #include "Machining/Tools/CutterContact.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 
@@ -339,6 +340,68 @@ TEST(EvaMachLocBasePlan, FilletAndWaterlinePencilPlansStoreNoTool)
         CEntityHolderR<CTessBoundaryCollection> passes(&plans.database, output);
         EXPECT_EQ(passes->toolMode, CTessBoundaryCollection::kModeNone);
     }
+}
+
+TEST(EvaMachLocBasePlan, LinkingPlansFloorUnderTheirPassesAndLeads)
+{
+    struct SCase
+    {
+        std::int32_t kind;
+        float floor;
+    };
+    // Passes down to -3, leads of 2 and 1; the 5148 kind keeps its leads
+    // above the passes.
+    for (const SCase& c : {SCase{kKindRasterLinking, -5}, SCase{5148, -3}}) {
+        SCOPED_TRACE(c.kind);
+        SMachiningBaseDatabase plans;
+        const CEntityKey passesPlan = plans.MakePlan(kKindRasterPasses, {});
+        plans.Edit(passesPlan, [&](CPlanBase& p) {
+            CEntityHolderW<CMachiningPassesCollection> passes;
+            passes.Attach(&plans.database, p.GetOutputKey(0));
+            passes->extent.count = 6;
+            passes->extent.zmin = -3;
+            passes->extent.zmax = 4;
+        });
+        const CEntityKey plan = plans.MakePlan(c.kind, {{PosZLo, "0"},
+                                                        {PosZHi, "10"},
+                                                        {LinkVerticalLeadInRadius, "2"},
+                                                        {LinkVerticalLeadOutRadius, "1"},
+                                                        {PosContactOnly, "false"}});
+        plans.BindInput(plan, MachiningPasses, passesPlan);
+        std::unique_ptr<CLocationTestEvaluator> made;
+        ASSERT_EQ(FailureText([&] {
+                      made = std::make_unique<CLocationTestEvaluator>(plans.database, plan);
+                  }),
+                  "<no exception>");
+        CLocationTestEvaluator& evaluator = *made;
+        EXPECT_FLOAT_EQ(evaluator.Surfaces().baseZ, c.floor);
+    }
+}
+
+TEST(EvaMachLocBasePlan, ConstraintSurfaceCheckKeepsTheCutterClearOfTheCheckSurfaces)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
+                                           {{PosZHi, "10"},
+                                            {PosZLo, "0"},
+                                            {Stepdown, "20"},
+                                            {ContactAngleHi, "90"},
+                                            {ContactAngleLo, "0"},
+                                            {ToolCornerRadius, "0"},
+                                            {ToolShaftRadius, "3"},
+                                            {ToolThicknessZ, "0"},
+                                            {ToolThicknessXY, "0"}},
+                                           kNoEntity, true, plans.MakeFlatSurfaces(0));
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    Quaternion identity{0, 0, 0, 1};
+    CEntityKey check = plans.MakeFlatSurfaces(3);
+    evaluator.checkSurfaces.Assign(CreateEvaluator(plans.database, check, identity, 0));
+    evaluator.probeCutter.InitFromRadii(1, 0);
+    evaluator.constraintSurfaceCheck = true;
+    SCutterLocation below = At(1, NormalCode(0));
+    SCutterLocation above = At(5, NormalCode(0));
+    EXPECT_EQ(evaluator.AdjustContactPoint(below, false), -1);
+    EXPECT_EQ(evaluator.AdjustContactPoint(above, false), 0);
 }
 
 }  // namespace
