@@ -404,4 +404,74 @@ TEST(EvaMachLocBasePlan, ConstraintSurfaceCheckKeepsTheCutterClearOfTheCheckSurf
     EXPECT_EQ(evaluator.AdjustContactPoint(above, false), 0);
 }
 
+TEST(EvaMachLocBasePlan, RestPassesKeepOnlyWhatTheReferenceToolLeft)
+{
+    SMachiningBaseDatabase plans;
+    // A floor at 0 and, from x = 2 on, a step up to 5: a reference tool of
+    // radius 5 at the origin stands on the step, a small one reaches the floor.
+    const CEntityKey floor = MakeTriangulatedSurface(
+        plans.database, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}},
+        {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3}});
+    const CEntityKey step = MakeTriangulatedSurface(
+        plans.database, {{2, -50, 5}, {50, -50, 5}, {50, 50, 5}, {2, 50, 5}},
+        {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3}});
+    CEntityKey surfaces = kNoEntity;
+    {
+        CEntityHolderW<CTessSurfaceCollection> collection(&plans.database,
+                                                          kTypeTessSurfaceCollection, surfaces);
+        collection->AddKey(floor);
+        collection->AddKey(step);
+    }
+    plans.database.GetEntityStore().CommitEntity(surfaces);
+
+    struct SCase
+    {
+        const char* referenceRadius;
+        double answer;
+    };
+    for (const SCase& c : {SCase{"5", 0}, SCase{"1", -1}}) {
+        SCOPED_TRACE(c.referenceRadius);
+        const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
+                                               {{PosZHi, "10"},
+                                                {PosZLo, "-1"},
+                                                {ContactAngleHi, "90"},
+                                                {ContactAngleLo, "0"},
+                                                {ToolCornerRadius, "0"},
+                                                {ToolShaftRadius, "1"},
+                                                {ToolThicknessZ, "0"},
+                                                {ToolThicknessXY, "0"},
+                                                {RestPassesAllowed, "true"},
+                                                {RestPassesEnable, "true"},
+                                                {RestReferenceToolShaftRadius, c.referenceRadius},
+                                                {RestReferenceToolCornerRadius, "0"},
+                                                {RestReferenceToolZThickness, "0"},
+                                                {RestReferenceToolXYThickness, "0"},
+                                                {RestOffSurfacePerturbation, "0.01"}},
+                                               kNoEntity, true, surfaces);
+        CLocationTestEvaluator evaluator(plans.database, plan);
+        ASSERT_TRUE(evaluator.restPassesOn);
+        SCutterLocation onFloor = At(0, NormalCode(0));
+        EXPECT_EQ(evaluator.AdjustContactPoint(onFloor, false), c.answer);
+    }
+}
+
+TEST(EvaMachLocBasePlan, SilhouettePlansGetOnlyTheirBoundariesTurned)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(5131, {{ToolShaftRadius, "4"}, {ToolBRotation, "90"}});
+    const CEntityKey boundaries =
+        plans.MakeCollection<CTessBoundaryCollection>(kTypeTessBoundaryCollection);
+    plans.Edit(plan, [&](CPlanBase& p) {
+        p.Outputs().push_back(
+            {static_cast<std::uint32_t>(kOutputBoundaries), kOutputKind, boundaries, false});
+    });
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    EXPECT_DOUBLE_EQ(evaluator.shaftRadius, 4);
+    EXPECT_EQ(evaluator.GetCutter().kind, 0);
+    EXPECT_TRUE(evaluator.ZBands().empty());
+    EXPECT_EQ(evaluator.contactSegmentRule, -1);
+    CEntityHolderR<CTessBoundaryCollection> turned(&plans.database, boundaries);
+    EXPECT_NEAR(turned->bRotation, std::acos(0.0), 1e-12);
+}
+
 }  // namespace
