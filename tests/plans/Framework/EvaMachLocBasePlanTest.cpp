@@ -474,4 +474,45 @@ TEST(EvaMachLocBasePlan, SilhouettePlansGetOnlyTheirBoundariesTurned)
     EXPECT_NEAR(turned->bRotation, std::acos(0.0), 1e-12);
 }
 
+TEST(EvaMachLocBasePlan, ReferenceToolpathsLiftOrRejectALocation)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
+                                           {{PosZHi, "10"},
+                                            {PosZLo, "0"},
+                                            {ContactAngleHi, "90"},
+                                            {ContactAngleLo, "0"},
+                                            {ToolCornerRadius, "0"},
+                                            {ToolShaftRadius, "3"},
+                                            {ToolThicknessZ, "0"},
+                                            {ToolThicknessXY, "0"},
+                                            {ToolFluteLength, "20"}},
+                                           kNoEntity, true, plans.MakeFlatSurfaces(0));
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    // The earlier machining: a loop at height 0 round x 0..10, y 0..20.
+    Quaternion identity{0, 0, 0, 1};
+    CEntityKey earlier = plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 10, 0, 20)});
+    EvaluatorHolder<ToolBoxSet> reference;
+    reference.Assign(CreateEvaluator(plans.database, earlier, identity, 0));
+    evaluator.referenceBoxSets.push_back(reference);
+    evaluator.referenceToolpathCheck = true;
+
+    struct SCase
+    {
+        double x, z;
+        double answer;
+    };
+    // The flat cutter's contact lies 3 along +x of its tip. Far from the
+    // loop nothing stands above the contact up to the surfaces' top + 1; on
+    // the loop the earlier cut reached 0.
+    const SCase cases[] = {{2, 0, 1}, {-3, 0.5, -1}, {-3, 0, 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.z));
+        SCutterLocation location = At(c.z, NormalCode(0));
+        location.tip.x = c.x;
+        location.tip.y = 10;
+        EXPECT_NEAR(evaluator.AdjustContactPoint(location, false), c.answer, 1e-6);
+    }
+}
+
 }  // namespace
