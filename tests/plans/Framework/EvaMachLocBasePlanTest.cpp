@@ -470,6 +470,10 @@ TEST(EvaMachLocBasePlan, SilhouettePlansGetOnlyTheirBoundariesTurned)
     EXPECT_EQ(evaluator.GetCutter().kind, 0);
     EXPECT_TRUE(evaluator.ZBands().empty());
     EXPECT_EQ(evaluator.contactSegmentRule, -1);
+    SCutterLocation location = At(0, NormalCode(0));
+    EXPECT_NE(
+        FailureText([&] { evaluator.AdjustContactPoint(location, false); }).find("Bad input data."),
+        std::string::npos);
     CEntityHolderR<CTessBoundaryCollection> turned(&plans.database, boundaries);
     EXPECT_NEAR(turned->bRotation, std::acos(0.0), 1e-12);
 }
