@@ -42,6 +42,17 @@ std::uint32_t NormalCode(double p)
     return MakeContactCode(0, true, p);
 }
 
+// A flat cutter of radius 3 between heights 0 and 10, every contact angle
+// allowed; extra texts follow.
+Texts FlatCutterInOpenLimits(const Texts& extra = {})
+{
+    Texts texts = {{PosZHi, "10"},        {PosZLo, "0"},           {ContactAngleHi, "90"},
+                   {ContactAngleLo, "0"}, {ToolCornerRadius, "0"}, {ToolShaftRadius, "3"},
+                   {ToolThicknessZ, "0"}, {ToolThicknessXY, "0"}};
+    texts.insert(texts.end(), extra.begin(), extra.end());
+    return texts;
+}
+
 TEST(EvaMachLocBasePlan, RasterPlansSplitTheZRangeIntoStepdownBands)
 {
     struct SCase
@@ -255,16 +266,8 @@ TEST(EvaMachLocBasePlan, ThinSettingsFollowTheTolerancesAndSwitches)
 TEST(EvaMachLocBasePlan, DropsOnTheSurfacesAndRisesAboveTheCheckSurfaces)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
-                                           {{PosZHi, "10"},
-                                            {PosZLo, "0"},
-                                            {ContactAngleHi, "90"},
-                                            {ContactAngleLo, "0"},
-                                            {ToolCornerRadius, "0"},
-                                            {ToolShaftRadius, "3"},
-                                            {ToolThicknessZ, "0"},
-                                            {ToolThicknessXY, "0"}},
-                                           kNoEntity, true, plans.MakeFlatSurfaces(1));
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, FlatCutterInOpenLimits(), kNoEntity,
+                                           true, plans.MakeFlatSurfaces(1));
     CLocationTestEvaluator evaluator(plans.database, plan);
     // A drop raises the cutter from the start height onto the facets.
     SCutterLocation location = evaluator.DropCutterAt({0, 0}, -10);
@@ -381,17 +384,8 @@ TEST(EvaMachLocBasePlan, LinkingPlansFloorUnderTheirPassesAndLeads)
 TEST(EvaMachLocBasePlan, ConstraintSurfaceCheckKeepsTheCutterClearOfTheCheckSurfaces)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
-                                           {{PosZHi, "10"},
-                                            {PosZLo, "0"},
-                                            {Stepdown, "20"},
-                                            {ContactAngleHi, "90"},
-                                            {ContactAngleLo, "0"},
-                                            {ToolCornerRadius, "0"},
-                                            {ToolShaftRadius, "3"},
-                                            {ToolThicknessZ, "0"},
-                                            {ToolThicknessXY, "0"}},
-                                           kNoEntity, true, plans.MakeFlatSurfaces(0));
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, FlatCutterInOpenLimits(), kNoEntity,
+                                           true, plans.MakeFlatSurfaces(0));
     CLocationTestEvaluator evaluator(plans.database, plan);
     Quaternion identity{0, 0, 0, 1};
     CEntityKey check = plans.MakeFlatSurfaces(3);
@@ -481,17 +475,9 @@ TEST(EvaMachLocBasePlan, SilhouettePlansGetOnlyTheirBoundariesTurned)
 TEST(EvaMachLocBasePlan, ReferenceToolpathsLiftOrRejectALocation)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
-                                           {{PosZHi, "10"},
-                                            {PosZLo, "0"},
-                                            {ContactAngleHi, "90"},
-                                            {ContactAngleLo, "0"},
-                                            {ToolCornerRadius, "0"},
-                                            {ToolShaftRadius, "3"},
-                                            {ToolThicknessZ, "0"},
-                                            {ToolThicknessXY, "0"},
-                                            {ToolFluteLength, "20"}},
-                                           kNoEntity, true, plans.MakeFlatSurfaces(0));
+    const CEntityKey plan =
+        plans.MakePlan(kKindRasterPasses, FlatCutterInOpenLimits({{ToolFluteLength, "20"}}),
+                       kNoEntity, true, plans.MakeFlatSurfaces(0));
     CLocationTestEvaluator evaluator(plans.database, plan);
     // The earlier machining: a loop at height 0 round x 0..10, y 0..20.
     Quaternion identity{0, 0, 0, 1};
