@@ -8,6 +8,7 @@
 #include "MachiningBaseFixture.h"
 #include "Core/Messages.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Support/FailureText.h"
 #include "Machining/Tools/CutterContact.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 
@@ -39,6 +40,17 @@ SCutterLocation At(double z, std::uint32_t code)
 std::uint32_t NormalCode(double p)
 {
     return MakeContactCode(0, true, p);
+}
+
+// A flat cutter of radius 3 between heights 0 and 10, every contact angle
+// allowed; extra texts follow.
+Texts FlatCutterInOpenLimits(const Texts& extra = {})
+{
+    Texts texts = {{PosZHi, "10"},        {PosZLo, "0"},           {ContactAngleHi, "90"},
+                   {ContactAngleLo, "0"}, {ToolCornerRadius, "0"}, {ToolShaftRadius, "3"},
+                   {ToolThicknessZ, "0"}, {ToolThicknessXY, "0"}};
+    texts.insert(texts.end(), extra.begin(), extra.end());
+    return texts;
 }
 
 TEST(EvaMachLocBasePlan, RasterPlansSplitTheZRangeIntoStepdownBands)
@@ -254,16 +266,8 @@ TEST(EvaMachLocBasePlan, ThinSettingsFollowTheTolerancesAndSwitches)
 TEST(EvaMachLocBasePlan, DropsOnTheSurfacesAndRisesAboveTheCheckSurfaces)
 {
     SMachiningBaseDatabase plans;
-    const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
-                                           {{PosZHi, "10"},
-                                            {PosZLo, "0"},
-                                            {ContactAngleHi, "90"},
-                                            {ContactAngleLo, "0"},
-                                            {ToolCornerRadius, "0"},
-                                            {ToolShaftRadius, "3"},
-                                            {ToolThicknessZ, "0"},
-                                            {ToolThicknessXY, "0"}},
-                                           kNoEntity, true, plans.MakeFlatSurfaces(1));
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, FlatCutterInOpenLimits(), kNoEntity,
+                                           true, plans.MakeFlatSurfaces(1));
     CLocationTestEvaluator evaluator(plans.database, plan);
     // A drop raises the cutter from the start height onto the facets.
     SCutterLocation location = evaluator.DropCutterAt({0, 0}, -10);
@@ -338,6 +342,166 @@ TEST(EvaMachLocBasePlan, FilletAndWaterlinePencilPlansStoreNoTool)
         plans.Edit(plan, [&](CPlanBase& p) { output = p.GetOutputKey(0); });
         CEntityHolderR<CTessBoundaryCollection> passes(&plans.database, output);
         EXPECT_EQ(passes->toolMode, CTessBoundaryCollection::kModeNone);
+    }
+}
+
+TEST(EvaMachLocBasePlan, LinkingPlansFloorUnderTheirPassesAndLeads)
+{
+    struct SCase
+    {
+        std::int32_t kind;
+        float floor;
+    };
+    // Passes down to -3, leads of 2 and 1; the 5148 kind keeps its leads
+    // above the passes.
+    for (const SCase& c : {SCase{kKindRasterLinking, -5}, SCase{5148, -3}}) {
+        SCOPED_TRACE(c.kind);
+        SMachiningBaseDatabase plans;
+        const CEntityKey passesPlan = plans.MakePlan(kKindRasterPasses, {});
+        plans.Edit(passesPlan, [&](CPlanBase& p) {
+            CEntityHolderW<CMachiningPassesCollection> passes;
+            passes.Attach(&plans.database, p.GetOutputKey(0));
+            passes->extent.count = 6;
+            passes->extent.zmin = -3;
+            passes->extent.zmax = 4;
+        });
+        const CEntityKey plan = plans.MakePlan(c.kind, {{PosZLo, "0"},
+                                                        {PosZHi, "10"},
+                                                        {LinkVerticalLeadInRadius, "2"},
+                                                        {LinkVerticalLeadOutRadius, "1"},
+                                                        {PosContactOnly, "false"}});
+        plans.BindInput(plan, MachiningPasses, passesPlan);
+        std::unique_ptr<CLocationTestEvaluator> made;
+        ASSERT_EQ(FailureText([&] {
+                      made = std::make_unique<CLocationTestEvaluator>(plans.database, plan);
+                  }),
+                  "<no exception>");
+        CLocationTestEvaluator& evaluator = *made;
+        EXPECT_FLOAT_EQ(evaluator.Surfaces().baseZ, c.floor);
+    }
+}
+
+TEST(EvaMachLocBasePlan, ConstraintSurfaceCheckKeepsTheCutterClearOfTheCheckSurfaces)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(kKindRasterPasses, FlatCutterInOpenLimits(), kNoEntity,
+                                           true, plans.MakeFlatSurfaces(0));
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    Quaternion identity{0, 0, 0, 1};
+    CEntityKey check = plans.MakeFlatSurfaces(3);
+    evaluator.checkSurfaces.Assign(CreateEvaluator(plans.database, check, identity, 0));
+    evaluator.probeCutter.InitFromRadii(1, 0);
+    evaluator.constraintSurfaceCheck = true;
+    SCutterLocation below = At(1, NormalCode(0));
+    SCutterLocation above = At(5, NormalCode(0));
+    EXPECT_EQ(evaluator.AdjustContactPoint(below, false), -1);
+    EXPECT_EQ(evaluator.AdjustContactPoint(above, false), 0);
+}
+
+TEST(EvaMachLocBasePlan, RestPassesKeepOnlyWhatTheReferenceToolLeft)
+{
+    SMachiningBaseDatabase plans;
+    // A floor at 0 and, from x = 2 on, a step up to 5: a reference tool of
+    // radius 5 at the origin stands on the step, a small one reaches the floor.
+    const CEntityKey floor = MakeTriangulatedSurface(
+        plans.database, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}},
+        {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3}});
+    const CEntityKey step = MakeTriangulatedSurface(
+        plans.database, {{2, -50, 5}, {50, -50, 5}, {50, 50, 5}, {2, 50, 5}},
+        {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3}});
+    CEntityKey surfaces = kNoEntity;
+    {
+        CEntityHolderW<CTessSurfaceCollection> collection(&plans.database,
+                                                          kTypeTessSurfaceCollection, surfaces);
+        collection->AddKey(floor);
+        collection->AddKey(step);
+    }
+    plans.database.GetEntityStore().CommitEntity(surfaces);
+
+    struct SCase
+    {
+        const char* referenceRadius;
+        double answer;
+    };
+    for (const SCase& c : {SCase{"5", 0}, SCase{"1", -1}}) {
+        SCOPED_TRACE(c.referenceRadius);
+        const CEntityKey plan = plans.MakePlan(kKindRasterPasses,
+                                               {{PosZHi, "10"},
+                                                {PosZLo, "-1"},
+                                                {ContactAngleHi, "90"},
+                                                {ContactAngleLo, "0"},
+                                                {ToolCornerRadius, "0"},
+                                                {ToolShaftRadius, "1"},
+                                                {ToolThicknessZ, "0"},
+                                                {ToolThicknessXY, "0"},
+                                                {RestPassesAllowed, "true"},
+                                                {RestPassesEnable, "true"},
+                                                {RestReferenceToolShaftRadius, c.referenceRadius},
+                                                {RestReferenceToolCornerRadius, "0"},
+                                                {RestReferenceToolZThickness, "0"},
+                                                {RestReferenceToolXYThickness, "0"},
+                                                {RestOffSurfacePerturbation, "0.01"}},
+                                               kNoEntity, true, surfaces);
+        CLocationTestEvaluator evaluator(plans.database, plan);
+        ASSERT_TRUE(evaluator.restPassesOn);
+        SCutterLocation onFloor = At(0, NormalCode(0));
+        EXPECT_EQ(evaluator.AdjustContactPoint(onFloor, false), c.answer);
+    }
+}
+
+TEST(EvaMachLocBasePlan, SilhouettePlansGetOnlyTheirBoundariesTurned)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan = plans.MakePlan(5131, {{ToolShaftRadius, "4"}, {ToolBRotation, "90"}});
+    const CEntityKey boundaries =
+        plans.MakeCollection<CTessBoundaryCollection>(kTypeTessBoundaryCollection);
+    plans.Edit(plan, [&](CPlanBase& p) {
+        p.Outputs().push_back(
+            {static_cast<std::uint32_t>(kOutputBoundaries), kOutputKind, boundaries, false});
+    });
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    EXPECT_DOUBLE_EQ(evaluator.shaftRadius, 4);
+    EXPECT_EQ(evaluator.GetCutter().kind, 0);
+    EXPECT_TRUE(evaluator.ZBands().empty());
+    EXPECT_EQ(evaluator.contactSegmentRule, -1);
+    SCutterLocation location = At(0, NormalCode(0));
+    EXPECT_NE(
+        FailureText([&] { evaluator.AdjustContactPoint(location, false); }).find("Bad input data."),
+        std::string::npos);
+    CEntityHolderR<CTessBoundaryCollection> turned(&plans.database, boundaries);
+    EXPECT_NEAR(turned->bRotation, std::acos(0.0), 1e-12);
+}
+
+TEST(EvaMachLocBasePlan, ReferenceToolpathsLiftOrRejectALocation)
+{
+    SMachiningBaseDatabase plans;
+    const CEntityKey plan =
+        plans.MakePlan(kKindRasterPasses, FlatCutterInOpenLimits({{ToolFluteLength, "20"}}),
+                       kNoEntity, true, plans.MakeFlatSurfaces(0));
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    // The earlier machining: a loop at height 0 round x 0..10, y 0..20.
+    Quaternion identity{0, 0, 0, 1};
+    CEntityKey earlier = plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 10, 0, 20)});
+    EvaluatorHolder<ToolBoxSet> reference;
+    reference.Assign(CreateEvaluator(plans.database, earlier, identity, 0));
+    evaluator.referenceBoxSets.push_back(reference);
+    evaluator.referenceToolpathCheck = true;
+
+    struct SCase
+    {
+        double x, z;
+        double answer;
+    };
+    // The flat cutter's contact lies 3 along +x of its tip. Far from the
+    // loop nothing stands above the contact up to the surfaces' top + 1; on
+    // the loop the earlier cut reached 0.
+    const SCase cases[] = {{2, 0, 1}, {-3, 0.5, -1}, {-3, 0, 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.z));
+        SCutterLocation location = At(c.z, NormalCode(0));
+        location.tip.x = c.x;
+        location.tip.y = 10;
+        EXPECT_NEAR(evaluator.AdjustContactPoint(location, false), c.answer, 1e-6);
     }
 }
 

@@ -18,6 +18,7 @@
 
 inline constexpr std::int32_t kOutputTessellations = 6810;
 inline constexpr std::int32_t kOutputBoundaries = 6980;
+inline constexpr std::int32_t kOutputLinkedToolpath = 6960;
 
 // The bases are abstract: these evaluate nothing.
 class CBoundaryTestEvaluator : public EvaMachBoundaryBasePlan
@@ -102,9 +103,18 @@ struct SMachiningBaseDatabase : SRecipeDatabase
         const CEntityKey passes =
             MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
         Edit(plan, [&](CPlanBase& p) {
+            // Linking plans read MachiningPasses as their input: their first
+            // output is the linked toolpath.
+            const std::int32_t outputId = GetEntityCategory(kind) == kCategoryLinkingPlans
+                                              ? kOutputLinkedToolpath
+                                              : MachParam::MachiningPasses;
             p.Outputs().insert(p.Outputs().begin(),
-                               {static_cast<std::uint32_t>(MachParam::MachiningPasses), kOutputKind,
-                                passes, false});
+                               {static_cast<std::uint32_t>(outputId), kOutputKind, passes, false});
+            // Plans that take their boundaries from a source plan read them
+            // here from a plan of their own: the recipe plans have no source.
+            if (!p.IsInputOrOutput(MachParam::ConstraintBoundaries))
+                p.DeclareInput(MachParam::ConstraintBoundaries, kInputDependent, kNoEntity, false,
+                               "Bounds.");
             for (const auto& [id, text] : texts) {
                 CParameterDefinition* definition = p.FindParameter(id);
                 if (!definition)

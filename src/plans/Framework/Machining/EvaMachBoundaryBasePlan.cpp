@@ -29,6 +29,27 @@ constexpr const char* kOffsetBoundaryName = "Offset Boundary";
 
 }  // namespace
 
+void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& set, float offset,
+                              float resolution, const CPipeThinSettings& thin, const CString& name,
+                              EntityList& keys)
+{
+    CWeave weave(set, offset, resolution);
+    set.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    const std::int32_t side = offset < 0 ? -1 : (offset > 0 ? 1 : 0);
+    weave.FillFromToolBoxSet(set, std::fabs(offset), side, true);
+
+    CPipeThinToolpath toolpath(thin, CPipeThinSettings{});
+    weave.ExtractLoops(toolpath);
+    toolpath.FinishPasses();
+    // The weave hands its loops over as moves that do not cut, and a
+    // boundary is cut into frags only along cutting moves: every loop is
+    // boundary here.
+    for (CPipeThinPass& pass : toolpath.passes)
+        for (CThinSeg& seg : pass.segs)
+            seg.signal = 1;
+    toolpath.WriteBoundaries(database, keys, name, 0.0);
+}
+
 EvaMachBoundaryBasePlan::EvaMachBoundaryBasePlan(CEntityDatabase& database, CEntityKey planKey)
     : EvaPlan(database, planKey), m_kind(GetPlan().GetPlanType())
 {
@@ -162,24 +183,10 @@ CEntityKey EvaMachBoundaryBasePlan::MakeOffsetBoundaries(CEntityDatabase& databa
     CEntityKey key = kNoEntity;
     CEntityHolderW<CTessBoundaryCollection> made(&database, kTypeTessBoundaryCollection, key);
 
-    EvaToolBoxBoundaries& set = *holder.Get();
-    CWeave weave(set, offset, static_cast<float>(GetRealParameter(MachWeaveResolution)));
-    set.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
-    const std::int32_t side = offset < 0 ? -1 : (offset > 0 ? 1 : 0);
-    weave.FillFromToolBoxSet(set, std::fabs(offset), side, true);
-
-    CPipeThinToolpath toolpath(ReadThinSettings(), CPipeThinSettings{});
-    weave.ExtractLoops(toolpath);
-    toolpath.FinishPasses();
-    // The weave hands its loops over as moves that do not cut, and a
-    // boundary is cut into frags only along cutting moves: every loop is
-    // boundary here.
-    for (CPipeThinPass& pass : toolpath.passes)
-        for (CThinSeg& seg : pass.segs)
-            seg.signal = 1;
     EntityList keys;
-    toolpath.WriteBoundaries(database, keys, kOffsetBoundaryName, 0.0);
-
+    WriteOffsetBoundaryLoops(database, *holder.Get(), offset,
+                             static_cast<float>(GetRealParameter(MachWeaveResolution)),
+                             ReadThinSettings(), kOffsetBoundaryName, keys);
     made->AddKeys(keys);
     made->CopySettingsFrom(*source);
     return key;

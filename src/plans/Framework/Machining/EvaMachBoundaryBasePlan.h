@@ -2,13 +2,21 @@
 #include <cstdint>
 
 #include "Core/EntityKey.h"
+#include "Core/ValueList.h"
 #include "Core/Quaternion.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "plans/Framework/EvaPlan.h"
+#include "Platform/CString.h"
 
 class CEntityDatabase;
+
+// The closed loops at the signed offset from the boundaries of the set,
+// written as boundaries of the name; the weave's spacing is resolution.
+void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& set, float offset,
+                              float resolution, const CPipeThinSettings& thin, const CString& name,
+                              EntityList& keys);
 
 // The evaluator base of every plan that works inside constraint boundaries.
 // Construction picks the boundary collection that constrains the plan (the

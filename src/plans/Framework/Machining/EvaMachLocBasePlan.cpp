@@ -350,6 +350,10 @@ void EvaMachLocBasePlan::SetZFloor(std::int32_t kind, bool linking)
 const SZBand& EvaMachLocBasePlan::CurrentBand(bool withTolerance) const
 {
     const TArray<SZBand>& bands = withTolerance ? zBandsWithTolerance : zBands;
+    // Silhouette plans have no bands, and the pass engines move the index:
+    // a location is never judged against a band that is not there.
+    if (currentBand < 0 || static_cast<std::size_t>(currentBand) >= bands.size())
+        ThrowSourceLocationException("Framework\\EvaMachLocBasePlan", 330, kMsgBadInputData);
     return bands[static_cast<std::size_t>(currentBand)];
 }
 

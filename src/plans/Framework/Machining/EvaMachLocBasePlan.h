@@ -76,6 +76,7 @@ public:
     EvaBoxSet& Surfaces() const { return *surfaces.Get(); }
     const TArray<SZBand>& ZBands() const { return zBands; }
     const TArray<SZBand>& ZBandsWithTolerance() const { return zBandsWithTolerance; }
+    // An index outside the bands raises "Bad input data.".
     const SZBand& CurrentBand(bool withTolerance) const;
     // The check surfaces are empty: none set, or a set without facets.
     bool CheckSurfacesEmpty() const;
