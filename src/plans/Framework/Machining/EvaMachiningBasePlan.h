@@ -35,11 +35,6 @@ struct SStepControl
 // order (the frag adjacency beside the output passes collection), the
 // finishing pipeline of trimmed passes and the shaft-profile check over the
 // grid of their lowest points. One run, one worker thread.
-// The closed loops at the signed offset from the boundaries of the set,
-// written as boundaries of the name; the weave's spacing is resolution.
-void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& set, float offset,
-                              float resolution, const CPipeThinSettings& thin, const CString& name,
-                              EntityList& keys);
 // Fills the holder with the evaluator of the frags under key, seen through
 // the rotation; another class raises "Entity wrong type in evaluator.".
 EvaluatorHolder<EvaToolBoxFrags>& CreateToolBoxFragsHolder(EvaluatorHolder<EvaToolBoxFrags>& holder,

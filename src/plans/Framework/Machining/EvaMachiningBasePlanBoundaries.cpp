@@ -2,9 +2,7 @@
 #include <memory>
 
 #include "Evaluator/EvaluatorFactory.h"
-#include "Machining/Fibre/Weave.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
-#include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Tessellation/TessCollections.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
@@ -27,27 +25,6 @@ bool BoundarySelected(EvaPlan& plan)
     return plan.TryGetStringParameter(HaveBoundarySelected, selected) && selected == "Yes";
 }
 }  // namespace
-
-void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& set, float offset,
-                              float resolution, const CPipeThinSettings& thin, const CString& name,
-                              EntityList& keys)
-{
-    CWeave weave(set, offset, resolution);
-    set.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
-    const std::int32_t side = offset < 0 ? -1 : (offset > 0 ? 1 : 0);
-    weave.FillFromToolBoxSet(set, std::fabs(offset), side, true);
-
-    CPipeThinToolpath toolpath(thin, CPipeThinSettings{});
-    weave.ExtractLoops(toolpath);
-    toolpath.FinishPasses();
-    // The weave hands its loops over as moves that do not cut, and a
-    // boundary is cut into frags only along cutting moves: every loop is
-    // boundary here.
-    for (CPipeThinPass& pass : toolpath.passes)
-        for (CThinSeg& seg : pass.segs)
-            seg.signal = 1;
-    toolpath.WriteBoundaries(database, keys, name, 0.0);
-}
 
 EvaluatorHolder<EvaToolBoxFrags>& CreateToolBoxFragsHolder(EvaluatorHolder<EvaToolBoxFrags>& holder,
                                                            CEntityDatabase& database,
