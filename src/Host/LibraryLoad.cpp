@@ -37,6 +37,7 @@
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
 #include "plans/Framework/PlanFrameworkEntityTypes.h"
 #include "plans/Framework/PlanFrameworkServices.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
@@ -104,7 +105,7 @@ void RegisterLibraryMessageTexts()
               TriangulatorMessageTexts(), FrameworkMessageTexts(),    DrillingMessageTexts(),
               ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
-              HostMessageTexts(),         PipeThinMessageTexts()})
+              HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();

@@ -35,6 +35,24 @@ void CFragAdjacency::Load(EntityArchive& archive)
     ReadGroupLinks(archive, groupLinks);
 }
 
+void CFragAdjacency::AddToolpath(std::int32_t number)
+{
+    followPairs.emplace_back(number, -1);
+    followPairs.emplace_back(-1, number);
+    if (!fragGroups.empty())
+        fragGroups.back().push_back(number);
+}
+
+void CFragAdjacency::Follow(std::int32_t next, std::int32_t previous)
+{
+    for (auto& pair : followPairs)
+        if (pair.first == next && pair.second == -1) {
+            pair.second = previous;
+            return;
+        }
+    followPairs.emplace_back(next, previous);
+}
+
 void WritePairList(EntityArchive& archive,
                    const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs)
 {

@@ -25,6 +25,15 @@ public:
     // Versions 2 (pairs only) and 3; any other raises 5712.
     void Load(EntityArchive& archive) override;
 
+    // How a plan records its passes as it writes them: a new toolpath number
+    // n has two open ends, (n, -1) and (-1, n), and joins the group started
+    // last, if any.
+    void AddToolpath(std::int32_t number);
+    // Toolpath `next` follows `previous`: its open end (next, -1) is closed,
+    // or, when none is left, a further pair is added. (-1, previous) stays.
+    void Follow(std::int32_t next, std::int32_t previous);
+    void StartGroup() { fragGroups.emplace_back(); }
+
     // (A, B): toolpath A follows toolpath B; -1 stands for none on either side.
     std::vector<std::pair<std::int32_t, std::int32_t>> followPairs;
     std::vector<std::vector<std::int32_t>> fragGroups;  // toolpath numbers in production order

@@ -25,6 +25,8 @@ const SMessageText kFrameworkMessages[] = {
      "Unable to evaluate the user variables.\nCheck the dependencies of variables on each other."},
     {kMsgUserVariableNotExpression,
      "User variable %d does not hold a single expression; it was not put into %s."},
+    {kMsgStockModelToolAxisMismatch,
+     "Stock model toolaxis (%f, %f, %f) does not match current toolaxis (%f, %f, %f)"},
 };
 
 }  // namespace

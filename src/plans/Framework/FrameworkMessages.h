@@ -14,6 +14,7 @@ inline constexpr int kMsgPlanMacroNoPass = 5860;
 inline constexpr int kMsgUserVariableReference = 1070;
 inline constexpr int kMsgUserVariablesUnresolved = 1071;
 inline constexpr int kMsgUserVariableNotExpression = 5772;
+inline constexpr int kMsgStockModelToolAxisMismatch = 1217;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> FrameworkMessageTexts();

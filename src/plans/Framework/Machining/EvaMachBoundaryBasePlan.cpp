@@ -1,0 +1,214 @@
+#include "plans/Framework/Machining/EvaMachBoundaryBasePlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/Messages.h"
+#include "Database/EntityDatabase.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Geometry/CurveDiameter.h"
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
+#include "Machining/Fibre/Weave.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCollections.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/MachiningParameters/MachiningKinds.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+
+namespace {
+
+constexpr std::int32_t kOutputBoundaries = 6980;
+constexpr Quaternion kIdentityRotation{0, 0, 0, 1};
+constexpr const char* kOffsetBoundaryName = "Offset Boundary";
+
+}  // namespace
+
+void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& set, float offset,
+                              float resolution, const CPipeThinSettings& thin, const CString& name,
+                              EntityList& keys)
+{
+    CWeave weave(set, offset, resolution);
+    set.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    const std::int32_t side = offset < 0 ? -1 : (offset > 0 ? 1 : 0);
+    weave.FillFromToolBoxSet(set, std::fabs(offset), side, true);
+
+    CPipeThinToolpath toolpath(thin, CPipeThinSettings{});
+    weave.ExtractLoops(toolpath);
+    toolpath.FinishPasses();
+    // The weave hands its loops over as moves that do not cut, and a
+    // boundary is cut into frags only along cutting moves: every loop is
+    // boundary here.
+    for (CPipeThinPass& pass : toolpath.passes)
+        for (CThinSeg& seg : pass.segs)
+            seg.signal = 1;
+    toolpath.WriteBoundaries(database, keys, name, 0.0);
+}
+
+EvaMachBoundaryBasePlan::EvaMachBoundaryBasePlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaPlan(database, planKey), m_kind(GetPlan().GetPlanType())
+{
+    m_boundaryCollectionKey = ResolveMachiningBoundaries(database, planKey);
+    // A constraint plan that made no boundaries output gives the plan no
+    // boundaries, which is what it is told, not an evaluator fault.
+    if (m_boundaryCollectionKey == kNoEntity)
+        throw CPlanAbortException(kMsgNoBoundaries);
+    MakeBoundaryEvaluator(m_boundaryHolder, database, m_boundaryCollectionKey, kIdentityRotation);
+    m_boundaryToolBoxSet = m_boundaryHolder.Get();
+    if (m_boundaryToolBoxSet->frags.empty())
+        throw CPlanAbortException(kMsgNoBoundaries);
+    m_boundaryToolBoxSet->chordTolerance = GetRealParameter(MachParam::MachBoundaryArcTolerance);
+}
+
+EvaMachBoundaryBasePlan::~EvaMachBoundaryBasePlan() = default;
+
+void EvaMachBoundaryBasePlan::MakeBoundaryEvaluator(EvaluatorHolder<EvaToolBoxBoundaries>& holder,
+                                                    CEntityDatabase& database,
+                                                    CEntityKey collectionKey,
+                                                    const Quaternion& rotation)
+{
+    Quaternion orientation = rotation;
+    holder.Assign(CreateEvaluator(database, collectionKey, orientation, 0));
+}
+
+bool EvaMachBoundaryBasePlan::IsThinArcEnabled()
+{
+    return GetBoolParameter(MachParam::ThinArcEnable);
+}
+
+double EvaMachBoundaryBasePlan::GetThinCurveTolerance()
+{
+    return GetRealParameter(MachParam::ThinCurveTolerance);
+}
+
+CPipeThinSettings EvaMachBoundaryBasePlan::ReadThinSettings()
+{
+    using namespace MachParam;
+    CPipeThinSettings settings;
+    const double tolerance = GetThinCurveTolerance();
+    settings.mode = tolerance == 0 ? 0 : (IsThinArcEnabled() ? 2 : 1);
+    settings.tolerance = tolerance;
+    settings.minCosine = std::cos(GetAngleParameter(ThinAngleTolerance));
+    settings.value3 = GetRealParameter(ThinSegmentLengthMin);
+    settings.maxLength = GetBoolParameter(ThinSegmentLengthMaxEnable)
+                             ? GetRealParameter(ThinSegmentLengthMax)
+                             : -1.0;
+    settings.snapToPieceEnds = GetBoolParameter(StraightLineEnable);
+    const double straight = GetAngleParameter(StraightLineAngleTolerance);
+    settings.cornerCosine = std::cos(straight);
+    settings.turnLimit = std::sin(straight);
+    return settings;
+}
+
+CEntityKey EvaMachBoundaryBasePlan::ReadConstraintBoundariesOutput()
+{
+    CEntityKey constraint = kNoEntity;
+    TryGetEntityKeyParameter(MachParam::ConstraintBoundaries, constraint);
+    CEntityHolderR<CPlanBase> plan(GetDatabase(), constraint);
+    return plan->FindOutputKey(kOutputBoundaries);
+}
+
+CEntityKey EvaMachBoundaryBasePlan::ResolveMachiningBoundaries(CEntityDatabase& database,
+                                                               CEntityKey /*planKey*/)
+{
+    using namespace MachParam;
+    const CEntityKey boundaries = ReadConstraintBoundariesOutput();
+    const bool fixUndercut = IsParameterDeclared(ProfileOffsetBoundaryToFixUndercutRemoval) &&
+                             GetBoolParameter(ProfileOffsetBoundaryToFixUndercutRemoval);
+    bool adapt = false;
+    if (m_kind == kKindCoreRoughingPasses) {
+        adapt = IsParameterDeclared(CoreRoughAdaptPassesToBoundary) &&
+                GetBoolParameter(CoreRoughAdaptPassesToBoundary);
+        if (!adapt)
+            return MakeCoreRoughingBox(database, boundaries);
+    }
+
+    float offset = 0;
+    if (fixUndercut && (m_kind == kKindAreaClearancePasses || m_kind == kKindWaterlinePasses)) {
+        offset = static_cast<float>(GetRealParameter(StepMachTolerance));
+        CLogFilePtr(kLogWarning, &database)
+            .AppendText("Offsetting Z profile boundary by ")
+            .AppendFloat(offset);
+    } else if (!adapt) {
+        return boundaries;
+    } else {
+        offset = static_cast<float>(MeasureConstraintBoundaries(database));
+    }
+    return MakeOffsetBoundaries(database, offset);
+}
+
+CEntityKey EvaMachBoundaryBasePlan::MakeCoreRoughingBox(CEntityDatabase& database,
+                                                        CEntityKey boundaries)
+{
+    FloatBox box;
+    {
+        CEntityHolderR<CTessBoundaryCollection> collection(&database, boundaries);
+        if (collection->extent.count == 0)
+            return boundaries;
+        const FloatBox& e = collection->extent;
+        // Widened on each side by its own width and depth, and at least by
+        // the trim offset.
+        const auto trim = static_cast<float>(GetRealParameter(MachParam::CoreRoughingTrimOffset));
+        box.count = 6;
+        box.xmin = std::min(2 * e.xmin - e.xmax, e.xmin - trim);
+        box.xmax = std::max(2 * e.xmax - e.xmin, e.xmax + trim);
+        box.ymin = std::min(2 * e.ymin - e.ymax, e.ymin - trim);
+        box.ymax = std::max(2 * e.ymax - e.ymin, e.ymax + trim);
+        box.zmin = e.zmin;
+        box.zmax = e.zmax;
+    }
+    const CEntityKey boundary = CreateBoxBoundary(database, box, false);
+    CEntityKey key = kNoEntity;
+    CEntityHolderW<CTessBoundaryCollection> made(&database, kTypeTessBoundaryCollection, key);
+    made->AddKey(boundary);
+    CEntityHolderR<CTessBoundaryCollection> source(&database, boundaries);
+    made->CopySettingsFrom(*source);
+    return key;
+}
+
+CEntityKey EvaMachBoundaryBasePlan::MakeOffsetBoundaries(CEntityDatabase& database, float offset)
+{
+    using namespace MachParam;
+    const CEntityKey boundaries = ReadConstraintBoundariesOutput();
+    // Opened first so that a missing Boundaries output raises 5718 before
+    // anything is made.
+    CEntityHolderR<CTessBoundaryCollection> source(&database, boundaries);
+    EvaluatorHolder<EvaToolBoxBoundaries> holder;
+    MakeBoundaryEvaluator(holder, database, boundaries, kIdentityRotation);
+    CEntityKey key = kNoEntity;
+    CEntityHolderW<CTessBoundaryCollection> made(&database, kTypeTessBoundaryCollection, key);
+
+    EntityList keys;
+    WriteOffsetBoundaryLoops(database, *holder.Get(), offset,
+                             static_cast<float>(GetRealParameter(MachWeaveResolution)),
+                             ReadThinSettings(), kOffsetBoundaryName, keys);
+    made->AddKeys(keys);
+    made->CopySettingsFrom(*source);
+    return key;
+}
+
+double EvaMachBoundaryBasePlan::MeasureConstraintBoundaries(CEntityDatabase& database)
+{
+    const CEntityKey boundaries = ReadConstraintBoundariesOutput();
+    CEntityHolderR<CTessBoundaryCollection> collection(&database, boundaries);
+    const std::vector<CEntityKey> members = collection->GetMembers().Elements();
+    if (members.size() >= 2) {
+        const FloatBox& e = collection->extent;
+        const float dx = e.xmax - e.xmin;
+        const float dy = e.ymax - e.ymin;
+        return std::sqrt(dy * dy + dx * dx);
+    }
+    if (members.empty())
+        return 0;
+    CEntityHolderR<CToolpathFrag> frag(&database, members.front());
+    CEntityHolderR<CTessBoundary> boundary(&database, frag->toolpathKey);
+    if (boundary->passes.empty())
+        return 0;
+    FGridC grid(boundary->passes.front());
+    return MeasureCurveDiameter(FMsArray(boundary->points), grid);
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+
+#include "Core/EntityKey.h"
+#include "Core/ValueList.h"
+#include "Core/Quaternion.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "plans/Framework/EvaPlan.h"
+#include "Platform/CString.h"
+
+class CEntityDatabase;
+
+// The closed loops at the signed offset from the boundaries of the set,
+// written as boundaries of the name; the weave's spacing is resolution.
+void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& set, float offset,
+                              float resolution, const CPipeThinSettings& thin, const CString& name,
+                              EntityList& keys);
+
+// The evaluator base of every plan that works inside constraint boundaries.
+// Construction picks the boundary collection that constrains the plan (the
+// plan's boundaries, or for Z-level and core-roughing plans an offset or box
+// copy made as a new entity), builds its tool box set and refuses to run
+// without boundaries. One worker thread uses it.
+class EvaMachBoundaryBasePlan : public EvaPlan
+{
+public:
+    // A collection without boundaries raises CPlanAbortException 5732.
+    EvaMachBoundaryBasePlan(CEntityDatabase& database, CEntityKey planKey);
+    ~EvaMachBoundaryBasePlan() override;
+
+    bool Evaluate(LiveWorkUnit* workUnit) override = 0;
+
+    // The key of the boundary collection the plan works inside; may make a
+    // new collection (a box or offset boundary) in the database.
+    CEntityKey ResolveMachiningBoundaries(CEntityDatabase& database, CEntityKey planKey);
+    // The diagonal of the constraint boundaries' XY box for several, the
+    // diameter of a single one, 0 for none.
+    double MeasureConstraintBoundaries(CEntityDatabase& database);
+    static void MakeBoundaryEvaluator(EvaluatorHolder<EvaToolBoxBoundaries>& holder,
+                                      CEntityDatabase& database, CEntityKey collectionKey,
+                                      const Quaternion& rotation);
+
+    bool IsThinArcEnabled();
+    double GetThinCurveTolerance();
+    // The thin-curve settings of the plan's intermediate toolpaths.
+    CPipeThinSettings ReadThinSettings();
+
+    EvaToolBoxBoundaries& BoundaryToolBoxSet() const { return *m_boundaryToolBoxSet; }
+    CEntityKey BoundaryCollectionKey() const { return m_boundaryCollectionKey; }
+    // Empty until the machining base resolves its constraint boundaries.
+    CToolBoxFragsHolder& SharedBoundaryBoxSet() { return m_sharedBoundaryBoxSet; }
+
+    // The type number of the plan this evaluator serves.
+    std::int32_t PlanKind() const { return m_kind; }
+
+private:
+    CEntityKey ReadConstraintBoundariesOutput();
+    CEntityKey MakeCoreRoughingBox(CEntityDatabase& database, CEntityKey boundaries);
+    CEntityKey MakeOffsetBoundaries(CEntityDatabase& database, float offset);
+
+    std::int32_t m_kind = 0;
+    CEntityKey m_boundaryCollectionKey = kNoEntity;
+    EvaluatorHolder<EvaToolBoxBoundaries> m_boundaryHolder;
+    EvaToolBoxBoundaries* m_boundaryToolBoxSet = nullptr;
+    CToolBoxFragsHolder m_sharedBoundaryBoxSet;
+};

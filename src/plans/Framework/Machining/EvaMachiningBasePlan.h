@@ -1,0 +1,123 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Core/EntityKey.h"
+#include "Core/ValueList.h"
+#include "Machining/BoxSet/BoxGrid.h"
+#include "Machining/BoxSet/ShaftProfiler.h"
+#include "Machining/Linker/FragAdjacency.h"
+#include "Machining/Tools/Cutter.h"
+#include "Templates/EntityHolder.h"
+#include "plans/Framework/Machining/EvaMachLocBasePlan.h"
+#include "plans/Framework/Machining/EvaMachiningBasePlanShaftGrid.h"
+
+class EvaBoxSet;
+class LiveWorkUnit;
+class ToolBoxSet;
+
+// The step limits every pass kernel receives.
+struct SStepControl
+{
+    double minHorizontalChange = 0;
+    double machTolerance = 0;
+    double maxHorizontalChange = 0;
+    double contactPointChordChange = 0;
+    double maxVerticalChange = 0;
+    std::int32_t cutterFlag = 0;  // 1 when the machining cutter is classified
+    bool spare = false;
+    const CCutter* cutter = nullptr;
+};
+
+// The base of every evaluator that computes machining passes: the values
+// they all read once per run, the record of the output toolpaths and their
+// order (the frag adjacency beside the output passes collection), the
+// finishing pipeline of trimmed passes and the shaft-profile check over the
+// grid of their lowest points. One run, one worker thread.
+// Fills the holder with the evaluator of the frags under key, seen through
+// the rotation; another class raises "Entity wrong type in evaluator.".
+EvaluatorHolder<EvaToolBoxFrags>& CreateToolBoxFragsHolder(EvaluatorHolder<EvaToolBoxFrags>& holder,
+                                                           CEntityDatabase& database,
+                                                           CEntityKey key,
+                                                           const Quaternion& rotation);
+
+class EvaMachiningBasePlan : public EvaMachLocBasePlan
+{
+public:
+    EvaMachiningBasePlan(CEntityDatabase& database, CEntityKey planKey);
+    ~EvaMachiningBasePlan() override;
+
+    bool Evaluate(LiveWorkUnit* workUnit) override = 0;
+
+    // Output frags and their order.
+    void AddOutputFrag(CEntityKey toolpath);
+    void LinkFrags(CEntityKey previous, CEntityKey next);
+    void StartFragGroup();
+    void TrimPassesToBoundaries(const EntityList& frags, LiveWorkUnit& unit);
+    void TrimPasses(const EntityList& frags, ToolBoxSet* boundaries, LiveWorkUnit& unit);
+
+    // The shaft profile of the passes written so far into the first output.
+    void ApplyShaftProfile(LiveWorkUnit& unit);
+
+    // The source tool: the plan at the root of the chain of passes inputs.
+    CEntityKey FindRootSourcePlan(CEntityKey start);
+    bool ToolDiffersFromSource(CEntityKey start);
+    bool HolderDiffersFromSource(CEntityKey start);
+    // False, with error line 1217, when the protected-surfaces plan was
+    // computed for another tool axis.
+    bool CheckProtectedSurfacesToolAxis();
+
+    // Replaces the shared boundary box set by the boundaries that constrain
+    // the passes (for core roughing and machine-along-curve plans their
+    // offset copy, made into the plan's trim-boundaries output) and builds
+    // its cells.
+    void ResolveConstraintBoundaries();
+    // The boundaries of the box set offset by the signed distance, named,
+    // into the target boundary collection.
+    void BuildOffsetBoundaries(EvaToolBoxBoundaries& boxSet, float offset, const CString& name,
+                               CEntityKey target);
+
+    // The plan's tool with shank and holder in its outline, and that cutter
+    // grown by the holder clearance, the axial thickness and the XY thickness.
+    static void BuildToolCutters(EvaPlan& plan, double shaftRadius, double cornerRadius,
+                                 double axialThickness, CCutter& cutter, CCutter& grown);
+
+    const SStepControl& StepControl() const { return m_stepControl; }
+    const CBoxGrid& ShaftGrid() const { return m_shaftGrid; }
+    const std::vector<SShaftProfileCell>& ShaftCells() const { return m_cells; }
+    bool CellsReady() const { return m_cellsReady; }
+    const EntityList& OutputFrags() const { return m_outputFrags; }
+    // Null for the kinds that get no adjacency.
+    CFragAdjacency* FragAdjacency() { return m_adjacency ? m_adjacency->Get() : nullptr; }
+    CShaftProfiler& ShaftProfiler() { return m_profiler; }
+
+protected:
+    void InitShaftGrid(std::pair<float, float> xRange, std::pair<float, float> yRange, float size,
+                       std::pair<float, float> zRange);
+
+    // The constraint boundaries once resolved, else those of the boundary base.
+    ToolBoxSet& TrimBoundaryBoxSet();
+
+private:
+    void CreateFragAdjacency();
+    void SetupShaftGrid();
+    void SetupSurfaceTrimmingTool();
+    EntityList TrimToBoundaries(const EntityList& frags, ToolBoxSet& boundaries);
+    EntityList TrimToSurfaces(const EntityList& frags, LiveWorkUnit& unit);
+    // The tool's outline from the plan's body (and holder, unless left out);
+    // outlineOnly makes the cutter wholly of the outline.
+    static void BuildOutlineCutter(EvaPlan& plan, double shaftRadius, double cornerRadius,
+                                   bool withoutHolder, bool outlineOnly, CCutter& cutter);
+    CEntityKey SourcePlanKey();
+
+    SStepControl m_stepControl;
+    CBoxGrid m_shaftGrid;
+    double m_chordTolerance = 0;
+    std::vector<SShaftProfileCell> m_cells;
+    bool m_cellsReady = false;
+    BoxTranslate<BoxLineCover> m_cover;
+    CShaftProfiler m_profiler;
+    std::unique_ptr<CEntityHolderW<CFragAdjacency>> m_adjacency;
+    EntityList m_outputFrags;
+};

@@ -1,0 +1,169 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/RotationAngles.h"
+#include "Machining/Tools/CutterOutline.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/FrameworkMessages.h"
+#include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/Stepover/SurfaceTrimming.h"
+
+using namespace MachParam;
+
+namespace {
+constexpr std::int32_t kKindMeta = 5158;
+
+CEntityKey InputKey(const CPlanBase& plan, std::int32_t id)
+{
+    for (const CPlanIORecord& input : plan.Inputs())
+        if (input.parameterId == static_cast<std::uint32_t>(id))
+            return input.key;
+    return kNoEntity;
+}
+
+bool SameReals(EvaPlan& a, EvaPlan& b, std::int32_t id)
+{
+    RealList first, second;
+    a.GetRealListParameter(id, first);
+    b.GetRealListParameter(id, second);
+    return first.Elements() == second.Elements();
+}
+
+SAngleTriple ToolRotation(EvaPlan& plan)
+{
+    return {plan.GetAngleParameter(ToolARotation), plan.GetAngleParameter(ToolBRotation),
+            plan.GetAngleParameter(ToolCRotation)};
+}
+
+double Degrees(double radians)
+{
+    return radians * 180.0 / std::numbers::pi;
+}
+}  // namespace
+
+CEntityKey EvaMachiningBasePlan::FindRootSourcePlan(CEntityKey start)
+{
+    CEntityKey result = start;
+    // A chain that names itself would never end: each plan is visited once.
+    std::vector<CEntityKey> visited;
+    for (;;) {
+        visited.push_back(result);
+        CEntityHolderR<CPlanBase> plan(&Database(), result);
+        while (plan->GetPlanType() == kKindMeta) {
+            const CEntityKey source = InputKey(*plan, SourcePlan);
+            if (source == kNoEntity ||
+                std::find(visited.begin(), visited.end(), source) != visited.end())
+                break;
+            visited.push_back(source);
+            plan.Acquire(&Database(), source);
+        }
+        const CEntityKey passesIn = InputKey(*plan, MachiningPassesIn);
+        if (passesIn == kNoEntity ||
+            std::find(visited.begin(), visited.end(), passesIn) != visited.end())
+            return result;
+        result = passesIn;
+    }
+}
+
+bool EvaMachiningBasePlan::ToolDiffersFromSource(CEntityKey start)
+{
+    const std::unique_ptr<EvaPlan> root =
+        EvaPlan::EvaPlanInteractive(Database(), FindRootSourcePlan(start));
+    for (const std::int32_t id : {ToolCornerRadius, ToolCutterDiameterAdjusted})
+        if (GetRealParameter(id) != root->GetRealParameter(id))
+            return true;
+    if (GetAngleParameter(ToolTaperAngle) != root->GetAngleParameter(ToolTaperAngle))
+        return true;
+    for (const std::int32_t id : {ToolShaftRadius, ToolFluteLength})
+        if (GetRealParameter(id) != root->GetRealParameter(id))
+            return true;
+    if (!SameReals(*this, *root, ToolBodyDefinition))
+        return true;
+    for (const std::int32_t id : {ToolARotation, ToolBRotation, ToolCRotation})
+        if (GetAngleParameter(id) != root->GetAngleParameter(id))
+            return true;
+    for (const std::int32_t id : {ToolThicknessXY, ToolThicknessZ, ToolHolderThickness})
+        if (GetRealParameter(id) != root->GetRealParameter(id))
+            return true;
+    return false;
+}
+
+bool EvaMachiningBasePlan::HolderDiffersFromSource(CEntityKey start)
+{
+    const std::unique_ptr<EvaPlan> root =
+        EvaPlan::EvaPlanInteractive(Database(), FindRootSourcePlan(start));
+    return !SameReals(*this, *root, ToolHolderDefinition);
+}
+
+bool EvaMachiningBasePlan::CheckProtectedSurfacesToolAxis()
+{
+    CEntityKey key = kNoEntity;
+    if (!TryGetEntityKeyParameter(ProtectedSurfaces, key) || key == kNoEntity)
+        return true;
+    const std::unique_ptr<EvaPlan> protectedPlan = EvaPlan::EvaPlanInteractive(Database(), key);
+    if (!protectedPlan->IsParameterDeclared(ToolARotation))
+        return true;
+    const SAngleTriple theirs = ToolRotation(*protectedPlan);
+    const SAngleTriple ours = ToolRotation(*this);
+    if (QuaternionDistance(QuaternionFromEulerAngles(theirs), QuaternionFromEulerAngles(ours)) <
+        1e-5)
+        return true;
+    CLogFilePtr(kLogError, &Database())
+        .AppendString(MessageText(kMsgStockModelToolAxisMismatch, Degrees(theirs.a),
+                                  Degrees(theirs.b), Degrees(theirs.c), Degrees(ours.a),
+                                  Degrees(ours.b), Degrees(ours.c)));
+    return false;
+}
+
+void EvaMachiningBasePlan::BuildToolCutters(EvaPlan& plan, double shaftRadius, double cornerRadius,
+                                            double axialThickness, CCutter& cutter, CCutter& grown)
+{
+    BuildOutlineCutter(plan, shaftRadius, cornerRadius, false, false, cutter);
+    grown.InitOffset(cutter, plan.GetRealParameter(ToolHolderThickness), axialThickness,
+                     plan.GetRealParameter(ToolThicknessXY));
+}
+
+void EvaMachiningBasePlan::BuildOutlineCutter(EvaPlan& plan, double shaftRadius,
+                                              double cornerRadius, bool withoutHolder,
+                                              bool outlineOnly, CCutter& cutter)
+{
+    RealList body, holder;
+    plan.GetRealListParameter(ToolBodyDefinition, body);
+    if (!withoutHolder)
+        plan.GetRealListParameter(ToolHolderDefinition, holder);
+    const double length = std::max(plan.GetRealParameter(ToolFluteLength), cornerRadius);
+    CutterOutline outline;
+    std::uint64_t cuttingSegments = 0;
+    BuildCutterOutline(outline, cuttingSegments, shaftRadius, cornerRadius,
+                       plan.GetAngleParameter(ToolTaperAngle), length, body, holder);
+    if (outlineOnly)
+        cutter.InitFromOutline(outline, cuttingSegments);
+    else
+        cutter.InitWithOutline(shaftRadius, cornerRadius, outline, cuttingSegments);
+}
+
+void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
+{
+    const bool keepExterior = GetBoolParameter(SurfaceTrimKeepExterior);
+    const double zThickness = keepExterior ? GetRealParameter(ToolThicknessZ) : 0.0;
+    const double thickness = GetRealParameter(OverThickness) + zThickness;
+    const double defragThickness = GetRealParameter(DefragmentThickness) + thickness;
+    const double corner = GetRealParameter(ToolCornerRadius);
+    const double cornerRadius = thickness >= 0 ? corner : std::max(-thickness, corner);
+    const bool outlineOnly = keepExterior && !ToolDiffersFromSource(PlanKey());
+    CCutter tool;
+    BuildOutlineCutter(*this, GetRealParameter(ToolShaftRadius), cornerRadius,
+                       GetBoolParameter(TrimToSurfaceSimultanious), outlineOnly, tool);
+    const double holderThickness = GetRealParameter(ToolHolderThickness);
+    CCutter trimCutter, defragmentCutter;
+    trimCutter.InitOffset(tool, holderThickness, thickness, 0);
+    defragmentCutter.InitOffset(tool, holderThickness, defragThickness, 0);
+    SetupSurfaceTrimming(surfaceTrimming, *this, trimCutter, defragmentCutter);
+    LiveWorkUnit unit;
+    PrepareSurfaceTrimming(*this, unit);
+}
