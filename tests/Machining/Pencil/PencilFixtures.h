@@ -1,0 +1,146 @@
+#pragma once
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Evaluator/EvaluatorFactory.h"
+#include "Geometry/GridC.h"
+#include "Geometry/GridVal.h"
+#include "Geometry/MsArray.h"
+#include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/Pencil/FullPencilNet.h"
+#include "Machining/ToolBoxSet/SampleSpacing.h"
+#include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
+
+using PencilFacet = std::array<Cxyz<float>, 3>;
+
+// The two triangles of the quad a, b, c, d (in order round it).
+inline void AddQuad(std::vector<PencilFacet>& facets, Cxyz<float> a, Cxyz<float> b, Cxyz<float> c,
+                    Cxyz<float> d)
+{
+    facets.push_back({a, b, c});
+    facets.push_back({a, c, d});
+}
+
+// The planes z = |y| over x in [x0, x1], y in [-half, half].
+inline std::vector<PencilFacet> VGrooveFacets(float x0, float x1, float half)
+{
+    std::vector<PencilFacet> facets;
+    AddQuad(facets, {x0, -half, half}, {x1, -half, half}, {x1, 0, 0}, {x0, 0, 0});
+    AddQuad(facets, {x0, 0, 0}, {x1, 0, 0}, {x1, half, half}, {x0, half, half});
+    return facets;
+}
+
+// A box pocket: the floor [0, w] x [0, h] at z 0 and four walls rising
+// outwards by slope in z per unit of run to the height top.
+inline std::vector<PencilFacet> PocketFacets(float w, float h, float top, float slope)
+{
+    const float run = top / slope;
+    std::vector<PencilFacet> facets;
+    const Cxyz<float> in[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
+    const Cxyz<float> out[4] = {
+        {-run, -run, top}, {w + run, -run, top}, {w + run, h + run, top}, {-run, h + run, top}};
+    AddQuad(facets, in[0], in[1], in[2], in[3]);
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        AddQuad(facets, in[k], out[k], out[n], in[n]);
+    }
+    return facets;
+}
+
+// A closed rectangular boundary as a built raw tool box set.
+struct SPencilBoundary
+{
+    SPencilBoundary(float x0, float y0, float x1, float y1)
+    {
+        const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        std::vector<CGridVal> codes;
+        for (const auto& c : corners) {
+            points.AppendPoint({c[0], c[1], 0});
+            codes.emplace_back(static_cast<std::uint64_t>(points.PointCount() - 1));
+        }
+        codes.push_back(codes.front());
+        grid = TGridC(codes.data(), codes.size());
+        grid.closed = true;
+        row = FGridC(grid);
+        set = std::make_unique<ToolBoxSetRaw>(FMsArray(points), &row, 1, -1, true, true, true);
+        set->BuildToolBoxSetRoundEverything(false, std::max(x1 - x0, y1 - y0) / 8, 0);
+    }
+    TMsArray points;
+    TGridC grid;
+    FGridC row;
+    std::unique_ptr<ToolBoxSetRaw> set;
+};
+
+// The limits of a pencil run, as a pencil passes plan gives them.
+struct SPencilLimits
+{
+    double minimum = 0.02;        // StepMinHorizontalChange, PencilBiTangentMinHorizontalChange
+    double cell = 2.5;            // PencilCellResolution
+    double chord = 0.3472963553;  // 2 sin(10 degrees): a normal change of 20 degrees
+    double stepforward = 2.0;     // PencilBiTangentMaxVerticalStepforward
+    double tolerance = 0.01;      // StepMachTolerance
+    double maxStep = 1.0;         // MaxHorizontalStepChange
+    double stepChord = 0.0698;    // StepContactPointChordChange, about 4 degrees
+    double maxVertical = 0.5;     // StepMaxVerticalChange
+};
+
+// The owner of a net over a mesh: its triangle box set for the cutter, the
+// boundary and the cutter grown by the overthickness for the drops.
+class CMeshPencilOwner : public IPencilNetOwner
+{
+public:
+    CMeshPencilOwner(const std::vector<PencilFacet>& facets, const SPencilBoundary& boundary,
+                     double radius, double corner, double overthickness, float floor)
+        : m_boundary(boundary), m_cutter(CutterFromRadii(radius, corner)),
+          m_dropCutter(CutterFromRadii(radius + overthickness, corner + overthickness)),
+          m_zero(overthickness == 0)
+    {
+        m_collection = MakeSurfaceCollection(m_database, {MakeFacets(m_database, facets)});
+        float box[7] = {6, 1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f};
+        for (const PencilFacet& f : facets)
+            for (const Cxyz<float>& p : f) {
+                box[1] = std::min(box[1], p.x);
+                box[2] = std::max(box[2], p.x);
+                box[3] = std::min(box[3], p.y);
+                box[4] = std::max(box[4], p.y);
+                box[5] = std::min(box[5], p.z);
+                box[6] = std::max(box[6], p.z);
+            }
+        m_surfaces =
+            std::make_unique<EvaBoxSet>(m_database, m_collection, IdentityOrientation(), 0);
+        m_surfaces->BuildForCutter(floor, radius + overthickness, corner + overthickness,
+                                   {box[0], box[1], box[2], box[3], box[4], box[5], box[6]}, 1.0f);
+    }
+
+    ToolBoxSet& PencilToolBoxSet() override { return *m_boundary.set; }
+    EvaBoxSet& PencilSurfaces() override { return *m_surfaces; }
+    const CCutter& PencilDropCutter() const override { return m_dropCutter; }
+    const CCutter& PencilCutter() const override { return m_cutter; }
+    bool PencilOverthicknessIsZero() const override { return m_zero; }
+    std::int32_t AdjustContactPoint(CSCutL&) override { return 0; }
+    bool NodeInRange(const CSCutLB&) override { return true; }
+
+    SampleSpacingTest BiTangentTest(const SPencilLimits& l) const
+    {
+        return SampleSpacingTest(l.minimum, l.cell, l.chord, l.stepforward, m_dropCutter, -1, -1);
+    }
+    SampleSpacingTest StepTest(const SPencilLimits& l) const
+    {
+        SampleSpacingTest test(l.minimum, l.maxStep, l.stepChord, l.maxVertical, m_dropCutter, -1,
+                               -1);
+        test.cuspLimit = l.tolerance;
+        return test;
+    }
+
+private:
+    const SPencilBoundary& m_boundary;
+    CEntityDatabase m_database;
+    CEntityKey m_collection;
+    std::unique_ptr<EvaBoxSet> m_surfaces;
+    CCutter m_cutter;
+    CCutter m_dropCutter;
+    bool m_zero;
+};
