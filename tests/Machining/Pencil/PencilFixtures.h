@@ -33,20 +33,52 @@ inline std::vector<PencilFacet> VGrooveFacets(float x0, float x1, float half)
     return facets;
 }
 
-// A box pocket: the floor [0, w] x [0, h] at z 0 and four walls rising
-// outwards by slope in z per unit of run to the height top.
-inline std::vector<PencilFacet> PocketFacets(float w, float h, float top, float slope)
+// The outline of the rectangle [x0, x1] x [y0, y1] with its corners rounded
+// to the radius, counterclockwise, each corner in steps chords.
+inline std::vector<Cxyz<float>> RoundedOutline(float x0, float y0, float x1, float y1, float radius,
+                                               int steps, float z)
 {
-    const float run = top / slope;
+    const double quarter = std::acos(-1.0) / 2;
+    const float cx[4] = {x1 - radius, x1 - radius, x0 + radius, x0 + radius};
+    const float cy[4] = {y0 + radius, y1 - radius, y1 - radius, y0 + radius};
+    std::vector<Cxyz<float>> points;
+    for (int corner = 0; corner < 4; ++corner)
+        for (int k = 0; k <= steps; ++k) {
+            const double a = (corner - 1) * quarter + quarter * k / steps;
+            points.push_back({cx[corner] + radius * static_cast<float>(std::cos(a)),
+                              cy[corner] + radius * static_cast<float>(std::sin(a)), z});
+        }
+    return points;
+}
+
+// A box pocket with rounded corners: the floor [x0, x1] x [y0, y1] at z 0
+// inside vertical walls of height top, and the part's top face around it
+// out to the margin.
+inline std::vector<PencilFacet> PocketFacets(float x0, float y0, float x1, float y1, float top,
+                                             float margin)
+{
+    const float radius = std::min(x1 - x0, y1 - y0) / 4;
+    const std::vector<Cxyz<float>> floor = RoundedOutline(x0, y0, x1, y1, radius, 8, 0);
+    const std::vector<Cxyz<float>> rim = RoundedOutline(x0, y0, x1, y1, radius, 8, top);
+    const std::vector<Cxyz<float>> outer =
+        RoundedOutline(x0 - margin, y0 - margin, x1 + margin, y1 + margin, radius + margin, 8, top);
+    const Cxyz<float> centre{(x0 + x1) / 2, (y0 + y1) / 2, 0};
     std::vector<PencilFacet> facets;
-    const Cxyz<float> in[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
-    const Cxyz<float> out[4] = {
-        {-run, -run, top}, {w + run, -run, top}, {w + run, h + run, top}, {-run, h + run, top}};
-    AddQuad(facets, in[0], in[1], in[2], in[3]);
-    for (int k = 0; k < 4; ++k) {
-        const int n = (k + 1) % 4;
-        AddQuad(facets, in[k], out[k], out[n], in[n]);
+    const std::size_t n = floor.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t m = (k + 1) % n;
+        facets.push_back({centre, floor[k], floor[m]});
+        AddQuad(facets, floor[k], floor[m], rim[m], rim[k]);
+        AddQuad(facets, rim[k], outer[k], outer[m], rim[m]);
     }
+    return facets;
+}
+
+// A flat square [x0, x1]^2 at height z.
+inline std::vector<PencilFacet> FlatFacets(float x0, float x1, float z)
+{
+    std::vector<PencilFacet> facets;
+    AddQuad(facets, {x0, x0, z}, {x1, x0, z}, {x1, x1, z}, {x0, x1, z});
     return facets;
 }
 
