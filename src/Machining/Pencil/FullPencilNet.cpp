@@ -156,6 +156,8 @@ CSCutLB* FullPencilNet::DropNode(PencilQuadSuper& owner, float x, float y)
     surfaces.DropCutterToNode(*node, x, y, surfaces.baseZ, m_owner->PencilDropCutter(),
                               m_owner->PencilOverthicknessIsZero());
     ++dropCount;
+    if (dropLog != nullptr)
+        dropLog->emplace_back(x, y);
     node->next = owner.ownedNodes;
     owner.ownedNodes = node;
     return node;

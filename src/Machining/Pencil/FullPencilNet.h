@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "Core/HeapContainers.h"
 #include "Machining/Fibre/FibreInterval.h"
@@ -229,6 +230,9 @@ public:
     std::size_t NodesHandedOut() const;
     std::size_t CrossingsHandedOut() const;
     std::uint64_t dropCount = 0;
+    // When set, the XY point of every drop is appended, so that the drops
+    // can be timed alone.
+    std::vector<std::pair<float, float>>* dropLog = nullptr;
 
     CWeave weave;
     double overthickness = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -319,4 +320,47 @@ TEST(FullPencilNet, BuildReportsItsStagesAndUnwindsWhenCancelled)
     EXPECT_THROW(net.Build(groove.owner.BiTangentTest(limits), groove.owner.StepTest(limits), root),
                  CPlanTerminationException);
     EXPECT_FALSE(net.grid.empty());
+}
+
+// Killing hands nodes back for reuse; none that a chain or a surviving edge
+// list still names may be among them.
+TEST(FullPencilNet, NoFreedNodeIsStillReferenced)
+{
+    SPencilBoundary boundary(2, 2, 38, 28);
+    CMeshPencilOwner owner(PocketFacets(0, 0, 40, 30, 10, 20), boundary, 3, 3, 0, -10);
+    SPencilLimits limits;
+    limits.cell = 2;
+    FullPencilNet net;
+    net.BuildWeave(4, 0, owner, 0, -1);
+    LiveWorkUnit unit;
+    net.Build(owner.BiTangentTest(limits), owner.StepTest(limits), unit);
+    std::set<const CSCutLB*> freed;
+    for (const CSCutLB* node = net.freeNodes; node != nullptr; node = node->next)
+        freed.insert(node);
+    ASSERT_FALSE(freed.empty());
+    std::size_t referenced = 0;
+    const auto check = [&](const CSCutLB* node) {
+        if (node == nullptr)
+            return;
+        ++referenced;
+        EXPECT_EQ(freed.count(node), 0u);
+    };
+    for (const PencilChain& chain : net.chains) {
+        for (const PencilChainItem& item : chain) {
+            check(item.nodeA);
+            check(item.nodeB);
+        }
+        check(chain.startCorner);
+        check(chain.endCorner);
+    }
+    for (const PencilQuadSuper& q : net.grid) {
+        for (const CSCutLB* corner : q.corners)
+            check(corner);
+        for (const PencilEdgeList* list : {&q.rightList, &q.topList})
+            if (!list->Empty())
+                for (const PencilEdgeNode* n = list->First(); n != nullptr; n = n->next)
+                    if (n->IsSample())
+                        check(n->Sample());
+    }
+    EXPECT_GT(referenced, 100u);
 }
