@@ -15,6 +15,9 @@
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 
 using PencilFacet = std::array<Cxyz<float>, 3>;
+// Faces of a part, each its own triangulated surface: faces that meet at a
+// sharp edge share no vertex, so that no vertex normal is averaged across it.
+using PencilMesh = std::vector<std::vector<PencilFacet>>;
 
 // The two triangles of the quad a, b, c, d (in order round it).
 inline void AddQuad(std::vector<PencilFacet>& facets, Cxyz<float> a, Cxyz<float> b, Cxyz<float> c,
@@ -25,12 +28,12 @@ inline void AddQuad(std::vector<PencilFacet>& facets, Cxyz<float> a, Cxyz<float>
 }
 
 // The planes z = |y| over x in [x0, x1], y in [-half, half].
-inline std::vector<PencilFacet> VGrooveFacets(float x0, float x1, float half)
+inline PencilMesh VGrooveFacets(float x0, float x1, float half)
 {
-    std::vector<PencilFacet> facets;
-    AddQuad(facets, {x0, -half, half}, {x1, -half, half}, {x1, 0, 0}, {x0, 0, 0});
-    AddQuad(facets, {x0, 0, 0}, {x1, 0, 0}, {x1, half, half}, {x0, half, half});
-    return facets;
+    PencilMesh mesh(2);
+    AddQuad(mesh[0], {x0, -half, half}, {x1, -half, half}, {x1, 0, 0}, {x0, 0, 0});
+    AddQuad(mesh[1], {x0, 0, 0}, {x1, 0, 0}, {x1, half, half}, {x0, half, half});
+    return mesh;
 }
 
 // The outline of the rectangle [x0, x1] x [y0, y1] with its corners rounded
@@ -54,8 +57,7 @@ inline std::vector<Cxyz<float>> RoundedOutline(float x0, float y0, float x1, flo
 // A box pocket with rounded corners: the floor [x0, x1] x [y0, y1] at z 0
 // inside vertical walls of height top, and the part's top face around it
 // out to the margin.
-inline std::vector<PencilFacet> PocketFacets(float x0, float y0, float x1, float y1, float top,
-                                             float margin)
+inline PencilMesh PocketFacets(float x0, float y0, float x1, float y1, float top, float margin)
 {
     const float radius = std::min(x1 - x0, y1 - y0) / 4;
     const std::vector<Cxyz<float>> floor = RoundedOutline(x0, y0, x1, y1, radius, 8, 0);
@@ -63,23 +65,23 @@ inline std::vector<PencilFacet> PocketFacets(float x0, float y0, float x1, float
     const std::vector<Cxyz<float>> outer =
         RoundedOutline(x0 - margin, y0 - margin, x1 + margin, y1 + margin, radius + margin, 8, top);
     const Cxyz<float> centre{(x0 + x1) / 2, (y0 + y1) / 2, 0};
-    std::vector<PencilFacet> facets;
+    PencilMesh mesh(3);
     const std::size_t n = floor.size();
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t m = (k + 1) % n;
-        facets.push_back({centre, floor[k], floor[m]});
-        AddQuad(facets, floor[k], floor[m], rim[m], rim[k]);
-        AddQuad(facets, rim[k], outer[k], outer[m], rim[m]);
+        mesh[0].push_back({centre, floor[k], floor[m]});
+        AddQuad(mesh[1], floor[k], floor[m], rim[m], rim[k]);
+        AddQuad(mesh[2], rim[k], outer[k], outer[m], rim[m]);
     }
-    return facets;
+    return mesh;
 }
 
 // A flat square [x0, x1]^2 at height z.
-inline std::vector<PencilFacet> FlatFacets(float x0, float x1, float z)
+inline PencilMesh FlatFacets(float x0, float x1, float z)
 {
-    std::vector<PencilFacet> facets;
-    AddQuad(facets, {x0, x0, z}, {x1, x0, z}, {x1, x1, z}, {x0, x1, z});
-    return facets;
+    PencilMesh mesh(1);
+    AddQuad(mesh[0], {x0, x0, z}, {x1, x0, z}, {x1, x1, z}, {x0, x1, z});
+    return mesh;
 }
 
 // A closed rectangular boundary as a built raw tool box set.
@@ -124,23 +126,27 @@ struct SPencilLimits
 class CMeshPencilOwner : public IPencilNetOwner
 {
 public:
-    CMeshPencilOwner(const std::vector<PencilFacet>& facets, const SPencilBoundary& boundary,
-                     double radius, double corner, double overthickness, float floor)
+    CMeshPencilOwner(const PencilMesh& mesh, const SPencilBoundary& boundary, double radius,
+                     double corner, double overthickness, float floor)
         : m_boundary(boundary), m_cutter(CutterFromRadii(radius, corner)),
           m_dropCutter(CutterFromRadii(radius + overthickness, corner + overthickness)),
           m_zero(overthickness == 0)
     {
-        m_collection = MakeSurfaceCollection(m_database, {MakeFacets(m_database, facets)});
+        std::vector<CEntityKey> faces;
+        for (const std::vector<PencilFacet>& face : mesh)
+            faces.push_back(MakeFacets(m_database, face));
+        m_collection = MakeSurfaceCollection(m_database, faces);
         float box[7] = {6, 1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f};
-        for (const PencilFacet& f : facets)
-            for (const Cxyz<float>& p : f) {
-                box[1] = std::min(box[1], p.x);
-                box[2] = std::max(box[2], p.x);
-                box[3] = std::min(box[3], p.y);
-                box[4] = std::max(box[4], p.y);
-                box[5] = std::min(box[5], p.z);
-                box[6] = std::max(box[6], p.z);
-            }
+        for (const std::vector<PencilFacet>& face : mesh)
+            for (const PencilFacet& f : face)
+                for (const Cxyz<float>& p : f) {
+                    box[1] = std::min(box[1], p.x);
+                    box[2] = std::max(box[2], p.x);
+                    box[3] = std::min(box[3], p.y);
+                    box[4] = std::max(box[4], p.y);
+                    box[5] = std::min(box[5], p.z);
+                    box[6] = std::max(box[6], p.z);
+                }
         m_surfaces =
             std::make_unique<EvaBoxSet>(m_database, m_collection, IdentityOrientation(), 0);
         m_surfaces->BuildForCutter(floor, radius + overthickness, corner + overthickness,
