@@ -65,8 +65,9 @@ bool PencilQuadSuper::SampleEdge(CSCutLB* start, PencilEdgeList& list, PencilEdg
         }
     } else if (root != kNoNode) {
         return false;  // sampled before: a second pass would lose its nodes
-    } else if (!NeedsBisection(biTangent, *start, *end)) {
-        if (!HasCrossing(biTangent, *start, *end))
+    } else if (const PencilInterval whole = ClassifyInterval(biTangent, *start, *end);
+               whole != PencilInterval::kBisect) {
+        if (whole == PencilInterval::kPlain)
             return false;
         ComputeCrossing(root, *start, *end, list, kNoNode, biTangent);
         return true;
@@ -75,17 +76,19 @@ bool PencilQuadSuper::SampleEdge(CSCutLB* start, PencilEdgeList& list, PencilEdg
     CSCutLB* mid = DropMidpoint(Net(), owner, *start, *start, *end, alongY);
     root = list.MakeOnly(mid);
     TArray<SInterval> stack;
-    if (NeedsBisection(biTangent, *start, *mid)) {
+    const PencilInterval lowHalf = ClassifyInterval(biTangent, *start, *mid);
+    if (lowHalf == PencilInterval::kBisect) {
         stack.push_back({kNoNode, root, false, 1});
         RunIntervalStack(stack, start, list, end, biTangent, alongY, netOwns);
-    } else {
-        CrossingStep(root->left, *start, *mid, list, root, biTangent);
+    } else if (lowHalf == PencilInterval::kCrossing) {
+        ComputeCrossing(root->left, *start, *mid, list, root, biTangent);
     }
-    if (NeedsBisection(biTangent, *mid, *end)) {
+    const PencilInterval highHalf = ClassifyInterval(biTangent, *mid, *end);
+    if (highHalf == PencilInterval::kBisect) {
         stack.push_back({root, kNoNode, true, 1});
         RunIntervalStack(stack, start, list, end, biTangent, alongY, netOwns);
-    } else {
-        CrossingStep(root->right, *mid, *end, list, kNoNode, biTangent);
+    } else if (highHalf == PencilInterval::kCrossing) {
+        ComputeCrossing(root->right, *mid, *end, list, kNoNode, biTangent);
     }
     return true;
 }
@@ -97,9 +100,12 @@ bool PencilQuadSuper::RefineEdgeInterval(CSCutLB* start, PencilEdgeList& list, C
 {
     const CSCutLB& b = low == kNoNode ? *start : *low->Sample();
     const CSCutLB& c = high == kNoNode ? *end : *high->Sample();
-    if (!resample && !NeedsBisection(biTangent, b, c)) {
-        CrossingStep(side ? low->right : high->left, b, c, list, high, biTangent);
-        return true;
+    if (!resample) {
+        const PencilInterval interval = ClassifyInterval(biTangent, b, c);
+        if (interval == PencilInterval::kCrossing)
+            ComputeCrossing(side ? low->right : high->left, b, c, list, high, biTangent);
+        if (interval != PencilInterval::kBisect)
+            return true;
     }
     TArray<SInterval> stack;
     stack.push_back({low, high, side, 1});
@@ -129,13 +135,19 @@ void PencilQuadSuper::RunIntervalStack(TArray<SInterval>& stack, CSCutLB* start,
             entry.high->left = n;
         }
         const bool deeper = entry.depth < kMaxBisectionDepth;
-        if (deeper && NeedsBisection(biTangent, b, *f))
+        const PencilInterval low = ClassifyInterval(biTangent, b, *f);
+        if (low == PencilInterval::kBisect && deeper)
             stack.push_back({entry.low, n, false, entry.depth + 1});
-        else
-            CrossingStep(n->left, b, *f, list, n, biTangent);
-        if (deeper && NeedsBisection(biTangent, *f, c))
+        else if (low == PencilInterval::kCrossing)
+            ComputeCrossing(n->left, b, *f, list, n, biTangent);
+        else if (low == PencilInterval::kBisect)
+            CrossingStep(n->left, b, *f, list, n, biTangent);  // at the depth limit
+        const PencilInterval high = ClassifyInterval(biTangent, *f, c);
+        if (high == PencilInterval::kBisect && deeper)
             stack.push_back({n, entry.high, true, entry.depth + 1});
-        else
+        else if (high == PencilInterval::kCrossing)
+            ComputeCrossing(n->right, *f, c, list, entry.high, biTangent);
+        else if (high == PencilInterval::kBisect)
             CrossingStep(n->right, *f, c, list, entry.high, biTangent);
     }
 }

@@ -20,6 +20,26 @@ inline bool NeedsBisection(const SampleSpacingTest& test, const CSCutLB& b, cons
     return test.NeedsSplitContacts(AsSpacingSample(b), AsSpacingSample(c));
 }
 
+enum class PencilInterval
+{
+    kBisect,
+    kCrossing,
+    kPlain
+};
+
+// The interval test of two neighbouring samples: bisect further, or else
+// record a crossing, or nothing. Beyond the minimum spacing the bisection
+// test has already found the contacts alike when it answers no, so the
+// crossing test runs only for pairs closer than that.
+inline PencilInterval ClassifyInterval(const SampleSpacingTest& test, const CSCutLB& b,
+                                       const CSCutLB& c)
+{
+    const double dx = double(b.tip.x) - c.tip.x, dy = double(b.tip.y) - c.tip.y;
+    if (!(dx * dx + dy * dy > test.minimumSpacing * test.minimumSpacing))
+        return HasCrossing(test, b, c) ? PencilInterval::kCrossing : PencilInterval::kPlain;
+    return NeedsBisection(test, b, c) ? PencilInterval::kBisect : PencilInterval::kPlain;
+}
+
 // The XY pair (a, b) with the height and normal pair (c, d).
 inline bool NodesNeedSplit(const SampleSpacingTest& test, const CCutter& cutter, const CSCutLB& a,
                            const CSCutLB& b, const CSCutLB& c, const CSCutLB& d)
