@@ -364,3 +364,25 @@ TEST(FullPencilNet, NoFreedNodeIsStillReferenced)
     }
     EXPECT_GT(referenced, 100u);
 }
+
+// With fewer than three scan rows the scan itself chains and kills nothing.
+TEST(FullPencilNet, ScanOfFewerThanThreeRowsLeavesChainingToTheFinish)
+{
+    SCapturedLogDatabase log;
+    CScopedThreadDatabase scope(&log.database);
+    SGroove groove;
+    SPencilLimits limits;
+    FullPencilNet net;
+    net.BuildWeave(17.5f, 0, groove.owner, 0, -1);
+    net.weave.xFibres.count = 1;
+    net.weave.yFibres.count = 1;
+    LiveWorkUnit unit;
+    net.BuildQuadGrid(unit);
+    ASSERT_EQ(std::max(net.columns, net.rows), 2);
+    EXPECT_TRUE(
+        net.ScanRows(groove.owner.BiTangentTest(limits), groove.owner.StepTest(limits), unit));
+    const std::vector<std::string> lines = log.window.Texts();
+    EXPECT_EQ(LoggedValues(lines, "scan row "), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_TRUE(LoggedValues(lines, "chain row ").empty());
+    EXPECT_TRUE(LoggedValues(lines, "Kill row ").empty());
+}
