@@ -1,0 +1,273 @@
+#include "Machining/Pencil/FullPencilNet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/Messages.h"
+#include "Core/Exceptions.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
+
+namespace {
+// The source line the precision refusal reports.
+constexpr std::int32_t kPrecisionLine = 358;
+
+bool CoveredBySingleInterval(const FibreIntervalList& fibre, float low, float high)
+{
+    for (const SFibreInterval& interval : fibre)
+        if (interval.low <= low && interval.high >= high)
+            return true;
+    return false;
+}
+}  // namespace
+
+FullPencilNet& PencilQuad::Net() const
+{
+    const PencilQuad* quad = this;
+    while (quad->parent != nullptr)
+        quad = quad->parent;
+    return *static_cast<FullPencilNet*>(const_cast<PencilQuad*>(quad));
+}
+
+PencilQuad* PencilQuad::FirstNeighbourUp(Side side) const
+{
+    for (const PencilQuad* quad = this; quad != nullptr; quad = quad->parent)
+        if (quad->neighbours[side] != nullptr)
+            return quad->neighbours[side];
+    return nullptr;
+}
+
+CSCutLB* PencilQuad::LowestCorner(const CCutter& cutter) const
+{
+    CSCutLB* lowest = nullptr;
+    float best = 0;
+    for (CSCutLB* corner : corners) {
+        if (corner == nullptr)
+            continue;
+        const float height =
+            corner->tip.z + static_cast<float>(DecodeContactPoint(corner->contact, cutter).z);
+        if (lowest == nullptr || height < best) {
+            lowest = corner;
+            best = height;
+        }
+    }
+    return lowest;
+}
+
+PencilQuadSuper::PencilQuadSuper()
+{
+    super = this;
+}
+
+void QueueQuad(PencilQuadSuper* super, PencilQuad& quad)
+{
+    if (quad.IsInert() || !quad.IsLeaf())
+        return;
+    PencilQuadSuper& target = super != nullptr ? *super : *quad.super;
+    if (target.pending.insert(&quad).second)
+        target.pendingStack.push_back(&quad);
+}
+
+PencilQuad* PencilQuadSuper::PopPending()
+{
+    while (!pendingStack.empty()) {
+        PencilQuad* quad = pendingStack.back();
+        pendingStack.pop_back();
+        if (pending.erase(quad) != 0)
+            return quad;
+    }
+    return nullptr;
+}
+
+FullPencilNet::FullPencilNet()
+{
+    kind = 1;
+}
+
+FullPencilNet::~FullPencilNet()
+{
+    grid.clear();
+    m_nodePool.Clear();
+    m_crossingPool.Clear();
+}
+
+void FullPencilNet::BuildWeave(float spacing, float offset, IPencilNetOwner& owner,
+                               double overthicknessIn, double crossingStepIn)
+{
+    m_owner = &owner;
+    ToolBoxSet& boundary = owner.PencilToolBoxSet();
+    weave = CWeave(boundary, spacing + offset, spacing);
+    overthickness = overthicknessIn;
+    crossingStep = crossingStepIn;
+    serialCounter = 0;
+    freeNodes = nullptr;
+    weave.FillFromToolBoxSet(boundary, offset, offset > 0 ? 1 : 0, true);
+    weave.Weave(false);
+    xRange = {weave.xFibres.lo, weave.xFibres.hi};
+    yRange = {weave.yFibres.lo, weave.yFibres.hi};
+}
+
+CSCutLB* FullPencilNet::AllocateNode()
+{
+    if (freeNodes != nullptr) {
+        CSCutLB* node = freeNodes;
+        freeNodes = node->next;
+        node->next = nullptr;
+        return node;
+    }
+    if (m_nodesLeft == 0) {
+        m_nodePool.emplace_back(kPoolBlock);
+        m_nodesLeft = kPoolBlock;
+    }
+    return &m_nodePool.back()[--m_nodesLeft];
+}
+
+PencilCrossing* FullPencilNet::AllocateCrossing()
+{
+    if (m_crossingsLeft == 0) {
+        m_crossingPool.emplace_back(kPoolBlock);
+        m_crossingsLeft = kPoolBlock;
+    }
+    return &m_crossingPool.back()[--m_crossingsLeft];
+}
+
+void FullPencilNet::ReleaseNode(CSCutLB* node)
+{
+    node->next = freeNodes;
+    freeNodes = node;
+}
+
+std::size_t FullPencilNet::NodesHandedOut() const
+{
+    return m_nodePool.size() * kPoolBlock - m_nodesLeft;
+}
+
+std::size_t FullPencilNet::CrossingsHandedOut() const
+{
+    return m_crossingPool.size() * kPoolBlock - m_crossingsLeft;
+}
+
+CSCutLB* FullPencilNet::DropNode(PencilQuadSuper& owner, float x, float y)
+{
+    CSCutLB* node = AllocateNode();
+    EvaBoxSet& surfaces = m_owner->PencilSurfaces();
+    surfaces.DropCutterToNode(*node, x, y, surfaces.baseZ, m_owner->PencilDropCutter(),
+                              m_owner->PencilOverthicknessIsZero());
+    ++dropCount;
+    if (dropLog != nullptr)
+        dropLog->emplace_back(x, y);
+    node->next = owner.ownedNodes;
+    owner.ownedNodes = node;
+    return node;
+}
+
+void FullPencilNet::BuildQuadGrid(LiveWorkUnit& unit)
+{
+    const std::int32_t nX = weave.xFibres.count, nY = weave.yFibres.count;
+    columns = nX + 1;
+    rows = nY + 1;
+    grid.clear();
+    grid.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (std::int32_t i = 0; i < rows; ++i) {
+        for (std::int32_t j = 0; j < columns; ++j) {
+            PencilQuadSuper& q = GridQuad(j, i);
+            const std::int32_t left = std::max(j - 1, 0), right = std::min(j, nX - 1);
+            const std::int32_t lower = std::max(i - 1, 0), upper = std::min(i, nY - 1);
+            q.xRange = {weave.xFibres.Position(left), weave.xFibres.Position(right)};
+            q.yRange = {weave.yFibres.Position(lower), weave.yFibres.Position(upper)};
+            if (j < nX && i < nY)
+                q.corners[kUpperRight] =
+                    DropNode(*this, weave.xFibres.Position(j), weave.yFibres.Position(i));
+            bool live = i > 0 && j > 0 && i < rows - 1 && j < columns - 1;
+            if (live) {
+                const auto [xLow, xHigh] = q.xRange;
+                const auto [yLow, yHigh] = q.yRange;
+                live = !(CoveredBySingleInterval(weave.xFibres.Fibre(j - 1), yLow, yHigh) &&
+                         CoveredBySingleInterval(weave.xFibres.Fibre(j), yLow, yHigh) &&
+                         CoveredBySingleInterval(weave.yFibres.Fibre(i - 1), xLow, xHigh) &&
+                         CoveredBySingleInterval(weave.yFibres.Fibre(i), xLow, xHigh));
+            }
+            PencilQuad* below = i > 0 ? &GridQuad(j, i - 1) : nullptr;
+            PencilQuad* leftQuad = j > 0 ? &GridQuad(j - 1, i) : nullptr;
+            q.neighbours[kBelow] = below;
+            q.neighbours[kLeft] = leftQuad;
+            q.neighbours[kRight] = j + 1 < columns ? &GridQuad(j + 1, i) : nullptr;
+            q.neighbours[kAbove] = i + 1 < rows ? &GridQuad(j, i + 1) : nullptr;
+            q.parent = this;
+            q.kind = live ? 2 : 3;
+            q.serial = -1;
+            q.super = &q;
+            q.corners[kLowerRight] = below != nullptr ? below->corners[kUpperRight] : nullptr;
+            q.corners[kUpperLeft] = leftQuad != nullptr ? leftQuad->corners[kUpperRight] : nullptr;
+            q.corners[kLowerLeft] = below != nullptr      ? below->corners[kUpperLeft]
+                                    : leftQuad != nullptr ? leftQuad->corners[kLowerRight]
+                                                          : nullptr;
+        }
+        if (rows != 1)
+            unit.SetProgress(static_cast<float>(i) / static_cast<float>(rows - 1));
+    }
+}
+
+bool FullPencilNet::SampleGridEdges(const SampleSpacingTest& biTangent, LiveWorkUnit& unit)
+{
+    const std::size_t size = grid.size();
+    for (std::size_t index = 0; index < size; ++index) {
+        PencilQuadSuper& q = grid[index];
+        const auto isLive = [](const PencilQuad* quad) {
+            return quad != nullptr && quad->kind == 2;
+        };
+        if ((q.kind == 2 || isLive(q.neighbours[kRight])) && q.corners[kLowerRight] != nullptr &&
+            q.corners[kUpperRight] != nullptr)
+            SampleEdge(q.corners[kLowerRight], q.rightList, q.rightRoot, q.corners[kUpperRight],
+                       kNoNode, kNoNode, false, false, biTangent, true, true);
+        if ((q.kind == 2 || isLive(q.neighbours[kAbove])) && q.corners[kUpperLeft] != nullptr &&
+            q.corners[kUpperRight] != nullptr)
+            SampleEdge(q.corners[kUpperLeft], q.topList, q.topRoot, q.corners[kUpperRight], kNoNode,
+                       kNoNode, false, false, biTangent, false, true);
+        unit.SetProgress(static_cast<float>(index + 1) / static_cast<float>(size));
+    }
+    return true;
+}
+
+bool FullPencilNet::Build(const SampleSpacingTest& biTangent, const SampleSpacingTest& stepTest,
+                          LiveWorkUnit& unit)
+{
+    // Every value is checked for being finite before any comparison, so that
+    // a not-a-number refuses the build instead of trapping or slipping by.
+    const double spacings[] = {biTangent.minimumSpacing, stepTest.minimumSpacing};
+    const float ends[] = {xRange.first, xRange.second, yRange.first, yRange.second};
+    bool sound =
+        std::all_of(std::begin(spacings), std::end(spacings),
+                    [](double s) { return std::isfinite(s) && s > 0; }) &&
+        std::all_of(std::begin(ends), std::end(ends), [](float e) { return std::isfinite(e); });
+    if (sound) {
+        float largest = 0;
+        for (const float e : ends)
+            largest = std::max(largest, std::abs(e));
+        const float e = 3 * largest;
+        const float s = static_cast<float>(stepTest.minimumSpacing < biTangent.minimumSpacing
+                                               ? stepTest.minimumSpacing
+                                               : biTangent.minimumSpacing);
+        const float f = s + e;
+        const float m = (f + e) * 0.5f;
+        sound = !(e == f || m <= e || m >= f);
+    }
+    if (!sound)
+        ThrowSourceLocationException("Machining\\FullPencilNet", kPrecisionLine,
+                                     kMsgGenericAlgorithmFailure);
+    {
+        LiveWorkUnit child(unit, 0.2f);
+        BuildQuadGrid(child);
+    }
+    {
+        LiveWorkUnit child(unit, 0.4f);
+        SampleGridEdges(biTangent, child);
+    }
+    {
+        LiveWorkUnit child(unit, 0.9f);
+        ScanRows(biTangent, stepTest, child);
+    }
+    return PairChains();
+}

@@ -1,0 +1,252 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Core/HeapContainers.h"
+#include "Machining/Fibre/FibreInterval.h"
+#include "Machining/Fibre/Weave.h"
+#include "Machining/Pencil/PencilChain.h"
+#include "Machining/Pencil/PencilEdgeList.h"
+
+class CCutter;
+class EvaBoxSet;
+class FullPencilNet;
+class LiveWorkUnit;
+class PencilQuadSuper;
+class SampleSpacingTest;
+class ToolBoxSet;
+
+// What a pencil net reads of the plan that owns it: the tool box set the
+// weave is laid over, the triangle box set of every drop, the drop cutter
+// (grown by the pencil overthickness), the plan's own cutter that locates
+// crossings, whether the overthickness is zero, and the checks of output
+// points. The pencil passes, rest finishing, theoretical rest and fillet
+// surface evaluators implement it; it outlives the net's build.
+class IPencilNetOwner
+{
+public:
+    virtual ToolBoxSet& PencilToolBoxSet() = 0;
+    virtual EvaBoxSet& PencilSurfaces() = 0;
+    virtual const CCutter& PencilDropCutter() const = 0;
+    virtual const CCutter& PencilCutter() const = 0;
+    virtual bool PencilOverthicknessIsZero() const = 0;
+    // The output checks of written passes: at or above 0 the location is
+    // in range (and may be moved), and whether a node lies in range.
+    virtual std::int32_t AdjustContactPoint(CSCutL& location) = 0;
+    virtual bool NodeInRange(const CSCutLB& node) = 0;
+
+protected:
+    ~IPencilNetOwner() = default;
+};
+
+// One quad of the pencil net: the net itself (kind 1), a live (2) or inert
+// (3) top-level quad, or a quarter of a split quad (4 lower-left, 5
+// lower-right, 6 upper-right, 7 upper-left). Corners and neighbours in the
+// order lower-left/below, lower-right/right, upper-right/above,
+// upper-left/left. A quad owns its top and right edge lists; the samples and
+// crossings they point to belong to the net's pools.
+class PencilQuad
+{
+public:
+    enum Corner
+    {
+        kLowerLeft,
+        kLowerRight,
+        kUpperRight,
+        kUpperLeft
+    };
+    enum Side
+    {
+        kBelow,
+        kRight,
+        kAbove,
+        kLeft
+    };
+
+    PencilQuad() = default;
+    // Moves serve only the grid's one sizing, before any quad points at another.
+    PencilQuad(PencilQuad&&) = default;
+    PencilQuad& operator=(PencilQuad&&) = default;
+    PencilQuad(const PencilQuad&) = delete;
+    PencilQuad& operator=(const PencilQuad&) = delete;
+    virtual ~PencilQuad() = default;
+
+    bool IsLeaf() const { return children[0] == nullptr; }
+    bool IsInert() const { return kind == 3; }
+    FullPencilNet& Net() const;
+
+    // Splits this leaf; the answer of the last inner-edge sampling.
+    bool Subdivide(const SampleSpacingTest& biTangent);
+    // Mode 0 scan, 1 recount reopening closed crossings, -1 chaining (open
+    // crossings only); the number of records.
+    std::int32_t CollectCrossings(PencilCrossingVectors& vectors, std::int32_t mode);
+    void CollectEdgeCrossings(PencilQuad& owner, PencilCrossingVector& out, PencilEdgeNode* low,
+                              PencilEdgeNode* high, bool side, PencilQuad* far, bool rightEdge,
+                              std::int32_t mode);
+    void CollectNeighbourEdgeCrossings(PencilCrossingVector& out, bool leftSide, std::int32_t mode);
+    // The quad owning the edge on that side and this quad's interval of it;
+    // null when no ancestor has a neighbour there.
+    PencilQuad* FindAncestorEdge(bool leftSide, PencilEdgeNode*& low, PencilEdgeNode*& high,
+                                 bool& side);
+    // The first neighbour on that side climbing through the parents.
+    PencilQuad* FirstNeighbourUp(Side side) const;
+    // The corner whose contact point lies lowest; null without corners.
+    CSCutLB* LowestCorner(const CCutter& cutter) const;
+
+    void MergeRightEdge();
+    void MergeTopEdge();
+    void ClearLeftBackLinks();
+    void ClearBelowBackLinks();
+
+    PencilQuad* parent = nullptr;
+    std::int32_t kind = 1;
+    PencilQuadSuper* super = nullptr;
+    std::int32_t serial = -1;
+    CSCutLB* corners[4] = {nullptr, nullptr, nullptr, nullptr};
+    PencilQuad* neighbours[4] = {nullptr, nullptr, nullptr, nullptr};
+    PencilQuad* children[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::int32_t crossingCount = 0;
+    PencilEdgeList topList;
+    PencilEdgeNode* topRoot = kNoNode;
+    PencilEdgeList rightList;
+    PencilEdgeNode* rightRoot = kNoNode;
+};
+
+using PencilPendingSet = std::set<PencilQuad*, std::less<>, HeapAllocator<PencilQuad*>>;
+
+// A top-level quad of the net: it owns the quads it was split into, the
+// nodes dropped inside it and the chains traced in it, and keeps the quads
+// that still await a scan.
+class PencilQuadSuper : public PencilQuad
+{
+public:
+    PencilQuadSuper();
+    PencilQuadSuper(PencilQuadSuper&&) = default;
+    PencilQuadSuper& operator=(PencilQuadSuper&&) = default;
+    ~PencilQuadSuper() override = default;
+
+    // Examines pending quads until none is left.
+    bool Scan(const SampleSpacingTest& biTangent, const SampleSpacingTest& stepTest,
+              LiveWorkUnit& unit);
+    PencilQuad* PopPending();
+
+    // Samples an edge from start to end (both brackets kNoNode) or one
+    // interval of it; true when it created or replaced anything.
+    bool SampleEdge(CSCutLB* start, PencilEdgeList& list, PencilEdgeNode*& root, CSCutLB* end,
+                    PencilEdgeNode* low, PencilEdgeNode* high, bool side, bool resample,
+                    const SampleSpacingTest& biTangent, bool alongY, bool netOwns);
+    bool RefineEdgeInterval(CSCutLB* start, PencilEdgeList& list, CSCutLB* end, PencilEdgeNode* low,
+                            PencilEdgeNode* high, bool side, bool resample,
+                            const SampleSpacingTest& biTangent, bool alongY, bool netOwns);
+    void ComputeCrossing(PencilEdgeNode*& link, const CSCutLB& b, const CSCutLB& c,
+                         PencilEdgeList& list, PencilEdgeNode* position,
+                         const SampleSpacingTest& biTangent);
+
+    void Chain(const SampleSpacingTest& stepTest);
+    void ChainQuad(PencilQuad& leaf, const SampleSpacingTest& stepTest);
+    void Unchain();
+    void Kill(std::int32_t& released, std::int32_t& discarded);
+    void Unkill();
+
+    TList<PencilQuad> subQuads;
+    CSCutLB* ownedNodes = nullptr;
+    bool killed = false;
+    bool chained = false;
+    std::pair<float, float> xRange{kUnsetRangeMin, kUnsetRangeMax};
+    std::pair<float, float> yRange{kUnsetRangeMin, kUnsetRangeMax};
+    PencilPendingSet pending;
+    TArray<PencilQuad*> pendingStack;
+    TList<PencilChain> chains;
+
+private:
+    struct SInterval
+    {
+        PencilEdgeNode* low;
+        PencilEdgeNode* high;
+        bool side;
+        std::int32_t depth;
+    };
+    void RunIntervalStack(TArray<SInterval>& stack, CSCutLB* start, PencilEdgeList& list,
+                          CSCutLB* end, const SampleSpacingTest& biTangent, bool alongY,
+                          bool netOwns);
+    void CrossingStep(PencilEdgeNode*& link, const CSCutLB& b, const CSCutLB& c,
+                      PencilEdgeList& list, PencilEdgeNode* position,
+                      const SampleSpacingTest& biTangent);
+};
+
+// Puts quad into the pending set of super (or of its own top-level quad
+// when super is null) and on its stack when it was not there. Inert and
+// split quads are never queued.
+void QueueQuad(PencilQuadSuper* super, PencilQuad& quad);
+
+// The pencil net: a grid of top-level quads over a weave, sampled along its
+// edges until every two-contact place is bracketed, refined, and strung into
+// chains, which after the build sit in the net's own chain list. Samples and
+// crossing records come from pools of 1,024 freed only with the net. Built,
+// used and destroyed on one worker thread, on whose private heap everything
+// lives; the owner must outlive the net's use.
+class FullPencilNet : public PencilQuadSuper
+{
+public:
+    static constexpr std::size_t kPoolBlock = 1024;
+
+    FullPencilNet();
+    ~FullPencilNet() override;
+    FullPencilNet(const FullPencilNet&) = delete;
+    FullPencilNet& operator=(const FullPencilNet&) = delete;
+
+    void BuildWeave(float spacing, float offset, IPencilNetOwner& owner, double overthickness,
+                    double crossingStep);
+    // The grid, its edges, the row scan and the pairing; the pairing's
+    // answer. A spacing lost against the coordinates in single precision,
+    // or one that is not a finite number above 0, raises "Generic algorithm
+    // failure." before anything is sampled.
+    bool Build(const SampleSpacingTest& biTangent, const SampleSpacingTest& stepTest,
+               LiveWorkUnit& unit);
+
+    void BuildQuadGrid(LiveWorkUnit& unit);
+    bool SampleGridEdges(const SampleSpacingTest& biTangent, LiveWorkUnit& unit);
+    bool ScanRows(const SampleSpacingTest& biTangent, const SampleSpacingTest& stepTest,
+                  LiveWorkUnit& unit);
+    bool PairChains();
+
+    CSCutLB* DropNode(PencilQuadSuper& owner, float x, float y);
+    CSCutLB* AllocateNode();
+    PencilCrossing* AllocateCrossing();
+    // A node back on the free list, to be handed out before any new one.
+    void ReleaseNode(CSCutLB* node);
+
+    IPencilNetOwner* Owner() const { return m_owner; }
+    PencilQuadSuper& GridQuad(std::int32_t column, std::int32_t row)
+    {
+        return grid[static_cast<std::size_t>(column + row * columns)];
+    }
+    // The pools' counts, for the figures of a run.
+    std::size_t NodeBlocks() const { return m_nodePool.size(); }
+    std::size_t CrossingBlocks() const { return m_crossingPool.size(); }
+    std::size_t NodesHandedOut() const;
+    std::size_t CrossingsHandedOut() const;
+    std::uint64_t dropCount = 0;
+    // When set, the XY point of every drop is appended, so that the drops
+    // can be timed alone.
+    std::vector<std::pair<float, float>>* dropLog = nullptr;
+
+    CWeave weave;
+    double overthickness = 0;
+    double crossingStep = -1;
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+    TArray<PencilQuadSuper> grid;
+    std::uint32_t serialCounter = 0;
+    CSCutLB* freeNodes = nullptr;
+
+private:
+    IPencilNetOwner* m_owner = nullptr;
+    TList<TArray<CSCutLB>> m_nodePool;
+    std::size_t m_nodesLeft = 0;
+    TList<TArray<PencilCrossing>> m_crossingPool;
+    std::size_t m_crossingsLeft = 0;
+};

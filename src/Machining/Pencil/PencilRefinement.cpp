@@ -1,0 +1,424 @@
+#include <cmath>
+
+#include "Core/LiveWorkUnit.h"
+#include "Machining/Pencil/FullPencilNet.h"
+#include "Machining/Pencil/PencilSamples.h"
+
+namespace {
+using Corner = PencilQuad::Corner;
+using Side = PencilQuad::Side;
+
+CSCutLB* EdgeStart(const PencilQuad& owner, bool rightEdge)
+{
+    return owner.corners[rightEdge ? PencilQuad::kLowerRight : PencilQuad::kUpperLeft];
+}
+
+// Samples the owner's edge (whole when both brackets are kNoNode, else the
+// interval) with resampling, so that its link holds a sample: the midpoint
+// a split takes as its children's corner. A closed crossing there (which a
+// row scan keeps away) is taken out and the interval sampled anew.
+bool ResampleForSplit(PencilQuadSuper& top, PencilQuad& owner, bool rightEdge, PencilEdgeNode* low,
+                      PencilEdgeNode* high, bool side, const SampleSpacingTest& biTangent,
+                      bool netOwns, CSCutLB*& midpoint)
+{
+    PencilEdgeList& list = rightEdge ? owner.rightList : owner.topList;
+    PencilEdgeNode*& root = rightEdge ? owner.rightRoot : owner.topRoot;
+    const bool whole = low == kNoNode && high == kNoNode;
+    const auto link = [&]() -> PencilEdgeNode*& {
+        if (whole)
+            return root;
+        return side ? low->right : high->left;
+    };
+    const auto sample = [&] {
+        return top.SampleEdge(EdgeStart(owner, rightEdge), list, root,
+                              owner.corners[PencilQuad::kUpperRight], low, high, side, true,
+                              biTangent, rightEdge, netOwns);
+    };
+    bool changed = sample();
+    if (!link()->IsSample()) {
+        list.Remove(link());
+        changed = sample();
+    }
+    midpoint = link()->Sample();
+    return changed;
+}
+
+// Hands the root sample's halves of a split quad's own edge to two children.
+void CutOwnEdge(PencilEdgeList& list, PencilEdgeNode*& root, PencilQuad& lowChild,
+                PencilQuad& highChild, bool rightEdge)
+{
+    PencilEdgeList& lowList = rightEdge ? lowChild.rightList : lowChild.topList;
+    PencilEdgeList& highList = rightEdge ? highChild.rightList : highChild.topList;
+    (rightEdge ? lowChild.rightRoot : lowChild.topRoot) = root->left;
+    (rightEdge ? highChild.rightRoot : highChild.topRoot) = root->right;
+    list.CutAt(root, lowList, highList);
+    root = kNoNode;
+}
+
+void Link(PencilQuad* a, Side aSide, PencilQuad* b, Side bSide)
+{
+    a->neighbours[aSide] = b;
+    b->neighbours[bSide] = a;
+}
+
+struct SScanCrossing
+{
+    const PencilCrossingRecord* record;
+    bool ownEdge;    // right or top: the quad itself owns it
+    bool rightEdge;  // on a right edge (the quad's right or left side)
+    std::int32_t orientation;
+};
+}  // namespace
+
+PencilQuad* PencilQuad::FindAncestorEdge(bool leftSide, PencilEdgeNode*& low, PencilEdgeNode*& high,
+                                         bool& side)
+{
+    const Side s = leftSide ? kLeft : kBelow;
+    TArray<std::uint8_t> firstHalf;
+    PencilQuad* quad = this;
+    while (quad != nullptr && quad->neighbours[s] == nullptr) {
+        firstHalf.push_back(quad->kind == 4 ? 1 : 0);
+        quad = quad->parent;
+    }
+    if (quad == nullptr)
+        return nullptr;
+    PencilQuad* owner = quad->neighbours[s];
+    low = high = kNoNode;
+    side = false;
+    PencilEdgeNode* link = leftSide ? owner->rightRoot : owner->topRoot;
+    for (auto bit = firstHalf.rbegin(); bit != firstHalf.rend(); ++bit) {
+        // An edge not bisected down to this quad's level leaves the coarser
+        // interval, which holds this quad's part.
+        if (!link->IsSample())
+            break;
+        if (*bit != 0) {
+            high = link;
+            side = false;
+            link = high->left;
+        } else {
+            low = link;
+            side = true;
+            link = low->right;
+        }
+    }
+    return owner;
+}
+
+void PencilQuad::CollectEdgeCrossings(PencilQuad& owner, PencilCrossingVector& out,
+                                      PencilEdgeNode* low, PencilEdgeNode* high, bool side,
+                                      PencilQuad* far, bool rightEdge, std::int32_t mode)
+{
+    struct SEntry
+    {
+        PencilEdgeNode* low;
+        PencilEdgeNode* high;
+        bool side;
+        PencilQuad* far;
+        PencilEdgeNode** slot;
+    };
+    const auto lowerChild = [](PencilQuad* f) {
+        return f != nullptr && !f->IsLeaf() ? f->children[kLowerLeft] : f;
+    };
+    const auto upperChild = [rightEdge](PencilQuad* f) {
+        if (f == nullptr || f->IsLeaf())
+            return f;
+        return f->children[rightEdge ? kUpperLeft : kLowerRight];
+    };
+    PencilEdgeNode*& root = rightEdge ? owner.rightRoot : owner.topRoot;
+    SEntry entry{low, high, side, far, nullptr};
+    if (low == kNoNode && high == kNoNode) {
+        if (root == kNoNode)
+            return;
+        if (PencilEdgeNode::State(root) == -1) {
+            if (mode != 1)
+                return;
+            ReopenCrossingLink(root);
+        }
+        if (PencilEdgeNode::State(root) == 1) {
+            out.push_back({kNoNode, kNoNode, root, false, far});
+            return;
+        }
+        entry.slot = &root;
+    } else {
+        entry.slot = side ? &low->right : &high->left;
+    }
+    TArray<SEntry> stack;
+    stack.push_back(entry);
+    while (!stack.empty()) {
+        SEntry e = stack.back();
+        stack.pop_back();
+        for (;;) {
+            PencilEdgeNode*& m = *e.slot;
+            if (m == kNoNode)
+                break;
+            const std::int32_t state = PencilEdgeNode::State(m);
+            if (state == 0) {
+                PencilEdgeNode* n = m;
+                if (n->right != kNoNode)
+                    stack.push_back({n, e.high, true, upperChild(e.far), &n->right});
+                if (n->left == kNoNode)
+                    break;
+                e = {e.low, n, false, lowerChild(e.far), &n->left};
+                continue;
+            }
+            if (state == -1) {
+                if (mode != 1)
+                    break;
+                ReopenCrossingLink(m);
+            }
+            out.push_back({e.low, e.high, m, e.side, e.far});
+            break;
+        }
+    }
+}
+
+void PencilQuad::CollectNeighbourEdgeCrossings(PencilCrossingVector& out, bool leftSide,
+                                               std::int32_t mode)
+{
+    PencilQuad* neighbour = neighbours[leftSide ? kLeft : kBelow];
+    if (neighbour != nullptr) {
+        TArray<PencilQuad*> stack;
+        stack.push_back(neighbour);
+        while (!stack.empty()) {
+            PencilQuad* quad = stack.back();
+            stack.pop_back();
+            if (!quad->IsLeaf()) {
+                // The later half goes on first so that the edge comes out in order.
+                if (leftSide) {
+                    stack.push_back(quad->children[kUpperRight]);
+                    stack.push_back(quad->children[kLowerRight]);
+                } else {
+                    stack.push_back(quad->children[kUpperRight]);
+                    stack.push_back(quad->children[kUpperLeft]);
+                }
+                continue;
+            }
+            CollectEdgeCrossings(*quad, out, kNoNode, kNoNode, false, quad, leftSide, mode);
+        }
+        return;
+    }
+    PencilEdgeNode *low, *high;
+    bool side;
+    if (PencilQuad* owner = FindAncestorEdge(leftSide, low, high, side))
+        CollectEdgeCrossings(*owner, out, low, high, side, owner, leftSide, mode);
+}
+
+void PencilCrossingVectors::Clear()
+{
+    bottom.clear();
+    right.clear();
+    top.clear();
+    left.clear();
+}
+
+std::int32_t PencilQuad::CollectCrossings(PencilCrossingVectors& vectors, std::int32_t mode)
+{
+    vectors.Clear();
+    const auto passive = [this](Side side) {
+        const PencilQuad* n = neighbours[side];
+        return IsInert() && (n == nullptr || n->IsInert());
+    };
+    if (!passive(kRight))
+        CollectEdgeCrossings(*this, vectors.right, kNoNode, kNoNode, false,
+                             FirstNeighbourUp(kRight), true, mode);
+    if (!passive(kAbove))
+        CollectEdgeCrossings(*this, vectors.top, kNoNode, kNoNode, false, FirstNeighbourUp(kAbove),
+                             false, mode);
+    if (!passive(kBelow))
+        CollectNeighbourEdgeCrossings(vectors.bottom, false, mode);
+    if (!passive(kLeft))
+        CollectNeighbourEdgeCrossings(vectors.left, true, mode);
+    return vectors.Total();
+}
+
+bool PencilQuad::Subdivide(const SampleSpacingTest& biTangent)
+{
+    PencilQuadSuper& top = *super;
+    FullPencilNet& net = Net();
+    const float cx = FloatMidpoint(corners[kLowerLeft]->tip.x, corners[kLowerRight]->tip.x);
+    const float cy = FloatMidpoint(corners[kLowerLeft]->tip.y, corners[kUpperLeft]->tip.y);
+    CSCutLB* centre = net.DropNode(top, cx, cy);
+    for (std::int32_t k = 0; k < 4; ++k) {
+        PencilQuad& child = top.subQuads.emplace_back();
+        child.parent = this;
+        child.kind = 4 + k;
+        child.super = &top;
+        child.serial = static_cast<std::int32_t>(net.serialCounter++);
+        child.corners[k] = corners[k];
+        child.corners[(k + 2) % 4] = centre;
+        children[k] = &child;
+    }
+    PencilQuad* ll = children[kLowerLeft];
+    PencilQuad* lr = children[kLowerRight];
+    PencilQuad* ur = children[kUpperRight];
+    PencilQuad* ul = children[kUpperLeft];
+    Link(ll, kRight, lr, kLeft);
+    Link(lr, kAbove, ur, kBelow);
+    Link(ur, kLeft, ul, kRight);
+    Link(ul, kBelow, ll, kAbove);
+
+    // Right edge, owned here.
+    PencilQuad* rightOther = FirstNeighbourUp(kRight);
+    CSCutLB* mid;
+    const bool rightChanged =
+        ResampleForSplit(top, *this, true, kNoNode, kNoNode, false, biTangent,
+                         rightOther == nullptr || rightOther->super != &top, mid);
+    lr->corners[kUpperRight] = mid;
+    ur->corners[kLowerRight] = mid;
+    if (PencilQuad* r = neighbours[kRight]; r != nullptr && !r->IsLeaf()) {
+        Link(lr, kRight, r->children[kLowerLeft], kLeft);
+        Link(ur, kRight, r->children[kUpperLeft], kLeft);
+    }
+    CutOwnEdge(rightList, rightRoot, *lr, *ur, true);
+
+    // Top edge, owned here.
+    PencilQuad* aboveOther = FirstNeighbourUp(kAbove);
+    const bool topChanged =
+        ResampleForSplit(top, *this, false, kNoNode, kNoNode, false, biTangent,
+                         aboveOther == nullptr || aboveOther->super != &top, mid);
+    ul->corners[kUpperRight] = mid;
+    ur->corners[kUpperLeft] = mid;
+    if (PencilQuad* a = neighbours[kAbove]; a != nullptr && !a->IsLeaf()) {
+        Link(ul, kAbove, a->children[kLowerLeft], kBelow);
+        Link(ur, kAbove, a->children[kLowerRight], kBelow);
+    }
+    CutOwnEdge(topList, topRoot, *ul, *ur, false);
+
+    // Left and bottom edges, owned by the quads across them.
+    const auto shared = [&](bool leftSide, PencilQuad*& other) {
+        const Side s = leftSide ? kLeft : kBelow;
+        PencilQuad* n = neighbours[s];
+        CSCutLB* m = nullptr;
+        bool changed = false;
+        if (n != nullptr && !n->IsLeaf()) {
+            m = leftSide ? n->children[kUpperRight]->corners[kLowerRight]
+                         : n->children[kUpperRight]->corners[kUpperLeft];
+            if (leftSide) {
+                Link(ll, kLeft, n->children[kLowerRight], kRight);
+                Link(ul, kLeft, n->children[kUpperRight], kRight);
+            } else {
+                Link(ll, kBelow, n->children[kUpperLeft], kAbove);
+                Link(lr, kBelow, n->children[kUpperRight], kAbove);
+            }
+        } else if (n != nullptr) {
+            changed = ResampleForSplit(top, *n, leftSide, kNoNode, kNoNode, false, biTangent,
+                                       n->super != &top, m);
+            other = n;
+        } else {
+            PencilEdgeNode *low, *high;
+            bool side;
+            if (PencilQuad* owner = FindAncestorEdge(leftSide, low, high, side)) {
+                changed = ResampleForSplit(top, *owner, leftSide, low, high, side, biTangent,
+                                           owner->super != &top, m);
+                other = owner;
+            } else {
+                // Only the grid's border lacks a quad across; live quads never
+                // reach it, so this is a stand-in midpoint of our own.
+                const CSCutLB& a = *corners[kLowerLeft];
+                const CSCutLB& b = *corners[leftSide ? kUpperLeft : kLowerRight];
+                m = DropMidpoint(net, net, a, a, b, leftSide);
+            }
+        }
+        if (leftSide) {
+            ll->corners[kUpperLeft] = m;
+            ul->corners[kLowerLeft] = m;
+        } else {
+            ll->corners[kLowerRight] = m;
+            lr->corners[kLowerLeft] = m;
+        }
+        return changed;
+    };
+    PencilQuad* leftOther = nullptr;
+    PencilQuad* belowOther = nullptr;
+    const bool leftChanged = shared(true, leftOther);
+    const bool belowChanged = shared(false, belowOther);
+
+    top.pending.erase(this);
+    for (PencilQuad* child : children)
+        QueueQuad(nullptr, *child);
+    if (leftChanged && leftOther != nullptr)
+        QueueQuad(nullptr, *leftOther);
+    if (belowChanged && belowOther != nullptr)
+        QueueQuad(nullptr, *belowOther);
+    if (rightChanged && rightOther != nullptr)
+        QueueQuad(nullptr, *rightOther);
+    if (topChanged && aboveOther != nullptr)
+        QueueQuad(nullptr, *aboveOther);
+
+    top.SampleEdge(ll->corners[kLowerRight], ll->rightList, ll->rightRoot, centre, kNoNode, kNoNode,
+                   false, false, biTangent, true, false);
+    top.SampleEdge(ll->corners[kUpperLeft], ll->topList, ll->topRoot, centre, kNoNode, kNoNode,
+                   false, false, biTangent, false, false);
+    top.SampleEdge(centre, ul->rightList, ul->rightRoot, ul->corners[kUpperRight], kNoNode, kNoNode,
+                   false, false, biTangent, true, false);
+    return top.SampleEdge(centre, lr->topList, lr->topRoot, lr->corners[kUpperRight], kNoNode,
+                          kNoNode, false, false, biTangent, false, false);
+}
+
+bool PencilQuadSuper::Scan(const SampleSpacingTest& biTangent, const SampleSpacingTest& stepTest,
+                           LiveWorkUnit& unit)
+{
+    const CCutter& dropCutter = Net().Owner()->PencilDropCutter();
+    PencilCrossingVectors vectors;
+    while (PencilQuad* quad = PopPending()) {
+        if (!quad->IsLeaf())
+            continue;
+        const CSCutLB& a = *quad->corners[kLowerLeft];
+        const CSCutLB& b = *quad->corners[kUpperRight];
+        const float dx = a.tip.x - b.tip.x, dy = a.tip.y - b.tip.y;
+        const float h = std::sqrt(dx * dx + dy * dy);
+        const std::int32_t n = quad->CollectCrossings(vectors, 0);
+        quad->crossingCount = n;
+        bool split = false;
+        if (!(h < biTangent.minimumSpacing)) {
+            if (n >= 3 || n == 1 || h >= biTangent.maximumSpacing) {
+                split = true;
+            } else if (n == 2) {
+                SScanCrossing found[2];
+                std::int32_t count = 0;
+                const auto take = [&](const PencilCrossingVector& v, bool forwards, bool own,
+                                      bool right, std::int32_t orientation) {
+                    for (std::size_t k = 0; k < v.size() && count < 2; ++k)
+                        found[count++] = {&v[forwards ? k : v.size() - 1 - k], own, right,
+                                          orientation};
+                };
+                take(vectors.right, true, true, true, 0);
+                take(vectors.top, true, true, false, 1);
+                take(vectors.left, false, false, true, 1);
+                take(vectors.bottom, false, false, false, 0);
+                CSCutLB* brackets[2][2];
+                PencilCrossing* records[2];
+                for (std::int32_t k = 0; k < 2; ++k) {
+                    const PencilCrossingRecord& r = *found[k].record;
+                    PencilQuad& owner = found[k].ownEdge ? *quad : *r.far;
+                    brackets[k][0] =
+                        r.low == kNoNode ? EdgeStart(owner, found[k].rightEdge) : r.low->Sample();
+                    brackets[k][1] =
+                        r.high == kNoNode ? owner.corners[kUpperRight] : r.high->Sample();
+                    MarkKept(*brackets[k][0]);
+                    MarkKept(*brackets[k][1]);
+                    records[k] = r.link->IsCrossing() ? r.link->Crossing() : nullptr;
+                }
+                if (records[0] != nullptr && records[1] != nullptr) {
+                    const PencilCrossing& r1 = *records[0];
+                    const PencilCrossing& r2 = *records[1];
+                    if (found[0].orientation == found[1].orientation)
+                        split = stepTest.NeedsSplit(r1.first, r2.second) ||
+                                stepTest.NeedsSplit(r1.second, r2.first);
+                    else
+                        split = stepTest.NeedsSplit(r1.first, r2.first) ||
+                                stepTest.NeedsSplit(r1.second, r2.second);
+                } else {
+                    CSCutLB *a1 = brackets[0][0], *b1 = brackets[0][1];
+                    CSCutLB *a2 = brackets[1][0], *b2 = brackets[1][1];
+                    split = NodesNeedSplit(stepTest, dropCutter, *b1, *a2, *a1, *b2) ||
+                            NodesNeedSplit(stepTest, dropCutter, *b2, *a1, *a2, *b1);
+                }
+            }
+        }
+        if (split)
+            quad->Subdivide(biTangent);
+        unit.SetProgress(LiveWorkUnit::kKeepProgress);
+    }
+    return true;
+}

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "Machining/Pencil/FullPencilNet.h"
+#include "Machining/Pencil/PencilFixtures.h"
+
+namespace {
+float Diagonal(const PencilQuad& q)
+{
+    const CSCutLB& a = *q.corners[PencilQuad::kLowerLeft];
+    const CSCutLB& b = *q.corners[PencilQuad::kUpperRight];
+    return std::hypot(a.tip.x - b.tip.x, a.tip.y - b.tip.y);
+}
+
+// A flat part under a net whose grid edges are sampled and nothing else.
+struct SFlatNet
+{
+    explicit SFlatNet(double cell)
+        : boundary(0, 0, 40, 40), owner(FlatFacets(-20, 60, 0), boundary, 3, 3, 0, -10)
+    {
+        limits.cell = cell;
+        net.BuildWeave(10, 0, owner, 0, -1);
+        LiveWorkUnit unit;
+        net.BuildQuadGrid(unit);
+        net.SampleGridEdges(owner.BiTangentTest(limits), unit);
+    }
+    // A live quad whose neighbours are all live.
+    PencilQuadSuper& Inner()
+    {
+        for (PencilQuadSuper& q : net.grid) {
+            bool inner = q.kind == 2;
+            for (const PencilQuad* n : q.neighbours)
+                inner = inner && n != nullptr && n->kind == 2;
+            if (inner)
+                return q;
+        }
+        throw std::logic_error("no inner quad");
+    }
+    SPencilBoundary boundary;
+    CMeshPencilOwner owner;
+    SPencilLimits limits;
+    FullPencilNet net;
+};
+}  // namespace
+
+TEST(PencilQuad, EdgesBetweenCornersWithoutCrossingStayEmpty)
+{
+    SFlatNet flat(100);
+    std::int32_t sampled = 0;
+    for (const PencilQuadSuper& q : flat.net.grid) {
+        EXPECT_TRUE(q.rightList.Empty());
+        EXPECT_EQ(q.rightRoot, kNoNode);
+        EXPECT_TRUE(q.topList.Empty());
+        EXPECT_EQ(q.topRoot, kNoNode);
+        sampled += q.kind == 2 ? 1 : 0;
+    }
+    EXPECT_GT(sampled, 0);
+    EXPECT_EQ(flat.net.dropCount, static_cast<std::uint64_t>(flat.net.weave.xFibres.count *
+                                                             flat.net.weave.yFibres.count));
+}
+
+// The split decision of the scan for crossings placed on a quad's own edges.
+TEST(PencilQuad, ScanSplitsByCrossingCountSizeAndStepTest)
+{
+    enum Place
+    {
+        kNone,
+        kRightRoot,
+        kTwoOnRight,
+        kThree
+    };
+    struct Case
+    {
+        const char* name;
+        Place place;
+        double minimum;  // the bi-tangent test's
+        double maxStep;  // the step test's maximum XY spacing
+        bool split;
+    } const cases[] = {
+        {"no crossing", kNone, 0.02, 1, false},
+        {"one crossing", kRightRoot, 0.02, 1, true},
+        {"one crossing in a quad below the minimum", kRightRoot, 100, 1, false},
+        {"two on one edge passing the step test", kTwoOnRight, 0.02, -1, false},
+        {"two on one edge too far apart", kTwoOnRight, 0.02, 1, true},
+        {"three crossings", kThree, 0.02, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SFlatNet flat(100);
+        flat.limits.minimum = c.minimum;
+        flat.limits.maxStep = c.maxStep;
+        PencilQuadSuper& q = flat.Inner();
+        if (c.place == kRightRoot) {
+            q.rightRoot = kOpenNoRecord;
+        } else if (c.place != kNone) {
+            const CSCutLB& a = *q.corners[PencilQuad::kLowerRight];
+            const CSCutLB& b = *q.corners[PencilQuad::kUpperRight];
+            CSCutLB* mid = flat.net.DropNode(flat.net, a.tip.x, (a.tip.y + b.tip.y) / 2);
+            q.rightRoot = q.rightList.InsertSampleBefore(kNoNode, mid);
+            q.rightRoot->left = q.rightRoot->right = kOpenNoRecord;
+            if (c.place == kThree)
+                q.topRoot = kOpenNoRecord;
+        }
+        QueueQuad(&q, q);
+        LiveWorkUnit unit;
+        q.Scan(flat.owner.BiTangentTest(flat.limits), flat.owner.StepTest(flat.limits), unit);
+        EXPECT_EQ(!q.IsLeaf(), c.split);
+        EXPECT_TRUE(q.pendingStack.empty() || !c.split);
+    }
+}
+
+TEST(PencilQuad, WithoutCrossingsSplitsOnlyDownToTheCellResolution)
+{
+    SFlatNet flat(3);
+    PencilQuadSuper& q = flat.Inner();
+    QueueQuad(&q, q);
+    LiveWorkUnit unit;
+    q.Scan(flat.owner.BiTangentTest(flat.limits), flat.owner.StepTest(flat.limits), unit);
+    ASSERT_FALSE(q.subQuads.empty());
+    for (const PencilQuad& child : q.subQuads) {
+        if (child.IsLeaf())
+            EXPECT_LT(Diagonal(child), 3);
+        else
+            EXPECT_GE(Diagonal(child), 3);
+        EXPECT_EQ(child.crossingCount, 0);
+    }
+    // Children of the quad and of its children number themselves in turn.
+    std::int32_t serial = 0;
+    for (const PencilQuad& child : q.subQuads)
+        EXPECT_EQ(child.serial, serial++);
+}
+
+// The split of a quad samples the unsplit neighbours' shared edges and
+// queues those neighbours, each in its own top-level quad.
+TEST(PencilQuad, SplitResamplesAndQueuesUnsplitNeighbours)
+{
+    SFlatNet flat(100);
+    PencilQuadSuper& q = flat.Inner();
+    q.rightRoot = kOpenNoRecord;
+    QueueQuad(&q, q);
+    LiveWorkUnit unit;
+    q.Scan(flat.owner.BiTangentTest(flat.limits), flat.owner.StepTest(flat.limits), unit);
+    ASSERT_FALSE(q.IsLeaf());
+    auto* left = static_cast<PencilQuadSuper*>(q.neighbours[PencilQuad::kLeft]);
+    auto* below = static_cast<PencilQuadSuper*>(q.neighbours[PencilQuad::kBelow]);
+    EXPECT_TRUE(left->rightRoot->IsSample());
+    EXPECT_TRUE(below->topRoot->IsSample());
+    EXPECT_EQ(left->pending.count(left), 1u);
+    EXPECT_EQ(below->pending.count(below), 1u);
+    // The shared midpoints are the children's corners.
+    EXPECT_EQ(left->rightRoot->Sample(),
+              q.children[PencilQuad::kLowerLeft]->corners[PencilQuad::kUpperLeft]);
+    EXPECT_EQ(below->topRoot->Sample(),
+              q.children[PencilQuad::kLowerLeft]->corners[PencilQuad::kLowerRight]);
+    // A second scan of the neighbour finds its edge already sampled.
+    const std::int32_t before = left->rightList.Count();
+    EXPECT_FALSE(q.SampleEdge(left->corners[PencilQuad::kLowerRight], left->rightList,
+                              left->rightRoot, left->corners[PencilQuad::kUpperRight], kNoNode,
+                              kNoNode, false, true, flat.owner.BiTangentTest(flat.limits), true,
+                              true));
+    EXPECT_EQ(left->rightList.Count(), before);
+}
+
+TEST(PencilEdgeList, CrossingNodesKeepEdgeOrderAndSentinelStates)
+{
+    PencilEdgeList list;
+    EXPECT_TRUE(list.Empty());
+    CSCutLB a, b;
+    PencilCrossing r1, r2;
+    PencilEdgeNode* sa = list.InsertSampleBefore(kNoNode, &a);
+    PencilEdgeNode* c2 = list.Insert(kNoNode, &r2);
+    PencilEdgeNode* c1 = list.Insert(sa, &r1);
+    PencilEdgeNode* sb = list.InsertSampleAfter(sa, &b);
+    const std::vector<PencilEdgeNode*> order = {c1, sa, sb, c2};
+    std::vector<PencilEdgeNode*> seen;
+    for (PencilEdgeNode* n = list.First(); n != nullptr; n = n->next)
+        seen.push_back(n);
+    EXPECT_EQ(seen, order);
+    EXPECT_EQ(PencilEdgeNode::State(c1), 1);
+    EXPECT_EQ(PencilEdgeNode::State(sa), 0);
+    EXPECT_EQ(PencilEdgeNode::State(kNoNode), 0);
+    EXPECT_EQ(PencilEdgeNode::State(kOpenNoRecord), 1);
+    EXPECT_EQ(PencilEdgeNode::State(kClosedNoRecord), -1);
+    PencilEdgeNode* link = c1;
+    CloseCrossingLink(link);
+    EXPECT_EQ(PencilEdgeNode::State(c1), -1);
+    ReopenCrossingLink(link);
+    EXPECT_EQ(PencilEdgeNode::State(c1), 1);
+    PencilEdgeNode* sentinel = kOpenNoRecord;
+    list.Remove(sentinel);
+    EXPECT_EQ(sentinel, kNoNode);
+    EXPECT_EQ(list.Count(), 4);
+    list.Remove(link);
+    EXPECT_EQ(link, kNoNode);
+    EXPECT_EQ(list.First(), sa);
+    PencilEdgeList low, high;
+    list.CutAt(sb, low, high);
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(low.Count(), 1);
+    EXPECT_EQ(high.Count(), 1);
+    EXPECT_EQ(low.First(), sa);
+    EXPECT_EQ(high.First(), c2);
+}
