@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "Core/HeapContainers.h"
@@ -8,7 +9,9 @@
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 
 class CCutter;
+class CFibreSet;
 class CToolDropPos;
+class CWeave;
 
 // Remaining stock as horizontal slabs: each frag is a closed outline read at
 // its own fixed height, and the stock at a level is the area inside that
@@ -43,6 +46,19 @@ public:
     void BuildCellTrees();
     void BuildTiltProfile(const CCutter& cutter);
 
+    EvaToolBoxHorizStockModel* LevelModel() override { return this; }
+    // The cell trees, row tables and tilt profile for the cutter; again only
+    // when a different cutter comes.
+    void PrepareLevels(const CCutter& cutter);
+    // Radius and height above the tip of the cutter circle a tilt-profile
+    // pair stands for: row 0 is the contact circle of the corner.
+    std::pair<double, double> TiltCircle(std::int64_t row) const;
+
+    // Adds to the fibres the stretches where the tilted cutter, its tip at
+    // slice height z, reaches into a level: one of its tilt-profile circles
+    // lies below the level's plane at a point inside the level's outlines.
+    void SliceFibresTilted(CFibreSet& fibres, double z, const CCutter& cutter);
+
     Quaternion rotation{0, 0, 0, 1};
     EvaluatorHolder<EvaToolBoxFrags> innerSet;
     ToolBoxSet* searchSet = nullptr;
@@ -57,9 +73,16 @@ public:
     TArray<double> levels;                               // highest first
     TArray<std::int32_t> levelStarts;                    // plus the frag count
     TArray<TArray<std::int32_t>> cellTrees;
+    // The upright slice's weave of the caller's layout.
+    std::unique_ptr<CWeave> weave;
+    bool weaveCopied = false;
+    // The cutter the tables were prepared for.
+    bool levelsPrepared = false;
+    CCutter preparedCutter;
 };
 
 // The drop onto the model's levels element by element: the first level
 // from the top, above the tip, whose outlines hold the axis raises the tip
-// to it with an upright contact. A rotated model drops nothing here yet.
+// to it with an upright contact; a rotated model's tilted levels by their
+// frags.
 void DropOnStockModel(CToolDropPos& drop, EvaToolBoxHorizStockModel& model);
