@@ -109,14 +109,8 @@ void EvaToolBoxHorizStockModel::Build(float cellSize, float margin, const CCutte
 {
     BuildToolBoxSetRoundEverything(true, cellSize, margin);
     if (searchSet != this && !searchSet->built && region.count != 0) {
-        // The model's region turned into its frame, through all eight corners.
-        FloatBox turned;
-        for (int corner = 0; corner < 8; ++corner) {
-            const Cxyz<double> p{(corner & 1) ? region.xmax : region.xmin,
-                                 (corner & 2) ? region.ymax : region.ymin,
-                                 (corner & 4) ? region.zmax : region.zmin};
-            turned.Extend(ToFloatPoint(QuaternionRotate(rotation, p)));
-        }
+        // The model's region turned into its frame.
+        const FloatBox turned = TurnedFloatBox(region, rotation);
         const float grow = margin + 1.0f;
         const std::pair<float, float> xr{turned.xmin - grow, turned.xmax + grow};
         const std::pair<float, float> yr{turned.ymin - grow, turned.ymax + grow};

@@ -53,6 +53,9 @@ public:
     // Radius and height above the tip of the cutter circle a tilt-profile
     // pair stands for: row 0 is the contact circle of the corner.
     std::pair<double, double> TiltCircle(std::int64_t row) const;
+    // The uphill point, radius rho off the axis through (x, y), on the plane
+    // of a level in the turned frame.
+    Cxyz<double> UphillPointOnLevel(double x, double y, double rho, std::size_t level) const;
 
     // Adds to the fibres the stretches where the tilted cutter, its tip at
     // slice height z, reaches into a level: one of its tilt-profile circles

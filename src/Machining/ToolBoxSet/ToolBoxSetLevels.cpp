@@ -89,6 +89,16 @@ std::pair<double, double> EvaToolBoxHorizStockModel::TiltCircle(std::int64_t row
     return {entry.radius, entry.height};
 }
 
+Cxyz<double> EvaToolBoxHorizStockModel::UphillPointOnLevel(double x, double y, double rho,
+                                                           std::size_t level) const
+{
+    // Level planes N.p = h in the turned frame, N the axis with its z made
+    // non-negative, so a flipped axis negates the heights.
+    const double offset = (flipped ? -1.0 : 1.0) * levels[level];
+    const double o = (rho * axisTilt + offset - (y * axisY + x * axisX)) / axisZ;
+    return {x + rho * tiltDirX, y + rho * tiltDirY, o};
+}
+
 void CToolDropPos::DropOnLevels(ToolBoxSet& set)
 {
     EvaToolBoxHorizStockModel* model = set.LevelModel();
@@ -135,12 +145,9 @@ void CToolDropPos::DropOnTiltedLevels(ToolBoxSet& set, std::int32_t mode)
         return;
     model->PrepareLevels(*Cutter);
     const TArray<std::pair<double, double>>& circles = model->tiltProfile;
-    // Level planes N.p = h in the turned frame, N the axis with its z made
-    // non-negative; a flipped axis takes the levels from the bottom with
-    // their heights negated.
+    // A flipped axis meets the levels from the bottom up.
     const Cxyz<double> normal{model->axisX, model->axisY, model->axisZ};
     const double sigma = model->axisTilt;
-    const double sign = model->flipped ? -1.0 : 1.0;
     const std::size_t m = model->levels.size();
     const bool byCells = mode == 0 && model->built;
     // The circles are sorted by how far below the plane's height at the
@@ -149,16 +156,15 @@ void CToolDropPos::DropOnTiltedLevels(ToolBoxSet& set, std::int32_t mode)
     std::size_t alive = circles.size();
     for (std::size_t k = 0; k < m && alive > 0; ++k) {
         const std::size_t level = model->flipped ? m - 1 - k : k;
-        const double offset = sign * model->levels[level];
         for (std::size_t j = 0; j < alive; ++j) {
             const auto row = static_cast<std::int64_t>(circles[j].second);
             const auto [rho, eta] = model->TiltCircle(row);
-            const double o = (rho * sigma + offset - (Y * normal.y + X * normal.x)) / normal.z;
+            const Cxyz<double> uphill = model->UphillPointOnLevel(X, Y, rho, level);
+            const double o = uphill.z;
             if (!(o - eta > TipZ)) {
                 alive = j;
                 break;
             }
-            const Cxyz<double> uphill{X + rho * model->tiltDirX, Y + rho * model->tiltDirY, o};
             const Cxyz<double> flat = QuaternionRotateBack(model->rotation, uphill);
             const auto index = static_cast<std::int32_t>(level);
             const bool inside =
