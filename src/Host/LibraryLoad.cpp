@@ -25,6 +25,7 @@
 #include "Machining/Linker/LinkerEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/StockModel/StockModelEvaluators.h"
+#include "Machining/ToolBoxSet/HorizStockModel.h"
 #include "Machining/ToolBoxSet/LoopInteriorMeasure.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
@@ -201,6 +202,7 @@ void InstallEvaluatorTables()
     InstallSideProfileContacts(&SpanSideProfileContacts());
     InstallCutterDrop(&MakeCutterDrop);
     InstallLoopInteriorMeasure(&MakeToolBoxSetLoopInteriorMeasure);
+    InstallHorizStockModelCreator(&MakeHorizStockModel);
 }
 
 // Every entity class reaches the type table, and the database its services,

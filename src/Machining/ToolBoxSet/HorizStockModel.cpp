@@ -299,3 +299,11 @@ void DropOnStockModel(CToolDropPos& drop, EvaToolBoxHorizStockModel& model)
 {
     drop.DropOnStockLevels(model);
 }
+
+std::unique_ptr<EvaBase> MakeHorizStockModel(CEntityDatabase& database, const EntityList& keys,
+                                             float chordTolerance, const Quaternion& rotation,
+                                             std::int32_t level)
+{
+    return std::make_unique<EvaToolBoxHorizStockModel>(database, keys, chordTolerance, rotation,
+                                                       level);
+}

@@ -6,6 +6,7 @@
 #include "Core/HeapContainers.h"
 #include "Core/Quaternion.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/HorizStockModelCreator.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 
 class CCutter;
@@ -89,3 +90,8 @@ public:
 // to it with an upright contact; a rotated model's tilted levels by their
 // frags.
 void DropOnStockModel(CToolDropPos& drop, EvaToolBoxHorizStockModel& model);
+
+// The evaluator factory's direct creator of the model (installed at load).
+std::unique_ptr<EvaBase> MakeHorizStockModel(CEntityDatabase& database, const EntityList& keys,
+                                             float chordTolerance, const Quaternion& rotation,
+                                             std::int32_t level);

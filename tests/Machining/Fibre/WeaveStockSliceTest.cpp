@@ -168,15 +168,8 @@ TEST(SliceToolBoxSetAtZ, TiltedSlabsCoverWhereTheDropRises)
 // segments join the pieces they link.
 TEST(CWeave, ResolveCellTestsTheExtraToolBoxSets)
 {
-    CWeave probe(XYBox(0, 10, 0, 10), 0, 1);
-    const std::int32_t i = 7, j = 7;
-    const float a = probe.xFibres.Position(i - 1), b = probe.xFibres.Position(i);
-    const float c = probe.yFibres.Position(j - 1), e = probe.yFibres.Position(j);
-    const float d = b - a;
-    const std::vector<SRect> pieces = {{a - 1.5f * d, a + 0.3f * d, c + 0.4f * d, c + 0.6f * d},
-                                       {a + 0.4f * d, a + 0.6f * d, e - 0.3f * d, e + 1.5f * d},
-                                       {b - 0.3f * d, b + 1.5f * d, c + 0.4f * d, c + 0.6f * d}};
-    const Cxy<float> west{a, c + 0.5f * d}, north{a + 0.5f * d, e}, east{b, c + 0.5f * d};
+    const SThreePieceCell cell;
+    const Cxy<float> west = cell.west, north = cell.north, east = cell.east;
     const struct
     {
         const char* name;
@@ -191,8 +184,7 @@ TEST(CWeave, ResolveCellTestsTheExtraToolBoxSets)
         SCOPED_TRACE(k.name);
         CEntityDatabase database;
         SMeshBuilder mesh;
-        for (const SRect& r : pieces)
-            mesh.Block(r.x0 + 0.05f, r.x1 - 0.05f, r.y0 + 0.05f, r.y1 - 0.05f, 0, 10);
+        cell.AddPieceBlocks(mesh);
         EvaBoxSet set(database, MakeSurfaceCollection(database, {mesh.Commit(database)}),
                       IdentityOrientation(), 0);
         // Each link a segment at height 5, reaching past both test points.
@@ -217,10 +209,7 @@ TEST(CWeave, ResolveCellTestsTheExtraToolBoxSets)
             extra.push_back(segments.get());
         }
         extra.push_back(nullptr);
-        CWeave weave(XYBox(0, 10, 0, 10), 0, 1);
-        weave.cutter = FlatCutter(0.05);
-        weave.sliceHeight = 1;
-        FillFromRects(weave, pieces);
+        CWeave weave = cell.Weave();
         std::vector<SWeaveCrossing> crossings;
         std::vector<std::int32_t> ambiguous;
         weave.LinkCrossings(crossings, ambiguous, false);
