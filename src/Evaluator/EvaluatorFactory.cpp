@@ -1,9 +1,12 @@
 #include "Evaluator/EvaluatorFactory.h"
 
+#include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Core/Messages.h"
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaluatorMessages.h"
+#include "Evaluator/HorizStockModelCreator.h"
 #include "Evaluator/evaBase.h"
 
 namespace {
@@ -135,6 +138,26 @@ std::unique_ptr<EvaBase> CreatePlanEvaluator(CEntityDatabase& database, CEntityK
 {
     const std::int32_t type = database.GetEntityStore().GetEntityType(planKey);
     return CEvaluatorFactory::Instance()->Create(type, database, planKey);
+}
+
+namespace {
+HorizStockModelCreator g_horizStockModelCreator = nullptr;
+}  // namespace
+
+void InstallHorizStockModelCreator(HorizStockModelCreator creator)
+{
+    g_horizStockModelCreator = creator;
+}
+
+std::unique_ptr<EvaBase> CreateToolBoxHorizStockModelEvaluator(CEntityDatabase& database,
+                                                               const EntityList& keys,
+                                                               float chordTolerance,
+                                                               const Quaternion& rotation,
+                                                               std::int32_t level)
+{
+    if (!g_horizStockModelCreator)
+        ThrowSourceLocationException("evaluator\\EvaluatorFactory", 1, kMsgUnspecifiedException);
+    return g_horizStockModelCreator(database, keys, chordTolerance, rotation, level);
 }
 
 std::unique_ptr<EvaBase> CreateEvaluatorWithOptions(CEntityDatabase& database, CEntityKey& key,

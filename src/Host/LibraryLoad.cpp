@@ -25,6 +25,7 @@
 #include "Machining/Linker/LinkerEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/StockModel/StockModelEvaluators.h"
+#include "Machining/ToolBoxSet/HorizStockModel.h"
 #include "Machining/ToolBoxSet/LoopInteriorMeasure.h"
 #include "Machining/ToolBoxSet/ToolBoxSetFragMeasures.h"
 #include "Machining/BoxSet/BoxSetGougeChecks.h"
@@ -206,6 +207,7 @@ void InstallEvaluatorTables()
     InstallLoopInteriorMeasure(&MakeToolBoxSetLoopInteriorMeasure);
     InstallFragSetMeasures(&MakeToolBoxSetFragMeasures, &MakeToolBoxSetOverFrags);
     InstallGougeTestMaker(&MakeBoxSetGougeTest);
+    InstallHorizStockModelCreator(&MakeHorizStockModel);
 }
 
 // Every entity class reaches the type table, and the database its services,

@@ -34,15 +34,6 @@ bool HasFlagWord(const TessEdge* edge)
     return edge && edge->owner && edge->owner->EdgeIndex(edge) < edge->owner->GetEdgeFlags().size();
 }
 
-// The same cutter as the one the set filed its offset facets for: only then
-// does the home cell's offset list hold everything the bottom can reach.
-bool SameCutter(const CCutter& a, const CCutter& b)
-{
-    return a.kind == b.kind && a.radius == b.radius && a.cornerRadius == b.cornerRadius &&
-           a.profile.size() == b.profile.size() &&
-           std::equal(a.profile.begin(), a.profile.end(), b.profile.begin());
-}
-
 // The drop's visitor of the ring walk: the cutter's profile within its
 // largest radius, above the current tip less the slope depth.
 struct SDropRings
@@ -68,6 +59,13 @@ struct SDropRings
     }
 };
 }  // namespace
+
+bool SameCutterProfile(const CCutter& a, const CCutter& b)
+{
+    return a.kind == b.kind && a.radius == b.radius && a.cornerRadius == b.cornerRadius &&
+           a.profile.size() == b.profile.size() &&
+           std::equal(a.profile.begin(), a.profile.end(), b.profile.begin());
+}
 
 bool CToolDropPos::AreaInReach(const FloatBox& box) const
 {
@@ -184,7 +182,8 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     // bottom contacts; a set that keeps neither for this cutter leaves the
     // drop to the whole areas.
     const bool plain = IsPlainCylinder(cutter);
-    const bool offsetLists = set.grid.cutter.kind != 0 && SameCutter(set.grid.cutter, cutter);
+    const bool offsetLists =
+        set.grid.cutter.kind != 0 && SameCutterProfile(set.grid.cutter, cutter);
     bool homePass = false, facetPass = false;
     m_skipBottom = false;
     if (!FullSearch && offsetLists) {
@@ -246,13 +245,17 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
     const bool fellBack = !gridAnswered || searchFlags != 0;
     if (fellBack)
         VisitSurfaceCollection(set);
-    // The levels of a horizontal stock model join these segments once a
-    // tool box set carries them.
-    if (ToolBoxSet* segments = set.toolBoxSet.get()) {
-        if (!fellBack && segments->built)
-            DropOnToolBoxSegments(*segments);
-        else
-            DropOnToolBoxSet(*segments, kToolBoxIdentity);
+    // A tool box set of stock slabs: the outlines bounding its levels, then
+    // the levels' flat regions; a plain set only has segments.
+    if (ToolBoxSet* attached = set.toolBoxSet.get()) {
+        ToolBoxSet& segments = attached->SegmentSet();
+        if (!fellBack && attached->built && segments.built) {
+            DropOnToolBoxSegments(segments);
+            DropOnLevels(*attached);
+        } else {
+            DropOnToolBoxSet(segments, attached->LevelOrientation());
+            DropOnStockLevels(*attached);
+        }
     }
     // A drop the grid did not answer is reported as such, whatever the
     // reason: the caller's speed figures and checks rely on it.

@@ -9,6 +9,7 @@
 #include "Core/MemoryStatus.h"
 #include "Core/Messages.h"
 #include "Machining/BoxSet/FacetFootprint.h"
+#include "Machining/ToolBoxSet/HorizStockModel.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Tessellation/TessGeometryBase.h"
 #include "Tessellation/TessSurfaceCollection.h"
@@ -493,7 +494,12 @@ void EvaBoxSet::BuildCells(std::pair<float, float> xRange, std::pair<float, floa
 
 void EvaBoxSet::BuildAttachedToolBoxSet(float width, float margin)
 {
-    if (toolBoxSet)
+    if (!toolBoxSet)
+        return;
+    // A stock model builds its turned set and level tables with its cells.
+    if (EvaToolBoxHorizStockModel* model = toolBoxSet->LevelModel())
+        model->Build(width, margin, grid.cutter);
+    else
         toolBoxSet->BuildToolBoxSetRoundEverything(true, width, margin);
 }
 

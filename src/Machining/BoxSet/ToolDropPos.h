@@ -83,6 +83,15 @@ public:
     // test lets through, or only the cells within reach of the axis.
     void DropOnToolBoxSet(ToolBoxSet& set, const Quaternion& orientation);
     void DropOnToolBoxSegments(ToolBoxSet& set);
+    // The flat regions of a tool box set's levels (none on a plain set):
+    // the highest level above the tip whose region holds the axis, by the
+    // cells (halving the nested levels), or by the frags from the top down
+    // for the stock levels of the fallback; a turned set's tilted levels
+    // through the cutter's tilt-profile circles, region tested by the cells
+    // in mode 0 and by the frags in mode 1.
+    void DropOnLevels(ToolBoxSet& set);
+    void DropOnTiltedLevels(ToolBoxSet& set, std::int32_t mode);
+    void DropOnStockLevels(ToolBoxSet& set);
 
     // The generic walk's handlers (the fallback and stock-model cells).
     void AddVertex(const Cxyz<float>& p, const Quaternion* rotation);
@@ -103,6 +112,9 @@ private:
     std::int32_t m_stamp = 0;
     bool m_skipBottom = false;
 };
+
+// The same kind, radii and profile table.
+bool SameCutterProfile(const CCutter& a, const CCutter& b);
 
 // The cutter's side is a straight cylinder: one profile row, or two of one
 // radius.

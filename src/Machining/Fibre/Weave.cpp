@@ -11,6 +11,7 @@
 #include "Machining/BoxSet/SliceVisitors.h"
 #include "Machining/Fibre/FibreContactSpan.h"
 #include "Machining/Fibre/SideProfileSegment.h"
+#include "Machining/Fibre/WeaveSegmentVisitor.h"
 #include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
@@ -260,6 +261,8 @@ void CWeave::SliceAtHeight(double z, EvaBoxSet& surfaces, LiveWorkUnit& unit)
     // slice, or a placeholder once fitted) must not drop it.
     const FloatBox reach{6, box[0], box[1], box[2], box[3], static_cast<float>(z), FLT_MAX};
     VisitSliceFacets(*this, surfaces, unit, reach);
+    if (surfaces.toolBoxSet)
+        SliceToolBoxSetAtZ(*this, *surfaces.toolBoxSet);
 }
 
 void CWeave::AddFacetContacts(const Cxyz<float>& p0, const Cxyz<float>& p1, const Cxyz<float>& p2)
@@ -490,9 +493,10 @@ void CWeave::ResolveCell(std::vector<SWeaveCrossing>& crossings, std::int32_t fi
         if (!probe.HasChord())
             return false;
         probe.Profile(*surfaces);
-        // The extra tool box sets' side-profile visit comes with the tool box
-        // set's kernel visitors; until then only the surfaces answer.
-        (void)extra;
+        if (extra != nullptr)
+            for (ToolBoxSet* set : *extra)
+                if (set != nullptr)
+                    ProfileToolBoxSetSides(probe, *set);
         segment = {probe.chordStart, probe.chordEnd};
         return probe.intervals.size() == 1 &&
                EqualFloats(probe.intervals.front().low, probe.chordRange.first) &&

@@ -59,3 +59,12 @@ struct SWeaveSegmentVisitor
 // Adds the segments of every element of the set to the weave's slice, the
 // frags turned by the rotation.
 void VisitToolBoxSetInRegion(CWeave& weave, ToolBoxSet& set, const Quaternion& rotation);
+
+// The surfaces' tool box set in the weave's slice: a stock model by its
+// levels (the upright one through the levels' radii at the slice, the turned
+// one through its tilt profile and its turned outlines), any other set by
+// its segments.
+void SliceToolBoxSetAtZ(CWeave& weave, ToolBoxSet& set);
+
+// The side profile of the segments of every element of the set.
+void ProfileToolBoxSetSides(SSideProfileSegment& probe, ToolBoxSet& set);

@@ -6,6 +6,7 @@
 
 #include "Core/LogFile.h"
 #include "Geometry/SortRecords16.h"
+#include "Machining/Fibre/Weave.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/ToolBoxSet/KernelSegmentVisitors.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
@@ -108,14 +109,8 @@ void EvaToolBoxHorizStockModel::Build(float cellSize, float margin, const CCutte
 {
     BuildToolBoxSetRoundEverything(true, cellSize, margin);
     if (searchSet != this && !searchSet->built && region.count != 0) {
-        // The model's region turned into its frame, through all eight corners.
-        FloatBox turned;
-        for (int corner = 0; corner < 8; ++corner) {
-            const Cxyz<double> p{(corner & 1) ? region.xmax : region.xmin,
-                                 (corner & 2) ? region.ymax : region.ymin,
-                                 (corner & 4) ? region.zmax : region.zmin};
-            turned.Extend(ToFloatPoint(QuaternionRotate(rotation, p)));
-        }
+        // The model's region turned into its frame.
+        const FloatBox turned = TurnedFloatBox(region, rotation);
         const float grow = margin + 1.0f;
         const std::pair<float, float> xr{turned.xmin - grow, turned.xmax + grow};
         const std::pair<float, float> yr{turned.ymin - grow, turned.ymax + grow};
@@ -123,13 +118,8 @@ void EvaToolBoxHorizStockModel::Build(float cellSize, float margin, const CCutte
         searchSet->BuildCells(xr, yr, {turned.zmin - 1.0f, turned.zmax + 1.0f}, size, true,
                               rotation);
     }
-    if (cellTrees.empty()) {
-        BuildCellTrees();
-        BuildRowSkipTables();
-        if (searchSet != this)
-            searchSet->BuildRowSkipTables();
-        BuildTiltProfile(cutter);
-    }
+    levelsPrepared = false;
+    PrepareLevels(cutter);
 }
 
 // The level searches read the model's own upright cells: those of the
@@ -286,11 +276,15 @@ void EvaToolBoxHorizStockModel::BuildTiltProfile(const CCutter& cutter)
         tiltDirY = -axisY / axisTilt;
         tiltReach = axisTilt * cutter.cornerRadius + cutter.flatRadius;
         tiltLift = (1 - axisZ) * cutter.cornerRadius;
-        const double firstOutlineHeight = cutter.outline.empty() ? 0.0 : cutter.outline[0].y0;
-        if (tiltLift < firstOutlineHeight)
+        // A cutter of radii has its corner from the tip up, so the corner's
+        // contact circle is always on it; an outline's only below its first
+        // segment.
+        if (cutter.outline.empty() || tiltLift < cutter.outline[0].y0)
             tiltProfile.push_back({tiltLift - tiltReach / axisZ * axisTilt, 0.0});
-        // The cutter's own tilted profile points are not added: the cutter
-        // model has no tilted profile yet.
+        TArray<std::pair<double, std::int64_t>> corners;
+        cutter.ListConvexCorners(corners, axisZ, axisTilt);
+        for (const auto& [lift, row] : corners)
+            tiltProfile.push_back({lift, static_cast<double>(row)});
     } else {
         tiltLift = cutter.profile.empty() ? 0.0 : cutter.profile[0].height;
         tiltDirX = 1;
@@ -303,22 +297,13 @@ void EvaToolBoxHorizStockModel::BuildTiltProfile(const CCutter& cutter)
 
 void DropOnStockModel(CToolDropPos& drop, EvaToolBoxHorizStockModel& model)
 {
-    // The tilted drop by elements of a rotated model is not built: the
-    // cutter model has no tilted drop to lean on, so it raises nothing.
-    if (model.rotation.w != 1 || model.axisMatrix[2] == 0)
-        return;
-    for (std::size_t level = 0; level < model.levels.size(); ++level) {
-        const double height = model.levels[level];
-        if (drop.TipZ >= height)
-            return;
-        if (model.PointInLevel(drop.X, drop.Y, static_cast<std::int32_t>(level), true)) {
-            drop.TipZ = height;
-            drop.ContactPoint = {drop.X, drop.Y, height};
-            drop.ContactNormal = {0, 0, 1};
-            drop.Segment = 0;
-            drop.ContactByNormal = 0;
-            drop.BulgeContact = 0;
-            return;
-        }
-    }
+    drop.DropOnStockLevels(model);
+}
+
+std::unique_ptr<EvaBase> MakeHorizStockModel(CEntityDatabase& database, const EntityList& keys,
+                                             float chordTolerance, const Quaternion& rotation,
+                                             std::int32_t level)
+{
+    return std::make_unique<EvaToolBoxHorizStockModel>(database, keys, chordTolerance, rotation,
+                                                       level);
 }

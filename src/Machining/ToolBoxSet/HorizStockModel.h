@@ -1,14 +1,18 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "Core/HeapContainers.h"
 #include "Core/Quaternion.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/HorizStockModelCreator.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 
 class CCutter;
+class CFibreSet;
 class CToolDropPos;
+class CWeave;
 
 // Remaining stock as horizontal slabs: each frag is a closed outline read at
 // its own fixed height, and the stock at a level is the area inside that
@@ -43,6 +47,22 @@ public:
     void BuildCellTrees();
     void BuildTiltProfile(const CCutter& cutter);
 
+    EvaToolBoxHorizStockModel* LevelModel() override { return this; }
+    // The cell trees, row tables and tilt profile for the cutter; again only
+    // when a different cutter comes.
+    void PrepareLevels(const CCutter& cutter);
+    // Radius and height above the tip of the cutter circle a tilt-profile
+    // pair stands for: row 0 is the contact circle of the corner.
+    std::pair<double, double> TiltCircle(std::int64_t row) const;
+    // The uphill point, radius rho off the axis through (x, y), on the plane
+    // of a level in the turned frame.
+    Cxyz<double> UphillPointOnLevel(double x, double y, double rho, std::size_t level) const;
+
+    // Adds to the fibres the stretches where the tilted cutter, its tip at
+    // slice height z, reaches into a level: one of its tilt-profile circles
+    // lies below the level's plane at a point inside the level's outlines.
+    void SliceFibresTilted(CFibreSet& fibres, double z, const CCutter& cutter);
+
     Quaternion rotation{0, 0, 0, 1};
     EvaluatorHolder<EvaToolBoxFrags> innerSet;
     ToolBoxSet* searchSet = nullptr;
@@ -57,9 +77,21 @@ public:
     TArray<double> levels;                               // highest first
     TArray<std::int32_t> levelStarts;                    // plus the frag count
     TArray<TArray<std::int32_t>> cellTrees;
+    // The upright slice's weave of the caller's layout.
+    std::unique_ptr<CWeave> weave;
+    bool weaveCopied = false;
+    // The cutter the tables were prepared for.
+    bool levelsPrepared = false;
+    CCutter preparedCutter;
 };
 
 // The drop onto the model's levels element by element: the first level
 // from the top, above the tip, whose outlines hold the axis raises the tip
-// to it with an upright contact. A rotated model drops nothing here yet.
+// to it with an upright contact; a rotated model's tilted levels by their
+// frags.
 void DropOnStockModel(CToolDropPos& drop, EvaToolBoxHorizStockModel& model);
+
+// The evaluator factory's direct creator of the model (installed at load).
+std::unique_ptr<EvaBase> MakeHorizStockModel(CEntityDatabase& database, const EntityList& keys,
+                                             float chordTolerance, const Quaternion& rotation,
+                                             std::int32_t level);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "Core/Cxyz.h"
@@ -12,6 +13,7 @@
 #include "Machining/BoxSet/BoxGrid.h"
 #include "Machining/Tools/Cutter.h"
 
+class EvaToolBoxHorizStockModel;
 class ILogContext;
 
 using Point3f = Cxyz<float>;
@@ -179,6 +181,20 @@ public:
     // over every element (the farthest point lies in no particular cell).
     // Virtual so that sets over geometry of their own answer for it.
     virtual void VisitMeasure(MeasureMaxDistance2D& measure) const;
+
+    // Levels: flat regions at heights, highest first, which a set of stock
+    // slabs carries, bounded by the segments of its segment set (the set
+    // itself, or the turned set of a rotated model); a plain set has none.
+    // Prepared once per cutter; the region tests read the cells in mode 0
+    // (outside the grid: false) and the level's frags in mode 1.
+    virtual EvaToolBoxHorizStockModel* LevelModel() { return nullptr; }
+    std::span<const double> LevelHeights();
+    ToolBoxSet& SegmentSet();
+    Quaternion LevelOrientation();
+    void PrepareLevels(const CCutter& cutter);
+    bool LevelContains(double x, double y, std::int32_t level, std::int32_t mode);
+    bool LevelContains(double x, double y, std::int32_t level, std::int32_t column,
+                       std::int32_t row);
 
     std::int32_t CellCount() const { return grid.count; }
     // The log of the set's database, else of the thread.

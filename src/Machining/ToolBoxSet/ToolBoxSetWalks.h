@@ -62,6 +62,23 @@ concept TestsFrags = requires(const V& v, const FloatBox& box)
 
 inline constexpr Quaternion kToolBoxIdentity{0, 0, 0, 1};
 
+// The box holding a box's eight corners turned by the rotation; an empty box
+// stays empty.
+inline FloatBox TurnedFloatBox(const FloatBox& box, const Quaternion& rotation)
+{
+    if (box.count == 0)
+        return box;
+    FloatBox turned;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Cxyz<double> p{(corner & 1) ? box.xmax : box.xmin, (corner & 2) ? box.ymax : box.ymin,
+                             (corner & 4) ? box.zmax : box.zmin};
+        const Cxyz<double> q = QuaternionRotate(rotation, p);
+        turned.Extend(
+            Cxyz<float>{static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)});
+    }
+    return turned;
+}
+
 // A row code whose point index lies past its points.
 [[noreturn]] void ThrowToolBoxSetBadInput();
 
@@ -234,14 +251,18 @@ void VisitToolBoxSetElements(ToolBoxSet& set, V& visitor, const Quaternion& rota
 {
     const bool measureFlag = set.measureFlag;
     if (auto* fragSet = dynamic_cast<EvaToolBoxFrags*>(&set)) {
+        const bool turn = !IsIdentityQuaternion(rotation);
         const auto n = static_cast<std::int64_t>(fragSet->frags.size());
         for (std::int64_t k = 0; k < n; ++k) {
             const SToolBoxFragElement& element = fragSet->frags[static_cast<std::size_t>(k)];
             if (!element.frag)
                 continue;
+            // A frag keeps its box unturned; the visitor tests it in the
+            // walk's frame.
             if constexpr (TestsFrags<V>) {
                 const FloatBox& box = FragElementBox(element);
-                if (box.count != 0 && !visitor.AcceptsFrag(box))
+                if (box.count != 0 &&
+                    !visitor.AcceptsFrag(turn ? TurnedFloatBox(box, rotation) : box))
                     continue;
             }
             VisitFragElement(element, visitor, rotation, set.zOffset, n, k, measureFlag);

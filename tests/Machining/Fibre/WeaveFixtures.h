@@ -106,6 +106,41 @@ inline CCutter FlatCutter(double radius)
     return c;
 }
 
+// Three covered pieces poking into the cell (7, 7) of a 10 x 10 weave of
+// spacing 1 from its west, north and east sides, with the points where the
+// side-profile tests between them start and end.
+struct SThreePieceCell
+{
+    static constexpr std::int32_t i = 7, j = 7;
+    CWeave probe{FloatBox{6, 0, 10, 0, 10, 0, 0}, 0, 1};
+    float a = probe.xFibres.Position(i - 1), b = probe.xFibres.Position(i);
+    float c = probe.yFibres.Position(j - 1), e = probe.yFibres.Position(j);
+    float d = b - a;
+    std::vector<SRect> pieces = {{a - 1.5f * d, a + 0.3f * d, c + 0.4f * d, c + 0.6f * d},
+                                 {a + 0.4f * d, a + 0.6f * d, e - 0.3f * d, e + 1.5f * d},
+                                 {b - 0.3f * d, b + 1.5f * d, c + 0.4f * d, c + 0.6f * d}};
+    Cxy<float> west{a, c + 0.5f * d}, north{a + 0.5f * d, e}, east{b, c + 0.5f * d};
+
+    // The pieces as blocks, so that the cells they cross as strips join.
+    void AddPieceBlocks(SMeshBuilder& mesh) const
+    {
+        for (const SRect& r : pieces)
+            mesh.Block(r.x0 + 0.05f, r.x1 - 0.05f, r.y0 + 0.05f, r.y1 - 0.05f, 0, 10);
+    }
+    // A weave of the probe's layout holding the pieces, sliced at 1 by a
+    // flat cutter of radius 0.05.
+    CWeave Weave() const
+    {
+        CWeave weave(FloatBox{6, 0, 10, 0, 10, 0, 0}, 0, 1);
+        CCutter cutter;
+        cutter.InitFromRadii(0.05, 0);
+        weave.cutter = cutter;
+        weave.sliceHeight = 1;
+        FillFromRects(weave, pieces);
+        return weave;
+    }
+};
+
 // A wall of height 10 above z 0 along the plan segment from a to b, of
 // thickness w, reaching e beyond each end.
 inline void Wall(SMeshBuilder& m, Cxy<float> a, Cxy<float> b, float w, float e)

@@ -386,15 +386,9 @@ TEST(CWeave, ResolveCellTestsThreePiecesAgainstTheSurfaces)
     // Three covered pieces poke into one cell from its west, north and east
     // sides; walls of the surfaces along the test segments decide which of
     // them meet inside it.
-    CWeave probe(XYBox(0, 10, 0, 10), 0, 1);
-    const std::int32_t i = 7, j = 7;
-    const float a = probe.xFibres.Position(i - 1), b = probe.xFibres.Position(i);
-    const float c = probe.yFibres.Position(j - 1), e = probe.yFibres.Position(j);
-    const float d = b - a;
-    const std::vector<SRect> pieces = {{a - 1.5f * d, a + 0.3f * d, c + 0.4f * d, c + 0.6f * d},
-                                       {a + 0.4f * d, a + 0.6f * d, e - 0.3f * d, e + 1.5f * d},
-                                       {b - 0.3f * d, b + 1.5f * d, c + 0.4f * d, c + 0.6f * d}};
-    const Cxy<float> west{a, c + 0.5f * d}, north{a + 0.5f * d, e}, east{b, c + 0.5f * d};
+    const SThreePieceCell cell;
+    const std::int32_t i = cell.i, j = cell.j;
+    const Cxy<float> west = cell.west, north = cell.north, east = cell.east;
     const struct
     {
         const char* name;
@@ -411,17 +405,12 @@ TEST(CWeave, ResolveCellTestsThreePiecesAgainstTheSurfaces)
         SCOPED_TRACE(k.name);
         CEntityDatabase database;
         SMeshBuilder mesh;
-        // The pieces themselves, so that the cells they cross as strips join.
-        for (const SRect& r : pieces)
-            mesh.Block(r.x0 + 0.05f, r.x1 - 0.05f, r.y0 + 0.05f, r.y1 - 0.05f, 0, 10);
+        cell.AddPieceBlocks(mesh);
         for (const auto& [from, to] : k.walls)
             Wall(mesh, from, to, 0.1f, 0.2f);
         EvaBoxSet set(database, MakeSurfaceCollection(database, {mesh.Commit(database)}),
                       IdentityOrientation(), 0);
-        CWeave weave(XYBox(0, 10, 0, 10), 0, 1);
-        weave.cutter = FlatCutter(0.05);
-        weave.sliceHeight = 1;
-        FillFromRects(weave, pieces);
+        CWeave weave = cell.Weave();
         std::vector<SWeaveCrossing> crossings;
         std::vector<std::int32_t> ambiguous;
         weave.LinkCrossings(crossings, ambiguous, false);

@@ -4,31 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "Evaluator/HorizStockModelCreator.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 #include "Machining/ToolBoxSet/HorizStockModel.h"
+#include "Machining/ToolBoxSet/StockOutlines.h"
+#include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/TestCutters.h"
 #include "Support/TestToolpaths.h"
 
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
-
-// A closed outline through the corners, flat at height z.
-CEntityKey Outline(CEntityDatabase& database, const std::vector<Cxyz<float>>& corners, double z)
-{
-    constexpr std::int32_t kTypeMill = 5076;
-    RegisterTestToolpathType();
-    STestPass pass{corners, {}, {}, z};
-    pass.points.push_back(corners.front());
-    for (std::uint64_t i = 0; i < pass.points.size(); ++i)
-        pass.codes.push_back(i);
-    return CreateTestFrag(database, pass, kTypeMill);
-}
-
-std::vector<Cxyz<float>> Square(float x0, float y0, float x1, float y1)
-{
-    return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-}
 
 TEST(HorizStockModel, LevelsGroupFragsOfExactlyOneHeight)
 {
@@ -217,5 +203,29 @@ TEST(HorizStockModel, TiltProfileFollowsTheAxis)
     EXPECT_NEAR(std::hypot(model.tiltDirX, model.tiltDirY), 1, 1e-12);
     EXPECT_NEAR(model.tiltReach, std::sin(2 * a) * 1 + 2, 1e-12);
     EXPECT_NEAR(model.tiltLift, 1 - std::cos(2 * a), 1e-12);
+}
+}  // namespace
+
+namespace {
+// The factory's direct creator builds the model once one is installed, and
+// refuses without one.
+TEST(HorizStockModel, TheFactoryCreatesTheInstalledModel)
+{
+    SCapturedLogDatabase f;
+    EntityList keys(false);
+    keys.Add(Outline(f.database, Square(0, 0, 10, 10), 3));
+    InstallHorizStockModelCreator(nullptr);
+    EXPECT_EQ(FailureText([&] {
+                  CreateToolBoxHorizStockModelEvaluator(f.database, keys, 0.02f, kIdentity, 0);
+              }),
+              "Unspecified exception. [exception thrown from evaluator\\EvaluatorFactory, "
+              "line 1.]");
+    InstallHorizStockModelCreator(&MakeHorizStockModel);
+    const std::unique_ptr<EvaBase> made =
+        CreateToolBoxHorizStockModelEvaluator(f.database, keys, 0.02f, kIdentity, 0);
+    auto* model = dynamic_cast<EvaToolBoxHorizStockModel*>(made.get());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->levels, (TArray<double>{3}));
+    EXPECT_EQ(model->chordTolerance, 0.02f);
 }
 }  // namespace
