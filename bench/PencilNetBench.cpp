@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,7 +26,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/Pencil/FullPencilNet.h"
 #include "Machining/Pencil/PencilFixtures.h"
-#include "MeshFiles/STLFile.h"
+#include "BenchModelLoad.h"
 #include "StlMesh.h"
 #include "Tessellation/TessSurfaceCollection.h"
 
@@ -125,29 +124,13 @@ void RunNet(benchmark::State& state, IPencilNetOwner& owner)
         dropSeconds > 0 ? (netSeconds - dropSeconds) / dropSeconds : 0;
 }
 
-std::string ModelPath()
-{
-    for (const std::string& candidate : BenchModelCandidates())
-        if (std::ifstream(candidate).good())
-            return candidate;
-    return {};
-}
-
 void BM_PencilNetModel(benchmark::State& state)
 {
-    const std::string path = ModelPath();
-    if (path.empty()) {
-        state.SkipWithError("../shared/bench/mount_rush.stl is missing");
-        return;
-    }
     CEntityDatabase database;
     EntityList keys(false);
-    {
-        CSTLFile file{CString(path.c_str())};
-        if (!file.Load(database, keys, nullptr)) {
-            state.SkipWithError("the model did not load");
-            return;
-        }
+    if (const char* error = LoadBenchModel(database, keys)) {
+        state.SkipWithError(error);
+        return;
     }
     const CEntityKey collection = MakeCollection<CTessSurfaceCollection>(
         database, keys.Elements(), kTypeTessSurfaceCollection);

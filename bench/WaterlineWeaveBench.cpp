@@ -17,7 +17,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@
 #include "Display/DisplayFixtures.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/Fibre/ZProfileWeave.h"
-#include "MeshFiles/STLFile.h"
+#include "BenchModelLoad.h"
 #include "StlMesh.h"
 #include "Tessellation/TessSurfaceCollection.h"
 
@@ -43,14 +42,6 @@ constexpr std::array<std::size_t, 5> kLoopCounts = {0, 2, 2, 3, 0};
 
 using Facet = std::array<Cxyz<float>, 3>;
 using Loop = std::vector<Cxy<float>>;
-
-std::string ModelPath()
-{
-    for (const std::string& candidate : BenchModelCandidates())
-        if (std::ifstream(candidate).good())
-            return candidate;
-    return {};
-}
 
 // ---- the contact-height check
 
@@ -222,19 +213,11 @@ SLevelLoops ReadLoops(const CZProfileWeave& weave)
 void BM_WaterlineWeave(benchmark::State& state)
 {
     const double residentBefore = StatusKilobytes("VmHWM");
-    const std::string path = ModelPath();
-    if (path.empty()) {
-        state.SkipWithError("../shared/bench/mount_rush.stl is missing");
-        return;
-    }
     CEntityDatabase database;
     EntityList keys(false);
-    {
-        CSTLFile file{CString(path.c_str())};
-        if (!file.Load(database, keys, nullptr)) {
-            state.SkipWithError("the model did not load");
-            return;
-        }
+    if (const char* error = LoadBenchModel(database, keys)) {
+        state.SkipWithError(error);
+        return;
     }
     const std::vector<CEntityKey> members = keys.Elements();
     const CEntityKey collection =
