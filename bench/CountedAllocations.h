@@ -1,21 +1,21 @@
 #pragma once
-// Included by one source of a benchmark executable: every allocation of the
-// process is counted, so that a loop can show it makes none. The
+// Included by one source of a benchmark executable: every allocation is
+// counted on the thread that makes it, so that a loop can show it makes
+// none while the database's paging threads allocate beside it. The
 // replacements pair malloc with free, which the compiler cannot see through
 // the inlined standard ones.
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
-std::atomic<std::int64_t> g_allocations{0};
+thread_local std::int64_t g_allocations = 0;
 }  // namespace
 
 void* operator new(std::size_t size)
 {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++g_allocations;
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

@@ -9,7 +9,6 @@
 // the peak resident growth of the run in MB.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -54,14 +53,14 @@ void BM_DropCutterRaster(benchmark::State& state, double radius, double corner)
     std::int64_t allocations = 0, fellBack = 0;
     double sum = 0;
     for (auto _ : state) {
-        const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
+        const std::int64_t before = g_allocations;
         for (int j = 0; j < rows; ++j)
             for (int i = 0; i < columns; ++i) {
                 const SDropContact c = set.DropCutter(model.box.xmin + 0.1 * i,
                                                       model.box.ymin + 0.1 * j, start, cutter);
                 sum += c.tip.z;
             }
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += g_allocations - before;
     }
     benchmark::DoNotOptimize(sum);
     (void)fellBack;

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -68,7 +67,7 @@ void BM_AddFacetOverFibres(benchmark::State& state)
     std::int64_t found = 0;
     std::int64_t allocations = 0;
     for (auto _ : state) {
-        const std::int64_t before = g_allocations.load();
+        const std::int64_t before = g_allocations;
         for (const SPair& pair : pairs) {
             const auto& f = facets[pair.facet];
             const auto local = [&](const Cxyz<float>& p) {
@@ -79,7 +78,7 @@ void BM_AddFacetOverFibres(benchmark::State& state)
             found += span.AddFacet(local(f[0]), local(f[1]), local(f[2]));
             benchmark::DoNotOptimize(span.lo);
         }
-        allocations += g_allocations.load() - before;
+        allocations += g_allocations - before;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pairs.size()));
     state.counters["spans"] = static_cast<double>(pairs.size());
