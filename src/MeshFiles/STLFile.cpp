@@ -150,7 +150,7 @@ bool CSTLFile::IsBinarySTL()
     return true;
 }
 
-bool CSTLFile::LoadBinary(LiveWorkUnit* workUnit)
+bool CSTLFile::LoadBinary(LiveWorkUnit* workUnit, const MeshChunkSink& sink)
 {
     CString text;
     if (!ReadHeaderText(text))
@@ -161,14 +161,15 @@ bool CSTLFile::LoadBinary(LiveWorkUnit* workUnit)
         return false;
     if (count == 0)
         return true;
-    if (!ReadBinaryFacets(count, View() + kFirstFacet, workUnit)) {
+    if (!ReadBinaryFacets(count, View() + kFirstFacet, workUnit, sink)) {
         AddTextError(View(), kMsgSTLBadBinary);
         return false;
     }
     return true;
 }
 
-bool CSTLFile::ReadBinaryFacets(std::uint32_t count, const char* first, LiveWorkUnit* workUnit)
+bool CSTLFile::ReadBinaryFacets(std::uint32_t count, const char* first, LiveWorkUnit* workUnit,
+                                const MeshChunkSink& sink)
 {
     // A signalling NaN would trap when widened; the checks below refuse it.
     const CFloatingPointMask mask;
@@ -186,6 +187,33 @@ bool CSTLFile::ReadBinaryFacets(std::uint32_t count, const char* first, LiveWork
         ++perWord[word];
         progress.Step(j, std::uint64_t{j} + 1);
     }
+    const auto facetCorners = [&](std::uint32_t i, std::vector<MeshCorner>& list) {
+        const char* facet = first + kFacetBytes * std::size_t{i};
+        float xyz[9];
+        std::memcpy(xyz, facet + kVertexOffset, sizeof xyz);
+        const auto number = static_cast<std::int32_t>(3 * std::uint64_t{i});
+        for (int k = 0; k < 3; ++k)
+            list.push_back({xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2], number + k});
+    };
+    // The usual file has one attribute word throughout: its meshes are made
+    // a chunk at a time from one list of a chunk's size, the same meshes as
+    // from the whole list, without holding a copy of the whole file.
+    std::size_t onlyWord = 0;
+    while (onlyWord + 1 < perWord.size() && perWord[onlyWord] == 0)
+        ++onlyWord;
+    if (sink && perWord[onlyWord] == count) {
+        std::vector<MeshCorner> chunk;
+        chunk.reserve(std::min(3 * std::size_t{count}, kMeshChunkCorners));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            facetCorners(i, chunk);
+            progress.Step(i, std::uint64_t{count} + i + 1);
+            if (chunk.size() == kMeshChunkCorners || i + 1 == count) {
+                sink(chunk, static_cast<std::uint16_t>(onlyWord));
+                chunk.clear();
+            }
+        }
+        return true;
+    }
     std::vector<std::int32_t> groupOfWord(perWord.size(), -1);
     m_vertices.reserve(m_vertices.size() + 3 * std::size_t{perWord[0]});
     for (std::size_t word = 1; word < perWord.size(); ++word) {
@@ -197,17 +225,11 @@ bool CSTLFile::ReadBinaryFacets(std::uint32_t count, const char* first, LiveWork
         group.vertices.reserve(3 * std::size_t{perWord[word]});
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        const char* facet = first + kFacetBytes * std::size_t{i};
-        float xyz[9];
-        std::memcpy(xyz, facet + kVertexOffset, sizeof xyz);
         std::uint16_t word = 0;
-        std::memcpy(&word, facet + kAttributeOffset, sizeof word);
-        std::vector<MeshCorner>& list =
-            word == 0 ? m_vertices
-                      : m_colorGroups[static_cast<std::size_t>(groupOfWord[word])].vertices;
-        const auto number = static_cast<std::int32_t>(3 * std::uint64_t{i});
-        for (int k = 0; k < 3; ++k)
-            list.push_back({xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2], number + k});
+        std::memcpy(&word, first + kFacetBytes * std::size_t{i} + kAttributeOffset, sizeof word);
+        facetCorners(i, word == 0
+                            ? m_vertices
+                            : m_colorGroups[static_cast<std::size_t>(groupOfWord[word])].vertices);
         progress.Step(i, std::uint64_t{count} + i + 1);
     }
     return true;
@@ -301,25 +323,40 @@ bool CSTLFile::LoadAscii(LiveWorkUnit* workUnit)
 
 bool CSTLFile::Load(CEntityDatabase& database, EntityList& keys, LiveWorkUnit* workUnit)
 {
+    CMeshLoadEntities made(database);
+    std::unique_ptr<CMeshImportArena> arena;
+    const auto makeMeshes = [&](std::span<const MeshCorner> corners, std::uint16_t word) {
+        if (!arena)
+            arena = std::make_unique<CMeshImportArena>(corners.size() / 3);
+        if (word == 0)
+            CreateMeshEntities(*arena, database, made.Keys(), kTypeTessStereoLithographySurface,
+                               corners, MessageText(kMsgSTLName), false, 0);
+        else
+            CreateMeshEntities(*arena, database, made.Keys(), kTypeTessStereoLithographySurface,
+                               corners, MessageText(kMsgSTLColorName, unsigned{word}), true,
+                               STLGroupColor(word));
+    };
     bool read = false;
     if (IsBinarySTL())
-        read = LoadBinary(workUnit);
+        read = LoadBinary(workUnit, makeMeshes);
     else if (IsAsciiSTL())
         read = LoadAscii(workUnit);
     if (!read)
         return false;
-    CMeshLoadEntities made(database);
+    // One arena for the largest list, unless the reading made the meshes.
+    std::size_t largest = m_vertices.size();
+    for (const STLColorGroup& group : m_colorGroups)
+        largest = std::max(largest, group.vertices.size());
+    if (!arena && largest != 0)
+        arena = std::make_unique<CMeshImportArena>(std::min(largest, kMeshChunkCorners) / 3);
     if (!m_vertices.empty()) {
-        CreateMeshEntities(database, made.Keys(), kTypeTessStereoLithographySurface, m_vertices,
-                           MessageText(kMsgSTLName), false, 0);
+        makeMeshes(m_vertices, 0);
         m_vertices = {};
     }
     for (STLColorGroup& group : m_colorGroups) {
         if (group.vertices.empty())
             continue;
-        CreateMeshEntities(database, made.Keys(), kTypeTessStereoLithographySurface, group.vertices,
-                           MessageText(kMsgSTLColorName, unsigned{group.attribute}), true,
-                           STLGroupColor(group.attribute));
+        makeMeshes(group.vertices, group.attribute);
         group.vertices = {};
     }
     made.HandOver(keys);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,11 +76,18 @@ public:
 
     bool ReadHeaderText(CString& text);
     bool FindHeaderColor(CString& text);
-    bool LoadBinary(LiveWorkUnit* workUnit);
+    // Takes the corners of chunks of at most kMeshChunkCorners of one
+    // attribute word, in file order.
+    using MeshChunkSink = std::function<void(std::span<const MeshCorner>, std::uint16_t)>;
+    bool LoadBinary(LiveWorkUnit* workUnit, const MeshChunkSink& sink = {});
     // Two passes over the records from first: the first checks every vertex
     // and counts the facets of each attribute word, so that the lists are
-    // reserved once; the second fills them. False at a NaN or an infinity.
-    bool ReadBinaryFacets(std::uint32_t count, const char* first, LiveWorkUnit* workUnit);
+    // reserved once; the second fills them. Where every facet has one word
+    // and there is a sink, the second pass hands the sink each chunk of
+    // corners instead, from one list reserved at a chunk's size, and the
+    // lists stay empty. False at a NaN or an infinity, before any chunk.
+    bool ReadBinaryFacets(std::uint32_t count, const char* first, LiveWorkUnit* workUnit,
+                          const MeshChunkSink& sink = {});
 
     bool LoadAscii(LiveWorkUnit* workUnit);
     bool ReadSolid(CSTLRecordPtr& cursor, LiveWorkUnit* workUnit);

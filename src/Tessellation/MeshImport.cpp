@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include <utility>
 
 #include "Core/Exceptions.h"
@@ -17,6 +19,30 @@
 #include "Templates/EntityHolder.h"
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/TessRawSurface.h"
+
+CMeshImportArena::CMeshImportArena(std::size_t triangles)
+    : m_bytes(std::max<std::size_t>(kBytesPerTriangle * triangles, 16)),
+      m_mapped(m_bytes >= kMappedBytes), m_triangles(triangles)
+{
+    if (m_mapped) {
+        void* block = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        ::madvise(block, m_bytes, MADV_HUGEPAGE);
+        m_block = static_cast<std::byte*>(block);
+    } else {
+        m_block = static_cast<std::byte*>(::operator new (m_bytes, std::align_val_t{16}));
+    }
+}
+
+CMeshImportArena::~CMeshImportArena()
+{
+    if (m_mapped)
+        ::munmap(m_block, m_bytes);
+    else
+        ::operator delete (m_block, std::align_val_t{16});
+}
 
 namespace {
 enum ETriangleState : std::uint8_t
@@ -76,27 +102,28 @@ bool SamePoint(const SSortCorner& a, const SSortCorner& b)
 // than anything else here for meshes of a million triangles. 2,048 buckets
 // keep every bucket's write position in cache while a million records are
 // scattered; all passes are counted in one read, and a pass whose records
-// all share one digit moves nothing.
-template <class T, class Digit> void RadixSort(std::vector<T>& records, int passes, Digit digit)
+// all share one digit moves nothing. The records move between records and
+// scratch (as long); answers the one that holds them sorted.
+template <class T, class Digit>
+T* RadixSort(T* records, T* scratch, std::size_t count, int passes, Digit digit)
 {
     constexpr std::size_t kBuckets = std::size_t{1} << kRadixBits;
     std::vector<std::uint32_t> start(kBuckets * static_cast<std::size_t>(passes), 0);
-    for (const T& r : records)
+    for (const T* r = records; r != records + count; ++r)
         for (int pass = 0; pass < passes; ++pass)
-            ++start[kBuckets * static_cast<std::size_t>(pass) + digit(r, pass)];
-    std::vector<T> scratch;
+            ++start[kBuckets * static_cast<std::size_t>(pass) + digit(*r, pass)];
     for (int pass = 0; pass < passes; ++pass) {
         std::uint32_t* counts = &start[kBuckets * static_cast<std::size_t>(pass)];
-        if (std::find(counts, counts + kBuckets, records.size()) != counts + kBuckets)
+        if (std::find(counts, counts + kBuckets, count) != counts + kBuckets)
             continue;
         std::uint32_t sum = 0;
         for (std::size_t b = 0; b < kBuckets; ++b)
             sum += std::exchange(counts[b], sum);
-        scratch.resize(records.size());
-        for (const T& r : records)
-            scratch[counts[digit(r, pass)]++] = r;
-        records.swap(scratch);
+        for (const T* r = records; r != records + count; ++r)
+            scratch[counts[digit(*r, pass)]++] = *r;
+        std::swap(records, scratch);
     }
+    return records;
 }
 
 bool HasNaN(const MeshCorner& c)
@@ -104,13 +131,35 @@ bool HasNaN(const MeshCorner& c)
     return std::isnan(c.x) || std::isnan(c.y) || std::isnan(c.z);
 }
 
-// The working records of one chunk; they go when the chunk is done.
+// The working records of one chunk, laid out in the arena.
 struct SMeshWork
 {
-    explicit SMeshWork(std::size_t triangles)
-        : vertex(3 * triangles), state(triangles, kUndecided),
-          neighbour(3 * triangles, kNoNeighbour), conflict(3 * triangles, 0)
+    SMeshWork(CMeshImportArena& arena, std::size_t triangles)
     {
+        if (triangles > arena.Triangles())
+            ThrowSourceLocationException("Tessellation\\MeshImport", 96, kMsgBadInputData);
+        // Sort space first: its 16-byte records stay aligned.
+        std::byte* at = arena.Block();
+        sortSpace = at;
+        at += CMeshImportArena::kSortBytesPerTriangle * triangles;
+        vertex = reinterpret_cast<std::uint32_t*>(at);
+        at += 12 * triangles;
+        neighbour = reinterpret_cast<std::int32_t*>(at);
+        at += 12 * triangles;
+        state = reinterpret_cast<std::uint8_t*>(at);
+        at += triangles;
+        conflict = reinterpret_cast<std::uint8_t*>(at);
+        std::fill_n(state, triangles, kUndecided);
+        std::fill_n(neighbour, 3 * triangles, kNoNeighbour);
+        std::fill_n(conflict, 3 * triangles, std::uint8_t{0});
+    }
+
+    // Two runs of records of type T, count each, in the sort space.
+    template <class T> std::pair<T*, T*> SortRuns(std::size_t count) const
+    {
+        static_assert(alignof(T) <= 16 && sizeof(T) <= 16);
+        T* first = reinterpret_cast<T*>(sortSpace);
+        return {first, first + count};
     }
 
     void Pair(std::uint32_t t, std::uint32_t u, bool sameDirection)
@@ -130,10 +179,11 @@ struct SMeshWork
         }
     }
 
-    std::vector<std::uint32_t> vertex;  // a, b, c of each triangle, in corner order
-    std::vector<std::uint8_t> state;
-    std::vector<std::int32_t> neighbour;  // three slots a triangle
-    std::vector<std::uint8_t> conflict;   // the two run the shared edge the same way
+    std::byte* sortSpace = nullptr;
+    std::uint32_t* vertex = nullptr;  // a, b, c of each triangle, in corner order
+    std::uint8_t* state = nullptr;
+    std::int32_t* neighbour = nullptr;  // three slots a triangle
+    std::uint8_t* conflict = nullptr;   // the two run the shared edge the same way
 };
 
 // Merges equal corners into the sorted vertices; a triangle with a NaN
@@ -141,8 +191,8 @@ struct SMeshWork
 void MergeCorners(const MeshCorner* first, std::size_t triangles, SMeshWork& work,
                   std::vector<Cxyz<float>>& vertices)
 {
-    std::vector<SSortCorner> sorted;
-    sorted.reserve(3 * triangles);
+    const auto [runs, scratch] = work.SortRuns<SSortCorner>(3 * triangles);
+    std::size_t count = 0;
     for (std::size_t t = 0; t < triangles; ++t) {
         const MeshCorner* c = first + 3 * t;
         // A NaN breaks the sort's ordering: such a triangle takes no part.
@@ -151,17 +201,21 @@ void MergeCorners(const MeshCorner* first, std::size_t triangles, SMeshWork& wor
             continue;
         }
         for (std::uint32_t k = 0; k < 3; ++k)
-            sorted.push_back({OrderedKey(c[k].x), OrderedKey(c[k].y), OrderedKey(c[k].z),
-                              static_cast<std::uint32_t>(3 * t + k)});
+            runs[count++] = {OrderedKey(c[k].x), OrderedKey(c[k].y), OrderedKey(c[k].z),
+                             static_cast<std::uint32_t>(3 * t + k)};
     }
     // By x, then y, then z: z's digits first.
-    RadixSort(sorted, 9, [](const SSortCorner& c, int pass) {
-        const std::uint32_t key = pass < 3 ? c.z : pass < 6 ? c.y : c.x;
-        return (key >> (kRadixBits * (pass % 3))) & kRadixMask;
-    });
+    const SSortCorner* sorted =
+        RadixSort(runs, scratch, count, 9, [](const SSortCorner& c, int pass) {
+            const std::uint32_t key = pass < 3 ? c.z : pass < 6 ? c.y : c.x;
+            return (key >> (kRadixBits * (pass % 3))) & kRadixMask;
+        });
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        distinct += i == 0 || !SamePoint(sorted[i], sorted[i - 1]) ? 1 : 0;
     vertices.clear();
-    vertices.reserve(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
+    vertices.reserve(distinct);
+    for (std::size_t i = 0; i < count; ++i) {
         const SSortCorner& c = sorted[i];
         if (i == 0 || !SamePoint(c, sorted[i - 1]))
             vertices.push_back({FromOrderedKey(c.x), FromOrderedKey(c.y), FromOrderedKey(c.z)});
@@ -190,8 +244,8 @@ void DropDegenerateAndDuplicates(std::size_t triangles, SMeshWork& work)
         std::uint64_t key;
         std::uint32_t triangle;
     };
-    std::vector<STripleKey> keys;
-    keys.reserve(triangles);
+    const auto [runs, scratch] = work.SortRuns<STripleKey>(triangles);
+    std::size_t count = 0;
     for (std::uint32_t t = 0; t < triangles; ++t) {
         if (work.state[t] != kUndecided)
             continue;
@@ -200,13 +254,13 @@ void DropDegenerateAndDuplicates(std::size_t triangles, SMeshWork& work)
             work.state[t] = kDegenerate;
             continue;
         }
-        keys.push_back({SortedTripleKey(v), t});
+        runs[count++] = {SortedTripleKey(v), t};
     }
     // Stable: of equal triples the earlier triangle comes first.
-    RadixSort(keys, 6, [](const STripleKey& k, int pass) {
+    const STripleKey* keys = RadixSort(runs, scratch, count, 6, [](const STripleKey& k, int pass) {
         return static_cast<std::uint32_t>(k.key >> (kRadixBits * pass)) & kRadixMask;
     });
-    for (std::size_t i = 1; i < keys.size(); ++i)
+    for (std::size_t i = 1; i < count; ++i)
         if (keys[i].key == keys[i - 1].key)
             work.state[keys[i].triangle] = kDuplicate;
 }
@@ -215,8 +269,8 @@ void DropDegenerateAndDuplicates(std::size_t triangles, SMeshWork& work)
 // triangle on one edge is set apart with a warning.
 void PairNeighbours(std::size_t triangles, SMeshWork& work, const ILogContext* log)
 {
-    std::vector<std::uint64_t> edges;
-    edges.reserve(3 * triangles);
+    const auto [runs, scratch] = work.SortRuns<std::uint64_t>(3 * triangles);
+    std::size_t count = 0;
     for (std::uint32_t t = 0; t < triangles; ++t) {
         if (work.state[t] != kUndecided)
             continue;
@@ -227,22 +281,22 @@ void PairNeighbours(std::size_t triangles, SMeshWork& work, const ILogContext* l
             const bool reversed = from > to;
             const std::uint64_t lower = reversed ? to : from;
             const std::uint64_t higher = reversed ? from : to;
-            edges.push_back((lower << kIndexBits | higher) << kEdgeKeyShift |
-                            std::uint64_t{t} << 1 | (reversed ? 1 : 0));
+            runs[count++] = (lower << kIndexBits | higher) << kEdgeKeyShift |
+                            std::uint64_t{t} << 1 | (reversed ? 1 : 0);
         }
     }
     // By the edge's two vertices only (42 bits above the triangle); stable, so
     // the records of one edge stay in triangle order.
-    RadixSort(edges, 4, [](std::uint64_t e, int pass) {
+    const std::uint64_t* edges = RadixSort(runs, scratch, count, 4, [](std::uint64_t e, int pass) {
         return static_cast<std::uint32_t>(e >> (kEdgeKeyShift + kRadixBits * pass)) & kRadixMask;
     });
     const auto triangleOf = [](std::uint64_t e) {
         return static_cast<std::uint32_t>((e >> 1) & kIndexMask);
     };
-    for (std::size_t i = 0; i < edges.size();) {
+    for (std::size_t i = 0; i < count;) {
         const std::uint64_t key = edges[i] >> kEdgeKeyShift;
         std::size_t end = i + 1;
-        while (end < edges.size() && edges[end] >> kEdgeKeyShift == key)
+        while (end < count && edges[end] >> kEdgeKeyShift == key)
             ++end;
         if (end - i >= 2)
             work.Pair(triangleOf(edges[i]), triangleOf(edges[i + 1]),
@@ -295,16 +349,15 @@ void OrientTriangles(std::size_t triangles, SMeshWork& work)
         }
     }
 }
-}  // namespace
-
-void BuildMeshTopology(std::vector<Cxyz<float>>& vertices, FacetGroup& group,
-                       const MeshCorner* first, const MeshCorner* last, const ILogContext* log)
+void BuildMeshTopology(CMeshImportArena& arena, std::vector<Cxyz<float>>& vertices,
+                       FacetGroup& group, const MeshCorner* first, const MeshCorner* last,
+                       const ILogContext* log)
 {
     const std::size_t corners = static_cast<std::size_t>(last - first);
     const std::size_t triangles = corners / 3;
     if (corners > kMeshChunkCorners)
         ThrowSourceLocationException("Tessellation\\MeshImport", 212, kMsgBadInputData);
-    SMeshWork work(triangles);
+    SMeshWork work(arena, triangles);
     MergeCorners(first, triangles, work, vertices);
     DropDegenerateAndDuplicates(triangles, work);
     PairNeighbours(triangles, work, log);
@@ -335,6 +388,11 @@ void BuildMeshTopology(std::vector<Cxyz<float>>& vertices, FacetGroup& group,
                 break;
             }
         }
+        const std::size_t separate =
+            std::count_if(work.state, work.state + triangles, [](std::uint8_t state) {
+                return state == kNoAgreement || state == kCrowdedEdge;
+            });
+        vertices.reserve(vertices.size() + 3 * separate);
         for (std::size_t t = 0; t < triangles; ++t) {
             if (work.state[t] != kNoAgreement && work.state[t] != kCrowdedEdge)
                 continue;
@@ -361,6 +419,17 @@ void BuildMeshTopology(std::vector<Cxyz<float>>& vertices, FacetGroup& group,
         .AppendInt(exceptional)
         .AppendText(" out of nTriangles: ")
         .AppendUnsigned(triangles);
+}
+}  // namespace
+
+void BuildMeshTopology(std::vector<Cxyz<float>>& vertices, FacetGroup& group,
+                       const MeshCorner* first, const MeshCorner* last, const ILogContext* log)
+{
+    // Checked before the arena is sized.
+    if (static_cast<std::size_t>(last - first) > kMeshChunkCorners)
+        ThrowSourceLocationException("Tessellation\\MeshImport", 212, kMsgBadInputData);
+    CMeshImportArena arena(static_cast<std::size_t>(last - first) / 3);
+    BuildMeshTopology(arena, vertices, group, first, last, log);
 }
 
 CEntityKey CreateCustomColorDefinition(CEntityDatabase& database, std::uint32_t color)
@@ -392,13 +461,13 @@ void SetFirstColor(CEntityAttributes& attributes, CEntityKey colorKey)
     attributes.colours.Assign(replaced);
 }
 
-void MakeMeshEntity(CEntityDatabase& database, EntityList& keys, std::int32_t type,
-                    const MeshCorner* first, const MeshCorner* last, const CString& name,
-                    bool hasColor, std::uint32_t color)
+void MakeMeshEntity(CMeshImportArena& arena, CEntityDatabase& database, EntityList& keys,
+                    std::int32_t type, const MeshCorner* first, const MeshCorner* last,
+                    const CString& name, bool hasColor, std::uint32_t color)
 {
     std::vector<Cxyz<float>> vertices;
     FacetGroup group{{}, EmptyFloatRange()};
-    BuildMeshTopology(vertices, group, first, last, &database);
+    BuildMeshTopology(arena, vertices, group, first, last, &database);
 
     CEntityKey key = kNoEntity;
     {
@@ -422,11 +491,21 @@ void CreateMeshEntities(CEntityDatabase& database, EntityList& keys, std::int32_
 {
     if (corners.size() % 3 != 0)
         ThrowSourceLocationException("Tessellation\\MeshImport", 291, kMsgBadInputData);
+    CMeshImportArena arena(std::min(corners.size(), kMeshChunkCorners) / 3);
+    CreateMeshEntities(arena, database, keys, type, corners, name, hasColor, color);
+}
+
+void CreateMeshEntities(CMeshImportArena& arena, CEntityDatabase& database, EntityList& keys,
+                        std::int32_t type, std::span<const MeshCorner> corners, const CString& name,
+                        bool hasColor, std::uint32_t color)
+{
+    if (corners.size() % 3 != 0)
+        ThrowSourceLocationException("Tessellation\\MeshImport", 291, kMsgBadInputData);
     std::size_t begin = 0;
     do {
         const std::size_t end = std::min(corners.size(), begin + kMeshChunkCorners);
-        MakeMeshEntity(database, keys, type, corners.data() + begin, corners.data() + end, name,
-                       hasColor, color);
+        MakeMeshEntity(arena, database, keys, type, corners.data() + begin, corners.data() + end,
+                       name, hasColor, color);
         begin = end;
     } while (begin < corners.size());
 }

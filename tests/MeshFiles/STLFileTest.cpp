@@ -54,6 +54,21 @@ public:
     void PublishPercent(std::int32_t) override {}
     bool WaitWhileSuspendedAndGoOn() override { return false; }
 };
+
+// A progress record that cancels the run once it has come to a percentage.
+class CCancellingAtRecord : public IProgressRecord
+{
+public:
+    explicit CCancellingAtRecord(std::int32_t percent) : m_percent(percent) {}
+    void ShowPercent(std::int32_t) override {}
+    void PublishPercent(std::int32_t percent) override { m_reached = percent; }
+    bool WaitWhileSuspendedAndGoOn() override { return m_reached < m_percent; }
+    std::int32_t Reached() const { return m_reached; }
+
+private:
+    std::int32_t m_percent;
+    std::int32_t m_reached = 0;
+};
 }  // namespace
 
 TEST(CSTLFile, WrittenTriangleReadsBackAsOneStereoLithographyMesh)
@@ -159,6 +174,60 @@ TEST(CSTLFile, RealExportLoadsAsOneColouredMesh)
     }
     ASSERT_GE(exceptional, 0) << "no statistics line with 0 degenerate and 407 duplicates";
     EXPECT_EQ(loaded.meshes[0].vertices.size(), 7720u + 3u * static_cast<std::size_t>(exceptional));
+}
+
+TEST(CSTLFile, OneWordOverSeveralChunksGivesTheMeshesOfItsCornerList)
+{
+    // Two chunks, the second short; a strip of quads with a repeated facet
+    // now and then, so that merging and duplicates have work in both.
+    const std::size_t count = kMeshChunkCorners / 3 + 88000;
+    std::vector<SStlFacet> facets;
+    std::vector<MeshCorner> corners;
+    for (std::size_t i = 0; facets.size() < count; ++i) {
+        const float x = static_cast<float>(i % 700), y = static_cast<float>(i / 700);
+        const float z = static_cast<float>((i * 7) % 5) * 0.5f;
+        facets.push_back({{x, y, z, x + 1, y, z, x + 1, y + 1, z}, 9});
+        if (i % 97 == 0)
+            facets.push_back(facets.back());
+        facets.push_back({{x, y, z, x + 1, y + 1, z, x, y + 1, 0}, 9});
+    }
+    facets.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k)
+            corners.push_back({facets[i].xyz[3 * k], facets[i].xyz[3 * k + 1],
+                               facets[i].xyz[3 * k + 2], static_cast<std::int32_t>(3 * i + k)});
+    const std::string bytes = BinaryStl("chunks", facets);
+    const SLoaded loaded = LoadStl(bytes);
+    ASSERT_TRUE(loaded.loaded);
+
+    CEntityDatabase database;
+    EntityList keys(false);
+    CreateMeshEntities(database, keys, kTypeTessStereoLithographySurface, corners,
+                       "Stereo Lithography 9", true, STLGroupColor(9));
+    const std::vector<SMeshSummary> expected = Summaries(database, keys);
+    ASSERT_EQ(expected.size(), 2u);
+    ASSERT_EQ(loaded.meshes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(loaded.meshes[i].name, expected[i].name);
+        EXPECT_EQ(loaded.meshes[i].colour, expected[i].colour);
+        EXPECT_EQ(loaded.meshes[i].vertices, expected[i].vertices);
+        EXPECT_EQ(loaded.meshes[i].indexWords, expected[i].indexWords);
+    }
+
+    // A cancel after the first mesh is made takes it away again.
+    SCapturedLogDatabase logged;
+    CScopedThreadDatabase context(&logged.database);
+    CScratchFolder folder;
+    WriteWholeFile(folder / "chunks.stl", bytes);
+    CSTLFile file(folder / "chunks.stl");
+    CCancellingAtRecord record(97);
+    LiveWorkUnitTiming timing(kTimingLive);
+    LiveWorkUnit unit(&record, &timing);
+    EntityList made(false);
+    EXPECT_THROW(file.Load(logged.database, made, &unit), CPlanTerminationException);
+    EXPECT_GE(record.Reached(), 97);
+    EXPECT_TRUE(NoMeshesLeft(logged.database));
 }
 
 TEST(CSTLFile, BinaryTestBySizeHeaderAndColourTag)
