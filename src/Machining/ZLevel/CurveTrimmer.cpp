@@ -146,6 +146,12 @@ bool CurveTrimmer::TrimToolpath(const FMsArray& cPoints, const FGridC* cGrids, s
 
     MeasureData cMeasure(cPoints, cGrids, cCount, bPoints, bGrids, bCount, -1.0, Debug);
     MeasureData bMeasure(bPoints, bGrids, bCount, cPoints, cGrids, cCount, -1.0, Debug);
+    struct SPlainLevel
+    {
+        const MeasureData*& level;
+        ~SPlainLevel() { level = nullptr; }
+    } plainLevel{m_plainLevel};
+    m_plainLevel = LevelHasSignals(cMeasure) ? nullptr : &cMeasure;
     FloatBox box = cMeasure.OtherBoxSet->region;
     box.Merge(bMeasure.OtherBoxSet->region);
     Extent = static_cast<double>((box.xmax - box.xmin) + (box.ymax - box.ymin));

@@ -144,7 +144,14 @@ public:
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> Cycles;
 
 private:
+    // Whether any position of the level that measure holds carries the
+    // signal flag.
+    static bool LevelHasSignals(const MeasureData& measure);
+
     std::int32_t& m_trimCounter;
+    // The lower level of the trim under way when none of its positions
+    // carries the signal flag; null otherwise and between trims.
+    const MeasureData* m_plainLevel = nullptr;
 };
 
 // One place of a loop: the same grid, position (0 and 1 both name a loop's

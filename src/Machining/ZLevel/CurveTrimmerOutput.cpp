@@ -84,6 +84,15 @@ bool AtOrBefore(const MeasureData& source, const GArrayPoint& to, const GArrayPo
 }
 }  // namespace
 
+bool CurveTrimmer::LevelHasSignals(const MeasureData& measure)
+{
+    for (std::uint64_t g = 0; g < measure.GridCount(); ++g)
+        for (std::uint64_t p = 0; p < measure.Count(g); ++p)
+            if (HasSignalFlag(measure.Code(g, p)))
+                return true;
+    return false;
+}
+
 std::pair<std::int64_t, std::int64_t> CurveTrimmer::NearestElement(const Cxy<double>& p,
                                                                    const MeasureData& measure,
                                                                    const MeasureData& other,
@@ -323,6 +332,12 @@ void CurveTrimmer::CopySpanWithSignals(const MeasureData& bMeasure, const Measur
     }
     const Cxy<double> s = span.Start();
     const Cxy<double> e = span.End();
+    // Without a flag on C every record is plain, and the span comes out as
+    // its end alone: the searches along C could find nothing else.
+    if (&cMeasure == m_plainLevel) {
+        AppendOutput(outPoints, grid, kVertexCode, e.x, e.y, height);
+        return;
+    }
 
     struct SRecord
     {
