@@ -45,9 +45,10 @@ template <class F> void ForEachCoveredCell(const CBoxGrid& grid, const SOrderedS
     if (nx <= 0 || ny <= 0)
         return;
     const double ax = s.low.x, ay = s.low.y, bx = s.high.x, by = s.high.y;
-    std::int32_t c0 = Clamp(grid.CellX(ax), nx), c1 = Clamp(grid.CellX(bx), nx);
-    if (c0 > c1)
-        std::swap(c0, c1);
+    const std::int32_t lowColumn = Clamp(grid.CellX(ax), nx);
+    const std::int32_t highColumn = Clamp(grid.CellX(bx), nx);
+    const std::int32_t c0 = std::min(lowColumn, highColumn);
+    const std::int32_t c1 = std::max(lowColumn, highColumn);
     const double yLow = std::min(ay, by), yHigh = std::max(ay, by);
     for (std::int32_t column = c0; column <= c1; ++column) {
         double t0, t1;
@@ -56,9 +57,9 @@ template <class F> void ForEachCoveredCell(const CBoxGrid& grid, const SOrderedS
         // An end inside the column bounds the piece there. The span is of
         // the parameter from the low end, whichever way x runs: the low end
         // opens it and the high end closes it.
-        if (column == Clamp(grid.CellX(ax), nx))
+        if (column == lowColumn)
             t0 = 0;
-        if (column == Clamp(grid.CellX(bx), nx))
+        if (column == highColumn)
             t1 = 1;
         const double y0 = std::clamp(ay + t0 * (by - ay), yLow, yHigh);
         const double y1 = std::clamp(ay + t1 * (by - ay), yLow, yHigh);
