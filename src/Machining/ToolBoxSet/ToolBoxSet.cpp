@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/mman.h>
+
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/Messages.h"
@@ -18,6 +20,24 @@ ToolBoxSetMemoryReader g_memoryReader = nullptr;
 
 // The builder's own source name for the raises of bad geometry.
 constexpr const char* kToolBoxSetSource = "Machining\\ToolBoxSet";
+
+// Sizes a store for count elements left for the fill to write. The fill
+// writes the entries in the order of the segments, scattered over the
+// cells: on 2 MB pages a store of millions of entries faults in a few
+// dozen times, not thousands, and the scattered writes stay within the
+// TLB's reach. Smaller stores keep the heap's own pages.
+template <class T> void SizeStore(TArray<T>& store, std::size_t count)
+{
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(1) << 21;
+    store.clear();
+    store.reserve(count);
+    const auto begin = reinterpret_cast<std::uintptr_t>(store.data());
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + count * sizeof(T)) & ~(kLargePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    store.resize(count);
+}
 }  // namespace
 
 ToolBoxSetMemoryReader SetToolBoxSetMemoryReader(ToolBoxSetMemoryReader reader)
@@ -234,14 +254,12 @@ void ToolBoxSet::CountEntries(ToolBoxSetCount& record, std::pair<float, float> x
 void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
 {
     const auto cells = static_cast<std::size_t>(grid.count);
-    points.assign(static_cast<std::size_t>(record.pointCount), Point3f{0, 0, 0});
+    SizeStore(points, static_cast<std::size_t>(record.pointCount));
     pointCount = 0;
     m_anyPointStored = false;
     m_lastStampId = -1;
-    lineEntries.clear();
-    lineEntries.resize(static_cast<std::size_t>(record.lineCount));
-    arcEntries.clear();
-    arcEntries.resize(static_cast<std::size_t>(record.arcCount));
+    SizeStore(lineEntries, static_cast<std::size_t>(record.lineCount));
+    SizeStore(arcEntries, static_cast<std::size_t>(record.arcCount));
     cellLines.assign(cells, CellRange<LineEntry>());
     cellArcs.assign(cells, CellRange<ArcEntry>());
     LineEntry* nextLine = lineEntries.data();
