@@ -47,6 +47,20 @@ template <class F> void ForEachCoveredCell(const CBoxGrid& grid, const SOrderedS
     const double ax = s.low.x, ay = s.low.y, bx = s.high.x, by = s.high.y;
     const std::int32_t lowColumn = Clamp(grid.CellX(ax), nx);
     const std::int32_t highColumn = Clamp(grid.CellX(bx), nx);
+    if (lowColumn == highColumn) {
+        // Within one row as well, the usual case where a cell holds many
+        // segments: the walk below finds the whole segment there, and only
+        // the divisions it spends on that are saved.
+        const std::int32_t row = grid.CellY(ay);
+        if (row >= 0 && row < ny && grid.CellY(by) == row) {
+            const double y0 = grid.yBounds[static_cast<std::size_t>(row)];
+            const double y1 = grid.yBounds[static_cast<std::size_t>(row) + 1];
+            if (ay >= y0 && ay < y1 && by >= y0 && by < y1) {
+                cell(SCoveredCell{row * nx + lowColumn, 0.0, 1.0});
+                return;
+            }
+        }
+    }
     const std::int32_t c0 = std::min(lowColumn, highColumn);
     const std::int32_t c1 = std::max(lowColumn, highColumn);
     const double yLow = std::min(ay, by), yHigh = std::max(ay, by);
