@@ -21,12 +21,12 @@ ToolBoxSetMemoryReader g_memoryReader = nullptr;
 // The builder's own source name for the raises of bad geometry.
 constexpr const char* kToolBoxSetSource = "Machining\\ToolBoxSet";
 
-// Sizes a store for count elements left for the fill to write. The fill
+// Reserves a store for count elements for the fill to write. The fill
 // writes the entries in the order of the segments, scattered over the
 // cells: on 2 MB pages a store of millions of entries faults in a few
 // dozen times, not thousands, and the scattered writes stay within the
 // TLB's reach. Smaller stores keep the heap's own pages.
-template <class T> void SizeStore(TArray<T>& store, std::size_t count)
+template <class T> void ReserveStore(TArray<T>& store, std::size_t count)
 {
     constexpr std::uintptr_t kLargePage = std::uintptr_t(1) << 21;
     store.clear();
@@ -36,6 +36,11 @@ template <class T> void SizeStore(TArray<T>& store, std::size_t count)
     const std::uintptr_t last = (begin + count * sizeof(T)) & ~(kLargePage - 1);
     if (last > first)
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+template <class T> void SizeStore(TArray<T>& store, std::size_t count)
+{
+    ReserveStore(store, count);
     store.resize(count);
 }
 }  // namespace
@@ -254,7 +259,9 @@ void ToolBoxSet::CountEntries(ToolBoxSetCount& record, std::pair<float, float> x
 void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
 {
     const auto cells = static_cast<std::size_t>(grid.count);
-    SizeStore(points, static_cast<std::size_t>(record.pointCount));
+    // Points are appended as the fill stores them, within the reserved
+    // block, so that entries may point into it and it is written once.
+    ReserveStore(points, static_cast<std::size_t>(record.pointCount));
     pointCount = 0;
     m_anyPointStored = false;
     m_lastStampId = -1;
@@ -332,10 +339,11 @@ Entry& ToolBoxSet::AppendEntry(TArray<CellRange<Entry>>& ranges, const TArray<En
     if (!slot) {
         const bool shared = m_anyPointStored && points[std::size_t(pointCount) - 1] == first[0];
         const std::size_t needed = shared ? count - 1 : count;
-        if (std::size_t(pointCount) + needed > points.size())
+        if (std::size_t(pointCount) + needed > points.capacity())
             ThrowFillOverrun();
         for (std::size_t k = shared ? 1 : 0; k < count; ++k)
-            points[std::size_t(pointCount++)] = first[k];
+            points.push_back(first[k]);
+        pointCount = static_cast<std::int32_t>(points.size());
         m_anyPointStored = true;
         entry.stampId = -1;
         slot = &entry.stampId;
