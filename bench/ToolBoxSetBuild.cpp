@@ -9,9 +9,11 @@
 // second on one thread.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "Core/ValueList.h"
@@ -86,6 +88,13 @@ SRaster& Raster(int passes)
             raster->frags.Add(frag);
         }
     }
+    // The store's archiver writes the new entities' pages in the background:
+    // part of making the raster, not of building over it, so it is let finish
+    // here rather than share the core with the timed builds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!db.GetEntityStore().GetArchiveQueue().empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return *raster;
 }
 

@@ -32,23 +32,6 @@ void FillBounds(TArray<double>& bounds, double low, double high, std::int32_t n)
     }
 }
 
-std::int32_t CellOf(double v, double low, double high, std::int32_t n, const TArray<double>& bounds)
-{
-    if (!(v >= low))
-        return -1;
-    if (v >= high)
-        return n;
-    const double d = (v - low) / (high - low) * n;
-    if (!(d < n))
-        return n;
-    auto i = static_cast<std::int32_t>(d);
-    if (i >= 1 && v < bounds[static_cast<std::size_t>(i)])
-        --i;
-    if (i < n - 1 && v >= bounds[static_cast<std::size_t>(i) + 1])
-        ++i;
-    return i;
-}
-
 SCellSpan Span(std::int32_t first, std::int32_t last, std::int32_t n)
 {
     first = std::max(0, first);
@@ -94,6 +77,8 @@ void CBoxGrid::Init(std::pair<float, float> xRange, std::pair<float, float> yRan
     FillBounds(xBounds, xmin, xmax, nx);
     FillBounds(yBounds, ymin, ymax, ny);
     cellSize = size;
+    m_xScale = nx / (xmax - xmin);
+    m_yScale = ny / (ymax - ymin);
     const double dy = (ymax - ymin) / ny, dx = (xmax - xmin) / nx;
     cellDiagonal = std::sqrt(dy * dy + dx * dx);
     tolerance = std::min(0.01, 0.02 * cellDiagonal);
@@ -105,6 +90,7 @@ void CBoxGrid::InitFromBoundaries(const std::vector<float>& xBoundaries,
 {
     nx = static_cast<std::int32_t>(xBoundaries.size()) - 1;
     ny = static_cast<std::int32_t>(yBoundaries.size()) - 1;
+    m_xScale = m_yScale = 0;
     // An empty list would leave no first boundary to read: it gives no
     // cells, like a single boundary.
     if (nx <= 0 || ny <= 0)
@@ -129,16 +115,6 @@ void CBoxGrid::InitFromBoundaries(const std::vector<float>& xBoundaries,
     const double dy = (ymax - ymin) / ny, dx = (xmax - xmin) / nx;
     cellDiagonal = std::sqrt(dy * dy + dx * dx);
     tolerance = std::min(0.02 * cellDiagonal, 0.01);
-}
-
-std::int32_t CBoxGrid::CellX(double x) const
-{
-    return CellOf(x, xmin, xmax, nx, xBounds);
-}
-
-std::int32_t CBoxGrid::CellY(double y) const
-{
-    return CellOf(y, ymin, ymax, ny, yBounds);
 }
 
 SCellSpan CBoxGrid::ColumnsWithin(double x, double r) const

@@ -47,8 +47,9 @@ public:
     // The column or row of a coordinate: below 0 or at or past nx (ny) is
     // outside. On an inner boundary the cell above it; xmax gives nx. A value
     // that is not a number gives -1, one far outside -1 or nx.
-    std::int32_t CellX(double x) const;
-    std::int32_t CellY(double y) const;
+    // Inline: the builds and walks look up every end of every segment.
+    std::int32_t CellX(double x) const { return CellOf(x, xmin, xmax, nx, xBounds, m_xScale); }
+    std::int32_t CellY(double y) const { return CellOf(y, ymin, ymax, ny, yBounds, m_yScale); }
     // Columns touched by [x - r, x + r]; r of -1 is every column.
     SCellSpan ColumnsWithin(double x, double r) const;
     SCellSpan ColumnsOfInterval(double x0, double x1, double r) const;
@@ -73,6 +74,37 @@ public:
     CCutter cutter;
     std::uint8_t smoothedFacets = 0;
     double tolerance = 0;
+
+private:
+    static std::int32_t CellOf(double v, double low, double high, std::int32_t n,
+                               const TArray<double>& bounds, double scale)
+    {
+        if (!(v >= low))
+            return -1;
+        if (v >= high)
+            return n;
+        // The product by the cells per unit rounds differently from the
+        // quotient: near the top, where that rounding decides between the
+        // last cell and outside, and on grids of uneven bounds (no scale),
+        // the quotient decides. Elsewhere both land within a cell of the
+        // answer, which the bounds then settle alike.
+        double d = (v - low) * scale;
+        if (!(scale > 0) || !(d < n - 1)) {
+            d = (v - low) / (high - low) * n;
+            if (!(d < n))
+                return n;
+        }
+        auto i = static_cast<std::int32_t>(d);
+        if (i >= 1 && v < bounds[static_cast<std::size_t>(i)])
+            --i;
+        if (i < n - 1 && v >= bounds[static_cast<std::size_t>(i) + 1])
+            ++i;
+        return i;
+    }
+
+    // Cells per unit of an evenly divided axis, 0 when the bounds are uneven.
+    double m_xScale = 0;
+    double m_yScale = 0;
 };
 
 // The y interval, at abscissa x, of the segment p0 p1 (p0 the left end)

@@ -45,9 +45,24 @@ template <class F> void ForEachCoveredCell(const CBoxGrid& grid, const SOrderedS
     if (nx <= 0 || ny <= 0)
         return;
     const double ax = s.low.x, ay = s.low.y, bx = s.high.x, by = s.high.y;
-    std::int32_t c0 = Clamp(grid.CellX(ax), nx), c1 = Clamp(grid.CellX(bx), nx);
-    if (c0 > c1)
-        std::swap(c0, c1);
+    const std::int32_t lowColumn = Clamp(grid.CellX(ax), nx);
+    const std::int32_t highColumn = Clamp(grid.CellX(bx), nx);
+    if (lowColumn == highColumn) {
+        // Within one row as well, the usual case where a cell holds many
+        // segments: the walk below finds the whole segment there, and only
+        // the divisions it spends on that are saved.
+        const std::int32_t row = grid.CellY(ay);
+        if (row >= 0 && row < ny && grid.CellY(by) == row) {
+            const double y0 = grid.yBounds[static_cast<std::size_t>(row)];
+            const double y1 = grid.yBounds[static_cast<std::size_t>(row) + 1];
+            if (ay >= y0 && ay < y1 && by >= y0 && by < y1) {
+                cell(SCoveredCell{row * nx + lowColumn, 0.0, 1.0});
+                return;
+            }
+        }
+    }
+    const std::int32_t c0 = std::min(lowColumn, highColumn);
+    const std::int32_t c1 = std::max(lowColumn, highColumn);
     const double yLow = std::min(ay, by), yHigh = std::max(ay, by);
     for (std::int32_t column = c0; column <= c1; ++column) {
         double t0, t1;
@@ -56,9 +71,9 @@ template <class F> void ForEachCoveredCell(const CBoxGrid& grid, const SOrderedS
         // An end inside the column bounds the piece there. The span is of
         // the parameter from the low end, whichever way x runs: the low end
         // opens it and the high end closes it.
-        if (column == Clamp(grid.CellX(ax), nx))
+        if (column == lowColumn)
             t0 = 0;
-        if (column == Clamp(grid.CellX(bx), nx))
+        if (column == highColumn)
             t1 = 1;
         const double y0 = std::clamp(ay + t0 * (by - ay), yLow, yHigh);
         const double y1 = std::clamp(ay + t1 * (by - ay), yLow, yHigh);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/mman.h>
+
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/Messages.h"
@@ -18,6 +20,29 @@ ToolBoxSetMemoryReader g_memoryReader = nullptr;
 
 // The builder's own source name for the raises of bad geometry.
 constexpr const char* kToolBoxSetSource = "Machining\\ToolBoxSet";
+
+// Reserves a store for count elements for the fill to write. The fill
+// writes the entries in the order of the segments, scattered over the
+// cells: on 2 MB pages a store of millions of entries faults in a few
+// dozen times, not thousands, and the scattered writes stay within the
+// TLB's reach. Smaller stores keep the heap's own pages.
+template <class T> void ReserveStore(TArray<T>& store, std::size_t count)
+{
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(1) << 21;
+    store.clear();
+    store.reserve(count);
+    const auto begin = reinterpret_cast<std::uintptr_t>(store.data());
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + count * sizeof(T)) & ~(kLargePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+template <class T> void SizeStore(TArray<T>& store, std::size_t count)
+{
+    ReserveStore(store, count);
+    store.resize(count);
+}
 }  // namespace
 
 ToolBoxSetMemoryReader SetToolBoxSetMemoryReader(ToolBoxSetMemoryReader reader)
@@ -234,14 +259,14 @@ void ToolBoxSet::CountEntries(ToolBoxSetCount& record, std::pair<float, float> x
 void ToolBoxSet::FillCells(const ToolBoxSetCount& record)
 {
     const auto cells = static_cast<std::size_t>(grid.count);
-    points.assign(static_cast<std::size_t>(record.pointCount), Point3f{0, 0, 0});
+    // Points are appended as the fill stores them, within the reserved
+    // block, so that entries may point into it and it is written once.
+    ReserveStore(points, static_cast<std::size_t>(record.pointCount));
     pointCount = 0;
     m_anyPointStored = false;
     m_lastStampId = -1;
-    lineEntries.clear();
-    lineEntries.resize(static_cast<std::size_t>(record.lineCount));
-    arcEntries.clear();
-    arcEntries.resize(static_cast<std::size_t>(record.arcCount));
+    SizeStore(lineEntries, static_cast<std::size_t>(record.lineCount));
+    SizeStore(arcEntries, static_cast<std::size_t>(record.arcCount));
     cellLines.assign(cells, CellRange<LineEntry>());
     cellArcs.assign(cells, CellRange<ArcEntry>());
     LineEntry* nextLine = lineEntries.data();
@@ -314,10 +339,11 @@ Entry& ToolBoxSet::AppendEntry(TArray<CellRange<Entry>>& ranges, const TArray<En
     if (!slot) {
         const bool shared = m_anyPointStored && points[std::size_t(pointCount) - 1] == first[0];
         const std::size_t needed = shared ? count - 1 : count;
-        if (std::size_t(pointCount) + needed > points.size())
+        if (std::size_t(pointCount) + needed > points.capacity())
             ThrowFillOverrun();
         for (std::size_t k = shared ? 1 : 0; k < count; ++k)
-            points[std::size_t(pointCount++)] = first[k];
+            points.push_back(first[k]);
+        pointCount = static_cast<std::int32_t>(points.size());
         m_anyPointStored = true;
         entry.stampId = -1;
         slot = &entry.stampId;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 TEST(CBoxGrid, InitFromBoundariesTakesUnevenCells)
 {
@@ -113,6 +115,61 @@ TEST(CBoxGrid, CellsAndRangesOfCoordinates)
     // A level segment across the column widened by 3: rows of y in [-3, 3].
     expectSpan(grid.RowsOfSweptSegment(4, {40, 0}, {60, 0}, 0, 3, 3), 4, 1);
     expectSpan(grid.RowsOfSweptSegment(4, {40, -20}, {60, 20}, 0, 0, 0), 3, 3);
+}
+
+namespace {
+// The lookup by the quotient alone, with its correction by the bounds.
+std::int32_t CellByQuotient(double v, double low, double high, std::int32_t n,
+                            const TArray<double>& bounds)
+{
+    if (!(v >= low))
+        return -1;
+    if (v >= high)
+        return n;
+    const double d = (v - low) / (high - low) * n;
+    if (!(d < n))
+        return n;
+    auto i = static_cast<std::int32_t>(d);
+    if (i >= 1 && v < bounds[static_cast<std::size_t>(i)])
+        --i;
+    if (i < n - 1 && v >= bounds[static_cast<std::size_t>(i) + 1])
+        ++i;
+    return i;
+}
+}  // namespace
+
+// The lookup multiplies by the cells per unit; on every bound, a step
+// either side of it, the top of the range and random points it answers
+// as the quotient does, over grids far from the origin and of many cells.
+TEST(CBoxGrid, CellLookupAnswersAsTheQuotient)
+{
+    const struct
+    {
+        std::pair<float, float> x;
+        float size;
+    } grids[] = {{{0, 100}, 10},
+                 {{-1.3f, 1017.7f}, 3.3f},
+                 {{123456.7f, 124987.1f}, 0.7f},
+                 {{-5e4f, 5e4f}, 1},
+                 {{-0.001f, 0.002f}, 0.0001f}};
+    std::mt19937 random(11);
+    for (const auto& g : grids) {
+        CBoxGrid grid;
+        grid.Init(g.x, g.x, g.size, {0, 1}, 0, 0);
+        std::vector<double> values;
+        for (const double b : grid.xBounds)
+            for (const double v : {b, std::nextafter(b, -1e300), std::nextafter(b, 1e300)})
+                values.push_back(v);
+        std::uniform_real_distribution<double> u(grid.xmin, grid.xmax);
+        for (int k = 0; k < 10000; ++k)
+            values.push_back(u(random));
+        for (const double v : values) {
+            ASSERT_EQ(grid.CellX(v), CellByQuotient(v, grid.xmin, grid.xmax, grid.nx, grid.xBounds))
+                << v << " over " << g.x.first << ".." << g.x.second;
+            ASSERT_EQ(grid.CellY(v), CellByQuotient(v, grid.ymin, grid.ymax, grid.ny, grid.yBounds))
+                << v;
+        }
+    }
 }
 
 TEST(SweptSegmentYRange, EndsBandsAndCaps)
