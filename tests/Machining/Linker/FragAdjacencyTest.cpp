@@ -346,6 +346,7 @@ TEST(CFragAdjacency, RecordLayout)
     pairsOnly.Load(older);
     EXPECT_EQ(pairsOnly.followPairs, (Pairs{{1, 0}}));
     EXPECT_TRUE(pairsOnly.fragGroups.empty());
+    EXPECT_TRUE(pairsOnly.groupLinks.empty());
 
     // Version 3 from a project archive of format 4: counts, link keys and
     // values in 4 bytes.

@@ -67,6 +67,16 @@ struct SInput : SLinkerPlans
         return key;
     }
 
+    // An area-clear toolpath numbered 0 with its pass pairs.
+    CEntityKey AreaClear(std::int32_t passes, const Pairs& pairs)
+    {
+        const CEntityKey key = Toolpath(0, kTypeTessToolpathAreaClear, passes);
+        CEntityHolderW<CTessToolpathAreaClear> toolpath;
+        toolpath.Attach(&database, key);
+        toolpath->passPairs = pairs;
+        return key;
+    }
+
     CEntityKey Frag(CEntityKey toolpath, std::uint64_t pass = 0,
                     std::int32_t toolpathType = kTypeTessToolpathWaterline)
     {
@@ -131,6 +141,7 @@ TEST(CLinkerInput, FragListsByPassesKind)
         const char* name;
         std::function<void(SInput&)> setUp;
         std::vector<SOut> expected;
+        const char* warning = nullptr;  // the start of a log line written
     };
     const Case cases[] = {
         {"default, alternate runs: A A B C C",
@@ -190,12 +201,7 @@ TEST(CLinkerInput, FragListsByPassesKind)
          {{1, true}, {0, true}}},
         {"zig-zag by pass levels 0 -> 1 -> 2",
          [](SInput& in) {
-             const CEntityKey t = in.Toolpath(0, kTypeTessToolpathAreaClear, 3);
-             {
-                 CEntityHolderW<CTessToolpathAreaClear> toolpath;
-                 toolpath.Attach(&in.database, t);
-                 toolpath->passPairs = {{0, 1}, {1, 2}};
-             }
+             const CEntityKey t = in.AreaClear(3, {{0, 1}, {1, 2}});
              in.settings.PassesKind = 8;
              in.settings.DirectionStyleIs1 = true;
              in.Use({in.Frag(t, 2), in.Frag(t, 0), in.Frag(t, 1)}, {});
@@ -203,12 +209,7 @@ TEST(CLinkerInput, FragListsByPassesKind)
          {{1, false}, {2, true}, {0, false}}},
         {"zig-zag with the pass levels in reverse order",
          [](SInput& in) {
-             const CEntityKey t = in.Toolpath(0, kTypeTessToolpathAreaClear, 3);
-             {
-                 CEntityHolderW<CTessToolpathAreaClear> toolpath;
-                 toolpath.Attach(&in.database, t);
-                 toolpath->passPairs = {{0, 1}, {1, 2}};
-             }
+             const CEntityKey t = in.AreaClear(3, {{0, 1}, {1, 2}});
              in.settings.PassesKind = 8;
              in.settings.DirectionStyleIs1 = true;
              in.settings.LinkReverseOrder = true;
@@ -217,17 +218,13 @@ TEST(CLinkerInput, FragListsByPassesKind)
          {{2, false}, {1, true}, {0, false}}},
         {"zig-zag: a pass no pair leads to goes last, as it stands",
          [](SInput& in) {
-             const CEntityKey t = in.Toolpath(0, kTypeTessToolpathAreaClear, 3);
-             {
-                 CEntityHolderW<CTessToolpathAreaClear> toolpath;
-                 toolpath.Attach(&in.database, t);
-                 toolpath->passPairs = {{0, 1}};
-             }
+             const CEntityKey t = in.AreaClear(3, {{0, 1}});
              in.settings.PassesKind = 8;
              in.settings.DirectionStyleIs1 = true;
              in.Use({in.Frag(t, 2), in.Frag(t, 0), in.Frag(t, 1)}, {});
          },
-         {{1, false}, {2, true}, {0, false}}},
+         {{1, false}, {2, true}, {0, false}},
+         "MakeZigZagFragListFromInput: frags of passes not reached from pass 0"},
         {"zig-zag without levels: second-direction passes only",
          [](SInput& in) {
              const CEntityKey t = in.Toolpath(0, kTypeTessToolpathAreaClear, 2);
@@ -270,11 +267,14 @@ TEST(CLinkerInput, FragListsByPassesKind)
                      in.Frag(t0, 0, kTypeTessToolpathSteep)},
                     {{1, 2}, {2, 1}});
          },
-         {{2, false}, {0, false}, {1, false}}},
+         {{2, false}, {0, false}, {1, false}},
+         "MakeRestFinishingFragListFromInput: Missing frags means algorithm error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        CCollectingLogWindow window;
         SInput in;
+        in.database.SetLogSink(std::make_unique<LogSink>("test", LogSink::kWindowMode, &window));
         CScopedThreadDatabase thread(&in.database);
         EntityList list(false);
         const std::string failure = FailureText([&] {
@@ -283,6 +283,10 @@ TEST(CLinkerInput, FragListsByPassesKind)
         });
         ASSERT_EQ(failure, "<no exception>");
         in.Expect(list, c.expected);
+        bool warned = false;
+        for (const std::string& line : window.Texts())
+            warned = warned || (c.warning && line.find(c.warning) != std::string::npos);
+        EXPECT_EQ(warned, c.warning != nullptr);
     }
 }
 
