@@ -153,8 +153,8 @@ TEST(SLinkerContext, ClearancesAndDeclaredOnlyValues)
         EXPECT_DOUBLE_EQ(context.EffectiveZClearance, c.effective);
         EXPECT_DOUBLE_EQ(context.SafeZ, 5);
         EXPECT_DOUBLE_EQ(context.secondHeight, context.firstHeight + 2.5);
-        if (!evaluator.IsParameterDeclared(MinProfileDiameter))
-            EXPECT_EQ(context.MinProfileDiameter, -1);
+        ASSERT_FALSE(evaluator.IsParameterDeclared(MinProfileDiameter));
+        EXPECT_EQ(context.MinProfileDiameter, -1);
         EXPECT_EQ(context.secondThinning.mode, 1);
         EXPECT_EQ(context.firstThinning.scale, 1);
         EXPECT_FALSE(settings.ZeroLinkThickness);
