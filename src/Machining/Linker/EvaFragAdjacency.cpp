@@ -76,6 +76,7 @@ void EvaFragAdjacency::SetToolpaths(const MSet<CEntityKey>& toolpaths)
     for (const auto& [number, key] : loaded)
         m_numbers[static_cast<std::size_t>(number)].second = key;
     ToolpathCount = static_cast<std::int32_t>(m_numbers.size());
+    m_loadedCount = loaded.size();
     const auto firstLoaded = std::find_if(m_numbers.begin(), m_numbers.end(),
                                           [](const auto& e) { return e.second != kNoEntity; });
     IsContiguous = std::none_of(firstLoaded, m_numbers.end(),
@@ -117,6 +118,7 @@ void EvaFragAdjacency::Clear()
     m_groupMembers.clear();
     m_groupOf.clear();
     m_previousGroup.clear();
+    m_loadedCount = 0;
     ToolpathCount = -1;
     IsContiguous = false;
 }
@@ -312,8 +314,7 @@ std::int32_t EvaFragAdjacency::NumberOf(CEntityKey toolpath) const
 
 std::size_t EvaFragAdjacency::LevelLimit() const
 {
-    return static_cast<std::size_t>(std::count_if(
-        m_numbers.begin(), m_numbers.end(), [](const auto& e) { return e.second != kNoEntity; }));
+    return m_loadedCount;
 }
 
 // A level of numbers holds each number once, so the frontier stays within

@@ -89,6 +89,7 @@ private:
 
     const CFragAdjacency& m_adjacency;
     std::size_t m_pairNumberCount = 0;  // distinct numbers of the follow pairs
+    std::size_t m_loadedCount = 0;
     std::map<CEntityKey, SNeighbours> m_neighbours;
     std::vector<std::pair<std::int32_t, CEntityKey>> m_numbers;  // entry i holds number i
     std::map<std::int64_t, EntityList> m_groupMembers;

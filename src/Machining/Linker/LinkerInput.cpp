@@ -65,6 +65,13 @@ void WalkLevels(CEntityDatabase& database, EntityList level, std::size_t toolpat
     }
 }
 
+CEntityKey ReversedCopyOf(CEntityDatabase& database, CEntityKey frag)
+{
+    CEntityKey copy = kNoEntity;
+    CreateToolpathFrag(copy, database, frag);
+    return copy;
+}
+
 void WarnUnreached(const char* text, std::size_t count)
 {
     CLogFilePtr(kLogWarning | kLogKernelCategory, GetThreadLogContext())
@@ -85,15 +92,8 @@ public:
 
     void Add(CEntityKey frag, bool reversed)
     {
-        if (!m_placed.insert(frag).second)
-            return;
-        if (!reversed) {
-            m_out.Add(frag);
-            return;
-        }
-        CEntityKey copy = kNoEntity;
-        CreateToolpathFrag(copy, m_database, frag);
-        m_out.Add(copy);
+        if (m_placed.insert(frag).second)
+            m_out.Add(reversed ? ReversedCopyOf(m_database, frag) : frag);
     }
     bool Placed(CEntityKey frag) const { return m_placed.contains(frag); }
     // Appends, as they stand and in input order, the frags no walk reached;
@@ -198,16 +198,9 @@ EntityList CLinkerInput::InputFrags() const
     return input->GetMembers();
 }
 
-CEntityKey CLinkerInput::ReversedCopy(CEntityKey frag)
-{
-    CEntityKey copy = kNoEntity;
-    CreateToolpathFrag(copy, m_database, frag);
-    return copy;
-}
-
 void CLinkerInput::Append(EntityList& out, CEntityKey frag, bool reversed)
 {
-    out.Add(reversed ? ReversedCopy(frag) : frag);
+    out.Add(reversed ? ReversedCopyOf(m_database, frag) : frag);
 }
 
 EntityList CLinkerInput::MakeLevelFragListFromInput()
@@ -267,7 +260,7 @@ EntityList CLinkerInput::MakeHorizontalAreaFragListFromInput()
             const CFragQueriesHolder queries(m_database, frag, kIdentity, 0);
             CFragIterator walk(*queries.Get(), false);
             if (walk.IsClockwise())
-                frag = ReversedCopy(frag);
+                frag = ReversedCopyOf(m_database, frag);
         }
     EntityList out(false);
     if (m_settings.LinkReverseDirection) {

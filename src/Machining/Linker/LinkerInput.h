@@ -61,7 +61,6 @@ public:
 
 private:
     EntityList InputFrags() const;
-    CEntityKey ReversedCopy(CEntityKey frag);
     void Append(EntityList& out, CEntityKey frag, bool reversed);
 
     CEntityDatabase& m_database;
