@@ -17,14 +17,14 @@
 // plans over them.
 struct SLinkerPlans : SLinkingDatabase
 {
-    // Surfaces whose top lies at the height.
-    explicit SLinkerPlans(float top = 20)
+    // Surfaces whose top lies at the height; with no points they have no top.
+    explicit SLinkerPlans(float top = 20, std::int32_t points = 6)
     {
         CEntityKey collection = kNoEntity;
         {
             CEntityHolderW<CTessSurfaceCollection> surfaces(&database, kTypeTessSurfaceCollection,
                                                             collection);
-            surfaces->extent = FloatBox{6, -10, 10, -10, 10, 0, top};
+            surfaces->extent = FloatBox{points, -10, 10, -10, 10, 0, top};
         }
         database.GetEntityStore().CommitEntity(collection);
         surfacesPlan = Make([](CPlanBase&) {});

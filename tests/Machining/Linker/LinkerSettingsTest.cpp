@@ -68,6 +68,13 @@ TEST(SLinkerSettings, SourceKindDecidesTheGroups)
         EXPECT_TRUE(s.OrderingReverseDirection);
     }
     {
+        SCOPED_TRACE("a flat surface ramp has no length");
+        const SLinkerSettings s = plans.Settings(plans.Linking(
+            kKindRasterLinking, plans.Passes(kRasterPasses), {{SurfaceRampAngle, "0"}}));
+        EXPECT_EQ(s.SurfaceRampTanAngle, 0);
+        EXPECT_EQ(s.SurfaceRampLength, 0);
+    }
+    {
         SCOPED_TRACE("drilling cycles are not ordered");
         const CEntityKey linking =
             plans.Linking(kKindDrillingCycleLinking, plans.Passes(kDrillingCyclePlan));
@@ -120,6 +127,14 @@ TEST(SLinkerSettings, OffsetPassesTakeTheKindOfThePlanTheyOffset)
     EXPECT_TRUE(s.SourceIsOffset);
     EXPECT_EQ(s.InputCollectionKey, plans.OutputOf(outer));
 
+    // An offset plan over itself would be followed for ever.
+    const CEntityKey looped = plans.Passes(kAxiallyOffsetPasses);
+    plans.BindInput(looped, MachiningPassesIn, looped);
+    EXPECT_EQ(FailureText([&] {
+                  plans.Settings(plans.Linking(kKindWaterlineLinking, looped));
+              }).rfind("Bad input data.", 0),
+              0u);
+
     // An offset plan over nothing has no kind to give.
     const CEntityKey alone = plans.Passes(kAxiallyOffsetPasses);
     EXPECT_EQ(FailureText([&] {
@@ -133,11 +148,12 @@ TEST(SLinkerContext, ClearancesAndDeclaredOnlyValues)
     struct Case
     {
         float top;
+        std::int32_t points;
         double effective;
     };
-    for (const Case c : {Case{5, 10}, Case{40, 42}}) {
+    for (const Case c : {Case{5, 6, 10}, Case{40, 6, 42}, Case{40, 0, 10}}) {
         SCOPED_TRACE(c.top);
-        SLinkerPlans plans(c.top);
+        SLinkerPlans plans(c.top, c.points);
         const CEntityKey linking = plans.Linking(kKindRasterLinking, plans.Passes(kRasterPasses),
                                                  {{LinkZClearance, "10"},
                                                   {LinkClearSurfaceBy, "2"},
