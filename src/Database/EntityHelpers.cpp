@@ -40,6 +40,24 @@ EntityArchive& ReadIntArray(EntityArchive& archive, std::vector<std::int32_t>& v
     return ReadArray(archive, values);
 }
 
+EntityArchive& WritePairList(EntityArchive& archive,
+                             const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs)
+{
+    archive.WriteCount(pairs.size());
+    for (const auto& [first, second] : pairs)
+        archive.WriteValue(first).WriteValue(second);
+    return archive;
+}
+
+EntityArchive& ReadPairList(EntityArchive& archive,
+                            std::vector<std::pair<std::int32_t, std::int32_t>>& pairs)
+{
+    pairs.resize(archive.ReadBoundedCount(2 * sizeof(std::int32_t)));
+    for (auto& [first, second] : pairs)
+        archive.ReadValue(first).ReadValue(second);
+    return archive;
+}
+
 void IntArraySetAt(std::vector<std::int32_t>& values, std::size_t index, std::int32_t value)
 {
     if (index >= values.size())

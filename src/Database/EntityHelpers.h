@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class EntityArchive;
@@ -11,6 +12,12 @@ EntityArchive& WriteRealArray(EntityArchive& archive, const std::vector<double>&
 EntityArchive& ReadRealArray(EntityArchive& archive, std::vector<double>& values);
 EntityArchive& WriteIntArray(EntityArchive& archive, const std::vector<std::int32_t>& values);
 EntityArchive& ReadIntArray(EntityArchive& archive, std::vector<std::int32_t>& values);
+// Pairs of int32, first then second, after the count: the follow pairs of a
+// frag adjacency and the pass pairs of a horizontal-area toolpath.
+EntityArchive& WritePairList(EntityArchive& archive,
+                             const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs);
+EntityArchive& ReadPairList(EntityArchive& archive,
+                            std::vector<std::pair<std::int32_t, std::int32_t>>& pairs);
 
 // Stores value at index, first growing the array with zeros to reach it.
 void IntArraySetAt(std::vector<std::int32_t>& values, std::size_t index, std::int32_t value);

@@ -40,6 +40,7 @@
 #include "plans/Framework/PlanFrameworkServices.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
+#include "plans/Linking/GeneralLinkerPlan.h"
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 #include "Dialogs/DocumentFilters.h"
@@ -57,6 +58,7 @@
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingEvaluators.h"
 #include "Machining/Linker/LinkerEvaluators.h"
+#include "Machining/Linker/LinkerSettings.h"
 #include "Machining/ToolBoxSet/ToolBoxSetEvaluators.h"
 #include "Display/ToolpathEvaluators.h"
 #include "PostProcessing/KPOSTInterface.h"
@@ -208,6 +210,7 @@ void InstallEvaluatorTables()
     InstallFragSetMeasures(&MakeToolBoxSetFragMeasures, &MakeToolBoxSetOverFrags);
     InstallGougeTestMaker(&MakeBoxSetGougeTest);
     InstallHorizStockModelCreator(&MakeHorizStockModel);
+    InstallPassesKindReader(&GetPassesKind);
 }
 
 // Every entity class reaches the type table, and the database its services,

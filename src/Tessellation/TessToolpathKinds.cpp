@@ -6,6 +6,7 @@
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
+#include "Database/EntityHelpers.h"
 #include "Database/EntityStore.h"
 #include "Geometry/CurveDiameter.h"
 #include "Templates/EntityHolder.h"
@@ -103,9 +104,7 @@ void CTessToolpathHorizontalArea::WriteTessToolpathHorizontalAreaPart(EntityArch
     archive.WriteValue(kClassVersion);
     WriteTessToolpathWaterlinePart(archive);
     archive.WriteKey(companionKey);
-    archive.WriteCount(passPairs.size());
-    for (const auto& [first, second] : passPairs)
-        archive.WriteValue(first).WriteValue(second);
+    WritePairList(archive, passPairs);
     archive.WriteValue(diameter);
 }
 
@@ -128,9 +127,7 @@ void CTessToolpathHorizontalArea::ReadTessToolpathHorizontalAreaPart(EntityArchi
         }
         std::sort(passPairs.begin(), passPairs.end());
     } else {
-        passPairs.resize(archive.ReadBoundedCount(8));
-        for (auto& [first, second] : passPairs)
-            archive.ReadValue(first).ReadValue(second);
+        ReadPairList(archive, passPairs);
     }
     archive.ReadValue(diameter);
     if (version < kClassVersion)

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,19 +12,21 @@ class CFragAdjacency;
 
 // The evaluator of a frag adjacency: a caller loads the toolpaths it works
 // on and then asks, by toolpath key, which loaded toolpaths come before and
-// after one, looking through the toolpaths not loaded, and how far the
-// levels below one step down. Holds the entity for reading; one thread.
-// Placeholder: the groups, the transitive and set queries and the chain
-// tests are missing; loading reads the follow pairs only.
+// after one, looking through the toolpaths not loaded, which groups come
+// before a toolpath's group, and how far the levels below one step down.
+// Holds the entity for reading; one thread.
+//
+// Follow pairs, group links and loaded numbers come from a stored record, so
+// nothing here trusts them: a walk that would go round a cycle for ever, and
+// a toolpath number that is negative or loaded twice, raise "Bad input data."
+// after a log line naming the numbers.
 class EvaFragAdjacency : public EvaBase
 {
 public:
     EvaFragAdjacency(CEntityDatabase& database, const CEntityKey& key, std::int32_t depth);
 
-    // Loads the toolpaths, each opened once for its number; the tables must
-    // be empty (new, or after Clear). A toolpath without a number, and one
-    // whose number another toolpath of the set has already, is left out, so
-    // that every number names one toolpath.
+    // Loads the toolpaths, each opened once for its number. Tables loaded
+    // before are cleared first.
     void SetToolpaths(const MSet<CEntityKey>& toolpaths);
     void Clear();
 
@@ -40,14 +41,29 @@ public:
     bool IsFirst(CEntityKey toolpath) const;  // GetPrevious yields nothing
     // Adds, in the order of toolpaths, each one that IsFirst.
     void KeepFirst(const EntityList& toolpaths, EntityList& out) const;
+    // Unites GetNext of every toolpath, in order.
+    void GetNextOfSet(const EntityList& toolpaths, EntityList& out) const;
+    // Every toolpath reachable by repeated GetNext, not the toolpath itself;
+    // each is added once.
+    void GetAllNext(CEntityKey toolpath, EntityList& out) const;
+    // Every loaded toolpath reachable from the toolpaths towards earlier
+    // ones, through gaps, in ascending number.
+    void GetAllPrevious(const EntityList& toolpaths, EntityList& out) const;
+    // Walks back along the first direct previous toolpath: true at the start
+    // of the chain, false at a member of set (the toolpath itself untested).
+    bool FirstPreviousChainAvoids(CEntityKey toolpath, const EntityList& set) const;
+    // True when no toolpath reachable through direct next sets is in set.
+    bool NoLaterIn(CEntityKey toolpath, const EntityList& set) const;
+    // Unites the members of every group before the toolpath's group along
+    // the group links.
+    void GetEarlierGroupMembers(CEntityKey toolpath, EntityList& out) const;
     // Adds each frag's toolpath once, in order of first appearance: its
     // effective toolpath when effective is set, else the one it names.
     void FragsToToolpaths(const EntityList& frags, EntityList& out, bool effective) const;
     // The running mean of the height drops from the toolpath to those after
     // it and, recursively, below them, each new value averaged with the mean
     // so far; 0 when nothing lies lower. Heights are the toolpaths' plane
-    // offsets in single precision. A toolpath met again below itself (follow
-    // pairs in a cycle) is not walked again.
+    // offsets in single precision.
     double AverageStepDown(CEntityKey toolpath) const;
 
     std::int32_t ToolpathCount = 0;  // -1 after Clear
@@ -66,9 +82,21 @@ private:
     // number, towards earlier (toEarlier) or later toolpaths.
     void WalkThroughGaps(CEntityKey toolpath, bool toEarlier, EntityList& out) const;
     double HeightOf(CEntityKey toolpath) const;
-    double AverageStepDown(CEntityKey toolpath, std::set<CEntityKey>& path) const;
+    double AverageStepDown(CEntityKey toolpath, std::map<CEntityKey, double>& known,
+                           std::vector<CEntityKey>& path) const;
+    // The most levels an acyclic walk over the loaded toolpaths can take.
+    std::size_t LevelLimit() const;
 
     const CFragAdjacency& m_adjacency;
+    std::size_t m_pairNumberCount = 0;  // distinct numbers of the follow pairs
+    std::size_t m_loadedCount = 0;
     std::map<CEntityKey, SNeighbours> m_neighbours;
     std::vector<std::pair<std::int32_t, CEntityKey>> m_numbers;  // entry i holds number i
+    std::map<std::int64_t, EntityList> m_groupMembers;
+    std::map<CEntityKey, std::int64_t> m_groupOf;
+    std::map<std::int64_t, std::int64_t> m_previousGroup;
 };
+
+// Logs the walk and the numbers it went round, then raises "Bad input data.":
+// the record a walk reads holds a cycle.
+[[noreturn]] void ThrowAdjacencyCycle(const char* walk, const std::vector<std::int64_t>& numbers);

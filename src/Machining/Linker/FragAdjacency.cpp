@@ -7,7 +7,6 @@
 
 namespace {
 constexpr std::int32_t kPairsOnlyVersion = 2;
-constexpr std::size_t kPairBytes = 2 * sizeof(std::int32_t);
 constexpr std::size_t kLinkBytes = 8;   // the least a key and value take: 4 bytes each
 constexpr std::size_t kGroupBytes = 4;  // the least an empty group takes: its count
 }  // namespace
@@ -51,21 +50,6 @@ void CFragAdjacency::Follow(std::int32_t next, std::int32_t previous)
             return;
         }
     followPairs.emplace_back(next, previous);
-}
-
-void WritePairList(EntityArchive& archive,
-                   const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs)
-{
-    archive.WriteCount(pairs.size());
-    for (const auto& [a, b] : pairs)
-        archive.WriteValue(a).WriteValue(b);
-}
-
-void ReadPairList(EntityArchive& archive, std::vector<std::pair<std::int32_t, std::int32_t>>& pairs)
-{
-    pairs.resize(archive.ReadBoundedCount(kPairBytes));
-    for (auto& [a, b] : pairs)
-        archive.ReadValue(a).ReadValue(b);
 }
 
 void WriteFragGroups(EntityArchive& archive, const std::vector<std::vector<std::int32_t>>& groups)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Database/EntityBase.h"
+#include "Database/EntityHelpers.h"
 
 class EntityArchive;
 
@@ -40,13 +41,9 @@ public:
     std::map<std::int64_t, std::int64_t> groupLinks;    // group index -> the group after it
 };
 
-// The blocks of the record; the horizontal-area toolpath writes its pass
-// pairs with the pair block too. Counts, link keys and values are written
-// in 8 bytes and read in the stream's count width.
-void WritePairList(EntityArchive& archive,
-                   const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs);
-void ReadPairList(EntityArchive& archive,
-                  std::vector<std::pair<std::int32_t, std::int32_t>>& pairs);
+// The blocks of the record after the follow pairs (WritePairList and
+// ReadPairList, shared with the horizontal-area toolpath's pass pairs). Counts, link keys and
+// values are written in 8 bytes and read in the stream's count width.
 void WriteFragGroups(EntityArchive& archive, const std::vector<std::vector<std::int32_t>>& groups);
 void ReadFragGroups(EntityArchive& archive, std::vector<std::vector<std::int32_t>>& groups);
 void WriteGroupLinks(EntityArchive& archive, const std::map<std::int64_t, std::int64_t>& links);

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Support/FailureText.h"
+#include "Support/LogCapture.h"
 #include "Support/TestEntities.h"
 #include "Support/TestToolpaths.h"
 #include "Templates/EntityHolder.h"
@@ -38,6 +42,12 @@ CEntityKey Level(CEntityDatabase& database, std::int32_t number, float height)
     return key;
 }
 
+// The user's text the call raises begins with the message.
+bool Raises(const std::function<void()>& f, const std::string& message)
+{
+    return FailureText(f).rfind(message, 0) == 0;
+}
+
 EntityList Keys(const std::vector<CEntityKey>& keys)
 {
     EntityList list(false);
@@ -60,8 +70,6 @@ TEST(EvaFragAdjacency, NumberTableHasGapsForToolpathsNotLoaded)
         {"two of five", {4, 2}, 5, false},
         {"the last three", {2, 3, 4}, 5, true},
         {"none", {}, 0, true},
-        {"a repeated number counts once", {1, 1, 0}, 2, true},
-        {"a toolpath without a number is left out", {-1, 0}, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,9 +78,26 @@ TEST(EvaFragAdjacency, NumberTableHasGapsForToolpathsNotLoaded)
         for (const std::int32_t number : c.numbers)
             toolpaths.push_back(Level(database, number, 0));
         EvaFragAdjacency adjacency(database, Adjacency(database, {}), 0);
+        // A second load without Clear replaces the first.
+        adjacency.SetToolpaths(Keys({Level(database, 7, 0)}));
         adjacency.SetToolpaths(Keys(toolpaths));
         EXPECT_EQ(adjacency.ToolpathCount, c.count);
         EXPECT_EQ(adjacency.IsContiguous, c.contiguous);
+    }
+}
+
+TEST(EvaFragAdjacency, NumbersThatNameNoSingleToolpathAreBadInput)
+{
+    const std::vector<std::int32_t> cases[] = {{1, 1, 0}, {-1, 0}};
+    for (const auto& numbers : cases) {
+        SCapturedLogDatabase logged;
+        CScopedThreadDatabase thread(&logged.database);
+        std::vector<CEntityKey> toolpaths;
+        for (const std::int32_t number : numbers)
+            toolpaths.push_back(Level(logged.database, number, 0));
+        EvaFragAdjacency adjacency(logged.database, Adjacency(logged.database, {}), 0);
+        EXPECT_TRUE(Raises([&] { adjacency.SetToolpaths(Keys(toolpaths)); }, "Bad input data."));
+        EXPECT_FALSE(logged.window.Texts().empty());
     }
 }
 
@@ -132,18 +157,166 @@ TEST(EvaFragAdjacency, StepDownIsARunningMean)
     }
 }
 
-TEST(EvaFragAdjacency, PairsInACycleEnd)
+// Every walk over follow pairs or group links that close a ring must end,
+// with an error and a log line naming the numbers.
+TEST(EvaFragAdjacency, CyclesAreBadInput)
+{
+    struct Case
+    {
+        const char* name;
+        Pairs pairs;
+        std::vector<std::int32_t> loaded;
+        std::function<void(EvaFragAdjacency&, const std::vector<CEntityKey>&)> walk;
+    };
+    const Case cases[] = {
+        {"step down",
+         {{0, 1}, {1, 0}},
+         {0, 1},
+         [](EvaFragAdjacency& a, const std::vector<CEntityKey>& t) { a.AverageStepDown(t[0]); }},
+        {"all next",
+         {{0, 1}, {1, 0}},
+         {0, 1},
+         [](EvaFragAdjacency& a, const std::vector<CEntityKey>& t) {
+             EntityList out(false);
+             a.GetAllNext(t[0], out);
+         }},
+        {"no later in",
+         {{0, 1}, {1, 0}},
+         {0, 1},
+         [](EvaFragAdjacency& a, const std::vector<CEntityKey>& t) {
+             a.NoLaterIn(t[0], EntityList(true));
+         }},
+        {"first previous chain",
+         {{0, 1}, {1, 0}},
+         {0, 1},
+         [](EvaFragAdjacency& a, const std::vector<CEntityKey>& t) {
+             a.FirstPreviousChainAvoids(t[0], EntityList(true));
+         }},
+        {"all previous",
+         {{0, 1}, {1, 0}},
+         {0, 1},
+         [](EvaFragAdjacency& a, const std::vector<CEntityKey>& t) {
+             EntityList out(false);
+             a.GetAllPrevious(Keys({t[0]}), out);
+         }},
+        {"through gaps",
+         {{1, 0}, {2, 1}, {1, 2}},
+         {0},
+         [](EvaFragAdjacency& a, const std::vector<CEntityKey>& t) {
+             EntityList out(false);
+             a.GetNext(t[0], out);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCapturedLogDatabase logged;
+        CScopedThreadDatabase thread(&logged.database);
+        std::vector<CEntityKey> toolpaths;
+        for (const std::int32_t number : c.loaded)
+            toolpaths.push_back(Level(logged.database, number, 10.0f - number));
+        EvaFragAdjacency adjacency(logged.database, Adjacency(logged.database, c.pairs), 0);
+        adjacency.SetToolpaths(Keys(toolpaths));
+        EXPECT_TRUE(Raises([&] { c.walk(adjacency, toolpaths); }, "Bad input data."));
+        EXPECT_FALSE(logged.window.Texts().empty());
+    }
+}
+
+// 0 <- 1 <- 2 <- 3 with 2 not loaded, and 4 after 0 beside 1.
+TEST(EvaFragAdjacency, TransitiveQueriesLookThroughGaps)
 {
     CEntityDatabase database;
-    const CEntityKey a = Level(database, 0, 10);
-    const CEntityKey c = Level(database, 2, 5);
-    // Through the unloaded toolpath 1 and back: every walk must still end.
-    EvaFragAdjacency adjacency(database, Adjacency(database, {{1, 0}, {2, 1}, {0, 2}, {1, 2}}), 0);
-    adjacency.SetToolpaths(Keys({a, c}));
+    std::vector<CEntityKey> t;
+    for (const std::int32_t number : {0, 1, 3, 4})
+        t.push_back(Level(database, number, 10.0f - number));
+    EvaFragAdjacency adjacency(
+        database, Adjacency(database, {{0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, 0}, {-1, 3}}), 0);
+    adjacency.SetToolpaths(Keys(t));
+    const CEntityKey k0 = t[0], k1 = t[1], k3 = t[2], k4 = t[3];
+
+    EntityList all(false);
+    adjacency.GetAllNext(k0, all);
+    EXPECT_EQ(all.Elements(), (std::vector<CEntityKey>{k1, k4, k3}));
+    EntityList earlier(false);
+    adjacency.GetAllPrevious(Keys({k3}), earlier);
+    EXPECT_EQ(earlier.Elements(), (std::vector<CEntityKey>{k0, k1}));
+    EntityList ofSet(false);
+    adjacency.GetNextOfSet(Keys({k0, k1}), ofSet);
+    EXPECT_EQ(ofSet.Elements(), (std::vector<CEntityKey>{k1, k4, k3}));
+    EntityList first(false);
+    adjacency.KeepFirst(Keys({k4, k0, k3}), first);
+    EXPECT_EQ(first.Elements(), (std::vector<CEntityKey>{k0}));
+
+    EXPECT_TRUE(adjacency.NoLaterIn(k0, Keys({k3}))) << "3 follows 1 through a gap only";
+    EXPECT_TRUE(adjacency.PreviousSet(k3).IsEmpty());
+    EXPECT_FALSE(adjacency.NoLaterIn(k0, Keys({k4})));
+    EXPECT_FALSE(adjacency.FirstPreviousChainAvoids(k4, Keys({k0})));
+    EXPECT_TRUE(adjacency.FirstPreviousChainAvoids(k4, Keys({k3})));
+    EXPECT_TRUE(adjacency.FirstPreviousChainAvoids(k0, Keys({k0}))) << "never tests itself";
+}
+
+// Many ways to each toolpath: without a visited list or a memory of the
+// answers the walks would take 2^30 steps.
+TEST(EvaFragAdjacency, WalksOverALatticeStayLinear)
+{
+    CEntityDatabase database;
+    Pairs pairs;
+    constexpr std::int32_t kLevels = 30;
+    for (std::int32_t level = 1; level < kLevels; ++level)
+        for (const std::int32_t to : {2 * level, 2 * level + 1})
+            for (const std::int32_t from : {2 * level - 2, 2 * level - 1})
+                pairs.emplace_back(to, from);
+    const CEntityKey top = Level(database, 0, 100);
+    const CEntityKey bottom = Level(database, 2 * kLevels - 1, 100 - kLevels);
+    std::vector<CEntityKey> all{top, bottom};
+    EvaFragAdjacency gaps(database, Adjacency(database, pairs), 0);
+    gaps.SetToolpaths(Keys(all));
     EntityList next(false);
-    adjacency.GetNext(c, next);
-    EXPECT_EQ(next.Elements(), (std::vector<CEntityKey>{a}));
-    EXPECT_GE(adjacency.AverageStepDown(a), 0);
+    gaps.GetNext(top, next);
+    EXPECT_EQ(next.Elements(), (std::vector<CEntityKey>{bottom}));
+
+    for (std::int32_t number = 1; number < 2 * kLevels - 1; ++number)
+        all.push_back(Level(database, number, 100.0f - static_cast<float>(number / 2)));
+    EvaFragAdjacency loaded(database, Adjacency(database, pairs), 0);
+    loaded.SetToolpaths(Keys(all));
+    EXPECT_GT(loaded.AverageStepDown(top), 0);
+}
+
+TEST(EvaFragAdjacency, EarlierGroupsFollowTheLinks)
+{
+    struct Case
+    {
+        const char* name;
+        std::map<std::int64_t, std::int64_t> links;
+        std::int32_t from;                  // a toolpath number, its group's index
+        std::vector<std::int32_t> earlier;  // numbers, in the order added
+    };
+    const Case cases[] = {
+        {"a chain", {{0, 1}, {1, 2}}, 2, {1, 0}},
+        {"the first group", {{0, 1}, {1, 2}}, 0, {}},
+        {"a ring through the group ends at it", {{0, 1}, {1, 0}}, 1, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEntityDatabase database;
+        std::vector<CEntityKey> t;
+        for (const std::int32_t number : {0, 1, 2})
+            t.push_back(Level(database, number, 0));
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CFragAdjacency> entity(&database, kTypeFragAdjacency, key);
+            entity->fragGroups = {{0}, {1}, {2}};
+            entity->groupLinks = c.links;
+        }
+        database.GetEntityStore().CommitEntity(key);
+        EvaFragAdjacency adjacency(database, key, 0);
+        adjacency.SetToolpaths(Keys(t));
+        EntityList out(false);
+        adjacency.GetEarlierGroupMembers(t[c.from], out);
+        std::vector<CEntityKey> expected;
+        for (const std::int32_t number : c.earlier)
+            expected.push_back(t[number]);
+        EXPECT_EQ(out.Elements(), expected);
+    }
 }
 
 TEST(CFragAdjacency, RecordLayout)
@@ -173,6 +346,21 @@ TEST(CFragAdjacency, RecordLayout)
     pairsOnly.Load(older);
     EXPECT_EQ(pairsOnly.followPairs, (Pairs{{1, 0}}));
     EXPECT_TRUE(pairsOnly.fragGroups.empty());
+    EXPECT_TRUE(pairsOnly.groupLinks.empty());
+
+    // Version 3 from a project archive of format 4: counts, link keys and
+    // values in 4 bytes.
+    CMemoryArchive format4(nullptr, false);
+    format4.WriteValue(std::int32_t{3}).WriteValue(std::int32_t{3});
+    format4.WriteValue(std::uint32_t{1}).WriteValue(std::int32_t{-1}).WriteValue(std::int32_t{0});
+    format4.WriteValue(std::uint32_t{1}).WriteValue(std::uint32_t{2});
+    format4.WriteValue(std::int32_t{0}).WriteValue(std::int32_t{1});
+    format4.WriteValue(std::uint32_t{1}).WriteValue(std::uint32_t{0}).WriteValue(std::uint32_t{1});
+    CFragAdjacency narrow;
+    narrow.Load(format4);
+    EXPECT_EQ(narrow.followPairs, (Pairs{{-1, 0}}));
+    EXPECT_EQ(narrow.fragGroups, (std::vector<std::vector<std::int32_t>>{{0, 1}}));
+    EXPECT_EQ(narrow.groupLinks, (std::map<std::int64_t, std::int64_t>{{0, 1}}));
 
     CMemoryArchive newer;
     newer.WriteValue(std::int32_t{4});
@@ -182,4 +370,21 @@ TEST(CFragAdjacency, RecordLayout)
                          "newer version",
                          0),
               0u);
+}
+
+// A count beyond the rest of the record fails before anything is sized.
+TEST(CFragAdjacency, CountsBeyondTheRecordFail)
+{
+    for (const int block : {0, 1, 2}) {
+        SCOPED_TRACE(block);
+        CMemoryArchive truncated;
+        truncated.WriteValue(std::int32_t{3}).WriteValue(std::int32_t{3});
+        for (int i = 0; i < block; ++i)
+            truncated.WriteValue(std::uint64_t{0});
+        truncated.WriteValue(std::uint64_t{1} << 60);
+        CFragAdjacency read;
+        EXPECT_TRUE(Raises([&] { read.Load(truncated); },
+                           "The archive file is too short. Some or all of the entities have "
+                           "not been read."));
+    }
 }

@@ -1,0 +1,176 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "Core/EntityKey.h"
+
+class CEntityDatabase;
+class EvaPlan;
+
+// The passes kind of the plan behind a key (0 waterline ... 9 rest
+// finishing, -1 other). The linking plans own the classification; they
+// install it at load, and none is installed before.
+using PassesKindReader = int (*)(CEntityDatabase* database, CEntityKey planKey);
+void InstallPassesKindReader(PassesKindReader reader);
+
+// Every linking parameter, read once from the linking plan before anything
+// is linked; later stages read these members and never the parameters.
+// Angles are held in radians, percentages as fractions.
+struct SLinkerSettings
+{
+    bool ToolDiffersFromSource = false;  // set by the evaluator, which knows the tools
+    std::int32_t PassesKind = -1;
+    std::int32_t PlanType = 0;
+    bool DirectionStyleIs1 = false;
+    bool LinkReverseDirection = false;
+    bool Link2ndReverseDirection = false;
+    bool LinkReverseOrder = false;
+    bool LinkRFDiscardShortPass = false;
+    double LinkRFMinPassLength = 0;
+    bool LinkRFDiscardSmallProfile = false;
+    double LinkRFMinProfileDiameter = 0;
+    bool DirectionStyleIs2Or3 = false;
+    bool LinkDownMilling = false;
+    double LinkDMExtendStart = 0;
+    double LinkDMExtendEnd = 0;
+    double LinkDMShallowSlope = 0;
+    double LinkDMMoveBreaks = 0;
+    std::int32_t LinkDMMoveIteration = 0;
+    double LinkDMMergePercentage = 0;
+    bool LinkRFDiscardSpikes = false;
+    bool LinkRGEndSpikesOnly = false;
+    double LinkRFMaxSpikeAngle = 0;
+    double LinkRFMaxSpikeSearchLength = 0;
+    CEntityKey AdjacencyKey = kNoEntity;
+    bool LinkORWholeLevelBeforeNext = false;
+    bool LinkHeadNorthwards = false;
+    std::int32_t LinkOrderingType = 0;
+    bool LinkORLimitRangeSameLevel = false;
+    double LinkORSameLevelOverlap = 0;
+    bool LinkORSameLevelUseApproach = false;
+    bool LinkORLimitRangeAdjacentLevel = false;
+    double LinkORAdjacentLevelOverlap = 0;
+    bool LinkORLimitRangeOverLevel = false;
+    double LinkOROverLevelOverlap = 0;
+    bool LinkORMeasureInUV = false;
+    bool LinkORAccurateClosestPair = false;
+    bool OrderingReverseDirection = false;
+    bool LinkORLocalNorth = false;
+    bool LinkORLocalNorthReverseFor = false;
+    bool LinkORRestrictOverlapForReversed = false;
+    bool LinkORCoagulateBunches = false;
+    bool LinkORUsePrerequisiteStack = false;
+    bool RetractStyleNonZero = false;
+    bool RetractStyleIs2 = false;
+    bool TrimmingStyleIs0 = false;
+    bool TrimmingStyleIs2 = false;
+    bool TrimmingStyleIs1 = false;
+    double LinkTrimMinOverlapDiff = 0;
+    double LinkMaxAllowedTrimming = 0;
+    double LinkMaxStayOnSurface = 0;
+    bool LinkSurfaceRampSmooth = false;
+    double LinkVerticalLeadInRadius = 0;
+    double LinkVerticalLeadOutRadius = 0;
+    double LinkCurlOverradius = 0;
+    double LinkCurlDownRadius = 0;
+    double LinkSmoothingRadius = 0;
+    double LinkMinSmoothingAngle = 0;
+    double LinkClearSurfaceWithin = 0;
+    double LinkClearSurfaceBy = 0;
+    double LinkMinArcAngle = 0;
+    double LinkMinThinningTolerance = 0;
+    double LinkRampHeightOffset = 0;
+    bool LinkAllowWandering = false;
+    double LinkWanderInitialOffset = 0;
+    double LinkWanderDistanceRatioLo = 0;
+    double LinkWanderDistanceRatioHi = 0;
+    double LeadAngleLimit = 0.785398163397448309616;  // pi / 4
+    std::int32_t FragSampleCount = 100;
+    bool LinkByZLevel = false;
+    double RampHeightOffset = 0;
+    double SideTolerance = 0.0012;
+    bool ExcludeFirstLevel = false;
+    bool ProfileRampStyleIs0 = false;
+    double DropPerHelixRevolution = 0;
+    double MinProfileRampDiameter = 0;
+    double ProfileRampDropPerStep = 0;
+    double ProfileRampScanForward = 0;
+    double HelixDiameter = 0;
+    double ProfileLinkRadius = 0;
+    double ProfileLinkAdvanceRound = 0;
+    double MaxRampAngle = 0;
+    double LiftAngle = 0;
+    double HorizontalLeadInRadius = 0;
+    double HorizontalLeadOutRadius = 0;
+    bool SurfaceRampStyleIs1 = false;
+    double SurfaceRampMaxDeviation = 0;
+    double SurfaceRampCosAngle = 0;
+    double SurfaceRampTanAngle = 0;
+    double SurfaceRampLength = 0;
+    std::int32_t SurfaceRampSteps = 0;
+    bool SurfaceRampExludeSameLevel = false;
+    double RampStep = 0;
+    bool SourceIsOffset = false;
+    bool TrimToSurfaces = false;
+    bool EnableZProfileRamp = false;
+    bool LinkForceRetractRampMotion = false;
+    bool MachHorzAreaPassOutToIn = false;
+
+    // Beside the table: where the passes come from, and the thicknesses the
+    // linking cutter is grown by.
+    CEntityKey MachiningPassesKey = kNoEntity;
+    std::int32_t MachiningPassesPlanType = 0;
+    CEntityKey InputCollectionKey = kNoEntity;  // the first output of the MachiningPasses plan
+    double ToolHolderThickness = 0;
+    bool ZeroLinkThickness = false;  // LinkMinThinningTolerance + LinkClearSurfaceBy is 0
+
+    // Resolves the source plan and reads every member from the linking
+    // plan's evaluator (its cache first). A MachiningPasses key that is 0 or
+    // names no plan, an input that is not a passes collection, and a chain
+    // of offset plans that ends without a source raise 5718 or 5726.
+    void ReadLinkSettings(EvaPlan& linking);
+    void ReadSurfaceRampSettings(EvaPlan& linking);
+    void ReadProfileRampSettings(EvaPlan& linking);
+};
+
+// The thinning settings of an intermediate toolpath.
+struct SThinningBlock
+{
+    std::int32_t mode = 0;
+    std::array<double, 4> values{};
+    bool flag = false;
+    double scale = 1;
+    double last = 0;
+};
+
+// What the link movements read of the linker beside the settings: heights,
+// clearances, the home point, the tool frame and the thinning of the links.
+struct SLinkerContext
+{
+    const SLinkerSettings* settings = nullptr;
+    CEntityDatabase* database = nullptr;
+    double firstHeight = 0;   // ToolThicknessZ
+    double secondHeight = 0;  // that with LinkClearSurfaceBy and LinkMinThinningTolerance
+    double carriedHeight = 0;
+    double linkedCuttingLength = 0;
+    bool LnkUseClearancePlaneOnly = false;
+    double ZClearance = 0;
+    double EffectiveZClearance = 0;
+    double SafeZ = 0;
+    bool previousLinked = false;
+    double StepMachTolerance = 0;
+    double MinProfileDiameter = -1;
+    double SurfaceRampMaxVerticalChange = 0;
+    bool LinkRampDownToPasses = false;
+    double ToolARotation = 0, ToolBRotation = 0, ToolCRotation = 0;
+    bool LnkStartFromHomePoint = false;
+    bool LinkReturnToHomePoint = false;
+    std::array<double, 3> HomePoint{};
+    SThinningBlock firstThinning;
+    SThinningBlock secondThinning;
+
+    // Fills the context from the settings and the linking plan; the top of
+    // the Surfaces plan's tessellations in the tool frame, cleared by
+    // LinkClearSurfaceBy, raises EffectiveZClearance above LinkZClearance.
+    void Init(const SLinkerSettings& settings, EvaPlan& linking);
+};

@@ -1,0 +1,178 @@
+#include "Machining/Linker/LinkerSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "LinkerFixture.h"
+#include "Support/FailureText.h"
+#include "plans/Linking/ZLevelLinkingPlans.h"
+
+using namespace LinkerParam;
+
+namespace {
+constexpr std::int32_t kWaterlinePasses = 5174;
+constexpr std::int32_t kAxiallyOffsetPasses = 5179;
+constexpr std::int32_t kDrillingCyclePlan = 5222;
+constexpr std::int32_t kZigZagRoughingPasses = 5240;
+constexpr std::int32_t kConstantStepover3D = 5189;
+
+double Radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180;
+}
+}  // namespace
+
+TEST(SLinkerSettings, DerivedFromTheLinkingPlan)
+{
+    SLinkerPlans plans;
+    const CEntityKey passes = plans.Passes(kRasterPasses);
+    const SLinkerSettings s = plans.Settings(plans.Linking(kKindRasterLinking, passes,
+                                                           {{LinkDMMergePercentage, "25"},
+                                                            {SurfaceRampAngle, "3"},
+                                                            {SurfaceRampAngleDiff, "50"},
+                                                            {LinkRetractStyle, "1"},
+                                                            {LinkSmoothingRadius, "4"},
+                                                            {LinkSimpleOrder, "true"},
+                                                            {LinkOrderingType, "2"},
+                                                            {LinkDirectionStyle, "1"},
+                                                            {Stepdown, "1"},
+                                                            {MachStepover, "3"}}));
+    EXPECT_EQ(s.PassesKind, 1);
+    EXPECT_EQ(s.PlanType, kKindRasterLinking);
+    EXPECT_FALSE(s.SourceIsOffset);
+    EXPECT_EQ(s.InputCollectionKey, plans.OutputOf(passes));
+    EXPECT_NE(s.AdjacencyKey, kNoEntity);
+    EXPECT_DOUBLE_EQ(s.LinkDMMergePercentage, 0.25);
+    EXPECT_NEAR(s.SurfaceRampTanAngle, std::tan(Radians(1.5)), 1e-12);
+    EXPECT_NEAR(s.SurfaceRampCosAngle, std::cos(Radians(3)), 1e-12);
+    EXPECT_NEAR(s.SurfaceRampLength, 3 / std::tan(Radians(1.5)), 1e-9);
+    EXPECT_DOUBLE_EQ(s.LinkSmoothingRadius, 0) << "a retract style other than 0 smooths nothing";
+    EXPECT_EQ(s.LinkOrderingType, 0) << "simple order";
+    EXPECT_TRUE(s.DirectionStyleIs1);
+    EXPECT_FALSE(s.Link2ndReverseDirection) << "read for zig-zag roughing sources only";
+    EXPECT_EQ(s.FragSampleCount, 100);
+    EXPECT_FALSE(s.LinkByZLevel) << "no profile ramps over pattern passes";
+}
+
+TEST(SLinkerSettings, SourceKindDecidesTheGroups)
+{
+    SLinkerPlans plans;
+    {
+        SCOPED_TRACE("constant surface stepover inverts the ordering direction");
+        const SLinkerSettings s = plans.Settings(plans.Linking(kKindConstantStepoverLinking,
+                                                               plans.Passes(kConstantStepover3D),
+                                                               {{LinkReverseDirection, "false"}}));
+        EXPECT_FALSE(s.LinkReverseDirection);
+        EXPECT_TRUE(s.OrderingReverseDirection);
+    }
+    {
+        SCOPED_TRACE("a flat surface ramp has no length");
+        const SLinkerSettings s = plans.Settings(plans.Linking(
+            kKindRasterLinking, plans.Passes(kRasterPasses), {{SurfaceRampAngle, "0"}}));
+        EXPECT_EQ(s.SurfaceRampTanAngle, 0);
+        EXPECT_EQ(s.SurfaceRampLength, 0);
+    }
+    {
+        SCOPED_TRACE("drilling cycles are not ordered");
+        const CEntityKey linking =
+            plans.Linking(kKindDrillingCycleLinking, plans.Passes(kDrillingCyclePlan));
+        // Values that would be read over any other kind.
+        plans.Edit(linking, [](CPlanBase& plan) {
+            for (const std::int32_t id :
+                 {LinkORSameLevelOverlap, LinkORAdjacentLevelOverlap, LinkOROverLevelOverlap})
+                if (!plan.FindParameter(id))
+                    plan.DeclareDistanceParameter(id, 2, "true", "true", "Overlap.");
+            for (const std::int32_t id : {LinkORLimitRangeSameLevel, LinkHeadNorthwards})
+                if (!plan.FindParameter(id))
+                    plan.DeclareParameter(id, MachType::Bool, 0, "true", "true", "true", "Flag.",
+                                          0);
+        });
+        for (const std::int32_t id :
+             {LinkORSameLevelOverlap, LinkORAdjacentLevelOverlap, LinkOROverLevelOverlap})
+            plans.SetText(linking, id, "2");
+        for (const std::int32_t id : {LinkORLimitRangeSameLevel, LinkHeadNorthwards})
+            plans.SetText(linking, id, "true");
+        const SLinkerSettings s = plans.Settings(linking);
+        EXPECT_EQ(s.PassesKind, 5);
+        EXPECT_EQ(s.LinkORSameLevelOverlap, 0);
+        EXPECT_EQ(s.LinkORAdjacentLevelOverlap, 0);
+        EXPECT_EQ(s.LinkOROverLevelOverlap, 0);
+        EXPECT_FALSE(s.LinkORLimitRangeSameLevel);
+        EXPECT_FALSE(s.LinkHeadNorthwards);
+    }
+    {
+        SCOPED_TRACE("zig-zag roughing steps by the stepdown");
+        const SLinkerSettings s = plans.Settings(plans.Linking(
+            kKindZigZagRoughingLinking, plans.Passes(kZigZagRoughingPasses),
+            {{Stepdown, "1"}, {MachStepover, "5"}, {Link2ndReverseDirection, "true"}}));
+        EXPECT_EQ(s.PassesKind, 8);
+        EXPECT_DOUBLE_EQ(s.RampStep, 1);
+        EXPECT_TRUE(s.Link2ndReverseDirection);
+        EXPECT_EQ(s.SurfaceRampTanAngle, 0) << "no surface ramps";
+    }
+}
+
+TEST(SLinkerSettings, OffsetPassesTakeTheKindOfThePlanTheyOffset)
+{
+    SLinkerPlans plans;
+    const CEntityKey waterline = plans.Passes(kWaterlinePasses);
+    const CEntityKey inner = plans.Passes(kAxiallyOffsetPasses);
+    plans.BindInput(inner, MachiningPassesIn, waterline);
+    const CEntityKey outer = plans.Passes(kAxiallyOffsetPasses);
+    plans.BindInput(outer, MachiningPassesIn, inner);
+    const SLinkerSettings s = plans.Settings(plans.Linking(kKindWaterlineLinking, outer));
+    EXPECT_EQ(s.PassesKind, 0);
+    EXPECT_TRUE(s.SourceIsOffset);
+    EXPECT_EQ(s.InputCollectionKey, plans.OutputOf(outer));
+
+    // An offset plan over itself would be followed for ever.
+    const CEntityKey looped = plans.Passes(kAxiallyOffsetPasses);
+    plans.BindInput(looped, MachiningPassesIn, looped);
+    EXPECT_EQ(FailureText([&] {
+                  plans.Settings(plans.Linking(kKindWaterlineLinking, looped));
+              }).rfind("Bad input data.", 0),
+              0u);
+
+    // An offset plan over nothing has no kind to give.
+    const CEntityKey alone = plans.Passes(kAxiallyOffsetPasses);
+    EXPECT_EQ(FailureText([&] {
+                  plans.Settings(plans.Linking(kKindWaterlineLinking, alone));
+              }).rfind("Record is not of expected type.", 0),
+              0u);
+}
+
+TEST(SLinkerContext, ClearancesAndDeclaredOnlyValues)
+{
+    struct Case
+    {
+        float top;
+        std::int32_t points;
+        double effective;
+    };
+    for (const Case c : {Case{5, 6, 10}, Case{40, 6, 42}, Case{40, 0, 10}}) {
+        SCOPED_TRACE(c.top);
+        SLinkerPlans plans(c.top, c.points);
+        const CEntityKey linking = plans.Linking(kKindRasterLinking, plans.Passes(kRasterPasses),
+                                                 {{LinkZClearance, "10"},
+                                                  {LinkClearSurfaceBy, "2"},
+                                                  {LinkSafeZ, "5"},
+                                                  {LinkMinThinningTolerance, "0.5"},
+                                                  {ToolThicknessZ, "0.25"}});
+        EvaPlan evaluator(plans.database, linking, EvaPlan::SInteractive{});
+        SLinkerSettings settings;
+        settings.ReadLinkSettings(evaluator);
+        SLinkerContext context;
+        context.Init(settings, evaluator);
+        EXPECT_DOUBLE_EQ(context.ZClearance, 10);
+        EXPECT_DOUBLE_EQ(context.EffectiveZClearance, c.effective);
+        EXPECT_DOUBLE_EQ(context.SafeZ, 5);
+        EXPECT_DOUBLE_EQ(context.secondHeight, context.firstHeight + 2.5);
+        ASSERT_FALSE(evaluator.IsParameterDeclared(MinProfileDiameter));
+        EXPECT_EQ(context.MinProfileDiameter, -1);
+        EXPECT_EQ(context.secondThinning.mode, 1);
+        EXPECT_EQ(context.firstThinning.scale, 1);
+        EXPECT_FALSE(settings.ZeroLinkThickness);
+    }
+}
