@@ -89,6 +89,8 @@
 #include "Host/HostMessages.h"
 #include "PostProcessing/PostProcessingMessages.h"
 #include "plans/Utility/UtilityEvaluators.h"
+#include "plans/ZLevel/ZLevelEvaluators.h"
+#include "plans/ZLevel/ZLevelMessages.h"
 
 namespace {
 bool g_loaded = false;
@@ -106,7 +108,8 @@ void RegisterLibraryMessageTexts()
               TriangulatorMessageTexts(), FrameworkMessageTexts(),    DrillingMessageTexts(),
               ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
-              HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts()})
+              HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
+              ZLevelMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -197,6 +200,7 @@ void InstallEvaluatorTables()
         BoundaryEvaluatorCreators(),
         DataExchangeEvaluatorCreators(),
         UtilityEvaluatorCreators(),
+        ZLevelEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
