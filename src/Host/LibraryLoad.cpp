@@ -41,6 +41,7 @@
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Linking/LinkingEntityTypes.h"
+#include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
@@ -89,6 +90,8 @@
 #include "Host/HostMessages.h"
 #include "PostProcessing/PostProcessingMessages.h"
 #include "plans/Utility/UtilityEvaluators.h"
+#include "plans/ZLevel/ZLevelEvaluators.h"
+#include "plans/ZLevel/ZLevelMessages.h"
 
 namespace {
 bool g_loaded = false;
@@ -106,7 +109,8 @@ void RegisterLibraryMessageTexts()
               TriangulatorMessageTexts(), FrameworkMessageTexts(),    DrillingMessageTexts(),
               ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
-              HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts()})
+              HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
+              ZLevelMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -197,6 +201,7 @@ void InstallEvaluatorTables()
         BoundaryEvaluatorCreators(),
         DataExchangeEvaluatorCreators(),
         UtilityEvaluatorCreators(),
+        ZLevelEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
@@ -225,7 +230,8 @@ void RegisterEntityClasses()
           ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
           DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
           BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
-          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators()})
+          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators(),
+          ZLevelEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());
