@@ -195,8 +195,14 @@ bool EvaZProfilePlan::PocketRegion(std::int32_t mode, LiveWorkUnit& unit)
                 views.size() > 1 ? static_cast<std::uint32_t>(views.size() - 1) : 0;
             ToolBoxSetRaw islandSet(points, islands != 0 ? views.data() + 1 : nullptr, islands, -1,
                                     true, false, true);
-            for (CPipeThinPass& pass : VoronoiInput.passes)
-                crossings += pass.RemoveSelfIntersections();
+            // A crossing counts once found, also when it cannot be cut out:
+            // the removal counts only what it cut.
+            for (CPipeThinPass& pass : VoronoiInput.passes) {
+                const std::int32_t cut = pass.RemoveSelfIntersections();
+                crossings += cut;
+                if (pass.FindCrossing().answer != 0)
+                    ++crossings;
+            }
             if (!VoronoiInput.passes.empty() && islands != 0)
                 crossings += RemoveCrossingsWithGrids(VoronoiInput.passes.front(), islandSet);
         }

@@ -1,15 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
+#include "Core/LiveWorkUnit.h"
+#include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Support/LogCapture.h"
+#include "plans/Framework/MachiningBaseFixture.h"
 #include "plans/ZLevel/EvaZProfilePlan.h"
 
 namespace {
 using Loop = std::vector<Cxy<double>>;
+
+constexpr std::int32_t kAreaClearance = 5173;
+constexpr std::int32_t kVoronoiInputCurveTolerance = 7107;
+constexpr std::int32_t kStepMachTolerance = 6860;
+
+// The last edge runs back across the first, and the crossing lies where the
+// removal cannot cut it: the repaired build fails as the first did.
+const Loop kCrossingLoop{{0, 0}, {0, 40}, {40, 40}, {40, 0}, {-5, 20}};
 
 Loop Square(double x0, double y0, double side, bool clockwise)
 {
@@ -90,4 +104,233 @@ TEST(AllPolygonsChecked, DirectionsAndDegenerateLoops)
             EXPECT_NE(texts.front().find(test.line), std::string::npos) << texts.front();
         }
     }
+}
+
+namespace {
+// An area-clearance engine over a flat surface, with one level of the
+// given region count whose loops the tests write into the Voronoi input
+// themselves.
+struct SPocketEngine
+{
+    explicit SPocketEngine(const std::vector<std::pair<std::int32_t, CString>>& texts = {})
+        : plan(plans.MakePlan(kAreaClearance, texts, kNoEntity, true, plans.MakeFlatSurfaces(-10))),
+          engine(plans.database, plan)
+    {
+    }
+
+    CZLevelWeave& Level(std::size_t regions)
+    {
+        engine.LevelQueue.emplace_back();
+        engine.CurrentLevel = std::prev(engine.LevelQueue.end());
+        CZLevelWeave& w = *engine.CurrentLevel;
+        w.Regions.assign(regions, {});
+        w.KilledRegions.assign(regions, false);
+        w.FailedRegions.assign(regions, false);
+        w.RegionToolpaths.assign(regions, {});
+        w.sliceHeight = 4;
+        w.LevelZ = 4;
+        w.PassZ = 4;
+        return w;
+    }
+
+    // The loop as the level's only region: one X fibre per point, its
+    // point the low end of a point interval, linked round in order.
+    void Region(CZLevelWeave& w, const Loop& loop)
+    {
+        const auto n = static_cast<std::int32_t>(loop.size());
+        for (std::int32_t i = 0; i < n; ++i) {
+            FibreIntervalList& fibre = w.xFibres.fibres.emplace_back();
+            fibre.position = float(loop[std::size_t(i)].x);
+            SFibreInterval interval;
+            interval.low = interval.high = float(loop[std::size_t(i)].y);
+            fibre.push_back(interval);
+            SWeaveCrossing c;
+            c.onFirstSet = true;
+            c.fibre = i;
+            c.next = (i + 1) % n;
+            w.crossings.push_back(c);
+        }
+        w.xFibres.count = n;
+        w.loopGroups = {{{0, 0}}};
+        w.Regions = {{0}};
+    }
+
+    std::size_t Count(const std::string& part)
+    {
+        std::size_t count = 0;
+        for (const std::string& text : plans.log.window.Texts())
+            count += text.find(part) != std::string::npos;
+        return count;
+    }
+
+    // One pass per loop, in contact, thinned as the region profile thins.
+    void Input(const std::vector<Loop>& loops)
+    {
+        CPipeThinSettings settings;
+        settings.mode = 1;
+        settings.tolerance = 0.01;
+        settings.minCosine = std::cos(0.1);
+        engine.VoronoiInput.Init(settings, CPipeThinSettings{});
+        engine.VoronoiInput.compareSignals = true;
+        for (std::size_t k = 0; k < loops.size(); ++k) {
+            const Loop& loop = loops[k];
+            engine.VoronoiInput.StartPass({loop[0].x, loop[0].y, 0}, true, k == 0 ? 15 : 14, false);
+            for (std::size_t i = 1; i <= loop.size(); ++i) {
+                const Cxy<double>& p = loop[i % loop.size()];
+                engine.VoronoiInput.AddPoint({p.x, p.y, 0}, true);
+            }
+            engine.VoronoiInput.EndChain();
+        }
+    }
+
+    SMachiningBaseDatabase plans;
+    CScopedThreadDatabase scope{&plans.database};
+    CEntityKey plan;
+    EvaAreaClearancePlan engine;
+    LiveWorkUnit unit;
+};
+}  // namespace
+
+namespace {
+struct SRegionCase
+{
+    const char* name;
+    std::vector<Loop> loops;
+    bool answer;
+    bool killed;
+    bool passes;
+    std::vector<std::string> lines;  // parts of warnings it writes
+};
+}  // namespace
+
+// One attempt at one region: the loops are checked, repaired where they
+// cross, and a region whose loops cannot be mended is given up without a
+// coarser attempt.
+TEST(PocketRegion, OutcomesOfOneAttempt)
+{
+    const Loop twoPoints{{0, 0}, {5, 0}};
+    const std::vector<SRegionCase> cases = {
+        {"a square with an island",
+         {Square(0, 0, 40, true), Square(15, 15, 10, false)},
+         true,
+         false,
+         true,
+         {}},
+        {"outer of two points",
+         {twoPoints},
+         true,
+         true,
+         false,
+         {"AllPolygonsChecked outer profile 3 nodes of 1", "AllPolygonsChecked failed"}},
+        {"anticlockwise outer",
+         {Square(0, 0, 40, false)},
+         true,
+         true,
+         false,
+         {"AllPolygonsChecked failed direction check: direction 1 on profile 0 of 1 with size 5",
+          "AllPolygonsChecked failed"}},
+    };
+    for (const SRegionCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        SPocketEngine pocket;
+        CZLevelWeave& w = pocket.Level(1);
+        pocket.Input(test.loops);
+        EXPECT_EQ(pocket.engine.PocketRegion(2, pocket.unit), test.answer);
+        EXPECT_EQ(w.KilledRegions[0], test.killed);
+        EXPECT_FALSE(w.FailedRegions[0]);
+        EXPECT_FALSE(w.ProfileFailed);
+        EXPECT_EQ(!w.RegionToolpaths[0].empty(), test.passes);
+        for (const SZLevelToolpath& record : w.RegionToolpaths[0]) {
+            EXPECT_EQ(record.toolpathType, 5113);
+            EXPECT_FALSE(record.passGrids.empty());
+        }
+        EXPECT_TRUE(pocket.engine.VoronoiInput.passes.empty());
+        for (const std::string& line : test.lines)
+            EXPECT_TRUE(Logged(pocket.plans, line)) << line;
+        EXPECT_FALSE(Logged(pocket.plans, "GenerateVoronoi failed second level"));
+    }
+}
+
+TEST(DoPockets, LevelsWithoutRegionsOrUsableTolerance)
+{
+    {
+        SCOPED_TRACE("no region");
+        SPocketEngine pocket;
+        CZLevelWeave& w = pocket.Level(0);
+        pocket.engine.CurrentRegion = 3;
+        pocket.engine.DoPockets(2, pocket.unit);
+        EXPECT_EQ(pocket.engine.CurrentRegion, 0);
+        EXPECT_TRUE(w.RegionToolpaths.empty());
+    }
+    {
+        // A tolerance that is not positive never grows towards the largest.
+        SCOPED_TRACE("tolerance 0");
+        SPocketEngine pocket({{kVoronoiInputCurveTolerance, "0"}});
+        CZLevelWeave& w = pocket.Level(2);
+        pocket.engine.DoPockets(2, pocket.unit);
+        EXPECT_EQ(w.KilledRegions, (std::vector<bool>{true, true}));
+        EXPECT_TRUE(w.RegionToolpaths[0].empty() && w.RegionToolpaths[1].empty());
+        EXPECT_EQ(pocket.engine.CurrentRegion, 1);
+    }
+}
+
+TEST(PocketRegion, RepairedBuildThatFailsLeavesOneEmptyRecord)
+{
+    SPocketEngine pocket;
+    CZLevelWeave& w = pocket.Level(1);
+    pocket.Input({kCrossingLoop});
+    EXPECT_FALSE(pocket.engine.PocketRegion(2, pocket.unit));
+    EXPECT_FALSE(w.KilledRegions[0]);
+    EXPECT_TRUE(w.FailedRegions[0]);
+    EXPECT_TRUE(w.ProfileFailed);
+    ASSERT_EQ(w.RegionToolpaths[0].size(), 1u);
+    EXPECT_TRUE(w.RegionToolpaths[0][0].passGrids.empty());
+    EXPECT_TRUE(Logged(pocket.plans, "AllPolygonsChecked failed"));
+    EXPECT_TRUE(Logged(pocket.plans, "GenerateVoronoi failed second level"));
+    EXPECT_TRUE(Logged(pocket.plans, "Failed to create Z profile at Z level 4.000000."));
+}
+
+// The attempts of a region take the tolerances t0, 2 t0, ... up to the
+// largest one; a first tolerance above it gives exactly one attempt.
+TEST(DoPockets, AttemptsRunUpToTheLargestTolerance)
+{
+    struct Case
+    {
+        const char* t0;
+        const char* tmax;
+        std::size_t attempts;
+    };
+    for (const Case& test : {Case{"0.02", "0.01", 1}, Case{"0.25", "0.75", 3}}) {
+        SCOPED_TRACE(test.t0);
+        SPocketEngine pocket(
+            {{kVoronoiInputCurveTolerance, test.t0}, {kStepMachTolerance, test.tmax}});
+        CZLevelWeave& w = pocket.Level(1);
+        pocket.Region(w, kCrossingLoop);
+        pocket.engine.DoPockets(2, pocket.unit);
+        EXPECT_EQ(pocket.Count("DoPockets : Trapped Voronoi failure with tolerance "),
+                  test.attempts);
+        EXPECT_EQ(pocket.Count("Failed to create Z profile at Z level 4.000000."), test.attempts);
+        EXPECT_EQ(pocket.Count("Failed to calculate machining profiles at level 4.000000"), 1u);
+        EXPECT_TRUE(Logged(pocket.plans, std::string("with tolerance ") + test.t0 + " at level 4"));
+        EXPECT_TRUE(w.FailedRegions[0]);
+        EXPECT_TRUE(w.ProfileFailed);
+        ASSERT_EQ(w.RegionToolpaths[0].size(), 1u);
+        EXPECT_TRUE(w.RegionToolpaths[0][0].passGrids.empty());
+    }
+}
+
+// The region's loop from the weave: a clockwise square fills with offset
+// passes at the first tolerance.
+TEST(DoPockets, SquareRegionOfTheWeaveGetsPasses)
+{
+    SPocketEngine pocket;
+    CZLevelWeave& w = pocket.Level(1);
+    pocket.Region(w, Square(0, 0, 40, true));
+    pocket.engine.DoPockets(2, pocket.unit);
+    EXPECT_FALSE(w.KilledRegions[0]);
+    EXPECT_FALSE(w.FailedRegions[0]);
+    ASSERT_FALSE(w.RegionToolpaths[0].empty());
+    EXPECT_EQ(w.RegionToolpaths[0][0].toolpathType, 5113);
+    EXPECT_EQ(pocket.Count("Trapped Voronoi failure"), 0u);
+    EXPECT_TRUE(pocket.engine.VoronoiInput.passes.empty());
 }
