@@ -51,6 +51,9 @@ public:
     float PartSize = 0;
     // The loops of the slice, one pass each, that the regions refer to.
     CPipeThinToolpath LoopPasses;
+    // Per crossing of the slice: a real contact, as the region profile
+    // judges it.
+    std::vector<bool> ValidElements;
 };
 
 using ZLevelQueue = std::list<CZLevelWeave>;
