@@ -127,25 +127,6 @@ double GapLength(const SRegionWalk& walk, const std::vector<std::int32_t>& eleme
 }  // namespace
 
 namespace {
-// The validity of the current level's loop elements, one flag per crossing:
-// the profile judges them and the rest marking revises them. Kept per thread
-// because one thread runs one plan's levels.
-struct SElementValidity
-{
-    const CZLevelWeave* weave = nullptr;
-    std::vector<bool> valid;
-};
-thread_local SElementValidity t_validity;
-
-std::vector<bool>& ValidityOf(const CZLevelWeave& w)
-{
-    if (t_validity.weave != &w || t_validity.valid.size() != w.crossings.size()) {
-        t_validity.weave = &w;
-        t_validity.valid.assign(w.crossings.size(), false);
-    }
-    return t_validity.valid;
-}
-
 struct SContactLimits
 {
     bool active = false;
@@ -186,7 +167,7 @@ void EvaZProfilePlan::BuildRegionProfile(const SZProfileSettings& settings, Live
     const SContactLimits limits = ContactLimitsOf(*this);
     const std::int32_t selector = contactSegmentRule;
     const bool flag = secondSegmentFlat;
-    std::vector<bool>& valid = ValidityOf(w);
+    std::vector<bool>& valid = w.ValidElements;
     valid.assign(w.crossings.size(), false);
 
     const auto normalZ = [&](std::int32_t e) {
@@ -299,7 +280,8 @@ void EvaZProfilePlan::MarkRestElements(const CCutter& reference, double perturba
     const SContactLimits limits = ContactLimitsOf(*this);
     const std::int32_t selector = contactSegmentRule;
     const bool flag = secondSegmentFlat;
-    std::vector<bool>& valid = ValidityOf(w);
+    std::vector<bool>& valid = w.ValidElements;
+    valid.resize(w.crossings.size(), false);
     const double t = cutter.cornerRadius;
     const double z0 = t + w.sliceHeight;
     const double dropFrom = std::max<double>(modelTop, z0) + 1.0;

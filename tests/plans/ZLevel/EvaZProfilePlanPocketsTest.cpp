@@ -20,6 +20,7 @@ using Loop = std::vector<Cxy<double>>;
 constexpr std::int32_t kAreaClearance = 5173;
 constexpr std::int32_t kVoronoiInputCurveTolerance = 7107;
 constexpr std::int32_t kStepMachTolerance = 6860;
+constexpr std::int32_t kPassesJoinGaps = 6870;
 
 // The last edge runs back across the first, and the crossing lies where the
 // removal cannot cut it: the repaired build fails as the first did.
@@ -135,7 +136,7 @@ struct SPocketEngine
 
     // The loop as the level's only region: one X fibre per point, its
     // point the low end of a point interval, linked round in order.
-    void Region(CZLevelWeave& w, const Loop& loop)
+    void Region(CZLevelWeave& w, const Loop& loop, const std::vector<std::uint32_t>& codes = {})
     {
         const auto n = static_cast<std::int32_t>(loop.size());
         for (std::int32_t i = 0; i < n; ++i) {
@@ -143,6 +144,8 @@ struct SPocketEngine
             fibre.position = float(loop[std::size_t(i)].x);
             SFibreInterval interval;
             interval.low = interval.high = float(loop[std::size_t(i)].y);
+            if (!codes.empty())
+                interval.lowContact.code = codes[std::size_t(i)];
             fibre.push_back(interval);
             SWeaveCrossing c;
             c.onFirstSet = true;
@@ -333,4 +336,69 @@ TEST(DoPockets, SquareRegionOfTheWeaveGetsPasses)
     EXPECT_EQ(w.RegionToolpaths[0][0].toolpathType, 5113);
     EXPECT_EQ(pocket.Count("Trapped Voronoi failure"), 0u);
     EXPECT_TRUE(pocket.engine.VoronoiInput.passes.empty());
+}
+
+namespace {
+struct SProfileCase
+{
+    const char* name;
+    const char* joinGaps;
+    std::vector<std::uint32_t> codes;
+    std::vector<bool> valid;
+};
+}  // namespace
+
+// Each loop point is judged by its contact; a run of rejected points is
+// joined back when shorter than PassesJoinGaps (here 40 long from the
+// contact before it to the one after it).
+TEST(BuildRegionProfile, JudgesContactsAndJoinsShortGaps)
+{
+    const Loop side{{0, 0}, {0, 10}, {0, 20}, {0, 30}, {0, 40}, {40, 40}, {40, 0}};
+    const std::uint32_t none = kNoContactCode;
+    const std::uint32_t high = MakeContactCode(2, false, 0.5);  // above the first segment
+    const std::uint32_t first = MakeContactCode(1, true, 0.5);  // at its row: accepted
+    const std::vector<SProfileCase> cases = {
+        {"all in contact", "1", {0, 0, first, 0, 0, 0, 0}, std::vector<bool>(7, true)},
+        {"none in contact", "100", std::vector<std::uint32_t>(7, none),
+         std::vector<bool>(7, false)},
+        {"short gap joined", "40.5", {0, high, high, high, 0, 0, 0}, std::vector<bool>(7, true)},
+        {"gap as long as the limit stays",
+         "40",
+         {0, high, none, high, 0, 0, 0},
+         {true, false, false, false, true, true, true}},
+    };
+    for (const SProfileCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        SPocketEngine pocket({{kPassesJoinGaps, test.joinGaps}});
+        pocket.engine.secondSegmentFlat = true;
+        CZLevelWeave& w = pocket.Level(1);
+        pocket.Region(w, side, test.codes);
+        pocket.engine.BuildRegionProfile({0.01, 0.9, 0.1}, pocket.unit);
+        EXPECT_EQ(w.ValidElements, test.valid);
+        ASSERT_EQ(pocket.engine.VoronoiInput.passes.size(), 1u);
+        EXPECT_EQ(pocket.engine.VoronoiInput.passKinds, (std::vector<std::int32_t>{15}));
+    }
+}
+
+// A point the loop reaches and leaves straight back is dropped; islands get
+// passes of their own kind.
+TEST(BuildRegionProfile, DropsSpikesAndWritesIslandsAfterTheOuterLoop)
+{
+    SPocketEngine pocket;
+    CZLevelWeave& w = pocket.Level(1);
+    pocket.Region(w, {{0, 0}, {0, 20}, {-5, 20}, {0, 20}, {0, 40}, {40, 40}, {40, 0}});
+    w.loopGroups = {{{0, 0}, {1, 0}}};
+    w.Regions = {{0, 1}};
+    pocket.engine.BuildRegionProfile({0.01, 0.9, 0.1}, pocket.unit);
+    EXPECT_EQ(pocket.engine.VoronoiInput.passKinds, (std::vector<std::int32_t>{15, 14}));
+    TMsArray points;
+    std::vector<TGridC> grids;
+    pocket.engine.VoronoiInput.ToValueGrids(points, grids, true);
+    ASSERT_FALSE(grids.empty());
+    FGridC outer(grids.front());
+    const FMsArray view(points);
+    bool spike = false;
+    for (std::uint64_t p = 0; p < outer.count; ++p)
+        spike |= view.Point(GetGridPoint(outer, p).PointIndex()).x < -1;
+    EXPECT_FALSE(spike);
 }
