@@ -124,6 +124,29 @@ double GapLength(const SRegionWalk& walk, const std::vector<std::int32_t>& eleme
     }
     return length;
 }
+
+// Closes every gap round the region's loops (marks its elements valid)
+// unless one of its elements keeps it open and it is at least joinGaps long.
+template <class KeepsOpen>
+void CloseGaps(const SRegionWalk& walk, std::vector<bool>& valid, double joinGaps,
+               KeepsOpen&& keepsOpen)
+{
+    for (const std::int32_t first : walk.loops) {
+        const std::vector<std::int32_t> elements = walk.LoopElements(first);
+        std::vector<bool> state;
+        for (const std::int32_t e : elements)
+            state.push_back(valid[static_cast<std::size_t>(e)]);
+        ForEachGap(state, [&](std::size_t gapStart, std::size_t count) {
+            bool open = false;
+            for (std::size_t k = 0; k < count && !open; ++k)
+                open = keepsOpen(elements[(gapStart + k) % elements.size()]);
+            if (open && !(GapLength(walk, elements, gapStart, count) < joinGaps))
+                return;
+            for (std::size_t k = 0; k < count; ++k)
+                valid[static_cast<std::size_t>(elements[(gapStart + k) % elements.size()])] = true;
+        });
+    }
+}
 }  // namespace
 
 namespace {
@@ -186,29 +209,15 @@ void EvaZProfilePlan::BuildRegionProfile(const SZProfileSettings& settings, Live
 
     // Short gaps between contacts are joined back; a gap whose every point
     // only just missed the judging is joined whatever its length.
-    const double joinGaps = GetRealParameter(PassesJoinGaps);
-    for (const std::int32_t first : walk.loops) {
-        const std::vector<std::int32_t> elements = walk.LoopElements(first);
-        std::vector<bool> state;
-        for (const std::int32_t e : elements)
-            state.push_back(valid[static_cast<std::size_t>(e)]);
-        ForEachGap(state, [&](std::size_t gapStart, std::size_t count) {
-            bool real = false;
-            for (std::size_t k = 0; k < count && !real; ++k) {
-                const std::int32_t e = elements[(gapStart + k) % elements.size()];
-                const SCutterContact& contact = walk.Contact(e);
-                real = IsNoContact(contact) || ContactRejected(contact, selector, flag);
-                if (!real && limits.active) {
-                    const double z = normalZ(e);
-                    real = z < limits.wideLo || z > limits.wideHi;
-                }
-            }
-            if (real && !(GapLength(walk, elements, gapStart, count) < joinGaps))
-                return;
-            for (std::size_t k = 0; k < count; ++k)
-                valid[static_cast<std::size_t>(elements[(gapStart + k) % elements.size()])] = true;
-        });
-    }
+    CloseGaps(walk, valid, GetRealParameter(PassesJoinGaps), [&](std::int32_t e) {
+        const SCutterContact& contact = walk.Contact(e);
+        if (IsNoContact(contact) || ContactRejected(contact, selector, flag))
+            return true;
+        if (!limits.active)
+            return false;
+        const double z = normalZ(e);
+        return z < limits.wideLo || z > limits.wideHi;
+    });
 
     bool restAllowed = false;
     if (IsParameterDeclared(RestPassesAllowed))
@@ -320,22 +329,6 @@ void EvaZProfilePlan::MarkRestElements(const CCutter& reference, double perturba
 
     CCutter grown;
     grown.InitOffset(reference, 0, 0, defragThickness);
-    const double joinGaps = GetRealParameter(PassesJoinGaps);
-    for (const std::int32_t first : walk.loops) {
-        const std::vector<std::int32_t> elements = walk.LoopElements(first);
-        std::vector<bool> state;
-        for (const std::int32_t e : elements)
-            state.push_back(valid[static_cast<std::size_t>(e)]);
-        ForEachGap(state, [&](std::size_t gapStart, std::size_t count) {
-            bool anyReachable = false;
-            for (std::size_t k = 0; k < count && !anyReachable; ++k) {
-                const std::int32_t e = elements[(gapStart + k) % elements.size()];
-                anyReachable = !judged(e) || reachable(e, grown);
-            }
-            if (anyReachable && !(GapLength(walk, elements, gapStart, count) < joinGaps))
-                return;
-            for (std::size_t k = 0; k < count; ++k)
-                valid[static_cast<std::size_t>(elements[(gapStart + k) % elements.size()])] = true;
-        });
-    }
+    CloseGaps(walk, valid, GetRealParameter(PassesJoinGaps),
+              [&](std::int32_t e) { return !judged(e) || reachable(e, grown); });
 }
