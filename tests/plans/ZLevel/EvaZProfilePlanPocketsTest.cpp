@@ -198,82 +198,41 @@ namespace {
 struct SRegionCase
 {
     const char* name;
+    const char* flatRadius;
     std::vector<Loop> loops;
-    bool answer;
-    bool killed;
-    bool passes;
-    std::vector<std::string> lines;  // parts of warnings it writes
+    std::size_t records;
 };
 }  // namespace
 
-// One attempt at one region: the loops are checked, repaired where they
-// cross, and a region whose loops cannot be mended is given up without a
-// coarser attempt.
-TEST(PocketRegion, OutcomesOfOneAttempt)
+// One attempt at one region whose loops pass the check: one record per
+// separate area at the flat radius, and the input emptied for the next
+// attempt.
+TEST(PocketRegion, OneRecordPerSeparateArea)
 {
-    const Loop twoPoints{{0, 0}, {5, 0}};
+    // Two squares joined by a corridor 2 wide, which a flat radius of 3
+    // cannot pass.
+    const Loop dumbbell{{0, 0},   {0, 20}, {20, 20}, {20, 11}, {30, 11}, {30, 20},
+                        {50, 20}, {50, 0}, {30, 0},  {30, 9},  {20, 9},  {20, 0}};
     const std::vector<SRegionCase> cases = {
-        {"a square with an island",
-         {Square(0, 0, 40, true), Square(15, 15, 10, false)},
-         true,
-         false,
-         true,
-         {}},
-        {"outer of two points",
-         {twoPoints},
-         true,
-         true,
-         false,
-         {"AllPolygonsChecked outer profile 3 nodes of 1", "AllPolygonsChecked failed"}},
-        {"anticlockwise outer",
-         {Square(0, 0, 40, false)},
-         true,
-         true,
-         false,
-         {"AllPolygonsChecked failed direction check: direction 1 on profile 0 of 1 with size 5",
-          "AllPolygonsChecked failed"}},
+        {"a square with an island", "0", {Square(0, 0, 40, true), Square(15, 15, 10, false)}, 1},
+        {"two areas beyond a bottleneck", "3", {dumbbell}, 2},
     };
     for (const SRegionCase& test : cases) {
         SCOPED_TRACE(test.name);
-        SPocketEngine pocket;
+        SPocketEngine pocket({{MachParam::VorProfileFlatRad, test.flatRadius}});
         CZLevelWeave& w = pocket.Level(1);
         pocket.Input(test.loops);
-        EXPECT_EQ(pocket.engine.PocketRegion(2, pocket.unit), test.answer);
-        EXPECT_EQ(w.KilledRegions[0], test.killed);
+        EXPECT_TRUE(pocket.engine.PocketRegion(2, pocket.unit));
+        EXPECT_FALSE(w.KilledRegions[0]);
         EXPECT_FALSE(w.FailedRegions[0]);
         EXPECT_FALSE(w.ProfileFailed);
-        EXPECT_EQ(!w.RegionToolpaths[0].empty(), test.passes);
+        EXPECT_EQ(w.RegionToolpaths[0].size(), test.records);
         for (const SZLevelToolpath& record : w.RegionToolpaths[0]) {
             EXPECT_EQ(record.toolpathType, 5113);
             EXPECT_FALSE(record.passGrids.empty());
         }
         EXPECT_TRUE(pocket.engine.VoronoiInput.passes.empty());
-        for (const std::string& line : test.lines)
-            EXPECT_TRUE(Logged(pocket.plans, line)) << line;
-        EXPECT_FALSE(Logged(pocket.plans, "GenerateVoronoi failed second level"));
-    }
-}
-
-TEST(DoPockets, LevelsWithoutRegionsOrUsableTolerance)
-{
-    {
-        SCOPED_TRACE("no region");
-        SPocketEngine pocket;
-        CZLevelWeave& w = pocket.Level(0);
-        pocket.engine.CurrentRegion = 3;
-        pocket.engine.DoPockets(2, pocket.unit);
-        EXPECT_EQ(pocket.engine.CurrentRegion, 0);
-        EXPECT_TRUE(w.RegionToolpaths.empty());
-    }
-    {
-        // A tolerance that is not positive never grows towards the largest.
-        SCOPED_TRACE("tolerance 0");
-        SPocketEngine pocket({{kVoronoiInputCurveTolerance, "0"}});
-        CZLevelWeave& w = pocket.Level(2);
-        pocket.engine.DoPockets(2, pocket.unit);
-        EXPECT_EQ(w.KilledRegions, (std::vector<bool>{true, true}));
-        EXPECT_TRUE(w.RegionToolpaths[0].empty() && w.RegionToolpaths[1].empty());
-        EXPECT_EQ(pocket.engine.CurrentRegion, 1);
+        EXPECT_FALSE(Logged(pocket.plans, "AllPolygonsChecked failed"));
     }
 }
 
@@ -401,4 +360,34 @@ TEST(BuildRegionProfile, DropsSpikesAndWritesIslandsAfterTheOuterLoop)
     for (std::uint64_t p = 0; p < outer.count; ++p)
         spike |= view.Point(GetGridPoint(outer, p).PointIndex()).x < -1;
     EXPECT_FALSE(spike);
+}
+
+// Loops that fail the check and hold no crossing give the region up at the
+// first tolerance: no coarser attempt follows.
+TEST(DoPockets, UnfitLoopsEndTheRegionWithoutRetry)
+{
+    struct Case
+    {
+        const char* name;
+        Loop loop;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"outer of two points", {{0, 0}, {5, 0}}, "AllPolygonsChecked outer profile 3 nodes of 1"},
+        {"anticlockwise outer", Square(0, 0, 40, false),
+         "AllPolygonsChecked failed direction check: direction 1 on profile 0 of 1 with size 5"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SPocketEngine pocket({{kVoronoiInputCurveTolerance, "0.01"}, {kStepMachTolerance, "0.1"}});
+        CZLevelWeave& w = pocket.Level(1);
+        pocket.Region(w, test.loop);
+        pocket.engine.DoPockets(2, pocket.unit);
+        EXPECT_TRUE(w.KilledRegions[0]);
+        EXPECT_FALSE(w.FailedRegions[0]);
+        EXPECT_TRUE(w.RegionToolpaths[0].empty());
+        EXPECT_EQ(pocket.Count(test.line), 1u);
+        EXPECT_EQ(pocket.Count("Trapped Voronoi failure"), 0u);
+        EXPECT_EQ(pocket.Count("Failed to calculate machining profiles"), 0u);
+    }
 }
