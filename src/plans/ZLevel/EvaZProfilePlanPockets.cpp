@@ -9,6 +9,7 @@
 #include "Geometry/KernelWarning.h"
 #include "Geometry/PolygonCheck.h"
 #include "Machining/ToolBoxSet/GridCrossingRemoval.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Voronoi/VoiDiagram.h"
 #include "Voronoi/VoronoiFunctions.h"
@@ -25,6 +26,10 @@ constexpr double kProfileTurnAngle = static_cast<double>(1e-4f);
 // largest one would make the attempts of one region count without end.
 constexpr std::int32_t kMaxPocketAttempts = 1000;
 
+// How far the residual crossing test looks from a chord of the outer
+// boundary: only a chord that meets an island answers 0.
+constexpr double kIslandContactDistance = 0.001;  // mm
+
 // A closed loop of two distinct points and the closing repeat.
 constexpr std::uint64_t kDegenerateLoopCount = 3;
 
@@ -39,6 +44,20 @@ SZProfileSettings ProfileSettings(double tolerance, double angle, double minSegm
     s.value6 = std::cos(kProfileTurnAngle);
     s.value7 = std::sin(kProfileTurnAngle);
     return s;
+}
+
+// Whether a chord of the outer boundary still meets an island after the
+// removal: a crossing it could not cut out.
+bool MeetsIslands(const CPipeThinPass& outer, ToolBoxSet& islands)
+{
+    for (const CThinSeg& seg : outer.segs) {
+        if (seg.kind == CCurveSegBase::kChainEnd || seg.kind == CCurveSegBase::kOpen)
+            continue;
+        if (LineToSegmentsDistance2D(seg.Start(), seg.End(), kIslandContactDistance, islands)
+                .dist <= 0)
+            return true;
+    }
+    return false;
 }
 
 std::unique_ptr<VoiDiagram> MakeDiagram(EvaPlan& plan)
@@ -203,8 +222,12 @@ bool EvaZProfilePlan::PocketRegion(std::int32_t mode, LiveWorkUnit& unit)
                 if (pass.FindCrossing().answer != 0)
                     ++crossings;
             }
-            if (!VoronoiInput.passes.empty() && islands != 0)
-                crossings += RemoveCrossingsWithGrids(VoronoiInput.passes.front(), islandSet);
+            if (!VoronoiInput.passes.empty() && islands != 0) {
+                CPipeThinPass& outer = VoronoiInput.passes.front();
+                crossings += RemoveCrossingsWithGrids(outer, islandSet);
+                if (MeetsIslands(outer, islandSet))
+                    ++crossings;
+            }
         }
         if (crossings >= 1) {
             repaired = true;

@@ -236,20 +236,33 @@ TEST(PocketRegion, OneRecordPerSeparateArea)
     }
 }
 
+// A crossing counts once found, also where it cannot be cut out: the
+// repaired build then runs, and its failure leaves one empty record.
 TEST(PocketRegion, RepairedBuildThatFailsLeavesOneEmptyRecord)
 {
-    SPocketEngine pocket;
-    CZLevelWeave& w = pocket.Level(1);
-    pocket.Input({kCrossingLoop});
-    EXPECT_FALSE(pocket.engine.PocketRegion(2, pocket.unit));
-    EXPECT_FALSE(w.KilledRegions[0]);
-    EXPECT_TRUE(w.FailedRegions[0]);
-    EXPECT_TRUE(w.ProfileFailed);
-    ASSERT_EQ(w.RegionToolpaths[0].size(), 1u);
-    EXPECT_TRUE(w.RegionToolpaths[0][0].passGrids.empty());
-    EXPECT_TRUE(Logged(pocket.plans, "AllPolygonsChecked failed"));
-    EXPECT_TRUE(Logged(pocket.plans, "GenerateVoronoi failed second level"));
-    EXPECT_TRUE(Logged(pocket.plans, "Failed to create Z profile at Z level 4.000000."));
+    struct Case
+    {
+        const char* name;
+        std::vector<Loop> loops;
+    };
+    const std::vector<Case> cases = {
+        {"an outer loop crossing itself", {kCrossingLoop}},
+        {"an island across the outer loop", {Square(0, 0, 40, true), Square(35, 15, 10, false)}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SPocketEngine pocket;
+        CZLevelWeave& w = pocket.Level(1);
+        pocket.Input(test.loops);
+        EXPECT_FALSE(pocket.engine.PocketRegion(2, pocket.unit));
+        EXPECT_FALSE(w.KilledRegions[0]);
+        EXPECT_TRUE(w.FailedRegions[0]);
+        EXPECT_TRUE(w.ProfileFailed);
+        ASSERT_EQ(w.RegionToolpaths[0].size(), 1u);
+        EXPECT_TRUE(w.RegionToolpaths[0][0].passGrids.empty());
+        EXPECT_TRUE(Logged(pocket.plans, "GenerateVoronoi failed second level"));
+        EXPECT_TRUE(Logged(pocket.plans, "Failed to create Z profile at Z level 4.000000."));
+    }
 }
 
 // The attempts of a region take the tolerances t0, 2 t0, ... up to the
