@@ -291,3 +291,83 @@ TEST(EvaZProfilePlan, WithoutBoundaryElementsNoLevelIsQueued)
     EXPECT_TRUE(db.Logged("Undercut removal failed at z-level 7.000."));
 }
 }  // namespace
+
+namespace {
+// A closed block over x, y 0..50 and z 0..height, its sides and top as one
+// triangle-list run.
+CEntityKey MakeBlockSurfaces(SZLevelDatabase& db, float size, float height)
+{
+    const float s = size, h = height;
+    const std::vector<Cxyz<float>> v = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0},
+                                        {0, 0, h}, {s, 0, h}, {s, s, h}, {0, s, h}};
+    const std::vector<std::uint32_t> words = {FacetRunStart(kRunTriangleList, 4),
+                                              5,
+                                              6,
+                                              4,
+                                              6,
+                                              7,  // top
+                                              0,
+                                              1,
+                                              5,
+                                              0,
+                                              5,
+                                              4,
+                                              1,
+                                              2,
+                                              6,
+                                              1,
+                                              6,
+                                              5,
+                                              2,
+                                              3,
+                                              7,
+                                              2,
+                                              7,
+                                              6,
+                                              3,
+                                              0,
+                                              4,
+                                              3,
+                                              4,
+                                              7};
+    const CEntityKey block = MakeTriangulatedSurface(db.database, v, {words});
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
+                                                          key);
+        collection->AddKey(block);
+    }
+    db.database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan =
+        db.MakeKindPlan(kKindWaterlinePasses,
+                        {{PosZHi, "20"},
+                         {PosZLo, "2"},
+                         {Stepdown, "5"},
+                         {StepDownEvenLastSteps, "0"},
+                         {PosContactOnly, "true"},
+                         {StepDownInflexionToleranceEnable, "false"}},
+                        db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 70, -20, 70)}),
+                        MakeBlockSurfaces(db, 50, 25));
+    EvaWaterlinePassesPlan engine(db.database, plan);
+    LiveWorkUnit unit;
+    ASSERT_TRUE(engine.PrepareLevels(false, unit));
+    ASSERT_EQ(engine.LevelQueue.size(), 1u);
+    std::vector<double> levels;
+    for (int guard = 0; !engine.LevelQueue.empty() && guard < 20; ++guard) {
+        engine.NextLevel(unit);
+        const CZLevelWeave& w = engine.Current();
+        levels.push_back(w.LevelZ);
+        EXPECT_EQ(w.Regions.size(), 1u) << w.LevelZ;
+        EXPECT_FALSE(w.LoopPasses.passes.empty()) << w.LevelZ;
+        engine.SplitLevel(false, unit);
+    }
+    EXPECT_EQ(levels, (std::vector<double>{20, 15, 10, 5, 2}));
+    EXPECT_TRUE(db.Logged("non-adaptive Stepdown 5 to 15"));
+}
+}  // namespace
