@@ -371,3 +371,54 @@ TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
     EXPECT_TRUE(db.Logged("non-adaptive Stepdown 5 to 15"));
 }
 }  // namespace
+
+namespace {
+TEST(EvaZProfilePlan, AnAdaptiveStepThatAcceptsNoMidpointTakesTheMinimumStep)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan =
+        db.MakeKindPlan(kKindWaterlinePasses,
+                        {{PosZHi, "20"},
+                         {PosZLo, "2"},
+                         {Stepdown, "5"},
+                         {StepDownEvenLastSteps, "0"},
+                         {StepDownInflexionToleranceEnable, "false"},
+                         {AdaptiveStepdown, "true"},
+                         {AdaptiveStepDownMin, "0.5"},
+                         {AdaptiveStepDownPrecision, "0.1"},
+                         // No difference is ever small enough.
+                         {AdaptiveStepDownDiff, "-1"}},
+                        db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 70, -20, 70)}),
+                        MakeBlockSurfaces(db, 50, 25));
+    EvaWaterlinePassesPlan engine(db.database, plan);
+    LiveWorkUnit unit;
+    ASSERT_TRUE(engine.PrepareLevels(true, unit));
+    engine.NextLevel(unit);
+    EXPECT_EQ(engine.Current().LevelZ, 20);
+    // Without records of the level above the step is simple.
+    engine.SplitLevel(false, unit);
+    engine.NextLevel(unit);
+    EXPECT_EQ(engine.Current().LevelZ, 15);
+    engine.SplitLevel(true, unit);
+    engine.LevelQueue.front().UpperToolpaths.resize(1);
+    engine.NextLevel(unit);
+    EXPECT_EQ(engine.Current().LevelZ, 14.5);
+    EXPECT_EQ(engine.Current().PassZ, 14.5);
+    EXPECT_FALSE(engine.Current().LastLevel);
+    EXPECT_FALSE(db.Logged("Normal Stepin"));
+}
+
+TEST(EvaZProfilePlan, CoreRoughingCommitsItsPassesEvenWhenTheRunFails)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = db.MakeKindPlan(kKindCoreRoughingPasses, {{Stepdown, "0"}});
+    CEntityKey passes = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> read(&db.database, plan);
+        passes = read->FindOutputKey(MachiningPasses);
+    }
+    EvaCoreRoughingPassesPlan engine(db.database, plan);
+    EXPECT_FALSE(engine.Evaluate(nullptr));
+    EXPECT_TRUE(db.database.GetEntityStore().IsCommitted(passes));
+}
+}  // namespace
