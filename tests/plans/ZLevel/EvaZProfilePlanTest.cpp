@@ -135,13 +135,15 @@ TEST(EvaZProfilePlan, RefusesParametersThatNeverEndTheRun)
     const SCase cases[] = {
         {Stepdown, "0", "Stepdown"},
         {Stepdown, "-1", "Stepdown"},
+        {Stepdown, "0.0000001", "Stepdown"},
         {AdaptiveStepDownPrecision, "0", "AdaptiveStepDownPrecision"},
         {VoronoiInputCurveTolerance, "0", "VoronoiInputCurveTolerance"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.text);
         SZLevelDatabase db;
-        std::vector<std::pair<std::int32_t, CString>> texts{{c.id, c.text}};
+        std::vector<std::pair<std::int32_t, CString>> texts{
+            {PosZHi, "20"}, {PosZLo, "2"}, {c.id, c.text}};
         if (c.id == AdaptiveStepDownPrecision)
             texts.push_back({AdaptiveStepdown, "true"});
         auto engine = db.Engine<EvaWaterlinePassesPlan>(kKindWaterlinePasses, texts);
