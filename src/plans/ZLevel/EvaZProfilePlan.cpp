@@ -48,6 +48,7 @@ EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase& database, CEntityKey planKey)
     // Every Z-level kind accepts contacts on the tip segment and on the first
     // profile segment whatever PosContactOnly says.
     contactSegmentRule = 1;
+    secondSegmentFlat = true;
     VorProfileFlatRad = GetRealParameter(MachParam::VorProfileFlatRad);
     WeaveResolveAmbiguous = GetBoolParameter(MachParam::WeaveResolveAmbiguous);
     WeaveSubdivision = GetBoolParameter(MachParam::WeaveSubdivision);

@@ -286,6 +286,9 @@ TEST(EvaZProfilePlan, WithoutBoundaryElementsNoLevelIsQueued)
         db.Engine<EvaWaterlinePassesPlan>(kKindWaterlinePasses, {{PosZHi, "20"}, {PosZLo, "2"}});
     EXPECT_EQ(engine->PosZHi, 20);
     EXPECT_EQ(engine->PosZLo, 2);
+    // Contacts on the tip and the first profile segment, flagged or not.
+    EXPECT_EQ(engine->contactSegmentRule, 1);
+    EXPECT_TRUE(engine->secondSegmentFlat);
     LiveWorkUnit unit;
     EXPECT_TRUE(engine->FinishOutput(unit));
     engine->UndercutResult = {true, 0.5, 7};
