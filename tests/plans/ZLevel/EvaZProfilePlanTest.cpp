@@ -346,19 +346,25 @@ CEntityKey MakeBlockSurfaces(SZLevelDatabase& db, float size, float height)
     return key;
 }
 
+// A plan of the kind over the 50 x 50 x 25 block inside a boundary around
+// it, levels 20 down to 2 by 5 without inflexion avoidance, and the texts.
+CEntityKey MakeBlockPlan(SZLevelDatabase& db, std::int32_t kind,
+                         std::vector<std::pair<std::int32_t, CString>> texts)
+{
+    texts.insert(texts.begin(), {{PosZHi, "20"},
+                                 {PosZLo, "2"},
+                                 {Stepdown, "5"},
+                                 {StepDownEvenLastSteps, "0"},
+                                 {StepDownInflexionToleranceEnable, "false"}});
+    return db.MakeKindPlan(kind, texts,
+                           db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 70, -20, 70)}),
+                           MakeBlockSurfaces(db, 50, 25));
+}
+
 TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
 {
     SZLevelDatabase db;
-    const CEntityKey plan =
-        db.MakeKindPlan(kKindWaterlinePasses,
-                        {{PosZHi, "20"},
-                         {PosZLo, "2"},
-                         {Stepdown, "5"},
-                         {StepDownEvenLastSteps, "0"},
-                         {PosContactOnly, "true"},
-                         {StepDownInflexionToleranceEnable, "false"}},
-                        db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 70, -20, 70)}),
-                        MakeBlockSurfaces(db, 50, 25));
+    const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses, {{PosContactOnly, "true"}});
     EvaWaterlinePassesPlan engine(db.database, plan);
     LiveWorkUnit unit;
     ASSERT_TRUE(engine.PrepareLevels(false, unit));
@@ -381,20 +387,12 @@ namespace {
 TEST(EvaZProfilePlan, AnAdaptiveStepThatAcceptsNoMidpointTakesTheMinimumStep)
 {
     SZLevelDatabase db;
-    const CEntityKey plan =
-        db.MakeKindPlan(kKindWaterlinePasses,
-                        {{PosZHi, "20"},
-                         {PosZLo, "2"},
-                         {Stepdown, "5"},
-                         {StepDownEvenLastSteps, "0"},
-                         {StepDownInflexionToleranceEnable, "false"},
-                         {AdaptiveStepdown, "true"},
-                         {AdaptiveStepDownMin, "0.5"},
-                         {AdaptiveStepDownPrecision, "0.1"},
-                         // No difference is ever small enough.
-                         {AdaptiveStepDownDiff, "-1"}},
-                        db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 70, -20, 70)}),
-                        MakeBlockSurfaces(db, 50, 25));
+    const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses,
+                                          {{AdaptiveStepdown, "true"},
+                                           {AdaptiveStepDownMin, "0.5"},
+                                           {AdaptiveStepDownPrecision, "0.1"},
+                                           // No difference is ever small enough.
+                                           {AdaptiveStepDownDiff, "-1"}});
     EvaWaterlinePassesPlan engine(db.database, plan);
     LiveWorkUnit unit;
     ASSERT_TRUE(engine.PrepareLevels(true, unit));
