@@ -376,6 +376,12 @@ TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
         levels.push_back(w.LevelZ);
         EXPECT_EQ(w.Regions.size(), 1u) << w.LevelZ;
         EXPECT_FALSE(w.LoopPasses.passes.empty()) << w.LevelZ;
+        engine.DoPockets(0, unit);
+        ASSERT_EQ(w.RegionToolpaths.size(), 1u);
+        EXPECT_FALSE(w.KilledRegions[0]);
+        ASSERT_EQ(w.RegionToolpaths[0].size(), 1u);
+        EXPECT_EQ(w.RegionToolpaths[0][0].toolpathType, 5115);
+        EXPECT_FALSE(w.RegionToolpaths[0][0].passGrids.empty());
         engine.SplitLevel(false, unit);
     }
     EXPECT_EQ(levels, (std::vector<double>{20, 15, 10, 5, 2}));
