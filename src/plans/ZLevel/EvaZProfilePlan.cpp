@@ -34,6 +34,7 @@ void CZLevelWeave::ClearLevelData()
     KilledRegions.clear();
     FailedRegions.clear();
     RegionToolpaths.clear();
+    ValidElements.clear();
     LoopPasses.Clear();
 }
 
@@ -117,6 +118,11 @@ bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
         return RefuseParameter(*this, MachParam::Stepdown, "Stepdown() > 0");
     if (adaptive && !(GetRealParameter(AdaptiveStepDownPrecision) > 0))
         return RefuseParameter(*this, AdaptiveStepDownPrecision, "AdaptiveStepDownPrecision() > 0");
+    // The pocket step of every kind coarsens this tolerance until it passes
+    // StepMachTolerance; one that is not positive never gets there.
+    if (!(GetRealParameter(VoronoiInputCurveTolerance) > 0))
+        return RefuseParameter(*this, VoronoiInputCurveTolerance,
+                               "VoronoiInputCurveTolerance() > 0");
     {
         LiveWorkUnit prepare(unit, 0.1f);
         if (!PrepareLevels(adaptive, prepare))

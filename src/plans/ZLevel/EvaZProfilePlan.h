@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "Core/EntityKey.h"
@@ -28,6 +29,7 @@ class ZBandProfile;
 // links, as the pocket step fills it and the level writers write it.
 using SZLevelToolpath = CLevelPasses;
 using ZLevelToolpaths = std::vector<SZLevelToolpath>;
+using ZLevelKeyPairs = std::vector<std::pair<CEntityKey, CEntityKey>>;
 
 // One pending level of a Z-level run: the level's weave with the regions of
 // its slice and what the pocket step and the writers record per region, and
@@ -51,6 +53,9 @@ public:
     float PartSize = 0;
     // The loops of the slice, one pass each, that the regions refer to.
     CPipeThinToolpath LoopPasses;
+    // Per crossing of the slice: a real contact, as the region profile
+    // judges it.
+    std::vector<bool> ValidElements;
 };
 
 using ZLevelQueue = std::list<CZLevelWeave>;
@@ -156,6 +161,11 @@ public:
 
     // Level toolpaths.
     void WriteLevelToolpaths(bool direct, LiveWorkUnit& unit);
+    // The pairs are (toolpath, upper toolpath) keys for the frag adjacency.
+    void TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityKey* upperKey, bool simultaneous,
+                                  EntityList& fragKeys, ZLevelKeyPairs& pairs, bool& carryOn,
+                                  LiveWorkUnit& unit);
+    // The first form, kept until its file moves to the one above.
     void TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityKey* upperKey, bool simultaneous,
                                   EntityList& fragKeys, std::vector<LevelLink>& pairs,
                                   bool& carryOn, LiveWorkUnit& unit);
@@ -218,6 +228,8 @@ public:
     CPipeThinToolpath VoronoiInput;
     bool HolderCheck = false;
     std::int32_t ToolpathCounter = 0;
+    // Calls of the undercut trimmer over the run.
+    std::int32_t TrimCounter = 0;
     UndercutFailure UndercutResult;
     CPipeThinToolpath flatAreaPasses[2];
     CPipeThinSettings flatAreaSettings;

@@ -19,8 +19,11 @@ SProposedLevel ProposeLevel(const SZLevelStepping& s, double a, bool first)
 {
     const double tol = s.inflexionTolerance;
     if (first) {
-        const bool last = tol > s.posZHi - s.posZLo;
-        return {last ? s.posZLo : s.posZHi, last};
+        if (tol > s.posZHi - s.posZLo)
+            return {s.posZLo, true};
+        // A first level at or below PosZLo has nothing below it: stepping on
+        // would slice the same height again.
+        return {s.posZHi, s.posZHi <= s.posZLo};
     }
     // The ceiling in 64 bits, then narrowed; a depth that does not fit a
     // level count is taken as the largest.
