@@ -70,99 +70,6 @@ EntityList OneKey(CEntityKey key)
     keys.Add(key);
     return keys;
 }
-using KeyPairs = std::vector<std::pair<CEntityKey, CEntityKey>>;
-
-// Counts the undercut trims of the run, for the trimmer's traces.
-thread_local std::int32_t t_trimCounter = 0;
-
-// The record trimmed against one toolpath of the level above and written;
-// carryOn says whether to go on with the next upper toolpath.
-void TrimRecordAgainstUpper(EvaZProfilePlan& engine, SZLevelToolpath& record,
-                            const CEntityKey* upperKey, bool simultaneous, EntityList& fragKeys,
-                            KeyPairs& pairs, bool& carryOn, LiveWorkUnit& unit)
-{
-    if (upperKey == nullptr || *upperKey == kNoEntity) {
-        carryOn = true;
-        return;
-    }
-    const double tolerance = engine.GetRealParameter(StepMachTolerance);
-    CurveTrimmer trimmer(engine.GetBoolParameter(ProfileUndercutDebugOutput),
-                         engine.GetRealParameter(ProfileUndercutRelativePrecision),
-                         engine.GetRealParameter(ProfileUndercutTOLxyzSafetyFactor), t_trimCounter);
-    CEntityDatabase& database = engine.Database();
-    bool ok = false;
-    {
-        const CEntityHolderR<CTessToolpath> upper(&database, *upperKey);
-        std::vector<FGridC> b;
-        b.reserve(upper->passes.size());
-        for (const GridC& pass : upper->passes)
-            b.emplace_back(pass);
-        const std::vector<FGridC> c = MakeGridViews(record.passGrids);
-        const TMsArray& working = record.passPoints;
-        record.loopPoints =
-            TMsArray(working.planar, working.directionCos, working.directionSin, working.offset);
-        record.loopGrids.clear();
-        record.remap.clear();
-        ++t_trimCounter;
-        std::vector<TrimPair> map;
-        ok = trimmer.TrimToolpath(FMsArray(record.passPoints), c.data(), c.size(),
-                                  FMsArray(upper->points), b.data(), b.size(), tolerance,
-                                  record.loopPoints, record.loopGrids, engine.ClearsAreas, map,
-                                  engine.UndercutResult);
-        record.remap.assign(map.begin(), map.end());
-    }
-    carryOn = ok;
-
-    LevelPieces pieces;
-    EntityList frags(true);
-    EntityList keys(true);
-    if (engine.ZigZagKind) {
-        keys = ok ? WriteTrimmedToolpaths(record, database, engine.ToolpathCounter,
-                                          engine.ClearsAreas, true, frags)
-                  : OneKey(record.WriteToolpath(database, engine.ToolpathCounter,
-                                                engine.ClearsAreas, true));
-    } else if (ok || simultaneous) {
-        if (simultaneous) {
-            LiveWorkUnit trimming(unit, 0.1f);
-            engine.TrimLevelToolpath(record, ok, pieces, trimming);
-        }
-        keys = WriteTrimmedToolpaths(record, database, engine.ToolpathCounter, engine.ClearsAreas,
-                                     false, frags);
-    } else {
-        keys = OneKey(
-            record.WriteToolpath(database, engine.ToolpathCounter, engine.ClearsAreas, false));
-    }
-
-    if (engine.ZigZagKind) {
-        const CEntityKey own = record.toolpathKey;
-        for (const CEntityKey key : keys.Elements()) {
-            if (key == kNoEntity)
-                continue;
-            LevelPieces passPieces;
-            // The rework reads the written toolpath of the record it is
-            // given: each key takes the record's place in turn.
-            record.toolpathKey = key;
-            engine.ReworkWrittenToolpath(record, record.links, passPieces);
-            if (simultaneous) {
-                LiveWorkUnit trimming;
-                engine.TrimWrittenToolpath(record, passPieces, trimming);
-            }
-            frags.Unite(CreateGroupFrags(database, key, passPieces));
-        }
-        record.toolpathKey = own;
-    } else {
-        // The pocket writer made the frags of what it committed; a toolpath
-        // written whole gets them here, pass by pass.
-        if (!(ok || simultaneous))
-            for (const CEntityKey key : keys.Elements())
-                if (key != kNoEntity)
-                    frags.Unite(CreateToolpathFrags(database, key, false, {}));
-    }
-    if (!keys.IsEmpty())
-        fragKeys.Unite(frags);
-    for (const CEntityKey key : keys.Elements())
-        pairs.emplace_back(key, *upperKey);
-}
 }  // namespace
 
 void EvaZProfilePlan::BuildLevelToolpathSegmentSet(SZLevelToolpath& record)
@@ -195,7 +102,7 @@ void EvaZProfilePlan::WriteLevelToolpaths(bool direct, LiveWorkUnit& unit)
         if (r < level.FailedRegions.size() && level.FailedRegions[r])
             continue;
         for (SZLevelToolpath& record : level.RegionToolpaths[r]) {
-            KeyPairs pairs;
+            ZLevelKeyPairs pairs;
             if (direct) {
                 pairs.emplace_back(record.toolpathKey, kNoEntity);
             } else if (removeUndercuts) {
@@ -205,8 +112,8 @@ void EvaZProfilePlan::WriteLevelToolpaths(bool direct, LiveWorkUnit& unit)
                     for (CEntityKey key : upper.toolpathKeys.Elements()) {
                         if (!carryOn)
                             break;
-                        TrimRecordAgainstUpper(*this, record, &key, simultaneous, keys, pairs,
-                                               carryOn, unit);
+                        TrimAgainstUpperToolpath(record, &key, simultaneous, keys, pairs, carryOn,
+                                                 unit);
                     }
                 record.allFragKeys.Unite(keys);
                 if (pairs.empty())
@@ -264,10 +171,85 @@ void EvaZProfilePlan::WriteLevelToolpaths(bool direct, LiveWorkUnit& unit)
 
 void EvaZProfilePlan::TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityKey* upperKey,
                                                bool simultaneous, EntityList& fragKeys,
-                                               std::vector<LevelLink>& pairs, bool& carryOn,
+                                               ZLevelKeyPairs& pairs, bool& carryOn,
                                                LiveWorkUnit& unit)
 {
-    KeyPairs written;
-    TrimRecordAgainstUpper(*this, record, upperKey, simultaneous, fragKeys, written, carryOn, unit);
-    (void)pairs;
+    if (upperKey == nullptr || *upperKey == kNoEntity) {
+        carryOn = true;
+        return;
+    }
+    const double tolerance = GetRealParameter(StepMachTolerance);
+    CurveTrimmer trimmer(GetBoolParameter(ProfileUndercutDebugOutput),
+                         GetRealParameter(ProfileUndercutRelativePrecision),
+                         GetRealParameter(ProfileUndercutTOLxyzSafetyFactor), TrimCounter);
+    CEntityDatabase& database = Database();
+    bool ok = false;
+    {
+        const CEntityHolderR<CTessToolpath> upper(&database, *upperKey);
+        std::vector<FGridC> b;
+        b.reserve(upper->passes.size());
+        for (const GridC& pass : upper->passes)
+            b.emplace_back(pass);
+        const std::vector<FGridC> c = MakeGridViews(record.passGrids);
+        const TMsArray& working = record.passPoints;
+        record.loopPoints =
+            TMsArray(working.planar, working.directionCos, working.directionSin, working.offset);
+        record.loopGrids.clear();
+        record.remap.clear();
+        ++TrimCounter;
+        std::vector<TrimPair> map;
+        ok = trimmer.TrimToolpath(FMsArray(record.passPoints), c.data(), c.size(),
+                                  FMsArray(upper->points), b.data(), b.size(), tolerance,
+                                  record.loopPoints, record.loopGrids, ClearsAreas, map,
+                                  UndercutResult);
+        record.remap.assign(map.begin(), map.end());
+    }
+    carryOn = ok;
+
+    LevelPieces pieces;
+    EntityList frags(true);
+    EntityList keys(true);
+    if (ZigZagKind) {
+        keys =
+            ok ? WriteTrimmedToolpaths(record, database, ToolpathCounter, ClearsAreas, true, frags)
+               : OneKey(record.WriteToolpath(database, ToolpathCounter, ClearsAreas, true));
+    } else if (ok || simultaneous) {
+        if (simultaneous) {
+            LiveWorkUnit trimming(unit, 0.1f);
+            TrimLevelToolpath(record, ok, pieces, trimming);
+        }
+        keys = WriteTrimmedToolpaths(record, database, ToolpathCounter, ClearsAreas, false, frags);
+    } else {
+        keys = OneKey(record.WriteToolpath(database, ToolpathCounter, ClearsAreas, false));
+    }
+
+    if (ZigZagKind) {
+        const CEntityKey own = record.toolpathKey;
+        for (const CEntityKey key : keys.Elements()) {
+            if (key == kNoEntity)
+                continue;
+            LevelPieces passPieces;
+            // The rework reads the written toolpath of the record it is
+            // given: each key takes the record's place in turn.
+            record.toolpathKey = key;
+            ReworkWrittenToolpath(record, record.links, passPieces);
+            if (simultaneous) {
+                LiveWorkUnit trimming;
+                TrimWrittenToolpath(record, passPieces, trimming);
+            }
+            frags.Unite(CreateGroupFrags(database, key, passPieces));
+        }
+        record.toolpathKey = own;
+    } else {
+        // The pocket writer made the frags of what it committed; a toolpath
+        // written whole gets them here, pass by pass.
+        if (!(ok || simultaneous))
+            for (const CEntityKey key : keys.Elements())
+                if (key != kNoEntity)
+                    frags.Unite(CreateToolpathFrags(database, key, false, {}));
+    }
+    if (!keys.IsEmpty())
+        fragKeys.Unite(frags);
+    for (const CEntityKey key : keys.Elements())
+        pairs.emplace_back(key, *upperKey);
 }

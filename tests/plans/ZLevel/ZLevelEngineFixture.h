@@ -12,6 +12,7 @@
 #include "Tessellation/TessToolpathCollections.h"
 #include "Tessellation/TessToolpathKinds.h"
 #include "plans/MachiningParameters/GroupPlanFixture.h"
+#include "Machining/Linker/FragAdjacency.h"
 #include "plans/ZLevel/EvaZProfilePlan.h"
 
 // A plan of a Z-level kind over a two-triangle model, its passes output
