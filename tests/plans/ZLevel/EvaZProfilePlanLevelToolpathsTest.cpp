@@ -179,3 +179,30 @@ TEST(EvaZProfilePlan, TrimmingAWrittenToolpathWithoutSurfacesKeepsNoPiece)
     EXPECT_TRUE(pieces[0].empty());
     EXPECT_TRUE(pieces[1].empty());
 }
+
+TEST(EvaZProfilePlan, ZigZagLevelToolpathsAreReworkedBeforeTheirFrags)
+{
+    for (const char* undercuts : {"false", "true"}) {
+        SCOPED_TRACE(std::string("undercut removal ") + undercuts);
+        SZLevelEngine z(5174, {{ProfileRemoveUndercuts, undercuts}});
+        z.engine->ZigZagKind = true;
+        CZLevelWeave& level = z.Level();
+        SZLevelToolpath above = Outline(0, 0, 20, 20, 5);
+        above.toolpathType = kTypeTessToolpathAreaClear;
+        level.UpperToolpaths = {Written(z, above)};
+        SZLevelToolpath record = Outline(5, 5, 15, 15, 0, {32});
+        record.toolpathType = kTypeTessToolpathAreaClear;
+        level.RegionToolpaths = {{record}};
+        LiveWorkUnit unit;
+        z.engine->WriteLevelToolpaths(false, unit);
+        const SZLevelToolpath& written = level.RegionToolpaths[0][0];
+        ASSERT_FALSE(written.toolpathKeys.IsEmpty());
+        const CEntityKey key = written.toolpathKeys.Elements().front();
+        ASSERT_NE(key, kNoEntity);
+        // Committed by the rework, with the pass before each pass as its pair.
+        CEntityHolderR<CTessToolpathHorizontalArea> toolpath(&z.database, key);
+        EXPECT_FALSE(toolpath->passPairs.empty());
+        EXPECT_FALSE(written.allFragKeys.IsEmpty());
+        EXPECT_EQ(Followed(z, key), std::vector<std::int32_t>{0});
+    }
+}
