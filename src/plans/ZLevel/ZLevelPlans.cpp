@@ -120,7 +120,8 @@ void CZigZagRoughingPassesPlan::DeclareRasterParameters()
         {kParamOffsetPassesFromBoundaries, MachType::Real, kUnitPlain,
          ballNosed + " ? min(0.1 *" + shaft + ",  0.5 ) : min(" + ParamCall(ToolFlatRadius) +
              ",  0.8 * " + offsetLimit + " ",
-         "DDV_MinMaxDistance(%1, 0, " + offsetLimit, "true", help},
+         "DDV_MinMaxDistance(%1, 0, " + offsetLimit, "true",
+         help + " (millimetres, not converted in inch mode)"},
         {kParamStaggerPassesBetweenLevels, MachType::Bool, kUnitPlain, ballNosed, "true", "true",
          help},
     };

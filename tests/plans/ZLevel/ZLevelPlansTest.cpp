@@ -193,6 +193,8 @@ TEST(CZigZagRoughingPassesPlan, RasterDefaultsStandLetterForLetter)
               "DDV_MinMaxReal(RasterAngle(), -360, 360)");
     EXPECT_EQ(read->FindParameter(kRasterAngle)->unitKind, kUnitAngle);
     EXPECT_EQ(read->FindParameter(kOffsetPassesFromBoundaries)->unitKind, kUnitPlain);
+    EXPECT_EQ(read->FindParameter(kOffsetPassesFromBoundaries)->helpText,
+              "Kavrel undocumented parameter (millimetres, not converted in inch mode)");
     EXPECT_EQ(read->FindParameter(kOffsetPassesFromBoundaries)->validationText,
               "DDV_MinMaxDistance(OffsetPassesFromBoundaries(), 0, ToolIsBallNosedUnAdjusted() ? "
               "(ToolShaftRadiusUnAdjusted() * 2) : ToolFlatRadiusUnAdjusted() - (MachStepover() "
