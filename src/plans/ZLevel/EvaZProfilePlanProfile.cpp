@@ -82,6 +82,13 @@ bool ContactRejected(const SCutterContact& contact, std::int32_t selector, bool 
     return selector == 0 || selector < s || (selector == s && !flag && ContactFlag(contact.code));
 }
 
+// A contact at all, and one the base's contact filter takes.
+bool FilterAccepts(const EvaMachLocBasePlan& plan, const SCutterContact& contact)
+{
+    return !IsNoContact(contact) &&
+           !ContactRejected(contact, plan.contactSegmentRule, plan.secondSegmentFlat);
+}
+
 double XYDistance(const Cxy<float>& a, const Cxy<float>& b)
 {
     return std::hypot(double(a.x) - double(b.x), double(a.y) - double(b.y));
@@ -188,8 +195,6 @@ void EvaZProfilePlan::BuildRegionProfile(const SZProfileSettings& settings, Live
     CZLevelWeave& w = Current();
     const SRegionWalk walk(w, CurrentRegion);
     const SContactLimits limits = ContactLimitsOf(*this);
-    const std::int32_t selector = contactSegmentRule;
-    const bool flag = secondSegmentFlat;
     std::vector<bool>& valid = w.ValidElements;
     valid.assign(w.crossings.size(), false);
 
@@ -198,8 +203,7 @@ void EvaZProfilePlan::BuildRegionProfile(const SZProfileSettings& settings, Live
     };
     for (const std::int32_t first : walk.loops)
         for (const std::int32_t e : walk.LoopElements(first)) {
-            const SCutterContact& contact = walk.Contact(e);
-            bool ok = !IsNoContact(contact) && !ContactRejected(contact, selector, flag);
+            bool ok = FilterAccepts(*this, walk.Contact(e));
             if (ok && limits.active) {
                 const double z = normalZ(e);
                 ok = z >= limits.lo && z <= limits.hi;
@@ -210,8 +214,7 @@ void EvaZProfilePlan::BuildRegionProfile(const SZProfileSettings& settings, Live
     // Short gaps between contacts are joined back; a gap whose every point
     // only just missed the judging is joined whatever its length.
     CloseGaps(walk, valid, GetRealParameter(PassesJoinGaps), [&](std::int32_t e) {
-        const SCutterContact& contact = walk.Contact(e);
-        if (IsNoContact(contact) || ContactRejected(contact, selector, flag))
+        if (!FilterAccepts(*this, walk.Contact(e)))
             return true;
         if (!limits.active)
             return false;
@@ -287,8 +290,6 @@ void EvaZProfilePlan::MarkRestElements(const CCutter& reference, double perturba
     CZLevelWeave& w = Current();
     const SRegionWalk walk(w, CurrentRegion);
     const SContactLimits limits = ContactLimitsOf(*this);
-    const std::int32_t selector = contactSegmentRule;
-    const bool flag = secondSegmentFlat;
     std::vector<bool>& valid = w.ValidElements;
     valid.resize(w.crossings.size(), false);
     const double t = cutter.cornerRadius;
@@ -296,8 +297,7 @@ void EvaZProfilePlan::MarkRestElements(const CCutter& reference, double perturba
     const double dropFrom = std::max<double>(modelTop, z0) + 1.0;
 
     const auto judged = [&](std::int32_t e) {
-        const SCutterContact& contact = walk.Contact(e);
-        return limits.active && !IsNoContact(contact) && !ContactRejected(contact, selector, flag);
+        return limits.active && FilterAccepts(*this, walk.Contact(e));
     };
     // Whether the reference cutter, moved off the contact along its normal,
     // drops onto something above where it would touch the same wall.
