@@ -42,6 +42,7 @@
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Linking/GeneralLinkerPlan.h"
 #include "plans/Linking/LinkingEntityTypes.h"
+#include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
@@ -91,6 +92,8 @@
 #include "Host/HostMessages.h"
 #include "PostProcessing/PostProcessingMessages.h"
 #include "plans/Utility/UtilityEvaluators.h"
+#include "plans/ZLevel/ZLevelEvaluators.h"
+#include "plans/ZLevel/ZLevelMessages.h"
 
 namespace {
 bool g_loaded = false;
@@ -108,7 +111,8 @@ void RegisterLibraryMessageTexts()
               TriangulatorMessageTexts(), FrameworkMessageTexts(),    DrillingMessageTexts(),
               ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
-              HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts()})
+              HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
+              ZLevelMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -199,6 +203,7 @@ void InstallEvaluatorTables()
         BoundaryEvaluatorCreators(),
         DataExchangeEvaluatorCreators(),
         UtilityEvaluatorCreators(),
+        ZLevelEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
@@ -228,7 +233,8 @@ void RegisterEntityClasses()
           ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
           DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
           BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
-          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators()})
+          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators(),
+          ZLevelEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());

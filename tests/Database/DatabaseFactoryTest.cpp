@@ -28,6 +28,7 @@
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
 #include "plans/Framework/PlanFrameworkEntityTypes.h"
 #include "plans/Linking/LinkingEntityTypes.h"
+#include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 
@@ -41,7 +42,8 @@ std::map<std::int32_t, EntityCreateFunction> FolderCreators()
           ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
           DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
           BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
-          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators()})
+          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators(),
+          ZLevelEntityCreators()})
         for (const SEntityCreatorRow& row : rows)
             EXPECT_TRUE(creators.emplace(row.number, row.create).second) << row.number;
     return creators;

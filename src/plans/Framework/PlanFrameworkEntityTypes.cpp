@@ -36,10 +36,7 @@ const SEntityCreatorRow kCreators[] = {
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
     {5171, &CreateEntityOf<CPendingEntity<5171, CPlanBase>>},  // CMorphedPassesPlan
     {5172, &CreateEntityOf<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
-    {5173, &CreateEntityOf<CPendingEntity<5173, CPlanBase>>},  // CAreaClearancePassesPlan
-    {5174, &CreateEntityOf<CPendingEntity<5174, CPlanBase>>},  // CWaterlinePassesPlan
     {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
-    {5178, &CreateEntityOf<CPendingEntity<5178, CPlanBase>>},  // CHorizontalAreaPassesPlan
     {5179, &CreateEntityOf<CPendingEntity<5179, CPlanBase>>},  // CAxiallyOffsetPassesPlan
     {5180, &CreateEntityOf<CPendingEntity<5180, CPlanBase>>},  // CPlanarPatchPlan
     {5181, &CreateEntityOf<CPendingEntity<5181, CPlanBase>>},  // COffsetBoundariesPlan
@@ -71,7 +68,6 @@ const SEntityCreatorRow kCreators[] = {
     {5211, &CreateEntityOf<CPendingEntity<5211, CPlanBase>>},  // C2DStockModelPlan
     {5212, &CreateEntityOf<CPendingEntity<5212, CPlanBase>>},  // CSelectPlan
     {5214, &CreateEntityOf<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
-    {5216, &CreateEntityOf<CPendingEntity<5216, CPlanBase>>},  // CCoreRoughingPassesPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5222, &CreateEntityOf<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
@@ -90,7 +86,6 @@ const SEntityCreatorRow kCreators[] = {
     {5237, &CreateEntityOf<CPendingEntity<5237, CPlanBase>>},  // CImportedPassesLinkingPlan
     {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
     {5239, &CreateEntityOf<CPendingEntity<5239, CPlanBase>>},  // CPostProcessorKPOSTPlan
-    {5240, &CreateEntityOf<CPendingEntity<5240, CPlanBase>>},  // CZigZagRoughingPassesPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
     {5243, &CreateEntityOf<CPendingEntity<5243, CPlanBase>>},  // CDetectTopPointsPlan
     {5244, &CreateEntityOf<CPendingEntity<5244, CPlanBase>>},  // CDetectTopEntitiesPlan

@@ -1,0 +1,274 @@
+#include "plans/ZLevel/EvaZProfilePlan.h"
+
+#include <cmath>
+
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Database/EntityStore.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "Machining/ZLevel/ZBandProfile.h"
+#include "Tessellation/TessCollections.h"
+#include "Tessellation/TessToolpathCollections.h"
+#include "Templates/EntityHolder.h"
+#include "plans/Framework/FrameworkMessages.h"
+#include "plans/Framework/PlanBase.h"
+#include "plans/Framework/PlanParameterDefinition.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/ZLevel/ZLevelMessages.h"
+
+using namespace MachParam;
+
+namespace {
+constexpr std::int32_t kParamDebugOutputs[] = {7135, 7136, 7137, 7138};
+constexpr std::int32_t kParamToolHolderDefinition = 6968;
+}  // namespace
+
+void CZLevelWeave::ClearLevelData()
+{
+    ClearLoops();
+    Regions.clear();
+    KilledRegions.clear();
+    FailedRegions.clear();
+    RegionToolpaths.clear();
+    ValidElements.clear();
+    LoopPasses.Clear();
+}
+
+EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaMachiningBasePlan(database, planKey)
+{
+    PosZHi = GetRealParameter(MachParam::PosZHi);
+    PosZLo = GetRealParameter(MachParam::PosZLo);
+    CurrentLevel = LevelQueue.end();
+    flatAreaSettings.cornerCosine = 1.0;
+    // Every Z-level kind accepts contacts on the tip segment and on the first
+    // profile segment whatever PosContactOnly says.
+    contactSegmentRule = 1;
+    secondSegmentFlat = true;
+    VorProfileFlatRad = GetRealParameter(MachParam::VorProfileFlatRad);
+    WeaveResolveAmbiguous = GetBoolParameter(MachParam::WeaveResolveAmbiguous);
+    WeaveSubdivision = GetBoolParameter(MachParam::WeaveSubdivision);
+    ProfileSmoothingMinArcChordLength = GetRealParameter(kParamProfileSmoothingMinArcChordLength);
+    ProfileSmoothingMinDeviation = GetRealParameter(kParamProfileSmoothingMinDeviation);
+    ProfileSmoothingMinRadius = GetRealParameter(kParamProfileSmoothingMinRadius);
+    for (std::int32_t id : kParamDebugOutputs) {
+        const CEntityKey key = GetPlan().FindOutputKey(id);
+        if (key == kNoEntity || GetPlan().Outputs().empty())
+            continue;
+        const CEntityKey first = GetPlan().Outputs().front().key;
+        if (first == kNoEntity || first == key)
+            continue;
+        CEntityHolderR<CTessBoundaryCollection> source(&Database(), first);
+        CEntityHolderW<CTessBoundaryCollection> target;
+        target.Attach(&Database(), key);
+        target->CopySettings(*source);
+    }
+}
+
+EvaZProfilePlan::~EvaZProfilePlan() = default;
+
+CZLevelWeave& EvaZProfilePlan::Current()
+{
+    if (CurrentLevel == LevelQueue.end())
+        ThrowSourceLocationException("plans\\ZLevel\\EvaZProfilePlan", __LINE__,
+                                     kMsgGenericAlgorithmFailure);
+    return *CurrentLevel;
+}
+
+SZLevelStepping EvaZProfilePlan::Stepping()
+{
+    SZLevelStepping s;
+    s.posZLo = PosZLo;
+    s.posZHi = PosZHi;
+    s.stepdown = GetRealParameter(MachParam::Stepdown);
+    s.evenLastSteps = GetIntParameter(StepDownEvenLastSteps);
+    s.inflexionTolerance = GetRealParameter(StepDownInflexionTolerance);
+    return s;
+}
+
+namespace {
+// Logs the refusal of a parameter the run cannot work with, in the words of
+// the parameter checks, and answers false.
+bool RefuseParameter(EvaPlan& plan, std::int32_t id, const char* rule)
+{
+    CString name = "?";
+    CString text;
+    if (plan.IsParameterDeclared(id)) {
+        name = plan.FindDefinition(id).GetName();
+        text = plan.FindDefinition(id).defaultText;
+    }
+    CString value;
+    plan.GetParameterValueText(id, value);
+    CLogFilePtr(kLogError, plan.GetDatabase())
+        .AppendString(MessageText(kMsgParameterValidationFailed, name.c_str(), id, text.c_str(),
+                                  rule, value.c_str()));
+    return false;
+}
+}  // namespace
+
+bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
+{
+    const bool adaptive = GetBoolParameter(AdaptiveStepdown);
+    // A stepdown that is not positive never reaches PosZLo, and a bisection
+    // without a positive precision never ends.
+    const double stepdown = GetRealParameter(MachParam::Stepdown);
+    if (!(stepdown > 0))
+        return RefuseParameter(*this, MachParam::Stepdown, "Stepdown() > 0");
+    // So does one so small against the range that the levels never end.
+    if (std::abs(PosZHi - PosZLo) / stepdown > kMaxZLevelsPerWeave)
+        return RefuseParameter(*this, MachParam::Stepdown,
+                               "Stepdown() >= abs(PosZHi() - PosZLo()) / 100000");
+    if (adaptive && !(GetRealParameter(AdaptiveStepDownPrecision) > 0))
+        return RefuseParameter(*this, AdaptiveStepDownPrecision, "AdaptiveStepDownPrecision() > 0");
+    // The pocket step of every kind coarsens this tolerance until it passes
+    // StepMachTolerance; one that is not positive never gets there.
+    if (!(GetRealParameter(VoronoiInputCurveTolerance) > 0))
+        return RefuseParameter(*this, VoronoiInputCurveTolerance,
+                               "VoronoiInputCurveTolerance() > 0");
+    {
+        LiveWorkUnit prepare(unit, 0.1f);
+        if (!PrepareLevels(adaptive, prepare))
+            return false;
+    }
+    bool allDeep = true;
+    {
+        LiveWorkUnit levels(unit, 0.9f);
+        while (!LevelQueue.empty()) {
+            float remaining = 0;
+            {
+                LiveWorkUnit step(levels, -1.0f);
+                remaining = NextLevel(step);
+            }
+            LiveWorkUnit level(levels, 1.0f - remaining);
+            {
+                LiveWorkUnit pockets(level, 0.8f);
+                DoPockets(ClearsAreas ? 2 : 0, pockets);
+            }
+            {
+                LiveWorkUnit write(level, 0.9f);
+                WriteLevelToolpaths(false, write);
+            }
+            LiveWorkUnit split(level, 1.0f);
+            if (!SplitLevel(false, split))
+                allDeep = false;
+        }
+        levels.Complete();
+    }
+    bool result = false;
+    {
+        LiveWorkUnit finish(unit, 1.0f);
+        result = FinishOutput(finish);
+    }
+    if (result && !allDeep)
+        CLogFilePtr(kLogWarning, GetDatabase()).AppendString(MessageText(kMsgZProfileNotToDepth));
+    return result;
+}
+
+bool EvaZProfilePlan::PrepareLevels(bool adaptive, LiveWorkUnit& unit)
+{
+    if (!CheckProtectedSurfacesToolAxis())
+        return false;
+    ToolBoxSet& boundaries = TrimBoundaryBoxSet();
+    boundaries.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    if (GetBoolParameter(EnableTrimToBoundaries))
+        ResolveConstraintBoundaries();
+    levelBoxSet = &TrimBoundaryBoxSet();
+    auto c = static_cast<float>(GetRealParameter(BoundaryOutwardsOffsetRad));
+    EvaBoxSet& surfaces = Surfaces();
+    const FloatBox& extent = surfaces.GetExtents();
+    modelTop = extent.count > 0 ? extent.zmax : static_cast<float>(PosZHi);
+    const double zTop = std::max(PosZHi, static_cast<double>(modelTop)) + 1.0;
+    offsetCutter.InitOffset(cutter, 0, 0, -VorProfileFlatRad);
+    if (GetBoolParameter(PosContactOnly) && c == static_cast<float>(offsetCutter.radius))
+        c *= 1.1f;
+    StockShaftMode =
+        GetBoolParameter(CheckAreaClearanceStockShaft) && offsetCutter.profile.size() >= 2;
+    if (StockShaftMode) {
+        ShaftHeight = offsetCutter.profile[1].height;
+        StockHeight = GetRealParameter(AreaClearStockZStepdown) * 0.5 + (PosZHi - ShaftHeight);
+    }
+    const bool hasElements = levelBoxSet->region.count > 0;
+    if (hasElements) {
+        float m = c + 1.0f;
+        if (StockShaftMode && !offsetCutter.profile.empty())
+            m = static_cast<float>(static_cast<double>(m) + offsetCutter.profile.back().radius);
+        const auto resolution = static_cast<float>(GetRealParameter(MachWeaveResolution));
+        CZLevelWeave& first =
+            LevelQueue.emplace_back(*levelBoxSet, m, resolution, zTop, thickness, offsetCutter);
+        first.FirstLevel = true;
+        first.Weight = 1.0f;
+        first.FillFromToolBoxSet(*levelBoxSet, c, 1, c != 0);
+    }
+    if ((adaptive || StockShaftMode) && !LevelQueue.empty()) {
+        PreviousWeave.CopyLayout(LevelQueue.back());
+        ProbeWeave.CopyLayout(LevelQueue.back());
+    }
+    if (hasElements) {
+        const float margin =
+            GetModelMargin(offsetCutter, GetRealParameter(MachWeaveResolution) * 2.0);
+        LiveWorkUnit child(unit, 1.0f);
+        surfaces.PrepareForPlan(*this, levelBoxSet->region, margin, true, child);
+    }
+    RealList holder;
+    GetRealListParameter(kParamToolHolderDefinition, holder);
+    HolderCheck = !WeaveSubdivision && GetBoolParameter(PosContactOnly) && !holder.IsEmpty();
+    return true;
+}
+
+bool EvaZProfilePlan::FinishOutput(LiveWorkUnit& unit)
+{
+    if (UndercutResult.failed && UndercutResult.residual > GetRealParameter(StepMachTolerance)) {
+        CLogFilePtr(kLogError, GetDatabase())
+            .AppendString(MessageText(kMsgUndercutRemovalFailed, UndercutResult.level,
+                                      UndercutResult.level, UndercutResult.residual));
+        CEntityHolderW<CMachiningPassesCollection> passes;
+        passes.Attach(&Database(), GetPlan().FindOutputKey(MachiningPasses));
+        passes->Clear();
+        return false;
+    }
+    if (GetBoolParameter(ShaftProfileEnable)) {
+        LiveWorkUnit child(unit, 1.0f);
+        ApplyShaftProfile(child);
+    }
+    return true;
+}
+
+bool EvaZProfilePlan::EvaluateAndCommitPasses(LiveWorkUnit& unit)
+{
+    const bool result = ComputeLevels(unit);
+    Database().GetEntityStore().CommitEntity(GetPlan().FindOutputKey(MachiningPasses));
+    return result;
+}
+
+bool EvaZProfilePlan::DeclaresParameter(std::int32_t id) const
+{
+    return IsParameterDeclared(id);
+}
+
+double EvaZProfilePlan::RealParameter(std::int32_t id) const
+{
+    return const_cast<EvaZProfilePlan*>(this)->GetRealParameter(id);
+}
+
+bool EvaZProfilePlan::BoolParameter(std::int32_t id) const
+{
+    return const_cast<EvaZProfilePlan*>(this)->GetBoolParameter(id);
+}
+
+double EvaZProfilePlan::EngineValue(std::int32_t id) const
+{
+    switch (id) {
+    case kParamProfileSmoothingMinArcChordLength:
+        return ProfileSmoothingMinArcChordLength;
+    case kParamProfileSmoothingMinDeviation:
+        return ProfileSmoothingMinDeviation;
+    case kParamProfileSmoothingMinRadius:
+        return ProfileSmoothingMinRadius;
+    default:
+        return RealParameter(id);
+    }
+}

@@ -1,0 +1,307 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "Core/EntityKey.h"
+#include "Core/ValueList.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/FloatBox.h"
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
+#include "Machining/Fibre/Weave.h"
+#include "Machining/Fibre/ZProfileWeave.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Machining/Tools/Cutter.h"
+#include "Machining/ZLevel/CurveTrimmer.h"
+#include "Machining/ZLevel/LevelPasses.h"
+#include "Machining/ZLevel/OffsetComponent.h"
+#include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+
+class LiveWorkUnit;
+class ZBandProfile;
+
+// The record of one region at one level: its passes, written toolpaths and
+// links, as the pocket step fills it and the level writers write it.
+using SZLevelToolpath = CLevelPasses;
+using ZLevelToolpaths = std::vector<SZLevelToolpath>;
+using ZLevelKeyPairs = std::vector<std::pair<CEntityKey, CEntityKey>>;
+
+// One pending level of a Z-level run: the level's weave with the regions of
+// its slice and what the pocket step and the writers record per region, and
+// the records of the level above that this part carries down.
+class CZLevelWeave : public CZProfileWeave
+{
+public:
+    CZLevelWeave() = default;
+    using CZProfileWeave::CZProfileWeave;
+
+    // Elements, regions and the per-region lists; the bookkeeping stays.
+    void ClearLevelData();
+
+    // Each region the loop references of the level's loops, outer loop first.
+    std::vector<std::vector<std::uint64_t>> Regions;
+    std::vector<bool> KilledRegions;
+    std::vector<bool> FailedRegions;
+    bool ProfileFailed = false;
+    std::vector<ZLevelToolpaths> RegionToolpaths;
+    ZLevelToolpaths UpperToolpaths;
+    float PartSize = 0;
+    // The loops of the slice, one pass each, that the regions refer to.
+    CPipeThinToolpath LoopPasses;
+    // Per crossing of the slice: a real contact, as the region profile
+    // judges it.
+    std::vector<bool> ValidElements;
+};
+
+using ZLevelQueue = std::list<CZLevelWeave>;
+
+// What the engine reads of the level parameters when it steps a level; the
+// stepping rules in one place so that they can be checked without a model.
+struct SZLevelStepping
+{
+    double posZLo = 0;
+    double posZHi = 0;
+    double stepdown = 0;
+    std::int32_t evenLastSteps = 0;
+    double inflexionTolerance = 0;
+};
+
+// The proposed next level below a (the level just machined) and whether it
+// is the last; first is the weave's first step. Ends at posZLo and never
+// returns to a level above a.
+struct SProposedLevel
+{
+    double z = 0;
+    bool last = false;
+};
+SProposedLevel ProposeLevel(const SZLevelStepping& stepping, double a, bool first);
+
+// The settings block of the profile handed to the pocket step.
+struct SZProfileSettings
+{
+    double chordTolerance = 0;
+    double angle = 0;
+    double minSegmentLength = 0;
+    double value4 = 0;
+    double value5 = 0;
+    double value6 = 0;
+    double value7 = 0;
+    double value8 = 0;
+};
+
+// The cap on the levels one weave may take, and on the tolerance attempts
+// of a pocket: parameters come from macros and archives.
+inline constexpr std::int32_t kMaxZLevelsPerWeave = 100000;
+inline constexpr std::int32_t kMaxAdaptiveBisections = 64;
+
+// True when every loop is fit for the Voronoi diagram: a closed, simple,
+// clockwise outer boundary and closed, simple, anticlockwise islands.
+bool AllPolygonsChecked(const FMsArray& points, const std::vector<FGridC>& loops);
+
+// The index of the upper record whose outline holds the point, else -1.
+std::int32_t FindInsideUpperToolpath(double x, double y, const ZLevelToolpaths& upper,
+                                     const std::vector<FloatBox>& boxes,
+                                     const std::vector<std::int32_t>& found, bool skipBoxes,
+                                     bool interiorness, double& value);
+
+// The Z-level engine behind the waterline, area clearance, horizontal area,
+// core roughing and zig-zag roughing plans: steps levels from the top down,
+// slices the model into each level's weave, profiles and pockets every
+// region, writes each level's toolpaths linked to the level above and
+// splits the level into one pending part per region. One run on the plan's
+// worker thread.
+class EvaZProfilePlan : public EvaMachiningBasePlan, public IOffsetComponentPlan
+{
+public:
+    EvaZProfilePlan(CEntityDatabase& database, CEntityKey planKey);
+    ~EvaZProfilePlan() override;
+
+    bool Evaluate(LiveWorkUnit* workUnit) override = 0;
+    // Once per level before its toolpaths are written, when ZigZag is set.
+    virtual void BeginLevelToolpaths() {}
+    // For each written level toolpath when ZigZag is set.
+    virtual void ReworkPasses(const FMsArray& points, std::span<const FGridC> grids,
+                              TMsArray& outPoints, std::span<const FGridC> outGrids,
+                              std::vector<LevelLink>& pairs, LevelPieces& pieces)
+    {
+        (void)points, (void)grids, (void)outPoints, (void)outGrids, (void)pairs, (void)pieces;
+    }
+
+    // The driver, the preparation of a run and its finishing step.
+    bool ComputeLevels(LiveWorkUnit& unit);
+    bool PrepareLevels(bool adaptive, LiveWorkUnit& unit);
+    bool FinishOutput(LiveWorkUnit& unit);
+    // Runs the driver, then releases and commits the passes collection.
+    bool EvaluateAndCommitPasses(LiveWorkUnit& unit);
+
+    // Levels.
+    float NextLevel(LiveWorkUnit& unit);
+    void StepLevel(LiveWorkUnit& unit);
+    bool StepStockShaft(double height, LiveWorkUnit& unit);
+    // The flat-area profiles of the probe weave into the first flat-area
+    // toolpath (horizontal area); false when none was made.
+    bool BuildFlatAreaProfiles(bool single, double limit, double height);
+
+    // Split.
+    bool SplitLevel(bool keep, LiveWorkUnit& unit);
+    std::int32_t AddProfileAreaBoxSet(const ZLevelToolpaths& records, double height);
+
+    // Region profile.
+    void BuildRegionProfile(const SZProfileSettings& settings, LiveWorkUnit& unit);
+    void MarkRestElements(const CCutter& reference, double perturbation, double defragThickness);
+
+    // Pockets.
+    void DoPockets(std::int32_t mode, LiveWorkUnit& unit);
+    bool PocketRegion(std::int32_t mode, LiveWorkUnit& unit);
+
+    // Level toolpaths.
+    void WriteLevelToolpaths(bool direct, LiveWorkUnit& unit);
+    // The pairs are (toolpath, upper toolpath) keys for the frag adjacency.
+    void TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityKey* upperKey, bool simultaneous,
+                                  EntityList& fragKeys, ZLevelKeyPairs& pairs, bool& carryOn,
+                                  LiveWorkUnit& unit);
+    // The first form, kept until its file moves to the one above.
+    void TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityKey* upperKey, bool simultaneous,
+                                  EntityList& fragKeys, std::vector<LevelLink>& pairs,
+                                  bool& carryOn, LiveWorkUnit& unit);
+    void BuildLevelToolpathSegmentSet(SZLevelToolpath& record);
+
+    // Upper toolpaths.
+    void DoFindUpperToolpaths(const SZLevelToolpath& record, const ZLevelToolpaths& upper,
+                              std::vector<std::int32_t>& result);
+    void FindToolpathPointIsInside(const SZLevelToolpath& record,
+                                   const std::vector<FloatBox>& boxes, const ZLevelToolpaths& upper,
+                                   std::vector<std::int32_t>& result, double sideOffset,
+                                   bool interiorness);
+
+    // Trimming and rework.
+    void TrimLevelToolpath(SZLevelToolpath& record, bool copy, LevelPieces& pieces,
+                           LiveWorkUnit& unit);
+    void TrimWrittenToolpath(SZLevelToolpath& record, LevelPieces& pieces, LiveWorkUnit& unit);
+    void ReworkWrittenToolpath(SZLevelToolpath& record, std::vector<LevelLink>& pairs,
+                               LevelPieces& pieces);
+
+    // What the offsets of a pocket component read of the engine.
+    bool DeclaresParameter(std::int32_t id) const override;
+    double RealParameter(std::int32_t id) const override;
+    bool BoolParameter(std::int32_t id) const override;
+    double EngineValue(std::int32_t id) const override;
+    bool ZigZag() const override { return ZigZagKind; }
+    CPipeThinToolpath& OutputPasses() override { return flatAreaPasses[1]; }
+    const CPipeThinSettings& OutputSettings() const override { return flatAreaSettings; }
+
+    // The stepping values of the plan, read once.
+    SZLevelStepping Stepping();
+    // The weave CurrentLevel designates; the queue's end raises
+    // "Generic algorithm failure.".
+    CZLevelWeave& Current();
+    bool HasCurrentLevel() const { return CurrentLevel != LevelQueue.end(); }
+
+    // Kind flags: ClearsAreas selects pocket mode 2 (else 0); ZigZagKind
+    // enables the two hooks.
+    bool ClearsAreas = false;
+    bool ZigZagKind = false;
+
+    double VorProfileFlatRad = 0;
+    bool WeaveResolveAmbiguous = false;
+    bool WeaveSubdivision = false;
+    double ProfileSmoothingMinArcChordLength = 0;
+    double ProfileSmoothingMinDeviation = 0;
+    double ProfileSmoothingMinRadius = 0;
+    double PosZLo = 0;
+    double PosZHi = 0;
+    bool StockShaftMode = false;
+    double ShaftHeight = 0;
+    std::vector<EvaluatorHolder<EvaToolBoxFrags>> StockShaftBoxSets;
+    double StockHeight = 0;
+    std::vector<EvaluatorHolder<EvaToolBoxTotalProfileArea>> ProfileAreaBoxSets;
+    ZLevelQueue LevelQueue;
+    CWeave PreviousWeave;
+    CWeave ProbeWeave;
+    ZLevelQueue::iterator CurrentLevel;
+    std::int32_t CurrentRegion = 0;
+    CPipeThinToolpath VoronoiInput;
+    bool HolderCheck = false;
+    std::int32_t ToolpathCounter = 0;
+    // Calls of the undercut trimmer over the run.
+    std::int32_t TrimCounter = 0;
+    UndercutFailure UndercutResult;
+    CPipeThinToolpath flatAreaPasses[2];
+    CPipeThinSettings flatAreaSettings;
+
+    // The cutter the levels are sliced with: the plan's cutter less the flat
+    // radius of the Voronoi offsets.
+    CCutter offsetCutter;
+    // The plan's tool box set over the model's toolpath and boundary
+    // geometry; null until PrepareLevels.
+    ToolBoxSet* levelBoxSet = nullptr;
+    // Highest facet of the model, as the triangle box set holds it.
+    float modelTop = 0;
+
+protected:
+    // The heights of flat features around the current weave's box between
+    // lo and hi; null when inflexion avoidance is off.
+    std::unique_ptr<ZBandProfile> CollectInflexionHeights(const CZLevelWeave& weave, double lo,
+                                                          double hi);
+    void SliceWeave(CWeave& weave, double sliceZ, LiveWorkUnit& unit);
+};
+
+// Waterline passes: profiles only.
+class EvaWaterlinePassesPlan : public EvaZProfilePlan
+{
+public:
+    EvaWaterlinePassesPlan(CEntityDatabase& database, CEntityKey planKey);
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+};
+
+// Area clearance: offset passes fill each region.
+class EvaAreaClearancePlan : public EvaZProfilePlan
+{
+public:
+    EvaAreaClearancePlan(CEntityDatabase& database, CEntityKey planKey);
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+};
+
+// Horizontal area clearance: area clearance at the flat levels of the model.
+class EvaHorizontalAreaClearancePlan : public EvaAreaClearancePlan
+{
+public:
+    EvaHorizontalAreaClearancePlan(CEntityDatabase& database, CEntityKey planKey);
+    ~EvaHorizontalAreaClearancePlan() override;
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+
+    std::vector<double> FlatLevels;
+};
+
+// Core roughing: area clearance within the offset trim boundaries.
+class EvaCoreRoughingPassesPlan : public EvaZProfilePlan
+{
+public:
+    EvaCoreRoughingPassesPlan(CEntityDatabase& database, CEntityKey planKey);
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+};
+
+// Zig-zag roughing: raster passes within each level's profiles, staggered
+// between levels.
+class EvaZigZagRoughingPassesPlan : public EvaZProfilePlan
+{
+public:
+    EvaZigZagRoughingPassesPlan(CEntityDatabase& database, CEntityKey planKey);
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+    void BeginLevelToolpaths() override;
+    void ReworkPasses(const FMsArray& points, std::span<const FGridC> grids, TMsArray& outPoints,
+                      std::span<const FGridC> outGrids, std::vector<LevelLink>& pairs,
+                      LevelPieces& pieces) override;
+
+    double Stepover = 0;
+    double BoundaryOffset = 0;
+    double LineMargin = 0.01;
+    double ScanAngle = 0;  // radians
+    bool Stagger = false;
+    bool StaggerPhase = false;
+};

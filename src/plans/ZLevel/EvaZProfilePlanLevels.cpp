@@ -1,0 +1,314 @@
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/BoxSet/SliceVisitors.h"
+#include "Machining/Fibre/WeaveSegmentVisitor.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "Machining/ZLevel/ZBandProfile.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/ZLevel/EvaZProfilePlan.h"
+
+using namespace MachParam;
+
+SProposedLevel ProposeLevel(const SZLevelStepping& s, double a, bool first)
+{
+    const double tol = s.inflexionTolerance;
+    if (first) {
+        if (tol > s.posZHi - s.posZLo)
+            return {s.posZLo, true};
+        // A first level at or below PosZLo has nothing below it: stepping on
+        // would slice the same height again.
+        return {s.posZHi, s.posZHi <= s.posZLo};
+    }
+    // The ceiling in 64 bits, then narrowed; a depth that does not fit a
+    // level count is taken as the largest.
+    const double steps = std::ceil((a - s.posZLo) / s.stepdown - tol);
+    std::int32_t n = 0;
+    if (!(steps < static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+        n = std::numeric_limits<std::int32_t>::max();
+    else if (steps > static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        n = static_cast<std::int32_t>(static_cast<std::int64_t>(steps));
+    else
+        n = std::numeric_limits<std::int32_t>::min();
+    if (n > s.evenLastSteps && n != 1)
+        return {a - s.stepdown, false};
+    // At or below PosZLo nothing is left to step (and 1 / n would not be a
+    // number): the level stays and is the last, so the weave leaves the
+    // queue instead of being sliced at PosZLo again.
+    if (n <= 0)
+        return {a, true};
+    if (a == s.posZLo)
+        return {a, n == 1};
+    const float f = 1.0f / static_cast<float>(n);
+    return {(1.0 - f) * a + s.posZLo * f, n == 1};
+}
+
+namespace {
+// Hands the flat features of the facet walk to the height profile.
+struct SInflexionTarget
+{
+    ZBandProfile& heights;
+    void AddTriangle(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c)
+    {
+        heights.AddTriangle(a, b, c);
+    }
+    void AddPoint(const Cxyz<float>& p) { heights.AddVertex(p); }
+    void AddSegment(const Cxyz<float>& a, const Cxyz<float>& b) { heights.AddEdge(a, b); }
+};
+
+FloatBox WeaveXYBox(const CWeave& weave)
+{
+    return FloatBox{6, weave.box[0], weave.box[1], weave.box[2], weave.box[3], -FLT_MAX, FLT_MAX};
+}
+
+// The larger of the fibre ends' extent, grown by the margin, as the weave's
+// XY box; unchanged when a family holds no interval.
+void FitBoxToIntervals(CZLevelWeave& weave, double radius)
+{
+    float xmin = FLT_MAX, xmax = -FLT_MAX, ymin = FLT_MAX, ymax = -FLT_MAX;
+    const auto extent = [](const CFibreSet& set, float& alongMin, float& alongMax, float& acrossMin,
+                           float& acrossMax) {
+        bool any = false;
+        for (std::int32_t k = 0; k < set.count; ++k) {
+            const FibreIntervalList& f = set.fibres[static_cast<std::size_t>(k)];
+            if (f.empty())
+                continue;
+            any = true;
+            alongMin = std::min(alongMin, f.front().low);
+            alongMax = std::max(alongMax, f.back().high);
+            acrossMin = std::min(acrossMin, f.position);
+            acrossMax = std::max(acrossMax, f.position);
+        }
+        return any;
+    };
+    // X fibres stand at constant x and run along y.
+    const bool inX = extent(weave.xFibres, ymin, ymax, xmin, xmax);
+    const bool inY = extent(weave.yFibres, xmin, xmax, ymin, ymax);
+    if (!inX || !inY)
+        return;
+    const auto g = static_cast<float>(weave.Resolution + radius);
+    weave.box[0] = xmin - g;
+    weave.box[1] = xmax + g;
+    weave.box[2] = ymin - g;
+    weave.box[3] = ymax + g;
+}
+}  // namespace
+
+std::unique_ptr<ZBandProfile> EvaZProfilePlan::CollectInflexionHeights(const CZLevelWeave& weave,
+                                                                       double lo, double hi)
+{
+    if (!GetBoolParameter(StepDownInflexionToleranceEnable))
+        return nullptr;
+    auto heights = std::make_unique<ZBandProfile>(
+        SInterval{weave.box[0], weave.box[1]}, SInterval{weave.box[2], weave.box[3]},
+        SInterval{std::min(lo, hi), std::max(lo, hi)}, thickness,
+        GetRealParameter(StepDownInflexionToleranceAvoidance),
+        GetRealParameter(StepDownInflexionGradient), false, true);
+    SInflexionTarget target{*heights};
+    VisitFlatHeights(target, Surfaces(), WeaveXYBox(weave), false);
+    return heights;
+}
+
+void EvaZProfilePlan::SliceWeave(CWeave& weave, double sliceZ, LiveWorkUnit& unit)
+{
+    weave.SliceAtHeight(sliceZ, Surfaces(), unit);
+}
+
+float EvaZProfilePlan::NextLevel(LiveWorkUnit& unit)
+{
+    auto chosen = LevelQueue.begin();
+    for (auto it = std::next(chosen); it != LevelQueue.end(); ++it) {
+        if (StockShaftMode ? it->LevelZ >= chosen->LevelZ : it->PartSize < chosen->PartSize)
+            chosen = it;
+    }
+    CurrentLevel = chosen;
+    float x = 0;
+    for (const CZLevelWeave& w : LevelQueue)
+        x += w.Weight * w.DepthFraction;
+    x -= chosen->Weight * chosen->DepthFraction;
+    if (StockShaftMode) {
+        const double zStep = GetRealParameter(AreaClearStockZStepdown);
+        // A step that does not go down would repeat the same height forever.
+        for (std::int32_t guard = 0; zStep > 0 && guard < kMaxZLevelsPerWeave; ++guard) {
+            const double d = StockHeight - zStep;
+            if (d < chosen->LevelZ)
+                break;
+            LiveWorkUnit child(unit, 0.2f);
+            if (!StepStockShaft(d, child))
+                break;
+        }
+        if (StockHeight > chosen->LevelZ) {
+            LiveWorkUnit child(unit, 0.2f);
+            StepStockShaft(chosen->LevelZ, child);
+        }
+    }
+    {
+        LiveWorkUnit child(unit, 0.8f);
+        StepLevel(child);
+    }
+    const double c = std::clamp(chosen->LevelZ, std::min(PosZLo, PosZHi), std::max(PosZLo, PosZHi));
+    const double span = PosZHi == PosZLo ? 1.0 : PosZHi - PosZLo;
+    chosen->DepthFraction = static_cast<float>((c - PosZLo) / span);
+    x += chosen->Weight * chosen->DepthFraction;
+    {
+        LiveWorkUnit child(unit, 1.0f);
+        WeaveExtraSets extra;
+        if (WeaveResolveAmbiguous && StockShaftMode)
+            for (const auto& holder : StockShaftBoxSets)
+                extra.push_back(holder.Get());
+        chosen->ClearLevelData();
+        chosen->BuildLoops(WeaveResolveAmbiguous ? &Surfaces() : nullptr,
+                           extra.empty() ? nullptr : &extra, false);
+        // One region per loop group, the group's loops in their order.
+        std::uint64_t loop = 0;
+        for (const WeaveLoopGroup& group : chosen->loopGroups) {
+            std::vector<std::uint64_t>& region = chosen->Regions.emplace_back();
+            for (std::size_t k = 0; k < group.size(); ++k)
+                region.push_back(loop++);
+        }
+        chosen->KilledRegions.assign(chosen->Regions.size(), false);
+        chosen->FailedRegions.assign(chosen->Regions.size(), false);
+        chosen->RegionToolpaths.assign(chosen->Regions.size(), {});
+        chosen->ProfileFailed = false;
+        chosen->ExtractLoops(chosen->LoopPasses);
+        child.SetProgress(1.0f);
+    }
+    return x;
+}
+
+void EvaZProfilePlan::StepLevel(LiveWorkUnit& unit)
+{
+    CZLevelWeave& w = Current();
+    const double a = w.LevelZ;
+    const double t = thickness;
+    const SZLevelStepping stepping = Stepping();
+    const double tol = stepping.inflexionTolerance;
+    const SProposedLevel proposed = ProposeLevel(stepping, a, w.FirstLevel);
+    double b = proposed.z;
+    w.FirstLevel = false;
+    w.LastLevel = proposed.last;
+
+    const double top = modelTop;
+    const double r = top > b ? w.cutter.RadiusAtHeight(top - b, -1) : 0.0;
+    FitBoxToIntervals(w, std::max(r, w.cutter.radius));
+
+    std::unique_ptr<ZBandProfile> heights = CollectInflexionHeights(w, b, a);
+    if (heights) {
+        const double tb = w.LastLevel ? GetRealParameter(StepDownInflexionToleranceBottom) : tol;
+        const double hi = b + tb <= a - tb ? b + tb : (a == b ? b : (a + b) / 2);
+        b = heights->FindLevel(b, hi);
+    }
+
+    const double bodyTop = w.cutter.profile.empty() ? 0.0 : w.cutter.profile.back().height;
+    w.box[4] = static_cast<float>(b - t - tol);
+    w.box[5] = static_cast<float>(bodyTop + a + GetRealParameter(6998) - std::min(t, 0.0) + tol);
+
+    const bool adaptive = GetBoolParameter(AdaptiveStepdown) && !w.UpperToolpaths.empty() &&
+                          tol + GetRealParameter(AdaptiveStepDownMin) < a - b;
+    if (!adaptive) {
+        {
+            LiveWorkUnit child(unit, 1.0f);
+            SliceWeave(w, b - t, child);
+        }
+        w.LevelZ = w.PassZ = b;
+        CLogFilePtr(kLogInformation | kLogReportCategory, GetDatabase())
+            .AppendText("non-adaptive Stepdown ")
+            .AppendDouble(a - b)
+            .AppendText(" to ")
+            .AppendDouble(b);
+    } else {
+        const auto offset =
+            static_cast<float>(GetRealParameter(AdaptiveStepDownBetweenDistanceOffset));
+        const double limit = GetRealParameter(AdaptiveStepDownDiff);
+        const double precision = GetRealParameter(AdaptiveStepDownPrecision);
+        PreviousWeave.CopyIntervals(w);
+        {
+            LiveWorkUnit child(unit, -1.0f);
+            SliceWeave(w, b - t, child);
+        }
+        w.LevelZ = w.PassZ = b;
+        float u = PreviousWeave.Deviation(w, offset);
+        if (u <= limit) {
+            CLogFilePtr(kLogInformation | kLogReportCategory, GetDatabase())
+                .AppendText("Normal Stepin: ")
+                .AppendFloat(u)
+                .AppendText(" to z=")
+                .AppendDouble(w.LevelZ);
+        } else {
+            double upper = a - GetRealParameter(AdaptiveStepDownMin);
+            if (heights) {
+                const double hi = std::min(a == upper ? upper : (a + upper) / 2, upper + tol);
+                upper = heights->FindLevel(upper, hi);
+            }
+            {
+                LiveWorkUnit child(unit, -1.0f);
+                SliceWeave(PreviousWeave, upper - t, child);
+            }
+            u = PreviousWeave.Deviation(w, offset);
+            if (u > limit) {
+                bool firstTry = true;
+                bool accepted = false;
+                double lower = b;
+                // The precision is positive (checked before the run); the
+                // count bounds a bisection whose midpoints inflexion
+                // avoidance keeps moving.
+                for (std::int32_t k = 0; upper - lower > precision && k < kMaxAdaptiveBisections;
+                     ++k) {
+                    double f = (lower + upper) / 2;
+                    if (heights) {
+                        const double hi = std::min(upper == f ? f : (upper + f) / 2, f + tol);
+                        f = heights->FindLevel(f, hi);
+                    }
+                    if (firstTry)
+                        ProbeWeave.CopyIntervals(PreviousWeave);
+                    else if (!accepted)
+                        ProbeWeave.CopyIntervals(w);
+                    {
+                        LiveWorkUnit child(unit, -1.0f);
+                        SliceWeave(ProbeWeave, f - t, child);
+                    }
+                    u = PreviousWeave.Deviation(ProbeWeave, offset);
+                    if (u >= limit) {
+                        lower = f;
+                        accepted = false;
+                    } else {
+                        w.CopyIntervals(ProbeWeave);
+                        w.LevelZ = w.PassZ = f;
+                        upper = f;
+                        firstTry = false;
+                        accepted = true;
+                        w.LastLevel = false;
+                    }
+                }
+                if (firstTry) {
+                    w.CopyIntervals(PreviousWeave);
+                    w.LevelZ = w.PassZ = upper;
+                    w.LastLevel = false;
+                }
+            }
+        }
+    }
+    if (StockShaftMode)
+        for (const auto& holder : StockShaftBoxSets)
+            VisitToolBoxSetInRegion(w, *holder.Get(), Quaternion{0, 0, 0, 1});
+}
+
+bool EvaZProfilePlan::StepStockShaft(double height, LiveWorkUnit& unit)
+{
+    (void)height;
+    (void)unit;
+    // The stock left around the shaft needs the flat-area profiles of the
+    // horizontal-area plan; until they exist no step qualifies.
+    return false;
+}
+
+bool EvaZProfilePlan::BuildFlatAreaProfiles(bool single, double limit, double height)
+{
+    (void)single, (void)limit, (void)height;
+    return false;
+}

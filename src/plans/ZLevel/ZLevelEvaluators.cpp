@@ -1,0 +1,123 @@
+#include "plans/ZLevel/ZLevelEvaluators.h"
+
+#include <numbers>
+
+#include "plans/MachiningParameters/MachiningKinds.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/ZLevel/EvaZProfilePlan.h"
+
+namespace {
+constexpr std::int32_t kParamRasterAngle = 6872;
+constexpr std::int32_t kParamOffsetPassesFromBoundaries = 8038;
+constexpr std::int32_t kParamStaggerPassesBetweenLevels = 8039;
+
+// The work unit a plan run hands over, or a detached root when it has none.
+template <class F> bool WithUnit(LiveWorkUnit* workUnit, F run)
+{
+    if (workUnit)
+        return run(*workUnit);
+    LiveWorkUnit root;
+    return run(root);
+}
+
+constexpr SEvaluatorCreatorRow kCreators[] = {
+    {kKindWaterlinePasses, "EvaWaterlinePassesPlan", &MakePlanEvaluator<EvaWaterlinePassesPlan>},
+    {kKindAreaClearancePasses, "EvaAreaClearancePlan", &MakePlanEvaluator<EvaAreaClearancePlan>},
+    {kKindHorizontalAreaPasses, "EvaHorizontalAreaClearancePlan",
+     &MakePlanEvaluator<EvaHorizontalAreaClearancePlan>},
+    {kKindCoreRoughingPasses, "EvaCoreRoughingPassesPlan",
+     &MakePlanEvaluator<EvaCoreRoughingPassesPlan>},
+    {kKindZigZagRoughingPasses, "EvaZigZagRoughingPassesPlan",
+     &MakePlanEvaluator<EvaZigZagRoughingPassesPlan>},
+};
+}  // namespace
+
+std::span<const SEvaluatorCreatorRow> ZLevelEvaluatorCreators()
+{
+    return kCreators;
+}
+
+EvaWaterlinePassesPlan::EvaWaterlinePassesPlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaZProfilePlan(database, planKey)
+{
+    ClearsAreas = false;
+    ZigZagKind = false;
+}
+
+bool EvaWaterlinePassesPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    return WithUnit(workUnit, [this](LiveWorkUnit& unit) { return EvaluateAndCommitPasses(unit); });
+}
+
+EvaAreaClearancePlan::EvaAreaClearancePlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaZProfilePlan(database, planKey)
+{
+    ClearsAreas = true;
+    ZigZagKind = false;
+}
+
+bool EvaAreaClearancePlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    return WithUnit(workUnit, [this](LiveWorkUnit& unit) { return EvaluateAndCommitPasses(unit); });
+}
+
+EvaHorizontalAreaClearancePlan::EvaHorizontalAreaClearancePlan(CEntityDatabase& database,
+                                                               CEntityKey planKey)
+    : EvaAreaClearancePlan(database, planKey)
+{
+}
+
+EvaHorizontalAreaClearancePlan::~EvaHorizontalAreaClearancePlan() = default;
+
+bool EvaHorizontalAreaClearancePlan::Evaluate(LiveWorkUnit*)
+{
+    // The flat-level passes are not written yet: the run makes nothing and
+    // says so by failing rather than by an empty success.
+    return false;
+}
+
+EvaCoreRoughingPassesPlan::EvaCoreRoughingPassesPlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaZProfilePlan(database, planKey)
+{
+    ClearsAreas = true;
+    ZigZagKind = false;
+}
+
+bool EvaCoreRoughingPassesPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    return WithUnit(workUnit, [this](LiveWorkUnit& unit) { return EvaluateAndCommitPasses(unit); });
+}
+
+EvaZigZagRoughingPassesPlan::EvaZigZagRoughingPassesPlan(CEntityDatabase& database,
+                                                         CEntityKey planKey)
+    : EvaZProfilePlan(database, planKey)
+{
+    ClearsAreas = false;
+    ZigZagKind = true;
+    StaggerPhase = false;
+    LineMargin = 0.01;
+    Stepover = GetRealParameter(MachParam::MachStepover);
+    ScanAngle = GetAngleParameter(kParamRasterAngle) + std::numbers::pi / 2;
+    BoundaryOffset = GetRealParameter(kParamOffsetPassesFromBoundaries);
+    Stagger = GetBoolParameter(kParamStaggerPassesBetweenLevels);
+}
+
+bool EvaZigZagRoughingPassesPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    // Committed like the other kinds: an uncommitted collection would keep
+    // the passes from the linking plans that read it.
+    return WithUnit(workUnit, [this](LiveWorkUnit& unit) { return EvaluateAndCommitPasses(unit); });
+}
+
+void EvaZigZagRoughingPassesPlan::BeginLevelToolpaths()
+{
+    StaggerPhase = !StaggerPhase;
+}
+
+void EvaZigZagRoughingPassesPlan::ReworkPasses(const FMsArray&, std::span<const FGridC>, TMsArray&,
+                                               std::span<const FGridC>, std::vector<LevelLink>&,
+                                               LevelPieces&)
+{
+    // The raster passes within the level's profiles are not written yet: the
+    // level's passes stay as the engine made them.
+}

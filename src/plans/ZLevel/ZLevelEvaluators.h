@@ -1,0 +1,7 @@
+#pragma once
+#include <span>
+
+#include "Evaluator/EvaluatorFactory.h"
+
+// The evaluator creators of the Z-level plans, handed to the evaluator factory at load.
+std::span<const SEvaluatorCreatorRow> ZLevelEvaluatorCreators();

@@ -1,0 +1,17 @@
+#include "plans/ZLevel/ZLevelMessages.h"
+
+namespace {
+const SMessageText kZLevelMessages[] = {
+    {kMsgUndercutRemovalFailed,
+     "Undercut removal failed at z-level %5.3f.  Passes at level %5.3f undercut those above by up "
+     "to %5.3f"},
+    {kMsgMachiningProfilesFailed, "Failed to calculate machining profiles at level %f"},
+    {kMsgZProfileNotToDepth, "Z Profile Passes have not gone to depth"},
+    {kMsgZProfileLevelFailed, "Failed to create Z profile at Z level %f."},
+};
+}  // namespace
+
+std::span<const SMessageText> ZLevelMessageTexts()
+{
+    return kZLevelMessages;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include "Core/MessageBlock.h"
+
+// Ids of the Z-level engine's messages in the library's string table.
+
+inline constexpr int kMsgUndercutRemovalFailed = 1204;
+inline constexpr int kMsgMachiningProfilesFailed = 1219;
+inline constexpr int kMsgZProfileNotToDepth = 1267;
+inline constexpr int kMsgZProfileLevelFailed = 5727;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> ZLevelMessageTexts();
