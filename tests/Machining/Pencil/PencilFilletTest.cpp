@@ -327,6 +327,8 @@ TEST(PencilFillet, BoxCornerGivesOnePatchWhereItsThreeChainsMeet)
     }
     EXPECT_EQ(strips, 3u);
     ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(database.GetEntityStore().GetEntityType(keys.Elements().back()), 5044)
+        << "the strips' keys come first";
     const SSurface& patch = patches.front();
     EXPECT_EQ(patch.vertices.size(), 21u * 21u);
     EXPECT_EQ(patch.name, "Fillet surface");
@@ -352,4 +354,30 @@ TEST(PencilFillet, BoxCornerGivesOnePatchWhereItsThreeChainsMeet)
     corner.net.BuildJunctionPatches(none, database, pieces, ends, cutter, 20, kIdentity,
                                     *corner.away.set, kNoEntity);
     EXPECT_EQ(none.Size(), 0u);
+}
+
+// With a thickness the fillet cutter's corner is larger than the over-thick
+// cutter's; the junction point sits on the latter whichever chain end leads.
+TEST(PencilFillet, JunctionHeightDoesNotDependOnWhichEndLeads)
+{
+    SBuiltNet corner(BoxCornerFacets(20, 20, 40), 8, 8, 32, 32, 5, 6, 1.5);
+    const auto lowestPatchPoint = [&](FullPencilNet& net) {
+        CEntityDatabase database;
+        EntityList keys;
+        net.CreateFilletEntities(keys, database, *corner.boundary.set, 20, -1, nullptr, 0.01,
+                                 kIdentity, 1, 0, *corner.away.set, kNoEntity);
+        double lowest = 1e9;
+        for (const CEntityKey key : keys.Elements()) {
+            const SSurface s = ReadSurface(database, key);
+            if (s.type == 5044)
+                for (const Cxyz<float>& p : s.vertices)
+                    lowest = std::min(lowest, double(p.z));
+        }
+        return lowest;
+    };
+    const double leading = lowestPatchPoint(corner.net);
+    ASSERT_LT(leading, 1e9);
+    for (PencilChain& chain : corner.net.chains)
+        chain.Reverse();
+    EXPECT_NEAR(lowestPatchPoint(corner.net), leading, 0.05);
 }
