@@ -381,3 +381,56 @@ TEST(PencilFillet, JunctionHeightDoesNotDependOnWhichEndLeads)
         chain.Reverse();
     EXPECT_NEAR(lowestPatchPoint(corner.net), leading, 0.05);
 }
+
+// Three capped chain starts at one junction quad, lowest first; the patch's
+// first point is the last point of the cap the arrangement puts first.
+TEST(PencilFillet, JunctionKeepsTheCapOrderWithTheSmallerLargestGap)
+{
+    SBuiltNet groove(VGrooveFacets(-10, 60, 30), 5, -9, 45, 11, 5, 17.5f, 2.5);
+    const CCutter& cutter = groove.owner.PencilDropCutter();
+    struct SCase
+    {
+        const char* name;
+        double from[3], to[3];  // cap arcs on the unit circle, degrees
+        double firstPoint;      // degrees
+    };
+    const SCase cases[] = {
+        {"the given order has the smaller largest gap", {0, 120, 240}, {60, 180, 300}, 60},
+        {"the other order has it", {120, 0, 240}, {180, 60, 300}, 60},
+        {"equal largest gaps keep the given order", {10, 130, 250}, {10, 130, 250}, 10},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSCutLB corner{};
+        PencilChain chain;
+        chain.startCorner = &corner;
+        chain.startKind = 3;
+        const PencilChainItem item{&corner, &corner, false, nullptr};
+        TArray<PencilFilletPiece> pieces;
+        TArray<FilletJunctionEnd> ends;
+        for (int k = 0; k < 3; ++k) {
+            PencilFilletPiece& piece = pieces.emplace_back();
+            piece.chain = &chain;
+            PencilFilletSection& section = piece.sections.emplace_back(item, 0, cutter);
+            section.centreA = {0, 0, double(k)};
+            section.aLower = true;
+            piece.startCap = true;
+            for (int m = 0; m <= 2; ++m) {
+                const double a =
+                    (c.from[k] + (c.to[k] - c.from[k]) * m / 2) * std::acos(-1.0) / 180;
+                piece.startCapOutline.push_back({std::cos(a), std::sin(a)});
+            }
+            ends.push_back({1, k, false});
+        }
+        CEntityDatabase database;
+        EntityList keys;
+        groove.net.BuildJunctionPatches(keys, database, pieces, ends, cutter, 2, kIdentity,
+                                        *groove.away.set, kNoEntity);
+        ASSERT_EQ(keys.Size(), 1u);
+        const SSurface patch = ReadSurface(database, keys.Elements().front());
+        ASSERT_EQ(patch.vertices.size(), 9u);
+        const double a = c.firstPoint * std::acos(-1.0) / 180;
+        EXPECT_NEAR(patch.vertices.front().x, std::cos(a), 1e-6);
+        EXPECT_NEAR(patch.vertices.front().y, std::sin(a), 1e-6);
+    }
+}
