@@ -6,13 +6,20 @@
 #include <vector>
 
 #include "Core/HeapContainers.h"
+#include "Core/EntityKey.h"
+#include "Core/Quaternion.h"
 #include "Machining/Fibre/FibreInterval.h"
 #include "Machining/Fibre/Weave.h"
 #include "Machining/Pencil/PencilChain.h"
 #include "Machining/Pencil/PencilEdgeList.h"
 
 class CCutter;
+class CEntityDatabase;
+class CPipeThinToolpath;
+class EntityList;
 class EvaBoxSet;
+struct FilletJunctionEnd;
+struct PencilFilletPiece;
 class FullPencilNet;
 class LiveWorkUnit;
 class PencilQuadSuper;
@@ -212,6 +219,40 @@ public:
     bool ScanRows(const SampleSpacingTest& biTangent, const SampleSpacingTest& stepTest,
                   LiveWorkUnit& unit);
     bool PairChains();
+
+    // One chain as one new pass of kind 25, every height raised by offset.
+    // Items with neither record nor node are left out with a warning line.
+    void WritePencilPaths(CPipeThinToolpath& toolpath, PencilChain& chain, float offset,
+                          const SampleSpacingTest& stepTest, bool lowest);
+    // Closes a looped chain and, without overthickness, adds its end corners
+    // as items where they stand off its ends.
+    void ExtendChainEnds(PencilChain& chain, float offset, const SampleSpacingTest& stepTest);
+    // Drops points between first and last (both included) until the step
+    // test passes every neighbouring pair; the number inserted.
+    std::int32_t RefinePencilPath(PencilChain& chain, TList<PencilChainItem>::iterator first,
+                                  TList<PencilChainItem>::iterator last,
+                                  const SampleSpacingTest& stepTest, bool log);
+
+    // The fillet entities of the chains: strip surfaces (5043) along every
+    // kept range and patches (5044) where three chain ends meet; out
+    // receives the strips' keys united with the patches'.
+    // The interior of the chains is measured over set; every surface point
+    // is chopped against chopSet and the reference goes to the surfaces.
+    EntityList& CreateFilletEntities(EntityList& out, CEntityDatabase& database, ToolBoxSet& set,
+                                     std::int32_t facets, double epsilonInterior,
+                                     const SampleSpacingTest* test, double thinTolerance,
+                                     const Quaternion& rotation, double thickness,
+                                     double flatBulgeFactor, ToolBoxSet& chopSet,
+                                     CEntityKey reference);
+    void CollectFilletPieces(TArray<PencilFilletPiece>& pieces, TArray<FilletJunctionEnd>& ends,
+                             double cornerRadius, ToolBoxSet& set, double epsilonInterior,
+                             const SampleSpacingTest* test, const CCutter& cutter,
+                             std::int32_t facets);
+    EntityList& BuildJunctionPatches(EntityList& out, CEntityDatabase& database,
+                                     TArray<PencilFilletPiece>& pieces,
+                                     TArray<FilletJunctionEnd>& ends, const CCutter& cutter,
+                                     std::int32_t facets, const Quaternion& rotation,
+                                     ToolBoxSet& chopSet, CEntityKey reference);
 
     CSCutLB* DropNode(PencilQuadSuper& owner, float x, float y);
     CSCutLB* AllocateNode();

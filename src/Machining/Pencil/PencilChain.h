@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
 #include "Machining/Pencil/PencilEdgeList.h"
 
+class CCutter;
 class PencilQuad;
 class PencilQuadSuper;
 class SampleSpacingTest;
@@ -44,6 +46,11 @@ struct PencilChainItem
     CSCutLB* nodeB = nullptr;
     bool swapped = false;
     PencilCrossing* crossing = nullptr;
+
+    // The output point: the record's location on the nodeA side, else the
+    // node (the lower of the two with lowest set), raised by the offset;
+    // (0, 0, 0) when the item has neither record nor nodeA.
+    Cxyz<float> Position(float offset, bool lowest) const;
 };
 
 // One run of the pencil curve through the quads of a net, start to end.
@@ -62,6 +69,26 @@ struct PencilChain : public TList<PencilChainItem>
     void TraceFromQuad(PencilQuadSuper& super, PencilQuad& start, PencilCrossingVectors& vectors,
                        const SampleSpacingTest& stepTest);
     void Reverse();
+
+    // Cuts the chain into pieces appended to out, each with the higher wall
+    // on its right; a vertical step limit a, a normal-change threshold b and
+    // the minimum length of a piece. The chain keeps what no piece took.
+    void SplitIntoPieces(TList<PencilChain>& out, double a, double b, double minimumLength,
+                         bool flat, bool overthickness, const SampleSpacingTest& stepTest);
+    // Fills this empty piece with source's items [first, end); state is the
+    // word of the split (0 last, 1 more follow, 2 overlap appended, 3 a
+    // climb-changing piece must follow, 4 fill that piece).
+    void TakePiece(PencilChain& source, iterator first, iterator end, bool climb, bool keepStart,
+                   bool keepEnd, std::int32_t& state, double a);
+    // Whether the piece is not worth machining: too few significant
+    // positions, too short (minimumLength -1 for no limit) or mostly convex.
+    bool IsDiscardable(double a, const CCutter& cutter, double b, double minimumLength, bool side,
+                       bool flat) const;
+    // Moves source's items [first, last) before position.
+    void SpliceItems(iterator position, PencilChain& source, iterator first, iterator last);
+    // The climb of an item: contact height on the nodeA side less that on
+    // the nodeB side, with the net's over-thick cutter.
+    static double Climb(const PencilChainItem& item, const CCutter& cutter);
 
     PencilQuadSuper* owner = nullptr;
     std::int32_t startKind = 0;

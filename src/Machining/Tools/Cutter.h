@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -89,6 +90,9 @@ public:
     // -1 ... row count searches as -1 does.
     double RadiusAtHeight(double height, std::int32_t rowHint) const;
     double HeightAtRadiusSquared(double distanceSquared) const;
+    // The lower surface at an XY offset from the axis: height below the
+    // corner-centre plane, then the normal (x, y, z).
+    std::array<double, 4> LowerSurfaceAt(double x, double y) const;
     // First row whose squared radius is >= x (> x for the Past form), from
     // row 1 for kind 4; the row count when none is.
     std::int32_t FindRowAtRadiusSquared(double x) const;
