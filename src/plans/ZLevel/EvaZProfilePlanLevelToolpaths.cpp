@@ -4,6 +4,7 @@
 #include "Database/EntityDatabase.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Tessellation/TessLinear.h"
+#include "Tessellation/TessToolpathKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Stepover/SurfaceTrimming.h"
 
@@ -62,6 +63,13 @@ EntityList WriteTrimmedToolpaths(SZLevelToolpath& record, CEntityDatabase& datab
     if (!keys.IsEmpty())
         record.toolpathKey = keys.Elements().front();
     return keys;
+}
+
+// The area kinds write their pass pairs with the toolpaths; a waterline
+// toolpath has no place for them, whatever the kind that made it.
+bool PairsOf(bool clearsAreas, const SZLevelToolpath& record)
+{
+    return clearsAreas && record.toolpathType != kTypeTessToolpathWaterline;
 }
 
 EntityList OneKey(CEntityKey key)
@@ -124,11 +132,13 @@ void EvaZProfilePlan::WriteLevelToolpaths(bool direct, LiveWorkUnit& unit)
                 LevelPieces pieces;
                 CEntityKey key = kNoEntity;
                 if (ZigZagKind) {
-                    key = record.WriteToolpath(Database(), ToolpathCounter, ClearsAreas, true);
+                    key = record.WriteToolpath(Database(), ToolpathCounter,
+                                               PairsOf(ClearsAreas, record), true);
                     if (key != kNoEntity)
                         ReworkWrittenToolpath(record, record.links, pieces);
                 } else {
-                    key = record.WriteToolpath(Database(), ToolpathCounter, ClearsAreas, false);
+                    key = record.WriteToolpath(Database(), ToolpathCounter,
+                                               PairsOf(ClearsAreas, record), false);
                 }
                 if (key != kNoEntity)
                     record.fragKeys.Unite(CreateToolpathFrags(Database(), key, ZigZagKind, pieces));
@@ -210,17 +220,20 @@ void EvaZProfilePlan::TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityK
     EntityList frags(true);
     EntityList keys(true);
     if (ZigZagKind) {
-        keys =
-            ok ? WriteTrimmedToolpaths(record, database, ToolpathCounter, ClearsAreas, true, frags)
-               : OneKey(record.WriteToolpath(database, ToolpathCounter, ClearsAreas, true));
+        keys = ok ? WriteTrimmedToolpaths(record, database, ToolpathCounter,
+                                          PairsOf(ClearsAreas, record), true, frags)
+                  : OneKey(record.WriteToolpath(database, ToolpathCounter,
+                                                PairsOf(ClearsAreas, record), true));
     } else if (ok || simultaneous) {
         if (simultaneous) {
             LiveWorkUnit trimming(unit, 0.1f);
             TrimLevelToolpath(record, ok, pieces, trimming);
         }
-        keys = WriteTrimmedToolpaths(record, database, ToolpathCounter, ClearsAreas, false, frags);
+        keys = WriteTrimmedToolpaths(record, database, ToolpathCounter,
+                                     PairsOf(ClearsAreas, record), false, frags);
     } else {
-        keys = OneKey(record.WriteToolpath(database, ToolpathCounter, ClearsAreas, false));
+        keys = OneKey(
+            record.WriteToolpath(database, ToolpathCounter, PairsOf(ClearsAreas, record), false));
     }
 
     if (ZigZagKind) {
