@@ -72,6 +72,20 @@ bool PairsOf(bool clearsAreas, const SZLevelToolpath& record)
     return clearsAreas && record.toolpathType != kTypeTessToolpathWaterline;
 }
 
+// The record's working passes as one toolpath. A record without passes
+// writes nothing and takes no number: the frag adjacency numbers the
+// toolpaths in the order they join the output, and a number left unused
+// would link every later toolpath of the run to the wrong one.
+CEntityKey WriteWhole(SZLevelToolpath& record, CEntityDatabase& database, std::int32_t& counter,
+                      bool pairs, bool keepOpen)
+{
+    if (record.passGrids.empty()) {
+        record.toolpathKey = kNoEntity;
+        return kNoEntity;
+    }
+    return record.WriteToolpath(database, counter, pairs, keepOpen);
+}
+
 EntityList OneKey(CEntityKey key)
 {
     EntityList keys(true);
@@ -132,13 +146,13 @@ void EvaZProfilePlan::WriteLevelToolpaths(bool direct, LiveWorkUnit& unit)
                 LevelPieces pieces;
                 CEntityKey key = kNoEntity;
                 if (ZigZagKind) {
-                    key = record.WriteToolpath(Database(), ToolpathCounter,
-                                               PairsOf(ClearsAreas, record), true);
+                    key = WriteWhole(record, Database(), ToolpathCounter,
+                                     PairsOf(ClearsAreas, record), true);
                     if (key != kNoEntity)
                         ReworkWrittenToolpath(record, record.links, pieces);
                 } else {
-                    key = record.WriteToolpath(Database(), ToolpathCounter,
-                                               PairsOf(ClearsAreas, record), false);
+                    key = WriteWhole(record, Database(), ToolpathCounter,
+                                     PairsOf(ClearsAreas, record), false);
                 }
                 if (key != kNoEntity)
                     record.fragKeys.Unite(CreateToolpathFrags(Database(), key, ZigZagKind, pieces));
@@ -222,8 +236,8 @@ void EvaZProfilePlan::TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityK
     if (ZigZagKind) {
         keys = ok ? WriteTrimmedToolpaths(record, database, ToolpathCounter,
                                           PairsOf(ClearsAreas, record), true, frags)
-                  : OneKey(record.WriteToolpath(database, ToolpathCounter,
-                                                PairsOf(ClearsAreas, record), true));
+                  : OneKey(WriteWhole(record, database, ToolpathCounter,
+                                      PairsOf(ClearsAreas, record), true));
     } else if (ok || simultaneous) {
         if (simultaneous) {
             LiveWorkUnit trimming(unit, 0.1f);
@@ -233,7 +247,7 @@ void EvaZProfilePlan::TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityK
                                      PairsOf(ClearsAreas, record), false, frags);
     } else {
         keys = OneKey(
-            record.WriteToolpath(database, ToolpathCounter, PairsOf(ClearsAreas, record), false));
+            WriteWhole(record, database, ToolpathCounter, PairsOf(ClearsAreas, record), false));
     }
 
     if (ZigZagKind) {

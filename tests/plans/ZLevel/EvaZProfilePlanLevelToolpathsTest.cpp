@@ -224,3 +224,16 @@ TEST(EvaZProfilePlan, AreaKindsWriteWaterlineRecordsWithoutPassPairs)
     CEntityHolderR<CTessToolpathHorizontalArea> written(&z.database, records[1].toolpathKey);
     EXPECT_EQ(written->passPairs, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 1}}));
 }
+
+TEST(EvaZProfilePlan, ARecordWithoutPassesTakesNoToolpathNumber)
+{
+    SZLevelEngine z;
+    z.Level().RegionToolpaths = {{SZLevelToolpath(), Outline(2, 2, 8, 8)}};
+    LiveWorkUnit unit;
+    z.engine->WriteLevelToolpaths(false, unit);
+    const auto& records = z.Level().RegionToolpaths[0];
+    EXPECT_EQ(records[0].toolpathKey, kNoEntity);
+    EXPECT_EQ(z.engine->ToolpathCounter, 1);
+    EXPECT_EQ(NumberOf(z, records[1].toolpathKey), 0);
+    EXPECT_EQ(z.engine->OutputFrags().Elements(), std::vector<CEntityKey>{records[1].toolpathKey});
+}
