@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
 #include "Geometry/KernelWarning.h"
 #include "Machining/Toolpath/FragGridBounds.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 
@@ -413,6 +419,77 @@ void CFindPockets::FindPockets()
         output.back().push_back(i);
 }
 
+namespace {
+void ExtentFromBox(const FloatBox& box, SPocketRange& x, SPocketRange& y)
+{
+    if (box.count == 0)
+        return;
+    x = {box.xmin, box.xmax};
+    y = {box.ymin, box.ymax};
+}
+
+std::vector<Cxyz<double>> GridVertices(const FMsArray& points, FGridC grid)
+{
+    std::vector<Cxyz<double>> vertices;
+    for (std::uint64_t p = 0; p < grid.count; ++p) {
+        const CGridVal code = GetGridPoint(grid, p);
+        if (code.IsArcCentre())
+            continue;
+        const Cxyz<float> q = points.Point(code.PointIndex());
+        vertices.push_back({q.x, q.y, q.z});
+    }
+    return vertices;
+}
+}  // namespace
+
+CToolBoxSetPocketMeasures::CToolBoxSetPocketMeasures(ToolBoxSet& set) : m_toolBoxSet(set)
+{
+    if (set.built && !set.storeColors)
+        ThrowSourceLocationException("Machining\\PocketFinding", 1, kMsgGenericAlgorithmFailure);
+}
+
+void CToolBoxSetPocketMeasures::MeasureRadSegs2D(const Cxyz<double>& a, const Cxyz<double>& b,
+                                                 double radius,
+                                                 std::vector<SScanCrossing>& crossings,
+                                                 std::vector<ScanInterval>& intervals) const
+{
+    IntervalList near;
+    RadialCrossingList crossed;
+    ::MeasureRadSegs2D measure({a.x, a.y}, {b.x, b.y}, radius, nullptr, &near, &crossed);
+    VisitToolBoxSet(m_toolBoxSet, measure);
+    for (const SInterval& interval : near)
+        intervals.emplace_back(interval.low, interval.high);
+    for (const auto& [t, id] : crossed)
+        crossings.push_back({t, static_cast<std::uint64_t>(static_cast<std::uint32_t>(id))});
+}
+
+bool CToolBoxSetPocketMeasures::IsInsideFrag(std::size_t frag, double x, double y,
+                                             double radius) const
+{
+    return MeasureGridNInteriorDistance2D(x, y, radius, m_toolBoxSet,
+                                          static_cast<std::int64_t>(FragCount()),
+                                          static_cast<std::int64_t>(frag)) > 0;
+}
+
+bool CToolBoxSetPocketMeasures::IsInsideLoops(double x, double y, double radius) const
+{
+    return MeasureInteriorDistance2D(x, y, radius, m_toolBoxSet) > 0;
+}
+
+double CToolBoxSetPocketMeasures::DistanceToOtherLoops(std::size_t frag, double x, double y,
+                                                       double radius) const
+{
+    MeasurePointDistance2DExGridN measure(x, y, radius, static_cast<std::int64_t>(FragCount()),
+                                          static_cast<std::int64_t>(frag));
+    VisitToolBoxSet(m_toolBoxSet, measure);
+    return measure.dist;
+}
+
+CRawSetPocketMeasures::CRawSetPocketMeasures(ToolBoxSetRaw& set)
+    : CToolBoxSetPocketMeasures(set), m_set(set)
+{
+}
+
 std::size_t CRawSetPocketMeasures::FragCount() const
 {
     return static_cast<std::size_t>(m_set.rowCount);
@@ -423,57 +500,54 @@ void CRawSetPocketMeasures::FragExtent(std::size_t frag, SPocketRange& x, SPocke
     FloatBox box;
     FGridC row(m_set.rows[frag]);
     ExtendBoxByFragGrid(box, m_set.rawPoints, row, true);
-    if (box.count == 0)
-        return;
-    x = {box.xmin, box.xmax};
-    y = {box.ymin, box.ymax};
-}
-
-void CRawSetPocketMeasures::MeasureRadSegs2D(const Cxyz<double>& a, const Cxyz<double>& b,
-                                             double radius, std::vector<SScanCrossing>& crossings,
-                                             std::vector<ScanInterval>& intervals) const
-{
-    IntervalList near;
-    RadialCrossingList crossed;
-    ::MeasureRadSegs2D measure({a.x, a.y}, {b.x, b.y}, radius, nullptr, &near, &crossed);
-    VisitToolBoxSet(m_set, measure);
-    for (const SInterval& interval : near)
-        intervals.emplace_back(interval.low, interval.high);
-    for (const auto& [t, id] : crossed)
-        crossings.push_back({t, static_cast<std::uint64_t>(static_cast<std::uint32_t>(id))});
-}
-
-bool CRawSetPocketMeasures::IsInsideFrag(std::size_t frag, double x, double y, double radius) const
-{
-    return MeasureGridNInteriorDistance2D(x, y, radius, m_set,
-                                          static_cast<std::int64_t>(m_set.rowCount),
-                                          static_cast<std::int64_t>(frag)) > 0;
-}
-
-bool CRawSetPocketMeasures::IsInsideLoops(double x, double y, double radius) const
-{
-    return MeasureInteriorDistance2D(x, y, radius, m_set) > 0;
+    ExtentFromBox(box, x, y);
 }
 
 std::vector<Cxyz<double>> CRawSetPocketMeasures::LoopVertices(std::size_t frag) const
 {
-    std::vector<Cxyz<double>> vertices;
-    FGridC row(m_set.rows[frag]);
-    for (std::uint64_t p = 0; p < row.count; ++p) {
-        const CGridVal code = GetGridPoint(row, p);
-        if (code.IsArcCentre())
-            continue;
-        const Cxyz<float> q = m_set.rawPoints.Point(code.PointIndex());
-        vertices.push_back({q.x, q.y, q.z});
-    }
-    return vertices;
+    return GridVertices(m_set.rawPoints, FGridC(m_set.rows[frag]));
 }
 
-double CRawSetPocketMeasures::DistanceToOtherLoops(std::size_t frag, double x, double y,
-                                                   double radius) const
+CFragSetPocketMeasures::CFragSetPocketMeasures(EvaToolBoxFrags& set)
+    : CToolBoxSetPocketMeasures(set), m_set(set),
+      m_boundaries(dynamic_cast<EvaToolBoxBoundaries*>(&set) != nullptr)
 {
-    MeasurePointDistance2DExGridN measure(x, y, radius, static_cast<std::int64_t>(m_set.rowCount),
-                                          static_cast<std::int64_t>(frag));
-    VisitToolBoxSet(m_set, measure);
-    return measure.dist;
+}
+
+std::size_t CFragSetPocketMeasures::FragCount() const
+{
+    return m_set.frags.size();
+}
+
+void CFragSetPocketMeasures::FragExtent(std::size_t frag, SPocketRange& x, SPocketRange& y) const
+{
+    const SToolBoxFragElement& element = m_set.frags[frag];
+    if (!element.frag)
+        return;
+    const FloatBox& known = element.frag->GetFrag().box;
+    if (known.count != 0) {
+        ExtentFromBox(known, x, y);
+        return;
+    }
+    FloatBox box;
+    CFragIterator walk(*element.frag.Get(), false);
+    walk.ExtendBox(box, Quaternion{0, 0, 0, 1});
+    ExtentFromBox(box, x, y);
+}
+
+std::vector<Cxyz<double>> CFragSetPocketMeasures::LoopVertices(std::size_t frag) const
+{
+    const SToolBoxFragElement& element = m_set.frags[frag];
+    if (!element.frag)
+        return {};
+    // One frag per scratch toolpath: a frag without length writes no grid,
+    // and the vertices must stay with the frag's own number.
+    CPipeThinToolpath scratch;
+    scratch.AppendFrag(*element.frag.Get(), false, false);
+    TMsArray points;
+    std::vector<TGridC> grids;
+    scratch.ToValueGrids(points, grids, false);
+    if (grids.empty())
+        return {};
+    return GridVertices(FMsArray(points), FGridC(grids.front()));
 }

@@ -83,31 +83,71 @@ private:
     PocketList* m_pockets;
 };
 
+class ToolBoxSet;
 class ToolBoxSetRaw;
+class EvaToolBoxFrags;
 
-// The measures of a raw tool box set over closed loops, kept with their
-// identifiers (so that a segment names its row): frag numbers are row
-// numbers. The set is the caller's and must be built or queried unbuilt by
-// this thread only.
-class CRawSetPocketMeasures final : public IPocketMeasures
+// The set queries of pocket finding over any tool box set: the crossings,
+// inside tests and distances read the set's cells (or its elements, unbuilt),
+// each segment naming its element. The set is the caller's and must be built
+// or queried unbuilt by this thread only; built, its cells must keep the
+// segments' identifiers (storeColors), without which every crossing would
+// name frag 0: such a set raises "Generic algorithm failure.". What the
+// elements are (their number, boxes and vertices) is the kind's.
+class CToolBoxSetPocketMeasures : public IPocketMeasures
 {
 public:
-    explicit CRawSetPocketMeasures(ToolBoxSetRaw& set) : m_set(set) {}
-    virtual ~CRawSetPocketMeasures() = default;
+    explicit CToolBoxSetPocketMeasures(ToolBoxSet& set);
+    virtual ~CToolBoxSetPocketMeasures() = default;
 
-    std::size_t FragCount() const override;
-    void FragExtent(std::size_t frag, SPocketRange& x, SPocketRange& y) const override;
     void MeasureRadSegs2D(const Cxyz<double>& a, const Cxyz<double>& b, double radius,
                           std::vector<SScanCrossing>& crossings,
                           std::vector<ScanInterval>& intervals) const override;
     bool IsInsideFrag(std::size_t frag, double x, double y, double radius) const override;
     bool IsInsideLoops(double x, double y, double radius) const override;
-    bool HasLoopVertices() const override { return true; }
-    std::vector<Cxyz<double>> LoopVertices(std::size_t frag) const override;
     double DistanceToOtherLoops(std::size_t frag, double x, double y, double radius) const override;
 
 private:
+    ToolBoxSet& m_toolBoxSet;
+};
+
+// A raw tool box set over closed loops, kept with their identifiers (so that
+// a segment names its row): frag numbers are row numbers.
+class CRawSetPocketMeasures final : public CToolBoxSetPocketMeasures
+{
+public:
+    explicit CRawSetPocketMeasures(ToolBoxSetRaw& set);
+    virtual ~CRawSetPocketMeasures() = default;
+
+    std::size_t FragCount() const override;
+    void FragExtent(std::size_t frag, SPocketRange& x, SPocketRange& y) const override;
+    bool HasLoopVertices() const override { return true; }
+    std::vector<Cxyz<double>> LoopVertices(std::size_t frag) const override;
+
+private:
     ToolBoxSetRaw& m_set;
+};
+
+// A set of frags: frag numbers are the order of its frag list. Only the
+// frags of a boundary set are loops whose vertices nesting by interiorness
+// may read; a set of plain toolpath frags has no such fallback.
+class CFragSetPocketMeasures final : public CToolBoxSetPocketMeasures
+{
+public:
+    explicit CFragSetPocketMeasures(EvaToolBoxFrags& set);
+    virtual ~CFragSetPocketMeasures() = default;
+
+    std::size_t FragCount() const override;
+    // The frag evaluator's box when it holds one, else the frag walked whole.
+    void FragExtent(std::size_t frag, SPocketRange& x, SPocketRange& y) const override;
+    bool HasLoopVertices() const override { return m_boundaries; }
+    // The vertices of the frag's pass as the intermediate toolpath writes it:
+    // arc centres left out.
+    std::vector<Cxyz<double>> LoopVertices(std::size_t frag) const override;
+
+private:
+    EvaToolBoxFrags& m_set;
+    bool m_boundaries = false;
 };
 
 // Frag numbers in the order the scanlines take them: by height, then number.

@@ -48,6 +48,7 @@ EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase& database, CEntityKey planKey)
     // Every Z-level kind accepts contacts on the tip segment and on the first
     // profile segment whatever PosContactOnly says.
     contactSegmentRule = 1;
+    secondSegmentFlat = true;
     VorProfileFlatRad = GetRealParameter(MachParam::VorProfileFlatRad);
     WeaveResolveAmbiguous = GetBoolParameter(MachParam::WeaveResolveAmbiguous);
     WeaveSubdivision = GetBoolParameter(MachParam::WeaveSubdivision);
@@ -114,8 +115,13 @@ bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
     const bool adaptive = GetBoolParameter(AdaptiveStepdown);
     // A stepdown that is not positive never reaches PosZLo, and a bisection
     // without a positive precision never ends.
-    if (!(GetRealParameter(MachParam::Stepdown) > 0))
+    const double stepdown = GetRealParameter(MachParam::Stepdown);
+    if (!(stepdown > 0))
         return RefuseParameter(*this, MachParam::Stepdown, "Stepdown() > 0");
+    // So does one so small against the range that the levels never end.
+    if (std::abs(PosZHi - PosZLo) / stepdown > kMaxZLevelsPerWeave)
+        return RefuseParameter(*this, MachParam::Stepdown,
+                               "Stepdown() >= abs(PosZHi() - PosZLo()) / 100000");
     if (adaptive && !(GetRealParameter(AdaptiveStepDownPrecision) > 0))
         return RefuseParameter(*this, AdaptiveStepDownPrecision, "AdaptiveStepDownPrecision() > 0");
     // The pocket step of every kind coarsens this tolerance until it passes

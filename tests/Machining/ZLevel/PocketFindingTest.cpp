@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
+#include "Machining/Tools/Cutter.h"
 #include "Support/LogCapture.h"
+#include "Support/TestToolpaths.h"
 
 namespace {
 using Polygon = std::vector<Cxyz<double>>;
@@ -321,5 +325,115 @@ TEST(CRawSetPocketMeasures, PocketsOverARawToolBoxSet)
             OrganiseByInteriorness(measures, nested);
             EXPECT_TRUE(PocketsCoverAllFrags(nested, test.loops.size()));
         }
+    }
+}
+
+namespace {
+// A pass through the points as a stored frag; closed loops repeat their
+// first point.
+CEntityKey PolylineFrag(CEntityDatabase& database, const Polygon& polygon, bool closed)
+{
+    constexpr std::int32_t kTypeMill = 5076;
+    STestPass pass;
+    for (const Cxyz<double>& p : polygon)
+        pass.points.push_back({float(p.x), float(p.y), 0});
+    if (closed)
+        pass.points.push_back(pass.points.front());
+    for (std::uint64_t i = 0; i < pass.points.size(); ++i)
+        pass.codes.push_back(i);
+    return CreateTestFrag(database, pass, kTypeMill);
+}
+
+EntityList FragKeys(CEntityDatabase& database, const std::vector<Polygon>& loops, bool closed)
+{
+    EntityList keys(false);
+    for (const Polygon& loop : loops)
+        keys.Add(PolylineFrag(database, loop, closed));
+    return keys;
+}
+
+PocketList FindFragPockets(EvaToolBoxFrags& set)
+{
+    const CFragSetPocketMeasures measures(set);
+    PocketList pockets;
+    CFindPockets(measures, pockets).FindPockets();
+    return pockets;
+}
+}  // namespace
+
+// Frags are numbered in the set's frag order: the loops' order in the case.
+TEST(CFragSetPocketMeasures, PocketsOverFragAndBoundarySets)
+{
+    for (const bool boundaries : {false, true}) {
+        for (const bool built : {false, true}) {
+            for (const SPocketCase& test : NestingCases()) {
+                SCOPED_TRACE(test.name);
+                SCOPED_TRACE(testing::Message()
+                             << "boundaries " << boundaries << " built " << built);
+                SCapturedLogDatabase captured;
+                const CScopedThreadDatabase scope(&captured.database);
+                const EntityList keys = FragKeys(captured.database, test.loops, true);
+                std::unique_ptr<EvaToolBoxFrags> set =
+                    boundaries
+                        ? std::make_unique<EvaToolBoxBoundaries>(captured.database, keys, CCutter())
+                        : std::make_unique<EvaToolBoxFrags>(captured.database, keys);
+                if (built) {
+                    set->storeColors = true;
+                    set->BuildToolBoxSetRoundEverything(false, -1, 0);
+                }
+                EXPECT_EQ(FindFragPockets(*set), test.pockets);
+                EXPECT_TRUE(captured.window.Texts().empty()) << captured.window.Texts().front();
+
+                const CFragSetPocketMeasures measures(*set);
+                EXPECT_EQ(measures.HasLoopVertices(), boundaries);
+                if (boundaries) {
+                    PocketList nested;
+                    OrganiseByInteriorness(measures, nested);
+                    EXPECT_EQ(nested.size(), test.pockets.size());
+                    EXPECT_TRUE(PocketsCoverAllFrags(nested, test.loops.size()));
+                }
+            }
+        }
+    }
+}
+
+// Built without the segments' identifiers, every crossing would name frag 0.
+TEST(CFragSetPocketMeasures, BuiltSetWithoutIdentifiersIsRefused)
+{
+    SCapturedLogDatabase captured;
+    const CScopedThreadDatabase scope(&captured.database);
+    EvaToolBoxFrags set(captured.database,
+                        FragKeys(captured.database, {Square(0, 0, 10), Square(20, 0, 8)}, true));
+    set.BuildToolBoxSetRoundEverything(false, -1, 0);
+    ASSERT_TRUE(set.built);
+    EXPECT_THROW(CFragSetPocketMeasures{set}, CExceptionSourceLocation);
+}
+
+// Open frags give every scanline an odd crossing count. Plain frags have no
+// nesting to fall back on; boundary frags are nested by interiorness and no
+// warning names the missing fallback.
+TEST(CFragSetPocketMeasures, OpenFragsFallBackByKindOfSet)
+{
+    const std::vector<Polygon> open = {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}},
+                                       {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}}};
+    const std::string missing =
+        "Failed to find pockets using scanlines, and cannot organise using interiorness";
+    for (const bool boundaries : {false, true}) {
+        SCOPED_TRACE(boundaries);
+        SCapturedLogDatabase captured;
+        const CScopedThreadDatabase scope(&captured.database);
+        const EntityList keys = FragKeys(captured.database, open, false);
+        std::unique_ptr<EvaToolBoxFrags> set =
+            boundaries ? std::make_unique<EvaToolBoxBoundaries>(captured.database, keys, CCutter())
+                       : std::make_unique<EvaToolBoxFrags>(captured.database, keys);
+        const PocketList pockets = FindFragPockets(*set);
+        EXPECT_TRUE(PocketsCoverAllFrags(pockets, 2));
+        const std::vector<std::string> texts = captured.window.Texts();
+        const bool warned = std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+            return t.find(missing) != std::string::npos;
+        });
+        EXPECT_EQ(warned, !boundaries);
+        if (!boundaries)
+            EXPECT_EQ(pockets, (PocketList{{0, 1}}));
     }
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
+#include "Machining/Linker/FragAdjacency.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "plans/Framework/MachiningBaseFixture.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/ZLevel/ZLevelEvaluators.h"
@@ -135,13 +137,15 @@ TEST(EvaZProfilePlan, RefusesParametersThatNeverEndTheRun)
     const SCase cases[] = {
         {Stepdown, "0", "Stepdown"},
         {Stepdown, "-1", "Stepdown"},
+        {Stepdown, "0.0000001", "Stepdown"},
         {AdaptiveStepDownPrecision, "0", "AdaptiveStepDownPrecision"},
         {VoronoiInputCurveTolerance, "0", "VoronoiInputCurveTolerance"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.text);
         SZLevelDatabase db;
-        std::vector<std::pair<std::int32_t, CString>> texts{{c.id, c.text}};
+        std::vector<std::pair<std::int32_t, CString>> texts{
+            {PosZHi, "20"}, {PosZLo, "2"}, {c.id, c.text}};
         if (c.id == AdaptiveStepDownPrecision)
             texts.push_back({AdaptiveStepdown, "true"});
         auto engine = db.Engine<EvaWaterlinePassesPlan>(kKindWaterlinePasses, texts);
@@ -284,10 +288,214 @@ TEST(EvaZProfilePlan, WithoutBoundaryElementsNoLevelIsQueued)
         db.Engine<EvaWaterlinePassesPlan>(kKindWaterlinePasses, {{PosZHi, "20"}, {PosZLo, "2"}});
     EXPECT_EQ(engine->PosZHi, 20);
     EXPECT_EQ(engine->PosZLo, 2);
+    // Contacts on the tip and the first profile segment, flagged or not.
+    EXPECT_EQ(engine->contactSegmentRule, 1);
+    EXPECT_TRUE(engine->secondSegmentFlat);
     LiveWorkUnit unit;
     EXPECT_TRUE(engine->FinishOutput(unit));
     engine->UndercutResult = {true, 0.5, 7};
     EXPECT_FALSE(engine->FinishOutput(unit));
     EXPECT_TRUE(db.Logged("Undercut removal failed at z-level 7.000."));
+}
+}  // namespace
+
+namespace {
+// A closed block over x, y 0..50 and z 0..height, its sides and top as one
+// triangle-list run.
+CEntityKey MakeBlockSurfaces(SZLevelDatabase& db, float size, float height)
+{
+    const float s = size, h = height;
+    const std::vector<Cxyz<float>> v = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0},
+                                        {0, 0, h}, {s, 0, h}, {s, s, h}, {0, s, h}};
+    const std::vector<std::uint32_t> words = {FacetRunStart(kRunTriangleList, 4),
+                                              5,
+                                              6,
+                                              4,
+                                              6,
+                                              7,  // top
+                                              0,
+                                              1,
+                                              5,
+                                              0,
+                                              5,
+                                              4,
+                                              1,
+                                              2,
+                                              6,
+                                              1,
+                                              6,
+                                              5,
+                                              2,
+                                              3,
+                                              7,
+                                              2,
+                                              7,
+                                              6,
+                                              3,
+                                              0,
+                                              4,
+                                              3,
+                                              4,
+                                              7};
+    const CEntityKey block = MakeTriangulatedSurface(db.database, v, {words});
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
+                                                          key);
+        collection->AddKey(block);
+    }
+    db.database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+// A plan of the kind over the 50 x 50 x 25 block inside a boundary around
+// it, levels 20 down to 2 by 5 without inflexion avoidance, and the texts.
+CEntityKey MakeBlockPlan(SZLevelDatabase& db, std::int32_t kind,
+                         std::vector<std::pair<std::int32_t, CString>> texts)
+{
+    texts.insert(texts.begin(), {{PosZHi, "20"},
+                                 {PosZLo, "2"},
+                                 {Stepdown, "5"},
+                                 {StepDownEvenLastSteps, "0"},
+                                 {StepDownInflexionToleranceEnable, "false"}});
+    return db.MakeKindPlan(kind, texts,
+                           db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 70, -20, 70)}),
+                           MakeBlockSurfaces(db, 50, 25));
+}
+
+TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses, {{PosContactOnly, "true"}});
+    EvaWaterlinePassesPlan engine(db.database, plan);
+    LiveWorkUnit unit;
+    ASSERT_TRUE(engine.PrepareLevels(false, unit));
+    ASSERT_EQ(engine.LevelQueue.size(), 1u);
+    std::vector<double> levels;
+    for (int guard = 0; !engine.LevelQueue.empty() && guard < 20; ++guard) {
+        engine.NextLevel(unit);
+        const CZLevelWeave& w = engine.Current();
+        levels.push_back(w.LevelZ);
+        EXPECT_EQ(w.Regions.size(), 1u) << w.LevelZ;
+        EXPECT_FALSE(w.LoopPasses.passes.empty()) << w.LevelZ;
+        engine.DoPockets(0, unit);
+        ASSERT_EQ(w.RegionToolpaths.size(), 1u);
+        EXPECT_FALSE(w.KilledRegions[0]);
+        ASSERT_EQ(w.RegionToolpaths[0].size(), 1u);
+        EXPECT_EQ(w.RegionToolpaths[0][0].toolpathType, 5115);
+        EXPECT_FALSE(w.RegionToolpaths[0][0].passGrids.empty());
+        engine.SplitLevel(false, unit);
+    }
+    EXPECT_EQ(levels, (std::vector<double>{20, 15, 10, 5, 2}));
+    EXPECT_TRUE(db.Logged("non-adaptive Stepdown 5 to 15"));
+}
+}  // namespace
+
+namespace {
+TEST(EvaZProfilePlan, AnAdaptiveStepThatAcceptsNoMidpointTakesTheMinimumStep)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses,
+                                          {{AdaptiveStepdown, "true"},
+                                           {AdaptiveStepDownMin, "0.5"},
+                                           {AdaptiveStepDownPrecision, "0.1"},
+                                           // No difference is ever small enough.
+                                           {AdaptiveStepDownDiff, "-1"}});
+    EvaWaterlinePassesPlan engine(db.database, plan);
+    LiveWorkUnit unit;
+    ASSERT_TRUE(engine.PrepareLevels(true, unit));
+    engine.NextLevel(unit);
+    EXPECT_EQ(engine.Current().LevelZ, 20);
+    // Without records of the level above the step is simple.
+    engine.SplitLevel(false, unit);
+    engine.NextLevel(unit);
+    EXPECT_EQ(engine.Current().LevelZ, 15);
+    engine.SplitLevel(true, unit);
+    engine.LevelQueue.front().UpperToolpaths.resize(1);
+    engine.NextLevel(unit);
+    EXPECT_EQ(engine.Current().LevelZ, 14.5);
+    EXPECT_EQ(engine.Current().PassZ, 14.5);
+    EXPECT_FALSE(engine.Current().LastLevel);
+    EXPECT_FALSE(db.Logged("Normal Stepin"));
+}
+
+TEST(EvaZProfilePlan, CoreRoughingCommitsItsPassesEvenWhenTheRunFails)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = db.MakeKindPlan(kKindCoreRoughingPasses, {{Stepdown, "0"}});
+    CEntityKey passes = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> read(&db.database, plan);
+        passes = read->FindOutputKey(MachiningPasses);
+    }
+    EvaCoreRoughingPassesPlan engine(db.database, plan);
+    EXPECT_FALSE(engine.Evaluate(nullptr));
+    EXPECT_TRUE(db.database.GetEntityStore().IsCommitted(passes));
+}
+}  // namespace
+
+namespace {
+// The toolpath types of the passes collection and the adjacency pairs.
+struct SWrittenPasses
+{
+    std::vector<std::int32_t> types;
+    std::vector<std::int32_t> toolpathTypes;  // of the frags' toolpaths
+    std::vector<FloatBox> boxes;
+    std::vector<std::pair<std::int32_t, std::int32_t>> follows;
+    bool committed = false;
+};
+
+SWrittenPasses ReadPasses(SZLevelDatabase& db, CEntityKey plan)
+{
+    SWrittenPasses out;
+    CEntityHolderR<CPlanBase> read(&db.database, plan);
+    const CEntityKey key = read->FindOutputKey(MachiningPasses);
+    out.committed = db.database.GetEntityStore().IsCommitted(key);
+    CEntityHolderR<CMachiningPassesCollection> passes(&db.database, key);
+    for (const CEntityKey member : passes->GetMembers().Elements()) {
+        out.types.push_back(db.database.GetEntityStore().GetEntityType(member));
+        if (out.types.back() != kTypeToolpathFrag)
+            continue;
+        CEntityHolderR<CToolpathFrag> frag(&db.database, member);
+        out.toolpathTypes.push_back(db.database.GetEntityStore().GetEntityType(frag->toolpathKey));
+        out.boxes.push_back(frag->box);
+    }
+    if (passes->fragAdjacencyKey != kNoEntity) {
+        CEntityHolderR<CFragAdjacency> adjacency(&db.database, passes->fragAdjacencyKey);
+        out.follows = adjacency->followPairs;
+    }
+    return out;
+}
+
+TEST(EvaZProfilePlan, WaterlineAroundABlockOneLoopPerLevelEachFollowingTheOneAbove)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses, {{PosContactOnly, "true"}});
+    {
+        EvaWaterlinePassesPlan engine(db.database, plan);
+        EXPECT_TRUE(engine.Evaluate(nullptr));
+    }
+    const SWrittenPasses passes = ReadPasses(db, plan);
+    EXPECT_TRUE(passes.committed);
+    const double levels[] = {20, 15, 10, 5, 2};
+    ASSERT_EQ(passes.types, std::vector<std::int32_t>(5, kTypeToolpathFrag));
+    EXPECT_EQ(passes.toolpathTypes, std::vector<std::int32_t>(5, 5115));
+    // The default tool is a flat cutter of radius 10: the loop keeps it at
+    // its radius from the walls, at the level's height.
+    for (std::size_t i = 0; i < 5; ++i) {
+        const FloatBox& b = passes.boxes[i];
+        EXPECT_FLOAT_EQ(b.xmin, -10) << i;
+        EXPECT_FLOAT_EQ(b.xmax, 60) << i;
+        EXPECT_FLOAT_EQ(b.ymin, -10) << i;
+        EXPECT_FLOAT_EQ(b.ymax, 60) << i;
+        EXPECT_FLOAT_EQ(b.zmin, levels[i]) << i;
+        EXPECT_FLOAT_EQ(b.zmax, levels[i]) << i;
+    }
+    // Each level's toolpath follows the one above it.
+    EXPECT_EQ(
+        passes.follows,
+        (std::vector<std::pair<std::int32_t, std::int32_t>>{
+            {0, -1}, {-1, 0}, {1, 0}, {-1, 1}, {2, 1}, {-1, 2}, {3, 2}, {-1, 3}, {4, 3}, {-1, 4}}));
+    EXPECT_FALSE(db.Logged("have not gone to depth"));
 }
 }  // namespace
