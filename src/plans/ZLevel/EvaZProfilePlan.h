@@ -165,10 +165,6 @@ public:
     void TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityKey* upperKey, bool simultaneous,
                                   EntityList& fragKeys, ZLevelKeyPairs& pairs, bool& carryOn,
                                   LiveWorkUnit& unit);
-    // The first form, kept until its file moves to the one above.
-    void TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityKey* upperKey, bool simultaneous,
-                                  EntityList& fragKeys, std::vector<LevelLink>& pairs,
-                                  bool& carryOn, LiveWorkUnit& unit);
     void BuildLevelToolpathSegmentSet(SZLevelToolpath& record);
 
     // Upper toolpaths.

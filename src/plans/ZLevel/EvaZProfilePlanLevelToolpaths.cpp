@@ -4,6 +4,7 @@
 #include "Database/EntityDatabase.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Tessellation/TessLinear.h"
+#include "Tessellation/TessToolpathKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Stepover/SurfaceTrimming.h"
 
@@ -62,6 +63,27 @@ EntityList WriteTrimmedToolpaths(SZLevelToolpath& record, CEntityDatabase& datab
     if (!keys.IsEmpty())
         record.toolpathKey = keys.Elements().front();
     return keys;
+}
+
+// The area kinds write their pass pairs with the toolpaths; a waterline
+// toolpath has no place for them, whatever the kind that made it.
+bool PairsOf(bool clearsAreas, const SZLevelToolpath& record)
+{
+    return clearsAreas && record.toolpathType != kTypeTessToolpathWaterline;
+}
+
+// The record's working passes as one toolpath. A record without passes
+// writes nothing and takes no number: the frag adjacency numbers the
+// toolpaths in the order they join the output, and a number left unused
+// would link every later toolpath of the run to the wrong one.
+CEntityKey WriteWhole(SZLevelToolpath& record, CEntityDatabase& database, std::int32_t& counter,
+                      bool pairs, bool keepOpen)
+{
+    if (record.passGrids.empty()) {
+        record.toolpathKey = kNoEntity;
+        return kNoEntity;
+    }
+    return record.WriteToolpath(database, counter, pairs, keepOpen);
 }
 
 EntityList OneKey(CEntityKey key)
@@ -124,11 +146,13 @@ void EvaZProfilePlan::WriteLevelToolpaths(bool direct, LiveWorkUnit& unit)
                 LevelPieces pieces;
                 CEntityKey key = kNoEntity;
                 if (ZigZagKind) {
-                    key = record.WriteToolpath(Database(), ToolpathCounter, ClearsAreas, true);
+                    key = WriteWhole(record, Database(), ToolpathCounter,
+                                     PairsOf(ClearsAreas, record), true);
                     if (key != kNoEntity)
                         ReworkWrittenToolpath(record, record.links, pieces);
                 } else {
-                    key = record.WriteToolpath(Database(), ToolpathCounter, ClearsAreas, false);
+                    key = WriteWhole(record, Database(), ToolpathCounter,
+                                     PairsOf(ClearsAreas, record), false);
                 }
                 if (key != kNoEntity)
                     record.fragKeys.Unite(CreateToolpathFrags(Database(), key, ZigZagKind, pieces));
@@ -210,17 +234,20 @@ void EvaZProfilePlan::TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityK
     EntityList frags(true);
     EntityList keys(true);
     if (ZigZagKind) {
-        keys =
-            ok ? WriteTrimmedToolpaths(record, database, ToolpathCounter, ClearsAreas, true, frags)
-               : OneKey(record.WriteToolpath(database, ToolpathCounter, ClearsAreas, true));
+        keys = ok ? WriteTrimmedToolpaths(record, database, ToolpathCounter,
+                                          PairsOf(ClearsAreas, record), true, frags)
+                  : OneKey(WriteWhole(record, database, ToolpathCounter,
+                                      PairsOf(ClearsAreas, record), true));
     } else if (ok || simultaneous) {
         if (simultaneous) {
             LiveWorkUnit trimming(unit, 0.1f);
             TrimLevelToolpath(record, ok, pieces, trimming);
         }
-        keys = WriteTrimmedToolpaths(record, database, ToolpathCounter, ClearsAreas, false, frags);
+        keys = WriteTrimmedToolpaths(record, database, ToolpathCounter,
+                                     PairsOf(ClearsAreas, record), false, frags);
     } else {
-        keys = OneKey(record.WriteToolpath(database, ToolpathCounter, ClearsAreas, false));
+        keys = OneKey(
+            WriteWhole(record, database, ToolpathCounter, PairsOf(ClearsAreas, record), false));
     }
 
     if (ZigZagKind) {

@@ -82,16 +82,14 @@ void EvaZProfilePlan::TrimLevelToolpath(SZLevelToolpath& record, bool copy, Leve
 void EvaZProfilePlan::TrimWrittenToolpath(SZLevelToolpath& record, LevelPieces& pieces,
                                           LiveWorkUnit& unit)
 {
-    std::size_t passes = 0;
     {
+        // Raises for a record that was never written.
         const CEntityHolderR<CTessToolpath> toolpath(&Database(), record.toolpathKey);
-        passes = toolpath->passes.size();
     }
     LiveWorkUnit trimming(unit, 0.1f);
     // Every piece trimmed in turn gives nothing while the trimmer holds no
     // surfaces: each pass's new list is empty.
-    const LevelPieces trimmed = TrimPassesToSurfaces(*this, passes);
-    pieces.assign(std::max(pieces.size(), trimmed.size()), {});
+    pieces = TrimPassesToSurfaces(*this, pieces.size());
 }
 
 void EvaZProfilePlan::ReworkWrittenToolpath(SZLevelToolpath& record, std::vector<LevelLink>& pairs,

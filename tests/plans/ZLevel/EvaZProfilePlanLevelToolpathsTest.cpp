@@ -206,3 +206,34 @@ TEST(EvaZProfilePlan, ZigZagLevelToolpathsAreReworkedBeforeTheirFrags)
         EXPECT_EQ(Followed(z, key), std::vector<std::int32_t>{0});
     }
 }
+
+TEST(EvaZProfilePlan, AreaKindsWriteWaterlineRecordsWithoutPassPairs)
+{
+    SZLevelEngine z;
+    z.engine->ClearsAreas = true;
+    SZLevelToolpath area = Outline(12, 2, 18, 8, 0, {32});
+    area.toolpathType = kTypeTessToolpathAreaClear;
+    area.links = {{0, 1}};
+    z.Level().RegionToolpaths = {{Outline(2, 2, 8, 8), area}};
+    LiveWorkUnit unit;
+    z.engine->WriteLevelToolpaths(false, unit);
+    const auto& records = z.Level().RegionToolpaths[0];
+    ASSERT_NE(records[0].toolpathKey, kNoEntity);
+    EXPECT_EQ(z.database.GetEntityStore().GetEntityType(records[0].toolpathKey),
+              kTypeTessToolpathWaterline);
+    CEntityHolderR<CTessToolpathHorizontalArea> written(&z.database, records[1].toolpathKey);
+    EXPECT_EQ(written->passPairs, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 1}}));
+}
+
+TEST(EvaZProfilePlan, ARecordWithoutPassesTakesNoToolpathNumber)
+{
+    SZLevelEngine z;
+    z.Level().RegionToolpaths = {{SZLevelToolpath(), Outline(2, 2, 8, 8)}};
+    LiveWorkUnit unit;
+    z.engine->WriteLevelToolpaths(false, unit);
+    const auto& records = z.Level().RegionToolpaths[0];
+    EXPECT_EQ(records[0].toolpathKey, kNoEntity);
+    EXPECT_EQ(z.engine->ToolpathCounter, 1);
+    EXPECT_EQ(NumberOf(z, records[1].toolpathKey), 0);
+    EXPECT_EQ(z.engine->OutputFrags().Elements(), std::vector<CEntityKey>{records[1].toolpathKey});
+}

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
+#include "Machining/Linker/FragAdjacency.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "plans/Framework/MachiningBaseFixture.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/ZLevel/ZLevelEvaluators.h"
@@ -429,5 +431,71 @@ TEST(EvaZProfilePlan, CoreRoughingCommitsItsPassesEvenWhenTheRunFails)
     EvaCoreRoughingPassesPlan engine(db.database, plan);
     EXPECT_FALSE(engine.Evaluate(nullptr));
     EXPECT_TRUE(db.database.GetEntityStore().IsCommitted(passes));
+}
+}  // namespace
+
+namespace {
+// The toolpath types of the passes collection and the adjacency pairs.
+struct SWrittenPasses
+{
+    std::vector<std::int32_t> types;
+    std::vector<std::int32_t> toolpathTypes;  // of the frags' toolpaths
+    std::vector<FloatBox> boxes;
+    std::vector<std::pair<std::int32_t, std::int32_t>> follows;
+    bool committed = false;
+};
+
+SWrittenPasses ReadPasses(SZLevelDatabase& db, CEntityKey plan)
+{
+    SWrittenPasses out;
+    CEntityHolderR<CPlanBase> read(&db.database, plan);
+    const CEntityKey key = read->FindOutputKey(MachiningPasses);
+    out.committed = db.database.GetEntityStore().IsCommitted(key);
+    CEntityHolderR<CMachiningPassesCollection> passes(&db.database, key);
+    for (const CEntityKey member : passes->GetMembers().Elements()) {
+        out.types.push_back(db.database.GetEntityStore().GetEntityType(member));
+        if (out.types.back() != kTypeToolpathFrag)
+            continue;
+        CEntityHolderR<CToolpathFrag> frag(&db.database, member);
+        out.toolpathTypes.push_back(db.database.GetEntityStore().GetEntityType(frag->toolpathKey));
+        out.boxes.push_back(frag->box);
+    }
+    if (passes->fragAdjacencyKey != kNoEntity) {
+        CEntityHolderR<CFragAdjacency> adjacency(&db.database, passes->fragAdjacencyKey);
+        out.follows = adjacency->followPairs;
+    }
+    return out;
+}
+
+TEST(EvaZProfilePlan, WaterlineAroundABlockOneLoopPerLevelEachFollowingTheOneAbove)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = MakeBlockPlan(db, kKindWaterlinePasses, {{PosContactOnly, "true"}});
+    {
+        EvaWaterlinePassesPlan engine(db.database, plan);
+        EXPECT_TRUE(engine.Evaluate(nullptr));
+    }
+    const SWrittenPasses passes = ReadPasses(db, plan);
+    EXPECT_TRUE(passes.committed);
+    const double levels[] = {20, 15, 10, 5, 2};
+    ASSERT_EQ(passes.types, std::vector<std::int32_t>(5, kTypeToolpathFrag));
+    EXPECT_EQ(passes.toolpathTypes, std::vector<std::int32_t>(5, 5115));
+    // The default tool is a flat cutter of radius 10: the loop keeps it at
+    // its radius from the walls, at the level's height.
+    for (std::size_t i = 0; i < 5; ++i) {
+        const FloatBox& b = passes.boxes[i];
+        EXPECT_FLOAT_EQ(b.xmin, -10) << i;
+        EXPECT_FLOAT_EQ(b.xmax, 60) << i;
+        EXPECT_FLOAT_EQ(b.ymin, -10) << i;
+        EXPECT_FLOAT_EQ(b.ymax, 60) << i;
+        EXPECT_FLOAT_EQ(b.zmin, levels[i]) << i;
+        EXPECT_FLOAT_EQ(b.zmax, levels[i]) << i;
+    }
+    // Each level's toolpath follows the one above it.
+    EXPECT_EQ(
+        passes.follows,
+        (std::vector<std::pair<std::int32_t, std::int32_t>>{
+            {0, -1}, {-1, 0}, {1, 0}, {-1, 1}, {2, 1}, {-1, 2}, {3, 2}, {-1, 3}, {4, 3}, {-1, 4}}));
+    EXPECT_FALSE(db.Logged("have not gone to depth"));
 }
 }  // namespace
