@@ -145,18 +145,121 @@ constexpr auto kWaterlineGeneral =
 
 // Shortest-route retracts are not offered: its button stays bound but
 // hidden.
+constexpr std::array<SPageControl, 7> kVerticalRetractsOnly = {
+    Group("Style"),
+    {EPageControl::RadioButton, "InvisibleButton", 6939, true, true},
+    Radio("&Minimal vertical retract"),
+    Radio("&Full vertical retract"),
+    Group("Clearance"),
+    Label("Clear surface &by:"),
+    Edit(6952),
+};
+constexpr std::array<SPageControl, 2> kSimpleOrderingOnly = {Group("Order Passes"),
+                                                             Check(6767, "S&imple ordering")};
+
 constexpr auto kDrillingCycleGeneral =
-    Join(Join(Join(std::array<SPageControl, 7>{Group("Style"),
-                                               {EPageControl::RadioButton, "InvisibleButton", 6939,
-                                                true, true},
-                                               Radio("&Minimal vertical retract"),
-                                               Radio("&Full vertical retract"),
-                                               Group("Clearance"),
-                                               Label("Clear surface &by:"),
-                                               Edit(6952)},
-                   kHomeAndRetracts),
-              kStartHintY),
-         std::array<SPageControl, 2>{Group("Order Passes"), Check(6767, "S&imple ordering")});
+    Join(Join(Join(kVerticalRetractsOnly, kHomeAndRetracts), kStartHintY), kSimpleOrderingOnly);
+
+constexpr auto kAlongCurveLinkingGeneral =
+    Join(Join(kVerticalRetractsOnly,
+              std::array<SPageControl, 17>{
+                  Group("Home Point"), Label("&XYZ:"), Edit(7391), Edit(7392), Edit(7393),
+                  Check(7432, "S&tart from home point"), Check(7431, "R&eturn to home point"),
+                  Group("Retracts"), Label("Safe &Z:"), Edit(6755), Label("&Clearance plane:"),
+                  Edit(6756), Check(7840, "Use clearance plane onl&y"), Group(),
+                  Label("&Start hint:"), Edit(6753), Edit(6754)}),
+         kSimpleOrderingOnly);
+
+constexpr std::array<SPageControl, 4> kTrimmingFit = {
+    Group("Fitting"),
+    FirstRadio(6940, "Machine &all of pass"),
+    Radio("&Minimize trimming"),
+    Radio("&Fully trim pass"),
+};
+
+constexpr auto kAlongCurveLinkingLeads = Join(
+    kTrimmingFit,
+    std::array<SPageControl, 18>{
+        Group("Trimming"), Label("Max &trimming distance:"), Edit(6942), Group("Vertical Leads"),
+        Label("Lead &in:"), Edit(6945), Label("Lead &out:"), Edit(6946), Group("Horizontal Leads"),
+        Label("L&ead in:"), Edit(6909), Label("Lea&d out:"), Edit(6962), Group("Extensions"),
+        Label("Ramp e&xtension:"), Edit(6956), Label("&Lead extension:"), Edit(7769)});
+
+constexpr auto kImportedLinkingGeneral =
+    Join(Join(std::array<SPageControl, 10>{Group("Direction"), FirstRadio(6768, "&One way"),
+                                           Radio("&Bi-directional"), Radio("&Down mill"),
+                                           Radio("U&p mill"), Check(6763, "&Reverse"),
+                                           Check(6725, "&Link by Z level"), Group("Order Passes"),
+                                           Check(6766, "R&everse order"),
+                                           Check(6767, "S&imple ordering")},
+              kHomeAndRetracts),
+         kStartHintY);
+
+constexpr SPageControl kImportedLinkingRamping[] = {
+    Check(7865, "&Enable"),
+    Label("Ma&x ramp angle:"),
+    Edit(6734),
+    Label("&Ramp height offset:"),
+    Edit(6740),
+    FirstRadio(6744, "&Profile ramping"),
+    Radio("&Helix ramping"),
+    Label("Min profile &diameter to ramp on:"),
+    Edit(6731),
+    Label("He&lix diameter:"),
+    Edit(6729),
+};
+
+constexpr SPageControl kImportedLinkingStrategy[] = {
+    Label("&Stay on surface within:"),
+    Edit(6943),
+    Group("Along Surface"),
+    FirstRadio(6785, "Straight &line"),
+    Radio("&Ramp when possible, with angle:"),
+    Edit(6735),
+    Check(6944, "Use tan&gential ramp"),
+    Label("Minimum &pass length:"),
+    Edit(6919),
+    Label("Lin&king radius:"),
+    Edit(6780),
+    Label("Link &clearance:"),
+    Edit(6787),
+};
+
+constexpr auto kImportedLinkingLeads =
+    Join(kTrimmingFit, std::array<SPageControl, 22>{Group("Trimming"),
+                                                    Label("Max &trimming distance:"),
+                                                    Edit(6942),
+                                                    Group(),
+                                                    Label("Ramp e&xtension:"),
+                                                    Edit(6956),
+                                                    Group("Vertical Leads"),
+                                                    Label("Lead &in:"),
+                                                    Edit(6945),
+                                                    Label("Lead &out:"),
+                                                    Edit(6946),
+                                                    Group("Horizontal Leads"),
+                                                    Label("L&ead in:"),
+                                                    Edit(6909),
+                                                    Label("Max ram&p angle:"),
+                                                    Edit(6734),
+                                                    Label("&Ramp height offset:"),
+                                                    Edit(6740),
+                                                    Label("Lea&d out:"),
+                                                    Edit(6962),
+                                                    Label("&Lead out angle:"),
+                                                    Edit(6804)});
+
+// Shallow and steep regions each have a direction; the order of the passes
+// is not reversed here.
+constexpr auto kRestFinishingLinkingGeneral = Join(
+    Join(std::array<SPageControl, 10>{Group("Shallow Region Direction"),
+                                      FirstRadio(6768, "&One way"), Radio("&Bi-directional"),
+                                      Radio("&Down mill"), Radio("&Up mill"),
+                                      Check(6763, "&Reverse"), Group("Steep Region Direction"),
+                                      FirstRadio(7356, "Climb &milling"),
+                                      Radio("Con&ventional milling"), Radio("B&i-directional")},
+         kHomeAndRetracts),
+    kStartHintY);
 
 constexpr SPageControl kAreaClearanceRamping[] = {
     Label("Ma&x ramp angle:"),
@@ -407,6 +510,13 @@ const SPageTemplate kTemplates[] = {
     {kTemplateWaterlineAdvanced3, "Advanced 3", kWaterlineAdvanced3},
     {kTemplateWaterlineAdvanced4, "Advanced 4", kWaterlineAdvanced4},
     {kTemplateDrillingCycleGeneral, "General", kDrillingCycleGeneral},
+    {kTemplateAlongCurveLinkingGeneral, "General", kAlongCurveLinkingGeneral},
+    {kTemplateAlongCurveLinkingLeads, "Leads", kAlongCurveLinkingLeads},
+    {kTemplateImportedLinkingGeneral, "General", kImportedLinkingGeneral},
+    {kTemplateImportedLinkingRamping, "Ramping", kImportedLinkingRamping},
+    {kTemplateImportedLinkingStrategy, "Strategy", kImportedLinkingStrategy},
+    {kTemplateImportedLinkingLeads, "Leads", kImportedLinkingLeads},
+    {kTemplateRestFinishingLinkingGeneral, "General", kRestFinishingLinkingGeneral},
 };
 }  // namespace
 

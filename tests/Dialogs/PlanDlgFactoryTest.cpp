@@ -111,12 +111,12 @@ const SKindCase kKinds[] = {
     {5227, "CRAWWriterDlg", kFile, 9},
     {5228, "CSTLWriterDlg", kFile, 10},
     {5231, "CMachineAlongCurveDlg", kMachining, 14},
-    {5232, "CMachineAlongCurveLinkingDlg", kPlain, 0},
+    {5232, "CMachineAlongCurveLinkingDlg", kOwn, 0},
     {5233, "CFiveAxisMorphBetweenSurfacesDlg", kMachining, 14},
     {5234, "CCombineToolpathsDlg", kPlain, 0},
     {5235, "CUVFineFinishingPassesDlg", kMachining, 14},
     {5236, "CImportedPassesDlg", kMachining, 14},
-    {5237, "CImportedPassesLinkingDlg", kPlain, 0},
+    {5237, "CImportedPassesLinkingDlg", kOwn, 0},
     {5238, "CAPTWriterDlg", kFile, 15},
     {5239, "CPostProcessorKPOSTDlg", kPlain, 0},
     {5240, "CZigZagRoughingPassesDlg", kMachining, 14},
@@ -128,7 +128,7 @@ const SKindCase kKinds[] = {
     {5247, "CToolpathCheckerDlg", kPlain, 0},
     {5248, "CRestFinishingPassesDlg", kMachining, 14},
     {5251, "CFiveAxisParallelCutsDlg", kMachining, 14},
-    {5252, "CRestFinishingPassesLinkingDlg", kPlain, 0},
+    {5252, "CRestFinishingPassesLinkingDlg", kOwn, 0},
     {5253, "CConvertToStockModelDlg", kPlain, 0},
 };
 
