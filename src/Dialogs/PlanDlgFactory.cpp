@@ -5,6 +5,7 @@
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/PlanFileDlg.h"
+#include "Dialogs/PostProcessorDlg.h"
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
@@ -65,6 +66,11 @@ std::unique_ptr<CPlanBaseDlg> MakeFileWriter(CEntityDatabase& database, CEntityK
     return std::make_unique<CPlanFileDlg>(database, key, FileType, false);
 }
 
+std::unique_ptr<CPlanBaseDlg> MakePostProcessor(CEntityDatabase& database, CEntityKey key)
+{
+    return std::make_unique<CPostProcessorDlg>(database, key, kTemplatePostProcessorGeneral);
+}
+
 std::unique_ptr<CPlanBaseDlg> MakeDatabaseLoader(CEntityDatabase& database, CEntityKey key)
 {
     return std::make_unique<CPlanFileDlg>(database, key, kFileTypeDocuments, true);
@@ -115,7 +121,7 @@ void CPlanDlgFactory::RegisterAll()
         {5135, &MakeMachining<kMachiningDlgPasses>},  // CPencilPassesDlg
         {5136, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectRestAreasDlg
         {5138, &MakeMachining<kMachiningDlgPasses>},         // CBoundaryPassesDlg
-        {5140, &MakePlain},                                  // CPostProcessorDlg
+        {5140, &MakePostProcessor},                          // CPostProcessorDlg
         {5141, &MakePlain},                                  // CStockModelDlg
         {5142, &MakePlain},                                  // CToolpathEditingDlg
         {5143, &MakeMachining<kMachiningDlgPasses>},         // CRadialPassesDlg
@@ -165,7 +171,7 @@ void CPlanDlgFactory::RegisterAll()
         {5200, &MakePlain},                                 // CWorkPlaneDlg
         {5201, &MakePlain},                                 // CProjectSettingsDlg
         {5202, &MakePlain},                                 // CBitmapWriterDlg
-        {5203, &MakePlain},                                 // CToolsheetDlg
+        {5203, &MakeDialog<CToolsheetDlg>},                 // CToolsheetDlg
         {5205, &MakePlain},                                 // CDatabaseCloserDlg
         {5206, &MakePlain},                                 // CWorkPlaneDlg
         {5207, &MakePlain},                                 // CToolpathSisterToolingDlg
