@@ -98,7 +98,7 @@ constexpr SPageControl kStrategy[] = {
     Edit(6919),
 };
 
-constexpr SPageControl kConstantStepoverStrategy[] = {
+constexpr std::array<SPageControl, 9> kConstantStepoverStrategy = {
     Label("&Stay on surface within:"),
     Edit(6943),
     Group("Along Surface"),
@@ -209,21 +209,9 @@ constexpr SPageControl kImportedLinkingRamping[] = {
     Edit(6729),
 };
 
-constexpr SPageControl kImportedLinkingStrategy[] = {
-    Label("&Stay on surface within:"),
-    Edit(6943),
-    Group("Along Surface"),
-    FirstRadio(6785, "Straight &line"),
-    Radio("&Ramp when possible, with angle:"),
-    Edit(6735),
-    Check(6944, "Use tan&gential ramp"),
-    Label("Minimum &pass length:"),
-    Edit(6919),
-    Label("Lin&king radius:"),
-    Edit(6780),
-    Label("Link &clearance:"),
-    Edit(6787),
-};
+constexpr auto kImportedLinkingStrategy = Join(
+    kConstantStepoverStrategy, std::array<SPageControl, 4>{Label("Lin&king radius:"), Edit(6780),
+                                                           Label("Link &clearance:"), Edit(6787)});
 
 constexpr auto kImportedLinkingLeads =
     Join(kTrimmingFit, std::array<SPageControl, 22>{Group("Trimming"),

@@ -226,6 +226,12 @@ template <class TDialog> void ExpectPages(CEntityDatabase& database, const SDial
     EXPECT_EQ(advanced, std::vector<CPlanBasePage*>(pages.begin() + expected.shown, pages.end()));
 }
 
+// The standard set, with the raster kind's general page.
+const std::vector<std::pair<std::uint32_t, const char*>> kStandardPages = {
+    {6974, "General"},      {7260, "Strategy"},   {6977, "Retracts"},      {6961, "Leads"},
+    {6983, "Down/Up Mill"}, {6980, "Cleanup"},    {7256, "Shaft Profile"}, {6986, "Advanced 1"},
+    {7000, "Advanced 2"},   {7252, "Advanced 3"}, {7004, "Advanced 4"}};
+
 const std::vector<std::pair<std::uint32_t, const char*>> kAreaClearancePages = {
     {6724, "General"},    {7209, "Ramping"},    {7202, "Strategy"},
     {6977, "Retracts"},   {7028, "Leads"},      {7256, "Shaft Profile"},
@@ -259,19 +265,8 @@ TEST_F(CLinkingDialogs, LevelKindsPencilAndDrillingDialogsHoldTheirPages)
                                                   {7253, "Advanced 3"},
                                                   {7211, "Advanced 4"}},
                                                  5});
-    ExpectPages<CPencilLinkingDlg>(database, {5186,
-                                              {{6715, "General"},
-                                               {7260, "Strategy"},
-                                               {6977, "Retracts"},
-                                               {6961, "Leads"},
-                                               {6983, "Down/Up Mill"},
-                                               {6980, "Cleanup"},
-                                               {7256, "Shaft Profile"},
-                                               {6986, "Advanced 1"},
-                                               {7000, "Advanced 2"},
-                                               {7252, "Advanced 3"},
-                                               {7004, "Advanced 4"}},
-                                              7});
+    ExpectPages<CPencilLinkingDlg>(database,
+                                   {5186, WithPage(kStandardPages, 0, {6715, "General"}), 7});
     ExpectPages<CDrillingCycleLinkingDlg>(database, {5223, {{7581, "General"}}, 1});
 }
 
@@ -327,19 +322,8 @@ TEST_F(CLinkingDialogs, AlongCurveImportedAndRestFinishingDialogsHoldTheirPages)
                                                        {6983, "Down/Up Mill"},
                                                        {6986, "Advanced 1"}},
                                                       6});
-    ExpectPages<CRestFinishingPassesLinkingDlg>(database, {5252,
-                                                           {{8138, "General"},
-                                                            {7260, "Strategy"},
-                                                            {6977, "Retracts"},
-                                                            {6961, "Leads"},
-                                                            {6983, "Down/Up Mill"},
-                                                            {6980, "Cleanup"},
-                                                            {7256, "Shaft Profile"},
-                                                            {6986, "Advanced 1"},
-                                                            {7000, "Advanced 2"},
-                                                            {7252, "Advanced 3"},
-                                                            {7004, "Advanced 4"}},
-                                                           7});
+    ExpectPages<CRestFinishingPassesLinkingDlg>(
+        database, {5252, WithPage(kStandardPages, 0, {8138, "General"}), 7});
     // The rest finishing dialog never reverses the order of the passes.
     CRestFinishingPassesLinkingDlg rest(database, database.GetDefaultPlan(5252));
     for (const CPlanBasePage* page : rest.LinkingPages().Pages())
