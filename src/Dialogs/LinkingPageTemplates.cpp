@@ -195,8 +195,7 @@ constexpr auto kImportedLinkingGeneral =
               kHomeAndRetracts),
          kStartHintY);
 
-constexpr SPageControl kImportedLinkingRamping[] = {
-    Check(7865, "&Enable"),
+constexpr std::array<SPageControl, 8> kRampChoice = {
     Label("Ma&x ramp angle:"),
     Edit(6734),
     Label("&Ramp height offset:"),
@@ -205,9 +204,11 @@ constexpr SPageControl kImportedLinkingRamping[] = {
     Radio("&Helix ramping"),
     Label("Min profile &diameter to ramp on:"),
     Edit(6731),
-    Label("He&lix diameter:"),
-    Edit(6729),
 };
+
+constexpr auto kImportedLinkingRamping =
+    Join(Join(std::array<SPageControl, 1>{Check(7865, "&Enable")}, kRampChoice),
+         std::array<SPageControl, 2>{Label("He&lix diameter:"), Edit(6729)});
 
 constexpr auto kImportedLinkingStrategy = Join(
     kConstantStepoverStrategy, std::array<SPageControl, 4>{Label("Lin&king radius:"), Edit(6780),
@@ -249,18 +250,8 @@ constexpr auto kRestFinishingLinkingGeneral = Join(
          kHomeAndRetracts),
     kStartHintY);
 
-constexpr SPageControl kAreaClearanceRamping[] = {
-    Label("Ma&x ramp angle:"),
-    Edit(6734),
-    Label("&Ramp height offset:"),
-    Edit(6740),
-    FirstRadio(6744, "&Profile ramping"),
-    Radio("&Helix ramping"),
-    Label("Min profile &diameter to ramp on:"),
-    Edit(6731),
-    Label("H&elix diameter:"),
-    Edit(6729),
-};
+constexpr auto kAreaClearanceRamping =
+    Join(kRampChoice, std::array<SPageControl, 2>{Label("H&elix diameter:"), Edit(6729)});
 
 constexpr SPageControl kAreaClearanceStrategy[] = {
     Label("&Stay on surface within:"), Edit(6943), Label("&Linking radius:"), Edit(6780),
