@@ -12,6 +12,11 @@
 #include "PostProcessing/PostRegistryFixture.h"
 #include "PostProcessing/PostProcessorPlan.h"
 #include "plans/DataExchange/FileKinds.h"
+#include "Macro/MacroFileLookup.h"
+#include "Machining/Tools/ToolParameters.h"
+#include "Tessellation/EntityCollection.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/MachiningParameters/MachiningPlanFixture.h"
 
 namespace {
 constexpr std::int32_t kPostProcessorKind = 5140;
@@ -269,4 +274,87 @@ TEST(CToolpathVerificationList, InputWithoutMembersShowsNothing)
     EXPECT_TRUE(list.Rows().empty());
     EXPECT_EQ(list.Headers().size(), 9u);
     EXPECT_EQ(CountLogged(posts, "Message box"), 0u);
+}
+
+namespace {
+// A plan of plans whose members each post a toolpath plan with a cutter of
+// the diameter, under the tool number and label given.
+struct SPostedToolpaths
+{
+    struct SMember
+    {
+        const char* label;
+        const char* number;
+        const char* diameter;
+    };
+
+    explicit SPostedToolpaths(std::initializer_list<SMember> members)
+    {
+        CEntityDatabase& database = plans.database;
+        CEntityKey collection = kNoEntity;
+        database.CreateEntity(static_cast<std::uint32_t>(kTypeEntityCollection), collection);
+        for (const SMember& m : members) {
+            const CString diameter = m.diameter;
+            const CEntityKey tool = plans.Make([diameter](CPlanBase& plan) {
+                // The cutter is read in order; its name comes before the size.
+                plan.DeclareParameter(ToolParam::ToolLibraryCatalogue, MachType::String, kUnitPlain,
+                                      "\"\"", "true", "true", "Catalogue.", 0);
+                plan.DeclareParameter(ToolParam::ToolLibraryToolTipID, MachType::Int, kUnitPlain,
+                                      "-1", "true", "true", "Tip.", 0);
+                plan.DeclareParameter(ToolParam::CutterName, MachType::String, kUnitPlain,
+                                      "\"Mill\"", "true", "true", "Name.", 0);
+                plan.DeclareParameter(ToolParam::ToolCutterDiameter, MachType::Real, kUnitDistance,
+                                      diameter, "true", "true", "Diameter.", 0);
+                plan.FindParameter(ToolParam::ToolCutterDiameter)->defaultText = diameter;
+            });
+            const CString label = QuoteMacroString(m.label);
+            const CString number = m.number;
+            const CEntityKey member = plans.Make([label, number](CPlanBase& plan) {
+                plan.DeclareInput(6966, kInputDependent, kNoEntity, false, "Toolpath.");
+                plan.DeclareParameter(7131, MachType::String, kUnitPlain, label, "true", "true",
+                                      "Label.", 0);
+                plan.DeclareParameter(6726, MachType::Int, kUnitPlain, number, "true", "true",
+                                      "Number.", 0);
+                // The recipe plan labels itself; this one is named.
+                plan.FindParameter(7131)->defaultText = label;
+                plan.FindParameter(6726)->defaultText = number;
+            });
+            plans.BindInput(member, 6966, tool);
+            CEntityHolderW<CEntityCollection> members;
+            members.Attach(&database, collection);
+            members->AddKey(member);
+        }
+        input = plans.Make([](CPlanBase&) {});
+        plans.Edit(input, [collection](CPlanBase& plan) {
+            CPlanIORecord record;
+            record.parameterId = 6778;
+            record.kind = kOutputKind;
+            record.key = collection;
+            plan.Outputs().push_back(record);
+        });
+    }
+
+    SRecipeDatabase plans;
+    CEntityKey input = kNoEntity;
+};
+}  // namespace
+
+TEST(CToolpathVerificationList, LoadsTheMembersOfThePostedInput)
+{
+    for (const bool conflict : {true, false}) {
+        SCOPED_TRACE(conflict);
+        SPostedToolpaths posted(
+            {{"B", "5", "6"}, {"A", "5", conflict ? "8" : "6"}, {"C", "2", "10"}});
+        CToolpathVerificationList list;
+        list.LoadInputs(posted.plans.database, posted.input);
+        list.InsertColumns();
+        list.FillRows();
+        ASSERT_EQ(list.Rows().size(), 3u);
+        EXPECT_EQ(list.Rows()[1].texts[0], "A");
+        EXPECT_EQ(list.Rows()[1].texts[1], "5");
+        EXPECT_EQ(list.Rows()[0].conflicting, conflict);
+        EXPECT_EQ(list.Rows()[1].conflicting, conflict);
+        EXPECT_FALSE(list.Rows()[2].conflicting);
+        EXPECT_EQ(list.Records().at(2).tool.Cutter.ToolCutterDiameter, 10);
+    }
 }
