@@ -18,6 +18,8 @@
 #include "Macro/RuntimeContext.h"
 #include "PostProcessing/KPOSTInterface.h"
 #include "PostProcessing/PostProcessor.h"
+#include "plans/Framework/ParameterBuiltins.h"
+#include "plans/Framework/PlanParameterDefinition.h"
 
 // The validators that plan parameters name in their validation expressions.
 // A rejected value is no error: the validator reports its message through the
@@ -89,6 +91,9 @@ constexpr double kMillimetresPerInch = 25.4;
 double Shown(double bound, EValue value)
 {
     if (value != EValue::Distance)
+        return bound;
+    const std::int32_t unit = ValidatedParameterUnitKind();
+    if (unit != kNoValidatedUnit && unit != kUnitDistance)
         return bound;
     return CurrentUnitFactor() == 1.0 ? bound : bound / kMillimetresPerInch;
 }

@@ -6,6 +6,19 @@ const SMessageText kDialogsMessages[] = {
     {kMsgAllTypesFilterText, "All Types (%s)"},
     {kMsgAllFilesFilterText, "All Files (*.*)"},
     {kMsgFileChoiceCancelled, "No file was chosen; the file name stays \"%s\"."},
+    {kMsgConflictingToolNumbers,
+     "Please inspect the tool numbers on the Input Toolpaths page.\nThe "
+     "toolpaths that are conflicting are highlighted in red."},
+    {836, "Toolpath Name"},
+    {837, "Tool Number"},
+    {838, "Diameter"},
+    {839, "Corner Radius"},
+    {840, "Taper"},
+    {841, "Flute Length"},
+    {842, "Shank Diameter"},
+    {843, "Body Length"},
+    {844, "Tool Holder"},
+    {kMsgPostProcessorBrowseFailed, "The file of post-processor \"%s\" cannot be browsed: %s."},
 };
 
 }  // namespace

@@ -7,6 +7,10 @@ inline constexpr int kMsgUserAdvancedCaption = 8139;
 inline constexpr int kMsgAllTypesFilterText = 149;
 inline constexpr int kMsgAllFilesFilterText = 61442;
 inline constexpr int kMsgFileChoiceCancelled = 5800;
+inline constexpr int kMsgConflictingToolNumbers = 802;
+// The verification list's column headers, "Toolpath Name" to "Tool Holder".
+inline constexpr int kMsgVerificationHeaderFirst = 836;
+inline constexpr int kMsgPostProcessorBrowseFailed = 5801;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DialogsMessageTexts();

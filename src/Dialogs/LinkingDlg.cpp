@@ -496,3 +496,33 @@ CDrillingCycleLinkingDlg::CDrillingCycleLinkingDlg(CEntityDatabase& database, CE
 {
     RegisterPages(m_pages.Pages(), 1);
 }
+
+namespace {
+constexpr std::size_t kImportedMainPageCount = 6;
+}  // namespace
+
+CMachineAlongCurveLinkingDlg::CMachineAlongCurveLinkingDlg(CEntityDatabase& database,
+                                                           CEntityKey planKey)
+    : CGeneralLinkerDlg(database, planKey),
+      m_pages(GetEvaluator(), {kTemplateAlongCurveLinkingGeneral, kTemplateAlongCurveLinkingLeads})
+{
+    RegisterPages(m_pages.Pages(), 2);
+}
+
+CImportedPassesLinkingDlg::CImportedPassesLinkingDlg(CEntityDatabase& database, CEntityKey planKey)
+    : CGeneralLinkerDlg(database, planKey),
+      m_pages(GetEvaluator(), {kTemplateImportedLinkingGeneral, kTemplateImportedLinkingRamping,
+                               kTemplateImportedLinkingStrategy, kTemplateLinkingRetracts,
+                               kTemplateImportedLinkingLeads, kTemplateLinkingDownUpMill,
+                               kTemplateLinkingAdvanced1})
+{
+    RegisterPages(m_pages.Pages(), kImportedMainPageCount);
+}
+
+CRestFinishingPassesLinkingDlg::CRestFinishingPassesLinkingDlg(CEntityDatabase& database,
+                                                               CEntityKey planKey)
+    : CGeneralLinkerDlg(database, planKey),
+      m_pages(GetEvaluator(), kTemplateRestFinishingLinkingGeneral, kTemplateLinkingStrategy)
+{
+    RegisterLinkingPages(m_pages.Pages());
+}

@@ -205,3 +205,40 @@ public:
 private:
     CLinkingPages m_pages;
 };
+
+// Two shown pages, no advanced page; shortest-route retracts are not offered.
+class CMachineAlongCurveLinkingDlg : public CGeneralLinkerDlg
+{
+public:
+    CMachineAlongCurveLinkingDlg(CEntityDatabase& database, CEntityKey planKey);
+
+    const CLinkingPages& LinkingPages() const { return m_pages; }
+
+private:
+    CLinkingPages m_pages;
+};
+
+// Six shown pages and one advanced.
+class CImportedPassesLinkingDlg : public CGeneralLinkerDlg
+{
+public:
+    CImportedPassesLinkingDlg(CEntityDatabase& database, CEntityKey planKey);
+
+    const CLinkingPages& LinkingPages() const { return m_pages; }
+
+private:
+    CLinkingPages m_pages;
+};
+
+// The standard set with a general page of its own for the shallow and the
+// steep regions.
+class CRestFinishingPassesLinkingDlg : public CGeneralLinkerDlg
+{
+public:
+    CRestFinishingPassesLinkingDlg(CEntityDatabase& database, CEntityKey planKey);
+
+    const CLinkingPages& LinkingPages() const { return m_pages; }
+
+private:
+    CLinkingPages m_pages;
+};

@@ -98,7 +98,7 @@ constexpr SPageControl kStrategy[] = {
     Edit(6919),
 };
 
-constexpr SPageControl kConstantStepoverStrategy[] = {
+constexpr std::array<SPageControl, 9> kConstantStepoverStrategy = {
     Label("&Stay on surface within:"),
     Edit(6943),
     Group("Along Surface"),
@@ -145,20 +145,57 @@ constexpr auto kWaterlineGeneral =
 
 // Shortest-route retracts are not offered: its button stays bound but
 // hidden.
-constexpr auto kDrillingCycleGeneral =
-    Join(Join(Join(std::array<SPageControl, 7>{Group("Style"),
-                                               {EPageControl::RadioButton, "InvisibleButton", 6939,
-                                                true, true},
-                                               Radio("&Minimal vertical retract"),
-                                               Radio("&Full vertical retract"),
-                                               Group("Clearance"),
-                                               Label("Clear surface &by:"),
-                                               Edit(6952)},
-                   kHomeAndRetracts),
-              kStartHintY),
-         std::array<SPageControl, 2>{Group("Order Passes"), Check(6767, "S&imple ordering")});
+constexpr std::array<SPageControl, 7> kVerticalRetractsOnly = {
+    Group("Style"),
+    {EPageControl::RadioButton, "InvisibleButton", 6939, true, true},
+    Radio("&Minimal vertical retract"),
+    Radio("&Full vertical retract"),
+    Group("Clearance"),
+    Label("Clear surface &by:"),
+    Edit(6952),
+};
+constexpr std::array<SPageControl, 2> kSimpleOrderingOnly = {Group("Order Passes"),
+                                                             Check(6767, "S&imple ordering")};
 
-constexpr SPageControl kAreaClearanceRamping[] = {
+constexpr auto kDrillingCycleGeneral =
+    Join(Join(Join(kVerticalRetractsOnly, kHomeAndRetracts), kStartHintY), kSimpleOrderingOnly);
+
+constexpr auto kAlongCurveLinkingGeneral =
+    Join(Join(kVerticalRetractsOnly,
+              std::array<SPageControl, 17>{
+                  Group("Home Point"), Label("&XYZ:"), Edit(7391), Edit(7392), Edit(7393),
+                  Check(7432, "S&tart from home point"), Check(7431, "R&eturn to home point"),
+                  Group("Retracts"), Label("Safe &Z:"), Edit(6755), Label("&Clearance plane:"),
+                  Edit(6756), Check(7840, "Use clearance plane onl&y"), Group(),
+                  Label("&Start hint:"), Edit(6753), Edit(6754)}),
+         kSimpleOrderingOnly);
+
+constexpr std::array<SPageControl, 4> kTrimmingFit = {
+    Group("Fitting"),
+    FirstRadio(6940, "Machine &all of pass"),
+    Radio("&Minimize trimming"),
+    Radio("&Fully trim pass"),
+};
+
+constexpr auto kAlongCurveLinkingLeads = Join(
+    kTrimmingFit,
+    std::array<SPageControl, 18>{
+        Group("Trimming"), Label("Max &trimming distance:"), Edit(6942), Group("Vertical Leads"),
+        Label("Lead &in:"), Edit(6945), Label("Lead &out:"), Edit(6946), Group("Horizontal Leads"),
+        Label("L&ead in:"), Edit(6909), Label("Lea&d out:"), Edit(6962), Group("Extensions"),
+        Label("Ramp e&xtension:"), Edit(6956), Label("&Lead extension:"), Edit(7769)});
+
+constexpr auto kImportedLinkingGeneral =
+    Join(Join(std::array<SPageControl, 10>{Group("Direction"), FirstRadio(6768, "&One way"),
+                                           Radio("&Bi-directional"), Radio("&Down mill"),
+                                           Radio("U&p mill"), Check(6763, "&Reverse"),
+                                           Check(6725, "&Link by Z level"), Group("Order Passes"),
+                                           Check(6766, "R&everse order"),
+                                           Check(6767, "S&imple ordering")},
+              kHomeAndRetracts),
+         kStartHintY);
+
+constexpr std::array<SPageControl, 8> kRampChoice = {
     Label("Ma&x ramp angle:"),
     Edit(6734),
     Label("&Ramp height offset:"),
@@ -167,9 +204,54 @@ constexpr SPageControl kAreaClearanceRamping[] = {
     Radio("&Helix ramping"),
     Label("Min profile &diameter to ramp on:"),
     Edit(6731),
-    Label("H&elix diameter:"),
-    Edit(6729),
 };
+
+constexpr auto kImportedLinkingRamping =
+    Join(Join(std::array<SPageControl, 1>{Check(7865, "&Enable")}, kRampChoice),
+         std::array<SPageControl, 2>{Label("He&lix diameter:"), Edit(6729)});
+
+constexpr auto kImportedLinkingStrategy = Join(
+    kConstantStepoverStrategy, std::array<SPageControl, 4>{Label("Lin&king radius:"), Edit(6780),
+                                                           Label("Link &clearance:"), Edit(6787)});
+
+constexpr auto kImportedLinkingLeads =
+    Join(kTrimmingFit, std::array<SPageControl, 22>{Group("Trimming"),
+                                                    Label("Max &trimming distance:"),
+                                                    Edit(6942),
+                                                    Group(),
+                                                    Label("Ramp e&xtension:"),
+                                                    Edit(6956),
+                                                    Group("Vertical Leads"),
+                                                    Label("Lead &in:"),
+                                                    Edit(6945),
+                                                    Label("Lead &out:"),
+                                                    Edit(6946),
+                                                    Group("Horizontal Leads"),
+                                                    Label("L&ead in:"),
+                                                    Edit(6909),
+                                                    Label("Max ram&p angle:"),
+                                                    Edit(6734),
+                                                    Label("&Ramp height offset:"),
+                                                    Edit(6740),
+                                                    Label("Lea&d out:"),
+                                                    Edit(6962),
+                                                    Label("&Lead out angle:"),
+                                                    Edit(6804)});
+
+// Shallow and steep regions each have a direction; the order of the passes
+// is not reversed here.
+constexpr auto kRestFinishingLinkingGeneral = Join(
+    Join(std::array<SPageControl, 10>{Group("Shallow Region Direction"),
+                                      FirstRadio(6768, "&One way"), Radio("&Bi-directional"),
+                                      Radio("&Down mill"), Radio("&Up mill"),
+                                      Check(6763, "&Reverse"), Group("Steep Region Direction"),
+                                      FirstRadio(7356, "Climb &milling"),
+                                      Radio("Con&ventional milling"), Radio("B&i-directional")},
+         kHomeAndRetracts),
+    kStartHintY);
+
+constexpr auto kAreaClearanceRamping =
+    Join(kRampChoice, std::array<SPageControl, 2>{Label("H&elix diameter:"), Edit(6729)});
 
 constexpr SPageControl kAreaClearanceStrategy[] = {
     Label("&Stay on surface within:"), Edit(6943), Label("&Linking radius:"), Edit(6780),
@@ -407,6 +489,13 @@ const SPageTemplate kTemplates[] = {
     {kTemplateWaterlineAdvanced3, "Advanced 3", kWaterlineAdvanced3},
     {kTemplateWaterlineAdvanced4, "Advanced 4", kWaterlineAdvanced4},
     {kTemplateDrillingCycleGeneral, "General", kDrillingCycleGeneral},
+    {kTemplateAlongCurveLinkingGeneral, "General", kAlongCurveLinkingGeneral},
+    {kTemplateAlongCurveLinkingLeads, "Leads", kAlongCurveLinkingLeads},
+    {kTemplateImportedLinkingGeneral, "General", kImportedLinkingGeneral},
+    {kTemplateImportedLinkingRamping, "Ramping", kImportedLinkingRamping},
+    {kTemplateImportedLinkingStrategy, "Strategy", kImportedLinkingStrategy},
+    {kTemplateImportedLinkingLeads, "Leads", kImportedLinkingLeads},
+    {kTemplateRestFinishingLinkingGeneral, "General", kRestFinishingLinkingGeneral},
 };
 }  // namespace
 

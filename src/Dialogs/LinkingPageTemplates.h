@@ -33,5 +33,12 @@ inline constexpr std::uint32_t kTemplateWaterlineLeads = 7002;
 inline constexpr std::uint32_t kTemplateWaterlineAdvanced3 = 7253;
 inline constexpr std::uint32_t kTemplateWaterlineAdvanced4 = 7211;
 inline constexpr std::uint32_t kTemplateDrillingCycleGeneral = 7581;
+inline constexpr std::uint32_t kTemplateAlongCurveLinkingGeneral = 7770;
+inline constexpr std::uint32_t kTemplateAlongCurveLinkingLeads = 7790;
+inline constexpr std::uint32_t kTemplateImportedLinkingGeneral = 7820;
+inline constexpr std::uint32_t kTemplateImportedLinkingRamping = 7856;
+inline constexpr std::uint32_t kTemplateImportedLinkingStrategy = 7854;
+inline constexpr std::uint32_t kTemplateImportedLinkingLeads = 7855;
+inline constexpr std::uint32_t kTemplateRestFinishingLinkingGeneral = 8138;
 
 std::span<const SPageTemplate> LinkingPageTemplates();

@@ -5,6 +5,7 @@
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/PlanFileDlg.h"
+#include "Dialogs/PostProcessorDlg.h"
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
@@ -65,6 +66,11 @@ std::unique_ptr<CPlanBaseDlg> MakeFileWriter(CEntityDatabase& database, CEntityK
     return std::make_unique<CPlanFileDlg>(database, key, FileType, false);
 }
 
+std::unique_ptr<CPlanBaseDlg> MakePostProcessor(CEntityDatabase& database, CEntityKey key)
+{
+    return std::make_unique<CPostProcessorDlg>(database, key, kTemplatePostProcessorGeneral);
+}
+
 std::unique_ptr<CPlanBaseDlg> MakeDatabaseLoader(CEntityDatabase& database, CEntityKey key)
 {
     return std::make_unique<CPlanFileDlg>(database, key, kFileTypeDocuments, true);
@@ -115,7 +121,7 @@ void CPlanDlgFactory::RegisterAll()
         {5135, &MakeMachining<kMachiningDlgPasses>},  // CPencilPassesDlg
         {5136, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectRestAreasDlg
         {5138, &MakeMachining<kMachiningDlgPasses>},         // CBoundaryPassesDlg
-        {5140, &MakePlain},                                  // CPostProcessorDlg
+        {5140, &MakePostProcessor},                          // CPostProcessorDlg
         {5141, &MakePlain},                                  // CStockModelDlg
         {5142, &MakePlain},                                  // CToolpathEditingDlg
         {5143, &MakeMachining<kMachiningDlgPasses>},         // CRadialPassesDlg
@@ -158,44 +164,44 @@ void CPlanDlgFactory::RegisterAll()
         {5189, &MakePlain},  // CConstantStepoverPassesFrom3DBoundariesDlg
         {5190, &MakePlain},  // CTessellationDlg
         {5194, &MakePlain},  // CCuttingParametersDlg
-        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking
-        {5197, &MakePlain},                               // CWorkPlaneDlg
-        {5198, &MakePlain},                               // CWorkPlaneDlg
-        {5199, &MakePlain},                               // CWorkPlaneDlg
-        {5200, &MakePlain},                               // CWorkPlaneDlg
-        {5201, &MakePlain},                               // CProjectSettingsDlg
-        {5202, &MakePlain},                               // CBitmapWriterDlg
-        {5203, &MakePlain},                               // CToolsheetDlg
-        {5205, &MakePlain},                               // CDatabaseCloserDlg
-        {5206, &MakePlain},                               // CWorkPlaneDlg
-        {5207, &MakePlain},                               // CToolpathSisterToolingDlg
-        {5209, &MakeMachining<kMachiningDlgToolholder>},  // CTrimPassesToToolHolderDlg
-        {5211, &MakePlain},                               // C2DStockModelDlg
-        {5212, &MakePlain},                               // CSelectPlanDlg
-        {5216, &MakeMachining<kMachiningDlgPasses>},      // CCoreRoughingPassesDlg
-        {5217, &MakeDialog<CCoreRoughingLinkingDlg>},     // linking
-        {5218, &MakePlain},                               // CInspectionVectorsDlg
-        {5219, &MakePlain},                               // CInspectionCNCFileDlg
-        {5220, &MakePlain},                               // CInspectionResultsDlg
-        {5221, &MakePlain},                               // CDrillingDataDlg
-        {5222, &MakeDrillingCycle},                       // CDrillingCycleDlg
-        {5223, &MakeDialog<CDrillingCycleLinkingDlg>},    // linking
-        {5224, &MakePlain},                               // CUVFineFinishingMacroDlg
-        {5225, &MakeMachining<kMachiningDlgPasses>},      // CWaterlinePlusParallelPencilPassesDlg
-        {5226, &MakePlain},                               // CDetectHolesDlg
-        {5227, &MakeFileWriter<9>},                       // CRAWWriterDlg
-        {5228, &MakeFileWriter<10>},                      // CSTLWriterDlg
-        {5231, &MakeMachining<kMachiningDlgPasses>},      // CMachineAlongCurveDlg
-        {5232, &MakePlain},                               // CMachineAlongCurveLinkingDlg
-        {5233, &MakeMachining<kMachiningDlgPasses>},      // CFiveAxisMorphBetweenSurfacesDlg
-        {5234, &MakePlain},                               // CCombineToolpathsDlg
-        {5235, &MakeMachining<kMachiningDlgPasses>},      // CUVFineFinishingPassesDlg
-        {5236, &MakeMachining<kMachiningDlgPasses>},      // CImportedPassesDlg
-        {5237, &MakePlain},                               // CImportedPassesLinkingDlg
-        {5238, &MakeFileWriter<15>},                      // CAPTWriterDlg
-        {5239, &MakePlain},                               // CPostProcessorKPOSTDlg
-        {5240, &MakeMachining<kMachiningDlgPasses>},      // CZigZagRoughingPassesDlg
-        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},   // linking
+        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},     // linking
+        {5197, &MakePlain},                                 // CWorkPlaneDlg
+        {5198, &MakePlain},                                 // CWorkPlaneDlg
+        {5199, &MakePlain},                                 // CWorkPlaneDlg
+        {5200, &MakePlain},                                 // CWorkPlaneDlg
+        {5201, &MakePlain},                                 // CProjectSettingsDlg
+        {5202, &MakePlain},                                 // CBitmapWriterDlg
+        {5203, &MakeDialog<CToolsheetDlg>},                 // CToolsheetDlg
+        {5205, &MakePlain},                                 // CDatabaseCloserDlg
+        {5206, &MakePlain},                                 // CWorkPlaneDlg
+        {5207, &MakePlain},                                 // CToolpathSisterToolingDlg
+        {5209, &MakeMachining<kMachiningDlgToolholder>},    // CTrimPassesToToolHolderDlg
+        {5211, &MakePlain},                                 // C2DStockModelDlg
+        {5212, &MakePlain},                                 // CSelectPlanDlg
+        {5216, &MakeMachining<kMachiningDlgPasses>},        // CCoreRoughingPassesDlg
+        {5217, &MakeDialog<CCoreRoughingLinkingDlg>},       // linking
+        {5218, &MakePlain},                                 // CInspectionVectorsDlg
+        {5219, &MakePlain},                                 // CInspectionCNCFileDlg
+        {5220, &MakePlain},                                 // CInspectionResultsDlg
+        {5221, &MakePlain},                                 // CDrillingDataDlg
+        {5222, &MakeDrillingCycle},                         // CDrillingCycleDlg
+        {5223, &MakeDialog<CDrillingCycleLinkingDlg>},      // linking
+        {5224, &MakePlain},                                 // CUVFineFinishingMacroDlg
+        {5225, &MakeMachining<kMachiningDlgPasses>},        // CWaterlinePlusParallelPencilPassesDlg
+        {5226, &MakePlain},                                 // CDetectHolesDlg
+        {5227, &MakeFileWriter<9>},                         // CRAWWriterDlg
+        {5228, &MakeFileWriter<10>},                        // CSTLWriterDlg
+        {5231, &MakeMachining<kMachiningDlgPasses>},        // CMachineAlongCurveDlg
+        {5232, &MakeDialog<CMachineAlongCurveLinkingDlg>},  // linking
+        {5233, &MakeMachining<kMachiningDlgPasses>},        // CFiveAxisMorphBetweenSurfacesDlg
+        {5234, &MakePlain},                                 // CCombineToolpathsDlg
+        {5235, &MakeMachining<kMachiningDlgPasses>},        // CUVFineFinishingPassesDlg
+        {5236, &MakeMachining<kMachiningDlgPasses>},        // CImportedPassesDlg
+        {5237, &MakeDialog<CImportedPassesLinkingDlg>},     // linking
+        {5238, &MakeFileWriter<15>},                        // CAPTWriterDlg
+        {5239, &MakePlain},                                 // CPostProcessorKPOSTDlg
+        {5240, &MakeMachining<kMachiningDlgPasses>},        // CZigZagRoughingPassesDlg
+        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},     // linking
         {5242, &MakeMachining<kMachiningDlgFiveAxisConversion>},  // CFiveAxisConversionDlg
         {5243, &MakePlain},                                       // CDetectTopPointsDlg
         {5244, &MakePlain},                                       // CDetectTopEntitiesDlg
@@ -203,7 +209,7 @@ void CPlanDlgFactory::RegisterAll()
         {5247, &MakePlain},                                       // CToolpathCheckerDlg
         {5248, &MakeMachining<kMachiningDlgPasses>},              // CRestFinishingPassesDlg
         {5251, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisParallelCutsDlg
-        {5252, &MakePlain},                                       // CRestFinishingPassesLinkingDlg
+        {5252, &MakeDialog<CRestFinishingPassesLinkingDlg>},      // linking
         {5253, &MakePlain},                                       // CConvertToStockModelDlg
     };
     for (const SRegistration& registration : kRegistrations)

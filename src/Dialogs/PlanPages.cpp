@@ -4,6 +4,7 @@
 
 #include "Core/NumberText.h"
 #include "Dialogs/LinkingPageTemplates.h"
+#include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/ParameterFactory.h"
@@ -21,9 +22,10 @@ bool IsParameterId(std::int32_t id)
 
 const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
-    for (const SPageTemplate& page : LinkingPageTemplates())
-        if (page.id == templateId)
-            return &page;
+    for (const auto& templates : {LinkingPageTemplates(), PostProcessorPageTemplates()})
+        for (const SPageTemplate& page : templates)
+            if (page.id == templateId)
+                return &page;
     return nullptr;
 }
 

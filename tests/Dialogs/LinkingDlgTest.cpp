@@ -226,6 +226,12 @@ template <class TDialog> void ExpectPages(CEntityDatabase& database, const SDial
     EXPECT_EQ(advanced, std::vector<CPlanBasePage*>(pages.begin() + expected.shown, pages.end()));
 }
 
+// The standard set, with the raster kind's general page.
+const std::vector<std::pair<std::uint32_t, const char*>> kStandardPages = {
+    {6974, "General"},      {7260, "Strategy"},   {6977, "Retracts"},      {6961, "Leads"},
+    {6983, "Down/Up Mill"}, {6980, "Cleanup"},    {7256, "Shaft Profile"}, {6986, "Advanced 1"},
+    {7000, "Advanced 2"},   {7252, "Advanced 3"}, {7004, "Advanced 4"}};
+
 const std::vector<std::pair<std::uint32_t, const char*>> kAreaClearancePages = {
     {6724, "General"},    {7209, "Ramping"},    {7202, "Strategy"},
     {6977, "Retracts"},   {7028, "Leads"},      {7256, "Shaft Profile"},
@@ -259,19 +265,8 @@ TEST_F(CLinkingDialogs, LevelKindsPencilAndDrillingDialogsHoldTheirPages)
                                                   {7253, "Advanced 3"},
                                                   {7211, "Advanced 4"}},
                                                  5});
-    ExpectPages<CPencilLinkingDlg>(database, {5186,
-                                              {{6715, "General"},
-                                               {7260, "Strategy"},
-                                               {6977, "Retracts"},
-                                               {6961, "Leads"},
-                                               {6983, "Down/Up Mill"},
-                                               {6980, "Cleanup"},
-                                               {7256, "Shaft Profile"},
-                                               {6986, "Advanced 1"},
-                                               {7000, "Advanced 2"},
-                                               {7252, "Advanced 3"},
-                                               {7004, "Advanced 4"}},
-                                              7});
+    ExpectPages<CPencilLinkingDlg>(database,
+                                   {5186, WithPage(kStandardPages, 0, {6715, "General"}), 7});
     ExpectPages<CDrillingCycleLinkingDlg>(database, {5223, {{7581, "General"}}, 1});
 }
 
@@ -312,4 +307,67 @@ TEST_F(CLinkingDialogs, PencilAndWaterlineDirectionsAreRadioGroupsOfTheirOwnStyl
         dialog->CommitPages();
         EXPECT_EQ(dialog->FindParameterText(c.style), "2");
     }
+}
+
+TEST_F(CLinkingDialogs, AlongCurveImportedAndRestFinishingDialogsHoldTheirPages)
+{
+    ExpectPages<CMachineAlongCurveLinkingDlg>(database,
+                                              {5232, {{7770, "General"}, {7790, "Leads"}}, 2});
+    ExpectPages<CImportedPassesLinkingDlg>(database, {5237,
+                                                      {{7820, "General"},
+                                                       {7856, "Ramping"},
+                                                       {7854, "Strategy"},
+                                                       {6977, "Retracts"},
+                                                       {7855, "Leads"},
+                                                       {6983, "Down/Up Mill"},
+                                                       {6986, "Advanced 1"}},
+                                                      6});
+    ExpectPages<CRestFinishingPassesLinkingDlg>(
+        database, {5252, WithPage(kStandardPages, 0, {8138, "General"}), 7});
+    // The rest finishing dialog never reverses the order of the passes.
+    CRestFinishingPassesLinkingDlg rest(database, database.GetDefaultPlan(5252));
+    for (const CPlanBasePage* page : rest.LinkingPages().Pages())
+        for (const SControlBinding& binding : page->Bindings())
+            EXPECT_NE(binding.parameterId, 6766) << page->GetCaption();
+}
+
+TEST_F(CLinkingDialogs, NewDialogsSetTheirKindsOwnValuesThroughTheirPages)
+{
+    struct Case
+    {
+        std::int32_t kind;
+        std::size_t page;
+        const char* button;
+        std::int32_t parameter;
+        const char* value;
+    };
+    CMachineAlongCurveLinkingDlg along(database, database.GetDefaultPlan(5232));
+    CImportedPassesLinkingDlg imported(database, database.GetDefaultPlan(5237));
+    CRestFinishingPassesLinkingDlg rest(database, database.GetDefaultPlan(5252));
+    for (const auto& [dialog, pages, c] : {
+             std::tuple<CGeneralLinkerDlg*, const CLinkingPages*, Case>{
+                 &along, &along.LinkingPages(), {5232, 0, "&Full vertical retract", 6939, "2"}},
+             std::tuple<CGeneralLinkerDlg*, const CLinkingPages*, Case>{
+                 &along, &along.LinkingPages(), {5232, 1, "&Fully trim pass", 6940, "2"}},
+             std::tuple<CGeneralLinkerDlg*, const CLinkingPages*, Case>{
+                 &imported, &imported.LinkingPages(), {5237, 0, "U&p mill", 6768, "3"}},
+             std::tuple<CGeneralLinkerDlg*, const CLinkingPages*, Case>{
+                 &imported, &imported.LinkingPages(), {5237, 1, "&Profile ramping", 6744, "0"}},
+             std::tuple<CGeneralLinkerDlg*, const CLinkingPages*, Case>{
+                 &rest, &rest.LinkingPages(), {5252, 0, "B&i-directional", 7356, "2"}},
+             std::tuple<CGeneralLinkerDlg*, const CLinkingPages*, Case>{
+                 &rest, &rest.LinkingPages(), {5252, 0, "&Up mill", 6768, "3"}},
+         }) {
+        SCOPED_TRACE(std::string(c.button));
+        CPlanBasePage& page = *pages->Pages()[c.page];
+        ASSERT_TRUE(page.ClickRadio(ControlIndex(page, c.button)));
+        dialog->CommitPages();
+        EXPECT_EQ(dialog->FindParameterText(c.parameter), c.value);
+    }
+    // The along-curve dialog hides the shortest route; a macro may still set it.
+    CPlanBasePage& general = *along.LinkingPages().Pages()[0];
+    EXPECT_TRUE(general.Controls()[ControlIndex(general, "InvisibleButton")].hidden);
+    ASSERT_TRUE(along.LinkingPages().Pages()[1]->EditText(7769, "1.5"));
+    along.CommitPages();
+    EXPECT_EQ(along.FindParameterText(7769), "1.5");
 }

@@ -135,6 +135,13 @@ TEST(CGeneralLinkerDlgPreview, KindsWithoutASchematicOrWithoutPassesDrawNothing)
         Preview<CBoundaryLinkingDlg>(database, 5166, MakePasses(database), {}).arrows.empty());
     EXPECT_TRUE(
         Preview<CAreaClearanceLinkingDlg>(database, 5149, MakePasses(database), {}).arrows.empty());
+    EXPECT_TRUE(Preview<CMachineAlongCurveLinkingDlg>(database, 5232, MakePasses(database), {})
+                    .arrows.empty());
+    EXPECT_TRUE(Preview<CImportedPassesLinkingDlg>(database, 5237, MakePasses(database), {})
+                    .arrows.empty());
+    const SDrawn rest =
+        Preview<CRestFinishingPassesLinkingDlg>(database, 5252, MakePasses(database), {});
+    EXPECT_TRUE(rest.arrows.empty() && rest.arcs.empty());
     for (const std::int32_t kind : {5163, 5167, 5164}) {
         const SDrawn draw = Preview<CGridLinkingDlg>(database, kind, kNoEntity, {});
         EXPECT_TRUE(draw.arrows.empty() && draw.arcs.empty()) << kind;

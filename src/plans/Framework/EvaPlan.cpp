@@ -231,6 +231,7 @@ bool EvaPlan::ValidateParameters()
         // built-in refusing its arguments) fails the check like a false.
         bool valid = false;
         try {
+            const CValidatedUnitScope unit(definition.unitKind);
             if (EvaluateBoolFunction(definition.GetValidateName(), valid) && valid)
                 continue;
         } catch (const CMacroRuntimeException&) {

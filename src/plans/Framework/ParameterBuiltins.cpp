@@ -116,3 +116,22 @@ bool IsRefusedToParameters(const CString& name)
     return std::find(std::begin(kRefusedNames), std::end(kRefusedNames), name) !=
            std::end(kRefusedNames);
 }
+
+namespace {
+thread_local std::int32_t t_validatedUnit = kNoValidatedUnit;
+}  // namespace
+
+std::int32_t ValidatedParameterUnitKind()
+{
+    return t_validatedUnit;
+}
+
+CValidatedUnitScope::CValidatedUnitScope(std::int32_t unitKind) : m_outer(t_validatedUnit)
+{
+    t_validatedUnit = unitKind;
+}
+
+CValidatedUnitScope::~CValidatedUnitScope()
+{
+    t_validatedUnit = m_outer;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "Core/Exceptions.h"
@@ -33,3 +34,22 @@ const SystemFunctionEntry* ParameterProgramBuiltins();
 std::size_t ParameterProgramBuiltinCount();
 // Whether the named built-in is refused to parameter programs.
 bool IsRefusedToParameters(const CString& name);
+
+// The unit kind of the parameter whose check runs on this thread while a
+// scope lives; kNoValidatedUnit outside every scope. The distance validators
+// show their bounds in the length unit only for a distance parameter: a
+// percentage checked by them keeps its bounds as written.
+inline constexpr std::int32_t kNoValidatedUnit = -1;
+std::int32_t ValidatedParameterUnitKind();
+
+class CValidatedUnitScope
+{
+public:
+    explicit CValidatedUnitScope(std::int32_t unitKind);
+    ~CValidatedUnitScope();
+    CValidatedUnitScope(const CValidatedUnitScope&) = delete;
+    CValidatedUnitScope& operator=(const CValidatedUnitScope&) = delete;
+
+private:
+    std::int32_t m_outer;
+};

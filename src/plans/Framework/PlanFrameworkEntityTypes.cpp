@@ -78,12 +78,10 @@ const SEntityCreatorRow kCreators[] = {
     {5227, &CreateEntityOf<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
     {5228, &CreateEntityOf<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
     {5231, &CreateEntityOf<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
-    {5232, &CreateEntityOf<CPendingEntity<5232, CPlanBase>>},  // CMachineAlongCurveLinkingPlan
     {5233, &CreateEntityOf<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
     {5234, &CreateEntityOf<CPendingEntity<5234, CPlanBase>>},  // CCombineToolpathsPlan
     {5235, &CreateEntityOf<CPendingEntity<5235, CPlanBase>>},  // CUVFineFinishingPassesPlan
     {5236, &CreateEntityOf<CPendingEntity<5236, CPlanBase>>},  // CImportedPassesPlan
-    {5237, &CreateEntityOf<CPendingEntity<5237, CPlanBase>>},  // CImportedPassesLinkingPlan
     {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
     {5239, &CreateEntityOf<CPendingEntity<5239, CPlanBase>>},  // CPostProcessorKPOSTPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
@@ -94,7 +92,6 @@ const SEntityCreatorRow kCreators[] = {
     {5247, &CreateEntityOf<CPendingEntity<5247, CPlanBase>>},  // CToolpathCheckerPlan
     {5248, &CreateEntityOf<CPendingEntity<5248, CPlanBase>>},  // CRestFinishingPassesPlan
     {5251, &CreateEntityOf<CPendingEntity<5251, CPlanBase>>},  // CFiveAxisParallelCutsPlan
-    {5252, &CreateEntityOf<CPendingEntity<5252, CPlanBase>>},  // CRestFinishingPassesLinkingPlan
     {5253, &CreateEntityOf<CPendingEntity<5253, CPlanBase>>},  // CConvertToStockModelPlan
 };
 }  // namespace

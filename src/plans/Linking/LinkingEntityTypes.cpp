@@ -1,6 +1,7 @@
 #include "plans/Linking/LinkingEntityTypes.h"
 
 #include "plans/Linking/LinkingKinds.h"
+#include "plans/Linking/LinkingKindsImported.h"
 #include "plans/Linking/ZLevelLinkingPlans.h"
 
 namespace {
@@ -19,6 +20,9 @@ const SEntityCreatorRow kCreators[] = {
     {kKindCoreRoughingLinking, &CreateEntityOf<CCoreRoughingLinkingPlan>},
     {kKindZigZagRoughingLinking, &CreateEntityOf<CZigZagRoughingLinkingPlan>},
     {kKindDrillingCycleLinking, &CreateEntityOf<CDrillingCycleLinkingPlan>},
+    {kKindMachineAlongCurveLinking, &CreateEntityOf<CMachineAlongCurveLinkingPlan>},
+    {kKindImportedPassesLinking, &CreateEntityOf<CImportedPassesLinkingPlan>},
+    {kKindRestFinishingLinking, &CreateEntityOf<CRestFinishingPassesLinkingPlan>},
 };
 }  // namespace
 

@@ -165,8 +165,13 @@ CCoreRoughingLinkingPlan::CCoreRoughingLinkingPlan() : CGeneralLinkerPlan(kKindC
 
 bool CCoreRoughingLinkingPlan::CreateOutputs(EvaPlan&)
 {
-    return CAreaClearanceLinkingPlan::CreateAreaClearanceOutputs(*this) &&
-           CreateOutputsInTurn(*this, {{kParamCoreRoughingExtensionBoundaries, 5103}});
+    return CreateCoreRoughingOutputs(*this);
+}
+
+bool CCoreRoughingLinkingPlan::CreateCoreRoughingOutputs(CPlanBase& plan)
+{
+    return CAreaClearanceLinkingPlan::CreateAreaClearanceOutputs(plan) &&
+           CreateOutputsInTurn(plan, {{kParamCoreRoughingExtensionBoundaries, 5103}});
 }
 
 void CCoreRoughingLinkingPlan::DeclareLeadTrimmingParameters()

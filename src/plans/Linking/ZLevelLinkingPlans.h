@@ -59,6 +59,8 @@ public:
     void DeclareLeadTrimmingParameters() override;
     void DeclareRampParameters() override;
     void DeclareLinkParameters() override;
+
+    static bool CreateCoreRoughingOutputs(CPlanBase& plan);
 };
 
 class CWaterlineLinkingPlan : public CGeneralLinkerPlan

@@ -42,13 +42,6 @@ std::vector<std::int32_t> Differences(const CPlanBase& a, const CPlanBase& b)
     return ids;
 }
 
-std::vector<std::int32_t> Words(const CMemoryEntityArchive& archive, std::size_t count)
-{
-    std::vector<std::int32_t> words(count);
-    std::memcpy(words.data(), archive.Bytes().data(), count * 4);
-    return words;
-}
-
 // A stream that says it was written by software 4.0.
 class CVersionFourArchive : public CMemoryEntityArchive
 {

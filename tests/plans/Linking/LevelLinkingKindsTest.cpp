@@ -24,65 +24,6 @@ constexpr std::int32_t kMorphedPasses = 5171;
 constexpr std::int32_t kDrillingCycle = 5222;
 constexpr std::int32_t kAxiallyOffsetPasses = 5179;
 
-// The passes plan's real parameter, declared first when the driver's set
-// lacks it.
-PlanRecipe Reals(std::initializer_list<std::pair<std::int32_t, const char*>> values)
-{
-    std::vector<std::pair<std::int32_t, const char*>> kept(values);
-    return [kept](CPlanBase& plan) {
-        for (const auto& [id, text] : kept) {
-            plan.DeclareParameter(id, MachType::Real, kUnitDistance, text, "true", "true", "Set.",
-                                  0);
-            plan.FindParameter(id)->defaultText = text;
-        }
-    };
-}
-
-struct SOverPasses
-{
-    SOverPasses(std::int32_t linkingKind, std::int32_t passesKind, PlanRecipe passesRows = nullptr)
-        : passes(plans.MakePasses(passesKind, std::move(passesRows))),
-          plan(plans.MakeLinking(linkingKind, passes))
-    {
-    }
-
-    void Set(std::initializer_list<std::pair<std::int32_t, const char*>> texts)
-    {
-        for (const auto& [id, text] : texts)
-            plans.SetText(plan, id, text);
-    }
-
-    bool Runs()
-    {
-        EvaPlan evaluator(plans.database, plan);
-        return evaluator.ValidateParameters();
-    }
-
-    std::vector<std::pair<std::uint32_t, std::int32_t>> Outputs()
-    {
-        {
-            EvaPlan evaluator(plans.database, passes, EvaPlan::SInteractive{});
-            plans.Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(evaluator)); });
-        }
-        std::vector<std::pair<std::uint32_t, std::int32_t>> outputs;
-        CEntityHolderR<CPlanBase> read(&plans.database, plan);
-        for (const CPlanIORecord& output : read->Outputs())
-            outputs.emplace_back(output.parameterId,
-                                 plans.database.GetEntityStore().GetEntityType(output.key));
-        return outputs;
-    }
-
-    SLinkingDatabase plans;
-    CEntityKey passes;
-    CEntityKey plan;
-};
-
-std::vector<std::int32_t> Words(const CMemoryEntityArchive& archive, std::size_t count)
-{
-    std::vector<std::int32_t> words(count);
-    std::memcpy(words.data(), archive.Bytes().data(), count * 4);
-    return words;
-}
 }  // namespace
 
 TEST(CAreaClearanceLinkingPlan, FollowsTheOffsetAndTheCutterOfItsPasses)
@@ -402,7 +343,9 @@ TEST(CLinkingKindsArchive, RecordsStartWithTheirClassVersionsAndRoundTrip)
     for (const Case c : {Case{kKindAreaClearanceLinking, 3}, Case{kKindCoreRoughingLinking, 3},
                          Case{kKindWaterlineLinking, 3}, Case{kKindHorizontalAreaLinking, 3},
                          Case{kKindZigZagRoughingLinking, 3}, Case{kKindDrillingCycleLinking, 3},
-                         Case{kKindPencilLinking, 4}, Case{kKindMorphedLinking, 4}}) {
+                         Case{kKindPencilLinking, 4}, Case{kKindMorphedLinking, 4},
+                         Case{kKindMachineAlongCurveLinking, 3},
+                         Case{kKindImportedPassesLinking, 3}, Case{kKindRestFinishingLinking, 4}}) {
         SCOPED_TRACE(c.kind);
         const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(c.kind);
         auto& plan = dynamic_cast<CGeneralLinkerPlan&>(*entity);
