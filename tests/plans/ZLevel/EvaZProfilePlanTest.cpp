@@ -593,3 +593,33 @@ TEST(EvaZProfilePlan, AreaClearanceFillsTheCavityLevelByLevel)
                                   {0, -1}, {-1, 0}, {1, 0}, {-1, 1}, {2, 1}, {-1, 2}}));
 }
 }  // namespace
+namespace {
+// A negative flat radius widens the weave's cutter; the offsets then start
+// at the boundary loops, the clearance the diagram cannot go below.
+TEST(EvaZProfilePlan, ANegativeFlatRadiusOffsetsFromTheLoopsThemselves)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = db.MakeKindPlan(
+        kKindAreaClearancePasses,
+        {{PosZHi, "18"},
+         {PosZLo, "18"},
+         {StepDownInflexionToleranceEnable, "false"},
+         {ToolCutterDiameter, "6"},
+         {ToolCornerRadius, "0"},
+         {VorProfileFlatRad, "-0.5"}},
+        db.MakeBoundaries({SMachiningBaseDatabase::Box(15, 45, 20, 40)}), MakeCavitySurfaces(db));
+    {
+        EvaAreaClearancePlan engine(db.database, plan);
+        EXPECT_TRUE(engine.Evaluate(nullptr));
+    }
+    const SWrittenPasses passes = ReadPasses(db, plan);
+    EXPECT_TRUE(db.Logged("Inflexion offset radius moved in from -0.5 to 0"));
+    ASSERT_FALSE(passes.boxes.empty());
+    const FloatBox& outer = passes.boxes.front();
+    EXPECT_FLOAT_EQ(outer.xmin, 18.5);
+    EXPECT_FLOAT_EQ(outer.xmax, 41.5);
+    EXPECT_FLOAT_EQ(outer.ymin, 23.5);
+    EXPECT_FLOAT_EQ(outer.ymax, 36.5);
+    EXPECT_FLOAT_EQ(outer.zmin, 18);
+}
+}  // namespace
