@@ -201,7 +201,9 @@ bool EvaZProfilePlan::PrepareLevels(bool adaptive, LiveWorkUnit& unit)
             LevelQueue.emplace_back(*levelBoxSet, m, resolution, zTop, thickness, offsetCutter);
         first.FirstLevel = true;
         first.Weight = 1.0f;
-        first.FillFromToolBoxSet(*levelBoxSet, c, 1, c != 0);
+        // The cutter may stand only inside the boundary: the fibres are
+        // blocked outside it, grown by c where c is set.
+        first.FillFromToolBoxSet(*levelBoxSet, c, c != 0 ? 1 : 0, true);
     }
     if ((adaptive || StockShaftMode) && !LevelQueue.empty()) {
         PreviousWeave.CopyLayout(LevelQueue.back());

@@ -258,8 +258,13 @@ bool EvaZProfilePlan::PocketRegion(std::int32_t mode, LiveWorkUnit& unit)
     } else {
         double h = 0;
         if (VorProfileFlatRad != 0) {
-            h = FindOffsetRangeGap(*diagram, VorProfileFlatRad, GetRealParameter(RadPushUp),
-                                   GetRealParameter(RadPushUpLimit));
+            // A negative flat radius (a corner radius above the shaft radius,
+            // or a typed value) already widened the weave's cutter; the
+            // offset diagram has no clearance below 0, so offsets start at
+            // the boundary loops themselves.
+            if (VorProfileFlatRad > 0)
+                h = FindOffsetRangeGap(*diagram, VorProfileFlatRad, GetRealParameter(RadPushUp),
+                                       GetRealParameter(RadPushUpLimit));
             if (h != VorProfileFlatRad)
                 CLogFilePtr(kLogInformation | kLogReportCategory, GetDatabase())
                     .AppendText("Inflexion offset radius moved in from ")

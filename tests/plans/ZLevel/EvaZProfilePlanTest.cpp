@@ -9,6 +9,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessToolpathKinds.h"
 #include "plans/Framework/MachiningBaseFixture.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/ZLevel/ZLevelEvaluators.h"
@@ -442,6 +443,7 @@ struct SWrittenPasses
     std::vector<std::int32_t> toolpathTypes;  // of the frags' toolpaths
     std::vector<FloatBox> boxes;
     std::vector<std::pair<std::int32_t, std::int32_t>> follows;
+    std::vector<CEntityKey> toolpaths;  // distinct, in frag order
     bool committed = false;
 };
 
@@ -459,6 +461,9 @@ SWrittenPasses ReadPasses(SZLevelDatabase& db, CEntityKey plan)
         CEntityHolderR<CToolpathFrag> frag(&db.database, member);
         out.toolpathTypes.push_back(db.database.GetEntityStore().GetEntityType(frag->toolpathKey));
         out.boxes.push_back(frag->box);
+        if (std::find(out.toolpaths.begin(), out.toolpaths.end(), frag->toolpathKey) ==
+            out.toolpaths.end())
+            out.toolpaths.push_back(frag->toolpathKey);
     }
     if (passes->fragAdjacencyKey != kNoEntity) {
         CEntityHolderR<CFragAdjacency> adjacency(&db.database, passes->fragAdjacencyKey);
@@ -497,5 +502,124 @@ TEST(EvaZProfilePlan, WaterlineAroundABlockOneLoopPerLevelEachFollowingTheOneAbo
         (std::vector<std::pair<std::int32_t, std::int32_t>>{
             {0, -1}, {-1, 0}, {1, 0}, {-1, 1}, {2, 1}, {-1, 2}, {3, 2}, {-1, 3}, {4, 3}, {-1, 4}}));
     EXPECT_FALSE(db.Logged("have not gone to depth"));
+}
+}  // namespace
+
+namespace {
+// A 60 x 60 block 20 high with a 30 x 20 cavity 12 deep, over x 15..45 and
+// y 20..40: its top, the cavity's walls and floor.
+CEntityKey MakeCavitySurfaces(SZLevelDatabase& db)
+{
+    const std::vector<Cxyz<float>> v = {
+        {0, 0, 20},   {60, 0, 20},  {60, 60, 20}, {0, 60, 20},   // outer top
+        {15, 20, 20}, {45, 20, 20}, {45, 40, 20}, {15, 40, 20},  // cavity rim
+        {15, 20, 8},  {45, 20, 8},  {45, 40, 8},  {15, 40, 8}};  // cavity floor
+    std::vector<std::uint32_t> words = {FacetRunStart(kRunTriangleList, 8), 9, 10, 8, 10, 11};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::uint32_t n = (k + 1) % 4;
+        words.insert(words.end(), {k, n, 4 + n, k, 4 + n, 4 + k});
+        words.insert(words.end(), {4 + k, 4 + n, 8 + n, 4 + k, 8 + n, 8 + k});
+    }
+    const CEntityKey surface = MakeTriangulatedSurface(db.database, v, {words});
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
+                                                          key);
+        collection->AddKey(surface);
+    }
+    db.database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+TEST(EvaZProfilePlan, AreaClearanceFillsTheCavityLevelByLevel)
+{
+    SZLevelDatabase db;
+    // A flat cutter of radius 3 inside the cavity's outline.
+    const CEntityKey plan = db.MakeKindPlan(
+        kKindAreaClearancePasses,
+        {{PosZHi, "18"},
+         {PosZLo, "10"},
+         {Stepdown, "4"},
+         {StepDownEvenLastSteps, "0"},
+         {StepDownInflexionToleranceEnable, "false"},
+         {ToolCutterDiameter, "6"},
+         {ToolCornerRadius, "0"}},
+        db.MakeBoundaries({SMachiningBaseDatabase::Box(15, 45, 20, 40)}), MakeCavitySurfaces(db));
+    {
+        EvaAreaClearancePlan engine(db.database, plan);
+        EXPECT_TRUE(engine.Evaluate(nullptr));
+    }
+    const SWrittenPasses passes = ReadPasses(db, plan);
+    EXPECT_TRUE(passes.committed);
+    EXPECT_FALSE(db.Logged("Removing over offset pocket"));
+    EXPECT_FALSE(db.Logged("have not gone to depth"));
+
+    // Two loops a level: the outer one at the cutter radius from the walls,
+    // the inner one in the middle of the 24 x 14 room left.
+    const double levels[] = {18, 14, 10};
+    ASSERT_EQ(passes.boxes.size(), 6u);
+    EXPECT_EQ(passes.toolpathTypes, std::vector<std::int32_t>(6, 5113));
+    for (std::size_t i = 0; i < 6; ++i) {
+        const FloatBox& b = passes.boxes[i];
+        const double z = levels[i / 2];
+        EXPECT_FLOAT_EQ(b.zmin, z) << i;
+        EXPECT_FLOAT_EQ(b.zmax, z) << i;
+        if (i % 2 == 0) {
+            EXPECT_FLOAT_EQ(b.xmin, 18) << i;
+            EXPECT_FLOAT_EQ(b.xmax, 42) << i;
+            EXPECT_FLOAT_EQ(b.ymin, 23) << i;
+            EXPECT_FLOAT_EQ(b.ymax, 37) << i;
+        } else {
+            EXPECT_GT(b.xmin, 18) << i;
+            EXPECT_LT(b.xmax, 42) << i;
+            EXPECT_GT(b.ymin, 23) << i;
+            EXPECT_LT(b.ymax, 37) << i;
+        }
+    }
+    // One toolpath a level: the outer loop of kind 30, the inner one of 32
+    // directly inside it.
+    ASSERT_EQ(passes.toolpaths.size(), 3u);
+    for (const CEntityKey key : passes.toolpaths) {
+        CEntityHolderR<CTessToolpathAreaClear> toolpath(&db.database, key);
+        std::vector<std::int32_t> kinds;
+        for (const GridC& g : toolpath->passes)
+            kinds.push_back(static_cast<std::int32_t>(g.passKind));
+        EXPECT_EQ(kinds, (std::vector<std::int32_t>{30, 32}));
+        EXPECT_EQ(toolpath->passPairs,
+                  (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}}));
+    }
+    // Each level's toolpath follows the enclosing one above it.
+    EXPECT_EQ(passes.follows, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                                  {0, -1}, {-1, 0}, {1, 0}, {-1, 1}, {2, 1}, {-1, 2}}));
+}
+}  // namespace
+namespace {
+// A negative flat radius widens the weave's cutter; the offsets then start
+// at the boundary loops, the clearance the diagram cannot go below.
+TEST(EvaZProfilePlan, ANegativeFlatRadiusOffsetsFromTheLoopsThemselves)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = db.MakeKindPlan(
+        kKindAreaClearancePasses,
+        {{PosZHi, "18"},
+         {PosZLo, "18"},
+         {StepDownInflexionToleranceEnable, "false"},
+         {ToolCutterDiameter, "6"},
+         {ToolCornerRadius, "0"},
+         {VorProfileFlatRad, "-0.5"}},
+        db.MakeBoundaries({SMachiningBaseDatabase::Box(15, 45, 20, 40)}), MakeCavitySurfaces(db));
+    {
+        EvaAreaClearancePlan engine(db.database, plan);
+        EXPECT_TRUE(engine.Evaluate(nullptr));
+    }
+    const SWrittenPasses passes = ReadPasses(db, plan);
+    EXPECT_TRUE(db.Logged("Inflexion offset radius moved in from -0.5 to 0"));
+    ASSERT_FALSE(passes.boxes.empty());
+    const FloatBox& outer = passes.boxes.front();
+    EXPECT_FLOAT_EQ(outer.xmin, 18.5);
+    EXPECT_FLOAT_EQ(outer.xmax, 41.5);
+    EXPECT_FLOAT_EQ(outer.ymin, 23.5);
+    EXPECT_FLOAT_EQ(outer.ymax, 36.5);
+    EXPECT_FLOAT_EQ(outer.zmin, 18);
 }
 }  // namespace
