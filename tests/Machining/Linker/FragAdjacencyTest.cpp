@@ -10,6 +10,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Machining/Linker/FragAdjacency.h"
+#include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/TestEntities.h"
@@ -365,11 +366,7 @@ TEST(CFragAdjacency, RecordLayout)
     CMemoryArchive newer;
     newer.WriteValue(std::int32_t{4});
     CFragAdjacency refused;
-    EXPECT_EQ(FailureText([&] { refused.Load(newer); })
-                  .rfind("This archive was created with a "
-                         "newer version",
-                         0),
-              0u);
+    EXPECT_TRUE(Raises([&] { refused.Load(newer); }, kArchiveNewerVersionText));
 }
 
 // A count beyond the rest of the record fails before anything is sized.
@@ -383,8 +380,6 @@ TEST(CFragAdjacency, CountsBeyondTheRecordFail)
             truncated.WriteValue(std::uint64_t{0});
         truncated.WriteValue(std::uint64_t{1} << 60);
         CFragAdjacency read;
-        EXPECT_TRUE(Raises([&] { read.Load(truncated); },
-                           "The archive file is too short. Some or all of the entities have "
-                           "not been read."));
+        EXPECT_TRUE(Raises([&] { read.Load(truncated); }, kArchiveTooShortText));
     }
 }

@@ -120,6 +120,30 @@ struct SInput : SLinkerPlans
         }
     }
 
+    // Toolpath 1 follows 0, their frags in the other order, linked under
+    // LinkDirectionStyle 1 from an offset plan over a rest finishing plan
+    // whose SpiralConnections is the value.
+    void RestBehindOffset(std::int32_t spiral)
+    {
+        evaluator.reset();
+        Edit(linking, [](CPlanBase& plan) {
+            plan.DeclareIntegerParameter(LinkerParam::LinkWaterlineDirectionStyle, 0, "true",
+                                         "true", "Style.", 0);
+        });
+        evaluator = std::make_unique<EvaPlan>(database, linking, EvaPlan::SInteractive{});
+        const CEntityKey rest = Make([spiral](CPlanBase& plan) {
+            plan.DeclareIntegerParameter(LinkerParam::SpiralConnections, spiral, "true", "true",
+                                         "Spiral.", 0);
+        });
+        const CEntityKey offset = Passes(5179);
+        BindInput(offset, LinkerParam::MachiningPassesIn, rest);
+        const CEntityKey t0 = Toolpath(0), t1 = Toolpath(1);
+        settings.PassesKind = 9;
+        settings.DirectionStyleIs1 = true;
+        Use({Frag(t1), Frag(t0)}, {{1, 0}});
+        settings.MachiningPassesKey = offset;
+    }
+
     EntityList Run()
     {
         CLinkerInput input(settings, *evaluator);
@@ -252,6 +276,12 @@ TEST(CLinkerInput, FragListsByPassesKind)
              in.Use({in.Frag(t, 0, kTypeTessToolpathSteep), in.Frag(t)}, {});
          },
          {{0, true}, {1, false}}},
+        {"rest finishing with spiral connections up the chain: no level walk",
+         [](SInput& in) { in.RestBehindOffset(1); },
+         {{0, false}, {1, false}}},
+        {"rest finishing without spiral connections: levels alternate",
+         [](SInput& in) { in.RestBehindOffset(0); },
+         {{1, false}, {0, true}}},
         {"rest finishing: a ring no first toolpath leads into goes last",
          [](SInput& in) {
              in.evaluator.reset();

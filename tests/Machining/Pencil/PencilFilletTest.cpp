@@ -189,6 +189,29 @@ TEST(PencilFillet, WithoutInteriorMeasureEachPieceKeepsOneRangeAndLoopsHaveNoCap
     EXPECT_FALSE(pieces[1].startCap || pieces[1].endCap);
 }
 
+// Neither a facet count below 1 nor an item without a node may reach the
+// outlines: the one has nothing to resample into, the other no position.
+TEST(PencilFillet, NoFacetsOrNodelessItemsGiveNoSections)
+{
+    SBuiltNet groove(VGrooveFacets(-10, 60, 30), 5, -9, 45, 11, 5, 17.5f, 2.5);
+    ASSERT_EQ(groove.net.chains.size(), 1u);
+    for (const std::int32_t facets : {0, -3}) {
+        CEntityDatabase database;
+        EXPECT_EQ(groove.Fillets(database, facets).Size(), 0u) << facets;
+    }
+    PencilChain& chain = groove.net.chains.front();
+    const std::size_t items = chain.size();
+    chain.insert(std::next(chain.begin()), PencilChainItem{});
+    TArray<PencilFilletPiece> pieces;
+    TArray<FilletJunctionEnd> ends;
+    groove.net.CollectFilletPieces(pieces, ends, 5, *groove.boundary.set, -1, nullptr,
+                                   groove.owner.PencilDropCutter(), 8);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces.front().sections.size(), items);
+    CEntityDatabase database;
+    EXPECT_EQ(groove.Fillets(database, 20).Size(), 1u);
+}
+
 TEST(PencilFillet, VGrooveGivesOneStripOnTheBallBetweenTheContactLines)
 {
     SBuiltNet groove(VGrooveFacets(-10, 60, 30), 5, -9, 45, 11, 5, 17.5f, 2.5);
