@@ -177,6 +177,40 @@ TEST(PencilPieces, SharpClimbReversalInsertsAClimbChangingPiece)
     EXPECT_NE(lines.front().find("at 3.000000, 0.000000"), std::string::npos) << lines.front();
 }
 
+// With an overthickness the chain is cut at its gaps: each stretch of close
+// positions is a range of its own, and a position with gaps on both sides
+// belongs to none.
+TEST(PencilPieces, OverthicknessCutsTheChainAtItsGaps)
+{
+    SPencilBoundary boundary(5, -9, 45, 11);
+    CMeshPencilOwner owner(VGrooveFacets(-10, 60, 30), boundary, 5, 5, 0, -10);
+    FullPencilNet net;
+    net.BuildWeave(17.5f, 0, owner, 0, -1);
+    SHandChain hand;
+    PencilChain& chain = net.chains.emplace_back();
+    chain.owner = &net;
+    chain.startId = 11;
+    chain.endId = 12;
+    for (const float x : {0.f, 0.5f, 1.f, 1.5f, 2.f, 10.f, 10.5f, 11.f, 11.5f, 12.f, 30.f})
+        hand.Add(chain, x, EWalls::valley);
+    TList<PencilChain> pieces;
+    chain.SplitIntoPieces(pieces, 2, 0.5, 0.5, false, true, owner.StepTest(SPencilLimits{}));
+
+    ASSERT_EQ(pieces.size(), 2u);
+    const PencilChain& first = pieces.front();
+    const PencilChain& second = pieces.back();
+    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(second.size(), 5u);
+    for (const PencilChainItem& item : first)
+        EXPECT_LE(item.nodeA->tip.x, 2);
+    for (const PencilChainItem& item : second)
+        EXPECT_GE(item.nodeA->tip.x, 10);
+    EXPECT_EQ(first.startId, 11) << "the first piece starts the chain";
+    EXPECT_EQ(second.endId, -1) << "the lone position ends the chain, not the piece";
+    ASSERT_EQ(chain.size(), 1u) << "the lone position stays in the chain";
+    EXPECT_EQ(chain.front().nodeA->tip.x, 30);
+}
+
 TEST(PencilPieces, WallsOfUnequalSlopeGivePiecesWithTheHigherWallOnTheRight)
 {
     // z = -y on one side, z = 2y on the other.
