@@ -49,6 +49,29 @@ struct SHandChain
     std::deque<CSCutLB> nodes;
 };
 
+// A chain of hand-made positions in a net over the V-groove, whose drop
+// cutter is the ball of the positions.
+struct SHandNet
+{
+    SHandNet()
+        : boundary(5, -9, 45, 11), owner(VGrooveFacets(-10, 60, 30), boundary, 5, 5, 0, -10),
+          chain(MakeChain(net, owner))
+    {
+    }
+    static PencilChain& MakeChain(FullPencilNet& net, CMeshPencilOwner& owner)
+    {
+        net.BuildWeave(17.5f, 0, owner, 0, -1);
+        PencilChain& chain = net.chains.emplace_back();
+        chain.owner = &net;
+        return chain;
+    }
+    SPencilBoundary boundary;
+    CMeshPencilOwner owner;
+    FullPencilNet net;
+    PencilChain& chain;
+    SHandChain hand;
+};
+
 std::vector<std::string> LinesWith(const std::vector<std::string>& lines, const std::string& text)
 {
     std::vector<std::string> found;
@@ -133,13 +156,10 @@ TEST(PencilPieces, SharpClimbReversalInsertsAClimbChangingPiece)
 {
     SCapturedLogDatabase log;
     CScopedThreadDatabase scope(&log.database);
-    SPencilBoundary boundary(5, -9, 45, 11);
-    CMeshPencilOwner owner(VGrooveFacets(-10, 60, 30), boundary, 5, 5, 0, -10);
-    FullPencilNet net;
-    net.BuildWeave(17.5f, 0, owner, 0, -1);
-    SHandChain hand;
-    PencilChain& chain = net.chains.emplace_back();
-    chain.owner = &net;
+    SHandNet groove;
+    SHandChain& hand = groove.hand;
+    PencilChain& chain = groove.chain;
+    const CMeshPencilOwner& owner = groove.owner;
     chain.startId = 11;
     chain.endId = 12;
     chain.startKind = 1;
@@ -182,13 +202,10 @@ TEST(PencilPieces, SharpClimbReversalInsertsAClimbChangingPiece)
 // belongs to none.
 TEST(PencilPieces, OverthicknessCutsTheChainAtItsGaps)
 {
-    SPencilBoundary boundary(5, -9, 45, 11);
-    CMeshPencilOwner owner(VGrooveFacets(-10, 60, 30), boundary, 5, 5, 0, -10);
-    FullPencilNet net;
-    net.BuildWeave(17.5f, 0, owner, 0, -1);
-    SHandChain hand;
-    PencilChain& chain = net.chains.emplace_back();
-    chain.owner = &net;
+    SHandNet groove;
+    SHandChain& hand = groove.hand;
+    PencilChain& chain = groove.chain;
+    const CMeshPencilOwner& owner = groove.owner;
     chain.startId = 11;
     chain.endId = 12;
     for (const float x : {0.f, 0.5f, 1.f, 1.5f, 2.f, 10.f, 10.5f, 11.f, 11.5f, 12.f, 30.f})
@@ -246,13 +263,10 @@ TEST(PencilPieces, WallsOfUnequalSlopeGivePiecesWithTheHigherWallOnTheRight)
 
 TEST(PencilPieces, ChainWithTwoSignificantPositionsMakesNoPiece)
 {
-    SPencilBoundary boundary(5, -9, 45, 11);
-    CMeshPencilOwner owner(VGrooveFacets(-10, 60, 30), boundary, 5, 5, 0, -10);
-    FullPencilNet net;
-    net.BuildWeave(17.5f, 0, owner, 0, -1);
-    SHandChain hand;
-    PencilChain& chain = net.chains.emplace_back();
-    chain.owner = &net;
+    SHandNet groove;
+    SHandChain& hand = groove.hand;
+    PencilChain& chain = groove.chain;
+    const CMeshPencilOwner& owner = groove.owner;
     hand.Add(chain, 0, EWalls::valley);
     hand.Add(chain, 5, EWalls::level);
     hand.Add(chain, 10, EWalls::valley);
