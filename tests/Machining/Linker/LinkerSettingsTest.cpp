@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "LinkerFixture.h"
+#include "Machining/BoxSet/BoxSetFixtures.h"
 #include "Support/FailureText.h"
 #include "plans/Linking/ZLevelLinkingPlans.h"
 
@@ -17,6 +18,20 @@ constexpr std::int32_t kAxiallyOffsetPasses = 5179;
 constexpr std::int32_t kDrillingCyclePlan = 5222;
 constexpr std::int32_t kZigZagRoughingPasses = 5240;
 constexpr std::int32_t kConstantStepover3D = 5189;
+
+// The settings and the context of a linking plan, read as the linker does.
+struct SReadLinker
+{
+    SReadLinker(SLinkerPlans& plans, CEntityKey linking)
+        : evaluator(plans.database, linking, EvaPlan::SInteractive{})
+    {
+        settings.ReadLinkSettings(evaluator);
+        context.Init(settings, evaluator);
+    }
+    EvaPlan evaluator;
+    SLinkerSettings settings;
+    SLinkerContext context;
+};
 
 double Radians(double degrees)
 {
@@ -160,19 +175,64 @@ TEST(SLinkerContext, ClearancesAndDeclaredOnlyValues)
                                                   {LinkSafeZ, "5"},
                                                   {LinkMinThinningTolerance, "0.5"},
                                                   {ToolThicknessZ, "0.25"}});
-        EvaPlan evaluator(plans.database, linking, EvaPlan::SInteractive{});
-        SLinkerSettings settings;
-        settings.ReadLinkSettings(evaluator);
-        SLinkerContext context;
-        context.Init(settings, evaluator);
+        SReadLinker read(plans, linking);
+        const SLinkerContext& context = read.context;
         EXPECT_DOUBLE_EQ(context.ZClearance, 10);
         EXPECT_DOUBLE_EQ(context.EffectiveZClearance, c.effective);
         EXPECT_DOUBLE_EQ(context.SafeZ, 5);
         EXPECT_DOUBLE_EQ(context.secondHeight, context.firstHeight + 2.5);
-        ASSERT_FALSE(evaluator.IsParameterDeclared(MinProfileDiameter));
+        ASSERT_FALSE(read.evaluator.IsParameterDeclared(MinProfileDiameter));
         EXPECT_EQ(context.MinProfileDiameter, -1);
         EXPECT_EQ(context.secondThinning.mode, 1);
         EXPECT_EQ(context.firstThinning.scale, 1);
-        EXPECT_FALSE(settings.ZeroLinkThickness);
+        EXPECT_FALSE(read.settings.ZeroLinkThickness);
+    }
+}
+
+// The tool frame turns the surfaces before their top is taken: turned a
+// quarter about Y, the surfaces' x extent is their height.
+TEST(SLinkerContext, ToolFrameAndHomePoint)
+{
+    struct Case
+    {
+        const char* bRotation;
+        double rotation;
+        double effective;
+    };
+    for (const Case c : {Case{"0", 0, 42}, Case{"90", Radians(90), 12}}) {
+        SCOPED_TRACE(c.bRotation);
+        SLinkerPlans plans(40);
+        // One triangle as high as the stored extent, 20 wide along x.
+        const CEntityKey facets =
+            MakeFacets(plans.database, {{{{-10, -10, 0}, {10, -10, 0}, {0, 10, 40}}}});
+        CEntityKey surfaces = kNoEntity;
+        {
+            CEntityHolderR<CPlanBase> plan(&plans.database, plans.surfacesPlan);
+            surfaces = plan->FindOutputKey(Tessellations);
+        }
+        {
+            CEntityHolderW<CTessSurfaceCollection> collection;
+            collection.Attach(&plans.database, surfaces);
+            EntityList members(false);
+            members.Add(facets);
+            collection->AddKeys(members);
+        }
+        const CEntityKey linking = plans.Linking(kKindRasterLinking, plans.Passes(kRasterPasses),
+                                                 {{LinkZClearance, "10"},
+                                                  {LinkClearSurfaceBy, "2"},
+                                                  {LinkHomePointX, "1"},
+                                                  {LinkHomePointY, "2"},
+                                                  {LinkHomePointZ, "30"}});
+        plans.Edit(linking, [](CPlanBase& plan) {
+            if (!plan.FindParameter(ToolBRotation))
+                plan.DeclareParameter(ToolBRotation, MachType::Real, kUnitAngle, "0", "true",
+                                      "true", "Rotation.", 0);
+        });
+        plans.SetText(linking, ToolBRotation, c.bRotation);
+        SReadLinker read(plans, linking);
+        const SLinkerContext& context = read.context;
+        EXPECT_NEAR(context.ToolBRotation, c.rotation, 1e-12);
+        EXPECT_NEAR(context.EffectiveZClearance, c.effective, 1e-5);
+        EXPECT_EQ(context.HomePoint, (std::array<double, 3>{1, 2, 30}));
     }
 }
