@@ -158,11 +158,11 @@ constexpr SPageControl kZigZagRoughingPasses[] = {
 };
 
 constexpr SPageControl kProfileSmoothing[] = {
-            Check(7119, "S&moothing"),
-            Label("Max r&adius:"),
-            Edit(7122),
-            Label("&Profile tolerance:"),
-            Edit(7120),
+    Check(7119, "S&moothing"),
+    Label("Max r&adius:"),
+    Edit(7122),
+    Label("&Profile tolerance:"),
+    Edit(7120),
 };
 
 constexpr SPageControl kOffsetSmoothing[] = {
