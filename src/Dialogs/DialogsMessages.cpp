@@ -19,6 +19,10 @@ const SMessageText kDialogsMessages[] = {
     {843, "Body Length"},
     {844, "Tool Holder"},
     {kMsgPostProcessorBrowseFailed, "The file of post-processor \"%s\" cannot be browsed: %s."},
+    {kMsgStepInBelowMinOffset,
+     "The profile step-in is less than the minimum offset.  Do you wish to continue"},
+    {kMsgStepInBelowMinOffsetAborted,
+     "The profile step-in is less than the minimum offset - aborted by the user"},
 };
 
 }  // namespace

@@ -11,6 +11,8 @@ inline constexpr int kMsgConflictingToolNumbers = 802;
 // The verification list's column headers, "Toolpath Name" to "Tool Holder".
 inline constexpr int kMsgVerificationHeaderFirst = 836;
 inline constexpr int kMsgPostProcessorBrowseFailed = 5801;
+inline constexpr int kMsgStepInBelowMinOffset = 7467;
+inline constexpr int kMsgStepInBelowMinOffsetAborted = 7468;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DialogsMessageTexts();

@@ -2,23 +2,11 @@
 
 #include <array>
 
+#include "Dialogs/PageControls.h"
+
+using namespace PageControls;
+
 namespace {
-constexpr SPageControl Group(const char* label = "")
-{
-    return {EPageControl::Group, label, 0, false};
-}
-constexpr SPageControl Label(const char* label)
-{
-    return {EPageControl::Label, label, 0, false};
-}
-constexpr SPageControl Edit(std::int32_t id)
-{
-    return {EPageControl::Edit, "", id, false};
-}
-constexpr SPageControl Check(std::int32_t id, const char* label)
-{
-    return {EPageControl::CheckBox, label, id, false};
-}
 // The first button of a group carries the parameter; the others their own
 // control ids, or none.
 constexpr SPageControl FirstRadio(std::int32_t id, const char* label)

@@ -78,6 +78,13 @@ CPlanBaseDlg::CPlanBaseDlg(CEntityDatabase& database, CEntityKey planKey)
 
 CPlanBaseDlg::~CPlanBaseDlg() = default;
 
+int CPlanBaseDlg::DoModal()
+{
+    PreparePages();
+    CommitPages();
+    return 1;
+}
+
 void CPlanBaseDlg::RefreshActivePage() {}
 
 void CPlanBaseDlg::Draw(CTessDisplayDrawBase&, float) {}

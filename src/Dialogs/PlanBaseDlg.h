@@ -41,6 +41,10 @@ public:
     CPlanBaseDlg(CEntityDatabase& database, CEntityKey planKey);
     ~CPlanBaseDlg() override;
 
+    // Shows the sheet and answers 1 (confirmed) or 2 (cancelled). Without a
+    // window the sheet is confirmed as it stands, as an unattended user
+    // would: the pages take the texts and hand back what they hold.
+    virtual int DoModal();
     // Refreshes the active page; nothing without a window.
     virtual void RefreshActivePage();
     // Draws a preview of the plan; the base draws none.

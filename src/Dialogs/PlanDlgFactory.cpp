@@ -6,6 +6,7 @@
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
+#include "Dialogs/ZLevelDlgs.h"
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
@@ -148,37 +149,37 @@ void CPlanDlgFactory::RegisterAll()
         {5170, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectTheoreticalRestAreasDlg
         {5171, &MakeMachining<kMachiningDlgPasses>},         // CMorphedPassesDlg
         {5172, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectContactAreasDlg
-        {5173, &MakeMachining<kMachiningDlgPasses>},         // CAreaClearancePassesDlg
-        {5174, &MakeMachining<kMachiningDlgPasses>},         // CWaterlinePassesDlg
+        {5173, &MakeDialog<CAreaClearancePassesDlg>},
+        {5174, &MakeDialog<CWaterlinePassesDlg>},
         {5177, &MakeMachining<kMachiningDlgAreaDetection>},  // CFilletSurfacesDlg
-        {5178, &MakeMachining<kMachiningDlgPasses>},         // CHorizontalAreaPassesDlg
-        {5179, &MakePlain},                                  // CAxiallyOffsetPassesDlg
-        {5180, &MakePlain},                                  // CPlanarPatchDlg
-        {5181, &MakePlain},                                  // COffsetBoundaryDlg
-        {5182, &MakePlain},                                  // CUnionBoundariesDlg
-        {5183, &MakePlain},                                  // CIntersectBoundariesDlg
-        {5184, &MakePlain},                                  // CSubtractBoundariesDlg
-        {5185, &MakeFileWriter<8>},                          // CVRMLWriterDlg
-        {5186, &MakeDialog<CPencilLinkingDlg>},              // linking
-        {5188, &MakePlain},                                  // CRollBoundaryDlg
-        {5189, &MakePlain},  // CConstantStepoverPassesFrom3DBoundariesDlg
-        {5190, &MakePlain},  // CTessellationDlg
-        {5194, &MakePlain},  // CCuttingParametersDlg
-        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},     // linking
-        {5197, &MakePlain},                                 // CWorkPlaneDlg
-        {5198, &MakePlain},                                 // CWorkPlaneDlg
-        {5199, &MakePlain},                                 // CWorkPlaneDlg
-        {5200, &MakePlain},                                 // CWorkPlaneDlg
-        {5201, &MakePlain},                                 // CProjectSettingsDlg
-        {5202, &MakePlain},                                 // CBitmapWriterDlg
-        {5203, &MakeDialog<CToolsheetDlg>},                 // CToolsheetDlg
-        {5205, &MakePlain},                                 // CDatabaseCloserDlg
-        {5206, &MakePlain},                                 // CWorkPlaneDlg
-        {5207, &MakePlain},                                 // CToolpathSisterToolingDlg
-        {5209, &MakeMachining<kMachiningDlgToolholder>},    // CTrimPassesToToolHolderDlg
-        {5211, &MakePlain},                                 // C2DStockModelDlg
-        {5212, &MakePlain},                                 // CSelectPlanDlg
-        {5216, &MakeMachining<kMachiningDlgPasses>},        // CCoreRoughingPassesDlg
+        {5178, &MakeDialog<CHorizontalAreaPassesDlg>},
+        {5179, &MakePlain},                      // CAxiallyOffsetPassesDlg
+        {5180, &MakePlain},                      // CPlanarPatchDlg
+        {5181, &MakePlain},                      // COffsetBoundaryDlg
+        {5182, &MakePlain},                      // CUnionBoundariesDlg
+        {5183, &MakePlain},                      // CIntersectBoundariesDlg
+        {5184, &MakePlain},                      // CSubtractBoundariesDlg
+        {5185, &MakeFileWriter<8>},              // CVRMLWriterDlg
+        {5186, &MakeDialog<CPencilLinkingDlg>},  // linking
+        {5188, &MakePlain},                      // CRollBoundaryDlg
+        {5189, &MakePlain},                      // CConstantStepoverPassesFrom3DBoundariesDlg
+        {5190, &MakePlain},                      // CTessellationDlg
+        {5194, &MakePlain},                      // CCuttingParametersDlg
+        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking
+        {5197, &MakePlain},                               // CWorkPlaneDlg
+        {5198, &MakePlain},                               // CWorkPlaneDlg
+        {5199, &MakePlain},                               // CWorkPlaneDlg
+        {5200, &MakePlain},                               // CWorkPlaneDlg
+        {5201, &MakePlain},                               // CProjectSettingsDlg
+        {5202, &MakePlain},                               // CBitmapWriterDlg
+        {5203, &MakeDialog<CToolsheetDlg>},               // CToolsheetDlg
+        {5205, &MakePlain},                               // CDatabaseCloserDlg
+        {5206, &MakePlain},                               // CWorkPlaneDlg
+        {5207, &MakePlain},                               // CToolpathSisterToolingDlg
+        {5209, &MakeMachining<kMachiningDlgToolholder>},  // CTrimPassesToToolHolderDlg
+        {5211, &MakePlain},                               // C2DStockModelDlg
+        {5212, &MakePlain},                               // CSelectPlanDlg
+        {5216, &MakeDialog<CCoreRoughingPassesDlg>},
         {5217, &MakeDialog<CCoreRoughingLinkingDlg>},       // linking
         {5218, &MakePlain},                                 // CInspectionVectorsDlg
         {5219, &MakePlain},                                 // CInspectionCNCFileDlg
@@ -200,8 +201,8 @@ void CPlanDlgFactory::RegisterAll()
         {5237, &MakeDialog<CImportedPassesLinkingDlg>},     // linking
         {5238, &MakeFileWriter<15>},                        // CAPTWriterDlg
         {5239, &MakePlain},                                 // CPostProcessorKPOSTDlg
-        {5240, &MakeMachining<kMachiningDlgPasses>},        // CZigZagRoughingPassesDlg
-        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},     // linking
+        {5240, &MakeDialog<CZigZagRoughingPassesDlg>},
+        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},           // linking
         {5242, &MakeMachining<kMachiningDlgFiveAxisConversion>},  // CFiveAxisConversionDlg
         {5243, &MakePlain},                                       // CDetectTopPointsDlg
         {5244, &MakePlain},                                       // CDetectTopEntitiesDlg

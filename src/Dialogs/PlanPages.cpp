@@ -6,6 +6,7 @@
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
+#include "Dialogs/ZLevelPageTemplates.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/ParameterFactory.h"
 #include "plans/Framework/PlanBase.h"
@@ -22,7 +23,8 @@ bool IsParameterId(std::int32_t id)
 
 const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
-    for (const auto& templates : {LinkingPageTemplates(), PostProcessorPageTemplates()})
+    for (const auto& templates :
+         {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -11,6 +11,7 @@
 #include "Machining/Toolpath/FragMeasures.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Tessellation/GeometrySink.h"
+#include "Tessellation/MeasureVectorRange.h"
 
 namespace {
 constexpr const char* kSource = "Machining\\FragIterator";
@@ -520,6 +521,32 @@ void CFragIterator::WriteSegments(CGeometrySink& sink, const Quaternion& rotatio
             PolylineSink::AddVerticalArc(out, IsVerticalArcOfKind6(), start, centre, end, !first,
                                          tag);
         } else {
+            continue;
+        }
+        first = false;
+    } while (Next());
+}
+
+void CFragIterator::VisitPoints(CMeasureVectorRange& visitor, const Quaternion& rotation,
+                                std::int64_t stride, std::int64_t offset)
+{
+    bool first = true;
+    do {
+        if (!loaded)
+            continue;
+        const auto tag =
+            static_cast<std::int32_t>(static_cast<std::int64_t>(currentIndex) * stride + offset);
+        if (IsLineKind(kind)) {
+            if (first)
+                visitor.AddPoint(ToFloat(Rotated(rotation, start)), tag);
+            visitor.AddPoint(ToFloat(Rotated(rotation, end)), tag);
+        } else if (IsHelicalKind(kind)) {
+            VisitArc2D(visitor, IsHelixSegment(), ToFloat(start), ToFloat(centre), ToFloat(end),
+                       !first, tag);
+        } else if (IsVerticalArcKind(kind)) {
+            VisitVerticalArc(visitor, IsVerticalArcOfKind6(), start, centre, end, !first, tag);
+        } else {
+            // As in ExtendBox: the next segment's start is still owed.
             continue;
         }
         first = false;

@@ -12,6 +12,7 @@
 
 class CEntityDatabase;
 class CGeometrySink;
+class CMeasureVectorRange;
 class CFragQueries;
 struct FloatBox;
 
@@ -122,6 +123,14 @@ public:
     // by the rotation unless it is the identity.
     void WriteSegments(CGeometrySink& sink, const Quaternion& rotation, std::uint64_t tagStep,
                        std::uint64_t tagBase);
+    // Feeds the rest of the walk to a range measurer, each point tagged with
+    // its segment's grid index times stride plus offset: lines by their ends
+    // (the start of the first usable segment only), turned by the rotation
+    // unless it is the identity; helical and vertical arcs by their ends and
+    // their extremes along the measurer's direction, as they lie. The tag
+    // reaches the visitor in its 32-bit data word.
+    void VisitPoints(CMeasureVectorRange& visitor, const Quaternion& rotation, std::int64_t stride,
+                     std::int64_t offset);
 
     // The 3D length from a to b over this walk's arrays: the known length
     // when they are this walk's own ends (index 0 counting as 1).

@@ -101,6 +101,10 @@ inline constexpr std::int32_t kMaxAdaptiveBisections = 64;
 
 // True when every loop is fit for the Voronoi diagram: a closed, simple,
 // clockwise outer boundary and closed, simple, anticlockwise islands.
+// The weave's XY box fitted to the extent of its fibre intervals, grown by
+// the spacing and the radius; unchanged when a family holds no interval.
+void FitBoxToIntervals(CZLevelWeave& weave, double radius);
+
 bool AllPolygonsChecked(const FMsArray& points, const std::vector<FGridC>& loops);
 
 // The index of the upper record whose outline holds the point, else -1.
@@ -124,9 +128,11 @@ public:
     bool Evaluate(LiveWorkUnit* workUnit) override = 0;
     // Once per level before its toolpaths are written, when ZigZag is set.
     virtual void BeginLevelToolpaths() {}
-    // For each written level toolpath when ZigZag is set.
+    // For each written level toolpath when ZigZag is set: outPoints holds
+    // the points and outGrids the passes the views show, and new passes are
+    // appended to both.
     virtual void ReworkPasses(const FMsArray& points, std::span<const FGridC> grids,
-                              TMsArray& outPoints, std::span<const FGridC> outGrids,
+                              TMsArray& outPoints, std::vector<TGridC>& outGrids,
                               std::vector<LevelLink>& pairs, LevelPieces& pieces)
     {
         (void)points, (void)grids, (void)outPoints, (void)outGrids, (void)pairs, (void)pieces;
@@ -146,6 +152,10 @@ public:
     // The flat-area profiles of the probe weave into the first flat-area
     // toolpath (horizontal area); false when none was made.
     bool BuildFlatAreaProfiles(bool single, double limit, double height);
+
+    // The loops of the weave's slice traced into regions, one per loop
+    // group, with their per-region lists and the loop passes.
+    void BuildLevelRegions(CZLevelWeave& weave);
 
     // Split.
     bool SplitLevel(bool keep, LiveWorkUnit& unit);
@@ -271,7 +281,20 @@ public:
     ~EvaHorizontalAreaClearancePlan() override;
     bool Evaluate(LiveWorkUnit* workUnit) override;
 
-    std::vector<double> FlatLevels;
+    // The flat bands of the model between PosZLo and PosZHi whose shallow
+    // triangles cover at least HorizontalFlatAreaSize squared, highest
+    // first, as level heights; each band is logged.
+    void DetectFlatLevels();
+    // The next flat band of the pending weave with the smallest part; false
+    // when that weave has passed its last band and has left the queue.
+    bool NextFlatLevel(LiveWorkUnit& unit);
+    // Links each flat record's toolpath to the level's area-clearance
+    // toolpath that holds its peak point deepest inside. A flat with no such
+    // toolpath above it is written unlinked with a warning.
+    void LinkFlatRecords(ZLevelToolpaths& flats, CZLevelWeave& level);
+
+    // (lower height, upper height) of each band, highest band first.
+    std::vector<std::pair<double, double>> FlatLevels;
 };
 
 // Core roughing: area clearance within the offset trim boundaries.
@@ -280,6 +303,12 @@ class EvaCoreRoughingPassesPlan : public EvaZProfilePlan
 public:
     EvaCoreRoughingPassesPlan(CEntityDatabase& database, CEntityKey planKey);
     bool Evaluate(LiveWorkUnit* workUnit) override;
+};
+
+// A raster line: its normal (c, s) and its offset along it.
+struct SScanLine
+{
+    double c = 0, s = 0, offset = 0;
 };
 
 // Zig-zag roughing: raster passes within each level's profiles, staggered
@@ -291,8 +320,12 @@ public:
     bool Evaluate(LiveWorkUnit* workUnit) override;
     void BeginLevelToolpaths() override;
     void ReworkPasses(const FMsArray& points, std::span<const FGridC> grids, TMsArray& outPoints,
-                      std::span<const FGridC> outGrids, std::vector<LevelLink>& pairs,
+                      std::vector<TGridC>& outGrids, std::vector<LevelLink>& pairs,
                       LevelPieces& pieces) override;
+    // One two-point line grid and one record per offset across the set's
+    // region, by increasing offset.
+    void MakeScanLines(TMsArray& points, std::vector<TGridC>& lines,
+                       std::vector<SScanLine>& records, const ToolBoxSet& set) const;
 
     double Stepover = 0;
     double BoundaryOffset = 0;

@@ -66,8 +66,8 @@ FloatBox WeaveXYBox(const CWeave& weave)
     return FloatBox{6, weave.box[0], weave.box[1], weave.box[2], weave.box[3], -FLT_MAX, FLT_MAX};
 }
 
-// The larger of the fibre ends' extent, grown by the margin, as the weave's
-// XY box; unchanged when a family holds no interval.
+}  // namespace
+
 void FitBoxToIntervals(CZLevelWeave& weave, double radius)
 {
     float xmin = FLT_MAX, xmax = -FLT_MAX, ymin = FLT_MAX, ymax = -FLT_MAX;
@@ -97,7 +97,6 @@ void FitBoxToIntervals(CZLevelWeave& weave, double radius)
     weave.box[2] = ymin - g;
     weave.box[3] = ymax + g;
 }
-}  // namespace
 
 std::unique_ptr<ZBandProfile> EvaZProfilePlan::CollectInflexionHeights(const CZLevelWeave& weave,
                                                                        double lo, double hi)
@@ -157,28 +156,33 @@ float EvaZProfilePlan::NextLevel(LiveWorkUnit& unit)
     x += chosen->Weight * chosen->DepthFraction;
     {
         LiveWorkUnit child(unit, 1.0f);
-        WeaveExtraSets extra;
-        if (WeaveResolveAmbiguous && StockShaftMode)
-            for (const auto& holder : StockShaftBoxSets)
-                extra.push_back(holder.Get());
         chosen->ClearLevelData();
-        chosen->BuildLoops(WeaveResolveAmbiguous ? &Surfaces() : nullptr,
-                           extra.empty() ? nullptr : &extra, false);
-        // One region per loop group, the group's loops in their order.
-        std::uint64_t loop = 0;
-        for (const WeaveLoopGroup& group : chosen->loopGroups) {
-            std::vector<std::uint64_t>& region = chosen->Regions.emplace_back();
-            for (std::size_t k = 0; k < group.size(); ++k)
-                region.push_back(loop++);
-        }
-        chosen->KilledRegions.assign(chosen->Regions.size(), false);
-        chosen->FailedRegions.assign(chosen->Regions.size(), false);
-        chosen->RegionToolpaths.assign(chosen->Regions.size(), {});
-        chosen->ProfileFailed = false;
-        chosen->ExtractLoops(chosen->LoopPasses);
+        BuildLevelRegions(*chosen);
         child.SetProgress(1.0f);
     }
     return x;
+}
+
+void EvaZProfilePlan::BuildLevelRegions(CZLevelWeave& weave)
+{
+    WeaveExtraSets extra;
+    if (WeaveResolveAmbiguous && StockShaftMode)
+        for (const auto& holder : StockShaftBoxSets)
+            extra.push_back(holder.Get());
+    weave.BuildLoops(WeaveResolveAmbiguous ? &Surfaces() : nullptr,
+                     extra.empty() ? nullptr : &extra, false);
+    // One region per loop group, the group's loops in their order.
+    std::uint64_t loop = 0;
+    for (const WeaveLoopGroup& group : weave.loopGroups) {
+        std::vector<std::uint64_t>& region = weave.Regions.emplace_back();
+        for (std::size_t k = 0; k < group.size(); ++k)
+            region.push_back(loop++);
+    }
+    weave.KilledRegions.assign(weave.Regions.size(), false);
+    weave.FailedRegions.assign(weave.Regions.size(), false);
+    weave.RegionToolpaths.assign(weave.Regions.size(), {});
+    weave.ProfileFailed = false;
+    weave.ExtractLoops(weave.LoopPasses);
 }
 
 void EvaZProfilePlan::StepLevel(LiveWorkUnit& unit)

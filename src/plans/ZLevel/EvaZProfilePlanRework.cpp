@@ -123,7 +123,9 @@ void EvaZProfilePlan::ReworkWrittenToolpath(SZLevelToolpath& record, std::vector
             PassPosition(view, grid, first, 0, FragPosition::kStart),
             PassPosition(view, grid, std::max(first, last), last, FragPosition::kEnd));
     }
-    ReworkPasses(view, views, points, views, pairs, pieces);
+    ReworkPasses(view, views, points, grids, pairs, pieces);
+    // The hook may have appended points and passes.
+    views = MakeGridViews(grids);
 
     {
         CEntityHolderW<CTessToolpathHorizontalArea> toolpath;

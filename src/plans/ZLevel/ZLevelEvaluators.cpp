@@ -69,13 +69,6 @@ EvaHorizontalAreaClearancePlan::EvaHorizontalAreaClearancePlan(CEntityDatabase& 
 
 EvaHorizontalAreaClearancePlan::~EvaHorizontalAreaClearancePlan() = default;
 
-bool EvaHorizontalAreaClearancePlan::Evaluate(LiveWorkUnit*)
-{
-    // The flat-level passes are not written yet: the run makes nothing and
-    // says so by failing rather than by an empty success.
-    return false;
-}
-
 EvaCoreRoughingPassesPlan::EvaCoreRoughingPassesPlan(CEntityDatabase& database, CEntityKey planKey)
     : EvaZProfilePlan(database, planKey)
 {
@@ -112,12 +105,4 @@ bool EvaZigZagRoughingPassesPlan::Evaluate(LiveWorkUnit* workUnit)
 void EvaZigZagRoughingPassesPlan::BeginLevelToolpaths()
 {
     StaggerPhase = !StaggerPhase;
-}
-
-void EvaZigZagRoughingPassesPlan::ReworkPasses(const FMsArray&, std::span<const FGridC>, TMsArray&,
-                                               std::span<const FGridC>, std::vector<LevelLink>&,
-                                               LevelPieces&)
-{
-    // The raster passes within the level's profiles are not written yet: the
-    // level's passes stay as the engine made them.
 }

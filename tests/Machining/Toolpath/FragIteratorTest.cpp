@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "Database/EntityStore.h"
 #include "Geometry/FloatBox.h"
 #include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/RecordingRange.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Templates/EntityHolder.h"
@@ -410,4 +412,141 @@ TEST(CFragIterator, MeasureBetweenTakesIndexZeroAsOne)
     EXPECT_EQ(walk.MeasureBetween({0, pass.Point(0), 0}, {3, pass.Point(3), 2}, 42), 42);
     EXPECT_EQ(walk.MeasureBetween({1, pass.Point(0), 0}, {3, pass.Point(3), 2}, 42), 42);
     EXPECT_DOUBLE_EQ(walk.MeasureBetween({1, {0.5, 0, 0}, 0}, {3, {2.25, 0, 0}, 2}, 42), 1.75);
+}
+
+namespace {
+constexpr std::uint64_t kUnknownFormEntry = 0xC000000;
+const Quaternion kIdentity{0, 0, 0, 1};
+
+// The whole pass, forwards or backwards.
+CFragIterator WholeWalk(const SPass& pass, bool backwards = false)
+{
+    FGridC view(pass.grid);
+    const std::uint64_t last = view.count - 1;
+    const auto at = [&](std::uint64_t i) {
+        const Cxyz<float> p = pass.points.Point(GetGridPoint(view, i).PointIndex());
+        return Cxyz<double>{p.x, p.y, p.z};
+    };
+    const std::uint64_t first = view.count > 2 && GetGridPoint(view, 1).IsArcCentre() ? 2 : 1;
+    if (backwards)
+        return pass.Walk({last, at(last), FragPosition::kStart}, {first, at(0), FragPosition::kEnd},
+                         true);
+    return pass.Walk({first, at(0), FragPosition::kStart}, {last, at(last), FragPosition::kEnd},
+                     false);
+}
+}  // namespace
+
+TEST(CFragIterator, VisitPointsTagsEachSegmentByItsLastVertex)
+{
+    const SPass pass({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 1, 2, 3});
+    struct Case
+    {
+        const char* name;
+        std::int64_t stride, offset;
+        bool backwards;
+        std::vector<std::pair<Cxyz<float>, std::int32_t>> fed;
+    };
+    const Case cases[] = {
+        {"plain vertex index",
+         1,
+         0,
+         false,
+         {{{0, 0, 0}, 1}, {{1, 0, 0}, 1}, {{2, 0, 0}, 2}, {{3, 0, 0}, 3}}},
+        {"stride 5, offset 2",
+         5,
+         2,
+         false,
+         {{{0, 0, 0}, 7}, {{1, 0, 0}, 7}, {{2, 0, 0}, 12}, {{3, 0, 0}, 17}}},
+        // The tag names the toolpath's own vertex order, whichever way the
+        // walk runs.
+        {"backwards",
+         5,
+         2,
+         true,
+         {{{3, 0, 0}, 17}, {{2, 0, 0}, 17}, {{1, 0, 0}, 12}, {{0, 0, 0}, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFragIterator walk = WholeWalk(pass, c.backwards);
+        CRecordingRange range({1, 0, 0});
+        walk.VisitPoints(range, kIdentity, c.stride, c.offset);
+        EXPECT_EQ(range.fed, c.fed);
+        EXPECT_EQ(range.min, 0);
+        EXPECT_EQ(range.max, 3);
+    }
+}
+
+TEST(CFragIterator, VisitPointsFeedsArcExtremesAlongTheDirection)
+{
+    // A half turn anticlockwise from (1, 0) round the origin through (0, 1),
+    // then a line on to (-1, 2).
+    const SPass pass({{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {-1, 2, 0}}, {0, kAnticlockwise | 1, 2, 3});
+    CFragIterator walk = WholeWalk(pass);
+    CRecordingRange alongY({0, 1, 0});
+    walk.VisitPoints(alongY, kIdentity, 1, 0);
+    const std::vector<std::pair<Cxyz<float>, std::int32_t>> expected = {
+        {{1, 0, 0}, 2}, {{-1, 0, 0}, 2}, {{0, 1, 0}, 2}, {{0, 1, 0}, 2}, {{-1, 2, 0}, 3}};
+    EXPECT_EQ(alongY.fed, expected);
+    EXPECT_EQ(alongY.min, 0);
+    EXPECT_EQ(alongY.max, 2);
+
+    // The upper vertical half circle from (1, 0, 0) to (-1, 0, 0) tops at z 1.
+    const SPass vertical({{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, {0, kUpperVertical | 1, 2});
+    CFragIterator upright = WholeWalk(vertical);
+    CRecordingRange alongZ({0, 0, 1});
+    upright.VisitPoints(alongZ, kIdentity, 1, 0);
+    EXPECT_FLOAT_EQ(alongZ.max, 1);
+}
+
+TEST(CFragIterator, VisitPointsPassesOverWhatItCannotFeed)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Cxyz<float>> points;
+        std::vector<std::uint64_t> codes;
+        std::vector<std::pair<Cxyz<float>, std::int32_t>> fed;
+    };
+    const Case cases[] = {
+        {"no valid segment", {{1, 0, 0}, {1, 0, 0}}, {0, 1}, {}},
+        // A degenerate first segment does not count as visited: the next
+        // one's start is still fed.
+        {"degenerate first segment",
+         {{1, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+         {0, 1, 2},
+         {{{1, 0, 0}, 2}, {{2, 0, 0}, 2}}},
+        {"arc of no known form",
+         {{1, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {-1, 3, 0}},
+         {0, kUnknownFormEntry | 1, 2, 3},
+         {{{-1, 0, 0}, 3}, {{-1, 3, 0}, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SPass pass(c.points, c.codes);
+        CFragIterator walk = WholeWalk(pass);
+        CRecordingRange range({1, 1, 0});
+        walk.VisitPoints(range, kIdentity, 1, 0);
+        EXPECT_EQ(range.fed, c.fed);
+        EXPECT_EQ(range.count, static_cast<std::int32_t>(c.fed.size()));
+    }
+}
+
+TEST(CFragIterator, VisitPointsTurnsLinesButNotArcs)
+{
+    // A quarter turn about Z, in the frame sense of the rotations.
+    const double h = std::sqrt(0.5);
+    const Quaternion quarter{0, 0, h, h};
+    const SPass pass({{2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {-3, 0, 0}}, {0, 1, kAnticlockwise | 2, 3});
+    CFragIterator walk = WholeWalk(pass);
+    CRecordingRange range({1, 0, 0});
+    walk.VisitPoints(range, quarter, 1, 0);
+    ASSERT_GE(range.fed.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Cxyz<double> turned = QuaternionRotate(quarter, Cxyz<double>{2.0 + i, 0, 0});
+        EXPECT_NEAR(range.fed[i].first.x, turned.x, 1e-6);
+        EXPECT_NEAR(range.fed[i].first.y, turned.y, 1e-6);
+        EXPECT_NEAR(std::abs(turned.y), 2.0 + i, 1e-6);  // it did turn
+    }
+    // The arc's end as it lies.
+    EXPECT_EQ(range.fed[2].first, (Cxyz<float>{-3, 0, 0}));
 }

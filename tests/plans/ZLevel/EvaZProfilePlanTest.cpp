@@ -623,3 +623,63 @@ TEST(EvaZProfilePlan, ANegativeFlatRadiusOffsetsFromTheLoopsThemselves)
     EXPECT_FLOAT_EQ(outer.zmin, 18);
 }
 }  // namespace
+
+TEST(EvaZProfilePlan, ZigZagRoughingRastersTheCavityLevelByLevel)
+{
+    // The profile stands 3 in from the walls, x 18..42 and y 23..37.
+    struct Case
+    {
+        const char* stagger;
+        std::vector<std::vector<double>> lines;  // y of each level's raster passes
+    };
+    const std::vector<double> spread = {24, 28, 32, 36};  // the 2 left over split
+    const std::vector<double> halfway = {26, 30, 34};     // 22 lies outside
+    const Case cases[] = {
+        {"false", {spread, spread, spread}},
+        // The first level halfway between the multiples of 4, the next on them.
+        {"true", {halfway, spread, halfway}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stagger);
+        SZLevelDatabase db;
+        const CEntityKey plan =
+            db.MakeKindPlan(kKindZigZagRoughingPasses,
+                            {{PosZHi, "18"},
+                             {PosZLo, "10"},
+                             {Stepdown, "4"},
+                             {StepDownEvenLastSteps, "0"},
+                             {StepDownInflexionToleranceEnable, "false"},
+                             {ToolCutterDiameter, "6"},
+                             {ToolCornerRadius, "0"},
+                             {MachStepover, "4"},
+                             {6872, "0"},
+                             {8038, "0"},
+                             {8039, c.stagger}},
+                            db.MakeBoundaries({SMachiningBaseDatabase::Box(15, 45, 20, 40)}),
+                            MakeCavitySurfaces(db));
+        {
+            EvaZigZagRoughingPassesPlan engine(db.database, plan);
+            EXPECT_TRUE(engine.Evaluate(nullptr));
+        }
+        const SWrittenPasses passes = ReadPasses(db, plan);
+        EXPECT_TRUE(passes.committed);
+        ASSERT_EQ(passes.toolpaths.size(), c.lines.size());
+        for (std::size_t level = 0; level < c.lines.size(); ++level) {
+            SCOPED_TRACE(level);
+            CEntityHolderR<CTessLinearBase> toolpath(&db.database, passes.toolpaths[level]);
+            const std::vector<double>& ys = c.lines[level];
+            ASSERT_EQ(toolpath->passes.size(), 1 + ys.size());
+            const FMsArray points(toolpath->points);
+            for (std::size_t k = 0; k < ys.size(); ++k) {
+                FGridC pass(toolpath->passes[k + 1]);
+                ASSERT_EQ(pass.count, 2u);
+                const Cxyz<float> from = points.Point(GetGridPoint(pass, 0).PointIndex());
+                const Cxyz<float> to = points.Point(GetGridPoint(pass, 1).PointIndex());
+                EXPECT_NEAR(from.y, ys[k], 1e-3) << k;
+                EXPECT_NEAR(to.y, ys[k], 1e-3) << k;
+                EXPECT_NEAR(from.x, 42, 1e-3) << k;
+                EXPECT_NEAR(to.x, 18, 1e-3) << k;
+            }
+        }
+    }
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "plans/ZLevel/ZLevelEngineFixture.h"
+
+using namespace MachParam;
+
+namespace {
+constexpr std::int32_t kHorizontalArea = 5178;
+
+// A 60 × 60 plate with its top at z 10 carrying a 30 × 30 block to z 20,
+// centred on the origin: the plate's top is the ring round the block.
+CEntityKey MakePlateWithBlock(CEntityDatabase& database)
+{
+    const std::vector<Cxyz<float>> v = {// Block top, 0..3.
+                                        {-15, -15, 20},
+                                        {15, -15, 20},
+                                        {15, 15, 20},
+                                        {-15, 15, 20},
+                                        // Plate corners, 4..7, and the block's foot, 8..11.
+                                        {-30, -30, 10},
+                                        {30, -30, 10},
+                                        {30, 30, 10},
+                                        {-30, 30, 10},
+                                        {-15, -15, 10},
+                                        {15, -15, 10},
+                                        {15, 15, 10},
+                                        {-15, 15, 10},
+                                        // The ring's strips meet the plate's sides at 12..15.
+                                        {-30, -15, 10},
+                                        {30, -15, 10},
+                                        {30, 15, 10},
+                                        {-30, 15, 10}};
+    const std::vector<std::uint32_t> triangles = {FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3,
+                                                  // Front and back strips, 60 × 15.
+                                                  4, 5, 13, 4, 13, 12, 15, 14, 6, 15, 6, 7,
+                                                  // Left and right strips, 15 × 30.
+                                                  12, 8, 11, 12, 11, 15, 9, 13, 14, 9, 14, 10,
+                                                  // Two walls of the block: steep, no flat.
+                                                  8, 9, 1, 8, 1, 0, 10, 11, 3, 10, 3, 2};
+    return MakeTriangulatedSurface(database, v, {triangles});
+}
+
+// A horizontal-area plan between PosZLo 5 and PosZHi 25 over the plate and
+// block, or over the engine fixture's two triangles.
+struct SFlatPlan
+{
+    explicit SFlatPlan(bool withFlats, const char* flatAreaSize = "1")
+        : z(kHorizontalArea,
+            {{PosZHi, "25"}, {PosZLo, "5"}, {HorizontalFlatAreaSize, flatAreaSize}})
+    {
+        // One evaluator over a plan at a time: each holds the plan's frag
+        // adjacency for writing.
+        z.engine.reset();
+        if (withFlats) {
+            CEntityKey collection = kNoEntity;
+            {
+                CEntityHolderW<CEntityCollection> surfaces(&z.database, kTypeTessSurfaceCollection,
+                                                           collection);
+                surfaces->AddKey(MakePlateWithBlock(z.database));
+            }
+            z.database.GetEntityStore().CommitEntity(collection);
+            const CEntityKey source =
+                z.Make([=](CPlanBase& plan) { plan.BindOutput(6810, collection, false, "Out."); });
+            z.BindInput(z.plan, MachParam::Surfaces, source);
+        }
+        engine = std::make_unique<EvaHorizontalAreaClearancePlan>(z.database, z.plan);
+    }
+
+    std::vector<std::string> Matching(const std::string& part)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : z.log.window.Texts())
+            if (line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+
+    SZLevelEngine z;
+    std::unique_ptr<EvaHorizontalAreaClearancePlan> engine;
+};
+}  // namespace
+
+TEST(EvaHorizontalAreaClearancePlan, FindsTheFlatsOfThePlateAndTheBlockHighestFirst)
+{
+    SFlatPlan f(true);
+    LiveWorkUnit unit;
+    ASSERT_TRUE(f.engine->PrepareLevels(true, unit));
+    f.engine->DetectFlatLevels();
+    EXPECT_EQ(f.Matching("HozLevel detected"),
+              (std::vector<std::string>{
+                  "information: HozLevel detected between 20, 20 with area 900\n",
+                  "information: HozLevel detected between 10, 10 with area 2700\n"}));
+    const double t = f.engine->thickness;
+    EXPECT_EQ(f.engine->FlatLevels,
+              (std::vector<std::pair<double, double>>{{20 + t, 20 + t}, {10 + t, 10 + t}}));
+}
+
+TEST(EvaHorizontalAreaClearancePlan, ABandOfExactlyTheFlatAreaSizeSquaredIsKept)
+{
+    // The block's top is 900: a size of 30 keeps it, a little more drops it.
+    for (const auto& [size, kept] : {std::pair{"30", true}, std::pair{"30.001", false}}) {
+        SCOPED_TRACE(size);
+        SFlatPlan f(true, size);
+        LiveWorkUnit unit;
+        ASSERT_TRUE(f.engine->PrepareLevels(true, unit));
+        f.engine->DetectFlatLevels();
+        EXPECT_EQ(f.Matching("between 20, 20").size(), kept ? 1u : 0u);
+        EXPECT_EQ(f.Matching("between 10, 10").size(), 1u);
+    }
+}
+
+TEST(EvaHorizontalAreaClearancePlan, AModelWithoutFlatsWritesNothingAndSucceeds)
+{
+    // Two triangles of half a square millimetre: below HorizontalFlatAreaSize
+    // squared.
+    SFlatPlan f(false);
+    EXPECT_TRUE(f.engine->Evaluate(nullptr));
+    EXPECT_TRUE(f.engine->FlatLevels.empty());
+    EXPECT_TRUE(f.engine->LevelQueue.empty());
+    EXPECT_TRUE(f.Matching("HozLevel detected").empty());
+    CEntityHolderR<CMachiningPassesCollection> passes(
+        &f.z.database, f.engine->GetPlan().FindOutputKey(MachiningPasses));
+    EXPECT_TRUE(passes->GetMembers().IsEmpty());
+}
+
+TEST(EvaHorizontalAreaClearancePlan, AWeaveWalksTheBandsFromItsOwnIndex)
+{
+    SZLevelEngine z(kHorizontalArea);
+    z.engine.reset();  // one evaluator over a plan at a time
+    EvaHorizontalAreaClearancePlan engine(z.database, z.plan);
+    engine.FlatLevels = {{40, 40}, {30, 30}, {20, 20}, {10, 10}};
+    CZLevelWeave& spawned = engine.LevelQueue.emplace_back();
+    spawned.FlatLevelIndex = 2;  // spawned at the third band
+    spawned.PartSize = 1;
+    LiveWorkUnit unit;
+    // The fourth band is next; its slicing is not there yet, which fails the
+    // plan, but the weave stands at the band first.
+    EXPECT_ANY_THROW(engine.NextFlatLevel(unit));
+    EXPECT_EQ(spawned.FlatLevelIndex, 3);
+    EXPECT_TRUE(spawned.LastLevel);
+    // Past the last band the weave leaves the queue.
+    EXPECT_FALSE(engine.NextFlatLevel(unit));
+    EXPECT_TRUE(engine.LevelQueue.empty());
+    EXPECT_FALSE(engine.HasCurrentLevel());
+}
+
+TEST(EvaHorizontalAreaClearancePlan, FlatPassesLinkToTheAreaClearanceToolpathAroundThem)
+{
+    SZLevelEngine z(kHorizontalArea);
+    z.engine.reset();  // one evaluator over a plan at a time
+    EvaHorizontalAreaClearancePlan engine(z.database, z.plan);
+    CZLevelWeave& level = engine.LevelQueue.emplace_back();
+    SZLevelToolpath beside = Outline(40, 40, 60, 60, 5);
+    beside.toolpathType = kTypeTessToolpathAreaClear;
+    SZLevelToolpath around = Outline(0, 0, 30, 30, 5);
+    around.toolpathType = kTypeTessToolpathAreaClear;
+    for (SZLevelToolpath* record : {&beside, &around})
+        ASSERT_NE(record->WriteToolpath(z.database, engine.ToolpathCounter, true, false),
+                  kNoEntity);
+    level.RegionToolpaths = {{beside}, {around}};
+
+    SZLevelToolpath flat = Outline(5, 5, 25, 25, 5);
+    flat.toolpathType = kTypeTessToolpathHorizontalArea;
+    flat.peakX = 15;
+    flat.peakY = 15;
+    std::int32_t counter = -1;
+    ASSERT_NE(flat.WriteToolpath(z.database, counter, true, true), kNoEntity);
+    ZLevelToolpaths flats = {flat};
+    engine.LinkFlatRecords(flats, level);
+
+    const SZLevelToolpath& match = level.RegionToolpaths[1][0];
+    EXPECT_TRUE(match.toolpathKeys.Contains(flat.toolpathKey));
+    EXPECT_FALSE(level.RegionToolpaths[0][0].toolpathKeys.Contains(flat.toolpathKey));
+    EXPECT_TRUE(z.database.GetEntityStore().IsCommitted(flat.toolpathKey));
+    CEntityHolderR<CTessToolpathHorizontalArea> written(&z.database, flat.toolpathKey);
+    EXPECT_EQ(written->companionKey, match.toolpathKey);
+}
+
+TEST(EvaHorizontalAreaClearancePlan, AFlatWithNothingAboveItIsWrittenUnlinked)
+{
+    SZLevelEngine z(kHorizontalArea);
+    z.engine.reset();  // one evaluator over a plan at a time
+    EvaHorizontalAreaClearancePlan engine(z.database, z.plan);
+    // A killed region over the flat: the level holds no record.
+    CZLevelWeave& level = engine.LevelQueue.emplace_back();
+    level.RegionToolpaths = {{}};
+    SZLevelToolpath flat = Outline(5, 5, 25, 25, 5);
+    flat.toolpathType = kTypeTessToolpathHorizontalArea;
+    std::int32_t counter = -1;
+    ASSERT_NE(flat.WriteToolpath(z.database, counter, true, true), kNoEntity);
+    ZLevelToolpaths flats = {flat};
+    EXPECT_NO_THROW(engine.LinkFlatRecords(flats, level));
+    EXPECT_TRUE(z.database.GetEntityStore().IsCommitted(flat.toolpathKey));
+    CEntityHolderR<CTessToolpathHorizontalArea> written(&z.database, flat.toolpathKey);
+    EXPECT_EQ(written->companionKey, kNoEntity);
+}
