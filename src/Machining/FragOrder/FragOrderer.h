@@ -183,6 +183,7 @@ private:
     bool m_passKindAnswer = false;
     bool m_hasToolpathGroups = false;
     Cxyz<double> m_startPoint;
+    Cxyz<double> m_positionPoint;  // the exit point of m_positionFrag, once set
     std::uint64_t m_forbiddenCount = 0;
 };
 

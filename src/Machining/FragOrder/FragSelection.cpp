@@ -33,9 +33,7 @@ void FragOrderer::Run(LiveWorkUnit& unit)
 
 Cxyz<double> FragOrderer::CurrentPosition() const
 {
-    if (m_positionFrag == kNoEntity)
-        return m_startPoint;
-    return FragExitPoint(GetEvaluator(m_positionFrag)->GetFrag());
+    return m_positionFrag == kNoEntity ? m_startPoint : m_positionPoint;
 }
 
 bool FragOrderer::SelectNext()
@@ -57,10 +55,7 @@ bool FragOrderer::SelectNext()
         EntityList afterLast(false);
         if (m_lastFrag != kNoEntity) {
             GetCandidatesAfterLast(m_lastFrag, afterLast);
-            if (m_positionFrag != kNoEntity)
-                FindNearestToFragExit(m_positionFrag, afterLast, chosen);
-            else
-                FindNearest(m_startPoint, afterLast, chosen);
+            FindNearest(CurrentPosition(), afterLast, chosen);
         }
         if (chosen == kNoEntity)
             chosen = FindNearestInBunch();

@@ -258,6 +258,7 @@ void FragOrderer::OnFragChosen(CEntityKey p)
     m_sequence.push_back(entry);
     m_lastChosenOutput = p;
     m_positionFrag = w;
+    m_positionPoint = FragExitPoint(GetEvaluator(w)->GetFrag());
 }
 
 void FragOrderer::WriteLeadPieces(CEntityKey w, OrderedFragEntry& entry)
