@@ -78,7 +78,8 @@ struct SOrderFixture : SCapturedLogDatabase
         return key;
     }
 
-    // A frag over the whole of the pass.
+    // A frag over the whole of the pass; one over a closed pass may run
+    // over its seam, as a copy re-started elsewhere on it must.
     CEntityKey Frag(CEntityKey toolpath, std::uint64_t pass, bool reversed = false)
     {
         std::uint64_t last = 0;
@@ -90,7 +91,7 @@ struct SOrderFixture : SCapturedLogDatabase
         }
         CEntityKey key = kNoEntity;
         CreateFragOfToolpath(key, database, toolpath, pass, true, FragPosition{0, {}, 0}, true,
-                             FragPosition{last, {}, 2}, closed, reversed, false);
+                             FragPosition{last, {}, 2}, closed, reversed, closed);
         return key;
     }
 
