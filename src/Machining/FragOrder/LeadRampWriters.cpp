@@ -1,5 +1,6 @@
 #include "Machining/FragOrder/LeadRampWriters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -100,6 +101,9 @@ Cxyz<double> InterpolatePoints(float fraction, const Cxyz<double>& a, const Cxyz
 bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double stepLength,
                           std::vector<SRampPosition>& out, bool startAtExit)
 {
+    // The ramp's heights are fractions of the start's remaining count: a ramp
+    // takes at least one step, so that count is never 0.
+    steps = std::max(steps, 1);
     const bool closed = frag.GetFrag().closed;
     const FragPosition entry = frag.GetFragStartPosition();
     const FragPosition exit = frag.GetFragEndPosition();

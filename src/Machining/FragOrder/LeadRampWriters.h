@@ -64,6 +64,7 @@ struct SRampPosition
 // turning back at each end it reaches; a closed one, or any with
 // startAtExit, from its exit backwards, a closed one carrying on round the
 // loop. A place equal to the one recorded before it is not recorded again.
+// Fewer than one step count as one.
 // True for a closed frag or a walk from the exit.
 bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double stepLength,
                           std::vector<SRampPosition>& out, bool startAtExit);

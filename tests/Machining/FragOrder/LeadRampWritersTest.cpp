@@ -120,3 +120,16 @@ TEST(LeadRampWriters, RampOnClosedFragGoesRoundFromTheExit)
     EXPECT_NEAR(last.x, 2, 1e-6);
     EXPECT_NEAR(last.y, 0, 1e-6);
 }
+
+TEST(LeadRampWriters, RampTakesAtLeastOneStep)
+{
+    // The start's remaining count divides the ramp heights: it is never 0.
+    SOrderFixture f;
+    const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {10, 0, 0}}}})[0];
+    const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
+    std::vector<SRampPosition> positions;
+    ProfileRampPositions(*queries.Get(), 0, 2, positions, false);
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions.back().remaining, 1);
+    EXPECT_NEAR(positions.front().position.point.x, 2, 1e-9);
+}
