@@ -125,3 +125,41 @@ TEST(FragOrderer, WaterlineSurfaceRampTrimsEitherWayRound)
         EXPECT_NEAR(piece->GetFragLength(), 2, 1e-5);
     }
 }
+
+TEST(FragOrderer, PocketOrderingCutsInnerLoopsFirst)
+{
+    // An outer loop (pass kind 30) around an inner one: when the toolpath
+    // has only those kinds, the outer waits for the inner although it lies
+    // at the start point.
+    struct Case
+    {
+        const char* name;
+        std::int32_t innerKind;
+        bool innerFirst;
+    };
+    const Case cases[] = {
+        {"kinds 30 and 31", 31, true},
+        {"another kind beside 30", 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOrderFixture f;
+        SOrderPass outer = Square(0, 0, 20);
+        outer.kind = 30;
+        SOrderPass inner = Square(5, 5, 10);
+        inner.kind = c.innerKind;
+        const std::vector<CEntityKey> frags =
+            f.FragsOf({outer, inner}, kTypeTessToolpathAreaClear, 0.0);
+        f.Adjacency({});
+        f.settings.PassesKind = 2;
+        f.settings.LinkOrderingType = 2;
+        f.settings.LinkHeadNorthwards = true;
+        const auto orderer = f.Order(frags);
+        const std::vector<CEntityKey> out = KeysOf(orderer->OutputFrags());
+        ASSERT_EQ(out.size(), 2u);
+        // Written keys are re-started copies: tell them by their loops.
+        const auto facts = f.Read(out[0]);
+        EXPECT_EQ(facts.entry.x > 1, c.innerFirst);
+        EXPECT_EQ(orderer->ForbiddenCount(), 0u);
+    }
+}
