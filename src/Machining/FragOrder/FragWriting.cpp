@@ -57,6 +57,9 @@ std::optional<SPassLeadEnds> FindPassLeadEnds(CEntityDatabase& database, const C
                           double length) -> std::optional<FragPosition> {
         if (!(length > 0))
             return from;
+        // An open pass has no rest to walk round to: a lead on it does not fit.
+        if (!grid.closed)
+            return std::nullopt;
         CFragIterator iterator(points, vectors, grid, frag.passIndex, from, to, backwards);
         double left = length;
         Cxyz<double> axis;

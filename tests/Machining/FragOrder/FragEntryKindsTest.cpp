@@ -180,3 +180,18 @@ TEST(FragOrderer, LeadsLongerThanTheRestOfThePassMakeNoPieces)
     EXPECT_EQ(entries[1].leadInFrag, kNoEntity);
     EXPECT_EQ(entries[2].leadOutFrag, kNoEntity);
 }
+
+TEST(FragOrderer, LeadsOnAnOpenPassMakeNoPieces)
+{
+    SOrderFixture f;
+    f.settings.PassesKind = 2;
+    f.settings.LinkOrderingType = 0;
+    f.settings.LinkHeadNorthwards = true;
+    f.settings.LinkVerticalLeadInRadius = 1;
+    f.settings.LinkVerticalLeadOutRadius = 1;
+    const CEntityKey t =
+        f.Toolpath({{{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}}}, kTypeTessToolpathAreaClear, 0.0);
+    const auto orderer = f.Order({Piece(f, t, 1, 2)});
+    EXPECT_EQ(orderer->Sequence()[0].leadInFrag, kNoEntity);
+    EXPECT_EQ(orderer->Sequence()[1].leadOutFrag, kNoEntity);
+}
