@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Geometry/GridC.h"
 #include "Machining/Toolpath/FragQueries.h"
@@ -12,6 +13,34 @@
 #include "Tessellation/TessLinear.h"
 
 namespace {
+// A closed pass walked round this often has given all the length it has.
+constexpr int kMaxCurveWraps = 3;
+constexpr double kTwoPi = 6.283185307179586476925;
+
+Cxyz<double> PointOf(const FMsArray& points, const CGridVal& code)
+{
+    const Cxyz<float> p = points.Point(code.PointIndex());
+    return {p.x, p.y, p.z};
+}
+
+// The angle swept from a to b about c in the turning direction, in (0, 2 pi].
+double SweepAngle(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
+                  bool clockwise)
+{
+    const double from = std::atan2(a.y - c.y, a.x - c.x);
+    const double to = std::atan2(b.y - c.y, b.x - c.x);
+    double sweep = clockwise ? from - to : to - from;
+    while (sweep <= 0)
+        sweep += kTwoPi;
+    return sweep;
+}
+
+Cxyz<double> Unit(const Cxyz<double>& v)
+{
+    const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return l > 0 ? Cxyz<double>{v.x / l, v.y / l, v.z / l} : Cxyz<double>{0, 0, 0};
+}
+
 double SegmentDistance(double x, double y, const Cxyz<double>& a, const Cxyz<double>& b)
 {
     const double dx = b.x - a.x;
@@ -131,4 +160,91 @@ bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double s
     }
     out.insert(out.end(), walked.rbegin(), walked.rend());
     return closed || startAtExit;
+}
+
+SCurveWalkEnd WalkCurveForLength(std::vector<SLeadChainEntry>& chain, const FMsArray& points,
+                                 FGridC grid, std::uint64_t start, double length, double scale,
+                                 bool backwards)
+{
+    SCurveWalkEnd end;
+    if (grid.count == 0 || start >= grid.count)
+        return end;
+    Cxyz<double> current = PointOf(points, GetGridPoint(grid, start));
+    chain.push_back({current.x, current.y, current.z, 0});
+    end.point = current;
+    std::uint64_t position = start;
+    int wraps = 0;
+    double walked = 0;
+    // The next position along the walk; false at an open pass's end or
+    // after the last wrap of a closed one.
+    const auto step = [&](std::uint64_t& p) {
+        if (!backwards) {
+            if (p + 1 < grid.count) {
+                ++p;
+                return true;
+            }
+            if (!grid.closed || ++wraps > kMaxCurveWraps || grid.count < 2)
+                return false;
+            p = 1;  // the last position repeats the first
+            return true;
+        }
+        if (p > 0) {
+            --p;
+            return true;
+        }
+        if (!grid.closed || ++wraps > kMaxCurveWraps || grid.count < 2)
+            return false;
+        p = grid.count - 2;
+        return true;
+    };
+    for (;;) {
+        if (!step(position))
+            return end;
+        CGridVal code = GetGridPoint(grid, position);
+        std::optional<Cxyz<double>> centre;
+        bool clockwise = false;
+        if (code.IsArcCentre()) {
+            centre = PointOf(points, code);
+            clockwise = (code.Kind() == 4) != backwards;
+            if (!step(position))
+                return end;
+            code = GetGridPoint(grid, position);
+        }
+        const Cxyz<double> vertex = PointOf(points, code);
+        if (vertex == current)
+            continue;
+        const double radius = centre ? std::hypot(current.x - centre->x, current.y - centre->y) : 0;
+        const double sweep = centre ? SweepAngle(current, vertex, *centre, clockwise) : 0;
+        const double stepLength =
+            (centre ? sweep * radius : std::hypot(vertex.x - current.x, vertex.y - current.y)) *
+            scale;
+        if (centre)
+            chain.push_back({centre->x, centre->y, centre->z, clockwise ? -1 : 1});
+        if (stepLength > 0 && walked + stepLength >= length) {
+            const double t = (length - walked) / stepLength;
+            Cxyz<double> point;
+            if (centre) {
+                const double a = std::atan2(current.y - centre->y, current.x - centre->x) +
+                                 (clockwise ? -1 : 1) * t * sweep;
+                point = {centre->x + radius * std::cos(a), centre->y + radius * std::sin(a),
+                         current.z + t * (vertex.z - current.z)};
+                const double sense = clockwise ? -1 : 1;
+                end.direction = Unit({-sense * std::sin(a), sense * std::cos(a), 0});
+            } else {
+                point = {current.x + t * (vertex.x - current.x),
+                         current.y + t * (vertex.y - current.y),
+                         current.z + t * (vertex.z - current.z)};
+                end.direction =
+                    Unit({vertex.x - current.x, vertex.y - current.y, vertex.z - current.z});
+            }
+            chain.push_back({point.x, point.y, length, 0});
+            end.point = point;
+            end.reached = true;
+            return end;
+        }
+        walked += stepLength;
+        chain.push_back({vertex.x, vertex.y, vertex.z, 0});
+        current = vertex;
+        end.point = current;
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "Core/Cxyz.h"
 #include "Core/EntityKey.h"
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
 #include "Machining/Toolpath/FragPosition.h"
 
 class CEntityDatabase;
@@ -68,3 +70,30 @@ struct SRampPosition
 // True for a closed frag or a walk from the exit.
 bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double stepLength,
                           std::vector<SRampPosition>& out, bool startAtExit);
+
+// One entry of a lead's chain: a point (direction 0), or the centre of an
+// arc to the next entry (-1 clockwise, 1 anticlockwise).
+struct SLeadChainEntry
+{
+    double x = 0, y = 0, z = 0;
+    std::int32_t direction = 0;
+};
+
+// Where a walk along a curve for a length ends, and the unit direction of
+// the path there (for an arc, its tangent in its turning direction).
+struct SCurveWalkEnd
+{
+    Cxyz<double> point;
+    Cxyz<double> direction;
+    bool reached = false;  // false when the curve ended first
+};
+
+// Walks a pass's codes from the start position, forwards or backwards,
+// appending its vertices (and arc centres) to the chain from the start's
+// point on, until the length walked, each step's length times the scale,
+// reaches the target; the last vertex is pulled back to meet it exactly and
+// takes the target as its third value. A closed pass is walked round at
+// most three times, so a loop of no length ends.
+SCurveWalkEnd WalkCurveForLength(std::vector<SLeadChainEntry>& chain, const FMsArray& points,
+                                 FGridC grid, std::uint64_t start, double length, double scale,
+                                 bool backwards);

@@ -133,3 +133,79 @@ TEST(LeadRampWriters, RampTakesAtLeastOneStep)
     EXPECT_EQ(positions.back().remaining, 1);
     EXPECT_NEAR(positions.front().position.point.x, 2, 1e-9);
 }
+
+TEST(LeadRampWriters, WalkCurveForLength)
+{
+    // A closed square 4 by 4 of straight sides.
+    TMsArray points;
+    for (const Cxyz<float>& p : {Cxyz<float>{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}})
+        points.AppendPoint(p);
+    const CGridVal codes[] = {CGridVal(0), CGridVal(1), CGridVal(2), CGridVal(3), CGridVal(0)};
+    TGridC grid(codes, 5);
+    grid.closed = true;
+    struct Case
+    {
+        const char* name;
+        double length, scale;
+        bool backwards;
+        Cxyz<double> point, direction;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"along the first side", 2, 1, false, {2, 0, 0}, {1, 0, 0}, true},
+        {"round a corner", 5, 1, false, {4, 1, 0}, {0, 1, 0}, true},
+        {"backwards", 1, 1, true, {0, 1, 0}, {0, 1, 0}, true},
+        {"scaled steps", 5, 2, false, {2.5, 0, 0}, {1, 0, 0}, true},
+        {"past the seam", 18, 1, false, {2, 0, 0}, {1, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SLeadChainEntry> chain;
+        const SCurveWalkEnd end = WalkCurveForLength(chain, FMsArray(points), FGridC(grid), 0,
+                                                     c.length, c.scale, c.backwards);
+        EXPECT_EQ(end.reached, c.reached);
+        EXPECT_NEAR(end.point.x, c.point.x, 1e-9);
+        EXPECT_NEAR(end.point.y, c.point.y, 1e-9);
+        EXPECT_NEAR(end.direction.x, c.direction.x, 1e-9);
+        EXPECT_NEAR(end.direction.y, c.direction.y, 1e-9);
+        EXPECT_EQ(chain.front().x, 0);
+        EXPECT_EQ(chain.back().z, c.length);
+    }
+}
+
+TEST(LeadRampWriters, WalkOnALoopOfNoLengthEnds)
+{
+    TMsArray points;
+    points.AppendPoint({1, 1, 0});
+    const CGridVal codes[] = {CGridVal(0), CGridVal(0), CGridVal(0)};
+    TGridC grid(codes, 3);
+    grid.closed = true;
+    std::vector<SLeadChainEntry> chain;
+    const SCurveWalkEnd end =
+        WalkCurveForLength(chain, FMsArray(points), FGridC(grid), 0, 5, 1, false);
+    EXPECT_FALSE(end.reached);
+    EXPECT_EQ(chain.size(), 1u);
+}
+
+TEST(LeadRampWriters, WalkAlongAnArc)
+{
+    // A half circle of radius 2 about (2, 0), anticlockwise from (0, 0)
+    // through (2, -2) to (4, 0); a quarter of its length ends at (2 - sqrt 2,
+    // -sqrt 2).
+    TMsArray points;
+    for (const Cxyz<float>& p : {Cxyz<float>{0, 0, 0}, {2, 0, 0}, {4, 0, 0}})
+        points.AppendPoint(p);
+    const CGridVal codes[] = {CGridVal(0), CGridVal::FromCode(0x5000001), CGridVal(2)};
+    TGridC grid(codes, 3);
+    std::vector<SLeadChainEntry> chain;
+    const double quarter = 3.14159265358979 * 2 / 4;
+    const SCurveWalkEnd end =
+        WalkCurveForLength(chain, FMsArray(points), FGridC(grid), 0, quarter, 1, false);
+    ASSERT_TRUE(end.reached);
+    EXPECT_NEAR(end.point.x, 2 - std::sqrt(2.0), 1e-6);
+    EXPECT_NEAR(end.point.y, -std::sqrt(2.0), 1e-6);
+    EXPECT_NEAR(end.direction.x, std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(end.direction.y, -std::sqrt(0.5), 1e-6);
+    ASSERT_EQ(chain.size(), 3u);
+    EXPECT_EQ(chain[1].direction, 1);
+}
