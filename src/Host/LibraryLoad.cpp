@@ -83,6 +83,7 @@
 #include "Tessellation/Triangulator/TriangulatorMessages.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "Machining/Drilling/DrillingMessages.h"
+#include "Machining/FragOrder/FragOrderMessages.h"
 #include "Machining/Tools/ToolsMessages.h"
 #include "Machining/Toolpath/PipeThinMessages.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
@@ -112,7 +113,7 @@ void RegisterLibraryMessageTexts()
               ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
               HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
-              ZLevelMessageTexts()})
+              ZLevelMessageTexts(),       FragOrderMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();

@@ -56,6 +56,9 @@ inline constexpr double kHelixSnapDistance = 0.0003;  // mm
 // for different indices.
 bool CompareGridPositions(const FragPosition& a, const FragPosition& b, const FMsArray& points,
                           FGridC& grid);
+// Whether a lies before b along the pass: by index, then as above.
+bool IsPositionBefore(const FMsArray& points, FGridC& grid, const FragPosition& a,
+                      const FragPosition& b);
 // The seam rule of a closed pass: whether a walk from start to end (in grid
 // order) must pass the seam. At one index and point, flag when the codes
 // differ and false when they agree; otherwise whether start lies after end.

@@ -195,6 +195,12 @@ bool CTessLinearBase::IsClosed() const
     return GetGridPoint(first, 0).PointIndex() == GetGridPoint(last, last.count - 1).PointIndex();
 }
 
+bool IsPositionBefore(const FMsArray& points, FGridC& grid, const FragPosition& a,
+                      const FragPosition& b)
+{
+    return a.index != b.index ? a.index < b.index : CompareGridPositions(a, b, points, grid);
+}
+
 bool CompareGridPositions(const FragPosition& a, const FragPosition& b, const FMsArray& points,
                           FGridC& grid)
 {

@@ -280,6 +280,29 @@ void EvaFragAdjacency::GetEarlierGroupMembers(CEntityKey toolpath, EntityList& o
     }
 }
 
+void EvaFragAdjacency::GetGroupMembers(CEntityKey toolpath, EntityList& out) const
+{
+    const auto own = m_groupOf.find(toolpath);
+    if (own == m_groupOf.end())
+        return;
+    const auto members = m_groupMembers.find(own->second);
+    if (members != m_groupMembers.end())
+        out.Unite(members->second);
+}
+
+void EvaFragAdjacency::GetPreviousGroupMembers(CEntityKey toolpath, EntityList& out) const
+{
+    const auto own = m_groupOf.find(toolpath);
+    if (own == m_groupOf.end())
+        return;
+    const auto previous = m_previousGroup.find(own->second);
+    if (previous == m_previousGroup.end())
+        return;
+    const auto members = m_groupMembers.find(previous->second);
+    if (members != m_groupMembers.end())
+        out.Unite(members->second);
+}
+
 void EvaFragAdjacency::FragsToToolpaths(const EntityList& frags, EntityList& out,
                                         bool effective) const
 {

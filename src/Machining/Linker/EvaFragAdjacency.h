@@ -57,6 +57,11 @@ public:
     // Unites the members of every group before the toolpath's group along
     // the group links.
     void GetEarlierGroupMembers(CEntityKey toolpath, EntityList& out) const;
+    // Unite the members of the toolpath's own group, and of the group just
+    // before it along the group links; nothing for a toolpath in no group.
+    void GetGroupMembers(CEntityKey toolpath, EntityList& out) const;
+    void GetPreviousGroupMembers(CEntityKey toolpath, EntityList& out) const;
+    const CFragAdjacency& Entity() const { return m_adjacency; }
     // Adds each frag's toolpath once, in order of first appearance: its
     // effective toolpath when effective is set, else the one it names.
     void FragsToToolpaths(const EntityList& frags, EntityList& out, bool effective) const;

@@ -1,0 +1,326 @@
+#include "Machining/FragOrder/FragOrderer.h"
+
+#include <algorithm>
+
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/Messages.h"
+#include "Database/EntityDatabase.h"
+#include "Machining/FragOrder/FragOrderMessages.h"
+#include "Machining/Linker/LinkerSettings.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+
+namespace {
+bool IsPocketKind(std::int32_t passesKind)
+{
+    return passesKind == 2 || passesKind == 4 || passesKind == 7 || passesKind == 8;
+}
+}  // namespace
+
+void FragOrderer::Run(LiveWorkUnit& unit)
+{
+    const std::uint64_t n = m_frags.Size();
+    std::uint64_t k = 0;
+    while (SelectNext()) {
+        ++k;
+        unit.SetProgress(static_cast<float>(k + 1) / static_cast<float>(n + 1));
+    }
+    if (m_forbiddenCount > 0)
+        CLogFilePtr(kLogWarning, m_database)
+            .AppendString(FormatForbiddenFragsWarning(m_forbiddenCount));
+}
+
+Cxyz<double> FragOrderer::CurrentPosition() const
+{
+    return m_positionFrag == kNoEntity ? m_startPoint : m_positionPoint;
+}
+
+bool FragOrderer::SelectNext()
+{
+    const SLinkerSettings& s = *m_linker;
+    m_blockedCache.Clear();
+    m_freeCache.Clear();
+    ++m_steps;
+    if (static_cast<std::uint64_t>(m_steps) > m_frags.Size() + 1)
+        ThrowSourceLocationException("machining\\FragOrderer", 1, kMsgGenericAlgorithmFailure);
+    CEntityKey chosen = kNoEntity;
+    if (s.LinkOrderingType == 0) {
+        chosen = NextInInputOrder();
+        if (chosen == kNoEntity) {
+            AppendEndEntry();
+            return false;
+        }
+    } else {
+        EntityList afterLast(false);
+        if (m_lastFrag != kNoEntity) {
+            GetCandidatesAfterLast(m_lastFrag, afterLast);
+            FindNearest(CurrentPosition(), afterLast, chosen);
+        }
+        if (chosen == kNoEntity)
+            chosen = FindNearestInBunch();
+        if (chosen == kNoEntity)
+            chosen = FindNearestRestart();
+        if (chosen == kNoEntity) {
+            if (m_outputFrags.Size() + m_rejectedCount != m_frags.Size())
+                FindNearest(CurrentPosition(), m_frags, chosen);
+            if (chosen == kNoEntity) {
+                AppendEndEntry();
+                return false;
+            }
+        }
+        chosen = PreferFreeCandidate(chosen, afterLast);
+        chosen = ResolveBlockedChoice(chosen);
+        if (s.LinkORUsePrerequisiteStack)
+            while (!m_keyStack.empty() && m_keyStack.back() == chosen) {
+                m_keyStack.pop_back();
+                m_listStack.pop_back();
+            }
+    }
+    if (PassesOutputFilter(chosen))
+        OnFragChosen(chosen);
+    else
+        ++m_rejectedCount;
+    m_used[chosen] = true;
+    m_lastFrag = chosen;
+    return true;
+}
+
+void FragOrderer::FindNearest(const Cxyz<double>& point, const EntityList& candidates,
+                              CEntityKey& result) const
+{
+    double best = -1;
+    for (const CEntityKey key : candidates.Elements()) {
+        if (!IsRemaining(key))
+            continue;
+        const double d = GetEvaluator(key)->SquaredDistanceToFragEntry(point);
+        if (best < 0 || d < best) {
+            result = key;
+            best = d;
+        }
+    }
+}
+
+void FragOrderer::FindNearestToFragExit(CEntityKey frag, const EntityList& candidates,
+                                        CEntityKey& result) const
+{
+    FindNearest(FragExitPoint(GetEvaluator(frag)->GetFrag()), candidates, result);
+}
+
+void FragOrderer::FindFarthest(const Cxyz<double>& point, const EntityList& candidates,
+                               CEntityKey& result) const
+{
+    double best = -1;
+    for (const CEntityKey key : candidates.Elements()) {
+        if (!IsRemaining(key))
+            continue;
+        const double d = GetEvaluator(key)->SquaredDistanceToFragEntry(point);
+        if (best < 0 || d > best) {
+            result = key;
+            best = d;
+        }
+    }
+}
+
+void FragOrderer::SortByEntryDistance(const Cxyz<double>& point, const EntityList& list,
+                                      EntityList& out) const
+{
+    std::vector<std::pair<double, CEntityKey>> keyed;
+    keyed.reserve(list.Size());
+    for (const CEntityKey key : list.Elements())
+        keyed.emplace_back(GetEvaluator(key)->SquaredDistanceToFragEntry(point), key);
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& [distance, key] : keyed)
+        out.Add(key);
+}
+
+CEntityKey FragOrderer::NextInInputOrder() const
+{
+    const std::vector<CEntityKey>& keys = m_fragsInInputOrder.Elements();
+    if (m_headNorthwards) {
+        for (const CEntityKey key : keys)
+            if (IsRemaining(key))
+                return key;
+    } else {
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+            if (IsRemaining(*key))
+                return *key;
+    }
+    return kNoEntity;
+}
+
+bool FragOrderer::PassesOutputFilter(CEntityKey frag) const
+{
+    const SLinkerSettings& s = *m_linker;
+    const CFragQueriesHolder e = GetEvaluator(frag);
+    if (s.LinkRFDiscardShortPass && s.LinkRFMinPassLength > e->GetCachedFragLength())
+        return false;
+    if (s.LinkRFDiscardSmallProfile) {
+        // Passes without a profile diameter (-1) are not profiles: the
+        // profile test does not apply to them.
+        const double diameter = e->GetFragAreaDiameter();
+        if (diameter >= 0 && diameter < s.LinkRFMinProfileDiameter)
+            return false;
+    }
+    return true;
+}
+
+void FragOrderer::AppendEndEntry()
+{
+    OrderedFragEntry entry;
+    entry.kind = 2;
+    entry.leadOutFrag = m_pendingLeadFrag;
+    m_sequence.push_back(entry);
+}
+
+void FragOrderer::GetCandidatesAfterLast(CEntityKey last, EntityList& out)
+{
+    EntityList top(false);
+    if (m_linker->LinkORUsePrerequisiteStack && !m_listStack.empty())
+        top = m_listStack.back();
+    EntityList k(false);
+    CollectCandidatesAfter(last, k);
+    k.SetSorted(true);
+    if (!top.IsEmpty()) {
+        EntityList kept(true);
+        for (const CEntityKey key : k.Elements())
+            if (top.Contains(key))
+                kept.Add(key);
+        k = kept;
+    }
+    out.Unite(k);
+}
+
+void FragOrderer::CollectCandidatesAfter(CEntityKey p, EntityList& out)
+{
+    const SLinkerSettings& s = *m_linker;
+    EntityList e(false);
+    if (s.LinkORWholeLevelBeforeNext) {
+        EntityList cluster(false), remaining(false);
+        GetSameLevelCluster(p, cluster);
+        FilterRemaining(cluster, remaining);
+        if (!remaining.IsEmpty()) {
+            e = remaining;
+        } else {
+            const CFragQueriesHolder own = GetEvaluator(p);
+            EntityList adjacent(false), open(false), closed(false);
+            GetAdjacentFrags(m_headNorthwards, own->GetFrag(), adjacent);
+            SplitByClosed(adjacent, open, closed);
+            const auto near = [&](CEntityKey q) {
+                return !s.LinkORLimitRangeAdjacentLevel ||
+                       AreWithinOverlap(*own.Get(), *GetEvaluator(q).Get(),
+                                        s.LinkORAdjacentLevelOverlap, s.LinkORMeasureInUV,
+                                        s.LinkORAccurateClosestPair, m_adjacentLevelCache);
+            };
+            EntityList starts(false);
+            for (const CEntityKey q : closed.Elements())
+                if (near(q)) {
+                    starts.Add(q);
+                    break;
+                }
+            for (const CEntityKey q : open.Elements())
+                if (near(q))
+                    starts.Add(q);
+            EntityList union_(true);
+            for (const CEntityKey q : starts.Elements())
+                GetSameLevelCluster(q, union_);
+            e = union_;
+        }
+    } else {
+        e.Unite(Dependants(p));
+        GetSameLevelNeighbours(p, e);
+    }
+    FilterRemaining(e, out);
+}
+
+CEntityKey FragOrderer::FindNearestInBunch()
+{
+    if (m_lastFrag == kNoEntity)
+        return kNoEntity;
+    EntityList bunch(false);
+    GetRemainingBunchFrags(m_lastFrag, bunch);
+    EntityList pool(false);
+    FilterFree(bunch, pool);
+    if (pool.IsEmpty())
+        pool = bunch;
+    CEntityKey result = kNoEntity;
+    FindNearest(CurrentPosition(), pool, result);
+    return result;
+}
+
+CEntityKey FragOrderer::FindNearestRestart()
+{
+    const SLinkerSettings& s = *m_linker;
+    EntityList pool(false);
+    if (!m_levels.IsEmpty()) {
+        FilterRemaining(m_frags, pool);
+    } else if (s.PassesKind == 9 || (s.LinkOrderingType == 2 && IsPocketKind(s.PassesKind))) {
+        EntityList remaining(false);
+        FilterRemaining(m_southmostFrags, remaining);
+        FilterFree(remaining, pool);
+    } else {
+        FilterFree(m_frags, pool);
+    }
+    if (pool.IsEmpty())
+        pool = m_frags;
+    CEntityKey result = kNoEntity;
+    FindNearest(CurrentPosition(), pool, result);
+    return result;
+}
+
+CEntityKey FragOrderer::PreferFreeCandidate(CEntityKey chosen, const EntityList& afterLast)
+{
+    if (!IsBlocked(chosen, false))
+        return chosen;
+    EntityList others(false);
+    for (const CEntityKey key : afterLast.Elements())
+        if (key != chosen && IsRemaining(key))
+            others.Add(key);
+    EntityList sorted(false);
+    SortByEntryDistance(CurrentPosition(), others, sorted);
+    for (const CEntityKey key : sorted.Elements())
+        if (!IsBlocked(key, false))
+            return key;
+    return chosen;
+}
+
+CEntityKey FragOrderer::ResolveBlockedChoice(CEntityKey chosen)
+{
+    if (!IsBlocked(chosen, false))
+        return chosen;
+    EntityList all(true);
+    CollectAllPrerequisites(chosen, all);
+    EntityList usable(false);
+    FilterRemaining(all, usable);
+    if (usable.IsEmpty())
+        usable = all;
+    EntityList free(false);
+    FilterFree(usable, free);
+    if (free.IsEmpty()) {
+        // Written anyway so that the order ends; the count goes to the plan's
+        // warnings, since a level below may now be cut before one above.
+        ++m_forbiddenCount;
+        CLogFilePtr(kLogError, m_database).AppendText("Output forbidden frag!!");
+        const Cxyz<double> entry = FragEntryPoint(GetEvaluator(chosen)->GetFrag());
+        CLogFilePtr(kLogError, m_database)
+            .AppendDouble(entry.x)
+            .AppendText(" ")
+            .AppendDouble(entry.y)
+            .AppendText(" ")
+            .AppendDouble(entry.z);
+        IsBlocked(chosen, true);
+        return chosen;
+    }
+    if (m_linker->LinkORUsePrerequisiteStack) {
+        m_keyStack.push_back(chosen);
+        EntityList pushed(all);
+        pushed.Add(chosen);
+        m_listStack.push_back(pushed);
+    }
+    CEntityKey result = kNoEntity;
+    if (m_levels.IsEmpty())
+        FindFarthest(FragExitPoint(GetEvaluator(chosen)->GetFrag()), free, result);
+    else
+        FindNearestToFragExit(chosen, free, result);
+    return result == kNoEntity ? chosen : result;
+}

@@ -1,0 +1,250 @@
+#include "Machining/FragOrder/LeadRampWriters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "Geometry/GridC.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Geometry/MsArray.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessLinear.h"
+
+namespace {
+// A closed pass walked round this often has given all the length it has.
+constexpr int kMaxCurveWraps = 3;
+constexpr double kTwoPi = 6.283185307179586476925;
+
+Cxyz<double> PointOf(const FMsArray& points, const CGridVal& code)
+{
+    const Cxyz<float> p = points.Point(code.PointIndex());
+    return {p.x, p.y, p.z};
+}
+
+// The angle swept from a to b about c in the turning direction, in (0, 2 pi].
+double SweepAngle(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
+                  bool clockwise)
+{
+    const double from = std::atan2(a.y - c.y, a.x - c.x);
+    const double to = std::atan2(b.y - c.y, b.x - c.x);
+    double sweep = clockwise ? from - to : to - from;
+    while (sweep <= 0)
+        sweep += kTwoPi;
+    return sweep;
+}
+
+Cxyz<double> Unit(const Cxyz<double>& v)
+{
+    const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return l > 0 ? Cxyz<double>{v.x / l, v.y / l, v.z / l} : Cxyz<double>{0, 0, 0};
+}
+
+double SegmentDistance(double x, double y, const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double squared = dx * dx + dy * dy;
+    // A segment of no length is its point.
+    double t = squared > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / squared : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
+}
+}  // namespace
+
+CPassBoundaries::CPassBoundaries(CEntityDatabase& database, CEntityKey toolpath)
+{
+    CEntityHolderR<CTessLinearBase> held(&database, toolpath);
+    const FMsArray points(held->points);
+    for (const GridC& pass : held->passes) {
+        if (!pass.closed)
+            continue;
+        FGridC grid(pass);
+        std::vector<Cxyz<double>> loop;
+        for (std::uint64_t p = 0; p < grid.count; ++p) {
+            const CGridVal value = GetGridPoint(grid, p);
+            if (value.IsArcCentre())
+                continue;
+            const Cxyz<float> point = points.Point(value.PointIndex());
+            loop.push_back({point.x, point.y, point.z});
+        }
+        if (loop.size() >= 3)
+            m_loops.push_back(std::move(loop));
+    }
+}
+
+double CPassBoundaries::InteriorDistance(double x, double y) const
+{
+    double nearest = std::numeric_limits<double>::max();
+    bool inside = false;
+    for (const std::vector<Cxyz<double>>& loop : m_loops)
+        for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+            const Cxyz<double>& a = loop[j];
+            const Cxyz<double>& b = loop[i];
+            nearest = std::min(nearest, SegmentDistance(x, y, a, b));
+            if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
+        }
+    if (m_loops.empty())
+        return -std::numeric_limits<double>::max();
+    return inside ? nearest : -nearest;
+}
+
+SLeadSide ChooseLeadSide(const ILeadBoundaries& boundaries, double clearance,
+                         const Cxyz<double>& point, const Cxyz<double>& direction, double offset)
+{
+    const double length = std::hypot(direction.x, direction.y);
+    // No direction in XY: the normal is taken as the x axis's, so both sides
+    // are still offered.
+    const double ux = length > 0 ? direction.x / length : 1;
+    const double uy = length > 0 ? direction.y / length : 0;
+    const Cxyz<float> left{static_cast<float>(point.x - offset * uy),
+                           static_cast<float>(point.y + offset * ux), static_cast<float>(point.z)};
+    const Cxyz<float> right{static_cast<float>(point.x + offset * uy),
+                            static_cast<float>(point.y - offset * ux), static_cast<float>(point.z)};
+    const double leftRoom = boundaries.InteriorDistance(left.x, left.y);
+    if (offset - clearance <= leftRoom)
+        return {left, 0, true};
+    const double rightRoom = boundaries.InteriorDistance(right.x, right.y);
+    if (offset - clearance <= rightRoom)
+        return {right, 1, true};
+    if (leftRoom > rightRoom)
+        return {left, 0, false};
+    return {right, 1, false};
+}
+
+bool SameFragPosition(const FragPosition& a, const FragPosition& b)
+{
+    return AreSeamEquivalent(a, b);
+}
+
+Cxyz<double> InterpolatePoints(float fraction, const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    if (a == b)
+        return a;
+    const double t = fraction;
+    return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+}
+
+bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double stepLength,
+                          std::vector<SRampPosition>& out, bool startAtExit)
+{
+    // The ramp's heights are fractions of the start's remaining count: a ramp
+    // takes at least one step, so that count is never 0.
+    steps = std::max(steps, 1);
+    const bool closed = frag.GetFrag().closed;
+    const FragPosition entry = frag.GetFragStartPosition();
+    const FragPosition exit = frag.GetFragEndPosition();
+    bool forwards = !(closed || startAtExit);
+    FragPosition position = forwards ? entry : exit;
+    std::vector<SRampPosition> walked{{position, steps}};
+    // A closed frag of no length would go round for ever: every step comes
+    // back to where it started, so one round is enough.
+    const int kMaxSeamCrossings = 3;
+    for (std::int32_t step = 1; step <= steps && stepLength > 0; ++step) {
+        double left = forwards ? stepLength : -stepLength;
+        Cxyz<double> axis;
+        position = frag.OffsetFragPosition(position, left, axis);
+        for (int crossings = 0; closed && left != 0 && crossings < kMaxSeamCrossings; ++crossings) {
+            // Round the seam: the walk goes on from the other end, the same
+            // point of the loop.
+            position = forwards ? entry : exit;
+            position = frag.OffsetFragPosition(position, left, axis);
+        }
+        // A step that ended on an end of an open frag: the next runs back.
+        if (!closed && (left != 0 || SameFragPosition(position, forwards ? exit : entry)))
+            forwards = !forwards;
+        if (!SameFragPosition(position, walked.back().position))
+            walked.push_back({position, steps - step});
+    }
+    out.insert(out.end(), walked.rbegin(), walked.rend());
+    return closed || startAtExit;
+}
+
+SCurveWalkEnd WalkCurveForLength(std::vector<SLeadChainEntry>& chain, const FMsArray& points,
+                                 FGridC grid, std::uint64_t start, double length, double scale,
+                                 bool backwards)
+{
+    SCurveWalkEnd end;
+    if (grid.count == 0 || start >= grid.count)
+        return end;
+    Cxyz<double> current = PointOf(points, GetGridPoint(grid, start));
+    chain.push_back({current.x, current.y, current.z, 0});
+    end.point = current;
+    std::uint64_t position = start;
+    int wraps = 0;
+    double walked = 0;
+    // The next position along the walk; false at an open pass's end or
+    // after the last wrap of a closed one.
+    const auto step = [&](std::uint64_t& p) {
+        if (!backwards) {
+            if (p + 1 < grid.count) {
+                ++p;
+                return true;
+            }
+            if (!grid.closed || ++wraps > kMaxCurveWraps || grid.count < 2)
+                return false;
+            p = 1;  // the last position repeats the first
+            return true;
+        }
+        if (p > 0) {
+            --p;
+            return true;
+        }
+        if (!grid.closed || ++wraps > kMaxCurveWraps || grid.count < 2)
+            return false;
+        p = grid.count - 2;
+        return true;
+    };
+    for (;;) {
+        if (!step(position))
+            return end;
+        CGridVal code = GetGridPoint(grid, position);
+        std::optional<Cxyz<double>> centre;
+        bool clockwise = false;
+        if (code.IsArcCentre()) {
+            centre = PointOf(points, code);
+            clockwise = (code.Kind() == 4) != backwards;
+            if (!step(position))
+                return end;
+            code = GetGridPoint(grid, position);
+        }
+        const Cxyz<double> vertex = PointOf(points, code);
+        if (vertex == current)
+            continue;
+        const double radius = centre ? std::hypot(current.x - centre->x, current.y - centre->y) : 0;
+        const double sweep = centre ? SweepAngle(current, vertex, *centre, clockwise) : 0;
+        const double stepLength =
+            (centre ? sweep * radius : std::hypot(vertex.x - current.x, vertex.y - current.y)) *
+            scale;
+        if (centre)
+            chain.push_back({centre->x, centre->y, centre->z, clockwise ? -1 : 1});
+        if (stepLength > 0 && walked + stepLength >= length) {
+            const double t = (length - walked) / stepLength;
+            Cxyz<double> point;
+            if (centre) {
+                const double a = std::atan2(current.y - centre->y, current.x - centre->x) +
+                                 (clockwise ? -1 : 1) * t * sweep;
+                point = {centre->x + radius * std::cos(a), centre->y + radius * std::sin(a),
+                         current.z + t * (vertex.z - current.z)};
+                const double sense = clockwise ? -1 : 1;
+                end.direction = Unit({-sense * std::sin(a), sense * std::cos(a), 0});
+            } else {
+                point = {current.x + t * (vertex.x - current.x),
+                         current.y + t * (vertex.y - current.y),
+                         current.z + t * (vertex.z - current.z)};
+                end.direction =
+                    Unit({vertex.x - current.x, vertex.y - current.y, vertex.z - current.z});
+            }
+            chain.push_back({point.x, point.y, length, 0});
+            end.point = point;
+            end.reached = true;
+            return end;
+        }
+        walked += stepLength;
+        chain.push_back({vertex.x, vertex.y, vertex.z, 0});
+        current = vertex;
+        end.point = current;
+    }
+}

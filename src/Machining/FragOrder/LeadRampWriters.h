@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Core/Cxyz.h"
+#include "Core/EntityKey.h"
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
+#include "Machining/Toolpath/FragPosition.h"
+
+class CEntityDatabase;
+class CFragQueries;
+
+// The signed distance of a point to a set of closed boundaries in XY,
+// positive inside them: what decides whether a lead fits beside a cut.
+class ILeadBoundaries
+{
+public:
+    virtual ~ILeadBoundaries() = default;
+    virtual double InteriorDistance(double x, double y) const = 0;  // mm
+};
+
+// The closed passes of a toolpath as boundaries, each walked through its
+// vertices (an arc by its ends: the chords lie inside a convex loop, so a
+// lead measured against them is never given more room than it has). A
+// point inside an odd number of loops is inside. Reads the toolpath once.
+class CPassBoundaries : public ILeadBoundaries
+{
+public:
+    CPassBoundaries(CEntityDatabase& database, CEntityKey toolpath);
+    double InteriorDistance(double x, double y) const override;
+
+private:
+    std::vector<std::vector<Cxyz<double>>> m_loops;
+};
+
+// The side a horizontal lead leaves a cut by: the point offset to the left
+// (side 0) or right (side 1) of the direction, and whether it stands clear
+// of the boundaries by the clearance. When neither side is clear, the side
+// with more room (the right on a tie) and false.
+struct SLeadSide
+{
+    Cxyz<float> point;
+    std::int32_t side = 0;
+    bool clear = false;
+};
+SLeadSide ChooseLeadSide(const ILeadBoundaries& boundaries, double clearance,
+                         const Cxyz<double>& point, const Cxyz<double>& direction, double offset);
+
+// Positions naming one place: equal vertex indices or 0 and 1 (both the
+// first segment's end), equal points and equal end codes.
+bool SameFragPosition(const FragPosition& a, const FragPosition& b);
+
+// The point at the fraction from a to b; a itself when they are equal.
+Cxyz<double> InterpolatePoints(float fraction, const Cxyz<double>& a, const Cxyz<double>& b);
+
+// A place a profile ramp passes, with the steps still to go there.
+struct SRampPosition
+{
+    FragPosition position;
+    std::int32_t remaining = 0;
+};
+
+// The places of a profile ramp of up to steps steps of the length along the
+// frag, last place first. An open frag is walked from its entry forwards,
+// turning back at each end it reaches; a closed one, or any with
+// startAtExit, from its exit backwards, a closed one carrying on round the
+// loop. A place equal to the one recorded before it is not recorded again.
+// Fewer than one step count as one.
+// True for a closed frag or a walk from the exit.
+bool ProfileRampPositions(const CFragQueries& frag, std::int32_t steps, double stepLength,
+                          std::vector<SRampPosition>& out, bool startAtExit);
+
+// One entry of a lead's chain: a point (direction 0), or the centre of an
+// arc to the next entry (-1 clockwise, 1 anticlockwise).
+struct SLeadChainEntry
+{
+    double x = 0, y = 0, z = 0;
+    std::int32_t direction = 0;
+};
+
+// Where a walk along a curve for a length ends, and the unit direction of
+// the path there (for an arc, its tangent in its turning direction).
+struct SCurveWalkEnd
+{
+    Cxyz<double> point;
+    Cxyz<double> direction;
+    bool reached = false;  // false when the curve ended first
+};
+
+// Walks a pass's codes from the start position, forwards or backwards,
+// appending its vertices (and arc centres) to the chain from the start's
+// point on, until the length walked, each step's length times the scale,
+// reaches the target; the last vertex is pulled back to meet it exactly and
+// takes the target as its third value. A closed pass is walked round at
+// most three times, so a loop of no length ends.
+SCurveWalkEnd WalkCurveForLength(std::vector<SLeadChainEntry>& chain, const FMsArray& points,
+                                 FGridC grid, std::uint64_t start, double length, double scale,
+                                 bool backwards);
