@@ -6,6 +6,7 @@
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
+#include "Dialogs/PostProcessorKPOSTDlg.h"
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
@@ -199,7 +200,7 @@ void CPlanDlgFactory::RegisterAll()
         {5236, &MakeMachining<kMachiningDlgPasses>},        // CImportedPassesDlg
         {5237, &MakeDialog<CImportedPassesLinkingDlg>},     // linking
         {5238, &MakeFileWriter<15>},                        // CAPTWriterDlg
-        {5239, &MakePlain},                                 // CPostProcessorKPOSTDlg
+        {5239, &MakeDialog<CPostProcessorKPOSTDlg>},        // CPostProcessorKPOSTDlg
         {5240, &MakeMachining<kMachiningDlgPasses>},        // CZigZagRoughingPassesDlg
         {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},     // linking
         {5242, &MakeMachining<kMachiningDlgFiveAxisConversion>},  // CFiveAxisConversionDlg

@@ -36,7 +36,24 @@ CString Trimmed(const CString& text)
 }
 }  // namespace
 
-CKPOSTInterface::CKPOSTInterface() : CKPOSTInterface(GetExecutableFolder() + "KPOST/") {}
+namespace {
+CString& InstallationFolder()
+{
+    static CString folder;
+    return folder;
+}
+}  // namespace
+
+CKPOSTInterface::CKPOSTInterface()
+    : CKPOSTInterface(InstallationFolder().empty() ? GetExecutableFolder() + "KPOST/"
+                                                   : InstallationFolder())
+{
+}
+
+void CKPOSTInterface::SetInstallationFolder(CString kpostFolder)
+{
+    InstallationFolder() = std::move(kpostFolder);
+}
 
 CKPOSTInterface::CKPOSTInterface(CString kpostFolder) : m_kpostFolder(std::move(kpostFolder)) {}
 

@@ -32,8 +32,12 @@ public:
         CString m_name;
     };
 
-    // The installation beside the host executable.
+    // The installation beside the host executable, or in the folder set.
     CKPOSTInterface();
+    // Where the default installation is looked for from now on (a folder
+    // ending with a separator); empty for the one beside the executable.
+    // For hosts that keep KPOST elsewhere, and tests. Set before use.
+    static void SetInstallationFolder(CString kpostFolder);
     // An installation in the folder (ending with a separator).
     explicit CKPOSTInterface(CString kpostFolder);
 

@@ -23,6 +23,9 @@ const SMessageText kPostProcessingMessages[] = {
     {kMsgKPOSTIdentifierSkipped,
      "KPOST post processor \"%s\" skipped: an identifier holds only letters, digits, \"_\", "
      "\"-\" and \".\"."},
+    {kMsgKPOSTTapeFileClash,
+     "The tape file \"%s\" would be KPOST's own CL file or listing: give it another "
+     "extension."},
     {kMsgAPTTokenNotSupported, "Token %s not supported in APT file"},
     {kMsgAPTMalformedLine, "Line %d of the APT file is not a statement that can be read."},
     {kMsgAPTNotConstantZ, "Pass does not lie on a constant Z plane"},

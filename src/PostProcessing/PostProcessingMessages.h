@@ -14,6 +14,7 @@ inline constexpr int kMsgBoreMillingToolTooWide = 4075;   // %s: hole and tool d
 inline constexpr int kMsgBoreMillingNoToolBody = 4076;
 inline constexpr int kMsgProgramTimeLimit = 4077;        // %s: program, %d: seconds
 inline constexpr int kMsgKPOSTIdentifierSkipped = 4078;  // %s: the identifier
+inline constexpr int kMsgKPOSTTapeFileClash = 4081;      // %s: the tape file
 inline constexpr int kMsgAPTTokenNotSupported = 4079;    // %s: the keyword
 inline constexpr int kMsgAPTMalformedLine = 4080;        // %d: the line
 inline constexpr int kMsgAPTNotConstantZ = 199;
