@@ -100,7 +100,7 @@ bool EvaPostProcessorKPOSTPlan::Evaluate(LiveWorkUnit* workUnit)
     if (!listed || entry == list.end())
         return LogFailedPostStep(database, name, "GetPostProcessors", "it is not installed");
     const std::int32_t units = ReadTapefileUnits(*this);
-    const SPostedToolpaths posted(*this);
+    const SPostInput posted(*this);
 
     {
         const CPostProcessorHandle post = FindPostProcessor(kKPOSTAPTPostProcessor);

@@ -40,7 +40,7 @@ bool LogFailedPostStep(CEntityDatabase& database, const CString& postProcessor, 
     return false;
 }
 
-SPostedToolpaths::SPostedToolpaths(EvaPlan& evaluator)
+SPostInput::SPostInput(EvaPlan& evaluator)
 {
     CEntityKey inputKey = kNoEntity;
     for (const CPlanIORecord& input : evaluator.GetPlan().Inputs())
@@ -120,7 +120,7 @@ void CToolsheetPlan::Load(EntityArchive& archive)
 
 bool EvaPostProcessorPlan::Evaluate(LiveWorkUnit* workUnit)
 {
-    const SPostedToolpaths posted(*this);
+    const SPostInput posted(*this);
     const CString fileName = GetStringParameter(kParamTapeFileName);
     const CString name = GetStringParameter(kParamPostProcessorName);
     const std::int32_t units = ReadTapefileUnits(*this);

@@ -53,9 +53,9 @@ public:
 // The plan named by a post-processor plan's input and its first output
 // collection, held for reading while a run lasts so that neither changes
 // under it. Raises the read-reference errors when either is missing.
-struct SPostedToolpaths
+struct SPostInput
 {
-    explicit SPostedToolpaths(EvaPlan& evaluator);
+    explicit SPostInput(EvaPlan& evaluator);
 
     CTypedDtbObjectPtrR<CPlanBase> plan;
     CTypedDtbObjectPtrR<CEntityCollection> toolpaths;
