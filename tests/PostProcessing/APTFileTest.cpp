@@ -58,8 +58,9 @@ struct SAPTRead
     }
 
     // The frags read as one passes collection, with the adjacency read as
-    // its frag adjacency (toolpath numbers count from 0), written back.
-    std::string WrittenBack(const CString& toolRemark)
+    // its frag adjacency (toolpath numbers count from 0), written back the
+    // given number of times by one writer, as for so many plans.
+    std::string WrittenBack(const CString& toolRemark, int times = 1)
     {
         CEntityKey adjacencyKey = kNoEntity;
         {
@@ -78,7 +79,8 @@ struct SAPTRead
         logged.database.GetEntityStore().CommitEntity(key);
         std::ostringstream out;
         CAPTFile file(logged.database);
-        EXPECT_TRUE(file.WritePasses(out, key, toolRemark));
+        for (int i = 0; i < times; ++i)
+            EXPECT_TRUE(file.WritePasses(out, key, toolRemark));
         return out.str();
     }
 
@@ -142,6 +144,21 @@ TEST(CAPTFile, WrittenPassesReadBackTheSame)
     ASSERT_TRUE(second.read);
     EXPECT_EQ(second.Geometry(), first.Geometry());
     EXPECT_EQ(second.adjacency, first.adjacency);
+}
+
+TEST(CAPTFile, LevelsOfSeveralPlansAreNumberedAcrossTheFile)
+{
+    SAPTRead first(Lines({"FROM/ 0,0,0", "GOTO/ 1,0,0", "END", "FROM/ 0,1,0", "GOTO/ 1,1,0", "END",
+                          "ADJACENT/ 2,1"}),
+                   false);
+    ASSERT_TRUE(first.read);
+    const std::string written = first.WrittenBack("tool", 2);
+    EXPECT_NE(written.find("%REMARK/ Toolpath Level 4\r\n"), std::string::npos);
+    EXPECT_NE(written.find("ADJACENT/ 2,1\r\n"), std::string::npos);
+    EXPECT_NE(written.find("ADJACENT/ 4,3\r\n"), std::string::npos);
+    SAPTRead second(written, false);
+    ASSERT_TRUE(second.read);
+    EXPECT_EQ(second.adjacency, (APTAdjacency{{2, 1}, {4, 3}}));
 }
 
 TEST(CAPTFile, KeywordsInAnyCaseAndHeightsWithoutTheConstantZFlag)
