@@ -463,7 +463,8 @@ private:
 
     void ReadMotion(const CCLDRecordPtr& record)
     {
-        std::vector<SMotionPoint> points;
+        std::vector<SMotionPoint>& points = m_points;
+        points.clear();
         const bool read = ReadPoints(record, m_toolAxis, points);
         AddStraightMoves(points);
         if (!read) {
@@ -496,7 +497,8 @@ private:
             return FailCircle(circle.RecordNumber());
         ++m_index;
         const CCLDRecordPtr& motion = m_file.Records()[motionIndex];
-        std::vector<SMotionPoint> points;
+        std::vector<SMotionPoint>& points = m_points;
+        points.clear();
         if (!ReadPoints(motion, m_toolAxis, points) || points.empty())
             return FailCircle(motion.RecordNumber());
         if (LengthSquared(axis) == 0)
@@ -675,6 +677,9 @@ private:
     float m_lastFeed = -1.0f;
     std::int32_t m_feedIndex = 0;
     bool m_continue = true;
+
+    // The points of the record in hand, kept to spare an allocation a record.
+    std::vector<SMotionPoint> m_points;
 
     EntityList m_toolpaths;
     EntityList m_frags;
