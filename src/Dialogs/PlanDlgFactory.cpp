@@ -6,6 +6,7 @@
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
+#include "Dialogs/PostProcessorKPOSTDlg.h"
 #include "Dialogs/ZLevelDlgs.h"
 #include "plans/Framework/EvaPlan.h"
 
@@ -200,7 +201,7 @@ void CPlanDlgFactory::RegisterAll()
         {5236, &MakeMachining<kMachiningDlgPasses>},        // CImportedPassesDlg
         {5237, &MakeDialog<CImportedPassesLinkingDlg>},     // linking
         {5238, &MakeFileWriter<15>},                        // CAPTWriterDlg
-        {5239, &MakePlain},                                 // CPostProcessorKPOSTDlg
+        {5239, &MakeDialog<CPostProcessorKPOSTDlg>},
         {5240, &MakeDialog<CZigZagRoughingPassesDlg>},
         {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},           // linking
         {5242, &MakeMachining<kMachiningDlgFiveAxisConversion>},  // CFiveAxisConversionDlg

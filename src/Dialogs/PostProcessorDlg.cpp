@@ -43,6 +43,7 @@ const SPageTemplate kTemplates[] = {
     {kTemplatePostProcessorGeneral, "General", kPostProcessorGeneral},
     {kTemplateToolsheetGeneral, "General", kToolsheetGeneral},
     {kTemplatePlanInputList, "Inputs::Toolpaths", {}},
+    {kTemplatePostProcessorKPOSTGeneral, "General", kPostProcessorGeneral},
 };
 
 bool StartsWithNoCase(const CString& text, const CString& prefix)

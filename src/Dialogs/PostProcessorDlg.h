@@ -11,6 +11,7 @@
 inline constexpr std::uint32_t kTemplatePostProcessorGeneral = 6713;
 inline constexpr std::uint32_t kTemplateToolsheetGeneral = 7267;
 inline constexpr std::uint32_t kTemplatePlanInputList = 7853;
+inline constexpr std::uint32_t kTemplatePostProcessorKPOSTGeneral = 7869;
 
 std::span<const SPageTemplate> PostProcessorPageTemplates();
 

@@ -9,6 +9,8 @@
 #include "Platform/CString.h"
 
 class CCLDFile;
+class CEntityDatabase;
+class EntityList;
 
 // Kinds of CL data records, as the reader answers them.
 inline constexpr std::int32_t kCLDKindAccepted = 2;
@@ -42,6 +44,8 @@ public:
 
 private:
     friend class CCLDFile;
+    class CEntityDatabase;
+    class EntityList;
 
     const CCLDFile* m_file = nullptr;
     SCLDSpan m_first;
@@ -104,6 +108,22 @@ private:
     const std::uint8_t* m_position;
 };
 
+// How an import of CL data ended: the format was not found (nothing read),
+// every record was read, or faulty records were reported and left out while
+// what the others built was kept.
+enum class ECLDImport
+{
+    kFailure,
+    kSuccess,
+    kPartialSuccess,
+};
+
+struct SCLDImportResult
+{
+    ECLDImport outcome = ECLDImport::kFailure;
+    std::size_t faultyRecords = 0;  // the errors reported, when partial
+};
+
 // A report of the reader: severity 3 an error, 2 a warning.
 struct SCLDReport
 {
@@ -164,6 +184,12 @@ public:
     // a list without the end record is reported.
     void ReadRecords();
 
+    // Reads the records and turns them into toolpath collections (type
+    // 5104), one per tool, whose keys are appended to the result list.
+    // Errors are reported as lines and counted; the import ends at a faulty
+    // tool definition or an unreadable move, keeping what was built.
+    SCLDImportResult ReadCLDFile(CEntityDatabase& database, EntityList& result);
+
     std::int32_t RecordCounter() const { return m_recordCounter; }
     std::int32_t Format() const { return m_format; }
     void SetFormat(std::int32_t format) { m_format = format; }
@@ -178,6 +204,8 @@ public:
 private:
     // A 4-byte data word as stored: an integer's or an IEEE single's bytes.
     using Word = std::uint32_t;
+
+    friend class CCLDImport;
 
     void WriteRecord(const std::vector<Word>& data);
     void Report(std::int32_t severity, int messageId, ...);

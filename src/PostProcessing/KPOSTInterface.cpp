@@ -8,10 +8,15 @@
 #include <system_error>
 #include <utility>
 
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Paths.h"
 #include "Core/ProgramSettings.h"
 #include "Core/RegistryKeys.h"
+#include "Core/ThreadDatabase.h"
 #include "PostProcessing/ExternalProgram.h"
+#include "PostProcessing/PostProcessingMessages.h"
 
 namespace {
 constexpr const char* kPlatformName = "winbins";
@@ -31,7 +36,24 @@ CString Trimmed(const CString& text)
 }
 }  // namespace
 
-CKPOSTInterface::CKPOSTInterface() : CKPOSTInterface(GetExecutableFolder() + "KPOST/") {}
+namespace {
+CString& InstallationFolder()
+{
+    static CString folder;
+    return folder;
+}
+}  // namespace
+
+CKPOSTInterface::CKPOSTInterface()
+    : CKPOSTInterface(InstallationFolder().empty() ? GetExecutableFolder() + "KPOST/"
+                                                   : InstallationFolder())
+{
+}
+
+void CKPOSTInterface::SetInstallationFolder(CString kpostFolder)
+{
+    InstallationFolder() = std::move(kpostFolder);
+}
 
 CKPOSTInterface::CKPOSTInterface(CString kpostFolder) : m_kpostFolder(std::move(kpostFolder)) {}
 
@@ -73,26 +95,41 @@ CString CKPOSTInterface::GetDatabaseFolder() const
                                                    GetDefaultDatabaseFolder());
 }
 
-bool CKPOSTInterface::RunAndWait(const CString& program,
+bool CKPOSTInterface::RunAndWait(LiveWorkUnit& unit, const CString& program,
                                  const std::vector<CString>& arguments) const
 {
     const std::optional<pid_t> process =
         StartExternalProgram(program, arguments, BuildEnvironment(), GetBinFolder());
-    return process && WaitForExternalProgram(*process);
+    return process && WaitForExternalProgram(*process, unit, program, m_log);
 }
 
 CString CKPOSTInterface::RunListTool() const
+{
+    LiveWorkUnit detached;
+    return RunListTool(detached);
+}
+
+CString CKPOSTInterface::RunListTool(LiveWorkUnit& unit) const
 {
     CString folder = CProgramSettings::Instance().GetTemporaryFilesFolder() + "kpenum-XXXXXX";
     if (!::mkdtemp(folder.data()))
         return CString();
     const CString list = AppendBackslash(folder) + kListFileName;
+    // The folder goes on every way out, also when a cancel stops the wait.
+    struct SRemoveUnlessKept
+    {
+        ~SRemoveUnlessKept()
+        {
+            if (!kept)
+                RemoveList(list);
+        }
+        const CString& list;
+        bool kept = false;
+    } removal{list};
     const bool ran =
-        RunAndWait(GetListToolPath(), {"-db:" + GetDatabaseFolder(), "-l:" + list, "-t"});
-    if (ran && FileExists(list))
-        return list;
-    RemoveList(list);
-    return CString();
+        RunAndWait(unit, GetListToolPath(), {"-db:" + GetDatabaseFolder(), "-l:" + list, "-t"});
+    removal.kept = ran && FileExists(list);
+    return removal.kept ? list : CString();
 }
 
 void CKPOSTInterface::RemoveList(const CString& listPath)
@@ -103,28 +140,52 @@ void CKPOSTInterface::RemoveList(const CString& listPath)
 
 bool CKPOSTInterface::GetPostProcessors(std::vector<CKPOSTPostProcessor>& list) const
 {
-    const CString path = RunListTool();
+    LiveWorkUnit detached;
+    return GetPostProcessors(detached, list);
+}
+
+bool CKPOSTInterface::GetPostProcessors(LiveWorkUnit& unit,
+                                        std::vector<CKPOSTPostProcessor>& list) const
+{
+    const CString path = RunListTool(unit);
     if (path.empty())
         return false;
     {
         std::ifstream in(path, std::ios::binary);
         std::string line;
         CKPOSTPostProcessor entry;
-        while (std::getline(in, line))
-            if (ParseKPOSTListLine(line, entry))
+        while (std::getline(in, line)) {
+            if (!ParseKPOSTListLine(line, entry))
+                continue;
+            if (IsPlainKPOSTIdentifier(entry.m_identifier)) {
                 list.push_back(entry);
+                continue;
+            }
+            CString text;
+            LoadMessageText(text, kMsgKPOSTIdentifierSkipped, entry.m_identifier.c_str());
+            CLogFilePtr(kLogWarning, m_log ? m_log : GetThreadLogContext()).AppendString(text);
+        }
     }
     RemoveList(path);
     return true;
 }
 
-bool CKPOSTInterface::RunPostProcessor(const CString& clFile, const CString& identifier,
-                                       const CString& tapeFile, const CString& listingFile) const
+bool CKPOSTInterface::RunPostProcessor(LiveWorkUnit& unit, const CString& clFile,
+                                       const CString& identifier, const CString& tapeFile,
+                                       const CString& listingFile) const
 {
-    const bool ran =
-        RunAndWait(GetProgramPath(), {clFile, "-po:" + identifier, "-db:" + GetDatabaseFolder(),
-                                      "-tap:" + tapeFile, "-l:" + listingFile});
+    const bool ran = RunAndWait(unit, GetProgramPath(),
+                                {clFile, "-po:" + identifier, "-db:" + GetDatabaseFolder(),
+                                 "-tap:" + tapeFile, "-l:" + listingFile});
     return ran && FileExists(tapeFile);
+}
+
+bool IsPlainKPOSTIdentifier(const CString& identifier)
+{
+    return !identifier.empty() && std::all_of(identifier.begin(), identifier.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '.';
+    });
 }
 
 bool ParseKPOSTListLine(const CString& line, CKPOSTInterface::CKPOSTPostProcessor& entry)

@@ -19,6 +19,22 @@ const SMessageText kPostProcessingMessages[] = {
      "Bore milling cannot be emulated: the tool is not narrower than the hole (%s)."},
     {kMsgBoreMillingNoToolBody,
      "Bore milling cannot be emulated: the drilling tool has no body definition."},
+    {kMsgProgramTimeLimit, "The program \"%s\" did not end within %d s and was stopped."},
+    {kMsgKPOSTIdentifierSkipped,
+     "KPOST post processor \"%s\" skipped: an identifier holds only letters, digits, \"_\", "
+     "\"-\" and \".\"."},
+    {kMsgKPOSTTapeFileClash,
+     "The tape file \"%s\" would be KPOST's own CL file or listing: give it another "
+     "extension."},
+    {kMsgAPTTokenNotSupported, "Token %s not supported in APT file"},
+    {kMsgAPTMalformedLine, "Line %d of the APT file is not a statement that can be read."},
+    {kMsgAPTNotConstantZ, "Pass does not lie on a constant Z plane"},
+    {kMsgAPTPointAtLine, "POINT/ %f, %f, %f at line %d"},
+    {kMsgAPTCircleAtLine, "CIRCLE/ %f, %f, %f, %f, %f, %f, %f at line %d"},
+    {kMsgAPTToolpathNotDefined, "Toolpath has not yet been defined"},
+    {kMsgAPTAdjacentAtLine, "ADJACENT/ %d , %d at line %d"},
+    {kMsgAPTToolpathLevel, "Toolpath Level %d"},
+    {kMsgAPTToolpathAdjacency, "Toolpath Adjacency"},
     {kMsgCLDUnexpectedEnd, "CLD record %d: Unexpected end of CLD file."},
     {kMsgCLDLeadingCount,
      "CLD record %d: Invalid leading byte count. (byte count: %d number of fields: %d)"},
@@ -30,6 +46,10 @@ const SMessageText kPostProcessingMessages[] = {
      "CLD record %d: Invalid trailing byte count. (leading byte count: %d, trailing byte count: "
      "%d, number of fields: %d)"},
     {kMsgCLDRecordHeader, "CLD record %d: Failed to read record header."},
+    {kMsgCLDRecordData, "CLD record %d: Failed to read record data."},
+    {kMsgCLDInvalidTool,
+     "CLD record %d: Invalid tool definition. (shaft radius %f, corner radius %f)"},
+    {kMsgCLDIgnoringScaling, "CLD record %d: Ignoring scaling factor of 25.4"},
 };
 }  // namespace
 

@@ -12,6 +12,18 @@ inline constexpr int kMsgHandlerParameterCount = 4073;    // %s: the handler
 inline constexpr int kMsgArcToleranceNotPositive = 4074;  // %s: the tolerance
 inline constexpr int kMsgBoreMillingToolTooWide = 4075;   // %s: hole and tool diameters
 inline constexpr int kMsgBoreMillingNoToolBody = 4076;
+inline constexpr int kMsgProgramTimeLimit = 4077;        // %s: program, %d: seconds
+inline constexpr int kMsgKPOSTIdentifierSkipped = 4078;  // %s: the identifier
+inline constexpr int kMsgKPOSTTapeFileClash = 4081;      // %s: the tape file
+inline constexpr int kMsgAPTTokenNotSupported = 4079;    // %s: the keyword
+inline constexpr int kMsgAPTMalformedLine = 4080;        // %d: the line
+inline constexpr int kMsgAPTNotConstantZ = 199;
+inline constexpr int kMsgAPTPointAtLine = 200;   // %f x3, %d: the line
+inline constexpr int kMsgAPTCircleAtLine = 201;  // %f x7, %d: the line
+inline constexpr int kMsgAPTToolpathNotDefined = 202;
+inline constexpr int kMsgAPTAdjacentAtLine = 203;  // %d %d, %d: the line
+inline constexpr int kMsgAPTToolpathLevel = 204;   // %d
+inline constexpr int kMsgAPTToolpathAdjacency = 205;
 inline constexpr int kMsgCLDUnexpectedEnd = 6300;
 inline constexpr int kMsgCLDLeadingCount = 6301;
 inline constexpr int kMsgCLDFieldCount = 6302;
@@ -19,6 +31,9 @@ inline constexpr int kMsgCLDSequenceNumber = 6303;
 inline constexpr int kMsgCLDRecordType = 6304;
 inline constexpr int kMsgCLDTrailingCount = 6305;
 inline constexpr int kMsgCLDRecordHeader = 6306;
+inline constexpr int kMsgCLDRecordData = 6307;       // %d: the record
+inline constexpr int kMsgCLDInvalidTool = 6308;      // %d: record, %f %f: radii
+inline constexpr int kMsgCLDIgnoringScaling = 6313;  // %d: the record
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> PostProcessingMessageTexts();

@@ -28,9 +28,10 @@ CString FileNameDefault()
            MakeParameterCall(kParamPostProcessorName) + ")";
 }
 
-// Logs the failed step and answers false.
-bool LogFailedStep(CEntityDatabase& database, const CString& postProcessor, const char* step,
-                   const CString& reason)
+}  // namespace
+
+bool LogFailedPostStep(CEntityDatabase& database, const CString& postProcessor, const char* step,
+                       const CString& reason)
 {
     CString line;
     LoadMessageText(line, kMsgPostStepFailed, postProcessor.c_str(), step,
@@ -38,7 +39,25 @@ bool LogFailedStep(CEntityDatabase& database, const CString& postProcessor, cons
     CLogFilePtr(kLogError, &database).AppendString(line);
     return false;
 }
-}  // namespace
+
+SPostInput::SPostInput(EvaPlan& evaluator)
+{
+    CEntityKey inputKey = kNoEntity;
+    for (const CPlanIORecord& input : evaluator.GetPlan().Inputs())
+        if (input.parameterId == static_cast<std::uint32_t>(kParamPostProcessorToolpathsIn))
+            inputKey = input.key;
+    plan.Attach(evaluator.GetDatabase(), inputKey);
+    toolpaths.Attach(evaluator.GetDatabase(), plan->GetOutputKey(0));
+}
+
+std::int32_t ReadTapefileUnits(EvaPlan& evaluator)
+{
+    int units = 0;
+    if (!evaluator.FindCachedIntParameter(kParamTapefileUnits, units) &&
+        evaluator.EvaluateIntParameter(kParamTapefileUnits, units))
+        evaluator.CacheIntParameter(kParamTapefileUnits, units);
+    return units;
+}
 
 CPostProcessorPlan::CPostProcessorPlan()
     : CPostProcessorPlan(kTypePostProcessorPlan, "\"Kavrel CLD File\"")
@@ -101,35 +120,23 @@ void CToolsheetPlan::Load(EntityArchive& archive)
 
 bool EvaPostProcessorPlan::Evaluate(LiveWorkUnit* workUnit)
 {
-    CEntityKey inputKey = kNoEntity;
-    for (const CPlanIORecord& input : GetPlan().Inputs())
-        if (input.parameterId == static_cast<std::uint32_t>(kParamPostProcessorToolpathsIn))
-            inputKey = input.key;
-    // Both are held until the run ends, so neither can change under it.
-    CTypedDtbObjectPtrR<CPlanBase> inputPlan;
-    inputPlan.Attach(GetDatabase(), inputKey);
-    CTypedDtbObjectPtrR<CEntityCollection> toolpaths;
-    toolpaths.Attach(GetDatabase(), inputPlan->GetOutputKey(0));
-
+    const SPostInput posted(*this);
     const CString fileName = GetStringParameter(kParamTapeFileName);
     const CString name = GetStringParameter(kParamPostProcessorName);
-    int units = 0;
-    if (!FindCachedIntParameter(kParamTapefileUnits, units) &&
-        EvaluateIntParameter(kParamTapefileUnits, units))
-        CacheIntParameter(kParamTapefileUnits, units);
+    const std::int32_t units = ReadTapefileUnits(*this);
 
     const CPostProcessorHandle post = FindPostProcessor(name);
     if (!post)
-        return LogFailedStep(Database(), name, "FindPostProcessor", "it is not installed");
+        return LogFailedPostStep(Database(), name, "FindPostProcessor", "it is not installed");
     if (!post->Open(GetDatabase()))
-        return LogFailedStep(Database(), name, "Open", post->GetFailureReason());
+        return LogFailedPostStep(Database(), name, "Open", post->GetFailureReason());
     if (!post->SetOutput(OutputUnits(units), fileName))
-        return LogFailedStep(Database(), name, "SetOutput", post->GetFailureReason());
+        return LogFailedPostStep(Database(), name, "SetOutput", post->GetFailureReason());
     if (!post->ApplyUserParameters())
-        return LogFailedStep(Database(), name, "ApplyUserParameters", post->GetFailureReason());
+        return LogFailedPostStep(Database(), name, "ApplyUserParameters", post->GetFailureReason());
     LiveWorkUnit detached;
     LiveWorkUnit& unit = workUnit ? *workUnit : detached;
-    if (!post->Run(unit, toolpaths->GetMembers(), units, fileName))
-        return LogFailedStep(Database(), name, "Run", post->GetFailureReason());
+    if (!post->Run(unit, posted.toolpaths->GetMembers(), units, fileName))
+        return LogFailedPostStep(Database(), name, "Run", post->GetFailureReason());
     return true;
 }

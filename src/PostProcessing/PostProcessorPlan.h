@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Templates/TypedDtbObjectPtr.h"
+#include "Tessellation/EntityCollection.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 
@@ -47,6 +49,24 @@ public:
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;
 };
+
+// The plan named by a post-processor plan's input and its first output
+// collection, held for reading while a run lasts so that neither changes
+// under it. Raises the read-reference errors when either is missing.
+struct SPostInput
+{
+    explicit SPostInput(EvaPlan& evaluator);
+
+    CTypedDtbObjectPtrR<CPlanBase> plan;
+    CTypedDtbObjectPtrR<CEntityCollection> toolpaths;
+};
+
+// TapefileUnits from the evaluator's cache, else evaluated and cached.
+std::int32_t ReadTapefileUnits(EvaPlan& evaluator);
+
+// Logs "Post processor "name" failed in step: reason." and answers false.
+bool LogFailedPostStep(CEntityDatabase& database, const CString& postProcessor, const char* step,
+                       const CString& reason);
 
 // Runs the named post-processor over the keys of the input plan's first
 // output collection: Open, SetOutput, ApplyUserParameters and Run, each only

@@ -9,6 +9,7 @@
 
 #include "Core/Paths.h"
 #include "Core/RegistrySettings.h"
+#include "Database/EntityDatabase.h"
 #include "PostProcessing/ExternalProgram.h"
 
 namespace {
@@ -61,6 +62,30 @@ private:
     CString m_name;
     bool m_loops = false;
 };
+
+// The file the target writes in place of the tape file: removed on every
+// way out unless the second stage, left running, is to read it.
+class CTemporaryOutput
+{
+public:
+    explicit CTemporaryOutput(CString path) : m_path(std::move(path)) {}
+    ~CTemporaryOutput()
+    {
+        if (m_keep || m_path.empty())
+            return;
+        std::error_code error;
+        std::filesystem::remove(m_path, error);
+    }
+    CTemporaryOutput(const CTemporaryOutput&) = delete;
+    CTemporaryOutput& operator=(const CTemporaryOutput&) = delete;
+
+    const CString& Path() const { return m_path; }
+    void Keep() const { m_keep = true; }
+
+private:
+    CString m_path;
+    mutable bool m_keep = false;
+};
 }  // namespace
 
 CProxyPostProcessor::CProxyPostProcessor(bool visible, CString description, CString fileName,
@@ -77,6 +102,7 @@ bool CProxyPostProcessor::IsOpen() const
 
 bool CProxyPostProcessor::Open(CEntityDatabase* database)
 {
+    m_database = database;
     const COpeningProxy opening(GetName());
     ReadSettings();
     m_target.reset();
@@ -157,20 +183,19 @@ bool CProxyPostProcessor::Run(LiveWorkUnit& unit, const EntityList& toolpaths, s
 {
     if (!m_target)
         return false;
-    const CString output = m_useTemporaryFile ? MakeTempFileName("", kTemporaryPrefix) : fileName;
-    if (!m_target->Run(unit, toolpaths, units, output))
+    const CTemporaryOutput output(m_useTemporaryFile ? MakeTempFileName("", kTemporaryPrefix)
+                                                     : CString());
+    const CString& written = m_useTemporaryFile ? output.Path() : fileName;
+    if (!m_target->Run(unit, toolpaths, units, written))
         return false;
     const std::optional<pid_t> process =
-        StartExternalProgram(m_program, ExpandArgumentTemplate(m_arguments, {output, fileName}));
-    bool done = process.has_value();
-    if (process && m_waitForSecondStage)
-        done = WaitForExternalProgram(*process);
-    else if (process)
-        ReleaseExternalProgram(*process);
-    // Without the wait the second stage may still be reading the file.
-    if (m_useTemporaryFile && m_waitForSecondStage) {
-        std::error_code error;
-        std::filesystem::remove(output, error);
-    }
-    return done;
+        StartExternalProgram(m_program, ExpandArgumentTemplate(m_arguments, {written, fileName}));
+    if (!process)
+        return false;
+    if (m_waitForSecondStage)
+        return WaitForExternalProgram(*process, unit, m_program, m_database);
+    // The second stage runs on and may still be reading the temporary file.
+    ReleaseExternalProgram(*process);
+    output.Keep();
+    return true;
 }

@@ -7,9 +7,9 @@
 // its target, writes the output, then a second-stage program is started on
 // the written file. It has no post program of its own; what concerns post
 // programs goes to the target. Its settings are read from its own entry
-// when it is opened and again when user parameters are applied. It blocks
-// the calling thread while it waits for the second stage. One thread, the
-// one that made it.
+// when it is opened and again when user parameters are applied. While it
+// waits for the second stage it blocks the calling thread, checking every
+// 2 s whether the plan was cancelled. One thread, the one that made it.
 class CProxyPostProcessor : public CPostProcessor
 {
 public:
@@ -31,8 +31,11 @@ public:
     bool CopySettingsFrom(CPostProcessor& other) override;
     // The target writes into the file (or a temporary file), then the second
     // stage starts with "%1" the written file and "%2" the file name. False
-    // without a target, when the target fails (nothing is started) or when
-    // the program cannot be started.
+    // without a target, when the target fails (nothing is started), when the
+    // program cannot be started, or when waited for and stopped at the time
+    // limit; a cancelled plan stops it and leaves with the unit's exception.
+    // A temporary file is removed after the wait and on every failure; without
+    // the wait it is left for the second stage, which then owns it.
     bool Run(LiveWorkUnit& unit, const EntityList& toolpaths, std::int32_t units,
              const CString& fileName) override;
 
@@ -48,6 +51,7 @@ public:
 private:
     CString m_targetName;
     CPostProcessorHandle m_target;
+    CEntityDatabase* m_database = nullptr;  // where a stopped second stage is logged
     CString m_program;
     CString m_arguments;  // template; see ExpandArgumentTemplate
     bool m_useTemporaryFile = false;

@@ -118,7 +118,7 @@ const SKindCase kKinds[] = {
     {5236, "CImportedPassesDlg", kMachining, 14},
     {5237, "CImportedPassesLinkingDlg", kOwn, 0},
     {5238, "CAPTWriterDlg", kFile, 15},
-    {5239, "CPostProcessorKPOSTDlg", kPlain, 0},
+    {5239, "CPostProcessorKPOSTDlg", kOwn, 0},
     {5240, "CZigZagRoughingPassesDlg", kOwn, 0},
     {5241, "CZigZagRoughingLinkingDlg", kOwn, 0},
     {5242, "CFiveAxisConversionDlg", kMachining, 6},

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Core/Paths.h"
 #include "Core/RegistryKeys.h"
 #include "Core/RegistrySettings.h"
+#include "CancelledRun.h"
+#include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 
 namespace {
@@ -129,15 +134,53 @@ TEST(CKPOSTInterface, PostProcessorRunNeedsTheTapeFile)
     const std::string tape = installation.folder / "out put.tap";
     const std::string cl = installation.folder / "in.ncl";
     const std::string listing = installation.folder / "out.lst";
-    EXPECT_FALSE(installation.kpost.RunPostProcessor(cl, "KPMC01_A", tape, listing));
+    LiveWorkUnit unit;
+    EXPECT_FALSE(installation.kpost.RunPostProcessor(unit, cl, "KPMC01_A", tape, listing));
     installation.Install("kpost.exe", "");
-    EXPECT_FALSE(installation.kpost.RunPostProcessor(cl, "KPMC01_A", tape, listing));
+    EXPECT_FALSE(installation.kpost.RunPostProcessor(unit, cl, "KPMC01_A", tape, listing));
     installation.Install("kpost.exe",
                          "for a; do case $a in -tap:*) echo N1 > \"${a#-tap:}\";; esac; done\n");
-    EXPECT_TRUE(installation.kpost.RunPostProcessor(cl, "KPMC01_A", tape, listing));
+    EXPECT_TRUE(installation.kpost.RunPostProcessor(unit, cl, "KPMC01_A", tape, listing));
     EXPECT_NE(ReadWholeFile(installation.seen)
                   .find("[" + cl +
                         "][-po:KPMC01_A][-db:" + installation.kpost.GetDefaultDatabaseFolder() +
                         "][-tap:" + tape + "][-l:" + listing + "]"),
               std::string::npos);
+}
+
+TEST(CKPOSTInterface, IdentifiersOtherThanPlainWordsAreSkippedWithALogLine)
+{
+    SKPOSTInstallation installation;
+    SCapturedLogDatabase logged;
+    installation.kpost.SetLog(&logged.database);
+    installation.Install("kpenum.exe", "for a; do case $a in -l:*) list=${a#-l:};; esac; done\n"
+                                       "printf 'KPMC01_MILL tap Mill Post\\nOTHER nc Lathe\\n"
+                                       "KPMC01;rm tap Bad\\nKPMC01-2.b nc Good\\n' > \"$list\"\n");
+    std::vector<CKPOSTInterface::CKPOSTPostProcessor> list;
+    ASSERT_TRUE(installation.kpost.GetPostProcessors(list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].GetExtension(), ".tap");
+    EXPECT_EQ(list[0].GetName(), "Mill Post");
+    EXPECT_EQ(list[1].GetIdentifier(), "KPMC01-2.b");
+    const auto lines = logged.window.Texts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("KPOST post processor \"KPMC01;rm\" skipped"), std::string::npos);
+}
+
+TEST(CKPOSTInterface, CancelledPlanStopsAHungProgramAndTheListFolderGoes)
+{
+    SCancelledRun cancelled;
+    LiveWorkUnit& unit = cancelled.unit;
+    SKPOSTInstallation installation;
+    installation.Install("kpenum.exe", "exec /bin/sleep 600\n");
+    installation.Install("kpost.exe", "exec /bin/sleep 600\n");
+    std::vector<CKPOSTInterface::CKPOSTPostProcessor> list;
+    EXPECT_THROW(installation.kpost.GetPostProcessors(unit, list), CPlanTerminationException);
+    EXPECT_EQ(FilesIn(installation.temporary.Path()), 0u);
+    const std::string tape = installation.folder / "part.nc";
+    EXPECT_THROW(installation.kpost.RunPostProcessor(unit, installation.folder / "part.ncl",
+                                                     "KPMC01_A", tape,
+                                                     installation.folder / "p.lst"),
+                 CPlanTerminationException);
+    EXPECT_FALSE(FileExists(tape));
 }

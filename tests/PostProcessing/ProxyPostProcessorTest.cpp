@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Paths.h"
 #include "PostProcessing/ExternalProgram.h"
+#include "CancelledRun.h"
 #include "PostRegistryFixture.h"
 
 namespace {
@@ -177,10 +179,25 @@ TEST(CProxyPostProcessor, FailuresAnswerFalseAndStartNothing)
         fixture.SetInt("proxy", "WaitFor2ndStageProcess", 1);
         EXPECT_FALSE(fixture.Run());
         EXPECT_FALSE(FileExists(fixture.seen));
-        if (*c.program) {
-            EXPECT_EQ(FilesIn(fixture.temporary.Path()), 0u);
-        }
+        // Also when the target failed: nothing is left to read the file.
+        EXPECT_EQ(FilesIn(fixture.temporary.Path()), 0u);
     }
+}
+
+TEST(CProxyPostProcessor, HungSecondStageIsStoppedOnCancelAndTheTemporaryFileGoes)
+{
+    SProxyPost fixture;
+    fixture.registry.WriteString(RegistryKeys().settings, "TemporaryFilesFolder",
+                                 fixture.temporary.Path());
+    WriteWholeFile(fixture.stage, "#!/bin/sh\nexec /bin/sleep 600\n");
+    fixture.SetInt("proxy", "UseTemporaryFile", 1);
+    fixture.SetInt("proxy", "WaitFor2ndStageProcess", 1);
+    fixture.post = FindPostProcessor("proxy");
+    ASSERT_TRUE(fixture.post && fixture.post->Open(&fixture.logged.database));
+    SCancelledRun cancelled;
+    EXPECT_THROW(fixture.post->Run(cancelled.unit, EntityList(), 0, fixture.tape),
+                 CPlanTerminationException);
+    EXPECT_EQ(FilesIn(fixture.temporary.Path()), 0u);
 }
 
 TEST(CProxyPostProcessor, ClosedProxyHasNoTarget)

@@ -83,7 +83,6 @@ const SEntityCreatorRow kCreators[] = {
     {5235, &CreateEntityOf<CPendingEntity<5235, CPlanBase>>},  // CUVFineFinishingPassesPlan
     {5236, &CreateEntityOf<CPendingEntity<5236, CPlanBase>>},  // CImportedPassesPlan
     {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
-    {5239, &CreateEntityOf<CPendingEntity<5239, CPlanBase>>},  // CPostProcessorKPOSTPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
     {5243, &CreateEntityOf<CPendingEntity<5243, CPlanBase>>},  // CDetectTopPointsPlan
     {5244, &CreateEntityOf<CPendingEntity<5244, CPlanBase>>},  // CDetectTopEntitiesPlan
