@@ -7,6 +7,7 @@
 
 #include "Geometry/GridC.h"
 #include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Geometry/MsArray.h"
 #include "Templates/EntityHolder.h"
@@ -247,4 +248,26 @@ SCurveWalkEnd WalkCurveForLength(std::vector<SLeadChainEntry>& chain, const FMsA
         current = vertex;
         end.point = current;
     }
+}
+
+bool WritePointArcChain(CPipeThinToolpath& toolpath, const std::vector<SLeadChainEntry>& chain)
+{
+    if (chain.empty())
+        return false;
+    const auto pointOf = [](const SLeadChainEntry& e) { return PipePoint{e.x, e.y, e.z}; };
+    toolpath.StartPassOfKind(pointOf(chain.front()));
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        const SLeadChainEntry& entry = chain[i];
+        // A centre with nothing after it has no arc to make.
+        if (entry.direction == 0 || i + 1 == chain.size()) {
+            if (entry.direction == 0)
+                toolpath.AddPoint(pointOf(entry), true);
+            continue;
+        }
+        const SLeadChainEntry& end = chain[++i];
+        const double radius = std::hypot(end.x - entry.x, end.y - entry.y);
+        toolpath.AddArcPoint(pointOf(end), {entry.x, entry.y}, radius, entry.direction == -1, false,
+                             true);
+    }
+    return toolpath.EndChain();
 }

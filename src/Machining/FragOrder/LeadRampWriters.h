@@ -97,3 +97,10 @@ struct SCurveWalkEnd
 SCurveWalkEnd WalkCurveForLength(std::vector<SLeadChainEntry>& chain, const FMsArray& points,
                                  FGridC grid, std::uint64_t start, double length, double scale,
                                  bool backwards);
+
+class CPipeThinToolpath;
+
+// Writes a lead's chain into the toolpath's linking pass from its first
+// entry on: a centre entry makes an arc to the entry after it, a point entry
+// a straight move. Answers whether the chain closed on itself.
+bool WritePointArcChain(CPipeThinToolpath& toolpath, const std::vector<SLeadChainEntry>& chain);

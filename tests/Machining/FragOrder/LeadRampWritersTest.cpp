@@ -7,6 +7,7 @@
 
 #include "Machining/FragOrder/FragOrderFixture.h"
 #include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
 
 namespace {
 // Boundaries whose room is a function of the point.
@@ -208,4 +209,52 @@ TEST(LeadRampWriters, WalkAlongAnArc)
     EXPECT_NEAR(end.direction.y, -std::sqrt(0.5), 1e-6);
     ASSERT_EQ(chain.size(), 3u);
     EXPECT_EQ(chain[1].direction, 1);
+}
+
+TEST(LeadRampWriters, WritePointArcChain)
+{
+    // From the origin a half circle anticlockwise about (2, 0) to (4, 0),
+    // then straight on to (4, 3); and a square of points, which stays open
+    // because the linking pass goes on after it.
+    struct Case
+    {
+        const char* name;
+        std::vector<SLeadChainEntry> chain;
+        std::vector<std::int32_t> kinds;
+        bool closed;
+    };
+    const std::int32_t arc = CCurveSegBase::kArc;
+    const std::int32_t line = CCurveSegBase::kStraight;
+    const Case cases[] = {
+        {"arc and line",
+         {{0, 0, 0, 0}, {2, 0, 0, 1}, {4, 0, 0, 0}, {4, 3, 0, 0}},
+         {arc, arc, line, CCurveSegBase::kChainEnd},
+         false},
+        {"loop",
+         {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}},
+         {line, line, line, line, CCurveSegBase::kChainEnd},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPipeThinToolpath toolpath;
+        EXPECT_EQ(WritePointArcChain(toolpath, c.chain), c.closed);
+        ASSERT_EQ(toolpath.passes.size(), 1u);
+        std::vector<std::int32_t> kinds;
+        for (const CThinSeg& seg : toolpath.passes[0].segs)
+            kinds.push_back(seg.kind);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(toolpath.lastPoint, (PipePoint{c.chain.back().x, c.chain.back().y, 0}));
+    }
+}
+
+TEST(LeadRampWriters, ClockwiseChainArcTurnsClockwise)
+{
+    // Half circle about (2, 0) from the origin: clockwise passes above it.
+    CPipeThinToolpath toolpath;
+    WritePointArcChain(toolpath, {{0, 0, 0, 0}, {2, 0, 0, -1}, {4, 0, 0, 0}});
+    const CThinSeg& first = toolpath.passes[0].segs.front();
+    ASSERT_EQ(first.kind, CCurveSegBase::kArc);
+    EXPECT_NEAR(first.End().x, 2, 1e-9);
+    EXPECT_NEAR(first.End().y, 2, 1e-9);
 }
