@@ -104,3 +104,23 @@ class CPipeThinToolpath;
 // entry on: a centre entry makes an arc to the entry after it, a point entry
 // a straight move. Answers whether the chain closed on itself.
 bool WritePointArcChain(CPipeThinToolpath& toolpath, const std::vector<SLeadChainEntry>& chain);
+
+class CFragIterator;
+
+// Writes the iterator's section into the current pass, each vertex raised
+// by a + (b - a) h, h its length along the section in plan over the ramp
+// length, clamped to [0, 1]: a alone when a = b or the length is not
+// positive. Heights follow the path, not the straight line from the first
+// vertex, so that consecutive sections meet at the same height.
+void WriteFragWithHeightRamp(CPipeThinToolpath& toolpath, CFragIterator& section,
+                             double startOffset, double endOffset, double rampLength);
+
+// A profile ramp over the places of ProfileRampPositions, from the top
+// height at the first place down to the frag's height at the last (the
+// ramp's start), as a new pass of kind 25. backwards names the direction
+// of the first section on an open frag; it turns at each of the frag's
+// ends. Both answer whether the pass closed on itself.
+bool WriteClosedProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
+                            const std::vector<SRampPosition>& positions, double top);
+bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
+                          const std::vector<SRampPosition>& positions, double top, bool backwards);
