@@ -378,3 +378,10 @@ bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
 {
     return WriteProfileRamp(toolpath, frag, positions, top, backwards);
 }
+
+SLinkerEvaluatorRecord InitEvaluatorRecord(std::int64_t value)
+{
+    SLinkerEvaluatorRecord record;
+    record.value = value;
+    return record;
+}

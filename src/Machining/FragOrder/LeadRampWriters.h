@@ -4,6 +4,9 @@
 
 #include "Core/Cxyz.h"
 #include "Core/EntityKey.h"
+#include "Core/HeapContainers.h"
+#include "Core/ValueList.h"
+#include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/Toolpath/FragPosition.h"
@@ -124,3 +127,15 @@ bool WriteClosedProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& fra
                             const std::vector<SRampPosition>& positions, double top);
 bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
                           const std::vector<SRampPosition>& positions, double top, bool backwards);
+
+// What the general linker keeps of the evaluators it opens: a value of its
+// own, the evaluators held shared, the keys they stand for and a count. Its
+// containers live on the private heap of the thread that made it.
+struct SLinkerEvaluatorRecord
+{
+    std::int64_t value = 0;
+    TArray<CEvaluatorHolder> evaluators;
+    EntityList keys;
+    std::int64_t count = 0;
+};
+SLinkerEvaluatorRecord InitEvaluatorRecord(std::int64_t value);

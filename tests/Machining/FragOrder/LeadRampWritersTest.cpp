@@ -8,6 +8,7 @@
 #include "Machining/FragOrder/FragOrderFixture.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Core/ThreadHeap.h"
 
 namespace {
 // Boundaries whose room is a function of the point.
@@ -322,4 +323,14 @@ TEST(LeadRampWriters, ClosedRampDescendsRoundTheLoopToItsExit)
         EXPECT_NEAR(points[i].z, 5 - along / 6, 1e-6) << i;
     }
     EXPECT_NEAR(along, 30, 1e-6);
+}
+
+TEST(LeadRampWriters, InitEvaluatorRecordIsEmptyOnTheThreadHeap)
+{
+    const SLinkerEvaluatorRecord record = InitEvaluatorRecord(42);
+    EXPECT_EQ(record.value, 42);
+    EXPECT_EQ(record.count, 0);
+    EXPECT_TRUE(record.evaluators.empty());
+    EXPECT_EQ(record.keys.Size(), 0u);
+    EXPECT_EQ(record.evaluators.get_allocator().Heap(), GetThreadHeap());
 }
