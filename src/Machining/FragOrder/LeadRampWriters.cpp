@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "Geometry/GridC.h"
+#include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Geometry/MsArray.h"
 #include "Templates/EntityHolder.h"
@@ -247,4 +249,139 @@ SCurveWalkEnd WalkCurveForLength(std::vector<SLeadChainEntry>& chain, const FMsA
         current = vertex;
         end.point = current;
     }
+}
+
+bool WritePointArcChain(CPipeThinToolpath& toolpath, const std::vector<SLeadChainEntry>& chain)
+{
+    if (chain.empty())
+        return false;
+    const auto pointOf = [](const SLeadChainEntry& e) { return PipePoint{e.x, e.y, e.z}; };
+    toolpath.StartPassOfKind(pointOf(chain.front()));
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        const SLeadChainEntry& entry = chain[i];
+        // A centre with nothing after it has no arc to make.
+        if (entry.direction == 0 || i + 1 == chain.size()) {
+            if (entry.direction == 0)
+                toolpath.AddPoint(pointOf(entry), true);
+            continue;
+        }
+        const SLeadChainEntry& end = chain[++i];
+        const double radius = std::hypot(end.x - entry.x, end.y - entry.y);
+        toolpath.AddArcPoint(pointOf(end), {entry.x, entry.y}, radius, entry.direction == -1, false,
+                             true);
+    }
+    return toolpath.EndChain();
+}
+
+namespace {
+// The plan length of the walk's current segment.
+double SegmentPlanLength(CFragIterator& walk)
+{
+    if (IsHelicalKind(walk.kind))
+        return SweepAngle(walk.start, walk.end, walk.centre, walk.IsHelixSegment()) * walk.radius;
+    return std::hypot(walk.end.x - walk.start.x, walk.end.y - walk.start.y);
+}
+
+double SectionPlanLength(CFragIterator&& walk)
+{
+    double length = 0;
+    do {
+        if (walk.loaded)
+            length += SegmentPlanLength(walk);
+    } while (walk.Next());
+    return length;
+}
+
+double FragHeight(const CFragQueries& frag)
+{
+    return frag.IsFlat() ? frag.GetPlanarHeight() : frag.GetFragStartPosition().point.z;
+}
+
+bool WriteProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
+                      const std::vector<SRampPosition>& positions, double top,
+                      std::optional<bool> openBackwards)
+{
+    if (positions.empty())
+        return false;
+    const FragPosition& first = positions.front().position;
+    toolpath.StartPass({first.point.x, first.point.y, top}, true,
+                       CPipeThinToolpath::kGeneralPassKind, false);
+    // The start's count; a ramp of no steps stays at the top rather than
+    // dividing by it.
+    const double count = positions.back().remaining;
+    const double level = FragHeight(frag);
+    const bool flat = frag.IsFlat();
+    const auto share = [&](const SRampPosition& p) { return count > 0 ? p.remaining / count : 0; };
+    const auto offset = [&](const SRampPosition& p) {
+        const double v = share(p);
+        if (flat)
+            return (top == level ? top : (1 - v) * top + v * level) - p.position.point.z;
+        return (1 - v) * (top - first.point.z);
+    };
+    const CToolpathFrag& f = frag.GetFrag();
+    bool backwards = openBackwards.value_or(false);
+    for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+        const SRampPosition& from = positions[i];
+        const SRampPosition& to = positions[i + 1];
+        // A closed ramp is written in the loop's own direction; an open one
+        // turns at the frag's ends.
+        if (openBackwards && i > 0 &&
+            (SameFragPosition(from.position, frag.GetFragStartPosition()) ||
+             SameFragPosition(from.position, frag.GetFragEndPosition())))
+            backwards = !backwards;
+        const bool gridBackwards = backwards != f.reversed;
+        const double length =
+            SectionPlanLength(CFragIterator(frag, from.position, to.position, gridBackwards));
+        CFragIterator section(frag, from.position, to.position, gridBackwards);
+        WriteFragWithHeightRamp(toolpath, section, offset(from), offset(to), length);
+    }
+    return toolpath.EndChain();
+}
+}  // namespace
+
+void WriteFragWithHeightRamp(CPipeThinToolpath& toolpath, CFragIterator& section,
+                             double startOffset, double endOffset, double rampLength)
+{
+    const auto raised = [&](Cxyz<double> p, double along) {
+        double h = 0;
+        if (startOffset != endOffset && rampLength > 0)
+            h = std::clamp(along / rampLength, 0.0, 1.0);
+        p.z += startOffset + (endOffset - startOffset) * h;
+        return p;
+    };
+    double along = 0;
+    bool first = true;
+    do {
+        if (!section.loaded)
+            continue;
+        if (first)
+            toolpath.AddPoint(raised(section.start, 0), true);
+        first = false;
+        along += SegmentPlanLength(section);
+        const PipePoint end = raised(section.end, along);
+        if (IsHelicalKind(section.kind))
+            toolpath.AddArcPoint(end, {section.centre.x, section.centre.y}, section.radius,
+                                 section.IsHelixSegment(), false, true);
+        else
+            toolpath.AddPoint(end, true);
+    } while (section.Next());
+}
+
+bool WriteClosedProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
+                            const std::vector<SRampPosition>& positions, double top)
+{
+    return WriteProfileRamp(toolpath, frag, positions, top, std::nullopt);
+}
+
+bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
+                          const std::vector<SRampPosition>& positions, double top, bool backwards)
+{
+    return WriteProfileRamp(toolpath, frag, positions, top, backwards);
+}
+
+SLinkerEvaluatorRecord InitEvaluatorRecord(std::int64_t value)
+{
+    SLinkerEvaluatorRecord record;
+    record.value = value;
+    return record;
 }

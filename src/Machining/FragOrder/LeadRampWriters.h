@@ -4,6 +4,9 @@
 
 #include "Core/Cxyz.h"
 #include "Core/EntityKey.h"
+#include "Core/HeapContainers.h"
+#include "Core/ValueList.h"
+#include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/Toolpath/FragPosition.h"
@@ -97,3 +100,42 @@ struct SCurveWalkEnd
 SCurveWalkEnd WalkCurveForLength(std::vector<SLeadChainEntry>& chain, const FMsArray& points,
                                  FGridC grid, std::uint64_t start, double length, double scale,
                                  bool backwards);
+
+class CPipeThinToolpath;
+
+// Writes a lead's chain into the toolpath's linking pass from its first
+// entry on: a centre entry makes an arc to the entry after it, a point entry
+// a straight move. Answers whether the chain closed on itself.
+bool WritePointArcChain(CPipeThinToolpath& toolpath, const std::vector<SLeadChainEntry>& chain);
+
+class CFragIterator;
+
+// Writes the iterator's section into the current pass, each vertex raised
+// by a + (b - a) h, h its length along the section in plan over the ramp
+// length, clamped to [0, 1]: a alone when a = b or the length is not
+// positive. Heights follow the path, not the straight line from the first
+// vertex, so that consecutive sections meet at the same height.
+void WriteFragWithHeightRamp(CPipeThinToolpath& toolpath, CFragIterator& section,
+                             double startOffset, double endOffset, double rampLength);
+
+// A profile ramp over the places of ProfileRampPositions, from the top
+// height at the first place down to the frag's height at the last (the
+// ramp's start), as a new pass of kind 25. backwards names the direction
+// of the first section on an open frag; it turns at each of the frag's
+// ends. Both answer whether the pass closed on itself.
+bool WriteClosedProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
+                            const std::vector<SRampPosition>& positions, double top);
+bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
+                          const std::vector<SRampPosition>& positions, double top, bool backwards);
+
+// What the general linker keeps of the evaluators it opens: a value of its
+// own, the evaluators held shared, the keys they stand for and a count. Its
+// containers live on the private heap of the thread that made it.
+struct SLinkerEvaluatorRecord
+{
+    std::int64_t value = 0;
+    TArray<CEvaluatorHolder> evaluators;
+    EntityList keys;
+    std::int64_t count = 0;
+};
+SLinkerEvaluatorRecord InitEvaluatorRecord(std::int64_t value);

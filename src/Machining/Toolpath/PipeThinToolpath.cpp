@@ -247,7 +247,7 @@ void CPipeThinPass::AddSegment(const CCurveSegBase& segment)
     segs.emplace_back(CCurveSegBase::kOpen);
 }
 
-void CPipeThinPass::AddPoint(const PipePoint& point, bool /*value*/, bool flag, bool continueChain)
+bool CPipeThinPass::AddPoint(const PipePoint& point, bool /*value*/, bool flag, bool continueChain)
 {
     if (!segs.empty() && segs.back().kind == CCurveSegBase::kOpen)
         segs.pop_back();
@@ -272,6 +272,7 @@ void CPipeThinPass::AddPoint(const PipePoint& point, bool /*value*/, bool flag, 
         closed = segs.size() > 1 && !continueChain && SamePoint(segs.front().Start(), own.End());
     if (!closed)
         segs.emplace_back(CCurveSegBase::kChainEnd);
+    return closed;
 }
 
 void CPipeThinPass::ContinueChain(PipePoint& point)
@@ -378,9 +379,9 @@ void CPipeThinToolpath::StartPassOfKind(const PipePoint& point)
     passValue = pointFlag = true;
 }
 
-void CPipeThinToolpath::EndChain()
+bool CPipeThinToolpath::EndChain()
 {
-    LastPass().AddPoint(lastPoint, passValue, pointFlag, continueChain);
+    return LastPass().AddPoint(lastPoint, passValue, pointFlag, continueChain);
 }
 
 std::int32_t CPipeThinToolpath::SignalTo(bool flag) const

@@ -152,8 +152,9 @@ public:
     explicit CPipeThinPass(const CPipeThinSettings& passSettings) : settings(passSettings) {}
 
     void AddSegment(const CCurveSegBase& segment);
-    // Ends the current chain at the point.
-    void AddPoint(const PipePoint& point, bool value, bool flag, bool continueChain);
+    // Ends the current chain at the point; true when the chain closed on
+    // itself (no chain end was appended).
+    bool AddPoint(const PipePoint& point, bool value, bool flag, bool continueChain);
     // The end of the chain before the trailing chain end, which is removed.
     void ContinueChain(PipePoint& point);
     bool IsClosed() const { return segs.empty() || segs.back().kind != CCurveSegBase::kChainEnd; }
@@ -215,8 +216,9 @@ public:
     void StartPass(const PipePoint& point, bool value, std::int32_t kind, bool continuePass);
     double BeginPass(const Cxy<double>& point, bool value, std::int32_t kind);
     void StartPassOfKind(const PipePoint& point);
-    // Ends the chain of the last pass at the current point.
-    void EndChain();
+    // Ends the chain of the last pass at the current point; true when the
+    // chain closed on itself.
+    bool EndChain();
 
     void AddPoint(const PipePoint& point, bool flag);
     void AddArc(const PipePoint& end, const Cxy<double>& centre, bool clockwise, bool flag);

@@ -7,6 +7,8 @@
 
 #include "Machining/FragOrder/FragOrderFixture.h"
 #include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Core/ThreadHeap.h"
 
 namespace {
 // Boundaries whose room is a function of the point.
@@ -208,4 +210,127 @@ TEST(LeadRampWriters, WalkAlongAnArc)
     EXPECT_NEAR(end.direction.y, -std::sqrt(0.5), 1e-6);
     ASSERT_EQ(chain.size(), 3u);
     EXPECT_EQ(chain[1].direction, 1);
+}
+
+TEST(LeadRampWriters, WritePointArcChain)
+{
+    // From the origin a half circle anticlockwise about (2, 0) to (4, 0),
+    // then straight on to (4, 3); and a square of points, which stays open
+    // because the linking pass goes on after it.
+    struct Case
+    {
+        const char* name;
+        std::vector<SLeadChainEntry> chain;
+        std::vector<std::int32_t> kinds;
+        bool closed;
+    };
+    const std::int32_t arc = CCurveSegBase::kArc;
+    const std::int32_t line = CCurveSegBase::kStraight;
+    const Case cases[] = {
+        {"arc and line",
+         {{0, 0, 0, 0}, {2, 0, 0, 1}, {4, 0, 0, 0}, {4, 3, 0, 0}},
+         {arc, arc, line, CCurveSegBase::kChainEnd},
+         false},
+        {"loop",
+         {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}},
+         {line, line, line, line, CCurveSegBase::kChainEnd},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPipeThinToolpath toolpath;
+        EXPECT_EQ(WritePointArcChain(toolpath, c.chain), c.closed);
+        ASSERT_EQ(toolpath.passes.size(), 1u);
+        std::vector<std::int32_t> kinds;
+        for (const CThinSeg& seg : toolpath.passes[0].segs)
+            kinds.push_back(seg.kind);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(toolpath.lastPoint, (PipePoint{c.chain.back().x, c.chain.back().y, 0}));
+    }
+}
+
+TEST(LeadRampWriters, ClockwiseChainArcTurnsClockwise)
+{
+    // Half circle about (2, 0) from the origin: clockwise passes above it.
+    CPipeThinToolpath toolpath;
+    WritePointArcChain(toolpath, {{0, 0, 0, 0}, {2, 0, 0, -1}, {4, 0, 0, 0}});
+    const CThinSeg& first = toolpath.passes[0].segs.front();
+    ASSERT_EQ(first.kind, CCurveSegBase::kArc);
+    EXPECT_NEAR(first.End().x, 2, 1e-9);
+    EXPECT_NEAR(first.End().y, 2, 1e-9);
+}
+
+namespace {
+// The ends of the pass's moves in order, from the start of the first.
+std::vector<PipePoint> PassPoints(const CPipeThinToolpath& toolpath)
+{
+    std::vector<PipePoint> points;
+    for (const CThinSeg& seg : toolpath.passes.at(0).segs) {
+        if (seg.kind == CCurveSegBase::kChainEnd || seg.kind == CCurveSegBase::kOpen)
+            continue;
+        if (points.empty())
+            points.push_back(seg.Start());
+        EXPECT_NEAR(seg.Start().z, points.back().z, 1e-9) << "the ramp jumps in height";
+        points.push_back(seg.End());
+    }
+    return points;
+}
+}  // namespace
+
+TEST(LeadRampWriters, OpenRampRunsToAndFroDownToTheStart)
+{
+    // The frag 3 long, steps of 5: the ramp turns at both ends and descends
+    // one third of the top height per step.
+    SOrderFixture f;
+    const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {3, 0, 0}}}})[0];
+    const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
+    std::vector<SRampPosition> positions;
+    ProfileRampPositions(*queries.Get(), 3, 5, positions, false);
+    CPipeThinToolpath toolpath;
+    WriteOpenProfileRamp(toolpath, *queries.Get(), positions, 3, true);
+    const std::vector<PipePoint> points = PassPoints(toolpath);
+    const std::vector<PipePoint> expected = {{3, 0, 3}, {0, 0, 2}, {3, 0, 1}, {0, 0, 0}};
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(points[i].x, expected[i].x, 1e-9);
+        EXPECT_NEAR(points[i].z, expected[i].z, 1e-9);
+    }
+}
+
+TEST(LeadRampWriters, ClosedRampDescendsRoundTheLoopToItsExit)
+{
+    SOrderFixture f;
+    const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true}})[0];
+    const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
+    std::vector<SRampPosition> positions;
+    ProfileRampPositions(*queries.Get(), 5, 6, positions, false);
+    CPipeThinToolpath toolpath;
+    WriteClosedProfileRamp(toolpath, *queries.Get(), positions, 5);
+    const std::vector<PipePoint> points = PassPoints(toolpath);
+    ASSERT_GE(points.size(), 2u);
+    // From 2 along the loop at the top, 30 round (six sides and a half) at
+    // a steady slope, down to the exit at the frag's height.
+    EXPECT_NEAR(points.front().x, 2, 1e-6);
+    EXPECT_NEAR(points.front().y, 0, 1e-6);
+    EXPECT_NEAR(points.front().z, 5, 1e-6);
+    EXPECT_NEAR(points.back().x, 0, 1e-6);
+    EXPECT_NEAR(points.back().y, 0, 1e-6);
+    EXPECT_NEAR(points.back().z, 0, 1e-6);
+    double along = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        along += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+        EXPECT_NEAR(points[i].z, 5 - along / 6, 1e-6) << i;
+    }
+    EXPECT_NEAR(along, 30, 1e-6);
+}
+
+TEST(LeadRampWriters, InitEvaluatorRecordIsEmptyOnTheThreadHeap)
+{
+    const SLinkerEvaluatorRecord record = InitEvaluatorRecord(42);
+    EXPECT_EQ(record.value, 42);
+    EXPECT_EQ(record.count, 0);
+    EXPECT_TRUE(record.evaluators.empty());
+    EXPECT_EQ(record.keys.Size(), 0u);
+    EXPECT_EQ(record.evaluators.get_allocator().Heap(), GetThreadHeap());
 }
