@@ -4,6 +4,7 @@
 
 #include "Core/NumberText.h"
 #include "Dialogs/LinkingPageTemplates.h"
+#include "Dialogs/PatternPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "plans/Framework/EvaPlan.h"
@@ -22,7 +23,8 @@ bool IsParameterId(std::int32_t id)
 
 const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
-    for (const auto& templates : {LinkingPageTemplates(), PostProcessorPageTemplates()})
+    for (const auto& templates :
+         {LinkingPageTemplates(), PostProcessorPageTemplates(), PatternPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;
