@@ -7,29 +7,6 @@
 using namespace PageControls;
 
 namespace {
-// The first button of a group carries the parameter; the others their own
-// control ids, or none.
-constexpr SPageControl FirstRadio(std::int32_t id, const char* label)
-{
-    return {EPageControl::RadioButton, label, id, true};
-}
-constexpr SPageControl Radio(const char* label, std::int32_t controlId = 0)
-{
-    return {EPageControl::RadioButton, label, controlId, false};
-}
-
-template <std::size_t A, std::size_t B>
-constexpr std::array<SPageControl, A + B> Join(const std::array<SPageControl, A>& a,
-                                               const std::array<SPageControl, B>& b)
-{
-    std::array<SPageControl, A + B> joined{};
-    for (std::size_t i = 0; i < A; ++i)
-        joined[i] = a[i];
-    for (std::size_t i = 0; i < B; ++i)
-        joined[A + i] = b[i];
-    return joined;
-}
-
 constexpr std::array<SPageControl, 6> kDirection = {
     Group("Direction"), FirstRadio(6768, "&One way"), Radio("&Bi-directional"), Radio("&Down mill"),
     Radio("&Up mill"),  Check(6763, "&Reverse"),

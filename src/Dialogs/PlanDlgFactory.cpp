@@ -4,6 +4,7 @@
 #include "Database/EntityStore.h"
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
+#include "Dialogs/PatternPassesDlg.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PostProcessorKPOSTDlg.h"
@@ -62,6 +63,12 @@ std::unique_ptr<CPlanBaseDlg> MakeDrillingCycle(CEntityDatabase& database, CEnti
     return dialog;
 }
 
+// The factory's raster dialog opens on its first page.
+std::unique_ptr<CPlanBaseDlg> MakeRasterPasses(CEntityDatabase& database, CEntityKey key)
+{
+    return std::make_unique<CRasterPassesDlg>(database, key, 0);
+}
+
 template <std::uint32_t FileType>
 std::unique_ptr<CPlanBaseDlg> MakeFileWriter(CEntityDatabase& database, CEntityKey key)
 {
@@ -114,7 +121,7 @@ void CPlanDlgFactory::RegisterAll()
 {
     // Each kind with the dialog class it will have.
     static const SRegistration kRegistrations[] = {
-        {5124, &MakeMachining<kMachiningDlgPasses>},         // CRasterPassesDlg
+        {5124, &MakeRasterPasses},
         {5130, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectShallowAreasDlg
         {5131, &MakePlain},                                  // CSilhouetteBoundaryDlg
         {5132, &MakeMachining<kMachiningDlgPasses>},  // CConstantStepoverPassesFrom2DBoundariesDlg
@@ -122,12 +129,12 @@ void CPlanDlgFactory::RegisterAll()
         {5134, &MakePlain},                           // CShaftProfileDlg
         {5135, &MakeMachining<kMachiningDlgPasses>},  // CPencilPassesDlg
         {5136, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectRestAreasDlg
-        {5138, &MakeMachining<kMachiningDlgPasses>},         // CBoundaryPassesDlg
-        {5140, &MakePostProcessor},                          // CPostProcessorDlg
-        {5141, &MakePlain},                                  // CStockModelDlg
-        {5142, &MakePlain},                                  // CToolpathEditingDlg
-        {5143, &MakeMachining<kMachiningDlgPasses>},         // CRadialPassesDlg
-        {5144, &MakeMachining<kMachiningDlgPasses>},         // CSpiralPassesDlg
+        {5138, &MakeDialog<CBoundaryPassesDlg>},
+        {5140, &MakePostProcessor},  // CPostProcessorDlg
+        {5141, &MakePlain},          // CStockModelDlg
+        {5142, &MakePlain},          // CToolpathEditingDlg
+        {5143, &MakeDialog<CRadialPassesDlg>},
+        {5144, &MakeDialog<CSpiralPassesDlg>},
         {5148, &MakeDialog<CWaterlineLinkingDlg>},           // linking
         {5149, &MakeDialog<CAreaClearanceLinkingDlg>},       // linking
         {5151, &MakePlain},                                  // CTrimPassesToSurfaceDlg
@@ -197,10 +204,10 @@ void CPlanDlgFactory::RegisterAll()
         {5232, &MakeDialog<CMachineAlongCurveLinkingDlg>},  // linking
         {5233, &MakeMachining<kMachiningDlgPasses>},        // CFiveAxisMorphBetweenSurfacesDlg
         {5234, &MakePlain},                                 // CCombineToolpathsDlg
-        {5235, &MakeMachining<kMachiningDlgPasses>},        // CUVFineFinishingPassesDlg
-        {5236, &MakeMachining<kMachiningDlgPasses>},        // CImportedPassesDlg
-        {5237, &MakeDialog<CImportedPassesLinkingDlg>},     // linking
-        {5238, &MakeFileWriter<15>},                        // CAPTWriterDlg
+        {5235, &MakeDialog<CUVFineFinishingPassesDlg>},
+        {5236, &MakeMachining<kMachiningDlgPasses>},     // CImportedPassesDlg
+        {5237, &MakeDialog<CImportedPassesLinkingDlg>},  // linking
+        {5238, &MakeFileWriter<15>},                     // CAPTWriterDlg
         {5239, &MakeDialog<CPostProcessorKPOSTDlg>},
         {5240, &MakeDialog<CZigZagRoughingPassesDlg>},
         {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},           // linking

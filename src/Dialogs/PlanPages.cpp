@@ -4,6 +4,7 @@
 
 #include "Core/NumberText.h"
 #include "Dialogs/LinkingPageTemplates.h"
+#include "Dialogs/PatternPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/ZLevelPageTemplates.h"
@@ -23,8 +24,8 @@ bool IsParameterId(std::int32_t id)
 
 const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
-    for (const auto& templates :
-         {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates()})
+    for (const auto& templates : {LinkingPageTemplates(), PostProcessorPageTemplates(),
+                                  ZLevelPageTemplates(), PatternPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -43,6 +43,7 @@
 #include "plans/Linking/GeneralLinkerPlan.h"
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
+#include "plans/Pattern/PatternEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
@@ -95,6 +96,8 @@
 #include "plans/Utility/UtilityEvaluators.h"
 #include "plans/ZLevel/ZLevelEvaluators.h"
 #include "plans/ZLevel/ZLevelMessages.h"
+#include "plans/Pattern/PatternEvaluators.h"
+#include "plans/Pattern/PatternMessages.h"
 
 namespace {
 bool g_loaded = false;
@@ -113,7 +116,7 @@ void RegisterLibraryMessageTexts()
               ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
               HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
-              ZLevelMessageTexts(),       FragOrderMessageTexts()})
+              ZLevelMessageTexts(),       FragOrderMessageTexts(),    PatternMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -205,6 +208,7 @@ void InstallEvaluatorTables()
         DataExchangeEvaluatorCreators(),
         UtilityEvaluatorCreators(),
         ZLevelEvaluatorCreators(),
+        PatternEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
@@ -235,7 +239,7 @@ void RegisterEntityClasses()
           DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
           BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
           MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators(),
-          ZLevelEntityCreators()})
+          ZLevelEntityCreators(), PatternEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());

@@ -29,6 +29,7 @@
 #include "plans/Framework/PlanFrameworkEntityTypes.h"
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
+#include "plans/Pattern/PatternEntityTypes.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 
@@ -43,7 +44,7 @@ std::map<std::int32_t, EntityCreateFunction> FolderCreators()
           DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
           BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
           MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators(),
-          ZLevelEntityCreators()})
+          ZLevelEntityCreators(), PatternEntityCreators()})
         for (const SEntityCreatorRow& row : rows)
             EXPECT_TRUE(creators.emplace(row.number, row.create).second) << row.number;
     return creators;
@@ -167,7 +168,7 @@ TEST(CDatabaseFactory, PlanDefaultsRecords)
 
 TEST(CDatabaseFactory, PlaceholderRefusesToBeSaved)
 {
-    const auto pending = CDatabaseFactory::Instance().Create(5124);
+    const auto pending = CDatabaseFactory::Instance().Create(5171);
     EntityPageFile file;
     EXPECT_EQ(FailureText([&] { file.WriteEntityRecord(*pending, false); }),
               "This kind of entity cannot be saved: its class is missing from this build. "

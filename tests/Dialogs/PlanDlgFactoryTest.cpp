@@ -5,6 +5,7 @@
 #include "Database/EntityDatabase.h"
 #include "Dialogs/DialogTestPlans.h"
 #include "Dialogs/MachiningBaseDlg.h"
+#include "Dialogs/PatternPassesDlg.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Support/FailureText.h"
@@ -31,7 +32,7 @@ struct SKindCase
 };
 
 const SKindCase kKinds[] = {
-    {5124, "CRasterPassesDlg", kMachining, 14},
+    {5124, "CRasterPassesDlg", kOwn, 0},
     {5130, "CDetectShallowAreasDlg", kMachining, 12},
     {5131, "CSilhouetteBoundaryDlg", kPlain, 0},
     {5132, "CConstantStepoverPassesFrom2DBoundariesDlg", kMachining, 14},
@@ -39,12 +40,12 @@ const SKindCase kKinds[] = {
     {5134, "CShaftProfileDlg", kPlain, 0},
     {5135, "CPencilPassesDlg", kMachining, 14},
     {5136, "CDetectRestAreasDlg", kMachining, 12},
-    {5138, "CBoundaryPassesDlg", kMachining, 14},
+    {5138, "CBoundaryPassesDlg", kOwn, 0},
     {5140, "CPostProcessorDlg", kOwn, 0},
     {5141, "CStockModelDlg", kPlain, 0},
     {5142, "CToolpathEditingDlg", kPlain, 0},
-    {5143, "CRadialPassesDlg", kMachining, 14},
-    {5144, "CSpiralPassesDlg", kMachining, 14},
+    {5143, "CRadialPassesDlg", kOwn, 0},
+    {5144, "CSpiralPassesDlg", kOwn, 0},
     {5148, "CWaterlineLinkingDlg", kOwn, 0},
     {5149, "CAreaClearanceLinkingDlg", kOwn, 0},
     {5151, "CTrimPassesToSurfaceDlg", kPlain, 0},
@@ -114,7 +115,7 @@ const SKindCase kKinds[] = {
     {5232, "CMachineAlongCurveLinkingDlg", kOwn, 0},
     {5233, "CFiveAxisMorphBetweenSurfacesDlg", kMachining, 14},
     {5234, "CCombineToolpathsDlg", kPlain, 0},
-    {5235, "CUVFineFinishingPassesDlg", kMachining, 14},
+    {5235, "CUVFineFinishingPassesDlg", kOwn, 0},
     {5236, "CImportedPassesDlg", kMachining, 14},
     {5237, "CImportedPassesLinkingDlg", kOwn, 0},
     {5238, "CAPTWriterDlg", kFile, 15},
@@ -205,7 +206,7 @@ TEST(CPlanDlgFactory, FirstRegistrationWins)
     EXPECT_EQ(factory.FindCreator(5124), first);
     CEntityDatabase database;
     const auto dialog = factory.Create(&database, database.GetDefaultPlan(5124));
-    EXPECT_EQ(typeid(*dialog), typeid(CMachiningBaseDlg));
+    EXPECT_EQ(typeid(*dialog), typeid(CRasterPassesDlg));
 }
 
 TEST(CPlanDlgFactory, EachCallBuildsADistinctDialog)

@@ -377,6 +377,12 @@ bool IsOneOfZLevelKinds(std::int32_t typeNumber)
            typeNumber == 5240;
 }
 
+// The pattern passes engines, which need the same.
+bool IsOneOfPatternMachiningKinds(std::int32_t typeNumber)
+{
+    return typeNumber == 5124 || typeNumber == 5138 || typeNumber == 5143 || typeNumber == 5144;
+}
+
 CEntityKey MakeEvaluatedEntity(CEntityDatabase& database, std::int32_t typeNumber)
 {
     if (typeNumber == kTypeToolpathFrag)
@@ -530,9 +536,10 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             const auto row = table.find({creator.typeNumber, kind});
             ASSERT_NE(row, table.end());
             EXPECT_STREQ(row->second, creator.evaluatorClass);
-            // The Z-level engines need a plan with its surfaces and boundaries
-            // bound; their own tests build them over such a plan.
-            if (IsOneOfZLevelKinds(creator.typeNumber))
+            // The Z-level and pattern engines need a plan with its surfaces
+            // and boundaries bound; their own tests build them over such a plan.
+            if (IsOneOfZLevelKinds(creator.typeNumber) ||
+                IsOneOfPatternMachiningKinds(creator.typeNumber))
                 continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);
@@ -593,7 +600,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     CEntityKey surface = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(db.database.CreateEntity(5124, plan));
+    ASSERT_TRUE(db.database.CreateEntity(5171, plan));
     // The collection's general row has its class (a frag set); its options
     // row has none.
     EXPECT_EQ(CreateEvaluatorWithOptions(db.database, collection, 0, 0), nullptr);
@@ -608,7 +615,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
               (std::vector<std::string>{
                   "error: Cannot create an evaluator for unknown entity type 5104.\n",
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
-                  "error: Cannot create an evaluator for unknown entity type 5124.\n"}));
+                  "error: Cannot create an evaluator for unknown entity type 5171.\n"}));
 }
 
 }  // namespace

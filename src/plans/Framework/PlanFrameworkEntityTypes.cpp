@@ -8,7 +8,6 @@ namespace {
 // Plan kinds whose class is not built yet are plans all the same: their
 // placeholders derive from the plan base, so they declare and keep parameters.
 const SEntityCreatorRow kCreators[] = {
-    {5124, &CreateEntityOf<CPendingEntity<5124, CPlanBase>>},  // CRasterPassesPlan
     {5130, &CreateEntityOf<CPendingEntity<5130, CPlanBase>>},  // CDetectShallowAreasPlan
     {5131, &CreateEntityOf<CPendingEntity<5131, CPlanBase>>},  // CSilhouetteBoundaryPlan
     {5132, &CreateEntityOf<
@@ -18,11 +17,8 @@ const SEntityCreatorRow kCreators[] = {
     {5134, &CreateEntityOf<CPendingEntity<5134, CPlanBase>>},  // CShaftProfilePlan
     {5135, &CreateEntityOf<CPendingEntity<5135, CPlanBase>>},  // CPencilPassesPlan
     {5136, &CreateEntityOf<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
-    {5138, &CreateEntityOf<CPendingEntity<5138, CPlanBase>>},  // CBoundaryPassesPlan
     {5141, &CreateEntityOf<CPendingEntity<5141, CPlanBase>>},  // CStockModelPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
-    {5143, &CreateEntityOf<CPendingEntity<5143, CPlanBase>>},  // CRadialPassesPlan
-    {5144, &CreateEntityOf<CPendingEntity<5144, CPlanBase>>},  // CSpiralPassesPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5154, &CreateEntityOf<CPendingEntity<5154, CPlanBase>>},  // CDetectTopCurvesPlan
     {5155, &CreateEntityOf<CPendingEntity<5155, CPlanBase>>},  // CDetectTopSurfacesPlan
@@ -80,7 +76,6 @@ const SEntityCreatorRow kCreators[] = {
     {5231, &CreateEntityOf<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
     {5233, &CreateEntityOf<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
     {5234, &CreateEntityOf<CPendingEntity<5234, CPlanBase>>},  // CCombineToolpathsPlan
-    {5235, &CreateEntityOf<CPendingEntity<5235, CPlanBase>>},  // CUVFineFinishingPassesPlan
     {5236, &CreateEntityOf<CPendingEntity<5236, CPlanBase>>},  // CImportedPassesPlan
     {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan

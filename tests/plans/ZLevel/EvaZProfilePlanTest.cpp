@@ -81,36 +81,6 @@ TEST(ZLevelStepping, ALevelAtOrBelowPosZLoStaysAndIsTheLast)
 // model, with its parameters set by text.
 struct SZLevelDatabase : SMachiningBaseDatabase
 {
-    // The plan of the kind itself (its groups and parameters), its passes
-    // output and inputs bound as the fixture binds them.
-    CEntityKey MakeKindPlan(std::int32_t kind,
-                            const std::vector<std::pair<std::int32_t, CString>>& texts,
-                            CEntityKey boundaries = kNoEntity, CEntityKey surfaces = kNoEntity)
-    {
-        if (boundaries == kNoEntity)
-            boundaries = MakeBoundaries({Box(0, 10, 0, 20)});
-        if (surfaces == kNoEntity)
-            surfaces = MakeCollection<CTessSurfaceCollection>(kTypeTessSurfaceCollection);
-        CEntityKey plan = kNoEntity;
-        if (!database.CreateEntity(static_cast<std::uint32_t>(kind), plan))
-            throw std::runtime_error("no plan of kind " + std::to_string(kind));
-        const CEntityKey passes =
-            MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
-        Edit(plan, [&](CPlanBase& p) {
-            p.Outputs().insert(p.Outputs().begin(), {static_cast<std::uint32_t>(MachiningPasses),
-                                                     kOutputKind, passes, false});
-            for (const auto& [id, text] : texts) {
-                CParameterDefinition* definition = p.FindParameter(id);
-                if (!definition)
-                    throw std::runtime_error("the plan does not declare " + std::to_string(id));
-                definition->defaultText = text;
-            }
-        });
-        BindInput(plan, ConstraintBoundaries, MakeSourcePlan(kOutputBoundaries, boundaries));
-        BindInput(plan, Surfaces, MakeSourcePlan(kOutputTessellations, surfaces));
-        return plan;
-    }
-
     template <class T>
     std::unique_ptr<T> Engine(std::int32_t kind,
                               const std::vector<std::pair<std::int32_t, CString>>& texts = {})

@@ -68,6 +68,7 @@ void EvaMachiningBasePlan::CreateFragAdjacency()
         &Database(), static_cast<std::uint32_t>(kTypeFragAdjacency), key);
     passes->fragAdjacencyKey = key;
     m_adjacency = std::move(adjacency);
+    m_adjacencyKey = key;
 }
 
 void EvaMachiningBasePlan::SetupShaftGrid()

@@ -54,6 +54,9 @@ public:
     void AddOutputFrag(CEntityKey toolpath);
     void LinkFrags(CEntityKey previous, CEntityKey next);
     void StartFragGroup();
+    // Ends the write reference to the frag adjacency and commits it; the
+    // adjacency is no longer reachable through FragAdjacency afterwards.
+    void CommitFragAdjacency();
     void TrimPassesToBoundaries(const EntityList& frags, LiveWorkUnit& unit);
     void TrimPasses(const EntityList& frags, ToolBoxSet* boundaries, LiveWorkUnit& unit);
 
@@ -119,5 +122,6 @@ private:
     BoxTranslate<BoxLineCover> m_cover;
     CShaftProfiler m_profiler;
     std::unique_ptr<CEntityHolderW<CFragAdjacency>> m_adjacency;
+    CEntityKey m_adjacencyKey = kNoEntity;
     EntityList m_outputFrags;
 };

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "Core/LiveWorkUnit.h"
+#include "Database/EntityStore.h"
 #include "Display/EvaToolpathFrag.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/Toolpath/FragHeightTrim.h"
@@ -61,6 +62,14 @@ void EvaMachiningBasePlan::StartFragGroup()
 {
     if (CFragAdjacency* adjacency = FragAdjacency())
         adjacency->StartGroup();
+}
+
+void EvaMachiningBasePlan::CommitFragAdjacency()
+{
+    if (!m_adjacency)
+        return;
+    m_adjacency.reset();
+    Database().GetEntityStore().CommitEntity(m_adjacencyKey);
 }
 
 void EvaMachiningBasePlan::TrimPassesToBoundaries(const EntityList& frags, LiveWorkUnit& unit)

@@ -1,0 +1,65 @@
+#include "Dialogs/PatternPassesDlg.h"
+
+#include "Dialogs/PatternPageTemplates.h"
+
+CPatternPassesDlg::CPatternPassesDlg(CEntityDatabase& database, CEntityKey planKey,
+                                     std::initializer_list<std::uint32_t> shown,
+                                     std::initializer_list<std::uint32_t> advanced)
+    : CMachiningBaseDlg(database, planKey, kMachiningDlgPasses, kToolKindMillingCutter)
+{
+    AddStandardPages();
+    for (const std::uint32_t id : shown) {
+        m_pages.push_back(std::make_unique<CPlanBasePage>(GetEvaluator(), id, 0));
+        AddShownPage(*m_pages.back());
+    }
+    for (const std::uint32_t id : advanced) {
+        m_pages.push_back(std::make_unique<CPlanBasePage>(GetEvaluator(), id, 0));
+        AddSecondPage(*m_pages.back());
+    }
+}
+
+CPatternPassesDlg::~CPatternPassesDlg()
+{
+    while (!m_pages.empty())
+        m_pages.pop_back();
+}
+
+CRasterPassesDlg::CRasterPassesDlg(CEntityDatabase& database, CEntityKey planKey,
+                                   std::int32_t showPassesPage)
+    : CPatternPassesDlg(
+          database, planKey,
+          {kTemplateRasterPasses, kTemplateMachiningShaftProfile, kTemplateMachiningRestPasses},
+          {kTemplateMachiningSurfaces, kTemplateMachiningStepforward, kTemplateMachiningThinning}),
+      m_showPassesPage(showPassesPage)
+{
+}
+
+CRadialPassesDlg::CRadialPassesDlg(CEntityDatabase& database, CEntityKey planKey)
+    : CPatternPassesDlg(
+          database, planKey,
+          {kTemplateRadialPasses, kTemplateMachiningShaftProfile, kTemplateMachiningRestPasses},
+          {kTemplateMachiningSurfaces, kTemplateMachiningStepforward, kTemplateMachiningThinning})
+{
+}
+
+CSpiralPassesDlg::CSpiralPassesDlg(CEntityDatabase& database, CEntityKey planKey)
+    : CPatternPassesDlg(
+          database, planKey,
+          {kTemplateSpiralPasses, kTemplateMachiningShaftProfile, kTemplateMachiningRestPasses},
+          {kTemplateMachiningSurfaces, kTemplateSpiralAdvancedPasses, kTemplateMachiningStepforward,
+           kTemplateMachiningThinning})
+{
+}
+
+CBoundaryPassesDlg::CBoundaryPassesDlg(CEntityDatabase& database, CEntityKey planKey)
+    : CPatternPassesDlg(
+          database, planKey,
+          {kTemplateBoundaryPasses, kTemplateMachiningShaftProfile, kTemplateMachiningRestPasses},
+          {})
+{
+}
+
+CUVFineFinishingPassesDlg::CUVFineFinishingPassesDlg(CEntityDatabase& database, CEntityKey planKey)
+    : CPatternPassesDlg(database, planKey, {}, {})
+{
+}

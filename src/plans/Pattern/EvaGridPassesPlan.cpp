@@ -1,0 +1,588 @@
+#include "plans/Pattern/EvaGridPassesPlan.h"
+
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Core/Messages.h"
+#include "Core/Quaternion.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/Linker/FragAdjacency.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Machining/Toolpath/FragBoundaryTrim.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragMeasures.h"
+#include "Machining/Toolpath/FragSetMeasures.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessToolpathKinds.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/Pattern/PatternMessages.h"
+
+using namespace MachParam;
+
+namespace {
+constexpr std::int32_t kTypeToolpathMill = 5076;
+const Quaternion kIdentity{0, 0, 0, 1};
+
+// A clip band of no width finds no crossing, so a pass crossing the
+// boundary would be kept or dropped whole; the band never goes below this.
+// Coarser than float spacing of the pattern points at 1 m.
+constexpr double kLeastClipBand = 1e-4;  // mm
+
+// A segment sampled by more drops than this has met a spacing test that
+// never settles; the run fails rather than hang.
+constexpr std::uint64_t kMaxDropsPerSegment = 50'000'000;
+
+CGridVal GridCode(FGridC& grid, std::uint64_t position)
+{
+    return GetGridPoint(grid, position);
+}
+
+Cxyz<double> GridPoint(const FMsArray& points, FGridC& grid, std::uint64_t position)
+{
+    const Cxyz<float> p = points.Point(GridCode(grid, position).PointIndex());
+    return {p.x, p.y, p.z};
+}
+
+SCutterContact WithoutFlag(const SCutterContact& contact)
+{
+    return {contact.direction, contact.code & ~InRegionFlag};
+}
+
+bool Flagged(const CSCutL& point)
+{
+    return (point.contact.code & InRegionFlag) != 0;
+}
+
+void SetFlag(CSCutL& point, bool on)
+{
+    if (on)
+        point.contact.code |= InRegionFlag;
+    else
+        point.contact.code &= ~InRegionFlag;
+}
+
+double XYDistance(const CSCutL& a, const CSCutL& b)
+{
+    return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
+}
+
+Cxy<double> XY(const CSCutL& p)
+{
+    return {p.position.x, p.position.y};
+}
+
+Cxy<double> Midpoint(const CSCutL& a, const CSCutL& b)
+{
+    return {(a.position.x + b.position.x) * 0.5, (a.position.y + b.position.y) * 0.5};
+}
+
+}  // namespace
+
+double LengthAlongPass(const FMsArray& points, const FGridC& grid, const FragPosition& from,
+                       const FragPosition& to)
+{
+    if (SamePassPosition(from, to))
+        return 0;
+    const FMsArray vectors;
+    CFragIterator walk(points, vectors, grid, 0, from, to, false);
+    return MeasureFragLength(walk, false);
+}
+
+bool SamePassPosition(const FragPosition& a, const FragPosition& b)
+{
+    const auto normal = [](std::uint64_t i) { return i == 0 ? 1 : i; };
+    return normal(a.index) == normal(b.index) && a.point == b.point && a.code == b.code;
+}
+
+EvaGridPassesPlan::EvaGridPassesPlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaMachiningBasePlan(database, planKey),
+      m_spacing(StepControl().minHorizontalChange, StepControl().maxHorizontalChange,
+                StepControl().contactPointChordChange, StepControl().maxVerticalChange, GetCutter(),
+                -1, -1)
+{
+    m_spacing.cuspLimit = StepControl().machTolerance;
+}
+
+EvaGridPassesPlan::~EvaGridPassesPlan() = default;
+
+bool EvaGridPassesPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    LiveWorkUnit detached;
+    LiveWorkUnit& unit = workUnit ? *workUnit : detached;
+    // The constraint plan is read whatever the run makes: a missing or
+    // mistyped one fails the run before anything is written.
+    if (GetBoolParameter(EnableTrimToBoundaries))
+        ResolveConstraintBoundaries();
+    bool result = false;
+    {
+        LiveWorkUnit child(unit, 0.9f);
+        result = ComputePasses(child);
+    }
+    if (GetBoolParameter(ShaftProfileEnable)) {
+        LiveWorkUnit child(unit, 1.0f);
+        ApplyShaftProfile(child);
+    }
+    CommitFragAdjacency();
+    return result;
+}
+
+double EvaGridPassesPlan::RequireStepover()
+{
+    const double stepover = GetRealParameter(MachStepover);
+    // The checks of the plan may have been bypassed by a macro: a stepover
+    // of 0 divides by zero and a negative one never reaches the far side.
+    if (!(stepover > 0) || !std::isfinite(stepover))
+        throw CPlanAbortException(kMsgPatternStepoverNotPositive);
+    return stepover;
+}
+
+Cxy<double> EvaGridPassesPlan::PatternPoint(std::uint32_t index) const
+{
+    const Cxyz<float> p = PatternPoints.Point(index & CGridVal::kIndexMask);
+    return {p.x, p.y};
+}
+
+void EvaGridPassesPlan::ExtendPasses(PatternPieces&, const FMsArray&, std::span<const FGridC>) {}
+
+void EvaGridPassesPlan::ClipPassesToBoundaries(PatternPieces& pieces, const FMsArray& points,
+                                               std::span<const FGridC> grids, std::size_t first)
+{
+    EvaToolBoxBoundaries& boundaries = BoundaryToolBoxSet();
+    boundaries.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    const double band = std::max(GetRealParameter(TrimBoundaryThickness), kLeastClipBand);
+    const double arcTolerance = GetRealParameter(ArcLinearisationTolerance);
+    const std::unique_ptr<IFragSetMeasures> measures = MakeFragSetMeasures(boundaries);
+    const FMsArray vectors;
+    for (std::size_t g = first; g < grids.size(); ++g) {
+        PassPieces& out = pieces.emplace_back();
+        FGridC grid = grids[g];
+        if (grid.count < 2)
+            continue;
+        const FragPosition from{1, GridPoint(points, grid, 0), FragPosition::kStart};
+        const FragPosition to{grid.count - 1, GridPoint(points, grid, grid.count - 1),
+                              FragPosition::kEnd};
+        CFragIterator walk(points, vectors, grid, 0, from, to, false);
+        KeptSpanList kept;
+        TrimFragToBoundaries(walk, *measures, kIdentity, band, 0.0, kept, false, arcTolerance);
+        for (const KeptSpan& span : kept)
+            out.push_back({span.start, span.end, 0, 0});
+    }
+    ExtendPasses(pieces, points, grids);
+    const double gap = GetRealParameter(JoinGaps);
+    if (gap != 0)
+        JoinPassGaps(pieces, points, grids, gap);
+}
+
+void EvaGridPassesPlan::JoinPassGaps(PatternPieces& pieces, const FMsArray& points,
+                                     std::span<const FGridC> grids, double gap)
+{
+    for (std::size_t p = 0; p < pieces.size() && p < grids.size(); ++p) {
+        PassPieces& pass = pieces[p];
+        for (std::size_t k = 0; k + 1 < pass.size();) {
+            PassPiece& earlier = pass[k];
+            const PassPiece& later = pass[k + 1];
+            if (SamePassPosition(earlier.end, later.start) ||
+                LengthAlongPass(points, grids[p], earlier.end, later.start) <= gap + kGapRounding) {
+                earlier.end = later.end;
+                earlier.mark |= later.mark;
+                pass.erase(pass.begin() + static_cast<std::ptrdiff_t>(k + 1));
+            } else {
+                ++k;
+            }
+        }
+    }
+}
+
+void EvaGridPassesPlan::BuildPassPolylines(const PatternPieces& pieces,
+                                           std::span<const PassLine> lines, const FMsArray& points,
+                                           std::span<const FGridC> grids)
+{
+    const FMsArray vectors;
+    auto append = [&](PatternPolyline& polyline, const Cxyz<double>& p) {
+        const std::size_t index = PatternPoints.PointCount();
+        if (index >= kMaxPatternPoints)
+            throw CPlanAbortException(kMsgPatternTooManyPoints);
+        PatternPoints.AppendPoint(
+            {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        polyline.push_back(static_cast<std::uint32_t>(index));
+    };
+    for (std::size_t i = 0; i < pieces.size() && i < grids.size(); ++i) {
+        if (pieces[i].empty())
+            continue;
+        PassPolylineList& pass = PassPolylines.emplace_back();
+        if (!lines.empty())
+            PassLines.push_back(lines[i]);
+        for (const PassPiece& piece : pieces[i]) {
+            PatternPolyline& polyline = pass.emplace_back();
+            CFragIterator walk(points, vectors, grids[i], 0, piece.start, piece.end, false);
+            bool first = true;
+            do {
+                if (!walk.loaded)
+                    continue;
+                if (first)
+                    append(polyline, walk.start);
+                first = false;
+                append(polyline, walk.end);
+            } while (walk.Next());
+            // A piece of no length is one point of the pattern.
+            if (first)
+                append(polyline, piece.start.point);
+        }
+    }
+}
+
+CSCutL EvaGridPassesPlan::Drop(const Cxy<double>& at)
+{
+    ++m_drops;
+    const SCutterLocation drop = DropCutterAt(at, m_dropStart);
+    return {drop.tip, WithoutFlag(drop.contact)};
+}
+
+bool EvaGridPassesPlan::NeedsSplit(const CSCutL& a, const CSCutL& b) const
+{
+    return m_spacing.NeedsSplit({a.position, WithoutFlag(a.contact)},
+                                {b.position, WithoutFlag(b.contact)});
+}
+
+double EvaGridPassesPlan::NextParameter(double t, const Cxy<double>& d, double length,
+                                        const CSCutL& at) const
+{
+    const Cxyz<float> normal = DecodeContactNormal(WithoutFlag(at.contact), GetCutter());
+    return m_spacing.NextSampleFraction(t, d.x, d.y, length, normal);
+}
+
+void EvaGridPassesPlan::ProjectPasses(ProjectedPasses& output, LiveWorkUnit& unit)
+{
+    const std::size_t p = PassPolylines.size();
+    for (std::size_t i = 0; i < p; ++i) {
+        LiveWorkUnit child(unit, static_cast<float>(i + 1) / static_cast<float>(p));
+        PassCutLists& lists = output.emplace_back();
+        for (const PatternPolyline& polyline : PassPolylines[i]) {
+            CutList& list = lists.emplace_back();
+            for (std::size_t j = 1; j < polyline.size(); ++j)
+                ProjectSegment(list, PatternPoint(polyline[j - 1]), PatternPoint(polyline[j]),
+                               j != 1);
+        }
+        child.SetProgress(-1.0f);
+    }
+}
+
+void EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, const Cxy<double>& Q,
+                                       bool continuing)
+{
+    const Cxy<double> d{Q.x - P.x, Q.y - P.y};
+    const double L = std::hypot(d.x, d.y);
+    const double hMin = StepControl().minHorizontalChange;
+    if (!continuing || list.empty())
+        list.push_back(Drop(P));
+    const auto first = std::prev(list.end());
+    auto at = [&](double t) { return L == 0 ? P : Cxy<double>{P.x + t * d.x, P.y + t * d.y}; };
+    auto parameterOf = [&](const CSCutL& g) {
+        return L == 0 ? 0.5 : ((g.position.x - P.x) * d.x + (g.position.y - P.y) * d.y) / (L * L);
+    };
+
+    double t = 0;
+    double next = NextParameter(0, d, L, list.back());
+    for (std::uint64_t drops = 0;; ++drops) {
+        if (drops > kMaxDropsPerSegment)
+            ThrowSourceLocationException("plans\\Pattern\\EvaGridPassesPlan", 262,
+                                         kMsgGenericAlgorithmFailure);
+        next = std::min(std::max(next, t), 1.0);
+        const auto A = std::prev(list.end());
+        list.push_back(Drop(at(next)));
+        const auto B = std::prev(list.end());
+        if (!NeedsSplit(*A, *B)) {
+            t = next;
+            if (t >= 1)
+                break;
+            next = NextParameter(t, d, L, *B);
+            continue;
+        }
+
+        // Refine backwards from the new point: halve every pair that needs
+        // it, and drop the points a later one makes redundant.
+        auto C = B;
+        while (C != A) {
+            const auto D = std::prev(C);
+            if (NeedsSplit(*D, *C)) {
+                list.insert(C, Drop(XYDistance(*D, *C) > 0 ? Midpoint(*D, *C) : XY(*D)));
+                continue;
+            }
+            const auto last = std::prev(list.end());
+            if (D != A && !NeedsSplit(*D, *last))
+                list.erase(C, last);
+            C = D;
+        }
+
+        // Thin out: from each anchor, jump to the farthest point that still
+        // needs no split from it.
+        for (auto E = A; E != std::prev(std::prev(list.end())) && E != std::prev(list.end());) {
+            const auto beforeLast = std::prev(std::prev(list.end()));
+            auto F = beforeLast;
+            bool found = false;
+            for (; F != E; --F)
+                if (!NeedsSplit(*E, *F)) {
+                    found = true;
+                    break;
+                }
+            if (found && std::next(E) != F) {
+                list.erase(std::next(E), F);
+                E = F;
+            } else {
+                E = std::next(E);
+            }
+        }
+
+        const double tB = next;
+        const auto last = std::prev(list.end());
+        const auto G = std::prev(last);
+        if (G != list.begin()) {
+            const auto H = std::prev(G);
+            const double s = parameterOf(*G);
+            const double sNext = NextParameter(s, d, L, *G);
+            // A refined point crowding the one before it: step on from it
+            // instead, unless that would only repeat the drop just made.
+            if (XYDistance(*H, *G) < hMin && sNext >= t && sNext < tB) {
+                list.pop_back();
+                t = s;
+                next = sNext;
+                continue;
+            }
+        }
+        t = tB;
+        if (t >= 1)
+            break;
+        next = NextParameter(t, d, L, list.back());
+    }
+    SettleChords(list, first);
+}
+
+void EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from)
+{
+    // The spacing test bounds the cusp by the contact normals at the ends,
+    // which a crease between them hides: every chord is checked against the
+    // drop halfway along it and halved until it keeps the tolerance or is
+    // as short as the least spacing.
+    const double tolerance = StepControl().machTolerance;
+    const double hMin = StepControl().minHorizontalChange;
+    for (auto a = from; a != list.end() && std::next(a) != list.end();) {
+        const auto b = std::next(a);
+        if (XYDistance(*a, *b) <= 2 * hMin) {
+            a = b;
+            continue;
+        }
+        const CSCutL mid = Drop(Midpoint(*a, *b));
+        if (std::abs(mid.position.z - (a->position.z + b->position.z) * 0.5) > tolerance)
+            list.insert(b, mid);
+        else
+            a = b;
+    }
+}
+
+bool EvaGridPassesPlan::AcceptedInMode(const CSCutL& point, bool secondary)
+{
+    SCutterLocation location{point.position, WithoutFlag(point.contact)};
+    return AdjustContactPoint(location, secondary) >= 0;
+}
+
+void EvaGridPassesPlan::MarkCutPoints(CutList& list)
+{
+    if (list.empty())
+        return;
+    // Runs: a point inside the primary limits flags itself and, when no
+    // point since the previous one left both limits, the run before it.
+    auto runStart = list.begin();
+    bool rejected = false;
+    for (auto p = list.begin(); p != list.end(); ++p) {
+        SetFlag(*p, false);
+        if (AcceptedInMode(*p, false)) {
+            if (!rejected)
+                for (auto q = runStart; q != p; ++q)
+                    SetFlag(*q, true);
+            SetFlag(*p, true);
+            runStart = std::next(p);
+            rejected = false;
+        } else if (!AcceptedInMode(*p, true)) {
+            rejected = true;
+        }
+    }
+    if (!rejected)
+        for (auto q = runStart; q != list.end(); ++q)
+            SetFlag(*q, true);
+
+    // Transitions: bisect towards the place where the flag changes, until
+    // the pair straddling it is shorter than the least spacing.
+    const double hMin = StepControl().minHorizontalChange;
+    for (auto X = list.begin(); X != list.end() && std::next(X) != list.end();) {
+        const auto Y = std::next(X);
+        const bool fx = Flagged(*X);
+        const bool fy = Flagged(*Y);
+        if (fx == fy) {
+            X = Y;
+            continue;
+        }
+        bool side = fx;
+        for (auto U = X; U != Y;) {
+            const auto V = std::next(U);
+            const bool clean =
+                side == fx && AcceptedInMode(*U, false) == fx && AcceptedInMode(*V, false) == fy;
+            if (XYDistance(*U, *V) <= hMin || (!NeedsSplit(*U, *V) && !clean)) {
+                if (U != X)
+                    SetFlag(*U, side);
+                if (clean)
+                    side = fy;
+                U = V;
+            } else {
+                list.insert(V, Drop(Midpoint(*U, *V)));
+            }
+        }
+        X = Y;
+    }
+
+    // Walls: a steep step between two close points, not both inside, is
+    // machined when the secondary limits take in walls.
+    const double lower = contactHighTolerance;
+    const double upper = contactLowTolerance;
+    if (lower > 0 || upper < 0 || (lower <= 1 && 1 <= upper && rasterStepoverMode == 0))
+        return;
+    const double zStep = StepControl().maxVerticalChange;
+    for (auto a = list.begin(); a != list.end() && std::next(a) != list.end(); ++a) {
+        const auto b = std::next(a);
+        if ((Flagged(*a) && Flagged(*b)) || XYDistance(*a, *b) > hMin ||
+            !(std::abs(a->position.z - b->position.z) > zStep))
+            continue;
+        bool wall = true;
+        if (rasterStepoverMode != 0) {
+            wall = false;
+            for (const CSCutL* p : {&*a, &*b}) {
+                const Cxyz<float> n = DecodeContactNormal(WithoutFlag(p->contact), GetCutter());
+                double length = std::hypot(double(n.x), double(n.y));
+                if (length == 0)
+                    length = 1;
+                const double along = (n.x * rasterDirection[0] + n.y * rasterDirection[1]) / length;
+                if (std::abs(along) >= rasterStepoverLimits[0])
+                    wall = true;
+            }
+        }
+        if (wall) {
+            SetFlag(*a, true);
+            SetFlag(*b, true);
+        }
+    }
+}
+
+void EvaGridPassesPlan::WriteCutList(const CutList& list, bool hasLine, const PassLine&)
+{
+    if (list.empty())
+        return;
+    thinToolpath.andRule = m_strictSegments;
+    // A straight pass: every segment takes the flag of its end point.
+    thinToolpath.switchRule = hasLine;
+    const double lift = thickness;
+    bool first = true;
+    for (const CSCutL& p : list) {
+        const PipePoint point{p.position.x, p.position.y, p.position.z + lift};
+        if (first)
+            thinToolpath.StartPass(point, Flagged(p), CPipeThinToolpath::kGeneralPassKind, false);
+        else
+            thinToolpath.AddPoint(point, Flagged(p));
+        first = false;
+    }
+    thinToolpath.EndChain();
+}
+
+void EvaGridPassesPlan::PrepareModel(LiveWorkUnit& unit)
+{
+    Surfaces().PrepareForPlan(*this, BoundaryToolBoxSet().region, GetModelMargin(GetCutter(), 0.0),
+                              true, unit);
+    m_dropStart = Surfaces().baseZ;
+}
+
+bool EvaGridPassesPlan::ComputePasses(LiveWorkUnit& unit)
+{
+    const std::size_t n = ZBands().size();
+    const bool multiLevel = n > 1;
+    {
+        LiveWorkUnit child(unit, 0.1f);
+        PrepareModel(child);
+    }
+
+    ProjectedPasses staggered;
+    TArray<PassLine> staggeredLines;
+    if (multiLevel && StaggerPasses) {
+        StaggerPhase = !StaggerPhase;
+        BuildPattern();
+        {
+            LiveWorkUnit child(unit, 0.45f);
+            ProjectPasses(staggered, child);
+        }
+        staggeredLines = PassLines;
+        PassLines.clear();
+        PatternPoints.floats.clear();
+        PassPolylines.clear();
+        StaggerPhase = !StaggerPhase;
+    }
+    ProjectedPasses main;
+    BuildPattern();
+    {
+        LiveWorkUnit child(unit, 0.9f);
+        ProjectPasses(main, child);
+    }
+    if (multiLevel)
+        StartFragGroup();
+
+    std::size_t counter = 0;
+    EntityList written;
+    for (std::size_t m = 0; m < n; ++m) {
+        LiveWorkUnit level(unit, 0.9f + 0.1f * static_cast<float>(m + 1) / static_cast<float>(n));
+        if (m > 0) {
+            StartFragGroup();
+            if (CFragAdjacency* adjacency = FragAdjacency())
+                adjacency->groupLinks[static_cast<std::int64_t>(m - 1)] =
+                    static_cast<std::int64_t>(m);
+        }
+        currentBand = static_cast<std::int64_t>(m);
+        const bool useStaggered = StaggerPasses && multiLevel && m % 2 == 1;
+        const ProjectedPasses& passes = useStaggered ? staggered : main;
+        const TArray<PassLine>& lines = useStaggered ? staggeredLines : PassLines;
+        const double floor = ZBands()[m].lo;
+        for (std::size_t k = 0; k < passes.size(); ++k) {
+            const bool hasLine = !lines.empty() && k < lines.size();
+            const PassLine line = hasLine ? lines[k] : PassLine{};
+            thinToolpath.Init(thinSettings, CPipeThinSettings{});
+            for (const CutList& source : passes[k]) {
+                CutList copy = source;
+                if (multiLevel)
+                    for (CSCutL& p : copy)
+                        if (p.position.z < floor) {
+                            p.position.z = floor;
+                            p.contact = {};
+                        }
+                MarkCutPoints(copy);
+                WriteCutList(copy, hasLine, line);
+            }
+            CEntityKey key = kNoEntity;
+            EntityList frags;
+            LiveWorkUnit write;
+            thinToolpath.WriteToolpath(key, Database(), frags, nullptr, kTypeToolpathMill, write,
+                                       static_cast<std::int32_t>(OutputFrags().Size()));
+            // A pass whose cut lists were empty wrote nothing: there is no
+            // toolpath to add or to link.
+            if (key == kNoEntity)
+                continue;
+            written.Unite(frags);
+            AddOutputFrag(key);
+            LinkPass(counter);
+            ++counter;
+        }
+        level.SetProgress(1.0f);
+    }
+    TrimPasses(written, GetBoolParameter(EnableTrimToBoundaries) ? &TrimBoundaryBoxSet() : nullptr,
+               unit);
+    return true;
+}

@@ -1,0 +1,139 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "Core/HeapContainers.h"
+#include "Geometry/Cxy.h"
+#include "Geometry/GridC.h"
+#include "Geometry/MsArray.h"
+#include "Machining/ToolBoxSet/SampleSpacing.h"
+#include "Machining/Toolpath/FragPosition.h"
+#include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+
+// A straight pattern pass: the unit normal of its line in XY and the signed
+// distance of the line from the origin along that normal.
+struct PassLine
+{
+    double nx = 0;
+    double ny = 0;
+    double offset = 0;
+};
+
+// One clipped piece of a pattern pass, in order along the pass, and the two
+// marks the clip and the gap joining leave on it.
+struct PassPiece
+{
+    FragPosition start;
+    FragPosition end;
+    std::uint8_t mark = 0;
+    std::uint8_t secondMark = 0;
+};
+using PassPieces = TArray<PassPiece>;
+using PatternPieces = TArray<PassPieces>;
+
+// A cutter location of a cut list. Bit 31 of the contact code, which the
+// contact encoding leaves free, holds the in-region flag.
+using CSCutL = SSpacingSample;
+inline constexpr std::uint32_t InRegionFlag = 0x80000000u;
+using CutList = TList<CSCutL>;
+// The cut lists of one pass, one a polyline, and those of every pass.
+using PassCutLists = TArray<CutList>;
+using ProjectedPasses = TArray<PassCutLists>;
+
+// A polyline of a pattern pass: 20-bit indices into the pattern points, four
+// bytes a vertex.
+using PatternPolyline = TArray<std::uint32_t>;
+using PassPolylineList = TArray<PatternPolyline>;
+
+// The most points a pattern may hold: its polylines index them in 20 bits.
+inline constexpr std::size_t kMaxPatternPoints = std::size_t{1} << 20;
+
+// Gaps along a pass are measured between piece ends computed in double from
+// float points: a gap this much longer than the joining length still counts
+// as equal to it.
+inline constexpr double kGapRounding = 1e-6;  // mm
+
+// Whether two piece ends are the same place of a pass: indices 0 and 1 both
+// stand for the first segment.
+bool SamePassPosition(const FragPosition& a, const FragPosition& b);
+
+// The length along the pattern grid between two positions on it.
+double LengthAlongPass(const FMsArray& points, const FGridC& grid, const FragPosition& from,
+                       const FragPosition& to);
+
+// The evaluator base of the pattern passes plans. A kind builds a flat
+// pattern of passes (BuildPattern), which this base clips to the boundaries,
+// joins across small gaps, lowers the cutter onto the model along by
+// adaptive drop-cutter sampling, marks inside the contact and height limits
+// and writes, level by level, as milling toolpaths whose order the kind
+// records in the frag adjacency (LinkPass). One run, on the plan queue's
+// worker thread; every container lives on that thread's private heap.
+class EvaGridPassesPlan : public EvaMachiningBasePlan
+{
+public:
+    EvaGridPassesPlan(CEntityDatabase& database, CEntityKey planKey);
+    ~EvaGridPassesPlan() override;
+
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+
+    // Joins consecutive pieces of a pass whose gap along it is at most gap.
+    virtual void JoinPassGaps(PatternPieces& pieces, const FMsArray& points,
+                              std::span<const FGridC> grids, double gap);
+    // Fills PatternPoints, PassPolylines and PassLines, empty on entry.
+    virtual void BuildPattern() = 0;
+    // After pass index (counted over the run) was written and its frag added.
+    virtual void LinkPass(std::size_t index) = 0;
+    virtual void ExtendPasses(PatternPieces& pieces, const FMsArray& points,
+                              std::span<const FGridC> grids);
+    // Appends one piece list per grid from first on: the pieces inside the
+    // boundaries, then extended and joined.
+    virtual void ClipPassesToBoundaries(PatternPieces& pieces, const FMsArray& points,
+                                        std::span<const FGridC> grids, std::size_t first);
+
+    // The pieces as pattern polylines; lines, when given, one a grid. A
+    // pattern past kMaxPatternPoints fails the run.
+    void BuildPassPolylines(const PatternPieces& pieces, std::span<const PassLine> lines,
+                            const FMsArray& points, std::span<const FGridC> grids);
+
+    bool ComputePasses(LiveWorkUnit& unit);
+    // Builds the triangle box set's cells over the boundaries for the cutter;
+    // the drops need it.
+    void PrepareModel(LiveWorkUnit& unit);
+    void ProjectPasses(ProjectedPasses& output, LiveWorkUnit& unit);
+    void ProjectSegment(CutList& list, const Cxy<double>& from, const Cxy<double>& to,
+                        bool continuing);
+    // Halves the chords from the point on whose midway drop strays beyond
+    // StepMachTolerance.
+    void SettleChords(CutList& list, CutList::iterator from);
+    void MarkCutPoints(CutList& list);
+    void WriteCutList(const CutList& list, bool hasLine, const PassLine& line);
+
+    // The point of the pattern as doubles.
+    Cxy<double> PatternPoint(std::uint32_t index) const;
+    const SampleSpacingTest& SpacingTest() const { return m_spacing; }
+    // Drops made by this evaluator so far.
+    std::uint64_t DropCount() const { return m_drops; }
+
+    bool StaggerPasses = false;
+    bool StaggerPhase = false;
+    TMsArray PatternPoints{true, 0, 0, 0};  // x, y floats
+    TArray<PassPolylineList> PassPolylines;
+    TArray<PassLine> PassLines;
+
+protected:
+    // A positive finite MachStepover, else the run fails with its message.
+    double RequireStepover();
+
+private:
+    CSCutL Drop(const Cxy<double>& at);
+    bool NeedsSplit(const CSCutL& a, const CSCutL& b) const;
+    double NextParameter(double t, const Cxy<double>& d, double length, const CSCutL& at) const;
+    bool AcceptedInMode(const CSCutL& point, bool secondary);
+
+    SampleSpacingTest m_spacing;
+    double m_dropStart = 0;
+    std::uint64_t m_drops = 0;
+    bool m_strictSegments = false;
+};

@@ -1,0 +1,18 @@
+#include "plans/Pattern/PatternEntityTypes.h"
+
+#include "plans/Pattern/PatternPlans.h"
+
+namespace {
+const SEntityCreatorRow kCreators[] = {
+    {5124, &CreateEntityOf<CRasterPassesPlan>},
+    {5138, &CreateEntityOf<CBoundaryPassesPlan>},
+    {5143, &CreateEntityOf<CRadialPassesPlan>},
+    {5144, &CreateEntityOf<CSpiralPassesPlan>},
+    {5235, &CreateEntityOf<CUVFineFinishingPassesPlan>},
+};
+}  // namespace
+
+std::span<const SEntityCreatorRow> PatternEntityCreators()
+{
+    return kCreators;
+}

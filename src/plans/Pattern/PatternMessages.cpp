@@ -1,0 +1,21 @@
+#include "plans/Pattern/PatternMessages.h"
+
+namespace {
+const SMessageText kPatternMessages[] = {
+    {kMsgPatternStepoverNotPositive,
+     "The stepover (MachStepover) must be a number greater than 0; the passes were not made."},
+    {kMsgPatternTooManyPoints,
+     "The pattern of passes has more than 1048576 points; make the stepover larger or the "
+     "region smaller."},
+    {kMsgSpiralToleranceTooSmall,
+     "The spiral linearisation tolerance (SpiralLinearisationTolerance) is too small for the "
+     "spiral's radii; the passes were not made."},
+    {kMsgPatternValueNotFinite,
+     "The pattern of passes cannot be made from a value that is not a finite number."},
+};
+}  // namespace
+
+std::span<const SMessageText> PatternMessageTexts()
+{
+    return kPatternMessages;
+}

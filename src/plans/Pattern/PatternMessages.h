@@ -1,0 +1,13 @@
+#pragma once
+#include "Core/MessageBlock.h"
+
+// Ids of the pattern passes plans' messages in the library's string table.
+// Not in the program's own table: the refusals of patterns that would never
+// end or that the polylines cannot index.
+inline constexpr int kMsgPatternStepoverNotPositive = 5940;
+inline constexpr int kMsgPatternTooManyPoints = 5941;
+inline constexpr int kMsgSpiralToleranceTooSmall = 5942;
+inline constexpr int kMsgPatternValueNotFinite = 5943;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> PatternMessageTexts();
