@@ -289,7 +289,10 @@ TEST(CurveTrimmer, ALevelLyingAlongTheLevelAboveIsKeptInOneAttempt)
         ASSERT_FALSE(r.grids.empty());
         EXPECT_EQ(r.pairs.front(), TrimPair(0, 0));
         EXPECT_EQ(r.grids[0].count, c.grids[0].count);
-        EXPECT_EQ(Corners(r, 0), Corners(SResult{true, c.points, c.grids}, 0));
+        SResult whole;
+        whole.points = c.points;
+        whole.grids = c.grids;
+        EXPECT_EQ(Corners(r, 0), Corners(whole, 0));
     }
 }
 
