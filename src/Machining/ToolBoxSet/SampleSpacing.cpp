@@ -76,6 +76,27 @@ bool SampleSpacingTest::NeedsSplit(const SSpacingSample& a, const SSpacingSample
     return On(cuspLimit) && CuspHeight(dxy2, dz) > Square(cuspLimit);
 }
 
+bool SampleSpacingTest::NeedsProfileSplit(const SHzpos& p, const SHzpos& q, bool range, double zlo,
+                                          double zhi) const
+{
+    const double d2 = XYDistanceSquared(p, q);
+    if (!(d2 > Square(minimumSpacing)))
+        return false;
+    const auto inRange = [&](const SHzpos& h) { return h.normal.z >= zlo && h.normal.z <= zhi; };
+    if (range && inRange(p) != inRange(q))
+        return true;
+    if (On(normalLimit) && Square(double(p.normal.x) - q.normal.x) +
+                                   Square(double(p.normal.y) - q.normal.y) +
+                                   Square(double(p.normal.z) - q.normal.z) >
+                               Square(normalLimit))
+        return true;
+    if (cuspLimit == 0)
+        return true;
+    if (On(maximumSpacing) && d2 > Square(maximumSpacing))
+        return true;
+    return On(cuspLimit) && CuspHeight(d2, 0) > Square(cuspLimit);
+}
+
 bool SampleSpacingTest::ContactsDiffer(const SSpacingSampleF& a, const SSpacingSampleF& b) const
 {
     if (profileFilter != -1) {

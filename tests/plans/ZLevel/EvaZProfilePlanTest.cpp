@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
+#include "Machining/Fibre/SideProfileContacts.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Tessellation/TessToolpathKinds.h"
@@ -847,3 +849,124 @@ TEST(EvaZProfilePlan, ARunWhosePartsEndWithoutPassesWarnsAndStillAnswersTrue)
     EXPECT_TRUE(ReadPasses(db, plan).toolpaths.empty());
 }
 }  // namespace
+
+namespace {
+// An 8-sided boss of radius 20 round (25, 25), 25 high, its wall and top
+// as one triangle-list run.
+CEntityKey MakeBossSurfaces(SZLevelDatabase& db)
+{
+    constexpr std::uint32_t kSides = 8;
+    std::vector<Cxyz<float>> v;
+    for (std::uint32_t k = 0; k < kSides; ++k) {
+        const double a = 2 * M_PI * k / kSides;
+        const float x = float(25 + 20 * std::cos(a)), y = float(25 + 20 * std::sin(a));
+        v.push_back({x, y, 0});
+        v.push_back({x, y, 25});
+    }
+    v.push_back({25, 25, 25});
+    const std::uint32_t top = 2 * kSides;
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t k = 0; k < kSides; ++k) {
+        const std::uint32_t n = (k + 1) % kSides;
+        words.insert(words.end(), {2 * k, 2 * n, 2 * n + 1, 2 * k, 2 * n + 1, 2 * k + 1});
+        words.insert(words.end(), {2 * k + 1, 2 * n + 1, top});
+    }
+    words[0] = FacetRunStart(kRunTriangleList, words[0]);
+    const CEntityKey boss = MakeTriangulatedSurface(db.database, v, {words});
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
+                                                          key);
+        collection->AddKey(boss);
+    }
+    db.database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+// The installed side-profile kernels, counting the facets asked about.
+struct SCountingContacts final : ISideProfileContacts
+{
+    SCountingContacts() : installed(SideProfileContacts()) { InstallSideProfileContacts(this); }
+    ~SCountingContacts() override { InstallSideProfileContacts(&installed); }
+    bool TriangleContact(const Cxyz<double> (&corners)[3], const CCutter& cutter,
+                         const SSideProfileFrame& frame, SContactInterval& blocked) override
+    {
+        ++asked;
+        return installed.TriangleContact(corners, cutter, frame, blocked);
+    }
+    bool EdgeContact(const Cxyz<double>& a, const Cxyz<double>& b, const CCutter& cutter,
+                     const SSideProfileFrame& frame, SContactInterval& blocked) override
+    {
+        ++asked;
+        return installed.EdgeContact(a, b, cutter, frame, blocked);
+    }
+    ISideProfileContacts& installed;
+    std::size_t asked = 0;
+};
+
+struct SBossLoop
+{
+    std::size_t sideProfiles = 0;  // facets the side profiles asked about
+    std::size_t points = 0;
+    double nearest = 1e9, farthest = 0;  // of the points from the axis
+};
+
+// The waterline at height 10 round the boss with a flat cutter of radius
+// 3, spans split where the contact normal turns by 0.02: the points of its loop
+// round the boss and how far they lie from the axis.
+SBossLoop BossWaterline(bool subdivision)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = db.MakeKindPlan(
+        kKindWaterlinePasses,
+        {{PosZHi, "10"},
+         {PosZLo, "10"},
+         {StepDownInflexionToleranceEnable, "false"},
+         {ToolCutterDiameter, "6"},
+         {ToolCornerRadius, "0"},
+         {WeaveSubdivision, subdivision ? "true" : "false"}},
+        db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 70, -20, 70)}), MakeBossSurfaces(db));
+    SBossLoop loop;
+    {
+        const SCountingContacts counting;
+        EvaWaterlinePassesPlan engine(db.database, plan);
+        // The weave steps round the corners finer than the plan's normal
+        // limit: a tighter one splits there.
+        engine.ProfileSpacing[3] = 0.02;
+        EXPECT_TRUE(engine.Evaluate(nullptr));
+        loop.sideProfiles = counting.asked;
+    }
+    for (const CEntityKey key : ReadPasses(db, plan).toolpaths) {
+        CEntityHolderR<CTessToolpathWaterline> toolpath(&db.database, key);
+        for (std::size_t i = 0; i < toolpath->points.PointCount(); ++i) {
+            const Cxyz<float> p = toolpath->points.Point(i);
+            const double r = std::hypot(p.x - 25.0, p.y - 25.0);
+            if (r > 40)
+                continue;  // on the boundary's loop
+            ++loop.points;
+            loop.nearest = std::min(loop.nearest, r);
+            loop.farthest = std::max(loop.farthest, r);
+        }
+    }
+    return loop;
+}
+}  // namespace
+
+// The weave's loop points lie on the cutter's contact with the wall, 3 out
+// from the facets (between the polygon's inner radius and its corners);
+// subdivision adds points between them that lie there too.
+TEST(EvaZProfilePlan, SubdividedWaterlineOfACurvedWallStaysOnTheContact)
+{
+    const double inner = 20 * std::cos(M_PI / 8) + 3, outer = 20 + 3;
+    const SBossLoop plain = BossWaterline(false);
+    const SBossLoop refined = BossWaterline(true);
+    ASSERT_GT(plain.points, 0u);
+    for (const SBossLoop* loop : {&plain, &refined}) {
+        EXPECT_GT(loop->nearest, inner - 0.01);
+        EXPECT_LT(loop->farthest, outer + 0.01);
+    }
+    EXPECT_GT(refined.points, plain.points);
+    // Without subdivision the convex loop needs no side profile at all.
+    EXPECT_EQ(plain.sideProfiles, 0u);
+    EXPECT_GT(refined.sideProfiles, 0u);
+}
