@@ -28,12 +28,15 @@ double Square(double x)
     return x * x;
 }
 
+double NormalDistanceSquared(const Cxyz<float>& na, const Cxyz<float>& nb)
+{
+    return Square(double(na.x) - nb.x) + Square(double(na.y) - nb.y) + Square(double(na.z) - nb.z);
+}
+
 double NormalDistanceSquared(const SCutterContact& a, const SCutterContact& b,
                              const CCutter& cutter)
 {
-    const Cxyz<float> na = DecodeContactNormal(a, cutter);
-    const Cxyz<float> nb = DecodeContactNormal(b, cutter);
-    return Square(double(na.x) - nb.x) + Square(double(na.y) - nb.y) + Square(double(na.z) - nb.z);
+    return NormalDistanceSquared(DecodeContactNormal(a, cutter), DecodeContactNormal(b, cutter));
 }
 
 template <class P> double XYDistanceSquared(const P& a, const P& b)
@@ -85,10 +88,7 @@ bool SampleSpacingTest::NeedsProfileSplit(const SHzpos& p, const SHzpos& q, bool
     const auto inRange = [&](const SHzpos& h) { return h.normal.z >= zlo && h.normal.z <= zhi; };
     if (range && inRange(p) != inRange(q))
         return true;
-    if (On(normalLimit) && Square(double(p.normal.x) - q.normal.x) +
-                                   Square(double(p.normal.y) - q.normal.y) +
-                                   Square(double(p.normal.z) - q.normal.z) >
-                               Square(normalLimit))
+    if (On(normalLimit) && NormalDistanceSquared(p.normal, q.normal) > Square(normalLimit))
         return true;
     if (cuspLimit == 0)
         return true;

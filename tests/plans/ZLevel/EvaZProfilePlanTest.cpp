@@ -320,6 +320,19 @@ TEST(EvaZProfilePlan, WithoutBoundaryElementsNoLevelIsQueued)
 }  // namespace
 
 namespace {
+// A committed surface collection of the one surface.
+CEntityKey SurfacesOf(SZLevelDatabase& db, CEntityKey surface)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
+                                                          key);
+        collection->AddKey(surface);
+    }
+    db.database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
 // A closed block over x, y 0..50 and z 0..height, its sides and top as one
 // triangle-list run.
 CEntityKey MakeBlockSurfaces(SZLevelDatabase& db, float size, float height)
@@ -358,14 +371,7 @@ CEntityKey MakeBlockSurfaces(SZLevelDatabase& db, float size, float height)
                                               4,
                                               7};
     const CEntityKey block = MakeTriangulatedSurface(db.database, v, {words});
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
-                                                          key);
-        collection->AddKey(block);
-    }
-    db.database.GetEntityStore().CommitEntity(key);
-    return key;
+    return SurfacesOf(db, block);
 }
 
 // A plan of the kind over the 50 x 50 x 25 block inside a boundary around
@@ -548,14 +554,7 @@ CEntityKey MakeCavitySurfaces(SZLevelDatabase& db)
         words.insert(words.end(), {4 + k, 4 + n, 8 + n, 4 + k, 8 + n, 8 + k});
     }
     const CEntityKey surface = MakeTriangulatedSurface(db.database, v, {words});
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
-                                                          key);
-        collection->AddKey(surface);
-    }
-    db.database.GetEntityStore().CommitEntity(key);
-    return key;
+    return SurfacesOf(db, surface);
 }
 
 // An area-clearance plan over the cavity inside its outline, a flat cutter
@@ -873,14 +872,7 @@ CEntityKey MakeBossSurfaces(SZLevelDatabase& db)
     }
     words[0] = FacetRunStart(kRunTriangleList, words[0]);
     const CEntityKey boss = MakeTriangulatedSurface(db.database, v, {words});
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
-                                                          key);
-        collection->AddKey(boss);
-    }
-    db.database.GetEntityStore().CommitEntity(key);
-    return key;
+    return SurfacesOf(db, boss);
 }
 
 // The installed side-profile kernels, counting the facets asked about.
