@@ -8,6 +8,7 @@
 #include "Geometry/FloatBox.h"
 #include "Machining/BoxSet/BoxCellBounds.h"
 #include "Machining/Fibre/SideProfileContacts.h"
+#include "Machining/Fibre/SideProfileSpan.h"
 #include "Machining/ZLevel/WeaveContactRef.h"
 
 namespace {
@@ -239,4 +240,76 @@ void SSideProfileSweep::SetFraction(float f)
     }
     // The range is kept as found, also when the line misses the cell.
     SetChord(t0, t1, lineFoot + direction * t0, lineFoot + direction * t1);
+}
+
+namespace {
+// The bands (index - 1, index) of one fibre set that can hold a crossing:
+// on a fibre of the set both bands beside it, else the band it crosses.
+std::pair<std::int32_t, std::int32_t> BandsOf(const SWeaveCrossing& c, bool firstSet)
+{
+    if (c.onFirstSet == firstSet)
+        return {c.fibre, c.fibre + 1};
+    return {c.cross, c.cross};
+}
+
+// The band of the set between the fibres bounding both crossings: those
+// both can lie in, or when they share none, all either can.
+std::pair<float, float> SpanBand(const CFibreSet& set, const SWeaveCrossing& a,
+                                 const SWeaveCrossing& b, bool firstSet)
+{
+    for (const SWeaveCrossing* c : {&a, &b})
+        if (c->onFirstSet == firstSet)
+            (void)FibreCoordinate(set, c->fibre);
+    const auto ba = BandsOf(a, firstSet), bb = BandsOf(b, firstSet);
+    std::int32_t lo = std::max(ba.first, bb.first), hi = std::min(ba.second, bb.second);
+    if (lo > hi) {
+        lo = std::min(ba.first, bb.first);
+        hi = std::max(ba.second, bb.second);
+    }
+    lo = std::clamp(lo - 1, 0, set.count - 1);
+    hi = std::clamp(hi, 0, set.count - 1);
+    return OrderedBand(FibreCoordinate(set, lo), FibreCoordinate(set, hi));
+}
+}  // namespace
+
+SideProfileSpan::SideProfileSpan(const CWeave& weave, const SWeaveCrossing& ca,
+                                 const SWeaveCrossing& cb, const Cxy<double>& normalA,
+                                 const Cxy<double>& normalB)
+{
+    cutter = weave.cutter;
+    sliceHeight = weave.sliceHeight;
+    cellX = SpanBand(weave.xFibres, ca, cb, true);
+    cellY = SpanBand(weave.yFibres, ca, cb, false);
+    for (const SWeaveCrossing* c : {&ca, &cb}) {
+        const CFibreSet& set = c->onFirstSet ? weave.xFibres : weave.yFibres;
+        if (c->interval < 0 || static_cast<std::size_t>(c->interval) >= set.Fibre(c->fibre).size())
+            ThrowSourceLocationException("Machining\\SideProfileSegment", 280,
+                                         kMsgGenericAlgorithmFailure);
+    }
+    const Cxy<double> start = AsDouble(weave.CrossingPoint(ca));
+    referenceVector = AsDouble(weave.CrossingPoint(cb)) - start;
+    referenceLength = std::sqrt(DotXY(referenceVector, referenceVector));
+    spanLength = referenceLength;
+    const Cxy<double> v = Unit(referenceVector);
+    normal = v;
+    direction = {v.y, -v.x};
+    // The contact normals point from the wall to the cutter: the line runs
+    // that way, out of the material.
+    if (DotXY(direction, normalA + normalB) < 0)
+        direction = direction * -1.0;
+    referenceStart = DotXY(start, v);
+    referenceStartAcross = DotXY(start, direction);
+    SetFraction(0);
+}
+
+void SideProfileSpan::Profile(EvaBoxSet& set)
+{
+    intervals.clear();
+    if (!HasChord())
+        return;
+    SSideProfileSegment::Profile(set);
+    for (const SContactInterval& blocked : intervals) {
+        results.push_back({blocked.low, PointAt(blocked.low), blocked.lowContact});
+        results.push_back({blocked.high, PointAt(blocked.high), blocked.highContact});
+    }
 }

@@ -113,4 +113,8 @@ struct SSideProfileSweep : SSideProfileSegment
     std::pair<float, float> cellY{0, 0};
     float fraction = 0;
     Cxy<double> lineFoot{0, 0};
+
+protected:
+    // For probes that set their own cell and reference.
+    SSideProfileSweep() = default;
 };

@@ -28,12 +28,15 @@ double Square(double x)
     return x * x;
 }
 
+double NormalDistanceSquared(const Cxyz<float>& na, const Cxyz<float>& nb)
+{
+    return Square(double(na.x) - nb.x) + Square(double(na.y) - nb.y) + Square(double(na.z) - nb.z);
+}
+
 double NormalDistanceSquared(const SCutterContact& a, const SCutterContact& b,
                              const CCutter& cutter)
 {
-    const Cxyz<float> na = DecodeContactNormal(a, cutter);
-    const Cxyz<float> nb = DecodeContactNormal(b, cutter);
-    return Square(double(na.x) - nb.x) + Square(double(na.y) - nb.y) + Square(double(na.z) - nb.z);
+    return NormalDistanceSquared(DecodeContactNormal(a, cutter), DecodeContactNormal(b, cutter));
 }
 
 template <class P> double XYDistanceSquared(const P& a, const P& b)
@@ -74,6 +77,24 @@ bool SampleSpacingTest::NeedsSplit(const SSpacingSample& a, const SSpacingSample
     if (On(normalLimit) && NormalsDiffer(a, b))
         return true;
     return On(cuspLimit) && CuspHeight(dxy2, dz) > Square(cuspLimit);
+}
+
+bool SampleSpacingTest::NeedsProfileSplit(const SHzpos& p, const SHzpos& q, bool range, double zlo,
+                                          double zhi) const
+{
+    const double d2 = XYDistanceSquared(p, q);
+    if (!(d2 > Square(minimumSpacing)))
+        return false;
+    const auto inRange = [&](const SHzpos& h) { return h.normal.z >= zlo && h.normal.z <= zhi; };
+    if (range && inRange(p) != inRange(q))
+        return true;
+    if (On(normalLimit) && NormalDistanceSquared(p.normal, q.normal) > Square(normalLimit))
+        return true;
+    if (cuspLimit == 0)
+        return true;
+    if (On(maximumSpacing) && d2 > Square(maximumSpacing))
+        return true;
+    return On(cuspLimit) && CuspHeight(d2, 0) > Square(cuspLimit);
 }
 
 bool SampleSpacingTest::ContactsDiffer(const SSpacingSampleF& a, const SSpacingSampleF& b) const

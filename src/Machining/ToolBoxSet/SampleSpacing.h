@@ -20,6 +20,18 @@ struct SSpacingSampleF
     SCutterContact contact;
 };
 
+// A position of a region profile between two loop points: where the cutter
+// stands at the slice, its contact normal ((0, 0, 1) without a contact),
+// whether the contact filter rejects it, and its parameter along the span
+// (-1 off the span).
+struct SHzpos
+{
+    double x = 0, y = 0, z = 0;
+    Cxyz<float> normal{0, 0, 1};
+    std::uint8_t rejected = 0;
+    float parameter = -1;
+};
+
 // Whether two neighbouring cutter samples lie too far apart, so that one
 // goes between them, and where along a segment the next sample goes: by XY
 // spacing, Z step, change of contact normal, steepness of the contact and
@@ -39,6 +51,11 @@ public:
     bool NeedsSplitContacts(const SSpacingSampleF& a, const SSpacingSampleF& b) const;
     bool NeedsSplitOffset(const CCutter& offsetCutter, const Cxyz<float>& a, const Cxyz<float>& b,
                           const SSpacingSampleF& contactA, const SSpacingSampleF& contactB) const;
+    // Whether a position is needed between two profile positions; with
+    // range set, a pair of which one normal's z lies in [zlo, zhi] and the
+    // other's not always is.
+    bool NeedsProfileSplit(const SHzpos& p, const SHzpos& q, bool range, double zlo,
+                           double zhi) const;
     bool ContactsDiffer(const SSpacingSampleF& a, const SSpacingSampleF& b) const;
     bool NormalsDiffer(const SSpacingSample& a, const SSpacingSample& b) const;
     // The squared height of the cusp between two positions dxy2 apart in XY

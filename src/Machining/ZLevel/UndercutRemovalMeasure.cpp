@@ -219,6 +219,22 @@ void MeasureData::RecordMeasureData(bool closedKinds, std::int64_t row)
     }
 }
 
+namespace {
+// An arc's parameters are ratios of pseudo-angles and miss its ends by a
+// rounding: a record that covers its span to the end must say 1, or two
+// spans that both lie along the other level never join into one run.
+constexpr double kSpanEndSnap = 1e-9;
+
+double SnapToSpanEnds(double t)
+{
+    if (t < kSpanEndSnap)
+        return 0.0;
+    if (t > 1.0 - kSpanEndSnap)
+        return 1.0;
+    return t;
+}
+}  // namespace
+
 void MeasureData::RecordSegmentMeasures(const IntervalList& intervals,
                                         const SegmentCrossingList& crossings, std::int32_t position)
 {
@@ -229,8 +245,8 @@ void MeasureData::RecordSegmentMeasures(const IntervalList& intervals,
             ++i;
         SegmentMeasure record;
         record.position = position;
-        record.t0 = interval.low;
-        record.t1 = interval.high;
+        record.t0 = SnapToSpanEnds(interval.low);
+        record.t1 = SnapToSpanEnds(interval.high);
         auto inside = [&](std::size_t c) {
             return c < crossings.size() && crossings[c].first >= interval.low &&
                    crossings[c].first <= interval.high;

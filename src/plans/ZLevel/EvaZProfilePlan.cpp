@@ -52,6 +52,12 @@ EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase& database, CEntityKey planKey)
     VorProfileFlatRad = GetRealParameter(MachParam::VorProfileFlatRad);
     WeaveResolveAmbiguous = GetBoolParameter(MachParam::WeaveResolveAmbiguous);
     WeaveSubdivision = GetBoolParameter(MachParam::WeaveSubdivision);
+    const std::int32_t spacingIds[4] = {
+        MachParam::StepMinHorizontalChange, MachParam::StepMachTolerance,
+        MachParam::MaxHorizontalStepChange, MachParam::StepContactPointChordChange};
+    for (std::size_t k = 0; k < 4; ++k)
+        if (IsParameterDeclared(spacingIds[k]))
+            ProfileSpacing[k] = GetRealParameter(spacingIds[k]);
     ProfileSmoothingMinArcChordLength = GetRealParameter(kParamProfileSmoothingMinArcChordLength);
     ProfileSmoothingMinDeviation = GetRealParameter(kParamProfileSmoothingMinDeviation);
     ProfileSmoothingMinRadius = GetRealParameter(kParamProfileSmoothingMinRadius);

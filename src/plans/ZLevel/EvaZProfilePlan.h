@@ -164,6 +164,10 @@ public:
     // Region profile.
     void BuildRegionProfile(const SZProfileSettings& settings, LiveWorkUnit& unit);
     void MarkRestElements(const CCutter& reference, double perturbation, double defragThickness);
+    // Refines the span from loop element x to its successor y of the current
+    // weave with side-profile positions where the spacing limits ask for
+    // them; answers whether positions were examined.
+    bool SubdivideProfileSpan(std::int32_t x, std::int32_t y);
 
     // Pockets.
     void DoPockets(std::int32_t mode, LiveWorkUnit& unit);
@@ -216,6 +220,9 @@ public:
     double VorProfileFlatRad = 0;
     bool WeaveResolveAmbiguous = false;
     bool WeaveSubdivision = false;
+    // Spacing limits of the side-profile refinement: minimum XY distance,
+    // cusp limit, far XY distance and normal (3D) limit; -1 is off.
+    double ProfileSpacing[4] = {0, -1, -1, -1};
     double ProfileSmoothingMinArcChordLength = 0;
     double ProfileSmoothingMinDeviation = 0;
     double ProfileSmoothingMinRadius = 0;

@@ -220,7 +220,7 @@ void EvaZProfilePlan::TrimAgainstUpperToolpath(SZLevelToolpath& record, CEntityK
             TMsArray(working.planar, working.directionCos, working.directionSin, working.offset);
         record.loopGrids.clear();
         record.remap.clear();
-        ++TrimCounter;
+        // The trimmer counts its own calls in the engine's counter.
         std::vector<TrimPair> map;
         ok = trimmer.TrimToolpath(FMsArray(record.passPoints), c.data(), c.size(),
                                   FMsArray(upper->points), b.data(), b.size(), tolerance,

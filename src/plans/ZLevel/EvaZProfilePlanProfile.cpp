@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/FloatCompare.h"
 #include "Core/LiveWorkUnit.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/Fibre/SideProfileSpan.h"
+#include "Machining/ToolBoxSet/SampleSpacing.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/ZLevel/EvaZProfilePlan.h"
@@ -25,12 +28,12 @@ struct SRegionWalk
     {
         // The regions name loops by their place among the weave's loop
         // groups, group after group.
+        if (region < 0 || static_cast<std::size_t>(region) >= w.Regions.size())
+            return;
         std::vector<std::int32_t> firsts;
         for (const WeaveLoopGroup& group : w.loopGroups)
             for (const auto& loop : group)
                 firsts.push_back(loop.second);
-        if (region < 0 || static_cast<std::size_t>(region) >= w.Regions.size())
-            return;
         for (const std::uint64_t loop : w.Regions[static_cast<std::size_t>(region)])
             if (loop < firsts.size() && IsElement(firsts[loop]))
                 loops.push_back(firsts[loop]);
@@ -178,17 +181,6 @@ SContactLimits ContactLimitsOf(const EvaMachLocBasePlan& plan)
 }
 }  // namespace
 
-namespace {
-// Placeholder: the side-profile refinement of a span between two loop
-// points is not built yet, so with weave subdivision on the profile keeps
-// the weave's own points, as it does with subdivision off. Answers whether
-// positions were examined.
-bool SubdivideProfileSpan(std::int32_t, std::int32_t)
-{
-    return false;
-}
-}  // namespace
-
 void EvaZProfilePlan::BuildRegionProfile(const SZProfileSettings& settings, LiveWorkUnit& unit)
 {
     using namespace MachParam;
@@ -331,4 +323,91 @@ void EvaZProfilePlan::MarkRestElements(const CCutter& reference, double perturba
     grown.InitOffset(reference, 0, 0, defragThickness);
     CloseGaps(walk, valid, GetRealParameter(PassesJoinGaps),
               [&](std::int32_t e) { return !judged(e) || reachable(e, grown); });
+}
+
+namespace {
+// Halving a span stops at float resolution; this bounds the positions one
+// span can gain where the minimum spacing is 0.
+constexpr std::size_t kMostSpanPositions = 4096;
+}  // namespace
+
+bool EvaZProfilePlan::SubdivideProfileSpan(std::int32_t x, std::int32_t y)
+{
+    CZLevelWeave& w = Current();
+    // Only the elements are read: no region's loops are gathered.
+    const SRegionWalk walk(w, -1);
+    const SContactLimits limits = ContactLimitsOf(*this);
+    const std::vector<bool>& valid = w.ValidElements;
+    const bool validX = valid[static_cast<std::size_t>(x)];
+    const bool validY = valid[static_cast<std::size_t>(y)];
+    const bool both =
+        validX && validY ? false : !IsNoContact(walk.Contact(x)) && !IsNoContact(walk.Contact(y));
+    const bool range = both && limits.active;
+    const std::int32_t selector = both ? contactSegmentRule : -1;
+
+    const auto normalOf = [&](const SCutterContact& contact) {
+        return IsNoContact(contact) ? Cxyz<float>{0, 0, 1} : DecodeContactNormal(contact, w.cutter);
+    };
+    const auto position = [&](std::int32_t e) {
+        const Cxy<float> p = walk.Point(e);
+        SHzpos h;
+        h.x = p.x;
+        h.y = p.y;
+        h.normal = normalOf(walk.Contact(e));
+        h.rejected = ContactRejected(walk.Contact(e), selector, secondSegmentFlat);
+        return h;
+    };
+    SampleSpacingTest spacing(ProfileSpacing[0], ProfileSpacing[2], ProfileSpacing[3], -1, w.cutter,
+                              -1, -1);
+    spacing.cuspLimit = ProfileSpacing[1];
+    std::vector<SHzpos> positions{position(x), position(y)};
+    if (!spacing.NeedsProfileSplit(positions[0], positions[1], range, limits.lo, limits.hi))
+        return false;
+
+    const Cxyz<float> nx = positions[0].normal, ny = positions[1].normal;
+    SideProfileSpan probe(w, walk.Element(x), walk.Element(y), {nx.x, nx.y}, {ny.x, ny.y});
+    positions[0].parameter = 0;
+    positions[1].parameter = 1;
+    for (std::size_t i = 0; i + 1 < positions.size() && positions.size() < kMostSpanPositions;) {
+        const SHzpos& c = positions[i];
+        const SHzpos& d = positions[i + 1];
+        if (!(spacing.minimumSpacing < (double(d.parameter) - c.parameter) * probe.spanLength &&
+              spacing.NeedsProfileSplit(c, d, range, limits.lo, limits.hi))) {
+            ++i;
+            continue;
+        }
+        const float m = c.parameter == d.parameter ? c.parameter : (c.parameter + d.parameter) / 2;
+        probe.SetParameter(m);
+        probe.Profile(Surfaces());
+        const bool found = !probe.results.empty() &&
+                           EqualFloats(probe.results.front().parameter, probe.chordRange.first) &&
+                           !EqualFloats(probe.results.back().parameter, probe.chordRange.second);
+        if (!found) {
+            probe.results.clear();
+            ++i;
+            continue;
+        }
+        const SSideProfileSpanContact& wall = probe.results.back();
+        SHzpos h;
+        h.x = wall.point.x;
+        h.y = wall.point.y;
+        h.normal = normalOf(wall.contact);
+        const std::int32_t s = ContactSegment(wall.contact.code);
+        h.rejected =
+            s != 0 && (selector == 0 || selector < s ||
+                       (selector == s && secondSegmentFlat && ContactFlag(wall.contact.code)));
+        h.parameter = m;
+        probe.results.clear();
+        positions.insert(positions.begin() + static_cast<std::ptrdiff_t>(i + 1), h);
+    }
+
+    for (std::size_t i = 1; i + 1 < positions.size(); ++i) {
+        const SHzpos& h = positions[i];
+        bool contact = validY;
+        if (validX != validY)
+            contact =
+                !h.rejected && (!range || (h.normal.z >= limits.lo && h.normal.z <= limits.hi));
+        VoronoiInput.AddPoint(PipePoint{h.x, h.y, 0}, contact);
+    }
+    return true;
 }

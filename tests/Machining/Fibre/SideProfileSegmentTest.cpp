@@ -7,6 +7,7 @@
 #include "Machining/BoxSet/BoxCellBounds.h"
 #include "Machining/Fibre/SideProfileContacts.h"
 #include "Machining/Fibre/SideProfileSegment.h"
+#include "Machining/Fibre/SideProfileSpan.h"
 #include "Machining/ZLevel/WeaveContactRef.h"
 #include "Support/FailureText.h"
 #include "Support/FloatingPointTraps.h"
@@ -284,3 +285,70 @@ TEST(SSideProfileSweep, ReferenceOfNoLengthLeavesTheChordEmpty)
     EXPECT_EQ(sweep.referenceLength, 0);
 }
 }  // namespace
+
+namespace {
+SWeaveCrossing OnFirstSet(std::int32_t fibre, bool atHigh, std::int32_t cross)
+{
+    SWeaveCrossing c;
+    c.onFirstSet = true;
+    c.fibre = fibre;
+    c.atHigh = atHigh;
+    c.cross = cross;
+    return c;
+}
+}  // namespace
+
+// The span from the high end of fibre x = 10 to the high end of x = 20,
+// (10, 8) to (20, 8): the probe crosses it at right angles inside the cell
+// both ends bound, running the way the contact normals point.
+TEST(SideProfileSpan, CrossesTheSpanInsideTheCellItsEndsBound)
+{
+    const CWeave weave = GridWeave();
+    const SWeaveCrossing a = OnFirstSet(1, true, 1), b = OnFirstSet(2, true, 1);
+    struct Case
+    {
+        const char* name;
+        Cxy<double> normal;
+        double startY, endY;
+    };
+    const Case cases[] = {
+        {"normals up: from the bottom fibre up", {0, 1}, 0, 10},
+        {"normals down: from the top fibre down", {0, -1}, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SideProfileSpan span(weave, a, b, c.normal, c.normal);
+        EXPECT_EQ(span.cellX, (std::pair<float, float>{10, 20}));
+        EXPECT_EQ(span.cellY, (std::pair<float, float>{0, 10}));
+        EXPECT_EQ(span.spanLength, 10);
+        span.SetParameter(0.25f);
+        EXPECT_DOUBLE_EQ(span.chordStart.x, 12.5);
+        EXPECT_DOUBLE_EQ(span.chordEnd.x, 12.5);
+        EXPECT_DOUBLE_EQ(span.chordStart.y, c.startY);
+        EXPECT_DOUBLE_EQ(span.chordEnd.y, c.endY);
+        EXPECT_DOUBLE_EQ(span.PointAt(span.chordRange.first).y, c.startY);
+        EXPECT_TRUE(span.results.empty());
+    }
+}
+
+// Ends on one fibre leave it the cells on both sides.
+TEST(SideProfileSpan, EndsOnOneFibreTakeBothCellsBesideIt)
+{
+    const CWeave weave = GridWeave();
+    const SideProfileSpan span(weave, OnFirstSet(1, false, 1), OnFirstSet(1, true, 1), {1, 0},
+                               {1, 0});
+    EXPECT_EQ(span.cellX, (std::pair<float, float>{0, 20}));
+    EXPECT_EQ(span.cellY, (std::pair<float, float>{0, 10}));
+    EXPECT_EQ(span.spanLength, 6);
+    EXPECT_DOUBLE_EQ(span.chordStart.x, 0);
+    EXPECT_DOUBLE_EQ(span.chordEnd.x, 20);
+}
+
+TEST(SideProfileSpan, FibresOutsideTheWeaveRaise)
+{
+    const CWeave weave = GridWeave();
+    const std::string text = FailureText([&] {
+        SideProfileSpan span(weave, OnFirstSet(1, true, 1), OnFirstSet(7, true, 1), {}, {});
+    });
+    EXPECT_EQ(text.rfind("Generic algorithm failure.", 0), 0u) << text;
+}

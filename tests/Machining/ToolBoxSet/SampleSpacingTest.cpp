@@ -123,3 +123,51 @@ TEST(SampleSpacingTest, CuspAndNextSample)
                                       {{0.5, 0, 0}, Corner(0)}));
 }
 }  // namespace
+
+TEST(SampleSpacingTest, ProfileSplitRulesInOrder)
+{
+    const CCutter ball = Ball5();
+    const auto at = [](double x, float nz) {
+        SHzpos p;
+        p.x = x;
+        p.normal = {std::sqrt(1 - nz * nz), 0, nz};
+        return p;
+    };
+    const auto limits = [&](double minimum, double cusp, double far, double normal) {
+        SampleSpacingTest t(minimum, far, normal, -1, ball, -1, -1);
+        t.cuspLimit = cusp;
+        return t;
+    };
+    struct SCase
+    {
+        const char* name;
+        SampleSpacingTest test;
+        SHzpos q;
+        bool range;
+        bool split;
+    };
+    // P stands at the origin with an upright normal; the range is [0.9, 1].
+    const SHzpos p = at(0, 1);
+    const SCase cases[] = {
+        {"at the minimum distance, even with the cusp limit 0", limits(2, 0, 0.1, 0.01), at(2, 0),
+         true, false},
+        {"one normal in the range and one out", limits(0.1, -1, -1, -1), at(1, 0.5f), true, true},
+        {"both normals in the range", limits(0.1, -1, -1, -1), at(1, 0.95f), true, false},
+        {"normals apart, the range not asked", limits(0.1, -1, -1, -1), at(1, 0.5f), false, false},
+        {"normals apart by more than the 3D limit", limits(0.1, -1, -1, 0.2), at(1, 0.5f), false,
+         true},
+        {"normals within the 3D limit", limits(0.1, -1, -1, 1.1), at(1, 0.5f), false, false},
+        {"a cusp limit of 0 splits whatever is apart", limits(0.1, 0, -1, -1), at(1, 1), false,
+         true},
+        {"farther than the far distance", limits(0.1, -1, 3, -1), at(4, 1), false, true},
+        {"within the far distance", limits(0.1, -1, 5, -1), at(4, 1), false, false},
+        // Both positions lie at the slice: no height between them, no cusp.
+        {"a cusp limit above 0 at one height", limits(0.1, 0.1, -1, -1), at(4, 1), false, false},
+        {"every limit off", limits(0.1, -1, -1, -1), at(40, 0), false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.test.NeedsProfileSplit(p, c.q, c.range, 0.9, 1), c.split);
+        EXPECT_EQ(c.test.NeedsProfileSplit(c.q, p, c.range, 0.9, 1), c.split);
+    }
+}

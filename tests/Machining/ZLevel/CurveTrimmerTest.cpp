@@ -260,6 +260,42 @@ TEST(CurveTrimmer, LevelPairs)
     }
 }
 
+// The outline of an area-clearance level with rounded corners, as the level
+// below an upright wall repeats it: every span lies along the same span of
+// the level above, arcs included, and one attempt hands it back whole.
+TEST(CurveTrimmer, ALevelLyingAlongTheLevelAboveIsKeptInOneAttempt)
+{
+    const std::vector<SLoopPoint> outline = {
+        {30.000000f, 23.000000f},      {18.416975f, 23.000000f}, {18.416975f, 23.299999f, kCw},
+        {18.202097f, 23.090649f},      {18.085123f, 23.210711f}, {18.299999f, 23.420061f, kCw},
+        {18.000000f, 23.420061f},      {18.000000f, 36.579937f}, {18.299999f, 36.579937f, kCw},
+        {18.085123f, 36.789288f},      {18.202097f, 36.909351f}, {18.416975f, 36.700001f, kCw},
+        {18.416975f, 37.000000f},      {30.000000f, 37.000000f}, {41.583023f, 37.000000f},
+        {41.583023f, 36.700001f, kCw}, {41.797901f, 36.909351f}, {41.914875f, 36.789291f},
+        {41.700001f, 36.579937f, kCw}, {42.000000f, 36.579937f}, {42.000000f, 23.420063f},
+        {41.700001f, 23.420063f, kCw}, {41.914875f, 23.210711f}, {41.797901f, 23.090649f},
+        {41.583023f, 23.299999f, kCw}, {41.583023f, 23.000000f}};
+    for (const bool clearsAreas : {false, true}) {
+        SCOPED_TRACE(clearsAreas);
+        SCapturedLogDatabase log;
+        CScopedThreadDatabase scope(&log.database);
+        SLevel c, b;
+        c.Loop(outline).Pass({{25, 30}, {35, 30}}, 32);
+        b.Loop(outline);
+        const SResult r = Trim(c, b, clearsAreas, 0.02);
+        EXPECT_TRUE(r.result);
+        EXPECT_FALSE(r.failure.failed);
+        EXPECT_TRUE(log.window.Texts().empty());
+        ASSERT_FALSE(r.grids.empty());
+        EXPECT_EQ(r.pairs.front(), TrimPair(0, 0));
+        EXPECT_EQ(r.grids[0].count, c.grids[0].count);
+        SResult whole;
+        whole.points = c.points;
+        whole.grids = c.grids;
+        EXPECT_EQ(Corners(r, 0), Corners(whole, 0));
+    }
+}
+
 TEST(CurveTrimmer, ReplacingLoopOfBCarriesTheFlagsOfC)
 {
     // C's bottom span (ending at (10, 0)) is flagged; B lies just inside C.

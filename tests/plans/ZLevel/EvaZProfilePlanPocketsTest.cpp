@@ -265,6 +265,22 @@ TEST(PocketRegion, RepairedBuildThatFailsLeavesOneEmptyRecord)
     }
 }
 
+// A level without regions: the step returns at once and records nothing.
+TEST(DoPockets, ALevelWithoutRegionsRecordsNothing)
+{
+    SPocketEngine pocket;
+    CZLevelWeave& w = pocket.Level(0);
+    pocket.engine.CurrentRegion = 3;
+    pocket.engine.DoPockets(2, pocket.unit);
+    EXPECT_EQ(pocket.engine.CurrentRegion, 0);
+    EXPECT_TRUE(w.RegionToolpaths.empty());
+    EXPECT_TRUE(w.KilledRegions.empty());
+    EXPECT_FALSE(w.ProfileFailed);
+    EXPECT_TRUE(pocket.engine.VoronoiInput.passes.empty());
+    EXPECT_EQ(pocket.Count("DoPockets"), 0u);
+    EXPECT_EQ(pocket.Count("Failed to calculate machining profiles"), 0u);
+}
+
 // The attempts of a region take the tolerances t0, 2 t0, ... up to the
 // largest one; a first tolerance above it gives exactly one attempt.
 TEST(DoPockets, AttemptsRunUpToTheLargestTolerance)

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
+#include "Machining/Fibre/SideProfileContacts.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Tessellation/TessToolpathKinds.h"
@@ -174,27 +176,40 @@ CZLevelWeave& AddLevel(EvaZProfilePlan& engine, std::int32_t n, double z, bool l
 
 TEST(EvaZProfilePlan, SplitSpawnsOnePartPerLiveRegion)
 {
-    SZLevelDatabase db;
-    auto engine =
-        db.Engine<EvaAreaClearancePlan>(kKindAreaClearancePasses, {{AdaptiveStepdown, "true"}});
-    CZLevelWeave& w = AddLevel(*engine, 3, 10, false);
-    w.KilledRegions[1] = true;
-    w.RegionToolpaths[2].emplace_back().toolpathKey = CEntityKey(7);
-    LiveWorkUnit unit;
-    EXPECT_TRUE(engine->SplitLevel(false, unit));
-    EXPECT_TRUE(db.Logged("Spawning weave into 3 parts"));
-    EXPECT_TRUE(db.Logged("part 1 killed"));
-    ASSERT_EQ(engine->LevelQueue.size(), 2u);
-    // The spawned part goes first and carries its region's records down.
-    const CZLevelWeave& part = engine->LevelQueue.front();
-    EXPECT_EQ(part.LevelZ, 10);
-    EXPECT_FALSE(part.FirstLevel);
-    ASSERT_EQ(part.UpperToolpaths.size(), 1u);
-    EXPECT_EQ(part.UpperToolpaths[0].toolpathKey, CEntityKey(7));
-    // Parts of size 0: their weights are 0.
-    EXPECT_EQ(part.Weight, 0);
-    EXPECT_FALSE(engine->HasCurrentLevel());
-    EXPECT_TRUE(engine->LevelQueue.back().Regions.empty());
+    // The second region killed; the records of the region that spawns go
+    // down with its part, those of the first stay with the level.
+    struct SCase
+    {
+        std::int32_t regions;
+        std::size_t withRecords;
+    };
+    for (const SCase c : {SCase{3, 2}, SCase{2, 0}}) {
+        const std::int32_t n = c.regions;
+        SCOPED_TRACE(n);
+        SZLevelDatabase db;
+        auto engine =
+            db.Engine<EvaAreaClearancePlan>(kKindAreaClearancePasses, {{AdaptiveStepdown, "true"}});
+        CZLevelWeave& w = AddLevel(*engine, n, 10, false);
+        w.KilledRegions[1] = true;
+        w.RegionToolpaths[c.withRecords].emplace_back().toolpathKey = CEntityKey(7);
+        LiveWorkUnit unit;
+        EXPECT_TRUE(engine->SplitLevel(false, unit));
+        EXPECT_TRUE(db.Logged("Spawning weave into " + std::to_string(n) + " parts"));
+        EXPECT_TRUE(db.Logged("part 1 killed"));
+        EXPECT_FALSE(db.Logged("part 0 killed"));
+        // A part for each live region after the first, spawned in front; the
+        // first region stays with the level.
+        ASSERT_EQ(engine->LevelQueue.size(), static_cast<std::size_t>(n - 1));
+        const CZLevelWeave& part = engine->LevelQueue.front();
+        EXPECT_EQ(part.LevelZ, 10);
+        EXPECT_FALSE(part.FirstLevel);
+        ASSERT_EQ(part.UpperToolpaths.size(), 1u);
+        EXPECT_EQ(part.UpperToolpaths[0].toolpathKey, CEntityKey(7));
+        // Parts of size 0: their weights are 0.
+        EXPECT_EQ(part.Weight, 0);
+        EXPECT_FALSE(engine->HasCurrentLevel());
+        EXPECT_TRUE(engine->LevelQueue.back().Regions.empty());
+    }
 }
 
 TEST(EvaZProfilePlan, SplitDropsDeadAndLastLevels)
@@ -264,6 +279,10 @@ TEST(EvaZProfilePlan, WithoutBoundaryElementsNoLevelIsQueued)
     EXPECT_TRUE(engine->secondSegmentFlat);
     LiveWorkUnit unit;
     EXPECT_TRUE(engine->FinishOutput(unit));
+    // A residual of the tolerance itself is accepted; a larger one fails.
+    engine->UndercutResult = {true, engine->GetRealParameter(StepMachTolerance), 7};
+    EXPECT_TRUE(engine->FinishOutput(unit));
+    EXPECT_FALSE(db.Logged("Undercut removal failed"));
     engine->UndercutResult = {true, 0.5, 7};
     EXPECT_FALSE(engine->FinishOutput(unit));
     EXPECT_TRUE(db.Logged("Undercut removal failed at z-level 7.000."));
@@ -271,6 +290,19 @@ TEST(EvaZProfilePlan, WithoutBoundaryElementsNoLevelIsQueued)
 }  // namespace
 
 namespace {
+// A committed surface collection of the one surface.
+CEntityKey SurfacesOf(SZLevelDatabase& db, CEntityKey surface)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
+                                                          key);
+        collection->AddKey(surface);
+    }
+    db.database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
 // A closed block over x, y 0..50 and z 0..height, its sides and top as one
 // triangle-list run.
 CEntityKey MakeBlockSurfaces(SZLevelDatabase& db, float size, float height)
@@ -309,14 +341,7 @@ CEntityKey MakeBlockSurfaces(SZLevelDatabase& db, float size, float height)
                                               4,
                                               7};
     const CEntityKey block = MakeTriangulatedSurface(db.database, v, {words});
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
-                                                          key);
-        collection->AddKey(block);
-    }
-    db.database.GetEntityStore().CommitEntity(key);
-    return key;
+    return SurfacesOf(db, block);
 }
 
 // A plan of the kind over the 50 x 50 x 25 block inside a boundary around
@@ -466,6 +491,14 @@ TEST(EvaZProfilePlan, WaterlineAroundABlockOneLoopPerLevelEachFollowingTheOneAbo
         EXPECT_FLOAT_EQ(b.zmin, levels[i]) << i;
         EXPECT_FLOAT_EQ(b.zmax, levels[i]) << i;
     }
+    // Every pass a closed loop.
+    ASSERT_EQ(passes.toolpaths.size(), 5u);
+    for (const CEntityKey key : passes.toolpaths) {
+        CEntityHolderR<CTessToolpathWaterline> toolpath(&db.database, key);
+        ASSERT_FALSE(toolpath->passes.empty());
+        for (const GridC& pass : toolpath->passes)
+            EXPECT_TRUE(pass.closed);
+    }
     // Each level's toolpath follows the one above it.
     EXPECT_EQ(
         passes.follows,
@@ -491,30 +524,32 @@ CEntityKey MakeCavitySurfaces(SZLevelDatabase& db)
         words.insert(words.end(), {4 + k, 4 + n, 8 + n, 4 + k, 8 + n, 8 + k});
     }
     const CEntityKey surface = MakeTriangulatedSurface(db.database, v, {words});
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
-                                                          key);
-        collection->AddKey(surface);
-    }
-    db.database.GetEntityStore().CommitEntity(key);
-    return key;
+    return SurfacesOf(db, surface);
+}
+
+// An area-clearance plan over the cavity inside its outline, a flat cutter
+// of radius 3, levels from hi down to lo by 4 without inflexion avoidance,
+// and the texts.
+CEntityKey MakeCavityPlan(SZLevelDatabase& db, const char* hi, const char* lo,
+                          std::vector<std::pair<std::int32_t, CString>> texts = {})
+{
+    texts.insert(texts.begin(), {{PosZHi, hi},
+                                 {PosZLo, lo},
+                                 {Stepdown, "4"},
+                                 {StepDownEvenLastSteps, "0"},
+                                 {StepDownInflexionToleranceEnable, "false"},
+                                 {ToolCutterDiameter, "6"},
+                                 {ToolCornerRadius, "0"}});
+    return db.MakeKindPlan(kKindAreaClearancePasses, texts,
+                           db.MakeBoundaries({SMachiningBaseDatabase::Box(15, 45, 20, 40)}),
+                           MakeCavitySurfaces(db));
 }
 
 TEST(EvaZProfilePlan, AreaClearanceFillsTheCavityLevelByLevel)
 {
     SZLevelDatabase db;
     // A flat cutter of radius 3 inside the cavity's outline.
-    const CEntityKey plan = db.MakeKindPlan(
-        kKindAreaClearancePasses,
-        {{PosZHi, "18"},
-         {PosZLo, "10"},
-         {Stepdown, "4"},
-         {StepDownEvenLastSteps, "0"},
-         {StepDownInflexionToleranceEnable, "false"},
-         {ToolCutterDiameter, "6"},
-         {ToolCornerRadius, "0"}},
-        db.MakeBoundaries({SMachiningBaseDatabase::Box(15, 45, 20, 40)}), MakeCavitySurfaces(db));
+    const CEntityKey plan = MakeCavityPlan(db, "18", "10");
     {
         EvaAreaClearancePlan engine(db.database, plan);
         EXPECT_TRUE(engine.Evaluate(nullptr));
@@ -652,4 +687,308 @@ TEST(EvaZProfilePlan, ZigZagRoughingRastersTheCavityLevelByLevel)
             }
         }
     }
+}
+
+namespace {
+// The cavity's three levels with undercut removal off and on: its walls
+// stand upright, so the trimmer finds nothing to cut and each level's loops
+// are written as they were made, one trimming call a level below the first.
+TEST(EvaZProfilePlan, UndercutRemovalKeepsTheLevelsOfAnUprightCavity)
+{
+    std::vector<FloatBox> boxes[2];
+    std::vector<std::pair<std::int32_t, std::int32_t>> follows[2];
+    for (const bool removing : {false, true}) {
+        SCOPED_TRACE(removing);
+        SZLevelDatabase db;
+        const CEntityKey plan =
+            MakeCavityPlan(db, "18", "10", {{ProfileRemoveUndercuts, removing ? "true" : "false"}});
+        {
+            CScopedThreadDatabase scope(&db.database);
+            EvaAreaClearancePlan engine(db.database, plan);
+            EXPECT_TRUE(engine.Evaluate(nullptr));
+            EXPECT_EQ(engine.TrimCounter, removing ? 2 : 0);
+            EXPECT_FALSE(engine.UndercutResult.failed);
+        }
+        const SWrittenPasses passes = ReadPasses(db, plan);
+        EXPECT_TRUE(passes.committed);
+        EXPECT_EQ(passes.toolpaths.size(), 3u);
+        boxes[removing] = passes.boxes;
+        follows[removing] = passes.follows;
+        EXPECT_FALSE(db.Logged("Undercut removal failed"));
+        EXPECT_FALSE(db.Logged("undercut removal attempt number"));
+    }
+    ASSERT_EQ(boxes[0].size(), boxes[1].size());
+    for (std::size_t i = 0; i < boxes[0].size(); ++i) {
+        EXPECT_EQ(boxes[0][i].xmin, boxes[1][i].xmin) << i;
+        EXPECT_EQ(boxes[0][i].xmax, boxes[1][i].xmax) << i;
+        EXPECT_EQ(boxes[0][i].ymin, boxes[1][i].ymin) << i;
+        EXPECT_EQ(boxes[0][i].ymax, boxes[1][i].ymax) << i;
+        EXPECT_EQ(boxes[0][i].zmin, boxes[1][i].zmin) << i;
+    }
+    EXPECT_EQ(follows[0], follows[1]);
+}
+
+// Twice the signed area of a closed grid's polygon.
+double SignedArea2(const TMsArray& points, const TGridC& grid)
+{
+    double area = 0;
+    for (std::uint64_t p = 0; p + 1 < grid.count; ++p) {
+        const Cxyz<float> a = points.Point(grid.GetGridVal(p).PointIndex());
+        const Cxyz<float> b = points.Point(grid.GetGridVal(p + 1).PointIndex());
+        area += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return area;
+}
+
+// A written area-clearance record of one closed outline at height z over
+// points laid as the level's own are, turning the way the level's outline
+// turns, as the level above would leave it; it joins the output first.
+SZLevelToolpath UpperOutline(SZLevelDatabase& db, EvaZProfilePlan& engine, const TMsArray& like,
+                             std::vector<Cxy<float>> loop, float z, bool anticlockwise)
+{
+    double area = 0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Cxy<float>& a = loop[i];
+        const Cxy<float>& b = loop[(i + 1) % loop.size()];
+        area += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    if ((area > 0) != anticlockwise)
+        std::reverse(loop.begin(), loop.end());
+    loop.push_back(loop.front());
+    SZLevelToolpath record;
+    record.toolpathType = kTypeTessToolpathAreaClear;
+    record.passPoints = TMsArray(like.planar, like.directionCos, like.directionSin, z);
+    TGridC grid;
+    grid.passKind = kOuterLoopKind;
+    grid.closed = true;
+    for (const Cxy<float>& p : loop) {
+        grid.Append(CGridVal::FromCode(record.passPoints.PointCount()));
+        record.passPoints.AppendPoint({p.x, p.y, z});
+    }
+    record.passGrids.push_back(grid);
+    const CEntityKey key = record.WriteToolpath(db.database, engine.ToolpathCounter, false, false);
+    record.toolpathKeys.Add(key);
+    engine.AddOutputFrag(key);
+    return record;
+}
+
+// The cavity's level at 14 under a toolpath above that the test lays itself:
+// its records are trimmed to that toolpath and what the trimmer keeps is
+// written; a toolpath above that would split the level's outline in two
+// makes every attempt fail, and the run then fails with 1204 and an empty
+// passes collection.
+TEST(EvaZProfilePlan, UndercutRemovalTrimsALevelToTheToolpathAbove)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<Cxy<float>> above;
+        bool result;
+    };
+    const SCase cases[] = {
+        {"a smaller outline above", {{20, 25}, {40, 25}, {40, 35}, {20, 35}}, true},
+        {"a U above across the level's outline",
+         {{17, 22}, {26, 22}, {26, 38}, {34, 38}, {34, 22}, {43, 22}, {43, 45}, {17, 45}},
+         false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SZLevelDatabase db;
+        const CEntityKey plan = MakeCavityPlan(db, "14", "14", {{ProfileRemoveUndercuts, "true"}});
+        FloatBox written;
+        {
+            EvaAreaClearancePlan engine(db.database, plan);
+            LiveWorkUnit unit;
+            ASSERT_TRUE(engine.PrepareLevels(false, unit));
+            engine.NextLevel(unit);
+            CZLevelWeave& w = engine.Current();
+            ASSERT_EQ(w.LevelZ, 14);
+            engine.DoPockets(2, unit);
+            ASSERT_EQ(w.RegionToolpaths.size(), 1u);
+            ASSERT_EQ(w.RegionToolpaths[0].size(), 1u);
+            const SZLevelToolpath& made = w.RegionToolpaths[0][0];
+            ASSERT_FALSE(made.passGrids.empty());
+            ASSERT_EQ(made.passGrids[0].passKind, static_cast<std::uint32_t>(kOuterLoopKind));
+            const bool anticlockwise = SignedArea2(made.passPoints, made.passGrids[0]) > 0;
+            w.UpperToolpaths = {
+                UpperOutline(db, engine, made.passPoints, c.above, 18, anticlockwise)};
+
+            engine.WriteLevelToolpaths(false, unit);
+            EXPECT_EQ(engine.TrimCounter, 1);
+            const EntityList& keys = w.RegionToolpaths[0][0].toolpathKeys;
+            ASSERT_FALSE(keys.IsEmpty());
+            ASSERT_NE(keys.Elements().front(), kNoEntity);
+            {
+                CEntityHolderR<CTessToolpathAreaClear> toolpath(&db.database,
+                                                                keys.Elements().front());
+                ASSERT_FALSE(toolpath->passes.empty());
+                written = toolpath->box;
+            }
+            engine.SplitLevel(false, unit);
+            EXPECT_TRUE(engine.LevelQueue.empty());
+            EXPECT_EQ(engine.UndercutResult.failed, !c.result);
+            EXPECT_EQ(engine.FinishOutput(unit), c.result);
+        }
+        if (c.result) {
+            // The outline above, where the level's own outline left it.
+            EXPECT_NEAR(written.xmin, 20, 1e-3);
+            EXPECT_NEAR(written.xmax, 40, 1e-3);
+            EXPECT_NEAR(written.ymin, 25, 1e-3);
+            EXPECT_NEAR(written.ymax, 35, 1e-3);
+        } else {
+            // Handed back untrimmed.
+            EXPECT_FLOAT_EQ(written.xmin, 18);
+            EXPECT_FLOAT_EQ(written.xmax, 42);
+        }
+        EXPECT_EQ(db.Logged("error: Undercut removal failed at z-level 14.000.  Passes at level "
+                            "14.000 undercut those above by up to "),
+                  !c.result);
+        EXPECT_EQ(ReadPasses(db, plan).types.empty(), !c.result);
+    }
+}
+
+// An area-clearance engine whose pockets leave each region two records that
+// hold no pass, as undercut removal leaves records it trimmed away; the
+// hook before the writers runs only for the zig-zag kind.
+class CPasslessAreaClearance : public EvaAreaClearancePlan
+{
+public:
+    CPasslessAreaClearance(CEntityDatabase& database, CEntityKey planKey)
+        : EvaAreaClearancePlan(database, planKey)
+    {
+        ZigZagKind = true;
+    }
+    void BeginLevelToolpaths() override
+    {
+        for (ZLevelToolpaths& records : Current().RegionToolpaths)
+            records.assign(2, SZLevelToolpath());
+    }
+};
+
+TEST(EvaZProfilePlan, ARunWhosePartsEndWithoutPassesWarnsAndStillAnswersTrue)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = MakeCavityPlan(db, "18", "14");
+    {
+        CPasslessAreaClearance engine(db.database, plan);
+        LiveWorkUnit unit;
+        EXPECT_TRUE(engine.ComputeLevels(unit));
+    }
+    EXPECT_TRUE(db.Logged("warning: Z Profile Passes have not gone to depth"));
+    EXPECT_TRUE(ReadPasses(db, plan).toolpaths.empty());
+}
+}  // namespace
+
+namespace {
+// An 8-sided boss of radius 20 round (25, 25), 25 high, its wall and top
+// as one triangle-list run.
+CEntityKey MakeBossSurfaces(SZLevelDatabase& db)
+{
+    constexpr std::uint32_t kSides = 8;
+    std::vector<Cxyz<float>> v;
+    for (std::uint32_t k = 0; k < kSides; ++k) {
+        const double a = 2 * M_PI * k / kSides;
+        const float x = float(25 + 20 * std::cos(a)), y = float(25 + 20 * std::sin(a));
+        v.push_back({x, y, 0});
+        v.push_back({x, y, 25});
+    }
+    v.push_back({25, 25, 25});
+    const std::uint32_t top = 2 * kSides;
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t k = 0; k < kSides; ++k) {
+        const std::uint32_t n = (k + 1) % kSides;
+        words.insert(words.end(), {2 * k, 2 * n, 2 * n + 1, 2 * k, 2 * n + 1, 2 * k + 1});
+        words.insert(words.end(), {2 * k + 1, 2 * n + 1, top});
+    }
+    words[0] = FacetRunStart(kRunTriangleList, words[0]);
+    const CEntityKey boss = MakeTriangulatedSurface(db.database, v, {words});
+    return SurfacesOf(db, boss);
+}
+
+// The installed side-profile kernels, counting the facets asked about.
+struct SCountingContacts final : ISideProfileContacts
+{
+    SCountingContacts() : installed(SideProfileContacts()) { InstallSideProfileContacts(this); }
+    ~SCountingContacts() override { InstallSideProfileContacts(&installed); }
+    bool TriangleContact(const Cxyz<double> (&corners)[3], const CCutter& cutter,
+                         const SSideProfileFrame& frame, SContactInterval& blocked) override
+    {
+        ++asked;
+        return installed.TriangleContact(corners, cutter, frame, blocked);
+    }
+    bool EdgeContact(const Cxyz<double>& a, const Cxyz<double>& b, const CCutter& cutter,
+                     const SSideProfileFrame& frame, SContactInterval& blocked) override
+    {
+        ++asked;
+        return installed.EdgeContact(a, b, cutter, frame, blocked);
+    }
+    ISideProfileContacts& installed;
+    std::size_t asked = 0;
+};
+
+struct SBossLoop
+{
+    std::size_t sideProfiles = 0;  // facets the side profiles asked about
+    std::size_t points = 0;
+    double nearest = 1e9, farthest = 0;  // of the points from the axis
+};
+
+// The waterline at height 10 round the boss with a flat cutter of radius
+// 3, spans split where the contact normal turns by 0.02: the points of its loop
+// round the boss and how far they lie from the axis.
+SBossLoop BossWaterline(bool subdivision)
+{
+    SZLevelDatabase db;
+    const CEntityKey plan = db.MakeKindPlan(
+        kKindWaterlinePasses,
+        {{PosZHi, "10"},
+         {PosZLo, "10"},
+         {StepDownInflexionToleranceEnable, "false"},
+         {ToolCutterDiameter, "6"},
+         {ToolCornerRadius, "0"},
+         {WeaveSubdivision, subdivision ? "true" : "false"}},
+        db.MakeBoundaries({SMachiningBaseDatabase::Box(-20, 70, -20, 70)}), MakeBossSurfaces(db));
+    SBossLoop loop;
+    {
+        const SCountingContacts counting;
+        EvaWaterlinePassesPlan engine(db.database, plan);
+        // The weave steps round the corners finer than the plan's normal
+        // limit: a tighter one splits there.
+        engine.ProfileSpacing[3] = 0.02;
+        EXPECT_TRUE(engine.Evaluate(nullptr));
+        loop.sideProfiles = counting.asked;
+    }
+    for (const CEntityKey key : ReadPasses(db, plan).toolpaths) {
+        CEntityHolderR<CTessToolpathWaterline> toolpath(&db.database, key);
+        for (std::size_t i = 0; i < toolpath->points.PointCount(); ++i) {
+            const Cxyz<float> p = toolpath->points.Point(i);
+            const double r = std::hypot(p.x - 25.0, p.y - 25.0);
+            if (r > 40)
+                continue;  // on the boundary's loop
+            ++loop.points;
+            loop.nearest = std::min(loop.nearest, r);
+            loop.farthest = std::max(loop.farthest, r);
+        }
+    }
+    return loop;
+}
+}  // namespace
+
+// The weave's loop points lie on the cutter's contact with the wall, 3 out
+// from the facets (between the polygon's inner radius and its corners);
+// subdivision adds points between them that lie there too.
+TEST(EvaZProfilePlan, SubdividedWaterlineOfACurvedWallStaysOnTheContact)
+{
+    const double inner = 20 * std::cos(M_PI / 8) + 3, outer = 20 + 3;
+    const SBossLoop plain = BossWaterline(false);
+    const SBossLoop refined = BossWaterline(true);
+    ASSERT_GT(plain.points, 0u);
+    for (const SBossLoop* loop : {&plain, &refined}) {
+        EXPECT_GT(loop->nearest, inner - 0.01);
+        EXPECT_LT(loop->farthest, outer + 0.01);
+    }
+    EXPECT_GT(refined.points, plain.points);
+    // Without subdivision the convex loop needs no side profile at all.
+    EXPECT_EQ(plain.sideProfiles, 0u);
+    EXPECT_GT(refined.sideProfiles, 0u);
 }
