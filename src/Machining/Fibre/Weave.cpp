@@ -632,7 +632,8 @@ std::int32_t CWeave::CollectLoops(WeaveLoopGroups& groups,
     return loops;
 }
 
-void CWeave::ExtractLoops(CPipeThinToolpath& toolpath)
+void CWeave::VisitLoops(
+    const std::function<void(bool first, const Cxy<float>&, const SCutterContact&)>& visit)
 {
     std::vector<SWeaveCrossing> crossings;
     std::vector<std::int32_t> ambiguous;
@@ -641,19 +642,78 @@ void CWeave::ExtractLoops(CPipeThinToolpath& toolpath)
         ResolveCell(crossings, cell, nullptr, nullptr, nullptr, false);
     WeaveLoopGroups groups;
     CollectLoops(groups, crossings);
-    const auto at = [&](std::int32_t i) {
-        const Cxy<float> p = CrossingPoint(crossings[static_cast<std::size_t>(i)]);
-        return PipePoint{p.x, p.y, 0};
+    const auto at = [&](std::int32_t i, bool first) {
+        const SWeaveCrossing& c = crossings[static_cast<std::size_t>(i)];
+        const SFibreInterval& iv =
+            (c.onFirstSet ? xFibres : yFibres).Fibre(c.fibre)[static_cast<std::size_t>(c.interval)];
+        visit(first, CrossingPoint(c), c.atHigh ? iv.highContact : iv.lowContact);
     };
     for (const WeaveLoopGroup& group : groups)
         for (const auto& [loop, first] : group) {
-            toolpath.StartPass(at(first), false, kLoopPassKind, false);
+            at(first, true);
             std::int32_t c = crossings[static_cast<std::size_t>(first)].next;
             for (std::size_t steps = 0; c != first && steps <= crossings.size(); ++steps) {
-                toolpath.AddPoint(at(c), false);
+                at(c, false);
                 c = crossings[static_cast<std::size_t>(c)].next;
             }
-            toolpath.AddPoint(at(first), false);
-            toolpath.EndChain();
+        }
+}
+
+void CWeave::ExtractLoops(CPipeThinToolpath& toolpath)
+{
+    PipePoint start{};
+    bool open = false;
+    const auto close = [&] {
+        if (!open)
+            return;
+        toolpath.AddPoint(start, false);
+        toolpath.EndChain();
+    };
+    VisitLoops([&](bool first, const Cxy<float>& p, const SCutterContact&) {
+        const PipePoint point{p.x, p.y, 0};
+        if (!first) {
+            toolpath.AddPoint(point, false);
+            return;
+        }
+        close();
+        start = point;
+        open = true;
+        toolpath.StartPass(point, false, kLoopPassKind, false);
+    });
+    close();
+}
+
+void CWeave::AddPassEdges(const CPipeThinToolpath& toolpath)
+{
+    const double tolerance = toolpath.chordTolerance > 0 ? toolpath.chordTolerance : 0.01;
+    const auto addMove = [&](const CCurveSegBase& move) {
+        if (move.signal <= 0)
+            return;
+        if (move.kind == CCurveSegBase::kStraight) {
+            AddEdgeContacts(ToFloatPoint(move.Start()), ToFloatPoint(move.End()));
+        } else if (move.kind == CCurveSegBase::kArc) {
+            const double radius = move.arc.radius;
+            const double sweep = std::abs(move.sweep);
+            // Chords within the tolerance of the arc, and never fewer than
+            // one per quarter turn.
+            double step = sweep;
+            if (radius > tolerance)
+                step = 2 * std::acos(1 - tolerance / std::max(radius, tolerance));
+            const auto n = static_cast<std::int32_t>(
+                std::clamp(std::ceil(sweep / std::max(step, 1e-6)), 1.0, 4096.0));
+            PipePoint a = move.Start();
+            for (std::int32_t k = 1; k <= n; ++k) {
+                const PipePoint b = k == n ? move.End() : move.PointAt(double(k) / n);
+                AddEdgeContacts(ToFloatPoint(a), ToFloatPoint(b));
+                a = b;
+            }
+        }
+    };
+    for (const CPipeThinPass& pass : toolpath.passes)
+        for (const CThinSeg& seg : pass.segs) {
+            if (seg.pieces.empty())
+                addMove(seg);
+            for (const CCurveSegBase& piece : seg.pieces)
+                addMove(piece);
         }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,16 @@ public:
                               const std::vector<SWeaveCrossing>& crossings);
     // One closed pass of kind 13 per grouped loop.
     void ExtractLoops(CPipeThinToolpath& toolpath);
+    // Walks every grouped loop once from its first crossing: visit(true, ...)
+    // at that crossing, visit(false, ...) at each following one; the
+    // contact is the one the crossing's interval end carries.
+    void VisitLoops(
+        const std::function<void(bool first, const Cxy<float>&, const SCutterContact&)>& visit);
+    // The intervals this weave's cutter makes against every move of the
+    // toolpath whose signal is positive; moves of a negative signal, vertical
+    // arcs and pass ends are skipped. Plan arcs go in as chords within the
+    // toolpath's chord tolerance.
+    void AddPassEdges(const CPipeThinToolpath& toolpath);
 
     // (fibre position, end value) on an X fibre, (end value, fibre position)
     // on a Y fibre.

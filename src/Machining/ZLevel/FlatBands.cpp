@@ -29,3 +29,24 @@ void MergeFlatBands(std::vector<SFlatBand>& bands, double mergeDistance)
         bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(at));
     }
 }
+
+std::vector<EFlatEdgeStep> FlatEdgeOffsetSteps(double wallOffset, double tipOffset)
+{
+    std::vector<EFlatEdgeStep> steps;
+    bool inverted = false;
+    if (wallOffset != 0) {
+        steps.push_back(EFlatEdgeStep::Invert);
+        steps.push_back(EFlatEdgeStep::WallEdges);
+        inverted = true;
+    }
+    if (tipOffset != 0) {
+        if ((tipOffset > 0) == inverted) {
+            steps.push_back(EFlatEdgeStep::Invert);
+            inverted = !inverted;
+        }
+        steps.push_back(EFlatEdgeStep::TipEdges);
+    }
+    if (!inverted)
+        steps.push_back(EFlatEdgeStep::Invert);
+    return steps;
+}

@@ -18,3 +18,18 @@ std::int64_t ChooseFlatBandMerge(const std::vector<SFlatBand>& bands, double mer
 // Merges the chosen pairs one at a time until none is left: the lower band
 // takes the upper one's hi and the sum of both areas.
 void MergeFlatBands(std::vector<SFlatBand>& bands, double mergeDistance);
+
+// What bounds a flat area at the weave just below it: inverting both fibre
+// sets (the weave's covered side flips between "blocked below the flat" and
+// "free below the flat"), adding the wall edges or adding the flat's own
+// edges. The steps always invert an odd number of times, so the area ends
+// as the free side below the flat.
+enum class EFlatEdgeStep : std::uint8_t
+{
+    Invert,
+    WallEdges,
+    TipEdges
+};
+// The steps for a wall offset and a tip offset, in order: walls go in on
+// the inverted side, tip edges on the side the tip offset's sign asks for.
+std::vector<EFlatEdgeStep> FlatEdgeOffsetSteps(double wallOffset, double tipOffset);

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <memory>
 #include <limits>
 
 #include "Core/Exceptions.h"
@@ -11,6 +13,8 @@
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/ZLevel/FlatBands.h"
+#include "Machining/Fibre/Weave.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/ZLevel/ZBandProfile.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
@@ -26,6 +30,9 @@ constexpr const char* kFlatSource = "plans\\EvaHorizontalAreaClearancePlan";
 // The flats are looked for this far beyond the plan's region, so that a
 // flat cut by the boundary still counts with its whole area.
 constexpr float kFlatSearchMargin = 10.0f;  // mm
+
+// How far below the flat-area profiles their edge cutter's tip stands.
+constexpr double kEdgeCutDepth = 0.5;  // mm
 
 // The area-mode profile takes triangles only.
 struct SFlatAreaTarget
@@ -97,11 +104,95 @@ bool EvaHorizontalAreaClearancePlan::NextFlatLevel(LiveWorkUnit& unit)
     }
     w.LastLevel = static_cast<std::size_t>(i) + 1 == FlatLevels.size();
     w.FirstLevel = false;
-    (void)unit;
-    // Placeholder: slicing the weave just above and below the flat, the
-    // flat-area profiles and their wall and tip edge offsets are missing, so
-    // a flat band fails the plan rather than give passes that are not there.
-    ThrowSourceLocationException(kFlatSource, 300, kMsgGenericAlgorithmFailure);
+    const auto [lo, hi] = FlatLevels[static_cast<std::size_t>(i)];
+    const double p = w.LevelZ;
+    const double t = thickness;
+    const double below = GetRealParameter(HorizontalZEpsilonBelow);
+    const double tol = GetRealParameter(StepDownInflexionTolerance);
+    const double gradient = GetRealParameter(StepDownInflexionGradient);
+    const double avoidance = GetRealParameter(StepDownInflexionToleranceAvoidance);
+    const double above = GetRealParameter(HorizontalZEpsilonAbove);
+
+    const double reach = static_cast<double>(modelTop) - (lo - below - tol);
+    const double r = w.cutter.RadiusAtHeight(reach, -1);
+    FitBoxToIntervals(w, std::max(r, w.cutter.radius));
+
+    const std::unique_ptr<ZBandProfile> heights = CollectBandHeights(
+        w, SInterval{lo - below - tol, above + hi + tol}, avoidance, gradient, false);
+    const double o = heights->FindLevel(hi + above, hi + above + tol);
+    const double u = heights->FindLevel(lo - below - tol, lo - below);
+
+    const double bodyTop = w.cutter.profile.empty() ? 0.0 : w.cutter.profile.back().height;
+    const auto ftol = static_cast<float>(tol);
+    w.box[4] = static_cast<float>(u - t) - ftol;
+    w.box[5] = static_cast<float>(bodyTop + p - t) + ftol;
+    {
+        LiveWorkUnit slice(unit, 0.9f);
+        SliceWeave(w, o - t, slice);
+    }
+    PreviousWeave.CopyIntervals(w);
+    ProbeWeave.CopyIntervals(w);
+    {
+        LiveWorkUnit slice(unit, 0.95f);
+        SliceWeave(ProbeWeave, u - t, slice);
+    }
+    const double planar = ProbeWeave.sliceHeight + 10.0;
+    BuildFlatAreaProfiles(false, o - u, planar);
+    BoundFlatArea(planar);
+    w.xFibres.MergeIntervals(ProbeWeave.xFibres);
+    w.yFibres.MergeIntervals(ProbeWeave.yFibres);
+    w.LevelZ = o;
+    w.PassZ = hi;
+    CLogFilePtr(kLogInformation | kLogReportCategory, GetDatabase())
+        .AppendText("non-adaptive Stepdown ")
+        .AppendDouble(p - o)
+        .AppendText(" to ")
+        .AppendDouble(o);
+    LiveWorkUnit regions(unit, 1.0f);
+    w.ClearLevelData();
+    BuildLevelRegions(w);
+    return true;
+}
+
+void EvaHorizontalAreaClearancePlan::BoundFlatArea(double planar)
+{
+    const double wall = GetRealParameter(HorizontalWallEdgeOffsetOut);
+    const double tip = GetRealParameter(HorizontalTipEdgeOffsetIn);
+    // The edges go in with a flat cutter of the offset's size on the probe
+    // alone; the plan's and the probe's own cutters stay as they are, for
+    // the levels and rest marking that follow.
+    const CCutter probeCutter = ProbeWeave.cutter;
+    const auto addEdges = [&](CPipeThinToolpath& edges, double radius) {
+        ProbeWeave.cutter.InitFromRadii(std::abs(radius), 0);
+        const auto top = static_cast<float>(planar + 1.0);
+        if (top < ProbeWeave.box[4])
+            ProbeWeave.box[4] = top;
+        else if (top > ProbeWeave.box[5])
+            ProbeWeave.box[5] = top;
+        // The edges lie at the planar height; the flat cutter's side just
+        // below it cuts the band of its radius round each of them.
+        const double slice = ProbeWeave.sliceHeight;
+        ProbeWeave.sliceHeight = planar - kEdgeCutDepth;
+        ProbeWeave.AddPassEdges(edges);
+        ProbeWeave.sliceHeight = slice;
+        edges.Clear();
+        ProbeWeave.cutter = probeCutter;
+    };
+    for (const EFlatEdgeStep step : FlatEdgeOffsetSteps(wall, tip)) {
+        switch (step) {
+        case EFlatEdgeStep::Invert:
+            ProbeWeave.xFibres.Invert(false);
+            ProbeWeave.yFibres.Invert(false);
+            ProbeWeave.CloseBorders();
+            break;
+        case EFlatEdgeStep::WallEdges:
+            addEdges(flatAreaPasses[1], wall);
+            break;
+        case EFlatEdgeStep::TipEdges:
+            addEdges(flatAreaPasses[0], tip);
+            break;
+        }
+    }
 }
 
 void EvaHorizontalAreaClearancePlan::LinkFlatRecords(ZLevelToolpaths& flats, CZLevelWeave& level)

@@ -261,6 +261,10 @@ protected:
     // lo and hi; null when inflexion avoidance is off.
     std::unique_ptr<ZBandProfile> CollectInflexionHeights(const CZLevelWeave& weave, double lo,
                                                           double hi);
+    // The heights of the facets around the weave's box within the window
+    // (level heights when absolute, else relative to the thickness).
+    std::unique_ptr<ZBandProfile> CollectBandHeights(const CWeave& weave, const SInterval& window,
+                                                     double margin, double gradient, bool absolute);
     void SliceWeave(CWeave& weave, double sliceZ, LiveWorkUnit& unit);
 };
 
@@ -299,6 +303,12 @@ public:
     // toolpath that holds its peak point deepest inside. A flat with no such
     // toolpath above it is written unlinked with a warning.
     void LinkFlatRecords(ZLevelToolpaths& flats, CZLevelWeave& level);
+    // Turns the probe weave, sliced just below the flat, into the flat area:
+    // inverted to the side free below the flat, pushed off the walls by
+    // HorizontalWallEdgeOffsetOut and moved against the flat's own edges by
+    // HorizontalTipEdgeOffsetIn, the flat-area profiles at the planar
+    // height giving the edges.
+    void BoundFlatArea(double planar);
 
     // (lower height, upper height) of each band, highest band first.
     std::vector<std::pair<double, double>> FlatLevels;

@@ -8,6 +8,7 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/SliceVisitors.h"
 #include "Machining/Fibre/WeaveSegmentVisitor.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/ZLevel/ZBandProfile.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
@@ -103,11 +104,19 @@ std::unique_ptr<ZBandProfile> EvaZProfilePlan::CollectInflexionHeights(const CZL
 {
     if (!GetBoolParameter(StepDownInflexionToleranceEnable))
         return nullptr;
-    auto heights = std::make_unique<ZBandProfile>(
-        SInterval{weave.box[0], weave.box[1]}, SInterval{weave.box[2], weave.box[3]},
-        SInterval{std::min(lo, hi), std::max(lo, hi)}, thickness,
-        GetRealParameter(StepDownInflexionToleranceAvoidance),
-        GetRealParameter(StepDownInflexionGradient), false, true);
+    return CollectBandHeights(weave, SInterval{std::min(lo, hi), std::max(lo, hi)},
+                              GetRealParameter(StepDownInflexionToleranceAvoidance),
+                              GetRealParameter(StepDownInflexionGradient), true);
+}
+
+std::unique_ptr<ZBandProfile> EvaZProfilePlan::CollectBandHeights(const CWeave& weave,
+                                                                  const SInterval& window,
+                                                                  double margin, double gradient,
+                                                                  bool absolute)
+{
+    auto heights = std::make_unique<ZBandProfile>(SInterval{weave.box[0], weave.box[1]},
+                                                  SInterval{weave.box[2], weave.box[3]}, window,
+                                                  thickness, margin, gradient, false, absolute);
     SInflexionTarget target{*heights};
     VisitFlatHeights(target, Surfaces(), WeaveXYBox(weave), false);
     return heights;
@@ -311,8 +320,57 @@ bool EvaZProfilePlan::StepStockShaft(double height, LiveWorkUnit& unit)
     return false;
 }
 
+// The pass kind of a traced weave loop.
+constexpr std::int32_t kFlatProfilePassKind = 13;
+
 bool EvaZProfilePlan::BuildFlatAreaProfiles(bool single, double limit, double height)
 {
-    (void)single, (void)limit, (void)height;
-    return false;
+    CPipeThinToolpath& profile = flatAreaPasses[0];
+    CPipeThinToolpath& complement = flatAreaPasses[1];
+    const auto start = [&](CPipeThinToolpath& toolpath) {
+        toolpath.Clear();
+        toolpath.Init(flatAreaSettings, flatAreaSettings);
+        toolpath.planeDirection = {0, 0};
+        toolpath.height = height;
+        toolpath.horizontal = true;
+    };
+    start(profile);
+    if (!single)
+        start(complement);
+    // The contacts were recorded with the probe's own cutter.
+    const CCutter& cutter = ProbeWeave.cutter;
+    const auto touches = [&](const SCutterContact& contact) {
+        if (IsNoContact(contact))
+            return false;
+        return single || DecodeContactPoint(contact, cutter).z < limit;
+    };
+    Cxy<double> first{0, 0};
+    bool open = false;
+    bool previous = false;
+    const auto close = [&] {
+        if (!open)
+            return;
+        profile.AddPoint({first.x, first.y, height}, previous);
+        if (!single)
+            complement.AddPoint({first.x, first.y, height}, !previous);
+    };
+    ProbeWeave.VisitLoops([&](bool isFirst, const Cxy<float>& p, const SCutterContact& contact) {
+        const bool flag = touches(contact);
+        if (isFirst) {
+            close();
+            first = {p.x, p.y};
+            open = true;
+            profile.BeginPass(first, flag, kFlatProfilePassKind);
+            if (!single)
+                complement.BeginPass(first, !flag, kFlatProfilePassKind);
+        } else {
+            // A move carries the flag of the end it starts from.
+            profile.AddPoint({p.x, p.y, height}, previous);
+            if (!single)
+                complement.AddPoint({p.x, p.y, height}, !previous);
+        }
+        previous = flag;
+    });
+    close();
+    return !profile.passes.empty();
 }

@@ -478,3 +478,31 @@ TEST(CFibreSet, MeasuredSpansBecomeIntervals)
         }
     }
 }
+
+TEST(CWeave, PassEdgesAddOnlyTheFlaggedMoves)
+{
+    // A flat cutter of radius 1 along the flagged move y = 5 from x 2 to 8
+    // covers the band 4..6 there; the unflagged move along x = 5 adds nothing.
+    CWeave weave(XYBox(0, 10, 0, 10), 0, 0.5f);
+    weave.cutter = FlatCutter(1);
+    weave.sliceHeight = 9.5;
+    std::copy_n(std::begin({-100.0f, 100.0f, -100.0f, 100.0f}), 4, weave.box);
+    CPipeThinToolpath toolpath;
+    toolpath.horizontal = true;
+    toolpath.height = 10;
+    toolpath.BeginPass({2, 5}, true, 13);
+    toolpath.AddPoint({8, 5, 10}, true);
+    toolpath.BeginPass({5, 0.5}, false, 13);
+    toolpath.AddPoint({5, 3, 10}, false);
+    weave.AddPassEdges(toolpath);
+    const std::int32_t atFive = weave.xFibres.NearestFibre(5);
+    ASSERT_EQ(weave.xFibres.Position(atFive), 5);
+    ASSERT_EQ(weave.xFibres.Fibre(atFive).size(), 1u);
+    EXPECT_NEAR(weave.xFibres.Fibre(atFive)[0].low, 4, 1e-3);
+    EXPECT_NEAR(weave.xFibres.Fibre(atFive)[0].high, 6, 1e-3);
+    const std::int32_t atY = weave.yFibres.NearestFibre(2);
+    ASSERT_NEAR(weave.yFibres.Position(atY), 2, 0.5);
+    EXPECT_TRUE(weave.yFibres.Fibre(atY).empty());
+    const std::int32_t atTen = weave.xFibres.NearestFibre(9.5f);
+    EXPECT_TRUE(weave.xFibres.Fibre(atTen).empty());
+}

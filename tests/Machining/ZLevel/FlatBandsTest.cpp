@@ -65,3 +65,29 @@ TEST(FlatBands, TheSmallestGapMergesFirstAndTouchingBandsAtOnce)
         EXPECT_EQ(ChooseFlatBandMerge(c.bands, c.merge), c.chosen);
     }
 }
+
+TEST(FlatBands, EdgeOffsetStepsInvertAnOddNumberOfTimes)
+{
+    using S = EFlatEdgeStep;
+    struct Case
+    {
+        const char* name;
+        double wall, tip;
+        std::vector<S> steps;
+    };
+    const std::vector<Case> cases = {
+        {"no offsets: one inversion and no edges", 0, 0, {S::Invert}},
+        {"wall only", 2, 0, {S::Invert, S::WallEdges}},
+        {"wall and a positive tip: three inversions",
+         2,
+         1,
+         {S::Invert, S::WallEdges, S::Invert, S::TipEdges, S::Invert}},
+        {"wall and a negative tip: once", 2, -1, {S::Invert, S::WallEdges, S::TipEdges}},
+        {"a negative tip alone: once, before its edges", 0, -1, {S::Invert, S::TipEdges}},
+        {"a positive tip alone: edges first", 0, 1, {S::TipEdges, S::Invert}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FlatEdgeOffsetSteps(c.wall, c.tip), c.steps);
+    }
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "plans/ZLevel/ZLevelEngineFixture.h"
 
 using namespace MachParam;
@@ -139,10 +140,10 @@ TEST(EvaHorizontalAreaClearancePlan, AWeaveWalksTheBandsFromItsOwnIndex)
     spawned.FlatLevelIndex = 2;  // spawned at the third band
     spawned.PartSize = 1;
     LiveWorkUnit unit;
-    // The fourth band is next; its slicing is not there yet, which fails the
-    // plan, but the weave stands at the band first.
-    EXPECT_ANY_THROW(engine.NextFlatLevel(unit));
+    // The fourth band is next.
+    EXPECT_TRUE(engine.NextFlatLevel(unit));
     EXPECT_EQ(spawned.FlatLevelIndex, 3);
+    EXPECT_EQ(spawned.PassZ, 10);
     EXPECT_TRUE(spawned.LastLevel);
     // Past the last band the weave leaves the queue.
     EXPECT_FALSE(engine.NextFlatLevel(unit));
@@ -199,4 +200,33 @@ TEST(EvaHorizontalAreaClearancePlan, AFlatWithNothingAboveItIsWrittenUnlinked)
     EXPECT_TRUE(z.database.GetEntityStore().IsCommitted(flat.toolpathKey));
     CEntityHolderR<CTessToolpathHorizontalArea> written(&z.database, flat.toolpathKey);
     EXPECT_EQ(written->companionKey, kNoEntity);
+}
+
+TEST(EvaHorizontalAreaClearancePlan, EachFlatGetsPassesLinkedToTheLevelAboveIt)
+{
+    SFlatPlan f(true);
+    const double radius = f.engine->GetCutter().radius;
+    ASSERT_TRUE(f.engine->Evaluate(nullptr));
+    CEntityHolderR<CMachiningPassesCollection> passes(
+        &f.z.database, f.engine->GetPlan().FindOutputKey(MachiningPasses));
+    CEntityStore& store = f.z.database.GetEntityStore();
+    std::vector<CEntityKey> flats;
+    for (const CEntityKey member : passes->GetMembers().Elements()) {
+        if (store.GetEntityType(member) != kTypeToolpathFrag)
+            continue;
+        CEntityHolderR<CToolpathFrag> frag(&f.z.database, member);
+        const CEntityKey key = frag->toolpathKey;
+        if (store.GetEntityType(key) == kTypeTessToolpathHorizontalArea &&
+            std::find(flats.begin(), flats.end(), key) == flats.end())
+            flats.push_back(key);
+    }
+    // The block's top and the plate's ring.
+    ASSERT_GE(flats.size(), 2u);
+    for (const CEntityKey key : flats) {
+        CEntityHolderR<CTessToolpathHorizontalArea> flat(&f.z.database, key);
+        ASSERT_NE(flat->companionKey, kNoEntity);
+        EXPECT_EQ(store.GetEntityType(flat->companionKey), kTypeTessToolpathAreaClear);
+    }
+    // The edge offsets run with cutters of their own.
+    EXPECT_EQ(f.engine->GetCutter().radius, radius);
 }
