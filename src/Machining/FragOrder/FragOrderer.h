@@ -70,6 +70,9 @@ public:
     void SplitByClosed(const EntityList& list, EntityList& open, EntityList& closed) const;
     void GetSameLevelNeighbours(CEntityKey frag, EntityList& out);
     void GetSameLevelCluster(CEntityKey frag, EntityList& out);
+    // Every frag reached from frag through grow, frag itself only when the
+    // relation leads back to it.
+    EntityList FloodFrom(CEntityKey frag, void (FragOrderer::*grow)(CEntityKey, EntityList&));
     void GetRemainingBunchFrags(CEntityKey frag, EntityList& out);
     void ComputeBunch(CEntityKey frag, EntityList& out) const;
 

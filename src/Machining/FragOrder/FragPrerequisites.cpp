@@ -9,7 +9,6 @@
 #include "Tessellation/TessToolpathKinds.h"
 
 namespace {
-constexpr int kMaxFloodRounds = 100000;
 constexpr std::int32_t kOuterPassKind = 30;
 constexpr std::int32_t kInnerPassKind = 31;
 
@@ -307,18 +306,7 @@ bool FragOrderer::HasRemainingOverGroupFrag(CEntityKey frag)
 
 void FragOrderer::CollectAllPrerequisites(CEntityKey frag, EntityList& out)
 {
-    EntityList reached(true);
-    EntityList front(true);
-    front.Add(frag);
-    for (int round = 0; round < kMaxFloodRounds && !front.IsEmpty(); ++round) {
-        EntityList next(true);
-        for (const CEntityKey key : front.Elements())
-            GetRemainingPrerequisites(key, next);
-        front = next;
-        front.Subtract(reached);
-        reached.Unite(next);
-    }
-    out.Unite(reached);
+    out.Unite(FloodFrom(frag, &FragOrderer::GetRemainingPrerequisites));
     if (!m_levels.IsEmpty())
         m_levels.AddLaterLevels(frag, out);
     if (SouthCheckApplies()) {

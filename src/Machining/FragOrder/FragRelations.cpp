@@ -68,7 +68,8 @@ void FragOrderer::GetSameLevelNeighbours(CEntityKey frag, EntityList& out)
                                  out);
 }
 
-void FragOrderer::GetSameLevelCluster(CEntityKey frag, EntityList& out)
+EntityList FragOrderer::FloodFrom(CEntityKey frag,
+                                  void (FragOrderer::*grow)(CEntityKey, EntityList&))
 {
     EntityList reached(true);
     EntityList front(true);
@@ -76,11 +77,17 @@ void FragOrderer::GetSameLevelCluster(CEntityKey frag, EntityList& out)
     for (int round = 0; round < kMaxFloodRounds && !front.IsEmpty(); ++round) {
         EntityList next(true);
         for (const CEntityKey key : front.Elements())
-            GetSameLevelNeighbours(key, next);
+            (this->*grow)(key, next);
         front = next;
         front.Subtract(reached);
         reached.Unite(next);
     }
+    return reached;
+}
+
+void FragOrderer::GetSameLevelCluster(CEntityKey frag, EntityList& out)
+{
+    EntityList reached = FloodFrom(frag, &FragOrderer::GetSameLevelNeighbours);
     if (reached.IsEmpty())
         reached.Add(frag);
     out.Unite(reached);
