@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
@@ -39,11 +41,22 @@ struct SHungProgram : SPostRegistry
         EXPECT_EQ(errno, ESRCH);
         const std::string text = ReadWholeFile(child);
         ASSERT_FALSE(text.empty());
-        // Its parent gone, the child may still wait for init to reap it.
-        const std::string stat =
-            ReadWholeFile("/proc/" + std::to_string(std::stoi(text)) + "/stat");
+        // Its parent gone, the child may still wait for init to reap it; on a
+        // busy machine it may not yet have run to take its signal either.
+        const std::string path = "/proc/" + std::to_string(std::stoi(text)) + "/stat";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string stat = ReadWholeFile(path);
+        while (!Ended(stat) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stat = ReadWholeFile(path);
+        }
+        EXPECT_TRUE(Ended(stat)) << stat;
+    }
+
+    static bool Ended(const std::string& stat)
+    {
         const std::size_t state = stat.rfind(") ");
-        EXPECT_TRUE(stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z')) << stat;
+        return stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z');
     }
 
     std::string program = folder / "hung program.sh";
