@@ -95,6 +95,8 @@ public:
     void FilterFree(const EntityList& list, EntityList& out);
 
     // Searches, nearest by entry distance; ties keep the first met.
+    void FindByEntryDistance(const Cxyz<double>& point, const EntityList& candidates, bool farthest,
+                             CEntityKey& result) const;
     void FindNearest(const Cxyz<double>& point, const EntityList& candidates,
                      CEntityKey& result) const;
     void FindNearestToFragExit(CEntityKey frag, const EntityList& candidates,

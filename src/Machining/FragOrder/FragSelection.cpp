@@ -86,19 +86,25 @@ bool FragOrderer::SelectNext()
     return true;
 }
 
-void FragOrderer::FindNearest(const Cxyz<double>& point, const EntityList& candidates,
-                              CEntityKey& result) const
+void FragOrderer::FindByEntryDistance(const Cxyz<double>& point, const EntityList& candidates,
+                                      bool farthest, CEntityKey& result) const
 {
     double best = -1;
     for (const CEntityKey key : candidates.Elements()) {
         if (!IsRemaining(key))
             continue;
         const double d = GetEvaluator(key)->SquaredDistanceToFragEntry(point);
-        if (best < 0 || d < best) {
+        if (best < 0 || (farthest ? d > best : d < best)) {
             result = key;
             best = d;
         }
     }
+}
+
+void FragOrderer::FindNearest(const Cxyz<double>& point, const EntityList& candidates,
+                              CEntityKey& result) const
+{
+    FindByEntryDistance(point, candidates, false, result);
 }
 
 void FragOrderer::FindNearestToFragExit(CEntityKey frag, const EntityList& candidates,
@@ -110,16 +116,7 @@ void FragOrderer::FindNearestToFragExit(CEntityKey frag, const EntityList& candi
 void FragOrderer::FindFarthest(const Cxyz<double>& point, const EntityList& candidates,
                                CEntityKey& result) const
 {
-    double best = -1;
-    for (const CEntityKey key : candidates.Elements()) {
-        if (!IsRemaining(key))
-            continue;
-        const double d = GetEvaluator(key)->SquaredDistanceToFragEntry(point);
-        if (best < 0 || d > best) {
-            result = key;
-            best = d;
-        }
-    }
+    FindByEntryDistance(point, candidates, true, result);
 }
 
 void FragOrderer::SortByEntryDistance(const Cxyz<double>& point, const EntityList& list,
