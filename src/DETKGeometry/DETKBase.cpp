@@ -39,14 +39,14 @@ EntityArchive& EntityArchive::WriteDETKEntity(CDETKBase& entity)
 {
     WriteUInt32(CDETKBase::kClassVersion);
     WriteGeometryBase(entity);
-    return WriteValue(entity.detkValue1).WriteValue(entity.detkValue2);
+    return WriteValue(entity.blankedStatus).WriteValue(entity.subordinateFlag);
 }
 
 EntityArchive& EntityArchive::ReadDETKEntity(CDETKBase& entity)
 {
     ReadKnownVersion(*this, CDETKBase::kClassVersion);
     ReadGeometryBase(entity);
-    return ReadValue(entity.detkValue1).ReadValue(entity.detkValue2);
+    return ReadValue(entity.blankedStatus).ReadValue(entity.subordinateFlag);
 }
 
 EntityArchive& EntityArchive::WriteDETKCompositeCurveSegment(CDETKCompositeCurveSegment& segment)

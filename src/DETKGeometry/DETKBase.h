@@ -18,8 +18,8 @@ public:
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;
 
-    std::int32_t detkValue1 = 0;
-    std::int32_t detkValue2 = 0;
+    std::int32_t blankedStatus = 0;    // the CATIA library's blanked status: 0 shown
+    std::int32_t subordinateFlag = 0;  // 0 or 2: not physically dependent
 };
 
 // One segment of a CATIA composite curve: two values of the reader and the

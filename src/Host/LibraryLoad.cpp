@@ -14,6 +14,10 @@
 #include "Core/ProgramSettings.h"
 #include "Core/ReleaseList.h"
 #include "DETKGeometry/DETKEntityTypes.h"
+#include "MarlstoneGeometry/MarlstoneEntityTypes.h"
+#include "ParasolidGeometry/ParasolidEntityTypes.h"
+#include "Kavrel/KavrelEntityTypes.h"
+#include "VDA/VDAEntityTypes.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/DatabaseServices.h"
 #include "Dialogs/DialogsEntityTypes.h"
@@ -233,13 +237,27 @@ void RegisterEntityClasses()
         return;
     registered = true;
     CDatabaseFactory& factory = CDatabaseFactory::Instance();
-    for (const std::span<const SEntityCreatorRow> creators :
-         {IGESEntityCreators(), DETKEntityCreators(), TessEntityCreators(),
-          ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
-          DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
-          BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
-          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators(),
-          ZLevelEntityCreators(), PatternEntityCreators()})
+    for (const std::span<const SEntityCreatorRow> creators : {IGESEntityCreators(),
+                                                              DETKEntityCreators(),
+                                                              MarlstoneEntityCreators(),
+                                                              ParasolidEntityCreators(),
+                                                              KavrelEntityCreators(),
+                                                              VDAEntityCreators(),
+                                                              TessEntityCreators(),
+                                                              ToolpathEntityCreators(),
+                                                              PlanFrameworkEntityCreators(),
+                                                              StockModelEntityCreators(),
+                                                              DrillingEntityCreators(),
+                                                              LinkerEntityCreators(),
+                                                              PostProcessingEntityCreators(),
+                                                              BoundaryPlanEntityCreators(),
+                                                              DataExchangeEntityCreators(),
+                                                              UtilityPlanEntityCreators(),
+                                                              MachiningParametersEntityCreators(),
+                                                              DialogsEntityCreators(),
+                                                              LinkingEntityCreators(),
+                                                              ZLevelEntityCreators(),
+                                                              PatternEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());

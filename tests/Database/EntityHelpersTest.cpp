@@ -211,8 +211,8 @@ TEST(CDETKCompositeCurveSegment, RecordHoldsItsValuesAndParentCurve)
 {
     CDETKCompositeCurveSegment saved;
     saved.SetSourceKey(7);
-    saved.detkValue1 = 11;
-    saved.detkValue2 = -12;
+    saved.blankedStatus = 11;
+    saved.subordinateFlag = -12;
     saved.segmentValue1 = 3;
     saved.segmentValue2 = 4;
     saved.parentCurve = 99;
@@ -226,8 +226,8 @@ TEST(CDETKCompositeCurveSegment, RecordHoldsItsValuesAndParentCurve)
     loaded.Load(archive);
     EXPECT_EQ(archive.BytesLeft(), 0u);
     EXPECT_EQ(loaded.GetSourceKey(), 7u);
-    EXPECT_EQ(loaded.detkValue1, 11);
-    EXPECT_EQ(loaded.detkValue2, -12);
+    EXPECT_EQ(loaded.blankedStatus, 11);
+    EXPECT_EQ(loaded.subordinateFlag, -12);
     EXPECT_EQ(loaded.segmentValue1, 3);
     EXPECT_EQ(loaded.segmentValue2, 4);
     EXPECT_EQ(loaded.parentCurve, 99u);

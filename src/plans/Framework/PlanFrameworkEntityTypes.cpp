@@ -20,8 +20,6 @@ const SEntityCreatorRow kCreators[] = {
     {5141, &CreateEntityOf<CPendingEntity<5141, CPlanBase>>},  // CStockModelPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
-    {5154, &CreateEntityOf<CPendingEntity<5154, CPlanBase>>},  // CDetectTopCurvesPlan
-    {5155, &CreateEntityOf<CPendingEntity<5155, CPlanBase>>},  // CDetectTopSurfacesPlan
     {5156, &CreateEntityOf<CPendingEntity<5156, CPlanBase>>},  // CSurfaceTessellationPlan
     {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
     {5158, &CreateEntityOf<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
@@ -79,10 +77,7 @@ const SEntityCreatorRow kCreators[] = {
     {5236, &CreateEntityOf<CPendingEntity<5236, CPlanBase>>},  // CImportedPassesPlan
     {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
-    {5243, &CreateEntityOf<CPendingEntity<5243, CPlanBase>>},  // CDetectTopPointsPlan
-    {5244, &CreateEntityOf<CPendingEntity<5244, CPlanBase>>},  // CDetectTopEntitiesPlan
     {5245, &CreateEntityOf<CPendingEntity<5245, CPlanBase>>},  // CFiveAxisSwarfMachiningPlan
-    {5246, &CreateEntityOf<CPendingEntity<5246, CPlanBase>>},  // CCompositeCurvesPlan
     {5247, &CreateEntityOf<CPendingEntity<5247, CPlanBase>>},  // CToolpathCheckerPlan
     {5248, &CreateEntityOf<CPendingEntity<5248, CPlanBase>>},  // CRestFinishingPassesPlan
     {5251, &CreateEntityOf<CPendingEntity<5251, CPlanBase>>},  // CFiveAxisParallelCutsPlan

@@ -1,10 +1,22 @@
 #include "plans/Utility/UtilityEvaluators.h"
 
+#include "plans/Utility/CompositeCurvesPlan.h"
+#include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypePlanOfPlans, "EvaPlanOfPlans", &MakePlanEvaluator<EvaPlanOfPlans>},
+    {kTypeDetectTopCurvesPlan, "EvaDetectTopCurvesPlan",
+     &MakePlanEvaluator<EvaDetectTopCurvesPlan>},
+    {kTypeDetectTopSurfacesPlan, "EvaDetectTopSurfacesPlan",
+     &MakePlanEvaluator<EvaDetectTopSurfacesPlan>},
+    {kTypeDetectTopPointsPlan, "EvaDetectTopPointsPlan",
+     &MakePlanEvaluator<EvaDetectTopPointsPlan>},
+    {kTypeDetectTopEntitiesPlan, "EvaDetectTopEntitiesPlan",
+     &MakePlanEvaluator<EvaDetectTopEntitiesPlan>},
+    {kTypeCompositeCurvesPlan, "EvaCompositeCurvesPlan",
+     &MakePlanEvaluator<EvaCompositeCurvesPlan>},
 };
 }  // namespace
 

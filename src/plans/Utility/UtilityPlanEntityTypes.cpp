@@ -1,10 +1,17 @@
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 
+#include "plans/Utility/CompositeCurvesPlan.h"
+#include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
     {5175, &CreateEntityOf<CPlanOfPlans>},
+    {kTypeDetectTopCurvesPlan, &CreateEntityOf<CDetectTopCurvesPlan>},
+    {kTypeDetectTopSurfacesPlan, &CreateEntityOf<CDetectTopSurfacesPlan>},
+    {kTypeDetectTopPointsPlan, &CreateEntityOf<CDetectTopPointsPlan>},
+    {kTypeDetectTopEntitiesPlan, &CreateEntityOf<CDetectTopEntitiesPlan>},
+    {kTypeCompositeCurvesPlan, &CreateEntityOf<CCompositeCurvesPlan>},
 };
 }  // namespace
 
