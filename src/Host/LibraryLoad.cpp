@@ -41,6 +41,7 @@
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Linking/GeneralLinkerPlan.h"
+#include "plans/Linking/LinkingEvaluators.h"
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Pattern/PatternEntityTypes.h"
@@ -60,6 +61,7 @@
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingEvaluators.h"
 #include "Machining/Linker/LinkerEvaluators.h"
+#include "Machining/Linker/LinkerMessages.h"
 #include "Machining/Linker/LinkerSettings.h"
 #include "Machining/ToolBoxSet/ToolBoxSetEvaluators.h"
 #include "Display/ToolpathEvaluators.h"
@@ -116,7 +118,8 @@ void RegisterLibraryMessageTexts()
               ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
               HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
-              ZLevelMessageTexts(),       FragOrderMessageTexts(),    PatternMessageTexts()})
+              ZLevelMessageTexts(),       FragOrderMessageTexts(),    PatternMessageTexts(),
+              LinkerMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -209,6 +212,7 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
+        LinkingEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
