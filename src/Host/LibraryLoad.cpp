@@ -45,6 +45,7 @@
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Linking/GeneralLinkerPlan.h"
+#include "plans/Linking/LinkingEvaluators.h"
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Pattern/PatternEntityTypes.h"
@@ -64,6 +65,7 @@
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingEvaluators.h"
 #include "Machining/Linker/LinkerEvaluators.h"
+#include "Machining/Linker/LinkerMessages.h"
 #include "Machining/Linker/LinkerSettings.h"
 #include "Machining/ToolBoxSet/ToolBoxSetEvaluators.h"
 #include "Display/ToolpathEvaluators.h"
@@ -120,7 +122,8 @@ void RegisterLibraryMessageTexts()
               ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
               PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
               HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
-              ZLevelMessageTexts(),       FragOrderMessageTexts(),    PatternMessageTexts()})
+              ZLevelMessageTexts(),       FragOrderMessageTexts(),    PatternMessageTexts(),
+              LinkerMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -213,6 +216,7 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
+        LinkingEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);

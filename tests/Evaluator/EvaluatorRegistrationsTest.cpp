@@ -383,6 +383,15 @@ bool IsOneOfPatternMachiningKinds(std::int32_t typeNumber)
     return typeNumber == 5124 || typeNumber == 5138 || typeNumber == 5143 || typeNumber == 5144;
 }
 
+// The linking kinds, whose one evaluator needs the passes plan it links.
+bool IsOneOfLinkingKinds(std::int32_t typeNumber)
+{
+    static const std::set<std::int32_t> kinds = {5148, 5149, 5152, 5163, 5164, 5165,
+                                                 5166, 5167, 5186, 5196, 5215, 5217,
+                                                 5223, 5232, 5237, 5241, 5252};
+    return kinds.contains(typeNumber);
+}
+
 CEntityKey MakeEvaluatedEntity(CEntityDatabase& database, std::int32_t typeNumber)
 {
     if (typeNumber == kTypeToolpathFrag)
@@ -539,7 +548,8 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             // The Z-level and pattern engines need a plan with its surfaces
             // and boundaries bound; their own tests build them over such a plan.
             if (IsOneOfZLevelKinds(creator.typeNumber) ||
-                IsOneOfPatternMachiningKinds(creator.typeNumber))
+                IsOneOfPatternMachiningKinds(creator.typeNumber) ||
+                IsOneOfLinkingKinds(creator.typeNumber))
                 continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);

@@ -120,4 +120,14 @@ inline constexpr std::int32_t CoreRoughingExtensionOffset = 7526;
 inline constexpr std::int32_t LinkWaterlineDirectionStyle = 7356;
 inline constexpr std::int32_t SpiralConnections = 8130;
 inline constexpr std::int32_t SourcePlan = 6841;
+inline constexpr std::int32_t LinkStartX = 6753;
+inline constexpr std::int32_t LinkStartY = 6754;
+inline constexpr std::int32_t MaxCuttingDist = 7338;
+inline constexpr std::int32_t EnableMaxCuttingDist = 7339;
+inline constexpr std::int32_t LinkORClusterWeaveResolution = 7395;
+inline constexpr std::int32_t LinkORClusterCurveTolerance = 7396;
+inline constexpr std::int32_t LinkORClusterWeaveOffset = 7397;
+inline constexpr std::int32_t LinkORClusterEnablePreOrder = 7398;
+inline constexpr std::int32_t ProtectedSurfaces = 7288;
+inline constexpr std::int32_t ShaftProfileEnable = 7327;
 }  // namespace LinkerParam

@@ -1,0 +1,10 @@
+#pragma once
+#include <span>
+
+#include "Core/MessageBlock.h"
+
+// Ids of the linker's messages in the library's string table.
+inline constexpr int kMsgCycleToolpathEmpty = 1037;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> LinkerMessageTexts();

@@ -1,0 +1,248 @@
+#include "plans/Linking/EvaGeneralLinkerPlan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/NumberText.h"
+#include "Core/Quaternion.h"
+#include "Core/RotationAngles.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/FragOrder/CycleOrderer.h"
+#include "Machining/Linker/LinkEngine.h"
+#include "Machining/Linker/LinkOrdering.h"
+#include "Machining/Linker/LinkerMessages.h"
+#include "Machining/Linker/LinkerParameterIds.h"
+#include "Machining/Linker/PassPreProcessor.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessCollections.h"
+#include "Tessellation/TessToolpathCollections.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/PlanBase.h"
+
+namespace {
+constexpr std::int32_t kPassesKindDrillingCycle = 5;
+constexpr std::int32_t kCategoryReport = 0x8000001;
+constexpr Quaternion kIdentity{0, 0, 0, 1};
+}  // namespace
+
+EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaMachiningBasePlan(database, planKey), m_input(m_settings, *this)
+{
+    m_settings.ReadLinkSettings(*this);
+    m_settings.ToolDiffersFromSource = ToolDiffersFromSource(planKey);
+    m_preProcessor = std::make_unique<CPassPreProcessor>(m_settings, Database());
+    m_context.Init(m_settings, *this);
+    m_engine = std::make_unique<CPlaceholderLinkEngine>(
+        Database(), [this](const EntityList& batch, LiveWorkUnit& unit) {
+            TrimPassesToBoundaries(batch, unit);
+        });
+}
+
+EvaGeneralLinkerPlan::~EvaGeneralLinkerPlan() = default;
+
+void EvaGeneralLinkerPlan::SetLinkEngine(std::unique_ptr<ILinkEngine> engine)
+{
+    m_engine = std::move(engine);
+}
+
+double EvaGeneralLinkerPlan::FragLength(CEntityKey frag)
+{
+    CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
+    return queries->GetCachedFragLength();
+}
+
+bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    LiveWorkUnit detached;
+    LiveWorkUnit& unit = workUnit ? *workUnit : detached;
+    {
+        LiveWorkUnit child(unit, 0.05f);
+        m_input.ReadInputPasses(
+            &child, [this](float offset, const CString& name, CEntityKey target) {
+                BuildOffsetBoundaries(BoundaryToolBoxSet(), offset, name, target);
+            });
+        m_frags = m_input.FragKeys();
+        m_frags.SetSorted(false);
+    }
+    CEntityHolderR<CMachiningPassesCollection> input(&Database(), m_settings.InputCollectionKey);
+
+    if (m_settings.PassesKind == kPassesKindDrillingCycle) {
+        if (input->GetMembers().IsEmpty()) {
+            // Nothing to drill is nothing to do: the user is told, the plan
+            // succeeds and writes nothing.
+            CLogFilePtr(kLogWarning, GetDatabase())
+                .AppendString(MessageText(kMsgCycleToolpathEmpty));
+            return true;
+        }
+        LiveWorkUnit child(unit, 0.2f);
+        if (!OrderCycles(child))
+            return false;
+    } else {
+        {
+            LiveWorkUnit child(unit, 0.1f);
+            m_preProcessor->Process(m_frags);
+            m_frags = m_preProcessor->Output();
+            child.SetProgress(1.0f);
+        }
+        LiveWorkUnit child(unit, 0.2f);
+        SPocketGrouping grouping;
+        grouping.enabled = GetBoolParameter(LinkerParam::LinkORClusterEnablePreOrder);
+        if (grouping.enabled) {
+            grouping.offset = GetRealParameter(LinkerParam::LinkORClusterWeaveOffset);
+            grouping.resolution = GetRealParameter(LinkerParam::LinkORClusterWeaveResolution);
+            grouping.tolerance = GetRealParameter(LinkerParam::LinkORClusterCurveTolerance);
+        }
+        CLinkOrdering ordering(m_context, &m_input.Adjacency(), grouping,
+                               GetRealParameter(LinkerParam::LinkStartX),
+                               GetRealParameter(LinkerParam::LinkStartY));
+        ordering.OrderFrags(m_frags, m_links, child);
+    }
+
+    PrepareBoxSets(unit);
+    {
+        LiveWorkUnit child(unit, 0.95f);
+        EvaGeneralLinker(child);
+    }
+    if (GetBoolParameter(LinkerParam::ShaftProfileEnable)) {
+        LiveWorkUnit child(unit, 1.0f);
+        ApplyShaftProfile(child);
+    }
+    return true;
+}
+
+void EvaGeneralLinkerPlan::PrepareBoxSets(LiveWorkUnit& unit)
+{
+    FloatBox box;
+    {
+        CEntityHolderR<CMachiningPassesCollection> input(&Database(),
+                                                         m_settings.InputCollectionKey);
+        box = m_settings.TrimToSurfaces ? BoundaryToolBoxSet().region : input->extent;
+    }
+    const float t = static_cast<float>(m_settings.LinkMinThinningTolerance) +
+                    static_cast<float>(m_settings.LinkClearSurfaceBy) + 1.0f;
+    const auto u = static_cast<float>(
+        2 * std::max({m_settings.LinkVerticalLeadInRadius, m_settings.LinkVerticalLeadOutRadius,
+                      m_settings.HorizontalLeadInRadius, m_settings.HorizontalLeadOutRadius}) +
+        0.1);
+    box.zmin -= t;
+    box.zmax += t;
+    box.xmin -= u;
+    box.xmax += u;
+    box.ymin -= u;
+    box.ymax += u;
+    const bool valid = box.count > 0;
+    const float margin = GetModelMargin(cutter, 0);
+    if (valid) {
+        LiveWorkUnit child(unit, 0.25f);
+        Surfaces().PrepareForPlan(*this, box, margin, true, child);
+    }
+
+    CEntityKey protectedPlan = kNoEntity;
+    CEntityKey surfacesPlan = kNoEntity;
+    TryGetEntityKeyParameter(LinkerParam::ProtectedSurfaces, protectedPlan);
+    TryGetEntityKeyParameter(LinkerParam::Surfaces, surfacesPlan);
+    if (protectedPlan == kNoEntity || protectedPlan == surfacesPlan)
+        return;
+    CEntityKey tessellations = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> plan(&Database(), protectedPlan);
+        tessellations = plan->FindOutputKey(LinkerParam::Tessellations);
+    }
+    const Quaternion q = QuaternionFromEulerAngles(
+        {m_context.ToolARotation, m_context.ToolBRotation, m_context.ToolCRotation});
+    Quaternion inverse{-q.x, -q.y, -q.z, q.w};
+    m_protected.Assign(CreateEvaluator(Database(), tessellations, inverse, 0));
+    m_protected->SetCutterFromProfile(Surfaces().baseZ, cutter);
+    if (valid) {
+        LiveWorkUnit child(unit, 0.3f);
+        m_protected->PrepareForPlan(*this, box, margin, false, child);
+    }
+}
+
+void EvaGeneralLinkerPlan::EvaGeneralLinker(LiveWorkUnit& unit)
+{
+    const double maxCutting = GetRealParameter(LinkerParam::MaxCuttingDist);
+    const std::vector<CEntityKey>& keys = m_frags.Elements();
+    const std::size_t n = keys.size();
+    if (n == 0) {
+        unit.SetProgress(1.0f);
+        return;
+    }
+    double total = 0;
+    for (const CEntityKey key : keys)
+        total += FragLength(key);
+    CLogFilePtr(kLogInformation | kCategoryReport, GetDatabase())
+        .AppendText("EvaGeneralLinker: Total machining length to link: ")
+        .AppendString(FormatReal(total, 15, false, ".", true, false));
+
+    m_engine->Prepare(m_frags, &m_input.Adjacency());
+    // A closing entry for every frag that has none keeps the walk inside the
+    // list whatever the ordering left in it.
+    while (m_links.size() < n + 1)
+        m_links.emplace_back();
+    double lastBreak = 0;
+    bool breaksRead = false;
+    bool breaks = false;
+    const auto flush = [&](LiveWorkUnit& child) { m_engine->FlushOutput(child); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const double length = FragLength(keys[i]);
+        const double distance =
+            m_engine->PendingFragLength() + m_engine->LinkedCuttingLength() + length - lastBreak;
+        if (!breaksRead) {
+            breaks = GetBoolParameter(LinkerParam::EnableMaxCuttingDist);
+            breaksRead = true;
+        }
+        const float at = static_cast<float>(i) / static_cast<float>(n);
+        if (breaks && maxCutting < distance) {
+            LiveWorkUnit child(unit, at);
+            if (m_engine->HasPendingFrag())
+                m_engine->LinkLastFrag(OrderedFragEntry{}, true, child);
+            flush(child);
+            lastBreak = m_engine->LinkedCuttingLength();
+        }
+        {
+            LiveWorkUnit child(unit, at);
+            m_engine->LinkFrag(keys[i], m_links[i], child);
+        }
+        unit.SetProgress(i, n);
+    }
+    OrderedFragEntry last = m_links.back();
+    if (!m_engine->PreviousLinked())
+        last.height = m_engine->CarriedHeight();
+    LiveWorkUnit child(unit, 1.0f);
+    if (m_engine->HasPendingFrag())
+        m_engine->LinkLastFrag(last, false, child);
+    flush(child);
+}
+
+bool EvaGeneralLinkerPlan::OrderCycles(LiveWorkUnit& unit)
+{
+    if (m_frags.IsEmpty())
+        return false;
+    if (m_settings.LinkOrderingType == 1) {
+        CycleOrderer orderer(Database(), GetRealParameter(LinkerParam::LinkStartX),
+                             GetRealParameter(LinkerParam::LinkStartY));
+        EntityList ordered(false);
+        const bool ok = orderer.OrderCycles(m_frags, ordered);
+        m_frags = ordered;
+        if (!ok)
+            return false;
+    }
+    // One entry per frag that is still there, and the closing one: the tour
+    // drops holes stacked at one place.
+    m_links.assign(m_frags.Size() + 1, OrderedFragEntry{});
+    unit.SetProgress(1.0f);
+    return true;
+}
+
+void EvaGeneralLinkerPlan::AddInaccessibleFrag(CEntityKey frag)
+{
+    CEntityHolderW<CTessBoundaryCollection> collection;
+    collection.Attach(&Database(), GetPlan().FindOutputKey(LinkerParam::InaccessiblePasses));
+    collection->AddKey(frag);
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "Core/Cxyz.h"
+#include "Core/EntityKey.h"
+#include "Core/ValueList.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Machining/FragOrder/FragOrderTables.h"
+#include "Machining/Linker/LinkerInput.h"
+#include "Machining/Linker/LinkerSettings.h"
+#include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+
+class CPassPreProcessor;
+class ILinkEngine;
+
+// The one evaluator of every linking plan: reads the source plan's passes,
+// tidies and orders the frags (drilling cycles by their own tour), prepares
+// the box sets of the surfaces and of the protected surfaces over the
+// passes, and walks the ordered frags through the link engine into the
+// plan's Toolpath output, breaking the toolpath where the cutting length
+// since the last break would pass MaxCuttingDist. One run, one worker
+// thread.
+class EvaGeneralLinkerPlan : public EvaMachiningBasePlan
+{
+public:
+    EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey planKey);
+    ~EvaGeneralLinkerPlan() override;
+
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+
+    // The linker proper over the ordered frags.
+    void EvaGeneralLinker(LiveWorkUnit& unit);
+    // The drilling-cycle ordering; false when it fails or there is nothing.
+    bool OrderCycles(LiveWorkUnit& unit);
+    // Records a frag the engine could not reach in the InaccessiblePasses
+    // output.
+    void AddInaccessibleFrag(CEntityKey frag);
+
+    // Takes the engine that joins the frags in place of the one held.
+    void SetLinkEngine(std::unique_ptr<ILinkEngine> engine);
+    // The frags after ordering, and one link entry per frag and a closing one.
+    const EntityList& FragKeys() const { return m_frags; }
+    const std::vector<OrderedFragEntry>& LinkRecords() const { return m_links; }
+    const SLinkerSettings& Settings() const { return m_settings; }
+    bool HasProtectedBoxSet() const { return m_protected.Get() != nullptr; }
+
+private:
+    void PrepareBoxSets(LiveWorkUnit& unit);
+    double FragLength(CEntityKey frag);
+
+    SLinkerSettings m_settings;
+    SLinkerContext m_context;
+    CLinkerInput m_input;
+    EntityList m_frags{false};
+    std::unique_ptr<CPassPreProcessor> m_preProcessor;
+    std::unique_ptr<ILinkEngine> m_engine;
+    std::vector<OrderedFragEntry> m_links;
+    EvaluatorHolder<EvaBoxSet> m_protected;
+};

@@ -1,0 +1,241 @@
+#include "plans/Linking/EvaGeneralLinkerPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/MessageTable.h"
+#include "Machining/Linker/LinkEngine.h"
+#include "LinkerFixture.h"
+#include "Machining/Linker/LinkerMessages.h"
+#include "Support/FailureText.h"
+#include "Support/LogCapture.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCollections.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/MachiningParameters/MachiningKinds.h"
+
+namespace {
+constexpr std::int32_t kOutputBoundaries = 6980;
+
+struct SProgressRecord : IProgressRecord
+{
+    void ShowPercent(std::int32_t) override {}
+    void PublishPercent(std::int32_t percent) override { published.push_back(percent); }
+    bool WaitWhileSuspendedAndGoOn() override { return true; }
+    std::vector<std::int32_t> published;
+};
+
+// Linking plans over passes of test frags, in a database whose log lines are
+// kept.
+struct SLinkerRun : SLinkerPlans
+{
+    SLinkerRun()
+    {
+        database.SetLogSink(std::make_unique<LogSink>("test", LogSink::kWindowMode, &window));
+        if (!CMessageTable::Main().Find(kMsgCycleToolpathEmpty))
+            RegisterMessageTexts(LinkerMessageTexts());
+    }
+    ~SLinkerRun() { database.SetLogSink(nullptr); }
+
+    // A linking plan over passes whose constraint boundary, which the linking
+    // plan takes over, is a box round every pass.
+    CEntityKey Linked(std::int32_t kind, CEntityKey passes,
+                      std::initializer_list<std::pair<std::int32_t, const char*>> texts = {})
+    {
+        const CEntityKey plan = Linking(kind, passes, texts);
+        CEntityKey boundaries = kNoEntity;
+        {
+            CEntityHolderW<CTessBoundaryCollection> collection(
+                &database, kTypeTessBoundaryCollection, boundaries);
+            collection->AddKey(
+                CreateBoxBoundary(database, FloatBox{6, -10, 110, -10, 10, 0, 0}, false));
+        }
+        database.GetEntityStore().CommitEntity(boundaries);
+        const CEntityKey source = Make([](CPlanBase&) {});
+        Edit(source, [&](CPlanBase& p) {
+            p.BindOutput(kOutputBoundaries, boundaries, false, "Boundaries.");
+        });
+        BindInput(passes, MachParam::ConstraintBoundaries, source);
+        // Passes plans hand their collection over as their MachiningPasses.
+        const CEntityKey collection = OutputOf(passes);
+        Edit(passes, [&](CPlanBase& p) {
+            p.BindOutput(LinkerParam::MachiningPasses, collection, false, "Passes.");
+        });
+        {
+            EvaPlan evaluator(database, passes, EvaPlan::SInteractive{});
+            Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(evaluator)); });
+        }
+        return plan;
+    }
+
+    // Lines 100 long along x, one apart.
+    std::vector<CEntityKey> Lines(std::size_t count)
+    {
+        std::vector<CEntityKey> frags;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto y = static_cast<float>(i);
+            const CEntityKey toolpath =
+                CreateTestToolpath(database, {{{0, y, 10}, {100, y, 10}}, {0, 1}, {}, 10});
+            {
+                CEntityHolderW<CTessToolpath> held;
+                held.Attach(&database, toolpath);
+                held->toolpathNumber = static_cast<std::int32_t>(i);
+            }
+            frags.push_back(CreateWholePassFrag(database, toolpath, kTypeTestToolpath));
+        }
+        return frags;
+    }
+
+    std::vector<CEntityKey> Output(CEntityKey linking)
+    {
+        CEntityHolderR<CEntityCollection> toolpath(&database, OutputOf(linking));
+        return toolpath->GetMembers().Elements();
+    }
+
+    bool Logged(const std::string& text)
+    {
+        for (const std::string& line : window.Texts())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    CCollectingLogWindow window;
+};
+
+// True when every wanted value comes in order among the seen ones.
+bool InOrder(const std::vector<std::int32_t>& seen, const std::vector<std::int32_t>& wanted)
+{
+    auto at = seen.begin();
+    for (const std::int32_t w : wanted) {
+        at = std::find(at, seen.end(), w);
+        if (at == seen.end())
+            return false;
+    }
+    return true;
+}
+
+TEST(EvaGeneralLinkerPlan, RasterPassesAreOrderedAndHandedToTheToolpath)
+{
+    for (const bool shaftProfile : {false, true}) {
+        SCOPED_TRACE(shaftProfile);
+        SLinkerRun run;
+        const std::vector<CEntityKey> frags = run.Lines(3);
+        const CEntityKey linking =
+            run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, frags),
+                       {{LinkerParam::ShaftProfileEnable, shaftProfile ? "true" : "false"}});
+        SProgressRecord record;
+        LiveWorkUnitTiming timing(kTimingLive);
+        LiveWorkUnit unit(&record, &timing);
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        ASSERT_TRUE(linker.Evaluate(&unit));
+        EXPECT_TRUE(InOrder(record.published, {5, 10, 20, 25, 95}));
+        EXPECT_EQ(InOrder(record.published, {95, 100}), shaftProfile);
+        EXPECT_TRUE(run.Logged("EvaGeneralLinker: Total machining length to link: 300"));
+        EXPECT_EQ(linker.LinkRecords().size(), linker.FragKeys().Size() + 1);
+        EXPECT_EQ(linker.LinkRecords().back().kind, 2);
+        // The lines as they are, every other one turned round by the raster
+        // direction.
+        std::vector<CEntityKey> toolpaths;
+        for (const CEntityKey frag : run.Output(linking)) {
+            CEntityHolderR<CToolpathFrag> held(&run.database, frag);
+            toolpaths.push_back(held->toolpathKey);
+        }
+        std::vector<CEntityKey> wanted;
+        for (const CEntityKey frag : frags) {
+            CEntityHolderR<CToolpathFrag> held(&run.database, frag);
+            wanted.push_back(held->toolpathKey);
+        }
+        EXPECT_EQ(toolpaths, wanted);
+        EXPECT_FALSE(linker.HasProtectedBoxSet());
+    }
+}
+
+// Records what the loop hands it: the frags linked and where the toolpath
+// was closed.
+class CRecordingEngine final : public ILinkEngine
+{
+public:
+    explicit CRecordingEngine(CEntityDatabase& database) : m_database(&database) {}
+    void Prepare(const EntityList&, EvaFragAdjacency*) override {}
+    void LinkFrag(CEntityKey frag, const OrderedFragEntry&, LiveWorkUnit&) override
+    {
+        if (m_pending)
+            m_linked += m_pendingLength;
+        m_pending = frag;
+        m_pendingLength = CuttingLengthOfFrag(*m_database, frag);
+        events.push_back("frag");
+    }
+    void LinkLastFrag(const OrderedFragEntry&, bool rapidBreak, LiveWorkUnit&) override
+    {
+        m_linked += m_pendingLength;
+        m_pending = kNoEntity;
+        m_pendingLength = 0;
+        events.push_back(rapidBreak ? "break" : "last");
+    }
+    bool HasPendingFrag() const override { return m_pending != kNoEntity; }
+    double PendingFragLength() const override { return m_pendingLength; }
+    double LinkedCuttingLength() const override { return m_linked; }
+    bool PreviousLinked() const override { return true; }
+    double CarriedHeight() const override { return 0; }
+    void FlushOutput(LiveWorkUnit&) override { events.push_back("flush"); }
+
+    std::vector<std::string> events;
+
+private:
+    CEntityDatabase* m_database;
+    CEntityKey m_pending = kNoEntity;
+    double m_pendingLength = 0;
+    double m_linked = 0;
+};
+
+TEST(EvaGeneralLinkerPlan, TheToolpathBreaksBeforeAFragThatPassesTheCuttingLength)
+{
+    struct SCase
+    {
+        const char* limit;
+        bool enabled;
+        std::vector<std::string> events;
+    };
+    const std::vector<SCase> cases = {
+        {"250", true, {"frag", "frag", "break", "flush", "frag", "last", "flush"}},
+        // Below the first frag's length: nothing is pending to close yet.
+        {"50",
+         true,
+         {"flush", "frag", "break", "flush", "frag", "break", "flush", "frag", "last", "flush"}},
+        {"50", false, {"frag", "frag", "frag", "last", "flush"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.limit);
+        SLinkerRun run;
+        const CEntityKey linking =
+            run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, run.Lines(3)),
+                       {{LinkerParam::MaxCuttingDist, c.limit},
+                        {LinkerParam::EnableMaxCuttingDist, c.enabled ? "true" : "false"}});
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        auto engine = std::make_unique<CRecordingEngine>(run.database);
+        CRecordingEngine& seen = *engine;
+        linker.SetLinkEngine(std::move(engine));
+        ASSERT_TRUE(linker.Evaluate(nullptr));
+        EXPECT_EQ(seen.events, c.events);
+    }
+}
+
+TEST(EvaGeneralLinkerPlan, EveryLinkingKindCreatesTheGeneralLinker)
+{
+    SLinkerRun run;
+    const CEntityKey linking =
+        run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, run.Lines(1)));
+    CEntityKey key = linking;
+    std::unique_ptr<EvaBase> evaluator;
+    EXPECT_EQ(FailureText([&] { evaluator = CreatePlanEvaluator(run.database, key); }),
+              "<no exception>");
+    EXPECT_NE(dynamic_cast<EvaGeneralLinkerPlan*>(evaluator.get()), nullptr);
+}
+}  // namespace
