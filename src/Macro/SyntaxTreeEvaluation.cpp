@@ -77,16 +77,20 @@ static MList* PushResult(CMacroRuntimeContext& context, const CMacroType& type,
 
 bool CMacroVariableNode::Evaluate(CMacroRuntimeContext& context)
 {
-    context.Stack().PushList(context.GetVariableList(m_symbol), false);
+    bool constant = false;
+    MList* list = context.GetVariableList(m_symbol, constant);
+    if (constant)
+        context.Stack().PushConstant(list);
+    else
+        context.Stack().PushList(list, false);
     return true;
 }
 
-// A copy, so that a reference parameter bound to it cannot change the
-// literal for later evaluations.
+// The literal's own list, marked constant: a call that binds it to a
+// reference it may write gets a copy, so the literal keeps its value.
 bool CMacroLiteralNode::Evaluate(CMacroRuntimeContext& context)
 {
-    MList* list = PushResult(context, m_type, *this);
-    list->Assign(*m_value);
+    context.Stack().PushConstant(m_value.get());
     return true;
 }
 
@@ -250,7 +254,7 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
             result, StringOp(SingleValue<StringList>(a), SingleValue<StringList>(b)));
         break;
     case MACRO_TYPE_POINT:
-        if (AsPointList(b))
+        if (ExactList<PointList>(b))
             SetSingleValue<PointList>(
                 result, PointOp(SingleValue<PointList>(a), SingleValue<PointList>(b)));
         else
@@ -379,8 +383,8 @@ namespace {
 template <class TSource, class TTarget, class F>
 void ConvertElements(const MList* source, MList* target, F convert)
 {
-    auto* to = dynamic_cast<TTarget*>(target);
-    for (const auto& element : dynamic_cast<const TSource*>(source)->Elements())
+    auto* to = static_cast<TTarget*>(target);
+    for (const auto& element : static_cast<const TSource*>(source)->Elements())
         to->Add(convert(element));
 }
 }  // namespace
@@ -401,34 +405,34 @@ bool CMacroConversionNode::Evaluate(CMacroRuntimeContext& context)
             RaiseAtNode();
         return converted;
     };
-    if (AsBoolList(source)) {
-        if (AsIntList(result))
+    if (ExactList<BoolList>(source)) {
+        if (ExactList<IntList>(result))
             ConvertElements<BoolList, IntList>(source, result, [](bool v) { return v ? 1 : 0; });
-        else if (AsRealList(result))
+        else if (ExactList<RealList>(result))
             ConvertElements<BoolList, RealList>(source, result,
                                                 [](bool v) { return v ? 1.0 : 0.0; });
-        else if (AsBoolList(result))
+        else if (ExactList<BoolList>(result))
             result->Unite(*source);
         else
             RaiseAtNode();
-    } else if (AsIntList(source)) {
-        if (AsBoolList(result))
+    } else if (ExactList<IntList>(source)) {
+        if (ExactList<BoolList>(result))
             ConvertElements<IntList, BoolList>(source, result, [](int v) { return v != 0; });
-        else if (AsRealList(result))
+        else if (ExactList<RealList>(result))
             ConvertElements<IntList, RealList>(source, result,
                                                [](int v) { return static_cast<double>(v); });
-        else if (AsIntList(result))
+        else if (ExactList<IntList>(result))
             result->Unite(*source);
         else
             RaiseAtNode();
-    } else if (AsRealList(source)) {
+    } else if (ExactList<RealList>(source)) {
         // NaN compares unequal to 0.0 but converts to false.
-        if (AsBoolList(result))
+        if (ExactList<BoolList>(result))
             ConvertElements<RealList, BoolList>(
                 source, result, [](double v) { return v != 0.0 && !std::isnan(v); });
-        else if (AsIntList(result))
+        else if (ExactList<IntList>(result))
             ConvertElements<RealList, IntList>(source, result, real);
-        else if (AsRealList(result))
+        else if (ExactList<RealList>(result))
             result->Unite(*source);
         else
             RaiseAtNode();
