@@ -41,7 +41,9 @@ public:
     void Stop(Result& result) override
     {
         const long long peak = m_reset ? StatusKilobytes("VmHWM") : -1;
-        result.max_bytes_used = peak < 0 ? TombstoneValue : peak * 1024;
+        // Negative when the peak could not be had (the library's own marker
+        // for that is declared but not defined in every version).
+        result.max_bytes_used = peak < 0 ? -1 : peak * 1024;
     }
     void Stop(Result* result) override { Stop(*result); }
 
@@ -68,8 +70,7 @@ public:
     {
         std::vector<Run> runs = reports;
         for (Run& run : runs)
-            if (run.memory_result &&
-                run.memory_result->max_bytes_used != benchmark::MemoryManager::TombstoneValue)
+            if (run.memory_result && run.memory_result->max_bytes_used >= 0)
                 run.counters[kPeakCounter] = benchmark::Counter(
                     static_cast<double>(run.memory_result->max_bytes_used) / (1024.0 * 1024.0));
         m_inner->ReportRuns(runs);
