@@ -1,9 +1,9 @@
 // The drop cutter over a real model: the box set of
 // ../shared/bench/mount_rush.stl (welded into one triangulated surface, filed
 // for the cutter over the model's box widened by 5 with cells of 1.0, edge
-// records included), then EvaBoxSet::DropCutter from above the model at every
-// point of the 0.1 mm raster of 859 x 432 points from the box's lower corner,
-// single-threaded. Ball 6 is the figure to hold (at least 185,544 drops a
+// records included), then EvaBoxSet::DropCutter from the set's floor below
+// the model at every point of the 0.1 mm raster of 859 x 432 points from the
+// box's lower corner, single-threaded. Ball 6 is the figure to hold (at least 185,544 drops a
 // second); flat 6 and bull-nose 6 r1 beside it. The counters give the drops
 // per second, the heap allocations made inside the drops (none expected) and
 // the peak resident growth of the run in MB.
@@ -49,7 +49,9 @@ void BM_DropCutterRaster(benchmark::State& state, double radius, double corner)
     CCutter cutter;
     cutter.InitFromRadii(radius, corner);
     const int columns = 859, rows = 432;
-    const double start = model.box.zmax + 1.0;
+    // A drop rises from its start onto the model: started above the model
+    // it would stay there and time no contact at all.
+    const double start = set.baseZ;
     std::int64_t allocations = 0, fellBack = 0;
     double sum = 0;
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "Core/Exceptions.h"
 #include "Core/HeapContainers.h"
@@ -213,7 +214,10 @@ template <class T> const MSet<T>& MSet<T>::SameType(const MList& other)
 
 template <class T> void MSet<T>::Unite(const MList& other)
 {
-    const MSet& source = SameType(other);
+    // A list of this one's own class needs no walk of the class tree; the
+    // macro interpreter assigns and unites lists of one class all the time.
+    const MSet& source =
+        typeid(other) == typeid(*this) ? static_cast<const MSet&>(other) : SameType(other);
     if (&source == this) {
         // Appending a list to itself would read what it is writing.
         const MSet copy(source);

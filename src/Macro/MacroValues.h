@@ -1,14 +1,33 @@
 #pragma once
+#include <typeinfo>
+
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
+
+// The list as class TList, or null when it is none. Operands are lists of
+// exactly their class, so comparing the class answers at once; only a list
+// of a class derived from TList takes the cast that walks the class tree.
+template <class TList> const TList* ExactList(const MList* list)
+{
+    if (!list)
+        return nullptr;
+    if (typeid(*list) == typeid(TList))
+        return static_cast<const TList*>(list);
+    return dynamic_cast<const TList*>(list);
+}
+
+template <class TList> TList* ExactList(MList* list)
+{
+    return const_cast<TList*>(ExactList<TList>(static_cast<const MList*>(list)));
+}
 
 // The one value of a list of class TList. A list of another class, or one that
 // does not hold exactly one value, is the run-time error without location:
 // that is the rule every single-valued operand and argument obeys.
 template <class TList> auto SingleValue(const MList* list)
 {
-    const TList* typed = dynamic_cast<const TList*>(list);
-    if (!typed || typed->Size() != 1)
+    const TList* typed = ExactList<TList>(list);
+    if (!typed || typed->TList::Size() != 1)
         ThrowMacroRuntimeException(nullptr, 0);
     return typed->Elements().front();
 }
@@ -17,9 +36,9 @@ template <class TList> auto SingleValue(const MList* list)
 // is the run-time error without location.
 template <class TList, class T> void SetSingleValue(MList* list, const T& value)
 {
-    auto* typed = dynamic_cast<TList*>(list);
+    TList* typed = ExactList<TList>(list);
     if (!typed)
         ThrowMacroRuntimeException(nullptr, 0);
-    typed->Clear();
+    typed->TList::Clear();
     typed->Add(value);
 }

@@ -235,9 +235,17 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
     invocation.m_resultPushed = true;
     for (std::int64_t i = 0; i < count; ++i) {
         CMacroSymbol* parameter = parameters[static_cast<std::size_t>(i)];
-        MList* argument = m_stack.Entry(entries - count + i).list;
-        if (parameter->type.Has(MACRO_FLAG_REFERENCE)) {
-            m_stack.PushList(argument, false);
+        const CMacroStackEntry argumentEntry = m_stack.Entry(entries - count + i);
+        MList* argument = argumentEntry.list;
+        // A literal's own list bound to a reference the function may write
+        // would change the literal for later evaluations: it gets a copy.
+        const bool shared = parameter->type.Has(MACRO_FLAG_REFERENCE) &&
+                            (!argumentEntry.constant || parameter->type.Has(MACRO_FLAG_CONST));
+        if (shared) {
+            if (argumentEntry.constant)
+                m_stack.PushConstant(argument);
+            else
+                m_stack.PushList(argument, false);
         } else {
             MList* copy = m_stack.Take(parameter->type.code, false);
             if (!copy)
@@ -245,53 +253,30 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
             m_stack.PushList(copy, true);
             copy->Assign(*argument);
         }
-        m_frames.front()[parameter].push_back(m_stack.EntryCount() - 1);
+        CurrentFrame().push_back({parameter, m_stack.EntryCount() - 1});
     }
     function.Execute(*this);
 }
 
-void CMacroRuntimeContext::CheckCancelled() const
+void CMacroRuntimeContext::ThrowCancelled()
 {
-    if (m_cancel && m_cancel->load(std::memory_order_relaxed))
-        throw CMacroTerminateException();
-}
-
-void CMacroRuntimeContext::PushMark()
-{
-    m_marks.push_back({m_stack.EntryCount(), m_stack.Base()});
-    m_stack.SetBase(m_stack.EntryCount());
-}
-
-bool CMacroRuntimeContext::PopMark()
-{
-    if (m_marks.empty())
-        return false;
-    const SStackMark mark = m_marks.back();
-    CMacroFrame& frame = m_frames.front();
-    for (std::int64_t i = mark.height; i < m_stack.EntryCount(); ++i)
-        if (CMacroSymbol* symbol = m_stack.Entry(i).symbol)
-            frame.erase(symbol);
-    m_stack.Recycle(mark.height, m_stack.EntryCount());
-    m_stack.SetBase(mark.savedBase);
-    m_marks.pop_back();
-    return true;
+    throw CMacroTerminateException();
 }
 
 bool CMacroRuntimeContext::DeclareLocal(CMacroSymbol* symbol)
 {
     const std::int64_t index = m_stack.Base() + m_stack.PushDeclared(symbol);
-    m_frames.front()[symbol].push_back(index);
+    try {
+        CurrentFrame().push_back({symbol, index});
+    } catch (...) {
+        m_stack.Recycle(index, m_stack.EntryCount());
+        throw;
+    }
     return true;
 }
 
-MList* CMacroRuntimeContext::GetVariableList(CMacroSymbol* symbol)
+MList* CMacroRuntimeContext::GetUnboundVariableList(CMacroSymbol* symbol)
 {
-    if (symbol->kind == MACRO_SYMBOL_LOCAL || symbol->kind == MACRO_SYMBOL_PARAMETER) {
-        const CMacroFrame& frame = m_frames.front();
-        const auto binding = frame.find(symbol);
-        if (binding != frame.end() && !binding->second.empty())
-            return m_stack.Entry(binding->second.front()).list;
-    }
     if (symbol->kind == MACRO_SYMBOL_GLOBAL)
         return GetGlobalList(symbol->id);
     ThrowMacroRuntimeException(nullptr, 0);
@@ -312,19 +297,22 @@ MList* CMacroRuntimeContext::FindGlobal(const CString& name) const
 
 void CMacroRuntimeContext::PushFrame()
 {
-    m_frames.emplace_front();
+    if (m_frameCount == m_frames.size())
+        m_frames.emplace_back();
+    else
+        m_frames[m_frameCount].clear();
+    ++m_frameCount;
 }
 
 void CMacroRuntimeContext::PopFrame()
 {
-    if (m_frames.size() > 1)
-        m_frames.pop_front();
+    if (m_frameCount > 1)
+        --m_frameCount;
 }
 
 void CMacroRuntimeContext::ReleaseResources()
 {
-    while (m_frames.size() > 1)
-        m_frames.pop_front();
+    m_frameCount = 1;
     m_frames.front().clear();
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);

@@ -1,7 +1,6 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "Core/Cxyz.h"
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
+#include "Macro/MacroSymbol.h"
 #include "Macro/ValueStack.h"
 #include "Platform/CString.h"
 
@@ -90,14 +90,62 @@ public:
     bool CallFunctionById(std::int32_t id);
 
     // Opens a block: the base moves to the top of the stack.
-    void PushMark();
+    void PushMark()
+    {
+        m_marks.push_back({m_stack.EntryCount(), m_stack.Base()});
+        m_stack.SetBase(m_stack.EntryCount());
+    }
     // Closes the current block: its entries go, with their variables' bindings.
-    bool PopMark();
+    bool PopMark()
+    {
+        if (m_marks.empty())
+            return false;
+        const SStackMark mark = m_marks.back();
+        CloseBlock(mark.height, mark.savedBase);
+        m_marks.pop_back();
+        return true;
+    }
+    // What closing a mark does, for a mark kept by its scope: the entries
+    // from height up go, with their bindings, and the base is restored.
+    // Never throws, since it runs while errors unwind.
+    void CloseBlock(std::int64_t height, std::int64_t savedBase) noexcept
+    {
+        if (height < m_stack.EntryCount()) {
+            // Bindings stand in the order of their entries: those of the
+            // popped entries are the frame's tail.
+            CMacroFrame& frame = CurrentFrame();
+            while (!frame.empty() && frame.back().index >= height)
+                frame.pop_back();
+            m_stack.Recycle(height, m_stack.EntryCount());
+        }
+        m_stack.SetBase(savedBase);
+    }
     // A fresh, empty, owned list for a local variable, bound in the current frame.
     bool DeclareLocal(CMacroSymbol* symbol);
     // The list of a local, parameter or global variable; a variable without
     // storage is the run-time error without location.
-    MList* GetVariableList(CMacroSymbol* symbol);
+    MList* GetVariableList(CMacroSymbol* symbol)
+    {
+        if (symbol->kind == MACRO_SYMBOL_LOCAL || symbol->kind == MACRO_SYMBOL_PARAMETER)
+            for (const SBinding& binding : CurrentFrame())
+                if (binding.symbol == symbol)
+                    return m_stack.Entry(binding.index).list;
+        return GetUnboundVariableList(symbol);
+    }
+    // The same, and whether the list is a literal's own value that a
+    // constant reference parameter was bound to (it must not be written).
+    MList* GetVariableList(CMacroSymbol* symbol, bool& constant)
+    {
+        constant = false;
+        if (symbol->kind == MACRO_SYMBOL_LOCAL || symbol->kind == MACRO_SYMBOL_PARAMETER)
+            for (const SBinding& binding : CurrentFrame())
+                if (binding.symbol == symbol) {
+                    const CMacroStackEntry& entry = m_stack.Entry(binding.index);
+                    constant = entry.constant;
+                    return entry.list;
+                }
+        return GetUnboundVariableList(symbol);
+    }
     MList* GetGlobalList(std::int32_t id);
     // The list of the run's global variable of that name, or null.
     MList* FindGlobal(const CString& name) const;
@@ -108,7 +156,11 @@ public:
     // The host's stop request, read at every loop pass and call: once it is
     // set, the run ends and the call that started it answers false. Not owned.
     void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
-    void CheckCancelled() const;
+    void CheckCancelled() const
+    {
+        if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+            ThrowCancelled();
+    }
 
     // The calling frame of a running built-in: argument k (0-based) is the
     // list at base + k. The single-value accessors apply the singlet rule: a
@@ -161,8 +213,16 @@ public:
     CMacroValueStack& Stack() { return m_stack; }
 
 private:
-    // Each symbol's entry indices in the order it was declared in the frame.
-    using CMacroFrame = std::map<CMacroSymbol*, std::vector<std::int64_t>>;
+    // A variable of a frame and the entry that holds it.
+    struct SBinding
+    {
+        CMacroSymbol* symbol;
+        std::int64_t index;  // absolute entry index
+    };
+    // One function activation's bindings, in the order they were made, which
+    // is the order of their entries; a symbol's first binding is its storage.
+    // Few variables live in a frame at a time, so a scan beats a tree.
+    using CMacroFrame = std::vector<SBinding>;
 
     struct SStackMark
     {
@@ -170,13 +230,20 @@ private:
         std::int64_t savedBase;  // the base before the mark
     };
 
+    CMacroFrame& CurrentFrame() { return m_frames[m_frameCount - 1]; }
+    // Globals, and the error of a variable without storage.
+    MList* GetUnboundVariableList(CMacroSymbol* symbol);
+    [[noreturn]] static void ThrowCancelled();
     void DeclareGlobals();
     void Invoke(CMacroFunction& function);
     bool FitsSignature(const CMacroFunction& function, const MList* result,
                        std::span<MList* const> arguments) const;
 
     CMacroEnvironment& m_environment;
-    std::deque<CMacroFrame> m_frames;  // the front is current; the last serves code outside calls
+    // The first serves code outside calls, the one at m_frameCount - 1 is
+    // current; those past it keep their storage for the next calls.
+    std::vector<CMacroFrame> m_frames;
+    std::size_t m_frameCount = 1;
     CMacroValueStack m_stack;
     std::map<CString, std::int32_t> m_globalIds;
     CGlobalListStore m_globals;
@@ -192,20 +259,25 @@ private:
 };
 
 // Pushes a mark for a scope and pops it on every way out, also when a
-// run-time error passes.
+// run-time error passes. The scope keeps the mark itself: scopes nest with
+// the C++ stack, and opening and closing one are a few loads and stores.
 class CMacroMarkScope
 {
 public:
-    explicit CMacroMarkScope(CMacroRuntimeContext& context) : m_context(context)
+    explicit CMacroMarkScope(CMacroRuntimeContext& context)
+        : m_context(context), m_height(context.Stack().EntryCount()),
+          m_savedBase(context.Stack().Base())
     {
-        m_context.PushMark();
+        context.Stack().SetBase(m_height);
     }
-    ~CMacroMarkScope() { m_context.PopMark(); }
+    ~CMacroMarkScope() { m_context.CloseBlock(m_height, m_savedBase); }
     CMacroMarkScope(const CMacroMarkScope&) = delete;
     CMacroMarkScope& operator=(const CMacroMarkScope&) = delete;
 
 private:
     CMacroRuntimeContext& m_context;
+    std::int64_t m_height;     // entry count when the mark was pushed
+    std::int64_t m_savedBase;  // the base before the mark
 };
 
 // Whether the list is of the class that holds values of the type code.

@@ -35,6 +35,10 @@ public:
     // True to go on, false after a return statement. Expressions leave one
     // entry on the value stack, statements none.
     virtual bool Evaluate(CMacroRuntimeContext& context);
+    // The list that holds the node's value when the node has one of its own
+    // (a variable's, a literal's), to be read or written in place with no
+    // stack entry; null for the nodes that compute their value.
+    virtual MList* ValueInPlace(CMacroRuntimeContext& context);
 
     // Replaces operand by a conversion to target where the language converts
     // implicitly, reporting at this node's location what cannot be converted.
@@ -91,6 +95,7 @@ public:
     explicit CMacroVariableNode(CMacroSymbol* symbol);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
+    MList* ValueInPlace(CMacroRuntimeContext& context) override;
     // A symbol that has no kind yet becomes a variable of the type; one that
     // has a kind keeps it (the parser reports redefinitions).
     bool DeclareAsLocal(const CMacroType& type) override;
@@ -112,6 +117,8 @@ public:
     ~CMacroLiteralNode() override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
+    // Only read: no node writes into an operand it reads.
+    MList* ValueInPlace(CMacroRuntimeContext& context) override;
 
     const MList& Value() const { return *m_value; }
 

@@ -35,6 +35,23 @@ MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)
     return stack.Entry(stack.Base() + index).list;
 }
 
+// An operand's value list, inside the caller's mark: a variable's or a
+// literal's own list is read where it is, with no entry pushed and popped;
+// any other operand is evaluated and leaves its value on top of the stack.
+// The list is the one the entry would have held, so aliasing is as before.
+MList* OperandValue(CMacroNodePtr& operand, CMacroRuntimeContext& context)
+{
+    if (MList* list = operand->ValueInPlace(context))
+        return list;
+    CMacroValueStack& stack = context.Stack();
+    const std::int64_t before = stack.EntryCount();
+    operand->Evaluate(context);
+    // A value that left no entry (a void call the check let through) has none.
+    if (stack.EntryCount() == before)
+        ThrowMacroRuntimeException(operand->SourceName(), operand->SourceLine());
+    return stack.Entry(stack.EntryCount() - 1).list;
+}
+
 // Ints wrap around on overflow: the arithmetic is done unsigned.
 std::int32_t Wrap(std::uint32_t value)
 {
@@ -75,18 +92,37 @@ static MList* PushResult(CMacroRuntimeContext& context, const CMacroType& type,
     return list;
 }
 
+MList* CMacroNode::ValueInPlace(CMacroRuntimeContext&)
+{
+    return nullptr;
+}
+
+MList* CMacroVariableNode::ValueInPlace(CMacroRuntimeContext& context)
+{
+    return context.GetVariableList(m_symbol);
+}
+
+MList* CMacroLiteralNode::ValueInPlace(CMacroRuntimeContext&)
+{
+    return m_value.get();
+}
+
 bool CMacroVariableNode::Evaluate(CMacroRuntimeContext& context)
 {
-    context.Stack().PushList(context.GetVariableList(m_symbol), false);
+    bool constant = false;
+    MList* list = context.GetVariableList(m_symbol, constant);
+    if (constant)
+        context.Stack().PushConstant(list);
+    else
+        context.Stack().PushList(list, false);
     return true;
 }
 
-// A copy, so that a reference parameter bound to it cannot change the
-// literal for later evaluations.
+// The literal's own list, marked constant: a call that binds it to a
+// reference it may write gets a copy, so the literal keeps its value.
 bool CMacroLiteralNode::Evaluate(CMacroRuntimeContext& context)
 {
-    MList* list = PushResult(context, m_type, *this);
-    list->Assign(*m_value);
+    context.Stack().PushConstant(m_value.get());
     return true;
 }
 
@@ -119,13 +155,13 @@ bool CMacroUnaryOperationNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
     CMacroMarkScope mark(context);
-    m_operand->Evaluate(context);
+    const MList* operand = OperandValue(m_operand, context);
     switch (m_type.code) {
     case MACRO_TYPE_INT:
-        SetSingleValue<IntList>(result, IntOp(IntValue(StackOperand(context, 0))));
+        SetSingleValue<IntList>(result, IntOp(IntValue(operand)));
         break;
     case MACRO_TYPE_REAL:
-        SetSingleValue<RealList>(result, RealOp(RealValue(StackOperand(context, 0))));
+        SetSingleValue<RealList>(result, RealOp(RealValue(operand)));
         break;
     default:
         RaiseAtNode();
@@ -147,8 +183,7 @@ bool CMacroNotNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
     CMacroMarkScope mark(context);
-    m_operand->Evaluate(context);
-    SetSingleValue<BoolList>(result, !BoolValue(StackOperand(context, 0)));
+    SetSingleValue<BoolList>(result, !BoolValue(OperandValue(m_operand, context)));
     return true;
 }
 
@@ -162,13 +197,11 @@ bool EvaluateLogical(CMacroNode& node, CMacroOperands& operands, CMacroRuntimeCo
     bool value = false;
     {
         CMacroMarkScope left(context);
-        operands.Left()->Evaluate(context);
-        value = BoolValue(StackOperand(context, 0));
+        value = BoolValue(OperandValue(operands.Left(), context));
     }
     if (value == isAnd) {
         CMacroMarkScope right(context);
-        operands.Right()->Evaluate(context);
-        value = BoolValue(StackOperand(context, 0));
+        value = BoolValue(OperandValue(operands.Right(), context));
     }
     SetSingleValue<BoolList>(result, value);
     return true;
@@ -189,10 +222,8 @@ bool CMacroBinaryConditionNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
     CMacroMarkScope mark(context);
-    m_left->Evaluate(context);
-    m_right->Evaluate(context);
-    const MList* a = StackOperand(context, 0);
-    const MList* b = StackOperand(context, 1);
+    const MList* a = OperandValue(m_left, context);
+    const MList* b = OperandValue(m_right, context);
     bool holds = false;
     switch (m_left->Type().code) {
     case MACRO_TYPE_BOOL:
@@ -234,10 +265,8 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
     CMacroMarkScope mark(context);
-    m_left->Evaluate(context);
-    m_right->Evaluate(context);
-    const MList* a = StackOperand(context, 0);
-    const MList* b = StackOperand(context, 1);
+    const MList* a = OperandValue(m_left, context);
+    const MList* b = OperandValue(m_right, context);
     switch (m_type.code) {
     case MACRO_TYPE_INT:
         SetSingleValue<IntList>(result, IntOp(IntValue(a), IntValue(b)));
@@ -250,7 +279,7 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
             result, StringOp(SingleValue<StringList>(a), SingleValue<StringList>(b)));
         break;
     case MACRO_TYPE_POINT:
-        if (AsPointList(b))
+        if (ExactList<PointList>(b))
             SetSingleValue<PointList>(
                 result, PointOp(SingleValue<PointList>(a), SingleValue<PointList>(b)));
         else
@@ -368,10 +397,8 @@ bool CMacroConditionalNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
     CMacroMarkScope mark(context);
-    m_condition->Evaluate(context);
-    CMacroNodePtr& chosen = BoolValue(StackOperand(context, 0)) ? m_then : m_else;
-    chosen->Evaluate(context);
-    result->Unite(*StackOperand(context, 1));
+    CMacroNodePtr& chosen = BoolValue(OperandValue(m_condition, context)) ? m_then : m_else;
+    result->Unite(*OperandValue(chosen, context));
     return true;
 }
 
@@ -379,8 +406,8 @@ namespace {
 template <class TSource, class TTarget, class F>
 void ConvertElements(const MList* source, MList* target, F convert)
 {
-    auto* to = dynamic_cast<TTarget*>(target);
-    for (const auto& element : dynamic_cast<const TSource*>(source)->Elements())
+    auto* to = static_cast<TTarget*>(target);
+    for (const auto& element : static_cast<const TSource*>(source)->Elements())
         to->Add(convert(element));
 }
 }  // namespace
@@ -401,34 +428,34 @@ bool CMacroConversionNode::Evaluate(CMacroRuntimeContext& context)
             RaiseAtNode();
         return converted;
     };
-    if (AsBoolList(source)) {
-        if (AsIntList(result))
+    if (ExactList<BoolList>(source)) {
+        if (ExactList<IntList>(result))
             ConvertElements<BoolList, IntList>(source, result, [](bool v) { return v ? 1 : 0; });
-        else if (AsRealList(result))
+        else if (ExactList<RealList>(result))
             ConvertElements<BoolList, RealList>(source, result,
                                                 [](bool v) { return v ? 1.0 : 0.0; });
-        else if (AsBoolList(result))
+        else if (ExactList<BoolList>(result))
             result->Unite(*source);
         else
             RaiseAtNode();
-    } else if (AsIntList(source)) {
-        if (AsBoolList(result))
+    } else if (ExactList<IntList>(source)) {
+        if (ExactList<BoolList>(result))
             ConvertElements<IntList, BoolList>(source, result, [](int v) { return v != 0; });
-        else if (AsRealList(result))
+        else if (ExactList<RealList>(result))
             ConvertElements<IntList, RealList>(source, result,
                                                [](int v) { return static_cast<double>(v); });
-        else if (AsIntList(result))
+        else if (ExactList<IntList>(result))
             result->Unite(*source);
         else
             RaiseAtNode();
-    } else if (AsRealList(source)) {
+    } else if (ExactList<RealList>(source)) {
         // NaN compares unequal to 0.0 but converts to false.
-        if (AsBoolList(result))
+        if (ExactList<BoolList>(result))
             ConvertElements<RealList, BoolList>(
                 source, result, [](double v) { return v != 0.0 && !std::isnan(v); });
-        else if (AsIntList(result))
+        else if (ExactList<IntList>(result))
             ConvertElements<RealList, IntList>(source, result, real);
-        else if (AsRealList(result))
+        else if (ExactList<RealList>(result))
             result->Unite(*source);
         else
             RaiseAtNode();
@@ -442,19 +469,16 @@ bool CMacroConversionNode::Evaluate(CMacroRuntimeContext& context)
 bool CMacroAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 {
     CMacroMarkScope mark(context);
-    m_target->Evaluate(context);
-    m_value->Evaluate(context);
-    StackOperand(context, 0)->Assign(*StackOperand(context, 1));
+    MList* target = OperandValue(m_target, context);
+    target->Assign(*OperandValue(m_value, context));
     return true;
 }
 
 bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 {
     CMacroMarkScope mark(context);
-    Target()->Evaluate(context);
-    Value()->Evaluate(context);
-    MList* target = StackOperand(context, 0);
-    const MList* value = StackOperand(context, 1);
+    MList* target = OperandValue(Target(), context);
+    const MList* value = OperandValue(Value(), context);
     if (!m_type.Has(MACRO_FLAG_SINGLET)) {
         target->Unite(*value);
         return true;
@@ -518,8 +542,7 @@ bool CMacroBlockNode::Evaluate(CMacroRuntimeContext& context)
 bool CMacroIfNode::Evaluate(CMacroRuntimeContext& context)
 {
     CMacroMarkScope mark(context);
-    m_condition->Evaluate(context);
-    if (BoolValue(StackOperand(context, 0)))
+    if (BoolValue(OperandValue(m_condition, context)))
         return m_then->Evaluate(context);
     if (m_else)
         return m_else->Evaluate(context);
@@ -530,8 +553,7 @@ namespace {
 bool ConditionHolds(CMacroNodePtr& condition, CMacroRuntimeContext& context)
 {
     CMacroMarkScope mark(context);
-    condition->Evaluate(context);
-    return BoolValue(StackOperand(context, 0));
+    return BoolValue(OperandValue(condition, context));
 }
 }  // namespace
 

@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "Core/ValueList.h"
+#include "Macro/MacroType.h"
 
 struct CMacroSymbol;
 
@@ -16,6 +17,10 @@ struct CMacroStackEntry
     // when the entry is popped; otherwise the list belongs to somebody else
     // (an argument, a result, a reference parameter, a global).
     bool owned = false;
+    // The list is a literal's own value, pushed without a copy: nothing may
+    // write into it, so a call that binds it to a reference it may change
+    // gets a copy.
+    bool constant = false;
     // The local variable whose storage this entry is; null for arguments,
     // parameter copies, results and temporaries.
     CMacroSymbol* symbol = nullptr;
@@ -26,13 +31,44 @@ struct CMacroStackEntry
 template <class TList> class CMacroListPool
 {
 public:
+    CMacroListPool() = default;
+    CMacroListPool(const CMacroListPool&) = delete;
+    CMacroListPool& operator=(const CMacroListPool&) = delete;
+    ~CMacroListPool()
+    {
+        for (TList* list : m_idle)
+            delete list;
+    }
+
     // An idle list (a new one when none is idle) with the sorted flag asked for.
-    TList* Take(bool sorted);
-    void Return(std::unique_ptr<TList> list);
+    TList* Take(bool sorted)
+    {
+        if (m_idle.empty())
+            return new TList(sorted);
+        TList* list = m_idle.back();
+        m_idle.pop_back();
+        // Idle lists are empty, so this only sets the flag. Bool lists take
+        // it too, so that every declared variable's list matches its type.
+        if (list->IsSorted() != sorted)
+            list->SetSorted(sorted);
+        return list;
+    }
+    // Takes the list over; when no room can be had for it, it is deleted.
+    // Never throws, since popping entries runs while errors unwind.
+    void Return(TList* list) noexcept
+    {
+        try {
+            m_idle.push_back(list);
+        } catch (...) {
+            delete list;
+        }
+    }
     std::size_t IdleCount() const { return m_idle.size(); }
 
 private:
-    std::deque<std::unique_ptr<TList>> m_idle;
+    // A plain array: a queue in blocks would free and allocate a block each
+    // time a loop's take and return swing across a block's edge.
+    std::vector<TList*> m_idle;
 };
 
 // The value stack of one run: entries addressed by index (the array moves as
@@ -51,15 +87,52 @@ public:
 
     // A fresh empty list of a base type from its pool; null for a code without
     // a list class (outside 2 to 7).
-    MList* Take(std::uint32_t code, bool sorted);
+    MList* Take(std::uint32_t code, bool sorted)
+    {
+        switch (code) {
+        case MACRO_TYPE_BOOL:
+            return m_boolPool.Take(sorted);
+        case MACRO_TYPE_INT:
+            return m_intPool.Take(sorted);
+        case MACRO_TYPE_REAL:
+            return m_realPool.Take(sorted);
+        case MACRO_TYPE_ENTITY:
+            return m_entityPool.Take(sorted);
+        case MACRO_TYPE_STRING:
+            return m_stringPool.Take(sorted);
+        case MACRO_TYPE_POINT:
+            return m_pointPool.Take(sorted);
+        default:
+            return nullptr;
+        }
+    }
     // Pops the entries [first, last): owned lists are cleared and go back to
     // their pools, the others are left alone.
-    void Recycle(std::int64_t first, std::int64_t last);
+    void Recycle(std::int64_t first, std::int64_t last)
+    {
+        if (last == EntryCount()) {
+            // Popping the top, as every mark does: nothing moves.
+            for (std::int64_t i = first; i < last; ++i) {
+                const CMacroStackEntry& entry = m_entries[static_cast<std::size_t>(i)];
+                if (entry.owned && entry.list)
+                    ReturnToPool(entry.list);
+            }
+            m_entries.resize(static_cast<std::size_t>(first));
+            return;
+        }
+        RecycleRange(first, last);
+    }
     // An owned list of the symbol's type for a local variable; the new entry's
     // index relative to the base. A symbol without a list type is the run-time
     // error without location.
     std::int64_t PushDeclared(CMacroSymbol* symbol);
-    std::int64_t PushList(MList* list, bool owned);
+    std::int64_t PushList(MList* list, bool owned)
+    {
+        m_entries.push_back({list, owned, false, nullptr});
+        return EntryCount() - m_base - 1;
+    }
+    // A literal's value list, pushed without a copy and marked constant.
+    void PushConstant(MList* list) { m_entries.push_back({list, false, true, nullptr}); }
     void Reserve();
 
     std::int64_t EntryCount() const { return static_cast<std::int64_t>(m_entries.size()); }
@@ -73,7 +146,33 @@ public:
     std::vector<std::int64_t>& ResultIndices() { return m_resultIndices; }
 
 private:
-    void ReturnToPool(MList* list);
+    // Clears the list and files it in the pool of its class; a list of no
+    // pooled class (it cannot have come from a pool) is deleted.
+    void ReturnToPool(MList* list) noexcept
+    {
+        const std::type_info& type = typeid(*list);
+        if (type == typeid(IntList))
+            Return(m_intPool, list);
+        else if (type == typeid(RealList))
+            Return(m_realPool, list);
+        else if (type == typeid(BoolList))
+            Return(m_boolPool, list);
+        else if (type == typeid(PointList))
+            Return(m_pointPool, list);
+        else if (type == typeid(StringList))
+            Return(m_stringPool, list);
+        else if (type == typeid(EntityList))
+            Return(m_entityPool, list);
+        else
+            delete list;
+    }
+    template <class TList> static void Return(CMacroListPool<TList>& pool, MList* list) noexcept
+    {
+        auto* typed = static_cast<TList*>(list);
+        typed->TList::Clear();
+        pool.Return(typed);
+    }
+    void RecycleRange(std::int64_t first, std::int64_t last);
 
     std::vector<CMacroStackEntry> m_entries;
     std::int64_t m_base = 0;
