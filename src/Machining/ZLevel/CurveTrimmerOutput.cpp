@@ -30,6 +30,9 @@ constexpr double kFirstNearestReach = 16.0;     // tolerances
 constexpr double kSmallestNearestReach = 1e-3;  // mm, should the tolerance be 0
 // Search radius of the scan-line inside test of overlapping loops.
 constexpr double kScanInsideReach = 1.0;  // mm
+// How far a stretch must stay from the other level, relative to the size of
+// its coordinates, beyond the rounding of the level's segments to floats.
+constexpr double kClearStretchRounding = 1e-6;
 
 bool HasSignalFlag(const CGridVal& code)
 {
@@ -435,6 +438,9 @@ void CurveTrimmer::CopyLoop(const MeasureData& source, const MeasureData& other,
 bool CurveTrimmer::GougeCheck(const TMsArray& points, const TGridC& grid,
                               const MeasureData& measure, const std::vector<bool>* skip) const
 {
+    bool known = false;
+    bool inside = false;
+    Cxy<double> last{0, 0};
     for (std::uint64_t i = 0; i < grid.count; ++i) {
         if (skip && i < skip->size() && (*skip)[i])
             continue;
@@ -452,8 +458,30 @@ bool CurveTrimmer::GougeCheck(const TMsArray& points, const TGridC& grid,
                                 grid.values[i].Kind() == 4};
             sample = arc.PointAtParameter(0.5);
         }
-        if (measure.InteriorDistance(sample, measure.Radius * kInteriorReach) < -measure.Radius)
+        // Between samples joined by a stretch clear of the other level the
+        // inside test cannot change its answer (the other level's loops are
+        // closed): the previous sample's answer holds and the ray walk over
+        // the cells above is saved. A clear stretch also keeps the sample
+        // farther than the radius from the other level.
+        if (known && measure.OtherLoopsClosed) {
+            const double size = std::max(
+                {std::abs(sample.x), std::abs(sample.y), std::abs(last.x), std::abs(last.y)});
+            const double margin = 2 * measure.Radius + kClearStretchRounding * (1 + size);
+            const SDistanceLam d = LineToSegmentsDistance2D(
+                {last.x, last.y, 0}, {sample.x, sample.y, 0}, 2 * margin, *measure.OtherBoxSet);
+            if (d.dist > margin) {
+                if (!inside)
+                    return true;
+                last = sample;
+                continue;
+            }
+        }
+        const double d = measure.InteriorDistance(sample, measure.Radius * kInteriorReach);
+        if (d < -measure.Radius)
             return true;
+        known = true;
+        inside = d > 0;
+        last = sample;
     }
     return false;
 }

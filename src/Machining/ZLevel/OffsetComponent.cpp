@@ -178,6 +178,9 @@ void OffsetComponent(IOffsetComponentPlan& plan, CLevelPasses& record, VoiDiagra
     CPipeThinToolpath& output = plan.OutputPasses();
     CPipeThinSettings thinOffsets = plan.OutputSettings();
     thinOffsets.tolerance = plan.RealParameter(kParamThinOffsetCurveTolerance);
+    // The plan may share this toolpath with scratch work of its own (the
+    // horizontal area's flat-area loops): the component's passes start alone.
+    output.Clear();
     output.Init(plan.OutputSettings(), thinOffsets);
     output.switchRule = true;
     output.compareSignals = contactOnly;

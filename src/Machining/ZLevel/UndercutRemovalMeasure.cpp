@@ -102,6 +102,12 @@ MeasureData::MeasureData(const FMsArray& points, const FGridC* grids, std::uint6
             m_otherRows->push_back(FGridC());
             continue;
         }
+        if (codes.size() >= 2) {
+            const Cxyz<float> first = otherPoints.Point(codes.front().PointIndex());
+            const Cxyz<float> end = otherPoints.Point(codes.back().PointIndex());
+            if (first.x != end.x || first.y != end.y)
+                OtherLoopsClosed = false;
+        }
         for (std::size_t p = 1; p < codes.size(); ++p) {
             const Cxyz<float> a = otherPoints.Point(codes[p - 1].PointIndex());
             const Cxyz<float> b = otherPoints.Point(codes[p].PointIndex());

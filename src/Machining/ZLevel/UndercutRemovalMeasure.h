@@ -119,6 +119,8 @@ public:
     std::int64_t OtherFirstLoop = -1;
     std::shared_ptr<ToolBoxSetRaw> OtherBoxSet;
     bool SeveralFirstLoops = false;
+    // Every closed loop of the other level ends where it starts.
+    bool OtherLoopsClosed = true;
 
 private:
     std::vector<std::vector<CGridVal>> m_codes;

@@ -11,6 +11,7 @@
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/ZLevel/ZBandProfile.h"
+#include "Tessellation/TessToolpathKinds.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/ZLevel/EvaZProfilePlan.h"
 
@@ -313,11 +314,68 @@ void EvaZProfilePlan::StepLevel(LiveWorkUnit& unit)
 
 bool EvaZProfilePlan::StepStockShaft(double height, LiveWorkUnit& unit)
 {
-    (void)height;
-    (void)unit;
-    // The stock left around the shaft needs the flat-area profiles of the
-    // horizontal-area plan; until they exist no step qualifies.
-    return false;
+    const std::size_t n = ProfileAreaBoxSets.size();
+    if (n < 2)
+        return false;
+    const double negative = GetRealParameter(AreaClearStockNegativeThickness);
+    const double top = height + ShaftHeight;
+    const auto within = [&](const EvaToolBoxTotalProfileArea& set) {
+        return set.height >= height && set.height <= top;
+    };
+    const CCutter& tool = GetCutter();
+    double best = -1;
+    bool found = false;
+    for (std::size_t k = 1; k < n; ++k) {
+        EvaToolBoxTotalProfileArea& upper = *ProfileAreaBoxSets[k - 1].Get();
+        EvaToolBoxTotalProfileArea& lower = *ProfileAreaBoxSets[k].Get();
+        if (within(upper) && within(lower)) {
+            // The stock a level leaves stands off its passes by the cutter's
+            // radius where the shaft meets it, less the allowance.
+            const double s = negative + tool.RadiusAtHeight(top - lower.height, -1);
+            if (!found || best < s) {
+                PreviousWeave.xFibres.ClearIntervals();
+                PreviousWeave.yFibres.ClearIntervals();
+                PreviousWeave.FillFromToolBoxSet(lower, static_cast<float>(std::abs(s)),
+                                                 s > 0 ? 1 : (s < 0 ? -1 : 0), false);
+                if (!found) {
+                    ProbeWeave.CopyIntervals(PreviousWeave);
+                } else {
+                    ProbeWeave.xFibres.MergeIntervals(PreviousWeave.xFibres);
+                    ProbeWeave.yFibres.MergeIntervals(PreviousWeave.yFibres);
+                }
+                best = s;
+                found = true;
+            }
+        }
+        unit.SetProgress(static_cast<float>(k) / static_cast<float>(n - 1));
+    }
+    if (!found)
+        return false;
+
+    // What the passes cleared becomes the stock they left; outside the
+    // boundary nothing was cleared either.
+    ProbeWeave.xFibres.Invert(true);
+    ProbeWeave.yFibres.Invert(true);
+    ProbeWeave.CloseBorders();
+    PreviousWeave.xFibres.ClearIntervals();
+    PreviousWeave.yFibres.ClearIntervals();
+    PreviousWeave.FillFromToolBoxSet(*levelBoxSet, -0.0f, 0, true);
+    ProbeWeave.xFibres.MergeIntervals(PreviousWeave.xFibres);
+    ProbeWeave.yFibres.MergeIntervals(PreviousWeave.yFibres);
+
+    BuildFlatAreaProfiles(true, -1.0, top - negative);
+    CEntityKey key = kNoEntity;
+    EntityList frags;
+    {
+        LiveWorkUnit detached;
+        flatAreaPasses[0].WriteToolpath(key, Database(), frags, nullptr, kTypeTessToolpathMill,
+                                        detached, static_cast<std::int32_t>(OutputFrags().Size()));
+    }
+    if (!frags.IsEmpty())
+        StockShaftBoxSets.emplace_back().Assign(
+            std::make_unique<EvaToolBoxFrags>(Database(), frags));
+    StockHeight = height;
+    return true;
 }
 
 // The pass kind of a traced weave loop.

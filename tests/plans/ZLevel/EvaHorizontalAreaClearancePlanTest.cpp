@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "plans/ZLevel/ZLevelEngineFixture.h"
 
@@ -51,13 +54,16 @@ CEntityKey MakePlateWithBlock(CEntityDatabase& database)
 // block, or over the engine fixture's two triangles.
 struct SFlatPlan
 {
-    explicit SFlatPlan(bool withFlats, const char* flatAreaSize = "1")
+    explicit SFlatPlan(bool withFlats, const char* flatAreaSize = "1",
+                       std::initializer_list<std::pair<std::int32_t, const char*>> texts = {})
         : z(kHorizontalArea,
             {{PosZHi, "25"}, {PosZLo, "5"}, {HorizontalFlatAreaSize, flatAreaSize}})
     {
         // One evaluator over a plan at a time: each holds the plan's frag
         // adjacency for writing.
         z.engine.reset();
+        for (const auto& [id, text] : texts)
+            z.SetText(z.plan, id, text);
         if (withFlats) {
             CEntityKey collection = kNoEntity;
             {
@@ -222,11 +228,126 @@ TEST(EvaHorizontalAreaClearancePlan, EachFlatGetsPassesLinkedToTheLevelAboveIt)
     }
     // The block's top and the plate's ring.
     ASSERT_GE(flats.size(), 2u);
+    std::vector<float> heights;
     for (const CEntityKey key : flats) {
         CEntityHolderR<CTessToolpathHorizontalArea> flat(&f.z.database, key);
         ASSERT_NE(flat->companionKey, kNoEntity);
         EXPECT_EQ(store.GetEntityType(flat->companionKey), kTypeTessToolpathAreaClear);
+        // The toolpath linked to is the level just above the flat, and its
+        // outline holds every point of the flat's passes.
+        CEntityHolderR<CTessLinearBase> above(&f.z.database, flat->companionKey);
+        const FMsArray flatPoints(flat->points);
+        const FMsArray abovePoints(above->points);
+        ASSERT_GT(flatPoints.PointCount(), 0u);
+        ASSERT_GT(abovePoints.PointCount(), 0u);
+        const float z = flatPoints.Point(0).z;
+        heights.push_back(z);
+        for (const GridC& g : flat->passes) {
+            FGridC pass(g);
+            for (std::uint64_t k = 0; k < pass.count; ++k) {
+                const CGridVal code = GetGridPoint(pass, k);
+                if (code.IsArcCentre())
+                    continue;
+                const Cxyz<float> p = flatPoints.Point(code.PointIndex());
+                // The flat's outermost passes may run along the outline.
+                EXPECT_GE(MeasureInteriorDistanceToGrids(Cxy<float>{p.x, p.y}, *above), -1e-3)
+                    << p.x << ", " << p.y << " at " << z;
+            }
+        }
     }
+    // Both flats have their passes, highest first.
+    EXPECT_NEAR(heights.front(), 20 + f.engine->thickness, 1e-3);
+    EXPECT_NEAR(heights.back(), 10 + f.engine->thickness, 1e-3);
     // The edge offsets run with cutters of their own.
     EXPECT_EQ(f.engine->GetCutter().radius, radius);
+}
+
+namespace {
+// What a run wrote into the flats' toolpaths: the pass kinds, the box of the
+// outer loops (kind 30) of each flat by its height, and the nearest the
+// cutter's axis comes to the block's sides at the plate's height.
+struct SFlatPasses
+{
+    std::vector<std::int32_t> kinds;
+    std::map<float, FloatBox> outer;
+    double nearestToBlock = 1e9;
+};
+
+SFlatPasses ReadFlatPasses(SFlatPlan& f)
+{
+    SFlatPasses out;
+    CEntityHolderR<CMachiningPassesCollection> passes(
+        &f.z.database, f.engine->GetPlan().FindOutputKey(MachiningPasses));
+    CEntityStore& store = f.z.database.GetEntityStore();
+    std::vector<CEntityKey> seen;
+    for (const CEntityKey member : passes->GetMembers().Elements()) {
+        if (store.GetEntityType(member) != kTypeToolpathFrag)
+            continue;
+        CEntityHolderR<CToolpathFrag> frag(&f.z.database, member);
+        const CEntityKey key = frag->toolpathKey;
+        if (store.GetEntityType(key) != kTypeTessToolpathHorizontalArea ||
+            std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(key);
+        CEntityHolderR<CTessLinearBase> flat(&f.z.database, key);
+        const FMsArray points(flat->points);
+        for (const GridC& g : flat->passes) {
+            out.kinds.push_back(static_cast<std::int32_t>(g.passKind));
+            FGridC pass(g);
+            for (std::uint64_t k = 0; k < pass.count; ++k) {
+                const CGridVal code = GetGridPoint(pass, k);
+                if (code.IsArcCentre())
+                    continue;
+                const Cxyz<float> p = points.Point(code.PointIndex());
+                if (g.passKind == kOuterLoopKind)
+                    out.outer[std::round(p.z)].Extend(p);
+                if (std::round(p.z) == 10)
+                    out.nearestToBlock = std::min(out.nearestToBlock,
+                                                  std::hypot(std::max(std::abs(p.x) - 15.0, 0.0),
+                                                             std::max(std::abs(p.y) - 15.0, 0.0)));
+            }
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// The edge offsets of whole runs over the plate and block. The tip offset
+// moves the outer passes of both flats out from the flats' own edges by
+// itself (in when negative); whatever the offsets, the flats' toolpaths hold
+// only their offset passes, and the cutter (10 in radius) stays off the
+// block's sides at the plate. A wall offset of 0 once left the flat-area
+// loops in the toolpath that the flats' offset passes are written from.
+TEST(EvaHorizontalAreaClearancePlan, TheTipOffsetMovesTheFlatPassesOfARun)
+{
+    const double radius = 10;
+    for (const char* wall : {"0", "1"}) {
+        std::map<float, FloatBox> atZero;
+        for (const auto& [tip, move] :
+             {std::pair{"0", 0.0f}, std::pair{"1", 1.0f}, std::pair{"-1", -1.0f}}) {
+            SCOPED_TRACE(std::string("wall ") + wall + " tip " + tip);
+            SFlatPlan f(true, "1",
+                        {{HorizontalWallEdgeOffsetOut, wall}, {HorizontalTipEdgeOffsetIn, tip}});
+            ASSERT_EQ(f.engine->GetCutter().radius, radius);
+            ASSERT_TRUE(f.engine->Evaluate(nullptr));
+            const SFlatPasses passes = ReadFlatPasses(f);
+            for (const std::int32_t kind : passes.kinds)
+                EXPECT_TRUE(kind == 30 || kind == 31 || kind == 32) << kind;
+            // Round the block's corners the race curves stand within their
+            // chord tolerance.
+            EXPECT_GE(passes.nearestToBlock, radius - 0.01);
+            ASSERT_EQ(passes.outer.size(), 2u);
+            if (move == 0)
+                atZero = passes.outer;
+            for (const auto& [z, box] : passes.outer) {
+                SCOPED_TRACE(z);
+                ASSERT_TRUE(atZero.count(z));
+                const FloatBox& zero = atZero.at(z);
+                EXPECT_NEAR(box.xmax, zero.xmax + move, 1e-3);
+                EXPECT_NEAR(box.xmin, zero.xmin - move, 1e-3);
+                EXPECT_NEAR(box.ymax, zero.ymax + move, 1e-3);
+                EXPECT_NEAR(box.ymin, zero.ymin - move, 1e-3);
+            }
+        }
+    }
 }

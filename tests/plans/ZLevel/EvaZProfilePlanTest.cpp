@@ -992,3 +992,166 @@ TEST(EvaZProfilePlan, SubdividedWaterlineOfACurvedWallStaysOnTheContact)
     EXPECT_EQ(plain.sideProfiles, 0u);
     EXPECT_GT(refined.sideProfiles, 0u);
 }
+
+namespace {
+// A written area-clearance record of one closed outline round the box at z,
+// filed as a profile area of its level.
+void AddProfileArea(SZLevelDatabase& db, EvaZProfilePlan& engine, float x0, float y0, float x1,
+                    float y1, double z)
+{
+    const auto f = static_cast<float>(z);
+    SZLevelToolpath record;
+    record.toolpathType = kTypeTessToolpathAreaClear;
+    record.passPoints = TMsArray(true, 0, 0, f);
+    TGridC grid;
+    grid.passKind = kOuterLoopKind;
+    grid.closed = true;
+    for (const Cxy<float>& p : {Cxy<float>{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}}) {
+        grid.Append(CGridVal::FromCode(record.passPoints.PointCount()));
+        record.passPoints.AppendPoint({p.x, p.y, f});
+    }
+    record.passGrids.push_back(grid);
+    record.toolpathKeys.Add(record.WriteToolpath(db.database, engine.ToolpathCounter, true, false));
+    engine.AddProfileAreaBoxSet({record}, z);
+}
+
+// The loops of the stock-shaft toolpath the step wrote: its height and the
+// box of each loop.
+struct SStockLoops
+{
+    std::vector<float> heights;
+    std::vector<FloatBox> boxes;
+};
+
+SStockLoops StockLoops(SZLevelDatabase& db, const EvaZProfilePlan& engine)
+{
+    SStockLoops out;
+    const EvaToolBoxFrags& set = *engine.StockShaftBoxSets.back().Get();
+    std::vector<CEntityKey> toolpaths;
+    for (const SToolBoxFragElement& element : set.frags) {
+        CEntityHolderR<CToolpathFrag> frag(&db.database, element.frag->GetEntityKey());
+        const CEntityKey key = frag->toolpathKey;
+        if (std::find(toolpaths.begin(), toolpaths.end(), key) == toolpaths.end())
+            toolpaths.push_back(key);
+    }
+    for (const CEntityKey key : toolpaths) {
+        EXPECT_EQ(db.database.GetEntityStore().GetEntityType(key), kTypeTessToolpathMill);
+        CEntityHolderR<CTessLinearBase> toolpath(&db.database, key);
+        const FMsArray points(toolpath->points);
+        for (const GridC& g : toolpath->passes) {
+            FGridC pass(g);
+            FloatBox box;
+            for (std::uint64_t k = 0; k < pass.count; ++k) {
+                const Cxyz<float> p = points.Point(GetGridPoint(pass, k).PointIndex());
+                box.Extend(p);
+                out.heights.push_back(p.z);
+            }
+            out.boxes.push_back(box);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// The stock the cleared levels above leave round the shaft: outside each
+// level's outline grown by the cutter's radius where the shaft meets that
+// level, less the negative thickness. The cutter is 6 across for 5 above its
+// tip and 8 across above that: the shaft is 5 high.
+TEST(EvaZProfilePlan, AStockShaftStepOutlinesTheStockTheLevelsAboveLeft)
+{
+    struct Case
+    {
+        double lowerLevel;  // above h
+        float outset;       // of the stock's outline from the levels' outline
+    };
+    // At the top of the shaft the cutter is 3 in radius, 5 below it 4.
+    for (const Case c : {Case{5, 3.1f}, Case{0, 4.1f}}) {
+        SCOPED_TRACE(c.lowerLevel);
+        SZLevelDatabase db;
+        const CEntityKey plan = MakeBlockPlan(db, kKindAreaClearancePasses,
+                                              {{CheckAreaClearanceStockShaft, "true"},
+                                               {ToolCutterDiameter, "6"},
+                                               {ToolCornerRadius, "0"},
+                                               {ToolFluteLength, "5"},
+                                               {ToolShankDiameter, "8"},
+                                               {AreaClearStockNegativeThickness, "0.1"}});
+        EvaAreaClearancePlan engine(db.database, plan);
+        LiveWorkUnit unit;
+        ASSERT_TRUE(engine.PrepareLevels(false, unit));
+        ASSERT_TRUE(engine.StockShaftMode);
+        ASSERT_EQ(engine.ShaftHeight, 5);
+        const double h = 10;
+        const double before = engine.StockHeight;
+
+        // Fewer than two profile areas, or a pair not both within the
+        // shaft's height above h, give no step.
+        EXPECT_FALSE(engine.StepStockShaft(h, unit));
+        AddProfileArea(db, engine, 0, 0, 30, 30, h + 6);
+        EXPECT_FALSE(engine.StepStockShaft(h, unit));
+        AddProfileArea(db, engine, 0, 0, 30, 30, h + 5);
+        EXPECT_FALSE(engine.StepStockShaft(h, unit));
+        EXPECT_EQ(engine.StockHeight, before);
+        EXPECT_TRUE(engine.StockShaftBoxSets.empty());
+
+        AddProfileArea(db, engine, 0, 0, 30, 30, h + c.lowerLevel);
+        ASSERT_TRUE(engine.StepStockShaft(h, unit));
+        EXPECT_EQ(engine.StockHeight, h);
+        ASSERT_EQ(engine.StockShaftBoxSets.size(), 1u);
+        const SStockLoops loops = StockLoops(db, engine);
+        ASSERT_FALSE(loops.heights.empty());
+        for (const float z : loops.heights)
+            EXPECT_FLOAT_EQ(z, static_cast<float>(h + 5 - 0.1));
+        ASSERT_EQ(loops.boxes.size(), 1u);
+        const FloatBox& b = loops.boxes.front();
+        EXPECT_NEAR(b.xmin, -c.outset, 1e-4);
+        EXPECT_NEAR(b.xmax, 30 + c.outset, 1e-4);
+        EXPECT_NEAR(b.ymin, -c.outset, 1e-4);
+        EXPECT_NEAR(b.ymax, 30 + c.outset, 1e-4);
+    }
+}
+
+// A whole run down the cavity with the stepped cutter (3 in radius for 5
+// above the tip, 4 above). From the level at 14 the shank keeps the cutter
+// 4 off the walls, so the flute leaves a skin 1 thick inside them, from x 15
+// to 16. With the stock-shaft steps the lower levels keep the shank 4 off
+// that skin, less the negative thickness 0.1; without them they go by the
+// walls alone and the shank runs through it.
+TEST(EvaZProfilePlan, StockShaftStepsKeepTheShankOffTheSkinTheLevelsAboveLeft)
+{
+    std::vector<FloatBox> boxes[2];
+    for (const bool stock : {false, true}) {
+        SCOPED_TRACE(stock);
+        SZLevelDatabase db;
+        const CEntityKey plan =
+            MakeCavityPlan(db, "18", "8",
+                           {{Stepdown, "2"},
+                            {ToolFluteLength, "5"},
+                            {ToolShankDiameter, "8"},
+                            {CheckAreaClearanceStockShaft, stock ? "true" : "false"}});
+        {
+            EvaAreaClearancePlan engine(db.database, plan);
+            EXPECT_TRUE(engine.Evaluate(nullptr));
+            EXPECT_EQ(engine.StockShaftMode, stock);
+            EXPECT_EQ(engine.StockShaftBoxSets.empty(), !stock);
+        }
+        // Two loops a level, levels 18 down to 8 by 2.
+        boxes[stock] = ReadPasses(db, plan).boxes;
+        ASSERT_EQ(boxes[stock].size(), 12u);
+    }
+    for (std::size_t i = 0; i < 12; i += 2) {
+        const FloatBox& outer = boxes[1][i];
+        SCOPED_TRACE(outer.zmin);
+        EXPECT_FLOAT_EQ(outer.zmin, boxes[0][i].zmin);
+        // The walls hold the flute 3 off them at 18 and 16, the shank 4 off
+        // them below.
+        const float walls = outer.zmin > 15 ? 3 : 4;
+        EXPECT_FLOAT_EQ(boxes[0][i].xmin, 15 + walls);
+        EXPECT_FLOAT_EQ(boxes[0][i].xmax, 45 - walls);
+        // The steps begin a shaft's height below the top: from 10 down.
+        const float off = outer.zmin > 11 ? 15 + walls : 19.9f;
+        EXPECT_NEAR(outer.xmin, off, 1e-4);
+        EXPECT_NEAR(outer.xmax, 60 - off, 1e-4);
+        EXPECT_NEAR(outer.ymin, off + 5, 1e-4);
+        EXPECT_NEAR(outer.ymax, 55 - off, 1e-4);
+    }
+}
