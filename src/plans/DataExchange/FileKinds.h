@@ -16,8 +16,8 @@ inline constexpr std::int32_t kParamFileName = 6807;
 // 20 Marlstone and Veldra parts, 21 STEP. Any thread; nothing is loaded.
 
 // 0 when the content of the file is of the kind of code (1 to 17), else 1;
-// for IGES also 2 when the file cannot be opened. Kinds whose readers give no
-// content rule match by their file name's extension.
+// for IGES also 2 when the file cannot be opened. Codes 12 to 15 match by the
+// extension, 17 by the document kind, 2 and 8 only through an installed reader.
 int FileMatchesType(const CString& path, std::int32_t code);
 
 // 1, 2 or 3 for a SolidWorks part, assembly or drawing name, else 0.
