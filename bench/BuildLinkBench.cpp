@@ -139,7 +139,9 @@ void BM_BuildLink(benchmark::State& state, std::int32_t style)
 
     std::int64_t allocations = 0, nodes = 0, failed = 0;
     std::uint64_t systemBytes = 0;
-    double length = 0;
+    double length = 0, chord = 0;
+    for (const SPair& pair : pairs)
+        chord += Length(pair.end - pair.start);
     for (auto _ : state) {
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             const std::int64_t before = g_allocations;
@@ -162,6 +164,8 @@ void BM_BuildLink(benchmark::State& state, std::int32_t style)
     state.counters["links_per_s"] = benchmark::Counter(links, benchmark::Counter::kIsRate);
     state.counters["nodes_per_link"] = static_cast<double>(nodes) / links;
     state.counters["failed"] = static_cast<double>(failed);
+    state.counters["mean_length_mm"] = length / links;
+    state.counters["mean_chord_mm"] = chord / static_cast<double>(pairs.size());
     state.counters["new_after_first"] = static_cast<double>(allocations);
     state.counters["heap_bytes_after_first"] = static_cast<double>(systemBytes);
 }
