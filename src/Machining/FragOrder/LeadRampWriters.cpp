@@ -379,6 +379,112 @@ bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
     return WriteProfileRamp(toolpath, frag, positions, top, backwards);
 }
 
+namespace {
+// The pass's last point and the new end nearly opposite about the circle's
+// centre: the arc between them is ambiguous, so it goes through the bottom.
+constexpr double kOppositeCosine = -0.998;
+
+Cxyz<double> Raised(Cxyz<double> p, double offset)
+{
+    p.z += offset;
+    return p;
+}
+
+// The angle at c between p and q (radians); 0 when either coincides with c.
+double AngleAt(const Cxyz<double>& c, const Cxyz<double>& p, const Cxyz<double>& q)
+{
+    const Cxyz<double> u = Unit({p.x - c.x, p.y - c.y, p.z - c.z});
+    const Cxyz<double> v = Unit({q.x - c.x, q.y - c.y, q.z - c.z});
+    return std::acos(std::clamp(u.x * v.x + u.y * v.y + u.z * v.z, -1.0, 1.0));
+}
+}  // namespace
+
+void RollLeadAlongFrag(CPipeThinToolpath& toolpath, CFragIterator& walk, SRollingLead& lead,
+                       double radius, bool forwards, double heightOffset)
+{
+    bool moved = false;
+    do {
+        if (!walk.loaded)
+            continue;
+        if (IsHelicalKind(walk.kind)) {
+            toolpath.AddArcPoint(Raised(walk.end, heightOffset), {walk.centre.x, walk.centre.y},
+                                 walk.radius, walk.IsHelixSegment(), false, true);
+            lead.point = walk.end;
+            moved = false;
+            continue;
+        }
+        const double dx = walk.end.x - lead.point.x;
+        const double dy = walk.end.y - lead.point.y;
+        const double l = std::hypot(dx, dy);
+        if (!(l > 0))
+            continue;
+        // The circle stands on the cut at the length still to go: its
+        // centre R - s ahead along the piece, sqrt(R^2 - (R - s)^2) up.
+        const double sense = forwards ? 1.0 : -1.0;
+        const Cxyz<double> d{sense * dx / l, sense * dy / l, 0};
+        const double t = radius - lead.remaining;
+        const double w = std::sqrt(std::max(0.0, radius * radius - t * t));
+        lead.centre = {lead.point.x + t * d.x, lead.point.y + t * d.y, lead.point.z + w};
+        const double next = lead.remaining + sense * l;
+        const double u = radius - next;
+        const Cxyz<double> end{walk.end.x, walk.end.y,
+                               lead.centre.z - std::sqrt(std::max(0.0, radius * radius - u * u))};
+        if (walk.EndIsExact()) {
+            const Cxyz<double> last = toolpath.lastPoint;
+            const Cxyz<double> raisedCentre = Raised(lead.centre, heightOffset);
+            if (std::cos(AngleAt(raisedCentre, Raised(end, heightOffset), last)) <= kOppositeCosine)
+                toolpath.AddVerticalArcPoint(Raised(lead.centre, heightOffset - radius),
+                                             raisedCentre, radius, false);
+            toolpath.AddVerticalArcPoint(Raised(end, heightOffset), raisedCentre, radius, false);
+            moved = false;
+        } else {
+            moved = true;
+        }
+        lead.angleSum += sense * AngleAt(lead.centre, lead.point, end);
+        lead.remaining = next;
+        lead.point = end;
+    } while (walk.Next());
+    if (moved)
+        toolpath.AddVerticalArcPoint(Raised(lead.point, heightOffset),
+                                     Raised(lead.centre, heightOffset), radius, false);
+}
+
+void AppendFragLeadArc(CPipeThinToolpath& toolpath, const CFragQueries& frag, const FragPosition& a,
+                       const FragPosition& b, const std::optional<Cxyz<double>>& start,
+                       double radius, std::int32_t laps, bool leadOut, double extraLength,
+                       double startAngle, double heightOffset)
+{
+    const double section = frag.GetFragLengthBetween(a, b);
+    const double loop = frag.GetFragLength();
+    SRollingLead lead;
+    if (leadOut) {
+        lead.point = start.value_or(a.point);
+        lead.remaining = extraLength;
+        lead.angleSum = std::acos(-1.0) / 2 - startAngle;
+    } else {
+        lead.point = a.point;
+        lead.remaining = section + std::max(laps, 0) * loop + extraLength;
+    }
+    const auto lapsRound = [&](bool forwards) {
+        // Laps only go round a closed frag; each has a length to walk.
+        if (!frag.GetFrag().closed || !(loop > 0))
+            return;
+        for (std::int32_t lap = 0; lap < laps; ++lap) {
+            CFragIterator whole(frag, false);
+            RollLeadAlongFrag(toolpath, whole, lead, radius, forwards, heightOffset);
+        }
+    };
+    if (!leadOut)
+        lapsRound(false);
+    if (section > 0) {
+        CFragIterator walk(frag, a, b);
+        RollLeadAlongFrag(toolpath, walk, lead, radius, leadOut, heightOffset);
+    }
+    if (leadOut)
+        lapsRound(true);
+    toolpath.AddPoint(Raised(lead.point, heightOffset), true);
+}
+
 SLinkerEvaluatorRecord InitEvaluatorRecord(std::int64_t value)
 {
     SLinkerEvaluatorRecord record;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -127,6 +128,37 @@ bool WriteClosedProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& fra
                             const std::vector<SRampPosition>& positions, double top);
 bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
                           const std::vector<SRampPosition>& positions, double top, bool backwards);
+
+// The running state of a rolling lead: where the cutter stands, the centre
+// of the vertical circle it rolls on, the length of cut still to go and the
+// angle swept so far (radians).
+struct SRollingLead
+{
+    Cxyz<double> point;
+    Cxyz<double> centre;
+    double remaining = 0;  // mm
+    double angleSum = 0;
+};
+
+// Rolls the lead along the walk's segments: each straight piece is written
+// as a vertical arc of the radius whose height follows the circle laid along
+// the cut, the length growing (forwards) or shrinking as it goes; an arc of
+// the cut is written as it stands. All heights are written raised by the
+// offset. The lead's point ends at the last vertex reached.
+void RollLeadAlongFrag(CPipeThinToolpath& toolpath, CFragIterator& walk, SRollingLead& lead,
+                       double radius, bool forwards, double heightOffset);
+
+// A vertical lead of the radius laid along the frag from a to b into the
+// current pass: a lead-in starts at a with the whole length to go (the
+// section, the laps of a closed frag walked before it and the extra length)
+// and rolls down onto the cut; a lead-out starts at the given point with the
+// extra length and rolls up, then walks its laps after the section. The
+// lead's last point is always written, so a lead of no length writes that
+// point alone.
+void AppendFragLeadArc(CPipeThinToolpath& toolpath, const CFragQueries& frag, const FragPosition& a,
+                       const FragPosition& b, const std::optional<Cxyz<double>>& start,
+                       double radius, std::int32_t laps, bool leadOut, double extraLength,
+                       double startAngle, double heightOffset);
 
 // What the general linker keeps of the evaluators it opens: a value of its
 // own, the evaluators held shared, the keys they stand for and a count. Its

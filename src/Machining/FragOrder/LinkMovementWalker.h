@@ -1,23 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Core/Cxyz.h"
-
-// Flags of a link movement's move.
-inline constexpr std::uint8_t kConnectVerticalArcCentre = 2;  // to the next move
-inline constexpr std::uint8_t kConnectVerticalArcSense = 4;
-inline constexpr std::uint8_t kConnectHorizontalArcCentre = 8;  // to the next move
-inline constexpr std::uint8_t kConnectHorizontalArcSense = 16;
-
-// One move of a link movement: a point, or an arc's centre when a centre
-// flag is set (the arc runs from the move before to the move after it).
-struct CSCutLConnect
-{
-    Cxyz<double> point{};
-    std::uint8_t flags = 0;
-    CSCutLConnect* previous = nullptr;
-    CSCutLConnect* next = nullptr;
-};
+#include "Machining/FragOrder/LinkPathNode.h"
 
 // Steps through the moves of a link movement one piece at a time, forwards
 // or against the list's order, to measure lengths along the link and place

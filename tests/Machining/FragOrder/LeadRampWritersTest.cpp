@@ -334,3 +334,22 @@ TEST(LeadRampWriters, InitEvaluatorRecordIsEmptyOnTheThreadHeap)
     EXPECT_EQ(record.keys.Size(), 0u);
     EXPECT_EQ(record.evaluators.get_allocator().Heap(), GetThreadHeap());
 }
+
+TEST(LeadRampWriters, RollingLeadOfNoLengthWritesOnlyItsFinalPoint)
+{
+    SOrderFixture f;
+    const CEntityKey frag = f.FragsOf({{{{0, 0, 0}, {10, 0, 0}}}})[0];
+    const CFragQueriesHolder queries(f.database, frag, Quaternion{0, 0, 0, 1}, 0);
+    const FragPosition a = queries.Get()->GetFragStartPosition();
+    for (const bool leadOut : {false, true}) {
+        SCOPED_TRACE(leadOut ? "lead-out" : "lead-in");
+        CPipeThinToolpath toolpath;
+        toolpath.StartPassOfKind({0, 0, 20});
+        AppendFragLeadArc(toolpath, *queries.Get(), a, a, std::nullopt, 5, 0, leadOut, 0, 0, 1);
+        const std::vector<PipePoint> points = PassPoints(toolpath);
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_NEAR(points[1].x, 0, 1e-9);
+        EXPECT_NEAR(points[1].y, 0, 1e-9);
+        EXPECT_NEAR(points[1].z, 1, 1e-9);
+    }
+}

@@ -19,7 +19,8 @@ TEST(CLinkMovementWalker, ArcPiecesByEitherCentreFlag)
                  {1 | 4 | 16 | 32 | 64 | 128, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.flags));
-        const CSCutLConnect move{{0, 0, 0}, c.flags};
+        CSCutLConnect move;
+        move.kindFlags = c.flags;
         const CLinkMovementWalker walker{&move};
         EXPECT_EQ(walker.IsArc(), c.arc);
     }
@@ -37,8 +38,9 @@ TEST(CLinkMovementWalker, SenseFollowsSideAndReversedFlags)
         for (const std::uint8_t other : {0, 1 | 2 | 4 | 8 | 32 | 64 | 128}) {
             SCOPED_TRACE(testing::Message()
                          << int(c.side) << " " << int(c.reversed) << " " << int(other));
-            const CSCutLConnect set{{0, 0, 0}, static_cast<std::uint8_t>(other | 16)};
-            const CSCutLConnect clear{{0, 0, 0}, other};
+            CSCutLConnect set, clear;
+            set.kindFlags = static_cast<std::uint8_t>(other | 16);
+            clear.kindFlags = other;
             EXPECT_EQ((CLinkMovementWalker{&set, c.side, c.reversed}.IsClockwise()),
                       c.clockwiseWhenSet);
             EXPECT_EQ((CLinkMovementWalker{&clear, c.side, c.reversed}.IsClockwise()),

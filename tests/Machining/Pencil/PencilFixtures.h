@@ -149,8 +149,10 @@ public:
                 }
         m_surfaces =
             std::make_unique<EvaBoxSet>(m_database, m_collection, IdentityOrientation(), 0);
-        m_surfaces->BuildForCutter(floor, radius + overthickness, corner + overthickness,
-                                   {box[0], box[1], box[2], box[3], box[4], box[5], box[6]}, 1.0f);
+        m_surfaces->BuildForCutter(
+            floor, radius + overthickness, corner + overthickness,
+            {static_cast<std::int32_t>(box[0]), box[1], box[2], box[3], box[4], box[5], box[6]},
+            1.0f);
     }
 
     ToolBoxSet& PencilToolBoxSet() override { return *m_boundary.set; }

@@ -10,6 +10,7 @@
 #include "Database/DatabaseFactory.h"
 #include "Machining/Tools/CutterOutline.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/Toolpath/FragBoundaryTrim.h"
 #include "Tessellation/TessToolpathCollections.h"
@@ -155,4 +156,16 @@ EntityList EvaMachiningBasePlan::TrimToSurfaces(const EntityList& frags, LiveWor
 {
     LiveWorkUnit child(unit, 0.9f);
     return TrimEntityListToSurfaces(surfaceTrimming, frags, child);
+}
+
+SDropContact EvaMachiningBasePlan::DropLinkCutter(const Cxyz<double>& point, double startHeight)
+{
+    return ::DropLinkCutter(Surfaces(), GetCutter(), m_linkClearanceCutter, m_linkClearanceIsZero,
+                            point, startHeight);
+}
+
+void EvaMachiningBasePlan::SetLinkClearanceCutter(const CCutter& clearance, bool clearanceIsZero)
+{
+    m_linkClearanceCutter = clearance;
+    m_linkClearanceIsZero = clearanceIsZero;
 }

@@ -14,6 +14,7 @@
 #include "plans/Framework/Machining/EvaMachiningBasePlanShaftGrid.h"
 
 class EvaBoxSet;
+struct SDropContact;
 class LiveWorkUnit;
 class ToolBoxSet;
 
@@ -86,6 +87,15 @@ public:
     static void BuildToolCutters(EvaPlan& plan, double shaftRadius, double cornerRadius,
                                  double axialThickness, CCutter& cutter, CCutter& grown);
 
+    // The link cutter dropped at the point's XY from the start height onto
+    // the surfaces: the machining cutter while the link clearance is zero,
+    // else the clearance cutter; never below the start height.
+    SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight);
+    // The machining cutter grown by the link clearance, and whether that
+    // clearance is zero; the linking evaluator sets them once per run.
+    void SetLinkClearanceCutter(const CCutter& clearance, bool clearanceIsZero);
+    const CCutter& LinkClearanceCutter() const { return m_linkClearanceCutter; }
+
     const SStepControl& StepControl() const { return m_stepControl; }
     const CBoxGrid& ShaftGrid() const { return m_shaftGrid; }
     const std::vector<SShaftProfileCell>& ShaftCells() const { return m_cells; }
@@ -124,4 +134,6 @@ private:
     std::unique_ptr<CEntityHolderW<CFragAdjacency>> m_adjacency;
     CEntityKey m_adjacencyKey = kNoEntity;
     EntityList m_outputFrags;
+    CCutter m_linkClearanceCutter;
+    bool m_linkClearanceIsZero = true;
 };

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+
+#include "Core/Cxyz.h"
+class CCutter;
+class EvaBoxSet;
+struct SDropContact;
+class CEntityDatabase;
+class SampleSpacingTest;
+
+// What a link move reads of the linker that builds it: the two cutters, the
+// surfaces and protected surfaces, the passes family, the horizontal-area
+// region flag, the vertical lead radii, the level step, the link drop and
+// the spacing limits. The general linker's evaluator answers it; every
+// answer stays the same for one linking run. Read on the linker's thread.
+class ILinkMoveLinker
+{
+public:
+    virtual ~ILinkMoveLinker() = default;
+
+    virtual const CCutter& MachiningCutter() const = 0;
+    // The machining cutter grown by the link clearance.
+    virtual const CCutter& ClearanceCutter() const = 0;
+    virtual EvaBoxSet& SurfacesBoxSet() = 0;
+    // Null when there is none, it is empty, or it is the surfaces' own.
+    virtual EvaBoxSet* ProtectedBoxSet() = 0;
+    virtual std::int32_t PassesFamily() const = 0;  // the passes kind code
+    virtual bool HorizontalAreaRegions() const = 0;
+    virtual double LeadInRadius() const = 0;   // mm
+    virtual double LeadOutRadius() const = 0;  // mm
+    // Positive for level passes: the step down between levels (mm).
+    virtual double LevelStep() const = 0;
+    // The link cutter dropped at the point's XY from the start height onto
+    // the surfaces; never below the start height.
+    virtual SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) = 0;
+    virtual const SampleSpacingTest& SpacingTest() const = 0;
+    virtual CEntityDatabase& Database() = 0;
+    // The length factor of a surface ramp's tangents (mm).
+    virtual double SurfaceRampTangentFactor() = 0;
+};
+
+// The link cutter's drop shared by the linker's evaluators: the machining
+// cutter when the link clearance is zero, else the clearance cutter.
+SDropContact DropLinkCutter(EvaBoxSet& surfaces, const CCutter& machining, const CCutter& clearance,
+                            bool clearanceIsZero, const Cxyz<double>& point, double startHeight);

@@ -1,0 +1,801 @@
+#include "Machining/FragOrder/LinkMovementBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Exceptions.h"
+#include "Core/FloatCompare.h"
+#include "Core/LogFile.h"
+#include "Core/Messages.h"
+#include "Database/EntityDatabase.h"
+#include "Geometry/ArcSpan2D.h"
+#include "Geometry/IntervalList.h"
+#include "Geometry/PointFunctions.h"
+#include "Geometry/PolygonCheck.h"
+#include "Geometry/VerticalArc.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/FragOrder/FragOrderTables.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
+#include "Machining/ToolBoxSet/RadialMeasures.h"
+#include "Machining/ToolBoxSet/SampleSpacing.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+
+namespace {
+// Search radius of the inside test of a region boundary (mm).
+constexpr double kRegionInsideRadius = 0.0001;
+// Tolerance of the crossings of a piece with a region boundary (mm).
+constexpr double kRegionCrossingTolerance = 0.01;
+// Crossings this near a piece's ends are its ends.
+constexpr double kCrossingLow = 1e-7;
+constexpr double kCrossingHigh = 0.9999999;
+// A region whose high height lies this little below a piece still counts.
+constexpr double kRegionHeightMargin = 0.001;  // mm
+// A horizontal arc sweeping more than this pseudo-angle is split first.
+constexpr double kHorizontalSweepLimit = 0.2;
+// Beyond this pseudo-angle the split goes a quarter turn from the start.
+constexpr double kQuarterTurnSplit = 1.9;
+// Two radii of one arc may differ by this share of the end radius.
+constexpr float kRadiusAgreement = 0.03f;
+
+// The passes families whose roughing levels have regions.
+constexpr std::int32_t kFamilyAreaClearance = 2;
+constexpr std::int32_t kFamilyHorizontalArea = 3;
+constexpr std::int32_t kFamilyCoreRoughing = 4;
+
+double XYDistance(const CSCutLConnect& a, const CSCutLConnect& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+bool SameXY(const CSCutLConnect& a, const CSCutLConnect& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+SSpacingSample Sample(const CSCutLConnect& n)
+{
+    return {n.Position(), n.contact};
+}
+
+// s moved to the parameter t of the piece s-e in XY; s itself when the
+// piece has no length in plan.
+Cxyz<double> AlongInPlan(const CSCutLConnect& s, const CSCutLConnect& e, double t)
+{
+    Cxyz<double> p = s.Position();
+    if (!SameXY(s, e)) {
+        p.x += t * (e.x - s.x);
+        p.y += t * (e.y - s.y);
+    }
+    return p;
+}
+
+bool Finite(const Cxyz<double>& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+}  // namespace
+
+CLinkMovementBase::CLinkMovementBase(ILinkMoveLinker& linker, const LevelRegionList* regions,
+                                     const SampleSpacingTest* spacing, std::int32_t startChoice,
+                                     double startClearance, std::int32_t endChoice,
+                                     double endClearance, const OrderedFragEntry* linkStyle,
+                                     double fixedHeight, bool wanderMidpoints,
+                                     double wanderInitialOffset, double directPathTolerance,
+                                     double wanderDropHeight, bool interpolateHeights,
+                                     bool smoothBlend, double minArcAngleCosine)
+    : m_startNode(end()), m_endNode(end()), m_minArcAngleCosine(minArcAngleCosine),
+      m_spacingTest(spacing), m_smoothBlend(smoothBlend), m_linker(&linker),
+      m_wanderDropHeight(wanderDropHeight), m_levelRegions(regions), m_linkStyle(linkStyle),
+      m_startCutter(startChoice != 0 ? &linker.ClearanceCutter() : &linker.MachiningCutter()),
+      m_endCutter(endChoice != 0 ? &linker.ClearanceCutter() : &linker.MachiningCutter()),
+      m_startChoice(startChoice), m_endChoice(endChoice), m_startClearance(startClearance),
+      m_endClearance(endClearance), m_interpolateHeights(interpolateHeights),
+      m_fixedHeight(fixedHeight), m_wanderMidpoints(wanderMidpoints),
+      m_wanderInitialOffset(wanderInitialOffset), m_directPathTolerance(directPathTolerance)
+{
+}
+
+CLinkMovementBase::~CLinkMovementBase() = default;
+
+bool CLinkMovementBase::CanRemovePoint(Node) const
+{
+    return false;
+}
+
+Cxyz<double> CLinkMovementBase::DirectPosition(double) const
+{
+    return {0, 0, 0};
+}
+
+bool CLinkMovementBase::IsNearEnds(double, double) const
+{
+    return false;
+}
+
+void CLinkMovementBase::SetPoint(Node, const CSCutLConnect&, std::int32_t) {}
+
+void CLinkMovementBase::SetPointKind(Node, std::int32_t) {}
+
+void CLinkMovementBase::WanderedPosition(const Cxyz<double>&, CSCutLConnect&, std::int32_t, Node,
+                                         Node)
+{
+}
+
+void CLinkMovementBase::ApplyPointKind(CSCutLConnect& element, std::int32_t kind)
+{
+    const std::uint8_t keepRamp = element.kindFlags & kConnectRampPoint;
+    std::uint8_t flags = element.kindFlags & kConnectKeptBit;
+    switch (kind) {
+    case kKindArcOver:
+        flags |= kConnectVerticalArcCentre | kConnectVerticalArcSense;
+        break;
+    case kKindArcUnder:
+        flags |= kConnectVerticalArcCentre;
+        break;
+    case kKindClockwiseCentre:
+        flags |= kConnectHorizontalArcCentre | kConnectHorizontalArcSense;
+        break;
+    case kKindAnticlockwiseCentre:
+        flags |= kConnectHorizontalArcCentre;
+        break;
+    case kKindFree:
+        flags |= kConnectFreePoint;
+        break;
+    case kKindTangentCut:
+        flags |= kConnectTangentCut;
+        break;
+    case kKindRampPoint:
+        flags |= kConnectRampPoint;
+        break;
+    case kKindFreeKeepRamp:
+        flags |= kConnectFreePoint | keepRamp;
+        break;
+    default:
+        break;
+    }
+    element.kindFlags = flags;
+}
+
+CSCutLConnect CLinkMovementBase::FreshElement(const Cxyz<double>& p)
+{
+    CSCutLConnect element;
+    element.SetPosition(p);
+    return element;
+}
+
+std::int32_t CLinkMovementBase::Style() const
+{
+    return m_linkStyle ? m_linkStyle->kind : 1;
+}
+
+// --- path editing ---
+
+CLinkMovementBase::Node CLinkMovementBase::InsertNodeBefore(Node position)
+{
+    if (!m_spareNodes.empty()) {
+        const auto last = std::prev(m_spareNodes.end());
+        splice(position, m_spareNodes, last);
+        return last;
+    }
+    return emplace(position);
+}
+
+CLinkMovementBase::Node CLinkMovementBase::InsertElementBefore(Node position,
+                                                               const CSCutLConnect& element,
+                                                               std::int32_t kind,
+                                                               std::int32_t choice)
+{
+    const Node node = InsertNodeBefore(position);
+    *node = element;
+    ++m_pointCount;
+    if (kind != 0) {
+        SetPointKind(node, kind);
+        node->cutterChoice = choice;
+    }
+    return node;
+}
+
+CLinkMovementBase::Node CLinkMovementBase::AppendPoint(const CSCutLConnect& element)
+{
+    const Node node = InsertNodeBefore(end());
+    *node = element;
+    return node;
+}
+
+CLinkMovementBase::Node CLinkMovementBase::RemoveNodes(Node first, Node last)
+{
+    const auto count = std::distance(first, last);
+    m_spareNodes.splice(m_spareNodes.end(), *this, first, last);
+    m_pointCount -= static_cast<std::int32_t>(count);
+    return last;
+}
+
+CLinkMovementBase::Node CLinkMovementBase::RemoveNode(Node node)
+{
+    return RemoveNodes(node, std::next(node));
+}
+
+void CLinkMovementBase::RemoveFreePoints(Node first, Node last)
+{
+    const Node stop = last == end() ? end() : std::next(last);
+    for (Node n = first; n != stop && n != end();) {
+        if (!n->IsFree()) {
+            ++n;
+            continue;
+        }
+        Node next = RemoveNode(n);
+        if (next != end() && next != stop && next->IsArcCentre())
+            next = RemoveNode(next);
+        n = next;
+    }
+}
+
+// --- iteration ---
+
+void CLinkMovementBase::NextPoint(Node& node, bool skipFree)
+{
+    if (node == end())
+        return;
+    ++node;
+    if (node != end() && node->IsArcCentre())
+        ++node;
+    while (skipFree && node != end() && node->IsFree()) {
+        ++node;
+        if (node != end() && node->IsArcCentre())
+            ++node;
+    }
+}
+
+void CLinkMovementBase::NextThreePoints(Node node, Node& a, Node& b, Node& c, bool skipFree)
+{
+    a = node;
+    NextPoint(a, skipFree);
+    b = a;
+    NextPoint(b, skipFree);
+    c = b;
+    NextPoint(c, skipFree);
+}
+
+void CLinkMovementBase::FirstThreePoints(Node first, Node& a, Node& b, Node& c)
+{
+    a = first;
+    b = a;
+    NextPoint(b, false);
+    c = b;
+    NextPoint(c, false);
+}
+
+bool CLinkMovementBase::IsSingleArc(Node a, Node b) const
+{
+    if (a == b || a == cend())
+        return false;
+    const auto centre = std::next(Node(a));
+    return centre != cend() && centre->IsArcCentre() && std::next(centre) == b;
+}
+
+// --- heights ---
+
+std::int32_t CLinkMovementBase::ChoiceAt(double x, double y) const
+{
+    if (IsNearEnds(x, y))
+        return m_startChoice;
+    return Style() == 2 ? m_endChoice : m_startChoice;
+}
+
+double CLinkMovementBase::ClearanceOf(std::int32_t choice) const
+{
+    return choice == m_startChoice ? m_startClearance : m_endClearance;
+}
+
+bool CLinkMovementBase::RegionMode() const
+{
+    if (!m_levelRegions || m_levelRegions->regions.size() <= 1)
+        return false;
+    const std::int32_t family = m_linker->PassesFamily();
+    return family == kFamilyAreaClearance || family == kFamilyCoreRoughing ||
+           (family == kFamilyHorizontalArea && m_linker->HorizontalAreaRegions());
+}
+
+bool CLinkMovementBase::RegionHeightAt(const CSCutLConnect& point, bool high, double& height) const
+{
+    height = m_levelRegions ? m_levelRegions->defaultHeight : 0;
+    if (!m_levelRegions)
+        return false;
+    const bool all = m_linker->ProtectedBoxSet() != nullptr;
+    const float x = static_cast<float>(point.x);
+    const float y = static_cast<float>(point.y);
+    for (const LevelRegion& region : m_levelRegions->regions) {
+        if (!all && !region.machined)
+            continue;
+        // The cheap tests first: the interior measure walks the boundary.
+        if (!(region.high >= point.z) || x < region.xmin || x > region.xmax || y < region.ymin ||
+            y > region.ymax || !region.boundary)
+            continue;
+        if (MeasureInteriorDistance2D(point.x, point.y, kRegionInsideRadius, *region.boundary) >
+            0) {
+            height = high ? region.high : region.low;
+            return true;
+        }
+    }
+    return false;
+}
+
+SDropContact CLinkMovementBase::DropClearanceCutter(const CSCutLConnect& point, double startHeight)
+{
+    SDropContact drop = m_linker->DropLinkCutter(point.Position(), startHeight);
+    if (EvaBoxSet* guarded = m_linker->ProtectedBoxSet()) {
+        const SDropContact more =
+            guarded->DropCutter(drop.tip.x, drop.tip.y, drop.tip.z, m_linker->ClearanceCutter());
+        if (more.tip.z > drop.tip.z)
+            drop = more;
+    }
+    return drop;
+}
+
+bool CLinkMovementBase::LiftPoint(CSCutLConnect& point, std::int32_t choice)
+{
+    const double before = point.z;
+    const bool regions = RegionMode();
+    if (regions) {
+        double h = 0;
+        if (RegionHeightAt(point, choice != 0, h)) {
+            if (choice == 1 && m_linker->ProtectedBoxSet())
+                h = std::max(h, DropClearanceCutter(point, point.z).tip.z);
+            if (h > point.z)
+                point.z = h;
+            return point.z != before;
+        }
+    }
+    const SDropContact drop =
+        choice == 0 ? m_linker->SurfacesBoxSet().DropCutter(point.x, point.y, point.z,
+                                                            m_linker->MachiningCutter())
+                    : DropClearanceCutter(point, point.z);
+    if (drop.tip.z > point.z) {
+        point.SetPosition(drop.tip);
+        point.contact = drop.contact;
+    }
+    if (regions && m_levelRegions->defaultHeight > point.z)
+        point.z = m_levelRegions->defaultHeight;
+    return point.z != before;
+}
+
+void CLinkMovementBase::NoteRaise(double before, double after)
+{
+    m_largestRaise = std::max(m_largestRaise, std::abs(after - before));
+}
+
+// --- splitting ---
+
+bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b)
+{
+    if (SameXY(a, b))
+        return false;
+    // However fine the spacing asked for, a piece this short is never split:
+    // the drops cannot tell its ends apart, and the splitting has to end.
+    if (XYDistance(a, b) < m_minSplitDistance)
+        return false;
+    const auto spacing = [&] {
+        return m_spacingTest && m_spacingTest->NeedsSplit(Sample(a), Sample(b));
+    };
+    if (!m_levelRegions)
+        return spacing();
+    m_crossings.clear();
+    double ha = 0, hb = 0;
+    const bool inA = RegionHeightAt(a, true, ha);
+    const bool inB = RegionHeightAt(b, true, hb);
+    if ((!inA && !inB) || m_linker->ProtectedBoxSet())
+        return spacing();
+    const double low = std::min(a.z, b.z);
+    const float defaultHeight = m_levelRegions->defaultHeight;
+    IntervalList spans;
+    for (const LevelRegion& region : m_levelRegions->regions) {
+        if (!region.boundary)
+            continue;
+        if (!(region.low >= defaultHeight || region.high >= defaultHeight ||
+              region.high + kRegionHeightMargin >= low))
+            continue;
+        spans.clear();
+        MeasureRadialSegments2D(spans, {a.x, a.y}, {b.x, b.y}, kRegionCrossingTolerance, 0,
+                                *region.boundary);
+        for (const SInterval& span : spans)
+            for (const double t : {span.low, span.high})
+                if (t >= kCrossingLow && t <= kCrossingHigh)
+                    m_crossings.push_back({t, region.low, region.high});
+    }
+    std::stable_sort(m_crossings.begin(), m_crossings.end(),
+                     [](const SLinkCrossing& p, const SLinkCrossing& q) { return p.t < q.t; });
+    return !m_crossings.empty() || inA != inB;
+}
+
+namespace {
+// The middle of a vertical arc on its own side of the centre: over an arc
+// over its centre, under one under it, whatever its sweep.
+Cxyz<double> SidedArcMidpoint(const CSCutLConnect& s, const CSCutLConnect& c,
+                              const CSCutLConnect& e, bool over)
+{
+    const Cxyz<double> centre = c.Position();
+    const double r = Length(e.Position() - centre);
+    Cxyz<double> m = VerticalArcMidPoint(s.Position(), centre, e.Position(), r, over);
+    // An arc of more than a half turn has its middle opposite the chord's.
+    if ((over && m.z < centre.z) || (!over && m.z > centre.z))
+        m = centre - (m - centre);
+    return m;
+}
+}  // namespace
+
+void CLinkMovementBase::SplitSegment(Node s, Node n, bool wander)
+{
+    const bool style3 = Style() == 3;
+    if (m_levelRegions && !m_crossings.empty()) {
+        double previous = -1;
+        for (const SLinkCrossing& crossing : m_crossings) {
+            if (crossing.t == previous)
+                continue;
+            previous = crossing.t;
+            m_raised = true;
+            Cxyz<double> p = AlongInPlan(*s, *n, crossing.t);
+            const std::int32_t choice = ChoiceAt(p.x, p.y);
+            const double clearance = ClearanceOf(choice);
+            p.z = crossing.high - clearance;
+            CSCutLConnect element = FreshElement(p);
+            LiftPoint(element, choice);
+            NoteRaise(p.z, element.z);
+            element.z += clearance;
+            element.pathParameter = 0;
+            m_topHeight = std::max(m_topHeight, element.z);
+            InsertElementBefore(n, element, style3 ? kKindRampPoint : kKindPoint, choice);
+        }
+        return;
+    }
+    Cxyz<double> p = s->Position();
+    std::int32_t choice = 0;
+    float parameter = -1;
+    Cxyz<double> direct{};
+    if (!m_levelRegions && style3) {
+        parameter = s->pathParameter == n->pathParameter
+                        ? n->pathParameter
+                        : (s->pathParameter + n->pathParameter) / 2;
+        direct = DirectPosition(parameter);
+        p = direct;
+        choice = m_startChoice;
+    } else {
+        if (!SameXY(*s, *n)) {
+            p.x = (s->x + n->x) / 2;
+            p.y = (s->y + n->y) / 2;
+        }
+        p.z = !m_interpolateHeights ? m_fixedHeight : s->z == n->z ? s->z : (s->z + n->z) / 2;
+        choice = ChoiceAt(p.x, p.y);
+    }
+    const double clearance = ClearanceOf(choice);
+    CSCutLConnect element = FreshElement({p.x, p.y, p.z - clearance});
+    const bool raised = LiftPoint(element, choice);
+    element.z += clearance;
+    m_raised = m_raised || raised;
+    element.pathParameter = parameter;
+    if (!m_levelRegions && wander)
+        WanderedPosition(direct, element, choice, s, n);
+    NoteRaise(p.z, element.z);
+    m_topHeight = std::max(m_topHeight, element.z);
+    const std::int32_t kind = !m_levelRegions && style3 ? kKindRampPoint
+                              : raised                  ? kKindPoint
+                                                        : kKindFree;
+    InsertElementBefore(n, element, kind, choice);
+}
+
+void CLinkMovementBase::SplitHorizontalArc(Node s, Node c, Node e)
+{
+    const bool clockwise = c->IsClockwise();
+    const Cxy<double> d{s->x - c->x, s->y - c->y};
+    const Cxy<double> w{e->x - c->x, e->y - c->y};
+    const Cxy<double> q = clockwise ? Cxy<double>{d.y, -d.x} : Cxy<double>{-d.y, d.x};
+    const double sweep = PseudoAngleOf(w.x * d.x + w.y * d.y, w.x * q.x + w.y * q.y);
+    Cxy<double> at;
+    if (sweep > kQuarterTurnSplit) {
+        at = {c->x + q.x, c->y + q.y};
+    } else {
+        const ArcSpan2D arc{c->x, c->y, std::hypot(d.x, d.y), s->x, s->y, e->x, e->y, clockwise};
+        at = arc.PointAtParameter(0.5);
+    }
+    const std::int32_t choice = IsNearEnds(at.x, at.y) ? m_startChoice : m_endChoice;
+    const double clearance = ClearanceOf(choice);
+    const double start = s->z == e->z ? s->z : (s->z + e->z) / 2;
+    CSCutLConnect element = FreshElement({at.x, at.y, start - clearance});
+    const bool raised = LiftPoint(element, choice);
+    element.z += clearance;
+    const CSCutLConnect centre = *c;
+    InsertElementBefore(c, centre, clockwise ? kKindClockwiseCentre : kKindAnticlockwiseCentre,
+                        choice);
+    NoteRaise(start, element.z);
+    element.pathParameter = -1;
+    InsertElementBefore(c, element, raised ? kKindPoint : kKindFree, choice);
+    m_raised = m_raised || raised;
+    m_topHeight = std::max(m_topHeight, element.z);
+}
+
+void CLinkMovementBase::LiftVerticalArc(Node s, Node c, Node e)
+{
+    const bool over = c->IsOver();
+    const Cxyz<double> centre = c->Position();
+    const double r = Length(e->Position() - centre);
+    const std::int32_t centreKind = over ? kKindArcOver : kKindArcUnder;
+    if (m_levelRegions && !m_crossings.empty()) {
+        double previous = -1;
+        for (const SLinkCrossing& crossing : m_crossings) {
+            if (crossing.t == previous)
+                continue;
+            previous = crossing.t;
+            m_raised = true;
+            Cxyz<double> p = AlongInPlan(*s, *e, crossing.t);
+            const std::int32_t choice = over ? ChoiceAt(p.x, p.y) : m_startChoice;
+            const double clearance = ClearanceOf(choice);
+            p.z = crossing.low - clearance;
+            CSCutLConnect element = FreshElement(p);
+            LiftPoint(element, choice);
+            NoteRaise(p.z, element.z);
+            const double h = element.z + clearance;
+            const double k = std::sqrt(std::max(0.0, r * r - (centre.x - p.x) * (centre.x - p.x) -
+                                                         (centre.y - p.y) * (centre.y - p.y)));
+            const double arcHeight = over ? centre.z + k : centre.z - k;
+            if (arcHeight < h) {
+                element.z = h;
+                element.cutterChoice = choice;
+                SetPoint(c, element, kKindPoint);
+                m_topHeight = std::max(m_topHeight, h);
+                return;
+            }
+            if ((p.x != s->x || p.y != s->y) && (p.x != e->x || p.y != e->y)) {
+                const CSCutLConnect copy = *c;
+                InsertElementBefore(c, copy, centreKind, choice);
+                element.z = arcHeight;
+                InsertElementBefore(c, element, kKindPoint, choice);
+            }
+        }
+        return;
+    }
+    const Cxyz<double> middle = SidedArcMidpoint(*s, *c, *e, over);
+    const std::int32_t choice = over ? ChoiceAt(middle.x, middle.y) : m_startChoice;
+    const double clearance = ClearanceOf(choice);
+    CSCutLConnect element = FreshElement({middle.x, middle.y, middle.z - clearance});
+    const bool raised = LiftPoint(element, choice);
+    element.z += clearance;
+    element.cutterChoice = choice;
+    NoteRaise(middle.z, element.z);
+    if (!raised) {
+        const CSCutLConnect copy = *c;
+        InsertElementBefore(c, copy, centreKind, choice);
+        InsertElementBefore(c, element, kKindPoint, choice);
+        return;
+    }
+    m_raised = true;
+    m_topHeight = std::max(m_topHeight, element.z);
+    if (!over) {
+        SetPoint(c, element, kKindPoint);
+        return;
+    }
+    Cxyz<double> tangent;
+    const double t = TangentPointOnVerticalArc(tangent, centre, s->Position(), e->Position(), over,
+                                               element.Position());
+    if (!(t > 0 && t < 1)) {
+        SetPoint(c, element, kKindPoint);
+        return;
+    }
+    CSCutLConnect touching = FreshElement(tangent);
+    touching.cutterChoice = choice;
+    const double r2 = r * r;
+    const Cxyz<double> toT = tangent - centre;
+    if (Dot(s->Position() - centre, toT) / r2 >= m_minArcAngleCosine ||
+        Dot(e->Position() - centre, toT) / r2 >= m_minArcAngleCosine)
+        SetPoint(c, touching, kKindPoint);
+    else
+        InsertElementBefore(e, touching, kKindTangentCut, choice);
+    m_topHeight = std::max(m_topHeight, tangent.z);
+}
+
+void CLinkMovementBase::LiftPath(Node first, Node last)
+{
+    first->pathParameter = 0;
+    if (last != end())
+        last->pathParameter = 1;
+    const Node stop = last == end() ? end() : std::next(last);
+    m_topHeight = first->z;
+    for (Node n = first; n != stop; ++n)
+        if (!n->IsArcCentre())
+            m_topHeight = std::max(m_topHeight, n->z);
+    const bool style3 = Style() == 3;
+    const bool wander = m_wanderMidpoints && style3;
+    Node s = first;
+    while (s != last && s != end()) {
+        if (OverNodeCap()) {
+            Fail("the path needs more than the most points a link may have");
+            return;
+        }
+        if (!Finite(s->Position())) {
+            Fail("a point of the path is not a finite number");
+            return;
+        }
+        const Node n = std::next(s);
+        if (n == end())
+            break;
+        if (n->IsVerticalCentre()) {
+            const Node e = std::next(n);
+            if (e == end())
+                break;
+            if (PieceNeedsSplit(*s, *e)) {
+                LiftVerticalArc(s, n, e);
+                continue;
+            }
+            if (n->IsOver()) {
+                s = e;
+                continue;
+            }
+            if ((s->x - n->x) * (e->x - n->x) + (s->y - n->y) * (e->y - n->y) < 0) {
+                LiftVerticalArc(s, n, e);
+                continue;
+            }
+            const Cxyz<double> middle = SidedArcMidpoint(*s, *n, *e, false);
+            CSCutLConnect probe = FreshElement({middle.x, middle.y, middle.z - m_startClearance});
+            if (LiftPoint(probe, m_startChoice)) {
+                LiftVerticalArc(s, n, e);
+                continue;
+            }
+            s = e;
+            continue;
+        }
+        if (n->IsHorizontalCentre()) {
+            const Node e = std::next(n);
+            if (e == end())
+                break;
+            const Cxy<double> d{s->x - n->x, s->y - n->y};
+            const Cxy<double> w{e->x - n->x, e->y - n->y};
+            const Cxy<double> q =
+                n->IsClockwise() ? Cxy<double>{d.y, -d.x} : Cxy<double>{-d.y, d.x};
+            const double u = w.x * d.x + w.y * d.y;
+            const double v = w.x * q.x + w.y * q.y;
+            if ((u != 0 || v != 0) && PseudoAngleOf(u, v) > kHorizontalSweepLimit) {
+                SplitHorizontalArc(s, n, e);
+                continue;
+            }
+            if (PieceNeedsSplit(*s, *e)) {
+                SplitHorizontalArc(s, n, e);
+                continue;
+            }
+            s = e;
+            continue;
+        }
+        const bool needed = PieceNeedsSplit(*s, *n);
+        bool onPath = false;
+        if (style3 && m_smoothBlend) {
+            if (PointsEqualConverted(s->Position(), n->Position())) {
+                s = n;
+                continue;
+            }
+            onPath = true;
+        }
+        if (onPath) {
+            const float ps = s->pathParameter, pn = n->pathParameter;
+            const float pm = ps == pn ? pn : (ps + pn) / 2;
+            // Parameters that no longer part cannot place a point between.
+            if (EqualFloats(ps, pn) || EqualFloats(ps, pm) || EqualFloats(pn, pm)) {
+                s = n;
+                continue;
+            }
+            if (!needed) {
+                // No tolerance, or a piece too short to split, keeps it.
+                if (m_directPathTolerance < 0 || XYDistance(*s, *n) < m_minSplitDistance) {
+                    s = n;
+                    continue;
+                }
+                const Cxyz<double> dm = DirectPosition(pm);
+                const Cxyz<double> da = DirectPosition(ps);
+                const Cxyz<double> db = DirectPosition(pn);
+                const double cx = db.x - da.x, cy = db.y - da.y;
+                const double chord2 = cx * cx + cy * cy;
+                Cxy<double> foot{(da.x + db.x) / 2, (da.y + db.y) / 2};
+                if (chord2 > 0) {
+                    const double t = ((dm.x - da.x) * cx + (dm.y - da.y) * cy) / chord2;
+                    foot = {da.x + t * cx, da.y + t * cy};
+                }
+                if (!(std::hypot(dm.x - foot.x, dm.y - foot.y) > m_directPathTolerance)) {
+                    s = n;
+                    continue;
+                }
+            }
+        } else if (!needed) {
+            s = n;
+            continue;
+        } else if (style3 && !m_levelRegions) {
+            // Midpoints of a surface ramp sit at the mean parameter: once the
+            // parameters no longer part, a split only repeats itself.
+            const float ps = s->pathParameter, pn = n->pathParameter;
+            const float pm = ps == pn ? pn : (ps + pn) / 2;
+            if (EqualFloats(ps, pn) || EqualFloats(ps, pm) || EqualFloats(pn, pm)) {
+                s = n;
+                continue;
+            }
+        }
+        SplitSegment(s, n, wander);
+    }
+}
+
+void CLinkMovementBase::RemoveRedundantPoints(Node first, Node last)
+{
+    if (m_pointCount == 2 || m_levelRegions)
+        return;
+    Node a, b, c;
+    FirstThreePoints(first, a, b, c);
+    while (b != end() && c != end()) {
+        const bool straight = std::next(a) == b && std::next(b) == c;
+        if (straight && !b->IsRampPoint() && CanRemovePoint(b) &&
+            a->cutterChoice == b->cutterChoice && b->cutterChoice == c->cutterChoice &&
+            !PieceNeedsSplit(*a, *c)) {
+            RemoveNode(b);
+            b = c;
+        } else {
+            a = b;
+            b = c;
+        }
+        if (b == last || c == last)
+            break;
+        c = b;
+        NextPoint(c, false);
+    }
+}
+
+void CLinkMovementBase::RemoveSmallArcs(Node first, Node last)
+{
+    const Node stop = last == end() ? end() : std::next(last);
+    for (Node n = std::next(first); n != stop && n != end();) {
+        if (!n->IsVerticalCentre() || std::next(n) == end()) {
+            ++n;
+            continue;
+        }
+        const Cxyz<double> toBefore = std::prev(n)->Position() - n->Position();
+        const Cxyz<double> toAfter = std::next(n)->Position() - n->Position();
+        const double before = Length(toBefore), after = Length(toAfter);
+        if (std::abs(before - after) > kRadiusAgreement * after) {
+            CLogFilePtr log(kLogError, &m_linker->Database());
+            log.AppendText("Link arc about ")
+                .AppendDouble(n->x)
+                .AppendText(" ")
+                .AppendDouble(n->y)
+                .AppendText(" ")
+                .AppendDouble(n->z)
+                .AppendText(" has radii ")
+                .AppendDouble(before)
+                .AppendText(" and ")
+                .AppendDouble(after);
+            ThrowSourceLocationException("Machining\\LinkMovementBase", 612,
+                                         kMsgUnspecifiedException);
+        }
+        const double lengths = before * after;
+        const double cosine = Dot(toBefore, toAfter) / (lengths == 0 ? 1.0 : lengths);
+        if (!n->IsOver() && cosine > m_minArcAngleCosine) {
+            n = RemoveNode(n);
+            continue;
+        }
+        ++n;
+    }
+}
+
+void CLinkMovementBase::Fail(const char* reason)
+{
+    if (m_startNode != end() && m_endNode != end()) {
+        RemoveNodes(begin(), m_startNode);
+        RemoveNodes(std::next(m_startNode), m_endNode);
+        RemoveNodes(std::next(m_endNode), end());
+    }
+    m_pointCount = static_cast<std::int32_t>(size());
+    m_failed = true;
+    m_raised = true;
+    const auto point = [](CLogFilePtr& log, const CSCutLConnect& p) {
+        log.AppendDouble(p.x).AppendText(" ").AppendDouble(p.y).AppendText(" ").AppendDouble(p.z);
+    };
+    CLogFilePtr log(kLogWarning, &m_linker->Database());
+    log.AppendText("Link from ");
+    if (m_startNode != end())
+        point(log, *m_startNode);
+    log.AppendText(" to ");
+    if (m_endNode != end())
+        point(log, *m_endNode);
+    log.AppendText(" abandoned: ").AppendText(reason);
+}

@@ -1,0 +1,537 @@
+#include "Machining/FragOrder/LinkMovementConnect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "Core/MathConstants.h"
+#include "Geometry/ArcSpan2D.h"
+#include "Machining/FragOrder/LinkMoveFixture.h"
+#include "Machining/Pencil/PencilFixtures.h"
+#include "Support/FailureText.h"
+
+namespace {
+using Node = CLinkMovementBase::Node;
+using Settings = CLinkMovementConnect::SSettings;
+
+double Radians(double degrees)
+{
+    return degrees * Pi / 180;
+}
+
+std::vector<LinkFacet> Floor()
+{
+    std::vector<LinkFacet> facets;
+    AddFloor(facets, -20, -40, 120, 40);
+    return facets;
+}
+
+// The floor with a block 10 high across the whole width, x in [40, 60].
+std::vector<LinkFacet> FloorWithBlock()
+{
+    std::vector<LinkFacet> facets = Floor();
+    AddBlock(facets, 40, -40, 60, 40, 10);
+    return facets;
+}
+
+Node Add(CLinkMovementBase& move, const Cxyz<double>& p, std::uint8_t flags = 0)
+{
+    CSCutLConnect element;
+    element.SetPosition(p);
+    element.kindFlags = flags;
+    element.cutterChoice = 0;
+    return move.InsertElementBefore(move.end(), element, 0, 0);
+}
+
+std::vector<std::string> WarningsOf(SLinkModel& model)
+{
+    std::vector<std::string> warnings;
+    for (const auto& line : model.window.Lines())
+        if (line.level == kLogWarning)
+            warnings.push_back(line.text);
+    return warnings;
+}
+
+// The hand figure of a link over the block: up by the end clearance, along
+// the tangent onto the rounded envelope of the block's edge (a quarter
+// circle of the ball's radius about the edge's height less the radius,
+// raised by the middle's clearance), across the top and down again.
+double BlockLinkLength(double endClearance, double middleClearance, double r)
+{
+    const double px = 0, pz = endClearance;
+    const double cx = 40, cz = 10 - r + middleClearance;
+    const double d = std::hypot(cx - px, cz - pz);
+    const double tangent = std::sqrt(d * d - r * r);
+    const double theta = std::atan2(pz - cz, px - cx) - std::acos(r / d);
+    const double wrapped = theta < 0 ? theta + TwoPi : theta;
+    const double arc = (wrapped - Pi / 2) * r;
+    return 2 * endClearance + 2 * (tangent + arc) + 20;
+}
+}  // namespace
+
+TEST(CLinkMovementConnect, LinkOverABlockTopsOutByStyle)
+{
+    SLinkModel model(FloorWithBlock(), 5);
+    CTestLinker linker(model);
+    struct Case
+    {
+        std::int32_t style;
+        double top;
+        double middleClearance;
+    };
+    for (const Case& c : {Case{1, 10, 0}, Case{2, 12, 2}}) {
+        SCOPED_TRACE(c.style);
+        OrderedFragEntry style;
+        style.kind = c.style;
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 2, &style, Settings{});
+        move.BuildLink({0, 0, 0}, {100, 0, 0}, true);
+        ASSERT_FALSE(move.Failed());
+        double top = -1e9;
+        for (const CSCutLConnect& n : PathNodes(move)) {
+            ASSERT_FALSE(n.IsArcCentre());
+            top = std::max(top, n.z);
+            const double allowance = n.cutterChoice == 0 ? 0 : 2;
+            EXPECT_GE(n.z, model.Tip(n.x, n.y) + allowance - 1e-6) << n.x << " " << n.y;
+        }
+        EXPECT_NEAR(top, c.top, 1e-6);
+        EXPECT_NEAR(move.TopHeight(), c.top, 1e-6);
+        EXPECT_TRUE(move.Raised());
+        EXPECT_NEAR(move.LinkLength(), BlockLinkLength(2, c.middleClearance, 5), 0.05);
+    }
+}
+
+TEST(CLinkMovementConnect, LinkOverABareFloorIsItsTwoEnds)
+{
+    SLinkModel model(Floor(), 5);
+    CTestLinker linker(model);
+    OrderedFragEntry style;
+    style.kind = 1;
+    CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
+    move.BuildLink({0, 0, 0}, {100, 0, 0}, true);
+    EXPECT_EQ(move.size(), 2u);
+    EXPECT_EQ(move.PointCount(), 2);
+    EXPECT_NEAR(move.LinkLength(), 100, 1e-9);
+    EXPECT_FALSE(move.Failed());
+}
+
+TEST(CLinkMovementConnect, DirectPathOfASurfaceRamp)
+{
+    SLinkModel model(Floor(), 5);
+    CTestLinker linker(model);
+    {
+        SCOPED_TRACE("open ramp frags, no rails: the Bezier curve between the cuts");
+        const std::vector<CEntityKey> frags =
+            model.FragsOf({{{{-10, 0, 0}, {0, 0, 0}}}, {{{100, 5, 0}, {110, 5, 0}}}});
+        OrderedFragEntry style;
+        style.kind = 3;
+        style.previous = frags[0];
+        style.next = frags[1];
+        const CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
+        const Cxyz<double> from = move.DirectPosition(0), to = move.DirectPosition(1);
+        EXPECT_EQ(from, (Cxyz<double>{0, 0, 0}));
+        EXPECT_EQ(to, (Cxyz<double>{100, 5, 0}));
+        // The tangents leave and reach the cuts along their direction.
+        const Cxyz<double> early = move.DirectPosition(0.01);
+        EXPECT_LT(std::abs(early.y), 0.01 * early.x);
+    }
+    {
+        SCOPED_TRACE("closed ramp frags, smooth blend: 2 t^2 (1.5 - t) between the ends");
+        const std::vector<CEntityKey> frags =
+            model.FragsOf({{{{-10, 0, 0}, {0, 0, 0}, {0, -10, 0}}, true},
+                           {{{100, 0, 0}, {110, 0, 0}, {110, 10, 0}}, true}});
+        OrderedFragEntry style;
+        style.kind = 3;
+        style.previous = frags[0];
+        style.next = frags[1];
+        Settings settings;
+        settings.smoothBlend = true;
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, settings);
+        move.BuildLink({0, 0, 0}, {100, 0, 0}, true);
+        EXPECT_NEAR(move.DirectPosition(0.25).x, 15.625, 1e-9);
+        EXPECT_NEAR(move.DirectPosition(0.5).x, 50, 1e-9);
+        EXPECT_NEAR(move.DirectPosition(1).x, 100, 1e-9);
+    }
+}
+
+TEST(CLinkMovementConnect, PathLengthOfVerticalArcs)
+{
+    SLinkModel model(Floor(), 5);
+    CTestLinker linker(model);
+    struct Case
+    {
+        const char* name;
+        Cxyz<double> s, e;
+        std::uint8_t kind;
+        double length;
+    };
+    const Cxyz<double> c{0, 0, 10};
+    const Case cases[] = {
+        {"ends at the centre's height on one side", {5, 0, 10}, {3, 4, 10}, 2 | 4, 0},
+        {"ends at the centre's height across it", {-5, 0, 10}, {5, 0, 10}, 2 | 4, 5 * Pi},
+        {"across it under the centre", {-5, 0, 10}, {5, 0, 10}, 2, 5 * Pi},
+        {"a quarter over the centre", {-5, 0, 10}, {0, 0, 15}, 2 | 4, 2.5 * Pi},
+        {"three quarters under the centre", {-5, 0, 10}, {0, 0, 15}, 2, 7.5 * Pi},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, nullptr, 9999, -1, true);
+        const Node first = Add(move, k.s);
+        Add(move, c, k.kind);
+        const Node last = Add(move, k.e);
+        EXPECT_NEAR(move.PathLength(first, last), k.length, 1e-9);
+    }
+}
+
+TEST(CLinkMovementConnect, SmallArcsUnderTheirCentreAreStraightened)
+{
+    SLinkModel model(Floor(), 5);
+    CTestLinker linker(model);
+    Settings settings;
+    settings.minArcAngle = Radians(5);
+    const double h = 10 * std::sin(Radians(2)), v = 10 * std::cos(Radians(2));
+    struct Case
+    {
+        const char* name;
+        std::uint8_t kind;
+        double centreZ;
+        std::size_t nodes;
+    };
+    for (const Case& k : {Case{"4 degrees under", 2, v, 2}, Case{"4 degrees over", 2 | 4, -v, 3}}) {
+        SCOPED_TRACE(k.name);
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, nullptr, settings);
+        const Node first = Add(move, {-h, 0, 0});
+        Add(move, {0, 0, k.centreZ}, k.kind);
+        const Node last = Add(move, {h, 0, 0});
+        move.RemoveSmallArcs(first, last);
+        EXPECT_EQ(move.size(), k.nodes);
+        EXPECT_EQ(move.PointCount(), static_cast<std::int32_t>(k.nodes));
+    }
+}
+
+TEST(CLinkMovementConnect, ArcOfTwoRadiiFails)
+{
+    SLinkModel model(Floor(), 5);
+    CTestLinker linker(model);
+    CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, nullptr, Settings{});
+    const Node first = Add(move, {-10, 0, 20});
+    Add(move, {0, 0, 20}, 2 | 4);
+    const Node last = Add(move, {10.5, 0, 20});
+    EXPECT_EQ(FailureText([&] { move.RemoveSmallArcs(first, last); }),
+              "Unspecified exception. [exception thrown from Machining\\LinkMovementBase, line "
+              "612.]");
+    bool named = false;
+    for (const auto& line : model.window.Lines())
+        named =
+            named || (line.level == kLogError && line.text.find("0 0 20") != std::string::npos &&
+                      line.text.find("10.5") != std::string::npos &&
+                      line.text.find(" 10 ") != std::string::npos);
+    EXPECT_TRUE(named);
+}
+
+TEST(CLinkMovementConnect, TighteningDropsDipsAndKeepsPeaks)
+{
+    SLinkModel model(Floor(), 5);
+    CTestLinker linker(model);
+    struct Case
+    {
+        const char* name;
+        double middle;
+        std::size_t nodes;
+    };
+    for (const Case& k :
+         {Case{"below the line", -1, 2}, Case{"on the line", 0, 2}, Case{"above the line", 1, 3}}) {
+        SCOPED_TRACE(k.name);
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, nullptr, Settings{});
+        const Node first = Add(move, {0, 0, 0});
+        Add(move, {5, 0, k.middle});
+        const Node last = Add(move, {10, 0, 0});
+        move.TightenPath(first, last);
+        EXPECT_EQ(move.size(), k.nodes);
+        EXPECT_EQ(move.PointCount(), static_cast<std::int32_t>(k.nodes));
+    }
+}
+
+TEST(CLinkMovementConnect, SmoothingArcsOnlyAtSharperCorners)
+{
+    SLinkModel model(Floor(), 5);
+    CTestLinker linker(model);
+    Settings settings;
+    settings.minSmoothingAngle = Radians(175);
+    struct Case
+    {
+        const char* name;
+        double corner;  // degrees
+        std::int32_t arcs;
+    };
+    for (const Case& k : {Case{"176 degrees", 176, 0}, Case{"170 degrees", 170, 1}}) {
+        SCOPED_TRACE(k.name);
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, nullptr, settings);
+        const double turn = Radians(180 - k.corner);
+        const Node first = Add(move, {0, 0, 0});
+        Add(move, {50, 0, 0});
+        const Node last = Add(move, {50 + 50 * std::cos(turn), 0, 50 * std::sin(turn)});
+        EXPECT_EQ(move.AddSmoothingArcs(first, last, 2), k.arcs);
+        EXPECT_EQ(move.PointCount(), static_cast<std::int32_t>(move.size()));
+    }
+}
+
+TEST(CLinkMovementConnect, EveryBuildEnds)
+{
+    {
+        SCOPED_TRACE("a spacing no split can meet stops at the node cap");
+        SLinkModel model(Floor(), 5, 1e-6, 0);
+        CTestLinker linker(model);
+        OrderedFragEntry style;
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, Settings{});
+        move.BuildLink({0, 0, 0}, {100, 0, 0}, true);
+        EXPECT_TRUE(move.Failed());
+        EXPECT_TRUE(move.Raised());
+        ASSERT_EQ(move.size(), 2u);
+        EXPECT_EQ(move.front().x, 0);
+        EXPECT_EQ(move.back().x, 100);
+        EXPECT_EQ(WarningsOf(model).size(), 1u);
+    }
+    struct Case
+    {
+        const char* name;
+        Cxyz<double> start, end;
+        double clearance;
+    };
+    const Case cases[] = {
+        {"NaN start", {NAN, 0, 0}, {100, 0, 0}, 0},
+        {"infinite end", {0, 0, 0}, {100, INFINITY, 0}, 0},
+        {"NaN clearance", {0, 0, 0}, {100, 0, 0}, NAN},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SLinkModel model(Floor(), 5);
+        CTestLinker linker(model);
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, k.clearance, nullptr,
+                                  Settings{});
+        move.BuildLink(k.start, k.end, true);
+        EXPECT_TRUE(move.Failed());
+        EXPECT_TRUE(move.Raised());
+        EXPECT_EQ(move.size(), 2u);
+        EXPECT_EQ(WarningsOf(model).size(), 1u);
+    }
+}
+
+TEST(CLinkMovementConnect, WanderingBelowAZeroSpacingIsAbandoned)
+{
+    // A block beside the direct path, the path's point lifted onto it: the
+    // bracket between the floor and the block never gets below the limit.
+    std::vector<LinkFacet> facets = Floor();
+    AddBlock(facets, 40, -40, 60, 2, 10);
+    SLinkModel model(facets, 5, 0.5, -1);
+    CTestLinker linker(model);
+    const std::vector<CEntityKey> frags =
+        model.FragsOf({{{{-10, 0, 0}, {0, 0, 0}}}, {{{100, 0, 0}, {110, 0, 0}}}});
+    OrderedFragEntry style;
+    style.kind = 3;
+    style.previous = frags[0];
+    style.next = frags[1];
+    Settings settings;
+    settings.wanderMidpoints = true;
+    settings.wanderInitialOffset = 10;
+    settings.wanderDropHeight = 100;
+    CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, &style, settings);
+    move.BuildLink({0, 0, 0}, {100, 0, 0}, false);
+    const std::vector<std::string> warnings = WarningsOf(model);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.front().find(
+                  "CLinkMovementConnect::WanderedPosition abandoned after 1001 tries at position "),
+              std::string::npos)
+        << warnings.front();
+}
+
+namespace {
+// A frustum block: its base [x0, x1] x [y0, y1] on the floor, its top inset
+// by the run of its walls.
+void AddFrustum(std::vector<LinkFacet>& facets, float x0, float y0, float x1, float y1,
+                float height, float run)
+{
+    const Cxyz<float> b[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    const Cxyz<float> t[4] = {{x0 + run, y0 + run, height},
+                              {x1 - run, y0 + run, height},
+                              {x1 - run, y1 - run, height},
+                              {x0 + run, y1 - run, height}};
+    AddLinkQuad(facets, t[0], t[1], t[2], t[3]);
+    for (int i = 0; i < 4; ++i)
+        AddLinkQuad(facets, b[i], b[(i + 1) % 4], t[(i + 1) % 4], t[i]);
+}
+
+// The floor [0, 200]^2 with blocks and bumps placed by the seed.
+std::vector<LinkFacet> RandomModel(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> place(20, 180), size(6, 24), height(2, 14);
+    std::vector<LinkFacet> facets;
+    AddFloor(facets, -20, -20, 220, 220);
+    for (int i = 0; i < 6; ++i) {
+        const float x = place(random), y = place(random), w = size(random), d = size(random);
+        const float h = height(random);
+        AddFrustum(facets, x, y, x + w, y + d, h, std::min({h * 0.4f, w / 3, d / 3}));
+    }
+    for (int i = 0; i < 6; ++i) {
+        const float x = place(random), y = place(random);
+        AddBump(facets, x, y, size(random) / 3, height(random) / 2);
+    }
+    return facets;
+}
+
+// Points every step along the path's pieces: straight pieces, vertical arcs
+// over or under their centres and horizontal arcs with their climb.
+std::vector<Cxyz<double>> SamplePath(const CLinkMovementBase& move, double step)
+{
+    std::vector<Cxyz<double>> samples;
+    const std::vector<CSCutLConnect> nodes = PathNodes(move);
+    for (std::size_t i = 0; i + 1 < nodes.size();) {
+        const CSCutLConnect& s = nodes[i];
+        samples.push_back(s.Position());
+        if (!nodes[i + 1].IsArcCentre()) {
+            const CSCutLConnect& e = nodes[i + 1];
+            const double length = Length(e.Position() - s.Position());
+            const int n = static_cast<int>(length / step) + 1;
+            for (int k = 1; k < n; ++k)
+                samples.push_back(s.Position() + (e.Position() - s.Position()) * (double(k) / n));
+            ++i;
+            continue;
+        }
+        const CSCutLConnect& c = nodes[i + 1];
+        const CSCutLConnect& e = nodes[i + 2];
+        if (c.IsVerticalCentre()) {
+            Cxyz<double> h{e.x - s.x, e.y - s.y, 0};
+            if (std::hypot(h.x, h.y) == 0)
+                h = {s.x - c.x, s.y - c.y, 0};
+            const double hl = std::hypot(h.x, h.y);
+            h = hl > 0 ? h / hl : Cxyz<double>{1, 0, 0};
+            const auto angle = [&](const CSCutLConnect& p) {
+                return std::atan2(p.z - c.z, (p.x - c.x) * h.x + (p.y - c.y) * h.y);
+            };
+            const double r = Length(s.Position() - c.Position());
+            const double a0 = angle(s);
+            double delta = std::remainder(angle(e) - a0, TwoPi);
+            const double middle = std::sin(a0 + delta / 2);
+            if ((c.IsOver() && middle < 0) || (!c.IsOver() && middle > 0))
+                delta += delta > 0 ? -TwoPi : TwoPi;
+            const int n = static_cast<int>(std::abs(delta) * r / step) + 1;
+            for (int k = 1; k < n; ++k) {
+                const double a = a0 + delta * k / n;
+                samples.push_back(c.Position() + h * (r * std::cos(a)) +
+                                  Cxyz<double>{0, 0, r * std::sin(a)});
+            }
+        } else {
+            const double r = std::hypot(s.x - c.x, s.y - c.y);
+            const ArcSpan2D arc{c.x, c.y, r, s.x, s.y, e.x, e.y, c.IsClockwise()};
+            const int n = static_cast<int>(arc.SweepAngle() * r / step) + 1;
+            for (int k = 1; k < n; ++k) {
+                const Cxy<double> p = arc.PointAtParameter(double(k) / n);
+                samples.push_back({p.x, p.y, s.z + (e.z - s.z) * k / n});
+            }
+        }
+        i += 2;
+    }
+    if (!nodes.empty())
+        samples.push_back(nodes.back().Position());
+    return samples;
+}
+}  // namespace
+
+TEST(CLinkMovementConnect, RandomLinksNeverGouge)
+{
+    constexpr double kTolerance = 0.01;  // the fixture's machining tolerance (mm)
+    int links = 0, failed = 0;
+    for (const unsigned seed : {71u, 72u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        // Pieces at most 0.4 across and 0.4 up: their chords over a rounded
+        // edge of radius 5 sag by less than the tolerance.
+        SLinkModel model(RandomModel(seed), 5, 0.4, 0.05, 0.4);
+        CTestLinker linker(model);
+        std::mt19937 random(seed * 31);
+        std::uniform_real_distribution<double> at(10, 190);
+        for (int pair = 0; pair < 6; ++pair) {
+            const double x0 = at(random), y0 = at(random), x1 = at(random), y1 = at(random);
+            const Cxyz<double> start{x0, y0, model.Tip(x0, y0)};
+            const Cxyz<double> end{x1, y1, model.Tip(x1, y1)};
+            const std::vector<CEntityKey> frags = model.FragsOf(
+                {{{{static_cast<float>(x0 - 5), static_cast<float>(y0),
+                    static_cast<float>(start.z)},
+                   {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(start.z)}}},
+                 {{{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(end.z)},
+                   {static_cast<float>(x1 + 5), static_cast<float>(y1),
+                    static_cast<float>(end.z)}}}});
+            for (const std::int32_t style : {1, 2, 3, 0}) {
+                SCOPED_TRACE(testing::Message() << "pair " << pair << " style " << style);
+                OrderedFragEntry entry;
+                entry.kind = style == 0 ? 1 : style;
+                entry.previous = frags[0];
+                entry.next = frags[1];
+                Settings settings;
+                settings.minArcAngle = Radians(5);
+                settings.smoothingRadius = 1;
+                settings.minSmoothingAngle = Radians(175);
+                settings.wanderMidpoints = style == 3;
+                settings.wanderInitialOffset = 3;
+                settings.wanderRatios = {0.5, 2};
+                settings.wanderDropHeight = 100;
+                CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 2, &entry, settings);
+                if (style == 0) {
+                    const Cxyz<double> centre{(x0 + x1) / 2, (y0 + y1) / 2, 0};
+                    const double r = std::hypot(x0 - centre.x, y0 - centre.y);
+                    const Cxyz<double> far{centre.x + r * (y1 - y0) / (2 * r),
+                                           centre.y - r * (x1 - x0) / (2 * r), 0};
+                    const Cxyz<double> helixEnd{far.x, far.y, model.Tip(far.x, far.y)};
+                    move.BuildHelixLink(start, centre, helixEnd, pair % 2 == 0);
+                } else {
+                    move.BuildLink(start, end, true);
+                }
+                ++links;
+                if (move.Failed()) {
+                    ++failed;
+                    continue;
+                }
+                for (const Cxyz<double>& p : SamplePath(move, 0.05))
+                    ASSERT_GE(p.z, model.Tip(p.x, p.y) - kTolerance)
+                        << "at " << p.x << " " << p.y << " " << p.z;
+            }
+        }
+    }
+    // A failed link is safe but no link: the model is open enough for most.
+    EXPECT_LE(failed, links / 10) << failed << " of " << links << " links failed";
+}
+
+namespace {
+// The splitting steps of the base, open to the tests.
+class CSplitProbe : public CLinkMovementConnect
+{
+public:
+    using CLinkMovementConnect::CLinkMovementConnect;
+    using CLinkMovementConnect::SplitSegment;
+};
+}  // namespace
+
+TEST(CLinkMovementConnect, CrossingsAtOneParameterGiveOnePoint)
+{
+    SLinkModel model(Floor(), 5);
+    CTestLinker linker(model);
+    linker.family = 2;
+    // Two regions over one boundary: the piece into them crosses both at
+    // its middle.
+    const SPencilBoundary boundary(40, -20, 60, 20);
+    LevelRegionList regions;
+    regions.defaultHeight = 20;
+    for (int i = 0; i < 2; ++i)
+        regions.regions.push_back({boundary.set.get(), 40, 60, -20, 20, true, 0, 0, 5});
+    CSplitProbe move(linker, &regions, &model.spacing, 0, 0, nullptr, Settings{});
+    const Node a = Add(move, {30, 0, 20});
+    const Node b = Add(move, {50, 0, 5});
+    ASSERT_TRUE(move.PieceNeedsSplit(*a, *b));
+    move.SplitSegment(a, b, false);
+    ASSERT_EQ(move.size(), 3u);
+    const CSCutLConnect& middle = *std::next(a);
+    EXPECT_NEAR(middle.x, 40, 0.02);
+    EXPECT_GE(middle.z, 5);
+    EXPECT_TRUE(move.Raised());
+}
