@@ -53,12 +53,19 @@ constexpr std::array<SPageControl, 2> kSpiralAdvanced = {Label("&Linearisation t
 
 constexpr auto kBoundaryPasses = Join(Join(kThicknessAndTolerance, kLimits), kPointSpacing);
 
+constexpr auto kMorphedPasses = Join(Join(kThicknessAndTolerance, kStepover), kCuspLimitsSpacing);
+constexpr std::array<SPageControl, 8> kMorphedAdvanced = {
+    Label("&Join gaps of:"),      Edit(6984), Label("&Curve tolerance:"),   Edit(6742),
+    Label("Min segment length:"), Edit(6866), Label("Max segment length:"), Edit(6865)};
+
 const SPageTemplate kTemplates[] = {
     {kTemplateRasterPasses, "Passes", kRasterPasses},
     {kTemplateRadialPasses, "Passes", kRadialPasses},
     {kTemplateSpiralPasses, "Passes", kSpiralPasses},
     {kTemplateSpiralAdvancedPasses, "Advanced::Passes", kSpiralAdvanced},
     {kTemplateBoundaryPasses, "Passes", kBoundaryPasses},
+    {kTemplateMorphedPasses, "Passes", kMorphedPasses},
+    {kTemplateMorphedAdvancedPasses, "Advanced::Passes", kMorphedAdvanced},
     // Of the shared machining pages, "Rest Passes" and "Advanced::Thinning"
     // come with the Z-level templates; these two show their captions only.
     {kTemplateMachiningSurfaces, "Advanced::Surfaces", {}},

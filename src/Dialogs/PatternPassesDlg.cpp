@@ -59,6 +59,15 @@ CBoundaryPassesDlg::CBoundaryPassesDlg(CEntityDatabase& database, CEntityKey pla
 {
 }
 
+CMorphedPassesDlg::CMorphedPassesDlg(CEntityDatabase& database, CEntityKey planKey)
+    : CPatternPassesDlg(
+          database, planKey,
+          {kTemplateMorphedPasses, kTemplateMachiningShaftProfile, kTemplateMachiningRestPasses},
+          {kTemplateMachiningSurfaces, kTemplateMorphedAdvancedPasses,
+           kTemplateMachiningStepforward, kTemplateMachiningThinning})
+{
+}
+
 CUVFineFinishingPassesDlg::CUVFineFinishingPassesDlg(CEntityDatabase& database, CEntityKey planKey)
     : CPatternPassesDlg(database, planKey, {}, {})
 {

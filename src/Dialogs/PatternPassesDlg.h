@@ -51,6 +51,12 @@ public:
     CBoundaryPassesDlg(CEntityDatabase& database, CEntityKey planKey);
 };
 
+class CMorphedPassesDlg : public CPatternPassesDlg
+{
+public:
+    CMorphedPassesDlg(CEntityDatabase& database, CEntityKey planKey);
+};
+
 class CUVFineFinishingPassesDlg : public CPatternPassesDlg
 {
 public:

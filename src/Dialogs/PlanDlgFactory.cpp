@@ -150,7 +150,7 @@ void CPlanDlgFactory::RegisterAll()
         {5167, &MakeDialog<CMorphedLinkingDlg>},             // linking
         {5168, &MakePlain},                                  // CEditableBoundariesDlg
         {5170, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectTheoreticalRestAreasDlg
-        {5171, &MakeMachining<kMachiningDlgPasses>},         // CMorphedPassesDlg
+        {5171, &MakeDialog<CMorphedPassesDlg>},
         {5172, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectContactAreasDlg
         {5173, &MakeDialog<CAreaClearancePassesDlg>},
         {5174, &MakeDialog<CWaterlinePassesDlg>},

@@ -168,7 +168,7 @@ TEST(CDatabaseFactory, PlanDefaultsRecords)
 
 TEST(CDatabaseFactory, PlaceholderRefusesToBeSaved)
 {
-    const auto pending = CDatabaseFactory::Instance().Create(5171);
+    const auto pending = CDatabaseFactory::Instance().Create(5234);
     EntityPageFile file;
     EXPECT_EQ(FailureText([&] { file.WriteEntityRecord(*pending, false); }),
               "This kind of entity cannot be saved: its class is missing from this build. "

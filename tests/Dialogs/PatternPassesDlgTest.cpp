@@ -48,6 +48,12 @@ TEST(CPatternPassesDlg, KindsListTheirPagesInOrder)
           {6703, "Advanced::Stepforward"},
           {6968, "Advanced::Thinning"}}},
         {5138, {{7014, "Passes"}, {7256, "Shaft Profile"}, {7703, "Rest Passes"}}, {}},
+        {5171,
+         {{7247, "Passes"}, {7256, "Shaft Profile"}, {7703, "Rest Passes"}},
+         {{7245, "Advanced::Surfaces"},
+          {7246, "Advanced::Passes"},
+          {6703, "Advanced::Stepforward"},
+          {6968, "Advanced::Thinning"}}},
         {5235, {}, {}},
     };
     CEntityDatabase database;

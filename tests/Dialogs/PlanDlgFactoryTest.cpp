@@ -66,7 +66,7 @@ const SKindCase kKinds[] = {
     {5167, "CMorphedLinkingDlg", kOwn, 0},
     {5168, "CEditableBoundariesDlg", kPlain, 0},
     {5170, "CDetectTheoreticalRestAreasDlg", kMachining, 12},
-    {5171, "CMorphedPassesDlg", kMachining, 14},
+    {5171, "CMorphedPassesDlg", kOwn, 0},
     {5172, "CDetectContactAreasDlg", kMachining, 12},
     {5173, "CAreaClearancePassesDlg", kOwn, 0},
     {5174, "CWaterlinePassesDlg", kOwn, 0},

@@ -380,7 +380,8 @@ bool IsOneOfZLevelKinds(std::int32_t typeNumber)
 // The pattern passes engines, which need the same.
 bool IsOneOfPatternMachiningKinds(std::int32_t typeNumber)
 {
-    return typeNumber == 5124 || typeNumber == 5138 || typeNumber == 5143 || typeNumber == 5144;
+    return typeNumber == 5124 || typeNumber == 5138 || typeNumber == 5143 || typeNumber == 5144 ||
+           typeNumber == 5171;
 }
 
 // The linking kinds, whose one evaluator needs the passes plan it links.
@@ -610,7 +611,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     CEntityKey surface = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(db.database.CreateEntity(5171, plan));
+    ASSERT_TRUE(db.database.CreateEntity(5234, plan));
     // The collection's general row has its class (a frag set); its options
     // row has none.
     EXPECT_EQ(CreateEvaluatorWithOptions(db.database, collection, 0, 0), nullptr);
@@ -625,7 +626,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
               (std::vector<std::string>{
                   "error: Cannot create an evaluator for unknown entity type 5104.\n",
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
-                  "error: Cannot create an evaluator for unknown entity type 5171.\n"}));
+                  "error: Cannot create an evaluator for unknown entity type 5234.\n"}));
 }
 
 }  // namespace

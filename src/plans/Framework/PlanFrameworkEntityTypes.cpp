@@ -28,7 +28,6 @@ const SEntityCreatorRow kCreators[] = {
     {5168, &CreateEntityOf<CPendingEntity<5168, CPlanBase>>},  // CConvertToBoundaryPlan
     {5169, &CreateEntityOf<CPendingEntity<5169, CPlanBase>>},  // CConvexHullBoundaryPlan
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
-    {5171, &CreateEntityOf<CPendingEntity<5171, CPlanBase>>},  // CMorphedPassesPlan
     {5172, &CreateEntityOf<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
     {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
     {5179, &CreateEntityOf<CPendingEntity<5179, CPlanBase>>},  // CAxiallyOffsetPassesPlan

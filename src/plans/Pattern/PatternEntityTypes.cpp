@@ -8,6 +8,7 @@ const SEntityCreatorRow kCreators[] = {
     {5138, &CreateEntityOf<CBoundaryPassesPlan>},
     {5143, &CreateEntityOf<CRadialPassesPlan>},
     {5144, &CreateEntityOf<CSpiralPassesPlan>},
+    {5171, &CreateEntityOf<CMorphedPassesPlan>},
     {5235, &CreateEntityOf<CUVFineFinishingPassesPlan>},
 };
 }  // namespace

@@ -12,6 +12,9 @@ const SMessageText kPatternMessages[] = {
      "spiral's radii; the passes were not made."},
     {kMsgPatternValueNotFinite,
      "The pattern of passes cannot be made from a value that is not a finite number."},
+    {kMsgMorphToleranceNotPositive,
+     "The curve tolerance (SpiralLinearisationTolerance) of morphed passes must be a number "
+     "greater than 0; the passes were not made."},
 };
 }  // namespace
 

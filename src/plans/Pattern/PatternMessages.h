@@ -8,6 +8,7 @@ inline constexpr int kMsgPatternStepoverNotPositive = 5940;
 inline constexpr int kMsgPatternTooManyPoints = 5941;
 inline constexpr int kMsgSpiralToleranceTooSmall = 5942;
 inline constexpr int kMsgPatternValueNotFinite = 5943;
+inline constexpr int kMsgMorphToleranceNotPositive = 5944;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> PatternMessageTexts();

@@ -48,10 +48,12 @@ SParameterRow LinearisationToleranceRow(std::int32_t id)
 }
 }  // namespace
 
-CPatternPassesPlan::CPatternPassesPlan(std::int32_t kind, bool driveBoundaries)
+CPatternPassesPlan::CPatternPassesPlan(std::int32_t kind, bool driveBoundaries, bool trimBoundaries)
     : CMachiningBasePlan(kind)
 {
     DeclareInput(ConstraintBoundaries, kInputDependent, kNoEntity, true, UndocumentedHelp());
+    if (trimBoundaries)
+        DeclareInput(TrimBoundaries, kInputDependent, kNoEntity, true, UndocumentedHelp());
     if (driveBoundaries)
         DeclareInput(kParamDriveBoundaries, kInputDependent, kNoEntity, true, UndocumentedHelp());
     for (const std::int32_t input : {Surfaces, ProtectedSurfaces})
@@ -132,6 +134,13 @@ CBoundaryPassesPlan::CBoundaryPassesPlan() : CPatternPassesPlan(kKindBoundaryPas
 {
     const SParameterRow tolerance[] = {
         LinearisationToleranceRow(kParamBoundaryLinearisationTolerance)};
+    DeclareParameterRows(*this, tolerance);
+}
+
+CMorphedPassesPlan::CMorphedPassesPlan() : CPatternPassesPlan(kKindMorphedPasses, true, true)
+{
+    const SParameterRow tolerance[] = {
+        LinearisationToleranceRow(kParamSpiralLinearisationTolerance)};
     DeclareParameterRows(*this, tolerance);
 }
 

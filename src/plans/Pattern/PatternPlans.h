@@ -6,8 +6,8 @@
 class EntityArchive;
 class EvaPlan;
 
-// The base of the pattern passes plans (raster, radial, spiral, boundary and
-// UV fine finishing passes): the inputs every such kind reads and the
+// The base of the pattern passes plans (raster, radial, spiral, boundary,
+// morphed and UV fine finishing passes): the inputs every such kind reads and the
 // machining groups of its kind, then each kind's own parameters; the kinds
 // hold no data of their own. Their archive part is one version word (1) in
 // front of the machining plan record; their one output is the passes
@@ -17,9 +17,9 @@ class CPatternPassesPlan : public CMachiningBasePlan
 public:
     static constexpr std::int32_t kArchiveVersion = 1;
 
-    // The drive boundaries input, when asked for, follows the constraint
-    // boundaries.
-    CPatternPassesPlan(std::int32_t kind, bool driveBoundaries);
+    // The trim boundaries and then the drive boundaries inputs, when asked
+    // for, follow the constraint boundaries.
+    CPatternPassesPlan(std::int32_t kind, bool driveBoundaries, bool trimBoundaries = false);
 
     void Save(EntityArchive& archive) override;
     // Any version word but 1 raises 5712 before the record is touched.
@@ -49,6 +49,12 @@ class CBoundaryPassesPlan : public CPatternPassesPlan
 {
 public:
     CBoundaryPassesPlan();
+};
+
+class CMorphedPassesPlan : public CPatternPassesPlan
+{
+public:
+    CMorphedPassesPlan();
 };
 
 class CUVFineFinishingPassesPlan : public CPatternPassesPlan

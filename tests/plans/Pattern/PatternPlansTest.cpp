@@ -16,7 +16,7 @@
 using namespace MachParam;
 
 namespace {
-constexpr std::int32_t kAllKinds[] = {5124, 5143, 5144, 5138, 5235};
+constexpr std::int32_t kAllKinds[] = {5124, 5143, 5144, 5138, 5171, 5235};
 constexpr std::int32_t kRasterStepoverMode = 7518;
 constexpr std::int32_t kRasterStepoverCutoffDistance = 7519;
 
@@ -67,6 +67,11 @@ TEST(CPatternPassesPlan, DefaultsOfTheKinds)
     EXPECT_EQ(plans.InputIds(boundary),
               (std::vector<std::int32_t>{ConstraintBoundaries, kParamDriveBoundaries, Surfaces,
                                          ProtectedSurfaces}));
+    const CEntityKey morphed = plans.MakePlan(5171);
+    EXPECT_EQ(plans.Real(morphed, kParamSpiralLinearisationTolerance), 0.01);
+    EXPECT_EQ(plans.InputIds(morphed),
+              (std::vector<std::int32_t>{ConstraintBoundaries, TrimBoundaries,
+                                         kParamDriveBoundaries, Surfaces, ProtectedSurfaces}));
     EXPECT_EQ(plans.InputIds(plans.MakePlan(5235)),
               (std::vector<std::int32_t>{ConstraintBoundaries, Surfaces, ProtectedSurfaces}));
 }
@@ -87,6 +92,8 @@ TEST(CPatternPassesPlan, ChecksOfAnglesAndTolerances)
         {5144, kParamSpiralLinearisationTolerance, "0", false},
         {5144, kParamSpiralLinearisationTolerance, "0.001", true},
         {5138, kParamBoundaryLinearisationTolerance, "0", false},
+        {5171, kParamSpiralLinearisationTolerance, "0", false},
+        {5171, kParamSpiralLinearisationTolerance, "0.2", true},
         {5124, kParamPassesExtension, "-1", false},
         {5124, kParamPassesExtension, "0", true},
     };
@@ -97,12 +104,15 @@ TEST(CPatternPassesPlan, ChecksOfAnglesAndTolerances)
         plans.SetText(plan, c.id, c.value);
         EXPECT_EQ(plans.Valid(plan, c.id), c.valid);
     }
-    SPatternPlans plans;
-    const CEntityKey plan = plans.MakePlan(5144);
-    plans.SetText(plan, kParamSpiralLinearisationTolerance, "0");
-    EvaPlan evaluator(plans.database, plan, EvaPlan::SInteractive{});
-    evaluator.ValidateParameters();
-    EXPECT_TRUE(Logged(plans, "Please enter a number greater than 0"));
+    for (const std::int32_t kind : {5144, 5171}) {
+        SCOPED_TRACE(kind);
+        SPatternPlans plans;
+        const CEntityKey plan = plans.MakePlan(kind);
+        plans.SetText(plan, kParamSpiralLinearisationTolerance, "0");
+        EvaPlan evaluator(plans.database, plan, EvaPlan::SInteractive{});
+        evaluator.ValidateParameters();
+        EXPECT_TRUE(Logged(plans, "Please enter a number greater than 0"));
+    }
 }
 
 std::vector<std::int32_t> Words(const CMemoryEntityArchive& archive, std::size_t count)
