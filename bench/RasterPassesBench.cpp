@@ -88,6 +88,14 @@ void BM_RasterPasses(benchmark::State& state)
     SBenchModel& model = Model();
     std::uint64_t points = 0, values = 0;
     double run = 0, drops = 0, cells = 0;
+    {
+        // What the first cells of a model build once (its facet tables) is
+        // built before the timing, so that the cells timed below cost what
+        // they cost within the run.
+        CTimedRaster warm(model.db.database, model.plan);
+        LiveWorkUnit warmUnit;
+        warm.PrepareModel(warmUnit);
+    }
     for (auto _ : state) {
         {
             // The cells alone, untimed, to tell them from the rest of the run.
