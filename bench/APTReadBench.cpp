@@ -24,11 +24,13 @@ constexpr std::size_t kMovesPerLevel = 1000;  // a toolpath per level, as files 
 // per run and removed at exit.
 const std::string& MovesFile()
 {
-    static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() /
-                                  ("kavrel-apt-bench-" + std::to_string(::getpid()) + ".apt"))
-                                     .string();
-        std::ofstream out(file, std::ios::binary);
+    // Never destroyed: the exit handler that removes the file reads it.
+    static const std::string* path = [] {
+        const auto* file =
+            new std::string((std::filesystem::temp_directory_path() /
+                             ("kavrel-apt-bench-" + std::to_string(::getpid()) + ".apt"))
+                                .string());
+        std::ofstream out(*file, std::ios::binary);
         char line[160];
         for (std::size_t move = 0; move < kMoves; ++move) {
             const double x = static_cast<double>(move % kMovesPerLevel) * 0.123456789012345;
@@ -46,10 +48,10 @@ const std::string& MovesFile()
             out << line;
         }
         out << "END\r\n";
-        std::atexit([] { std::filesystem::remove(path); });
+        std::atexit([] { std::filesystem::remove(*path); });
         return file;
     }();
-    return path;
+    return *path;
 }
 
 void BM_ReadAPTMoves(benchmark::State& state)

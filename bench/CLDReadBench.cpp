@@ -92,22 +92,24 @@ std::string MakeMotionFile(const char* name, std::size_t toolEvery)
 
 const std::string& MotionFile()
 {
-    static const std::string path = [] {
-        const std::string file = MakeMotionFile("kavrel-cld-bench-", 0);
-        std::atexit([] { std::filesystem::remove(path); });
+    // Never destroyed: the exit handler that removes the file reads it.
+    static const std::string* path = [] {
+        const auto* file = new std::string(MakeMotionFile("kavrel-cld-bench-", 0));
+        std::atexit([] { std::filesystem::remove(*path); });
         return file;
     }();
-    return path;
+    return *path;
 }
 
 const std::string& ImportFile()
 {
-    static const std::string path = [] {
-        const std::string file = MakeMotionFile("kavrel-cld-import-bench-", 10000);
-        std::atexit([] { std::filesystem::remove(path); });
+    // Never destroyed: the exit handler that removes the file reads it.
+    static const std::string* path = [] {
+        const auto* file = new std::string(MakeMotionFile("kavrel-cld-import-bench-", 10000));
+        std::atexit([] { std::filesystem::remove(*path); });
         return file;
     }();
-    return path;
+    return *path;
 }
 
 // What the process holds in memory; the mapping is populated when the file

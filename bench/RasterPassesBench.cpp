@@ -6,13 +6,17 @@
 //   BM_PrepareModel: the box set cells alone;
 //   BM_DropsAlone: as many plain drops as the evaluation made, spread over
 //     the same lines.
-// The evaluation's time less the other two is what lies outside
-// EvaBoxSet::DropCutter; the target is under a quarter of the run, with the
+// The evaluation also times its own drops (drop_share): the sampler's drops
+// gather on slopes, where a drop costs more than the evenly spread ones of
+// BM_DropsAlone, so the run less the other two overstates the rest. The
+// target is that what lies outside EvaBoxSet::DropCutter, the box set's
+// cells aside, stays under a quarter of the run (outside_share), with the
 // time linear in the drops (time_per_drop steady as the stepover changes).
 // pattern_bytes counts the pattern's points and grid values: 8 bytes a point
 // and 4 a grid value.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -54,14 +58,61 @@ SBenchModel& Model()
 
 std::uint64_t g_drops = 0;
 
+using Clock = std::chrono::steady_clock;
+
+// The raster evaluation with the time spent in its drops added up.
+class CTimedRaster final : public EvaRasterPassesPlan
+{
+public:
+    using EvaRasterPassesPlan::EvaRasterPassesPlan;
+
+    Clock::duration dropTime{};
+
+private:
+    CSCutL Drop(const Cxy<double>& at) override
+    {
+        const Clock::time_point start = Clock::now();
+        const CSCutL location = EvaRasterPassesPlan::Drop(at);
+        dropTime += Clock::now() - start;
+        return location;
+    }
+};
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
 void BM_RasterPasses(benchmark::State& state)
 {
     SBenchModel& model = Model();
     std::uint64_t points = 0, values = 0;
+    double run = 0, drops = 0, cells = 0;
+    {
+        // What the first cells of a model build once (its facet tables) is
+        // built before the timing, so that the cells timed below cost what
+        // they cost within the run.
+        CTimedRaster warm(model.db.database, model.plan);
+        LiveWorkUnit warmUnit;
+        warm.PrepareModel(warmUnit);
+    }
     for (auto _ : state) {
-        EvaRasterPassesPlan engine(model.db.database, model.plan);
+        {
+            // The cells alone, untimed, to tell them from the rest of the run.
+            state.PauseTiming();
+            CTimedRaster cellsOnly(model.db.database, model.plan);
+            LiveWorkUnit cellsUnit;
+            const Clock::time_point before = Clock::now();
+            cellsOnly.PrepareModel(cellsUnit);
+            cells = Seconds(Clock::now() - before);
+            state.ResumeTiming();
+        }
+        const Clock::time_point start = Clock::now();
+        CTimedRaster engine(model.db.database, model.plan);
         LiveWorkUnit unit;
         benchmark::DoNotOptimize(engine.Evaluate(&unit));
+        run = Seconds(Clock::now() - start);
+        drops = Seconds(engine.dropTime);
         g_drops = engine.DropCount();
         points = engine.PatternPoints.PointCount();
         values = 0;
@@ -74,6 +125,9 @@ void BM_RasterPasses(benchmark::State& state)
         static_cast<double>(g_drops),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["pattern_bytes"] = static_cast<double>(points * 8 + values * 4);
+    state.counters["drop_share"] = run > 0 ? drops / run : 0;
+    state.counters["cells_share"] = run > 0 ? cells / run : 0;
+    state.counters["outside_share"] = run > 0 ? (run - drops - cells) / run : 0;
 }
 BENCHMARK(BM_RasterPasses)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -144,80 +144,163 @@ CString Numbers(std::initializer_list<double> values)
     return text;
 }
 
-// Two stored points closer than this (mm) are one: they are floats.
-constexpr double kSamePoint = 1e-6;
-
-bool SamePoint(const Cxyz<double>& a, const Cxyz<double>& b)
+// One frag as the writer lays it on its pass: its two positions in grid
+// order, whether it is walked against that order, and whether it covers a
+// closed pass whole (its positions then name one place).
+struct SSpan
 {
-    return std::abs(a.x - b.x) <= kSamePoint && std::abs(a.y - b.y) <= kSamePoint &&
-           std::abs(a.z - b.z) <= kSamePoint;
-}
-
-// A frag on one pass: its two positions in grid order.
-struct SCover
-{
-    FragPosition start;
-    FragPosition end;
+    std::uint64_t pass = 0;
+    bool reversed = false;
     bool whole = false;
+    FragPosition low;
+    FragPosition high;
+
+    const FragPosition& WalkStart() const { return reversed ? high : low; }
+    const FragPosition& WalkEnd() const { return reversed ? low : high; }
 };
 
-// Whether a frag covers the segment whose end vertex is grid position i.
-// A position names the segment holding its point, so one at that segment's
-// end vertex (or at its start, for the frag's end) does not reach into it.
-bool Covers(const std::vector<SCover>& covers, std::uint64_t i, const Cxyz<double>& segmentStart,
-            const Cxyz<double>& segmentEnd)
-{
-    return std::any_of(covers.begin(), covers.end(), [&](const SCover& c) {
-        if (c.whole)
-            return true;
-        const std::uint64_t a = std::max<std::uint64_t>(c.start.index, 1);
-        const std::uint64_t b = std::max<std::uint64_t>(c.end.index, 1);
-        const bool afterStart = i > a || (i == a && !SamePoint(c.start.point, segmentEnd));
-        const bool beforeEnd = i < b || (i == b && !SamePoint(c.end.point, segmentStart));
-        // A frag over the seam of a closed pass ends before it starts.
-        return a > b ? afterStart || beforeEnd : afterStart && beforeEnd;
-    });
-}
+// Spans closer than this along a pass (in segments) meet.
+constexpr double kSameAlong = 1e-9;
 
-// Writes one pass whole, drawn where frags cover it.
-class CPassWriter
+// Writes the passes of one toolpath as the statements of one level: each
+// run of spans on one pass as one pass of the file, drawn over the spans
+// and not drawn between them, in the spans' direction.
+class CLevelWriter
 {
 public:
-    CPassWriter(std::ostream& out, const std::optional<Quaternion>& rotation)
-        : m_out(out), m_rotation(rotation)
+    CLevelWriter(std::ostream& out, const std::optional<Quaternion>& rotation,
+                 CEntityDatabase& database, CEntityKey toolpathKey)
+        : m_out(out), m_rotation(rotation), m_database(database), m_toolpathKey(toolpathKey)
     {
     }
 
-    void Write(CEntityDatabase& database, CEntityKey toolpathKey, std::uint64_t pass,
-               std::int32_t passKind, const std::vector<SCover>& covers)
+    // A run of spans on one pass, all of one direction, sorted along it.
+    void WriteRun(std::vector<SSpan> run, std::int32_t passKind)
     {
-        CFragIterator walk(database, toolpathKey, pass);
+        const bool reversed = run.front().reversed;
+        CFragIterator pass(m_database, m_toolpathKey, run.front().pass);
+        m_pass = &pass;
+        m_closed = pass.GetGrid().closed;
+        m_loop = pass.GetGrid().count > 0 ? static_cast<double>(pass.GetGrid().count - 1) : 0.0;
+        m_reversed = reversed;
+        std::stable_sort(run.begin(), run.end(), [&](const SSpan& a, const SSpan& b) {
+            return reversed ? Before(b.WalkStart(), a.WalkStart())
+                            : Before(a.WalkStart(), b.WalkStart());
+        });
+        m_boundaryKind = passKind;
+        m_started = false;
+        const bool drawn = std::any_of(run.begin(), run.end(), [&](const SSpan& span) {
+            return (m_closed && span.whole) ||
+                   std::abs(Along(span.high) - Along(span.low)) > kSameAlong;
+        });
+        if (!drawn) {
+            // Frags of no length: the pass as if no frag lay on it.
+            m_pass = nullptr;
+            WriteUncovered(run.front().pass, passKind);
+            return;
+        }
+
+        // A closed pass is written from its first span round to it again; an
+        // open one from its end to its end, so that none of it is lost.
+        const FragPosition passStart = reversed ? pass.walkEnd : pass.walkStart;
+        const FragPosition passEnd = reversed ? pass.walkStart : pass.walkEnd;
+        m_origin = Along(m_closed ? run.front().WalkStart() : passStart);
+        FragPosition cursor = m_closed ? run.front().WalkStart() : passStart;
+        double at = m_origin;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const SSpan& span = run[i];
+            const double spanStart = Unwrapped(span.WalkStart());
+            double spanEnd = Unwrapped(span.WalkEnd());
+            if (m_closed && (span.whole || spanEnd < spanStart + kSameAlong))
+                spanEnd += m_loop;
+            if (i == 0 && !m_closed && spanStart > at + kSameAlong)
+                Walk(cursor, span.WalkStart(), false, at, spanStart);
+            // Overlapping frags draw what lies past the earlier one only.
+            const FragPosition& from = spanStart >= at ? span.WalkStart() : cursor;
+            if (spanEnd > std::max(at, spanStart) + kSameAlong) {
+                Walk(from, span.WalkEnd(), true, std::max(at, spanStart), spanEnd);
+                cursor = span.WalkEnd();
+                at = spanEnd;
+            }
+            const bool last = i + 1 == run.size();
+            const FragPosition& next = !last      ? run[i + 1].WalkStart()
+                                       : m_closed ? run.front().WalkStart()
+                                                  : passEnd;
+            const double nextAt = !last      ? Unwrapped(next)
+                                  : m_closed ? m_origin + m_loop
+                                             : Along(next);
+            if (nextAt > at + kSameAlong) {
+                Walk(cursor, next, false, at, nextAt);
+                cursor = next;
+                at = nextAt;
+            }
+        }
+        m_pass = nullptr;
+    }
+
+    // A pass no frag covers, whole and not drawn.
+    void WriteUncovered(std::uint64_t passIndex, std::int32_t passKind)
+    {
+        CFragIterator walk(m_database, m_toolpathKey, passIndex);
         // A closed pass is walked round to its first point again.
         walk.RewindOnGrid();
-        bool started = false;
-        bool drawn = false;
+        m_boundaryKind = passKind;
+        m_started = false;
+        m_drawRemarkDue = true;
+        m_draw = false;
         do {
-            if (!walk.loaded)
-                continue;
-            const bool covered = Covers(covers, walk.currentIndex, walk.start, walk.end);
-            if (!started) {
-                if (passKind == kExteriorBoundaryKind)
-                    WriteRemark(m_out, "EXTERIOR BOUNDARY");
-                else if (passKind == kInteriorBoundaryKind)
-                    WriteRemark(m_out, "INTERIOR BOUNDARY");
-                WriteRemark(m_out, covered ? "DRAW" : "NODRAW");
-                WriteStatement(m_out, "FROM", Point(walk.start));
-                started = true;
-                drawn = covered;
-            } else if (covered != drawn) {
-                WriteRemark(m_out, covered ? "DRAW" : "NODRAW");
-                drawn = covered;
-            }
-            WriteSegment(walk);
+            if (walk.loaded)
+                WriteSegment(walk);
         } while (walk.Next());
     }
 
 private:
+    // Where a position lies along the pass, in segments from its first
+    // vertex, so that a vertex named as the end of one segment or the start
+    // of the next lies at one place; negated against grid order.
+    double Along(FragPosition position) const
+    {
+        FGridC& grid = m_pass->GetGrid();
+        CTessLinearBase::NormalizePositionIndex(position, grid);
+        const bool arc =
+            position.index >= 1 && GetGridPoint(grid, position.index - 1).IsArcCentre();
+        const double length = arc ? 2.0 : 1.0;
+        const double t = CTessLinearBase::MeasureGridPosition(position, m_pass->GetPoints(), grid);
+        const double along = static_cast<double>(position.index) - length + length * t;
+        return m_reversed ? -along : along;
+    }
+
+    // Along, past the run's start on a closed pass.
+    double Unwrapped(const FragPosition& position) const
+    {
+        const double along = Along(position);
+        return m_closed && along < m_origin - kSameAlong ? along + m_loop : along;
+    }
+
+    bool Before(const FragPosition& a, const FragPosition& b) const
+    {
+        const double x = Along(a) * (m_reversed ? -1 : 1);
+        const double y = Along(b) * (m_reversed ? -1 : 1);
+        if (std::abs(x - y) > kSameAlong)
+            return x < y;
+        return a.code < b.code;
+    }
+
+    void Walk(const FragPosition& from, const FragPosition& to, bool draw, double fromAt,
+              double toAt)
+    {
+        if (toAt <= fromAt + kSameAlong)
+            return;
+        m_drawRemarkDue = true;
+        m_draw = draw;
+        CFragIterator walk(m_pass->GetPoints(), m_pass->GetVectors(), m_pass->GetGrid(),
+                           m_pass->passIndex, from, to, m_reversed);
+        do {
+            if (walk.loaded)
+                WriteSegment(walk);
+        } while (walk.Next());
+    }
+
     Cxyz<double> Turned(const Cxyz<double>& v) const
     {
         return m_rotation ? QuaternionRotateBack(*m_rotation, v) : v;
@@ -229,8 +312,20 @@ private:
         return Numbers({q.x, q.y, q.z});
     }
 
+    // The remarks a stretch opens with and the pass's "FROM" are written
+    // with its first move, so that a stretch without moves leaves no lines.
     void WriteSegment(CFragIterator& walk)
     {
+        if (!m_started && m_boundaryKind == kExteriorBoundaryKind)
+            WriteRemark(m_out, "EXTERIOR BOUNDARY");
+        else if (!m_started && m_boundaryKind == kInteriorBoundaryKind)
+            WriteRemark(m_out, "INTERIOR BOUNDARY");
+        if (m_drawRemarkDue)
+            WriteRemark(m_out, m_draw ? "DRAW" : "NODRAW");
+        m_drawRemarkDue = false;
+        if (!m_started)
+            WriteStatement(m_out, "FROM", Point(walk.start));
+        m_started = true;
         const std::int32_t kind = walk.GetSegmentKind();
         if (IsHelicalKind(kind) || IsVerticalArcKind(kind)) {
             Cxyz<double> axis{0, 0, walk.IsHelixSegment() ? -1.0 : 1.0};
@@ -249,6 +344,17 @@ private:
 
     std::ostream& m_out;
     const std::optional<Quaternion>& m_rotation;
+    CEntityDatabase& m_database;
+    CEntityKey m_toolpathKey;
+    CFragIterator* m_pass = nullptr;  // the pass of the run being written
+    bool m_closed = false;
+    bool m_reversed = false;
+    double m_loop = 0;    // a closed pass's length along it
+    double m_origin = 0;  // where the run's writing starts along the pass
+    std::int32_t m_boundaryKind = 0;
+    bool m_started = false;  // the pass's "FROM" is written
+    bool m_drawRemarkDue = false;
+    bool m_draw = false;
 };
 
 void LogError(CEntityDatabase& database, const CString& text)
@@ -306,27 +412,45 @@ bool CAPTFile::WritePasses(std::ostream& out, CEntityKey collectionKey, const CS
             {collection->aRotation, collection->bRotation, collection->cRotation});
 
     // Frags by toolpath, toolpaths in key order, frags in collection order.
-    std::map<CEntityKey, std::map<std::uint64_t, std::vector<SCover>>> covers;
+    std::map<CEntityKey, std::vector<SSpan>> spans;
     for (const CEntityKey key : collection->GetMembers().Elements()) {
         CEntityHolderR<CToolpathFrag> frag(&m_database, key);
-        const SCover cover{frag->start, frag->end, frag->closed};
-        covers[frag->toolpathKey][frag->passIndex].push_back(cover);
+        spans[frag->toolpathKey].push_back(
+            SSpan{frag->passIndex, frag->reversed, frag->closed, frag->start, frag->end});
     }
 
     if (!toolRemark.empty())
         WriteRemark(out, toolRemark);
     std::map<std::int32_t, std::int32_t> levelOfNumber;  // toolpath number -> level
-    CPassWriter writer(out, rotation);
-    for (const auto& [toolpathKey, passes] : covers) {
+    for (const auto& [toolpathKey, list] : spans) {
         CEntityHolderR<CTessToolpath> toolpath(&m_database, toolpathKey);
         const std::int32_t level = ++m_levelsWritten;
         levelOfNumber[toolpath->toolpathNumber] = level;
-        WriteRemark(out, MessageText(kMsgAPTToolpathLevel, level));
-        for (std::uint64_t pass = 0; pass < toolpath->passes.size(); ++pass) {
-            const auto found = passes.find(pass);
-            writer.Write(m_database, toolpathKey, pass, toolpath->passes[pass].passKind,
-                         found == passes.end() ? std::vector<SCover>() : found->second);
+        // Runs of consecutive frags on one pass; a pass walked both ways
+        // within one run has no single direction to be written in.
+        std::vector<std::vector<SSpan>> runs;
+        for (const SSpan& span : list) {
+            if (span.pass >= toolpath->passes.size())
+                return false;
+            if (runs.empty() || runs.back().front().pass != span.pass)
+                runs.emplace_back();
+            else if (runs.back().front().reversed != span.reversed) {
+                LogError(m_database, MessageText(kMsgAPTMixedDirections, level));
+                return false;
+            }
+            runs.back().push_back(span);
         }
+        WriteRemark(out, MessageText(kMsgAPTToolpathLevel, level));
+        CLevelWriter writer(out, rotation, m_database, toolpathKey);
+        std::vector<bool> covered(toolpath->passes.size(), false);
+        for (std::vector<SSpan>& run : runs) {
+            const std::uint64_t pass = run.front().pass;
+            covered[pass] = true;
+            writer.WriteRun(std::move(run), toolpath->passes[pass].passKind);
+        }
+        for (std::uint64_t pass = 0; pass < toolpath->passes.size(); ++pass)
+            if (!covered[pass])
+                writer.WriteUncovered(pass, toolpath->passes[pass].passKind);
         out << "END" << kLineEnd;
     }
 

@@ -28,6 +28,9 @@ const SMessageText kPostProcessingMessages[] = {
      "extension."},
     {kMsgAPTTokenNotSupported, "Token %s not supported in APT file"},
     {kMsgAPTMalformedLine, "Line %d of the APT file is not a statement that can be read."},
+    {kMsgAPTMixedDirections,
+     "Toolpath level %d has frags running both ways along one pass: it cannot be written as "
+     "APT."},
     {kMsgAPTNotConstantZ, "Pass does not lie on a constant Z plane"},
     {kMsgAPTPointAtLine, "POINT/ %f, %f, %f at line %d"},
     {kMsgAPTCircleAtLine, "CIRCLE/ %f, %f, %f, %f, %f, %f, %f at line %d"},

@@ -17,6 +17,7 @@ inline constexpr int kMsgKPOSTIdentifierSkipped = 4078;  // %s: the identifier
 inline constexpr int kMsgKPOSTTapeFileClash = 4081;      // %s: the tape file
 inline constexpr int kMsgAPTTokenNotSupported = 4079;    // %s: the keyword
 inline constexpr int kMsgAPTMalformedLine = 4080;        // %d: the line
+inline constexpr int kMsgAPTMixedDirections = 4082;      // %d: the level
 inline constexpr int kMsgAPTNotConstantZ = 199;
 inline constexpr int kMsgAPTPointAtLine = 200;   // %f x3, %d: the line
 inline constexpr int kMsgAPTCircleAtLine = 201;  // %f x7, %d: the line

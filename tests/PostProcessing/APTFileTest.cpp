@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
@@ -13,6 +15,7 @@
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
+#include "plans/Framework/PlanTestSupport.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
 #include "Tessellation/TessToolpathCollections.h"
@@ -69,18 +72,52 @@ struct SAPTRead
                 frag->followPairs.emplace_back(a - 1, b - 1);
         }
         logged.database.GetEntityStore().CommitEntity(adjacencyKey);
-        CEntityKey key = kNoEntity;
-        {
-            CEntityHolderW<CMachiningPassesCollection> collection(
-                &logged.database, kTypeMachiningPassesCollection, key);
-            collection->AddKeys(frags);
-            collection->fragAdjacencyKey = adjacencyKey;
-        }
-        logged.database.GetEntityStore().CommitEntity(key);
+        const CEntityKey key = Collection(frags, adjacencyKey);
         std::ostringstream out;
         CAPTFile file(logged.database);
         for (int i = 0; i < times; ++i)
             EXPECT_TRUE(file.WritePasses(out, key, toolRemark));
+        return out.str();
+    }
+
+    // A passes collection of the frags in the order given.
+    CEntityKey Collection(const EntityList& members, CEntityKey adjacencyKey = kNoEntity)
+    {
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CMachiningPassesCollection> collection(
+                &logged.database, kTypeMachiningPassesCollection, key);
+            collection->AddKeys(members);
+            collection->fragAdjacencyKey = adjacencyKey;
+        }
+        logged.database.GetEntityStore().CommitEntity(key);
+        return key;
+    }
+
+    // A frag over the read frag's pass from a to b, given in walking order
+    // as vertices of the pass (index and point).
+    CEntityKey Piece(std::size_t frag, std::uint64_t a, const Cxyz<double>& pa, std::uint64_t b,
+                     const Cxyz<double>& pb, bool reversed)
+    {
+        CEntityKey key = kNoEntity;
+        return CreateToolpathFragRange(key, logged.database, frags.Elements().at(frag),
+                                       {a, pa, FragPosition::kInterior},
+                                       {b, pb, FragPosition::kInterior}, reversed, true);
+    }
+
+    // The collection of the frags written as one level, without a tool remark.
+    std::string Written(const std::vector<CEntityKey>& keys, bool* good = nullptr)
+    {
+        EntityList members(false);
+        for (const CEntityKey key : keys)
+            members.Add(key);
+        std::ostringstream out;
+        CAPTFile file(logged.database);
+        const bool written = file.WritePasses(out, Collection(members), "");
+        if (good)
+            *good = written;
+        else
+            EXPECT_TRUE(written);
         return out.str();
     }
 
@@ -239,4 +276,156 @@ TEST(CAPTFile, BadLinesFailTheReadAndLeaveNothingBehind)
         EXPECT_TRUE(store.GetKeysOfType(kTypeTessToolpathZImported).IsEmpty());
         EXPECT_TRUE(store.GetKeysOfType(kTypeToolpathFrag).IsEmpty());
     }
+}
+
+TEST(CAPTFile, RunsOfFragsAreSortedAlongTheirPassAndKeepTheirDirection)
+{
+    struct Case
+    {
+        const char* name;
+        std::string pass;
+        // Pieces of the read frag: start and end vertex (walking order), reversed.
+        std::vector<std::tuple<std::uint64_t, std::uint64_t, bool>> pieces;
+        std::vector<std::string> level;
+    };
+    const std::string open =
+        Lines({"FROM/ 0,0,0", "GOTO/ 1,0,0", "GOTO/ 2,0,0", "GOTO/ 3,0,0", "GOTO/ 4,0,0", "END"});
+    const std::string square = Lines({"%REMARK/ EXTERIOR BOUNDARY", "FROM/ 0,0,0", "GOTO/ 1,0,0",
+                                      "GOTO/ 1,1,0", "GOTO/ 0,1,0", "GOTO/ 0,0,0", "END"});
+    const Case cases[] = {
+        {"an open pass walked backwards whole",
+         open,
+         {{4, 0, true}},
+         {"DRAW", "FROM/ 4,0,0", "GOTO/ 3,0,0", "GOTO/ 2,0,0", "GOTO/ 1,0,0", "GOTO/ 0,0,0"}},
+        {"reversed pieces given in grid order are written from the pass's end",
+         open,
+         {{2, 1, true}, {4, 3, true}},
+         {"DRAW", "FROM/ 4,0,0", "GOTO/ 3,0,0", "NODRAW", "GOTO/ 2,0,0", "DRAW", "GOTO/ 1,0,0",
+          "NODRAW", "GOTO/ 0,0,0"}},
+        {"forward pieces out of order, the pass's ends not drawn",
+         open,
+         {{3, 4, false}, {1, 2, false}},
+         {"NODRAW", "FROM/ 0,0,0", "GOTO/ 1,0,0", "DRAW", "GOTO/ 2,0,0", "NODRAW", "GOTO/ 3,0,0",
+          "DRAW", "GOTO/ 4,0,0"}},
+        {"a closed pass from its first piece round to it again, one boundary remark",
+         square,
+         {{3, 4, false}, {1, 2, false}},
+         {"EXTERIOR BOUNDARY", "DRAW", "FROM/ 1,0,0", "GOTO/ 1,1,0", "NODRAW", "GOTO/ 0,1,0",
+          "DRAW", "GOTO/ 0,0,0", "NODRAW", "GOTO/ 1,0,0"}},
+        {"a piece over the seam of a closed pass",
+         square,
+         {{3, 1, false}},
+         {"EXTERIOR BOUNDARY", "DRAW", "FROM/ 0,1,0", "GOTO/ 0,0,0", "GOTO/ 1,0,0", "NODRAW",
+          "GOTO/ 1,1,0", "GOTO/ 0,1,0"}},
+        {"a closed pass walked backwards",
+         square,
+         {{2, 1, true}},
+         {"EXTERIOR BOUNDARY", "DRAW", "FROM/ 1,1,0", "GOTO/ 1,0,0", "NODRAW", "GOTO/ 0,0,0",
+          "GOTO/ 0,1,0", "GOTO/ 1,1,0"}},
+    };
+    const Cxyz<double> openPoints[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+    const Cxyz<double> squarePoints[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAPTRead read(c.pass, false);
+        ASSERT_TRUE(read.read);
+        const Cxyz<double>* points = c.pass == open ? openPoints : squarePoints;
+        std::vector<CEntityKey> pieces;
+        for (const auto& [a, b, reversed] : c.pieces)
+            pieces.push_back(read.Piece(0, a, points[a], b, points[b], reversed));
+        std::vector<std::string> expected{"%REMARK/ Toolpath Level 1"};
+        for (const std::string& line : c.level)
+            expected.push_back(line.find('/') == std::string::npos ? "%REMARK/ " + line : line);
+        expected.push_back("END");
+        const std::string written = read.Written(pieces);
+        EXPECT_EQ(written, Lines(expected));
+
+        // Read back, the drawn stretches run the way the pieces did.
+        SAPTRead back(written, false);
+        ASSERT_TRUE(back.read);
+        std::vector<std::string> drawn;
+        for (const CEntityKey key : back.frags.Elements()) {
+            CEntityHolderR<CToolpathFrag> frag(&back.logged.database, key);
+            CEntityHolderR<CTessToolpath> toolpath(&back.logged.database, frag->toolpathKey);
+            const Cxyz<double> from = frag->reversed ? frag->end.point : frag->start.point;
+            const Cxyz<double> to = frag->reversed ? frag->start.point : frag->end.point;
+            drawn.push_back(FormatAPTNumber(from.x) + "," + FormatAPTNumber(from.y) + ">" +
+                            FormatAPTNumber(to.x) + "," + FormatAPTNumber(to.y));
+        }
+        std::vector<std::string> given;
+        for (const auto& [a, b, reversed] : c.pieces)
+            given.push_back(FormatAPTNumber(points[a].x) + "," + FormatAPTNumber(points[a].y) +
+                            ">" + FormatAPTNumber(points[b].x) + "," +
+                            FormatAPTNumber(points[b].y));
+        std::sort(drawn.begin(), drawn.end());
+        std::sort(given.begin(), given.end());
+        EXPECT_EQ(drawn, given);
+    }
+}
+
+TEST(CAPTFile, UncoveredPassesFollowAndMixedDirectionsOnOnePassAreRefused)
+{
+    // A level of two passes, a piece on the second only.
+    SAPTRead read(
+        Lines({"FROM/ 0,0,0", "GOTO/ 1,0,0", "FROM/ 0,1,0", "GOTO/ 1,1,0", "GOTO/ 2,1,0", "END"}),
+        false);
+    ASSERT_TRUE(read.read);
+    ASSERT_EQ(read.frags.Size(), 2u);
+    const CEntityKey piece = read.Piece(1, 2, {2, 1, 0}, 1, {1, 1, 0}, true);
+    EXPECT_EQ(read.Written({piece}),
+              Lines({"%REMARK/ Toolpath Level 1", "%REMARK/ DRAW", "FROM/ 2,1,0", "GOTO/ 1,1,0",
+                     "%REMARK/ NODRAW", "GOTO/ 0,1,0", "%REMARK/ NODRAW", "FROM/ 0,0,0",
+                     "GOTO/ 1,0,0", "END"}));
+
+    const CEntityKey forward = read.Piece(1, 0, {0, 1, 0}, 1, {1, 1, 0}, false);
+    bool good = true;
+    EXPECT_EQ(read.Written({forward, piece}, &good), "");
+    EXPECT_FALSE(good);
+    const std::vector<std::string> lines = read.logged.window.Texts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Toolpath level 1 has frags running both ways along one pass: it "
+                            "cannot be written as APT."),
+              std::string::npos);
+}
+
+TEST(CAPTFile, PlansAreWrittenWithTheirToolRemarkAndAPlanWithoutOutputFails)
+{
+    RegisterTestPlanKinds();
+    SAPTRead read(Lines({"FROM/ 0,0,0", "GOTO/ 1,0,0", "END"}), false);
+    ASSERT_TRUE(read.read);
+    CEntityDatabase& database = read.logged.database;
+    const CEntityKey passes = read.Collection(read.frags);
+    const auto plan = [&](bool withOutput) {
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(database.CreateEntity(kTypeBareTestPlan, key));
+        if (withOutput) {
+            CEntityHolderW<CPlanBase> p;
+            p.Attach(&database, key);
+            p->BindOutput(kMachiningPasses, passes, false, "");
+        }
+        return key;
+    };
+    EntityList plans(false);
+    plans.Add(plan(true));
+    plans.Add(plan(true));
+    const std::string path = read.folder / "plans.apt";
+    LiveWorkUnit unit;
+    CAPTFile file(database);
+    ASSERT_TRUE(file.WriteAPTFile(path, plans, unit));
+    const std::string level = Lines({"%REMARK/ DRAW", "FROM/ 0,0,0", "GOTO/ 1,0,0", "END"});
+    const std::string text = ReadWholeFile(path);
+    // Each plan's block opens with a remark of its tool.
+    const std::string tool = text.substr(0, text.find("%REMARK/ Toolpath Level 1"));
+    EXPECT_EQ(tool.find("%REMARK/ "), 0u);
+    EXPECT_EQ(tool.find("\r\n"), tool.size() - 2);
+    EXPECT_EQ(text, tool + Lines({"%REMARK/ Toolpath Level 1"}) + level + tool +
+                        Lines({"%REMARK/ Toolpath Level 2"}) + level);
+
+    // What was written before the plan without output stays.
+    plans.Add(plan(false));
+    EXPECT_FALSE(CAPTFile(database).WriteAPTFile(path, plans, unit));
+    EXPECT_EQ(ReadWholeFile(path), text);
+    EXPECT_TRUE(CAPTFile(database).WriteAPTFile(path, EntityList(false), unit));
+    EXPECT_EQ(ReadWholeFile(path), "");
+    EXPECT_FALSE(CAPTFile(database).WriteAPTFile(read.folder / "none/x.apt", plans, unit));
 }

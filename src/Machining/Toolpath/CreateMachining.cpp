@@ -352,7 +352,8 @@ void CCreateMachining::StoreInto(CTessToolpath& toolpath, std::vector<std::uint6
     }
     StoreWorkingPoints(toolpath.points, positions);
     toolpath.toolpathNumber = toolpathCounter++;
-    toolpath.passes = grids;
+    // The pass is reset after the store, so its grids move into the toolpath.
+    toolpath.passes = std::move(grids);
     toolpath.box = box;
     if (positions.PointCount() == toolAxes.PointCount())
         StoreWorkingPoints(toolpath.toolAxes, toolAxes);

@@ -442,6 +442,47 @@ bool CFragIterator::IsClockwise()
 
 void CFragIterator::ExtendBox(FloatBox& box, const Quaternion& rotation)
 {
+    // A fresh forward walk within one stretch of the grid, lines only;
+    // false, with nothing done, for any other walk.
+    const auto overLines = [&]() {
+        if (backwards || mustWrap || wrapCount != 0 || m_fixedHeightOn ||
+            currentIndex != walkStart.index)
+            return false;
+        const std::uint64_t first = walkStart.index;
+        const std::uint64_t last = walkEnd.index;
+        if (first == 0 || first > last || last >= m_grid.count)
+            return false;
+        for (std::uint64_t i = first - 1; i <= last; ++i)
+            if (Code(i).IsArcCentre())
+                return false;
+        // The segments as LoadSegment gives them: its first from the walk's
+        // start, its last to the walk's end; one without length adds nothing.
+        // The two vertices these replace are still read, as a walk reads them.
+        VertexPoint(Code(first - 1));
+        VertexPoint(Code(last));
+        bool extended = false;
+        Cxyz<double> from = walkStart.point;
+        for (std::uint64_t i = first; i <= last; ++i) {
+            const Cxyz<double> to = i == last ? walkEnd.point : VertexPoint(Code(i));
+            if (!PointsEqualConverted(from, to)) {
+                if (!extended)
+                    box.Extend(ToFloat(from));
+                box.Extend(ToFloat(to));
+                extended = true;
+            }
+            from = to;
+        }
+        // Left where the walk would have ended.
+        if (last != first)
+            wrapCount = 1;
+        currentIndex = last;
+        LoadSegment();
+        return true;
+    };
+    // Most walks are plain polylines: bounded vertex by vertex without the
+    // segment records, with the same points in the same order.
+    if (IsIdentityQuaternion(rotation) && overLines())
+        return;
     bool first = true;
     do {
         if (!loaded)

@@ -125,9 +125,11 @@ public:
 protected:
     // A positive finite MachStepover, else the run fails with its message.
     double RequireStepover();
+    // The cutter dropped onto the model at a pattern point: every sample of
+    // the run is one of these, so a measurement can tell them from the rest.
+    virtual CSCutL Drop(const Cxy<double>& at);
 
 private:
-    CSCutL Drop(const Cxy<double>& at);
     bool NeedsSplit(const CSCutL& a, const CSCutL& b) const;
     double NextParameter(double t, const Cxy<double>& d, double length, const CSCutL& at) const;
     bool AcceptedInMode(const CSCutL& point, bool secondary);

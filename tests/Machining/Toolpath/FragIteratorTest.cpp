@@ -550,3 +550,39 @@ TEST(CFragIterator, VisitPointsTurnsLinesButNotArcs)
     // The arc's end as it lies.
     EXPECT_EQ(range.fed[2].first, (Cxyz<float>{-3, 0, 0}));
 }
+
+TEST(CFragIterator, ExtendBoxOverPlainLinesMatchesTheSegmentWalk)
+{
+    // Repeated points make segments of no length, which bound nothing; the
+    // half turn of the rotation about Z is the identity, but is walked
+    // segment by segment.
+    const SPass pass({{0, 0, 0}, {0, 0, 0}, {2, 1, 0}, {2, 1, 0}, {3, -1, 4}, {3, -1, 4}},
+                     {0, 1, 2, 3, 4, 5});
+    struct Case
+    {
+        const char* name;
+        FragPosition from, to;
+    };
+    const Case cases[] = {
+        {"the whole pass", {1, pass.Point(0), 0}, {5, pass.Point(5), 2}},
+        {"from inside one segment to inside another", {2, {1, 0.5, 0}, 1}, {4, {2.5, 0, 2}, 1}},
+        {"within one segment", {2, {0.5, 0.25, 0}, 1}, {2, {1.5, 0.75, 0}, 1}},
+        {"of no length", {1, pass.Point(0), 0}, {1, pass.Point(0), 2}},
+        {"from a repeated point", {3, pass.Point(3), 0}, {5, pass.Point(5), 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFragIterator fast = pass.Walk(c.from, c.to, false);
+        CFragIterator walked = pass.Walk(c.from, c.to, false);
+        FloatBox a;
+        FloatBox b;
+        fast.ExtendBox(a, {0, 0, 0, 1});
+        walked.ExtendBox(b, {0, 0, 0, -1});
+        EXPECT_EQ(a.count, b.count);
+        EXPECT_EQ(std::vector<float>({a.xmin, a.xmax, a.ymin, a.ymax, a.zmin, a.zmax}),
+                  std::vector<float>({b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax}));
+        EXPECT_EQ(fast.currentIndex, walked.currentIndex);
+        EXPECT_EQ(fast.loaded, walked.loaded);
+        EXPECT_EQ(fast.HasNext(), walked.HasNext());
+    }
+}
