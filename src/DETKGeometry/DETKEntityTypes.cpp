@@ -5,6 +5,7 @@
 namespace {
 const SEntityCreatorRow kCreators[] = {
     {2007, &CreateEntityOf<CDETKCompositeCurveSegment>},
+    {2036, &CreateEntityOf<CDETKCartesianTransformationOperator3D>},
 };
 }  // namespace
 

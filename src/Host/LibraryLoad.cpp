@@ -98,6 +98,10 @@
 #include "plans/ZLevel/ZLevelMessages.h"
 #include "plans/Pattern/PatternEvaluators.h"
 #include "plans/Pattern/PatternMessages.h"
+#include "plans/Tessellation/TessellationPlanEntityTypes.h"
+#include "MarlstoneGeometry/MarlstoneEntityTypes.h"
+#include "plans/Tessellation/TessellationPlanEvaluators.h"
+#include "plans/Tessellation/TessellationPlanMessages.h"
 
 namespace {
 bool g_loaded = false;
@@ -108,15 +112,20 @@ void RegisterLibraryMessageTexts()
 {
     static const bool registered = [] {
         for (const std::span<const SMessageText> texts :
-             {CoreMessageTexts(),         DocumentFilterTexts(),      GeometryMessageTexts(),
-              DatabaseMessageTexts(),     EntityTypeNameTexts(),      PlanDefaultTexts(),
-              MacroMessageTexts(),        BuiltinMessageTexts(),      EvaluatorMessageTexts(),
-              IGESMessageTexts(),         MeshFilesMessageTexts(),    TessellationMessageTexts(),
-              TriangulatorMessageTexts(), FrameworkMessageTexts(),    DrillingMessageTexts(),
-              ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
-              PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
-              HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
-              ZLevelMessageTexts(),       FragOrderMessageTexts(),    PatternMessageTexts()})
+             {CoreMessageTexts(),         DocumentFilterTexts(),
+              GeometryMessageTexts(),     DatabaseMessageTexts(),
+              EntityTypeNameTexts(),      PlanDefaultTexts(),
+              MacroMessageTexts(),        BuiltinMessageTexts(),
+              EvaluatorMessageTexts(),    IGESMessageTexts(),
+              MeshFilesMessageTexts(),    TessellationMessageTexts(),
+              TriangulatorMessageTexts(), FrameworkMessageTexts(),
+              DrillingMessageTexts(),     ToolsMessageTexts(),
+              DataExchangeMessageTexts(), PostProcessingMessageTexts(),
+              PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),
+              DialogsMessageTexts(),      HostMessageTexts(),
+              PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
+              ZLevelMessageTexts(),       FragOrderMessageTexts(),
+              PatternMessageTexts(),      TessellationPlanMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -209,6 +218,7 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
+        TessellationPlanEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
@@ -239,7 +249,8 @@ void RegisterEntityClasses()
           DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
           BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
           MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators(),
-          ZLevelEntityCreators(), PatternEntityCreators()})
+          ZLevelEntityCreators(), PatternEntityCreators(), TessellationPlanEntityCreators(),
+          MarlstoneEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());

@@ -22,7 +22,6 @@ const SEntityCreatorRow kCreators[] = {
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5154, &CreateEntityOf<CPendingEntity<5154, CPlanBase>>},  // CDetectTopCurvesPlan
     {5155, &CreateEntityOf<CPendingEntity<5155, CPlanBase>>},  // CDetectTopSurfacesPlan
-    {5156, &CreateEntityOf<CPendingEntity<5156, CPlanBase>>},  // CSurfaceTessellationPlan
     {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
     {5158, &CreateEntityOf<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
     {5160, &CreateEntityOf<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
@@ -43,7 +42,6 @@ const SEntityCreatorRow kCreators[] = {
     {5188, &CreateEntityOf<CPendingEntity<5188, CPlanBase>>},  // CRollBoundariesPlan
     {5189, &CreateEntityOf<
                CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
-    {5190, &CreateEntityOf<CPendingEntity<5190, CPlanBase>>},  // CCurveTessellationPlan
     {5191, &CreateEntityOf<CPendingEntity<5191, CPlanBase>>},  // CParameterSpacePlan
     {5192, &CreateEntityOf<CPendingEntity<5192, CPlanBase>>},  // CUntrimSurfacesPlan
     {5193, &CreateEntityOf<CPendingEntity<5193, CPlanBase>>},  // CEditTrimSurfacesPlan
