@@ -161,6 +161,9 @@ void EvaTessellationPlan::EmptyOutputs()
 
 bool EvaTessellationPlan::HasSameTessellationSettings(EvaPlan& other)
 {
+    // The geometry first: most siblings tessellate another model.
+    if (FirstKey(*this, P::Geometry) != FirstKey(other, P::Geometry))
+        return false;
     for (const std::int32_t id :
          {P::Tolerance, P::CurveTolerance, P::NewTessellationMaxCellSize,
           P::NewTessellationMaxCellAspectRatio, P::NewTessellationMinLengthForAspectCheck,
@@ -182,7 +185,6 @@ bool EvaTessellationPlan::HasSameTessellationSettings(EvaPlan& other)
     return SameList<RealList>(*this, other, P::Workplane, &EvaPlan::GetRealListParameter) &&
            SameList<IntList>(*this, other, P::NewTessellationEditTrimBoundaryList,
                              &EvaPlan::GetIntListParameter) &&
-           FirstKey(*this, P::Geometry) == FirstKey(other, P::Geometry) &&
            GetStringParameter(P::NewTessellationSurface) ==
                other.GetStringParameter(P::NewTessellationSurface);
 }

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "TessellationPlanFixture.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCollections.h"
 #include "Tessellation/TessSimpleCurve.h"
+#include "plans/Boundary/BoundariesPlan.h"
 
 namespace {
 namespace P = TessellationParam;
@@ -81,5 +84,39 @@ TEST_F(CurveTessellationTest, TrimmingCurvesOfTessellatedSurfacesAreTessellatedO
     ASSERT_EQ(curves.size(), 1u) << "the base surface has no boundary";
     EXPECT_EQ(Read(curves[0])->workPlaneKey,
               Read(Output(surfaces, P::Tessellations)[0])->workPlaneKey);
+}
+
+TEST_F(CurveTessellationTest, EachBoundaryOfABoundaryPlanBecomesASimpleCurve)
+{
+    CEntityKey boundaries = kNoEntity;
+    {
+        CEntityHolderW<CTessBoundaryCollection> collection(&database, kTypeTessBoundaryCollection,
+                                                           boundaries);
+        for (const float x : {0.0f, 20.0f, 40.0f}) {
+            FloatBox box;
+            box.count = 6;
+            box.xmin = x;
+            box.xmax = x + 10;
+            box.ymin = 0;
+            box.ymax = 5;
+            collection->AddKey(CreateBoxBoundary(database, box, false));
+        }
+    }
+    database.GetEntityStore().CommitEntity(boundaries);
+    const CEntityKey source = NewPlan(kTypeBoundariesPlan, {});
+    Edit(source, [&](CPlanBase& p) {
+        p.Inputs().front().key = boundaries;
+        p.Outputs().clear();
+        p.BindOutput(kParamBoundaries, boundaries, true, "");
+    });
+    const CEntityKey plan = CurvePlan(source);
+    ASSERT_TRUE(RunPlan<EvaCurveTessellationPlan>(plan));
+    const std::vector<CEntityKey> curves = Output(plan, P::Tessellations);
+    ASSERT_EQ(curves.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(TypeOf(curves[i]), kTypeTessSimpleCurve);
+        EXPECT_FLOAT_EQ(Read(curves[i])->box.xmin, 20.0f * static_cast<float>(i));
+    }
+    EXPECT_TRUE(Output(plan, P::DatumPoints).empty());
 }
 }  // namespace

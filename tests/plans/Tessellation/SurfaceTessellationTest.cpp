@@ -6,6 +6,7 @@
 
 #include "TessellationPlanFixture.h"
 #include "Tessellation/TessRawSurface.h"
+#include "Tessellation/TessSimpleCurve.h"
 #include "Tessellation/TriangulatedSurface.h"
 
 namespace {
@@ -258,5 +259,108 @@ TEST_F(SurfaceTessellationTest, EditingWithTypeTwoKeepsOnlyRawMeshes)
     Bind(remake, P::EditSurfacesInput, earlier);
     ASSERT_TRUE(RunPlan(remake));
     EXPECT_EQ(Output(remake, P::Tessellations).size(), 3u);
+}
+}  // namespace
+
+namespace {
+// The facets' area, and their summed normal's Z: its sign is the winding.
+struct SFacetSums
+{
+    double area = 0;
+    double normalZ = 0;
+};
+
+SFacetSums SumFacets(const CTriangulatedSurface& surface)
+{
+    SFacetSums sums;
+    for (const FacetGroup& group : surface.facetGroups)
+        ForEachFacetTriangle(group.indexWords, surface.vertices.size(),
+                             [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                                 const Cxyz<float>& p = surface.vertices[a];
+                                 const Cxyz<float>& q = surface.vertices[b];
+                                 const Cxyz<float>& r = surface.vertices[c];
+                                 const double z =
+                                     (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+                                 sums.normalZ += z;
+                                 sums.area += std::abs(z) / 2;
+                             });
+    return sums;
+}
+
+TEST_F(SurfaceTessellationTest, TheTrimmingFlagFollowsNewTessellationValue)
+{
+    const EntityList loaded = Load(TrimmedCircleEntries());
+    CEntityKey trimmed = kNoEntity;
+    for (const CEntityKey key : loaded.Elements())
+        if (TypeOf(key) == 144)
+            trimmed = key;
+    EntityList only;
+    only.Add(trimmed);
+    const CEntityKey geometry = GeometryPlan(only);
+    // The disc inside the trim, or the whole patch without it.
+    for (const auto& [value, area] : {std::pair{"0", 0.19635}, {"1", 1.0}}) {
+        SCOPED_TRACE(value);
+        const CEntityKey plan =
+            SurfacePlan(geometry, {{P::NewTessellationValue, value}, {P::Tolerance, "0.001"}});
+        ASSERT_TRUE(RunPlan(plan));
+        const std::vector<CEntityKey> made = Output(plan, P::Tessellations);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_NEAR(SumFacets(*Read<CTriangulatedSurface>(made[0])).area, area, 0.003);
+    }
+}
+
+TEST_F(SurfaceTessellationTest, AReversedMemberRemadeReversedKeepsItsWinding)
+{
+    const CEntityKey earlier = SurfacePlan(GeometryPlan(Load({{128, PatchParameters(0, 0, 4)}})));
+    ASSERT_TRUE(RunPlan(earlier));
+    const double winding =
+        SumFacets(*Read<CTriangulatedSurface>(Output(earlier, P::Tessellations)[0])).normalZ;
+    ASSERT_NE(winding, 0);
+    CEntityKey source = earlier;
+    // Each edit asks for the reverse: the first turns the facets over, the
+    // second, over a member made reversed, turns them back.
+    for (const double sign : {-1.0, 1.0}) {
+        const CEntityKey edit =
+            SurfacePlan(kNoEntity, {{P::NewTessellationReverseOrientation, "true"},
+                                    {P::Tolerance, sign < 0 ? "0.01" : "0.005"}});
+        Bind(edit, P::EditSurfacesInput, source);
+        ASSERT_TRUE(RunPlan(edit));
+        const auto surface = Read<CTriangulatedSurface>(Output(edit, P::Tessellations).at(0));
+        EXPECT_EQ(surface->reversedOrientation, sign < 0);
+        EXPECT_GT(SumFacets(*surface).normalZ * winding * sign, 0);
+        source = edit;
+    }
+}
+}  // namespace
+
+namespace {
+TEST_F(SurfaceTessellationTest, ArcLengthRuledSurfacesGetTessellatedRails)
+{
+    for (const auto& [form, rails] : {std::pair{0, 2u}, {1, 0u}}) {
+        SCOPED_TRACE(form);
+        const std::size_t before = CountOfType(kTypeTessSimpleCurve);
+        SIGESTestEntry ruled{118, "118,1,3,0,0;"};
+        ruled.form = form;
+        const EntityList loaded = Load({{110, "110,0.,0.,0.,5.,0.,0.;", "00010000"},
+                                        {110, "110,0.,3.,0.,5.,3.,1.;", "00010000"},
+                                        ruled});
+        CEntityKey surface = kNoEntity;
+        for (const CEntityKey key : loaded.Elements())
+            if (TypeOf(key) == 118)
+                surface = key;
+        {
+            CEntityAttributesHolderW names;
+            names.Acquire(&database, surface, true);
+            names->name = "Wall";
+            names->showNumber = false;
+        }
+        // The label filter names the surface; its rails are tessellated all the same.
+        const CEntityKey plan =
+            SurfacePlan(GeometryPlan(loaded), {{P::NewTessellationSurface, "\"Wall\""}});
+        ASSERT_TRUE(RunPlan(plan));
+        EXPECT_EQ(Output(plan, P::Tessellations).size(), 1u)
+            << ::testing::PrintToString(log.window.Texts());
+        EXPECT_EQ(CountOfType(kTypeTessSimpleCurve), before + rails);
+    }
 }
 }  // namespace
