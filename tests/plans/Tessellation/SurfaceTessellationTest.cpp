@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "Support/FailureText.h"
 #include "TessellationPlanFixture.h"
 #include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessSimpleCurve.h"
@@ -95,7 +96,6 @@ TEST_F(SurfaceTessellationTest, WorkPlanesOfEqualMatricesShareTessellations)
     ASSERT_TRUE(RunPlan(first));
     // Another plane entity of the same matrix: another plan's run.
     EvaSurfaceTessellationPlan evaluator(database, first);
-    EntityList none;
     TessellationReuseMap map;
     evaluator.CollectReusableTessellations(map);
     EXPECT_TRUE(map.empty()) << "a plan does not reuse its own";
@@ -361,6 +361,30 @@ TEST_F(SurfaceTessellationTest, ArcLengthRuledSurfacesGetTessellatedRails)
         EXPECT_EQ(Output(plan, P::Tessellations).size(), 1u)
             << ::testing::PrintToString(log.window.Texts());
         EXPECT_EQ(CountOfType(kTypeTessSimpleCurve), before + rails);
+    }
+}
+}  // namespace
+
+namespace {
+// Values that the parameter checks let through never reach the triangulator.
+TEST_F(SurfaceTessellationTest, BadWorkPlanesAndTolerancesAreRefused)
+{
+    const CEntityKey geometry = GeometryPlan(Load({{128, PatchParameters(0, 0, 1)}}));
+    const struct
+    {
+        std::int32_t id;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {P::Workplane, "[r: 1, 0, 0]", "five finite numbers"},
+        {P::Tolerance, "0", "must be positive numbers"},
+        {P::CurveTolerance, "-1", "must be positive numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CEntityKey plan = SurfacePlan(geometry, {{c.id, c.text}});
+        EXPECT_NE(FailureText([&] { RunPlan(plan); }).find(c.message), std::string::npos);
+        EXPECT_EQ(CountOfType(kTypeTriangulatedSurface), 0u);
     }
 }
 }  // namespace
