@@ -789,7 +789,8 @@ void SaveEntityArchive(CEntityDatabase& database, const CString& path,
     target.Finish();
 }
 
-std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CString& path)
+std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CString& path,
+                                          const ArchiveProgress& progress)
 {
     auto archive = std::make_unique<EntityArchiveFile>(&database, path);
     if (!archive->Open(false)) {
@@ -808,6 +809,7 @@ std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CStri
     std::vector<std::int32_t> indices;
     for (const auto& [index, entry] : archive->GetProperties()->directory)
         indices.push_back(index);
+    std::size_t done = 0;
     for (const std::int32_t index : indices) {
         try {
             const CEntityKey key = archive->LoadEntity(index);
@@ -818,6 +820,8 @@ std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CStri
             CLogFilePtr(kLogError, &database).AppendString(ExceptionText(error));
             ++unreadable;
         }
+        if (progress)
+            progress(++done, indices.size());
     }
     const std::size_t skipped = archive->SkippedRecords() + unreadable;
     if (skipped != 0)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -156,5 +157,8 @@ void SaveEntityArchive(CEntityDatabase& database, const CString& path,
 // database and answers the keys of those that are no attributes, in record
 // order. The database keeps the archive's properties. An archive that cannot
 // be opened raises its reason; records that cannot be read are left out and
-// counted on the database's log.
-std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CString& path);
+// counted on the database's log. progress is told (i, n) after each of the n
+// directory entries.
+using ArchiveProgress = std::function<void(std::size_t done, std::size_t count)>;
+std::vector<CEntityKey> LoadEntityArchive(CEntityDatabase& database, const CString& path,
+                                          const ArchiveProgress& progress = {});

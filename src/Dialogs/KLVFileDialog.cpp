@@ -84,10 +84,22 @@ void CKLVFileDialog::AddCustomFileType(CKLVFileDialog& dialog, std::uint32_t id,
 int CKLVFileDialog::DoModal()
 {
     m_paths.clear();
-    const int answer = GetFileChooser().Choose(BuildRequest(), m_paths);
+    const SFileChooserRequest request = BuildRequest();
+    bool checked = m_checked;
+    const int answer = request.checkBoxCaption.empty()
+                           ? GetFileChooser().Choose(request, m_paths)
+                           : GetFileChooser().ChooseWithCheckBox(request, m_paths, checked);
     if (answer != 1)
         m_paths.clear();
+    else
+        m_checked = checked;
     return answer;
+}
+
+void CKLVFileDialog::SetCheckBox(CString caption, bool checked)
+{
+    m_checkBoxCaption = std::move(caption);
+    m_checked = checked;
 }
 
 CString CKLVFileDialog::GetAllPatterns() const
@@ -107,6 +119,8 @@ SFileChooserRequest CKLVFileDialog::BuildRequest() const
     request.open = m_open;
     request.flags = m_flags;
     request.initialFileName = m_initialFileName;
+    request.checkBoxCaption = m_checkBoxCaption;
+    request.checkBoxChecked = m_checked;
     if (!m_useFileTypes) {
         request.filters = m_callerFilters;
         request.defaultExtension = m_callerExtension;

@@ -30,6 +30,9 @@ struct SFileChooserRequest
     std::vector<SFileFilter> filters;
     std::uint32_t filterIndex = 0;  // 1-based; 0 when none is selected first
     CString defaultExtension;       // without its dot
+    // A check box below the file list, shown when it has a caption.
+    CString checkBoxCaption;
+    bool checkBoxChecked = false;
 };
 
 // Lets a user choose files; the host program supplies one that can. It runs
@@ -41,6 +44,14 @@ public:
     // 1 with the chosen paths (several in multi-select mode), 0 when the user
     // cancelled or nothing could be shown.
     virtual int Choose(const SFileChooserRequest& request, std::vector<CString>& paths) = 0;
+    // As Choose, for a request with a check box: checked receives the box's
+    // state on OK. A chooser without check boxes leaves it as the request had it.
+    virtual int ChooseWithCheckBox(const SFileChooserRequest& request, std::vector<CString>& paths,
+                                   bool& checked)
+    {
+        checked = request.checkBoxChecked;
+        return Choose(request, paths);
+    }
 };
 
 // The chooser file dialogs ask. The library's own has no window to show and
@@ -88,6 +99,11 @@ public:
     bool IsOpen() const { return m_open; }
     std::uint32_t GetFlags() const { return m_flags; }
 
+    // A check box with the caption, ticked or not, offered below the list;
+    // IsChecked is its state after an OK.
+    void SetCheckBox(CString caption, bool checked);
+    bool IsChecked() const { return m_checked; }
+
     // The first chosen path; empty before a run that chose one.
     CString GetPathName() const;
     const std::vector<CString>& GetPathNames() const { return m_paths; }
@@ -104,6 +120,8 @@ private:
     std::vector<SFileFilter> m_callerFilters;
     CString m_callerExtension;
     std::vector<CString> m_paths;
+    CString m_checkBoxCaption;
+    bool m_checked = false;
 };
 
 // The filters as the common dialogs take them: each description and each

@@ -2,6 +2,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/PatternPassesDlg.h"
@@ -13,7 +14,6 @@
 
 namespace {
 constexpr std::int32_t kParamToolToolType = 7143;
-constexpr std::uint32_t kFileTypeDocuments = 1;
 
 // Until a kind's own dialog class is written, its creator builds the base
 // class that dialog derives from, with the arguments the dialog would pass
@@ -80,11 +80,6 @@ std::unique_ptr<CPlanBaseDlg> MakePostProcessor(CEntityDatabase& database, CEnti
     return std::make_unique<CPostProcessorDlg>(database, key, kTemplatePostProcessorGeneral);
 }
 
-std::unique_ptr<CPlanBaseDlg> MakeDatabaseLoader(CEntityDatabase& database, CEntityKey key)
-{
-    return std::make_unique<CPlanFileDlg>(database, key, kFileTypeDocuments, true);
-}
-
 struct SRegistration
 {
     std::int32_t kind;
@@ -139,7 +134,7 @@ void CPlanDlgFactory::RegisterAll()
         {5149, &MakeDialog<CAreaClearanceLinkingDlg>},       // linking
         {5151, &MakePlain},                                  // CTrimPassesToSurfaceDlg
         {5152, &MakeDialog<CConstantStepoverLinkingDlg>},    // linking
-        {5153, &MakeDatabaseLoader},                         // CDatabaseLoaderDlg
+        {5153, &MakeDialog<CDatabaseLoaderDlg>},             // CDatabaseLoaderDlg
         {5154, &MakePlain},                                  // CDetectTopCurvesDlg
         {5155, &MakePlain},                                  // CDetectTopSurfacesDlg
         {5156, &MakePlain},                                  // CTessellationDlg
@@ -181,7 +176,7 @@ void CPlanDlgFactory::RegisterAll()
         {5201, &MakePlain},                               // CProjectSettingsDlg
         {5202, &MakePlain},                               // CBitmapWriterDlg
         {5203, &MakeDialog<CToolsheetDlg>},               // CToolsheetDlg
-        {5205, &MakePlain},                               // CDatabaseCloserDlg
+        {5205, &MakeDialog<CDatabaseCloserDlg>},          // CDatabaseCloserDlg
         {5206, &MakePlain},                               // CWorkPlaneDlg
         {5207, &MakePlain},                               // CToolpathSisterToolingDlg
         {5209, &MakeMachining<kMachiningDlgToolholder>},  // CTrimPassesToToolHolderDlg

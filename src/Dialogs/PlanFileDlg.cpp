@@ -20,8 +20,13 @@ CPlanFileDlg::~CPlanFileDlg()
 
 int CPlanFileDlg::DoModal()
 {
+    CKLVFileDialog dialog(m_open, GetEvaluator().GetStringParameter(m_fileNameId), false);
+    return RunFileDialog(dialog);
+}
+
+int CPlanFileDlg::RunFileDialog(CKLVFileDialog& dialog)
+{
     const CString current = GetEvaluator().GetStringParameter(m_fileNameId);
-    CKLVFileDialog dialog(m_open, current, false);
     for (const std::uint32_t fileType : m_fileTypes)
         dialog.FileTypes().push_back(fileType);
     dialog.SetInitialFilterCode(m_initialFilterCode);

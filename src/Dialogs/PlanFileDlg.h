@@ -4,6 +4,8 @@
 
 #include "Dialogs/PlanBaseDlg.h"
 
+class CKLVFileDialog;
+
 // The dialog of the plans whose essential parameter is a file name
 // ("FileName"): the database archiver and loader and the mesh, VRML and APT
 // writers. As a builder it is a plain plan dialog; run modally it shows the
@@ -23,6 +25,11 @@ public:
     std::vector<std::uint32_t>& FileTypes() { return m_fileTypes; }
     void SetInitialFilterCode(std::uint32_t code) { m_initialFilterCode = code; }
     bool IsOpen() const { return m_open; }
+
+protected:
+    // Runs the file dialog over the file types, with "FileName" as its
+    // initial name, and writes the chosen path into "FileName".
+    int RunFileDialog(CKLVFileDialog& dialog);
 
 private:
     std::vector<std::uint32_t> m_fileTypes;  // in the order offered

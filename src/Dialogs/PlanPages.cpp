@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/NumberText.h"
+#include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
@@ -24,8 +25,9 @@ bool IsParameterId(std::int32_t id)
 
 const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
-    for (const auto& templates : {LinkingPageTemplates(), PostProcessorPageTemplates(),
-                                  ZLevelPageTemplates(), PatternPageTemplates()})
+    for (const auto& templates :
+         {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates(),
+          PatternPageTemplates(), DataExchangePageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -67,6 +67,8 @@
 #include "PostProcessing/PostProcessingEvaluators.h"
 #include "plans/Boundary/BoundaryEvaluators.h"
 #include "plans/DataExchange/DataExchangeEvaluators.h"
+#include "plans/DataExchange/FileKinds.h"
+#include "Builtins/UserInterfaceService.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
 #include "plans/Framework/FrameworkEvaluators.h"
 #include "plans/Framework/ParameterFactory.h"
@@ -130,6 +132,14 @@ void RegisterLibraryMessageTexts()
         return true;
     }();
     (void)registered;
+}
+
+// The file plans' messages go to the person at the screen through the host's
+// service, which must not hold the plan's worker.
+void ShowFileMessage(const CEntityDatabase* database, const CString& text)
+{
+    constexpr int kIconWarning = 0x30;
+    UserInterfaceService().MessageBox(database, text, kMessageBoxOkOnly | kIconWarning);
 }
 
 std::optional<CString> FirstKPOSTPostProcessor()
@@ -231,6 +241,7 @@ void InstallEvaluatorTables()
     InstallGougeTestMaker(&MakeBoxSetGougeTest);
     InstallHorizStockModelCreator(&MakeHorizStockModel);
     InstallPassesKindReader(&GetPassesKind);
+    InstallUserMessageBox(&ShowFileMessage);
 }
 
 // Every entity class reaches the type table, and the database its services,

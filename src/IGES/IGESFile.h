@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -113,6 +114,9 @@ struct SIGESLoadRequest
     CString fileName;
     bool verboseMessages = false;
     bool suppressDialogs = false;
+    // Where the warning of dropped surfaces goes when dialogs are not
+    // suppressed; a log warning line when dialogs are, or when it is unset.
+    std::function<void(const CString& text)> warnUser;
 };
 
 // Maps the type number of a directory entry to the number its entity is

@@ -236,7 +236,10 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
             }
             loaded.Subtract(orphans);
             failed.Unite(orphans);
-            file.AddWarning(kMsgIGESSurfacesRemoved);
+            if (request.suppressDialogs || !request.warnUser)
+                file.AddWarning(kMsgIGESSurfacesRemoved);
+            else
+                request.warnUser(MessageText(kMsgIGESSurfacesRemoved));
             // Failed and dropped entities go before the rest is committed.
             made.Erase(failed);
         }

@@ -50,7 +50,7 @@ const SKindCase kKinds[] = {
     {5149, "CAreaClearanceLinkingDlg", kOwn, 0},
     {5151, "CTrimPassesToSurfaceDlg", kPlain, 0},
     {5152, "CConstantStepoverLinkingDlg", kOwn, 0},
-    {5153, "CDatabaseLoaderDlg", kFile, 1},
+    {5153, "CDatabaseLoaderDlg", kOwn, 0},
     {5154, "CDetectTopCurvesDlg", kPlain, 0},
     {5155, "CDetectTopSurfacesDlg", kPlain, 0},
     {5156, "CTessellationDlg", kPlain, 0},
@@ -92,7 +92,7 @@ const SKindCase kKinds[] = {
     {5201, "CProjectSettingsDlg", kPlain, 0},
     {5202, "CBitmapWriterDlg", kPlain, 0},
     {5203, "CToolsheetDlg", kOwn, 0},
-    {5205, "CDatabaseCloserDlg", kPlain, 0},
+    {5205, "CDatabaseCloserDlg", kOwn, 0},
     {5206, "CWorkPlaneDlg", kPlain, 0},
     {5207, "CToolpathSisterToolingDlg", kPlain, 0},
     {5209, "CTrimPassesToToolHolderDlg", kMachining, 4},
@@ -170,7 +170,7 @@ TEST(CPlanDlgFactory, EveryRegisteredKindGetsItsDialog)
             ASSERT_EQ(typeid(*dialog), typeid(CPlanFileDlg));
             auto& file = static_cast<CPlanFileDlg&>(*dialog);
             EXPECT_EQ(file.FileTypes(), std::vector<std::uint32_t>{c.detail});
-            EXPECT_EQ(file.IsOpen(), c.kind == 5153);
+            EXPECT_FALSE(file.IsOpen());
             break;
         }
         }

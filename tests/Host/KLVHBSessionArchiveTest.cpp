@@ -12,6 +12,7 @@
 #include "Database/EntityArchiveFile.h"
 #include "Dialogs/FrameWindowEntity.h"
 #include "Host/HostRecording.h"
+#include "Support/ScratchFolder.h"
 #include "Support/TestPlanKinds.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessToolpathCollections.h"
@@ -343,4 +344,19 @@ TEST(CKLVHBSession, FailedSaveLeavesTheEarlierArchiveAsItWas)
     EXPECT_EQ(ErrorsOf(session.host.records), (ErrorPairs{{5161, 101}}));
     EXPECT_TRUE(session.session.IsDirty());
     EXPECT_EQ(ReadWholeFile(project.file), saved);
+}
+
+// A picture under the archive's name is refused before any plan is made.
+TEST(CKLVHBSession, PictureNamedAsTheArchiveIsRefusedWithoutAPlan)
+{
+    CHostSandbox sandbox;
+    const std::string file = sandbox.PathOf("X.hba");
+    WriteWholeFile(file, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
+    SFileSession session(file);
+    EXPECT_FALSE(session.session.Open());
+    EXPECT_EQ(ErrorsOf(session.host.records), (ErrorPairs{{0, 107}}));
+    EXPECT_TRUE(session.session.Database()
+                    .GetEntityStore()
+                    .GetKeysOfType(kTypeDatabaseLoaderPlan)
+                    .IsEmpty());
 }

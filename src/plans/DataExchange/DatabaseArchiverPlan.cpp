@@ -1,8 +1,15 @@
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
+#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/SafeFileReplace.h"
+#include "PostProcessing/OutputFile.h"
+#include "plans/DataExchange/DataExchangeMessages.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
 #include "Templates/EntityHolder.h"
@@ -49,11 +56,61 @@ bool EvaDatabaseArchiverPlan::Evaluate(LiveWorkUnit* workUnit)
         keys = entities->GetMembers().Elements();
     }
     const CString fileName = GetStringParameter(kParamFileName);
+    CheckArchivePath(Database(), fileName);
     const int compressionLevel = GetIntParameter(kParamCompressionLevel);
-    SaveEntityArchive(Database(), fileName, keys, compressionLevel);
+    // The target is replaced only once the whole archive is written.
+    CSafeFileReplace target(fileName);
+    {
+        EntityArchiveFile archive(&Database(), target.TempDescriptor(), fileName, compressionLevel);
+        if (!archive.Open())
+            return false;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            // A key listed twice, or written already as another's reference,
+            // is written once.
+            if (keys[i] != kNoEntity)
+                archive.WriteEntity(keys[i], true);
+            if (workUnit)
+                workUnit->SetProgress(i, keys.size());
+        }
+        archive.Close();
+    }
+    target.Commit();
+    // Only a file that has taken the target's place makes the database clean.
+    target.Finish();
     if (GetBoolParameter(kParamMarkClean))
         Database().SetModified(false);
-    if (workUnit)
-        workUnit->SetProgress(1.0f);
     return true;
+}
+
+void CheckArchivePath(const CEntityDatabase& database, const CString& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = fs::absolute(fs::path(path));
+    bool refused = target.filename().empty();
+    for (const fs::path& part : fs::path(path))
+        refused = refused || part == "..";
+    if (!refused) {
+        std::vector<fs::path> allowed = AllowedOutputFolders(&database);
+        std::error_code error;
+        const CString databaseName = database.GetDatabaseName();
+        if (!databaseName.empty()) {
+            const fs::path folder =
+                fs::canonical(fs::absolute(fs::path(databaseName)).parent_path(), error);
+            if (!error)
+                allowed.push_back(folder);
+        }
+        const fs::path folder = fs::canonical(target.parent_path(), error);
+        refused = error || std::none_of(allowed.begin(), allowed.end(), [&](const fs::path& root) {
+                      const auto [rootEnd, folderAt] =
+                          std::mismatch(root.begin(), root.end(), folder.begin(), folder.end());
+                      return rootEnd == root.end();
+                  });
+    }
+    if (refused) {
+        CLogFilePtr(kLogError, &database)
+            .AppendText("The archive file \"")
+            .AppendString(path)
+            .AppendText("\" is not in a folder that the project may be saved to.");
+        throw CPlanAbortException(kMsgArchiveFolderNotAllowed);
+    }
 }

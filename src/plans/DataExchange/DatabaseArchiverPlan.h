@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Platform/CString.h"
+
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
 
@@ -16,6 +18,12 @@ class CDatabaseArchiverPlan : public CSimplePlan
 public:
     CDatabaseArchiverPlan();
 };
+
+// Raises a plan abort, after an error line naming the path, unless the
+// archive path lies in the project's folders, the folder of the database's
+// own file, the temporary-files folder or an output root of the settings,
+// without "..": the name is a macro expression a loaded archive can carry.
+void CheckArchivePath(const CEntityDatabase& database, const CString& path);
 
 // Runs an archiver plan on the queue's worker. The archive replaces the file
 // only once it is whole: a failure leaves an earlier file as it was.

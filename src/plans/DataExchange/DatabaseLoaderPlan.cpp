@@ -1,12 +1,26 @@
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
+#include <atomic>
+#include <cfenv>
+#include <iterator>
 #include <vector>
 
 #include "Core/FileTypes.h"
 #include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/Exceptions.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Database/GeometryBase.h"
+#include "IGES/IGESMessages.h"
+#include "Kavrel/KVFile.h"
+#include "Kavrel/KVRecordPtr.h"
+#include "PostProcessing/CLDFile.h"
+#include "Templates/TypedDtbObjectPtr.h"
+#include "VDA/VDAFile.h"
+#include "VDA/VDARecordPtr.h"
+#include "plans/DataExchange/DataExchangeMessages.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESLoad.h"
@@ -23,34 +37,33 @@
 
 namespace {
 constexpr std::int32_t kParamVeldraTransform = 8197;
-constexpr std::int32_t kParamVerboseMessages = 6808;
-constexpr std::int32_t kParamSuppressDialogs = 7440;
 constexpr std::int32_t kParamSuppressFail = 7441;
 constexpr std::int32_t kParamLoadAllCatiaModels = 7722;
-constexpr std::int32_t kParamUseMarlstoneReader = 7989;
 // The queue does not wait for an input of this kind.
 constexpr std::int32_t kInputNotWaitedFor = 2;
-// The file-type codes of the mesh files, and the order in which the mesh
-// steps are tried when the file's own step did not load it.
+// The file-type codes of the loader's dispatch.
 constexpr std::int32_t kFileTypeIGES = 1;
+constexpr std::int32_t kFileTypeVDA = 2;
 constexpr std::int32_t kFileTypeSTL = 3;
+constexpr std::int32_t kFileTypeOtherArchive = 4;
+constexpr std::int32_t kFileTypeOldOtherArchive = 5;
+constexpr std::int32_t kFileTypeCLD = 6;
 constexpr std::int32_t kFileTypeRAW = 7;
+constexpr std::int32_t kFileTypeKVDatabase = 8;
 constexpr std::int32_t kFileTypeTRI = 9;
 constexpr std::int32_t kFileTypeTTR = 10;
 constexpr std::int32_t kFileTypeHMT = 11;
-constexpr std::int32_t kMeshFallbackOrder[] = {kFileTypeHMT, kFileTypeTTR, kFileTypeSTL,
-                                               kFileTypeTRI, kFileTypeRAW};
+constexpr std::int32_t kFileTypeMacro = 12;
+constexpr std::int32_t kFileTypeCATIAV4 = 13;
+constexpr std::int32_t kFileTypeCATIAV5 = 14;
+constexpr std::int32_t kFileTypeParasolid = 15;
+constexpr std::int32_t kFileTypeSolidWorks = 17;
+constexpr std::int32_t kFileTypeMarlstone = 19;
+constexpr std::int32_t kFileTypeVeldra = 20;
+constexpr std::int32_t kFileTypeSTEP = 21;
 
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
 const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
-
-bool HasArchiveExtension(const CString& path)
-{
-    CString extension = std::filesystem::path(path).extension().string();
-    std::ranges::transform(extension, extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".hba" || extension == ".tpa";
-}
 }  // namespace
 
 int CheckFileOfType(const CString& path, std::int32_t fileType)
@@ -89,44 +102,247 @@ EvaDatabaseLoaderPlan::EvaDatabaseLoaderPlan(CEntityDatabase& database, CEntityK
 {
 }
 
-bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
+namespace {
+std::atomic<ILoaderStepObserver*> g_stepObserver{nullptr};
+
+const char* const kStepNames[] = {
+    "LoadEntityArchive", "LoadIGES",   "LoadVDA",     "LoadKVDatabase", "LoadSTL", "general STL",
+    "LoadTRI",           "LoadTTR",    "LoadHMT",     "LoadRAW",        "LoadCLD", "LoadParasolid",
+    "LoadSolidWorks",    "LoadVeldra", "LoadCATIAV4", "LoadCATIAV5",
+};
+
+// The steps after a failed first attempt and general STL read, in order;
+// each is skipped when it was the first attempt.
+struct SChainStep
 {
-    const CString fileName = GetStringParameter(kParamFileName);
-    // An archive under another name is still tried: the probe, not the
-    // name, decides.
-    if (HasArchiveExtension(fileName) || CheckFileOfType(fileName, kFileTypeEntityArchive) == 0)
-        return LoadEntityArchive(workUnit);
-    const std::int32_t fileType = DetectFileType(fileName);
-    if (LoadMeshOfType(fileType, workUnit))
-        return true;
-    // IGES files are recognised by their first records, whatever their name.
-    const int iges = LoadIGES(workUnit);
-    if (iges == kIGESLoaded)
-        return true;
-    if (iges == kIGESNotMapped && fileType == kFileTypeIGES)
-        return false;
-    for (const std::int32_t meshType : kMeshFallbackOrder)
-        if (meshType != fileType && LoadMeshOfType(meshType, workUnit))
-            return true;
+    ELoaderStep step;
+    std::int32_t ownTypes[3];  // the file-type codes whose first attempt it is
+};
+constexpr SChainStep kFallbackChain[] = {
+    {ELoaderStep::kSolidWorks, {kFileTypeSolidWorks}},
+    {ELoaderStep::kVeldra, {kFileTypeVeldra}},
+    {ELoaderStep::kEntityArchive,
+     {kFileTypeOtherArchive, kFileTypeOldOtherArchive, kFileTypeEntityArchive}},
+    {ELoaderStep::kIGES, {kFileTypeIGES}},
+    {ELoaderStep::kVDA, {kFileTypeVDA}},
+    {ELoaderStep::kKVDatabase, {kFileTypeKVDatabase}},
+    {ELoaderStep::kHMT, {kFileTypeHMT}},
+    {ELoaderStep::kTTR, {kFileTypeTTR}},
+    {ELoaderStep::kCLD, {kFileTypeCLD}},
+    {ELoaderStep::kSTL, {kFileTypeSTL}},
+    {ELoaderStep::kCATIAV4, {kFileTypeCATIAV4}},
+    {ELoaderStep::kCATIAV5, {kFileTypeCATIAV5}},
+    {ELoaderStep::kParasolid, {kFileTypeParasolid}},
+    {ELoaderStep::kTRI, {kFileTypeTRI}},
+    {ELoaderStep::kRAW, {kFileTypeRAW}},
+};
+
+bool IsOwnType(const SChainStep& step, std::int32_t fileType)
+{
+    return fileType != 0 && std::ranges::find(step.ownTypes, fileType) != std::end(step.ownTypes);
+}
+
+bool IsWithheldByMarlstone(std::int32_t fileType)
+{
+    return fileType == kFileTypeIGES || fileType == kFileTypeVDA;
+}
+
+// The kinds that no step reads: with the Marlstone reader asked for, IGES and
+// VDA-FS files lose their own steps, Marlstone parts and STEP files never had
+// one, and the outside kernels' steps decline.
+const char* UnreadKind(std::int32_t fileType, bool marlstone)
+{
+    switch (fileType) {
+    case kFileTypeIGES:
+        return marlstone ? "IGES" : nullptr;
+    case kFileTypeVDA:
+        return marlstone ? "VDA-FS" : nullptr;
+    case kFileTypeMarlstone:
+        return "Marlstone";
+    case kFileTypeSTEP:
+        return "STEP";
+    // Their kernels and libraries do not exist on this platform.
+    case kFileTypeCATIAV4:
+        return "CATIA V4";
+    case kFileTypeCATIAV5:
+        return "CATIA V5";
+    case kFileTypeParasolid:
+        return "Parasolid";
+    case kFileTypeSolidWorks:
+        return "SolidWorks";
+    case kFileTypeVeldra:
+        return "Veldra";
+    default:
+        return nullptr;
+    }
+}
+}  // namespace
+
+const char* LoaderStepName(ELoaderStep step)
+{
+    return kStepNames[static_cast<std::size_t>(step)];
+}
+
+ILoaderStepObserver* SetLoaderStepObserver(ILoaderStepObserver* observer)
+{
+    return g_stepObserver.exchange(observer);
+}
+
+template <class Run> int EvaDatabaseLoaderPlan::Try(ELoaderStep step, bool& handled, Run run)
+{
+    if (ILoaderStepObserver* observer = g_stepObserver.load())
+        if (const std::optional<ILoaderStepObserver::SAnswer> answer = observer->Trying(step)) {
+            handled = answer->handled;
+            return answer->result;
+        }
+    return static_cast<int>(run());
+}
+
+bool EvaDatabaseLoaderPlan::TryInChain(ELoaderStep step, LiveWorkUnit* workUnit)
+{
+    bool handled = false;  // counts only after the first attempt
+    switch (step) {
+    case ELoaderStep::kIGES:
+        // A file that cannot be opened is only not loaded here.
+        return Try(step, handled, [&] { return LoadIGES(workUnit); }) == kIGESLoaded;
+    case ELoaderStep::kSolidWorks:
+        return Try(step, handled, [&] { return LoadSolidWorks(false, handled, workUnit); }) != 0;
+    case ELoaderStep::kVeldra:
+        return Try(step, handled, [&] { return LoadVeldra(handled, workUnit); }) != 0;
+    case ELoaderStep::kEntityArchive:
+        return Try(step, handled, [&] { return LoadEntityArchive(workUnit); }) != 0;
+    case ELoaderStep::kVDA:
+        return Try(step, handled, [&] { return LoadVDA(workUnit); }) != 0;
+    case ELoaderStep::kKVDatabase:
+        return Try(step, handled, [&] { return LoadKVDatabase(workUnit); }) != 0;
+    case ELoaderStep::kSTL:
+        return Try(step, handled, [&] { return LoadSTL(workUnit); }) != 0;
+    case ELoaderStep::kGeneralSTL:
+        return Try(step, handled, [&] {
+                   CSTLFile file(GetStringParameter(kParamFileName));
+                   return LoadSTLFile(file, workUnit);
+               }) != 0;
+    case ELoaderStep::kTRI:
+        return Try(step, handled, [&] { return LoadTRI(workUnit); }) != 0;
+    case ELoaderStep::kTTR:
+        return Try(step, handled, [&] { return LoadTTR(workUnit); }) != 0;
+    case ELoaderStep::kHMT:
+        return Try(step, handled, [&] { return LoadHMT(workUnit); }) != 0;
+    case ELoaderStep::kRAW:
+        return Try(step, handled, [&] { return LoadRAW(workUnit); }) != 0;
+    case ELoaderStep::kCLD:
+        return Try(step, handled, [&] { return LoadCLD(); }) != 0;
+    case ELoaderStep::kParasolid:
+        return Try(step, handled, [&] { return LoadParasolid(workUnit); }) != 0;
+    case ELoaderStep::kCATIAV4:
+        return Try(step, handled, [&] { return LoadCATIAV4(workUnit); }) != 0;
+    case ELoaderStep::kCATIAV5:
+        return Try(step, handled, [&] { return LoadCATIAV5(workUnit); }) != 0;
+    }
     return false;
 }
 
-bool EvaDatabaseLoaderPlan::LoadMeshOfType(std::int32_t fileType, LiveWorkUnit* workUnit)
+bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
 {
+    const bool marlstone = GetBoolParameter(kParamUseMarlstoneReader);
+    const CString fileName = GetStringParameter(kParamFileName);
+    std::int32_t fileType = DetectFileType(fileName);
+    bool loaded = false;
+    bool handled = false;
+    const auto first = [&](ELoaderStep step) { loaded = TryInChain(step, workUnit); };
     switch (fileType) {
+    case kFileTypeIGES:
+        if (!marlstone) {
+            const int answer = Try(ELoaderStep::kIGES, handled, [&] { return LoadIGES(workUnit); });
+            // A file of IGES name that cannot be opened is no other kind either.
+            if (answer == kIGESNotMapped)
+                return false;
+            loaded = answer == kIGESLoaded;
+        }
+        break;
+    case kFileTypeVDA:
+        if (!marlstone)
+            first(ELoaderStep::kVDA);
+        break;
     case kFileTypeSTL:
-        return LoadSTL(workUnit);
+        first(ELoaderStep::kSTL);
+        break;
+    case kFileTypeOtherArchive:
+    case kFileTypeOldOtherArchive:
+    case kFileTypeEntityArchive:
+        first(ELoaderStep::kEntityArchive);
+        break;
+    case kFileTypeCLD:
+        first(ELoaderStep::kCLD);
+        break;
     case kFileTypeRAW:
-        return LoadRAW(workUnit);
+        first(ELoaderStep::kRAW);
+        break;
+    case kFileTypeKVDatabase:
+        first(ELoaderStep::kKVDatabase);
+        break;
     case kFileTypeTRI:
-        return LoadTRI(workUnit);
+        first(ELoaderStep::kTRI);
+        break;
     case kFileTypeTTR:
-        return LoadTTR(workUnit);
+        first(ELoaderStep::kTTR);
+        break;
     case kFileTypeHMT:
-        return LoadHMT(workUnit);
+        first(ELoaderStep::kHMT);
+        break;
+    case kFileTypeMacro:
+        // A macro file's name says nothing of its content: every step is tried.
+        fileType = 0;
+        break;
+    case kFileTypeCATIAV4:
+        first(ELoaderStep::kCATIAV4);
+        break;
+    case kFileTypeCATIAV5:
+        first(ELoaderStep::kCATIAV5);
+        break;
+    case kFileTypeParasolid:
+        first(ELoaderStep::kParasolid);
+        break;
+    case kFileTypeSolidWorks:
+        loaded = Try(ELoaderStep::kSolidWorks, handled,
+                     [&] { return LoadSolidWorks(true, handled, workUnit); }) != 0;
+        break;
+    case kFileTypeMarlstone:
+    case kFileTypeSTEP:
+        break;
+    case kFileTypeVeldra:
+        loaded =
+            Try(ELoaderStep::kVeldra, handled, [&] { return LoadVeldra(handled, workUnit); }) != 0;
+        break;
     default:
-        return false;
+        CLogFilePtr(kLogWarning, &Database())
+            .AppendText("The file you are attempting to load has an unconventional extension, "
+                        "trying a general load");
+        break;
     }
+    if (loaded || handled)
+        return loaded;
+    // Veldra parts are never taken for STL.
+    if (fileType != kFileTypeVeldra && TryInChain(ELoaderStep::kGeneralSTL, workUnit))
+        return true;
+    for (const SChainStep& step : kFallbackChain) {
+        if (IsOwnType(step, fileType))
+            continue;
+        if (marlstone && (step.step == ELoaderStep::kIGES || step.step == ELoaderStep::kVDA))
+            continue;
+        if (TryInChain(step.step, workUnit))
+            return true;
+    }
+    // Otherwise the plan would fail with no word of why.
+    if (const char* kind = UnreadKind(fileType, marlstone))
+        CLogFilePtr(kLogError, &Database())
+            .AppendText("No reader takes this kind of file (")
+            .AppendText(kind)
+            .AppendText(marlstone && IsWithheldByMarlstone(fileType)
+                            ? " with \"UseMarlstoneReader\" set): "
+                            : "): ")
+            .AppendString(fileName);
+    return false;
 }
 
 template <class File, class Test>
@@ -145,11 +361,16 @@ bool EvaDatabaseLoaderPlan::LoadMeshFile(File& file, Test isOfKind, LiveWorkUnit
     return true;
 }
 
+bool EvaDatabaseLoaderPlan::LoadSTLFile(CSTLFile& file, LiveWorkUnit* workUnit)
+{
+    return LoadMeshFile(
+        file, [](CSTLFile& f) { return f.IsBinarySTL() || f.IsAsciiSTL(); }, workUnit);
+}
+
 bool EvaDatabaseLoaderPlan::LoadSTL(LiveWorkUnit* workUnit)
 {
     CSTLFile file(GetStringParameter(kParamFileName));
-    return LoadMeshFile(
-        file, [](CSTLFile& f) { return f.IsBinarySTL() || f.IsAsciiSTL(); }, workUnit);
+    return LoadSTLFile(file, workUnit);
 }
 
 bool EvaDatabaseLoaderPlan::LoadRAW(LiveWorkUnit* workUnit)
@@ -186,6 +407,7 @@ int EvaDatabaseLoaderPlan::LoadIGES(LiveWorkUnit* workUnit)
     request.fileName = GetStringParameter(kParamFileName);
     request.verboseMessages = GetBoolParameter(kParamVerboseMessages);
     request.suppressDialogs = GetBoolParameter(kParamSuppressDialogs);
+    request.warnUser = [this](const CString& text) { TellUser(&Database(), text, kLogWarning); };
     EntityList loaded(false);
     int result = kIGESNotMapped;
     try {
@@ -202,14 +424,189 @@ int EvaDatabaseLoaderPlan::LoadIGES(LiveWorkUnit* workUnit)
 bool EvaDatabaseLoaderPlan::LoadEntityArchive(LiveWorkUnit* workUnit)
 {
     const CString fileName = GetStringParameter(kParamFileName);
-    if (CheckFileOfType(fileName, kFileTypeEntityArchive) != 0)
+    if (FileMatchesType(fileName, kFileTypeOtherArchive) != 0 &&
+        FileMatchesType(fileName, kFileTypeEntityArchive) != 0)
         return false;
-    const std::vector<CEntityKey> keys = ::LoadEntityArchive(Database(), fileName);
+    const std::vector<CEntityKey> keys =
+        ::LoadEntityArchive(Database(), fileName, [workUnit](std::size_t done, std::size_t count) {
+            if (workUnit)
+                workUnit->SetProgress(done - 1, count);
+        });
     EntityList loaded(false);
     for (const CEntityKey key : keys)
         loaded.Add(key);
     GetPlan().AddKeysToOutputCollection(kParamGeometry, loaded);
-    if (workUnit)
-        workUnit->SetProgress(1.0f);
     return true;
+}
+
+bool EvaDatabaseLoaderPlan::LoadVDA(LiveWorkUnit* workUnit)
+{
+    const std::unique_ptr<CVDAFile> file = OpenVDAFile(GetStringParameter(kParamFileName));
+    if (!file)
+        return false;
+    file->SetCollectErrors(false);
+    if (!file->ReadHeader())
+        return false;
+    file->SetCollectErrors(true);
+    file->SetVerboseMessages(GetBoolParameter(kParamVerboseMessages));
+    EntityList keys(false);
+    if (!file->Read(Database(), keys))
+        return false;
+    EntityList loaded(false);
+    EntityList extra(false);
+    bool failed = false;
+    const std::vector<CEntityKey>& elements = keys.Elements();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const CEntityKey key = elements[i];
+        const int position = static_cast<int>(i);
+        // After a failure of the reader itself nothing read is trusted: the
+        // rest is reported and not read.
+        if (failed) {
+            file->AddError(kMsgIGESParameterRecordFailed, position);
+        } else {
+            try {
+                bool read = false;
+                {
+                    CTypedDtbObjectPtrW<CGeometryBase> entity;
+                    entity.Attach(&Database(), key);
+                    read = file->InputRecord(*entity, key, extra);
+                }
+                if (read)
+                    loaded.Add(key);
+            } catch (const CVDARecordException&) {
+                file->AddError(kMsgIGESParameterRecordFailed, position);
+            } catch (const CPlanTerminationException&) {
+                throw;
+            } catch (const CExceptionSourceLocation& exception) {
+                file->AddError(kMsgSourceLocation, MessageText(exception.MessageId()).c_str(),
+                               exception.File().c_str(), exception.Line());
+                file->AddError(kMsgIGESParameterRecordFailed, position);
+            } catch (const CException&) {
+                file->AddError(kMsgUnknownException);
+                file->AddError(kMsgIGESParameterRecordFailed, position);
+                failed = true;
+            }
+        }
+        // Read or not, no entity is left uncommitted in the store.
+        Database().GetEntityStore().CommitEntity(key);
+        if (workUnit)
+            workUnit->SetProgress(i, elements.size());
+    }
+    if (failed)
+        return false;
+    Database().AddInputFileProperties(
+        CountedPtr<CInputFileProperties>(file->TakeProperties().release()));
+    loaded.Unite(extra);
+    GetPlan().AddKeysToOutputCollection(kParamGeometry, loaded);
+    return true;
+}
+
+bool EvaDatabaseLoaderPlan::LoadKVDatabase(LiveWorkUnit* workUnit)
+{
+    const std::unique_ptr<CKVFile> file = OpenKVFile(GetStringParameter(kParamFileName));
+    if (!file)
+        return false;
+    file->SetCollectErrors(false);
+    if (!file->CheckHeader())
+        return false;
+    file->SetCollectErrors(true);
+    file->SetVerboseMessages(GetBoolParameter(kParamVerboseMessages));
+    EntityList keys(false);
+    if (!file->Load(Database(), keys))
+        return false;
+    EntityList loaded(false);
+    EntityList extra(false);
+    const std::vector<CEntityKey>& records = keys.Elements();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const int position = static_cast<int>(i);
+        try {
+            if (file->InputEntity(records[i], Database(), extra))
+                loaded.Add(records[i]);
+        } catch (const CKVRecordException&) {
+            file->AddError(kMsgKVRecordFailed, position);
+        } catch (const CPlanTerminationException&) {
+            throw;
+        } catch (const CExceptionSourceLocation& exception) {
+            file->AddError(kMsgSourceLocation, MessageText(exception.MessageId()).c_str(),
+                           exception.File().c_str(), exception.Line());
+            file->AddError(kMsgKVRecordFailed, position);
+        } catch (const CException&) {
+            file->AddError(kMsgNotKVDatabase);
+            return false;
+        }
+        if (workUnit)
+            workUnit->SetProgress(i, records.size());
+    }
+    for (const CEntityKey key : loaded.Elements())
+        Database().GetEntityStore().CommitEntity(key);
+    Database().AddInputFileProperties(
+        CountedPtr<CInputFileProperties>(file->TakeProperties().release()));
+    loaded.Unite(extra);
+    GetPlan().AddKeysToOutputCollection(kParamGeometry, loaded);
+    return true;
+}
+
+bool EvaDatabaseLoaderPlan::LoadCLD()
+{
+    CCLDFile file(GetStringParameter(kParamFileName));
+    file.SetErrorCollection(false);
+    if (!file.DetectFormat())
+        return false;
+    file.SetErrorCollection(true);
+    EntityList created(false);
+    if (file.ReadCLDFile(Database(), created).outcome == ECLDImport::kFailure)
+        return false;
+    GetPlan().AddKeysToOutputCollection(kParamGeometry, created);
+    return true;
+}
+
+// The kernels below have no library on this platform: each step declines
+// before it touches the file or the database, as its loader does for a file
+// that is not of its kind.
+
+bool EvaDatabaseLoaderPlan::LoadParasolid(LiveWorkUnit*)
+{
+    return false;
+}
+
+bool EvaDatabaseLoaderPlan::LoadSolidWorks(bool, bool& handled, LiveWorkUnit*)
+{
+    handled = false;
+    return false;
+}
+
+bool EvaDatabaseLoaderPlan::LoadVeldra(bool& handled, LiveWorkUnit*)
+{
+    handled = false;
+    // The kernel runs with every trap masked; whatever leaves it, the
+    // caller's floating-point environment comes back as it was.
+    const CFloatingPointEnvironmentScope environment;
+    return false;
+}
+
+bool EvaDatabaseLoaderPlan::LoadCATIAV4(LiveWorkUnit*)
+{
+    if (DetectFileType(GetStringParameter(kParamFileName)) != kFileTypeCATIAV4)
+        return false;
+    return false;
+}
+
+bool EvaDatabaseLoaderPlan::LoadCATIAV5(LiveWorkUnit*)
+{
+    if (DetectFileType(GetStringParameter(kParamFileName)) != kFileTypeCATIAV5)
+        return false;
+    return false;
+}
+
+CFloatingPointEnvironmentScope::CFloatingPointEnvironmentScope()
+{
+    std::fegetenv(&m_saved);
+    // Clears the flags and masks every trap.
+    fenv_t held;
+    std::feholdexcept(&held);
+}
+
+CFloatingPointEnvironmentScope::~CFloatingPointEnvironmentScope()
+{
+    std::fesetenv(&m_saved);
 }

@@ -1,12 +1,18 @@
 #include "plans/DataExchange/FileKinds.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "Core/FileTypes.h"
@@ -16,23 +22,33 @@
 #include "Core/ThreadDatabase.h"
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
+#include "Kavrel/KVFile.h"
 #include "MeshFiles/HMTFile.h"
 #include "MeshFiles/RAWFile.h"
 #include "MeshFiles/STLFile.h"
 #include "MeshFiles/TRIFile.h"
 #include "MeshFiles/TTRFile.h"
 #include "Platform/FileException.h"
+#include "PostProcessing/CLDFile.h"
+#include "VDA/VDAFile.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
 
 namespace {
 constexpr std::int32_t kKindIGES = 1;
+constexpr std::int32_t kKindVDA = 2;
 constexpr std::int32_t kKindSTL = 3;
 constexpr std::int32_t kKindArchiveOfOtherProduct = 4;
 constexpr std::int32_t kKindOldArchiveOfOtherProduct = 5;
+constexpr std::int32_t kKindCLD = 6;
 constexpr std::int32_t kKindRAW = 7;
+constexpr std::int32_t kKindKVDatabase = 8;
 constexpr std::int32_t kKindTRI = 9;
 constexpr std::int32_t kKindTTR = 10;
 constexpr std::int32_t kKindHMT = 11;
+constexpr std::int32_t kKindMacro = 12;
+constexpr std::int32_t kKindCATIAV4 = 13;
+constexpr std::int32_t kKindCATIAV5 = 14;
+constexpr std::int32_t kKindParasolid = 15;
 constexpr std::int32_t kKindOwnArchive = 16;
 constexpr std::int32_t kKindSolidWorks = 17;
 constexpr std::int32_t kLastProbedKind = 17;
@@ -177,6 +193,32 @@ int Answer(bool matches)
     return matches ? kMatches : kDoesNotMatch;
 }
 
+// The content probes of the readers that run a check of their own.
+bool IsVDAFile(const CString& path)
+{
+    const std::unique_ptr<CVDAFile> file = OpenVDAFile(path);
+    if (!file)
+        return false;
+    file->SetCollectErrors(false);
+    return file->ReadHeader();
+}
+
+bool IsKVDatabaseFile(const CString& path)
+{
+    const std::unique_ptr<CKVFile> file = OpenKVFile(path);
+    if (!file)
+        return false;
+    file->SetCollectErrors(false);
+    return file->CheckHeader();
+}
+
+bool IsCLDFile(const CString& path)
+{
+    CCLDFile file(path);
+    file.SetErrorCollection(false);
+    return file.DetectFormat();
+}
+
 bool IsMissing(const CString& path)
 {
     std::error_code error;
@@ -186,9 +228,26 @@ bool IsMissing(const CString& path)
 
 void LogMessage(int messageId)
 {
-    CLogFilePtr(kLogError, GetThreadDatabase()).AppendString(MessageText(messageId));
+    TellUser(nullptr, MessageText(messageId), kLogError);
 }
+
+std::atomic<UserMessageBox> g_messageBox{nullptr};
 }  // namespace
+
+void InstallUserMessageBox(UserMessageBox box)
+{
+    g_messageBox.store(box);
+}
+
+void TellUser(const CEntityDatabase* database, const CString& text, std::int32_t level)
+{
+    if (!database)
+        database = GetThreadDatabase();
+    if (const UserMessageBox box = g_messageBox.load())
+        box(database, text);
+    else
+        CLogFilePtr(level, database).AppendString(text);
+}
 
 int FileMatchesType(const CString& path, std::int32_t code)
 {
@@ -207,14 +266,36 @@ int FileMatchesType(const CString& path, std::int32_t code)
         return Answer(IsOtherProductArchive(path, 1, 2));
     case kKindOwnArchive:
         return Answer(IsOwnArchive(path));
+    case kKindVDA:
+        return Answer(IsVDAFile(path));
+    case kKindCLD:
+        return Answer(IsCLDFile(path));
+    case kKindKVDatabase:
+        return Answer(IsKVDatabaseFile(path));
+    case kKindSolidWorks:
+        return Answer(SolidWorksDocumentKind(path) != 0);
     default:
-        // VDA-FS, CL data, the older database, macros, CATIA, Parasolid and
-        // SolidWorks files are known by their extension.
-        return Answer(code >= 1 && code <= kLastProbedKind && DetectFileType(path) == code);
+        // Macros, CATIA and Parasolid files have no content check: their
+        // extension is all there is to go by.
+        return Answer(code >= kKindMacro && code <= kKindParasolid && DetectFileType(path) == code);
     }
 }
 
-std::int32_t DetectFileKind(const CString& path)
+int SolidWorksDocumentKind(const CString& path)
+{
+    if (DetectFileType(path) != kKindSolidWorks)
+        return 0;
+    CString extension = GetTypeExtension(path);
+    std::ranges::transform(extension, extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".sldprt")
+        return 1;
+    if (extension == ".sldasm")
+        return 2;
+    return extension == ".slddrw" ? 3 : 0;
+}
+
+std::int32_t ProbeFileType(const CString& path)
 {
     if (path.empty())
         return 0;
@@ -228,29 +309,43 @@ std::int32_t DetectFileKind(const CString& path)
         if (match == kMatches)
             return named;
         if (match == kCannotOpen) {
+            // The file passed the read test, so "too large" alone would hide
+            // what went wrong.
+            const int descriptor = ::open(path.c_str(), O_RDONLY);
+            const int error = descriptor < 0 ? errno : 0;
+            if (descriptor >= 0)
+                ::close(descriptor);
+            CLogFilePtr(kLogError, GetThreadDatabase())
+                .AppendString(path)
+                .AppendText(": ")
+                .AppendText(error ? std::strerror(error) : "the file could not be mapped");
             LogMessage(kMsgFileTooLarge);
             return 0;
         }
     }
-    // The content decides where the name's kind does not match; the other
-    // product's archives come before the own one, whose check is the widest.
-    constexpr std::array<std::int32_t, 8> kContentKinds = {kKindIGES,
-                                                           kKindSTL,
-                                                           kKindArchiveOfOtherProduct,
-                                                           kKindOldArchiveOfOtherProduct,
-                                                           kKindRAW,
-                                                           kKindTRI,
-                                                           kKindTTR,
-                                                           kKindHMT};
-    for (const std::int32_t kind : kContentKinds)
+    // The content decides where the name's kind does not match; the own
+    // archive comes last, after the kinds that only the name tells.
+    constexpr std::array<std::int32_t, 16> kProbeOrder = {kKindSolidWorks,
+                                                          kKindIGES,
+                                                          kKindVDA,
+                                                          kKindSTL,
+                                                          kKindArchiveOfOtherProduct,
+                                                          kKindOldArchiveOfOtherProduct,
+                                                          kKindCLD,
+                                                          kKindRAW,
+                                                          kKindKVDatabase,
+                                                          kKindTRI,
+                                                          kKindTTR,
+                                                          kKindHMT,
+                                                          kKindMacro,
+                                                          kKindCATIAV4,
+                                                          kKindCATIAV5,
+                                                          kKindParasolid};
+    for (const std::int32_t kind : kProbeOrder)
         if (kind != named && FileMatchesType(path, kind) == kMatches)
             return kind;
     if (named != kKindOwnArchive && FileMatchesType(path, kKindOwnArchive) == kMatches)
         return kKindOwnArchive;
-    // APT, Marlstone, Veldra and STEP files have no content check: their
-    // name is all there is to go by.
-    if (named > kLastProbedKind)
-        return named;
     LogMessage(kMsgFormatNotRecognised);
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include "Platform/CString.h"
 
+class CEntityDatabase;
+
 // The parameter of the plans that read or write one file: its name.
 inline constexpr std::int32_t kParamFileName = 6807;
 
@@ -14,11 +16,23 @@ inline constexpr std::int32_t kParamFileName = 6807;
 // 20 Marlstone and Veldra parts, 21 STEP. Any thread; nothing is loaded.
 
 // 0 when the content of the file is of the kind of code (1 to 17), else 1;
-// for IGES also 2 when the file cannot be opened. Kinds whose readers give no
-// content rule match by their file name's extension.
+// for IGES also 2 when the file cannot be opened. Codes 12 to 15 match by the
+// extension, 17 by the document kind, 2 and 8 only through an installed reader.
 int FileMatchesType(const CString& path, std::int32_t code);
+
+// 1, 2 or 3 for a SolidWorks part, assembly or drawing name, else 0.
+int SolidWorksDocumentKind(const CString& path);
 
 // The kind of the file, by its name and, where the name's kind does not match,
 // by its content; 0 when the file is missing or of no recognised kind, after
-// an error line on the calling thread's database log that says which.
-std::int32_t DetectFileKind(const CString& path);
+// telling the user which (TellUser).
+std::int32_t ProbeFileType(const CString& path);
+
+// How the data exchange plans' messages reach the person at the screen; the
+// host installs its user-interface service here. Called on any thread, which
+// must never wait for an answer.
+using UserMessageBox = void (*)(const CEntityDatabase* database, const CString& text);
+void InstallUserMessageBox(UserMessageBox box);
+// Through the installed box; without one, a log line of level on database
+// (the calling thread's when null).
+void TellUser(const CEntityDatabase* database, const CString& text, std::int32_t level);

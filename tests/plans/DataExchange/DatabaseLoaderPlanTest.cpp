@@ -2,10 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Database/EntityDatabase.h"
 #include "IGES/IGESFileProperties.h"
+#include "Kavrel/KVFile.h"
+#include "Kavrel/KVRecordPtr.h"
+#include "VDA/VDAFile.h"
+#include "VDA/VDARecordPtr.h"
 #include "Support/ScratchFolder.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/DataExchange/FileKinds.h"
@@ -14,12 +28,52 @@
 #include "plans/Framework/PlanQueueFixture.h"
 
 namespace {
+// Records the steps the loader tries; answers for those it is told to.
+class CStepRecorder : public ILoaderStepObserver
+{
+public:
+    CStepRecorder() : m_previous(SetLoaderStepObserver(this)) {}
+    ~CStepRecorder() override { SetLoaderStepObserver(m_previous); }
+
+    std::optional<SAnswer> Trying(ELoaderStep step) override
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_tried.emplace_back(LoaderStepName(step));
+        const auto forced = m_answers.find(step);
+        if (forced == m_answers.end())
+            return std::nullopt;
+        return forced->second;
+    }
+    void Answer(ELoaderStep step, SAnswer answer) { m_answers[step] = answer; }
+    std::vector<std::string> Tried()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_tried;
+    }
+
+private:
+    ILoaderStepObserver* m_previous;
+    std::mutex m_lock;
+    std::vector<std::string> m_tried;
+    std::map<ELoaderStep, SAnswer> m_answers;
+};
+
+bool HasLineWith(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 class DatabaseLoaderPlanTest : public CPlanQueueFixture
 {
 protected:
     // Runs a loader plan over the file and answers the types of what it
     // gave to "Geometry"; state receives the plan's end state.
-    std::multiset<std::int32_t> LoadThroughPlan(const std::string& path, std::int32_t& state)
+    std::multiset<std::int32_t>
+    LoadThroughPlan(const std::string& path, std::int32_t& state,
+                    const std::vector<std::pair<std::int32_t, std::string>>& settings = {})
     {
         CEntityKey key = kNoEntity;
         EXPECT_TRUE(Database().CreateEntity(kTypeDatabaseLoaderPlan, key));
@@ -27,7 +81,9 @@ protected:
             CEntityHolderW<CPlanBase> plan;
             plan.Attach(&Database(), key);
             plan->FindParameter(kParamFileName)->defaultText = "\"" + path + "\"";
-            plan->FindParameter(7440)->defaultText = "true";  // SuppressDialogs
+            plan->FindParameter(kParamSuppressDialogs)->defaultText = "true";
+            for (const auto& [id, text] : settings)
+                plan->FindParameter(id)->defaultText = text;
         }
         // As a dialog does: with an evaluator over a plan of its own, since the
         // evaluator holds its plan for reading.
@@ -148,4 +204,288 @@ TEST_F(DatabaseLoaderPlanTest, MeshFilesLoadThroughTheirSteps)
         handedOver += c.completes ? 1 : 0;
         EXPECT_EQ(Database().GetInputFileProperties().size(), handedOver);
     }
+}
+
+// The steps tried for a file name and content, in order, and the result.
+TEST_F(DatabaseLoaderPlanTest, DispatchTriesTheStepsOfTheFileNameInOrder)
+{
+    const std::string data = KAVREL_TEST_DATA;
+    const std::string stl = data + "/stl/three-facets-binary.stl";
+    const std::string iges = data + "/iges/fixture-crlf.igs";
+    CScratchFolder folder;
+    const std::string junk = folder / "junk.bin";
+    WriteWholeFile(junk, std::string(600, 'x'));
+    const std::vector<std::string> chainAfterVeldra = {
+        "LoadEntityArchive", "LoadIGES", "LoadVDA", "LoadKVDatabase", "LoadHMT",
+        "LoadTTR",           "LoadCLD",  "LoadSTL", "LoadCATIAV4",    "LoadCATIAV5",
+        "LoadParasolid",     "LoadTRI",  "LoadRAW"};
+    std::vector<std::string> marlstoneSteps = {"general STL", "LoadSolidWorks", "LoadVeldra"};
+    for (const std::string& step : chainAfterVeldra)
+        if (step != "LoadIGES" && step != "LoadVDA")
+            marlstoneSteps.push_back(step);
+    std::vector<std::string> veldraSteps = {"LoadVeldra", "LoadSolidWorks"};
+    veldraSteps.insert(veldraSteps.end(), chainAfterVeldra.begin(), chainAfterVeldra.end());
+    const char* const kUnconventional = "The file you are attempting to load has an "
+                                        "unconventional extension, trying a general load";
+    const struct
+    {
+        const char* name;
+        std::string source;  // copied under name; none for a missing file
+        bool marlstone;
+        std::vector<std::string> steps;
+        bool completes;
+        bool warns;
+        const char* handledBy;  // a step answering "not loaded, handled"
+    } cases[] = {
+        {"project.hba",
+         data + "/archives/outlines.hba",
+         false,
+         {"LoadEntityArchive"},
+         true,
+         false,
+         nullptr},
+        {"mesh.igs", stl, false, {"LoadIGES", "general STL"}, true, false, nullptr},
+        {"missing.igs", "", false, {"LoadIGES"}, false, false, nullptr},
+        {"part.igs", iges, true, marlstoneSteps, false, false, nullptr},
+        {"mesh.mco", stl, false, {"general STL"}, true, false, nullptr},
+        {"mesh.xyz", stl, false, {"general STL"}, true, true, nullptr},
+        {"part.prt", junk, false, veldraSteps, false, false, nullptr},
+        {"part.sldprt", stl, false, {"LoadSolidWorks"}, false, false, "LoadSolidWorks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / c.name;
+        if (!c.source.empty())
+            std::filesystem::copy_file(c.source, path,
+                                       std::filesystem::copy_options::overwrite_existing);
+        CStepRecorder recorder;
+        if (c.handledBy)
+            recorder.Answer(ELoaderStep::kSolidWorks, {0, true});
+        const std::size_t warningsBefore = Lines(kLogWarning).size();
+        std::int32_t state = 0;
+        LoadThroughPlan(path, state, {{kParamUseMarlstoneReader, c.marlstone ? "true" : "false"}});
+        EXPECT_EQ(recorder.Tried(), c.steps);
+        EXPECT_EQ(state == kPlanCompleted, c.completes);
+        const std::vector<std::string> warnings = Lines(kLogWarning);
+        EXPECT_EQ(HasLineWith({warnings.begin() + static_cast<std::ptrdiff_t>(warningsBefore),
+                               warnings.end()},
+                              kUnconventional),
+                  c.warns);
+    }
+    // The Marlstone reader's IGES file failed with a word of why.
+    EXPECT_TRUE(HasLineWith(Lines(kLogError), "No reader takes this kind of file (IGES"));
+}
+
+namespace {
+// Readers that make four line entities and fail the second record as told.
+enum class EFault
+{
+    kRecord,   // the reader's own record exception
+    kLibrary,  // any other exception of the library
+};
+EFault g_fault = EFault::kRecord;
+int g_inputs = 0;
+
+std::unique_ptr<CInputFileProperties> FakeProperties()
+{
+    return std::make_unique<CInputFileProperties>("fake");
+}
+
+bool MakeFourLines(CEntityDatabase& database, EntityList& keys)
+{
+    for (int i = 0; i < 4; ++i) {
+        CEntityKey key = kNoEntity;
+        if (!database.CreateEntity(110, key))
+            return false;
+        keys.Add(key);
+    }
+    return true;
+}
+
+[[noreturn]] void Fail(bool vda)
+{
+    if (g_fault == EFault::kLibrary)
+        throw CEntityArchiveException(0);
+    if (vda)
+        throw CVDARecordException(__FILE__, __LINE__);
+    throw CKVRecordException(__FILE__, __LINE__);
+}
+
+class CFakeVDAFile : public CVDAFile
+{
+public:
+    bool ReadHeader() override { return true; }
+    bool Read(CEntityDatabase& database, EntityList& keys) override
+    {
+        return MakeFourLines(database, keys);
+    }
+    bool InputRecord(CGeometryBase&, CEntityKey, EntityList&) override
+    {
+        if (++g_inputs == 2)
+            Fail(true);
+        return true;
+    }
+    std::unique_ptr<CInputFileProperties> TakeProperties() override { return FakeProperties(); }
+};
+
+class CFakeKVFile : public CKVFile
+{
+public:
+    bool CheckHeader() override { return true; }
+    bool Load(CEntityDatabase& database, EntityList& keys) override
+    {
+        return MakeFourLines(database, keys);
+    }
+    bool InputEntity(CEntityKey, CEntityDatabase&, EntityList&) override
+    {
+        if (++g_inputs == 2)
+            Fail(false);
+        return true;
+    }
+    std::unique_ptr<CInputFileProperties> TakeProperties() override { return FakeProperties(); }
+};
+}  // namespace
+
+// A bad record is left out and the load goes on; a failure of the library
+// fails the load and leaves "Geometry" as it was. The VDA-FS loop reports
+// every record after it, the older database's stops at once.
+TEST_F(DatabaseLoaderPlanTest, RecordFileStepsLeaveOutBadRecordsAndStopAtLibraryFaults)
+{
+    const std::string failedVDA = "Failed to input parameter record ";
+    const std::string failedKV = "Failed to input Kavrel record ";
+    const struct
+    {
+        const char* name;
+        EFault fault;
+        std::multiset<std::int32_t> types;
+        bool completes;
+        int inputs;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"part.vda", EFault::kRecord, {110, 110, 110}, true, 4, {failedVDA + "1."}},
+        {"part.vda",
+         EFault::kLibrary,
+         {},
+         false,
+         2,
+         {"An unknown exception has been generated.", failedVDA + "1.", failedVDA + "2.",
+          failedVDA + "3."}},
+        {"part.dtb", EFault::kRecord, {110, 110, 110}, true, 4, {failedKV + "1."}},
+        {"part.dtb", EFault::kLibrary, {}, false, 2, {"File is not a valid Kavrel database."}},
+    };
+    CScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.fault == EFault::kLibrary ? " library" : " record"));
+        const bool vda = std::string(c.name).ends_with(".vda");
+        const VDAFileMaker vdaMaker = [](const CString&) -> std::unique_ptr<CVDAFile> {
+            return std::make_unique<CFakeVDAFile>();
+        };
+        const KVFileMaker kvMaker = [](const CString&) -> std::unique_ptr<CKVFile> {
+            return std::make_unique<CFakeKVFile>();
+        };
+        InstallVDAFileMaker(vda ? vdaMaker : nullptr);
+        InstallKVFileMaker(vda ? nullptr : kvMaker);
+        g_fault = c.fault;
+        g_inputs = 0;
+        WriteWholeFile(folder / c.name, "not read by the fakes\n");
+        const std::size_t errorsBefore = Lines(kLogError).size();
+        std::int32_t state = 0;
+        EXPECT_EQ(LoadThroughPlan(folder / c.name, state), c.types);
+        EXPECT_EQ(state == kPlanCompleted, c.completes);
+        EXPECT_EQ(g_inputs, c.inputs);
+        const std::vector<std::string> all = Lines(kLogError);
+        std::vector<std::string> errors;
+        for (std::size_t i = errorsBefore; i < all.size(); ++i)
+            if (all[i].find("record") != std::string::npos ||
+                all[i].find("exception") != std::string::npos ||
+                all[i].find("valid Kavrel") != std::string::npos)
+                errors.push_back(all[i]);
+        ASSERT_EQ(errors.size(), c.errors.size());
+        for (std::size_t i = 0; i < errors.size(); ++i)
+            EXPECT_NE(errors[i].find(c.errors[i]), std::string::npos) << errors[i];
+    }
+    InstallVDAFileMaker(nullptr);
+    InstallKVFileMaker(nullptr);
+}
+
+namespace {
+std::vector<std::string> g_boxes;
+
+void RecordBox(const CEntityDatabase*, const CString& text)
+{
+    g_boxes.push_back(text);
+}
+}  // namespace
+
+// The surfaces warning of an IGES load: a log line with dialogs suppressed,
+// else through the host's service, never both.
+TEST_F(DatabaseLoaderPlanTest, DroppedSurfacesAreToldOnceThroughTheLogOrTheService)
+{
+    const std::string warning = "File contains Surface(s) that could not be read.  These have "
+                                "been removed from the tessellation.";
+    const std::string path = KAVREL_TEST_DATA "/iges/trimmed-surface-lf.igs";
+    InstallUserMessageBox(&RecordBox);
+    for (const bool suppress : {true, false}) {
+        SCOPED_TRACE(suppress);
+        g_boxes.clear();
+        const std::size_t before = Lines(kLogWarning).size();
+        std::int32_t state = 0;
+        LoadThroughPlan(path, state, {{kParamSuppressDialogs, suppress ? "true" : "false"}});
+        EXPECT_EQ(state, kPlanCompleted);
+        const std::vector<std::string> lines = Lines(kLogWarning);
+        const auto logged = std::count_if(
+            lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+            [&](const std::string& line) { return line.find(warning) != std::string::npos; });
+        EXPECT_EQ(logged, suppress ? 1 : 0);
+        EXPECT_EQ(g_boxes,
+                  suppress ? std::vector<std::string>{} : std::vector<std::string>{warning});
+    }
+    InstallUserMessageBox(nullptr);
+}
+
+// The kernel and CATIA steps decline without opening the file or touching
+// the database; the Veldra step hands the floating-point environment back.
+TEST_F(DatabaseLoaderPlanTest, KernelStepsDeclineAndKeepTheFloatingPointEnvironment)
+{
+    CEntityKey key = kNoEntity;
+    ASSERT_TRUE(Database().CreateEntity(kTypeDatabaseLoaderPlan, key));
+    {
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&Database(), key);
+        // Not there: a step that opened it would raise.
+        plan->FindParameter(kParamFileName)->defaultText = "\"/nonexistent/part.CATPart\"";
+    }
+    Database().SetModified(false);
+    EvaDatabaseLoaderPlan loader(Database(), key);
+    LiveWorkUnit unit;
+    bool handled = true;
+    EXPECT_FALSE(loader.LoadCATIAV4(&unit));
+    EXPECT_FALSE(loader.LoadCATIAV5(&unit));
+    EXPECT_FALSE(loader.LoadParasolid(&unit));
+    EXPECT_FALSE(loader.LoadSolidWorks(true, handled, &unit));
+    EXPECT_FALSE(handled);
+    handled = true;
+
+    fenv_t caller;
+    std::fegetenv(&caller);
+    const int traps = feenableexcept(FE_DIVBYZERO);
+    std::feraiseexcept(FE_INEXACT);
+    EXPECT_FALSE(loader.LoadVeldra(handled, &unit));
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(fegetexcept(), FE_DIVBYZERO | traps);
+    EXPECT_TRUE(std::fetestexcept(FE_INEXACT));
+    // A kernel that throws leaves the same environment behind.
+    try {
+        const CFloatingPointEnvironmentScope scope;
+        EXPECT_EQ(fegetexcept(), 0);
+        EXPECT_FALSE(std::fetestexcept(FE_INEXACT));
+        throw CEntityArchiveException(0);
+    } catch (const CException&) {
+    }
+    EXPECT_EQ(fegetexcept(), FE_DIVBYZERO | traps);
+    EXPECT_TRUE(std::fetestexcept(FE_INEXACT));
+    std::fesetenv(&caller);
+
+    EXPECT_FALSE(Database().IsModified());
+    EXPECT_TRUE(Database().GetInputFileProperties().empty());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,11 @@ TEST(FileKinds, KindOfEachSmallFile)
         const char* message;  // the error line, or none
     };
     const std::string asciiSTL = "  solid part\nfacet normal 0 0 1\nendsolid part\n";
+    std::string cld;
+    {
+        std::ifstream file(KAVREL_TEST_DATA "/cld/three-records-format1.cld", std::ios::binary);
+        cld.assign(std::istreambuf_iterator<char>(file), {});
+    }
     const Case cases[] = {
         {"part.igs", IGESFile(6), 1, nullptr},
         // Shorter than six records: no IGES file, and no other kind either.
@@ -83,19 +90,25 @@ TEST(FileKinds, KindOfEachSmallFile)
         {"older.tpa", OtherProductArchive(4), 4, nullptr},
         {"oldest.tpa", OtherProductArchive(2), 5, nullptr},
         {"oldest.bin", OtherProductArchive(1), 5, nullptr},
-        {"surfaces.vda", "anything", 2, nullptr},
-        {"points.cld", "anything", 6, nullptr},
+        // No VDA-FS reader takes it, and CL data is known by its records.
+        {"surfaces.vda", "anything", 0, kNotRecognised},
+        {"points.cld", "anything", 0, kNotRecognised},
+        {"points.dat", cld, 6, nullptr},
         {"part.model", "anything", 13, nullptr},
         {"part.x_t", "anything", 15, nullptr},
-        {"program.apt", "anything", 18, nullptr},
-        {"part.prt.3", "anything", 20, nullptr},
-        {"part.step", "anything", 21, nullptr},
+        {"part.SLDPRT", "anything", 17, nullptr},
+        // The kinds without a content check that the name alone cannot give.
+        {"program.apt", "anything", 0, kNotRecognised},
+        {"part.prt.3", "anything", 0, kNotRecognised},
+        {"part.step", "anything", 0, kNotRecognised},
         {"notes.txt", "Just some words.\n", 0, kNotRecognised},
         // The meshes by their content, whatever their name.
         {"blocks.raw", "name\n0 0 0 1 0 0 0 1 0\n", 7, nullptr},
         {"blocks.dat", "name\n0 0 0 1 0 0 0 1 0\n", 7, nullptr},
         {"short.raw", "name\n0 0 0 1 0 0\n", 0, kNotRecognised},
         {"blocks.tri", "title\n*1\n@1\n", 9, nullptr},
+        {"blocks.txt", "title\n*1\n@1\n", 9, nullptr},
+        {"mesh.bin", TTR(), 10, nullptr},
         {"badentry.tri", "title\n*1\n@2\n", 0, kNotRecognised},
         {"mesh.ttr", TTR(), 10, nullptr},
         {"mesh.hmt", std::string("title\0\xE8\x03", 8) + std::string(16, '\0'), 11, nullptr},
@@ -110,7 +123,7 @@ TEST(FileKinds, KindOfEachSmallFile)
         SCOPED_TRACE(c.name);
         const std::string path = folder / c.name;
         WriteWholeFile(path, c.bytes);
-        EXPECT_EQ(DetectFileKind(path), c.kind);
+        EXPECT_EQ(ProbeFileType(path), c.kind);
         const std::vector<std::string> texts = logged.window.Texts();
         ASSERT_EQ(texts.size(), lines + (c.message ? 1 : 0));
         if (c.message) {
@@ -125,11 +138,11 @@ TEST(FileKinds, OwnArchiveIsFoundWhateverItsName)
     SCapturedLogDatabase logged;
     CScopedThreadDatabase context(&logged.database);
     CScratchFolder folder;
-    for (const char* name : {"project.hba", "project.igs", "project"}) {
+    for (const char* name : {"project.hba", "project.igs", "project.dat", "project"}) {
         SCOPED_TRACE(name);
         const std::string path = folder / name;
         SaveEntityArchive(logged.database, path, {}, 1);
-        EXPECT_EQ(DetectFileKind(path), 16);
+        EXPECT_EQ(ProbeFileType(path), 16);
         EXPECT_EQ(FileMatchesType(path, 16), 0);
         EXPECT_EQ(FileMatchesType(path, 4), 1);
     }
@@ -141,11 +154,11 @@ TEST(FileKinds, MissingFilesAreReportedUnlessNoPathIsGiven)
     SCapturedLogDatabase logged;
     CScopedThreadDatabase context(&logged.database);
     CScratchFolder folder;
-    EXPECT_EQ(DetectFileKind(""), 0);
+    EXPECT_EQ(ProbeFileType(""), 0);
     EXPECT_TRUE(logged.window.Texts().empty());
-    EXPECT_EQ(DetectFileKind(folder / "missing.igs"), 0);
-    EXPECT_EQ(DetectFileKind(folder.Path()), 0);
-    EXPECT_EQ(DetectFileKind(folder.Path() + "/"), 0);
+    EXPECT_EQ(ProbeFileType(folder / "missing.igs"), 0);
+    EXPECT_EQ(ProbeFileType(folder.Path()), 0);
+    EXPECT_EQ(ProbeFileType(folder.Path() + "/"), 0);
     EXPECT_EQ(logged.window.Texts(), (std::vector<std::string>(3, kNotFound)));
 }
 
