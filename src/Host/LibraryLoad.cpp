@@ -68,7 +68,7 @@
 #include "plans/Boundary/BoundaryEvaluators.h"
 #include "plans/DataExchange/DataExchangeEvaluators.h"
 #include "plans/DataExchange/FileKinds.h"
-#include "Builtins/UserInterfaceService.h"
+#include "plans/Framework/UserInterfaceService.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
 #include "plans/Framework/FrameworkEvaluators.h"
 #include "plans/Framework/ParameterFactory.h"
