@@ -13,7 +13,7 @@
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
 #include "Macro/SystemFunctionTable.h"
-#include "Builtins/UserInterfaceService.h"
+#include "plans/Framework/UserInterfaceService.h"
 #include "Macro/MacroValues.h"
 #include "Macro/RuntimeContext.h"
 

@@ -64,3 +64,23 @@ EntityArchive& EntityArchive::ReadDETKCompositeCurveSegment(CDETKCompositeCurveS
     ReadValue(segment.segmentValue1).ReadValue(segment.segmentValue2);
     return ReadKey(segment.parentCurve);
 }
+
+void CDETKCartesianTransformationOperator3D::Save(EntityArchive& archive)
+{
+    archive.WriteUInt32(kClassVersion);
+    archive.WriteDETKEntity(*this);
+    for (const Cxyz<double>* v : {&firstAxis, &secondAxis, &localOrigin})
+        archive.WriteValue(v->x).WriteValue(v->y).WriteValue(v->z);
+    archive.WriteValue(scale);
+    archive.WriteValue(thirdAxis.x).WriteValue(thirdAxis.y).WriteValue(thirdAxis.z);
+}
+
+void CDETKCartesianTransformationOperator3D::Load(EntityArchive& archive)
+{
+    ReadKnownVersion(archive, kClassVersion);
+    archive.ReadDETKEntity(*this);
+    for (Cxyz<double>* v : {&firstAxis, &secondAxis, &localOrigin})
+        archive.ReadValue(v->x).ReadValue(v->y).ReadValue(v->z);
+    archive.ReadValue(scale);
+    archive.ReadValue(thirdAxis.x).ReadValue(thirdAxis.y).ReadValue(thirdAxis.z);
+}

@@ -50,6 +50,7 @@ const SEntityCreatorRow kCreators[] = {
     {2099, kCatia<2099>},
     {2102, kCatia<2102>},
     {2103, kCatia<2103>},
+    {2036, &CreateEntityOf<CDETKCartesianTransformationOperator3D>},
 };
 }  // namespace
 

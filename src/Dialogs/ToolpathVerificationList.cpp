@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Builtins/UserInterfaceService.h"
+#include "plans/Framework/UserInterfaceService.h"
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"

@@ -1,6 +1,6 @@
 #include "Dialogs/ZLevelDlgs.h"
 
-#include "Builtins/UserInterfaceService.h"
+#include "plans/Framework/UserInterfaceService.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Dialogs/DialogsMessages.h"

@@ -33,6 +33,10 @@ public:
 
     EvaCurve* GetFirstRail() const { return m_firstRail.Get(); }
     EvaCurve* GetSecondRail() const { return m_secondRail.Get(); }
+    CEntityKey GetFirstRailKey() const { return m_firstRailKey; }
+    CEntityKey GetSecondRailKey() const { return m_secondRailKey; }
+    const EvaluatorHolder<EvaCurve>& GetFirstRailHolder() const { return m_firstRail; }
+    const EvaluatorHolder<EvaCurve>& GetSecondRailHolder() const { return m_secondRail; }
     bool UsesFirstRailBreakpoints() const { return m_railChoice; }
 
     bool sameDirection = true;  // false: the second rail is traversed backwards

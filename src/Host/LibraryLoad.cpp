@@ -74,7 +74,7 @@
 #include "plans/Boundary/BoundaryEvaluators.h"
 #include "plans/DataExchange/DataExchangeEvaluators.h"
 #include "plans/DataExchange/FileKinds.h"
-#include "Builtins/UserInterfaceService.h"
+#include "plans/Framework/UserInterfaceService.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
 #include "plans/Framework/FrameworkEvaluators.h"
 #include "plans/Framework/ParameterFactory.h"
@@ -106,6 +106,10 @@
 #include "plans/ZLevel/ZLevelMessages.h"
 #include "plans/Pattern/PatternEvaluators.h"
 #include "plans/Pattern/PatternMessages.h"
+#include "plans/Tessellation/TessellationPlanEntityTypes.h"
+#include "MarlstoneGeometry/MarlstoneEntityTypes.h"
+#include "plans/Tessellation/TessellationPlanEvaluators.h"
+#include "plans/Tessellation/TessellationPlanMessages.h"
 
 namespace {
 bool g_loaded = false;
@@ -115,17 +119,35 @@ bool g_loaded = false;
 void RegisterLibraryMessageTexts()
 {
     static const bool registered = [] {
-        for (const std::span<const SMessageText> texts :
-             {CoreMessageTexts(),         DocumentFilterTexts(),      GeometryMessageTexts(),
-              DatabaseMessageTexts(),     EntityTypeNameTexts(),      PlanDefaultTexts(),
-              MacroMessageTexts(),        BuiltinMessageTexts(),      EvaluatorMessageTexts(),
-              IGESMessageTexts(),         MeshFilesMessageTexts(),    TessellationMessageTexts(),
-              TriangulatorMessageTexts(), FrameworkMessageTexts(),    DrillingMessageTexts(),
-              ToolsMessageTexts(),        DataExchangeMessageTexts(), PostProcessingMessageTexts(),
-              PlanBuiltinMessageTexts(),  PostBuiltinMessageTexts(),  DialogsMessageTexts(),
-              HostMessageTexts(),         PipeThinMessageTexts(),     MachiningBaseMessageTexts(),
-              ZLevelMessageTexts(),       FragOrderMessageTexts(),    PatternMessageTexts(),
-              LinkerMessageTexts()})
+        for (const std::span<const SMessageText> texts : {CoreMessageTexts(),
+                                                          DocumentFilterTexts(),
+                                                          GeometryMessageTexts(),
+                                                          DatabaseMessageTexts(),
+                                                          EntityTypeNameTexts(),
+                                                          PlanDefaultTexts(),
+                                                          MacroMessageTexts(),
+                                                          BuiltinMessageTexts(),
+                                                          EvaluatorMessageTexts(),
+                                                          IGESMessageTexts(),
+                                                          MeshFilesMessageTexts(),
+                                                          TessellationMessageTexts(),
+                                                          TriangulatorMessageTexts(),
+                                                          FrameworkMessageTexts(),
+                                                          DrillingMessageTexts(),
+                                                          ToolsMessageTexts(),
+                                                          DataExchangeMessageTexts(),
+                                                          PostProcessingMessageTexts(),
+                                                          PlanBuiltinMessageTexts(),
+                                                          PostBuiltinMessageTexts(),
+                                                          DialogsMessageTexts(),
+                                                          HostMessageTexts(),
+                                                          PipeThinMessageTexts(),
+                                                          MachiningBaseMessageTexts(),
+                                                          ZLevelMessageTexts(),
+                                                          FragOrderMessageTexts(),
+                                                          PatternMessageTexts(),
+                                                          LinkerMessageTexts(),
+                                                          TessellationPlanMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -227,6 +249,7 @@ void InstallEvaluatorTables()
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
         LinkingEvaluatorCreators(),
+        TessellationPlanEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
@@ -272,7 +295,8 @@ void RegisterEntityClasses()
                                                               DialogsEntityCreators(),
                                                               LinkingEntityCreators(),
                                                               ZLevelEntityCreators(),
-                                                              PatternEntityCreators()})
+                                                              PatternEntityCreators(),
+                                                              TessellationPlanEntityCreators()})
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());

@@ -6,6 +6,7 @@
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
+#include "Tessellation/EntityAttributeCopy.h"
 
 namespace {
 // Retired fields of older geometry records, read and dropped.
@@ -117,16 +118,27 @@ void CTessGeometryBase::TransformFrom(const CEntityBase& source, const CEntityKe
 
 void CTessGeometryBase::CopyAttributesFrom(const CEntityBase& source)
 {
+    CEntityAttributesHolderR from;
+    from.OpenForEntity(source);
+    CopyEntityAttributes(from, *this);
+}
+
+void CopyEntityAttributes(CEntityAttributesHolderR& from, CEntityBase& to)
+{
     // One after the other, so that no two attributes entities are held at once.
     CEntityAttributes values;
-    {
-        CEntityAttributesHolderR from;
-        from.OpenForEntity(source);
-        values.CopySettingsFrom(*from);
-        // The whole colour list: the copy's own length is decided on writing.
-        values.colours.Assign(from->colours);
-    }
+    values.CopySettingsFrom(*from);
+    // The whole colour list: the copy's own length is decided on writing.
+    values.colours.Assign(from->colours);
+    from.Reset();
     // A shared attributes entity would change every entity of the type.
-    CEntityAttributesHolderW to(*this);
-    to->CopySettingsFrom(values);
+    CEntityAttributesHolderW written(to);
+    written->CopySettingsFrom(values);
+}
+
+void CopyEntityAttributes(CEntityDatabase* database, CEntityKey key, CEntityBase& to)
+{
+    CEntityAttributesHolderR from;
+    from.OpenByKey(database, key, true);
+    CopyEntityAttributes(from, to);
 }

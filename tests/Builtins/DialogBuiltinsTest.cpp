@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Builtins/UserInterfaceService.h"
+#include "plans/Framework/UserInterfaceService.h"
 #include "PostTestSupport.h"
 
 namespace {

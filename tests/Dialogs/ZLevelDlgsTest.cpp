@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Builtins/UserInterfaceService.h"
+#include "plans/Framework/UserInterfaceService.h"
 #include "Dialogs/MachiningPassesGeneralPage.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Support/LogCapture.h"

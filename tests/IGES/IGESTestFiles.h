@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Database/EntityDatabase.h"
@@ -93,6 +94,39 @@ inline std::string BuildIGES(const std::vector<SIGESTestEntry>& entries,
         IGESField(static_cast<std::int64_t>(2 * entries.size())).substr(1) + "P" +
         IGESField(parameterCount).substr(1);
     return start + globalLines + directory + parameters + IGESFileLine(terminate, 'T', 1, lineEnd);
+}
+
+// A bilinear B-spline patch of side size at height z, its corner at (x, y).
+inline std::string PatchParameters(double x, double y, double size, double z = 0)
+{
+    const auto n = [](double v) { return std::to_string(v); };
+    std::string text = "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,";
+    for (const auto& [u, v] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+        text += n(x + u * size) + "," + n(y + v * size) + "," + n(z) + ",";
+    return text + "0.,1.,0.,1.;";
+}
+
+// A trimmed unit patch whose trim is the circle of radius 0.25 about the
+// middle: the entries of the 128, its 126 in parameter space, the 142 and
+// the 144, first at the directory number first.
+inline std::vector<SIGESTestEntry> TrimmedCircleEntries(int first = 1)
+{
+    const std::string w = "0.7071067811865476";
+    std::string circle = "126,8,2,1,1,0,0,0.,0.,0.,.25,.25,.5,.5,.75,.75,1.,1.,1.,";
+    for (int i = 0; i < 9; ++i)
+        circle += (i % 2 == 0 ? std::string("1.") : w) + ",";
+    const double points[9][2] = {{.75, .5},  {.75, .75}, {.5, .75},  {.25, .75}, {.25, .5},
+                                 {.25, .25}, {.5, .25},  {.75, .25}, {.75, .5}};
+    for (const auto& p : points)
+        circle += std::to_string(p[0]) + "," + std::to_string(p[1]) + ",0.,";
+    circle += "0.,1.,0.,0.,1.;";
+    const auto d = [&](int k) { return std::to_string(first + 2 * k); };
+    return {
+        {128, PatchParameters(0, 0, 1)},
+        {126, circle, "00010000"},
+        {142, "142,0," + d(0) + "," + d(1) + ",0,1;", "00010500"},
+        {144, "144," + d(0) + ",1,0," + d(2) + ";"},
+    };
 }
 
 inline std::string ReadTestFile(const std::string& path)

@@ -278,22 +278,7 @@ namespace {
 // radius 0.25 about (0.5, 0.5), given in the patch's parameter space.
 std::string TrimmedCircleFile()
 {
-    const std::string w = "0.7071067811865476";
-    std::string circle = "126,8,2,1,1,0,0,0.,0.,0.,.25,.25,.5,.5,.75,.75,1.,1.,1.,";
-    for (int i = 0; i < 9; ++i)
-        circle += (i % 2 == 0 ? std::string("1.") : w) + ",";
-    const double points[9][2] = {{.75, .5},  {.75, .75}, {.5, .75},  {.25, .75}, {.25, .5},
-                                 {.25, .25}, {.5, .25},  {.75, .25}, {.75, .5}};
-    for (const auto& p : points)
-        circle += std::to_string(p[0]) + "," + std::to_string(p[1]) + ",0.,";
-    circle += "0.,1.,0.,0.,1.;";
-    return BuildIGES({
-        {128, "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.,"
-              "0.,1.,1.,0.,0.,1.,0.,1.;"},
-        {126, circle, "00010000"},
-        {142, "142,0,1,3,0,1;", "00010500"},
-        {144, "144,1,1,0,5;"},
-    });
+    return BuildIGES(TrimmedCircleEntries());
 }
 
 TEST(IGESTrimmedParametricSurface, ALoadedTrimmedCircleEvaluates)

@@ -20,7 +20,6 @@ const SEntityCreatorRow kCreators[] = {
     {5141, &CreateEntityOf<CPendingEntity<5141, CPlanBase>>},  // CStockModelPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
-    {5156, &CreateEntityOf<CPendingEntity<5156, CPlanBase>>},  // CSurfaceTessellationPlan
     {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
     {5158, &CreateEntityOf<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
     {5160, &CreateEntityOf<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
@@ -40,7 +39,6 @@ const SEntityCreatorRow kCreators[] = {
     {5188, &CreateEntityOf<CPendingEntity<5188, CPlanBase>>},  // CRollBoundariesPlan
     {5189, &CreateEntityOf<
                CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
-    {5190, &CreateEntityOf<CPendingEntity<5190, CPlanBase>>},  // CCurveTessellationPlan
     {5191, &CreateEntityOf<CPendingEntity<5191, CPlanBase>>},  // CParameterSpacePlan
     {5192, &CreateEntityOf<CPendingEntity<5192, CPlanBase>>},  // CUntrimSurfacesPlan
     {5193, &CreateEntityOf<CPendingEntity<5193, CPlanBase>>},  // CEditTrimSurfacesPlan

@@ -25,6 +25,12 @@ struct SPlanGroupFixture : SPlanFixture
         const CEntityKey key = Create(kind);
         if (input != 0)
             Edit(key, [&](CPlanBase& plan) {
+                // A kind that declares the input already takes the key there.
+                for (CPlanIORecord& record : plan.Inputs())
+                    if (record.parameterId == static_cast<std::uint32_t>(input)) {
+                        record.key = source;
+                        return;
+                    }
                 plan.DeclareInput(input, kInputDependent, source, true, "");
             });
         return key;

@@ -49,8 +49,12 @@ struct SProvenance : SPlanFixture
         const CEntityKey key = Create(type);
         if (workplane)
             Edit(key, [&](CPlanBase& plan) {
-                plan.DeclareParameter(kParamWorkplane, {0, MACRO_TYPE_REAL}, kUnitPlain, workplane,
-                                      "true", "true", "", 0);
+                // The tessellation kinds declare it themselves.
+                if (CParameterDefinition* declared = plan.FindParameter(kParamWorkplane))
+                    declared->defaultText = workplane;
+                else
+                    plan.DeclareParameter(kParamWorkplane, {0, MACRO_TYPE_REAL}, kUnitPlain,
+                                          workplane, "true", "true", "", 0);
             });
         return key;
     }
@@ -61,7 +65,14 @@ struct SProvenance : SPlanFixture
     }
     void Input(CEntityKey plan, std::int32_t id, CEntityKey input)
     {
-        Edit(plan, [&](CPlanBase& p) { p.DeclareInput(id, kInputDependent, input, false, ""); });
+        Edit(plan, [&](CPlanBase& p) {
+            for (CPlanIORecord& record : p.Inputs())
+                if (record.parameterId == static_cast<std::uint32_t>(id)) {
+                    record.key = input;
+                    return;
+                }
+            p.DeclareInput(id, kInputDependent, input, false, "");
+        });
     }
 };
 

@@ -1,4 +1,4 @@
-#include "Builtins/UserInterfaceService.h"
+#include "plans/Framework/UserInterfaceService.h"
 
 #include <array>
 #include <atomic>

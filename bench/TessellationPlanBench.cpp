@@ -1,0 +1,62 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "plans/Tessellation/TessellationPlanFixture.h"
+
+namespace {
+namespace P = TessellationParam;
+
+// A loader's geometry of 1,000 planar patches of 2 mm in a grid.
+struct SPatchModel : STessellationDatabase
+{
+    SPatchModel()
+    {
+        std::vector<SIGESTestEntry> entries;
+        for (int i = 0; i < 1000; ++i)
+            entries.push_back({128, PatchParameters(3.0 * (i % 40), 3.0 * (i / 40), 2)});
+        geometry = GeometryPlan(Load(entries));
+    }
+
+    CEntityKey geometry = kNoEntity;
+};
+
+SPatchModel& Model()
+{
+    static SPatchModel model;
+    return model;
+}
+
+// Each run at a tolerance of its own, so that nothing is reused.
+void BM_SurfaceTessellationFirstRun(benchmark::State& state)
+{
+    SPatchModel& model = Model();
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CEntityKey plan = model.SurfacePlan(
+            model.geometry, {{P::Tolerance, FormatParameterReal(0.02 + 1e-6 * ++run)}});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model.RunPlan(plan));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SurfaceTessellationFirstRun)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A plan whose settings equal an earlier one's: every surface is reused.
+void BM_SurfaceTessellationReusingRun(benchmark::State& state)
+{
+    SPatchModel& model = Model();
+    const ParameterTexts texts = {{P::Tolerance, "0.03"}};
+    model.RunPlan(model.SurfacePlan(model.geometry, texts));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CEntityKey plan = model.SurfacePlan(model.geometry, texts);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model.RunPlan(plan));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SurfaceTessellationReusingRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+}  // namespace

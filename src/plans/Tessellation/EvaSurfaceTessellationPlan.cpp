@@ -1,0 +1,575 @@
+#include "plans/Tessellation/EvaSurfaceTessellationPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/GeometryBase.h"
+#include "Display/EvaTessBase.h"
+#include "Evaluator/EvaSurface.h"
+#include "Evaluator/EvaTrimmedSurface.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Geometry/StripBuilder.h"
+#include "Machining/BoxSet/BoxSetFuncs.h"
+#include "Tessellation/EntityAttributeCopy.h"
+#include "Tessellation/EntityCollection.h"
+#include "Tessellation/SurfaceTessellation.h"
+#include "Tessellation/TessCollections.h"
+#include "Tessellation/TessRawSurface.h"
+#include "Tessellation/TessSurfaceCollection.h"
+#include "Tessellation/TessellationProvenance.h"
+#include "Tessellation/TriangulatedSurface.h"
+#include "Tessellation/Triangulator/Triangulator.h"
+#include "plans/Tessellation/TessellationPlan.h"
+#include "plans/Tessellation/TessellationPlanMessages.h"
+
+namespace {
+namespace P = TessellationParam;
+
+constexpr std::int32_t kCategoryUntrimmed = 0;
+constexpr std::int32_t kCategoryTrimmed = 1;
+constexpr std::int32_t kCategoryRawMesh = 4;
+constexpr std::int32_t kTypeStockModelPlan = 5141;
+constexpr std::int32_t kTypeDetectTopEntitiesPlan = 5244;
+
+std::int32_t CategoryOf(CEntityDatabase& database, CEntityKey key)
+{
+    return CDatabaseFactory::Instance().GetCategory(database.GetEntityStore().GetEntityType(key));
+}
+
+// The facets of an area with their vertices made unique.
+struct SFacetCollector
+{
+    void AddFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3,
+                  const Quaternion* rotation)
+    {
+        const std::uint32_t a = Index(RotateFacetPoint(p1, rotation));
+        const std::uint32_t b = Index(RotateFacetPoint(p2, rotation));
+        const std::uint32_t c = Index(RotateFacetPoint(p3, rotation));
+        triangles.push_back({a, b, c});
+    }
+
+    std::uint32_t Index(const Cxyz<float>& p)
+    {
+        const auto [at, added] =
+            indices.try_emplace({p.x, p.y, p.z}, static_cast<std::uint32_t>(vertices.size()));
+        if (added)
+            vertices.push_back(p);
+        return at->second;
+    }
+
+    std::map<std::array<float, 3>, std::uint32_t> indices;
+    std::vector<Cxyz<float>> vertices;
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+};
+
+const Quaternion kIdentity{0, 0, 0, 1};
+
+// The kinds whose facets can be copied: the tessellated areas, the meshes,
+// the triangulated surfaces and the stock model; a surface collection gives
+// none.
+constexpr std::int32_t kFacetedTypes[] = {
+    kTypeTessUntrimmedSurface,         kTypeTessTrimmedSurface,
+    kTypeTessStereoLithographySurface, kTypeTessRawSurface,
+    kTypeTessBadTrimmedSurface,        kTypeTessUnparametrizedQuad,
+    kTypeTessUnparametrizedTria,       kTypeTriangulatedSurface,
+    kTypeBadTriangulatedSurface,       kTypeStockModel,
+    kTypeTessSurfaceCollection};
+}  // namespace
+
+EvaSurfaceTessellationPlan::EvaSurfaceTessellationPlan(CEntityDatabase& database,
+                                                       CEntityKey planKey)
+    : EvaTessellationPlan(database, planKey)
+{
+}
+
+bool EvaSurfaceTessellationPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    LiveWorkUnit detached;
+    LiveWorkUnit& unit = workUnit ? *workUnit : detached;
+    CEntityDatabase& database = Database();
+    // A re-run lists what it made, not that and the earlier run's too.
+    CheckSettings();
+    const bool analyse = GetBoolParameter(P::NewTessellationAnalyse);
+    CreateWorkPlane();
+    EmptyOutputs();
+    TessellationReuseMap map;
+    CollectReusableTessellations(map);
+
+    bool edited = false;
+    EntityList editKeys;
+    if (ReadEditSurfaces(editKeys)) {
+        EditTessellations(editKeys, GetIntParameter(P::TessellationEditType), map, unit);
+        edited = true;
+    }
+
+    CEntityKey geometryKey = kNoEntity;
+    TryGetEntityKeyParameter(P::Geometry, geometryKey);
+    if (!edited && geometryKey != kNoEntity) {
+        const std::int32_t kind = database.GetEntityStore().GetEntityType(geometryKey);
+        const EntityList geometry =
+            ReadOutputMembers(geometryKey, kind == kTypeStockModelPlan          ? P::Tessellations
+                                           : kind == kTypeDetectTopEntitiesPlan ? P::Surfaces
+                                                                                : P::Geometry);
+        if (geometry.IsEmpty())
+            return true;
+        IntList indices;
+        GetIntListParameter(P::SurfaceIndices, indices);
+        CEntityKey surfacesKey = kNoEntity;
+        TryGetEntityKeyParameter(P::Surfaces, surfacesKey);
+        bool redo = GetBoolParameter(P::RedoTriangulation) && surfacesKey != kNoEntity &&
+                    !indices.IsEmpty();
+        EntityList previous;
+        if (redo) {
+            previous = ReadOutputMembers(surfacesKey, P::Tessellations);
+            if (previous.Size() != geometry.Size()) {
+                CString text;
+                LoadMessageText(text, kMsgUnableToRedoTessellation);
+                CLogFilePtr(kLogError, &database).AppendString(text);
+                redo = false;
+            }
+        }
+        TessellateCollection(geometry, redo, indices, previous, map, unit);
+        const bool suppress = GetBoolParameter(P::SuppressDialogs);
+        for (const auto& [flag, id] :
+             {std::pair{SurfacesOutOfBounds, kMsgSurfacesOutOfBounds},
+              std::pair{TrimCurvesOutsideSurface, kMsgTrimCurvesOutsideSurface}}) {
+            if (!flag)
+                continue;
+            CString text;
+            LoadMessageText(text, id);
+            if (suppress)
+                CLogFilePtr(kLogWarning, &database).AppendString(text);
+            else
+                ShowWarning(text);
+        }
+    }
+
+    EntityList datumPoints;
+    CreateDatumPoints(datumPoints);
+    if (!datumPoints.IsEmpty())
+        GetPlan().AddKeysToOutputCollection(P::DatumPoints, datumPoints);
+
+    const CEntityKey unoffset = GetPlan().FindOutputKey(P::UnoffsetSurfaces);
+    if (unoffset != kNoEntity) {
+        bool any = false;
+        {
+            CEntityHolderR<CEntityCollection> collection(&database, unoffset);
+            any = !collection->GetMembers().IsEmpty();
+        }
+        if (any) {
+            CString text;
+            if (analyse) {
+                LoadMessageText(text, kMsgSurfacesNotOffset);
+                CLogFilePtr(kLogWarning, &database).AppendString(text);
+            } else {
+                LoadMessageText(text, kMsgUnoffsetSurfacesFolder);
+                ShowWarning(text);
+            }
+        }
+    }
+    // A tessellation missing a surface must not pass for a whole one: the
+    // machining that reads it would cut through what is missing.
+    if (m_skippedEntities > 0) {
+        CString text;
+        LoadMessageText(text, kMsgTessellationEntitiesSkipped, m_skippedEntities);
+        CLogFilePtr(kLogError, &database).AppendString(text);
+    }
+    return SkippedSurfaces == 0;
+}
+
+void EvaSurfaceTessellationPlan::AddResult(CEntityKey key, bool offsetFailed, bool offsetting)
+{
+    if (key == kNoEntity)
+        return;
+    (offsetting && offsetFailed ? m_unoffset : m_tessellations).Add(key);
+    const std::int32_t type = Database().GetEntityStore().GetEntityType(key);
+    if (type == kTypeTessBadTrimmedSurface || type == kTypeBadTriangulatedSurface)
+        m_broken.Add(key);
+}
+
+void EvaSurfaceTessellationPlan::FlushResults()
+{
+    CPlanBase& plan = GetPlan();
+    for (const auto& [id, list] :
+         {std::pair<std::int32_t, EntityList*>{P::Tessellations, &m_tessellations},
+          {P::BrokenSurfaces, &m_broken},
+          {P::UnoffsetSurfaces, &m_unoffset}}) {
+        if (!list->IsEmpty())
+            plan.AddKeysToOutputCollection(id, *list);
+        list->Clear();
+    }
+}
+
+void EvaSurfaceTessellationPlan::TessellateCollection(const EntityList& geometry, bool redo,
+                                                      const IntList& indices,
+                                                      const EntityList& previous,
+                                                      TessellationReuseMap& map, LiveWorkUnit& unit)
+{
+    const bool offsetting = GetBoolParameter(P::NewTessellationEditOffsetSurfaces);
+    const std::vector<CEntityKey>& keys = geometry.Elements();
+    const std::size_t n = keys.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float end = static_cast<float>(i + 1) / static_cast<float>(n);
+        if (keys[i] != kNoEntity) {
+            bool offsetFailed = false;
+            CEntityKey result = kNoEntity;
+            if (!redo || IndexListHas(indices, static_cast<int>(i))) {
+                LiveWorkUnit child(unit, end);
+                result = TessellateEntity(keys[i], m_workPlaneKey, false, map, child, offsetFailed);
+                child.Complete();
+            } else {
+                result = previous.Elements()[i];
+            }
+            AddResult(result, offsetFailed, offsetting);
+        }
+        unit.SetProgress(end);
+    }
+    FlushResults();
+}
+
+void EvaSurfaceTessellationPlan::EditTessellations(const EntityList& keys, std::int32_t editType,
+                                                   TessellationReuseMap& map, LiveWorkUnit& unit)
+{
+    CEntityDatabase& database = Database();
+    const bool offsetting = GetBoolParameter(P::NewTessellationEditOffsetSurfaces);
+    const bool reverseAsked = GetBoolParameter(P::NewTessellationReverseOrientation);
+    const std::vector<CEntityKey>& members = keys.Elements();
+    const std::size_t n = members.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float end = static_cast<float>(i + 1) / static_cast<float>(n);
+        bool offsetFailed = false;
+        CEntityKey result = kNoEntity;
+        if (database.GetEntityStore().GetEntityType(members[i]) == kTypeTessRawSurface) {
+            result = members[i];
+        } else {
+            CEntityKey source = kNoEntity, plane = kNoEntity;
+            bool reverse = reverseAsked;
+            {
+                CEntityHolderR<CTriangulatedSurface> surface(&database, members[i]);
+                source = surface->sourceKey;
+                plane = surface->workPlaneKey != kNoEntity ? surface->workPlaneKey : m_workPlaneKey;
+                if (surface->reversedOrientation)
+                    reverse = !reverse;
+            }
+            if (editType == 1 && source != kNoEntity) {
+                CEntityHolderR<CGeometryBase> geometry(&database, source);
+                source = *geometry->GetKeyAddress();
+            }
+            if (editType == 0 || editType == 1 || editType == 3) {
+                LiveWorkUnit child(unit, end);
+                result = TessellateEntity(source, plane, reverse, map, child, offsetFailed);
+                child.Complete();
+            }
+        }
+        AddResult(result, offsetFailed, offsetting);
+        unit.SetProgress(end);
+    }
+    FlushResults();
+}
+
+CEntityKey EvaSurfaceTessellationPlan::TessellateEntity(CEntityKey sourceKey,
+                                                        CEntityKey workPlaneKey, bool reverse,
+                                                        TessellationReuseMap& map,
+                                                        LiveWorkUnit& unit, bool& offsetFailed)
+{
+    offsetFailed = false;
+    CEntityDatabase& database = Database();
+    const std::int32_t category = CategoryOf(database, sourceKey);
+    const bool surface = category == kCategoryUntrimmed || category == kCategoryTrimmed;
+    try {
+        if (surface) {
+            const bool outOfBounds = SurfacesOutOfBounds;
+            SurfacesOutOfBounds = false;
+            const CEntityKey key =
+                TriangulateSurface(sourceKey, workPlaneKey, reverse, map, unit, offsetFailed);
+            if (SurfacesOutOfBounds)
+                ++SkippedSurfaces;
+            SurfacesOutOfBounds = SurfacesOutOfBounds || outOfBounds;
+            return key;
+        }
+        if (category == kCategoryRawMesh)
+            return PlaceRawSurface(sourceKey, workPlaneKey, map);
+        if (category == kCategoryOther) {
+            const CEntityKey key = CopyAsRawSurface(sourceKey, workPlaneKey);
+            map[sourceKey].Add(key);
+            return key;
+        }
+    } catch (const CExceptionSourceLocation&) {
+        CString name;
+        try {
+            name = DisplayName(sourceKey);
+        } catch (const CExceptionSourceLocation&) {
+        }
+        CString text;
+        LoadMessageText(text, kMsgTessellateInvalidEntity, name.c_str());
+        CLogFilePtr(kLogWarning, &database).AppendString(text);
+        ++m_skippedEntities;
+        if (surface)
+            ++SkippedSurfaces;
+    }
+    return kNoEntity;
+}
+
+CEntityKey EvaSurfaceTessellationPlan::PlaceRawSurface(CEntityKey meshKey, CEntityKey workPlaneKey,
+                                                       TessellationReuseMap& map)
+{
+    if (workPlaneKey == kNoEntity)
+        return meshKey;
+    const CEntityKey found =
+        FindReusableTessellation(meshKey, workPlaneKey, kTypeTessRawSurface, map);
+    if (found != kNoEntity)
+        return found;
+    CEntityDatabase& database = Database();
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderR<CTessRawSurface> source(&database, meshKey);
+        CEntityHolderW<CTessRawSurface> placed(&database, kTypeTessRawSurface, key);
+        placed->TransformFrom(*source, workPlaneKey, workPlaneKey, 0, 0, kIdentity, kIdentity);
+        placed->sourceKey = meshKey;
+        placed->workPlaneKey = workPlaneKey;
+    }
+    database.GetEntityStore().CommitEntity(key);
+    map[meshKey].Add(key);
+    return key;
+}
+
+CEntityKey EvaSurfaceTessellationPlan::CopyAsRawSurface(CEntityKey entityKey,
+                                                        CEntityKey workPlaneKey)
+{
+    CEntityDatabase& database = Database();
+    SFacetCollector facets;
+    const std::int32_t type = database.GetEntityStore().GetEntityType(entityKey);
+    if (std::find(std::begin(kFacetedTypes), std::end(kFacetedTypes), type) ==
+        std::end(kFacetedTypes))
+        ThrowSourceLocationException(__FILE__, __LINE__, kMsgUnspecifiedException);
+    if (type != kTypeTessSurfaceCollection) {
+        CEntityKey key = entityKey;
+        Quaternion orientation = kIdentity;
+        const std::unique_ptr<EvaBase> evaluator = CreateEvaluator(database, key, orientation, 0);
+        if (evaluator) {
+            auto* area = dynamic_cast<EvaTessBase*>(evaluator.get());
+            if (!area)
+                ThrowSourceLocationException(__FILE__, __LINE__, kMsgUnspecifiedException);
+            VisitTessAreaTriangles(facets, area);
+        }
+    }
+    std::vector<Cxyz<float>> vertices;
+    if (workPlaneKey != kNoEntity)
+        MapVerticesThroughWorkPlane(&database, workPlaneKey, facets.vertices.data(),
+                                    facets.vertices.size(), vertices);
+    else
+        vertices = std::move(facets.vertices);
+    FacetGroup group;
+    {
+        StripBuilder strips(group.indexWords, false);
+        for (const auto& t : facets.triangles)
+            strips.AddTriangleAnyRotation(t[0], t[1], t[2]);
+    }
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessRawSurface> mesh(&database, kTypeTessRawSurface, key);
+        mesh->SetMesh(vertices, group);
+        mesh->RecomputeExtents();
+        CopyEntityAttributes(&database, entityKey, *mesh.Get());
+        mesh->sourceKey = entityKey;
+        mesh->workPlaneKey = workPlaneKey;
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+CEntityKey EvaSurfaceTessellationPlan::TriangulateSurface(CEntityKey sourceKey,
+                                                          CEntityKey workPlaneKey, bool reverse,
+                                                          TessellationReuseMap& map,
+                                                          LiveWorkUnit& unit, bool& offsetFailed)
+{
+    const CEntityKey found =
+        FindReusableTessellation(sourceKey, workPlaneKey, kTypeTriangulatedSurface, map);
+    if (found != kNoEntity)
+        return found;
+    const CEntityKey key =
+        RunTriangulator(sourceKey, workPlaneKey, reverse, map, unit, offsetFailed);
+    if (key != kNoEntity)
+        map[sourceKey].Add(key);
+    return key;
+}
+
+CEntityKey EvaSurfaceTessellationPlan::RunTriangulator(CEntityKey sourceKey,
+                                                       CEntityKey workPlaneKey, bool reverse,
+                                                       TessellationReuseMap& map,
+                                                       LiveWorkUnit& unit, bool& offsetFailed)
+{
+    offsetFailed = false;
+    CString label;
+    if (!MatchesSurfaceLabel(sourceKey, label))
+        return kNoEntity;
+    CEntityDatabase& database = Database();
+    const bool trimmed = CategoryOf(database, sourceKey) == kCategoryTrimmed;
+    Triangulator triangulator;
+    {
+        CEntityKey key = sourceKey;
+        CEntityKey plane = workPlaneKey;
+        CEntityKey noPlacement = kNoEntity;
+        CEvaluatorHolder noSurface;
+        const std::int32_t preference = trimmed ? GetIntParameter(P::TrimmingPreference) : -1;
+        std::unique_ptr<EvaBase> evaluator = CreateGeometryEvaluator(
+            database, key, plane, 0, false, noSurface, preference, noPlacement);
+        if (trimmed) {
+            triangulator.TrimmedSurface.Assign(std::move(evaluator));
+            if (!triangulator.TrimmedSurface->surface) {
+                SurfacesOutOfBounds = true;
+                unit.SetProgress(1.0f);
+                return kNoEntity;
+            }
+            triangulator.Surface.Assign(triangulator.TrimmedSurface->surface);
+        } else {
+            triangulator.Surface.Assign(std::move(evaluator));
+        }
+    }
+    TessellateRuledSurfaceRails(*triangulator.Surface.Get(), workPlaneKey, map);
+    triangulator.Surface->BuildParameterWindows();
+
+    const std::int32_t value = GetIntParameter(P::NewTessellationValue);
+    const bool useTrimming = UsesPSInfo(trimmed, value);
+    TriangulatorSettings& s = triangulator.Settings;
+    SGridCellAdjustment& cells = s.GridCellAdjustment;
+    cells.NewTessellationMaxSplitsForAspectRatio =
+        GetIntParameter(P::NewTessellationMaxSplitsForAspectRatio);
+    cells.NewTessellationMaxSplitsForCellSize =
+        GetIntParameter(P::NewTessellationMaxSplitsForCellSize);
+    cells.NewTessellationMinLengthForAspectCheck =
+        GetRealParameter(P::NewTessellationMinLengthForAspectCheck);
+    cells.NewTessellationMaxCellAspectRatio =
+        GetRealParameter(P::NewTessellationMaxCellAspectRatio);
+    cells.NewTessellationMaxCellSize = GetRealParameter(P::NewTessellationMaxCellSize);
+    cells.NewTessellationAdjustGridCellSizes =
+        GetBoolParameter(P::NewTessellationAdjustGridCellSizes);
+    s.TolAdjustThresholds.NewTessellationTolAdjustAngleThreshold =
+        GetRealParameter(P::NewTessellationTolAdjustAngleThreshold);
+    s.TolAdjustThresholds.NewTessellationTolAdjustAreaThreshold =
+        GetRealParameter(P::NewTessellationTolAdjustAreaThreshold);
+    s.MaxNumberGridLines =
+        GetIntParameter(useTrimming ? P::NewTessellationMaxNumberGridLinesTrimmed
+                                    : P::NewTessellationMaxNumberGridLinesUntrimmed);
+    s.NewTessellationMaximumValidCoordinate =
+        GetRealParameter(P::NewTessellationMaximumValidCoordinate);
+    s.NewTessellationEditTrimSurfaces = GetBoolParameter(P::NewTessellationEditTrimSurfaces);
+    GetIntListParameter(P::NewTessellationEditTrimBoundaryList,
+                        s.NewTessellationEditTrimBoundaryList);
+    s.CurveTolerance = GetRealParameter(P::CurveTolerance);
+    s.BoundaryCurveTolerance = GetRealParameter(P::CurveTolerance);
+    s.Tolerance = GetRealParameter(P::Tolerance);
+    triangulator.Database = &database;
+    triangulator.Name = label;
+    triangulator.UsePSInfo = useTrimming;
+    triangulator.Unit = &unit;
+    if (!s.Check(label, &database)) {
+        ThrowSourceLocationException(__FILE__, __LINE__, kMsgTessellationBadTolerance);
+    }
+    triangulator.Triangulate();
+
+    // Out of bounds the meshes are dropped: the surface is left out and
+    // reported, never written as an empty one.
+    if (triangulator.Failed) {
+        SurfacesOutOfBounds = true;
+        unit.SetProgress(1.0f);
+        return kNoEntity;
+    }
+    if (triangulator.AreaUnbounded)
+        TrimCurvesOutsideSurface = true;
+
+    if (GetBoolParameter(P::NewTessellationEditOffsetSurfaces)) {
+        const bool useHelp = GetBoolParameter(P::NewTessellationEditSurfaceOffsetUseHelpDir);
+        Cxyz<double> help{GetRealParameter(P::NewTessellationOffsetHelpX),
+                          GetRealParameter(P::NewTessellationOffsetHelpY),
+                          GetRealParameter(P::NewTessellationOffsetHelpZ)};
+        const double length = std::sqrt(help.x * help.x + help.y * help.y + help.z * help.z);
+        if (length > 0)
+            help = {help.x / length, help.y / length, help.z / length};
+        offsetFailed = !triangulator.OffsetResult(
+            useHelp, help, GetRealParameter(P::NewTessellationEditSurfaceOffset));
+    }
+
+    const bool analyse = GetBoolParameter(P::NewTessellationAnalyse);
+    double deviation = -1;
+    std::int32_t count = -1;
+    if (triangulator.NoFacets) {
+        deviation = 0;
+        count = 0;
+    } else if (analyse) {
+        const PSMesh::SAnalysis analysis = triangulator.AnalyseResult();
+        deviation = analysis.deviation;
+        count = static_cast<std::int32_t>(analysis.beyond);
+    }
+    CEntityKey key = kNoEntity;
+    {
+        LiveWorkUnit child(unit, 1.0f);
+        key = BuildTriangulatedSurface(triangulator, deviation, count, sourceKey, workPlaneKey,
+                                       reverse);
+        child.Complete();
+    }
+    unit.SetProgress(1.0f);
+    return key;
+}
+
+CEntityKey
+EvaSurfaceTessellationPlan::BuildTriangulatedSurface(Triangulator& triangulator, double deviation,
+                                                     std::int32_t count, CEntityKey sourceKey,
+                                                     CEntityKey workPlaneKey, bool reverse)
+{
+    CEntityDatabase& database = Database();
+    bool reversedSource = false;
+    {
+        CEntityHolderR<CEntityBase> source(&database, sourceKey);
+        if (auto* geometry = dynamic_cast<CGeometryBase*>(source.Get()))
+            reversedSource = geometry->IsReversed();
+    }
+    const bool flip = reversedSource != reverse;
+    const bool bad = triangulator.Abandoned;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTriangulatedSurface> surface(
+            &database, bad ? kTypeBadTriangulatedSurface : kTypeTriangulatedSurface, key);
+        surface->tessellationPlanKey = PlanKey();
+        if (!triangulator.NoFacets) {
+            const PSMesh& mesh = triangulator.ResultMesh();
+            surface->vertices.reserve(mesh.Vertices.size());
+            for (const PSVertex& v : mesh.Vertices)
+                surface->vertices.push_back(
+                    {static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.Z)});
+            FacetGroup group;
+            {
+                StripBuilder strips(group.indexWords, false);
+                for (const PSTriangle& t : mesh.Triangles) {
+                    if (t.Inside != kInsideTrimmed)
+                        continue;
+                    const auto a = static_cast<std::uint32_t>(t.Vertices[0]);
+                    const auto b = static_cast<std::uint32_t>(t.Vertices[1]);
+                    const auto c = static_cast<std::uint32_t>(t.Vertices[2]);
+                    if (flip)
+                        strips.AddTriangleAnyRotation(a, c, b);
+                    else
+                        strips.AddTriangleAnyRotation(a, b, c);
+                }
+            }
+            surface->facetGroups.push_back(std::move(group));
+        }
+        surface->UpdateBounds();
+        surface->measuredDeviation = deviation;
+        surface->samplesOutOfTolerance = count;
+        surface->reversedOrientation = reverse;
+        CopyEntityAttributes(&database, sourceKey, *surface.Get());
+        surface->sourceKey = sourceKey;
+        surface->workPlaneKey = workPlaneKey;
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return key;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+
+#include "Core/ValueList.h"
+#include "plans/Tessellation/EvaTessellationPlan.h"
+
+class Triangulator;
+
+// The evaluator of the surface tessellation plan: each surface of the
+// geometry becomes a triangulated surface in the plan's work plane, meshes
+// are placed there, and earlier tessellations are re-made on request.
+class EvaSurfaceTessellationPlan : public EvaTessellationPlan
+{
+public:
+    EvaSurfaceTessellationPlan(CEntityDatabase& database, CEntityKey planKey);
+
+    // False when a surface was left out through an error (logged, and
+    // counted at the error level); surfaces left out on purpose do not count.
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+
+    void TessellateCollection(const EntityList& geometry, bool redo, const IntList& indices,
+                              const EntityList& previous, TessellationReuseMap& map,
+                              LiveWorkUnit& unit);
+    void EditTessellations(const EntityList& keys, std::int32_t editType, TessellationReuseMap& map,
+                           LiveWorkUnit& unit);
+    // The tessellation, or none; offsetFailed tells whether the asked offset
+    // could not be made.
+    CEntityKey TessellateEntity(CEntityKey sourceKey, CEntityKey workPlaneKey, bool reverse,
+                                TessellationReuseMap& map, LiveWorkUnit& unit, bool& offsetFailed);
+    CEntityKey PlaceRawSurface(CEntityKey meshKey, CEntityKey workPlaneKey,
+                               TessellationReuseMap& map);
+    CEntityKey CopyAsRawSurface(CEntityKey entityKey, CEntityKey workPlaneKey);
+    CEntityKey TriangulateSurface(CEntityKey sourceKey, CEntityKey workPlaneKey, bool reverse,
+                                  TessellationReuseMap& map, LiveWorkUnit& unit,
+                                  bool& offsetFailed);
+    CEntityKey RunTriangulator(CEntityKey sourceKey, CEntityKey workPlaneKey, bool reverse,
+                               TessellationReuseMap& map, LiveWorkUnit& unit, bool& offsetFailed);
+    CEntityKey BuildTriangulatedSurface(Triangulator& triangulator, double deviation,
+                                        std::int32_t count, CEntityKey sourceKey,
+                                        CEntityKey workPlaneKey, bool reverse);
+
+    bool SurfacesOutOfBounds = false;
+    bool TrimCurvesOutsideSurface = false;
+    // Surfaces left out through an error in this run.
+    std::int32_t SkippedSurfaces = 0;
+
+private:
+    // Adds a result to "UnoffsetSurfaces" or "Tessellations", and a broken
+    // one also to "BrokenSurfaces".
+    void AddResult(CEntityKey key, bool offsetFailed, bool offsetting);
+    // Hands the gathered results to their outputs, each collection written once.
+    void FlushResults();
+
+    EntityList m_tessellations;
+    EntityList m_broken;
+    EntityList m_unoffset;
+    std::int32_t m_skippedEntities = 0;  // of every category
+};

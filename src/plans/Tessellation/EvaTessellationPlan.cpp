@@ -1,0 +1,372 @@
+#include "plans/Tessellation/EvaTessellationPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/EntityAttributes.h"
+#include "Evaluator/EvaCurve.h"
+#include "Evaluator/EvaRuledSurface.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Geometry/GridC.h"
+#include "Tessellation/EntityAttributeCopy.h"
+#include "Tessellation/EntityCollection.h"
+#include "Tessellation/EvaLengthCurve.h"
+#include "Tessellation/TessCollections.h"
+#include "Tessellation/TessSimpleCurve.h"
+#include "Tessellation/TessWorkPlane.h"
+#include "Tessellation/TessellationProvenance.h"
+#include "Tessellation/Triangulator/TrimCurveSampler.h"
+#include "plans/Framework/UserInterfaceService.h"
+#include "plans/Tessellation/TessellationPlan.h"
+#include "plans/Tessellation/TessellationPlanMessages.h"
+
+namespace {
+namespace P = TessellationParam;
+
+constexpr std::int32_t kCategoryCurves = 2;
+constexpr std::int32_t kCategoryCurvesOnSurfaces = 3;
+constexpr std::int32_t kTypeIGESRuledSurface = 118;
+constexpr std::int32_t kTypeDETKRuledSurface = 2102;
+
+std::vector<float> MatrixOf(CEntityDatabase& database, CEntityKey workPlaneKey)
+{
+    CEntityHolderR<CTessWorkPlane> plane(&database, workPlaneKey);
+    std::vector<float> matrix;
+    plane->transform.GetMatrix4x4(matrix);
+    return matrix;
+}
+
+template <class T>
+bool SameValue(EvaPlan& a, EvaPlan& b, std::int32_t id, T (EvaPlan::*get)(std::int32_t))
+{
+    return (a.*get)(id) == (b.*get)(id);
+}
+
+template <class L>
+bool SameList(EvaPlan& a, EvaPlan& b, std::int32_t id, bool (EvaPlan::*get)(std::int32_t, L&))
+{
+    L first, second;
+    (a.*get)(id, first);
+    (b.*get)(id, second);
+    return first.Elements() == second.Elements();
+}
+
+CEntityKey FirstKey(EvaPlan& plan, std::int32_t id)
+{
+    CEntityKey key = kNoEntity;
+    plan.TryGetEntityKeyParameter(id, key);
+    return key;
+}
+
+// The grid that entities keep, from the working one.
+GridC PersistentGrid(const TGridC& grid)
+{
+    GridC out;
+    out.passKind = grid.passKind;
+    out.start = grid.start;
+    out.count = grid.count;
+    out.closed = grid.closed;
+    out.run = grid.run;
+    out.values.assign(grid.values.begin(), grid.values.end());
+    return out;
+}
+}  // namespace
+
+bool IndexListHas(const IntList& list, int value)
+{
+    const std::vector<int>& e = list.Elements();
+    if (list.IsSorted())
+        return std::binary_search(e.begin(), e.end(), value);
+    return std::find(e.begin(), e.end(), value) != e.end();
+}
+
+EvaTessellationPlan::EvaTessellationPlan(CEntityDatabase& database, CEntityKey planKey)
+    : EvaPlan(database, planKey)
+{
+}
+
+void EvaTessellationPlan::CheckSettings()
+{
+    RealList steps;
+    GetRealListParameter(P::Workplane, steps);
+    bool finite = true;
+    for (const double value : steps.Elements())
+        finite = finite && std::isfinite(value);
+    if (steps.Size() % 5 != 0 || !finite)
+        ThrowSourceLocationException(__FILE__, __LINE__, kMsgTessellationBadWorkPlane);
+    for (const std::int32_t id : {P::Tolerance, P::CurveTolerance}) {
+        const double tolerance = GetRealParameter(id);
+        if (!(tolerance > 0) || !std::isfinite(tolerance))
+            ThrowSourceLocationException(__FILE__, __LINE__, kMsgTessellationBadTolerance);
+    }
+}
+
+void EvaTessellationPlan::CreateWorkPlane()
+{
+    RealList steps;
+    GetRealListParameter(P::Workplane, steps);
+    const CWorkPlaneTransform frame = CWorkPlaneTransform::FromRealList(steps.Elements());
+    CTessWorkPlane wanted;
+    wanted.SetTransform(frame, 1);
+    std::vector<float> matrix;
+    wanted.transform.GetMatrix4x4(matrix);
+    // Every run would leave a plane bound to nothing: an earlier run's plane
+    // of the same matrix, found through what it made, serves again.
+    CEntityDatabase& database = Database();
+    for (const CPlanIORecord& output : GetPlan().Outputs()) {
+        if (output.key == kNoEntity)
+            continue;
+        EntityList members;
+        {
+            CEntityHolderR<CEntityCollection> collection(&database, output.key);
+            members = collection->GetMembers();
+        }
+        for (const CEntityKey member : members.Elements()) {
+            CEntityHolderR<CEntityBase> entity(&database, member);
+            const auto* tess = dynamic_cast<const CTessGeometryBase*>(entity.Get());
+            if (!tess || tess->workPlaneKey == kNoEntity ||
+                database.GetEntityStore().GetEntityType(tess->workPlaneKey) != kTypeTessWorkPlane)
+                continue;
+            if (MatrixOf(database, tess->workPlaneKey) == matrix) {
+                m_workPlaneKey = tess->workPlaneKey;
+                return;
+            }
+        }
+    }
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessWorkPlane> plane(&database, kTypeTessWorkPlane, key);
+        plane->SetTransform(frame, 1);
+    }
+    database.GetEntityStore().CommitEntity(key);
+    m_workPlaneKey = key;
+}
+
+void EvaTessellationPlan::EmptyOutputs()
+{
+    for (const CPlanIORecord& output : GetPlan().Outputs()) {
+        if (output.key == kNoEntity)
+            continue;
+        CEntityHolderW<CEntityCollection> collection;
+        collection.Attach(&Database(), output.key);
+        collection->Clear();
+    }
+}
+
+bool EvaTessellationPlan::HasSameTessellationSettings(EvaPlan& other)
+{
+    // The geometry first: most siblings tessellate another model.
+    if (FirstKey(*this, P::Geometry) != FirstKey(other, P::Geometry))
+        return false;
+    for (const std::int32_t id :
+         {P::Tolerance, P::CurveTolerance, P::NewTessellationMaxCellSize,
+          P::NewTessellationMaxCellAspectRatio, P::NewTessellationMinLengthForAspectCheck,
+          P::NewTessellationTolAdjustAreaThreshold, P::NewTessellationTolAdjustAngleThreshold,
+          P::NewTessellationEditSurfaceOffset, P::NewTessellationMaximumValidCoordinate})
+        if (!SameValue(*this, other, id, &EvaPlan::GetRealParameter))
+            return false;
+    for (const std::int32_t id :
+         {P::TrimmingPreference, P::NewTessellationValue, P::NewTessellationMaxSplitsForCellSize,
+          P::NewTessellationMaxSplitsForAspectRatio, P::NewTessellationMaxNumberGridLinesTrimmed,
+          P::NewTessellationMaxNumberGridLinesUntrimmed})
+        if (!SameValue(*this, other, id, &EvaPlan::GetIntParameter))
+            return false;
+    for (const std::int32_t id :
+         {P::NewTessellationAnalyse, P::NewTessellationAdjustGridCellSizes,
+          P::NewTessellationEditTrimSurfaces, P::NewTessellationEditOffsetSurfaces})
+        if (!SameValue(*this, other, id, &EvaPlan::GetBoolParameter))
+            return false;
+    return SameList<RealList>(*this, other, P::Workplane, &EvaPlan::GetRealListParameter) &&
+           SameList<IntList>(*this, other, P::NewTessellationEditTrimBoundaryList,
+                             &EvaPlan::GetIntListParameter) &&
+           GetStringParameter(P::NewTessellationSurface) ==
+               other.GetStringParameter(P::NewTessellationSurface);
+}
+
+void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map)
+{
+    CEntityDatabase& database = Database();
+    const EntityList siblings = database.GetEntityStore().GetKeysOfType(GetPlan().GetTypeNumber());
+    for (const CEntityKey sibling : siblings.Elements()) {
+        if (sibling == PlanKey())
+            continue;
+        const std::unique_ptr<EvaPlan> other = EvaPlan::EvaPlanInteractive(database, sibling);
+        if (!HasSameTessellationSettings(*other))
+            continue;
+        const CEntityKey first = other->GetPlan().GetOutputKey(0);
+        if (first == kNoEntity)
+            continue;
+        IntList indices;
+        other->GetIntListParameter(P::SurfaceIndices, indices);
+        const bool restricted = other->GetBoolParameter(P::RedoTriangulation) &&
+                                FirstKey(*other, P::Surfaces) != kNoEntity && !indices.IsEmpty();
+        CEntityHolderR<CTessCollection> collection(&database, first);
+        const std::vector<CEntityKey>& members = collection->GetMembers().Elements();
+        for (std::size_t t = 0; t < members.size(); ++t) {
+            if (restricted && !IndexListHas(indices, static_cast<int>(t)))
+                continue;
+            CEntityHolderR<CTessGeometryBase> member(&database, members[t]);
+            if (map.find(member->sourceKey) == map.end())
+                map[member->sourceKey].Add(members[t]);
+        }
+    }
+}
+
+CString EvaTessellationPlan::DisplayName(CEntityKey key) const
+{
+    CEntityAttributesHolderR attributes;
+    attributes.OpenByKey(&Database(), key, true);
+    return attributes->GetDisplayName();
+}
+
+bool EvaTessellationPlan::MatchesSurfaceLabel(CEntityKey key, CString& label)
+{
+    label = DisplayName(key);
+    const CString wanted = GetStringParameter(P::NewTessellationSurface);
+    return wanted.empty() || wanted == label;
+}
+
+CEntityKey EvaTessellationPlan::FindReusableTessellation(CEntityKey sourceKey,
+                                                         CEntityKey workPlaneKey,
+                                                         std::int32_t typeNumber,
+                                                         const TessellationReuseMap& map)
+{
+    const auto entry = map.find(sourceKey);
+    if (entry == map.end() || workPlaneKey == kNoEntity)
+        return kNoEntity;
+    CEntityDatabase& database = Database();
+    const std::vector<float> matrix = MatrixOf(database, workPlaneKey);
+    for (const CEntityKey key : entry->second.Elements()) {
+        if (database.GetEntityStore().GetEntityType(key) != typeNumber)
+            continue;
+        CEntityKey plane = kNoEntity;
+        {
+            CEntityHolderR<CTessGeometryBase> tess(&database, key);
+            plane = tess->workPlaneKey;
+        }
+        if (plane == workPlaneKey)
+            return key;
+        if (plane != kNoEntity && MatrixOf(database, plane) == matrix)
+            return key;
+    }
+    return kNoEntity;
+}
+
+CEntityKey EvaTessellationPlan::TessellateCurve(CEntityKey curveKey, CEntityKey workPlaneKey,
+                                                TessellationReuseMap& map, bool filter)
+{
+    CString label;
+    if (!MatchesSurfaceLabel(curveKey, label) && filter)
+        return kNoEntity;
+    const double tolerance = GetRealParameter(P::CurveTolerance);
+    CEntityDatabase& database = Database();
+    const std::int32_t type = database.GetEntityStore().GetEntityType(curveKey);
+    CEntityKey key = curveKey;
+    CEntityKey plane = workPlaneKey;
+    CEntityKey noPlacement = kNoEntity;
+    CEvaluatorHolder noSurface;
+    const std::int32_t preference =
+        CDatabaseFactory::Instance().GetCategory(type) == kCategoryCurvesOnSurfaces
+            ? GetIntParameter(P::TrimmingPreference)
+            : -1;
+    EvaluatorHolder<EvaCurve> curve;
+    curve.Assign(CreateGeometryEvaluator(database, key, plane, 0, false, noSurface, preference,
+                                         noPlacement));
+    if (auto* onSurface = dynamic_cast<EvaPCurve*>(curve.Get());
+        onSurface && onSurface->GetSurface()) {
+        TessellateRuledSurfaceRails(*onSurface->GetSurface(), workPlaneKey, map);
+        onSurface->GetSurface()->BuildParameterWindows();
+    }
+    TrimCurveSampler sampler(*curve.Get(), tolerance, false);
+    sampler.Sample();
+    TArray<Cxyz<double>> points;
+    TArray<double> parameters;
+    TGridC grid;
+    sampler.ToGrid(points, parameters, grid);
+    if (points.size() == 1) {
+        CString text;
+        LoadMessageText(text, kMsgCurveDegenerate, label.c_str());
+        CLogFilePtr(kLogWarning, &database).AppendString(text);
+    }
+    CEntityKey made = kNoEntity;
+    {
+        CEntityHolderW<CTessSimpleCurve> simple(&database, kTypeTessSimpleCurve, made);
+        simple->SetCurve(points.data(), points.size(), parameters.data(), parameters.size(),
+                         PersistentGrid(grid), curveKey, workPlaneKey);
+        CopyEntityAttributes(&database, curveKey, *simple.Get());
+    }
+    database.GetEntityStore().CommitEntity(made);
+    return made;
+}
+
+CEntityKey EvaTessellationPlan::FindOrTessellateCurve(CEntityKey curveKey, CEntityKey workPlaneKey,
+                                                      TessellationReuseMap& map, bool filter)
+{
+    const CEntityKey found =
+        FindReusableTessellation(curveKey, workPlaneKey, kTypeTessSimpleCurve, map);
+    if (found != kNoEntity)
+        return found;
+    const CEntityKey made = TessellateCurve(curveKey, workPlaneKey, map, filter);
+    if (made != kNoEntity)
+        map[curveKey].Add(made);
+    return made;
+}
+
+void EvaTessellationPlan::TessellateRuledSurfaceRails(EvaSurface& surface, CEntityKey workPlaneKey,
+                                                      TessellationReuseMap& map)
+{
+    auto* ruled = dynamic_cast<EvaRuledSurface*>(&surface);
+    if (!ruled || !ruled->arcLength)
+        return;
+    const std::int32_t type = Database().GetEntityStore().GetEntityType(surface.GetEntityKey());
+    if (type != kTypeIGESRuledSurface && type != kTypeDETKRuledSurface)
+        return;
+    // The rails are never filtered by label: the surface was chosen, and a
+    // rail without its tessellation could not be measured.
+    const CEntityKey first = ruled->GetFirstRailKey();
+    const CEntityKey second = ruled->GetSecondRailKey();
+    const CEntityKey firstTess = FindOrTessellateCurve(first, workPlaneKey, map, false);
+    const CEntityKey secondTess = FindOrTessellateCurve(second, workPlaneKey, map, false);
+    const CEvaluatorHolder firstLength(
+        CreateLengthCurveEvaluator(Database(), first, ruled->GetFirstRailHolder(), firstTess));
+    ruled->ReplaceFirstRail(firstLength);
+    const CEvaluatorHolder secondLength(
+        CreateLengthCurveEvaluator(Database(), second, ruled->GetSecondRailHolder(), secondTess));
+    ruled->ReplaceSecondRail(secondLength);
+}
+
+void EvaTessellationPlan::ShowWarning(const CString& text) const
+{
+    UserInterfaceService().MessageBox(&Database(), text, kMessageBoxOkOnly | 0x30);
+}
+
+EntityList EvaTessellationPlan::ReadOutputMembers(CEntityKey planKey, std::int32_t outputId) const
+{
+    CEntityHolderR<CPlanBase> plan(&Database(), planKey);
+    CEntityHolderR<CEntityCollection> collection(&Database(), plan->FindOutputKey(outputId));
+    return collection->GetMembers();
+}
+
+bool EvaTessellationPlan::ReadEditSurfaces(EntityList& keys)
+{
+    CEntityKey editKey = kNoEntity;
+    TryGetEntityKeyParameter(P::EditSurfacesInput, editKey);
+    if (editKey == kNoEntity)
+        return false;
+    CEntityKey first = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> plan(&Database(), editKey);
+        first = plan->GetOutputKey(0);
+    }
+    {
+        CEntityHolderR<CTessCollection> collection(&Database(), first);
+        keys = collection->GetMembers();
+    }
+    return AreAllSurfacesTriangulated(Database(), keys, true);
+}

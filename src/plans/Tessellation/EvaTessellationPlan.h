@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <map>
+
+#include "Core/ValueList.h"
+#include "Platform/CString.h"
+#include "plans/Framework/EvaPlan.h"
+
+class EvaSurface;
+
+// Per source entity, the tessellations already made of it, by this run or by
+// sibling plans with equal settings, in the order found. Lookups filter by
+// type and work-plane matrix.
+using TessellationReuseMap = std::map<CEntityKey, EntityList>;
+
+// Whether the index list holds value: bisected when sorted.
+bool IndexListHas(const IntList& list, int value);
+
+// What both tessellation evaluators share: the run's work plane, the reuse
+// of sibling plans' tessellations, the surface-label filter, single curves
+// and ruled-surface rails, and the datum points. One run on one thread.
+class EvaTessellationPlan : public EvaPlan
+{
+public:
+    EvaTessellationPlan(CEntityDatabase& database, CEntityKey planKey);
+
+    // Refuses, with a clear error, a work-plane list that is not five finite
+    // numbers a step and tolerances that are not positive numbers: they
+    // would reach the triangulator past the parameter checks otherwise.
+    void CheckSettings();
+    // The work plane of "Workplane": an earlier run's plane with an equal
+    // matrix among the plan's outputs is taken again, else a new one made.
+    void CreateWorkPlane();
+    CEntityKey WorkPlaneKey() const { return m_workPlaneKey; }
+    void SetWorkPlaneKey(CEntityKey key) { m_workPlaneKey = key; }
+
+    // Empties every output collection of the plan, so that a run lists only
+    // what it made or reused.
+    void EmptyOutputs();
+
+    // The first tessellation of each source among the sibling plans of this
+    // kind whose settings equal these, in the store's order.
+    void CollectReusableTessellations(TessellationReuseMap& map);
+    bool HasSameTessellationSettings(EvaPlan& other);
+    // label: "name (number)" or "name"; true when "NewTessellationSurface"
+    // is empty or equal to it.
+    bool MatchesSurfaceLabel(CEntityKey key, CString& label);
+    CEntityKey FindReusableTessellation(CEntityKey sourceKey, CEntityKey workPlaneKey,
+                                        std::int32_t typeNumber, const TessellationReuseMap& map);
+    // The new simple curve, or none when the label filter rejects the curve
+    // (unless filter is false, as for the rails of a ruled surface).
+    CEntityKey TessellateCurve(CEntityKey curveKey, CEntityKey workPlaneKey,
+                               TessellationReuseMap& map, bool filter = true);
+    CEntityKey FindOrTessellateCurve(CEntityKey curveKey, CEntityKey workPlaneKey,
+                                     TessellationReuseMap& map, bool filter = true);
+    // Rails joined by equal arc length are measured along their tessellations.
+    void TessellateRuledSurfaceRails(EvaSurface& surface, CEntityKey workPlaneKey,
+                                     TessellationReuseMap& map);
+    // The datum points of the loaded geometry behind a detect-top plan.
+    void CreateDatumPoints(EntityList& keys);
+
+    // Routes a message box through the user-interface service: the worker
+    // never waits on a person.
+    void ShowWarning(const CString& text) const;
+    // The members of the collection bound to the plan's output id (5718
+    // when the plan has none, 5726 for a key that is no plan).
+    EntityList ReadOutputMembers(CEntityKey planKey, std::int32_t outputId) const;
+    // With "EditSurfacesInput" set: the members of that plan's first output,
+    // and whether every one still knows the geometry it was made from.
+    bool ReadEditSurfaces(EntityList& keys);
+
+    // The display name of an entity: "name (number)" or "name".
+    CString DisplayName(CEntityKey key) const;
+
+protected:
+    CEntityKey m_workPlaneKey = kNoEntity;
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include <span>
+
+#include "Core/MessageBlock.h"
+
+// Ids of the tessellation plans' messages in the library's string table.
+inline constexpr int kMsgTessellateInvalidEntity = 307;
+inline constexpr int kMsgUnableToRedoTessellation = 311;
+inline constexpr int kMsgSurfacesOutOfBounds = 1079;
+inline constexpr int kMsgTrimCurvesOutsideSurface = 1201;
+inline constexpr int kMsgUnoffsetSurfacesFolder = 1044;
+inline constexpr int kMsgSurfacesNotOffset = 1059;
+inline constexpr int kMsgCurveDegenerate = 1093;
+inline constexpr int kMsgTessellationBadWorkPlane = 1094;
+inline constexpr int kMsgTessellationBadTolerance = 1095;
+inline constexpr int kMsgTessellationEntitiesSkipped = 1096;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> TessellationPlanMessageTexts();
