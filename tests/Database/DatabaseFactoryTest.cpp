@@ -17,19 +17,24 @@
 #include "ExpectedTypeTable.h"
 #include "IGES/IGESEntityTypes.h"
 #include "IGES/IGESNull.h"
+#include "Kavrel/KavrelEntityTypes.h"
 #include "Machining/Drilling/DrillingEntityTypes.h"
 #include "Machining/Linker/LinkerEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
 #include "Machining/Toolpath/ToolpathEntityTypes.h"
+#include "MarlstoneGeometry/MarlstoneEntityTypes.h"
+#include "ParasolidGeometry/ParasolidEntityTypes.h"
 #include "PostProcessing/PostProcessingEntityTypes.h"
 #include "Support/FailureText.h"
 #include "Tessellation/TessEntityTypes.h"
+#include "VDA/VDAEntityTypes.h"
 #include "plans/Boundary/BoundaryPlanEntityTypes.h"
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
 #include "plans/Framework/PlanFrameworkEntityTypes.h"
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Pattern/PatternEntityTypes.h"
+#include "plans/Tessellation/TessellationPlanEntityTypes.h"
 #include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 
@@ -38,13 +43,28 @@ namespace {
 std::map<std::int32_t, EntityCreateFunction> FolderCreators()
 {
     std::map<std::int32_t, EntityCreateFunction> creators;
-    for (const std::span<const SEntityCreatorRow> rows :
-         {IGESEntityCreators(), DETKEntityCreators(), TessEntityCreators(),
-          ToolpathEntityCreators(), PlanFrameworkEntityCreators(), StockModelEntityCreators(),
-          DrillingEntityCreators(), LinkerEntityCreators(), PostProcessingEntityCreators(),
-          BoundaryPlanEntityCreators(), DataExchangeEntityCreators(), UtilityPlanEntityCreators(),
-          MachiningParametersEntityCreators(), DialogsEntityCreators(), LinkingEntityCreators(),
-          ZLevelEntityCreators(), PatternEntityCreators()})
+    for (const std::span<const SEntityCreatorRow> rows : {IGESEntityCreators(),
+                                                          DETKEntityCreators(),
+                                                          MarlstoneEntityCreators(),
+                                                          ParasolidEntityCreators(),
+                                                          KavrelEntityCreators(),
+                                                          VDAEntityCreators(),
+                                                          TessEntityCreators(),
+                                                          ToolpathEntityCreators(),
+                                                          PlanFrameworkEntityCreators(),
+                                                          StockModelEntityCreators(),
+                                                          DrillingEntityCreators(),
+                                                          LinkerEntityCreators(),
+                                                          PostProcessingEntityCreators(),
+                                                          BoundaryPlanEntityCreators(),
+                                                          DataExchangeEntityCreators(),
+                                                          UtilityPlanEntityCreators(),
+                                                          MachiningParametersEntityCreators(),
+                                                          DialogsEntityCreators(),
+                                                          LinkingEntityCreators(),
+                                                          ZLevelEntityCreators(),
+                                                          PatternEntityCreators(),
+                                                          TessellationPlanEntityCreators()})
         for (const SEntityCreatorRow& row : rows)
             EXPECT_TRUE(creators.emplace(row.number, row.create).second) << row.number;
     return creators;
@@ -102,10 +122,10 @@ TEST(CDatabaseFactory, NumbersWithoutAFolderCreatorMakeTheirPlaceholder)
         EXPECT_NE(FailureText([&] { file.WriteEntityRecord(*entity, false); }), "<no exception>")
             << "a placeholder refuses to be saved";
     }
-    using CPendingBiarc = CPendingEntity<1002, CEntityBase>;
-    using CPendingSurface = CPendingEntity<2001, CEntityBase>;
-    EXPECT_NE(dynamic_cast<CPendingBiarc*>(factory.Create(1002).get()), nullptr);
-    EXPECT_NE(dynamic_cast<CPendingSurface*>(factory.Create(2001).get()), nullptr);
+    using CPendingCatiaPlane = CPendingEntity<2019, CEntityBase>;
+    using CPendingCatiaReplica = CPendingEntity<2062, CEntityBase>;
+    EXPECT_NE(dynamic_cast<CPendingCatiaPlane*>(factory.Create(2019).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CPendingCatiaReplica*>(factory.Create(2062).get()), nullptr);
 }
 
 TEST(CDatabaseFactory, CreatorsForNumbersWithoutARowOrGivenTwiceAreRefused)
