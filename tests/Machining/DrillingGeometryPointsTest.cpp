@@ -106,7 +106,15 @@ struct SGeometryPoints
         const CEntityKey plan = Committed(kind);
         CEntityHolderW<CPlanBase> held;
         held.Attach(&database, plan);
-        held->DeclareInput(6806, kInputDependent, key, true, "Geometry");
+        // The tessellation kinds declare the input themselves; stand-ins do not.
+        bool bound = false;
+        for (CPlanIORecord& input : held->Inputs())
+            if (input.parameterId == 6806u) {
+                input.key = key;
+                bound = true;
+            }
+        if (!bound)
+            held->DeclareInput(6806, kInputDependent, key, true, "Geometry");
         return plan;
     }
 
@@ -114,8 +122,11 @@ struct SGeometryPoints
     {
         CEntityHolderW<CPlanBase> held;
         held.Attach(&database, plan);
-        held->DeclareParameter(6827, CMacroType{0, MACRO_TYPE_REAL}, kUnitPlain,
-                               "[r: 1, 0, 0, 0, 0]", "true", "true", "Workplane", 0);
+        if (CParameterDefinition* steps = held->FindParameter(6827))
+            steps->defaultText = "[r: 1, 0, 0, 0, 0]";
+        else
+            held->DeclareParameter(6827, CMacroType{0, MACRO_TYPE_REAL}, kUnitPlain,
+                                   "[r: 1, 0, 0, 0, 0]", "true", "true", "Workplane", 0);
     }
 
     // The positions the drilling data plan over the geometry plan made, or
