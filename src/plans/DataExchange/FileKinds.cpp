@@ -1,5 +1,7 @@
 #include "plans/DataExchange/FileKinds.h"
 
+#include "plans/Framework/UserInterfaceService.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -243,7 +245,10 @@ void TellUser(const CEntityDatabase* database, const CString& text, std::int32_t
 {
     if (!database)
         database = GetThreadDatabase();
-    if (const UserMessageBox box = g_messageBox.load())
+    // Without a user to show it to, the text keeps its own level in the log
+    // rather than becoming an unattended box's information line.
+    const UserMessageBox box = g_messageBox.load();
+    if (box && HasHostUserInterface())
         box(database, text);
     else
         CLogFilePtr(level, database).AppendString(text);

@@ -63,6 +63,11 @@ IUserInterfaceService& UserInterfaceService()
     return host ? *host : g_unattended;
 }
 
+bool HasHostUserInterface()
+{
+    return g_hostService.load() != nullptr;
+}
+
 void SetUserInterfaceService(IUserInterfaceService* service)
 {
     g_hostService.store(service);

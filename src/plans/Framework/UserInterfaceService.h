@@ -44,3 +44,5 @@ int DefaultMessageBoxButton(int style);
 // it runs macros and takes it away (null) before the service goes.
 IUserInterfaceService& UserInterfaceService();
 void SetUserInterfaceService(IUserInterfaceService* service);
+// Whether a host with a user has set its service.
+bool HasHostUserInterface();

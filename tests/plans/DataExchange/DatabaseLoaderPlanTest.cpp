@@ -25,6 +25,7 @@
 #include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/UserInterfaceService.h"
 #include "plans/Framework/PlanQueueFixture.h"
 
 namespace {
@@ -424,6 +425,17 @@ TEST_F(DatabaseLoaderPlanTest, DroppedSurfacesAreToldOnceThroughTheLogOrTheServi
     const std::string warning = "File contains Surface(s) that could not be read.  These have "
                                 "been removed from the tessellation.";
     const std::string path = KAVREL_TEST_DATA "/iges/trimmed-surface-lf.igs";
+    // A host with a user: boxes reach it; without one the text stays a log line.
+    struct SHost : IUserInterfaceService
+    {
+        int MessageBox(const CEntityDatabase*, const CString&, int) override { return 1; }
+        std::optional<CString> InputText(const CEntityDatabase*, const CString&, const CString&,
+                                         const CString&) override
+        {
+            return std::nullopt;
+        }
+    } host;
+    SetUserInterfaceService(&host);
     InstallUserMessageBox(&RecordBox);
     for (const bool suppress : {true, false}) {
         SCOPED_TRACE(suppress);
@@ -441,6 +453,7 @@ TEST_F(DatabaseLoaderPlanTest, DroppedSurfacesAreToldOnceThroughTheLogOrTheServi
                   suppress ? std::vector<std::string>{} : std::vector<std::string>{warning});
     }
     InstallUserMessageBox(nullptr);
+    SetUserInterfaceService(nullptr);
 }
 
 // The kernel and CATIA steps decline without opening the file or touching

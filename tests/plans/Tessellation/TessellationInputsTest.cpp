@@ -114,8 +114,15 @@ TEST_F(TessellationInputsTest, DatumsBehindADetectTopPlanBecomeDatumPoints)
     }
     const CEntityKey top = NewPlan(5155, {});
     Edit(top, [&](CPlanBase& p) {
-        p.Inputs().push_back({6846, kInputDependent, loader, false});
-        p.BindOutput(P::Geometry, loaded, false, "");
+        p.Inputs().front().key = loader;
+        bool bound = false;
+        for (CPlanIORecord& output : p.Outputs())
+            if (output.parameterId == static_cast<std::uint32_t>(P::Geometry)) {
+                output.key = loaded;
+                bound = true;
+            }
+        if (!bound)
+            p.BindOutput(P::Geometry, loaded, false, "");
     });
 
     const CEntityKey plan = SurfacePlan(top);
