@@ -275,33 +275,38 @@ void RegisterEntityClasses()
         return;
     registered = true;
     CDatabaseFactory& factory = CDatabaseFactory::Instance();
-    for (const std::span<const SEntityCreatorRow> creators : {IGESEntityCreators(),
-                                                              DETKEntityCreators(),
-                                                              MarlstoneEntityCreators(),
-                                                              ParasolidEntityCreators(),
-                                                              KavrelEntityCreators(),
-                                                              VDAEntityCreators(),
-                                                              TessEntityCreators(),
-                                                              ToolpathEntityCreators(),
-                                                              PlanFrameworkEntityCreators(),
-                                                              StockModelEntityCreators(),
-                                                              DrillingEntityCreators(),
-                                                              LinkerEntityCreators(),
-                                                              PostProcessingEntityCreators(),
-                                                              BoundaryPlanEntityCreators(),
-                                                              DataExchangeEntityCreators(),
-                                                              UtilityPlanEntityCreators(),
-                                                              MachiningParametersEntityCreators(),
-                                                              DialogsEntityCreators(),
-                                                              LinkingEntityCreators(),
-                                                              ZLevelEntityCreators(),
-                                                              PatternEntityCreators(),
-                                                              TessellationPlanEntityCreators()})
+    for (const std::span<const SEntityCreatorRow> creators : FolderEntityCreators())
         factory.RegisterCreators(creators);
     factory.SetPlaceholderCreator(&CreateIGESPlaceholder);
     InstallDatabaseServices(PlanFrameworkServices());
 }
 }  // namespace
+
+std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
+{
+    return {IGESEntityCreators(),
+            DETKEntityCreators(),
+            MarlstoneEntityCreators(),
+            ParasolidEntityCreators(),
+            KavrelEntityCreators(),
+            VDAEntityCreators(),
+            TessEntityCreators(),
+            ToolpathEntityCreators(),
+            PlanFrameworkEntityCreators(),
+            StockModelEntityCreators(),
+            DrillingEntityCreators(),
+            LinkerEntityCreators(),
+            PostProcessingEntityCreators(),
+            BoundaryPlanEntityCreators(),
+            DataExchangeEntityCreators(),
+            UtilityPlanEntityCreators(),
+            MachiningParametersEntityCreators(),
+            DialogsEntityCreators(),
+            LinkingEntityCreators(),
+            ZLevelEntityCreators(),
+            PatternEntityCreators(),
+            TessellationPlanEntityCreators()};
+}
 
 void LoadLibraryGlobals()
 {

@@ -1,4 +1,8 @@
 #pragma once
+#include <span>
+#include <vector>
+
+#include "Database/DatabaseFactory.h"
 
 // The library's globals are built in one fixed sequence when the library is
 // loaded, before the first exported call can arrive, and released in the
@@ -10,3 +14,7 @@
 void LoadLibraryGlobals();
 void UnloadLibraryGlobals();
 bool AreLibraryGlobalsLoaded();
+
+// The creator tables of every folder that owns entity classes, as the type
+// table receives them at load.
+std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators();

@@ -6,65 +6,23 @@
 #include <stdexcept>
 #include <typeindex>
 
-#include "DETKGeometry/DETKEntityTypes.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityPageFile.h"
 #include "Database/EntityTypeTable.h"
 #include "Database/SourceEntity.h"
 #include "Database/PendingEntity.h"
-#include "Dialogs/DialogsEntityTypes.h"
 #include "ExpectedTypeTable.h"
-#include "IGES/IGESEntityTypes.h"
+#include "Host/LibraryLoad.h"
 #include "IGES/IGESNull.h"
-#include "Kavrel/KavrelEntityTypes.h"
-#include "Machining/Drilling/DrillingEntityTypes.h"
-#include "Machining/Linker/LinkerEntityTypes.h"
-#include "Machining/StockModel/StockModelEntityTypes.h"
-#include "Machining/Toolpath/ToolpathEntityTypes.h"
-#include "MarlstoneGeometry/MarlstoneEntityTypes.h"
-#include "ParasolidGeometry/ParasolidEntityTypes.h"
-#include "PostProcessing/PostProcessingEntityTypes.h"
 #include "Support/FailureText.h"
-#include "Tessellation/TessEntityTypes.h"
-#include "VDA/VDAEntityTypes.h"
-#include "plans/Boundary/BoundaryPlanEntityTypes.h"
-#include "plans/DataExchange/DataExchangeEntityTypes.h"
-#include "plans/Framework/PlanFrameworkEntityTypes.h"
-#include "plans/Linking/LinkingEntityTypes.h"
-#include "plans/ZLevel/ZLevelEntityTypes.h"
-#include "plans/Pattern/PatternEntityTypes.h"
-#include "plans/Tessellation/TessellationPlanEntityTypes.h"
-#include "plans/MachiningParameters/MachiningParametersEntityTypes.h"
-#include "plans/Utility/UtilityPlanEntityTypes.h"
 
 namespace {
 // Every creator the folders hand over at load, by number.
 std::map<std::int32_t, EntityCreateFunction> FolderCreators()
 {
     std::map<std::int32_t, EntityCreateFunction> creators;
-    for (const std::span<const SEntityCreatorRow> rows : {IGESEntityCreators(),
-                                                          DETKEntityCreators(),
-                                                          MarlstoneEntityCreators(),
-                                                          ParasolidEntityCreators(),
-                                                          KavrelEntityCreators(),
-                                                          VDAEntityCreators(),
-                                                          TessEntityCreators(),
-                                                          ToolpathEntityCreators(),
-                                                          PlanFrameworkEntityCreators(),
-                                                          StockModelEntityCreators(),
-                                                          DrillingEntityCreators(),
-                                                          LinkerEntityCreators(),
-                                                          PostProcessingEntityCreators(),
-                                                          BoundaryPlanEntityCreators(),
-                                                          DataExchangeEntityCreators(),
-                                                          UtilityPlanEntityCreators(),
-                                                          MachiningParametersEntityCreators(),
-                                                          DialogsEntityCreators(),
-                                                          LinkingEntityCreators(),
-                                                          ZLevelEntityCreators(),
-                                                          PatternEntityCreators(),
-                                                          TessellationPlanEntityCreators()})
+    for (const std::span<const SEntityCreatorRow> rows : FolderEntityCreators())
         for (const SEntityCreatorRow& row : rows)
             EXPECT_TRUE(creators.emplace(row.number, row.create).second) << row.number;
     return creators;
