@@ -14,6 +14,8 @@
 #include "Tessellation/TriangulatedSurface.h"
 #include "plans/Framework/PlanGroups.h"
 #include "plans/Tessellation/TessellationPlan.h"
+#include "plans/Utility/CompositeCurvesPlan.h"
+#include "plans/Utility/DetectTopPlans.h"
 
 namespace {
 namespace P = TessellationParam;
@@ -22,8 +24,6 @@ constexpr std::int32_t kGroupBoundaryPlans = 14;
 constexpr std::int32_t kGroupAreaDetectionPlans = 15;
 constexpr std::int32_t kCategoryCurves = 2;
 constexpr std::int32_t kCategoryCurvesOnSurfaces = 3;
-constexpr std::int32_t kTypeDetectTopEntitiesPlan = 5244;
-constexpr std::int32_t kTypeCompositeCurvesPlan = 5246;
 const Quaternion kIdentity{0, 0, 0, 1};
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "Tessellation/Triangulator/Triangulator.h"
 #include "plans/Tessellation/TessellationPlan.h"
 #include "plans/Tessellation/TessellationPlanMessages.h"
+#include "plans/Utility/DetectTopPlans.h"
 
 namespace {
 namespace P = TessellationParam;
@@ -37,7 +38,6 @@ constexpr std::int32_t kCategoryUntrimmed = 0;
 constexpr std::int32_t kCategoryTrimmed = 1;
 constexpr std::int32_t kCategoryRawMesh = 4;
 constexpr std::int32_t kTypeStockModelPlan = 5141;
-constexpr std::int32_t kTypeDetectTopEntitiesPlan = 5244;
 
 std::int32_t CategoryOf(CEntityDatabase& database, CEntityKey key)
 {

@@ -8,11 +8,9 @@
 #include "Tessellation/InspectionEntities.h"
 #include "plans/Tessellation/EvaTessellationPlan.h"
 #include "plans/Tessellation/TessellationPlan.h"
+#include "plans/Utility/DetectTopPlans.h"
 
 namespace {
-constexpr std::int32_t kTypeDetectTopCurvesPlan = 5154;
-constexpr std::int32_t kTypeDetectTopSurfacesPlan = 5155;
-constexpr std::int32_t kTypeDetectTopEntitiesPlan = 5244;
 
 Cxyz<float> Single(const Cxyz<double>& v, double factor = 1)
 {
