@@ -60,3 +60,27 @@ void BM_SurfaceTessellationReusingRun(benchmark::State& state)
 }
 BENCHMARK(BM_SurfaceTessellationReusingRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
+
+namespace {
+// The reuse map of a plan beside 50 siblings of equal settings that all list
+// the same 1,000 tessellations: one settings comparison per sibling.
+void BM_CollectReusableTessellationsOf50Siblings(benchmark::State& state)
+{
+    SPatchModel& model = Model();
+    const ParameterTexts texts = {{P::Tolerance, "0.04"}};
+    static const bool made = [&] {
+        for (int i = 0; i < 50; ++i)
+            model.RunPlan(model.SurfacePlan(model.geometry, texts));
+        return true;
+    }();
+    benchmark::DoNotOptimize(made);
+    const CEntityKey plan = model.SurfacePlan(model.geometry, texts);
+    for (auto _ : state) {
+        EvaSurfaceTessellationPlan evaluator(model.database, plan);
+        TessellationReuseMap map;
+        evaluator.CollectReusableTessellations(map);
+        benchmark::DoNotOptimize(map.size());
+    }
+}
+BENCHMARK(BM_CollectReusableTessellationsOf50Siblings)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -22,6 +22,7 @@
 #include "Tessellation/TessWorkPlane.h"
 #include "Tessellation/TessellationProvenance.h"
 #include "Tessellation/Triangulator/TrimCurveSampler.h"
+#include "plans/Framework/PlanOutputCollections.h"
 #include "plans/Framework/UserInterfaceService.h"
 #include "plans/Tessellation/TessellationPlan.h"
 #include "plans/Tessellation/TessellationPlanMessages.h"
@@ -91,6 +92,12 @@ EvaTessellationPlan::EvaTessellationPlan(CEntityDatabase& database, CEntityKey p
 {
 }
 
+EvaTessellationPlan::EvaTessellationPlan(CEntityDatabase& database, CEntityKey planKey,
+                                         SInteractive interactive)
+    : EvaPlan(database, planKey, interactive)
+{
+}
+
 void EvaTessellationPlan::CheckSettings()
 {
     RealList steps;
@@ -150,13 +157,7 @@ void EvaTessellationPlan::CreateWorkPlane()
 
 void EvaTessellationPlan::EmptyOutputs()
 {
-    for (const CPlanIORecord& output : GetPlan().Outputs()) {
-        if (output.key == kNoEntity)
-            continue;
-        CEntityHolderW<CEntityCollection> collection;
-        collection.Attach(&Database(), output.key);
-        collection->Clear();
-    }
+    EmptyOutputCollections(Database(), GetPlan());
 }
 
 bool EvaTessellationPlan::HasSameTessellationSettings(EvaPlan& other)

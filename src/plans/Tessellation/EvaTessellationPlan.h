@@ -23,6 +23,7 @@ class EvaTessellationPlan : public EvaPlan
 {
 public:
     EvaTessellationPlan(CEntityDatabase& database, CEntityKey planKey);
+    EvaTessellationPlan(CEntityDatabase& database, CEntityKey planKey, SInteractive);
 
     // Refuses, with a clear error, a work-plane list that is not five finite
     // numbers a step and tolerances that are not positive numbers: they
