@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -194,6 +195,7 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
 {
     CEntityDatabase& database = Database();
     const EntityList siblings = database.GetEntityStore().GetKeysOfType(GetPlan().GetTypeNumber());
+    std::set<CEntityKey> seen;
     for (const CEntityKey sibling : siblings.Elements()) {
         if (sibling == PlanKey())
             continue;
@@ -212,11 +214,23 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
         for (std::size_t t = 0; t < members.size(); ++t) {
             if (restricted && !IndexListHas(indices, static_cast<int>(t)))
                 continue;
+            // Siblings that reused list the same tessellations: each is read
+            // once, not once per sibling that lists it.
+            if (!seen.insert(members[t]).second)
+                continue;
             CEntityHolderR<CTessGeometryBase> member(&database, members[t]);
             if (map.find(member->sourceKey) == map.end())
                 map[member->sourceKey].Add(members[t]);
         }
     }
+}
+
+const std::vector<float>& EvaTessellationPlan::CachedMatrix(CEntityKey workPlaneKey)
+{
+    const auto found = m_matrices.find(workPlaneKey);
+    if (found != m_matrices.end())
+        return found->second;
+    return m_matrices.emplace(workPlaneKey, MatrixOf(Database(), workPlaneKey)).first->second;
 }
 
 CString EvaTessellationPlan::DisplayName(CEntityKey key) const
@@ -242,7 +256,7 @@ CEntityKey EvaTessellationPlan::FindReusableTessellation(CEntityKey sourceKey,
     if (entry == map.end() || workPlaneKey == kNoEntity)
         return kNoEntity;
     CEntityDatabase& database = Database();
-    const std::vector<float> matrix = MatrixOf(database, workPlaneKey);
+    const std::vector<float>& matrix = CachedMatrix(workPlaneKey);
     for (const CEntityKey key : entry->second.Elements()) {
         if (database.GetEntityStore().GetEntityType(key) != typeNumber)
             continue;
@@ -253,7 +267,7 @@ CEntityKey EvaTessellationPlan::FindReusableTessellation(CEntityKey sourceKey,
         }
         if (plane == workPlaneKey)
             return key;
-        if (plane != kNoEntity && MatrixOf(database, plane) == matrix)
+        if (plane != kNoEntity && CachedMatrix(plane) == matrix)
             return key;
     }
     return kNoEntity;

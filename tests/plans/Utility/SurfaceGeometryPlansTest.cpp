@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "Database/MemoryArchive.h"
@@ -187,6 +188,21 @@ TEST_F(SurfaceGeometryPlansTest, ATessellationWithoutOutputsOrWithBrokenMembersF
               std::string::npos);
 }
 
+double AreaOf(const CTriangulatedSurface& surface, const std::vector<FacetGroup>& groups)
+{
+    double area = 0;
+    for (const FacetGroup& group : groups)
+        ForEachFacetTriangle(
+            group.indexWords, surface.vertices.size(),
+            [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                const Cxyz<float>& p = surface.vertices[a];
+                const Cxyz<float>& q = surface.vertices[b];
+                const Cxyz<float>& r = surface.vertices[c];
+                area += std::abs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)) / 2;
+            });
+    return area;
+}
+
 // A patch and a trimmed patch tessellated in a moved work plane.
 class ParameterSpacePlanTest : public SurfaceGeometryPlansTest
 {
@@ -248,6 +264,12 @@ TEST_F(ParameterSpacePlanTest, EachSurfaceGetsItsFullSurfaceViewsAndPCurves)
     EXPECT_NE(full->measuredDeviation, -1) << "the full form is always measured";
     EXPECT_FLOAT_EQ(full->box.zmin, 2.0f) << "made in the surface's work plane";
     ASSERT_EQ(full->trimCurveGrids.size(), 1u);
+    // The disc inside the trim, the rest of the patch cut away, and the whole
+    // grid before trimming, each in its own list.
+    const double inside = AreaOf(*full, full->facetGroups);
+    EXPECT_NEAR(inside, 0.19635, 0.01);
+    EXPECT_NEAR(inside + AreaOf(*full, full->class2FacetGroups), 1.0, 1e-4);
+    EXPECT_NEAR(AreaOf(*full, full->untrimmedFacetGroups), 1.0, 1e-4);
 
     const auto pcurve = Read<CTriangulatedSurfacePCurve>(out.pcurves[0]);
     EXPECT_EQ(pcurve->fullSurfaceKey, out.trimmed[0]);
