@@ -199,11 +199,22 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
     for (const CEntityKey sibling : siblings.Elements()) {
         if (sibling == PlanKey())
             continue;
+        // An evaluator costs far more than a look at the plan: a sibling
+        // with nothing tessellated is passed over without one.
+        CEntityKey first = kNoEntity;
+        {
+            const CEntityHolderR<CPlanBase> plan(&database, sibling);
+            first = plan->GetOutputKey(0);
+        }
+        if (first == kNoEntity)
+            continue;
+        {
+            const CEntityHolderR<CTessCollection> listed(&database, first);
+            if (listed->GetMembers().IsEmpty())
+                continue;
+        }
         const std::unique_ptr<EvaPlan> other = EvaPlan::EvaPlanInteractive(database, sibling);
         if (!HasSameTessellationSettings(*other))
-            continue;
-        const CEntityKey first = other->GetPlan().GetOutputKey(0);
-        if (first == kNoEntity)
             continue;
         IntList indices;
         other->GetIntListParameter(P::SurfaceIndices, indices);
