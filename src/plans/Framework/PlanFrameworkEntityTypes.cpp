@@ -39,9 +39,6 @@ const SEntityCreatorRow kCreators[] = {
     {5188, &CreateEntityOf<CPendingEntity<5188, CPlanBase>>},  // CRollBoundariesPlan
     {5189, &CreateEntityOf<
                CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
-    {5191, &CreateEntityOf<CPendingEntity<5191, CPlanBase>>},  // CParameterSpacePlan
-    {5192, &CreateEntityOf<CPendingEntity<5192, CPlanBase>>},  // CUntrimSurfacesPlan
-    {5193, &CreateEntityOf<CPendingEntity<5193, CPlanBase>>},  // CEditTrimSurfacesPlan
     {5194, &CreateEntityOf<CPendingEntity<5194, CPlanBase>>},  // CCuttingParametersPlan
     {5195, &CreateEntityOf<CPendingEntity<5195, CPlanBase>>},  // CCompactMemoryPlan
     {5197, &CreateEntityOf<CPendingEntity<5197, CPlanBase>>},  // CTransformSurfaceTessellationPlan

@@ -1,6 +1,7 @@
 #include "plans/Tessellation/EvaSurfaceTessellationPlan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Machining/BoxSet/BoxSetFuncs.h"
 #include "Tessellation/EntityAttributeCopy.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/FullTriangulatedSurface.h"
 #include "Tessellation/SurfaceTessellation.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessRawSurface.h"
@@ -72,6 +74,27 @@ struct SFacetCollector
 
 const Quaternion kIdentity{0, 0, 0, 1};
 
+// The base surface of a trimmed surface is evaluated without the placement,
+// scale and work plane, which belong to the outermost evaluator, so its mesh
+// comes out in model space; left there, every trimmed surface would be cut in
+// the wrong place under any work plane but the identity. The mesh is moved
+// to the trimmed surface's output once offset and measure, which work in the
+// base surface's own space, are done.
+void MapToTrimmedSurfaceOutput(Triangulator& triangulator)
+{
+    const EvaTrimmedSurface& trimmed = *triangulator.TrimmedSurface.Get();
+    const double scale = static_cast<double>(triangulator.Surface->GetScale());
+    for (PSVertex& v : triangulator.ResultMesh().Vertices) {
+        Cxyz<double> p{v.X, v.Y, v.Z};
+        if (scale != 1)
+            p = p / scale;
+        p = trimmed.TransformToOutput(p);
+        v.X = p.x;
+        v.Y = p.y;
+        v.Z = p.z;
+    }
+}
+
 // The kinds whose facets can be copied: the tessellated areas, the meshes,
 // the triangulated surfaces and the stock model; a surface collection gives
 // none.
@@ -87,6 +110,12 @@ constexpr std::int32_t kFacetedTypes[] = {
 EvaSurfaceTessellationPlan::EvaSurfaceTessellationPlan(CEntityDatabase& database,
                                                        CEntityKey planKey)
     : EvaTessellationPlan(database, planKey)
+{
+}
+
+EvaSurfaceTessellationPlan::EvaSurfaceTessellationPlan(CEntityDatabase& database,
+                                                       CEntityKey planKey, SInteractive interactive)
+    : EvaTessellationPlan(database, planKey, interactive)
 {
 }
 
@@ -396,7 +425,38 @@ CEntityKey EvaSurfaceTessellationPlan::TriangulateSurface(CEntityKey sourceKey,
     if (found != kNoEntity)
         return found;
     const CEntityKey key =
-        RunTriangulator(sourceKey, workPlaneKey, reverse, map, unit, offsetFailed);
+        RunTriangulator(sourceKey, workPlaneKey, reverse, map, false, unit, offsetFailed);
+    if (key != kNoEntity)
+        map[sourceKey].Add(key);
+    return key;
+}
+
+CEntityKey EvaSurfaceTessellationPlan::TriangulateSurfaceFull(CEntityKey sourceKey,
+                                                              CEntityKey workPlaneKey,
+                                                              TessellationReuseMap& map,
+                                                              LiveWorkUnit& unit)
+{
+    CEntityDatabase& database = Database();
+    const EntityList made = database.GetEntityStore().GetKeysOfType(kTypeFullTriangulatedSurface);
+    for (const CEntityKey key : made.Elements()) {
+        CEntityKey maker = kNoEntity;
+        {
+            CEntityHolderR<CFullTriangulatedSurface> full(&database, key);
+            if (full->sourceKey != sourceKey || full->workPlaneKey != workPlaneKey)
+                continue;
+            maker = full->planKey;
+        }
+        // The plan that made it may be gone, or another kind by now.
+        if (maker == kNoEntity ||
+            database.GetEntityStore().GetEntityType(maker) != kTypeSurfaceTessellationPlanKind)
+            continue;
+        const std::unique_ptr<EvaPlan> other = EvaPlan::EvaPlanInteractive(database, maker);
+        if (HasSameTessellationSettings(*other))
+            return key;
+    }
+    bool offsetFailed = false;
+    const CEntityKey key =
+        RunTriangulator(sourceKey, workPlaneKey, false, map, true, unit, offsetFailed);
     if (key != kNoEntity)
         map[sourceKey].Add(key);
     return key;
@@ -404,7 +464,7 @@ CEntityKey EvaSurfaceTessellationPlan::TriangulateSurface(CEntityKey sourceKey,
 
 CEntityKey EvaSurfaceTessellationPlan::RunTriangulator(CEntityKey sourceKey,
                                                        CEntityKey workPlaneKey, bool reverse,
-                                                       TessellationReuseMap& map,
+                                                       TessellationReuseMap& map, bool full,
                                                        LiveWorkUnit& unit, bool& offsetFailed)
 {
     offsetFailed = false;
@@ -504,26 +564,105 @@ CEntityKey EvaSurfaceTessellationPlan::RunTriangulator(CEntityKey sourceKey,
     if (triangulator.NoFacets) {
         deviation = 0;
         count = 0;
-    } else if (analyse) {
+    } else if (analyse || full) {
         const PSMesh::SAnalysis analysis = triangulator.AnalyseResult();
         deviation = analysis.deviation;
         count = static_cast<std::int32_t>(analysis.beyond);
     }
+    if (trimmed)
+        MapToTrimmedSurfaceOutput(triangulator);
     CEntityKey key = kNoEntity;
     {
         LiveWorkUnit child(unit, 1.0f);
-        key = BuildTriangulatedSurface(triangulator, deviation, count, sourceKey, workPlaneKey,
-                                       reverse);
+        key = BuildTriangulatedSurface(triangulator, full, useTrimming, deviation, count, sourceKey,
+                                       workPlaneKey, reverse);
         child.Complete();
     }
     unit.SetProgress(1.0f);
     return key;
 }
 
-CEntityKey
-EvaSurfaceTessellationPlan::BuildTriangulatedSurface(Triangulator& triangulator, double deviation,
-                                                     std::int32_t count, CEntityKey sourceKey,
-                                                     CEntityKey workPlaneKey, bool reverse)
+namespace {
+// A mesh triangle's vertex indices, turned over when the surface is written
+// reversed.
+std::array<std::uint32_t, 3> Corners(const PSTriangle& t, bool flip)
+{
+    const auto a = static_cast<std::uint32_t>(t.Vertices[0]);
+    const auto b = static_cast<std::uint32_t>(t.Vertices[1]);
+    const auto c = static_cast<std::uint32_t>(t.Vertices[2]);
+    if (flip)
+        return {a, c, b};
+    return {a, b, c};
+}
+
+// Facets of one class (or of every class) of the mesh as one group.
+// Either winding lets a strip run on through triangles whose sense the
+// triangulator left open, as in the unlabelled class and the untrimmed grid.
+FacetGroup StripsOf(const PSMesh& mesh, std::int32_t inside, bool anyClass, bool flip,
+                    bool eitherWinding)
+{
+    FacetGroup group;
+    group.box = EmptyFloatRange();
+    StripBuilder strips(group.indexWords, eitherWinding);
+    for (const PSTriangle& t : mesh.Triangles) {
+        if (!anyClass && t.Inside != inside)
+            continue;
+        const auto [a, b, c] = Corners(t, flip);
+        strips.AddTriangleAnyRotation(a, b, c);
+    }
+    strips.Flush();
+    return group;
+}
+
+void CopyVertices(const PSMesh& mesh, CTriangulatedSurface& surface)
+{
+    surface.vertices.reserve(mesh.Vertices.size());
+    for (const PSVertex& v : mesh.Vertices)
+        surface.vertices.push_back(
+            {static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.Z)});
+}
+
+// The parameter-space form: what the parameter space plan and its displays
+// read besides the 3D facets.
+void FillFullSurface(const Triangulator& triangulator, bool useTrimming, bool flip,
+                     CFullTriangulatedSurface& surface)
+{
+    const PSMesh& mesh = triangulator.ResultMesh();
+    surface.uRange = {mesh.Box.UMin, mesh.Box.UMax};
+    surface.vRange = {mesh.Box.VMin, mesh.Box.VMax};
+    surface.planKey = surface.tessellationPlanKey;
+    if (useTrimming) {
+        triangulator.BuildBoundaryGrids(surface.trimCurveGrids);
+        surface.facetGroups.push_back(StripsOf(mesh, kInsideTrimmed, false, flip, false));
+        surface.class2FacetGroups.push_back(StripsOf(mesh, kOutsideTrimmed, false, flip, false));
+        surface.class0FacetGroups.push_back(StripsOf(mesh, kInsideUnlabelled, false, flip, true));
+        surface.untrimmedFacetGroups.push_back(
+            StripsOf(triangulator.GridMesh, 0, true, flip, true));
+    } else {
+        for (std::vector<FacetGroup>* groups :
+             {&surface.facetGroups, &surface.class2FacetGroups, &surface.class0FacetGroups,
+              &surface.untrimmedFacetGroups}) {
+            FacetGroup empty;
+            empty.box = EmptyFloatRange();
+            groups->push_back(std::move(empty));
+        }
+    }
+    surface.hasClass2Facets = !surface.class2FacetGroups.front().indexWords.empty();
+    CopyVertices(mesh, surface);
+    surface.vertexParameters.reserve(mesh.Vertices.size());
+    for (const PSVertex& v : mesh.Vertices)
+        surface.vertexParameters.emplace_back(v.U, v.V);
+    for (std::vector<FacetGroup>* groups :
+         {&surface.class2FacetGroups, &surface.class0FacetGroups, &surface.untrimmedFacetGroups})
+        ComputeFacetGroupBoxes(*groups, surface.vertices.data(), surface.vertices.size());
+    if (surface.facetGroups.front().indexWords.empty())
+        surface.facetGroups.erase(surface.facetGroups.begin());
+}
+}  // namespace
+
+CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(
+    Triangulator& triangulator, bool full, bool useTrimming, double deviation, std::int32_t count,
+    CEntityKey sourceKey, CEntityKey workPlaneKey, bool reverse)
 {
     CEntityDatabase& database = Database();
     bool reversedSource = false;
@@ -536,31 +675,20 @@ EvaSurfaceTessellationPlan::BuildTriangulatedSurface(Triangulator& triangulator,
     const bool bad = triangulator.Abandoned;
     CEntityKey key = kNoEntity;
     {
-        CEntityHolderW<CTriangulatedSurface> surface(
-            &database, bad ? kTypeBadTriangulatedSurface : kTypeTriangulatedSurface, key);
+        const std::int32_t type = full  ? kTypeFullTriangulatedSurface
+                                  : bad ? kTypeBadTriangulatedSurface
+                                        : kTypeTriangulatedSurface;
+        CEntityHolderW<CTriangulatedSurface> surface(&database, type, key);
         surface->tessellationPlanKey = PlanKey();
-        if (!triangulator.NoFacets) {
+        if (full) {
+            auto* fullSurface = dynamic_cast<CFullTriangulatedSurface*>(surface.Get());
+            if (!fullSurface)
+                ThrowSourceLocationException(__FILE__, __LINE__, kMsgRecordNotOfTheExpectedType);
+            FillFullSurface(triangulator, useTrimming, flip, *fullSurface);
+        } else if (!triangulator.NoFacets) {
             const PSMesh& mesh = triangulator.ResultMesh();
-            surface->vertices.reserve(mesh.Vertices.size());
-            for (const PSVertex& v : mesh.Vertices)
-                surface->vertices.push_back(
-                    {static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.Z)});
-            FacetGroup group;
-            {
-                StripBuilder strips(group.indexWords, false);
-                for (const PSTriangle& t : mesh.Triangles) {
-                    if (t.Inside != kInsideTrimmed)
-                        continue;
-                    const auto a = static_cast<std::uint32_t>(t.Vertices[0]);
-                    const auto b = static_cast<std::uint32_t>(t.Vertices[1]);
-                    const auto c = static_cast<std::uint32_t>(t.Vertices[2]);
-                    if (flip)
-                        strips.AddTriangleAnyRotation(a, c, b);
-                    else
-                        strips.AddTriangleAnyRotation(a, b, c);
-                }
-            }
-            surface->facetGroups.push_back(std::move(group));
+            CopyVertices(mesh, *surface.Get());
+            surface->facetGroups.push_back(StripsOf(mesh, kInsideTrimmed, false, flip, false));
         }
         surface->UpdateBounds();
         surface->measuredDeviation = deviation;

@@ -13,6 +13,9 @@ class EvaSurfaceTessellationPlan : public EvaTessellationPlan
 {
 public:
     EvaSurfaceTessellationPlan(CEntityDatabase& database, CEntityKey planKey);
+    // The form that reads another plan's settings, as the parameter space
+    // plan does to triangulate a surface again the way its plan did.
+    EvaSurfaceTessellationPlan(CEntityDatabase& database, CEntityKey planKey, SInteractive);
 
     // False when a surface was left out through an error (logged, and
     // counted at the error level); surfaces left out on purpose do not count.
@@ -33,10 +36,16 @@ public:
     CEntityKey TriangulateSurface(CEntityKey sourceKey, CEntityKey workPlaneKey, bool reverse,
                                   TessellationReuseMap& map, LiveWorkUnit& unit,
                                   bool& offsetFailed);
+    // A full triangulated surface, with the parameter-space data, of the
+    // source: one made earlier in the same work plane by a plan of equal
+    // settings, else a new one. Never reversed; it is not added to an output.
+    CEntityKey TriangulateSurfaceFull(CEntityKey sourceKey, CEntityKey workPlaneKey,
+                                      TessellationReuseMap& map, LiveWorkUnit& unit);
     CEntityKey RunTriangulator(CEntityKey sourceKey, CEntityKey workPlaneKey, bool reverse,
-                               TessellationReuseMap& map, LiveWorkUnit& unit, bool& offsetFailed);
-    CEntityKey BuildTriangulatedSurface(Triangulator& triangulator, double deviation,
-                                        std::int32_t count, CEntityKey sourceKey,
+                               TessellationReuseMap& map, bool full, LiveWorkUnit& unit,
+                               bool& offsetFailed);
+    CEntityKey BuildTriangulatedSurface(Triangulator& triangulator, bool full, bool useTrimming,
+                                        double deviation, std::int32_t count, CEntityKey sourceKey,
                                         CEntityKey workPlaneKey, bool reverse);
 
     bool SurfacesOutOfBounds = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -22,6 +23,7 @@
 #include "Tessellation/TessWorkPlane.h"
 #include "Tessellation/TessellationProvenance.h"
 #include "Tessellation/Triangulator/TrimCurveSampler.h"
+#include "plans/Framework/PlanOutputCollections.h"
 #include "plans/Framework/UserInterfaceService.h"
 #include "plans/Tessellation/TessellationPlan.h"
 #include "plans/Tessellation/TessellationPlanMessages.h"
@@ -91,6 +93,12 @@ EvaTessellationPlan::EvaTessellationPlan(CEntityDatabase& database, CEntityKey p
 {
 }
 
+EvaTessellationPlan::EvaTessellationPlan(CEntityDatabase& database, CEntityKey planKey,
+                                         SInteractive interactive)
+    : EvaPlan(database, planKey, interactive)
+{
+}
+
 void EvaTessellationPlan::CheckSettings()
 {
     RealList steps;
@@ -150,13 +158,7 @@ void EvaTessellationPlan::CreateWorkPlane()
 
 void EvaTessellationPlan::EmptyOutputs()
 {
-    for (const CPlanIORecord& output : GetPlan().Outputs()) {
-        if (output.key == kNoEntity)
-            continue;
-        CEntityHolderW<CEntityCollection> collection;
-        collection.Attach(&Database(), output.key);
-        collection->Clear();
-    }
+    EmptyOutputCollections(Database(), GetPlan());
 }
 
 bool EvaTessellationPlan::HasSameTessellationSettings(EvaPlan& other)
@@ -193,14 +195,26 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
 {
     CEntityDatabase& database = Database();
     const EntityList siblings = database.GetEntityStore().GetKeysOfType(GetPlan().GetTypeNumber());
+    std::set<CEntityKey> seen;
     for (const CEntityKey sibling : siblings.Elements()) {
         if (sibling == PlanKey())
             continue;
+        // An evaluator costs far more than a look at the plan: a sibling
+        // with nothing tessellated is passed over without one.
+        CEntityKey first = kNoEntity;
+        {
+            const CEntityHolderR<CPlanBase> plan(&database, sibling);
+            first = plan->GetOutputKey(0);
+        }
+        if (first == kNoEntity)
+            continue;
+        {
+            const CEntityHolderR<CTessCollection> listed(&database, first);
+            if (listed->GetMembers().IsEmpty())
+                continue;
+        }
         const std::unique_ptr<EvaPlan> other = EvaPlan::EvaPlanInteractive(database, sibling);
         if (!HasSameTessellationSettings(*other))
-            continue;
-        const CEntityKey first = other->GetPlan().GetOutputKey(0);
-        if (first == kNoEntity)
             continue;
         IntList indices;
         other->GetIntListParameter(P::SurfaceIndices, indices);
@@ -211,11 +225,23 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
         for (std::size_t t = 0; t < members.size(); ++t) {
             if (restricted && !IndexListHas(indices, static_cast<int>(t)))
                 continue;
+            // Siblings that reused list the same tessellations: each is read
+            // once, not once per sibling that lists it.
+            if (!seen.insert(members[t]).second)
+                continue;
             CEntityHolderR<CTessGeometryBase> member(&database, members[t]);
             if (map.find(member->sourceKey) == map.end())
                 map[member->sourceKey].Add(members[t]);
         }
     }
+}
+
+const std::vector<float>& EvaTessellationPlan::CachedMatrix(CEntityKey workPlaneKey)
+{
+    const auto found = m_matrices.find(workPlaneKey);
+    if (found != m_matrices.end())
+        return found->second;
+    return m_matrices.emplace(workPlaneKey, MatrixOf(Database(), workPlaneKey)).first->second;
 }
 
 CString EvaTessellationPlan::DisplayName(CEntityKey key) const
@@ -241,7 +267,7 @@ CEntityKey EvaTessellationPlan::FindReusableTessellation(CEntityKey sourceKey,
     if (entry == map.end() || workPlaneKey == kNoEntity)
         return kNoEntity;
     CEntityDatabase& database = Database();
-    const std::vector<float> matrix = MatrixOf(database, workPlaneKey);
+    const std::vector<float>& matrix = CachedMatrix(workPlaneKey);
     for (const CEntityKey key : entry->second.Elements()) {
         if (database.GetEntityStore().GetEntityType(key) != typeNumber)
             continue;
@@ -252,7 +278,7 @@ CEntityKey EvaTessellationPlan::FindReusableTessellation(CEntityKey sourceKey,
         }
         if (plane == workPlaneKey)
             return key;
-        if (plane != kNoEntity && MatrixOf(database, plane) == matrix)
+        if (plane != kNoEntity && CachedMatrix(plane) == matrix)
             return key;
     }
     return kNoEntity;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Core/ValueList.h"
 #include "Platform/CString.h"
@@ -23,6 +24,7 @@ class EvaTessellationPlan : public EvaPlan
 {
 public:
     EvaTessellationPlan(CEntityDatabase& database, CEntityKey planKey);
+    EvaTessellationPlan(CEntityDatabase& database, CEntityKey planKey, SInteractive);
 
     // Refuses, with a clear error, a work-plane list that is not five finite
     // numbers a step and tolerances that are not positive numbers: they
@@ -74,4 +76,10 @@ public:
 
 protected:
     CEntityKey m_workPlaneKey = kNoEntity;
+
+private:
+    // Work planes do not change during a run: each matrix is read once.
+    const std::vector<float>& CachedMatrix(CEntityKey workPlaneKey);
+
+    std::map<CEntityKey, std::vector<float>> m_matrices;
 };

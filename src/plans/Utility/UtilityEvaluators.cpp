@@ -3,6 +3,7 @@
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/SurfaceGeometryPlans.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
@@ -17,6 +18,10 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaDetectTopEntitiesPlan>},
     {kTypeCompositeCurvesPlan, "EvaCompositeCurvesPlan",
      &MakePlanEvaluator<EvaCompositeCurvesPlan>},
+    {kTypeParameterSpacePlan, "EvaParameterSpacePlan", &MakePlanEvaluator<EvaParameterSpacePlan>},
+    {kTypeUntrimSurfacesPlan, "EvaUntrimSurfacesPlan", &MakePlanEvaluator<EvaUntrimSurfacesPlan>},
+    {kTypeEditTrimSurfacesPlan, "EvaEditTrimSurfacesPlan",
+     &MakePlanEvaluator<EvaEditTrimSurfacesPlan>},
 };
 }  // namespace
 

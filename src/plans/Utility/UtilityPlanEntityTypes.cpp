@@ -3,6 +3,7 @@
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/SurfaceGeometryPlans.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
@@ -12,6 +13,9 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeDetectTopPointsPlan, &CreateEntityOf<CDetectTopPointsPlan>},
     {kTypeDetectTopEntitiesPlan, &CreateEntityOf<CDetectTopEntitiesPlan>},
     {kTypeCompositeCurvesPlan, &CreateEntityOf<CCompositeCurvesPlan>},
+    {kTypeParameterSpacePlan, &CreateEntityOf<CParameterSpacePlan>},
+    {kTypeUntrimSurfacesPlan, &CreateEntityOf<CUntrimSurfacesPlan>},
+    {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
 };
 }  // namespace
 

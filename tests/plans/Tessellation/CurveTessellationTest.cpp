@@ -120,3 +120,43 @@ TEST_F(CurveTessellationTest, EachBoundaryOfABoundaryPlanBecomesASimpleCurve)
     EXPECT_TRUE(Output(plan, P::DatumPoints).empty());
 }
 }  // namespace
+
+namespace {
+TEST_F(CurveTessellationTest, APointLikeCurveIsLoggedAndGivesOnePoint)
+{
+    // A spline whose parameter range is one value.
+    const EntityList loaded =
+        Load({{126, "126,1,1,1,0,1,0,0.,0.,1.,1.,1.,1.,1.,2.,0.,3.,2.,0.,0.,0.,0.,0.,1.;"}});
+    {
+        CEntityAttributesHolderW names;
+        names.Acquire(&database, loaded.Elements()[0], true);
+        names->name = "Stub";
+        names->showNumber = false;
+    }
+    const CEntityKey plan = CurvePlan(GeometryPlan(loaded));
+    ASSERT_TRUE(RunPlan<EvaCurveTessellationPlan>(plan));
+    const std::vector<CEntityKey> curves = Output(plan, P::Tessellations);
+    ASSERT_EQ(curves.size(), 1u);
+    const auto curve = Read<CTessSimpleCurve>(curves[0]);
+    ASSERT_EQ(curve->points.PointCount(), 1u);
+    EXPECT_FLOAT_EQ(curve->points.Point(0).y, 2.0f);
+    EXPECT_EQ(LinesWith("Curve Stub is degenerate.").size(), 1u);
+}
+
+TEST_F(CurveTessellationTest, ABoundarySharedByTwoSurfacesIsTessellatedOnce)
+{
+    std::vector<SIGESTestEntry> entries = TrimmedCircleEntries();
+    entries.push_back({144, "144,1,1,0,5;"});  // on the same patch, by the same boundary
+    const CEntityKey surfaces = SurfacePlan(GeometryPlan(Load(entries)));
+    ASSERT_TRUE(RunPlan(surfaces));
+    ASSERT_EQ(Output(surfaces, P::Tessellations).size(), 3u);
+    const CEntityKey plan = CurvePlan(kNoEntity);
+    Bind(plan, P::EditSurfacesInput, surfaces);
+    ASSERT_TRUE(RunPlan<EvaCurveTessellationPlan>(plan));
+    const std::vector<CEntityKey> curves = Output(plan, P::Tessellations);
+    ASSERT_FALSE(curves.empty());
+    for (const CEntityKey key : curves)
+        EXPECT_EQ(key, curves[0]);
+    EXPECT_EQ(CountOfType(kTypeTessSimpleCurve), 1u);
+}
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "Support/FailureText.h"
@@ -385,6 +386,48 @@ TEST_F(SurfaceTessellationTest, BadWorkPlanesAndTolerancesAreRefused)
         const CEntityKey plan = SurfacePlan(geometry, {{c.id, c.text}});
         EXPECT_NE(FailureText([&] { RunPlan(plan); }).find(c.message), std::string::npos);
         EXPECT_EQ(CountOfType(kTypeTriangulatedSurface), 0u);
+    }
+}
+}  // namespace
+
+namespace {
+// A trim circle far inside one grid cell collapses: the surface has no
+// facets, which nothing measures.
+TEST_F(SurfaceTessellationTest, AnEmptyResultStoresZeroDeviationAndCount)
+{
+    std::vector<SIGESTestEntry> entries = TrimmedCircleEntries();
+    std::string& circle = entries[1].parameters;
+    circle = "126,8,2,1,1,0,0,0.,0.,0.,.25,.25,.5,.5,.75,.75,1.,1.,1.,";
+    const std::string w = "0.7071067811865476";
+    for (int i = 0; i < 9; ++i)
+        circle += (i % 2 == 0 ? std::string("1.") : w) + ",";
+    const double r = 1e-7;
+    const double points[9][2] = {{r, 0},   {r, r},  {0, r},  {-r, r}, {-r, 0},
+                                 {-r, -r}, {0, -r}, {r, -r}, {r, 0}};
+    const auto real = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.12f", v);
+        return std::string(text);
+    };
+    for (const auto& p : points)
+        circle += real(0.5 + p[0]) + "," + real(0.5 + p[1]) + ",0.,";
+    circle += "0.,1.,0.,0.,1.;";
+    const EntityList loaded = Load(entries);
+    EntityList only;
+    for (const CEntityKey key : loaded.Elements())
+        if (TypeOf(key) == 144)
+            only.Add(key);
+    for (const char* analyse : {"true", "false"}) {
+        SCOPED_TRACE(analyse);
+        const CEntityKey plan =
+            SurfacePlan(GeometryPlan(only), {{P::NewTessellationAnalyse, analyse}});
+        RunPlan(plan);
+        const std::vector<CEntityKey> made = Output(plan, P::Tessellations);
+        ASSERT_EQ(made.size(), 1u) << ::testing::PrintToString(log.window.Texts());
+        const auto surface = Read<CTriangulatedSurface>(made[0]);
+        EXPECT_TRUE(surface->facetGroups.empty());
+        EXPECT_EQ(surface->measuredDeviation, 0);
+        EXPECT_EQ(surface->samplesOutOfTolerance, 0);
     }
 }
 }  // namespace

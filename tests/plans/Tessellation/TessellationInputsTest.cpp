@@ -166,3 +166,95 @@ TEST_F(TessellationInputsTest, WarningBoxesGoThroughTheUserInterfaceService)
               2u);
 }
 }  // namespace
+
+namespace {
+// An offset that finds no sense along the help direction leaves the surface
+// where it was; the run says so in a line or a box, never waiting on anyone.
+TEST_F(TessellationInputsTest, UnoffsetSurfacesAreReportedWithoutBlocking)
+{
+    const CEntityKey geometry = GeometryPlan(Load({{128, PatchParameters(0, 0, 2)}}));
+    const std::string line = "Some surfaces could not be offset because the direction";
+    const std::string box = "Message box: " + line;
+    for (const auto& [analyse, lines, boxes] :
+         {std::tuple{"true", 1u, 0u}, std::tuple{"false", 1u, 1u}}) {
+        SCOPED_TRACE(analyse);
+        const std::size_t linesBefore = LinesWith(line).size();
+        const std::size_t boxesBefore = LinesWith(box).size();
+        const CEntityKey plan =
+            SurfacePlan(geometry, {{P::NewTessellationEditOffsetSurfaces, "true"},
+                                   {P::NewTessellationEditSurfaceOffsetUseHelpDir, "true"},
+                                   {P::NewTessellationOffsetHelpX, "1"},
+                                   {P::NewTessellationOffsetHelpZ, "0"},
+                                   {P::NewTessellationEditSurfaceOffset, "0.5"},
+                                   {P::NewTessellationAnalyse, analyse}});
+        ASSERT_TRUE(RunPlan(plan));
+        EXPECT_TRUE(Output(plan, P::Tessellations).empty());
+        const std::vector<CEntityKey> unoffset = Output(plan, P::UnoffsetSurfaces);
+        ASSERT_EQ(unoffset.size(), 1u);
+        EXPECT_FLOAT_EQ(Read(unoffset[0])->box.zmax, 0.0f) << "nothing was moved";
+        EXPECT_EQ(LinesWith(line).size(), linesBefore + lines);
+        EXPECT_EQ(LinesWith(box).size(), boxesBefore + boxes);
+        if (boxes) {
+            EXPECT_EQ(LinesWith("in the Unoffset Surfaces folder").size(), 1u);
+        }
+    }
+}
+}  // namespace
+
+namespace {
+// A band of a cylinder between two loops once around it: trimming curves
+// that the surface's own parameter box cannot hold.
+std::vector<SIGESTestEntry> CylinderBandEntries()
+{
+    const std::string w = "0.7071067811865476";
+    std::string cylinder = "128,8,1,2,1,0,0,0,0,0,0.,0.,0.,.25,.25,.5,.5,.75,.75,1.,1.,1.,"
+                           "0.,0.,1.,1.,";
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 9; ++i)
+            cylinder += (i % 2 == 0 ? std::string("1.") : w) + ",";
+    const int corners[9][2] = {{10, 0},    {10, 10}, {0, 10},   {-10, 10}, {-10, 0},
+                               {-10, -10}, {0, -10}, {10, -10}, {10, 0}};
+    for (const int z : {0, 10})
+        for (const auto& p : corners)
+            cylinder += std::to_string(p[0]) + ".," + std::to_string(p[1]) + ".," +
+                        std::to_string(z) + ".,";
+    cylinder += "0.,1.,0.,1.;";
+    const auto line = [](const char* from, const char* to) {
+        return std::string("126,1,1,1,0,1,0,0.,0.,1.,1.,1.,1.,") + from + ",0.," + to +
+               ",0.,0.,1.,0.,0.,1.;";
+    };
+    return {
+        {128, cylinder},
+        {126, line("0.,.3", "1.,.3"), "00010000"},
+        {142, "142,0,1,3,0,1;", "00010500"},
+        {126, line("1.,.7", "0.,.7"), "00010000"},
+        {142, "142,0,1,7,0,1;", "00010500"},
+        {144, "144,1,1,1,5,9;"},
+    };
+}
+
+TEST_F(TessellationInputsTest, TrimsOutsideTheSurfaceAreReportedWithoutBlocking)
+{
+    const EntityList loaded = Load(CylinderBandEntries());
+    EntityList only;
+    for (const CEntityKey key : loaded.Elements())
+        if (TypeOf(key) == 144)
+            only.Add(key);
+    ASSERT_EQ(only.Size(), 1u);
+    const CEntityKey geometry = GeometryPlan(only);
+    const std::string text = "This file contains geometry where the trimming curves lie outside";
+    for (const auto& [suppress, box] : {std::pair{"true", 0u}, {"false", 1u}}) {
+        SCOPED_TRACE(suppress);
+        const std::size_t lines = LinesWith(text).size();
+        const std::size_t boxes = LinesWith("Message box: " + text).size();
+        // Tolerances of their own: a plan of equal settings would reuse the
+        // band and triangulate nothing.
+        const CEntityKey plan = SurfacePlan(
+            geometry, {{P::SuppressDialogs, suppress}, {P::Tolerance, box ? "0.01" : "0.02"}});
+        EXPECT_TRUE(RunPlan(plan)) << "the band is kept";
+        EXPECT_EQ(Output(plan, P::Tessellations).size(), 1u);
+        EXPECT_EQ(LinesWith(text).size(), lines + 1);
+        EXPECT_EQ(LinesWith("Message box: " + text).size(), boxes + box);
+    }
+}
+}  // namespace
