@@ -423,7 +423,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
             else
                 MoveConnectDirect(*move, outEnd, inStart);
             EntityList linkKeys(false);
-            if (!move->empty() && move->LinkLength() > 0)
+            if (!move->empty() && move->PathLength(move->StartNode(), move->EndNode()) > 0)
                 AppendMovementAsToolpaths(pieces, *move, linkKeys);
             AddOutputFrags(linkKeys, unit);
             EmitFrag(WriteLinkToolpath(pieces, kTypeTessToolpathRampDown), unit);

@@ -1,52 +1,69 @@
+#include <cmath>
+
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Toolpath/FragQueries.h"
 
-// Until the link movement builds vertical leads and retracts, a lead is the
-// cut's own end and every link the plain surface path between the cuts.
+// The leads are always arcs; trimming allowed is the lead arc's overlap
+// search, which is what shortens a cut.
 
-Cxyz<double> MoveLeadOut(CLinkMovementConnect& move, CFragQueries& frag, bool)
+Cxyz<double> MoveLeadOut(CLinkMovementConnect& move, CFragQueries& frag, bool search)
 {
-    const Cxyz<double> end = frag.GetFragEndPosition().point;
-    move.BuildLink(end, end, false);
-    return end;
+    return move.LeadOut(&frag, false, search);
 }
 
-Cxyz<double> MoveLeadIn(CLinkMovementConnect& move, CFragQueries& frag, bool)
+Cxyz<double> MoveLeadIn(CLinkMovementConnect& move, CFragQueries& frag, bool search)
 {
-    const Cxyz<double> start = frag.GetFragStartPoint();
-    move.BuildLink(start, start, false);
-    return start;
+    return move.LeadIn(&frag, false, search);
 }
 
-SLeadRead MoveLeadOutResult(const CLinkMovementConnect&, CEntityKey)
+namespace {
+SLeadRead ReadLead(const CLinkMovementConnect::SLeadResult& r, CEntityKey own)
 {
-    return {};
+    SLeadRead lead;
+    lead.trim = std::fabs(r.trim);
+    lead.rise = r.overlap;
+    lead.reach = r.reach;
+    lead.laps = r.laps;
+    // The movement names the frag it copied its piece from; only another
+    // frag than the one led out of or into replaces it.
+    lead.replacement = r.cut != own ? r.cut : kNoEntity;
+    return lead;
+}
+}  // namespace
+
+SLeadRead MoveLeadOutResult(const CLinkMovementConnect& move, CEntityKey own)
+{
+    return ReadLead(move.LeadOutResult(), own);
 }
 
-SLeadRead MoveLeadInResult(const CLinkMovementConnect&, CEntityKey)
+SLeadRead MoveLeadInResult(const CLinkMovementConnect& move, CEntityKey own)
 {
-    return {};
+    return ReadLead(move.LeadInResult(), own);
 }
 
-void MoveLinkFrags(CLinkMovementConnect& move, CFragQueries& from, CFragQueries& to, bool, bool)
+void MoveLinkFrags(CLinkMovementConnect& move, CFragQueries& from, CFragQueries& to, bool trimOut,
+                   bool trimIn)
 {
-    move.BuildLink(from.GetFragEndPosition().point, to.GetFragStartPoint(), true);
+    move.ConnectWithLeads(&from, &to, false, false, trimOut, trimIn);
 }
 
 void MoveLinkFragsWithRetract(CLinkMovementConnect& move, CFragQueries& from, CFragQueries& to,
-                              bool, bool, bool, double)
+                              bool trimOut, bool trimIn, bool heightGiven, double height)
 {
-    move.BuildLink(from.GetFragEndPosition().point, to.GetFragStartPoint(), true);
+    move.RetractWithLeads(&from, &to, false, false, trimOut, trimIn, heightGiven, height);
 }
 
-void MoveRetract(CLinkMovementConnect& move, const Cxyz<double>& from, const Cxyz<double>& to, bool,
-                 double)
+void MoveRetract(CLinkMovementConnect& move, const Cxyz<double>& from, const Cxyz<double>& to,
+                 bool heightGiven, double height)
 {
-    move.BuildLink(from, to, true);
+    move.SetEndPoints(from, to);
+    move.StartPath();
+    move.Retract(heightGiven, height);
+    move.RemoveSmallArcs(move.StartNode(), move.EndNode());
 }
 
 void MoveConnectDirect(CLinkMovementConnect& move, const Cxyz<double>& from, const Cxyz<double>& to)
 {
-    move.BuildLink(from, to, true);
+    move.ConnectPoints(from, to);
 }

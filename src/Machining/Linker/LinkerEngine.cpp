@@ -182,6 +182,15 @@ void CLinkerEngine::CollectToolpathFrags(CEntityKey frag, EntityList& out) const
         out.Add(key);
 }
 
+double CLinkerEngine::LevelHeightAbove(const CFragQueries& frag) const
+{
+    const CEntityKey toolpath = GetEffectiveToolpathKey(Database(), frag.GetFrag());
+    const std::int64_t index = m_levels.orderedKeys.IndexOf(toolpath);
+    if (index < 0)
+        return frag.GetPlanarHeight();
+    return m_levels.levels[static_cast<std::size_t>(index)].previousHeight;
+}
+
 const LevelRegionList* CLinkerEngine::RegionsForMoves() const
 {
     if (m_regions.regions.empty())

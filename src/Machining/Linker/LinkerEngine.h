@@ -150,6 +150,9 @@ public:
     void MergeToolpathExtents();
     void GroupFragsByToolpath();
     void SkipFrag(const CFragQueries& frag, const OrderedFragEntry& link);
+    // The height of the level the frag's level follows; the frag's own
+    // height when it is on no level of the table.
+    double LevelHeightAbove(const CFragQueries& frag) const;
 
     // Dispatch and links; each answers the new pending frag.
     CEntityKey LinkNextFrag(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,

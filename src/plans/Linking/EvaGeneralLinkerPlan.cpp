@@ -63,6 +63,12 @@ double EvaGeneralLinkerPlan::LevelStep() const
     return levels ? m_settings.RampStep : 0;
 }
 
+double EvaGeneralLinkerPlan::LevelHeightAbove(const CFragQueries& frag)
+{
+    CLinkerEngine* engine = LinkerEngine();
+    return engine ? engine->LevelHeightAbove(frag) : frag.GetPlanarHeight();
+}
+
 SDropContact EvaGeneralLinkerPlan::DropLinkCutter(const Cxyz<double>& point, double startHeight)
 {
     return EvaMachiningBasePlan::DropLinkCutter(point, startHeight);

@@ -64,6 +64,10 @@ public:
     double LeadInRadius() const override { return m_settings.LinkVerticalLeadInRadius; }
     double LeadOutRadius() const override { return m_settings.LinkVerticalLeadOutRadius; }
     double LevelStep() const override;
+    double LevelHeightAbove(const CFragQueries& frag) override;
+    double RampHeightOffset() const override { return m_settings.LinkRampHeightOffset; }
+    double CurlOverRadius() const override { return m_settings.LinkCurlOverradius; }
+    double CurlDownRadius() const override { return m_settings.LinkCurlDownRadius; }
     SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override;
     const SampleSpacingTest& SpacingTest() const override;
     CEntityDatabase& Database() override { return EvaMachiningBasePlan::Database(); }

@@ -114,7 +114,7 @@ TEST(CLinkerEngine, RasterLinesAreEnteredLinkedAndLeftByTheirRetracts)
           {LinkerParam::LinkZClearance, "15"},
           {LinkerParam::LinkSafeZ, "25"}},
          true,
-         {kTypeTessToolpathRapid, kCut, 0, kCut, 0, kCut, 0}},
+         {kTypeTessToolpathRapid, kTypeTessToolpathRampDown, kCut, 0, kCut, 0, kCut, 0}},
         {"cutting-length breaks",
          {{LinkerParam::EnableMaxCuttingDist, "true"},
           {LinkerParam::MaxCuttingDist, "150"},
@@ -373,6 +373,16 @@ TEST(CLinkerEngine, TrimsThatWouldTakeTooMuchAreWithdrawn)
     EXPECT_EQ(engine.LinkFirstFrag(open, OrderedFragEntry{}, run.unit), open);
     const CEntityKey shortFrag = run.Frag({{{0, 5, 10}, {0.5f, 5, 10}}, {0, 1}, {}, {}});
     EXPECT_EQ(engine.LinkFirstFrag(shortFrag, OrderedFragEntry{}, run.unit), shortFrag);
+    {
+        SEngineRun allowed(1, {{LinkerParam::LinkTrimmingStyle, "1"},
+                               {LinkerParam::LinkMaxAllowedTrimming, "20"},
+                               {LinkerParam::LinkVerticalLeadInRadius, "3"}});
+        const CEntityKey cut = allowed.Frag({{{0, 0, 10}, {50, 0, 10}}, {0, 1}, {}, {}});
+        allowed.engine->LinkFirstFrag(cut, OrderedFragEntry{}, allowed.unit);
+        const CEntityKey tiny = allowed.Frag({{{0, 5, 10}, {0.5f, 5, 10}}, {0, 1}, {}, {}});
+        EXPECT_EQ(allowed.engine->LinkFirstFrag(tiny, OrderedFragEntry{}, allowed.unit), tiny)
+            << "a trim of the whole frag is withdrawn";
+    }
 
     // A closed frag is never shortened; an open one is, from the end asked.
     const CEntityKey loop = CreateWholePassFrag(
