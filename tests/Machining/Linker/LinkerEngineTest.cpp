@@ -472,6 +472,58 @@ TEST(CLinkerEngine, SkippedFragsCarryTheirLeadPieceIntoTheNextLink)
     EXPECT_EQ(engine.PreviousLink(), lone);
 }
 
+// A flat area-clearance toolpath of one open pass along x at the height.
+CEntityKey AreaLevelFrag(CEntityDatabase& database, float z, std::int32_t number)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessToolpathAreaClear> toolpath(&database, kTypeTessToolpathAreaClear, key);
+        MsArray points(true, 0, 0, z);
+        points.AppendPoint(Cxyz<float>{0, 0, z});
+        points.AppendPoint(Cxyz<float>{60, 0, z});
+        std::vector<CGridVal> values{CGridVal::FromCode(0), CGridVal::FromCode(1)};
+        toolpath->AppendPasses(points, ToStoredGrid(TGridC(values.data(), values.size())));
+        toolpath->toolpathNumber = number;
+        toolpath->diameter = 50;
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return CreateWholePassFrag(database, key, kTypeTessToolpathAreaClear);
+}
+
+TEST(CLinkerEngine, TheFirstLevelIsExcludedWithoutBeingInaccessible)
+{
+    for (const bool exclude : {true, false}) {
+        SCOPED_TRACE(exclude);
+        SLinkerRun run;
+        const CEntityKey upper = AreaLevelFrag(run.database, 10, 0);
+        const CEntityKey lower = AreaLevelFrag(run.database, 5, 1);
+        const CEntityKey passes = run.Passes(kKindAreaClearancePasses, {upper, lower},
+                                             run.Adjacency({{0, -1}, {1, 0}, {-1, 1}}));
+        const CEntityKey linking = run.Linked(kKindAreaClearanceLinking, passes);
+        run.SetText(linking, LinkerParam::ExcludeFirstLevel, exclude ? "true" : "false");
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        ASSERT_TRUE(linker.Evaluate(nullptr));
+        std::vector<CEntityKey> cuts;
+        for (const CEntityKey frag : run.Output(linking)) {
+            CEntityHolderR<CToolpathFrag> held(&run.database, frag);
+            if (held->toolpathType == kTypeTessToolpathAreaClear)
+                cuts.push_back(held->toolpathKey);
+        }
+        CEntityHolderR<CToolpathFrag> upperFrag(&run.database, upper);
+        CEntityHolderR<CToolpathFrag> lowerFrag(&run.database, lower);
+        const std::vector<CEntityKey> wanted =
+            exclude ? std::vector<CEntityKey>{lowerFrag->toolpathKey}
+                    : std::vector<CEntityKey>{upperFrag->toolpathKey, lowerFrag->toolpathKey};
+        EXPECT_EQ(cuts, wanted);
+        CEntityHolderR<CPlanBase> plan(&run.database, linking);
+        CEntityHolderR<CEntityCollection> inaccessible(
+            &run.database, plan->FindOutputKey(LinkerParam::InaccessiblePasses));
+        EXPECT_TRUE(inaccessible->GetMembers().IsEmpty());
+        ASSERT_EQ(linker.LinkerEngine()->LevelTable().levels.size(), 2u);
+        EXPECT_TRUE(linker.LinkerEngine()->LevelTable().levels.front().finished);
+    }
+}
+
 TEST(CLinkerEngine, AZLevelFragOfAnotherToolpathKindStopsThePreparation)
 {
     SLinkerRun run;
