@@ -10,6 +10,7 @@
 
 #include "LinkerRunFixture.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
+#include "Machining/Linker/LinkMovementWriter.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -264,6 +265,75 @@ TEST(CLinkerEngine, ALinkMovementIsWrittenRunByRun)
             written.push_back(run.TypeOf(key));
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(!toolpath.passes.empty(), c.leftForCaller);
+    }
+}
+
+// The segments of the toolpath's passes by kind.
+std::vector<std::int32_t> SegmentKinds(const CPipeThinToolpath& toolpath)
+{
+    std::vector<std::int32_t> kinds;
+    for (const CPipeThinPass& pass : toolpath.passes)
+        for (const CThinSeg& seg : pass.segs)
+            for (const CCurveSegBase& piece : seg.pieces)
+                kinds.push_back(piece.kind);
+    return kinds;
+}
+
+TEST(AppendMovement, NodesBecomeStraightMovesAndArcs)
+{
+    SEngineRun run(0);
+    const OrderedFragEntry style{1};
+    constexpr std::int32_t kStraight = CCurveSegBase::kStraight;
+    constexpr std::int32_t kVertical = CCurveSegBase::kVerticalArc;
+    struct SNode
+    {
+        Cxyz<double> p;
+        std::int32_t kind;
+    };
+    struct SCase
+    {
+        const char* name;
+        std::vector<SNode> nodes;  // between the start (0, 0, 10) and the end
+        Cxyz<double> end;
+        bool endIsCentre;
+        std::vector<std::int32_t> kinds;
+    };
+    const std::vector<SCase> cases = {
+        {"a half turn over its centre in two quarters",
+         {{{5, 0, 10}, kKindArcOver}},
+         {10, 0, 10},
+         false,
+         {kVertical, kVertical}},
+        {"a point at the last point adds nothing",
+         {{{0, 0, 10}, kKindPoint}},
+         {4, 0, 10},
+         false,
+         {kStraight}},
+        {"a centre with no end after it is a point",
+         {{{4, 0, 10}, kKindPoint}},
+         {8, 0, 12},
+         true,
+         {kStraight, kStraight}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLinkMovementConnect move(*run.linker, nullptr, &run.linker->SpacingTest(), 0, 0, &style,
+                                  {});
+        move.BuildLink({0, 0, 10}, {0, 0, 10}, false);
+        move.EndNode()->SetPosition(c.end);
+        for (const SNode& n : c.nodes) {
+            CSCutLConnect element;
+            element.SetPosition(n.p);
+            move.InsertElementBefore(move.EndNode(), element, n.kind, 0);
+        }
+        if (c.endIsCentre)
+            move.SetPointKind(move.EndNode(), kKindArcOver);
+        CPipeThinToolpath toolpath;
+        toolpath.StartPass({0, 0, 10}, true, CPipeThinToolpath::kGeneralPassKind, false);
+        const auto last = AppendMovement(toolpath, move, move.begin(), std::prev(move.end()));
+        toolpath.EndChain();
+        EXPECT_TRUE(last == std::prev(move.end()));
+        EXPECT_EQ(SegmentKinds(toolpath), c.kinds);
     }
 }
 
