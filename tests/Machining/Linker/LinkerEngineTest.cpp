@@ -433,6 +433,70 @@ TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
     EXPECT_DOUBLE_EQ(retract->GetFragEndPosition().point.z, 25);
 }
 
+// The linking plan's answers, but a surface that always lies a little
+// above where the link cutter is dropped from: every move is blocked.
+class CBlockingHost : public ILinkMoveLinker, public ILinkerEngineHost
+{
+public:
+    explicit CBlockingHost(EvaGeneralLinkerPlan& plan) : m_plan(plan) {}
+    const CCutter& MachiningCutter() const override { return m_plan.MachiningCutter(); }
+    const CCutter& ClearanceCutter() const override { return m_plan.ClearanceCutter(); }
+    EvaBoxSet& SurfacesBoxSet() override { return m_plan.SurfacesBoxSet(); }
+    EvaBoxSet* ProtectedBoxSet() override { return nullptr; }
+    std::int32_t PassesFamily() const override { return 1; }
+    bool HorizontalAreaRegions() const override { return false; }
+    double LeadInRadius() const override { return 0; }
+    double LeadOutRadius() const override { return 0; }
+    double LevelStep() const override { return 0; }
+    double LevelHeightAbove(const CFragQueries&) override { return 0; }
+    double RampHeightOffset() const override { return 0; }
+    double CurlOverRadius() const override { return 0; }
+    double CurlDownRadius() const override { return 0; }
+    SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override
+    {
+        return {{point.x, point.y, startHeight + 0.5}, {}};
+    }
+    const SampleSpacingTest& SpacingTest() const override { return m_plan.SpacingTest(); }
+    CEntityDatabase& Database() override { return m_plan.Database(); }
+    double SurfaceRampTangentFactor() override { return 0; }
+    ILinkMoveLinker& MoveLinker() override { return *this; }
+    void RecordInaccessibleFrag(CEntityKey) override {}
+    void OutputLinkedFrags(const EntityList&, LiveWorkUnit&) override {}
+    bool NearTrimBoundary(const Cxyz<double>&) override { return false; }
+
+private:
+    EvaGeneralLinkerPlan& m_plan;
+};
+
+TEST(CLinkerEngine, ABlockedPathOfARotatedToolEndsAtTheClearancePlane)
+{
+    SEngineRun run(1, {{LinkerParam::LinkZClearance, "15"}, {LinkerParam::LinkSafeZ, "200"}});
+    CBlockingHost host(*run.linker);
+    SLinkerSettings settings = run.linker->Settings();
+    settings.LinkCurlOverradius = 2;
+    SLinkerContext context = run.linker->Context();
+    context.ToolARotation = 0.5;
+    CLinkerEngine engine(host, settings, context);
+    engine.Prepare(EntityList{}, nullptr);
+    SignalPointList path;
+    engine.BuildSafePath(15, 200, {0, 0, 10}, false, path);
+    EXPECT_TRUE(run.Logged("warning: Unable to find a safe path to the Safe Z plane - connection "
+                           "made to clearance plane instead"));
+    ASSERT_EQ(path.size(), 2u);
+    EXPECT_DOUBLE_EQ(path.front().point.z, 15);
+    EXPECT_DOUBLE_EQ(path.back().point.z, 10);
+
+    // The same path unblocked curls over towards the tool axis.
+    SignalPointList free;
+    SLinkerContext tilted = run.linker->Context();
+    tilted.ToolARotation = 0.5;
+    CLinkerEngine open(*run.linker, settings, tilted);
+    open.Prepare(EntityList{}, nullptr);
+    open.BuildSafePath(15, 200, {0, 0, 10}, false, free);
+    ASSERT_EQ(free.size(), 5u);
+    EXPECT_EQ(std::next(free.begin(), 2)->signal, kSignalArcCentre);
+}
+
 TEST(CLinkerEngine, TrimsThatWouldTakeTooMuchAreWithdrawn)
 {
     SEngineRun run(1, {{LinkerParam::LinkTrimmingStyle, "1"},
@@ -589,8 +653,16 @@ TEST(CLinkerEngine, TheFirstLevelIsExcludedWithoutBeingInaccessible)
         CEntityHolderR<CEntityCollection> inaccessible(
             &run.database, plan->FindOutputKey(LinkerParam::InaccessiblePasses));
         EXPECT_TRUE(inaccessible->GetMembers().IsEmpty());
-        ASSERT_EQ(linker.LinkerEngine()->LevelTable().levels.size(), 2u);
-        EXPECT_TRUE(linker.LinkerEngine()->LevelTable().levels.front().finished);
+        // The levels reach the link moves as their regions, from the level to
+        // the one it follows, each marked once all of its frags are linked
+        // or skipped.
+        const CLinkerEngine& engine = *linker.LinkerEngine();
+        ASSERT_EQ(engine.LevelTable().levels.size(), 2u);
+        ASSERT_EQ(engine.LevelRegions().regions.size(), 2u);
+        for (const LevelRegion& region : engine.LevelRegions().regions) {
+            EXPECT_FLOAT_EQ(region.high, 10);
+            EXPECT_TRUE(region.machined);
+        }
     }
 }
 
