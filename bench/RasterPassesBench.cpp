@@ -11,7 +11,8 @@
 // BM_DropsAlone, so the run less the other two overstates the rest. The
 // target is that what lies outside EvaBoxSet::DropCutter, the box set's
 // cells aside, stays under a quarter of the run (outside_share), with the
-// time linear in the drops (time_per_drop steady as the stepover changes).
+// time linear in the drops (time_per_drop steady over stepovers 0.5, 1 and 2,
+// the cases 0, 1 and 2).
 // pattern_bytes counts the pattern's points and grid values: 8 bytes a point
 // and 4 a grid value.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "Core/LiveWorkUnit.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
@@ -41,12 +43,17 @@ struct SBenchModel
         // 500 x 500 cells of two triangles.
         const CEntityKey surfaces = db.MakeHeightfield(Waves, 0, 200, 0, 200, 0.4f);
         boundaries = db.MakeBoundaries({SMachiningBaseDatabase::Box(0, 200, 0, 200)});
-        plan = db.MakeBallPlan(5124, {{MachStepover, "0.5"}, {kParamRasterAngle, "0"}}, boundaries,
-                               surfaces);
+        for (const char* stepover : {"0.5", "1", "2"})
+            plans.push_back(db.MakeBallPlan(
+                5124, {{MachStepover, stepover}, {kParamRasterAngle, "0"}}, boundaries, surfaces));
+        plan = plans.front();
     }
 
     SPatternDatabase db;
     CEntityKey boundaries = kNoEntity;
+    // Stepovers 0.5, 1 and 2: the drops halve with each, and so should the
+    // time when it is linear in them.
+    std::vector<CEntityKey> plans;
     CEntityKey plan = kNoEntity;
 };
 
@@ -86,13 +93,14 @@ double Seconds(Clock::duration d)
 void BM_RasterPasses(benchmark::State& state)
 {
     SBenchModel& model = Model();
+    const CEntityKey plan = model.plans[static_cast<std::size_t>(state.range(0))];
     std::uint64_t points = 0, values = 0;
     double run = 0, drops = 0, cells = 0;
     {
         // What the first cells of a model build once (its facet tables) is
         // built before the timing, so that the cells timed below cost what
         // they cost within the run.
-        CTimedRaster warm(model.db.database, model.plan);
+        CTimedRaster warm(model.db.database, plan);
         LiveWorkUnit warmUnit;
         warm.PrepareModel(warmUnit);
     }
@@ -100,7 +108,7 @@ void BM_RasterPasses(benchmark::State& state)
         {
             // The cells alone, untimed, to tell them from the rest of the run.
             state.PauseTiming();
-            CTimedRaster cellsOnly(model.db.database, model.plan);
+            CTimedRaster cellsOnly(model.db.database, plan);
             LiveWorkUnit cellsUnit;
             const Clock::time_point before = Clock::now();
             cellsOnly.PrepareModel(cellsUnit);
@@ -108,7 +116,7 @@ void BM_RasterPasses(benchmark::State& state)
             state.ResumeTiming();
         }
         const Clock::time_point start = Clock::now();
-        CTimedRaster engine(model.db.database, model.plan);
+        CTimedRaster engine(model.db.database, plan);
         LiveWorkUnit unit;
         benchmark::DoNotOptimize(engine.Evaluate(&unit));
         run = Seconds(Clock::now() - start);
@@ -129,7 +137,7 @@ void BM_RasterPasses(benchmark::State& state)
     state.counters["cells_share"] = run > 0 ? cells / run : 0;
     state.counters["outside_share"] = run > 0 ? (run - drops - cells) / run : 0;
 }
-BENCHMARK(BM_RasterPasses)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RasterPasses)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PrepareModel(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,15 @@
 #include "Database/EntityArchiveFile.h"
 #include "Dialogs/FrameWindowEntity.h"
 #include "Host/HostRecording.h"
+#include "Macro/MacroFileLookup.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestPlanKinds.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/FacetGroup.h"
+#include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessToolpathCollections.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/PlanMacroWriter.h"
 #include "plans/Framework/PlanScheduler.h"
 
@@ -359,4 +364,139 @@ TEST(CKLVHBSession, PictureNamedAsTheArchiveIsRefusedWithoutAPlan)
                     .GetEntityStore()
                     .GetKeysOfType(kTypeDatabaseLoaderPlan)
                     .IsEmpty());
+}
+
+namespace {
+// Two facets of a unit square as binary STL, and four as ASCII STL.
+std::string BinaryTwoFacets()
+{
+    const float facets[2][12] = {{0, 0, 1, 0, 0, 0, 10, 0, 0, 10, 10, 0},
+                                 {0, 0, 1, 0, 0, 0, 10, 10, 0, 0, 10, 0}};
+    std::string bytes(80, '\0');
+    const std::uint32_t count = 2;
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& facet : facets) {
+        bytes.append(reinterpret_cast<const char*>(facet), sizeof facet);
+        bytes.append(2, '\0');
+    }
+    return bytes;
+}
+
+std::string AsciiFourFacets()
+{
+    std::string text = "solid square\n";
+    const char* const corners[4][3] = {{"0 0 0", "5 0 0", "5 5 0"},
+                                       {"0 0 0", "5 5 0", "0 5 0"},
+                                       {"5 0 0", "10 0 0", "10 5 0"},
+                                       {"5 0 0", "10 5 0", "5 5 0"}};
+    for (const auto& facet : corners) {
+        text += "facet normal 0 0 1\nouter loop\n";
+        for (const char* corner : facet)
+            text += std::string("vertex ") + corner + "\n";
+        text += "endloop\nendfacet\n";
+    }
+    return text + "endsolid square\n";
+}
+
+// The types of a plan's output members and the triangles of its meshes.
+struct SLoadedGeometry
+{
+    std::multiset<std::int32_t> types;
+    std::size_t triangles = 0;
+};
+
+SLoadedGeometry GeometryOf(CEntityDatabase& database, CEntityKey loader)
+{
+    SLoadedGeometry result;
+    CEntityHolderR<CPlanBase> plan(&database, loader);
+    const CEntityKey output = plan->FindOutputKey(kParamGeometry);
+    if (output == kNoEntity)
+        return result;
+    CEntityHolderR<CEntityCollection> geometry(&database, output);
+    for (const CEntityKey member : geometry->GetMembers().Elements()) {
+        const std::int32_t type = database.GetEntityStore().GetEntityType(member);
+        result.types.insert(type);
+        if (type != kTypeTessStereoLithographySurface)
+            continue;
+        CEntityHolderR<CTessRawSurface> mesh(&database, member);
+        for (const FacetGroup& group : mesh->facetGroups)
+            ForEachFacetTriangle(group.indexWords, mesh->vertices.size(),
+                                 [&](std::uint32_t, std::uint32_t, std::uint32_t) {
+                                     ++result.triangles;
+                                 });
+    }
+    return result;
+}
+
+// The loader plans of a database whose file name is the given one.
+std::vector<CEntityKey> LoadersOf(CEntityDatabase& database, const std::string& file)
+{
+    std::vector<CEntityKey> found;
+    const EntityList loaders = database.GetEntityStore().GetKeysOfType(kTypeDatabaseLoaderPlan);
+    for (const CEntityKey key : loaders.Elements()) {
+        CEntityHolderR<CPlanBase> plan(&database, key);
+        if (plan->FindParameter(kParamFileName)->defaultText == QuoteMacroString(file))
+            found.push_back(key);
+    }
+    return found;
+}
+}  // namespace
+
+// A model that a macro loads is saved with the session when a plan the host
+// keeps is built over it, and a new session finds it as it was loaded.
+TEST(CKLVHBSession, ModelLoadedByAMacroComesBackWithTheSavedSession)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::size_t triangles;
+    } cases[] = {{"binary.stl", BinaryTwoFacets(), 2}, {"ascii.stl", AsciiFourFacets(), 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHostSandbox sandbox;
+        const std::string model = sandbox.PathOf(c.name);
+        WriteWholeFile(model, c.bytes);
+        const std::string file = sandbox.PathOf("X.hba");
+        const std::string macro = sandbox.WriteMacro(
+            "load.mco",
+            "entityList main(const entity& t, const entityList& inputs)\n"
+            "{\n"
+            "  entity loader = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\", "
+            "\"SuppressDialogs\"], [s: " +
+                QuoteMacroString(QuoteMacroString(model)) +
+                ", \"true\"], false);\n"
+                "  entity surfaces = CreatePlan(5156, [s: \"Geometry\"], [e: loader], [s: ], "
+                "[s: ], false);\n"
+                "  entityList outline = Create2DBoundary([r: -5, -5, 15, -5, 15, 15, -5, 15], "
+                "[i: 0, 1, 2, 3, 0], true);\n"
+                "  entity stock = CreatePlan(5159, [s: \"BoundariesIn\"], "
+                "[e: Create2DBoundaryCollectionEx(0, 0, 0, outline)], [s: ], [s: ], false);\n"
+                "  return [e: CreatePlan(5124, [s: \"Surfaces\", \"ConstraintBoundaries\"], "
+                "[e: surfaces, stock], [s: \"ToolCutterDiameter\", \"ToolCornerRadius\", \"MachStepover\"], "
+                "[s: \"6\", \"3\", \"5\"], false)];\n"
+                "}\n");
+        SLoadedGeometry loaded;
+        {
+            SFileSession first(file);
+            ASSERT_TRUE(first.session.Open());
+            ASSERT_EQ(first.Run(macro).size(), 1u) << ReadWholeFile(first.session.LogFilePath());
+            const std::vector<CEntityKey> loaders = LoadersOf(first.session.Database(), model);
+            ASSERT_EQ(loaders.size(), 1u);
+            loaded = GeometryOf(first.session.Database(), loaders.front());
+            EXPECT_EQ(loaded.triangles, c.triangles);
+            ASSERT_TRUE(first.session.Close());
+        }
+        SFileSession second(file);
+        ASSERT_TRUE(second.session.Open());
+        EXPECT_TRUE(ErrorsOf(second.host.records).empty());
+        const std::vector<CEntityKey> loaders = LoadersOf(second.session.Database(), model);
+        ASSERT_EQ(loaders.size(), 1u);
+        const SLoadedGeometry restored = GeometryOf(second.session.Database(), loaders.front());
+        // Attributes stay behind in an archive; everything else comes back.
+        std::multiset<std::int32_t> expected = loaded.types;
+        expected.erase(2);
+        EXPECT_EQ(restored.types, expected);
+        EXPECT_EQ(restored.triangles, c.triangles);
+    }
 }

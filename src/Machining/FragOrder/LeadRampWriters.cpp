@@ -380,9 +380,8 @@ bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
 }
 
 namespace {
-// The pass's last point and the new end nearly opposite about the circle's
-// centre: the arc between them is ambiguous, so it goes through the bottom.
-constexpr double kOppositeCosine = -0.998;
+// Cut pieces whose ends differ in height by less than this are level (mm).
+constexpr double kLevelTolerance = 1e-6;
 
 Cxyz<double> Raised(Cxyz<double> p, double offset)
 {
@@ -390,99 +389,138 @@ Cxyz<double> Raised(Cxyz<double> p, double offset)
     return p;
 }
 
-// The angle at c between p and q (radians); 0 when either coincides with c.
-double AngleAt(const Cxyz<double>& c, const Cxyz<double>& p, const Cxyz<double>& q)
+// How far a lead stands above the cut at the plan length x from where it
+// meets it: the quarter of the vertical circle of the radius that touches
+// the cut there, and level at the radius beyond that quarter. Never below
+// the cut, whatever the length to go.
+double LeadRise(double radius, double x)
 {
-    const Cxyz<double> u = Unit({p.x - c.x, p.y - c.y, p.z - c.z});
-    const Cxyz<double> v = Unit({q.x - c.x, q.y - c.y, q.z - c.z});
-    return std::acos(std::clamp(u.x * v.x + u.y * v.y + u.z * v.z, -1.0, 1.0));
+    const double u = std::clamp(x, 0.0, radius);
+    return radius - std::sqrt(std::max(0.0, radius * radius - u * u));
+}
+
+// The angle at the circle's centre from its lowest point to the lead's
+// place x along the cut.
+double LeadAngle(double radius, double x)
+{
+    return radius > 0 ? std::asin(std::clamp(x / radius, 0.0, 1.0)) : 0;
+}
+
+// A level straight piece of the cut from the lead's length from to to:
+// the circle's arc where the lead is within the radius of the touch
+// point, a level move beyond it.
+void WriteLevelLeadPiece(CPipeThinToolpath& toolpath, SRollingLead& lead, const Cxyz<double>& start,
+                         const Cxyz<double>& end, double from, double to, double radius,
+                         double sense, double base)
+{
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    const double l = std::hypot(dx, dy);
+    if (!(l > 0) || !(radius > 0) || std::min(from, to) >= radius) {
+        toolpath.AddPoint(end, true);
+        return;
+    }
+    // The touch point lies on the piece's line where the length is 0; the
+    // place at length x is touch + sense x d.
+    const Cxy<double> d{dx / l, dy / l};
+    const Cxy<double> touch{start.x - sense * from * d.x, start.y - sense * from * d.y};
+    lead.centre = {touch.x, touch.y, base + radius};
+    const Cxyz<double> side{touch.x + sense * radius * d.x, touch.y + sense * radius * d.y,
+                            base + radius};
+    if (from > radius)
+        toolpath.AddPoint(side, true);
+    if (to > radius) {
+        toolpath.AddVerticalArcPoint(side, lead.centre, radius, false);
+        toolpath.AddPoint(end, true);
+        return;
+    }
+    toolpath.AddVerticalArcPoint(end, lead.centre, radius, false);
 }
 }  // namespace
 
 void RollLeadAlongFrag(CPipeThinToolpath& toolpath, CFragIterator& walk, SRollingLead& lead,
                        double radius, bool forwards, double heightOffset)
 {
-    bool moved = false;
+    const double sense = forwards ? 1.0 : -1.0;
     do {
         if (!walk.loaded)
             continue;
-        if (IsHelicalKind(walk.kind)) {
-            toolpath.AddArcPoint(Raised(walk.end, heightOffset), {walk.centre.x, walk.centre.y},
-                                 walk.radius, walk.IsHelixSegment(), false, true);
-            lead.point = walk.end;
-            moved = false;
-            continue;
+        const double from = lead.remaining;
+        const double to = std::max(0.0, from + sense * SegmentPlanLength(walk));
+        double startRise = LeadRise(radius, from);
+        double endRise = LeadRise(radius, to);
+        if (IsVerticalArcKind(walk.kind)) {
+            // The cut bulges between the ends by at most the arc's sagitta:
+            // the chord raised by it stays above.
+            const double chord = Length(walk.end - walk.start);
+            const double sagitta =
+                walk.radius -
+                std::sqrt(std::max(0.0, walk.radius * walk.radius - chord * chord / 4));
+            startRise = endRise = std::max(startRise, endRise) + sagitta;
         }
-        const double dx = walk.end.x - lead.point.x;
-        const double dy = walk.end.y - lead.point.y;
-        const double l = std::hypot(dx, dy);
-        if (!(l > 0))
-            continue;
-        // The circle stands on the cut at the length still to go: its
-        // centre R - s ahead along the piece, sqrt(R^2 - (R - s)^2) up.
-        const double sense = forwards ? 1.0 : -1.0;
-        const Cxyz<double> d{sense * dx / l, sense * dy / l, 0};
-        const double t = radius - lead.remaining;
-        const double w = std::sqrt(std::max(0.0, radius * radius - t * t));
-        lead.centre = {lead.point.x + t * d.x, lead.point.y + t * d.y, lead.point.z + w};
-        const double next = lead.remaining + sense * l;
-        const double u = radius - next;
-        const Cxyz<double> end{walk.end.x, walk.end.y,
-                               lead.centre.z - std::sqrt(std::max(0.0, radius * radius - u * u))};
-        if (walk.EndIsExact()) {
-            const Cxyz<double> last = toolpath.lastPoint;
-            const Cxyz<double> raisedCentre = Raised(lead.centre, heightOffset);
-            if (std::cos(AngleAt(raisedCentre, Raised(end, heightOffset), last)) <= kOppositeCosine)
-                toolpath.AddVerticalArcPoint(Raised(lead.centre, heightOffset - radius),
-                                             raisedCentre, radius, false);
-            toolpath.AddVerticalArcPoint(Raised(end, heightOffset), raisedCentre, radius, false);
-            moved = false;
-        } else {
-            moved = true;
-        }
-        lead.angleSum += sense * AngleAt(lead.centre, lead.point, end);
-        lead.remaining = next;
+        const Cxyz<double> start = Raised(walk.start, heightOffset + startRise);
+        const Cxyz<double> end = Raised(walk.end, heightOffset + endRise);
+        // Each piece starts at its own height over the cut; coming from
+        // anywhere higher, the step there is a move straight down.
+        toolpath.AddPoint(start, true);
+        if (IsHelicalKind(walk.kind))
+            toolpath.AddArcPoint(end, {walk.centre.x, walk.centre.y}, walk.radius,
+                                 walk.IsHelixSegment(), false, true);
+        else if (!IsVerticalArcKind(walk.kind) &&
+                 std::abs(walk.end.z - walk.start.z) <= kLevelTolerance)
+            WriteLevelLeadPiece(toolpath, lead, start, end, from, to, radius, sense,
+                                walk.start.z + heightOffset);
+        else
+            // Over a sloping cut the rise, convex along the piece, stays
+            // under the chord of the raised ends: the chord clears the cut.
+            toolpath.AddPoint(end, true);
+        lead.angleSum += sense * std::abs(LeadAngle(radius, to) - LeadAngle(radius, from));
+        lead.remaining = to;
         lead.point = end;
     } while (walk.Next());
-    if (moved)
-        toolpath.AddVerticalArcPoint(Raised(lead.point, heightOffset),
-                                     Raised(lead.centre, heightOffset), radius, false);
 }
 
 void AppendFragLeadArc(CPipeThinToolpath& toolpath, const CFragQueries& frag, const FragPosition& a,
-                       const FragPosition& b, const std::optional<Cxyz<double>>& start,
+                       const FragPosition& b, const std::optional<Cxyz<double>>& /*start*/,
                        double radius, std::int32_t laps, bool leadOut, double extraLength,
                        double startAngle, double heightOffset)
 {
-    const double section = frag.GetFragLengthBetween(a, b);
-    const double loop = frag.GetFragLength();
+    const bool sectionWalked = !SameFragPosition(a, b);
+    const double section = sectionWalked ? SectionPlanLength(CFragIterator(frag, a, b)) : 0;
+    // Laps only go round a closed frag; each has a length to walk.
+    const double loop = frag.GetFrag().closed ? SectionPlanLength(CFragIterator(frag, false)) : 0;
+    if (!(loop > 0))
+        laps = 0;
+    laps = std::max(laps, 0);
+    const double extra = std::max(extraLength, 0.0);
     SRollingLead lead;
     if (leadOut) {
-        lead.point = start.value_or(a.point);
-        lead.remaining = extraLength;
+        lead.remaining = extra;
         lead.angleSum = std::acos(-1.0) / 2 - startAngle;
     } else {
-        lead.point = a.point;
-        lead.remaining = section + std::max(laps, 0) * loop + extraLength;
+        lead.remaining = extra + section + laps * loop;
     }
-    const auto lapsRound = [&](bool forwards) {
-        // Laps only go round a closed frag; each has a length to walk.
-        if (!frag.GetFrag().closed || !(loop > 0))
-            return;
+    lead.point = Raised(a.point, heightOffset + LeadRise(radius, lead.remaining));
+    // A lap goes round from the place and back to it.
+    const auto lapsFrom = [&](const FragPosition& at, bool forwards) {
         for (std::int32_t lap = 0; lap < laps; ++lap) {
-            CFragIterator whole(frag, false);
-            RollLeadAlongFrag(toolpath, whole, lead, radius, forwards, heightOffset);
+            CFragIterator toEnd(frag, at, true);
+            RollLeadAlongFrag(toolpath, toEnd, lead, radius, forwards, heightOffset);
+            if (!SameFragPosition(frag.GetFragStartPosition(), at)) {
+                CFragIterator fromStart(frag, frag.GetFragStartPosition(), at);
+                RollLeadAlongFrag(toolpath, fromStart, lead, radius, forwards, heightOffset);
+            }
         }
     };
     if (!leadOut)
-        lapsRound(false);
-    if (section > 0) {
+        lapsFrom(a, false);
+    if (sectionWalked && section > 0) {
         CFragIterator walk(frag, a, b);
         RollLeadAlongFrag(toolpath, walk, lead, radius, leadOut, heightOffset);
     }
     if (leadOut)
-        lapsRound(true);
-    toolpath.AddPoint(Raised(lead.point, heightOffset), true);
+        lapsFrom(b, true);
+    toolpath.AddPoint(lead.point, true);
 }
 
 SLinkerEvaluatorRecord InitEvaluatorRecord(std::int64_t value)

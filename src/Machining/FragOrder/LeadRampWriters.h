@@ -129,9 +129,9 @@ bool WriteClosedProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& fra
 bool WriteOpenProfileRamp(CPipeThinToolpath& toolpath, const CFragQueries& frag,
                           const std::vector<SRampPosition>& positions, double top, bool backwards);
 
-// The running state of a rolling lead: where the cutter stands, the centre
-// of the vertical circle it rolls on, the length of cut still to go and the
-// angle swept so far (radians).
+// The running state of a rolling lead: the last point written, the centre
+// of the vertical circle it last rolled on, its plan length from where it
+// meets the cut and the angle swept so far (radians).
 struct SRollingLead
 {
     Cxyz<double> point;
@@ -140,21 +140,25 @@ struct SRollingLead
     double angleSum = 0;
 };
 
-// Rolls the lead along the walk's segments: each straight piece is written
-// as a vertical arc of the radius whose height follows the circle laid along
-// the cut, the length growing (forwards) or shrinking as it goes; an arc of
-// the cut is written as it stands. All heights are written raised by the
-// offset. The lead's point ends at the last vertex reached.
+// Rolls the lead along the walk's pieces. A lead stands above the cut at
+// each place by the rise of the vertical circle of the radius that touches
+// the cut where the lead meets it, at the place's plan length from there
+// (level at the radius farther out), and by the offset; the length grows
+// along the walk (forwards) or shrinks. A level straight piece becomes the
+// circle's arc, an arc of the cut keeps its plan, and a sloping piece goes
+// straight between its raised ends, which clears the cut under it.
 void RollLeadAlongFrag(CPipeThinToolpath& toolpath, CFragIterator& walk, SRollingLead& lead,
                        double radius, bool forwards, double heightOffset);
 
 // A vertical lead of the radius laid along the frag from a to b into the
-// current pass: a lead-in starts at a with the whole length to go (the
-// section, the laps of a closed frag walked before it and the extra length)
-// and rolls down onto the cut; a lead-out starts at the given point with the
-// extra length and rolls up, then walks its laps after the section. The
-// lead's last point is always written, so a lead of no length writes that
-// point alone.
+// current pass. A lead-in rolls down onto the cut: it starts at a with the
+// whole length to go (the laps round a closed frag from a and back, the
+// section and the extra length) and meets the cut the extra length beyond
+// b. A lead-out rolls up off the cut it left the extra length before a,
+// along the section and then its laps round from b. The lead's last point
+// is always written, so a lead of no length writes that point alone. The
+// lead stands on the cut, so the start point a caller may give adds
+// nothing to it.
 void AppendFragLeadArc(CPipeThinToolpath& toolpath, const CFragQueries& frag, const FragPosition& a,
                        const FragPosition& b, const std::optional<Cxyz<double>>& start,
                        double radius, std::int32_t laps, bool leadOut, double extraLength,

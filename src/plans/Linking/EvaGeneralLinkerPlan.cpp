@@ -23,8 +23,10 @@
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessToolpathCollections.h"
+#include "Tessellation/ToolpathStatistics.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/PlanBase.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
 
 namespace {
 constexpr std::int32_t kPassesKindDrillingCycle = 5;
@@ -39,6 +41,13 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey
     : EvaMachiningBasePlan(database, planKey), m_input(m_settings, *this)
 {
     m_settings.ReadLinkSettings(*this);
+    // Links keep the holder clearance and the thinning and surface
+    // clearances off the model: every link test and both box sets take the
+    // plan's cutter grown by them.
+    CCutter linking;
+    linking.InitOffset(GetCutter(), m_settings.ToolHolderThickness,
+                       m_settings.LinkMinThinningTolerance + m_settings.LinkClearSurfaceBy, 0);
+    SetLinkClearanceCutter(linking, m_settings.ZeroLinkThickness);
     m_settings.ToolDiffersFromSource = ToolDiffersFromSource(planKey);
     m_preProcessor = std::make_unique<CPassPreProcessor>(m_settings, Database());
     m_context.Init(m_settings, *this);
@@ -171,6 +180,12 @@ bool EvaGeneralLinkerPlan::Evaluate(LiveWorkUnit* workUnit)
         LiveWorkUnit child(unit, 1.0f);
         ApplyShaftProfile(child);
     }
+    if (GetBoolParameter(MachParam::ToolpathAnalyse)) {
+        // Nothing reads the figures back; the walk over the written output
+        // still fails the plan when that output is missing or mistyped.
+        ToolpathStatistics analysis;
+        AnalysePlanToolpath(analysis, Database(), PlanKey());
+    }
     return true;
 }
 
@@ -195,7 +210,7 @@ void EvaGeneralLinkerPlan::PrepareBoxSets(LiveWorkUnit& unit)
     box.ymin -= u;
     box.ymax += u;
     const bool valid = box.count > 0;
-    const float margin = GetModelMargin(cutter, 0);
+    const float margin = GetModelMargin(LinkClearanceCutter(), 0);
     if (valid) {
         LiveWorkUnit child(unit, 0.25f);
         Surfaces().PrepareForPlan(*this, box, margin, true, child);
@@ -216,7 +231,7 @@ void EvaGeneralLinkerPlan::PrepareBoxSets(LiveWorkUnit& unit)
         {m_context.ToolARotation, m_context.ToolBRotation, m_context.ToolCRotation});
     Quaternion inverse{-q.x, -q.y, -q.z, q.w};
     m_protected.Assign(CreateEvaluator(Database(), tessellations, inverse, 0));
-    m_protected->SetCutterFromProfile(Surfaces().baseZ, cutter);
+    m_protected->SetCutterFromProfile(Surfaces().baseZ, LinkClearanceCutter());
     if (valid) {
         LiveWorkUnit child(unit, 0.3f);
         m_protected->PrepareForPlan(*this, box, margin, false, child);

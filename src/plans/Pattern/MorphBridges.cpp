@@ -25,7 +25,7 @@ constexpr double kBridgeCrossingTolerance = 0.01;
 // this per end are not tested.
 constexpr double kBridgeScoreLimit = 1.15;
 // The cells of the crossing test's tool box set, and their margin (mm).
-constexpr float kBridgeCellSize = 5;
+constexpr float kBridgeCellSize = 1;
 constexpr float kBridgeCellMargin = 1;
 
 constexpr int kBridgeSamples = 99;
@@ -97,12 +97,13 @@ public:
         const double w = L >= 1 ? kBridgeEndClearance / L : kBridgeEndClearance;
         const Cxy<double> s{p0.x + w * (p1.x - p0.x), p0.y + w * (p1.y - p0.y)};
         const Cxy<double> e{p1.x - w * (p1.x - p0.x), p1.y - w * (p1.y - p0.y)};
-        IntervalList near;
-        RadialCrossingList crossings;
+        // Only the crossings decide, so the near intervals are not measured;
+        // millions of candidates pass through here, so the list is reused.
+        m_crossings.clear();
         MeasureRadSegs2D measure(L == 0 ? p0 : s, L == 0 ? p0 : e, kBridgeCrossingTolerance,
-                                 nullptr, &near, &crossings);
+                                 nullptr, nullptr, &m_crossings);
         VisitToolBoxSet(*m_set, measure);
-        return std::any_of(crossings.begin(), crossings.end(),
+        return std::any_of(m_crossings.begin(), m_crossings.end(),
                            [](const auto& c) { return c.first >= 0 && c.first <= 1; });
     }
 
@@ -111,6 +112,7 @@ private:
     TArray<TGridC> m_grids;
     TArray<FGridC> m_views;
     std::unique_ptr<ToolBoxSetRaw> m_set;
+    RadialCrossingList m_crossings;
 };
 
 // The compact record that is sorted: the candidates of two boundaries of
@@ -124,29 +126,57 @@ struct SScoredPair
 
 }  // namespace
 
-MorphBridgeCandidate ScoreMorphBridge(const MorphBoundary& b0, std::int32_t i,
-                                      const MorphBoundary& b1, std::int32_t j)
+namespace {
+// A position's two directions along its boundary, which every candidate at
+// that position shares.
+struct SPositionDirections
+{
+    Cxy<double> back;
+    Cxy<double> forward;
+};
+
+SPositionDirections DirectionsAt(const MorphBoundary& b, std::int32_t i, std::int32_t previous,
+                                 std::int32_t next)
+{
+    return {DirectionTowards(b, i, previous, true), DirectionTowards(b, i, next, false)};
+}
+
+MorphBridgeCandidate ScoreWithDirections(const MorphBoundary& b0, std::int32_t i,
+                                         const SPositionDirections& at0, const MorphBoundary& b1,
+                                         std::int32_t j, const SPositionDirections& at1)
 {
     MorphBridgeCandidate c;
     c.Position0 = i;
     c.Position1 = j;
-    std::int32_t previous0 = 0, next0 = 0, previous1 = 0, next1 = 0;
-    if (!Neighbours(i, static_cast<std::int32_t>(b0.Count()), previous0, next0) ||
-        !Neighbours(j, static_cast<std::int32_t>(b1.Count()), previous1, next1))
-        return c;
     const Cxy<double> p0 = b0.Point(static_cast<std::size_t>(i));
     const Cxy<double> p1 = b1.Point(static_cast<std::size_t>(j));
     const Cxy<double> d = MorphUnit({p1.x - p0.x, p1.y - p0.y});
     const Cxy<double> back{-d.x, -d.y};
-    c.AngleBack0 = std::acos(Dot(d, DirectionTowards(b0, i, previous0, true)));
-    c.AngleForward0 = std::acos(Dot(d, DirectionTowards(b0, i, next0, false)));
-    c.AngleBack1 = std::acos(Dot(back, DirectionTowards(b1, j, previous1, true)));
-    c.AngleForward1 = std::acos(Dot(back, DirectionTowards(b1, j, next1, false)));
+    c.AngleBack0 = std::acos(Dot(d, at0.back));
+    c.AngleForward0 = std::acos(Dot(d, at0.forward));
+    c.AngleBack1 = std::acos(Dot(back, at1.back));
+    c.AngleForward1 = std::acos(Dot(back, at1.forward));
     c.RatioAt0 = AngleRatio(c.AngleBack0, c.AngleForward0);
     c.RatioAt1 = AngleRatio(c.AngleBack1, c.AngleForward1);
     c.Valid = c.RatioAt0 != -1 && c.RatioAt1 != -1;
     c.Score = c.RatioAt0 + c.RatioAt1;
     return c;
+}
+}  // namespace
+
+MorphBridgeCandidate ScoreMorphBridge(const MorphBoundary& b0, std::int32_t i,
+                                      const MorphBoundary& b1, std::int32_t j)
+{
+    std::int32_t previous0 = 0, next0 = 0, previous1 = 0, next1 = 0;
+    if (!Neighbours(i, static_cast<std::int32_t>(b0.Count()), previous0, next0) ||
+        !Neighbours(j, static_cast<std::int32_t>(b1.Count()), previous1, next1)) {
+        MorphBridgeCandidate c;
+        c.Position0 = i;
+        c.Position1 = j;
+        return c;
+    }
+    return ScoreWithDirections(b0, i, DirectionsAt(b0, i, previous0, next0), b1, j,
+                               DirectionsAt(b1, j, previous1, next1));
 }
 
 MorphBoundaryParameterisation::MorphBoundaryParameterisation(const MorphBoundary& boundary)
@@ -241,7 +271,7 @@ double MorphBoundaryParameterisation::MeetingRatio(double t, const Cxy<double>& 
 
 double MorphBridgeWorstSample(const MorphBoundaryParameterisation& m0,
                               const MorphBoundaryParameterisation& m1,
-                              const MorphPositionPair& pair)
+                              const MorphPositionPair& pair, double enough)
 {
     const auto at = [](const MorphBoundaryParameterisation& m, std::int32_t position) {
         return position >= 0 && static_cast<std::size_t>(position) < m.Parameters.size()
@@ -269,6 +299,10 @@ double MorphBridgeWorstSample(const MorphBoundaryParameterisation& m0,
             const double v = value == -1 ? std::numeric_limits<double>::infinity() : value;
             worst = std::max(worst, v);
         }
+        // The worst sample only grows: once it is enough to lose, the rest
+        // cannot change the choice.
+        if (worst >= enough)
+            return worst;
     }
     return worst;
 }
@@ -284,7 +318,8 @@ std::size_t ChooseMorphBridge(const MorphBoundary& b0, const MorphBoundary& b1,
     std::size_t best = 0;
     double bestWorst = 0;
     for (std::size_t p = 0; p < pairs.size(); ++p) {
-        const double worst = MorphBridgeWorstSample(m0, m1, pairs[p]);
+        const double worst = MorphBridgeWorstSample(
+            m0, m1, pairs[p], taken ? bestWorst : std::numeric_limits<double>::infinity());
         if (!std::isfinite(worst))
             continue;
         if ((!taken && worst != 0) || worst < bestWorst) {
@@ -309,40 +344,66 @@ void FindMorphBridgeCandidates(const MorphBoundary& b0, const MorphBoundary& b1,
     out.clear();
     const auto n0 = static_cast<std::int32_t>(b0.Count());
     const auto n1 = static_cast<std::int32_t>(b1.Count());
-    TArray<SScoredPair> scored;
+    // Boundary 1's directions per position, worked out once for all of
+    // boundary 0's positions; unset past the position that ends the loop.
+    TArray<SPositionDirections> at1;
     std::int32_t previous = 0, next = 0;
+    for (std::int32_t j = 0; j < n1; ++j) {
+        if (!Neighbours(j, n1, previous, next))
+            break;
+        at1.push_back(b1.IsArcCentre(static_cast<std::size_t>(j))
+                          ? SPositionDirections{}
+                          : DirectionsAt(b1, j, previous, next));
+    }
+    const auto usable1 = static_cast<std::int32_t>(at1.size());
+    TArray<SScoredPair> scored;
     for (std::int32_t i = 0; i < n0; ++i) {
         if (b0.IsArcCentre(static_cast<std::size_t>(i)))
             continue;
         if (!Neighbours(i, n0, previous, next))
             break;
-        for (std::int32_t j = 0; j < n1; ++j) {
+        const SPositionDirections at0 = DirectionsAt(b0, i, previous, next);
+        for (std::int32_t j = 0; j < usable1; ++j) {
             if (b1.IsArcCentre(static_cast<std::size_t>(j)))
                 continue;
-            if (!Neighbours(j, n1, previous, next))
-                break;
-            const MorphBridgeCandidate c = ScoreMorphBridge(b0, i, b1, j);
+            const MorphBridgeCandidate c =
+                ScoreWithDirections(b0, i, at0, b1, j, at1[static_cast<std::size_t>(j)]);
             if (c.Valid)
                 scored.push_back({c.Score, i, j});
         }
     }
-    std::sort(scored.begin(), scored.end(), [](const SScoredPair& a, const SScoredPair& b) {
+    if (scored.empty())
+        return;
+    const auto order = [](const SScoredPair& a, const SScoredPair& b) {
         if (a.score != b.score)
             return a.score < b.score;
         if (a.position0 != b.position0)
             return a.position0 < b.position0;
         return a.position1 < b.position1;
-    });
-    if (scored.empty())
-        return;
+    };
+    // Past the score limit only the first candidate that crosses nothing can
+    // still be taken, and only when none below it is: those candidates, most
+    // of millions, are sorted only then.
+    const auto beyond = [](const SScoredPair& c) { return c.score * 0.5 > kBridgeScoreLimit; };
+    const auto high = std::partition(scored.begin(), scored.end(),
+                                     [&](const SScoredPair& c) { return !beyond(c); });
+    std::sort(scored.begin(), high, order);
     CBridgeCrossingTest test(b0, b1);
-    for (const SScoredPair& c : scored) {
-        if (!out.empty() && c.score * 0.5 > kBridgeScoreLimit)
-            break;
-        if (!test.Crosses(b0.Point(static_cast<std::size_t>(c.position0)),
-                          b1.Point(static_cast<std::size_t>(c.position1))))
-            out.push_back({c.position0, c.position1});
-    }
+    const auto crossesNothing = [&](const SScoredPair& c) {
+        return !test.Crosses(b0.Point(static_cast<std::size_t>(c.position0)),
+                             b1.Point(static_cast<std::size_t>(c.position1)));
+    };
+    for (auto c = scored.begin(); c != high; ++c)
+        if (crossesNothing(*c))
+            out.push_back({c->position0, c->position1});
+    if (!out.empty())
+        return;
+    std::sort(high, scored.end(), order);
+    for (auto c = high; c != scored.end(); ++c)
+        if (crossesNothing(*c)) {
+            out.push_back({c->position0, c->position1});
+            return;
+        }
 }
 
 void AddMorphBridges(MorphBoundaryList& boundaries, const ILogContext* log)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "Core/HeapContainers.h"
@@ -56,10 +57,12 @@ private:
 };
 
 // The largest meeting ratio of the pair's 99 samples; infinite when a sample
-// is undefined, so that a degenerate pair never wins.
+// is undefined, so that a degenerate pair never wins. Sampling stops once the
+// largest so far reaches enough, answering that value.
 double MorphBridgeWorstSample(const MorphBoundaryParameterisation& m0,
                               const MorphBoundaryParameterisation& m1,
-                              const MorphPositionPair& pair);
+                              const MorphPositionPair& pair,
+                              double enough = std::numeric_limits<double>::infinity());
 
 // The index in pairs of the pair whose sampled matching meets both
 // boundaries most squarely; 0 when none qualifies.

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "Machining/FragOrder/FragOrderFixture.h"
+#include "Machining/FragOrder/LinkMoveFixture.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Core/ThreadHeap.h"
@@ -351,5 +354,117 @@ TEST(LeadRampWriters, RollingLeadOfNoLengthWritesOnlyItsFinalPoint)
         EXPECT_NEAR(points[1].x, 0, 1e-9);
         EXPECT_NEAR(points[1].y, 0, 1e-9);
         EXPECT_NEAR(points[1].z, 1, 1e-9);
+    }
+}
+
+namespace {
+// Points every step along the pass's moves, vertical arcs on their circles
+// and plan arcs through their own parameter, worked out here from the
+// stored ends and centres.
+std::vector<PipePoint> SampledPass(const CPipeThinToolpath& toolpath, double step)
+{
+    std::vector<PipePoint> samples;
+    for (const CThinSeg& seg : toolpath.passes.at(0).segs) {
+        const auto count = [&](double length) {
+            return std::max(1, static_cast<int>(std::ceil(length / step)));
+        };
+        if (seg.kind == CCurveSegBase::kVerticalArc) {
+            const PipePoint c = seg.points[1];
+            const PipePoint u = seg.points[0] - c;
+            const PipePoint v = seg.points[2] - c;
+            const double r = Length(u);
+            const double angle = std::acos(std::clamp(Dot(u, v) / (r * Length(v)), -1.0, 1.0));
+            const int n = count(r * angle);
+            for (int i = 0; i <= n; ++i) {
+                const double t = static_cast<double>(i) / n;
+                const double s = std::sin(angle);
+                samples.push_back(s > 1e-12 ? c + (std::sin((1 - t) * angle) / s) * u +
+                                                  (std::sin(t * angle) / s) * v
+                                            : c + u);
+            }
+        } else if (seg.kind == CCurveSegBase::kStraight || seg.kind == CCurveSegBase::kArc) {
+            const int n = count(seg.Length());
+            samples.push_back(seg.Start());
+            for (int i = 1; i < n; ++i)
+                samples.push_back(seg.PointAt(static_cast<double>(i) / n));
+            samples.push_back(seg.End());
+        }
+    }
+    return samples;
+}
+}  // namespace
+
+TEST(LeadRampWriters, RollingLeadsNeverDipBelowTheCut)
+{
+    constexpr double kTolerance = 0.01;  // the cuts' own chords over the rounded model
+    constexpr double kRadius = 5;
+    // A floor with a pyramid on it; the cuts lie on the ball's tip surface,
+    // worked out by dropping the ball without any box set.
+    std::vector<LinkFacet> facets;
+    AddFloor(facets, -20, -40, 120, 40);
+    AddBump(facets, 60, 0, 10, 4);
+    SLinkModel model(facets, kRadius);
+    const auto onModel = [&](double x0, double x1, double y) {
+        std::vector<Cxyz<float>> points;
+        for (double x = x0; x <= x1 + 1e-9; x += 0.25)
+            points.push_back({static_cast<float>(x), static_cast<float>(y),
+                              static_cast<float>(model.Tip(x, y))});
+        return points;
+    };
+    const std::vector<CEntityKey> frags =
+        model.FragsOf({{onModel(0, 40, 20)},
+                       {onModel(40, 80, 0)},
+                       {{{0, -30, 0}, {10, -30, 0}, {10, -20, 0}, {0, -20, 0}}, true}});
+    struct Case
+    {
+        const char* name;
+        std::size_t frag;
+        double from, to;  // along the frag
+        bool leadOut;
+        std::int32_t laps;
+        double extra;
+    };
+    const Case cases[] = {
+        {"lead-in longer than the radius on a level cut", 0, 5, 30, false, 0, 0},
+        {"lead-in shorter than the radius", 0, 10, 13, false, 0, 0},
+        {"lead-out from the cut", 0, 10, 30, true, 0, 0},
+        {"lead-out that left the cut before the section", 0, 10, 12, true, 0, 2},
+        {"lead-in over the pyramid", 1, 2, 36, false, 0, 0},
+        {"lead-out over the pyramid", 1, 12, 30, true, 0, 0},
+        {"lead-in with a lap round a closed cut", 2, 5, 15, false, 1, 0},
+        {"lead-out with a lap round a closed cut", 2, 5, 15, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CFragQueriesHolder queries(model.database, frags[c.frag], Quaternion{0, 0, 0, 1}, 0);
+        const CFragQueries& frag = *queries.Get();
+        Cxyz<double> axis;
+        double along = c.from;
+        const FragPosition a = frag.OffsetFragPosition(frag.GetFragStartPosition(), along, axis);
+        along = c.to;
+        const FragPosition b = frag.OffsetFragPosition(frag.GetFragStartPosition(), along, axis);
+        CPipeThinToolpath toolpath;
+        // A lead-in comes down from above its start.
+        toolpath.StartPassOfKind(c.leadOut ? a.point : a.point + Cxyz<double>{0, 0, 50});
+        AppendFragLeadArc(toolpath, frag, a, b, std::nullopt, kRadius, c.laps, c.leadOut, c.extra,
+                          0, 0);
+        const std::vector<PipePoint> samples = SampledPass(toolpath, 0.05);
+        ASSERT_GE(samples.size(), 2u);
+        double highest = 0;
+        for (const PipePoint& p : samples) {
+            const double tip = model.Tip(p.x, p.y);
+            ASSERT_GE(p.z, tip - kTolerance) << "at " << p.x << " " << p.y;
+            highest = std::max(highest, p.z - tip);
+        }
+        // The lead rises off the cut (by the circle's rise at its length)
+        // and meets it where it ends (lead-in) or begins (lead-out).
+        EXPECT_GT(highest, 0.5) << "the lead lies on the cut";
+        if (c.leadOut) {
+            if (c.extra == 0) {
+                EXPECT_NEAR(Length(samples.front() - a.point), 0, 1e-6);
+            }
+        } else {
+            EXPECT_NEAR(Length(samples.back() - b.point), 0, 1e-6);
+        }
     }
 }

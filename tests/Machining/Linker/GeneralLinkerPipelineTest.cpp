@@ -50,7 +50,8 @@ TEST(EvaGeneralLinkerPlan, RasterPassesAreOrderedAndHandedToTheToolpath)
         const std::vector<CEntityKey> frags = run.Lines(3);
         const CEntityKey linking =
             run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, frags),
-                       {{LinkerParam::ShaftProfileEnable, shaftProfile ? "true" : "false"}});
+                       {{LinkerParam::ShaftProfileEnable, shaftProfile ? "true" : "false"},
+                        {MachParam::ToolpathAnalyse, shaftProfile ? "true" : "false"}});
         SProgressRecord record;
         LiveWorkUnitTiming timing(kTimingLive);
         LiveWorkUnit unit(&record, &timing);
@@ -147,6 +148,67 @@ TEST(EvaGeneralLinkerPlan, TheToolpathBreaksBeforeAFragThatPassesTheCuttingLengt
         ASSERT_TRUE(linker.Evaluate(nullptr));
         EXPECT_EQ(seen.events, c.events);
     }
+}
+
+TEST(EvaGeneralLinkerPlan, AnEmptyDrillingCycleInputWarnsAndSucceeds)
+{
+    SLinkerRun run;
+    const CEntityKey linking = run.Linked(kKindDrillingCycleLinking, run.DrillingPasses());
+    EvaGeneralLinkerPlan linker(run.database, linking);
+    ASSERT_TRUE(linker.Evaluate(nullptr));
+    std::vector<std::string> warnings;
+    for (const CCollectingLogWindow::SLine& line : run.window.Lines())
+        if (line.level == kLogWarning)
+            warnings.push_back(line.text);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"warning: The cycle toolpath is empty\n"}));
+    EXPECT_TRUE(run.Output(linking).empty());
+    EXPECT_TRUE(linker.LinkRecords().empty());
+}
+
+TEST(EvaGeneralLinkerPlan, OnlyOtherSurfacesAreProtected)
+{
+    struct SCase
+    {
+        const char* name;
+        bool bind, other, protectedSet;
+    };
+    const SCase cases[] = {
+        {"none", false, false, false},
+        {"the surfaces themselves", true, false, false},
+        {"other surfaces", true, true, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SLinkerRun run;
+        const CEntityKey passes = run.Passes(kRasterPasses, run.Lines(3));
+        const CEntityKey linking = run.Linked(kKindRasterLinking, passes);
+        // The linking plan protects what its passes plan protects.
+        if (c.bind)
+            run.BindInput(passes, LinkerParam::ProtectedSurfaces,
+                          c.other ? run.SurfacesPlan(30) : run.surfacesPlan);
+        SProgressRecord record;
+        LiveWorkUnitTiming timing(kTimingLive);
+        LiveWorkUnit unit(&record, &timing);
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        ASSERT_TRUE(linker.Evaluate(&unit));
+        EXPECT_EQ(linker.HasProtectedBoxSet(), c.protectedSet);
+        if (c.protectedSet)
+            EXPECT_TRUE(InOrder(record.published, {5, 10, 20, 25, 30, 95}));
+        else
+            EXPECT_EQ(std::count(record.published.begin(), record.published.end(), 30), 0);
+    }
+}
+
+TEST(EvaGeneralLinkerPlan, LinksAreTestedWithTheCutterGrownByTheirClearances)
+{
+    SLinkerRun run;
+    const CEntityKey linking = run.Linked(
+        kKindRasterLinking, run.Passes(kRasterPasses, run.Lines(1)),
+        {{LinkerParam::LinkMinThinningTolerance, "0.2"}, {LinkerParam::LinkClearSurfaceBy, "0.3"}});
+    const EvaGeneralLinkerPlan linker(run.database, linking);
+    EXPECT_NEAR(linker.LinkClearanceCutter().radius, linker.GetCutter().radius + 0.5, 1e-9);
+    EXPECT_NEAR(linker.LinkClearanceCutter().cornerRadius, linker.GetCutter().cornerRadius + 0.5,
+                1e-9);
 }
 
 TEST(EvaGeneralLinkerPlan, EveryLinkingKindCreatesTheGeneralLinker)

@@ -76,6 +76,27 @@ TEST(LinkOrdering, ClustersBecomeGroupsAndTheNextIsNearestToTheLastEnd)
     EXPECT_EQ(links.back().kind, 2);
 }
 
+TEST(LinkOrdering, ARingInsideARingIsAPocketOfItsOwn)
+{
+    // Rings 40 and 10 across, 15 apart: the outer ring's band has a hole,
+    // an island of its pocket, and the inner ring's band lies in it. A ring
+    // outlined as the area it encloses would swallow the inner one.
+    SOrdering db;
+    const CEntityKey outer = db.Square(0, 0, 40);
+    const CEntityKey inner = db.Square(15, 15, 10);
+    db.Adjacency({});
+    CLinkOrdering ordering = db.Make();
+    LiveWorkUnit unit;
+    const std::vector<SFragGroup> groups =
+        ordering.GroupFragsIntoPockets(SOrdering::List({outer, inner}), unit);
+    ASSERT_EQ(groups.size(), 2u);
+    std::vector<std::vector<CEntityKey>> keys;
+    for (const SFragGroup& group : groups)
+        keys.push_back(KeysOf(group.frags));
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::vector<CEntityKey>>{{outer}, {inner}}));
+}
+
 TEST(LinkOrdering, GroupingOffOrOneOutlineGivesOneGroupOfEveryFrag)
 {
     for (const bool enabled : {false, true}) {

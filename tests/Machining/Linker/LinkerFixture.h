@@ -12,6 +12,8 @@
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Linking/LinkingPlanFixture.h"
 
+inline constexpr std::int32_t kDrillingCyclePasses = 5222;
+
 // Passes plans of real kinds over one surfaces plan, each with a passes
 // collection as its first output and a frag adjacency beside it, and linking
 // plans over them.
@@ -19,6 +21,12 @@ struct SLinkerPlans : SLinkingDatabase
 {
     // Surfaces whose top lies at the height; with no points they have no top.
     explicit SLinkerPlans(float top = 20, std::int32_t points = 6)
+        : surfacesPlan(SurfacesPlan(top, points))
+    {
+    }
+
+    // A plan whose tessellations are surfaces with their top at the height.
+    CEntityKey SurfacesPlan(float top, std::int32_t points = 6)
     {
         CEntityKey collection = kNoEntity;
         {
@@ -27,10 +35,11 @@ struct SLinkerPlans : SLinkingDatabase
             surfaces->extent = FloatBox{points, -10, 10, -10, 10, 0, top};
         }
         database.GetEntityStore().CommitEntity(collection);
-        surfacesPlan = Make([](CPlanBase&) {});
-        Edit(surfacesPlan, [&](CPlanBase& plan) {
-            plan.BindOutput(LinkerParam::Tessellations, collection, false, "Surfaces.");
+        const CEntityKey plan = Make([](CPlanBase&) {});
+        Edit(plan, [&](CPlanBase& p) {
+            p.BindOutput(LinkerParam::Tessellations, collection, false, "Surfaces.");
         });
+        return plan;
     }
 
     CEntityKey Adjacency(const std::vector<std::pair<std::int32_t, std::int32_t>>& pairs)
@@ -59,6 +68,19 @@ struct SLinkerPlans : SLinkingDatabase
         Edit(plan, [&](CPlanBase& p) {
             p.BindOutput(LinkerParam::Toolpath, collection, false, "Passes.");
         });
+        return plan;
+    }
+
+    // Drilling-cycle passes: their tool frame and shank, which such a plan
+    // takes from the drilling data plan it names, set directly, as no such
+    // plan is made.
+    CEntityKey DrillingPasses(const std::vector<CEntityKey>& frags = {})
+    {
+        const CEntityKey plan = Passes(kDrillingCyclePasses, frags);
+        for (const std::int32_t id :
+             {MachParam::ToolARotation, MachParam::ToolBRotation, MachParam::ToolCRotation})
+            SetText(plan, id, "0");
+        SetText(plan, MachParam::ToolShankDiameter, "6");
         return plan;
     }
 
