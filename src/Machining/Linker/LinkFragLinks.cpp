@@ -158,8 +158,9 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
     point = leadIn ? MoveLeadIn(*move, *queries.Get(), search)
                    : MoveLeadOut(*move, *queries.Get(), search);
     const SLeadRead lead = leadIn ? MoveLeadInResult(*move, frag) : MoveLeadOutResult(*move, frag);
-    // A lead whose trim is not allowed leaves the cut whole.
-    const double trimmed = trimming ? lead.trim : 0;
+    // A lead whose trim is not allowed, or asked not to trim, leaves the cut
+    // whole.
+    const double trimmed = trimming && !noTrimSearch ? lead.trim : 0;
     if (leadIn)
         AppendMoves(toolpath, *move);
     double answer = 0;
@@ -405,7 +406,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         Cxyz<double> outEnd = exit.point;
         CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
         const double outTrim =
-            BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, false, true);
+            BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, !emitCurrent, true);
         outSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampUp));
         Cxyz<double> inStart = entry.point;
         RampDownInto(*to.Get(), link, inSet, inStart);
@@ -443,8 +444,10 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     }
 
     // The full link movement with its own leads.
-    const bool trimOutAllowed =
-        !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !out.closed && !IsAreaKind(kind);
+    // A current frag already in the output cannot be shortened any more:
+    // its shortened copy would be cut a second time.
+    const bool trimOutAllowed = emitCurrent && !s.TrimmingStyleIs0 &&
+                                s.LinkMaxAllowedTrimming > 0 && !out.closed && !IsAreaKind(kind);
     const bool trimInAllowed =
         !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !in.closed && !IsAreaKind(kind);
     const auto build = [&](bool trimOut, bool trimIn) {
@@ -490,9 +493,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         AppendFragLead(pieces, outLead.replacement, *move, outLead.trim, outLead.rise,
                        outLead.reach, outLead.laps, false, 0);
     } else {
-        const CEntityKey shortened = TrimFrag(current, outLead.trim, false);
-        if (shortened != current || emitCurrent)
-            EmitFrag(shortened, unit);
+        EmitFrag(TrimFrag(current, outLead.trim, false), unit);
         AppendFragLead(pieces, current, *move, outLead.trim, outLead.rise, outLead.reach,
                        outLead.laps, false, 0);
     }

@@ -683,7 +683,10 @@ TEST(CLinkerEngine, AZLevelFragOfAnotherToolpathKindStopsThePreparation)
 TEST(CLinkerEngine, EveryLinkedFragIsOutputOnceAndInOrder)
 {
     SEngineRun run(0, {{LinkerParam::LinkVerticalLeadInRadius, "1"},
-                       {LinkerParam::LinkVerticalLeadOutRadius, "1"}});
+                       {LinkerParam::LinkVerticalLeadOutRadius, "1"},
+                       {LinkerParam::LinkTrimmingStyle, "2"},
+                       {LinkerParam::LinkMaxAllowedTrimming, "5"},
+                       {LinkerParam::LinkRetractStyle, "1"}});
     CLinkerEngine& engine = *run.engine;
     std::mt19937 random(7301);
     std::uniform_int_distribution<int> kinds(1, 5);
