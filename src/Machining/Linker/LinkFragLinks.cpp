@@ -51,6 +51,12 @@ void AppendMoves(CPipeThinToolpath& toolpath, CLinkMovementConnect& move)
 }
 }  // namespace
 
+bool WithdrawsTrim(const SLeadRead& lead, bool closed, double planLength, double maxTrim)
+{
+    return !closed && lead.replacement == kNoEntity &&
+           (lead.trim > maxTrim || lead.trim >= planLength);
+}
+
 // --- placeholders of the horizontal, along-curve, extension and ramp branches ---
 
 CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey next,
@@ -255,9 +261,8 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
             a = MoveLeadIn(*move, *frag.Get(), trimming);
             SLeadRead lead = MoveLeadInResult(*move, fragKey);
             bool remade = false;
-            if (!held.closed && lead.replacement == kNoEntity &&
-                (lead.trim > m_settings->LinkMaxAllowedTrimming ||
-                 lead.trim >= frag->GetFragPlanLength())) {
+            if (WithdrawsTrim(lead, held.closed, frag->GetFragPlanLength(),
+                              m_settings->LinkMaxAllowedTrimming)) {
                 move = MakeMovement(style, 0, false);
                 a = MoveLeadIn(*move, *frag.Get(), false);
                 lead = MoveLeadInResult(*move, fragKey);
@@ -322,9 +327,8 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
         b = MoveLeadOut(*move, *frag.Get(), trimming);
         SLeadRead lead = MoveLeadOutResult(*move, pending);
         bool remade = false;
-        if (!held.closed && lead.replacement == kNoEntity &&
-            (lead.trim > m_settings->LinkMaxAllowedTrimming ||
-             lead.trim >= frag->GetFragPlanLength())) {
+        if (WithdrawsTrim(lead, held.closed, frag->GetFragPlanLength(),
+                          m_settings->LinkMaxAllowedTrimming)) {
             move = MakeMovement(style, 0, false);
             b = MoveLeadOut(*move, *frag.Get(), false);
             lead = MoveLeadOutResult(*move, pending);
