@@ -420,10 +420,9 @@ SLoadedGeometry GeometryOf(CEntityDatabase& database, CEntityKey loader)
             continue;
         CEntityHolderR<CTessRawSurface> mesh(&database, member);
         for (const FacetGroup& group : mesh->facetGroups)
-            ForEachFacetTriangle(group.indexWords, mesh->vertices.size(),
-                                 [&](std::uint32_t, std::uint32_t, std::uint32_t) {
-                                     ++result.triangles;
-                                 });
+            ForEachFacetTriangle(
+                group.indexWords, mesh->vertices.size(),
+                [&](std::uint32_t, std::uint32_t, std::uint32_t) { ++result.triangles; });
     }
     return result;
 }
@@ -473,7 +472,8 @@ TEST(CKLVHBSession, ModelLoadedByAMacroComesBackWithTheSavedSession)
                 "  entity stock = CreatePlan(5159, [s: \"BoundariesIn\"], "
                 "[e: Create2DBoundaryCollectionEx(0, 0, 0, outline)], [s: ], [s: ], false);\n"
                 "  return [e: CreatePlan(5124, [s: \"Surfaces\", \"ConstraintBoundaries\"], "
-                "[e: surfaces, stock], [s: \"ToolCutterDiameter\", \"ToolCornerRadius\", \"MachStepover\"], "
+                "[e: surfaces, stock], [s: \"ToolCutterDiameter\", \"ToolCornerRadius\", "
+                "\"MachStepover\"], "
                 "[s: \"6\", \"3\", \"5\"], false)];\n"
                 "}\n");
         SLoadedGeometry loaded;
