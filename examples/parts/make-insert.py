@@ -46,7 +46,9 @@ FILLET_SEGMENTS = 32  # across the floor fillet
 LINE_SPACING = 1.0  # along the straight pocket walls
 HOLE_BOX = 6.0  # half size of the grid square left out round a hole
 POCKET_BOX_X, POCKET_BOX_Y = 34.0, 24.0  # the grid rectangle left out round the pocket
-RINGS = 10  # blended loops between a hole or the pocket and its grid loop on the top
+# Blended loops between a hole or the pocket and its grid loop on the top.
+HOLE_RINGS = 6
+POCKET_RINGS = 10
 
 # ---------------------------------------------------------------------------
 # The freeform top: a bicubic B-spline over the block's outline whose control
@@ -259,7 +261,6 @@ def cap_mesh(height, up, with_pocket, hole_loops, pocket_rim):
     """The top (up) or the bottom: a grid with the holes and the pocket left
     out and ringed."""
     step = GRID if up else BOTTOM_GRID
-    ring_count = RINGS if up else 1
     nx, ny = int(round(2 * X_HALF / step)), int(round(2 * Y_HALF / step))
     xs = [-X_HALF + i * step for i in range(nx + 1)]
     ys = [-Y_HALF + j * step for j in range(ny + 1)]
@@ -288,12 +289,13 @@ def cap_mesh(height, up, with_pocket, hole_loops, pocket_rim):
 
     for (cx, cy), circle in zip(HOLES, hole_loops):
         _, last, rings = ring_mesh([(p[0], p[1]) for p in circle], (HOLE_BOX, HOLE_BOX), (cx, cy),
-                                   height, up, ring_count)
+                                   height, up, HOLE_RINGS if up else 1)
         tris += rings
         tris += zipper(last, snap(box_loop(cx, cy, HOLE_BOX, HOLE_BOX, step)), (cx, cy), up)
     if with_pocket:
         _, last, rings = ring_mesh([(p[0], p[1]) for p in pocket_rim],
-                                   (POCKET_BOX_X, POCKET_BOX_Y), (0.0, 0.0), height, up, ring_count)
+                                   (POCKET_BOX_X, POCKET_BOX_Y), (0.0, 0.0), height, up,
+                                   POCKET_RINGS)
         tris += rings
         tris += zipper(last, snap(box_loop(0.0, 0.0, POCKET_BOX_X, POCKET_BOX_Y, step)), (0.0, 0.0), up)
     edges = {
@@ -354,8 +356,11 @@ def build_mesh():
             quad(bottom_ring[i], top_ring[i], top_ring[i1], bottom_ring[i1], t)
             faces += [(("hole", k), x) for x in t]
 
-    # Pocket walls, fillet rows and floor, sharing the outline samples.
-    rows = [rim, [(p[0], p[1], WALL_BOTTOM_Z) for p in rim]]
+    # Pocket walls, fillet rows and floor. Only the rim follows the top: below
+    # it, straight pieces need their ends alone (and the loop's start).
+    coarse = [i for i, (k, f) in enumerate(samples)
+              if i == 0 or pieces[k][0] == "arc" or f == 0.0]
+    rows = [[(rim[i][0], rim[i][1], WALL_BOTTOM_Z) for i in coarse]]
     for s in range(1, FILLET_SEGMENTS + 1):
         phi = (math.pi / 2) * s / FILLET_SEGMENTS
         inset = FILLET_RADIUS * (1 - math.cos(phi))
@@ -363,22 +368,32 @@ def build_mesh():
         if s == FILLET_SEGMENTS:
             inset, z = FILLET_RADIUS, FLOOR_Z
         row = []
-        for (k, f) in samples:
+        for i in coarse:
+            k, f = samples[i]
             x, y = piece_point(pieces[k], f, inset)
             row.append((x, y, z))
         rows.append(row)
-    n = len(rim)
+    # The walls: from each bottom point a fan over the rim points up to the
+    # next bottom point (one quad on the corner cylinders).
+    n, m = len(rim), len(coarse)
+    bottom = rows[0]
+    for c in range(m):
+        first, last = coarse[c], coarse[(c + 1) % m] if c + 1 < m else n
+        piece = ("pocket", samples[first][0], True)
+        for i in range(first, last):
+            faces.append((piece, (rim[i], rim[(i + 1) % n], bottom[c])))
+        faces.append((piece, (rim[last % n], bottom[(c + 1) % m], bottom[c])))
     for r in range(len(rows) - 1):
         upper, lower = rows[r], rows[r + 1]
-        for i in range(n):
-            i1 = (i + 1) % n
+        for c in range(m):
+            c1 = (c + 1) % m
             t = []
-            quad(upper[i], upper[i1], lower[i1], lower[i], t)
-            faces += [(("pocket", samples[i][0], r == 0), x) for x in t]
+            quad(upper[c], upper[c1], lower[c1], lower[c], t)
+            faces += [(("pocket", samples[coarse[c]][0], False), x) for x in t]
     centre = (0.0, 0.0, FLOOR_Z)
     floor = rows[-1]
-    for i in range(n):
-        faces.append(("floor", (centre, floor[i], floor[(i + 1) % n])))
+    for c in range(m):
+        faces.append(("floor", (centre, floor[c], floor[(c + 1) % m])))
     return faces
 
 
