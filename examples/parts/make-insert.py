@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 X_HALF, Y_HALF = 60.0, 40.0
 HOLES = [(50.0, 30.0), (-50.0, 30.0), (-50.0, -30.0), (50.0, -30.0)]
 HOLE_RADIUS = 4.0
+HOLE_LINE_TOP = 45.0  # the hole walls' generating line ends above the top
 POCKET_X, POCKET_Y = 30.0, 20.0  # half sizes at the walls
 CORNER_RADIUS = 8.0
 FLOOR_Z = 20.0
@@ -676,6 +677,31 @@ def circle_on_top(centre, radius, a0, a1, segments):
     return curve
 
 
+def hole_rim_in_parameters(centre, segments):
+    """The top's intersection with a hole wall in the wall's parameters
+    (height fraction of HOLE_LINE_TOP, angle in radians), as a cubic fit."""
+    cx, cy = centre
+
+    def position(a):
+        x, y = cx + HOLE_RADIUS * math.cos(a), cy + HOLE_RADIUS * math.sin(a)
+        return (top_z(x, y) / HOLE_LINE_TOP, a, 0.0)
+
+    def derivative(a):
+        dx, dy = -math.sin(a), math.cos(a)
+        x, y = cx + HOLE_RADIUS * math.cos(a), cy + HOLE_RADIUS * math.sin(a)
+        return (HOLE_RADIUS * top_derivative(x, y, dx, dy) / HOLE_LINE_TOP, 1.0, 0.0)
+
+    curve = hermite_curve(position, derivative, 0.0, 2 * math.pi, segments)
+    worst = 0.0
+    for i in range(segments * 8 + 1):
+        p = evaluate(curve, segments * i / (segments * 8.0))
+        x, y = cx + HOLE_RADIUS * math.cos(p[1]), cy + HOLE_RADIUS * math.sin(p[1])
+        worst = max(worst, abs(p[0] * HOLE_LINE_TOP - top_z(x, y)))
+    if worst > FIT_TOLERANCE:
+        sys.exit("hole trimming curve fit %.2e mm off the top" % worst)
+    return curve
+
+
 def iso_curve(along_x, fixed, low, high):
     """The top's exact iso-curve at x = fixed (along y) or y = fixed (along
     x), restricted to [low, high]."""
@@ -812,14 +838,27 @@ def write_iges(path):
         trimmed(wall, on_surface(wall, None, loop, 2))
         faces += 1
 
-    # Hole walls: once round at the bottom, up the seam, back round the top.
+    # Hole walls: surfaces of revolution of a vertical line (u along it, 0
+    # at z = 0 and 1 at HOLE_LINE_TOP; v the angle in radians), trimmed in
+    # parameter space by one loop: up the seam, round the top, down the
+    # seam, back round the bottom. In parameter space the loop spans a whole
+    # turn, so the face reads as a whole cylinder.
     for centre, rim in zip(HOLES, hole_rims):
-        wall = cylinder(centre, HOLE_RADIUS)
-        seam_bottom = (centre[0] + HOLE_RADIUS, centre[1], 0.0)
-        seam_top = top_point(centre[0] + HOLE_RADIUS, centre[1])
-        loop = [arc_curve(centre, HOLE_RADIUS, 0.0, 360.0), line_curve(seam_bottom, seam_top),
-                rim, line_curve(seam_top, seam_bottom)]
-        trimmed(wall, on_surface(wall, None, loop, 2))
+        cx, cy = centre
+        axis = w.add(110, [real(v) for v in (cx, cy, 0.0, cx, cy, 1.0)])
+        line = w.add(110, [real(v) for v in (cx + HOLE_RADIUS, cy, 0.0, cx + HOLE_RADIUS, cy,
+                                             HOLE_LINE_TOP)])
+        wall = w.add(120, [str(axis), str(line), real(0.0), real(2 * math.pi)])
+        seam_bottom = (cx + HOLE_RADIUS, cy, 0.0)
+        seam_top = top_point(cx + HOLE_RADIUS, cy)
+        up = seam_top[2] / HOLE_LINE_TOP
+        model = [line_curve(seam_bottom, seam_top), circle_on_top(centre, HOLE_RADIUS, 0.0, 360.0, 48),
+                 line_curve(seam_top, seam_bottom),
+                 arc_curve(centre, HOLE_RADIUS, 0.0, 360.0, clockwise=True)]
+        flat = [line_curve((0.0, 0.0, 0.0), (up, 0.0, 0.0)), hole_rim_in_parameters(centre, 48),
+                line_curve((up, 2 * math.pi, 0.0), (0.0, 2 * math.pi, 0.0)),
+                line_curve((0.0, 2 * math.pi, 0.0), (0.0, 0.0, 0.0))]
+        trimmed(wall, on_surface(wall, flat, model, 1))
         faces += 1
 
     # Pocket walls: planes facing into the pocket and corner cylinders, each

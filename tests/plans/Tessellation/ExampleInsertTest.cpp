@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "Evaluator/EvaTrimmedSurface.h"
+#include "Evaluator/EvaluatorFactory.h"
 #include "IGES/IGESEntityTypes.h"
 #include "Tessellation/FacetGroup.h"
 #include "Tessellation/TessRawSurface.h"
@@ -278,6 +280,63 @@ TEST_F(ExampleInsertTest, EveryIGESFaceLoadsAndTessellatesAsTheSTLPart)
     constexpr double kApart = kSTLChordError + kTessellationTolerance + kFloatSlack;
     EXPECT_LE(FarthestPoint(tessellated, CTriangleGrid(stl, kApart)), kApart);
     EXPECT_LE(FarthestPoint(stl, CTriangleGrid(tessellated, kApart)), kApart);
+}
+
+TEST_F(ExampleInsertTest, TheHoleWallsAnswerWholeCylindersAtTheHoleCentres)
+{
+    const CEntityKey loader = Loader(kParts / "insert.igs");
+    const CEntityKey top = MakePlan(kTypeDetectTopSurfacesPlan, loader);
+    ASSERT_EQ(Run({loader, top}), kPlanCompleted);
+    struct SWall
+    {
+        double x, y, diameter, low, high;
+    };
+    std::vector<SWall> whole;
+    int partial = 0;
+    for (CEntityKey key : Output(top, kLoaderGeometry)) {
+        CEntityKey noWorkPlane = kNoEntity;
+        CEntityKey noPlacement = kNoEntity;
+        CEvaluatorHolder noSurface;
+        std::unique_ptr<EvaBase> made = CreateGeometryEvaluator(Database(), key, noWorkPlane, 0,
+                                                                false, noSurface, 1, noPlacement);
+        auto* face = dynamic_cast<EvaTrimmedSurface*>(made.get());
+        ASSERT_NE(face, nullptr);
+        SAxisSegment axis{};
+        double first = -1;
+        double second = -1;
+        bool straightIsU = false;
+        bool exact = false;
+        const std::int32_t kind = face->DetectCylinderOrCone(0.001, 0.001, true, axis, first,
+                                                             second, straightIsU, exact);
+        // The fillets along the pocket's walls are whole cylinders on their
+        // own, untrimmed surfaces, with horizontal axes.
+        const bool vertical = std::abs(axis.start.x - axis.end.x) < 1e-9 &&
+                              std::abs(axis.start.y - axis.end.y) < 1e-9;
+        if (kind == 1 && vertical) {
+            EXPECT_NEAR(first, second, 1e-9);
+            whole.push_back({axis.start.x, axis.start.y, first, std::min(axis.start.z, axis.end.z),
+                             std::max(axis.start.z, axis.end.z)});
+        } else if (kind == 3 && vertical) {
+            EXPECT_NEAR(first, 2 * 8.0, 1e-9);
+            ++partial;
+        }
+    }
+    // The four holes, through from the bottom to the top; the pocket's four
+    // corner walls are quarter turns.
+    ASSERT_EQ(whole.size(), 4u);
+    std::ranges::sort(whole, [](const SWall& a, const SWall& b) {
+        return std::pair{a.x, a.y} < std::pair{b.x, b.y};
+    });
+    const double centres[][2] = {{-50, -30}, {-50, 30}, {50, -30}, {50, 30}};
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(whole[i].x, centres[i][0], 1e-6);
+        EXPECT_NEAR(whole[i].y, centres[i][1], 1e-6);
+        EXPECT_NEAR(whole[i].diameter, 8, 1e-6);
+        EXPECT_NEAR(whole[i].low, 0, 1e-3);
+        EXPECT_GT(whole[i].high, 34);
+    }
+    EXPECT_EQ(partial, 4);
 }
 
 TEST_F(ExampleInsertTest, TheSTLPartLoadsThroughTheMeshReaders)
