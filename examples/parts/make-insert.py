@@ -893,8 +893,7 @@ def write_iges(path):
                 for (inset, z), pw in zip(profile, pweights):
                     points.append((end[0] - inset * nx, end[1] - inset * ny, z))
                     weights.append(pw)
-            surface = bspline_surface(2, 1, [0.0, 0.0, 0.0, 1.0, 1.0, 1.0], [0.0, 0.0, 1.0, 1.0],
-                                      weights, points)
+            vknots = [0.0, 0.0, 1.0, 1.0]
         else:
             centre, a0, a1 = piece[1], piece[2], piece[3]
             around = arc_curve((0.0, 0.0), 1.0, a0, a1)
@@ -904,9 +903,19 @@ def write_iges(path):
                     points.append((centre[0] + r * direction_point[0],
                                    centre[1] + r * direction_point[1], z))
                     weights.append(pw * aw)
-            surface = bspline_surface(2, 2, [0.0, 0.0, 0.0, 1.0, 1.0, 1.0],
-                                      [0.0, 0.0, 0.0, 1.0, 1.0, 1.0], weights, points)
-        trimmed(surface, 0)
+            vknots = [0.0, 0.0, 0.0, 1.0, 1.0, 1.0]
+        uknots = [0.0, 0.0, 0.0, 1.0, 1.0, 1.0]
+        surface = bspline_surface(2, len(vknots) // 2 - 1, uknots, vknots, weights, points)
+        # Bounded by its own edges, given in both spaces: a fillet is then a
+        # known part of a turn to whoever looks for cylinders.
+        nu = 3
+        nv = len(points) // nu
+        row = lambda j: Curve(2, uknots, weights[j * nu:(j + 1) * nu], points[j * nu:(j + 1) * nu])
+        column = lambda i: Curve(nv - 1, vknots, weights[i::nu], points[i::nu])
+        corners = [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (1.0, 1.0, 0.0), (0.0, 1.0, 0.0)]
+        flat = [line_curve(corners[k], corners[(k + 1) % 4]) for k in range(4)]
+        model = [row(0), column(nu - 1), row(nv - 1).reversed(), column(0).reversed()]
+        trimmed(surface, on_surface(surface, flat, model, 1))
         faces += 1
 
     # The floor, facing up, inside the fillets.

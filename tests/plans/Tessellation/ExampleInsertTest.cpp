@@ -308,11 +308,10 @@ TEST_F(ExampleInsertTest, TheHoleWallsAnswerWholeCylindersAtTheHoleCentres)
         bool exact = false;
         const std::int32_t kind = face->DetectCylinderOrCone(0.001, 0.001, true, axis, first,
                                                              second, straightIsU, exact);
-        // The fillets along the pocket's walls are whole cylinders on their
-        // own, untrimmed surfaces, with horizontal axes.
         const bool vertical = std::abs(axis.start.x - axis.end.x) < 1e-9 &&
                               std::abs(axis.start.y - axis.end.y) < 1e-9;
-        if (kind == 1 && vertical) {
+        if (kind == 1) {
+            EXPECT_TRUE(vertical);
             EXPECT_NEAR(first, second, 1e-9);
             whole.push_back({axis.start.x, axis.start.y, first, std::min(axis.start.z, axis.end.z),
                              std::max(axis.start.z, axis.end.z)});
@@ -321,8 +320,9 @@ TEST_F(ExampleInsertTest, TheHoleWallsAnswerWholeCylindersAtTheHoleCentres)
             ++partial;
         }
     }
-    // The four holes, through from the bottom to the top; the pocket's four
-    // corner walls are quarter turns.
+    // The four holes alone, through from the bottom to the top; the pocket's
+    // corner walls are quarter turns, and so are the fillets along its walls,
+    // which their edges bound.
     ASSERT_EQ(whole.size(), 4u);
     std::ranges::sort(whole, [](const SWall& a, const SWall& b) {
         return std::pair{a.x, a.y} < std::pair{b.x, b.y};
