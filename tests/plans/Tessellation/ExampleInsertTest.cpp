@@ -359,4 +359,38 @@ TEST_F(ExampleInsertTest, TheSTLPartLoadsThroughTheMeshReaders)
     EXPECT_EQ(box.high.z, expected.high.z);
     EXPECT_NEAR(TotalArea(loaded), TotalArea(stl), 1e-6 * TotalArea(stl));
 }
+
+TEST(ExampleInsertSTL, IsClosedAndFacesOutwards)
+{
+    // Each edge once each way: no gap, no flipped facet. The divergence
+    // theorem then gives the solid's volume, positive when facets face out.
+    const std::vector<STriangle> stl = ReadBinarySTL(kParts / "insert.stl");
+    ASSERT_FALSE(stl.empty());
+    using SPoint = std::array<double, 3>;
+    std::map<std::pair<SPoint, SPoint>, int> edges;
+    double volume = 0;
+    for (const STriangle& t : stl) {
+        for (int i = 0; i < 3; ++i) {
+            const Cxyz<double>& a = t[static_cast<std::size_t>(i)];
+            const Cxyz<double>& b = t[static_cast<std::size_t>((i + 1) % 3)];
+            ++edges[{SPoint{a.x, a.y, a.z}, SPoint{b.x, b.y, b.z}}];
+        }
+        const Cxyz<double>& a = t[0];
+        const Cxyz<double>& b = t[1];
+        const Cxyz<double>& c = t[2];
+        volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) +
+                   a.z * (b.x * c.y - b.y * c.x)) /
+                  6;
+    }
+    std::size_t unmatched = 0;
+    for (const auto& [edge, count] : edges) {
+        const auto reverse = edges.find({edge.second, edge.first});
+        if (count != 1 || reverse == edges.end() || reverse->second != 1)
+            ++unmatched;
+    }
+    EXPECT_EQ(unmatched, 0u);
+    // The block less the pocket and the holes, under a top of 34.8 to 39.3 mm.
+    EXPECT_GT(volume, 120 * 80 * 34.0 - 60 * 40 * 20.0 - 4 * 3.1416 * 16 * 40);
+    EXPECT_LT(volume, 120 * 80 * 39.4 - 60 * 40 * 14.0);
+}
 }  // namespace
