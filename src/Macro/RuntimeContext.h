@@ -324,5 +324,30 @@ private:
     std::int64_t m_savedBase;  // the base before the mark
 };
 
+// The mark of a statement or of a node that reads its operands from where
+// they are, not at base + i: the entries pushed inside it go when it closes,
+// with their bindings, but the base is left alone. Only the nodes that read
+// operands by their place, and the calls, need the base moved, and they
+// push full marks of their own first.
+class CMacroHeightScope
+{
+public:
+    explicit CMacroHeightScope(CMacroRuntimeContext& context)
+        : m_context(context), m_height(context.Stack().EntryCount())
+    {
+    }
+    ~CMacroHeightScope()
+    {
+        if (m_context.Stack().EntryCount() > m_height)
+            m_context.CloseBlock(m_height, m_context.Stack().Base());
+    }
+    CMacroHeightScope(const CMacroHeightScope&) = delete;
+    CMacroHeightScope& operator=(const CMacroHeightScope&) = delete;
+
+private:
+    CMacroRuntimeContext& m_context;
+    std::int64_t m_height;  // entry count when the scope opened
+};
+
 // Whether the list is of the class that holds values of the type code.
 bool IsListOfCode(const MList* list, std::uint32_t code);

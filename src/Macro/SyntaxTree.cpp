@@ -116,6 +116,7 @@ void CNodeList::Append(CMacroNodePtr node)
 CMacroVariableNode::CMacroVariableNode(CMacroSymbol* symbol) : m_symbol(symbol)
 {
     m_type = symbol->type;
+    m_leaf = ELeaf::kVariable;
 }
 
 bool CMacroVariableNode::DeclareAsLocal(const CMacroType& type)
@@ -143,6 +144,7 @@ CMacroLiteralNode::CMacroLiteralNode(std::unique_ptr<MList> value)
       m_reals(ExactList<RealList>(m_value.get())), m_bools(ExactList<BoolList>(m_value.get()))
 {
     m_type = {MACRO_FLAG_CONST | MACRO_FLAG_SINGLET, m_value->Kind()};
+    m_leaf = ELeaf::kLiteral;
 }
 
 CMacroLiteralNode::~CMacroLiteralNode() = default;

@@ -62,6 +62,16 @@ public:
     // An error line at this node's location.
     void ReportError(CMacroEnvironment& environment, const CString& text) const;
 
+    // The two leaves, told apart without a virtual call by the readers of
+    // operands, which meet them on every operand.
+    enum class ELeaf : std::uint8_t
+    {
+        kNone,
+        kVariable,
+        kLiteral,
+    };
+    ELeaf Leaf() const { return m_leaf; }
+
     const CMacroType& Type() const { return m_type; }
     void SetType(const CMacroType& type) { m_type = type; }
     const char* SourceName() const { return m_sourceName; }  // interned in the environment
@@ -77,6 +87,7 @@ protected:
     CMacroType m_type;  // unset ({0; 0}) for statements
     const char* m_sourceName = nullptr;
     std::int32_t m_sourceLine = 0;
+    ELeaf m_leaf = ELeaf::kNone;
 };
 
 using CMacroNodePtr = std::unique_ptr<CMacroNode>;
@@ -120,6 +131,7 @@ public:
     bool DeclareAsGlobal(const CMacroType& type) override;
 
     CMacroSymbol* Symbol() const { return m_symbol; }
+    std::atomic<std::int64_t>& BindingHint() { return m_bindingHint; }
 
 private:
     bool Declare(std::int32_t kind, const CMacroType& type);
@@ -146,10 +158,13 @@ public:
     const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
 
     const MList& Value() const { return *m_value; }
+    // The value list as the class operands read, null for another class.
+    const IntList* Ints() const { return m_ints; }
+    const RealList* Reals() const { return m_reals; }
+    const BoolList* Bools() const { return m_bools; }
 
 private:
     std::unique_ptr<MList> m_value;
-    // The value list as the class operands read, null for another class.
     const IntList* m_ints = nullptr;
     const RealList* m_reals = nullptr;
     const BoolList* m_bools = nullptr;

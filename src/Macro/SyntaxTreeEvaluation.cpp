@@ -35,8 +35,15 @@ MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)
 // literal's own list is read where it is, with no entry pushed and popped;
 // any other operand is evaluated and leaves its value on top of the stack.
 // The list is the one the entry would have held, so aliasing is as before.
+MList* VariableList(CMacroVariableNode& node, CMacroRuntimeContext& context)
+{
+    return context.GetVariableList(node.Symbol(), node.BindingHint());
+}
+
 MList* OperandValue(CMacroNode& operand, CMacroRuntimeContext& context)
 {
+    if (operand.Leaf() == CMacroNode::ELeaf::kVariable)
+        return VariableList(static_cast<CMacroVariableNode&>(operand), context);
     if (MList* list = operand.ValueInPlace(context))
         return list;
     CMacroValueStack& stack = context.Stack();
@@ -53,19 +60,56 @@ MList* OperandValue(CMacroNodePtr& operand, CMacroRuntimeContext& context)
     return OperandValue(*operand, context);
 }
 
+// A literal's one value, read at once: nothing writes into a literal's list.
+template <class TList, class T>
+const MList* LiteralValue(const TList* typed, const MList* list, T& value)
+{
+    if (!typed || typed->TList::Size() != 1)
+        return list;
+    value = typed->Elements().front();
+    return nullptr;
+}
+
 const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, std::int32_t& value)
 {
-    return node.EvaluateInt(context, value);
+    switch (node.Leaf()) {
+    case CMacroNode::ELeaf::kVariable:
+        return VariableList(static_cast<CMacroVariableNode&>(node), context);
+    case CMacroNode::ELeaf::kLiteral: {
+        auto& literal = static_cast<CMacroLiteralNode&>(node);
+        return LiteralValue(literal.Ints(), &literal.Value(), value);
+    }
+    default:
+        return node.EvaluateInt(context, value);
+    }
 }
 
 const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, double& value)
 {
-    return node.EvaluateReal(context, value);
+    switch (node.Leaf()) {
+    case CMacroNode::ELeaf::kVariable:
+        return VariableList(static_cast<CMacroVariableNode&>(node), context);
+    case CMacroNode::ELeaf::kLiteral: {
+        auto& literal = static_cast<CMacroLiteralNode&>(node);
+        return LiteralValue(literal.Reals(), &literal.Value(), value);
+    }
+    default:
+        return node.EvaluateReal(context, value);
+    }
 }
 
 const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, bool& value)
 {
-    return node.EvaluateBool(context, value);
+    switch (node.Leaf()) {
+    case CMacroNode::ELeaf::kVariable:
+        return VariableList(static_cast<CMacroVariableNode&>(node), context);
+    case CMacroNode::ELeaf::kLiteral: {
+        auto& literal = static_cast<CMacroLiteralNode&>(node);
+        return LiteralValue(literal.Bools(), &literal.Value(), value);
+    }
+    default:
+        return node.EvaluateBool(context, value);
+    }
 }
 
 // An operand read as the one value of a list of class TList. Singlet
@@ -137,7 +181,7 @@ MList* CMacroNode::ValueInPlace(CMacroRuntimeContext&)
 
 MList* CMacroVariableNode::ValueInPlace(CMacroRuntimeContext& context)
 {
-    return context.GetVariableList(m_symbol, m_bindingHint);
+    return VariableList(*this, context);
 }
 
 MList* CMacroLiteralNode::ValueInPlace(CMacroRuntimeContext&)
@@ -174,18 +218,6 @@ const MList* CMacroVariableNode::EvaluateBool(CMacroRuntimeContext& context, boo
 {
     return CMacroVariableNode::ValueInPlace(context);
 }
-
-namespace {
-// A literal's one value, read at once: nothing writes into a literal's list.
-template <class TList, class T>
-const MList* LiteralValue(const TList* typed, const MList* list, T& value)
-{
-    if (!typed || typed->TList::Size() != 1)
-        return list;
-    value = typed->Elements().front();
-    return nullptr;
-}
-}  // namespace
 
 const MList* CMacroLiteralNode::EvaluateInt(CMacroRuntimeContext&, std::int32_t& value)
 {
@@ -276,7 +308,7 @@ const MList* CMacroUnaryOperationNode::EvaluateInt(CMacroRuntimeContext& context
 {
     if (m_type.code != MACRO_TYPE_INT)
         return CMacroNode::EvaluateInt(context, value);
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     const CIntOperand operand(m_operand, context);
     value = IntOp(operand.Get());
     return nullptr;
@@ -286,7 +318,7 @@ const MList* CMacroUnaryOperationNode::EvaluateReal(CMacroRuntimeContext& contex
 {
     if (m_type.code != MACRO_TYPE_REAL)
         return CMacroNode::EvaluateReal(context, value);
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     const CRealOperand operand(m_operand, context);
     value = RealOp(operand.Get());
     return nullptr;
@@ -313,7 +345,7 @@ bool CMacroNotNode::Evaluate(CMacroRuntimeContext& context)
 
 const MList* CMacroNotNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     const CBoolOperand operand(m_operand, context);
     value = !operand.Get();
     return nullptr;
@@ -325,11 +357,11 @@ bool LogicalValue(CMacroOperands& operands, CMacroRuntimeContext& context, bool 
 {
     bool value = false;
     {
-        CMacroMarkScope left(context);
+        CMacroHeightScope left(context);
         value = CBoolOperand(operands.Left(), context).Get();
     }
     if (value == isAnd) {
-        CMacroMarkScope right(context);
+        CMacroHeightScope right(context);
         value = CBoolOperand(operands.Right(), context).Get();
     }
     return value;
@@ -377,7 +409,7 @@ bool CMacroBinaryConditionNode::Evaluate(CMacroRuntimeContext& context)
 
 const MList* CMacroBinaryConditionNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     switch (m_left->Type().code) {
     case MACRO_TYPE_BOOL: {
         const CBoolOperand a(m_left, context);
@@ -473,7 +505,7 @@ const MList* CMacroBinaryOperationNode::EvaluateInt(CMacroRuntimeContext& contex
 {
     if (m_type.code != MACRO_TYPE_INT)
         return CMacroNode::EvaluateInt(context, value);
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     const CIntOperand a(m_left, context);
     const CIntOperand b(m_right, context);
     const std::int32_t x = a.Get();
@@ -485,7 +517,7 @@ const MList* CMacroBinaryOperationNode::EvaluateReal(CMacroRuntimeContext& conte
 {
     if (m_type.code != MACRO_TYPE_REAL)
         return CMacroNode::EvaluateReal(context, value);
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     const CRealOperand a(m_left, context);
     const CRealOperand b(m_right, context);
     const double x = a.Get();
@@ -825,7 +857,7 @@ bool AssignScalar(MList* target, CMacroNode& value, CMacroRuntimeContext& contex
 // Assigning a list to itself keeps it: the list operations see the alias.
 bool CMacroAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     MList* target = OperandValue(m_target, context);
     if (!AssignScalar(target, *m_value, context))
         target->Assign(*OperandValue(m_value, context));
@@ -834,7 +866,7 @@ bool CMacroAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 
 bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     MList* target = OperandValue(Target(), context);
     const bool singlet = m_type.Has(MACRO_FLAG_SINGLET);
     // The target is read after the value ran, as its entry would be.
@@ -875,9 +907,9 @@ bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 
 bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     for (CMacroNodePtr& declarator : *m_declarators) {
-        CMacroMarkScope declaratorMark(context);
+        CMacroHeightScope declaratorMark(context);
         // A bare variable would only push its list: it needs nothing.
         if (dynamic_cast<CMacroAssignmentNode*>(declarator.get()))
             declarator->Evaluate(context);
@@ -887,13 +919,13 @@ bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
 
 bool CMacroBlockNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     for (auto& [name, symbol] : *m_scope)
         if (symbol.kind == MACRO_SYMBOL_LOCAL)
             context.DeclareLocal(&symbol);
     bool result = true;
     for (CMacroNodePtr& statement : *m_statements) {
-        CMacroMarkScope statementMark(context);
+        CMacroHeightScope statementMark(context);
         result = statement->Evaluate(context);
         if (!result)
             break;
@@ -903,7 +935,7 @@ bool CMacroBlockNode::Evaluate(CMacroRuntimeContext& context)
 
 bool CMacroIfNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     if (CBoolOperand(m_condition, context).Get())
         return m_then->Evaluate(context);
     if (m_else)
@@ -914,7 +946,7 @@ bool CMacroIfNode::Evaluate(CMacroRuntimeContext& context)
 namespace {
 bool ConditionHolds(CMacroNodePtr& condition, CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     return CBoolOperand(condition, context).Get();
 }
 }  // namespace
@@ -925,12 +957,12 @@ namespace {
 bool RunLoop(CMacroNodePtr& condition, CMacroNodePtr& body, CMacroRuntimeContext& context,
              bool testFirst)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     bool result = true;
     bool holds = !testFirst || ConditionHolds(condition, context);
     while (holds && result) {
         context.CheckCancelled();
-        CMacroMarkScope pass(context);
+        CMacroHeightScope pass(context);
         result = body->Evaluate(context);
         if (result)
             holds = ConditionHolds(condition, context);
@@ -992,7 +1024,7 @@ bool CMacroForNode::Evaluate(CMacroRuntimeContext& context)
         default:
             RaiseAtNode();
         }
-        CMacroMarkScope body(context);
+        CMacroHeightScope body(context);
         result = m_body->Evaluate(context);
     }
     return result;
