@@ -122,9 +122,6 @@ public:
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
     MList* ValueInPlace(CMacroRuntimeContext& context) override;
-    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
-    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
-    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
     // A symbol that has no kind yet becomes a variable of the type; one that
     // has a kind keeps it (the parser reports redefinitions).
     bool DeclareAsLocal(const CMacroType& type) override;
@@ -153,9 +150,6 @@ public:
     bool Evaluate(CMacroRuntimeContext& context) override;
     // Only read: no node writes into an operand it reads.
     MList* ValueInPlace(CMacroRuntimeContext& context) override;
-    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
-    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
-    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
 
     const MList& Value() const { return *m_value; }
     // The value list as the class operands read, null for another class.

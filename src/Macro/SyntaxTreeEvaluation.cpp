@@ -31,15 +31,15 @@ MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)
     return stack.Entry(stack.Base() + index).list;
 }
 
-// An operand's value list, inside the caller's mark: a variable's or a
-// literal's own list is read where it is, with no entry pushed and popped;
-// any other operand is evaluated and leaves its value on top of the stack.
-// The list is the one the entry would have held, so aliasing is as before.
 MList* VariableList(CMacroVariableNode& node, CMacroRuntimeContext& context)
 {
     return context.GetVariableList(node.Symbol(), node.BindingHint());
 }
 
+// An operand's value list, inside the caller's mark: a variable's or a
+// literal's own list is read where it is, with no entry pushed and popped;
+// any other operand is evaluated and leaves its value on top of the stack.
+// The list is the one the entry would have held, so aliasing is as before.
 MList* OperandValue(CMacroNode& operand, CMacroRuntimeContext& context)
 {
     if (operand.Leaf() == CMacroNode::ELeaf::kVariable)
@@ -70,45 +70,50 @@ const MList* LiteralValue(const TList* typed, const MList* list, T& value)
     return nullptr;
 }
 
-const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, std::int32_t& value)
+const IntList* LiteralList(const CMacroLiteralNode& literal, std::int32_t)
 {
-    switch (node.Leaf()) {
-    case CMacroNode::ELeaf::kVariable:
-        return VariableList(static_cast<CMacroVariableNode&>(node), context);
-    case CMacroNode::ELeaf::kLiteral: {
-        auto& literal = static_cast<CMacroLiteralNode&>(node);
-        return LiteralValue(literal.Ints(), &literal.Value(), value);
-    }
-    default:
-        return node.EvaluateInt(context, value);
-    }
+    return literal.Ints();
 }
 
-const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, double& value)
+const RealList* LiteralList(const CMacroLiteralNode& literal, double)
 {
-    switch (node.Leaf()) {
-    case CMacroNode::ELeaf::kVariable:
-        return VariableList(static_cast<CMacroVariableNode&>(node), context);
-    case CMacroNode::ELeaf::kLiteral: {
-        auto& literal = static_cast<CMacroLiteralNode&>(node);
-        return LiteralValue(literal.Reals(), &literal.Value(), value);
-    }
-    default:
-        return node.EvaluateReal(context, value);
-    }
+    return literal.Reals();
 }
 
-const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, bool& value)
+const BoolList* LiteralList(const CMacroLiteralNode& literal, bool)
+{
+    return literal.Bools();
+}
+
+const MList* EvaluateNode(CMacroNode& node, CMacroRuntimeContext& context, std::int32_t& value)
+{
+    return node.EvaluateInt(context, value);
+}
+
+const MList* EvaluateNode(CMacroNode& node, CMacroRuntimeContext& context, double& value)
+{
+    return node.EvaluateReal(context, value);
+}
+
+const MList* EvaluateNode(CMacroNode& node, CMacroRuntimeContext& context, bool& value)
+{
+    return node.EvaluateBool(context, value);
+}
+
+// The node as an operand read as one T (see CMacroNode::EvaluateInt); the
+// leaves, the most frequent operands, without a virtual call.
+template <class T>
+const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, T& value)
 {
     switch (node.Leaf()) {
     case CMacroNode::ELeaf::kVariable:
         return VariableList(static_cast<CMacroVariableNode&>(node), context);
     case CMacroNode::ELeaf::kLiteral: {
         auto& literal = static_cast<CMacroLiteralNode&>(node);
-        return LiteralValue(literal.Bools(), &literal.Value(), value);
+        return LiteralValue(LiteralList(literal, T{}), &literal.Value(), value);
     }
     default:
-        return node.EvaluateBool(context, value);
+        return EvaluateNode(node, context, value);
     }
 }
 
@@ -202,36 +207,6 @@ const MList* CMacroNode::EvaluateReal(CMacroRuntimeContext& context, double&)
 const MList* CMacroNode::EvaluateBool(CMacroRuntimeContext& context, bool&)
 {
     return OperandValue(*this, context);
-}
-
-const MList* CMacroVariableNode::EvaluateInt(CMacroRuntimeContext& context, std::int32_t&)
-{
-    return CMacroVariableNode::ValueInPlace(context);
-}
-
-const MList* CMacroVariableNode::EvaluateReal(CMacroRuntimeContext& context, double&)
-{
-    return CMacroVariableNode::ValueInPlace(context);
-}
-
-const MList* CMacroVariableNode::EvaluateBool(CMacroRuntimeContext& context, bool&)
-{
-    return CMacroVariableNode::ValueInPlace(context);
-}
-
-const MList* CMacroLiteralNode::EvaluateInt(CMacroRuntimeContext&, std::int32_t& value)
-{
-    return LiteralValue(m_ints, m_value.get(), value);
-}
-
-const MList* CMacroLiteralNode::EvaluateReal(CMacroRuntimeContext&, double& value)
-{
-    return LiteralValue(m_reals, m_value.get(), value);
-}
-
-const MList* CMacroLiteralNode::EvaluateBool(CMacroRuntimeContext&, bool& value)
-{
-    return LiteralValue(m_bools, m_value.get(), value);
 }
 
 bool CMacroVariableNode::Evaluate(CMacroRuntimeContext& context)
@@ -690,6 +665,19 @@ template <class T> bool ConvertValue(double v, T& out)
     }
 }
 
+// The operand read as one TSource and converted to T when its node made the
+// value itself; otherwise the list that holds it.
+template <class TSource, class T>
+const MList* ConvertedOperand(CMacroNode& operand, CMacroRuntimeContext& context, bool& converted,
+                              T& value)
+{
+    TSource v{};
+    const MList* source = EvaluateAs(operand, context, v);
+    if (!source)
+        converted = ConvertValue(v, value);
+    return source;
+}
+
 // The one element of a list of class TList converted to T, when the list
 // is of that class and holds one element.
 template <class TList, class T> bool ConvertSingle(const MList* list, bool& converted, T& out)
@@ -712,27 +700,15 @@ const MList* CMacroConversionNode::EvaluateConverted(CMacroRuntimeContext& conte
     const MList* source = nullptr;
     bool converted = true;
     switch (m_operand->Type().code) {
-    case MACRO_TYPE_BOOL: {
-        bool v = false;
-        source = m_operand->EvaluateBool(context, v);
-        if (!source)
-            converted = ConvertValue(v, value);
+    case MACRO_TYPE_BOOL:
+        source = ConvertedOperand<bool>(*m_operand, context, converted, value);
         break;
-    }
-    case MACRO_TYPE_INT: {
-        std::int32_t v = 0;
-        source = m_operand->EvaluateInt(context, v);
-        if (!source)
-            converted = ConvertValue(v, value);
+    case MACRO_TYPE_INT:
+        source = ConvertedOperand<std::int32_t>(*m_operand, context, converted, value);
         break;
-    }
-    case MACRO_TYPE_REAL: {
-        double v = 0;
-        source = m_operand->EvaluateReal(context, v);
-        if (!source)
-            converted = ConvertValue(v, value);
+    case MACRO_TYPE_REAL:
+        source = ConvertedOperand<double>(*m_operand, context, converted, value);
         break;
-    }
     default:
         source = OperandValue(m_operand, context);
     }
