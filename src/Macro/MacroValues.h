@@ -7,10 +7,23 @@
 // The list as class TList, or null when it is none. Operands are lists of
 // exactly their class, so comparing the class answers at once; only a list
 // of a class derived from TList takes the cast that walks the class tree.
+template <class TList> const TList* DerivedList(const MList* list);
+
 template <class TList> const TList* ExactList(const MList* list)
 {
     if (!list)
         return nullptr;
+    // Within the library the class has one type_info object, so comparing
+    // addresses answers without reading the names.
+    const std::type_info& type = typeid(*list);
+    if (&type == &typeid(TList))
+        return static_cast<const TList*>(list);
+    return DerivedList<TList>(list);
+}
+
+// The slow road of ExactList, kept out of line so that the hot one inlines.
+template <class TList> [[gnu::noinline]] const TList* DerivedList(const MList* list)
+{
     if (typeid(*list) == typeid(TList))
         return static_cast<const TList*>(list);
     return dynamic_cast<const TList*>(list);

@@ -253,6 +253,9 @@ void CMacroRuntimeContext::Invoke(CMacroFunction& function)
             m_stack.PushList(copy, true);
             copy->Assign(*argument);
         }
+        // The entry names its parameter, as a local's does, so that the
+        // variable nodes find it without a scan.
+        m_stack.Entry(m_stack.EntryCount() - 1).symbol = parameter;
         CurrentFrame().push_back({parameter, m_stack.EntryCount() - 1});
     }
     function.Execute(*this);
@@ -297,10 +300,14 @@ MList* CMacroRuntimeContext::FindGlobal(const CString& name) const
 
 void CMacroRuntimeContext::PushFrame()
 {
-    if (m_frameCount == m_frames.size())
+    if (m_frameCount == m_frames.size()) {
         m_frames.emplace_back();
-    else
+        m_frameStarts.push_back(0);
+    } else {
         m_frames[m_frameCount].clear();
+    }
+    m_frameStart = m_stack.EntryCount();
+    m_frameStarts[m_frameCount] = m_frameStart;
     ++m_frameCount;
 }
 
@@ -308,11 +315,13 @@ void CMacroRuntimeContext::PopFrame()
 {
     if (m_frameCount > 1)
         --m_frameCount;
+    m_frameStart = m_frameStarts[m_frameCount - 1];
 }
 
 void CMacroRuntimeContext::ReleaseResources()
 {
     m_frameCount = 1;
+    m_frameStart = 0;
     m_frames.front().clear();
     m_stack.Recycle(0, m_stack.EntryCount());
     m_stack.SetBase(0);

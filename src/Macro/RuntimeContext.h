@@ -146,6 +146,23 @@ public:
                 }
         return GetUnboundVariableList(symbol);
     }
+    // The same two for the nodes that name a variable, each with a hint of
+    // its own: the entry that held the variable the last time.
+    MList* GetVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
+    {
+        if (const CMacroStackEntry* entry = FindBinding(symbol, hint))
+            return entry->list;
+        return GetUnboundVariableList(symbol);
+    }
+    MList* GetVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint, bool& constant)
+    {
+        if (const CMacroStackEntry* entry = FindBinding(symbol, hint)) {
+            constant = entry->constant;
+            return entry->list;
+        }
+        constant = false;
+        return GetUnboundVariableList(symbol);
+    }
     MList* GetGlobalList(std::int32_t id);
     // The list of the run's global variable of that name, or null.
     MList* FindGlobal(const CString& name) const;
@@ -231,6 +248,29 @@ private:
     };
 
     CMacroFrame& CurrentFrame() { return m_frames[m_frameCount - 1]; }
+    // The entry bound to a local or parameter in the current frame, or null.
+    // An entry that names its symbol is bound to it from its push to its
+    // pop, and a symbol is bound at most once in a frame: a block declares
+    // its locals once per entry, and only a call, with a frame of its own,
+    // can enter a block again while it runs. So an entry of the current
+    // frame that names the symbol is the binding a scan would find.
+    const CMacroStackEntry* FindBinding(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
+    {
+        if (symbol->kind != MACRO_SYMBOL_LOCAL && symbol->kind != MACRO_SYMBOL_PARAMETER)
+            return nullptr;
+        const std::int64_t at = hint.load(std::memory_order_relaxed);
+        if (at >= m_frameStart && at < m_stack.EntryCount()) {
+            const CMacroStackEntry& entry = m_stack.Entry(at);
+            if (entry.symbol == symbol)
+                return &entry;
+        }
+        for (const SBinding& binding : CurrentFrame())
+            if (binding.symbol == symbol) {
+                hint.store(binding.index, std::memory_order_relaxed);
+                return &m_stack.Entry(binding.index);
+            }
+        return nullptr;
+    }
     // Globals, and the error of a variable without storage.
     MList* GetUnboundVariableList(CMacroSymbol* symbol);
     [[noreturn]] static void ThrowCancelled();
@@ -244,6 +284,10 @@ private:
     // current; those past it keep their storage for the next calls.
     std::vector<CMacroFrame> m_frames;
     std::size_t m_frameCount = 1;
+    // The entry count when each frame was pushed, and the current frame's:
+    // every entry from there up belongs to the running activation.
+    std::vector<std::int64_t> m_frameStarts{0};
+    std::int64_t m_frameStart = 0;
     CMacroValueStack m_stack;
     std::map<CString, std::int32_t> m_globalIds;
     CGlobalListStore m_globals;
@@ -278,6 +322,31 @@ private:
     CMacroRuntimeContext& m_context;
     std::int64_t m_height;     // entry count when the mark was pushed
     std::int64_t m_savedBase;  // the base before the mark
+};
+
+// The mark of a statement or of a node that reads its operands from where
+// they are, not at base + i: the entries pushed inside it go when it closes,
+// with their bindings, but the base is left alone. Only the nodes that read
+// operands by their place, and the calls, need the base moved, and they
+// push full marks of their own first.
+class CMacroHeightScope
+{
+public:
+    explicit CMacroHeightScope(CMacroRuntimeContext& context)
+        : m_context(context), m_height(context.Stack().EntryCount())
+    {
+    }
+    ~CMacroHeightScope()
+    {
+        if (m_context.Stack().EntryCount() > m_height)
+            m_context.CloseBlock(m_height, m_context.Stack().Base());
+    }
+    CMacroHeightScope(const CMacroHeightScope&) = delete;
+    CMacroHeightScope& operator=(const CMacroHeightScope&) = delete;
+
+private:
+    CMacroRuntimeContext& m_context;
+    std::int64_t m_height;  // entry count when the scope opened
 };
 
 // Whether the list is of the class that holds values of the type code.

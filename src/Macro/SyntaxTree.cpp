@@ -6,6 +6,7 @@
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroMessages.h"
+#include "Macro/MacroValues.h"
 
 namespace {
 constexpr CMacroType kConstantSingletBool{MACRO_FLAG_CONST | MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
@@ -115,6 +116,7 @@ void CNodeList::Append(CMacroNodePtr node)
 CMacroVariableNode::CMacroVariableNode(CMacroSymbol* symbol) : m_symbol(symbol)
 {
     m_type = symbol->type;
+    m_leaf = ELeaf::kVariable;
 }
 
 bool CMacroVariableNode::DeclareAsLocal(const CMacroType& type)
@@ -137,9 +139,12 @@ bool CMacroVariableNode::Declare(std::int32_t kind, const CMacroType& type)
     return true;
 }
 
-CMacroLiteralNode::CMacroLiteralNode(std::unique_ptr<MList> value) : m_value(std::move(value))
+CMacroLiteralNode::CMacroLiteralNode(std::unique_ptr<MList> value)
+    : m_value(std::move(value)), m_ints(ExactList<IntList>(m_value.get())),
+      m_reals(ExactList<RealList>(m_value.get())), m_bools(ExactList<BoolList>(m_value.get()))
 {
     m_type = {MACRO_FLAG_CONST | MACRO_FLAG_SINGLET, m_value->Kind()};
+    m_leaf = ELeaf::kLiteral;
 }
 
 CMacroLiteralNode::~CMacroLiteralNode() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,8 +11,11 @@
 #include "Platform/CString.h"
 
 class CMacroEnvironment;
+class BoolList;
 class CMacroRuntimeContext;
+class IntList;
 class MList;
+class RealList;
 
 // Syntax-tree nodes of the macro language. The parser builds them bottom-up and
 // stamps each with its source name and line; every child is owned by its
@@ -39,6 +43,17 @@ public:
     // (a variable's, a literal's), to be read or written in place with no
     // stack entry; null for the nodes that compute their value.
     virtual MList* ValueInPlace(CMacroRuntimeContext& context);
+    // The node evaluated as an operand that is read as one int, real or
+    // bool. Null when the node made that one value itself, straight into
+    // value, with no result list (arithmetic, comparisons, logic, a
+    // conversion of one value); otherwise the list that holds the value: a
+    // variable's or a literal's own, or the node's entry pushed on top of
+    // the stack inside the caller's mark. A list is read when the caller reads
+    // its operands, after the later operands ran, as an entry on the stack
+    // would be.
+    virtual const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value);
+    virtual const MList* EvaluateReal(CMacroRuntimeContext& context, double& value);
+    virtual const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value);
 
     // Replaces operand by a conversion to target where the language converts
     // implicitly, reporting at this node's location what cannot be converted.
@@ -46,6 +61,16 @@ public:
                         const CMacroType& target);
     // An error line at this node's location.
     void ReportError(CMacroEnvironment& environment, const CString& text) const;
+
+    // The two leaves, told apart without a virtual call by the readers of
+    // operands, which meet them on every operand.
+    enum class ELeaf : std::uint8_t
+    {
+        kNone,
+        kVariable,
+        kLiteral,
+    };
+    ELeaf Leaf() const { return m_leaf; }
 
     const CMacroType& Type() const { return m_type; }
     void SetType(const CMacroType& type) { m_type = type; }
@@ -62,6 +87,7 @@ protected:
     CMacroType m_type;  // unset ({0; 0}) for statements
     const char* m_sourceName = nullptr;
     std::int32_t m_sourceLine = 0;
+    ELeaf m_leaf = ELeaf::kNone;
 };
 
 using CMacroNodePtr = std::unique_ptr<CMacroNode>;
@@ -102,11 +128,16 @@ public:
     bool DeclareAsGlobal(const CMacroType& type) override;
 
     CMacroSymbol* Symbol() const { return m_symbol; }
+    std::atomic<std::int64_t>& BindingHint() { return m_bindingHint; }
 
 private:
     bool Declare(std::int32_t kind, const CMacroType& type);
 
     CMacroSymbol* m_symbol;
+    // The stack entry that held the variable when last found: only a hint,
+    // checked before use. Atomic so that runs on other threads may share the
+    // tree.
+    std::atomic<std::int64_t> m_bindingHint{-1};
 };
 
 // literal: a constant int, real, string or bool held as a list of one value.
@@ -121,9 +152,16 @@ public:
     MList* ValueInPlace(CMacroRuntimeContext& context) override;
 
     const MList& Value() const { return *m_value; }
+    // The value list as the class operands read, null for another class.
+    const IntList* Ints() const { return m_ints; }
+    const RealList* Reals() const { return m_reals; }
+    const BoolList* Bools() const { return m_bools; }
 
 private:
     std::unique_ptr<MList> m_value;
+    const IntList* m_ints = nullptr;
+    const RealList* m_reals = nullptr;
+    const BoolList* m_bools = nullptr;
 };
 
 // list_open list_items "]": a list literal of one element type.
@@ -195,6 +233,8 @@ public:
     explicit CMacroUnaryOperationNode(CMacroNodePtr operand);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
+    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
+    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     virtual double RealOp(double a) const = 0;
     virtual std::int32_t IntOp(std::int32_t a) const = 0;
 };
@@ -215,6 +255,7 @@ public:
     explicit CMacroNotNode(CMacroNodePtr operand);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
 };
 
 // expression op expression, for the arithmetic operators.
@@ -223,6 +264,8 @@ class CMacroBinaryOperationNode : public CMacroNode, public CMacroOperands
 public:
     CMacroBinaryOperationNode(CMacroNodePtr left, CMacroNodePtr right);
     bool Evaluate(CMacroRuntimeContext& context) override;
+    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
+    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
 
     // The operator on values of each code; an operator a code lacks raises
     // the run-time error at the node.
@@ -321,6 +364,7 @@ public:
     CMacroBinaryConditionNode(CMacroNodePtr left, CMacroNodePtr right);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
 
     // Whether the comparison holds for operands whose order is given as the
     // sign of order (a before b: negative). Points and entities have no order
@@ -387,6 +431,7 @@ public:
     CMacroAndNode(CMacroNodePtr left, CMacroNodePtr right);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
 };
 
 // expression "||" expression
@@ -396,6 +441,7 @@ public:
     CMacroOrNode(CMacroNodePtr left, CMacroNodePtr right);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
 };
 
 // expression "?" expression ":" expression
@@ -426,11 +472,20 @@ public:
     CMacroConversionNode(CMacroNodePtr operand, const CMacroType& target);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
+    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
+    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
     bool DeclareAsLocal(const CMacroType& type) override;
     bool DeclareAsGlobal(const CMacroType& type) override;
     const CMacroType& Target() const { return m_target; }
 
 private:
+    // The operand's one value converted now, or its converted list pushed.
+    template <class T> const MList* EvaluateConverted(CMacroRuntimeContext& context, T& value);
+    // Converts every element of source into result; raises at the node for
+    // a pair of classes it does not convert.
+    void ConvertInto(const MList* source, MList* result) const;
+
     CMacroType m_target;
 };
 

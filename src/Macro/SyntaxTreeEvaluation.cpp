@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
@@ -13,11 +14,6 @@
 
 namespace {
 using Point = Cxyz<double>;
-
-bool BoolValue(const MList* list)
-{
-    return SingleValue<BoolList>(list);
-}
 
 std::int32_t IntValue(const MList* list)
 {
@@ -35,22 +31,113 @@ MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)
     return stack.Entry(stack.Base() + index).list;
 }
 
+MList* VariableList(CMacroVariableNode& node, CMacroRuntimeContext& context)
+{
+    return context.GetVariableList(node.Symbol(), node.BindingHint());
+}
+
 // An operand's value list, inside the caller's mark: a variable's or a
 // literal's own list is read where it is, with no entry pushed and popped;
 // any other operand is evaluated and leaves its value on top of the stack.
 // The list is the one the entry would have held, so aliasing is as before.
-MList* OperandValue(CMacroNodePtr& operand, CMacroRuntimeContext& context)
+MList* OperandValue(CMacroNode& operand, CMacroRuntimeContext& context)
 {
-    if (MList* list = operand->ValueInPlace(context))
+    if (operand.Leaf() == CMacroNode::ELeaf::kVariable)
+        return VariableList(static_cast<CMacroVariableNode&>(operand), context);
+    if (MList* list = operand.ValueInPlace(context))
         return list;
     CMacroValueStack& stack = context.Stack();
     const std::int64_t before = stack.EntryCount();
-    operand->Evaluate(context);
+    operand.Evaluate(context);
     // A value that left no entry (a void call the check let through) has none.
     if (stack.EntryCount() == before)
-        ThrowMacroRuntimeException(operand->SourceName(), operand->SourceLine());
+        ThrowMacroRuntimeException(operand.SourceName(), operand.SourceLine());
     return stack.Entry(stack.EntryCount() - 1).list;
 }
+
+MList* OperandValue(CMacroNodePtr& operand, CMacroRuntimeContext& context)
+{
+    return OperandValue(*operand, context);
+}
+
+// A literal's one value, read at once: nothing writes into a literal's list.
+template <class TList, class T>
+const MList* LiteralValue(const TList* typed, const MList* list, T& value)
+{
+    if (!typed || typed->TList::Size() != 1)
+        return list;
+    value = typed->Elements().front();
+    return nullptr;
+}
+
+const IntList* LiteralList(const CMacroLiteralNode& literal, std::int32_t)
+{
+    return literal.Ints();
+}
+
+const RealList* LiteralList(const CMacroLiteralNode& literal, double)
+{
+    return literal.Reals();
+}
+
+const BoolList* LiteralList(const CMacroLiteralNode& literal, bool)
+{
+    return literal.Bools();
+}
+
+const MList* EvaluateNode(CMacroNode& node, CMacroRuntimeContext& context, std::int32_t& value)
+{
+    return node.EvaluateInt(context, value);
+}
+
+const MList* EvaluateNode(CMacroNode& node, CMacroRuntimeContext& context, double& value)
+{
+    return node.EvaluateReal(context, value);
+}
+
+const MList* EvaluateNode(CMacroNode& node, CMacroRuntimeContext& context, bool& value)
+{
+    return node.EvaluateBool(context, value);
+}
+
+// The node as an operand read as one T (see CMacroNode::EvaluateInt); the
+// leaves, the most frequent operands, without a virtual call.
+template <class T>
+const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, T& value)
+{
+    switch (node.Leaf()) {
+    case CMacroNode::ELeaf::kVariable:
+        return VariableList(static_cast<CMacroVariableNode&>(node), context);
+    case CMacroNode::ELeaf::kLiteral: {
+        auto& literal = static_cast<CMacroLiteralNode&>(node);
+        return LiteralValue(LiteralList(literal, T{}), &literal.Value(), value);
+    }
+    default:
+        return EvaluateNode(node, context, value);
+    }
+}
+
+// An operand read as the one value of a list of class TList. Singlet
+// arithmetic and conditions pass numbers, not lists, between their nodes:
+// a value its node made itself is kept as it is, and a list that holds it
+// is read only by Get, once every operand of the reader has run.
+template <class TList, class T> class CScalarOperand
+{
+public:
+    CScalarOperand(CMacroNodePtr& operand, CMacroRuntimeContext& context)
+    {
+        m_list = EvaluateAs(*operand, context, m_value);
+    }
+    T Get() const { return m_list ? SingleValue<TList>(m_list) : m_value; }
+
+private:
+    T m_value{};
+    const MList* m_list = nullptr;
+};
+
+using CIntOperand = CScalarOperand<IntList, std::int32_t>;
+using CRealOperand = CScalarOperand<RealList, double>;
+using CBoolOperand = CScalarOperand<BoolList, bool>;
 
 // Ints wrap around on overflow: the arithmetic is done unsigned.
 std::int32_t Wrap(std::uint32_t value)
@@ -99,7 +186,7 @@ MList* CMacroNode::ValueInPlace(CMacroRuntimeContext&)
 
 MList* CMacroVariableNode::ValueInPlace(CMacroRuntimeContext& context)
 {
-    return context.GetVariableList(m_symbol);
+    return VariableList(*this, context);
 }
 
 MList* CMacroLiteralNode::ValueInPlace(CMacroRuntimeContext&)
@@ -107,10 +194,25 @@ MList* CMacroLiteralNode::ValueInPlace(CMacroRuntimeContext&)
     return m_value.get();
 }
 
+const MList* CMacroNode::EvaluateInt(CMacroRuntimeContext& context, std::int32_t&)
+{
+    return OperandValue(*this, context);
+}
+
+const MList* CMacroNode::EvaluateReal(CMacroRuntimeContext& context, double&)
+{
+    return OperandValue(*this, context);
+}
+
+const MList* CMacroNode::EvaluateBool(CMacroRuntimeContext& context, bool&)
+{
+    return OperandValue(*this, context);
+}
+
 bool CMacroVariableNode::Evaluate(CMacroRuntimeContext& context)
 {
     bool constant = false;
-    MList* list = context.GetVariableList(m_symbol, constant);
+    MList* list = context.GetVariableList(m_symbol, m_bindingHint, constant);
     if (constant)
         context.Stack().PushConstant(list);
     else
@@ -154,19 +256,47 @@ bool CMacroFunctionCallNode::Evaluate(CMacroRuntimeContext& context)
 bool CMacroUnaryOperationNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
-    CMacroMarkScope mark(context);
-    const MList* operand = OperandValue(m_operand, context);
     switch (m_type.code) {
-    case MACRO_TYPE_INT:
-        SetSingleValue<IntList>(result, IntOp(IntValue(operand)));
+    case MACRO_TYPE_INT: {
+        std::int32_t value = 0;
+        CMacroUnaryOperationNode::EvaluateInt(context, value);
+        SetSingleValue<IntList>(result, value);
         break;
-    case MACRO_TYPE_REAL:
-        SetSingleValue<RealList>(result, RealOp(RealValue(operand)));
+    }
+    case MACRO_TYPE_REAL: {
+        double value = 0;
+        CMacroUnaryOperationNode::EvaluateReal(context, value);
+        SetSingleValue<RealList>(result, value);
         break;
-    default:
+    }
+    default: {
+        CMacroMarkScope mark(context);
+        OperandValue(m_operand, context);
         RaiseAtNode();
     }
+    }
     return true;
+}
+
+const MList* CMacroUnaryOperationNode::EvaluateInt(CMacroRuntimeContext& context,
+                                                   std::int32_t& value)
+{
+    if (m_type.code != MACRO_TYPE_INT)
+        return CMacroNode::EvaluateInt(context, value);
+    CMacroHeightScope mark(context);
+    const CIntOperand operand(m_operand, context);
+    value = IntOp(operand.Get());
+    return nullptr;
+}
+
+const MList* CMacroUnaryOperationNode::EvaluateReal(CMacroRuntimeContext& context, double& value)
+{
+    if (m_type.code != MACRO_TYPE_REAL)
+        return CMacroNode::EvaluateReal(context, value);
+    CMacroHeightScope mark(context);
+    const CRealOperand operand(m_operand, context);
+    value = RealOp(operand.Get());
+    return nullptr;
 }
 
 double CMacroMinusNode::RealOp(double a) const
@@ -182,28 +312,41 @@ std::int32_t CMacroMinusNode::IntOp(std::int32_t a) const
 bool CMacroNotNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
-    CMacroMarkScope mark(context);
-    SetSingleValue<BoolList>(result, !BoolValue(OperandValue(m_operand, context)));
+    bool value = false;
+    CMacroNotNode::EvaluateBool(context, value);
+    SetSingleValue<BoolList>(result, value);
     return true;
+}
+
+const MList* CMacroNotNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    CMacroHeightScope mark(context);
+    const CBoolOperand operand(m_operand, context);
+    value = !operand.Get();
+    return nullptr;
 }
 
 namespace {
 // And and or: the right operand runs only when the left does not decide.
+bool LogicalValue(CMacroOperands& operands, CMacroRuntimeContext& context, bool isAnd)
+{
+    bool value = false;
+    {
+        CMacroHeightScope left(context);
+        value = CBoolOperand(operands.Left(), context).Get();
+    }
+    if (value == isAnd) {
+        CMacroHeightScope right(context);
+        value = CBoolOperand(operands.Right(), context).Get();
+    }
+    return value;
+}
+
 bool EvaluateLogical(CMacroNode& node, CMacroOperands& operands, CMacroRuntimeContext& context,
                      bool isAnd)
 {
     MList* result = PushResult(context, node.Type(), node);
-    CMacroMarkScope mark(context);
-    bool value = false;
-    {
-        CMacroMarkScope left(context);
-        value = BoolValue(OperandValue(operands.Left(), context));
-    }
-    if (value == isAnd) {
-        CMacroMarkScope right(context);
-        value = BoolValue(OperandValue(operands.Right(), context));
-    }
-    SetSingleValue<BoolList>(result, value);
+    SetSingleValue<BoolList>(result, LogicalValue(operands, context, isAnd));
     return true;
 }
 }  // namespace
@@ -213,35 +356,69 @@ bool CMacroAndNode::Evaluate(CMacroRuntimeContext& context)
     return EvaluateLogical(*this, *this, context, true);
 }
 
+const MList* CMacroAndNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    value = LogicalValue(*this, context, true);
+    return nullptr;
+}
+
 bool CMacroOrNode::Evaluate(CMacroRuntimeContext& context)
 {
     return EvaluateLogical(*this, *this, context, false);
 }
 
+const MList* CMacroOrNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    value = LogicalValue(*this, context, false);
+    return nullptr;
+}
+
 bool CMacroBinaryConditionNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
-    CMacroMarkScope mark(context);
+    bool holds = false;
+    CMacroBinaryConditionNode::EvaluateBool(context, holds);
+    SetSingleValue<BoolList>(result, holds);
+    return true;
+}
+
+const MList* CMacroBinaryConditionNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    CMacroHeightScope mark(context);
+    switch (m_left->Type().code) {
+    case MACRO_TYPE_BOOL: {
+        const CBoolOperand a(m_left, context);
+        const CBoolOperand b(m_right, context);
+        const int x = a.Get();
+        value = Holds(Order(x, static_cast<int>(b.Get())));
+        return nullptr;
+    }
+    case MACRO_TYPE_INT: {
+        const CIntOperand a(m_left, context);
+        const CIntOperand b(m_right, context);
+        const std::int32_t x = a.Get();
+        value = Holds(Order(x, b.Get()));
+        return nullptr;
+    }
+    case MACRO_TYPE_REAL: {
+        const CRealOperand a(m_left, context);
+        const CRealOperand b(m_right, context);
+        // Exact, and a NaN is unordered: only != holds.
+        const double x = a.Get();
+        const double y = b.Get();
+        if (std::isnan(x) || std::isnan(y))
+            value = IsEquality() && Holds(1);
+        else
+            value = Holds(Order(x, y));
+        return nullptr;
+    }
+    default:
+        break;
+    }
     const MList* a = OperandValue(m_left, context);
     const MList* b = OperandValue(m_right, context);
     bool holds = false;
     switch (m_left->Type().code) {
-    case MACRO_TYPE_BOOL:
-        holds = Holds(Order<int>(BoolValue(a), BoolValue(b)));
-        break;
-    case MACRO_TYPE_INT:
-        holds = Holds(Order(IntValue(a), IntValue(b)));
-        break;
-    case MACRO_TYPE_REAL: {
-        // Exact, and a NaN is unordered: only != holds.
-        const double x = RealValue(a);
-        const double y = RealValue(b);
-        if (std::isnan(x) || std::isnan(y))
-            holds = IsEquality() && Holds(1);
-        else
-            holds = Holds(Order(x, y));
-        break;
-    }
     case MACRO_TYPE_ENTITY:
         holds = Holds(Order(SingleValue<EntityList>(a), SingleValue<EntityList>(b)));
         break;
@@ -257,23 +434,29 @@ bool CMacroBinaryConditionNode::Evaluate(CMacroRuntimeContext& context)
     default:
         RaiseAtNode();
     }
-    SetSingleValue<BoolList>(result, holds);
-    return true;
+    value = holds;
+    return nullptr;
 }
 
 bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
+    if (m_type.code == MACRO_TYPE_INT) {
+        std::int32_t value = 0;
+        CMacroBinaryOperationNode::EvaluateInt(context, value);
+        SetSingleValue<IntList>(result, value);
+        return true;
+    }
+    if (m_type.code == MACRO_TYPE_REAL) {
+        double value = 0;
+        CMacroBinaryOperationNode::EvaluateReal(context, value);
+        SetSingleValue<RealList>(result, value);
+        return true;
+    }
     CMacroMarkScope mark(context);
     const MList* a = OperandValue(m_left, context);
     const MList* b = OperandValue(m_right, context);
     switch (m_type.code) {
-    case MACRO_TYPE_INT:
-        SetSingleValue<IntList>(result, IntOp(IntValue(a), IntValue(b)));
-        break;
-    case MACRO_TYPE_REAL:
-        SetSingleValue<RealList>(result, RealOp(RealValue(a), RealValue(b)));
-        break;
     case MACRO_TYPE_STRING:
         SetSingleValue<StringList>(
             result, StringOp(SingleValue<StringList>(a), SingleValue<StringList>(b)));
@@ -290,6 +473,31 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
         RaiseAtNode();
     }
     return true;
+}
+
+const MList* CMacroBinaryOperationNode::EvaluateInt(CMacroRuntimeContext& context,
+                                                    std::int32_t& value)
+{
+    if (m_type.code != MACRO_TYPE_INT)
+        return CMacroNode::EvaluateInt(context, value);
+    CMacroHeightScope mark(context);
+    const CIntOperand a(m_left, context);
+    const CIntOperand b(m_right, context);
+    const std::int32_t x = a.Get();
+    value = IntOp(x, b.Get());
+    return nullptr;
+}
+
+const MList* CMacroBinaryOperationNode::EvaluateReal(CMacroRuntimeContext& context, double& value)
+{
+    if (m_type.code != MACRO_TYPE_REAL)
+        return CMacroNode::EvaluateReal(context, value);
+    CMacroHeightScope mark(context);
+    const CRealOperand a(m_left, context);
+    const CRealOperand b(m_right, context);
+    const double x = a.Get();
+    value = RealOp(x, b.Get());
+    return nullptr;
 }
 
 Point CMacroBinaryOperationNode::PointScalarOp(const Point&, double) const
@@ -397,7 +605,7 @@ bool CMacroConditionalNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
     CMacroMarkScope mark(context);
-    CMacroNodePtr& chosen = BoolValue(OperandValue(m_condition, context)) ? m_then : m_else;
+    CMacroNodePtr& chosen = CBoolOperand(m_condition, context).Get() ? m_then : m_else;
     result->Unite(*OperandValue(chosen, context));
     return true;
 }
@@ -421,7 +629,130 @@ bool CMacroConversionNode::Evaluate(CMacroRuntimeContext& context)
     stack.PushList(result, true);
     CMacroMarkScope mark(context);
     m_operand->Evaluate(context);
-    const MList* source = StackOperand(context, 0);
+    ConvertInto(StackOperand(context, 0), result);
+    return true;
+}
+
+namespace {
+// The value converted to T as the element table of conversions has it;
+// false for a real that has no int value.
+template <class T> bool ConvertValue(bool v, T& out)
+{
+    out = static_cast<T>(v ? 1 : 0);
+    return true;
+}
+
+template <class T> bool ConvertValue(std::int32_t v, T& out)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        out = v != 0;
+    else
+        out = static_cast<T>(v);
+    return true;
+}
+
+// NaN compares unequal to 0.0 but converts to false.
+template <class T> bool ConvertValue(double v, T& out)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        out = v != 0.0 && !std::isnan(v);
+        return true;
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        return RealToInt(v, out);
+    } else {
+        out = v;
+        return true;
+    }
+}
+
+// The operand read as one TSource and converted to T when its node made the
+// value itself; otherwise the list that holds it.
+template <class TSource, class T>
+const MList* ConvertedOperand(CMacroNode& operand, CMacroRuntimeContext& context, bool& converted,
+                              T& value)
+{
+    TSource v{};
+    const MList* source = EvaluateAs(operand, context, v);
+    if (!source)
+        converted = ConvertValue(v, value);
+    return source;
+}
+
+// The one element of a list of class TList converted to T, when the list
+// is of that class and holds one element.
+template <class TList, class T> bool ConvertSingle(const MList* list, bool& converted, T& out)
+{
+    const TList* typed = ExactList<TList>(list);
+    if (!typed)
+        return false;
+    const auto element = typed->Elements().front();
+    converted = ConvertValue(element, out);
+    return true;
+}
+}  // namespace
+
+// The operand's value converted at once, as the result list would receive it
+// at this point; a list of another length than one is converted whole into a
+// result entry, which the reader then finds not single.
+template <class T>
+const MList* CMacroConversionNode::EvaluateConverted(CMacroRuntimeContext& context, T& value)
+{
+    const MList* source = nullptr;
+    bool converted = true;
+    switch (m_operand->Type().code) {
+    case MACRO_TYPE_BOOL:
+        source = ConvertedOperand<bool>(*m_operand, context, converted, value);
+        break;
+    case MACRO_TYPE_INT:
+        source = ConvertedOperand<std::int32_t>(*m_operand, context, converted, value);
+        break;
+    case MACRO_TYPE_REAL:
+        source = ConvertedOperand<double>(*m_operand, context, converted, value);
+        break;
+    default:
+        source = OperandValue(m_operand, context);
+    }
+    if (source && source->Size() == 1 &&
+        (ConvertSingle<BoolList>(source, converted, value) ||
+         ConvertSingle<IntList>(source, converted, value) ||
+         ConvertSingle<RealList>(source, converted, value)))
+        source = nullptr;
+    if (!converted)
+        RaiseAtNode();
+    if (!source)
+        return nullptr;
+    CMacroValueStack& stack = context.Stack();
+    MList* result = stack.Take(m_target.code, m_target.Has(MACRO_FLAG_SORTED));
+    if (!result)
+        RaiseAtNode();
+    stack.PushList(result, true);
+    ConvertInto(source, result);
+    return result;
+}
+
+const MList* CMacroConversionNode::EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value)
+{
+    if (m_target.code != MACRO_TYPE_INT)
+        return CMacroNode::EvaluateInt(context, value);
+    return EvaluateConverted(context, value);
+}
+
+const MList* CMacroConversionNode::EvaluateReal(CMacroRuntimeContext& context, double& value)
+{
+    if (m_target.code != MACRO_TYPE_REAL)
+        return CMacroNode::EvaluateReal(context, value);
+    return EvaluateConverted(context, value);
+}
+
+const MList* CMacroConversionNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    if (m_target.code != MACRO_TYPE_BOOL)
+        return CMacroNode::EvaluateBool(context, value);
+    return EvaluateConverted(context, value);
+}
+
+void CMacroConversionNode::ConvertInto(const MList* source, MList* result) const
+{
     const auto real = [this](double value) {
         std::int32_t converted = 0;
         if (!RealToInt(value, converted))
@@ -462,39 +793,78 @@ bool CMacroConversionNode::Evaluate(CMacroRuntimeContext& context)
     } else {
         RaiseAtNode();
     }
+}
+
+namespace {
+// A value read as one element of class TList becomes the target's only
+// element with no result list between; false, with nothing evaluated, for
+// a target of another class.
+template <class TList, class T>
+bool AssignScalar(MList* target, CMacroNode& value, CMacroRuntimeContext& context)
+{
+    TList* typed = ExactList<TList>(target);
+    if (!typed)
+        return false;
+    T v{};
+    if (const MList* list = EvaluateAs(value, context, v)) {
+        typed->Assign(*list);
+    } else {
+        typed->TList::Clear();
+        typed->Add(v);
+    }
     return true;
 }
+
+bool AssignScalar(MList* target, CMacroNode& value, CMacroRuntimeContext& context)
+{
+    switch (value.Type().code) {
+    case MACRO_TYPE_INT:
+        return AssignScalar<IntList, std::int32_t>(target, value, context);
+    case MACRO_TYPE_REAL:
+        return AssignScalar<RealList, double>(target, value, context);
+    case MACRO_TYPE_BOOL:
+        return AssignScalar<BoolList, bool>(target, value, context);
+    default:
+        return false;
+    }
+}
+}  // namespace
 
 // Assigning a list to itself keeps it: the list operations see the alias.
 bool CMacroAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     MList* target = OperandValue(m_target, context);
-    target->Assign(*OperandValue(m_value, context));
+    if (!AssignScalar(target, *m_value, context))
+        target->Assign(*OperandValue(m_value, context));
     return true;
 }
 
 bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     MList* target = OperandValue(Target(), context);
+    const bool singlet = m_type.Has(MACRO_FLAG_SINGLET);
+    // The target is read after the value ran, as its entry would be.
+    if (singlet && m_type.code == MACRO_TYPE_INT) {
+        const CIntOperand value(Value(), context);
+        const std::int32_t sum = Wrap(static_cast<std::uint32_t>(IntValue(target)) +
+                                      static_cast<std::uint32_t>(value.Get()));
+        SetSingleValue<IntList>(target, sum);
+        return true;
+    }
+    if (singlet && m_type.code == MACRO_TYPE_REAL) {
+        const CRealOperand value(Value(), context);
+        const double sum = RealValue(target) + value.Get();
+        SetSingleValue<RealList>(target, sum);
+        return true;
+    }
     const MList* value = OperandValue(Value(), context);
-    if (!m_type.Has(MACRO_FLAG_SINGLET)) {
+    if (!singlet) {
         target->Unite(*value);
         return true;
     }
     switch (m_type.code) {
-    case MACRO_TYPE_INT: {
-        const std::int32_t sum = Wrap(static_cast<std::uint32_t>(IntValue(target)) +
-                                      static_cast<std::uint32_t>(IntValue(value)));
-        SetSingleValue<IntList>(target, sum);
-        break;
-    }
-    case MACRO_TYPE_REAL: {
-        const double sum = RealValue(target) + RealValue(value);
-        SetSingleValue<RealList>(target, sum);
-        break;
-    }
     case MACRO_TYPE_STRING: {
         const CString text = SingleValue<StringList>(target) + SingleValue<StringList>(value);
         SetSingleValue<StringList>(target, text);
@@ -513,9 +883,9 @@ bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 
 bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     for (CMacroNodePtr& declarator : *m_declarators) {
-        CMacroMarkScope declaratorMark(context);
+        CMacroHeightScope declaratorMark(context);
         // A bare variable would only push its list: it needs nothing.
         if (dynamic_cast<CMacroAssignmentNode*>(declarator.get()))
             declarator->Evaluate(context);
@@ -525,13 +895,13 @@ bool CMacroVariableDeclarationNode::Evaluate(CMacroRuntimeContext& context)
 
 bool CMacroBlockNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     for (auto& [name, symbol] : *m_scope)
         if (symbol.kind == MACRO_SYMBOL_LOCAL)
             context.DeclareLocal(&symbol);
     bool result = true;
     for (CMacroNodePtr& statement : *m_statements) {
-        CMacroMarkScope statementMark(context);
+        CMacroHeightScope statementMark(context);
         result = statement->Evaluate(context);
         if (!result)
             break;
@@ -541,8 +911,8 @@ bool CMacroBlockNode::Evaluate(CMacroRuntimeContext& context)
 
 bool CMacroIfNode::Evaluate(CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
-    if (BoolValue(OperandValue(m_condition, context)))
+    CMacroHeightScope mark(context);
+    if (CBoolOperand(m_condition, context).Get())
         return m_then->Evaluate(context);
     if (m_else)
         return m_else->Evaluate(context);
@@ -552,8 +922,8 @@ bool CMacroIfNode::Evaluate(CMacroRuntimeContext& context)
 namespace {
 bool ConditionHolds(CMacroNodePtr& condition, CMacroRuntimeContext& context)
 {
-    CMacroMarkScope mark(context);
-    return BoolValue(OperandValue(condition, context));
+    CMacroHeightScope mark(context);
+    return CBoolOperand(condition, context).Get();
 }
 }  // namespace
 
@@ -563,12 +933,12 @@ namespace {
 bool RunLoop(CMacroNodePtr& condition, CMacroNodePtr& body, CMacroRuntimeContext& context,
              bool testFirst)
 {
-    CMacroMarkScope mark(context);
+    CMacroHeightScope mark(context);
     bool result = true;
     bool holds = !testFirst || ConditionHolds(condition, context);
     while (holds && result) {
         context.CheckCancelled();
-        CMacroMarkScope pass(context);
+        CMacroHeightScope pass(context);
         result = body->Evaluate(context);
         if (result)
             holds = ConditionHolds(condition, context);
@@ -630,7 +1000,7 @@ bool CMacroForNode::Evaluate(CMacroRuntimeContext& context)
         default:
             RaiseAtNode();
         }
-        CMacroMarkScope body(context);
+        CMacroHeightScope body(context);
         result = m_body->Evaluate(context);
     }
     return result;

@@ -9,8 +9,9 @@
 
 struct CMacroSymbol;
 
-// One entry of a run's value stack.
-struct CMacroStackEntry
+// One entry of a run's value stack. Its size is a power of two, so that the
+// entry count every mark reads is a shift, not a division.
+struct alignas(32) CMacroStackEntry
 {
     MList* list = nullptr;
     // The stack took the list from its pools for this entry and takes it back

@@ -103,6 +103,10 @@ TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
         "int i = -2147483647 - 1; i = i / -1;",
         "int i = -2147483647 - 1; i = i % -1;",
         "int i = 1e300;",
+        // An operand is read when its operator applies: the division to its
+        // right fails first, not the unassigned variable.
+        "int i; i = i + 1 / 0;",
+        "int i; real r = i + 1.0 / 0.0;",
     };
     for (const char* statement : cases) {
         SCOPED_TRACE(statement);
@@ -118,6 +122,40 @@ TEST(CMacroRuntimeContext, RunTimeErrorsAtTheirLine)
     CMacroRuntimeContext context(unassigned.environment);
     EXPECT_EQ(FailureText([&] { context.CallFunction("f", nullptr, {}); }),
               "A runtime error occured while executing , line 0.");
+}
+
+// A variable operand is read when its operator applies, after the operands
+// to its right ran; a computed operand, a conversion among them, holds the
+// value it had when it ran.
+TEST(CMacroRuntimeContext, OperandsReadWhenTheirOperatorApplies)
+{
+    struct Case
+    {
+        const char* statement;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"print(g + Bump());", "[i: 10]"},
+        {"print(g * 1 + Bump());", "[i: 1]"},
+        {"print(-g + Bump());", "[i: -1]"},
+        {"print(g + BumpReal());", "[i: 1]"},
+        {"printBool(g == Bump() + 10);", "[b: true]"},
+        {"printBool(g < 5 && Bump() == 0 && g < 5);", "[b: false]"},
+        {"g += Bump(); print(g);", "[i: 10]"},
+        {"g = g + Bump(); print(g);", "[i: 10]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        SRunFixture run(std::string("int g = 1;\n"
+                                    "int Bump() { g = 10; return 0; }\n"
+                                    "real BumpReal() { g = 10; return 0.0; }\n"
+                                    "void f() { ") +
+                        c.statement + " }");
+        ASSERT_TRUE(run.compiled);
+        CMacroRuntimeContext context(run.environment);
+        EXPECT_TRUE(context.CallFunction("f", nullptr, {}));
+        EXPECT_EQ(g_printed, std::vector<std::string>{c.printed});
+    }
 }
 
 TEST(CMacroRuntimeContext, ReferenceParametersAndLiterals)
