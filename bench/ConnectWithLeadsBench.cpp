@@ -63,9 +63,9 @@ void BM_ConnectWithLeads(benchmark::State& state)
 
     // The raster: row pieces on the surface, paired with the piece that
     // runs back on the next row from above the first one's end.
-    const double top = model.box.zmax + 10;
+    // A drop rises from its start: from the set's floor onto the model.
     const auto onSurface = [&](float x, float y) {
-        return Cxyz<float>{x, y, static_cast<float>(set.DropCutter(x, y, top, cutter).tip.z)};
+        return Cxyz<float>{x, y, static_cast<float>(set.DropCutter(x, y, set.baseZ, cutter).tip.z)};
     };
     const auto piece = [&](float x0, float y, float direction) {
         SOrderPass pass;
@@ -116,7 +116,9 @@ void BM_ConnectWithLeads(benchmark::State& state)
             length += move.LinkLength();
         }
     }
-    benchmark::DoNotOptimize(length);
+    // The lengths reach a counter, so nothing needs DoNotOptimize: GCC 12
+    // miscompiles its read-write form ("+m,r") on this accumulated double,
+    // reading it back from a stale stack slot (a heap byte count here).
     const double connections =
         static_cast<double>(kPairs) * static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(connections));

@@ -264,9 +264,15 @@ void CLinkMovementConnect::TightenPath(Node first, Node last)
     std::int32_t back = 0, front = 0;
     const Node stop = StopNode(last);
     // Each step frees a point, moves the triple or cuts an arc; the counters
-    // bound the back-and-forth, and the total bounds everything else.
+    // bound the back-and-forth, and the total bounds everything else. A cut
+    // that steps back onto a supporting point resets the counters, and a
+    // corner can take cut after cut that each move its point a little
+    // less: the cuts are bounded by the path's size as well.
+    const std::int64_t maxCuts =
+        static_cast<std::int64_t>(kMaxCornerSteps) * (static_cast<std::int64_t>(m_pointCount) + 1);
+    std::int64_t cuts = 0;
     for (std::int64_t steps = 0; b != end() && c != end() && c != stop; ++steps) {
-        if (steps > kMaxTightenSteps)
+        if (steps > kMaxTightenSteps || cuts > maxCuts)
             break;
         Cxyz<double> tangent{};
         double t = -1;
@@ -284,10 +290,12 @@ void CLinkMovementConnect::TightenPath(Node first, Node last)
             front = 0;
             continue;
         }
-        if (arcBefore == arcAfter)
+        if (arcBefore == arcAfter) {
             FreeDipPoint(first, a, b, c);
-        else
+        } else {
+            ++cuts;
             TrimArcAtCorner(first, a, b, c, tangent, t, back, front, arcBefore);
+        }
         if (back > kMaxCornerSteps && front > kMaxCornerSteps)
             break;
     }
