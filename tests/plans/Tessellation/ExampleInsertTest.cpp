@@ -37,7 +37,8 @@ constexpr double kTessellationTolerance = 0.002;  // mm
 // Both meshes store float coordinates of values up to 60 mm.
 constexpr double kFloatSlack = 1e-5;  // mm
 
-const std::filesystem::path kParts = std::filesystem::path(KAVREL_TEST_DATA) / "../../examples/parts";
+const std::filesystem::path kParts =
+    std::filesystem::path(KAVREL_TEST_DATA) / "../../examples/parts";
 
 using STriangle = std::array<Cxyz<double>, 3>;
 
@@ -111,8 +112,7 @@ double DistanceToTriangle(const Cxyz<double>& p, const STriangle& t)
 class CTriangleGrid
 {
 public:
-    CTriangleGrid(const std::vector<STriangle>& triangles, double reach)
-        : m_triangles(triangles)
+    CTriangleGrid(const std::vector<STriangle>& triangles, double reach) : m_triangles(triangles)
     {
         for (std::size_t i = 0; i < triangles.size(); ++i) {
             std::array<int, 3> low{}, high{};
@@ -306,8 +306,8 @@ TEST_F(ExampleInsertTest, TheHoleWallsAnswerWholeCylindersAtTheHoleCentres)
         double second = -1;
         bool straightIsU = false;
         bool exact = false;
-        const std::int32_t kind = face->DetectCylinderOrCone(0.001, 0.001, true, axis, first,
-                                                             second, straightIsU, exact);
+        const std::int32_t kind =
+            face->DetectCylinderOrCone(0.001, 0.001, true, axis, first, second, straightIsU, exact);
         const bool vertical = std::abs(axis.start.x - axis.end.x) < 1e-9 &&
                               std::abs(axis.start.y - axis.end.y) < 1e-9;
         if (kind == 1) {
