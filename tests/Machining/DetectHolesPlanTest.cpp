@@ -29,6 +29,9 @@
 #include "Tessellation/DrillingData.h"
 #include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessCollections.h"
+#include "Macro/MacroType.h"
+#include "plans/Framework/PlanParameterDefinition.h"
 
 namespace {
 struct SHole
@@ -192,6 +195,82 @@ TEST_F(DetectHolesPlanTest, WithoutTheHoleTypeCheckEveryWallIsAHoleOfItsOwn)
             EXPECT_EQ(shape->lengths.size(), 1u) << c.name;
         }
     EXPECT_GT(holes, 3u);
+}
+
+TEST_F(DetectHolesPlanTest, PlanChainsAreWalkedByKindAndACycleFails)
+{
+    const SHolePlatePlans plate = LoadHolePlate();
+    // A stand-in of a plan of the kind whose first output lists the plate's
+    // areas and one entity that is no triangulated area, so that the chain
+    // behind it is walked rather than the areas read.
+    const auto standIn = [&](std::int32_t kind,
+                             const std::vector<std::pair<std::int32_t, CEntityKey>>& inputs,
+                             const char* operation) {
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(Database().CreateEntity(static_cast<std::uint32_t>(kind), key));
+        CEntityKey listed = kNoEntity;
+        EXPECT_TRUE(Database().CreateEntity(kTypeTessCollection, listed));
+        CEntityKey other = kNoEntity;
+        EXPECT_TRUE(Database().CreateEntity(kTypeDrillingData, other));
+        {
+            CTypedDtbObjectPtrW<CTessCollection> collection;
+            collection.Attach(&Database(), listed);
+            for (const CEntityKey area : Output(plate.tessellation, 6810))
+                collection->AddKey(area);
+            collection->AddKey(other);
+        }
+        CEntityKey tessellations = kNoEntity;
+        {
+            CEntityHolderR<CPlanBase> read(&Database(), plate.tessellation);
+            tessellations = read->FindOutputKey(6810);
+        }
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&Database(), key);
+        plan->BindOutput(6806, listed, true, "Geometry");
+        plan->BindOutput(6810, tessellations, true, "Tessellations");
+        for (const auto& [id, input] : inputs)
+            plan->DeclareInput(id, kInputDependent, input, true, "input");
+        if (operation)
+            plan->DeclareParameter(6843, CMacroType{MACRO_FLAG_SINGLET, MACRO_TYPE_INT}, kUnitPlain,
+                                   operation, "true", "true", "MetaOperation", 0);
+        return key;
+    };
+    const struct
+    {
+        const char* name;
+        CEntityKey surfaces;
+        std::size_t collections;
+    } cases[] = {
+        {"meta plan of its inputs", standIn(5158, {{6806, plate.tessellation}}, "0"), 3},
+        {"meta plan of its source", standIn(5158, {{6841, plate.tessellation}}, "1"), 3},
+        {"meta plan of operation 3", standIn(5158, {{6806, plate.tessellation}}, "3"), 0},
+        {"select plan", standIn(5212, {{6841, plate.tessellation}}, nullptr), 3},
+        {"a kind that stands for no surfaces", standIn(5157, {{6806, plate.tessellation}}, nullptr),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEntityKey plan = MakePlan(kTypeDetectHolesPlan, c.surfaces);
+        ASSERT_EQ(Run({plan}), kPlanCompleted) << ::testing::PrintToString(Lines(kLogError));
+        EXPECT_EQ(HoleData(plan).size(), c.collections);
+    }
+
+    // A meta plan whose source is itself would be walked for ever.
+    const CEntityKey looped = standIn(5158, {{6841, kNoEntity}}, "1");
+    {
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&Database(), looped);
+        for (CPlanIORecord& input : plan->Inputs())
+            if (input.parameterId == 6841u)
+                input.key = looped;
+    }
+    const CEntityKey plan = MakePlan(kTypeDetectHolesPlan, looped);
+    EXPECT_EQ(Run({plan}), kPlanFailed);
+    bool reported = false;
+    for (const std::string& line : Lines(kLogError))
+        reported |= line.find("The plans behind the surfaces of a detect holes plan lead back to "
+                              "themselves.") != std::string::npos;
+    EXPECT_TRUE(reported) << ::testing::PrintToString(Lines(kLogError));
 }
 
 // A plan with its output and the parameters as texts, not run.
