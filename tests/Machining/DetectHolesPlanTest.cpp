@@ -462,21 +462,24 @@ TEST(DetectHoles, ColourComponentsMatchWithinASinglePrecisionTenth)
         database.GetEntityStore().CommitEntity(key);
         return key;
     };
-    const CEntityKey near = area(0.5f), far = area(0.29f);
+    // A component of 0.5 against a selected 0.4 stays within the single
+    // precision tenth; against 0.39 it does not.
+    const CEntityKey surface = area(0.5f);
     const struct
     {
         const char* mode;
-        bool nearPasses, farPasses;
-    } cases[] = {{"0", true, true}, {"1", true, false}, {"2", false, true}, {"3", false, false}};
+        const char* selected;
+        bool passes;
+    } cases[] = {{"0", "0.39", true}, {"1", "0.4", true},  {"1", "0.39", false},
+                 {"2", "0.4", false}, {"2", "0.39", true}, {"3", "0.4", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::string(c.mode) + " " + c.selected);
         const CEntityKey plan = FreshPlan(database, {{kParamDetectByColour, c.mode},
-                                                     {kParamSelColorRed, "0.4"},
+                                                     {kParamSelColorRed, c.selected},
                                                      {kParamSelColorGreen, "0.4"},
                                                      {kParamSelColorBlue, "0.4"}});
         EvaDetectHolesPlan evaluator(database, plan);
-        EXPECT_EQ(evaluator.PassesColourFilter(near), c.nearPasses);
-        EXPECT_EQ(evaluator.PassesColourFilter(far), c.farPasses);
+        EXPECT_EQ(evaluator.PassesColourFilter(surface), c.passes);
     }
 }
 

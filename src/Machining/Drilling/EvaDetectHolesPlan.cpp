@@ -204,7 +204,6 @@ bool EvaDetectHolesPlan::Evaluate(LiveWorkUnit* workUnit)
     LiveWorkUnit& unit = workUnit ? *workUnit : detached;
     PrepareDetection();
     m_unevaluableSurfaces = 0;
-    m_recognised.clear();
     std::vector<SHoleShapeRecord> fullShapes;
     {
         LiveWorkUnit child(unit, 0.2);
@@ -214,7 +213,6 @@ bool EvaDetectHolesPlan::Evaluate(LiveWorkUnit* workUnit)
         CLogFilePtr(kLogWarning, GetThreadLogContext())
             .AppendString(
                 MessageText(kMsgHoleSurfacesNotEvaluable, static_cast<int>(m_unevaluableSurfaces)));
-    m_recognised = fullShapes;
 
     std::set<CEntityKey> drillingData;
     std::vector<SHoleShapeRecord> singles;

@@ -30,6 +30,8 @@ struct SDirectedHole
 // part's tessellation, makes one drilling data per drilling position and
 // writes one hole data collection of blind and one of through holes per
 // direction into "HoleData". One thread, the queue's worker for a run.
+// Each probe frames a box set of the whole tessellation for each of its two
+// directions, so a model of many holes pays that build per hole.
 class EvaDetectHolesPlan : public EvaPlan
 {
 public:
@@ -102,9 +104,6 @@ public:
     void WriteHoleCollections(std::vector<SDirectedHole> directed,
                               const std::set<CEntityKey>& drillingData);
 
-    // The walls recognised by the last run, for the tests.
-    const std::vector<SHoleShapeRecord>& RecognisedWalls() const { return m_recognised; }
-
 private:
     void ReadSettings();
     void DetectInSurfacesInput(std::vector<SHoleShapeRecord>& fullShapes, LiveWorkUnit* unit);
@@ -137,7 +136,6 @@ private:
     std::unique_ptr<EvaToolBoxBoundaries> m_boundaries;
     std::map<std::vector<double>, CEntityKey> m_workPlanes;  // one per distinct frame a run
     std::int64_t m_unevaluableSurfaces = 0;
-    std::vector<SHoleShapeRecord> m_recognised;
 };
 
 // The angles of a direction, turned half a turn about Z first when the
