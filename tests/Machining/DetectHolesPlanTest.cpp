@@ -226,7 +226,7 @@ TEST_F(DetectHolesPlanTest, PlanChainsAreWalkedByKindAndACycleFails)
         }
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&Database(), key);
-        plan->BindOutput(6806, listed, true, "Geometry");
+        plan->BindOutput(7335, listed, true, "Listed");
         plan->BindOutput(6810, tessellations, true, "Tessellations");
         for (const auto& [id, input] : inputs)
             plan->DeclareInput(id, kInputDependent, input, true, "input");
@@ -245,6 +245,7 @@ TEST_F(DetectHolesPlanTest, PlanChainsAreWalkedByKindAndACycleFails)
         {"meta plan of its source", standIn(5158, {{6841, plate.tessellation}}, "1"), 3},
         {"meta plan of operation 3", standIn(5158, {{6806, plate.tessellation}}, "3"), 0},
         {"select plan", standIn(5212, {{6841, plate.tessellation}}, nullptr), 3},
+        {"transform plan without steps", standIn(5197, {{6806, plate.tessellation}}, nullptr), 3},
         {"a kind that stands for no surfaces", standIn(5157, {{6806, plate.tessellation}}, nullptr),
          0},
     };
