@@ -30,6 +30,7 @@
 #include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessCollections.h"
+#include "Tessellation/TessWorkPlane.h"
 #include "Macro/MacroType.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 
@@ -179,6 +180,27 @@ TEST_F(DetectHolesPlanTest, ThePlateGivesItsBlindAndThroughHolesPerDirection)
     ASSERT_EQ(items.size(), 1u);
     CEntityHolderR<CDrillingData> item(&Database(), items[0]);
     ExpectNear(item->position, at(HolePlate::kThroughCentre, top), 1e-6);
+}
+
+TEST_F(DetectHolesPlanTest, AWorkPlaneTurnsTheHolesWithThePart)
+{
+    // A quarter turn about X: the holes run along Y, and the probes look
+    // along them in their own frames.
+    const SHolePlatePlans plate = LoadHolePlate("[r: 0, 1, 0, 0, 90]");
+    const CEntityKey plan = MakePlan(kTypeDetectHolesPlan, plate.tessellation);
+    ASSERT_EQ(Run({plan}), kPlanCompleted) << ::testing::PrintToString(Lines(kLogError));
+    const std::vector<SCollection> collections = HoleData(plan);
+    ASSERT_EQ(collections.size(), 3u);
+    std::map<std::string, std::size_t> kinds;
+    for (const SCollection& c : collections) {
+        kinds[c.name.substr(0, c.name.find(' '))] += c.holes.size();
+        for (const SHole& hole : c.holes) {
+            EXPECT_NEAR(std::abs(hole.axis.y), 1, 1e-9) << c.name;
+            EXPECT_EQ(hole.through, c.name.find("Through") == 0);
+        }
+    }
+    EXPECT_EQ(kinds["Blind"], 1u);
+    EXPECT_EQ(kinds["Through"], 3u);
 }
 
 TEST_F(DetectHolesPlanTest, WithoutTheHoleTypeCheckEveryWallIsAHoleOfItsOwn)

@@ -221,8 +221,9 @@ class CHolePlateFixture : public CTopEntityFixture
 {
 protected:
     // Runs the loader, the detect top surfaces plan and the tessellation
-    // plan; each must complete.
-    SHolePlatePlans LoadHolePlate()
+    // plan; each must complete. workplane, when given, is the macro text of
+    // the tessellation plan's "Workplane" steps.
+    SHolePlatePlans LoadHolePlate(const std::string& workplane = "")
     {
         SHolePlatePlans plans;
         const std::filesystem::path path = folder / "hole-plate.igs";
@@ -230,6 +231,8 @@ protected:
         plans.loader = Loader(path);
         plans.topSurfaces = MakePlan(kTypeDetectTopSurfacesPlan, plans.loader);
         plans.tessellation = MakePlan(kTypeSurfaceTessellationPlanKind, plans.topSurfaces);
+        if (!workplane.empty())
+            SetParameter(plans.tessellation, TessellationParam::Workplane, workplane);
         EXPECT_EQ(Run({plans.loader, plans.topSurfaces, plans.tessellation}), kPlanCompleted);
         EXPECT_EQ(StateOf(plans.loader), kPlanCompleted);
         EXPECT_EQ(StateOf(plans.topSurfaces), kPlanCompleted);

@@ -420,7 +420,9 @@ bool EvaDetectHolesPlan::QuerySurface(CEntityKey surface, CEntityKey workPlane, 
         return false;
     }
     CEntityKey key = surface;
-    CEntityKey plane = workPlane;
+    // Asked in model space and mapped here: the surface inside a trimmed
+    // surface answers its axis without the work plane of the outer one.
+    CEntityKey plane = kNoEntity;
     CEntityKey placement = kNoEntity;
     CEvaluatorHolder holder;
     const std::unique_ptr<EvaBase> made = CreateGeometryEvaluator(
@@ -445,6 +447,11 @@ bool EvaDetectHolesPlan::QuerySurface(CEntityKey surface, CEntityKey workPlane, 
     // The query answers the larger diameter first at the axis start.
     answer.p0 = axis.start;
     answer.p1 = axis.end;
+    if (workPlane != kNoEntity && answer.kind != 0) {
+        CEntityHolderR<CTessWorkPlane> frame(&Database(), workPlane);
+        answer.p0 = frame->TransformPoint(answer.p0);
+        answer.p1 = frame->TransformPoint(answer.p1);
+    }
     answer.extentKnown = exact;
     return answer.kind != 0 && (answer.d1 > 0 || answer.d2 > 0);
 }
