@@ -3,6 +3,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
+#include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/PatternPassesDlg.h"
@@ -183,16 +184,16 @@ void CPlanDlgFactory::RegisterAll()
         {5211, &MakePlain},                               // C2DStockModelDlg
         {5212, &MakePlain},                               // CSelectPlanDlg
         {5216, &MakeDialog<CCoreRoughingPassesDlg>},
-        {5217, &MakeDialog<CCoreRoughingLinkingDlg>},       // linking
-        {5218, &MakePlain},                                 // CInspectionVectorsDlg
-        {5219, &MakePlain},                                 // CInspectionCNCFileDlg
-        {5220, &MakePlain},                                 // CInspectionResultsDlg
-        {5221, &MakePlain},                                 // CDrillingDataDlg
-        {5222, &MakeDrillingCycle},                         // CDrillingCycleDlg
-        {5223, &MakeDialog<CDrillingCycleLinkingDlg>},      // linking
-        {5224, &MakePlain},                                 // CUVFineFinishingMacroDlg
-        {5225, &MakeMachining<kMachiningDlgPasses>},        // CWaterlinePlusParallelPencilPassesDlg
-        {5226, &MakePlain},                                 // CDetectHolesDlg
+        {5217, &MakeDialog<CCoreRoughingLinkingDlg>},   // linking
+        {5218, &MakePlain},                             // CInspectionVectorsDlg
+        {5219, &MakePlain},                             // CInspectionCNCFileDlg
+        {5220, &MakePlain},                             // CInspectionResultsDlg
+        {5221, &MakePlain},                             // CDrillingDataDlg
+        {5222, &MakeDrillingCycle},                     // CDrillingCycleDlg
+        {5223, &MakeDialog<CDrillingCycleLinkingDlg>},  // linking
+        {5224, &MakePlain},                             // CUVFineFinishingMacroDlg
+        {5225, &MakeMachining<kMachiningDlgPasses>},    // CWaterlinePlusParallelPencilPassesDlg
+        {5226, &MakeDialog<CDetectHolesDlg>},
         {5227, &MakeFileWriter<9>},                         // CRAWWriterDlg
         {5228, &MakeFileWriter<10>},                        // CSTLWriterDlg
         {5231, &MakeMachining<kMachiningDlgPasses>},        // CMachineAlongCurveDlg

@@ -4,6 +4,7 @@
 
 #include "Core/NumberText.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
+#include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
@@ -27,7 +28,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
     for (const auto& templates :
          {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates(),
-          PatternPageTemplates(), DataExchangePageTemplates()})
+          PatternPageTemplates(), DataExchangePageTemplates(), DrillingPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;
@@ -53,7 +54,8 @@ CPlanBasePage::CPlanBasePage(EvaPlan& evaluator, std::uint32_t templateId, std::
                 m_bindings.push_back({++i, control.id, ++value});
             continue;
         }
-        if ((control.kind == EPageControl::Edit || control.kind == EPageControl::CheckBox) &&
+        if ((control.kind == EPageControl::Edit || control.kind == EPageControl::CheckBox ||
+             control.kind == EPageControl::DropDownList) &&
             IsParameterId(control.id))
             m_bindings.push_back({i, control.id, 0});
     }
@@ -78,7 +80,9 @@ void CPlanBasePage::CommitValues(CPlanBaseDlg& dialog)
 bool CPlanBasePage::EditText(std::int32_t parameterId, const CString& text)
 {
     const auto bound = std::find_if(m_bindings.begin(), m_bindings.end(), [&](const auto& b) {
-        return b.parameterId == parameterId && Controls()[b.control].kind == EPageControl::Edit;
+        const EPageControl kind = Controls()[b.control].kind;
+        return b.parameterId == parameterId &&
+               (kind == EPageControl::Edit || kind == EPageControl::DropDownList);
     });
     if (bound == m_bindings.end())
         return false;

@@ -13,8 +13,7 @@ class CPlanBase;
 // collection does not hold yet, all with the plan's tool axis and hole shape.
 // Items already in the output stay. One thread at a time, the queue's worker
 // for a run.
-// Placeholder: the detect holes plan class is missing, so naming its stand-in
-// fails the run; the work plane steps of the tessellation plans behind the
+// Placeholder: the work plane steps of the tessellation plans behind the
 // geometry are not applied (a plan with steps fails the run).
 class EvaDrillingDataPlan : public EvaPlan
 {
