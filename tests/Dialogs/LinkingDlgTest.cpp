@@ -13,6 +13,7 @@
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Linking/GridLinkingPlan.h"
+#include "Support/ScratchFolder.h"
 
 namespace {
 constexpr std::int32_t kRasterLinking = 5163;
@@ -44,14 +45,12 @@ std::size_t ControlIndex(const CPlanBasePage& page, const char* label)
     throw std::runtime_error(std::string("no control ") + label);
 }
 
+// The settings live in a folder of the test's own: test processes run side
+// by side, and one writing the shared settings file would change another's.
 class CLinkingDialogs : public testing::Test
 {
 protected:
-    ~CLinkingDialogs() override
-    {
-        CRegistrySettings::Instance().WriteInt("9\\Options\\General", "AutoSaveAsDefaults", 0);
-    }
-
+    CSettingsSandbox settings;
     CEntityDatabase database;
 };
 }  // namespace

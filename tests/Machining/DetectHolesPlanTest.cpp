@@ -14,6 +14,7 @@
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
 #include "Machining/Drilling/DetectHolesPlan.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Boundary/BoundariesPlan.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/HolePlateFixture.h"
@@ -29,6 +30,7 @@
 #include "Tessellation/DrillingData.h"
 #include "Tessellation/DrillingDataCollections.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "Macro/MacroType.h"
@@ -201,6 +203,48 @@ TEST_F(DetectHolesPlanTest, AWorkPlaneTurnsTheHolesWithThePart)
     }
     EXPECT_EQ(kinds["Blind"], 1u);
     EXPECT_EQ(kinds["Through"], 3u);
+}
+
+// Boundaries turn detection to the one drilling direction, with detection by
+// axis left off, and keep only the holes whose walls start inside them.
+TEST_F(DetectHolesPlanTest, BoundariesDetectAlongTheAxisInsideThemOnly)
+{
+    const SHolePlatePlans plate = LoadHolePlate();
+    const CEntityKey plan = MakePlan(kTypeDetectHolesPlan, plate.tessellation);
+    const CEntityKey boundaries = MakePlan(kTypeBoundariesPlan);
+    {
+        CEntityKey output = kNoEntity;
+        {
+            CEntityHolderR<CPlanBase> read(&Database(), boundaries);
+            output = read->Outputs().front().key;
+        }
+        FloatBox box;
+        box.count = 6;
+        box.xmin = static_cast<float>(HolePlate::kThroughCentre.x - 5);
+        box.xmax = static_cast<float>(HolePlate::kThroughCentre.x + 5);
+        box.ymin = static_cast<float>(HolePlate::kThroughCentre.y - 5);
+        box.ymax = static_cast<float>(HolePlate::kThroughCentre.y + 5);
+        box.zmin = -1;
+        box.zmax = 1;
+        CEntityHolderW<CTessBoundaryCollection> collection;
+        collection.Attach(&Database(), output);
+        collection->AddKey(CreateBoxBoundary(Database(), box, false));
+    }
+    {
+        CEntityHolderW<CPlanBase> write;
+        write.Attach(&Database(), plan);
+        for (CPlanIORecord& input : write->Inputs())
+            if (input.parameterId == static_cast<std::uint32_t>(kParamBoundariesIn))
+                input.key = boundaries;
+    }
+    ASSERT_EQ(Run({plan}), kPlanCompleted) << ::testing::PrintToString(Lines(kLogError));
+    const std::vector<SCollection> collections = HoleData(plan);
+    ASSERT_EQ(collections.size(), 1u);
+    EXPECT_EQ(collections[0].name, "Through Holes (1 holes) [A0 B0 C0]");
+    ASSERT_EQ(collections[0].holes.size(), 1u);
+    EXPECT_NEAR(collections[0].holes[0].position.x, HolePlate::kThroughCentre.x, 1e-6);
+    EXPECT_NEAR(collections[0].holes[0].position.y, HolePlate::kThroughCentre.y, 1e-6);
+    EXPECT_NEAR(collections[0].holes[0].axis.z, 1, 1e-9);
 }
 
 TEST_F(DetectHolesPlanTest, WithoutTheHoleTypeCheckEveryWallIsAHoleOfItsOwn)
