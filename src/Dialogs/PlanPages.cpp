@@ -4,6 +4,7 @@
 
 #include "Core/NumberText.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
+#include "Dialogs/Drilling/DrillingPageTemplates.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
@@ -27,7 +28,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
     for (const auto& templates :
          {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates(),
-          PatternPageTemplates(), DataExchangePageTemplates()})
+          PatternPageTemplates(), DataExchangePageTemplates(), DrillingPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

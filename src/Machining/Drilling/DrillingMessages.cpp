@@ -7,9 +7,9 @@ const SMessageText kDrillingMessages[] = {
      "Line %d of the drilling points file \"%s\" is not three numbers: %s"},
     {kMsgDetectedHolesNotAvailable,
      "The holes of a detect holes plan cannot be read: hole detection is not available."},
-    {kMsgDrillingWorkPlaneStepsNotAvailable,
-     "The work plane of the geometry cannot be applied to drilling points: work plane steps are "
-     "not available."},
+    {kMsgDrillingBadWorkPlane,
+     "The work plane of the geometry plan is not a list of whole steps of finite numbers, so its "
+     "points cannot be placed."},
 };
 
 }  // namespace
