@@ -19,6 +19,7 @@
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/UserInterfaceService.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Utility/PlanOfPlans.h"
 
 namespace {

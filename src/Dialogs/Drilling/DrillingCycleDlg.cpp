@@ -130,13 +130,16 @@ CString CDrillingCycleDlg::TechnologyPageTitle() const
 
 void CDrillingCycleDlg::OnInitDialog()
 {
+    m_initialised = true;
     FindCompositeHoleShape();
     PreparePages();
 }
 
 int CDrillingCycleDlg::DoModal()
 {
-    OnInitDialog();
+    // A sheet already shown keeps what was edited on it.
+    if (!m_initialised)
+        OnInitDialog();
     CommitPages();
     return 1;
 }

@@ -71,6 +71,7 @@ private:
     CEntityKey m_planKey;
     CEntityKey m_shapeKey = kNoEntity;
     bool m_refresh = false;
+    bool m_initialised = false;
 };
 
 // The tool kind of the dialog for a cycle type: reamer, tap, bore, bore mill,

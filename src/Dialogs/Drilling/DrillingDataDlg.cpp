@@ -122,13 +122,16 @@ CDrillingDataDlg::~CDrillingDataDlg()
 
 void CDrillingDataDlg::OnInitDialog()
 {
+    m_initialised = true;
     m_page.SetRememberedHoleShape(HoleShapePlanOf(GetEvaluator()));
     PreparePages();
 }
 
 int CDrillingDataDlg::DoModal()
 {
-    OnInitDialog();
+    // A sheet already shown keeps what was edited on it.
+    if (!m_initialised)
+        OnInitDialog();
     // Without a window the sheet is confirmed as it stands, unless its page
     // refuses the parts.
     const int result = m_page.OnApply(*this) ? 1 : 2;
@@ -153,8 +156,6 @@ CEntityKey FindOrCreateHoleShapePlan(CEntityDatabase& database, EvaPlan& evaluat
     CEntityStore& store = database.GetEntityStore();
     const EntityList dataPlans = store.GetKeysOfType(kTypeDrillingDataPlan);
     for (const CEntityKey plan : dataPlans.Elements()) {
-        if (!store.IsCommitted(plan))
-            continue;
         CEntityKey holesPlan = kNoEntity;
         {
             CEntityHolderR<CPlanBase> data(&database, plan);

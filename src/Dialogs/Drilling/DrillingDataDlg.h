@@ -63,6 +63,7 @@ public:
 
 private:
     CDrillingDataGeneralPage m_page;
+    bool m_initialised = false;
 };
 
 // The composite holes plan that holds the shape: one that a drilling data

@@ -210,23 +210,22 @@ bool EvaDrillingDataPlan::Evaluate(LiveWorkUnit* workUnit)
     TryGetEntityKeyParameter(kParamDetectHolesPlan, detectHolesPlan);
     // A wrong hole shape input fails the run before anything is made.
     m_shape = LookUpHoleShape();
+    // Every source is read before the output changes: a run that fails
+    // leaves the last run's items.
+    DrillingPointList detected;
+    std::vector<bool> through;
+    if (detectHolesPlan != kNoEntity)
+        CollectDetectedHoles(detectHolesPlan, detected, through);
+    DrillingPointList geometry;
+    if (loadPoints)
+        CollectGeometryPoints(workUnit, geometry);
+    DrillingPointList file;
+    if (loadFile)
+        ReadDrillingPointsFile(GetStringParameter(kParamDrillingFilename), file);
     ClearOutput();
-    if (detectHolesPlan != kNoEntity) {
-        DrillingPointList points;
-        std::vector<bool> through;
-        CollectDetectedHoles(detectHolesPlan, points, through);
-        AddNewPoints(points, &through);
-    }
-    if (loadPoints) {
-        DrillingPointList points;
-        CollectGeometryPoints(workUnit, points);
-        AddNewPoints(points);
-    }
-    if (loadFile) {
-        DrillingPointList points;
-        ReadDrillingPointsFile(GetStringParameter(kParamDrillingFilename), points);
-        AddNewPoints(points);
-    }
+    AddNewPoints(detected, &through);
+    AddNewPoints(geometry);
+    AddNewPoints(file);
     // Every finished run marks the output, also one whose sources held no
     // point: the collection is complete for its readers.
     MarkOutputPopulated();
