@@ -43,7 +43,8 @@ struct SGCodePost : SPushWalk
 
     CEntityKey DrillingSource()
     {
-        const CEntityKey drilling = CreateStandIn(5222);
+        // Stands for the drilling cycle plan: the walk reads only these.
+        const CEntityKey drilling = CreateStandIn(kTypeBareTestPlan);
         EditPlan(drilling, [&](CPlanBase& plan) {
             plan.DeclareIntegerParameter(7548, 0, "true", "true", "", 0);
             plan.DeclareRealParameter(7555, 2, "true", "true", "");
