@@ -201,6 +201,13 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
                       ? GetRealParameter(MachParam::DrillingDepthOvershootDistance)
                       : 0;
     BuildCollisionCutter(m_protection, m_checkOff, m_collisionShape);
+    // The tool does not change from hole to hole: read once.
+    m_cutterDefinition = ReadCutterDefinition(*this);
+    {
+        RealList holder;
+        GetRealListParameter(ToolParam::ToolHolderDefinition, holder);
+        m_holderAtAxis = HolderStartsAtAxis(holder);
+    }
     if (m_checkOff && m_toDepth) {
         CLogFilePtr(kLogError, GetDatabase()).AppendString(MessageText(kMsgHolderRequiredToDepth));
         return false;
@@ -328,7 +335,7 @@ EvaDrillingCyclePlan::EOutcome EvaDrillingCyclePlan::CheckHole(CEntityKey hole,
                                                                double startHeight,
                                                                double& endHeight, bool depthGiven)
 {
-    const CCutterDefinition cutter = ReadCutterDefinition(*this);
+    const CCutterDefinition& cutter = m_cutterDefinition;
     const double dropFrom = m_protection == 2 && !m_toDepth ? endHeight : kFarBelow;
     const CToolDropPos drop = Surfaces().DropCutterPos(top.x, top.y, dropFrom, m_collisionShape);
     const double contact = drop.TipZ;

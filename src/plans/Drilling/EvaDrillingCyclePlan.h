@@ -6,6 +6,7 @@
 #include "Core/Quaternion.h"
 #include "Core/ValueList.h"
 #include "Machining/Tools/Cutter.h"
+#include "Machining/Tools/ToolDefinitions.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
 
 using DrillingCyclePoints = TArray<Cxyz<double>>;  // on the worker's private heap
@@ -66,4 +67,6 @@ private:
     double m_overshoot = 0;
     CCutter m_collisionShape;
     bool m_checkOff = true;
+    CCutterDefinition m_cutterDefinition;
+    bool m_holderAtAxis = false;
 };
