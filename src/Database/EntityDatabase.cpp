@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "Core/ChangeWatchers.h"
 #include "Core/Exceptions.h"
@@ -137,18 +138,35 @@ void CEntityDatabase::Shutdown()
 
 CEntityKey CEntityDatabase::FindCompositeHoleShape(const SHoleShapeDescriptor& shape)
 {
-    std::lock_guard guard(m_holeShapeMutex);
-    m_holeShapeScratch = shape;
-    if (const auto found = m_holeShapes.find(m_holeShapeScratch); found != m_holeShapes.end())
-        return found->second;
+    {
+        std::lock_guard guard(m_holeShapeMutex);
+        if (const auto found = m_holeShapes.find(shape); found != m_holeShapes.end())
+            return found->second;
+    }
+    // Made without the lock: creating and filling an entity can wait on the
+    // store, and a lookup from whatever that wakes must not deadlock.
     CEntityKey key = kNoEntity;
     {
         CEntityHolderW<CEntityBase> holeShape(this, kTypeCompositeHoleShape, key);
         NameEntity(*holeShape.Get(), MessageText(kMsgCompositeHoleShape));
         DatabaseServices().SetUpHoleShape(*holeShape.Get(), shape);
     }
+    CEntityKey winner = key;
+    {
+        std::lock_guard guard(m_holeShapeMutex);
+        winner = m_holeShapes.emplace(shape, key).first->second;
+    }
+    if (winner != key) {
+        // Another thread made the same shape first: its entity is the one;
+        // ours, never committed, goes with its own attributes.
+        std::vector<CEntityKey> loser{key};
+        const CEntityKey attributes = m_store->GetAttributesKey(key);
+        if (attributes != kNoEntity && attributes != GetTypeAttributes(kTypeCompositeHoleShape))
+            loser.push_back(attributes);
+        m_store->EraseEntities(loser);
+        return winner;
+    }
     m_store->CommitEntity(key);
-    m_holeShapes.emplace(m_holeShapeScratch, key);
     return key;
 }
 

@@ -176,7 +176,10 @@ public:
     // The composite hole shape entity of a shape (its values rounded as
     // HoleShapeKey rounds them): the one made before for an equal shape, else
     // a new, named, filled and committed one, entered in the index. Raises
-    // 5707 when it cannot be made.
+    // 5707 when it cannot be made. Any thread: the index is locked only to
+    // look up and to enter, never while a shape is made or committed, so a
+    // lookup from an observer cannot deadlock; of two threads making one
+    // shape at once the first to enter it wins and the other's is erased.
     CEntityKey FindCompositeHoleShape(const SHoleShapeDescriptor& shape);
     // Enters a shape read from an archive; a shape already known keeps its key.
     void AddCompositeHoleShape(const SHoleShapeDescriptor& shape, CEntityKey key);
@@ -279,7 +282,6 @@ private:
     // made, and never taken by the making itself.
     std::mutex m_holeShapeMutex;
     std::map<SHoleShapeDescriptor, CEntityKey> m_holeShapes;
-    SHoleShapeDescriptor m_holeShapeScratch;
     mutable std::mutex m_projectMutex;  // guards the members down to the file properties
     CProjectSettings m_projectSettings;
     CProjectSettings* m_settingsDraft = nullptr;  // of the thread that applies a plan

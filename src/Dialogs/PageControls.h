@@ -23,6 +23,14 @@ inline constexpr SPageControl Check(std::int32_t id, const char* label)
 {
     return {EPageControl::CheckBox, label, id, false};
 }
+inline constexpr SPageControl List(std::int32_t id)
+{
+    return {EPageControl::DropDownList, "", id, false};
+}
+inline constexpr SPageControl Button(std::int32_t controlId)
+{
+    return {EPageControl::Button, "", controlId, false};
+}
 // The first button of a group carries the parameter; the others their own
 // control ids, or none.
 inline constexpr SPageControl FirstRadio(std::int32_t id, const char* label)

@@ -3,6 +3,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
+#include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/Drilling/DrillingCycleDlg.h"
 #include "Dialogs/Drilling/DrillingDataDlg.h"
 #include "Dialogs/LinkingDlg.h"
@@ -163,10 +164,10 @@ void CPlanDlgFactory::RegisterAll()
         {5220, &MakePlain},                            // CInspectionResultsDlg
         {5221, &MakeDialog<CDrillingDataDlg>},
         {5222, &MakeDialog<CDrillingCycleDlg>},
-        {5223, &MakeDialog<CDrillingCycleLinkingDlg>},      // linking
-        {5224, &MakePlain},                                 // CUVFineFinishingMacroDlg
-        {5225, &MakeMachining<kMachiningDlgPasses>},        // CWaterlinePlusParallelPencilPassesDlg
-        {5226, &MakePlain},                                 // CDetectHolesDlg
+        {5223, &MakeDialog<CDrillingCycleLinkingDlg>},  // linking
+        {5224, &MakePlain},                             // CUVFineFinishingMacroDlg
+        {5225, &MakeMachining<kMachiningDlgPasses>},    // CWaterlinePlusParallelPencilPassesDlg
+        {5226, &MakeDialog<CDetectHolesDlg>},
         {5227, &MakeFileWriter<9>},                         // CRAWWriterDlg
         {5228, &MakeFileWriter<10>},                        // CSTLWriterDlg
         {5231, &MakeMachining<kMachiningDlgPasses>},        // CMachineAlongCurveDlg

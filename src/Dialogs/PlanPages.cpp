@@ -4,6 +4,7 @@
 
 #include "Core/NumberText.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
+#include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/Drilling/DrillingPageTemplates.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
@@ -28,7 +29,8 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
     for (const auto& templates :
          {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates(),
-          PatternPageTemplates(), DataExchangePageTemplates(), DrillingPageTemplates()})
+          PatternPageTemplates(), DataExchangePageTemplates(), DrillingPageTemplates(),
+          DrillingPlanPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;
@@ -54,7 +56,8 @@ CPlanBasePage::CPlanBasePage(EvaPlan& evaluator, std::uint32_t templateId, std::
                 m_bindings.push_back({++i, control.id, ++value});
             continue;
         }
-        if ((control.kind == EPageControl::Edit || control.kind == EPageControl::CheckBox) &&
+        if ((control.kind == EPageControl::Edit || control.kind == EPageControl::CheckBox ||
+             control.kind == EPageControl::DropDownList) &&
             IsParameterId(control.id))
             m_bindings.push_back({i, control.id, 0});
     }
@@ -79,7 +82,9 @@ void CPlanBasePage::CommitValues(CPlanBaseDlg& dialog)
 bool CPlanBasePage::EditText(std::int32_t parameterId, const CString& text)
 {
     const auto bound = std::find_if(m_bindings.begin(), m_bindings.end(), [&](const auto& b) {
-        return b.parameterId == parameterId && Controls()[b.control].kind == EPageControl::Edit;
+        const EPageControl kind = Controls()[b.control].kind;
+        return b.parameterId == parameterId &&
+               (kind == EPageControl::Edit || kind == EPageControl::DropDownList);
     });
     if (bound == m_bindings.end())
         return false;

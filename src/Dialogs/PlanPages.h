@@ -16,7 +16,9 @@ enum class EPageControl
     Label,
     Edit,
     CheckBox,
-    RadioButton
+    RadioButton,
+    DropDownList,  // bound by the text of the chosen entry
+    Button         // not bound; the page drives it
 };
 
 struct SPageControl

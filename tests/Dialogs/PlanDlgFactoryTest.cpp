@@ -108,7 +108,7 @@ const SKindCase kKinds[] = {
     {5223, "CDrillingCycleLinkingDlg", kOwn, 0},
     {5224, "CUVFineFinishingMacroDlg", kPlain, 0},
     {5225, "CWaterlinePlusParallelPencilPassesDlg", kMachining, 14},
-    {5226, "CDetectHolesDlg", kPlain, 0},
+    {5226, "CDetectHolesDlg", kOwn, 0},
     {5227, "CRAWWriterDlg", kFile, 9},
     {5228, "CSTLWriterDlg", kFile, 10},
     {5231, "CMachineAlongCurveDlg", kMachining, 14},

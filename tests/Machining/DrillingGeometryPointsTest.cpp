@@ -11,6 +11,7 @@
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Machining/Drilling/DetectHolesPlan.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
@@ -245,13 +246,6 @@ TEST(EvaDrillingDataPlan, TessellationPlansLeadToTheirGeometry)
 }
 
 namespace {
-// Stands for the detect holes plan, whose class the program lacks yet.
-class CTestDetectHolesPlan : public CPlanBase
-{
-public:
-    CTestDetectHolesPlan() : CPlanBase(5226) {}
-};
-
 struct SDetectedHoles
 {
     SDetectedHoles()
@@ -260,21 +254,12 @@ struct SDetectedHoles
         other = database.FindCompositeHoleShape(HoleShapeKey({3}, {2}, {2}));
     }
 
-    // Put into the store by hand: the factory makes the stand-in for 5226.
     CEntityKey DetectHolesPlan(CEntityKey holeData)
     {
-        CEntityStore& store = database.GetEntityStore();
-        const CEntityKey key = store.NewKey();
-        auto made = std::make_unique<CTestDetectHolesPlan>();
-        made->SetKey(key);
-        made->SetDatabase(&database);
-        made->BindOutput(7633, holeData, true, "HoleData");
-        std::unique_ptr<CEntityBase> entity = std::move(made);
-        {
-            CSpinLockGuard lock(store.StoreLock());
-            EXPECT_TRUE(store.Insert(key, entity));
-        }
-        store.CommitEntity(key);
+        const CEntityKey key = Committed(kTypeDetectHolesPlan);
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&database, key);
+        plan->BindOutput(kParamHoleData, holeData, true, "HoleData");
         return key;
     }
 

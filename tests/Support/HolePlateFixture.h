@@ -20,8 +20,10 @@
 //   does not collapse at the apex);
 // - a counterbore of diameter 12 and depth 1 over a through hole of
 //   diameter 6.
-// Walls are trimmed analytic cylinders and cones, faces trimmed bilinear
-// planes; every trim is a model-space polyline.
+// Walls are analytic cylinders and cones trimmed by their end circles (their
+// tessellations reach a little beyond the ends, as the surfaces size
+// themselves with a margin), faces trimmed bilinear planes; every trim is a
+// model-space polyline.
 namespace HolePlate {
 inline constexpr double kSize = 50;
 inline constexpr double kThickness = 20;
@@ -88,11 +90,12 @@ public:
             p += "," + Number(q.x) + "," + Number(q.y) + "," + Number(q.z);
         return Add(128, status, 0, p + ",0.,1.,0.,1.");
     }
-    // The trimmed surface on base with the outer loop and inner loops.
+    // The trimmed surface on base with the outer loop (none for 0: the
+    // base's own boundary) and inner loops.
     int Trimmed(int base, int outer, const std::vector<int>& inner)
     {
-        std::string p = std::to_string(base) + ",1," + std::to_string(inner.size()) + "," +
-                        std::to_string(outer);
+        std::string p = std::to_string(base) + (outer ? ",1," : ",0,") +
+                        std::to_string(inner.size()) + "," + std::to_string(outer);
         for (const int i : inner)
             p += "," + std::to_string(i);
         return Add(144, "00000000", 0, p);
@@ -124,19 +127,6 @@ inline std::vector<Cxyz<double>> Circle(const Cxyz<double>& centre, double diame
     return points;
 }
 
-// The loop that bounds a wall about the vertical axis through centre from
-// height z0 (diameter d0) to z1 (diameter d1): round at z0, up the seam, back
-// round at z1, down the seam.
-inline std::vector<Cxyz<double>> WallLoop(const Cxyz<double>& centre, double z0, double d0,
-                                          double z1, double d1)
-{
-    std::vector<Cxyz<double>> loop = Circle(centre, d0, z0);
-    std::vector<Cxyz<double>> top = Circle(centre, d1, z1, true);
-    loop.insert(loop.end(), top.begin(), top.end());
-    loop.push_back(loop.front());
-    return loop;
-}
-
 // A trimmed cylinder (cone when d0 != d1) about the vertical axis through
 // centre, from z0 to z1.
 inline int Wall(CRecords& r, const Cxyz<double>& centre, double z0, double d0, double z1, double d1)
@@ -155,7 +145,12 @@ inline int Wall(CRecords& r, const Cxyz<double>& centre, double z0, double d0, d
                         std::to_string(location) + "," + std::to_string(axis) + "," +
                             CRecords::Number(d0 / 2) + "," + CRecords::Number(semiAngle));
     }
-    return r.Trimmed(surface, r.Boundary(surface, WallLoop(centre, z0, d0, z1, d1)), {});
+    // Bounded by its two end circles, each once round: the surface sizes
+    // itself from them, and a loop running back round the axis would make
+    // the hole query take the wall for a partial one.
+    return r.Trimmed(
+        surface, 0,
+        {r.Boundary(surface, Circle(centre, d0, z0)), r.Boundary(surface, Circle(centre, d1, z1))});
 }
 
 // A horizontal face at height z on the square from corner lo to hi, inside

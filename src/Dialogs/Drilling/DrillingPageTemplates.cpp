@@ -67,7 +67,7 @@ const SPageTemplate kTemplates[] = {
 };
 }  // namespace
 
-std::span<const SPageTemplate> DrillingPageTemplates()
+std::span<const SPageTemplate> DrillingPlanPageTemplates()
 {
     return kTemplates;
 }

@@ -5,8 +5,12 @@
 
 inline constexpr int kMsgDrillingPointsFileNotOpened = 5920;
 inline constexpr int kMsgDrillingPointsLineNotPoint = 5921;
-inline constexpr int kMsgDetectedHolesNotAvailable = 5922;
 inline constexpr int kMsgDrillingBadWorkPlane = 5923;
+inline constexpr int kMsgHoleSurfacesNotEvaluable = 5924;
+inline constexpr int kMsgHolePlanChainCycle = 5925;
+inline constexpr int kMsgHolePlanChainTooDeep = 5926;
+inline constexpr int kMsgBlindHolesName = 1011;
+inline constexpr int kMsgThroughHolesName = 1028;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DrillingMessageTexts();

@@ -11,10 +11,10 @@
 #include "Core/RotationAngles.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
-#include "Database/PendingEntity.h"
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Machining/Drilling/DetectHolesPlan.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingMessages.h"
 #include "Templates/EntityHolder.h"
@@ -25,7 +25,6 @@
 #include "Tessellation/TessWorkPlane.h"
 
 namespace {
-constexpr std::int32_t kTypeDetectHolesPlan = 5226;
 constexpr std::int32_t kTypeDetectTopSurfacesPlan = 5155;
 constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
 constexpr std::int32_t kTypeTransformSurfaceTessellationPlan = 5197;
@@ -37,7 +36,6 @@ constexpr std::int32_t kParamPoints = 7772;
 // IGES, native database, CATIA and VDA-FS points.
 constexpr std::int32_t kPointTypes[] = {116, 1009, 2005, 8116};
 
-constexpr std::int32_t kParamHoleData = 7633;
 // Unit axes nearer than 1e-3 point the same way.
 constexpr double kSameAxisSquared = 1e-6;
 
@@ -259,12 +257,7 @@ void EvaDrillingDataPlan::CollectDetectedHoles(CEntityKey detectHolesPlan,
     m_toolAxis = ComputeToolAxis();
     CEntityKey holeData = kNoEntity;
     {
-        CEntityHolderR<CPlanBase> plan(&Database(), detectHolesPlan);
-        if (plan->GetTypeNumber() != kTypeDetectHolesPlan)
-            ThrowSourceLocationException(kSource, 226, kMsgRecordNotOfTheExpectedType);
-        // The stand-in of the missing detect holes plan never holds holes.
-        if (dynamic_cast<const CPendingEntity<kTypeDetectHolesPlan, CPlanBase>*>(&*plan))
-            ThrowSourceLocationException(kSource, 227, kMsgDetectedHolesNotAvailable);
+        CEntityHolderR<CDetectHolesPlan> plan(&Database(), detectHolesPlan);
         holeData = plan->FindOutputKey(kParamHoleData);
     }
     CEntityHolderR<CTessCollection> directions(&Database(), holeData);

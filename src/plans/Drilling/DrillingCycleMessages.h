@@ -14,9 +14,9 @@ inline constexpr int kMsgToDepthBelowPeck = 1073;
 inline constexpr int kMsgHolderRequiredToDepth = 1207;
 // Not in the program's own table: holes that the cycle leaves out where the
 // program dropped them without a word, and members drilled along another axis.
-inline constexpr int kMsgHoleNegativeDepth = 5926;
-inline constexpr int kMsgHoleNothingTouched = 5927;
-inline constexpr int kMsgCycleMemberAxisDiffers = 5928;
+inline constexpr int kMsgHoleNegativeDepth = 5927;
+inline constexpr int kMsgHoleNothingTouched = 5928;
+inline constexpr int kMsgCycleMemberAxisDiffers = 5929;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DrillingCycleMessageTexts();

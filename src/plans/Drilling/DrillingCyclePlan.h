@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Machining/Drilling/DetectHolesPlan.h"  // the plane reference point
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class EntityArchive;
@@ -30,9 +31,6 @@ inline constexpr std::int32_t kParamBoringOffset = 7558;
 inline constexpr std::int32_t kParamTappingPitch = 7559;
 inline constexpr std::int32_t kParamDrillingFromPlane = 7829;
 inline constexpr std::int32_t kParamDrillingPlaneDistance = 7828;
-inline constexpr std::int32_t kParamDrillingPlaneX = 7825;
-inline constexpr std::int32_t kParamDrillingPlaneY = 7826;
-inline constexpr std::int32_t kParamDrillingPlaneZ = 7827;
 inline constexpr std::int32_t kParamDrillingMeasureDepthFromPlane = 7833;
 inline constexpr std::int32_t kParamDrillingGougeProtection = 7591;
 inline constexpr std::int32_t kParamDrillingGougeProtectionOffset = 7606;

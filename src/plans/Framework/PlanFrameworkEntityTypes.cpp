@@ -64,7 +64,6 @@ const SEntityCreatorRow kCreators[] = {
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
     {5225,
      &CreateEntityOf<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
-    {5226, &CreateEntityOf<CPendingEntity<5226, CPlanBase>>},  // CDetectHolesPlan
     {5227, &CreateEntityOf<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
     {5228, &CreateEntityOf<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
     {5231, &CreateEntityOf<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan

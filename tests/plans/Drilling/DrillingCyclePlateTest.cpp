@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "Machining/Drilling/DetectHolesPlan.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
 #include "Machining/Tools/ToolParameters.h"
 #include "Support/HolePlateFixture.h"
@@ -215,4 +216,30 @@ TEST_F(DrillingCyclePlateTest, TheCounterboresHoleBelowItsFirstPart)
     const std::vector<Points> plunges = Plunges(cycle);
     ASSERT_EQ(plunges.size(), 1u);
     ExpectPlunge(plunges[0], kCounterbore, kTop - 1 + 1, kTop - 20);
+}
+
+TEST_F(DrillingCyclePlateTest, DetectedThroughHolesStayThroughAndAreDrilled)
+{
+    const SHolePlatePlans plate = LoadHolePlate();
+    const CEntityKey detect = MakePlan(kTypeDetectHolesPlan, plate.tessellation);
+    ASSERT_EQ(Run({detect}), kPlanCompleted) << ::testing::PrintToString(Lines(kLogError));
+    // The plain through hole's profile, found as detection made it.
+    const CEntityKey holes = HolesPlan({20}, {6});
+    const CEntityKey data = MakePlan(kTypeDrillingDataPlan);
+    SetParameter(data, kParamDrillingThroughHole, "true");
+    Bind(data, kParamDetectHolesPlan, detect);
+    Bind(data, kParamDrillingHoleShape, holes);
+    const CEntityKey cycle =
+        CyclePlan(data, plate.tessellation, {{kParamCycleDrillingDepth, "20"}});
+    ASSERT_EQ(Run({data, m_planOfPlans, cycle}), kPlanCompleted)
+        << ::testing::PrintToString(Lines(kLogError));
+    const std::vector<CEntityKey> items = Output(data, kParamDrillingData);
+    ASSERT_EQ(items.size(), 1u);
+    {
+        CEntityHolderR<CDrillingData> item(&Database(), items[0]);
+        EXPECT_TRUE(item->throughHole) << "the detected flag comes through";
+    }
+    const std::vector<Points> plunges = Plunges(cycle);
+    ASSERT_EQ(plunges.size(), 1u);
+    ExpectPlunge(plunges[0], kThrough, kTop + 1, kTop - 20);
 }
