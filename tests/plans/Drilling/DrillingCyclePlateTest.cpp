@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DrillingPlunges.h"
+
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@
 // queue as a project runs it.
 
 namespace {
-using Points = std::vector<Cxyz<double>>;
+using Points = PlungePoints;
 
 class DrillingCyclePlateTest : public CHolePlateFixture
 {
@@ -130,33 +132,11 @@ protected:
         return plan;
     }
 
-    std::vector<Points> Plunges(CEntityKey plan)
-    {
-        std::vector<Points> out;
-        for (const CEntityKey member : Output(plan, kParamCycleMachiningPasses)) {
-            CEntityHolderR<CToolpathFrag> frag(&Database(), member);
-            EXPECT_EQ(Database().GetEntityStore().GetEntityType(frag->toolpathKey), 5089);
-            CEntityHolderR<CTessLinearBase> toolpath(&Database(), frag->toolpathKey);
-            FGridC view(toolpath->passes.at(frag->passIndex));
-            Points points;
-            for (std::uint64_t p = 0; p < view.count; ++p) {
-                const Cxyz<float> q = toolpath->points.Point(GetGridPoint(view, p).PointIndex());
-                points.push_back({q.x, q.y, q.z});
-            }
-            out.push_back(points);
-        }
-        return out;
-    }
+    std::vector<Points> Plunges(CEntityKey plan) { return ReadPlunges(Database(), plan); }
 
     void ExpectPlunge(const Points& points, const Cxyz<double>& at, double top, double end)
     {
-        ASSERT_EQ(points.size(), 3u);
-        const double heights[] = {top, end, top};
-        for (std::size_t i = 0; i < 3; ++i) {
-            EXPECT_NEAR(points[i].x, at.x, 1e-4) << i;
-            EXPECT_NEAR(points[i].y, at.y, 1e-4) << i;
-            EXPECT_NEAR(points[i].z, heights[i], 1e-4) << i;
-        }
+        ::ExpectPlunge(points, at.x, at.y, top, end);
     }
 
     CEntityKey m_planOfPlans = kNoEntity;  // of the last cycle made

@@ -6,43 +6,15 @@
 #include <vector>
 
 #include "DrillingCycleFixture.h"
+#include "DrillingPlunges.h"
 #include "plans/MachiningParameters/GroupPlanFixture.h"
 
 namespace {
-using Points = std::vector<Cxyz<double>>;
+using Points = PlungePoints;
 
-// The plunge of every written toolpath: its points, in frag order.
 std::vector<Points> Plunges(SDrillingCycleDatabase& f, CEntityKey plan)
 {
-    std::vector<Points> out;
-    CEntityHolderR<CPlanBase> read(&f.database, plan);
-    CEntityHolderR<CMachiningPassesCollection> passes(
-        &f.database, read->FindOutputKey(MachParam::MachiningPasses));
-    for (const CEntityKey member : passes->GetMembers().Elements()) {
-        CEntityHolderR<CToolpathFrag> frag(&f.database, member);
-        EXPECT_EQ(f.database.GetEntityStore().GetEntityType(frag->toolpathKey), 5089);
-        CEntityHolderR<CTessLinearBase> toolpath(&f.database, frag->toolpathKey);
-        // The plunge returns to where it started: its frag is the whole pass.
-        FGridC view(toolpath->passes.at(frag->passIndex));
-        Points points;
-        for (std::uint64_t p = 0; p < view.count; ++p) {
-            const Cxyz<float> q = toolpath->points.Point(GetGridPoint(view, p).PointIndex());
-            points.push_back({q.x, q.y, q.z});
-        }
-        out.push_back(points);
-    }
-    return out;
-}
-
-void ExpectPlunge(const Points& points, double x, double y, double top, double end)
-{
-    ASSERT_EQ(points.size(), 3u) << ::testing::PrintToString(points);
-    const Cxyz<double> expected[] = {{x, y, top}, {x, y, end}, {x, y, top}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(points[i].x, expected[i].x, 1e-4) << i;
-        EXPECT_NEAR(points[i].y, expected[i].y, 1e-4) << i;
-        EXPECT_NEAR(points[i].z, expected[i].z, 1e-4) << i;
-    }
+    return ReadPlunges(f.database, plan);
 }
 
 bool LoggedText(SDrillingCycleDatabase& f, const std::string& part)
