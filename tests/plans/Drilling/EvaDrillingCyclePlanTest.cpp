@@ -223,3 +223,25 @@ TEST(EvaDrillingCyclePlan, NoHolesAndMixedAxes)
     EXPECT_TRUE(f.Read(mixed).passes.empty());
     EXPECT_TRUE(LoggedText(f, "drills along another tool axis"));
 }
+
+TEST(EvaDrillingCyclePlan, DrillingToDepthWithoutAHolderToCheckIsRefused)
+{
+    SDrillingCycleDatabase f;
+    const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}});
+    const CEntityKey plan =
+        f.CyclePlan({f.DataPlan({{0, 0, 0}})}, surfaces,
+                    {{ToolParam::ToolHolderDefinition, "[r: ]"}, {kParamDrillingToDepth, "true"}});
+    EXPECT_FALSE(f.Run(plan));
+    EXPECT_TRUE(f.Read(plan).passes.empty());
+    EXPECT_TRUE(LoggedText(f, "A holder definition is required when drilling to depth\nwith "
+                              "gouge protection set to holder only"));
+
+    // Without the drilling to depth, no holder means no check: the hole is
+    // drilled as computed.
+    const CEntityKey unchecked = f.CyclePlan({f.DataPlan({{0, 0, 0}})}, surfaces,
+                                             {{ToolParam::ToolHolderDefinition, "[r: ]"}});
+    EXPECT_TRUE(f.Run(unchecked));
+    const std::vector<Points> plunges = Plunges(f, unchecked);
+    ASSERT_EQ(plunges.size(), 1u);
+    ExpectPlunge(plunges[0], 0, 0, 1, -20);
+}
