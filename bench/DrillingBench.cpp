@@ -9,10 +9,9 @@
 //     above it, drilled to depth with the holder and tool protection: one
 //     drop of the collision shape a hole, each hole shortened to where the
 //     tool touches and written as its toolpath. The figure to hold is 20,000
-//     holes a second. The Ø6 drill has no holder of its own (an empty holder
-//     list), so the shape is the reduced drill: a Ø32 holder reaches over
-//     about thirty times the facets of the dense model in every drop
-//     (BM_DrillingCycleHolesWithHolder shows it).
+//     holes a second. BM_DrillingCycleHoles drops the reduced Ø6 drill
+//     alone (an empty holder list); BM_DrillingCycleHolesWithHolder the drill
+//     and a Ø32 holder.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
