@@ -4,6 +4,8 @@
 #include "Database/EntityStore.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
+#include "Dialogs/Drilling/DrillingCycleDlg.h"
+#include "Dialogs/Drilling/DrillingDataDlg.h"
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/PatternPassesDlg.h"
@@ -14,8 +16,6 @@
 #include "plans/Framework/EvaPlan.h"
 
 namespace {
-constexpr std::int32_t kParamToolToolType = 7143;
-
 // Until a kind's own dialog class is written, its creator builds the base
 // class that dialog derives from, with the arguments the dialog would pass
 // to it; on the plan-building road that base is all the dialog does.
@@ -34,32 +34,6 @@ template <std::uint32_t Flags>
 std::unique_ptr<CPlanBaseDlg> MakeMachining(CEntityDatabase& database, CEntityKey key)
 {
     auto dialog = std::make_unique<CMachiningBaseDlg>(database, key, Flags, kToolKindMillingCutter);
-    dialog->AddStandardPages();
-    return dialog;
-}
-
-// The tool kind of a ToolToolType value: the milling cutters 1 to 6 are kind
-// 1, drill, reamer, tap, bore and bore mill (7 to 11) kinds 2 to 6.
-std::int32_t ToolKindOfToolType(std::int32_t toolToolType)
-{
-    if (toolToolType >= 1 && toolToolType <= 6)
-        return kToolKindMillingCutter;
-    if (toolToolType >= 7 && toolToolType <= 11)
-        return toolToolType - 5;
-    return kToolKindNone;
-}
-
-// The drilling cycle dialog passes the kind of its plan's tool.
-std::unique_ptr<CPlanBaseDlg> MakeDrillingCycle(CEntityDatabase& database, CEntityKey key)
-{
-    std::int32_t toolKind = kToolKindNone;
-    {
-        EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
-        int toolType = 0;
-        if (evaluator.TryGetIntParameter(kParamToolToolType, toolType))
-            toolKind = ToolKindOfToolType(toolType);
-    }
-    auto dialog = std::make_unique<CMachiningBaseDlg>(database, key, kMachiningDlgPasses, toolKind);
     dialog->AddStandardPages();
     return dialog;
 }
@@ -184,12 +158,12 @@ void CPlanDlgFactory::RegisterAll()
         {5211, &MakePlain},                               // C2DStockModelDlg
         {5212, &MakePlain},                               // CSelectPlanDlg
         {5216, &MakeDialog<CCoreRoughingPassesDlg>},
-        {5217, &MakeDialog<CCoreRoughingLinkingDlg>},   // linking
-        {5218, &MakePlain},                             // CInspectionVectorsDlg
-        {5219, &MakePlain},                             // CInspectionCNCFileDlg
-        {5220, &MakePlain},                             // CInspectionResultsDlg
-        {5221, &MakePlain},                             // CDrillingDataDlg
-        {5222, &MakeDrillingCycle},                     // CDrillingCycleDlg
+        {5217, &MakeDialog<CCoreRoughingLinkingDlg>},  // linking
+        {5218, &MakePlain},                            // CInspectionVectorsDlg
+        {5219, &MakePlain},                            // CInspectionCNCFileDlg
+        {5220, &MakePlain},                            // CInspectionResultsDlg
+        {5221, &MakeDialog<CDrillingDataDlg>},
+        {5222, &MakeDialog<CDrillingCycleDlg>},
         {5223, &MakeDialog<CDrillingCycleLinkingDlg>},  // linking
         {5224, &MakePlain},                             // CUVFineFinishingMacroDlg
         {5225, &MakeMachining<kMachiningDlgPasses>},    // CWaterlinePlusParallelPencilPassesDlg

@@ -5,6 +5,7 @@
 #include "Core/NumberText.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
+#include "Dialogs/Drilling/DrillingPageTemplates.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
@@ -28,7 +29,8 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
     for (const auto& templates :
          {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates(),
-          PatternPageTemplates(), DataExchangePageTemplates(), DrillingPageTemplates()})
+          PatternPageTemplates(), DataExchangePageTemplates(), DrillingPageTemplates(),
+          DrillingPlanPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -49,6 +49,9 @@
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Pattern/PatternEntityTypes.h"
+#include "plans/Drilling/DrillingCycleEntityTypes.h"
+#include "plans/Drilling/DrillingCycleMessages.h"
+#include "Dialogs/Drilling/DrillingDialogMessages.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
@@ -146,6 +149,8 @@ void RegisterLibraryMessageTexts()
                                                           ZLevelMessageTexts(),
                                                           FragOrderMessageTexts(),
                                                           PatternMessageTexts(),
+                                                          DrillingCycleMessageTexts(),
+                                                          DrillingDialogMessageTexts(),
                                                           LinkerMessageTexts(),
                                                           TessellationPlanMessageTexts()})
             RegisterMessageTexts(texts);
@@ -248,6 +253,7 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
+        DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
     });
@@ -305,6 +311,7 @@ std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
             LinkingEntityCreators(),
             ZLevelEntityCreators(),
             PatternEntityCreators(),
+            DrillingCycleEntityCreators(),
             TessellationPlanEntityCreators()};
 }
 

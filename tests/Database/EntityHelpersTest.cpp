@@ -95,7 +95,7 @@ TEST(GetEntityImageIndex, IconOfTypePlanAndDrillingCycle)
     EXPECT_EQ(GetEntityImageIndex(entity, curve), 29);
     EXPECT_EQ(GetEntityImageIndex(entity, plan), 49);
     EXPECT_EQ(GetEntityImageIndex(entity, database.GetEntityStore().NewKey()), 0) << "unknown key";
-    EXPECT_EQ(GetEntityImageIndex(entity, drilling), 105) << "no cycle type yields a value yet";
+    EXPECT_EQ(GetEntityImageIndex(entity, drilling), 113) << "a new plan spot drills (type 0)";
 }
 
 TEST(GetEntityImageIndex, PlansOverASourcePlanShowTheSourcesIcon)

@@ -546,10 +546,11 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             const auto row = table.find({creator.typeNumber, kind});
             ASSERT_NE(row, table.end());
             EXPECT_STREQ(row->second, creator.evaluatorClass);
-            // The Z-level and pattern engines need a plan with its surfaces
-            // and boundaries bound; their own tests build them over such a plan.
+            // The Z-level, pattern and drilling cycle engines need a plan with
+            // its surfaces and boundaries bound; their own tests build them
+            // over such a plan.
             if (IsOneOfZLevelKinds(creator.typeNumber) ||
-                IsOneOfPatternMachiningKinds(creator.typeNumber) ||
+                IsOneOfPatternMachiningKinds(creator.typeNumber) || creator.typeNumber == 5222 ||
                 IsOneOfLinkingKinds(creator.typeNumber))
                 continue;
             SEvaluatorDatabase db;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,7 +132,7 @@ protected:
 };
 }  // namespace
 
-TEST(ParseDrillingPointLine, ReadsThreeSinglePrecisionNumbers)
+TEST(ParseDrillingPointLine, ReadsThreeNumbers)
 {
     struct Case
     {
@@ -142,8 +145,7 @@ TEST(ParseDrillingPointLine, ReadsThreeSinglePrecisionNumbers)
         {"three numbers", "1 2.5 -3", false, Cxyz<double>{1, 2.5, -3}},
         {"tabs, plus sign and CR", "\t+1\t2e1  -0.5\r", false, Cxyz<double>{1, 20, -0.5}},
         {"four numbers: the first three", "1 2 3 4", false, Cxyz<double>{1, 2, 3}},
-        {"ten digits keep single precision", "1.234567891 0 0", false,
-         Cxyz<double>{static_cast<double>(1.234567891f), 0, 0}},
+        {"ten digits are kept", "1.234567891 0 0", false, Cxyz<double>{1.234567891, 0, 0}},
         {"empty line", "", true, std::nullopt},
         {"blanks only", "  \t\r", true, std::nullopt},
         {"two numbers", "1 2", false, std::nullopt},
@@ -151,7 +153,8 @@ TEST(ParseDrillingPointLine, ReadsThreeSinglePrecisionNumbers)
         {"trailing word", "1 2 3 holes", false, std::nullopt},
         {"commas", "1,2,3", false, std::nullopt},
         {"not finite", "1 nan 3", false, std::nullopt},
-        {"beyond a float", "1 2 1e39", false, std::nullopt},
+        {"beyond a float", "1 2 1e39", false, Cxyz<double>{1, 2, 1e39}},
+        {"beyond a double", "1 2 1e309", false, std::nullopt},
         {"double sign", "+-1 2 3", false, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -233,7 +236,7 @@ TEST_F(DrillingDataPlanTest, TextFilePointsBecomeOneItemEachWithTheShapeAndAxis)
 
     const std::vector<SItem> items = Items(plan);
     ASSERT_EQ(items.size(), 3u);
-    const Cxyz<double> expected[] = {{1, 2, 3}, {1, 2, static_cast<double>(3.000002f)}, {-4, 5, 0}};
+    const Cxyz<double> expected[] = {{1, 2, 3}, {1, 2, 3.000002}, {-4, 5, 0}};
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(items[i].position, expected[i]);
@@ -254,11 +257,14 @@ TEST_F(DrillingDataPlanTest, TextFilePointsBecomeOneItemEachWithTheShapeAndAxis)
 
     EXPECT_TRUE(IsCompleted(plan));
 
-    // Running again adds nothing for points already held; a new one is added.
+    // A run again gives what the sources hold now, whatever the last run made.
     WriteFile(path, "-4 5 0\n7 7 7\n");
     ASSERT_EQ(Run(plan), kPlanCompleted);
-    ASSERT_EQ(Items(plan).size(), 4u);
-    EXPECT_EQ(Items(plan)[3].position, (Cxyz<double>{7, 7, 7}));
+    ASSERT_EQ(Items(plan).size(), 2u);
+    EXPECT_EQ(Items(plan)[0].position, (Cxyz<double>{-4, 5, 0}));
+    EXPECT_EQ(Items(plan)[1].position, (Cxyz<double>{7, 7, 7}));
+    ASSERT_EQ(Run(plan), kPlanCompleted);
+    EXPECT_EQ(Items(plan).size(), 2u) << "and again the same";
 }
 
 TEST_F(DrillingDataPlanTest, WithoutSourcesTheOutputStaysEmptyAndHolesHaveNoShape)
@@ -496,4 +502,63 @@ TEST(CDrillingDataPlan, RecordsAreVersionOneAndOtherVersionsAreRefused)
         EXPECT_EQ(FailureText([&] { CDrillingDataTopFolderPlan().Load(otherFolder); }),
                   kArchiveNewerVersionText);
     }
+}
+
+namespace {
+// The items the rule "a point is added unless an item already made lies
+// within squared distance 1e-12" gives, every pair compared: the points
+// are kept ordered by x, so only those within 1e-6 in x are looked at.
+std::vector<Cxyz<double>> PairwiseItems(const std::vector<Cxyz<double>>& points)
+{
+    std::vector<Cxyz<double>> made;
+    std::multimap<double, Cxyz<double>> byX;
+    for (const Cxyz<double>& p : points) {
+        bool present = false;
+        for (auto it = byX.lower_bound(p.x - 1e-6); it != byX.end() && it->first <= p.x + 1e-6;
+             ++it) {
+            const double dx = it->second.x - p.x, dy = it->second.y - p.y, dz = it->second.z - p.z;
+            if (dx * dx + dy * dy + dz * dz < 1e-12) {
+                present = true;
+                break;
+            }
+        }
+        if (!present) {
+            made.push_back(p);
+            byX.emplace(p.x, p);
+        }
+    }
+    return made;
+}
+}  // namespace
+
+TEST_F(DrillingDataPlanTest, ALargePointsFileGivesTheItemsOfThePairwiseRule)
+{
+    // 20,000 points on a grid of 0.5 mm, a tenth repeated: exactly, nearer
+    // than 1e-6 across cell borders, and just beyond 1e-6.
+    std::vector<Cxyz<double>> points;
+    std::mt19937 random(86);
+    std::uniform_int_distribution<int> pick(0, 17999);
+    for (int i = 0; i < 18000; ++i)
+        points.push_back({(i % 150) * 0.5, (i / 150) * 0.5, 0.25 * (i % 7)});
+    const double offsets[] = {0, 4e-7, -6.9e-7, 1.0000001e-6, 5.77e-7};
+    for (int i = 0; i < 2000; ++i) {
+        const Cxyz<double>& base = points[static_cast<std::size_t>(pick(random))];
+        const double d = offsets[i % 5];
+        points.push_back({base.x + d, base.y - d * 0.5, base.z + d * 0.5});
+    }
+    std::ostringstream text;
+    text.precision(17);
+    for (const Cxyz<double>& p : points)
+        text << p.x << ' ' << p.y << ' ' << p.z << '\n';
+    const std::string path = folder / "large.txt";
+    WriteFile(path, text.str());
+    const CEntityKey plan = FilePlan(path);
+    ASSERT_EQ(Run(plan), kPlanCompleted);
+    const std::vector<SItem> items = Items(plan);
+    const std::vector<Cxyz<double>> expected = PairwiseItems(points);
+    ASSERT_EQ(items.size(), expected.size());
+    EXPECT_LT(items.size(), points.size());
+    EXPECT_GT(items.size(), 18000u) << "the repeats beyond 1e-6 are holes of their own";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        ASSERT_EQ(items[i].position, expected[i]) << i;
 }

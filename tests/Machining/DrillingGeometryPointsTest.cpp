@@ -119,15 +119,27 @@ struct SGeometryPoints
         return plan;
     }
 
-    void DeclareWorkplaneSteps(CEntityKey plan)
+    void DeclareWorkplaneSteps(CEntityKey plan, const CString& list)
     {
         CEntityHolderW<CPlanBase> held;
         held.Attach(&database, plan);
         if (CParameterDefinition* steps = held->FindParameter(6827))
-            steps->defaultText = "[r: 1, 0, 0, 0, 0]";
+            steps->defaultText = list;
         else
-            held->DeclareParameter(6827, CMacroType{0, MACRO_TYPE_REAL}, kUnitPlain,
-                                   "[r: 1, 0, 0, 0, 0]", "true", "true", "Workplane", 0);
+            held->DeclareParameter(6827, CMacroType{0, MACRO_TYPE_REAL}, kUnitPlain, list, "true",
+                                   "true", "Workplane", 0);
+    }
+
+    // The expected points as the tessellation plans' work plane of the steps
+    // puts them.
+    std::vector<Cxyz<double>> Transformed(const std::vector<double>& steps) const
+    {
+        CTessWorkPlane plane;
+        plane.SetTransform(CWorkPlaneTransform::FromRealList(steps), 1);
+        std::vector<Cxyz<double>> out;
+        for (const Cxyz<double>& p : Expected())
+            out.push_back(plane.TransformPoint(p));
+        return out;
     }
 
     // The positions the drilling data plan over the geometry plan made, or
@@ -195,14 +207,41 @@ TEST(EvaDrillingDataPlan, TessellationPlansLeadToTheirGeometry)
     EXPECT_EQ(f.Run(transform, transformed), "<no exception>");
     EXPECT_EQ(transformed, f.Expected());
 
-    // Work plane steps cannot be applied yet: the run says so.
+    // Work plane steps put each point where the plan's own frame puts it, a
+    // transform plan's steps after those of the plan it transforms.
     const CEntityKey stepped = f.GeometryInput(5156, f.topEntities);
-    f.DeclareWorkplaneSteps(stepped);
+    f.DeclareWorkplaneSteps(stepped, "[r: 1, 10, 20, 30, 0]");
+    std::vector<Cxyz<double>> moved;
+    EXPECT_EQ(f.Run(stepped, moved), "<no exception>");
+    EXPECT_EQ(moved, f.Transformed({1, 10, 20, 30, 0}));
+    const std::size_t planes = f.database.GetEntityStore().GetKeysOfType(kTypeTessWorkPlane).Size();
+    std::vector<Cxyz<double>> again;
+    EXPECT_EQ(f.Run(stepped, again), "<no exception>");
+    EXPECT_EQ(again, moved);
+    EXPECT_EQ(f.database.GetEntityStore().GetKeysOfType(kTypeTessWorkPlane).Size(), planes)
+        << "a run again over the same frame makes no work plane";
+
+    const CEntityKey turned = f.GeometryInput(5197, stepped);
+    f.DeclareWorkplaneSteps(turned, "[r: 0, 0, 0, 1, 90]");
+    std::vector<Cxyz<double>> both;
+    EXPECT_EQ(f.Run(turned, both), "<no exception>");
+    const std::vector<Cxyz<double>> expected = f.Transformed({1, 10, 20, 30, 0, 0, 0, 0, 1, 90});
+    ASSERT_EQ(both.size(), expected.size());
+    for (std::size_t i = 0; i < both.size(); ++i) {
+        EXPECT_NEAR(both[i].x, expected[i].x, 1e-9);
+        EXPECT_NEAR(both[i].y, expected[i].y, 1e-9);
+        EXPECT_NEAR(both[i].z, expected[i].z, 1e-9);
+    }
+
+    // A list that is no whole number of steps is refused.
+    const CEntityKey broken = f.GeometryInput(5156, f.topEntities);
+    f.DeclareWorkplaneSteps(broken, "[r: 1, 10, 20]");
     std::vector<Cxyz<double>> none;
-    EXPECT_EQ(
-        f.Run(stepped, none),
-        "The work plane of the geometry cannot be applied to drilling points: work plane steps "
-        "are not available. [exception thrown from Machining\\EvaDrillingDataPlan, line 121.]");
+    EXPECT_EQ(f.Run(broken, none)
+                  .rfind("The work plane of the geometry plan is not a list of "
+                         "whole steps",
+                         0),
+              0u);
     EXPECT_TRUE(none.empty());
 }
 
@@ -261,10 +300,11 @@ struct SDetectedHoles
         return plan;
     }
 
-    std::vector<Cxyz<double>> Run(CEntityKey detectHoles, CEntityKey holesPlan, bool through)
+    std::vector<Cxyz<double>> Run(CEntityKey detectHoles, CEntityKey holesPlan, bool wantThrough)
     {
+        through.clear();
         const CEntityKey plan =
-            DrillingPlan(database, kParamDrillingThroughHole, through ? "true" : "false");
+            DrillingPlan(database, kParamDrillingThroughHole, wantThrough ? "true" : "false");
         BindInput(database, plan, kParamDetectHolesPlan, detectHoles);
         BindInput(database, plan, kParamDrillingHoleShape, holesPlan);
         {
@@ -277,7 +317,7 @@ struct SDetectedHoles
                                                        held->FindOutputKey(kParamDrillingData));
         for (const CEntityKey member : output->GetMembers().Elements()) {
             CEntityHolderR<CDrillingData> item(&database, member);
-            EXPECT_FALSE(item->throughHole);
+            through.push_back(item->throughHole);
             made.push_back(item->position);
         }
         return made;
@@ -286,6 +326,7 @@ struct SDetectedHoles
     SCapturedLogDatabase captured;
     CEntityDatabase& database = captured.database;
     CEntityKey shape = kNoEntity, other = kNoEntity;
+    std::vector<bool> through;  // of the items the last run made
 };
 }  // namespace
 
@@ -313,8 +354,9 @@ TEST(EvaDrillingDataPlan, DetectedHolesOfTheToolAxisThroughKindAndShape)
     EXPECT_EQ(f.Run(detect, f.HolesPlan(f.shape), false),
               (std::vector<Cxyz<double>>{{1, 0, 0}, {5, 0, 0}}))
         << "one item per point, shape and axis kept";
-    EXPECT_EQ(f.Run(detect, f.HolesPlan(f.shape), true), (std::vector<Cxyz<double>>{{4, 0, 0}}))
-        << "through holes give items that are not marked through";
+    EXPECT_EQ(f.through, (std::vector<bool>{false, false}));
+    EXPECT_EQ(f.Run(detect, f.HolesPlan(f.shape), true), (std::vector<Cxyz<double>>{{4, 0, 0}}));
+    EXPECT_EQ(f.through, (std::vector<bool>{true})) << "a detected through hole stays through";
     EXPECT_EQ(f.Run(detect, kNoEntity, false), (std::vector<Cxyz<double>>{{3, 0, 0}}))
         << "without a hole shape, the holes of none";
 

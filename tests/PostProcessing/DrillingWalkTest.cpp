@@ -66,7 +66,8 @@ struct SDrillingWalk : SPushWalk
     // events read them.
     CEntityKey DrillingSource(const SDrillingParameters& p)
     {
-        const CEntityKey drilling = CreateStandIn(5222);
+        // Stands for the drilling cycle plan: the walk reads only these.
+        const CEntityKey drilling = CreateStandIn(kTypeBareTestPlan);
         EditPlan(drilling, [&](CPlanBase& plan) {
             plan.DeclareIntegerParameter(7548, p.type, "true", "true", "", 0);
             plan.DeclareRealParameter(7555, p.clearance, "true", "true", "");

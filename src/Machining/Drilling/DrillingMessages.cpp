@@ -5,9 +5,9 @@ const SMessageText kDrillingMessages[] = {
     {kMsgDrillingPointsFileNotOpened, "The drilling points file \"%s\" cannot be opened."},
     {kMsgDrillingPointsLineNotPoint,
      "Line %d of the drilling points file \"%s\" is not three numbers: %s"},
-    {kMsgDrillingWorkPlaneStepsNotAvailable,
-     "The work plane of the geometry cannot be applied to drilling points: work plane steps are "
-     "not available."},
+    {kMsgDrillingBadWorkPlane,
+     "The work plane of the geometry plan is not a list of whole steps of finite numbers, so its "
+     "points cannot be placed."},
     {kMsgHoleSurfacesNotEvaluable,
      "Hole detection passed over %d surfaces whose type cannot be evaluated here."},
     {kMsgHolePlanChainCycle,

@@ -5,7 +5,7 @@
 
 inline constexpr int kMsgDrillingPointsFileNotOpened = 5920;
 inline constexpr int kMsgDrillingPointsLineNotPoint = 5921;
-inline constexpr int kMsgDrillingWorkPlaneStepsNotAvailable = 5923;
+inline constexpr int kMsgDrillingBadWorkPlane = 5923;
 inline constexpr int kMsgHoleSurfacesNotEvaluable = 5924;
 inline constexpr int kMsgHolePlanChainCycle = 5925;
 inline constexpr int kMsgHolePlanChainTooDeep = 5926;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "Core/MessageTable.h"
@@ -18,12 +19,12 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
-std::optional<float> ParseFiniteFloat(std::string_view token)
+std::optional<double> ParseFiniteDouble(std::string_view token)
 {
     // from_chars takes no plus sign, which the files may carry.
     if (token.size() > 1 && token.front() == '+' && token[1] != '-' && token[1] != '+')
         token.remove_prefix(1);
-    float value = 0;
+    double value = 0;
     const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
     if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(value))
         return std::nullopt;
@@ -80,7 +81,7 @@ SDrillingPointLine ParseDrillingPointLine(std::string_view line)
         std::size_t end = at;
         while (end < line.size() && !IsBlank(line[end]))
             ++end;
-        const std::optional<float> value = ParseFiniteFloat(line.substr(at, end - at));
+        const std::optional<double> value = ParseFiniteDouble(line.substr(at, end - at));
         if (!value)
             return {};
         if (count < 3)
@@ -97,6 +98,11 @@ SDrillingPointLine ParseDrillingPointLine(std::string_view line)
 
 void ReadDrillingPointsFile(const std::string& path, DrillingPointList& points)
 {
+    // Data only: the name is taken as it stands, and a folder or a device is
+    // no points file.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error))
+        throw CDrillingPointsFileException(path);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CDrillingPointsFileException(path);

@@ -29,10 +29,10 @@ private:
 
 // What one line of a drilling points file says: a point, nothing (a blank
 // line), or none when it is malformed. A point is three numbers separated by
-// blanks or tabs, each read in single precision and widened, so a coordinate
-// keeps about seven significant digits; further numbers on the line are
-// ignored. Words, numbers that are not finite or do not fit a float, and
-// lines of fewer than three numbers are malformed.
+// blanks or tabs, each read as a double, so a coordinate keeps every digit a
+// double holds; further numbers on the line are ignored. Words, numbers that
+// are not finite or do not fit a double, and lines of fewer than three numbers
+// are malformed.
 struct SDrillingPointLine
 {
     bool blank = false;

@@ -1,6 +1,8 @@
 #include "Machining/Drilling/EvaDrillingDataPlan.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 #include <memory>
 #include <set>
 
@@ -34,8 +36,6 @@ constexpr std::int32_t kParamPoints = 7772;
 // IGES, native database, CATIA and VDA-FS points.
 constexpr std::int32_t kPointTypes[] = {116, 1009, 2005, 8116};
 
-// Points nearer than 1e-6 mm are one hole.
-constexpr double kSamePointSquared = 1e-12;  // mm^2
 // Unit axes nearer than 1e-3 point the same way.
 constexpr double kSameAxisSquared = 1e-6;
 
@@ -101,16 +101,26 @@ void AddInputPlanKeys(CEntityDatabase& database, CEntityKey inputKey, std::set<C
     }
 }
 
-bool HasWorkplaneSteps(CEntityDatabase& database, CEntityKey planKey)
+CWorkPlaneTransform WorkplaneOf(CEntityDatabase& database, CEntityKey planKey)
 {
     const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(database, planKey);
     RealList steps;
-    return evaluator->GetRealListParameter(kParamWorkplane, steps) && !steps.IsEmpty();
+    evaluator->GetRealListParameter(kParamWorkplane, steps);
+    // A list that is no whole number of steps, or holds a value that is not
+    // finite, is refused by the tessellation plan that owns it; so here.
+    bool finite = true;
+    for (const double value : steps.Elements())
+        finite = finite && std::isfinite(value);
+    if (steps.Size() % 5 != 0 || !finite)
+        ThrowSourceLocationException(kSource, 112, kMsgDrillingBadWorkPlane);
+    return CWorkPlaneTransform::FromRealList(steps.Elements());
 }
 
-// The plan whose inputs name the geometry: a transform tessellation plan
-// stands for the plan it transforms.
-CEntityKey GeometryPlanOf(CEntityDatabase& database, CEntityKey sourcePlan)
+// The plan whose inputs name the geometry, and the frame its points are put
+// in: a transform tessellation plan stands for the plan it transforms, its
+// own steps following those of that plan.
+CEntityKey GeometryPlanOf(CEntityDatabase& database, CEntityKey sourcePlan,
+                          CWorkPlaneTransform& frame)
 {
     std::int32_t planType = 0;
     {
@@ -118,8 +128,7 @@ CEntityKey GeometryPlanOf(CEntityDatabase& database, CEntityKey sourcePlan)
         planType = plan->GetPlanType();
     }
     if (planType == kTypeSurfaceTessellationPlan) {
-        if (HasWorkplaneSteps(database, sourcePlan))
-            ThrowSourceLocationException(kSource, 121, kMsgDrillingWorkPlaneStepsNotAvailable);
+        frame = WorkplaneOf(database, sourcePlan);
         return sourcePlan;
     }
     if (planType != kTypeTransformSurfaceTessellationPlan)
@@ -130,20 +139,37 @@ CEntityKey GeometryPlanOf(CEntityDatabase& database, CEntityKey sourcePlan)
             EvaPlan::EvaPlanInteractive(database, sourcePlan);
         evaluator->TryGetEntityKeyParameter(kParamGeometry, transformed);
     }
-    CEntityHolderR<CPlanBase> checked(&database, transformed);
-    if (HasWorkplaneSteps(database, sourcePlan) || HasWorkplaneSteps(database, transformed))
-        ThrowSourceLocationException(kSource, 135, kMsgDrillingWorkPlaneStepsNotAvailable);
+    {
+        CEntityHolderR<CPlanBase> checked(&database, transformed);
+    }
+    frame = WorkplaneOf(database, transformed);
+    frame.AppendSteps(WorkplaneOf(database, sourcePlan));
     return transformed;
 }
 
-CEntityKey CommitNewWorkPlane(CEntityDatabase& database)
+// A committed work plane of the frame, made when the database holds none:
+// a run again over the same geometry adds no plane.
+CEntityKey FindOrCommitWorkPlane(CEntityDatabase& database, const CWorkPlaneTransform& frame)
 {
+    std::vector<double> wanted;
+    frame.ToRealList(wanted);
+    CEntityStore& store = database.GetEntityStore();
+    const EntityList planes = store.GetKeysOfType(kTypeTessWorkPlane);
+    for (const CEntityKey key : planes.Elements()) {
+        if (!store.IsCommitted(key))
+            continue;
+        CEntityHolderR<CTessWorkPlane> plane(&database, key);
+        std::vector<double> steps;
+        plane->transform.ToRealList(steps);
+        if (steps == wanted)
+            return key;
+    }
     CEntityKey key = kNoEntity;
     {
-        // The identity frame: no steps are applied.
         CEntityHolderW<CTessWorkPlane> workPlane(&database, kTypeTessWorkPlane, key);
+        workPlane->SetTransform(frame, 1);
     }
-    database.GetEntityStore().CommitEntity(key);
+    store.CommitEntity(key);
     return key;
 }
 
@@ -180,25 +206,26 @@ bool EvaDrillingDataPlan::Evaluate(LiveWorkUnit* workUnit)
     const bool loadFile = GetBoolParameter(kParamDrillingLoadFromTextFile);
     CEntityKey detectHolesPlan = kNoEntity;
     TryGetEntityKeyParameter(kParamDetectHolesPlan, detectHolesPlan);
-    if (detectHolesPlan != kNoEntity) {
-        DrillingPointList points;
-        CollectDetectedHoles(detectHolesPlan, points);
-        AddNewPoints(points);
-    }
-    if (loadPoints) {
-        DrillingPointList points;
-        CollectGeometryPoints(workUnit, points);
-        AddNewPoints(points);
-    }
-    if (loadFile) {
-        DrillingPointList points;
-        ReadDrillingPointsFile(GetStringParameter(kParamDrillingFilename), points);
-        AddNewPoints(points);
-    }
-    // A wrong hole shape input fails the run even when no point was added.
-    LookUpHoleShape();
-    // Every finished run marks the output, also one whose sources held only
-    // points it had already: the collection is complete for its readers.
+    // A wrong hole shape input fails the run before anything is made.
+    m_shape = LookUpHoleShape();
+    // Every source is read before the output changes: a run that fails
+    // leaves the last run's items.
+    DrillingPointList detected;
+    std::vector<bool> through;
+    if (detectHolesPlan != kNoEntity)
+        CollectDetectedHoles(detectHolesPlan, detected, through);
+    DrillingPointList geometry;
+    if (loadPoints)
+        CollectGeometryPoints(workUnit, geometry);
+    DrillingPointList file;
+    if (loadFile)
+        ReadDrillingPointsFile(GetStringParameter(kParamDrillingFilename), file);
+    ClearOutput();
+    AddNewPoints(detected, &through);
+    AddNewPoints(geometry);
+    AddNewPoints(file);
+    // Every finished run marks the output, also one whose sources held no
+    // point: the collection is complete for its readers.
     MarkOutputPopulated();
     if (workUnit)
         workUnit->SetProgress(1.0f);
@@ -222,10 +249,11 @@ CEntityKey EvaDrillingDataPlan::LookUpHoleShape()
 }
 
 void EvaDrillingDataPlan::CollectDetectedHoles(CEntityKey detectHolesPlan,
-                                               DrillingPointList& points)
+                                               DrillingPointList& points,
+                                               std::vector<bool>& through)
 {
-    const CEntityKey shape = LookUpHoleShape();
-    const bool through = GetBoolParameter(kParamDrillingThroughHole);
+    const CEntityKey shape = m_shape;
+    const bool wantThrough = GetBoolParameter(kParamDrillingThroughHole);
     m_toolAxis = ComputeToolAxis();
     CEntityKey holeData = kNoEntity;
     {
@@ -246,13 +274,15 @@ void EvaDrillingDataPlan::CollectDetectedHoles(CEntityKey detectHolesPlan,
             const double dot =
                 axis.x * m_toolAxis.x + axis.y * m_toolAxis.y + axis.z * m_toolAxis.z;
             if (SquaredDistance(axis, m_toolAxis) >= kSameAxisSquared || dot <= 0 ||
-                first->throughHole != through)
+                first->throughHole != wantThrough)
                 continue;
         }
         for (const CEntityKey key : items) {
             CEntityHolderR<CDrillingData> hole(&Database(), key);
-            if (hole->shapeKey == shape)
+            if (hole->shapeKey == shape) {
                 points.push_back(hole->position);
+                through.push_back(hole->throughHole);
+            }
         }
     }
 }
@@ -265,7 +295,8 @@ void EvaDrillingDataPlan::CollectGeometryPoints(LiveWorkUnit* workUnit, Drilling
     {
         CEntityHolderR<CPlanBase> checked(&Database(), sourcePlan);
     }
-    const CEntityKey geometryPlan = GeometryPlanOf(Database(), sourcePlan);
+    CWorkPlaneTransform frame;
+    const CEntityKey geometryPlan = GeometryPlanOf(Database(), sourcePlan, frame);
     // Made with the first point entity, not before: the work plane cannot be
     // archived yet, and a run that finds no point should not keep a project
     // from being saved.
@@ -284,7 +315,7 @@ void EvaDrillingDataPlan::CollectGeometryPoints(LiveWorkUnit* workUnit, Drilling
         if (store.IsCommitted(key) &&
             std::ranges::find(kPointTypes, store.GetEntityType(key)) != std::end(kPointTypes)) {
             if (workPlane == kNoEntity)
-                workPlane = CommitNewWorkPlane(Database());
+                workPlane = FindOrCommitWorkPlane(Database(), frame);
             points.push_back(PointInOutputSpace(Database(), key, workPlane));
         }
         if (workUnit)
@@ -292,37 +323,32 @@ void EvaDrillingDataPlan::CollectGeometryPoints(LiveWorkUnit* workUnit, Drilling
     }
 }
 
-void EvaDrillingDataPlan::AddNewPoints(const DrillingPointList& points)
+void EvaDrillingDataPlan::AddNewPoints(const DrillingPointList& points,
+                                       const std::vector<bool>* through)
 {
-    for (const Cxyz<double>& point : points) {
-        if (IsPointPresent(point))
+    EntityList made(false);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Cxyz<double>& point = points[i];
+        if (m_made.Contains(point))
             continue;
-        CTypedDtbObjectPtrW<CDrillingDataCollection> output;
-        output.Attach(&Database(), OutputKey());
-        output->completed = true;
-        output->AddKey(CreateItem(point));
+        m_made.Add(point);
+        made.Add(CreateItem(point, through && (*through)[i]));
     }
+    if (made.IsEmpty())
+        return;
+    CTypedDtbObjectPtrW<CDrillingDataCollection> output;
+    output.Attach(&Database(), OutputKey());
+    output->completed = true;
+    output->AddKeys(made);
 }
 
-bool EvaDrillingDataPlan::IsPointPresent(const Cxyz<double>& point)
+CEntityKey EvaDrillingDataPlan::CreateItem(const Cxyz<double>& point, bool through)
 {
-    CEntityHolderR<CDrillingDataCollection> output(&Database(), OutputKey());
-    for (const CEntityKey member : output->GetMembers().Elements()) {
-        CEntityHolderR<CDrillingData> item(&Database(), member);
-        if (SquaredDistance(item->position, point) < kSamePointSquared)
-            return true;
-    }
-    return false;
-}
-
-CEntityKey EvaDrillingDataPlan::CreateItem(const Cxyz<double>& point)
-{
-    const CEntityKey shape = LookUpHoleShape();
     CEntityKey key = kNoEntity;
     {
         CEntityHolderW<CDrillingData> item(&Database(), kTypeDrillingData, key);
-        item->SetPosition(point, m_toolAxis, false);
-        item->shapeKey = shape;
+        item->SetPosition(point, m_toolAxis, through);
+        item->shapeKey = m_shape;
     }
     Database().GetEntityStore().CommitEntity(key);
     return key;
@@ -331,6 +357,14 @@ CEntityKey EvaDrillingDataPlan::CreateItem(const Cxyz<double>& point)
 CEntityKey EvaDrillingDataPlan::OutputKey() const
 {
     return GetPlan().FindOutputKey(kParamDrillingData);
+}
+
+void EvaDrillingDataPlan::ClearOutput()
+{
+    m_made.Clear();
+    CTypedDtbObjectPtrW<CDrillingDataCollection> output;
+    output.Attach(&Database(), OutputKey());
+    output->Clear();
 }
 
 void EvaDrillingDataPlan::MarkOutputPopulated()

@@ -161,6 +161,18 @@ template <class TList> CString ListText(const TList& list)
     return list.ToText();
 }
 
+// Parameters declared under the distance kind that hold no length: the
+// drilling cycle's dwell, in milliseconds, whose declared kind saved plans
+// carry. Their values are shown as stored, in every project unit.
+constexpr std::int32_t kUnscaledDistanceIds[] = {7557};
+
+std::int32_t ShownUnitKind(std::int32_t id, std::int32_t unitKind)
+{
+    return std::ranges::find(kUnscaledDistanceIds, id) != std::end(kUnscaledDistanceIds)
+               ? kUnitPlain
+               : unitKind;
+}
+
 CString RealValueText(double value, std::int32_t unitKind)
 {
     const int decimals =
@@ -597,14 +609,14 @@ bool EvaPlan::GetParameterValueText(std::int32_t id, CString& text)
             for (std::size_t i = 0; i < list.Elements().size(); ++i) {
                 if (i > 0)
                     text += ", ";
-                text += RealValueText(list.Elements()[i], definition->unitKind);
+                text += RealValueText(list.Elements()[i], ShownUnitKind(id, definition->unitKind));
             }
             text += "]";
             return true;
         }
         double value = 0.0;
         return TryGetRealParameter(id, value) &&
-               (text = RealValueText(value, definition->unitKind), true);
+               (text = RealValueText(value, ShownUnitKind(id, definition->unitKind)), true);
     }
     case MACRO_TYPE_ENTITY: {
         CEntityKey key = kNoEntity;

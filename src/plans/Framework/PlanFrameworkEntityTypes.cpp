@@ -58,7 +58,6 @@ const SEntityCreatorRow kCreators[] = {
     {5214, &CreateEntityOf<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
-    {5222, &CreateEntityOf<CPendingEntity<5222, CPlanBase>>},  // CDrillingCyclePlan
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
     {5225,
      &CreateEntityOf<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan

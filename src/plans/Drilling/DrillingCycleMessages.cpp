@@ -1,0 +1,31 @@
+#include "plans/Drilling/DrillingCycleMessages.h"
+
+namespace {
+const SMessageText kTexts[] = {
+    {kMsgHolderGouge, "A gouge by the HOLDER has been detected:\n\nPosition: %s\n\nHole: %s"},
+    {kMsgToolGouge, "A gouge by the TOOL has been detected:\n\nPosition: %s\n\nHole: %s"},
+    {kMsgCycleHasNoDrillingData, "The cycle has no drilling data"},
+    {kMsgKeepHoleButton, "&Keep hole"},
+    {kMsgOmitHoleButton, "&Omit hole"},
+    {kMsgCancelButton, "&Cancel"},
+    {kMsgDetectedGougesCaption, "Detected Gouges"},
+    {kMsgToDepthCollision,
+     "Drilling to depth: unable to perform cycle at  (%s, %s, %s)   due to a detected collision"},
+    {kMsgToDepthBelowPeck, "Drilling to depth: unable to perform cycle at  (%s, %s, %s).\nDepth "
+                           "is smaller than the specified peck depth."},
+    {kMsgHolderRequiredToDepth, "A holder definition is required when drilling to depth\nwith "
+                                "gouge protection set to holder only"},
+    {kMsgHoleNegativeDepth,
+     "The hole at (%s, %s, %s) ends above its start and is left out of the cycle."},
+    {kMsgHoleNothingTouched, "Drilling to depth: nothing is touched below the hole at (%s, %s, "
+                             "%s), so it has no bottom and is left out of the cycle."},
+    {kMsgCycleMemberAxisDiffers,
+     "The drilling data plan \"%s\" drills along another tool axis than the first plan of the "
+     "cycle: one cycle drills along one axis."},
+};
+}  // namespace
+
+std::span<const SMessageText> DrillingCycleMessageTexts()
+{
+    return kTexts;
+}

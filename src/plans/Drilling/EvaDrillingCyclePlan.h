@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+
+#include "Core/Cxyz.h"
+#include "Core/HeapContainers.h"
+#include "Core/Quaternion.h"
+#include "Core/ValueList.h"
+#include "Machining/Tools/Cutter.h"
+#include "Machining/Tools/ToolDefinitions.h"
+#include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+
+using DrillingCyclePoints = TArray<Cxyz<double>>;  // on the worker's private heap
+
+// Runs a drilling cycle plan: for every hole of its drilling data plans the
+// start and end heights along the tool axis, a drop of the collision shape
+// (the holder, or the tool and its holder) onto the surfaces to find gouges,
+// and one drilling toolpath (a plunge and its retract) per kept hole. The
+// holes it leaves out are listed in "DrillingRemovedData" once the run has
+// succeeded. The cycle itself is expanded by the post. One run, the queue's
+// worker thread.
+class EvaDrillingCyclePlan : public EvaMachiningBasePlan
+{
+public:
+    EvaDrillingCyclePlan(CEntityDatabase& database, CEntityKey planKey);
+
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+
+    // The shape dropped for the gouge check by the protection (0 none,
+    // 1 holder only, 2 holder and tool); checkOff is set when no check can be
+    // made (protection 0, or no holder with protection 1).
+    void BuildCollisionCutter(std::int32_t protection, bool& checkOff, CCutter& shape);
+    // Where drilling starts below the hole's top, and how deep it goes from
+    // there, by the composite hole shape of the member plan.
+    double GetCycleStartOffset(CEntityKey memberPlan, std::int32_t partsAbove);
+    double GetCycleDepth(CEntityKey memberPlan);
+    // One drilling toolpath per start and end point pair; always true.
+    bool WriteCycleToolpaths(const DrillingCyclePoints& starts, const DrillingCyclePoints& ends,
+                             LiveWorkUnit& unit);
+
+private:
+    struct SMemberSettings;
+    // What a collision while drilling does to the hole.
+    enum class EOutcome
+    {
+        kKeep,
+        kOmit,
+        kCancel,
+    };
+
+    SMemberSettings ReadMember(CEntityKey memberPlan);
+    EOutcome CheckHole(CEntityKey hole, const Cxyz<double>& top, double startHeight,
+                       double& endHeight, bool depthGiven);
+    void LogHole(std::int32_t level, int message, const Cxyz<double>& top, double startHeight);
+    void RecordOmitted(const EntityList& omitted);
+
+    bool m_fromPlane = false;
+    bool m_measureFromPlane = false;
+    bool m_toDepth = false;
+    double m_startOffset = 0;
+    std::int32_t m_firstPart = 0;
+    std::int32_t m_lastPart = 0;
+
+    std::int32_t m_protection = 0;
+    std::int32_t m_cycleType = 0;
+    double m_peckDepth = 0;
+    double m_holderThickness = 0;
+    double m_overshoot = 0;
+    CCutter m_collisionShape;
+    bool m_checkOff = true;
+    CCutterDefinition m_cutterDefinition;
+    bool m_holderAtAxis = false;
+};

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DrillingCycleFixture.h"
+#include "PostProcessing/PostProcessor.h"
+#include "PostProcessing/PostProcessorPlan.h"
+#include "PostProcessing/PostRegistryFixture.h"
+#include "PostProcessing/RS274Interpreter.h"
+#include "plans/Framework/PlanTestSupport.h"
+#include "plans/Linking/EvaGeneralLinkerPlan.h"
+#include "plans/Linking/GeneralLinkerPlan.h"
+
+// The drilling cycle, linked by the drilling cycle linking plan and posted
+// by the example G-code post, is a tape file that LinuxCNC's interpreter
+// reads to its end and expands into one cycle per kept hole.
+
+namespace {
+constexpr double kClose = 0.001;
+
+std::string ReadExamplePost()
+{
+    std::ifstream file(std::string(KAVREL_TEST_DATA) + "/../../examples/gcode-post.mco");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct SDrillingNC : SPostRegistry, SDrillingCycleDatabase
+{
+    SDrillingNC() { RegisterTestPlanKinds(); }
+
+    CEntityKey Linked(CEntityKey cycle)
+    {
+        CEntityKey linking = kNoEntity;
+        database.CreateEntity(kKindDrillingCycleLinking, linking);
+        BindInput(linking, MachParam::MachiningPasses, cycle);
+        {
+            EvaPlan evaluator(database, cycle, EvaPlan::SInteractive{});
+            Edit(linking, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(evaluator)); });
+        }
+        EvaGeneralLinkerPlan linker(database, linking);
+        LiveWorkUnit unit;
+        EXPECT_TRUE(linker.Evaluate(&unit));
+        return linking;
+    }
+
+    // The plan that carries the linked toolpath to the post: tool 2.
+    CEntityKey ToolpathPlan(CEntityKey linking)
+    {
+        CEntityKey toolpath = kNoEntity;
+        {
+            CEntityHolderR<CPlanBase> read(&database, linking);
+            toolpath = read->GetOutputKey(0);
+        }
+        CEntityKey plan = kNoEntity;
+        database.CreateEntity(kTypeBareTestPlan, plan);
+        Edit(plan, [&](CPlanBase& p) {
+            p.DeclareInput(6966, kInputDependent, linking, true, "");
+            p.BindOutput(6960, toolpath, false, "");
+            p.DeclareIntegerParameter(6726, 2, "true", "true", "", 0);
+            p.DeclareRealParameter(6730, 12000, "true", "true", "");
+            p.DeclareParameter(6732, {0, MACRO_TYPE_REAL}, kUnitPlain, "[r: 5000, 300, 1000, 400]",
+                               "true", "true", "", 0);
+            p.DeclareAngleParameter(6833, 0, "true", "true", "");
+            p.DeclareAngleParameter(6834, 0, "true", "true", "");
+            p.DeclareAngleParameter(7427, 0, "true", "true", "");
+            p.DeclareRealParameter(6743, 5000, "true", "true", "");
+        });
+        return plan;
+    }
+
+    bool Post(CEntityKey toolpathPlan, const std::string& tape)
+    {
+        CEntityKey collection = kNoEntity;
+        {
+            CEntityHolderW<CEntityCollection> plans(&database, kTypeEntityCollection, collection);
+            plans->AddKey(toolpathPlan);
+        }
+        database.GetEntityStore().CommitEntity(collection);
+        CEntityKey input = kNoEntity;
+        database.CreateEntity(kTypeBareTestPlan, input);
+        Edit(input, [&](CPlanBase& p) { p.BindOutput(6960, collection, false, ""); });
+        CEntityKey plan = kNoEntity;
+        database.CreateEntity(kTypePostProcessorPlan, plan);
+        Edit(plan, [&](CPlanBase& p) {
+            p.Inputs().front().key = input;
+            p.FindParameter(kParamPostProcessorName)->defaultText = "\"G-code\"";
+            p.FindParameter(kParamTapeFileName)->defaultText = "\"" + tape + "\"";
+        });
+        LiveWorkUnit run;
+        return EvaPostProcessorPlan(database, plan).Evaluate(&run);
+    }
+};
+
+bool At(const SCanonical& move, const Cxyz<double>& hole)
+{
+    return std::abs(move.values[0] - hole.x) < kClose && std::abs(move.values[1] - hole.y) < kClose;
+}
+}  // namespace
+
+TEST(DrillingCycleNC, KeptHolesBecomeCyclesThatAnOutsideInterpreterExpands)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<std::int32_t, CString>> texts;
+        std::size_t minimumFeeds;  // per hole
+    };
+    const SCase cases[] = {
+        {"G81", {{kParamDrillingCycleType, "0"}}, 1},
+        {"G83", {{kParamDrillingCycleType, "1"}, {kParamDrillingPeckDepth, "0.6"}}, 20},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDrillingNC f;
+        f.Register("G-code", kPostTypePush, ReadExamplePost());
+        // The wall beside the last hole brings the holder down: that hole is
+        // left out.
+        const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}, {12, 20, -4, 4, 25}});
+        const std::vector<Cxyz<double>> kept = {{-15, -15, 0}, {-15, 15, 0}, {-20, 0, 0}};
+        std::vector<Cxyz<double>> tops = kept;
+        tops.push_back({5, 0, 0});
+        const CEntityKey cycle = f.CyclePlan({f.DataPlan(tops)}, surfaces, c.texts);
+        ASSERT_TRUE(f.Run(cycle));
+        ASSERT_EQ(f.Removed(cycle), (std::vector<CEntityKey>{f.holes[3]}));
+
+        const std::string tape = f.folder / "drill.tap";
+        ASSERT_TRUE(f.Post(f.ToolpathPlan(f.Linked(cycle)), tape))
+            << ::testing::PrintToString(f.log.window.Texts());
+        const std::string tools = f.folder / "tools.tbl";
+        std::ofstream(tools) << "T2 P2 D6 Z0 ;\n";
+        std::vector<SCanonical> moves;
+        std::string errors;
+        if (!Interpret(tape, tools, moves, errors))
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+        std::ifstream written(tape);
+        const std::string program((std::istreambuf_iterator<char>(written)), {});
+        ASSERT_EQ(errors, "") << program;
+
+        for (const Cxyz<double>& hole : kept) {
+            SCOPED_TRACE(::testing::PrintToString(std::vector<double>{hole.x, hole.y}));
+            std::size_t feeds = 0;
+            double deepest = 1e9;
+            std::size_t bottom = moves.size();
+            for (std::size_t i = 0; i < moves.size(); ++i)
+                if (moves[i].name == "STRAIGHT_FEED" && At(moves[i], hole)) {
+                    ++feeds;
+                    if (moves[i].values[2] < deepest) {
+                        deepest = moves[i].values[2];
+                        bottom = i;
+                    }
+                }
+            EXPECT_GE(feeds, c.minimumFeeds);
+            EXPECT_NEAR(deepest, -20, kClose);
+            // Back up over the hole, at least to the toolpath's top, after its
+            // bottom.
+            bool retracted = false;
+            for (std::size_t i = bottom + 1; i < moves.size() && !retracted; ++i)
+                retracted = moves[i].name == "STRAIGHT_TRAVERSE" && At(moves[i], hole) &&
+                            moves[i].values[2] > 1 - kClose;
+            EXPECT_TRUE(retracted) << program;
+        }
+        for (const SCanonical& move : moves) {
+            if (move.name == "STRAIGHT_FEED") {
+                EXPECT_FALSE(At(move, {5, 0, 0})) << "the left-out hole is not drilled";
+            }
+        }
+    }
+}

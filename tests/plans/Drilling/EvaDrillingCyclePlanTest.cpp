@@ -1,0 +1,247 @@
+#include "plans/Drilling/EvaDrillingCyclePlan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DrillingCycleFixture.h"
+#include "DrillingPlunges.h"
+#include "plans/MachiningParameters/GroupPlanFixture.h"
+
+namespace {
+using Points = PlungePoints;
+
+std::vector<Points> Plunges(SDrillingCycleDatabase& f, CEntityKey plan)
+{
+    return ReadPlunges(f.database, plan);
+}
+
+bool LoggedText(SDrillingCycleDatabase& f, const std::string& part)
+{
+    return Logged(f, part);
+}
+
+const Points kFourHoles = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
+}  // namespace
+
+TEST(EvaDrillingCyclePlan, EveryHoleIsOnePlungeFromTheClearanceToTheDepth)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<std::int32_t, CString>> texts;
+        double end;
+    };
+    const SCase cases[] = {
+        {"depth 20", {}, -20},
+        {"overshoot 0.5",
+         {{MachParam::DrillingDepthOvershoot, "true"},
+          {MachParam::DrillingDepthOvershootDistance, "0.5"}},
+         -20.5},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDrillingCycleDatabase f;
+        const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}});
+        const CEntityKey plan = f.CyclePlan({f.DataPlan(kFourHoles)}, surfaces, c.texts);
+        ASSERT_TRUE(f.Run(plan));
+        const std::vector<Points> plunges = Plunges(f, plan);
+        ASSERT_EQ(plunges.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+            ExpectPlunge(plunges[i], kFourHoles[i].x, kFourHoles[i].y, 1, c.end);
+        EXPECT_TRUE(f.Removed(plan).empty());
+    }
+}
+
+TEST(EvaDrillingCyclePlan, PartsOfTheCompositeHoleChooseTheDrilledSection)
+{
+    SDrillingCycleDatabase f;
+    const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}});
+    // A counterbore: Ø10 for 1, then Ø6 for 19.
+    const CEntityKey holes = f.HolesPlan({1, 19}, {10, 6}, {10, 6});
+    const CEntityKey plan = f.CyclePlan({f.DataPlan({{5, 5, 0}}, holes)}, surfaces,
+                                        {{kParamDrillingNumberParts, "2"},
+                                         {kParamDrillingCycleStart, "1"},
+                                         {kParamDrillingCycleEnd, "2"}});
+    ASSERT_TRUE(f.Run(plan));
+    const std::vector<Points> plunges = Plunges(f, plan);
+    ASSERT_EQ(plunges.size(), 1u);
+    ExpectPlunge(plunges[0], 5, 5, 0, -20);
+}
+
+TEST(EvaDrillingCyclePlan, HolderGougeChoices)
+{
+    struct SCase
+    {
+        const char* name;
+        bool installed;
+        EDrillingGougeAnswer answer;
+        bool result;
+        std::size_t plunges;
+        bool removed;
+    };
+    const SCase cases[] = {
+        {"the library omits", false, EDrillingGougeAnswer::kOmitHole, true, 1, true},
+        {"keep", true, EDrillingGougeAnswer::kKeepHole, true, 2, false},
+        {"cancel", true, EDrillingGougeAnswer::kCancel, false, 0, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDrillingCycleDatabase f;
+        // A wall 25 high beside the first hole: the holder, 40 above the
+        // tip, comes down onto it before the drill reaches 20 deep.
+        const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}, {12, 20, -4, 4, 25}});
+        const CEntityKey plan = f.CyclePlan({f.DataPlan({{5, 0, 0}, {-20, -20, 0}})}, surfaces);
+        std::optional<CScriptedGougeChoice> choice;
+        if (c.installed)
+            choice.emplace(c.answer);
+        EXPECT_EQ(f.Run(plan), c.result);
+        EXPECT_EQ(f.Read(plan).passes.size(), c.plunges);
+        const std::vector<CEntityKey> removed = f.Removed(plan);
+        if (c.removed) {
+            ASSERT_EQ(removed.size(), 1u);
+            EXPECT_EQ(removed[0], f.holes[0]);
+            EXPECT_TRUE(LoggedText(f, "A gouge by the HOLDER has been detected:"));
+        } else {
+            EXPECT_TRUE(removed.empty());
+        }
+        if (choice) {
+            ASSERT_EQ(choice->texts.size(), 1u);
+            EXPECT_EQ(choice->captions[0], "Detected Gouges");
+            EXPECT_EQ(choice->texts[0].rfind(
+                          "A gouge by the HOLDER has been detected:\n\nPosition: (", 0),
+                      0u);
+        }
+    }
+}
+
+TEST(EvaDrillingCyclePlan, ToolContactWithinTheAllowanceIsNoCollision)
+{
+    struct SCase
+    {
+        const char* depth;
+        bool collision;
+    };
+    for (const SCase& c : {SCase{"10.001", false}, SCase{"10.0011", true}}) {
+        SCOPED_TRACE(c.depth);
+        SDrillingCycleDatabase f;
+        // Only the floor 10 below the hole's top: the tool rests on it.
+        const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, -10}});
+        const CEntityKey plan = f.CyclePlan(
+            {f.DataPlan({{0, 0, 0}})}, surfaces,
+            {{kParamDrillingGougeProtection, "2"}, {kParamCycleDrillingDepth, c.depth}});
+        CScriptedGougeChoice choice(EDrillingGougeAnswer::kOmitHole);
+        EXPECT_TRUE(f.Run(plan));
+        EXPECT_EQ(choice.texts.size(), c.collision ? 1u : 0u);
+        if (c.collision) {
+            EXPECT_EQ(choice.texts[0].rfind("A gouge by the TOOL has been detected:", 0), 0u);
+        }
+        EXPECT_EQ(f.Removed(plan).size(), c.collision ? 1u : 0u);
+    }
+}
+
+TEST(EvaDrillingCyclePlan, DrillingToDepthStopsWhereTheToolTouches)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* peck;
+        bool kept;
+        const char* logged;
+    };
+    const SCase cases[] = {
+        {"reachable equal to the peck", "10", true, nullptr},
+        {"reachable below the peck", "10.5", false,
+         "Depth is smaller than the specified peck depth."},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDrillingCycleDatabase f;
+        const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, -10}});
+        // The second hole lies over nothing: with no depth given it has no
+        // bottom.
+        const CEntityKey plan = f.CyclePlan({f.DataPlan({{0, 0, 0}, {40, 40, 0}})}, surfaces,
+                                            {{kParamDrillingGougeProtection, "2"},
+                                             {kParamDrillingToDepth, "true"},
+                                             {kParamDrillingCycleType, "1"},
+                                             {kParamDrillingPeckDepth, c.peck}});
+        EXPECT_TRUE(f.Run(plan));
+        const std::vector<Points> plunges = Plunges(f, plan);
+        std::vector<CEntityKey> expectedRemoved;
+        if (c.kept) {
+            ASSERT_EQ(plunges.size(), 1u);
+            ExpectPlunge(plunges[0], 0, 0, 1, -10);
+        } else {
+            EXPECT_TRUE(plunges.empty());
+            EXPECT_TRUE(LoggedText(f, c.logged));
+            expectedRemoved.push_back(f.holes[0]);
+        }
+        expectedRemoved.push_back(f.holes[1]);
+        EXPECT_TRUE(LoggedText(f, "nothing is touched below the hole at (40, 40, 0)"));
+        EXPECT_EQ(f.Removed(plan), expectedRemoved);
+    }
+}
+
+TEST(EvaDrillingCyclePlan, ANegativeDepthLeavesOutThatHoleOnly)
+{
+    SDrillingCycleDatabase f;
+    const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}});
+    // Drilled from the plane at 10 to 5 below it: the hole standing at 30
+    // would end above its start.
+    const CEntityKey plan =
+        f.CyclePlan({f.DataPlan({{0, 0, 0}, {5, 5, 30}, {-5, -5, 0}})}, surfaces,
+                    {{kParamDrillingFromPlane, "true"},
+                     {kParamDrillingPlaneDistance, "10"},
+                     {kParamCycleDrillingDepth, "5"},
+                     {kParamDrillingGougeProtection, "0"}});
+    EXPECT_TRUE(f.Run(plan));
+    const std::vector<Points> plunges = Plunges(f, plan);
+    ASSERT_EQ(plunges.size(), 2u);
+    ExpectPlunge(plunges[0], 0, 0, 11, -5);
+    ExpectPlunge(plunges[1], -5, -5, 11, -5);
+    EXPECT_EQ(f.Removed(plan), (std::vector<CEntityKey>{f.holes[1]}));
+    EXPECT_TRUE(LoggedText(f, "ends above its start"));
+}
+
+TEST(EvaDrillingCyclePlan, NoHolesAndMixedAxes)
+{
+    SDrillingCycleDatabase f;
+    const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}});
+    // The tool rotations are set: their defaults read the first member.
+    const CEntityKey empty = f.CyclePlan({}, surfaces,
+                                         {{MachParam::ToolARotation, "0"},
+                                          {MachParam::ToolBRotation, "0"},
+                                          {MachParam::ToolCRotation, "0"}});
+    EXPECT_TRUE(f.Run(empty));
+    EXPECT_TRUE(f.Read(empty).passes.empty());
+    EXPECT_TRUE(LoggedText(f, "The cycle has no drilling data"));
+
+    const CEntityKey tilted = f.DataPlan({{1, 1, 0}}, kNoEntity, {{kParamDisplayARotation, "90"}});
+    const CEntityKey mixed = f.CyclePlan({f.DataPlan({{0, 0, 0}}), tilted}, surfaces);
+    EXPECT_FALSE(f.Run(mixed));
+    EXPECT_TRUE(f.Read(mixed).passes.empty());
+    EXPECT_TRUE(LoggedText(f, "drills along another tool axis"));
+}
+
+TEST(EvaDrillingCyclePlan, DrillingToDepthWithoutAHolderToCheckIsRefused)
+{
+    SDrillingCycleDatabase f;
+    const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}});
+    const CEntityKey plan =
+        f.CyclePlan({f.DataPlan({{0, 0, 0}})}, surfaces,
+                    {{ToolParam::ToolHolderDefinition, "[r: ]"}, {kParamDrillingToDepth, "true"}});
+    EXPECT_FALSE(f.Run(plan));
+    EXPECT_TRUE(f.Read(plan).passes.empty());
+    EXPECT_TRUE(LoggedText(f, "A holder definition is required when drilling to depth\nwith "
+                              "gouge protection set to holder only"));
+
+    // Without the drilling to depth, no holder means no check: the hole is
+    // drilled as computed.
+    const CEntityKey unchecked = f.CyclePlan({f.DataPlan({{0, 0, 0}})}, surfaces,
+                                             {{ToolParam::ToolHolderDefinition, "[r: ]"}});
+    EXPECT_TRUE(f.Run(unchecked));
+    const std::vector<Points> plunges = Plunges(f, unchecked);
+    ASSERT_EQ(plunges.size(), 1u);
+    ExpectPlunge(plunges[0], 0, 0, 1, -20);
+}
