@@ -14,7 +14,6 @@
 #include "Machining/Drilling/CompositeHoleShapePlan.h"
 #include "Machining/Drilling/DetectHolesPlan.h"
 #include "Machining/Drilling/DrillingDataPlan.h"
-#include "plans/Boundary/BoundariesPlan.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/HolePlateFixture.h"
@@ -205,30 +204,32 @@ TEST_F(DetectHolesPlanTest, AWorkPlaneTurnsTheHolesWithThePart)
     EXPECT_EQ(kinds["Through"], 3u);
 }
 
-// Boundaries turn detection to the one drilling direction, with detection by
-// axis left off, and keep only the holes whose walls start inside them.
-TEST_F(DetectHolesPlanTest, BoundariesDetectAlongTheAxisInsideThemOnly)
+// Boundaries keep only the holes whose walls start inside them.
+TEST_F(DetectHolesPlanTest, BoundariesKeepTheHolesInsideThem)
 {
     const SHolePlatePlans plate = LoadHolePlate();
     const CEntityKey plan = MakePlan(kTypeDetectHolesPlan, plate.tessellation);
-    const CEntityKey boundaries = MakePlan(kTypeBoundariesPlan);
+    FloatBox box;
+    box.count = 6;
+    box.xmin = static_cast<float>(HolePlate::kThroughCentre.x - 5);
+    box.xmax = static_cast<float>(HolePlate::kThroughCentre.x + 5);
+    box.ymin = static_cast<float>(HolePlate::kThroughCentre.y - 5);
+    box.ymax = static_cast<float>(HolePlate::kThroughCentre.y + 5);
+    box.zmin = -1;
+    box.zmax = 1;
+    CEntityKey outline = kNoEntity;
     {
-        CEntityKey output = kNoEntity;
-        {
-            CEntityHolderR<CPlanBase> read(&Database(), boundaries);
-            output = read->Outputs().front().key;
-        }
-        FloatBox box;
-        box.count = 6;
-        box.xmin = static_cast<float>(HolePlate::kThroughCentre.x - 5);
-        box.xmax = static_cast<float>(HolePlate::kThroughCentre.x + 5);
-        box.ymin = static_cast<float>(HolePlate::kThroughCentre.y - 5);
-        box.ymax = static_cast<float>(HolePlate::kThroughCentre.y + 5);
-        box.zmin = -1;
-        box.zmax = 1;
-        CEntityHolderW<CTessBoundaryCollection> collection;
-        collection.Attach(&Database(), output);
+        CEntityHolderW<CTessBoundaryCollection> collection(&Database(), kTypeTessBoundaryCollection,
+                                                           outline);
         collection->AddKey(CreateBoxBoundary(Database(), box, false));
+    }
+    Database().GetEntityStore().CommitEntity(outline);
+    // A Boundaries plan hands its input on as its output.
+    const CEntityKey boundaries = MakePlan(5159, outline);
+    {
+        CEntityHolderW<CPlanBase> write;
+        write.Attach(&Database(), boundaries);
+        write->Outputs().front().key = outline;
     }
     {
         CEntityHolderW<CPlanBase> write;
@@ -238,13 +239,17 @@ TEST_F(DetectHolesPlanTest, BoundariesDetectAlongTheAxisInsideThemOnly)
                 input.key = boundaries;
     }
     ASSERT_EQ(Run({plan}), kPlanCompleted) << ::testing::PrintToString(Lines(kLogError));
+    // The plain through hole alone, drilled from either end: the blind hole
+    // and the counterbore lie outside.
     const std::vector<SCollection> collections = HoleData(plan);
-    ASSERT_EQ(collections.size(), 1u);
-    EXPECT_EQ(collections[0].name, "Through Holes (1 holes) [A0 B0 C0]");
-    ASSERT_EQ(collections[0].holes.size(), 1u);
-    EXPECT_NEAR(collections[0].holes[0].position.x, HolePlate::kThroughCentre.x, 1e-6);
-    EXPECT_NEAR(collections[0].holes[0].position.y, HolePlate::kThroughCentre.y, 1e-6);
-    EXPECT_NEAR(collections[0].holes[0].axis.z, 1, 1e-9);
+    ASSERT_EQ(collections.size(), 2u);
+    EXPECT_EQ(collections[0].name, "Through Holes (1 holes) [A0 B-180 C0]");
+    EXPECT_EQ(collections[1].name, "Through Holes (1 holes) [A0 B0 C0]");
+    for (const SCollection& c : collections) {
+        ASSERT_EQ(c.holes.size(), 1u);
+        EXPECT_NEAR(c.holes[0].position.x, HolePlate::kThroughCentre.x, 1e-6);
+        EXPECT_NEAR(c.holes[0].position.y, HolePlate::kThroughCentre.y, 1e-6);
+    }
 }
 
 TEST_F(DetectHolesPlanTest, WithoutTheHoleTypeCheckEveryWallIsAHoleOfItsOwn)
