@@ -49,6 +49,10 @@ public:
     double LeadInRadius() const override { return 2; }
     double LeadOutRadius() const override { return 2; }
     double LevelStep() const override { return 0; }
+    double LevelHeightAbove(const CFragQueries&) override { return 0; }
+    double RampHeightOffset() const override { return 0; }
+    double CurlOverRadius() const override { return 0; }
+    double CurlDownRadius() const override { return 0; }
     SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override
     {
         return ::DropLinkCutter(m_surfaces, m_cutter, m_cutter, true, point, startHeight);

@@ -3,6 +3,7 @@
 
 #include "Core/Cxyz.h"
 class CCutter;
+class CFragQueries;
 class EvaBoxSet;
 struct SDropContact;
 class CEntityDatabase;
@@ -10,9 +11,9 @@ class SampleSpacingTest;
 
 // What a link move reads of the linker that builds it: the two cutters, the
 // surfaces and protected surfaces, the passes family, the horizontal-area
-// region flag, the vertical lead radii, the level step, the link drop and
-// the spacing limits. The general linker's evaluator answers it; every
-// answer stays the same for one linking run. Read on the linker's thread.
+// region flag, the vertical lead and curl radii, the level step and heights,
+// the rise after a lead, the link drop and the spacing limits. The general linker's evaluator
+// answers it; every answer stays the same for one linking run. Read on the linker's thread.
 class ILinkMoveLinker
 {
 public:
@@ -30,6 +31,13 @@ public:
     virtual double LeadOutRadius() const = 0;  // mm
     // Positive for level passes: the step down between levels (mm).
     virtual double LevelStep() const = 0;
+    // The height of the level above the frag's own level (mm).
+    virtual double LevelHeightAbove(const CFragQueries& frag) = 0;
+    // LinkRampHeightOffset: the rise on top of a lead (mm).
+    virtual double RampHeightOffset() const = 0;
+    // LinkCurlOverradius and LinkCurlDownRadius (mm).
+    virtual double CurlOverRadius() const = 0;
+    virtual double CurlDownRadius() const = 0;
     // The link cutter dropped at the point's XY from the start height onto
     // the surfaces; never below the start height.
     virtual SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) = 0;

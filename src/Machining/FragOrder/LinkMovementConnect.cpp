@@ -72,7 +72,7 @@ CLinkMovementConnect::CLinkMovementConnect(ILinkMoveLinker& linker, const LevelR
       m_minThinningTolerance(settings.minThinningTolerance), m_minArcAngle(settings.minArcAngle),
       m_leadOutNode(end()), m_leadInNode(end()), m_trimMinOverlapDiff(settings.trimMinOverlapDiff),
       m_smoothingRadius(settings.smoothingRadius), m_minSmoothingAngle(settings.minSmoothingAngle),
-      m_leadRadiusFactor(kLeadRadiusFactor)
+      m_leadRadiusFactor(kLeadRadiusFactor), m_settings(settings)
 {
     if (Style() == kStyleSurfaceRamp)
         SetUpSurfaceRamp();
@@ -90,6 +90,7 @@ CLinkMovementConnect::CLinkMovementConnect(ILinkMoveLinker& linker, const LevelR
       m_minThinningTolerance(0), m_minArcAngle(-1), m_leadOutNode(end()), m_leadInNode(end()),
       m_trimMinOverlapDiff(0), m_smoothingRadius(0), m_minSmoothingAngle(0), m_leadRadiusFactor(0)
 {
+    m_settings.wanderDropHeight = wanderDropHeight;
     if (Style() == kStyleSurfaceRamp)
         SetUpSurfaceRamp();
 }
@@ -203,6 +204,22 @@ void CLinkMovementConnect::StartPath()
     m_leadInNode = m_endNode;
     m_hasLeadOutNode = true;
     m_hasLeadInNode = true;
+}
+
+void CLinkMovementConnect::SetEndPoints(const Cxyz<double>& start, const Cxyz<double>& end)
+{
+    m_startPoint = start;
+    m_endPoint = end;
+}
+
+CLinkMovementConnect::SLeadResult CLinkMovementConnect::LeadOutResult() const
+{
+    return {m_leadOutTrim, m_leadOutOverlap, m_leadOutReach, m_leadOutLaps, m_leadOutCut};
+}
+
+CLinkMovementConnect::SLeadResult CLinkMovementConnect::LeadInResult() const
+{
+    return {m_leadInTrim, m_leadInOverlap, m_leadInReach, m_leadInLaps, m_leadInCut};
 }
 
 bool CLinkMovementConnect::CheckInputs(const Cxyz<double>& start, const Cxyz<double>& end)

@@ -8,6 +8,8 @@
 #include "Machining/FragOrder/LinkMovementBase.h"
 #include "Machining/Toolpath/FragQueries.h"
 
+class PathWalker;
+
 // The link move the general linker builds between two cuts: the path from
 // the end of one cut to the start of the next, as a plain link (style 1),
 // a clear-surface link whose middle takes the clearance cutter (style 2)
@@ -69,7 +71,83 @@ public:
                         const Cxyz<double>& end, bool clockwise);
     // The two end nodes into an empty path.
     void StartPath();
+    // Where the link starts and ends, for StartPath.
+    void SetEndPoints(const Cxyz<double>& start, const Cxyz<double>& end);
+    const Cxyz<double>& StartPoint() const { return m_startPoint; }
+    const Cxyz<double>& EndPoint() const { return m_endPoint; }
     double PathLength(Node first, Node last) const;
+
+    // Connect routines. ConnectPoints: the two points, StartPath, curls of
+    // the linker's radii, length and arc check. ConnectWithCurls and
+    // Retract work on a path that holds the two end nodes.
+    void ConnectPoints(const Cxyz<double>& start, const Cxyz<double>& end);
+    void ConnectWithCurls(double curlOverRadius, double curlDownRadius);
+    void SplitForClearZones();
+    // Up from the start to the height, across and down to the end; the
+    // height of a one-level link between the raised ends when not given.
+    void Retract(bool heightGiven, double height);
+    // A lead-out from the previous cut and a lead-in into the next, each
+    // built on a temporary move of this one's settings, joined around a
+    // curl connect or a retract. Either frag may be null.
+    void ConnectWithLeads(CFragQueries* previous, CFragQueries* next, bool noArcOut, bool noArcIn,
+                          bool searchOut, bool searchIn);
+    void RetractWithLeads(CFragQueries* previous, CFragQueries* next, bool noArcOut, bool noArcIn,
+                          bool searchOut, bool searchIn, bool heightGiven, double height);
+
+    // Vertical leads: the point where the link proper begins (after the
+    // lead-out of the previous cut) or ends (before the lead-in into the
+    // next one). frag may be null; noArc asks for no lead arc; search
+    // allows the overlap search of a lead arc that is not clear.
+    Cxyz<double> LeadOut(CFragQueries* frag, bool noArc, bool search);
+    Cxyz<double> LeadIn(CFragQueries* frag, bool noArc, bool search);
+    Cxyz<double> BuildLeadOut(CFragQueries* frag, double radius, bool noArc, bool search);
+    Cxyz<double> BuildLeadIn(CFragQueries* frag, double radius, bool noArc, bool search);
+    bool InsertLeadOutArc(double radius);
+    bool InsertLeadInArc(double radius);
+
+    // Lead arc fitting. startSide: the lead-out at m_startNode, else the
+    // lead-in at m_endNode. The lead node is the node where the lead ends
+    // on the link side; the searches move it.
+    bool TestLeadArc(Node& lead, CFragQueries* cut, bool startSide, bool allowSearch);
+    bool SearchLeadArc(Node& lead, CFragQueries* cut, double radius, double limit, bool startSide,
+                       bool allowSearch);
+    bool FindBetterArc(Node& lead, double radius, double limit, bool startSide);
+    bool FitLeadArc(Node& lead, double radius, bool startSide);
+    // The piece of the cut next to the link into the path: at least the
+    // length and three nodes, the whole frag when it is closed.
+    std::int32_t CopyCutPiece(CFragQueries& cut, bool startSide, double minimumLength,
+                              double heightOffset);
+    Node VerticalLeadPoint(double height, bool startSide);
+    void RemoveLeadInterior(bool startSide);
+    void RemoveDuplicatePoints();
+    bool IsLeadArcOnly(Node lead, bool startSide);
+
+    // What one side's lead arc settled on. trim: the path length from the
+    // cut's end to the arc's tangent point (negated on the lead-out side).
+    struct SLeadResult
+    {
+        double trim = 0;
+        double overlap = 0;
+        double reach = 0;
+        std::int32_t laps = 0;
+        CEntityKey cut = kNoEntity;  // the frag whose piece was copied
+    };
+    SLeadResult LeadOutResult() const;
+    SLeadResult LeadInResult() const;
+    Node LeadOutNode() const { return m_leadOutNode; }
+    Node LeadInNode() const { return m_leadInNode; }
+    // Overlap trials made by FindBetterArc on this move, its temporaries
+    // included.
+    std::int64_t ArcTrials() const { return m_arcTrials; }
+    const SSettings& Settings() const { return m_settings; }
+
+    // The most overlap trials of one lead arc search.
+    static constexpr std::int32_t kMaxArcTrials = 10000;
+    // The overlap search never resolves finer than this fraction of the
+    // lead radius, whatever LinkTrimMinOverlapDiff says.
+    static constexpr double kMinOverlapResolution = 1.0 / 64;
+    // The most lifts of one curl climb.
+    static constexpr std::int32_t kMaxClimbSteps = 999;
 
     // Tightening and smoothing.
     void TightenPath(Node first, Node last);
@@ -113,6 +191,52 @@ private:
                          bool& coincident, Node& endNode);
     void RemoveArcJoint(Node& a, Node& b, Node& c);
 
+protected:
+    // Both lead nodes, set.
+    void SetLeadNodes(Node leadOut, Node leadIn)
+    {
+        m_leadOutNode = leadOut;
+        m_leadInNode = leadIn;
+        m_hasLeadOutNode = true;
+        m_hasLeadInNode = true;
+    }
+
+    // Curls.
+    struct SCurls
+    {
+        double ro = 0, rd = 0;
+        Cxyz<double> co{}, a1{}, cd{}, b1{};
+    };
+    static SCurls CurlArcs(const Cxyz<double>& s, const Cxyz<double>& e, double rOver,
+                           double rDown);
+    bool ClimbCurl(std::int32_t choice, const Cxyz<double>& centre, const Cxyz<double>& arcStart,
+                   Cxyz<double>& farEnd, TArray<Cxyz<double>>& climb);
+    void InsertCurls(const SCurls& curls);
+    // Lead-joined connections: the two temporaries, then the join.
+    void JoinLeads(CLinkMovementConnect& out, CLinkMovementConnect& in);
+
+    // Lead arc fitting steps.
+    struct SArcFit
+    {
+        double trim = 0, reach = 0, correction = 0;
+        Cxyz<double> tangent{}, first{}, second{}, centre{};
+        std::int32_t laps = 0;
+        bool found = false;
+    };
+    SArcFit ArcFitToPath(PathWalker& walker, double radius, double overlap, bool startSide);
+    SArcFit ClosedCutArcFit(PathWalker& walker, double offset, double radius, bool startSide,
+                            bool level);
+    std::pair<Cxyz<double>, Cxyz<double>> ClosedCutStartPoints(PathWalker& walker, double radius,
+                                                               bool startSide);
+    void InsertLeadArc(Node& lead, const Cxyz<double>& a, const Cxyz<double>& c,
+                       const Cxyz<double>& b, bool startSide);
+    bool ValidateLeadArc(Node& lead, const Cxyz<double>& a, const Cxyz<double>& c,
+                         const Cxyz<double>& b, bool startSide);
+    void StoreLeadResult(bool startSide, double trim, double overlap, double reach,
+                         std::int32_t laps);
+    double LeadRise(CFragQueries* frag, bool noArc, bool leadOut);
+
+private:
     CFragQueriesHolder m_startRail;
     CFragQueriesHolder m_endRail;
     bool m_rampFromClosed = false;
@@ -140,6 +264,8 @@ private:
     double m_smoothingRadius;
     double m_minSmoothingAngle;
     float m_leadRadiusFactor;
+    SSettings m_settings;
+    std::int64_t m_arcTrials = 0;
 };
 
 // The upper common tangent of two circles over their centres in the link's

@@ -1,11 +1,10 @@
 #pragma once
-#include <functional>
-
 #include "Core/EntityKey.h"
 #include "Core/ValueList.h"
 #include "Machining/FragOrder/FragOrderTables.h"
 
 class CEntityDatabase;
+class EntityList;
 class EvaFragAdjacency;
 class LiveWorkUnit;
 
@@ -31,41 +30,10 @@ public:
     // The cutting length handed to the output so far.
     virtual double LinkedCuttingLength() const = 0;
     virtual bool PreviousLinked() const = 0;
-    virtual double CarriedHeight() const = 0;
+    // The lead piece carried across skipped frags into the next link.
+    virtual CEntityKey CarriedLeadPiece() const = 0;
     // Hands the batch to the output and empties it.
     virtual void FlushOutput(LiveWorkUnit& unit) = 0;
-};
-
-// Receives a batch of linked frag keys, in cutting order, for the output.
-using LinkOutputSink = std::function<void(const EntityList& batch, LiveWorkUnit& unit)>;
-
-// The engine that joins nothing: every frag goes to the output as it was
-// ordered, with no leads, links or retracts between them.
-class CPlaceholderLinkEngine final : public ILinkEngine
-{
-public:
-    CPlaceholderLinkEngine(CEntityDatabase& database, LinkOutputSink sink);
-
-    void Prepare(const EntityList& frags, EvaFragAdjacency* adjacency) override;
-    void LinkFrag(CEntityKey frag, const OrderedFragEntry& link, LiveWorkUnit& unit) override;
-    void LinkLastFrag(const OrderedFragEntry& link, bool rapidBreak, LiveWorkUnit& unit) override;
-    bool HasPendingFrag() const override { return m_pending != kNoEntity; }
-    double PendingFragLength() const override { return m_pendingLength; }
-    double LinkedCuttingLength() const override { return m_linkedLength; }
-    bool PreviousLinked() const override { return m_previousLinked; }
-    double CarriedHeight() const override { return 0; }
-    void FlushOutput(LiveWorkUnit& unit) override;
-
-private:
-    void ReleasePending();
-
-    CEntityDatabase* m_database;
-    LinkOutputSink m_sink;
-    EntityList m_batch{false};
-    CEntityKey m_pending = kNoEntity;
-    double m_pendingLength = 0;
-    double m_linkedLength = 0;
-    bool m_previousLinked = false;
 };
 
 // The 3D length of the frag along its segments; 0 for a frag of rapid moves.

@@ -5,6 +5,8 @@
 
 // Ids of the linker's messages in the library's string table.
 inline constexpr int kMsgCycleToolpathEmpty = 1037;
+inline constexpr int kMsgNoSafePathToSafeZ = 1221;
+inline constexpr int kMsgNoSafePathToHomePoint = 1222;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> LinkerMessageTexts();

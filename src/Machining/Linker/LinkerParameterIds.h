@@ -78,6 +78,7 @@ inline constexpr std::int32_t MachHorzAreaPassOutToIn = 8202;
 inline constexpr std::int32_t LinkSurfaceRampSmooth = 6944;
 inline constexpr std::int32_t SurfaceRampStyle = 6785;
 inline constexpr std::int32_t SurfaceRampMaxDeviation = 6784;
+inline constexpr std::int32_t SurfaceRampTangentFactor = 7009;
 inline constexpr std::int32_t SurfaceRampExludeSameLevel = 7628;
 inline constexpr std::int32_t SurfaceRampAngle = 6735;
 inline constexpr std::int32_t SurfaceRampAngleDiff = 6783;

@@ -13,10 +13,12 @@
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/FragOrder/CycleOrderer.h"
 #include "Machining/Linker/LinkEngine.h"
+#include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkOrdering.h"
 #include "Machining/Linker/LinkerMessages.h"
 #include "Machining/Linker/LinkerParameterIds.h"
 #include "Machining/Linker/PassPreProcessor.h"
+#include "Machining/ToolBoxSet/SampleSpacing.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessCollections.h"
@@ -30,6 +32,9 @@ namespace {
 constexpr std::int32_t kPassesKindDrillingCycle = 5;
 constexpr std::int32_t kCategoryReport = 0x8000001;
 constexpr Quaternion kIdentity{0, 0, 0, 1};
+// The largest plan step between two points of a link when the plan gives
+// none (mm).
+constexpr double kDefaultLinkSpacing = 0.5;
 }  // namespace
 
 EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey planKey)
@@ -46,10 +51,64 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey
     m_settings.ToolDiffersFromSource = ToolDiffersFromSource(planKey);
     m_preProcessor = std::make_unique<CPassPreProcessor>(m_settings, Database());
     m_context.Init(m_settings, *this);
-    m_engine = std::make_unique<CPlaceholderLinkEngine>(
-        Database(), [this](const EntityList& batch, LiveWorkUnit& unit) {
-            TrimPassesToBoundaries(batch, unit);
-        });
+    // The links are dropped with the plan's cutter grown by the link
+    // clearance; a clearance of nothing drops the plan's cutter itself.
+    m_clearanceCutter.InitOffset(
+        GetCutter(), m_settings.ToolHolderThickness,
+        m_settings.LinkMinThinningTolerance + m_settings.LinkClearSurfaceBy, 0);
+    SetLinkClearanceCutter(m_clearanceCutter, m_settings.ZeroLinkThickness);
+    m_engine = std::make_unique<CLinkerEngine>(*this, m_settings, m_context);
+}
+
+bool EvaGeneralLinkerPlan::HorizontalAreaRegions() const
+{
+    return m_settings.PassesKind == 3 && m_settings.SourceIsOffset;
+}
+
+double EvaGeneralLinkerPlan::LevelStep() const
+{
+    const std::int32_t kind = m_settings.PassesKind;
+    const bool levels = kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
+    return levels ? m_settings.RampStep : 0;
+}
+
+double EvaGeneralLinkerPlan::LevelHeightAbove(const CFragQueries& frag)
+{
+    CLinkerEngine* engine = LinkerEngine();
+    return engine ? engine->LevelHeightAbove(frag) : frag.GetPlanarHeight();
+}
+
+SDropContact EvaGeneralLinkerPlan::DropLinkCutter(const Cxyz<double>& point, double startHeight)
+{
+    return EvaMachiningBasePlan::DropLinkCutter(point, startHeight);
+}
+
+const SampleSpacingTest& EvaGeneralLinkerPlan::SpacingTest() const
+{
+    if (!m_spacing) {
+        // The links sample as finely as the plan's own steps; an undeclared
+        // step (0) would ask for a split between any two points.
+        const SStepControl& steps = StepControl();
+        const auto limit = [](double value) { return value > 0 ? value : -1.0; };
+        m_spacing = std::make_unique<SampleSpacingTest>(
+            std::max(0.0, steps.minHorizontalChange),
+            steps.maxHorizontalChange > 0 ? steps.maxHorizontalChange : kDefaultLinkSpacing, -1,
+            limit(steps.maxVerticalChange), GetCutter(), -1, -1);
+    }
+    return *m_spacing;
+}
+
+double EvaGeneralLinkerPlan::SurfaceRampTangentFactor()
+{
+    return IsParameterDeclared(LinkerParam::SurfaceRampTangentFactor)
+               ? GetRealParameter(LinkerParam::SurfaceRampTangentFactor)
+               : 0;
+}
+
+bool EvaGeneralLinkerPlan::NearTrimBoundary(const Cxyz<double>&)
+{
+    // The extension leads that ask it are not built yet.
+    return false;
 }
 
 EvaGeneralLinkerPlan::~EvaGeneralLinkerPlan() = default;
@@ -228,7 +287,7 @@ void EvaGeneralLinkerPlan::EvaGeneralLinker(LiveWorkUnit& unit)
     }
     OrderedFragEntry last = m_links.back();
     if (!m_engine->PreviousLinked())
-        last.height = m_engine->CarriedHeight();
+        last.leadOutFrag = m_engine->CarriedLeadPiece();
     LiveWorkUnit child(unit, 1.0f);
     if (m_engine->HasPendingFrag())
         m_engine->LinkLastFrag(last, false, child);

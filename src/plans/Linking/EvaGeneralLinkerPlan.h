@@ -7,12 +7,15 @@
 #include "Core/ValueList.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/FragOrder/FragOrderTables.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
+#include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerInput.h"
 #include "Machining/Linker/LinkerSettings.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
 
 class CPassPreProcessor;
 class ILinkEngine;
+class SampleSpacingTest;
 
 // The one evaluator of every linking plan: reads the source plan's passes,
 // tidies and orders the frags (drilling cycles by their own tour), prepares
@@ -20,8 +23,11 @@ class ILinkEngine;
 // passes, and walks the ordered frags through the link engine into the
 // plan's Toolpath output, breaking the toolpath where the cutting length
 // since the last break would pass MaxCuttingDist. One run, one worker
-// thread.
-class EvaGeneralLinkerPlan : public EvaMachiningBasePlan
+// thread. It is what the link moves read of the linker, and what the
+// engine asks of its plan.
+class EvaGeneralLinkerPlan : public EvaMachiningBasePlan,
+                             public ILinkMoveLinker,
+                             public ILinkerEngineHost
 {
 public:
     EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey planKey);
@@ -44,6 +50,37 @@ public:
     const std::vector<OrderedFragEntry>& LinkRecords() const { return m_links; }
     const SLinkerSettings& Settings() const { return m_settings; }
     bool HasProtectedBoxSet() const { return m_protected.Get() != nullptr; }
+    const SLinkerContext& Context() const { return m_context; }
+    // The engine of the run, when it is the linking engine.
+    CLinkerEngine* LinkerEngine() { return dynamic_cast<CLinkerEngine*>(m_engine.get()); }
+
+    // ILinkMoveLinker
+    const CCutter& MachiningCutter() const override { return GetCutter(); }
+    const CCutter& ClearanceCutter() const override { return LinkClearanceCutter(); }
+    EvaBoxSet& SurfacesBoxSet() override { return Surfaces(); }
+    EvaBoxSet* ProtectedBoxSet() override { return m_protected.Get(); }
+    std::int32_t PassesFamily() const override { return m_settings.PassesKind; }
+    bool HorizontalAreaRegions() const override;
+    double LeadInRadius() const override { return m_settings.LinkVerticalLeadInRadius; }
+    double LeadOutRadius() const override { return m_settings.LinkVerticalLeadOutRadius; }
+    double LevelStep() const override;
+    double LevelHeightAbove(const CFragQueries& frag) override;
+    double RampHeightOffset() const override { return m_settings.LinkRampHeightOffset; }
+    double CurlOverRadius() const override { return m_settings.LinkCurlOverradius; }
+    double CurlDownRadius() const override { return m_settings.LinkCurlDownRadius; }
+    SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override;
+    const SampleSpacingTest& SpacingTest() const override;
+    CEntityDatabase& Database() override { return EvaMachiningBasePlan::Database(); }
+    double SurfaceRampTangentFactor() override;
+
+    // ILinkerEngineHost
+    ILinkMoveLinker& MoveLinker() override { return *this; }
+    void RecordInaccessibleFrag(CEntityKey frag) override { AddInaccessibleFrag(frag); }
+    void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit& unit) override
+    {
+        TrimPassesToBoundaries(batch, unit);
+    }
+    bool NearTrimBoundary(const Cxyz<double>& point) override;
 
 private:
     void PrepareBoxSets(LiveWorkUnit& unit);
@@ -57,4 +94,6 @@ private:
     std::unique_ptr<ILinkEngine> m_engine;
     std::vector<OrderedFragEntry> m_links;
     EvaluatorHolder<EvaBoxSet> m_protected;
+    CCutter m_clearanceCutter;
+    mutable std::unique_ptr<SampleSpacingTest> m_spacing;
 };

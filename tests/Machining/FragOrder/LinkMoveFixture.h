@@ -160,9 +160,13 @@ public:
     EvaBoxSet* ProtectedBoxSet() override { return nullptr; }
     std::int32_t PassesFamily() const override { return family; }
     bool HorizontalAreaRegions() const override { return false; }
-    double LeadInRadius() const override { return 2; }
-    double LeadOutRadius() const override { return 2; }
-    double LevelStep() const override { return 0; }
+    double LeadInRadius() const override { return leadIn; }
+    double LeadOutRadius() const override { return leadOut; }
+    double LevelStep() const override { return levelStep; }
+    double LevelHeightAbove(const CFragQueries&) override { return levelAbove; }
+    double RampHeightOffset() const override { return rampHeightOffset; }
+    double CurlOverRadius() const override { return curlOver; }
+    double CurlDownRadius() const override { return curlDown; }
     SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override
     {
         return ::DropLinkCutter(*m_model.surfaces, m_model.machining, m_model.clearance, true,
@@ -174,6 +178,11 @@ public:
 
     std::int32_t family = 1;
     double tangentFactor = 5;
+    double leadIn = 2, leadOut = 2;
+    double levelStep = 0;
+    double levelAbove = 0;
+    double rampHeightOffset = 0;
+    double curlOver = 0, curlDown = 0;
 
 private:
     SLinkModel& m_model;
@@ -184,4 +193,35 @@ private:
 inline std::vector<CSCutLConnect> PathNodes(const CLinkMovementBase& move)
 {
     return {move.begin(), move.end()};
+}
+
+// A connecting move whose anchors and lead steps the tests reach.
+class CLeadProbe : public CLinkMovementConnect
+{
+public:
+    using CLinkMovementConnect::ArcFitToPath;
+    using CLinkMovementConnect::CLinkMovementConnect;
+    using CLinkMovementConnect::CurlArcs;
+    using CLinkMovementConnect::InsertCurls;
+    using CLinkMovementConnect::SArcFit;
+    using CLinkMovementConnect::SCurls;
+    using CLinkMovementConnect::SetLeadNodes;
+
+    void SetAnchors(Node start, Node end)
+    {
+        m_startNode = start;
+        m_endNode = end;
+    }
+};
+
+// The nodes of the path from the start node through the end node.
+inline std::vector<CSCutLConnect> LinkNodes(const CLinkMovementBase& move)
+{
+    std::vector<CSCutLConnect> nodes;
+    for (auto n = move.StartNode(); n != move.end(); ++n) {
+        nodes.push_back(*n);
+        if (n == move.EndNode())
+            break;
+    }
+    return nodes;
 }

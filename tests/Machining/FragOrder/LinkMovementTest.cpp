@@ -381,12 +381,12 @@ std::vector<LinkFacet> RandomModel(unsigned seed)
     return facets;
 }
 
-// Points every step along the path's pieces: straight pieces, vertical arcs
-// over or under their centres and horizontal arcs with their climb.
-std::vector<Cxyz<double>> SamplePath(const CLinkMovementBase& move, double step)
+// Points every step along the pieces of the nodes: straight pieces,
+// vertical arcs over or under their centres and horizontal arcs with their
+// climb.
+std::vector<Cxyz<double>> SampleNodes(const std::vector<CSCutLConnect>& nodes, double step)
 {
     std::vector<Cxyz<double>> samples;
-    const std::vector<CSCutLConnect> nodes = PathNodes(move);
     for (std::size_t i = 0; i + 1 < nodes.size();) {
         const CSCutLConnect& s = nodes[i];
         samples.push_back(s.Position());
@@ -436,6 +436,42 @@ std::vector<Cxyz<double>> SamplePath(const CLinkMovementBase& move, double step)
     if (!nodes.empty())
         samples.push_back(nodes.back().Position());
     return samples;
+}
+
+std::vector<Cxyz<double>> SamplePath(const CLinkMovementBase& move, double step)
+{
+    return SampleNodes(PathNodes(move), step);
+}
+
+// A cut on the surface, its points at the tip heights every half mm: open,
+// 6 mm along the direction ending (or, from, starting) at p; closed, a
+// square of 4 mm beside p that starts and ends there.
+SOrderPass SurfaceCut(const SLinkModel& model, double x, double y, double angle, bool closed,
+                      bool endsThere)
+{
+    const auto at = [&](double px, double py) {
+        return Cxyz<float>{static_cast<float>(px), static_cast<float>(py),
+                           static_cast<float>(model.Tip(px, py))};
+    };
+    SOrderPass pass;
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    if (!closed) {
+        for (int i = 0; i <= 12; ++i) {
+            const double t = endsThere ? -6 + 0.5 * i : 0.5 * i;
+            pass.points.push_back(at(x + t * ux, y + t * uy));
+        }
+        return pass;
+    }
+    const double corners[4][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < 8; ++i) {
+            const double a = corners[side][0], b = corners[side][1];
+            const double c = corners[(side + 1) % 4][0], d = corners[(side + 1) % 4][1];
+            const double u = a + (c - a) * i / 8, v = b + (d - b) * i / 8;
+            pass.points.push_back(at(x + u * ux - v * uy, y + u * uy + v * ux));
+        }
+    pass.closed = true;
+    return pass;
 }
 }  // namespace
 
@@ -500,6 +536,77 @@ TEST(CLinkMovementConnect, RandomLinksNeverGouge)
     }
     // A failed link is safe but no link: the model is open enough for most.
     EXPECT_LE(failed, links / 10) << failed << " of " << links << " links failed";
+
+    // The curl connects, retracts, leads and lead-joined connections over
+    // random pairs of cuts, open and closed.
+    int joined = 0, joinedFailed = 0;
+    for (const unsigned seed : {73u, 74u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SLinkModel model(RandomModel(seed), 5, 0.4, 0.05, 0.4);
+        CTestLinker linker(model);
+        linker.curlOver = linker.curlDown = 3;
+        linker.rampHeightOffset = 0.5;
+        std::mt19937 random(seed * 31);
+        std::uniform_real_distribution<double> at(15, 185), turn(0, TwoPi);
+        for (int pair = 0; pair < 6; ++pair) {
+            const double x0 = at(random), y0 = at(random), x1 = at(random), y1 = at(random);
+            const bool closed = pair % 2 == 1;
+            const std::vector<CEntityKey> frags =
+                model.FragsOf({SurfaceCut(model, x0, y0, turn(random), closed, true),
+                               SurfaceCut(model, x1, y1, turn(random), closed, false)});
+            const CFragQueriesHolder previous(model.database, frags[0], Quaternion{0, 0, 0, 1}, 0);
+            const CFragQueriesHolder next(model.database, frags[1], Quaternion{0, 0, 0, 1}, 0);
+            const Cxyz<double> start{x0, y0, model.Tip(x0, y0)};
+            const Cxyz<double> end{x1, y1, model.Tip(x1, y1)};
+            for (int build = 0; build < 6; ++build) {
+                SCOPED_TRACE(testing::Message() << "pair " << pair << " build " << build);
+                OrderedFragEntry entry;
+                entry.kind = build % 2 == 0 ? 1 : 2;
+                entry.leadOutFrag = frags[0];
+                entry.leadInFrag = frags[1];
+                Settings settings;
+                settings.minArcAngle = Radians(5);
+                settings.smoothingRadius = 1;
+                settings.minSmoothingAngle = Radians(175);
+                settings.clearSurfaceWithin = 3;
+                settings.trimMinOverlapDiff = 0.05;
+                CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 2, &entry, settings);
+                switch (build) {
+                case 0:
+                    move.ConnectPoints(start, end);
+                    break;
+                case 1:
+                    move.SetEndPoints(start, end);
+                    move.StartPath();
+                    move.Retract(false, 0);
+                    break;
+                case 2:
+                    move.ConnectWithLeads(previous.Get(), next.Get(), false, false, true, true);
+                    break;
+                case 3:
+                    move.RetractWithLeads(previous.Get(), next.Get(), false, false, true, true,
+                                          false, 0);
+                    break;
+                case 4:
+                    move.LeadOut(previous.Get(), false, true);
+                    break;
+                default:
+                    move.LeadIn(next.Get(), false, true);
+                    break;
+                }
+                ++joined;
+                if (move.Failed()) {
+                    ++joinedFailed;
+                    continue;
+                }
+                EXPECT_EQ(move.PointCount(), static_cast<std::int32_t>(move.size()));
+                for (const Cxyz<double>& p : SampleNodes(LinkNodes(move), 0.05))
+                    ASSERT_GE(p.z, model.Tip(p.x, p.y) - kTolerance)
+                        << "at " << p.x << " " << p.y << " " << p.z;
+            }
+        }
+    }
+    EXPECT_LE(joinedFailed, joined / 10) << joinedFailed << " of " << joined << " builds failed";
 }
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/MessageTable.h"
 #include "Machining/Linker/LinkEngine.h"
-#include "LinkerFixture.h"
+#include "LinkerRunFixture.h"
 #include "Machining/Linker/LinkerMessages.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
@@ -21,7 +21,6 @@
 #include "plans/MachiningParameters/MachiningKinds.h"
 
 namespace {
-constexpr std::int32_t kOutputBoundaries = 6980;
 
 struct SProgressRecord : IProgressRecord
 {
@@ -29,84 +28,6 @@ struct SProgressRecord : IProgressRecord
     void PublishPercent(std::int32_t percent) override { published.push_back(percent); }
     bool WaitWhileSuspendedAndGoOn() override { return true; }
     std::vector<std::int32_t> published;
-};
-
-// Linking plans over passes of test frags, in a database whose log lines are
-// kept.
-struct SLinkerRun : SLinkerPlans
-{
-    SLinkerRun()
-    {
-        database.SetLogSink(std::make_unique<LogSink>("test", LogSink::kWindowMode, &window));
-        if (!CMessageTable::Main().Find(kMsgCycleToolpathEmpty))
-            RegisterMessageTexts(LinkerMessageTexts());
-    }
-    ~SLinkerRun() { database.SetLogSink(nullptr); }
-
-    // A linking plan over passes whose constraint boundary, which the linking
-    // plan takes over, is a box round every pass.
-    CEntityKey Linked(std::int32_t kind, CEntityKey passes,
-                      std::initializer_list<std::pair<std::int32_t, const char*>> texts = {})
-    {
-        const CEntityKey plan = Linking(kind, passes, texts);
-        CEntityKey boundaries = kNoEntity;
-        {
-            CEntityHolderW<CTessBoundaryCollection> collection(
-                &database, kTypeTessBoundaryCollection, boundaries);
-            collection->AddKey(
-                CreateBoxBoundary(database, FloatBox{6, -10, 110, -10, 10, 0, 0}, false));
-        }
-        database.GetEntityStore().CommitEntity(boundaries);
-        const CEntityKey source = Make([](CPlanBase&) {});
-        Edit(source, [&](CPlanBase& p) {
-            p.BindOutput(kOutputBoundaries, boundaries, false, "Boundaries.");
-        });
-        BindInput(passes, MachParam::ConstraintBoundaries, source);
-        // Passes plans hand their collection over as their MachiningPasses.
-        const CEntityKey collection = OutputOf(passes);
-        Edit(passes, [&](CPlanBase& p) {
-            p.BindOutput(LinkerParam::MachiningPasses, collection, false, "Passes.");
-        });
-        {
-            EvaPlan evaluator(database, passes, EvaPlan::SInteractive{});
-            Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(evaluator)); });
-        }
-        return plan;
-    }
-
-    // Lines 100 long along x, one apart.
-    std::vector<CEntityKey> Lines(std::size_t count)
-    {
-        std::vector<CEntityKey> frags;
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto y = static_cast<float>(i);
-            const CEntityKey toolpath =
-                CreateTestToolpath(database, {{{0, y, 10}, {100, y, 10}}, {0, 1}, {}, 10});
-            {
-                CEntityHolderW<CTessToolpath> held;
-                held.Attach(&database, toolpath);
-                held->toolpathNumber = static_cast<std::int32_t>(i);
-            }
-            frags.push_back(CreateWholePassFrag(database, toolpath, kTypeTestToolpath));
-        }
-        return frags;
-    }
-
-    std::vector<CEntityKey> Output(CEntityKey linking)
-    {
-        CEntityHolderR<CEntityCollection> toolpath(&database, OutputOf(linking));
-        return toolpath->GetMembers().Elements();
-    }
-
-    bool Logged(const std::string& text)
-    {
-        for (const std::string& line : window.Texts())
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    CCollectingLogWindow window;
 };
 
 // True when every wanted value comes in order among the seen ones.
@@ -142,11 +63,12 @@ TEST(EvaGeneralLinkerPlan, RasterPassesAreOrderedAndHandedToTheToolpath)
         EXPECT_EQ(linker.LinkRecords().size(), linker.FragKeys().Size() + 1);
         EXPECT_EQ(linker.LinkRecords().back().kind, 2);
         // The lines as they are, every other one turned round by the raster
-        // direction.
+        // direction, between the pieces that link them.
         std::vector<CEntityKey> toolpaths;
         for (const CEntityKey frag : run.Output(linking)) {
             CEntityHolderR<CToolpathFrag> held(&run.database, frag);
-            toolpaths.push_back(held->toolpathKey);
+            if (held->toolpathType == kTypeTestToolpath)
+                toolpaths.push_back(held->toolpathKey);
         }
         std::vector<CEntityKey> wanted;
         for (const CEntityKey frag : frags) {
@@ -184,7 +106,7 @@ public:
     double PendingFragLength() const override { return m_pendingLength; }
     double LinkedCuttingLength() const override { return m_linked; }
     bool PreviousLinked() const override { return true; }
-    double CarriedHeight() const override { return 0; }
+    CEntityKey CarriedLeadPiece() const override { return kNoEntity; }
     void FlushOutput(LiveWorkUnit&) override { events.push_back("flush"); }
 
     std::vector<std::string> events;

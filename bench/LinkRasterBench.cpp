@@ -1,0 +1,154 @@
+// The linking engine over a raster: the box set of ../shared/bench/mount_rush.stl
+// (welded into one triangulated surface, filed for a ball of radius 5 over
+// the model's box widened by 6 with cells of 2.0), then 100, 250 and 500
+// raster lines across it in y, each following the surface in x every 2 mm,
+// every other one reversed, linked one after another with direct links
+// (record kind 1) between an approach and a final retract, single-threaded.
+// The time should grow linearly with the number of lines; the counters give
+// the links per second and the frags handed to the output per line.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "Database/EntityDatabase.h"
+#include "Display/DisplayFixtures.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/FragOrder/FragOrderFixture.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
+#include "Machining/Linker/LinkerEngine.h"
+#include "Machining/ToolBoxSet/SampleSpacing.h"
+#include "Machining/Tools/Cutter.h"
+#include "StlMesh.h"
+#include "Support/TestToolpaths.h"
+#include "Tessellation/TessSurfaceCollection.h"
+
+namespace {
+constexpr double kRadius = 5;
+constexpr float kSampleStep = 2;
+
+class CBenchLinkerHost : public ILinkMoveLinker, public ILinkerEngineHost
+{
+public:
+    CBenchLinkerHost(EvaBoxSet& surfaces, const CCutter& cutter, const SampleSpacingTest& spacing,
+                     CEntityDatabase& database)
+        : m_surfaces(surfaces), m_cutter(cutter), m_spacing(spacing), m_database(database)
+    {
+    }
+    const CCutter& MachiningCutter() const override { return m_cutter; }
+    const CCutter& ClearanceCutter() const override { return m_cutter; }
+    EvaBoxSet& SurfacesBoxSet() override { return m_surfaces; }
+    EvaBoxSet* ProtectedBoxSet() override { return nullptr; }
+    std::int32_t PassesFamily() const override { return 1; }
+    bool HorizontalAreaRegions() const override { return false; }
+    double LeadInRadius() const override { return 0; }
+    double LeadOutRadius() const override { return 0; }
+    double LevelStep() const override { return 0; }
+    double LevelHeightAbove(const CFragQueries&) override { return 0; }
+    double RampHeightOffset() const override { return 0; }
+    double CurlOverRadius() const override { return 0; }
+    double CurlDownRadius() const override { return 0; }
+    SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override
+    {
+        return ::DropLinkCutter(m_surfaces, m_cutter, m_cutter, true, point, startHeight);
+    }
+    const SampleSpacingTest& SpacingTest() const override { return m_spacing; }
+    CEntityDatabase& Database() override { return m_database; }
+    double SurfaceRampTangentFactor() override { return 5; }
+
+    ILinkMoveLinker& MoveLinker() override { return *this; }
+    void RecordInaccessibleFrag(CEntityKey) override {}
+    void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit&) override
+    {
+        output += static_cast<std::int64_t>(batch.Size());
+    }
+    bool NearTrimBoundary(const Cxyz<double>&) override { return false; }
+
+    std::int64_t output = 0;
+
+private:
+    EvaBoxSet& m_surfaces;
+    const CCutter& m_cutter;
+    const SampleSpacingTest& m_spacing;
+    CEntityDatabase& m_database;
+};
+
+void BM_LinkRaster(benchmark::State& state)
+{
+    const auto lines = static_cast<std::int32_t>(state.range(0));
+    const auto facets = BenchModel();
+    if (facets.empty()) {
+        state.SkipWithError("../shared/bench/mount_rush.stl is missing or short");
+        return;
+    }
+    const SWeldedMesh model = WeldFacets(facets);
+    SOrderFixture fixture;
+    CEntityDatabase& database = fixture.database;
+    const CEntityKey surface = MakeTriangulatedSurface(database, model.vertices, {model.words});
+    const CEntityKey collection =
+        MakeCollection<CTessSurfaceCollection>(database, {surface}, kTypeTessSurfaceCollection);
+    FloatBox box = model.box;
+    box.xmin -= 6, box.xmax += 6, box.ymin -= 6, box.ymax += 6, box.zmin -= 6, box.zmax += 6;
+    EvaBoxSet set(database, collection, Quaternion{0, 0, 0, 1}, 0);
+    set.BuildForCutter(box.zmin, kRadius, kRadius, box, 2.0f);
+    if (!set.built) {
+        state.SkipWithError("the set was not built");
+        return;
+    }
+    CCutter cutter;
+    cutter.InitFromRadii(kRadius, kRadius);
+    const SampleSpacingTest spacing(0.05, 0.5, -1, -1, cutter, -1, -1);
+    CBenchLinkerHost host(set, cutter, spacing, database);
+
+    // Lines across the model in y, each on the surface in x.
+    const double top = model.box.zmax + 10;
+    EntityList frags(false);
+    const double dy = (model.box.ymax - model.box.ymin) / lines;
+    for (std::int32_t i = 0; i < lines; ++i) {
+        const double y = model.box.ymin + (i + 0.5) * dy;
+        STestPass pass;
+        for (float x = model.box.xmin; x <= model.box.xmax; x += kSampleStep) {
+            const double z = set.DropCutter(x, y, top, cutter).tip.z;
+            pass.points.push_back({x, static_cast<float>(y), static_cast<float>(z)});
+            pass.codes.push_back(pass.codes.empty() ? 0 : 1);
+        }
+        frags.Add(CreateWholePassFrag(database, CreateTestToolpath(database, pass),
+                                      kTypeTestToolpath, i % 2 == 1));
+    }
+
+    SLinkerSettings settings;
+    settings.PassesKind = 1;
+    SLinkerContext context;
+    context.settings = &settings;
+    context.database = &database;
+    context.ZClearance = top;
+    context.EffectiveZClearance = top;
+    context.SafeZ = top + 10;
+    context.secondThinning.mode = 1;
+    context.secondThinning.values = {0.01, std::cos(0.1), 0, 0};
+    OrderedFragEntry direct;
+    direct.kind = 1;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        CLinkerEngine engine(host, settings, context);
+        LiveWorkUnit unit;
+        engine.Prepare(frags, nullptr);
+        for (const CEntityKey frag : frags.Elements())
+            engine.LinkFrag(frag, direct, unit);
+        engine.LinkLastFrag(OrderedFragEntry{}, false, unit);
+        engine.FlushOutput(unit);
+        ++runs;
+    }
+    const double links = static_cast<double>(lines - 1) * static_cast<double>(runs);
+    state.counters["links_per_s"] = benchmark::Counter(links, benchmark::Counter::kIsRate);
+    state.counters["output_per_line"] =
+        static_cast<double>(host.output) / (static_cast<double>(lines) * static_cast<double>(runs));
+}
+BENCHMARK(BM_LinkRaster)
+    ->Arg(100)
+    ->Arg(250)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+}  // namespace

@@ -1,0 +1,622 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Geometry/ArcSpan2D.h"
+#include "Machining/FragOrder/FragOrderTables.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
+#include "Machining/FragOrder/LinkMovementConnect.h"
+#include "Machining/FragOrder/PathWalker.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+
+namespace {
+// How often an arc fit may run round a closed cut before it gives up: a
+// loop much shorter than the lead radius never yields a tangent point.
+constexpr std::int32_t kMaxFitWraps = 3;
+
+double XYDistance(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+Cxy<double> XYUnit(const Cxyz<double>& v)
+{
+    const double length = std::hypot(v.x, v.y);
+    if (length == 0)
+        return {0, 0};
+    return {v.x / length, v.y / length};
+}
+
+// The arc piece under the walker in list order: the list runs from the
+// centre's previous node to its next, in the sense of the centre's bit.
+ArcSpan2D WalkerArc(const PathWalker& walker)
+{
+    const PathWalker::Node c = walker.Current();
+    const Cxyz<double> s = std::prev(c)->Position();
+    const Cxyz<double> e = std::next(c)->Position();
+    const double r = std::hypot(s.x - c->x, s.y - c->y);
+    return {c->x, c->y, r, s.x, s.y, e.x, e.y, c->IsClockwise()};
+}
+
+bool HorizontalPiece(const PathWalker& walker)
+{
+    return walker.IsArc() && walker.Current()->IsHorizontalCentre();
+}
+
+// The XY length of the walker's piece: the arc's sweep times its radius for
+// a horizontal arc, the chord otherwise.
+double PieceXYLength(const PathWalker& walker)
+{
+    if (HorizontalPiece(walker)) {
+        const ArcSpan2D arc = WalkerArc(walker);
+        return arc.SweepAngle() * arc.radius;
+    }
+    return XYDistance(walker.SegmentStart(), walker.SegmentEnd());
+}
+
+// The point at the fraction of the walker's piece, in walking order.
+Cxyz<double> PointOnPiece(const PathWalker& walker, double fraction)
+{
+    const Cxyz<double>& s = walker.SegmentStart();
+    const Cxyz<double>& e = walker.SegmentEnd();
+    const double z = s.z + fraction * (e.z - s.z);
+    if (HorizontalPiece(walker)) {
+        const ArcSpan2D arc = WalkerArc(walker);
+        const Cxy<double> p = arc.PointAtParameter(walker.Backwards() ? 1 - fraction : fraction);
+        return {p.x, p.y, z};
+    }
+    return {s.x + fraction * (e.x - s.x), s.y + fraction * (e.y - s.y), z};
+}
+
+// The XY direction of the walker's piece at its start, in walking order.
+Cxy<double> PieceDirection(const PathWalker& walker)
+{
+    if (HorizontalPiece(walker)) {
+        const Cxyz<double>& s = walker.SegmentStart();
+        const Cxyz<double> v = s - walker.Centre();
+        // The turn in walking order: the list's sense, inverted backwards.
+        const bool clockwise = walker.Current()->IsClockwise() != walker.Backwards();
+        return XYUnit(clockwise ? Cxyz<double>{v.y, -v.x, 0} : Cxyz<double>{-v.y, v.x, 0});
+    }
+    return XYUnit(walker.SegmentEnd() - walker.SegmentStart());
+}
+}  // namespace
+
+// --- copying the cut ---
+
+std::int32_t CLinkMovementConnect::CopyCutPiece(CFragQueries& cut, bool startSide,
+                                                double minimumLength, double heightOffset)
+{
+    const double length = cut.GetCachedFragLength();
+    const bool closed = cut.GetFrag().closed;
+    if (startSide) {
+        m_startCutLength = length;
+        m_startCutClosed = closed;
+        m_startCutLevel = cut.IsFlat();
+    } else {
+        m_endCutLength = length;
+        m_endCutClosed = closed;
+        m_endCutLevel = cut.IsFlat();
+    }
+    std::int32_t count = 0;
+    const auto add = [&](const Cxyz<double>& p, std::int32_t kind) {
+        CSCutLConnect element = FreshElement({p.x, p.y, p.z + heightOffset});
+        element.pathParameter = startSide ? 0.0f : 1.0f;
+        InsertElementBefore(startSide ? begin() : end(), element, kind, m_startChoice);
+        ++count;
+    };
+    // Walked away from the link: from the cut's end on the lead-out side,
+    // from its start on the lead-in side.
+    CFragIterator walk(cut, startSide);
+    double walked = 0;
+    bool any = false;
+    Cxyz<double> last{};
+    do {
+        if (!walk.loaded)
+            continue;
+        if (!(closed || walked < minimumLength || count < 3) || count >= kMaxPathNodes)
+            break;
+        add(walk.start, kKindPoint);
+        const bool horizontal = IsHelicalKind(walk.kind);
+        if (IsAnyArcKind(walk.kind)) {
+            std::int32_t kind = kKindArcUnder;
+            if (horizontal) {
+                // The path stores the sense in its own order, which runs
+                // against the walk on the lead-out side.
+                const bool clockwise = walk.IsHelixSegment() != startSide;
+                kind = clockwise ? kKindClockwiseCentre : kKindAnticlockwiseCentre;
+            } else {
+                kind = walk.IsVerticalArcOfKind6() ? kKindArcOver : kKindArcUnder;
+            }
+            add(walk.centre, kind);
+        }
+        if (horizontal) {
+            const ArcSpan2D arc{walk.centre.x, walk.centre.y, walk.radius, walk.start.x,
+                                walk.start.y,  walk.end.x,    walk.end.y,  walk.IsHelixSegment()};
+            walked += arc.SweepAngle() * walk.radius;
+        } else {
+            walked += XYDistance(walk.start, walk.end);
+        }
+        last = walk.end;
+        any = true;
+    } while (walk.Next());
+    if (any)
+        add(last, kKindPoint);
+    return count;
+}
+
+// --- small steps ---
+
+CLinkMovementBase::Node CLinkMovementConnect::VerticalLeadPoint(double height, bool startSide)
+{
+    if (startSide) {
+        const Node after = std::next(m_startNode);
+        const std::int32_t choice =
+            after != end() ? after->cutterChoice : m_startNode->cutterChoice;
+        const Node node = InsertElementBefore(
+            after, FreshElement(m_startNode->Position() + Cxyz<double>{0, 0, height}), kKindPoint,
+            choice);
+        m_leadOutReach = m_leadOutOverlap = m_leadOutTrim = 0;
+        return node;
+    }
+    const Node node = InsertElementBefore(
+        m_endNode, FreshElement(m_endNode->Position() + Cxyz<double>{0, 0, height}), kKindPoint,
+        m_endNode->cutterChoice);
+    m_leadInReach = m_leadInOverlap = m_leadInTrim = 0;
+    return node;
+}
+
+void CLinkMovementConnect::RemoveLeadInterior(bool startSide)
+{
+    if (startSide) {
+        if (m_startNode == end() || !m_hasLeadInNode || m_leadInNode == m_startNode)
+            return;
+        RemoveNodes(std::next(m_startNode), m_leadInNode);
+        return;
+    }
+    if (m_endNode == end() || !m_hasLeadOutNode || m_leadOutNode == m_endNode)
+        return;
+    RemoveNodes(std::next(m_leadOutNode), m_endNode);
+}
+
+void CLinkMovementConnect::RemoveDuplicatePoints()
+{
+    for (Node p = begin(); p != end();) {
+        Node q = std::next(p);
+        if (q == end())
+            break;
+        if (p->IsArcCentre() || q->IsArcCentre() || !(p->Position() == q->Position())) {
+            p = q;
+            continue;
+        }
+        if (CanRemovePoint(q)) {
+            RemoveNode(q);
+            continue;
+        }
+        if (CanRemovePoint(p)) {
+            RemoveNode(p);
+            p = q;
+            continue;
+        }
+        // Both are held: q goes and whatever held it holds p.
+        for (Node* field : {&m_leadOutNode, &m_leadInNode, &m_startNode, &m_endNode})
+            if (*field == q)
+                *field = p;
+        RemoveNode(q);
+    }
+}
+
+bool CLinkMovementConnect::IsLeadArcOnly(Node lead, bool startSide)
+{
+    const Node anchor = startSide ? m_startNode : m_endNode;
+    const Node from = startSide ? m_startNode : lead;
+    const Node to = startSide ? lead : m_endNode;
+    Node highest = end();
+    for (Node n = from;; ++n) {
+        if (n == end())
+            return false;
+        if (!n->IsArcCentre() && (highest == end() || n->z > highest->z))
+            highest = n;
+        if (n == to)
+            break;
+    }
+    if (highest != lead)
+        return false;
+    const Node centre = startSide ? (lead == begin() ? end() : std::prev(lead)) : std::next(lead);
+    if (centre == end() || !centre->IsVerticalCentre())
+        return false;
+    const Node beyond =
+        startSide ? (centre == begin() ? end() : std::prev(centre)) : std::next(centre);
+    return beyond != end() && beyond->Position() == anchor->Position();
+}
+
+void CLinkMovementConnect::StoreLeadResult(bool startSide, double trim, double overlap,
+                                           double reach, std::int32_t laps)
+{
+    if (startSide) {
+        m_leadOutTrim = trim;
+        m_leadOutOverlap = overlap;
+        m_leadOutReach = reach;
+        m_leadOutLaps = laps;
+    } else {
+        m_leadInTrim = trim;
+        m_leadInOverlap = overlap;
+        m_leadInReach = reach;
+        m_leadInLaps = laps;
+    }
+}
+
+// --- the arc fit ---
+
+CLinkMovementConnect::SArcFit CLinkMovementConnect::ArcFitToPath(PathWalker& walker, double radius,
+                                                                 double overlap, bool startSide)
+{
+    SArcFit fit;
+    const Cxyz<double> anchor = walker.AnchorPoint();
+    const auto fallback = [&] {
+        SArcFit none;
+        const Cxyz<double> up = anchor + Cxyz<double>{0, 0, radius};
+        none.first = startSide ? anchor : up;
+        none.second = startSide ? up : anchor;
+        none.centre = anchor;
+        none.tangent = anchor;
+        return none;
+    };
+    if (!(radius > 0) || empty())
+        return fallback();
+    // A closed cut copied whole ends where it starts: the walk may go round.
+    const Node farNode = startSide ? begin() : std::prev(end());
+    const bool loop = farNode->Position() == anchor;
+    walker.Reset();
+    double along = overlap;  // XY, from the anchor, with the overlap's head start
+    double walked = 0;       // 3D
+    Cxy<double> direction{0, 0};
+    std::int32_t laps = 0;
+    double needed = radius;
+    double rise = 0, pieceXY = 0, piece3D = 0;
+    for (std::int64_t guard = 0;; ++guard) {
+        if (guard > 4 * static_cast<std::int64_t>(kMaxPathNodes) * (kMaxFitWraps + 1))
+            return fallback();
+        const Cxyz<double>& s = walker.SegmentStart();
+        const Cxyz<double>& e = walker.SegmentEnd();
+        rise = e.z - s.z;
+        pieceXY = PieceXYLength(walker);
+        piece3D = std::sqrt(rise * rise + pieceXY * pieceXY);
+        if (pieceXY > 0 && direction.x == 0 && direction.y == 0)
+            direction = PieceDirection(walker);
+        needed = rise == 0 || piece3D == 0 ? radius : radius + radius * rise / piece3D;
+        if (pieceXY > 0 && along + pieceXY >= needed)
+            break;
+        along += pieceXY;
+        walked += piece3D;
+        if (walker.Advance())
+            continue;
+        if (!loop || laps >= kMaxFitWraps)
+            return fallback();
+        ++laps;
+        walker.Reset();
+    }
+    if (needed - along < 0) {
+        // The overlap passes the tangent point: no arc of this overlap is
+        // tangent to the cut on the link side of the anchor.
+        fit = fallback();
+        fit.trim = -1;
+        return fit;
+    }
+    const double fraction = (needed - along) / pieceXY;
+    fit.tangent = PointOnPiece(walker, fraction);
+    walked += fraction * piece3D;
+    fit.trim = walked;
+    fit.laps = laps;
+    const double zc =
+        rise == 0 ? fit.tangent.z + radius : fit.tangent.z + pieceXY * radius / piece3D;
+    // The far end above the anchor, on the circle.
+    const double inward = radius - overlap;
+    const Cxyz<double> far{anchor.x, anchor.y,
+                           zc - std::sqrt(std::max(0.0, radius * radius - inward * inward))};
+    if (far.z < anchor.z) {
+        // Below the cut's end the far end would cut into what the cut left.
+        fit = fallback();
+        fit.trim = -1;
+        return fit;
+    }
+    fit.centre = {far.x + inward * direction.x, far.y + inward * direction.y, zc};
+    fit.found = true;
+    if (overlap == 0) {
+        fit.first = far;
+        fit.second = far;
+        return fit;
+    }
+    const Cxyz<double> top{fit.centre.x - radius * direction.x, fit.centre.y - radius * direction.y,
+                           zc};
+    fit.first = startSide ? far : top;
+    fit.second = startSide ? top : far;
+    return fit;
+}
+
+CLinkMovementConnect::SArcFit CLinkMovementConnect::ClosedCutArcFit(PathWalker& walker,
+                                                                    double offset, double radius,
+                                                                    bool startSide, bool)
+{
+    // The loop is walked round from the anchor, the circle starting the
+    // offset ahead; ArcFitToPath stops after its wraps.
+    SArcFit fit = ArcFitToPath(walker, radius, 0, startSide);
+    (void)offset;
+    return fit;
+}
+
+std::pair<Cxyz<double>, Cxyz<double>>
+CLinkMovementConnect::ClosedCutStartPoints(PathWalker& walker, double radius, bool startSide)
+{
+    const Cxyz<double>& p = walker.SegmentStart();
+    const Cxyz<double>& q = walker.SegmentEnd();
+    const Cxyz<double> pq = p - q;
+    const double length = Length(pq);
+    const double xy = std::hypot(pq.x, pq.y);
+    const Cxyz<double> u = length == 0 ? Cxyz<double>{} : pq / length;
+    const double lift = xy == 0 ? 0 : radius * (length + std::abs(pq.z)) / xy;
+    const Cxyz<double> anchor = walker.AnchorPoint();
+    if (!startSide)
+        return {anchor + u * lift, p};
+    const Cxyz<double> far = front().Position();
+    return {p, far + u * lift};
+}
+
+// --- trials ---
+
+void CLinkMovementConnect::InsertLeadArc(Node& lead, const Cxyz<double>& a, const Cxyz<double>& c,
+                                         const Cxyz<double>& b, bool startSide)
+{
+    const Node before = startSide ? std::next(m_startNode) : m_endNode;
+    const std::int32_t choice =
+        startSide ? (before != end() ? before->cutterChoice : m_startNode->cutterChoice)
+                  : m_endNode->cutterChoice;
+    const Node na = InsertElementBefore(before, FreshElement(a), kKindPoint, choice);
+    InsertElementBefore(before, FreshElement(c), kKindArcUnder, choice);
+    const Node nb = InsertElementBefore(before, FreshElement(b), kKindPoint, choice);
+    lead = startSide ? nb : na;
+}
+
+bool CLinkMovementConnect::ValidateLeadArc(Node& lead, const Cxyz<double>& a, const Cxyz<double>& c,
+                                           const Cxyz<double>& b, bool startSide)
+{
+    CSCutLConnect probe = *lead;
+    probe.z -= m_startClearance;
+    const double before = probe.z;
+    const bool raised = LiftPoint(probe, m_startChoice);
+    NoteRaise(before, probe.z);
+    if (raised)
+        return false;
+    const Cxyz<double> at = lead->Position();
+    if (startSide)
+        LiftPath(std::next(m_startNode), lead);
+    else
+        LiftPath(lead, std::prev(m_endNode));
+    if (m_failed)
+        return false;
+    RemoveFreePoints(m_startNode, m_endNode);
+    if (startSide)
+        JoinAdjacentArcs(m_startNode, lead);
+    else
+        JoinAdjacentArcs(lead, m_endNode);
+    const auto at3 = [&](Node n, const Cxyz<double>& p) {
+        return n != end() && n->Position() == p;
+    };
+    if (startSide) {
+        const Node n1 = std::next(m_startNode);
+        if (!at3(n1, a))
+            return false;
+        const Node n2 = std::next(n1);
+        if (n2 == end() || !n2->IsVerticalCentre() || !(n2->Position() == c))
+            return false;
+        return at3(std::next(n2), at);
+    }
+    if (m_endNode == begin())
+        return false;
+    const Node n1 = std::prev(m_endNode);
+    if (!at3(n1, b) || n1 == begin())
+        return false;
+    const Node n2 = std::prev(n1);
+    if (!n2->IsVerticalCentre() || !(n2->Position() == c) || n2 == begin())
+        return false;
+    return at3(std::prev(n2), at);
+}
+
+bool CLinkMovementConnect::FindBetterArc(Node& lead, double radius, double limit, bool startSide)
+{
+    if (!(limit > 0) || !(radius > 0) || !std::isfinite(limit) || !std::isfinite(radius))
+        return false;
+    // LinkTrimMinOverlapDiff may be 0: without a floor the halving would run
+    // to the trial cap, each trial with its lifts.
+    const double resolution = std::max(m_trimMinOverlapDiff, kMinOverlapResolution * radius);
+    const Node entry = lead;
+    double d = limit / 2;
+    double step = limit / 2;
+    for (std::int32_t trial = 0; trial < kMaxArcTrials; ++trial) {
+        if (d < 0 || (d > 0 && d < resolution))
+            break;
+        ++m_arcTrials;
+        PathWalker walker(*this, startSide, startSide);
+        bool success = false;
+        SArcFit fit;
+        if (d < limit) {
+            fit = ArcFitToPath(walker, radius, d, startSide);
+            (startSide ? m_leadOutReach : m_leadInReach) = fit.reach;
+            if (fit.trim == 0)
+                break;
+            if (fit.found) {
+                if (d > 0)
+                    InsertLeadArc(lead, fit.first, fit.centre, fit.second, startSide);
+                success =
+                    d == 0 || ValidateLeadArc(lead, fit.first, fit.centre, fit.second, startSide);
+            }
+        }
+        step /= 2;
+        if (success && step < resolution) {
+            if (startSide) {
+                m_leadOutOverlap = d - fit.correction;
+                m_leadOutTrim = -fit.trim;
+                m_leadOutLaps = fit.laps;
+                m_startNode = std::next(m_startNode);
+            } else {
+                m_leadInOverlap = d - fit.correction;
+                m_leadInTrim = fit.trim;
+                m_leadInLaps = fit.laps;
+                m_endNode = std::prev(m_endNode);
+            }
+            return true;
+        }
+        if (d > 0) {
+            RemoveLeadInterior(startSide);
+            lead = entry;
+        }
+        if (m_failed)
+            break;
+        d = success ? d + step : d - step;
+    }
+    lead = entry;
+    return false;
+}
+
+bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide)
+{
+    if (!(radius > 0) || empty())
+        return false;
+    PathWalker walker(*this, startSide, startSide);
+    const bool closed = startSide ? m_startCutClosed : m_endCutClosed;
+    SArcFit fit;
+    double trim = 0, reach = 0;
+    if (closed) {
+        const auto points = ClosedCutStartPoints(walker, radius, startSide);
+        const double offset = XYDistance(points.first, points.second);
+        fit = ClosedCutArcFit(walker, offset, radius, startSide,
+                              startSide ? m_startCutLevel : m_endCutLevel);
+        const double length = startSide ? m_startCutLength : m_endCutLength;
+        trim = fit.trim > 0 ? -(fit.trim - fit.laps * length) : 0;
+    } else {
+        fit = ArcFitToPath(walker, radius, 0, startSide);
+        trim = fit.trim > 0 ? fit.trim : 0;
+        reach = fit.reach;
+    }
+    if (startSide) {
+        StoreLeadResult(true, -trim, 0, reach, fit.laps);
+    } else {
+        StoreLeadResult(false, trim, 0, reach, fit.laps);
+    }
+    if (trim == 0 || !fit.found)
+        return false;
+    const Cxyz<double> far = startSide ? fit.first : fit.second;
+    if (startSide) {
+        const Node keep = m_hasLeadInNode ? m_leadInNode : std::prev(end());
+        RemoveNodes(begin(), keep);
+        const Node node =
+            InsertElementBefore(keep, FreshElement(far), kKindPoint, keep->cutterChoice);
+        m_startNode = node;
+        lead = node;
+        return true;
+    }
+    const Node from = m_hasLeadOutNode ? std::next(m_leadOutNode) : std::next(begin());
+    RemoveNodes(from, end());
+    CSCutLConnect element = FreshElement(far);
+    const Node node = InsertElementBefore(end(), element, kKindPoint, m_startChoice);
+    m_endNode = node;
+    lead = node;
+    return true;
+}
+
+bool CLinkMovementConnect::SearchLeadArc(Node& lead, CFragQueries* cut, double radius, double limit,
+                                         bool startSide, bool allowSearch)
+{
+    if (allowSearch &&
+        (FindBetterArc(lead, radius, limit, startSide) || FitLeadArc(lead, radius, startSide)))
+        return true;
+    const auto fitOrRise = [&] {
+        const bool fitted = FitLeadArc(lead, radius, startSide);
+        if (!fitted && radius != 0)
+            lead = VerticalLeadPoint(radius, startSide);
+        return fitted;
+    };
+    if (startSide ? m_startCutClosed : m_endCutClosed)
+        return fitOrRise();
+    const CEntityKey key =
+        m_linkStyle ? (startSide ? m_linkStyle->leadOutFrag : m_linkStyle->leadInFrag) : kNoEntity;
+    if (key == kNoEntity) {
+        lead = VerticalLeadPoint(radius, startSide);
+        return false;
+    }
+    const CFragQueriesHolder frag(m_linker->Database(), key, Quaternion{0, 0, 0, 1}, 0);
+    if (!startSide && (!cut || frag->GetFrag().toolpathKey != cut->GetFrag().toolpathKey)) {
+        lead = m_endNode;
+        return false;
+    }
+    // The cut of the style record replaces the path, copied again in full
+    // length for the fit.
+    RemoveNodes(begin(), end());
+    m_pointCount = 0;
+    m_raised = false;
+    const double length =
+        m_leadRadiusFactor * (startSide ? m_linker->LeadOutRadius() : m_linker->LeadInRadius());
+    const std::int32_t count = CopyCutPiece(*frag.Get(), startSide, length, 0);
+    if (count == 0) {
+        StartPath();
+        lead = startSide ? m_startNode : m_endNode;
+        return false;
+    }
+    if (startSide) {
+        m_startNode = std::next(begin(), count - 1);
+        m_endNode = std::prev(end());
+        m_leadInNode = m_endNode;
+        m_hasLeadInNode = true;
+        m_leadOutCut = key;
+    } else {
+        m_startNode = begin();
+        m_endNode = std::prev(end(), count);
+        m_leadOutNode = m_startNode;
+        m_hasLeadOutNode = true;
+        m_leadInCut = key;
+    }
+    lead = startSide ? m_startNode : m_endNode;
+    return fitOrRise();
+}
+
+bool CLinkMovementConnect::TestLeadArc(Node& lead, CFragQueries* cut, bool startSide,
+                                       bool allowSearch)
+{
+    const Node away = startSide ? (lead == begin() ? end() : std::prev(lead)) : std::next(lead);
+    const Node anchor = startSide ? m_startNode : m_endNode;
+    const double r = away != end() ? Length(lead->Position() - away->Position()) : 0;
+    const double limit = XYDistance(lead->Position(), anchor->Position());
+    const double before = lead->z;
+    lead->z -= m_startClearance;
+    const bool raised = LiftPoint(*lead, m_startChoice);
+    lead->z += m_startClearance;
+    NoteRaise(before, lead->z);
+    bool clear = false;
+    if (raised) {
+        if (away != end() && away != anchor)
+            RemoveNode(away);
+        m_raised = true;
+    } else {
+        const bool raisedBefore = m_raised;
+        m_raised = false;
+        if (startSide)
+            LiftPath(m_startNode, lead);
+        else
+            LiftPath(lead, m_endNode);
+        clear = !m_raised && !m_failed;
+        m_raised = m_raised || raisedBefore;
+    }
+    if (clear) {
+        const Node first = startSide ? m_startNode : lead;
+        const Node last = startSide ? lead : m_endNode;
+        RemoveFreePoints(first, last);
+        JoinAdjacentArcs(first, last);
+        if (IsLeadArcOnly(lead, startSide))
+            StoreLeadResult(startSide, 0, 0, 0, startSide ? m_leadOutLaps : m_leadInLaps);
+        return true;
+    }
+    if (m_failed)
+        return false;
+    RemoveLeadInterior(startSide);
+    return SearchLeadArc(lead, cut, r, limit, startSide, allowSearch);
+}

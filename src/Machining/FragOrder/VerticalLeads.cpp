@@ -1,0 +1,244 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Machining/FragOrder/LinkMoveLinker.h"
+#include "Machining/FragOrder/LinkMovementConnect.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+
+namespace {
+// Toolpath types whose leads rise to the level above on level passes.
+constexpr std::int32_t kTypeZImported = 5069;
+constexpr std::int32_t kTypeAreaClear = 5113;
+constexpr std::int32_t kTypeCoreRoughing = 5117;
+// The least rise of such a lead-out (mm).
+constexpr double kLeastLevelRise = 1.0;
+
+bool IsVertical(const Cxyz<double>& a)
+{
+    return a.x == 0 && a.y == 0;
+}
+
+// The tangent of a horizontal arc at the point p on it, in the list's
+// direction of the arc (the sense of the centre's bit).
+Cxyz<double> ArcTangent(const CSCutLConnect& centre, const Cxyz<double>& p)
+{
+    const double vx = p.x - centre.x, vy = p.y - centre.y;
+    const Cxyz<double> t =
+        centre.IsClockwise() ? Cxyz<double>{vy, -vx, 0} : Cxyz<double>{-vy, vx, 0};
+    const double length = std::hypot(t.x, t.y);
+    return length == 0 ? t : t / length;
+}
+
+// The centre and far point of a vertical quarter arc of radius r that
+// leaves p along the direction a and turns upwards: the centre lies r from
+// p square to a in a's vertical plane, the far point r ahead of the centre
+// at its height.
+void QuarterArc(const Cxyz<double>& p, const Cxyz<double>& a, double r, Cxyz<double>& centre,
+                Cxyz<double>& far)
+{
+    const double length = Length(a);
+    const double xy = std::hypot(a.x, a.y);
+    const Cxyz<double> h{a.x / xy, a.y / xy, 0};
+    const double sine = a.z / length, cosine = xy / length;
+    const Cxyz<double> up{-sine * h.x, -sine * h.y, cosine};
+    centre = p + up * r;
+    far = centre + h * r;
+}
+}  // namespace
+
+bool CLinkMovementConnect::InsertLeadOutArc(double radius)
+{
+    const Node f = m_startNode;
+    m_leadOutNode = f;
+    if (radius == 0 || f == end())
+        return false;
+    const Node before = f == begin() ? end() : std::prev(f);
+    Cxyz<double> a{};
+    if (before != end() && before->IsHorizontalCentre())
+        a = ArcTangent(*before, f->Position());
+    else if (before != end())
+        a = f->Position() - before->Position();
+    if (IsVertical(a))
+        a = f->Position() - front().Position();
+    if (IsVertical(a))
+        return false;
+    Cxyz<double> centre, far;
+    QuarterArc(f->Position(), a, radius, centre, far);
+    const Node after = std::next(f);
+    const std::int32_t choice = after != end() ? after->cutterChoice : f->cutterChoice;
+    InsertElementBefore(after, FreshElement(centre), kKindArcUnder, choice);
+    m_leadOutNode = InsertElementBefore(after, FreshElement(far), kKindPoint, choice);
+    return true;
+}
+
+bool CLinkMovementConnect::InsertLeadInArc(double radius)
+{
+    const Node t = m_endNode;
+    m_leadInNode = t;
+    if (radius == 0 || t == end())
+        return false;
+    const Node after = std::next(t);
+    Cxyz<double> a{};
+    if (after != end() && after->IsHorizontalCentre())
+        a = -ArcTangent(*after, t->Position());
+    else if (after != end())
+        a = t->Position() - after->Position();
+    // A vertical start: the direction from the nearest node counted from the
+    // list's end that is not straight below or above.
+    for (Node n = std::prev(end()); IsVertical(a) && n != t; --n)
+        a = t->Position() - n->Position();
+    if (IsVertical(a))
+        return false;
+    Cxyz<double> centre, far;
+    QuarterArc(t->Position(), a, radius, centre, far);
+    m_leadInNode = InsertElementBefore(t, FreshElement(far), kKindPoint, t->cutterChoice);
+    InsertElementBefore(t, FreshElement(centre), kKindArcUnder, t->cutterChoice);
+    return true;
+}
+
+Cxyz<double> CLinkMovementConnect::BuildLeadOut(CFragQueries* frag, double radius, bool noArc,
+                                                bool search)
+{
+    bool arc = false;
+    if (noArc)
+        m_leadOutNode = m_startNode;
+    else
+        arc = InsertLeadOutArc(radius);
+    Cxyz<double> placed[3];
+    if (arc) {
+        placed[0] = m_leadOutNode->Position();
+        placed[1] = std::prev(m_leadOutNode)->Position();
+        placed[2] = std::prev(m_leadOutNode, 2)->Position();
+    }
+    m_hasLeadOutNode = true;
+    m_leadInNode = std::prev(end());
+    m_hasLeadInNode = true;
+    const bool fitted = arc ? TestLeadArc(m_leadOutNode, frag, true, search)
+                            : FitLeadArc(m_leadOutNode, m_startCutLength > 0 ? radius : 0, true);
+    const Node lead = m_leadOutNode;
+    const Node centre = lead == begin() ? end() : std::prev(lead);
+    const bool arcBefore = fitted && centre != end() && centre->IsVerticalCentre();
+    const bool untouched =
+        !arc || (arcBefore && centre != begin() && lead->Position() == placed[0] &&
+                 centre->Position() == placed[1] && std::prev(centre)->Position() == placed[2]);
+    const bool stillArc = !arc || arcBefore;
+    if ((arc || noArc) && radius > 0 && !empty()) {
+        const Node last = std::prev(end());
+        const Node beforeLast = last == begin() ? last : std::prev(last);
+        const bool drop = (!untouched && !stillArc) || (noArc && fitted) ||
+                          (!noArc && !beforeLast->IsArcCentre());
+        // The node the lead or the link starts from stays.
+        if (drop && last != m_leadOutNode && last != m_startNode) {
+            RemoveNode(last);
+            m_leadInNode = std::prev(end());
+        }
+    }
+    return m_leadOutNode->Position();
+}
+
+Cxyz<double> CLinkMovementConnect::BuildLeadIn(CFragQueries* frag, double radius, bool noArc,
+                                               bool search)
+{
+    bool arc = false;
+    if (noArc)
+        m_leadInNode = m_endNode;
+    else
+        arc = InsertLeadInArc(radius);
+    Cxyz<double> placed[3];
+    if (arc) {
+        placed[0] = m_leadInNode->Position();
+        placed[1] = std::next(m_leadInNode)->Position();
+        placed[2] = std::next(m_leadInNode, 2)->Position();
+    }
+    m_hasLeadInNode = true;
+    m_leadOutNode = begin();
+    m_hasLeadOutNode = true;
+    const bool fitted = arc ? TestLeadArc(m_leadInNode, frag, false, search)
+                            : FitLeadArc(m_leadInNode, m_endCutLength > 0 ? radius : 0, false);
+    const Node lead = m_leadInNode;
+    const Node centre = std::next(lead);
+    const bool arcAfter = fitted && centre != end() && centre->IsVerticalCentre();
+    const bool untouched =
+        !arc || (arcAfter && std::next(centre) != end() && lead->Position() == placed[0] &&
+                 centre->Position() == placed[1] && std::next(centre)->Position() == placed[2]);
+    const bool stillArc = !arc || arcAfter;
+    if ((arc || noArc) && radius > 0 && !empty()) {
+        const Node first = begin();
+        const Node afterFirst = std::next(first) == end() ? first : std::next(first);
+        const bool drop = (!untouched && !stillArc) || (noArc && fitted) ||
+                          (!noArc && !afterFirst->IsArcCentre());
+        if (drop && first != m_leadInNode && first != m_endNode) {
+            RemoveNode(first);
+            m_leadOutNode = begin();
+        }
+    }
+    return m_leadInNode->Position();
+}
+
+double CLinkMovementConnect::LeadRise(CFragQueries* frag, bool noArc, bool leadOut)
+{
+    const std::int32_t type = frag ? frag->GetFrag().toolpathType : 0;
+    const bool levelType =
+        type == kTypeZImported || type == kTypeAreaClear || type == kTypeCoreRoughing;
+    if (!noArc && frag && levelType && m_linker->LevelStep() > 0) {
+        const double h = m_linker->LevelHeightAbove(*frag) + m_linker->RampHeightOffset() -
+                         frag->GetPlanarHeight();
+        if (!(h > 0))
+            return 0;
+        return leadOut ? std::max(h, kLeastLevelRise) : h;
+    }
+    return m_linker->RampHeightOffset();
+}
+
+Cxyz<double> CLinkMovementConnect::LeadOut(CFragQueries* frag, bool noArc, bool search)
+{
+    const double radius = m_linker->LeadOutRadius();
+    if (frag) {
+        const std::int32_t count = CopyCutPiece(*frag, true, m_leadRadiusFactor * radius, 0);
+        if (count > 0)
+            m_startNode = std::next(begin(), count - 1);
+    }
+    if (empty()) {
+        // Nothing to lead out of: the link starts where it was set to.
+        InsertElementBefore(end(), FreshElement(m_startPoint), kKindPoint, m_startChoice);
+        m_startNode = begin();
+    }
+    m_endNode = std::prev(end());
+    const bool skip = noArc || !frag || frag->GetCachedFragLength() == 0;
+    Cxyz<double> out = BuildLeadOut(frag, radius, skip, search);
+    const double rise = LeadRise(frag, noArc, true);
+    if (rise > 0) {
+        out.z += rise;
+        InsertElementBefore(end(), FreshElement(out), kKindPoint, back().cutterChoice);
+    }
+    m_endNode = std::prev(end());
+    m_pathLength = PathLength(m_startNode, m_endNode);
+    RemoveSmallArcs(m_startNode, m_endNode);
+    return out;
+}
+
+Cxyz<double> CLinkMovementConnect::LeadIn(CFragQueries* frag, bool noArc, bool search)
+{
+    const double radius = m_linker->LeadInRadius();
+    if (frag) {
+        const std::int32_t count = CopyCutPiece(*frag, false, m_leadRadiusFactor * radius, 0);
+        if (count > 0)
+            m_endNode = std::prev(end(), count);
+    }
+    if (empty()) {
+        InsertElementBefore(end(), FreshElement(m_endPoint), kKindPoint, m_startChoice);
+        m_endNode = begin();
+    }
+    m_startNode = begin();
+    const bool skip = noArc || !frag || frag->GetCachedFragLength() == 0;
+    Cxyz<double> out = BuildLeadIn(frag, radius, skip, search);
+    const double rise = LeadRise(frag, noArc, false);
+    if (rise > 0) {
+        out.z += rise;
+        InsertElementBefore(begin(), FreshElement(out), kKindPoint, front().cutterChoice);
+    }
+    m_startNode = begin();
+    m_pathLength = PathLength(m_startNode, m_endNode);
+    RemoveSmallArcs(m_startNode, m_endNode);
+    return out;
+}

@@ -1,0 +1,514 @@
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/Quaternion.h"
+#include "Machining/FragOrder/LeadRampWriters.h"
+#include "Machining/FragOrder/LinkMovementConnect.h"
+#include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/Linker/LinkerEngine.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessToolpathKinds.h"
+
+namespace {
+constexpr Quaternion kIdentity{0, 0, 0, 1};
+
+bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool IsRampType(std::int32_t type)
+{
+    return type == kTypeTessToolpathRampUp || type == kTypeTessToolpathRampDown;
+}
+
+bool IsLinkType(std::int32_t type)
+{
+    return type == kTypeTessToolpathRapid || type == kTypeTessToolpathRapidBreak ||
+           IsRampType(type);
+}
+
+// The kinds whose leads never trim a cut: area clearance, horizontal area,
+// core roughing and zig-zag roughing.
+bool IsAreaKind(std::int32_t kind)
+{
+    return kind == 2 || kind == 3 || kind == 4 || kind == 8;
+}
+
+void AppendMoves(CPipeThinToolpath& toolpath, CLinkMovementConnect& move)
+{
+    if (move.empty() || move.LinkLength() <= 0)
+        return;
+    toolpath.StartPass(move.StartNode()->Position(), true, CPipeThinToolpath::kGeneralPassKind,
+                       false);
+    AppendMovement(toolpath, move, move.StartNode(), move.EndNode());
+    toolpath.EndChain();
+}
+}  // namespace
+
+// --- placeholders of the horizontal, along-curve, extension and ramp branches ---
+
+CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey next,
+                                              const OrderedFragEntry& link, LiveWorkUnit& unit)
+{
+    OrderedFragEntry pair = link;
+    pair.kind = 2;
+    return LinkFragPair(pending, next, pair, true, unit);
+}
+
+CEntityKey CLinkerEngine::RampIntoFirstFrag(CEntityKey frag, const OrderedFragEntry& link,
+                                            LiveWorkUnit& unit)
+{
+    return LinkFirstFrag(frag, link, unit);
+}
+
+bool CLinkerEngine::MakeAlongCurveLeads()
+{
+    return false;
+}
+
+bool CLinkerEngine::MakeExtensionLeads()
+{
+    return false;
+}
+
+bool CLinkerEngine::BuildHorizontalLeads()
+{
+    return true;
+}
+
+// --- shared services ---
+
+CEntityKey CLinkerEngine::TrimFrag(CEntityKey frag, double length, bool atStart)
+{
+    CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
+    if (queries->GetFrag().closed || length == 0)
+        return frag;
+    const FragPosition from = queries->GetFragStartPosition();
+    const FragPosition to = queries->GetFragEndPosition();
+    double distance = atStart ? std::fabs(length) : -std::fabs(length);
+    Cxyz<double> axis;
+    const FragPosition cut = queries->OffsetFragPosition(atStart ? from : to, distance, axis);
+    // A trim that walks off the far end would leave nothing of the cut.
+    if (distance != 0)
+        return frag;
+    CEntityKey out = kNoEntity;
+    if (atStart)
+        CreateToolpathFragRange(out, Database(), frag, cut, to, queries->GetFrag().reversed, false);
+    else
+        CreateToolpathFragRange(out, Database(), frag, from, cut, queries->GetFrag().reversed,
+                                false);
+    return out;
+}
+
+bool CLinkerEngine::ChooseLeadArcCentre(const CFragQueries& frag, const FragPosition& position,
+                                        double radius, Cxyz<double>& centre, std::int32_t& side)
+{
+    const Cxyz<double> direction = frag.EvaluateFragPosition(position, true);
+    const Cxyz<double>& p = position.point;
+    const std::int32_t kind = m_settings->PassesKind;
+    const bool profileLike =
+        kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
+    if (profileLike) {
+        const CPassBoundaries boundaries(Database(), frag.GetFrag().toolpathKey);
+        const SLeadSide chosen =
+            ChooseLeadSide(boundaries, radius - m_settings->SideTolerance, p, direction, radius);
+        centre = {chosen.point.x, chosen.point.y, p.z};
+        side = chosen.side;
+        return !chosen.clear || m_settings->ToolDiffersFromSource || m_settings->TrimToSurfaces;
+    }
+    const double across = std::hypot(direction.x, direction.y);
+    const Cxyz<double> normal = across > 0
+                                    ? Cxyz<double>{-direction.y / across, direction.x / across, 0}
+                                    : Cxyz<double>{0, 1, 0};
+    const Cxyz<double> left = p + normal * radius;
+    const Cxyz<double> right = p - normal * radius;
+    const OrderedFragEntry style{1};
+    std::unique_ptr<CLinkMovementConnect> leftProbe = MakeProbe(style);
+    leftProbe->LinkBetweenPoints({p.x, p.y}, {left.x, left.y});
+    if (!leftProbe->Raised()) {
+        centre = left;
+        side = 0;
+        return true;
+    }
+    std::unique_ptr<CLinkMovementConnect> rightProbe = MakeProbe(style);
+    rightProbe->LinkBetweenPoints({p.x, p.y}, {right.x, right.y});
+    const bool takeLeft = rightProbe->Raised() && leftProbe->TopHeight() < rightProbe->TopHeight();
+    centre = takeLeft ? left : right;
+    side = takeLeft ? 0 : 1;
+    return true;
+}
+
+double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& link,
+                                    CPipeThinToolpath& toolpath, Cxyz<double>& point,
+                                    bool noTrimSearch, bool leadIn)
+{
+    CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
+    const bool closed = queries->GetFrag().closed;
+    const bool trimming = !m_settings->TrimmingStyleIs0 && m_settings->LinkMaxAllowedTrimming > 0 &&
+                          !closed && !IsAreaKind(m_settings->PassesKind);
+    const bool search = trimming && !noTrimSearch && queries->GetCachedFragLength() > 0;
+    OrderedFragEntry style = link;
+    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
+    point = leadIn ? MoveLeadIn(*move, *queries.Get(), search)
+                   : MoveLeadOut(*move, *queries.Get(), search);
+    const SLeadRead lead = leadIn ? MoveLeadInResult(*move, frag) : MoveLeadOutResult(*move, frag);
+    // A lead whose trim is not allowed leaves the cut whole.
+    const double trimmed = trimming ? lead.trim : 0;
+    if (leadIn)
+        AppendMoves(toolpath, *move);
+    double answer = 0;
+    if (lead.replacement != kNoEntity) {
+        AppendFragLead(toolpath, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
+                       lead.laps, leadIn, 0);
+    } else if (trimmed != 0) {
+        AppendFragLead(toolpath, frag, *move, trimmed, lead.rise, lead.reach, lead.laps, leadIn, 0);
+        answer = trimmed;
+    }
+    if (!leadIn)
+        AppendMoves(toolpath, *move);
+    return answer;
+}
+
+bool CLinkerEngine::NeedsVerticalLead(CFragQueries& frag, const FragPosition& at,
+                                      double horizontalRadius)
+{
+    const CToolpathFrag& held = frag.GetFrag();
+    const std::int32_t type = held.toolpathType;
+    const std::int32_t kind = m_settings->PassesKind;
+    if (kind == 6 && !IsRampType(type))
+        return !MakeAlongCurveLeads();
+    if (kind == 4 && !held.closed && !IsRampType(type) &&
+        (!m_settings->TrimToSurfaces || m_host->NearTrimBoundary(at.point)))
+        return !MakeExtensionLeads();
+    if (!IsLinkType(type) && horizontalRadius > 0) {
+        Cxyz<double> centre;
+        std::int32_t side = 0;
+        ChooseLeadArcCentre(frag, at, horizontalRadius, centre, side);
+        return BuildHorizontalLeads();
+    }
+    return true;
+}
+
+void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& link, EntityList& keys,
+                                 Cxyz<double>& leadStart)
+{
+    const double drop = m_settings->ProfileRampDropPerStep;
+    std::int32_t steps = 1;
+    if (drop > 0)
+        steps = std::max<std::int32_t>(
+            1, 1 + static_cast<std::int32_t>(m_settings->LinkRampHeightOffset / drop));
+    std::vector<SRampPosition> positions;
+    const bool flag =
+        ProfileRampPositions(frag, steps, m_settings->ProfileRampScanForward, positions, false);
+    if (positions.empty())
+        return;
+    const double top = positions.front().position.point.z + m_settings->LinkRampHeightOffset;
+    CPipeThinToolpath ramp = MakeToolpath(SThinningBlock{});
+    if (frag.GetFrag().closed)
+        WriteClosedProfileRamp(ramp, frag, positions, top);
+    else
+        WriteOpenProfileRamp(ramp, frag, positions, top, flag);
+    CEntityKey rampFrag = WriteLinkToolpath(ramp, kTypeTessToolpathRampDown);
+    if (rampFrag == kNoEntity)
+        return;
+    CFragQueriesHolder rampQueries(Database(), rampFrag, kIdentity, 0);
+    const Cxyz<double> start = rampQueries->GetFragStartPoint();
+    const double g = BuildLeadIn(rampFrag, link, ramp, start, start, leadStart, false, true);
+    if (g != 0)
+        rampFrag = TrimFrag(rampFrag, g, true);
+    // The lead-in, then the ramp cut on its way down; the frag itself is
+    // cut after them, once.
+    keys.Add(WriteLinkToolpath(ramp, kTypeTessToolpathRampDown));
+    keys.Add(rampFrag);
+}
+
+// --- the first frag of a toolpath ---
+
+CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEntry& link,
+                                        LiveWorkUnit& unit)
+{
+    CFragQueriesHolder frag(Database(), fragKey, kIdentity, 0);
+    const CToolpathFrag& held = frag->GetFrag();
+    const std::int32_t kind = m_settings->PassesKind;
+    const FragPosition entry = frag->GetFragStartPosition();
+    CPipeThinToolpath leadIn = MakeToolpath(m_context->firstThinning);
+    EntityList keys(false);
+    Cxyz<double> a = entry.point;
+    double j = 0;
+    bool vertical = NeedsVerticalLead(*frag.Get(), entry, m_settings->HorizontalLeadInRadius);
+
+    OrderedFragEntry style = link;
+    style.kind = 2;
+    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
+    const bool trimming = m_settings->TrimmingStyleIs1 && m_settings->LinkMaxAllowedTrimming > 0 &&
+                          !held.closed && !IsAreaKind(kind);
+    CEntityKey answer = fragKey;
+    if (!m_context->LinkRampDownToPasses) {
+        if (vertical) {
+            a = MoveLeadIn(*move, *frag.Get(), trimming);
+            SLeadRead lead = MoveLeadInResult(*move, fragKey);
+            bool remade = false;
+            if (!held.closed && lead.replacement == kNoEntity &&
+                (lead.trim > m_settings->LinkMaxAllowedTrimming ||
+                 lead.trim >= frag->GetFragPlanLength())) {
+                move = MakeMovement(style, 0, false);
+                a = MoveLeadIn(*move, *frag.Get(), false);
+                lead = MoveLeadInResult(*move, fragKey);
+                remade = true;
+            }
+            AppendMoves(leadIn, *move);
+            if (lead.replacement != kNoEntity) {
+                AppendFragLead(leadIn, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
+                               lead.laps, true, 0);
+            } else if (lead.trim != 0 && !remade && trimming) {
+                answer = TrimFrag(fragKey, lead.trim, true);
+                AppendFragLead(leadIn, fragKey, *move, lead.trim, lead.rise, lead.reach, lead.laps,
+                               true, 0);
+            }
+        }
+    } else {
+        RampDownInto(*frag.Get(), link, keys, a);
+    }
+    if (j != 0)
+        answer = TrimFrag(answer, j, true);
+    WriteApproach(m_context->ZClearance, m_context->SafeZ, a, unit);
+    if (!leadIn.passes.empty())
+        EmitFrag(WriteLinkToolpath(leadIn, kTypeTessToolpathRampDown), unit);
+    else
+        AddOutputFrags(keys, unit);
+    return answer;
+}
+
+// --- the end of a toolpath ---
+
+void CLinkerEngine::LinkLastFrag(const OrderedFragEntry& link, bool rapidBreak, LiveWorkUnit& unit)
+{
+    if (m_pending == kNoEntity)
+        return;
+    m_pending = LinkLastFrag(m_pending, link, rapidBreak, unit);
+}
+
+CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntry& link,
+                                       bool rapidBreak, LiveWorkUnit& unit)
+{
+    CFragQueriesHolder frag(Database(), pending, kIdentity, 0);
+    const CToolpathFrag& held = frag->GetFrag();
+    const FragPosition exit = frag->GetFragEndPosition();
+    CPipeThinToolpath leadOut = MakeToolpath(m_context->firstThinning);
+    EntityList keys(false);
+    Cxyz<double> b = exit.point;
+    double o = 0;
+    bool vertical = NeedsVerticalLead(*frag.Get(), exit, m_settings->HorizontalLeadOutRadius);
+
+    OrderedFragEntry style = link;
+    style.kind = 2;
+    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
+    if (m_context->LinkRampDownToPasses) {
+        CPipeThinToolpath fresh = MakeToolpath(m_context->firstThinning);
+        o = BuildLeadOut(pending, link, fresh, exit.point, exit.point, b, false, true);
+        keys.Add(WriteLinkToolpath(fresh, kTypeTessToolpathRampUp));
+        vertical = false;
+    }
+    if (vertical) {
+        const bool trimming = (m_settings->TrimmingStyleIs1 || m_settings->TrimmingStyleIs2) &&
+                              m_settings->LinkMaxAllowedTrimming > 0 && !held.closed;
+        b = MoveLeadOut(*move, *frag.Get(), trimming);
+        SLeadRead lead = MoveLeadOutResult(*move, pending);
+        bool remade = false;
+        if (!held.closed && lead.replacement == kNoEntity &&
+            (lead.trim > m_settings->LinkMaxAllowedTrimming ||
+             lead.trim >= frag->GetFragPlanLength())) {
+            move = MakeMovement(style, 0, false);
+            b = MoveLeadOut(*move, *frag.Get(), false);
+            lead = MoveLeadOutResult(*move, pending);
+            remade = true;
+        }
+        if (lead.replacement != kNoEntity) {
+            EmitFrag(pending, unit);
+            AppendFragLead(leadOut, lead.replacement, *move, lead.trim, lead.rise, lead.reach,
+                           lead.laps, false, 0);
+        } else if (lead.trim != 0 && !remade && trimming) {
+            EmitFrag(TrimFrag(pending, lead.trim, false), unit);
+            AppendFragLead(leadOut, pending, *move, lead.trim, lead.rise, lead.reach, lead.laps,
+                           false, 0);
+        } else {
+            EmitFrag(pending, unit);
+        }
+    } else {
+        EmitFrag(o != 0 ? TrimFrag(pending, o, false) : pending, unit);
+    }
+    AppendMoves(leadOut, *move);
+    if (leadOut.passes.empty())
+        AddOutputFrags(keys, unit);
+    else
+        EmitFrag(WriteLinkToolpath(leadOut, kTypeTessToolpathRampUp), unit);
+    WriteFinalRetract(m_context->ZClearance, m_context->SafeZ, b, rapidBreak, unit);
+    return kNoEntity;
+}
+
+// --- two frags with leads between them ---
+
+CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
+                                       const OrderedFragEntry& link, bool emitCurrent,
+                                       LiveWorkUnit& unit)
+{
+    CFragQueriesHolder from(Database(), current, kIdentity, 0);
+    CFragQueriesHolder to(Database(), next, kIdentity, 0);
+    const CToolpathFrag& out = from->GetFrag();
+    const CToolpathFrag& in = to->GetFrag();
+    const FragPosition exit = from->GetFragEndPosition();
+    const FragPosition entry = to->GetFragStartPosition();
+    if (SameXYZ(exit.point, entry.point)) {
+        if (emitCurrent)
+            EmitFrag(current, unit);
+        return next;
+    }
+    const std::int32_t kind = m_settings->PassesKind;
+    const SLinkerSettings& s = *m_settings;
+
+    // The lead builders of the other branches write nothing yet, so every
+    // side falls through to the full link movement or the ramp down.
+    bool leadsWritten = false;
+    if (kind == 6 && !IsRampType(out.toolpathType)) {
+        leadsWritten = MakeAlongCurveLeads();
+    } else if (kind == 4) {
+        leadsWritten = MakeExtensionLeads();
+    } else {
+        const bool horizontalOut = !IsLinkType(out.toolpathType) && s.HorizontalLeadOutRadius > 0;
+        const bool horizontalIn = !IsLinkType(in.toolpathType) && s.HorizontalLeadInRadius > 0;
+        if (horizontalOut || horizontalIn) {
+            Cxyz<double> centre;
+            std::int32_t side = 0;
+            if (horizontalOut)
+                ChooseLeadArcCentre(*from.Get(), exit, s.HorizontalLeadOutRadius, centre, side);
+            if (horizontalIn)
+                ChooseLeadArcCentre(*to.Get(), entry, s.HorizontalLeadInRadius, centre, side);
+            leadsWritten = !BuildHorizontalLeads();
+        }
+    }
+
+    CPipeThinToolpath pieces = MakeToolpath(m_context->firstThinning);
+    EntityList outSet(false);
+    EntityList inSet(false);
+    OrderedFragEntry style = link;
+    CEntityKey nextKey = next;
+
+    if (m_context->LinkRampDownToPasses) {
+        // Out of the cut by a vertical lead, then down a ramp along the next
+        // pass and into it.
+        Cxyz<double> outEnd = exit.point;
+        CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
+        const double outTrim =
+            BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, false, true);
+        outSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampUp));
+        Cxyz<double> inStart = entry.point;
+        RampDownInto(*to.Get(), link, inSet, inStart);
+        if (emitCurrent) {
+            const CEntityKey shortened = outTrim != 0 ? TrimFrag(current, outTrim, false) : current;
+            current = shortened;
+            EmitFrag(current, unit);
+        }
+        AddOutputFrags(outSet, unit);
+        if (!SameXYZ(outEnd, inStart)) {
+            std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
+            if (s.RetractStyleNonZero)
+                MoveRetract(*move, outEnd, inStart, s.RetractStyleIs2,
+                            m_context->EffectiveZClearance);
+            else
+                MoveConnectDirect(*move, outEnd, inStart);
+            EntityList linkKeys(false);
+            if (!move->empty() && move->PathLength(move->StartNode(), move->EndNode()) > 0)
+                AppendMovementAsToolpaths(pieces, *move, linkKeys);
+            AddOutputFrags(linkKeys, unit);
+            EmitFrag(WriteLinkToolpath(pieces, kTypeTessToolpathRampDown), unit);
+        }
+        AddOutputFrags(inSet, unit);
+        return nextKey;
+    }
+
+    if (leadsWritten) {
+        // Not reached while the lead builders of the other branches write
+        // nothing; kept so that the output order is that of written leads.
+        if (emitCurrent)
+            EmitFrag(current, unit);
+        AddOutputFrags(outSet, unit);
+        AddOutputFrags(inSet, unit);
+        return nextKey;
+    }
+
+    // The full link movement with its own leads.
+    const bool trimOutAllowed =
+        !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !out.closed && !IsAreaKind(kind);
+    const bool trimInAllowed =
+        !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !in.closed && !IsAreaKind(kind);
+    const auto build = [&](bool trimOut, bool trimIn) {
+        std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, s.LinkAllowWandering);
+        if (s.RetractStyleNonZero)
+            MoveLinkFragsWithRetract(*move, *from.Get(), *to.Get(), trimOut, trimIn,
+                                     s.RetractStyleIs2, m_context->EffectiveZClearance);
+        else
+            MoveLinkFrags(*move, *from.Get(), *to.Get(), trimOut, trimIn);
+        return move;
+    };
+    bool trimOut = trimOutAllowed;
+    bool trimIn = trimInAllowed;
+    std::unique_ptr<CLinkMovementConnect> move = build(trimOut, trimIn);
+    SLeadRead outLead = MoveLeadOutResult(*move, current);
+    SLeadRead inLead = MoveLeadInResult(*move, next);
+    const auto acceptable = [&](const SLeadRead& lead, CFragQueries& frag) {
+        if (frag.GetFrag().closed)
+            return true;
+        double length = frag.GetFragPlanLength();
+        if (lead.replacement != kNoEntity) {
+            CFragQueriesHolder replacement(Database(), lead.replacement, kIdentity, 0);
+            length = replacement->GetFragPlanLength();
+        }
+        return lead.trim <= s.LinkMaxAllowedTrimming && lead.trim < length;
+    };
+    const bool outOk = !trimOut || acceptable(outLead, *from.Get());
+    const bool inOk = !trimIn || acceptable(inLead, *to.Get());
+    if (!outOk || !inOk) {
+        trimOut = trimOut && outOk;
+        trimIn = trimIn && inOk;
+        move = build(trimOut, trimIn);
+        outLead = MoveLeadOutResult(*move, current);
+        inLead = MoveLeadInResult(*move, next);
+    }
+
+    if (!trimOut || (outLead.trim == 0 && outLead.replacement == kNoEntity)) {
+        if (emitCurrent)
+            EmitFrag(current, unit);
+    } else if (outLead.replacement != kNoEntity) {
+        if (emitCurrent)
+            EmitFrag(current, unit);
+        AppendFragLead(pieces, outLead.replacement, *move, outLead.trim, outLead.rise,
+                       outLead.reach, outLead.laps, false, 0);
+    } else {
+        const CEntityKey shortened = TrimFrag(current, outLead.trim, false);
+        if (shortened != current || emitCurrent)
+            EmitFrag(shortened, unit);
+        AppendFragLead(pieces, current, *move, outLead.trim, outLead.rise, outLead.reach,
+                       outLead.laps, false, 0);
+    }
+    if (!move->empty() && move->LinkLength() > 0) {
+        EntityList linkKeys(false);
+        AppendMovementAsToolpaths(pieces, *move, linkKeys);
+        AddOutputFrags(linkKeys, unit);
+        if (inLead.replacement != kNoEntity) {
+            AppendFragLead(pieces, inLead.replacement, *move, inLead.trim, inLead.rise,
+                           inLead.reach, inLead.laps, true, 0);
+        } else if (trimIn && inLead.trim != 0) {
+            nextKey = TrimFrag(next, inLead.trim, true);
+            AppendFragLead(pieces, next, *move, inLead.trim, inLead.rise, inLead.reach, inLead.laps,
+                           true, 0);
+        }
+    }
+    EmitFrag(WriteLinkToolpath(pieces, kTypeTessToolpathRampDown), unit);
+    return nextKey;
+}

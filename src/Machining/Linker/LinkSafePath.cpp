@@ -1,0 +1,264 @@
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/Quaternion.h"
+#include "Core/RotationAngles.h"
+#include "Machining/FragOrder/LinkMovementConnect.h"
+#include "Machining/Linker/LinkerEngine.h"
+#include "Machining/Linker/LinkerMessages.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Tessellation/TessToolpathKinds.h"
+
+namespace {
+// Points closer than this in plan are checked by the drop alone (mm).
+constexpr double kStraightMoveMinimum = 0.001;
+
+bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool ToolIsRotated(const SLinkerContext& c)
+{
+    return c.ToolARotation != 0 || c.ToolBRotation != 0 || c.ToolCRotation != 0;
+}
+
+Quaternion ToolFrame(const SLinkerContext& c)
+{
+    return QuaternionFromEulerAngles({c.ToolARotation, c.ToolBRotation, c.ToolCRotation});
+}
+
+double ToolFrameHeight(const Quaternion& q, const Cxyz<double>& p)
+{
+    return QuaternionRotate(q, p).z;
+}
+
+void Push(SignalPointList& path, const Cxyz<double>& p, std::int32_t signal = 0)
+{
+    path.push_back({p, signal});
+}
+}  // namespace
+
+double CLinkerEngine::SurfaceHeightAt(const Cxyz<double>& point, bool& below)
+{
+    const OrderedFragEntry style{1};
+    std::unique_ptr<CLinkMovementConnect> probe = MakeProbe(style);
+    const double h = probe->HeightAt(point.x, point.y);
+    below = h > point.z;
+    return h;
+}
+
+bool CLinkerEngine::CheckStraightMove(const Cxyz<double>& from, const Cxyz<double>& to,
+                                      double& clearing)
+{
+    if (std::hypot(to.x - from.x, to.y - from.y) < kStraightMoveMinimum) {
+        bool below = false;
+        clearing = SurfaceHeightAt(from, below);
+        return !below;
+    }
+    const OrderedFragEntry style{1};
+    std::unique_ptr<CLinkMovementConnect> probe = MakeProbe(style);
+    probe->BuildLink(from, to, true);
+    clearing = probe->TopHeight();
+    return !probe->Raised();
+}
+
+void CLinkerEngine::BuildSafePath(double c, double b, const Cxyz<double>& p, bool useHome,
+                                  SignalPointList& path)
+{
+    const SLinkerContext& ctx = *m_context;
+    if (c < ctx.EffectiveZClearance) {
+        bool below = false;
+        c = std::max(c, SurfaceHeightAt(p, below));
+    }
+    const bool home = useHome && !ctx.LnkUseClearancePlaneOnly;
+    if (home) {
+        BuildHomePointPath(p, c, b, path);
+        return;
+    }
+    if (ToolIsRotated(ctx)) {
+        BuildToolAxisPath(p, c, b, path);
+        return;
+    }
+    double top = std::max(c, p.z);
+    if (!ctx.LnkUseClearancePlaneOnly)
+        top = std::max(top, b);
+    if (top == p.z)
+        return;
+    Push(path, {p.x, p.y, top});
+    Push(path, p);
+}
+
+void CLinkerEngine::BuildToolAxisPath(const Cxyz<double>& p, double c, double b,
+                                      SignalPointList& path)
+{
+    const double h = std::max(c, p.z);
+    const Cxyz<double> s{p.x, p.y, h};
+    const auto vertical = [&] {
+        if (!SameXYZ(s, p))
+            Push(path, s);
+        Push(path, p);
+    };
+    if (m_context->LnkUseClearancePlaneOnly) {
+        vertical();
+        return;
+    }
+    const Quaternion q = ToolFrame(*m_context);
+    const Cxyz<double> t = QuaternionRotateBack(q, {0, 0, 1});
+    double ul = std::hypot(t.x, t.y);
+    const Cxyz<double> u = ul > 0 ? Cxyz<double>{t.x / ul, t.y / ul, 0} : Cxyz<double>{t.x, t.y, 0};
+    const double r = m_settings->LinkCurlOverradius;
+    const double rise = r * std::sqrt(std::max(0.0, 1 - t.z * t.z));
+    const Cxyz<double> centre = s + u * r;
+    const auto endAt = [&](double height) {
+        return Cxyz<double>{s.x + r * (1 - t.z) * u.x, s.y + r * (1 - t.z) * u.y, height + rise};
+    };
+    // The curl-over arc at a height and the straight move along the tool
+    // axis from its end up to the Safe Z plane: true when the path is done
+    // (built, or no move is needed), false with the height that would clear
+    // a blocked move.
+    const auto curlAt = [&](double height, bool below, double& clearing) {
+        const Cxyz<double> e = endAt(height);
+        const double d = b - ToolFrameHeight(q, e);
+        if (d <= 0) {
+            vertical();
+            return true;
+        }
+        if (!CheckStraightMove(e, e + t * d, clearing))
+            return false;
+        Push(path, e + t * d);
+        Push(path, e);
+        Push(path, {centre.x, centre.y, height}, kSignalArcCentre);
+        if (below)
+            Push(path, {p.x, p.y, height});
+        vertical();
+        return true;
+    };
+    double clearing = 0;
+    if (curlAt(h, false, clearing))
+        return;
+    double again = 0;
+    if (curlAt(clearing, true, again))
+        return;
+    CLogFilePtr(kLogWarning, m_context->database).AppendString(MessageText(kMsgNoSafePathToSafeZ));
+    vertical();
+}
+
+void CLinkerEngine::BuildHomePointPath(const Cxyz<double>& p, double c, double b,
+                                       SignalPointList& path)
+{
+    const SLinkerContext& ctx = *m_context;
+    const Quaternion q = ToolFrame(ctx);
+    const Cxyz<double> homeInTool{ctx.HomePoint[0], ctx.HomePoint[1], ctx.HomePoint[2]};
+    const Cxyz<double> h = QuaternionRotateBack(q, homeInTool);
+    double top = std::max(c, p.z);
+    if (!ToolIsRotated(ctx))
+        top = std::max(top, b);
+    const Cxyz<double> topPoint{p.x, p.y, top};
+    Push(path, topPoint);
+    Push(path, p);
+    const double s = m_settings->LinkSmoothingRadius;
+    if (s > 0 && !SameXYZ(topPoint, h)) {
+        const Cxyz<double> w = (topPoint - h) / Length(topPoint - h);
+        if (w.z > std::cos(m_settings->LinkMinSmoothingAngle)) {
+            // The smoothing arc stands in the vertical plane through the top
+            // point and the home point, its centre s towards the home point.
+            Cxyz<double> across{h.x - topPoint.x, h.y - topPoint.y, 0};
+            const double acrossLength = Length(across);
+            if (acrossLength > 0) {
+                across = across / acrossLength;
+                const Cxyz<double> k = topPoint + across * s;
+                const double dx = Dot(h - k, across);
+                const double dz = h.z - k.z;
+                const double dist = std::hypot(dx, dz);
+                if (dist > s) {
+                    // The tangent from H touches the circle on its upper
+                    // side, on the arc rising from the top point.
+                    const double base = std::atan2(dz, dx);
+                    const double spread = std::acos(s / dist);
+                    const double angle = base + spread;
+                    const Cxyz<double> tangent = k + across * (s * std::cos(angle)) +
+                                                 Cxyz<double>{0, 0, s * std::sin(angle)};
+                    path.push_front({k, kSignalArcCentre});
+                    path.push_front({tangent, 0});
+                }
+            }
+        }
+    }
+    path.push_front({h, 0});
+    double clearing = 0;
+    if (CheckStraightMove(h, std::next(path.begin())->point, clearing))
+        return;
+    if (path.size() >= 4) {
+        auto second = std::next(path.begin());
+        path.erase(second, std::next(second, 2));
+    }
+    FallBackFromHomePoint(path, std::max({c, clearing, h.z}));
+}
+
+void CLinkerEngine::FallBackFromHomePoint(SignalPointList& path, double g)
+{
+    const auto homeEntry = path.begin();
+    const auto next = std::next(homeEntry);
+    path.insert(next, {{next->point.x, next->point.y, g}, 0});
+    const Cxyz<double> h = homeEntry->point;
+    bool below = false;
+    SurfaceHeightAt(h, below);
+    if (!below) {
+        path.insert(std::next(homeEntry), {{h.x, h.y, g}, 0});
+        return;
+    }
+    homeEntry->point = {h.x, h.y, g};
+    const Quaternion q = ToolFrame(*m_context);
+    const std::array<double, 3>& home = m_context->HomePoint;
+    const Cxyz<double> start = QuaternionRotate(q, homeEntry->point);
+    CLogFilePtr(kLogWarning, m_context->database)
+        .AppendString(MessageText(kMsgNoSafePathToHomePoint, home[0], home[1], home[2], start.x,
+                                  start.y, start.z));
+}
+
+void CLinkerEngine::WriteSignalPath(const SignalPointList& path, bool backwards, std::int32_t type,
+                                    LiveWorkUnit& unit)
+{
+    if (path.empty())
+        return;
+    std::vector<SSignalPoint> entries(path.begin(), path.end());
+    if (backwards)
+        std::reverse(entries.begin(), entries.end());
+    CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
+    toolpath.StartPass(entries.front().point, true, CPipeThinToolpath::kGeneralPassKind, false);
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const SSignalPoint& entry = entries[i];
+        if (entry.signal == 0 || i + 1 == entries.size()) {
+            toolpath.AddPoint(entry.point, true);
+            continue;
+        }
+        const Cxyz<double>& end = entries[i + 1].point;
+        const bool sense = (entry.signal == kSignalArcCentreOther) != backwards;
+        toolpath.AddVerticalArcPoint(end, entry.point, Length(end - entry.point), sense);
+        ++i;
+    }
+    toolpath.EndChain();
+    EmitFrag(WriteLinkToolpath(toolpath, type), unit);
+}
+
+void CLinkerEngine::WriteApproach(double clearance, double safeZ, const Cxyz<double>& point,
+                                  LiveWorkUnit& unit)
+{
+    SignalPointList path;
+    BuildSafePath(clearance, safeZ, point, m_context->LnkStartFromHomePoint, path);
+    WriteSignalPath(path, false, kTypeTessToolpathRapid, unit);
+}
+
+void CLinkerEngine::WriteFinalRetract(double clearance, double safeZ, const Cxyz<double>& point,
+                                      bool rapidBreak, LiveWorkUnit& unit)
+{
+    SignalPointList path;
+    BuildSafePath(clearance, safeZ, point, m_context->LinkReturnToHomePoint && !rapidBreak, path);
+    WriteSignalPath(path, true, rapidBreak ? kTypeTessToolpathRapidBreak : kTypeTessToolpathRapid,
+                    unit);
+}

@@ -1,0 +1,424 @@
+#include "Machining/Linker/LinkerEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/Quaternion.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
+#include "Machining/FragOrder/LinkMovementConnect.h"
+#include "Machining/Linker/EvaFragAdjacency.h"
+#include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessGeometryBase.h"
+#include "Tessellation/TessLinear.h"
+#include "Tessellation/TessToolpathKinds.h"
+
+namespace {
+constexpr Quaternion kIdentity{0, 0, 0, 1};
+constexpr std::int32_t kKindPlainLink = 1;
+constexpr std::int32_t kKindFragPair = 2;
+constexpr std::int32_t kKindSurfaceRamp = 3;
+constexpr std::int32_t kKindSurface = 4;
+constexpr std::int32_t kKindRamp = 5;
+
+bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+OrderedFragEntry RecordOfKind(std::int32_t kind)
+{
+    OrderedFragEntry record;
+    record.kind = kind;
+    return record;
+}
+
+bool IsZLevelKind(std::int32_t kind)
+{
+    return kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
+}
+}  // namespace
+
+SLevelTable BuildLevelTable(CEntityDatabase& database, const EntityList& toolpaths,
+                            const EvaFragAdjacency* adjacency)
+{
+    SLevelTable table;
+    const auto levelOf = [&](CEntityKey key) {
+        CEntityHolderR<CTessToolpathHorizontalArea> toolpath(&database, key);
+        return static_cast<float>(toolpath->points.offset);
+    };
+    bool first = true;
+    for (const CEntityKey key : toolpaths.Elements()) {
+        const float h = levelOf(key);
+        if (first || table.topHeight < h)
+            table.topHeight = h;
+        first = false;
+    }
+    for (const CEntityKey key : toolpaths.Elements()) {
+        SLevelEntry entry;
+        entry.levelHeight = levelOf(key);
+        EntityList previous(false);
+        if (adjacency)
+            adjacency->GetPrevious(key, previous);
+        entry.previousHeight =
+            previous.IsEmpty() ? table.topHeight : levelOf(previous.Elements().front());
+        CEntityKey evaluated = key;
+        Quaternion identity = kIdentity;
+        entry.boxSet.Assign(CreateEvaluator(database, evaluated, identity, 0));
+        entry.toolpath = key;
+        table.levels.push_back(std::move(entry));
+    }
+    std::sort(table.levels.begin(), table.levels.end(),
+              [](const SLevelEntry& a, const SLevelEntry& b) {
+                  return a.previousHeight < b.previousHeight;
+              });
+    for (const SLevelEntry& entry : table.levels)
+        table.orderedKeys.Add(entry.toolpath);
+    return table;
+}
+
+CLinkerEngine::CLinkerEngine(ILinkerEngineHost& host, const SLinkerSettings& settings,
+                             const SLinkerContext& context)
+    : m_host(&host), m_settings(&settings), m_context(&context), m_passesBox(EmptyFloatRange())
+{
+}
+
+CLinkerEngine::~CLinkerEngine() = default;
+
+bool CLinkerEngine::IsRoughingKind(std::int32_t passesKind)
+{
+    return passesKind == 2 || passesKind == 4 || passesKind == 8;
+}
+
+// --- set-up ---
+
+void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency)
+{
+    m_frags = frags;
+    m_frags.SetSorted(false);
+    m_adjacency = adjacency;
+    m_pending = kNoEntity;
+    m_previousLink = OrderedFragEntry{0};
+    m_carried = kNoEntity;
+    m_previousLinked = false;
+    m_linkedLength = 0;
+    m_pendingCount = 0;
+    m_batch.Clear();
+    m_retired.Clear();
+    m_toolpathFrags.clear();
+    m_toolpathFragsLeft.clear();
+    m_levels = SLevelTable{};
+    m_regions = LevelRegionList{};
+    m_baseHeight = m_host->MoveLinker().SurfacesBoxSet().baseZ;
+
+    m_toolpathKeys = CollectToolpathKeys(m_frags);
+    m_passesBox = EmptyFloatRange();
+    MergeToolpathExtents();
+    if (!IsZLevelKind(m_settings->PassesKind))
+        return;
+    GroupFragsByToolpath();
+    m_levels = BuildLevelTable(Database(), m_toolpathKeys, adjacency);
+    m_regions.defaultHeight = m_levels.topHeight;
+    for (const SLevelEntry& entry : m_levels.levels) {
+        LevelRegion region;
+        region.boundary = entry.boxSet.Get();
+        region.xmin = region.boundary->region.xmin;
+        region.xmax = region.boundary->region.xmax;
+        region.ymin = region.boundary->region.ymin;
+        region.ymax = region.boundary->region.ymax;
+        region.low = entry.levelHeight;
+        region.high = entry.previousHeight;
+        m_regions.regions.push_back(region);
+    }
+}
+
+EntityList CLinkerEngine::CollectToolpathKeys(const EntityList& frags) const
+{
+    EntityList keys(false);
+    for (const CEntityKey key : frags.Elements()) {
+        CEntityHolderR<CToolpathFrag> frag(&Database(), key);
+        keys.Add(GetEffectiveToolpathKey(Database(), *frag.Get()));
+    }
+    keys.SetSorted(true);
+    return keys;
+}
+
+void CLinkerEngine::MergeToolpathExtents()
+{
+    for (const CEntityKey key : m_frags.Elements()) {
+        CEntityKey toolpathKey = kNoEntity;
+        {
+            CEntityHolderR<CToolpathFrag> frag(&Database(), key);
+            toolpathKey = frag->toolpathKey;
+        }
+        CEntityHolderR<CTessToolpath> toolpath(&Database(), toolpathKey);
+        m_passesBox.Merge(toolpath->box);
+    }
+}
+
+void CLinkerEngine::GroupFragsByToolpath()
+{
+    for (const CEntityKey key : m_frags.Elements()) {
+        CEntityHolderR<CToolpathFrag> frag(&Database(), key);
+        m_toolpathFrags[GetEffectiveToolpathKey(Database(), *frag.Get())].Add(key);
+    }
+    m_toolpathFragsLeft = m_toolpathFrags;
+}
+
+void CLinkerEngine::CollectToolpathFrags(CEntityKey frag, EntityList& out) const
+{
+    CEntityHolderR<CToolpathFrag> held(&Database(), frag);
+    const auto found = m_toolpathFrags.find(GetEffectiveToolpathKey(Database(), *held));
+    if (found == m_toolpathFrags.end())
+        return;
+    for (const CEntityKey key : found->second.Elements())
+        out.Add(key);
+}
+
+double CLinkerEngine::LevelHeightAbove(const CFragQueries& frag) const
+{
+    const CEntityKey toolpath = GetEffectiveToolpathKey(Database(), frag.GetFrag());
+    const std::int64_t index = m_levels.orderedKeys.IndexOf(toolpath);
+    if (index < 0)
+        return frag.GetPlanarHeight();
+    return m_levels.levels[static_cast<std::size_t>(index)].previousHeight;
+}
+
+const LevelRegionList* CLinkerEngine::RegionsForMoves() const
+{
+    if (m_regions.regions.empty())
+        return nullptr;
+    if (m_settings->PassesKind == 3 && !m_settings->SourceIsOffset)
+        return nullptr;
+    return &m_regions;
+}
+
+// --- per-frag step ---
+
+bool CLinkerEngine::InaccessibleByArea(const CFragQueries& frag)
+{
+    // An undeclared limit (-1) or a frag without an area diameter (-1) says
+    // nothing about reach: comparing them would mark every such frag.
+    const double m = m_context->MinProfileDiameter;
+    const double d = frag.GetFragAreaDiameter();
+    return m >= 0 && d >= 0 && d <= m;
+}
+
+void CLinkerEngine::LinkFrag(CEntityKey p, const OrderedFragEntry& link, LiveWorkUnit& unit)
+{
+    if (p == kNoEntity) {
+        m_previousLink = link;
+        return;
+    }
+    CFragQueriesHolder frag(Database(), p, kIdentity, 0);
+    if (IsRoughingKind() && m_settings->ExcludeFirstLevel && m_toolpathFrags.size() > 1 &&
+        m_adjacency) {
+        const CEntityKey t = GetEffectiveToolpathKey(Database(), frag->GetFrag());
+        if (m_adjacency->FirstPreviousChainAvoids(t, m_toolpathKeys) &&
+            !m_adjacency->NoLaterIn(t, m_toolpathKeys)) {
+            SkipFrag(*frag.Get(), link);
+            return;
+        }
+    }
+    const double m = m_context->MinProfileDiameter;
+    const auto inaccessible = [&] {
+        m_host->RecordInaccessibleFrag(p);
+        SkipFrag(*frag.Get(), link);
+    };
+    bool unreachable = link.kind == kKindRamp && InaccessibleByArea(*frag.Get());
+    if (!unreachable && m_settings->PassesKind == 0 && m >= 0) {
+        const double d = frag->GetDiameter();
+        unreachable = d >= 0 && d <= m;
+    }
+    if (unreachable) {
+        inaccessible();
+        return;
+    }
+
+    CEntityKey answer = kNoEntity;
+    if (m_pending != kNoEntity) {
+        OrderedFragEntry entry = link;
+        if (!m_previousLinked) {
+            entry.leadOutFrag = m_carried;
+            if (link.kind == kKindSurfaceRamp)
+                entry = RecordOfKind(kKindFragPair);
+            if (link.kind == kKindSurface) {
+                entry = RecordOfKind(kKindRamp);
+                if (InaccessibleByArea(*frag.Get())) {
+                    inaccessible();
+                    return;
+                }
+            }
+        }
+        answer = LinkNextFrag(m_pending, p, entry, unit);
+    } else {
+        if (IsRoughingKind() && link.kind != kKindRamp && InaccessibleByArea(*frag.Get())) {
+            inaccessible();
+            return;
+        }
+        m_pending = p;
+        const std::int32_t type = frag->GetFrag().toolpathType;
+        if (link.kind == kKindRamp) {
+            answer = RampIntoFirstFrag(p, link, unit);
+        } else if (((type == 5114 || type == 5069) && m_settings->RampHeightOffset <= 0) ||
+                   !m_settings->EnableZProfileRamp) {
+            answer = LinkFirstFrag(p, link, unit);
+        } else {
+            OrderedFragEntry ramp = RecordOfKind(kKindRamp);
+            ramp.height = link.height;
+            answer = RampIntoFirstFrag(p, ramp, unit);
+        }
+    }
+    m_pending = answer;
+    RetireFrag(*frag.Get());
+    m_previousLinked = true;
+    m_previousLink = link;
+    m_carried = link.leadInFrag;
+}
+
+void CLinkerEngine::SkipFrag(const CFragQueries& frag, const OrderedFragEntry& link)
+{
+    RetireFrag(frag);
+    if (m_previousLinked && link.leadOutFrag != m_carried)
+        m_carried = link.leadOutFrag;
+    m_previousLinked = false;
+    m_previousLink = link;
+}
+
+// --- dispatch and direct links ---
+
+CEntityKey CLinkerEngine::LinkNextFrag(CEntityKey pending, CEntityKey next,
+                                       const OrderedFragEntry& link, LiveWorkUnit& unit)
+{
+    LiveWorkUnit child(unit, 1.0f);
+    m_lastNextLink = link;
+    switch (link.kind) {
+    case kKindFragPair:
+        return LinkFragPair(pending, next, link, true, child);
+    case kKindSurface:
+    case kKindRamp:
+        return LinkBySurfaceOrRamp(pending, next, link, child);
+    default:
+        return LinkDirect(pending, next, link, child);
+    }
+}
+
+CEntityKey CLinkerEngine::LinkDirect(CEntityKey pending, CEntityKey next,
+                                     const OrderedFragEntry& link, LiveWorkUnit& unit)
+{
+    CFragQueriesHolder from(Database(), pending, kIdentity, 0);
+    CFragQueriesHolder to(Database(), next, kIdentity, 0);
+    EmitFrag(pending, unit);
+    const Cxyz<double> x = from->GetFragEndPosition().point;
+    const Cxyz<double> y = to->GetFragStartPosition().point;
+    if (SameXYZ(x, y))
+        return next;
+    OrderedFragEntry style = link;
+    if (style.kind == kKindSurfaceRamp) {
+        // A surface ramp follows the two cuts it joins; a record that does
+        // not name them joins these two.
+        if (style.previous == kNoEntity)
+            style.previous = pending;
+        if (style.next == kNoEntity)
+            style.next = next;
+    }
+    const double deviation =
+        style.kind == kKindSurfaceRamp ? m_settings->SurfaceRampMaxDeviation : 0;
+    std::unique_ptr<CLinkMovementConnect> m1 =
+        MakeMovement(style, deviation, m_settings->LinkAllowWandering);
+    m1->BuildLink(x, y, true);
+    CPipeThinToolpath toolpath = MakeToolpath(m_context->secondThinning);
+    const OrderedFragEntry plain = RecordOfKind(kKindPlainLink);
+    if (style.kind != kKindPlainLink &&
+        m1->LargestRaise() > m_context->SurfaceRampMaxVerticalChange) {
+        std::unique_ptr<CLinkMovementConnect> m2 =
+            MakeMovement(plain, 0, m_settings->LinkAllowWandering);
+        m2->BuildLink(x, y, true);
+        if (m1->LargestRaise() > m2->LargestRaise() && m1->LinkLength() > m2->LinkLength()) {
+            m1->clear();
+            if (m2->LinkLength() > 0)
+                AppendWholeMovement(toolpath, *m2);
+        }
+    }
+    if (!m1->empty() && m1->LinkLength() > 0)
+        AppendWholeMovement(toolpath, *m1);
+    if (toolpath.passes.empty()) {
+        CEntityKey current = pending;
+        return LinkFragPair(current, next, RecordOfKind(kKindFragPair), false, unit);
+    }
+    EmitFrag(WriteLinkToolpath(toolpath, kTypeTessToolpathRampDown), unit);
+    return next;
+}
+
+double CLinkerEngine::ClearingHeight(const Cxyz<double>& p, const Cxyz<double>& q)
+{
+    if (SameXYZ(p, q))
+        return p.z;
+    const OrderedFragEntry style = RecordOfKind(kKindPlainLink);
+    std::unique_ptr<CLinkMovementConnect> probe = MakeProbe(style);
+    probe->BuildLink(p, q, true);
+    return probe->TopHeight();
+}
+
+void CLinkerEngine::AddOutputFrags(const EntityList& keys, LiveWorkUnit& unit)
+{
+    for (const CEntityKey key : keys.Elements()) {
+        if (key != kNoEntity)
+            EmitFrag(key, unit);
+        unit.SetProgress(1.0f);
+    }
+}
+
+// --- link moves and intermediate toolpaths ---
+
+std::unique_ptr<CLinkMovementConnect> CLinkerEngine::MakeMovement(const OrderedFragEntry& style,
+                                                                  double deviation, bool wander)
+{
+    const SLinkerSettings& s = *m_settings;
+    CLinkMovementConnect::SSettings settings;
+    settings.clearSurfaceWithin = s.LinkClearSurfaceWithin;
+    settings.minArcAngle = s.LinkMinArcAngle;
+    settings.smoothBlend = s.LinkSurfaceRampSmooth;
+    settings.directPathTolerance = deviation;
+    settings.trimMinOverlapDiff = s.LinkTrimMinOverlapDiff;
+    settings.smoothingRadius = s.LinkSmoothingRadius;
+    settings.minSmoothingAngle = s.LinkMinSmoothingAngle;
+    settings.minThinningTolerance = s.LinkMinThinningTolerance;
+    settings.wanderMidpoints = wander;
+    settings.wanderInitialOffset = s.LinkWanderInitialOffset;
+    settings.wanderRatios = {s.LinkWanderDistanceRatioLo, s.LinkWanderDistanceRatioHi};
+    settings.wanderDropHeight = m_passesBox.count > 0 ? m_passesBox.zmin : m_baseHeight;
+    ILinkMoveLinker& linker = m_host->MoveLinker();
+    return std::make_unique<CLinkMovementConnect>(linker, RegionsForMoves(), &linker.SpacingTest(),
+                                                  m_context->firstHeight, m_context->secondHeight,
+                                                  &style, settings);
+}
+
+std::unique_ptr<CLinkMovementConnect> CLinkerEngine::MakeProbe(const OrderedFragEntry& style)
+{
+    ILinkMoveLinker& linker = m_host->MoveLinker();
+    return std::make_unique<CLinkMovementConnect>(linker, RegionsForMoves(), &linker.SpacingTest(),
+                                                  kChoiceClearance, m_context->secondHeight, &style,
+                                                  m_baseHeight, -1.0, true);
+}
+
+CPipeThinToolpath CLinkerEngine::MakeToolpath(const SThinningBlock& block) const
+{
+    CPipeThinSettings settings;
+    settings.mode = block.mode;
+    settings.tolerance = block.values[0];
+    settings.minCosine = block.values[1];
+    settings.value3 = block.values[2];
+    settings.maxLength = block.values[3];
+    settings.snapToPieceEnds = block.flag;
+    settings.cornerCosine = block.scale;
+    settings.turnLimit = block.last;
+    return CPipeThinToolpath(settings, settings);
+}

@@ -1,0 +1,278 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Core/Cxyz.h"
+#include "Core/EntityKey.h"
+#include "Core/HeapContainers.h"
+#include "Core/ValueList.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/FloatBox.h"
+#include "Machining/FragOrder/FragOrderTables.h"
+#include "Machining/FragOrder/LinkMovementBase.h"
+#include "Machining/Linker/LinkEngine.h"
+#include "Machining/Linker/LinkerSettings.h"
+
+class CFragQueries;
+class CLinkMovementConnect;
+class CPipeThinToolpath;
+class EvaTessToolpathAreaClear;
+class ILinkMoveLinker;
+class LiveWorkUnit;
+struct FragPosition;
+
+// What the engine asks of the linking plan it works for: the link moves'
+// view of it, the record of frags it cannot reach, the trimming of a batch
+// of linked frags into the output, and whether a point lies near a trim
+// boundary. Answered by the general linker's evaluator on the run's thread.
+class ILinkerEngineHost
+{
+public:
+    virtual ~ILinkerEngineHost() = default;
+    virtual ILinkMoveLinker& MoveLinker() = 0;
+    virtual void RecordInaccessibleFrag(CEntityKey frag) = 0;
+    virtual void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit& unit) = 0;
+    virtual bool NearTrimBoundary(const Cxyz<double>& point) = 0;
+};
+
+// One level of Z-level passes: the tool box set over its toolpath's closed
+// levels, its height and the height of the level it follows (the top height
+// when it follows none), and whether every frag of it has been linked.
+struct SLevelEntry
+{
+    EvaluatorHolder<EvaTessToolpathAreaClear> boxSet;
+    CEntityKey toolpath = kNoEntity;
+    float levelHeight = 0;
+    float previousHeight = 0;
+    bool finished = false;
+};
+
+// The levels of the Z-level passes sorted by the height they follow, lowest
+// first, with their toolpath keys in that order and the last look-up kept.
+struct SLevelTable
+{
+    float topHeight = 0;
+    std::vector<SLevelEntry> levels;
+    EntityList orderedKeys{false};
+    CEntityKey cachedKey = kNoEntity;
+    std::int64_t cachedIndex = -1;
+};
+
+// The levels of the toolpaths under the keys, each reading the toolpath it
+// follows through the adjacency; a toolpath that is not of the
+// horizontal-area family raises 5726.
+SLevelTable BuildLevelTable(CEntityDatabase& database, const EntityList& toolpaths,
+                            const EvaFragAdjacency* adjacency);
+
+// A point of an approach or retract path and its vertex signal: 0 a plain
+// point, kSignalArcCentre or kSignalArcCentreOther the centre of an arc in
+// a vertical plane from the entry before to the entry after it.
+struct SSignalPoint
+{
+    Cxyz<double> point;
+    std::int32_t signal = 0;
+};
+using SignalPointList = TList<SSignalPoint>;
+inline constexpr std::int32_t kSignalArcCentre = 0x6000000;
+inline constexpr std::int32_t kSignalArcCentreOther = 0x7000000;
+
+// What one side's lead of a link movement settled on: the length to trim off
+// the cut, the lead's rise and reach and the laps round a closed cut, and
+// the frag its piece was copied from when that is another frag than the one
+// led out of or into.
+struct SLeadRead
+{
+    double trim = 0;
+    double rise = 0;
+    double reach = 0;
+    std::int32_t laps = 0;
+    CEntityKey replacement = kNoEntity;
+};
+
+// The link movement's operations as the engine calls them.
+Cxyz<double> MoveLeadOut(CLinkMovementConnect& move, CFragQueries& frag, bool search);
+Cxyz<double> MoveLeadIn(CLinkMovementConnect& move, CFragQueries& frag, bool search);
+SLeadRead MoveLeadOutResult(const CLinkMovementConnect& move, CEntityKey own);
+SLeadRead MoveLeadInResult(const CLinkMovementConnect& move, CEntityKey own);
+// Both leads and the link between them; with a retract, up to the given
+// height or, without one, to the height the link needs.
+void MoveLinkFrags(CLinkMovementConnect& move, CFragQueries& from, CFragQueries& to, bool trimOut,
+                   bool trimIn);
+void MoveLinkFragsWithRetract(CLinkMovementConnect& move, CFragQueries& from, CFragQueries& to,
+                              bool trimOut, bool trimIn, bool heightGiven, double height);
+void MoveRetract(CLinkMovementConnect& move, const Cxyz<double>& from, const Cxyz<double>& to,
+                 bool heightGiven, double height);
+void MoveConnectDirect(CLinkMovementConnect& move, const Cxyz<double>& from,
+                       const Cxyz<double>& to);
+
+// The linking engine: joins the ordered frags one pending frag after
+// another with approaches, leads, links and retracts, writes the link pieces
+// as small toolpaths of the link types and hands frags and pieces, in
+// cutting order, to the output in batches. The record of a frag selects its
+// link: 1 and 3 a direct link (3 as a surface ramp), 2 a link with leads, 4
+// and 5 a surface or ramp link. Built with its evaluator, prepared again for
+// every run; one run, one worker thread.
+class CLinkerEngine final : public ILinkEngine
+{
+public:
+    // Past this many frags waiting in the batch the batch goes to the
+    // output: large enough that the trimming works on groups of frags, small
+    // enough that a long run does not hold every frag key until its end.
+    static constexpr std::int32_t kFlushLimit = 400;
+
+    CLinkerEngine(ILinkerEngineHost& host, const SLinkerSettings& settings,
+                  const SLinkerContext& context);
+    ~CLinkerEngine() override;
+
+    // ILinkEngine
+    void Prepare(const EntityList& frags, EvaFragAdjacency* adjacency) override;
+    void LinkFrag(CEntityKey frag, const OrderedFragEntry& link, LiveWorkUnit& unit) override;
+    void LinkLastFrag(const OrderedFragEntry& link, bool rapidBreak, LiveWorkUnit& unit) override;
+    bool HasPendingFrag() const override { return m_pending != kNoEntity; }
+    double PendingFragLength() const override;
+    double LinkedCuttingLength() const override { return m_linkedLength; }
+    bool PreviousLinked() const override { return m_previousLinked; }
+    CEntityKey CarriedLeadPiece() const override { return m_carried; }
+    void FlushOutput(LiveWorkUnit& unit) override;
+
+    // The flush limit; tests lower it to show batching.
+    void SetFlushLimit(std::int32_t limit) { m_flushLimit = limit; }
+    // The base height of the surfaces' box set, the floor of every probe.
+    void SetBaseHeight(double height) { m_baseHeight = height; }
+
+    // Set-up.
+    static bool IsRoughingKind(std::int32_t passesKind);
+    bool IsRoughingKind() const { return IsRoughingKind(m_settings->PassesKind); }
+    void CollectToolpathFrags(CEntityKey frag, EntityList& out) const;
+    EntityList CollectToolpathKeys(const EntityList& frags) const;
+    void MergeToolpathExtents();
+    void GroupFragsByToolpath();
+    void SkipFrag(const CFragQueries& frag, const OrderedFragEntry& link);
+    // The height of the level the frag's level follows; the frag's own
+    // height when it is on no level of the table.
+    double LevelHeightAbove(const CFragQueries& frag) const;
+
+    // Dispatch and links; each answers the new pending frag.
+    CEntityKey LinkNextFrag(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
+                            LiveWorkUnit& unit);
+    CEntityKey LinkDirect(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
+                          LiveWorkUnit& unit);
+    CEntityKey LinkFragPair(CEntityKey& current, CEntityKey next, const OrderedFragEntry& link,
+                            bool emitCurrent, LiveWorkUnit& unit);
+    CEntityKey LinkFirstFrag(CEntityKey frag, const OrderedFragEntry& link, LiveWorkUnit& unit);
+    // Closes the toolpath after the pending frag; answers 0.
+    CEntityKey LinkLastFrag(CEntityKey pending, const OrderedFragEntry& link, bool rapidBreak,
+                            LiveWorkUnit& unit);
+    double ClearingHeight(const Cxyz<double>& p, const Cxyz<double>& q);
+    void AddOutputFrags(const EntityList& keys, LiveWorkUnit& unit);
+
+    // Placeholders of the horizontal, along-curve, extension and ramp
+    // branches: they build nothing, so that every caller falls back to the
+    // vertical leads and the plain links.
+    CEntityKey LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey next,
+                                   const OrderedFragEntry& link, LiveWorkUnit& unit);
+    CEntityKey RampIntoFirstFrag(CEntityKey frag, const OrderedFragEntry& link, LiveWorkUnit& unit);
+    bool MakeAlongCurveLeads();
+    bool MakeExtensionLeads();
+    // True when it wrote no lead (the vertical lead is still needed).
+    bool BuildHorizontalLeads();
+
+    // Frag pair services.
+    bool ChooseLeadArcCentre(const CFragQueries& frag, const FragPosition& position, double radius,
+                             Cxyz<double>& centre, std::int32_t& side);
+    CEntityKey TrimFrag(CEntityKey frag, double length, bool atStart);
+
+    // Approaches and retracts.
+    void BuildSafePath(double clearance, double safeZ, const Cxyz<double>& point, bool home,
+                       SignalPointList& path);
+    void WriteApproach(double clearance, double safeZ, const Cxyz<double>& point,
+                       LiveWorkUnit& unit);
+    void WriteFinalRetract(double clearance, double safeZ, const Cxyz<double>& point,
+                           bool rapidBreak, LiveWorkUnit& unit);
+    bool CheckStraightMove(const Cxyz<double>& from, const Cxyz<double>& to, double& clearing);
+    double SurfaceHeightAt(const Cxyz<double>& point, bool& below);
+
+    // Leads and output.
+    double BuildLeadOut(CEntityKey frag, const OrderedFragEntry& link, CPipeThinToolpath& toolpath,
+                        const Cxyz<double>& fragEnd, const Cxyz<double>& centre,
+                        Cxyz<double>& leadEnd, bool noTrimSearch, bool fullMovement);
+    double BuildLeadIn(CEntityKey frag, const OrderedFragEntry& link, CPipeThinToolpath& toolpath,
+                       const Cxyz<double>& fragStart, const Cxyz<double>& centre,
+                       Cxyz<double>& leadStart, bool noTrimSearch, bool fullMovement);
+    void AppendFragLead(CPipeThinToolpath& toolpath, CEntityKey frag, CLinkMovementConnect& move,
+                        double trimmed, double rise, double reach, std::int32_t laps, bool leadIn,
+                        double heightOffset);
+    void AppendMovementAsToolpaths(CPipeThinToolpath& toolpath, CLinkMovementConnect& move,
+                                   EntityList& keys);
+    void BuildRetractLink(EntityList& keys, const Cxyz<double>& from, const Cxyz<double>& to);
+    CEntityKey WriteLinkToolpath(CPipeThinToolpath& toolpath, std::int32_t type);
+    void EmitFrag(CEntityKey frag, LiveWorkUnit& unit);
+    void RetireFrag(const CFragQueries& frag);
+
+    // Read back by tests and the evaluator.
+    const SLevelTable& LevelTable() const { return m_levels; }
+    const LevelRegionList& LevelRegions() const { return m_regions; }
+    const FloatBox& PassesBox() const { return m_passesBox; }
+    const EntityList& RetiredFrags() const { return m_retired; }
+    CEntityKey PendingFrag() const { return m_pending; }
+    const OrderedFragEntry& PreviousLink() const { return m_previousLink; }
+    // The record the last next-frag link was made with.
+    const OrderedFragEntry& LastNextLink() const { return m_lastNextLink; }
+    const EntityList& Batch() const { return m_batch; }
+    std::size_t ToolpathTableSize() const { return m_toolpathFrags.size(); }
+
+private:
+    // The level regions handed to a link move, or none.
+    const LevelRegionList* RegionsForMoves() const;
+    std::unique_ptr<CLinkMovementConnect> MakeMovement(const OrderedFragEntry& style,
+                                                       double deviation, bool wander);
+    std::unique_ptr<CLinkMovementConnect> MakeProbe(const OrderedFragEntry& style);
+    CPipeThinToolpath MakeToolpath(const SThinningBlock& block) const;
+    // False when the along-curve, extension or horizontal leads entered or
+    // left the frag at the position.
+    bool NeedsVerticalLead(CFragQueries& frag, const FragPosition& at, double horizontalRadius);
+    // A profile ramp down the frag from the ramp height and the vertical lead
+    // onto it: the lead-in and the ramp frag into keys, where the lead
+    // starts into leadStart.
+    void RampDownInto(CFragQueries& frag, const OrderedFragEntry& link, EntityList& keys,
+                      Cxyz<double>& leadStart);
+    // A vertical lead of a link movement of its own at the frag's end or
+    // start into the toolpath; answers the length to trim off the frag.
+    double BuildFullLead(CEntityKey frag, const OrderedFragEntry& link, CPipeThinToolpath& toolpath,
+                         Cxyz<double>& point, bool noTrimSearch, bool leadIn);
+    bool InaccessibleByArea(const CFragQueries& frag);
+    void BuildToolAxisPath(const Cxyz<double>& p, double c, double b, SignalPointList& path);
+    void BuildHomePointPath(const Cxyz<double>& p, double c, double b, SignalPointList& path);
+    void FallBackFromHomePoint(SignalPointList& path, double g);
+    void WriteSignalPath(const SignalPointList& path, bool backwards, std::int32_t type,
+                         LiveWorkUnit& unit);
+    bool IsRapidType(std::int32_t type) const { return type == 5072 || type == 5073; }
+    bool FragIsRapid(CEntityKey frag) const;
+    CEntityDatabase& Database() const { return *m_context->database; }
+
+    ILinkerEngineHost* m_host;
+    const SLinkerSettings* m_settings;
+    const SLinkerContext* m_context;
+
+    FloatBox m_passesBox;
+    std::map<CEntityKey, EntityList> m_toolpathFrags;
+    std::map<CEntityKey, EntityList> m_toolpathFragsLeft;
+    CEntityKey m_pending = kNoEntity;
+    OrderedFragEntry m_previousLink{0};
+    OrderedFragEntry m_lastNextLink{0};
+    CEntityKey m_carried = kNoEntity;
+    EntityList m_frags{false};
+    EntityList m_toolpathKeys{true};
+    SLevelTable m_levels;
+    LevelRegionList m_regions;
+    EvaFragAdjacency* m_adjacency = nullptr;
+    bool m_previousLinked = false;
+    EntityList m_retired{false};
+    EntityList m_batch{false};
+    std::int32_t m_flushLimit = kFlushLimit;
+    std::int32_t m_pendingCount = 0;
+    double m_linkedLength = 0;
+    double m_baseHeight = 0;
+};

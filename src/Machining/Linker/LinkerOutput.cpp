@@ -1,0 +1,274 @@
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/Quaternion.h"
+#include "Machining/FragOrder/LeadRampWriters.h"
+#include "Machining/FragOrder/LinkMovementConnect.h"
+#include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/Linker/LinkerEngine.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessToolpathKinds.h"
+
+namespace {
+constexpr Quaternion kIdentity{0, 0, 0, 1};
+// An open frag shorter than this is a point and cuts nothing (mm).
+constexpr double kNoLength = 1e-9;
+
+bool SameXYZ(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+void AddKey(EntityList& keys, CEntityKey key)
+{
+    if (key == kNoEntity)
+        return;
+    if (keys.IsSorted())
+        keys.InsertSorted(key);
+    else
+        keys.Add(key);
+}
+}  // namespace
+
+bool CLinkerEngine::FragIsRapid(CEntityKey frag) const
+{
+    CEntityHolderR<CToolpathFrag> held(&Database(), frag);
+    return IsRapidType(held->toolpathType);
+}
+
+double CLinkerEngine::PendingFragLength() const
+{
+    if (m_pending == kNoEntity)
+        return 0;
+    CFragQueriesHolder frag(Database(), m_pending, kIdentity, 0);
+    if (IsRapidType(frag->GetFrag().toolpathType))
+        return 0;
+    return frag->GetCachedFragLength();
+}
+
+void CLinkerEngine::EmitFrag(CEntityKey key, LiveWorkUnit& unit)
+{
+    if (key == kNoEntity) {
+        unit.SetProgress(1.0f);
+        return;
+    }
+    CFragQueriesHolder frag(Database(), key, kIdentity, 0);
+    const CToolpathFrag& held = frag->GetFrag();
+    // An open frag whose ends meet and that has no length is a point: it
+    // would leave a move of nothing in the toolpath. One whose ends meet
+    // but that runs round a loop is a real cut and stays.
+    const double length = frag->GetCachedFragLength();
+    if (!held.closed &&
+        SameXYZ(frag->GetFragStartPosition().point, frag->GetFragEndPosition().point) &&
+        length <= kNoLength) {
+        unit.SetProgress(1.0f);
+        return;
+    }
+    if (!IsRapidType(held.toolpathType))
+        m_linkedLength += length;
+    AddKey(m_batch, key);
+    if (++m_pendingCount > m_flushLimit)
+        FlushOutput(unit);
+    unit.SetProgress(1.0f);
+}
+
+void CLinkerEngine::FlushOutput(LiveWorkUnit& unit)
+{
+    if (!m_batch.IsEmpty())
+        m_host->OutputLinkedFrags(m_batch, unit);
+    m_batch.Clear();
+    m_pendingCount = 0;
+}
+
+void CLinkerEngine::RetireFrag(const CFragQueries& frag)
+{
+    const CToolpathFrag& held = frag.GetFrag();
+    m_retired.Add(held.GetKey());
+    const std::int32_t kind = m_settings->PassesKind;
+    if (!IsRoughingKind(kind) && kind != 3)
+        return;
+    const CEntityKey toolpath = GetEffectiveToolpathKey(Database(), held);
+    const auto found = m_toolpathFragsLeft.find(toolpath);
+    if (found == m_toolpathFragsLeft.end())
+        return;
+    EntityList& left = found->second;
+    if (left.IsSorted())
+        left.RemoveSorted(held.GetKey());
+    else
+        left.RemoveUnsorted(held.GetKey());
+    if (!left.IsEmpty())
+        return;
+    if (m_levels.cachedKey != toolpath) {
+        m_levels.cachedKey = toolpath;
+        m_levels.cachedIndex = m_levels.orderedKeys.IndexOf(toolpath);
+    }
+    const std::int64_t index = m_levels.cachedIndex;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_levels.levels.size())
+        return;
+    m_levels.levels[static_cast<std::size_t>(index)].finished = true;
+    if (static_cast<std::size_t>(index) < m_regions.regions.size())
+        m_regions.regions[static_cast<std::size_t>(index)].machined = true;
+}
+
+CEntityKey CLinkerEngine::WriteLinkToolpath(CPipeThinToolpath& toolpath, std::int32_t type)
+{
+    if (toolpath.passes.empty())
+        return kNoEntity;
+    EntityList keys(false);
+    CEntityKey written = kNoEntity;
+    LiveWorkUnit unit;
+    toolpath.WriteToolpath(written, Database(), keys, nullptr, type, unit, 0);
+    toolpath.Clear();
+    return keys.IsEmpty() ? kNoEntity : keys.Elements().front();
+}
+
+void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
+                                              CLinkMovementConnect& move, EntityList& keys)
+{
+    using Node = CLinkMovementBase::Node;
+    std::vector<Node> points;
+    if (move.empty())
+        return;
+    const Node last = move.EndNode() == move.end() ? std::prev(move.end()) : move.EndNode();
+    for (Node n = move.StartNode(); n != move.end(); ++n) {
+        if (!n->IsArcCentre())
+            points.push_back(n);
+        if (n == last)
+            break;
+    }
+    if (points.size() < 2)
+        return;
+    const auto rapid = [](Node n) { return n->cutterChoice == kChoiceClearance; };
+    std::size_t firstRapid = points.size();
+    std::size_t lastRapid = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!rapid(points[i]))
+            continue;
+        firstRapid = std::min(firstRapid, i);
+        lastRapid = i;
+    }
+    // A rapid stretch runs from its first rapid move to its last, so that
+    // feed moves between two rapid stretches stay rapid; what comes before
+    // it rises from the cut, what comes after descends into the next one.
+    struct SRun
+    {
+        std::size_t from, to;
+        bool rapid;
+    };
+    std::vector<SRun> runs;
+    if (firstRapid == points.size()) {
+        runs.push_back({0, points.size() - 1, false});
+    } else {
+        if (firstRapid > 0)
+            runs.push_back({0, firstRapid, false});
+        if (lastRapid > firstRapid || runs.empty())
+            runs.push_back({firstRapid, lastRapid, true});
+        if (lastRapid + 1 < points.size())
+            runs.push_back({lastRapid, points.size() - 1, false});
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const SRun& run = runs[r];
+        toolpath.StartPass(points[run.from]->Position(), true, CPipeThinToolpath::kGeneralPassKind,
+                           false);
+        AppendMovement(toolpath, move, points[run.from], points[run.to]);
+        toolpath.EndChain();
+        const bool last = r + 1 == runs.size();
+        if (run.rapid || (r == 0 && !last)) {
+            const std::int32_t type = run.rapid ? kTypeTessToolpathRapid : kTypeTessToolpathRampUp;
+            AddKey(keys, WriteLinkToolpath(toolpath, type));
+            toolpath.Clear();
+        }
+    }
+}
+
+void CLinkerEngine::BuildRetractLink(EntityList& keys, const Cxyz<double>& from,
+                                     const Cxyz<double>& to)
+{
+    const double c =
+        m_settings->RetractStyleIs2 ? m_context->EffectiveZClearance : ClearingHeight(from, to);
+    CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
+    toolpath.StartPass(from, true, CPipeThinToolpath::kGeneralPassKind, false);
+    if (c > from.z)
+        toolpath.AddPoint({from.x, from.y, c}, true);
+    if (c > to.z)
+        toolpath.AddPoint({to.x, to.y, c}, true);
+    toolpath.AddPoint(to, true);
+    toolpath.EndChain();
+    AddKey(keys, WriteLinkToolpath(toolpath, kTypeTessToolpathRapid));
+}
+
+double CLinkerEngine::BuildLeadOut(CEntityKey frag, const OrderedFragEntry& link,
+                                   CPipeThinToolpath& toolpath, const Cxyz<double>& fragEnd,
+                                   const Cxyz<double>& centre, Cxyz<double>& leadEnd,
+                                   bool noTrimSearch, bool fullMovement)
+{
+    if (!fullMovement) {
+        toolpath.StartPass(fragEnd, true, CPipeThinToolpath::kGeneralPassKind, false);
+        toolpath.AddVerticalArcPoint(leadEnd, centre, m_settings->LinkVerticalLeadOutRadius, false);
+        toolpath.EndChain();
+        return 0;
+    }
+    return BuildFullLead(frag, link, toolpath, leadEnd, noTrimSearch, false);
+}
+
+double CLinkerEngine::BuildLeadIn(CEntityKey frag, const OrderedFragEntry& link,
+                                  CPipeThinToolpath& toolpath, const Cxyz<double>& fragStart,
+                                  const Cxyz<double>& centre, Cxyz<double>& leadStart,
+                                  bool noTrimSearch, bool fullMovement)
+{
+    if (!fullMovement) {
+        toolpath.StartPass(leadStart, true, CPipeThinToolpath::kGeneralPassKind, false);
+        toolpath.AddVerticalArcPoint(fragStart, centre, m_settings->LinkVerticalLeadInRadius,
+                                     false);
+        toolpath.EndChain();
+        return 0;
+    }
+    return BuildFullLead(frag, link, toolpath, leadStart, noTrimSearch, true);
+}
+
+void CLinkerEngine::AppendFragLead(CPipeThinToolpath& toolpath, CEntityKey frag,
+                                   CLinkMovementConnect& move, double trimmed, double rise,
+                                   double reach, std::int32_t laps, bool leadIn,
+                                   double heightOffset)
+{
+    if (move.empty())
+        return;
+    CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
+    const CToolpathFrag& held = queries->GetFrag();
+    const FragPosition start = queries->GetFragStartPosition();
+    const FragPosition end = queries->GetFragEndPosition();
+    FragPosition a = start;
+    FragPosition b = end;
+    if (!held.closed) {
+        double distance = leadIn ? std::fabs(trimmed) : -std::fabs(trimmed);
+        Cxyz<double> axis;
+        const FragPosition moved =
+            queries->OffsetFragPosition(leadIn ? start : end, distance, axis);
+        (leadIn ? b : a) = moved;
+    }
+    const CSCutLConnect& node = leadIn ? move.back() : move.front();
+    const FragPosition& at = leadIn ? b : a;
+    const Cxyz<double> link{at.point.x, at.point.y, node.z};
+    const double r =
+        leadIn ? m_settings->LinkVerticalLeadInRadius : m_settings->LinkVerticalLeadOutRadius;
+    double sweep = std::atan(1.0) * 2;
+    if (rise < r) {
+        const double root = r * r - (r - rise) * (r - rise);
+        sweep = std::atan(std::sqrt(std::max(0.0, root)) / (r - rise));
+    } else if (rise > r) {
+        // Past a quarter turn the arc keeps rising over its centre: the
+        // sweep grows as the rise goes beyond the radius, up to a half turn.
+        const double over = std::min(rise - r, r);
+        sweep = std::atan(1.0) * 2 + std::asin(r > 0 ? over / r : 0);
+    }
+    toolpath.StartPass(leadIn ? link : a.point, true, CPipeThinToolpath::kGeneralPassKind, false);
+    AppendFragLeadArc(toolpath, *queries.Get(), a, b, link, r, laps, !leadIn, reach, sweep,
+                      heightOffset);
+    toolpath.EndChain();
+}

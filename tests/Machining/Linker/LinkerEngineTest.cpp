@@ -1,0 +1,763 @@
+#include "Machining/Linker/LinkerEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LinkerRunFixture.h"
+#include "Machining/FragOrder/LinkMovementConnect.h"
+#include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Support/FailureText.h"
+#include "Tessellation/TessToolpathKinds.h"
+#include "plans/Linking/EvaGeneralLinkerPlan.h"
+#include "plans/Linking/ZLevelLinkingPlans.h"
+#include "plans/MachiningParameters/MachiningKinds.h"
+
+namespace {
+constexpr Quaternion kIdentity{0, 0, 0, 1};
+constexpr std::int32_t kCut = kTypeTestToolpath;
+
+using Texts = std::initializer_list<std::pair<std::int32_t, const char*>>;
+using TextRows = std::vector<std::pair<std::int32_t, const char*>>;
+
+// Types of frags as the tests name them: a cut, or any link piece.
+bool IsLinkPiece(std::int32_t type)
+{
+    return type == kTypeTessToolpathRapid || type == kTypeTessToolpathRapidBreak ||
+           type == kTypeTessToolpathRampUp || type == kTypeTessToolpathRampDown;
+}
+
+// The types with every run of link pieces after a cut as one 0.
+std::vector<std::int32_t> Squeezed(const std::vector<std::int32_t>& types)
+{
+    std::vector<std::int32_t> out;
+    bool afterCut = false;
+    for (const std::int32_t type : types) {
+        if (!IsLinkPiece(type)) {
+            afterCut = true;
+            out.push_back(type);
+        } else if (!afterCut) {
+            out.push_back(type);
+        } else if (out.back() != 0) {
+            out.push_back(0);
+        }
+    }
+    return out;
+}
+
+// A raster linking plan over lines, evaluated once so that its box sets are
+// ready, and its engine prepared again over the given frags for direct use.
+struct SEngineRun : SLinkerRun
+{
+    explicit SEngineRun(std::size_t lines = 3, Texts texts = {}) : frags(Lines(lines))
+    {
+        linking = Linked(kKindRasterLinking, Passes(kRasterPasses, frags), texts);
+        linker = std::make_unique<EvaGeneralLinkerPlan>(database, linking);
+        EXPECT_TRUE(linker->Evaluate(nullptr));
+        engine = linker->LinkerEngine();
+        engine->SetFlushLimit(100000);
+        engine->Prepare(EntityList{}, nullptr);
+    }
+
+    CEntityKey Frag(const STestPass& pass, bool reversed = false)
+    {
+        return CreateWholePassFrag(database, CreateTestToolpath(database, pass), kCut, reversed);
+    }
+
+    std::int32_t TypeOf(CEntityKey frag)
+    {
+        CEntityHolderR<CToolpathFrag> held(&database, frag);
+        return held->toolpathType;
+    }
+
+    CEntityKey ToolpathOf(CEntityKey frag)
+    {
+        CEntityHolderR<CToolpathFrag> held(&database, frag);
+        return held->toolpathKey;
+    }
+
+    std::vector<std::int32_t> BatchTypes()
+    {
+        std::vector<std::int32_t> types;
+        for (const CEntityKey key : engine->Batch().Elements())
+            types.push_back(TypeOf(key));
+        return types;
+    }
+
+    std::vector<CEntityKey> frags;
+    CEntityKey linking = kNoEntity;
+    std::unique_ptr<EvaGeneralLinkerPlan> linker;
+    CLinkerEngine* engine = nullptr;
+    LiveWorkUnit unit;
+};
+
+TEST(CLinkerEngine, RasterLinesAreEnteredLinkedAndLeftByTheirRetracts)
+{
+    struct SCase
+    {
+        const char* name;
+        TextRows texts;
+        bool squeeze;
+        std::vector<std::int32_t> types;
+    };
+    const std::vector<SCase> cases = {
+        {"vertical leads, retract style 1",
+         {{LinkerParam::LinkRetractStyle, "1"},
+          {LinkerParam::LinkVerticalLeadInRadius, "2"},
+          {LinkerParam::LinkVerticalLeadOutRadius, "2"},
+          {LinkerParam::LinkZClearance, "15"},
+          {LinkerParam::LinkSafeZ, "25"}},
+         true,
+         {kTypeTessToolpathRapid, kTypeTessToolpathRampDown, kCut, 0, kCut, 0, kCut, 0}},
+        {"cutting-length breaks",
+         {{LinkerParam::EnableMaxCuttingDist, "true"},
+          {LinkerParam::MaxCuttingDist, "150"},
+          {LinkerParam::LinkVerticalLeadInRadius, "0"},
+          {LinkerParam::LinkVerticalLeadOutRadius, "0"},
+          {LinkerParam::LinkRampHeightOffset, "0"},
+          {LinkerParam::LinkZClearance, "15"},
+          {LinkerParam::LinkSafeZ, "25"}},
+         false,
+         {kTypeTessToolpathRapid, kCut, kTypeTessToolpathRapidBreak, kTypeTessToolpathRapid, kCut,
+          kTypeTessToolpathRapidBreak, kTypeTessToolpathRapid, kCut, kTypeTessToolpathRapid}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SLinkerRun run;
+        const std::vector<CEntityKey> lines = run.Lines(3);
+        const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines));
+        for (const auto& [id, text] : c.texts)
+            run.SetText(linking, id, text);
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        ASSERT_TRUE(linker.Evaluate(nullptr));
+        const std::vector<std::int32_t> types = run.Types(linking);
+        ASSERT_FALSE(types.empty());
+        EXPECT_EQ(types.back(), kTypeTessToolpathRapid);
+        EXPECT_EQ(c.squeeze ? Squeezed(types) : types, c.types);
+
+        // Each cut comes out once, in the order of the lines (every other one
+        // turned round by the raster direction).
+        std::vector<CEntityKey> cuts;
+        for (const CEntityKey frag : run.Output(linking)) {
+            CEntityHolderR<CToolpathFrag> held(&run.database, frag);
+            if (held->toolpathType == kCut)
+                cuts.push_back(held->toolpathKey);
+        }
+        std::vector<CEntityKey> wanted;
+        for (const CEntityKey frag : lines) {
+            CEntityHolderR<CToolpathFrag> held(&run.database, frag);
+            wanted.push_back(held->toolpathKey);
+        }
+        EXPECT_EQ(cuts, wanted);
+
+        // The approach rises from the first cut's start to the highest of
+        // the clearance, the Safe Z and the point itself.
+        CFragQueriesHolder approach(run.database, run.Output(linking).front(), kIdentity, 0);
+        const Cxyz<double> top = approach->GetFragStartPoint();
+        const Cxyz<double> entry = approach->GetFragEndPosition().point;
+        EXPECT_DOUBLE_EQ(top.x, entry.x);
+        EXPECT_DOUBLE_EQ(top.y, entry.y);
+        EXPECT_DOUBLE_EQ(top.z, 25.0);
+    }
+}
+
+TEST(CLinkerEngine, TheOutputDropsPointsAndCountsOnlyCuts)
+{
+    SEngineRun run;
+    CLinkerEngine& engine = *run.engine;
+    const CEntityKey point = run.Frag({{{5, 5, 10}, {5, 5, 10}}, {0, 1}, {}, {}});
+    const CEntityKey cut = run.frags.front();
+    CPipeThinToolpath rapid;
+    rapid.StartPass({0, 0, 30}, true, CPipeThinToolpath::kGeneralPassKind, false);
+    rapid.AddPoint({0, 0, 10}, true);
+    rapid.EndChain();
+    const CEntityKey rapidFrag = engine.WriteLinkToolpath(rapid, kTypeTessToolpathRapid);
+    ASSERT_NE(rapidFrag, kNoEntity);
+    EXPECT_TRUE(rapid.passes.empty()) << "writing empties the intermediate toolpath";
+    EXPECT_EQ(engine.WriteLinkToolpath(rapid, kTypeTessToolpathRapid), kNoEntity);
+
+    struct SCase
+    {
+        CEntityKey frag;
+        std::size_t batch;
+        double length;
+    };
+    const std::vector<SCase> cases = {
+        {point, 0, 0}, {rapidFrag, 1, 0}, {cut, 2, 100}, {kNoEntity, 2, 100}};
+    for (const SCase& c : cases) {
+        engine.EmitFrag(c.frag, run.unit);
+        EXPECT_EQ(engine.Batch().Size(), c.batch);
+        EXPECT_DOUBLE_EQ(engine.LinkedCuttingLength(), c.length);
+    }
+    EntityList withZero(false);
+    withZero.Add(kNoEntity);
+    withZero.Add(cut);
+    engine.AddOutputFrags(withZero, run.unit);
+    EXPECT_EQ(engine.Batch().Size(), 3u);
+    EXPECT_DOUBLE_EQ(engine.LinkedCuttingLength(), 200);
+}
+
+TEST(CLinkerEngine, FragsThatMeetExactlyGetNoLinkPiece)
+{
+    for (const std::int32_t kind : {1, 2, 3}) {
+        SCOPED_TRACE(kind);
+        SEngineRun run;
+        const CEntityKey a = run.Frag({{{0, 0, 10}, {50, 0, 10}}, {0, 1}, {}, {}});
+        const CEntityKey b = run.Frag({{{50, 0, 10}, {50, 30, 10}}, {0, 1}, {}, {}});
+        OrderedFragEntry link;
+        link.kind = kind;
+        EXPECT_EQ(run.engine->LinkNextFrag(a, b, link, run.unit), b);
+        EXPECT_EQ(run.engine->Batch().Elements(), std::vector<CEntityKey>{a});
+    }
+}
+
+TEST(CLinkerEngine, ALinkMovementIsWrittenRunByRun)
+{
+    SEngineRun run;
+    CLinkerEngine& engine = *run.engine;
+    const OrderedFragEntry style{1};
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::int32_t> choices;
+        std::vector<std::int32_t> written;
+        bool leftForCaller;
+    };
+    const std::vector<SCase> cases = {
+        {"rising, rapid, descending",
+         {0, 0, 1, 1, 0, 0},
+         {kTypeTessToolpathRampUp, kTypeTessToolpathRapid},
+         true},
+        {"one rapid run", {1, 1, 1}, {kTypeTessToolpathRapid}, false},
+        {"feed between two rapid stretches stays rapid",
+         {1, 1, 0, 1, 1},
+         {kTypeTessToolpathRapid},
+         false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLinkMovementConnect move(*run.linker, nullptr, &run.linker->SpacingTest(), 0, 0, &style,
+                                  {});
+        const auto n = static_cast<double>(c.choices.size());
+        move.BuildLink({0, 0, 10}, {0, 0, 10}, false);
+        ASSERT_EQ(move.size(), 2u);
+        move.EndNode()->x = n;
+        for (std::size_t i = 1; i + 1 < c.choices.size(); ++i) {
+            CSCutLConnect element;
+            element.x = static_cast<double>(i);
+            element.z = 10 + (c.choices[i] ? 10 : static_cast<double>(i));
+            move.InsertElementBefore(move.EndNode(), element, kKindPoint, c.choices[i]);
+        }
+        move.begin()->cutterChoice = c.choices.front();
+        move.EndNode()->cutterChoice = c.choices.back();
+        CPipeThinToolpath toolpath;
+        EntityList keys(false);
+        engine.AppendMovementAsToolpaths(toolpath, move, keys);
+        std::vector<std::int32_t> written;
+        for (const CEntityKey key : keys.Elements())
+            written.push_back(run.TypeOf(key));
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(!toolpath.passes.empty(), c.leftForCaller);
+    }
+}
+
+// The segments of the toolpath's passes by kind.
+std::vector<std::int32_t> SegmentKinds(const CPipeThinToolpath& toolpath)
+{
+    std::vector<std::int32_t> kinds;
+    for (const CPipeThinPass& pass : toolpath.passes)
+        for (const CThinSeg& seg : pass.segs)
+            for (const CCurveSegBase& piece : seg.pieces)
+                kinds.push_back(piece.kind);
+    return kinds;
+}
+
+TEST(AppendMovement, NodesBecomeStraightMovesAndArcs)
+{
+    SEngineRun run(0);
+    const OrderedFragEntry style{1};
+    constexpr std::int32_t kStraight = CCurveSegBase::kStraight;
+    constexpr std::int32_t kVertical = CCurveSegBase::kVerticalArc;
+    struct SNode
+    {
+        Cxyz<double> p;
+        std::int32_t kind;
+    };
+    struct SCase
+    {
+        const char* name;
+        std::vector<SNode> nodes;  // between the start (0, 0, 10) and the end
+        Cxyz<double> end;
+        bool endIsCentre;
+        std::vector<std::int32_t> kinds;
+    };
+    const std::vector<SCase> cases = {
+        {"a half turn over its centre in two quarters",
+         {{{5, 0, 10}, kKindArcOver}},
+         {10, 0, 10},
+         false,
+         {kVertical, kVertical}},
+        {"a point at the last point adds nothing",
+         {{{0, 0, 10}, kKindPoint}},
+         {4, 0, 10},
+         false,
+         {kStraight}},
+        {"a centre with no end after it is a point",
+         {{{4, 0, 10}, kKindPoint}},
+         {8, 0, 12},
+         true,
+         {kStraight, kStraight}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLinkMovementConnect move(*run.linker, nullptr, &run.linker->SpacingTest(), 0, 0, &style,
+                                  {});
+        move.BuildLink({0, 0, 10}, {0, 0, 10}, false);
+        move.EndNode()->SetPosition(c.end);
+        for (const SNode& n : c.nodes) {
+            CSCutLConnect element;
+            element.SetPosition(n.p);
+            move.InsertElementBefore(move.EndNode(), element, n.kind, 0);
+        }
+        if (c.endIsCentre)
+            move.SetPointKind(move.EndNode(), kKindArcOver);
+        CPipeThinToolpath toolpath;
+        toolpath.StartPass({0, 0, 10}, true, CPipeThinToolpath::kGeneralPassKind, false);
+        const auto last = AppendMovement(toolpath, move, move.begin(), std::prev(move.end()));
+        toolpath.EndChain();
+        EXPECT_TRUE(last == std::prev(move.end()));
+        EXPECT_EQ(SegmentKinds(toolpath), c.kinds);
+    }
+}
+
+TEST(CLinkerEngine, AHomePointBelowTheSurfaceIsLeftFromAboveWithAWarning)
+{
+    std::vector<std::array<Cxyz<float>, 3>> floor;
+    floor.push_back({Cxyz<float>{-20, -20, 0}, {120, -20, 0}, {120, 20, 0}});
+    floor.push_back({Cxyz<float>{-20, -20, 0}, {120, 20, 0}, {-20, 20, 0}});
+    SLinkerRun run(floor);
+    const std::vector<CEntityKey> lines = run.Lines(1);
+    const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines),
+                                          {{LinkerParam::LnkStartFromHomePoint, "true"},
+                                           {LinkerParam::LinkReturnToHomePoint, "true"},
+                                           {LinkerParam::LinkHomePointX, "50"},
+                                           {LinkerParam::LinkHomePointY, "5"},
+                                           {LinkerParam::LinkHomePointZ, "-5"},
+                                           {LinkerParam::LinkZClearance, "15"},
+                                           {LinkerParam::LinkSafeZ, "25"}});
+    EvaGeneralLinkerPlan linker(run.database, linking);
+    ASSERT_TRUE(linker.Evaluate(nullptr));
+    CLinkerEngine& engine = *linker.LinkerEngine();
+    EXPECT_TRUE(run.Logged("warning: Unable to find a safe path to the specified home point "
+                           "(50.000000, 5.000000, -5.000000) - connection made to point "
+                           "(50.000000, 5.000000, "));
+
+    // The path starts above the home point, never at it.
+    SignalPointList path;
+    engine.BuildSafePath(15, 25, {0, 0, 10}, true, path);
+    ASSERT_FALSE(path.empty());
+    EXPECT_DOUBLE_EQ(path.front().point.x, 50);
+    EXPECT_GE(path.front().point.z, 15);
+    EXPECT_DOUBLE_EQ(path.back().point.z, 10);
+}
+
+TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
+{
+    struct SCase
+    {
+        const char* name;
+        TextRows texts;
+        bool home;
+        double top;
+        std::size_t size;
+    };
+    const std::vector<SCase> cases = {
+        {"plain: up to Safe Z", {}, false, 25, 2},
+        {"clearance plane only: never Safe Z or home",
+         {{LinkerParam::LnkUseClearancePlaneOnly, "true"}},
+         true,
+         15,
+         2},
+        {"at the target height already", {}, false, -1, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SLinkerRun run;
+        const std::vector<CEntityKey> lines = run.Lines(1);
+        const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines),
+                                              {{LinkerParam::LinkHomePointX, "50"},
+                                               {LinkerParam::LinkHomePointY, "50"},
+                                               {LinkerParam::LinkHomePointZ, "80"},
+                                               {LinkerParam::LinkZClearance, "15"},
+                                               {LinkerParam::LinkSafeZ, "25"}});
+        for (const auto& [id, text] : c.texts)
+            run.SetText(linking, id, text);
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        ASSERT_TRUE(linker.Evaluate(nullptr));
+        SignalPointList path;
+        const Cxyz<double> p = c.top < 0 ? Cxyz<double>{0, 0, 40} : Cxyz<double>{0, 0, 10};
+        linker.LinkerEngine()->BuildSafePath(15, 25, p, c.home, path);
+        ASSERT_EQ(path.size(), c.size);
+        if (c.size > 0) {
+            EXPECT_DOUBLE_EQ(path.front().point.z, c.top);
+        }
+    }
+
+    // A break retract is a rapid break and never returns home.
+    SLinkerRun run;
+    const std::vector<CEntityKey> lines = run.Lines(1);
+    const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines),
+                                          {{LinkerParam::LinkReturnToHomePoint, "true"},
+                                           {LinkerParam::LinkHomePointX, "50"},
+                                           {LinkerParam::LinkHomePointY, "50"},
+                                           {LinkerParam::LinkHomePointZ, "80"},
+                                           {LinkerParam::LinkZClearance, "15"},
+                                           {LinkerParam::LinkSafeZ, "25"}});
+    EvaGeneralLinkerPlan linker(run.database, linking);
+    ASSERT_TRUE(linker.Evaluate(nullptr));
+    CLinkerEngine& engine = *linker.LinkerEngine();
+    engine.Prepare(EntityList{}, nullptr);
+    LiveWorkUnit unit;
+    engine.WriteFinalRetract(15, 25, {0, 0, 10}, true, unit);
+    ASSERT_EQ(engine.Batch().Size(), 1u);
+    CFragQueriesHolder retract(run.database, engine.Batch().Elements().front(), kIdentity, 0);
+    EXPECT_EQ(retract->GetFrag().toolpathType, kTypeTessToolpathRapidBreak);
+    EXPECT_DOUBLE_EQ(retract->GetFragEndPosition().point.x, 0);
+    EXPECT_DOUBLE_EQ(retract->GetFragEndPosition().point.z, 25);
+}
+
+// The linking plan's answers, but a surface that always lies a little
+// above where the link cutter is dropped from: every move is blocked.
+class CBlockingHost : public ILinkMoveLinker, public ILinkerEngineHost
+{
+public:
+    explicit CBlockingHost(EvaGeneralLinkerPlan& plan) : m_plan(plan) {}
+    const CCutter& MachiningCutter() const override { return m_plan.MachiningCutter(); }
+    const CCutter& ClearanceCutter() const override { return m_plan.ClearanceCutter(); }
+    EvaBoxSet& SurfacesBoxSet() override { return m_plan.SurfacesBoxSet(); }
+    EvaBoxSet* ProtectedBoxSet() override { return nullptr; }
+    std::int32_t PassesFamily() const override { return 1; }
+    bool HorizontalAreaRegions() const override { return false; }
+    double LeadInRadius() const override { return 0; }
+    double LeadOutRadius() const override { return 0; }
+    double LevelStep() const override { return 0; }
+    double LevelHeightAbove(const CFragQueries&) override { return 0; }
+    double RampHeightOffset() const override { return 0; }
+    double CurlOverRadius() const override { return 0; }
+    double CurlDownRadius() const override { return 0; }
+    SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override
+    {
+        return {{point.x, point.y, startHeight + 0.5}, {}};
+    }
+    const SampleSpacingTest& SpacingTest() const override { return m_plan.SpacingTest(); }
+    CEntityDatabase& Database() override { return m_plan.Database(); }
+    double SurfaceRampTangentFactor() override { return 0; }
+    ILinkMoveLinker& MoveLinker() override { return *this; }
+    void RecordInaccessibleFrag(CEntityKey) override {}
+    void OutputLinkedFrags(const EntityList&, LiveWorkUnit&) override {}
+    bool NearTrimBoundary(const Cxyz<double>&) override { return false; }
+
+private:
+    EvaGeneralLinkerPlan& m_plan;
+};
+
+TEST(CLinkerEngine, ABlockedPathOfARotatedToolEndsAtTheClearancePlane)
+{
+    SEngineRun run(1, {{LinkerParam::LinkZClearance, "15"}, {LinkerParam::LinkSafeZ, "200"}});
+    CBlockingHost host(*run.linker);
+    SLinkerSettings settings = run.linker->Settings();
+    settings.LinkCurlOverradius = 2;
+    SLinkerContext context = run.linker->Context();
+    context.ToolARotation = 0.5;
+    CLinkerEngine engine(host, settings, context);
+    engine.Prepare(EntityList{}, nullptr);
+    SignalPointList path;
+    engine.BuildSafePath(15, 200, {0, 0, 10}, false, path);
+    EXPECT_TRUE(run.Logged("warning: Unable to find a safe path to the Safe Z plane - connection "
+                           "made to clearance plane instead"));
+    ASSERT_EQ(path.size(), 2u);
+    EXPECT_DOUBLE_EQ(path.front().point.z, 15);
+    EXPECT_DOUBLE_EQ(path.back().point.z, 10);
+
+    // The same path unblocked curls over towards the tool axis.
+    SignalPointList free;
+    SLinkerContext tilted = run.linker->Context();
+    tilted.ToolARotation = 0.5;
+    CLinkerEngine open(*run.linker, settings, tilted);
+    open.Prepare(EntityList{}, nullptr);
+    open.BuildSafePath(15, 200, {0, 0, 10}, false, free);
+    ASSERT_EQ(free.size(), 5u);
+    EXPECT_EQ(std::next(free.begin(), 2)->signal, kSignalArcCentre);
+}
+
+TEST(CLinkerEngine, TrimsThatWouldTakeTooMuchAreWithdrawn)
+{
+    SEngineRun run(1, {{LinkerParam::LinkTrimmingStyle, "1"},
+                       {LinkerParam::LinkMaxAllowedTrimming, "0.001"},
+                       {LinkerParam::LinkVerticalLeadInRadius, "3"}});
+    CLinkerEngine& engine = *run.engine;
+    const CEntityKey open = run.Frag({{{0, 0, 10}, {50, 0, 10}}, {0, 1}, {}, {}});
+    EXPECT_EQ(engine.LinkFirstFrag(open, OrderedFragEntry{}, run.unit), open);
+    const CEntityKey shortFrag = run.Frag({{{0, 5, 10}, {0.5f, 5, 10}}, {0, 1}, {}, {}});
+    EXPECT_EQ(engine.LinkFirstFrag(shortFrag, OrderedFragEntry{}, run.unit), shortFrag);
+    {
+        SEngineRun allowed(1, {{LinkerParam::LinkTrimmingStyle, "1"},
+                               {LinkerParam::LinkMaxAllowedTrimming, "20"},
+                               {LinkerParam::LinkVerticalLeadInRadius, "3"}});
+        const CEntityKey cut = allowed.Frag({{{0, 0, 10}, {50, 0, 10}}, {0, 1}, {}, {}});
+        allowed.engine->LinkFirstFrag(cut, OrderedFragEntry{}, allowed.unit);
+        const CEntityKey tiny = allowed.Frag({{{0, 5, 10}, {0.5f, 5, 10}}, {0, 1}, {}, {}});
+        EXPECT_EQ(allowed.engine->LinkFirstFrag(tiny, OrderedFragEntry{}, allowed.unit), tiny)
+            << "a trim of the whole frag is withdrawn";
+    }
+
+    // A closed frag is never shortened; an open one is, from the end asked.
+    const CEntityKey loop = CreateWholePassFrag(
+        run.database,
+        CreateTestToolpath(
+            run.database,
+            {{{0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 0, 10}}, {0, 1, 1, 1}, {}, {}}),
+        kCut);
+    {
+        CEntityHolderW<CToolpathFrag> held;
+        held.Attach(&run.database, loop);
+        held->closed = true;
+    }
+    EXPECT_EQ(engine.TrimFrag(loop, 3, true), loop);
+    EXPECT_EQ(engine.TrimFrag(loop, 3, false), loop);
+    const CEntityKey front = engine.TrimFrag(open, 10, true);
+    const CEntityKey back = engine.TrimFrag(open, 10, false);
+    CFragQueriesHolder f(run.database, front, kIdentity, 0);
+    CFragQueriesHolder b(run.database, back, kIdentity, 0);
+    EXPECT_NEAR(f->GetFragStartPoint().x, 10, 1e-9);
+    EXPECT_NEAR(b->GetFragEndPosition().point.x, 40, 1e-9);
+    EXPECT_EQ(engine.TrimFrag(open, 60, true), open) << "a trim past the end leaves the frag";
+}
+
+// The per-frag step over hand-made records: what becomes pending, what the
+// next link is made with after skipped frags.
+TEST(CLinkerEngine, SkippedFragsCarryTheirLeadPieceIntoTheNextLink)
+{
+    SEngineRun run(0);
+    CLinkerEngine& engine = *run.engine;
+    std::vector<CEntityKey> f;
+    for (int i = 0; i < 4; ++i)
+        f.push_back(
+            run.Frag({{{0, static_cast<float>(i) * 5, 10}, {30, static_cast<float>(i) * 5, 10}},
+                      {0, 1},
+                      {},
+                      {}}));
+    const CEntityKey pieceA = run.Frag({{{0, 40, 10}, {1, 40, 10}}, {0, 1}, {}, {}});
+    const CEntityKey pieceB = run.Frag({{{0, 45, 10}, {1, 45, 10}}, {0, 1}, {}, {}});
+    struct SCase
+    {
+        const char* name;
+        std::int32_t kind;
+        OrderedFragEntry expected;
+    };
+    OrderedFragEntry carried{2};
+    carried.leadOutFrag = pieceB;
+    carried.trimmedPrevious = f[3];
+    carried.previous = f[0];
+    carried.next = f[2];
+    const std::vector<SCase> cases = {
+        {"kind 2 takes the carried piece", 2, carried},
+        {"kind 3 becomes a plain kind 2", 3, OrderedFragEntry{2}},
+        {"kind 4 becomes a ramp without values", 4, OrderedFragEntry{5}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.Prepare(EntityList{}, nullptr);
+        OrderedFragEntry first{1};
+        first.leadInFrag = pieceA;
+        engine.LinkFrag(f[0], first, run.unit);
+        const CEntityKey pending = engine.PendingFrag();
+        EXPECT_NE(pending, kNoEntity);
+        // The skipped frag's own lead piece replaces the one carried.
+        OrderedFragEntry skipped{1};
+        skipped.leadOutFrag = pieceB;
+        CFragQueriesHolder held(run.database, f[1], kIdentity, 0);
+        engine.SkipFrag(*held.Get(), skipped);
+        EXPECT_EQ(engine.PendingFrag(), pending);
+        EXPECT_EQ(engine.CarriedLeadPiece(), pieceB);
+        EXPECT_FALSE(engine.PreviousLinked());
+        OrderedFragEntry next{c.kind};
+        next.leadOutFrag = pieceA;
+        next.trimmedPrevious = f[3];
+        next.previous = f[0];
+        next.next = f[2];
+        engine.LinkFrag(f[2], next, run.unit);
+        OrderedFragEntry seen = engine.LastNextLink();
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_TRUE(engine.PreviousLinked());
+    }
+
+    // A record without a frag only becomes the previous record.
+    OrderedFragEntry lone{4};
+    lone.height = 7;
+    engine.LinkFrag(kNoEntity, lone, run.unit);
+    EXPECT_EQ(engine.PreviousLink(), lone);
+}
+
+// A flat area-clearance toolpath of one open pass along x at the height.
+CEntityKey AreaLevelFrag(CEntityDatabase& database, float z, std::int32_t number)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessToolpathAreaClear> toolpath(&database, kTypeTessToolpathAreaClear, key);
+        MsArray points(true, 0, 0, z);
+        points.AppendPoint(Cxyz<float>{0, 0, z});
+        points.AppendPoint(Cxyz<float>{60, 0, z});
+        std::vector<CGridVal> values{CGridVal::FromCode(0), CGridVal::FromCode(1)};
+        toolpath->AppendPasses(points, ToStoredGrid(TGridC(values.data(), values.size())));
+        toolpath->toolpathNumber = number;
+        toolpath->diameter = 50;
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return CreateWholePassFrag(database, key, kTypeTessToolpathAreaClear);
+}
+
+TEST(CLinkerEngine, TheFirstLevelIsExcludedWithoutBeingInaccessible)
+{
+    for (const bool exclude : {true, false}) {
+        SCOPED_TRACE(exclude);
+        SLinkerRun run;
+        const CEntityKey upper = AreaLevelFrag(run.database, 10, 0);
+        const CEntityKey lower = AreaLevelFrag(run.database, 5, 1);
+        const CEntityKey passes = run.Passes(kKindAreaClearancePasses, {upper, lower},
+                                             run.Adjacency({{0, -1}, {1, 0}, {-1, 1}}));
+        const CEntityKey linking = run.Linked(kKindAreaClearanceLinking, passes);
+        run.SetText(linking, LinkerParam::ExcludeFirstLevel, exclude ? "true" : "false");
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        ASSERT_TRUE(linker.Evaluate(nullptr));
+        std::vector<CEntityKey> cuts;
+        for (const CEntityKey frag : run.Output(linking)) {
+            CEntityHolderR<CToolpathFrag> held(&run.database, frag);
+            if (held->toolpathType == kTypeTessToolpathAreaClear)
+                cuts.push_back(held->toolpathKey);
+        }
+        CEntityHolderR<CToolpathFrag> upperFrag(&run.database, upper);
+        CEntityHolderR<CToolpathFrag> lowerFrag(&run.database, lower);
+        const std::vector<CEntityKey> wanted =
+            exclude ? std::vector<CEntityKey>{lowerFrag->toolpathKey}
+                    : std::vector<CEntityKey>{upperFrag->toolpathKey, lowerFrag->toolpathKey};
+        EXPECT_EQ(cuts, wanted);
+        CEntityHolderR<CPlanBase> plan(&run.database, linking);
+        CEntityHolderR<CEntityCollection> inaccessible(
+            &run.database, plan->FindOutputKey(LinkerParam::InaccessiblePasses));
+        EXPECT_TRUE(inaccessible->GetMembers().IsEmpty());
+        // The levels reach the link moves as their regions, from the level to
+        // the one it follows, each marked once all of its frags are linked
+        // or skipped.
+        const CLinkerEngine& engine = *linker.LinkerEngine();
+        ASSERT_EQ(engine.LevelTable().levels.size(), 2u);
+        ASSERT_EQ(engine.LevelRegions().regions.size(), 2u);
+        for (const LevelRegion& region : engine.LevelRegions().regions) {
+            EXPECT_FLOAT_EQ(region.high, 10);
+            EXPECT_TRUE(region.machined);
+        }
+    }
+}
+
+TEST(CLinkerEngine, AZLevelFragOfAnotherToolpathKindStopsThePreparation)
+{
+    SLinkerRun run;
+    const CEntityKey linking =
+        run.Linked(kKindAreaClearanceLinking, run.Passes(kKindAreaClearancePasses, run.Lines(2)));
+    EvaGeneralLinkerPlan linker(run.database, linking);
+    EXPECT_EQ(FailureText([&] {
+                  linker.Evaluate(nullptr);
+              }).rfind("Record is not of the expected type.", 0),
+              0u);
+}
+
+// Every ordered frag that is neither skipped nor unreachable comes out once,
+// in order, or its shortened copy does; the skipped ones never.
+TEST(CLinkerEngine, EveryLinkedFragIsOutputOnceAndInOrder)
+{
+    SEngineRun run(0, {{LinkerParam::LinkVerticalLeadInRadius, "1"},
+                       {LinkerParam::LinkVerticalLeadOutRadius, "1"}});
+    CLinkerEngine& engine = *run.engine;
+    std::mt19937 random(7301);
+    std::uniform_int_distribution<int> kinds(1, 5);
+    std::uniform_int_distribution<int> coin(0, 3);
+    std::uniform_real_distribution<float> place(0, 80);
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<CEntityKey> frags;
+        for (int i = 0; i < 24; ++i) {
+            const float x = place(random), y = place(random);
+            if (coin(random) == 0) {
+                frags.push_back(run.Frag(
+                    {{{x, y, 10}, {x + 5, y, 10}, {x + 5, y + 5, 10}, {x, y + 5, 10}, {x, y, 10}},
+                     {0, 1, 1, 1, 1},
+                     {},
+                     {}}));
+            } else {
+                frags.push_back(run.Frag({{{x, y, 10}, {x + 10, y + 3, 10}}, {0, 1}, {}, {}},
+                                         coin(random) == 0));
+            }
+        }
+        EntityList list(false);
+        for (const CEntityKey key : frags)
+            list.Add(key);
+        engine.Prepare(list, nullptr);
+        std::vector<CEntityKey> wanted;
+        for (const CEntityKey key : frags) {
+            OrderedFragEntry link{kinds(random)};
+            if (coin(random) == 0) {
+                CFragQueriesHolder held(run.database, key, kIdentity, 0);
+                engine.SkipFrag(*held.Get(), link);
+                continue;
+            }
+            if (coin(random) == 0 && engine.HasPendingFrag())
+                engine.LinkLastFrag(OrderedFragEntry{}, coin(random) == 0, run.unit);
+            engine.LinkFrag(key, link, run.unit);
+            wanted.push_back(run.ToolpathOf(key));
+        }
+        engine.LinkLastFrag(OrderedFragEntry{}, false, run.unit);
+        EXPECT_FALSE(engine.HasPendingFrag());
+        std::vector<CEntityKey> seen;
+        for (const CEntityKey key : engine.Batch().Elements())
+            if (run.TypeOf(key) == kCut)
+                seen.push_back(run.ToolpathOf(key));
+        EXPECT_EQ(seen, wanted);
+        engine.FlushOutput(run.unit);
+    }
+}
+
+TEST(CLinkerEngine, ABatchedRunOutputsWhatOneFlushDoes)
+{
+    std::vector<std::vector<std::int32_t>> types;
+    std::vector<std::vector<double>> starts;
+    for (const std::int32_t limit : {100000, 2}) {
+        SCOPED_TRACE(limit);
+        SLinkerRun run;
+        const CEntityKey linking =
+            run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, run.Lines(6)),
+                       {{LinkerParam::LinkVerticalLeadInRadius, "1"},
+                        {LinkerParam::LinkVerticalLeadOutRadius, "1"}});
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        linker.LinkerEngine()->SetFlushLimit(limit);
+        ASSERT_TRUE(linker.Evaluate(nullptr));
+        types.push_back(run.Types(linking));
+        std::vector<double> s;
+        for (const CEntityKey frag : run.Output(linking)) {
+            CFragQueriesHolder held(run.database, frag, kIdentity, 0);
+            const Cxyz<double> p = held->GetFragStartPoint();
+            s.insert(s.end(), {p.x, p.y, p.z});
+        }
+        starts.push_back(s);
+    }
+    EXPECT_GT(types.front().size(), 6u);
+    EXPECT_EQ(types.front(), types.back());
+    EXPECT_EQ(starts.front(), starts.back());
+}
+}  // namespace
