@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "LinkerRunFixture.h"
+#include "Machining/Linker/LinkerEngine.h"
+#include "Machining/Linker/LinkerHorizontalLeads.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessToolpathKinds.h"
+#include "plans/Linking/EvaGeneralLinkerPlan.h"
+#include "plans/MachiningParameters/MachiningKinds.h"
+
+namespace {
+constexpr Quaternion kIdentity{0, 0, 0, 1};
+
+// An engine of along-curve settings over a raster linking plan's database:
+// the leads read nothing but the settings and the frags.
+struct SAlongCurveRun : SLinkerRun
+{
+    SAlongCurveRun()
+    {
+        const std::vector<CEntityKey> lines = Lines(1);
+        linking = Linked(kKindRasterLinking, Passes(kRasterPasses, lines));
+        linker = std::make_unique<EvaGeneralLinkerPlan>(database, linking);
+        EXPECT_TRUE(linker->Evaluate(nullptr));
+        settings = linker->Settings();
+        settings.PassesKind = 6;
+        settings.HorizontalLeadInRadius = 0;
+        settings.HorizontalLeadOutRadius = 0;
+        settings.LinkVerticalLeadInRadius = 0;
+        settings.LinkVerticalLeadOutRadius = 0;
+        settings.LinkRampHeightOffset = 0;
+        context = linker->Context();
+        context.settings = &settings;
+    }
+
+    CLinkerEngine& Engine()
+    {
+        engine = std::make_unique<CLinkerEngine>(*linker, settings, context);
+        engine->Prepare(EntityList{}, nullptr);
+        return *engine;
+    }
+
+    // A frag along +X ending at the origin.
+    CEntityKey Frag()
+    {
+        const CEntityKey toolpath =
+            CreateTestToolpath(database, {{{-10, 0, 0}, {0, 0, 0}}, {0, 1}, {}, {}});
+        return CreateWholePassFrag(database, toolpath, kTypeTestToolpath);
+    }
+
+    // The vertices of a written piece in walking order.
+    std::vector<Cxyz<double>> Vertices(CEntityKey frag)
+    {
+        CFragQueriesHolder queries(database, frag, kIdentity, 0);
+        CFragIterator walk(*queries.Get(), false);
+        walk.Rewind();
+        std::vector<Cxyz<double>> points;
+        do {
+            if (!walk.LoadSegment())
+                continue;
+            if (points.empty())
+                points.push_back(walk.GetSegmentStartVertex());
+            points.push_back(walk.GetSegmentEndVertex());
+        } while (walk.Next());
+        return points;
+    }
+
+    std::int32_t TypeOf(CEntityKey frag)
+    {
+        CEntityHolderR<CToolpathFrag> held(&database, frag);
+        return held->toolpathType;
+    }
+
+    CEntityKey linking = kNoEntity;
+    std::unique_ptr<EvaGeneralLinkerPlan> linker;
+    SLinkerSettings settings;
+    SLinkerContext context;
+    std::unique_ptr<CLinkerEngine> engine;
+};
+
+bool Near(const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    return std::fabs(a.x - b.x) < 1e-3 && std::fabs(a.y - b.y) < 1e-3 &&
+           std::fabs(a.z - b.z) < 1e-3;
+}
+
+// Whether the points appear among the vertices in this order.
+bool PassesInOrder(const std::vector<Cxyz<double>>& vertices,
+                   const std::vector<Cxyz<double>>& points)
+{
+    std::size_t next = 0;
+    for (const Cxyz<double>& v : vertices)
+        if (next < points.size() && Near(v, points[next]))
+            ++next;
+    return next == points.size();
+}
+}  // namespace
+
+TEST(AlongCurveLeads, TheLeadOutTurnsToTheSideRunsTheCompensationAndRises)
+{
+    SAlongCurveRun run;
+    run.settings.MachineAlongCurveSide = 1;
+    run.settings.MachineAlongCurveCutterComp = 1;
+    run.settings.MachineAlongCurveCutterCompLength = 2;
+    run.settings.HorizontalLeadOutRadius = 5;
+    run.settings.LinkVerticalLeadOutRadius = 3;
+    CLinkerEngine& engine = run.Engine();
+    const CEntityKey frag = run.Frag();
+    EntityList out(false);
+    EntityList in(false);
+    Cxyz<double> end;
+    Cxyz<double> start{-1, -1, -1};
+    engine.MakeAlongCurveLeads(frag, kNoEntity, out, in, end, start);
+    ASSERT_EQ(out.Size(), 1u);
+    EXPECT_TRUE(in.IsEmpty());
+    EXPECT_EQ(run.TypeOf(out.Elements().front()), kTypeTessToolpathRampUp);
+    EXPECT_TRUE(Near(end, {5, 10, 3}));
+    EXPECT_TRUE(Near(start, {-1, -1, -1}));
+    // The plan arc about (0, 5) to (5, 5), the run of 2 along the side and
+    // the vertical arc about (5, 7, 3) to (5, 10, 3).
+    const std::vector<Cxyz<double>> vertices = run.Vertices(out.Elements().front());
+    EXPECT_TRUE(PassesInOrder(vertices, {{0, 0, 0}, {5, 5, 0}, {5, 7, 0}, {5, 10, 3}}));
+    for (const Cxyz<double>& v : vertices)
+        EXPECT_GE(v.y, -1e-6) << "the lead stays on the left of the cut";
+}
+
+TEST(AlongCurveLeads, NoRadiusAndNoRiseWriteNothing)
+{
+    SAlongCurveRun run;
+    run.settings.MachineAlongCurveCutterComp = 1;
+    run.settings.MachineAlongCurveCutterCompLength = 2;
+    CLinkerEngine& engine = run.Engine();
+    const CEntityKey frag = run.Frag();
+    EntityList out(false);
+    EntityList in(false);
+    Cxyz<double> end;
+    Cxyz<double> start;
+    engine.MakeAlongCurveLeads(frag, frag, out, in, end, start);
+    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_TRUE(in.IsEmpty());
+    // Without arcs only the points move by the compensation, along the
+    // cut out of it and against the cut into it.
+    EXPECT_TRUE(Near(end, {2, 0, 0}));
+    EXPECT_TRUE(Near(start, {-12, 0, 0}));
+}
+
+TEST(AlongCurveLeads, TheSideFollowsTheSourceSideThenTheCompensation)
+{
+    struct SCase
+    {
+        std::int32_t side;
+        std::int32_t comp;
+        bool left;
+    };
+    const SCase cases[] = {{1, 0, true}, {1, 2, true}, {0, 1, true}, {0, 2, false},
+                           {0, 0, false}, {2, 1, false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " comp " << c.comp);
+        SAlongCurveRun run;
+        run.settings.MachineAlongCurveSide = c.side;
+        run.settings.MachineAlongCurveCutterComp = c.comp;
+        run.settings.HorizontalLeadInRadius = 4;
+        CLinkerEngine& engine = run.Engine();
+        EXPECT_EQ(engine.AlongCurveLeftSide(), c.left);
+        // The lead-in arc comes from the side: its start lies 4 to it.
+        const CEntityKey frag = run.Frag();
+        EntityList out(false);
+        EntityList in(false);
+        Cxyz<double> end;
+        Cxyz<double> start;
+        engine.MakeAlongCurveLeads(kNoEntity, frag, out, in, end, start);
+        ASSERT_EQ(in.Size(), 1u);
+        EXPECT_EQ(run.TypeOf(in.Elements().front()), kTypeTessToolpathRampDown);
+        EXPECT_TRUE(Near(start, {-14, c.left ? 4.0 : -4.0, 0}));
+    }
+}
+
+// The horizontal leads of the last frag of raster passes over surfaces far
+// below: nothing blocks them, so the lead-out is a whole quarter turn.
+TEST(HorizontalLeads, ALeadOutAloneEndsAQuarterTurnRoundItsCircle)
+{
+    SAlongCurveRun run;
+    run.settings.PassesKind = 1;
+    run.settings.HorizontalLeadOutRadius = 5;
+    run.settings.LiftAngle = 0;
+    CLinkerEngine& engine = run.Engine();
+    const CEntityKey frag = run.Frag();
+    SHorizontalLeadSide out;
+    out.frag = frag;
+    out.point = {0, 0, 0};
+    out.radius = 5;
+    out.centre = {0, 5};
+    out.sense = false;
+    SHorizontalLeadSide in;
+    EntityList outSet(false);
+    EntityList inSet(false);
+    Cxyz<double> end;
+    Cxyz<double> start;
+    EXPECT_FALSE(engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end,
+                                             start));
+    ASSERT_EQ(outSet.Size(), 1u);
+    EXPECT_TRUE(inSet.IsEmpty());
+    EXPECT_EQ(run.TypeOf(outSet.Elements().front()), kTypeTessToolpathRampUp);
+    const std::vector<Cxyz<double>> vertices = run.Vertices(outSet.Elements().front());
+    ASSERT_FALSE(vertices.empty());
+    EXPECT_TRUE(Near(vertices.front(), {0, 0, 0}));
+    EXPECT_TRUE(Near(vertices.back(), {5, 5, 0}));
+    EXPECT_TRUE(Near(end, {5, 5, 0}));
+    EXPECT_EQ(out.trimmed, 0);
+}
