@@ -52,21 +52,7 @@ void AppendMoves(CPipeThinToolpath& toolpath, CLinkMovementConnect& move)
 }
 }  // namespace
 
-// --- placeholders of the horizontal, along-curve, extension and ramp branches ---
-
-CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey next,
-                                              const OrderedFragEntry& link, LiveWorkUnit& unit)
-{
-    OrderedFragEntry pair = link;
-    pair.kind = 2;
-    return LinkFragPair(pending, next, pair, true, unit);
-}
-
-CEntityKey CLinkerEngine::RampIntoFirstFrag(CEntityKey frag, const OrderedFragEntry& link,
-                                            LiveWorkUnit& unit)
-{
-    return LinkFirstFrag(frag, link, unit);
-}
+// --- placeholder of the extension leads ---
 
 bool CLinkerEngine::MakeExtensionLeads()
 {

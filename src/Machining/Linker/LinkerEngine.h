@@ -20,6 +20,8 @@ class CFragQueries;
 class CLinkMovementConnect;
 class CPipeThinToolpath;
 struct SHorizontalLeadSide;
+struct SHelixEntry;
+class ToolBoxSet;
 class EvaTessToolpathAreaClear;
 class ILinkMoveLinker;
 class LiveWorkUnit;
@@ -179,12 +181,13 @@ public:
                              Cxyz<double>& leadInStart);
     bool AlongCurveLeftSide() const;
 
-    // Placeholders of the horizontal, extension and ramp branches: they
-    // build nothing, so that every caller falls back to the vertical leads
-    // and the plain links.
+    // Kind 4 stays on the surface where it can, kind 5 ramps in; the first
+    // frag is entered by a helix or a profile ramp.
     CEntityKey LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey next,
                                    const OrderedFragEntry& link, LiveWorkUnit& unit);
     CEntityKey RampIntoFirstFrag(CEntityKey frag, const OrderedFragEntry& link, LiveWorkUnit& unit);
+    // Placeholder of the extension leads: it builds nothing, so that the
+    // caller falls back to the vertical leads and the plain links.
     bool MakeExtensionLeads();
     // Both horizontal leads of one link, each side absent when its frag is
     // none: the plan arcs, shortened or dropped where their vertical arcs
@@ -209,6 +212,38 @@ public:
                         Cxy<double>& tangent, double& tangentHeight, bool link3D, bool& blocked);
     // The height a ramp into the frag starts from.
     double RampStartHeight(CEntityKey frag);
+
+    // Stay-down links inside the machined area and the ramp writers.
+    // Builders answer the written link's frag, or 0 when it would be too
+    // long or leave the area.
+    ToolBoxSet* AreaBoxSet(const CFragQueries& frag);
+    bool IsPathInsideArea(const std::vector<Cxyz<double>>& path, ToolBoxSet& area);
+    CEntityKey BuildStraightLink(const FragPosition& a, const FragPosition& b, ToolBoxSet* area);
+    CEntityKey BuildArcLineArcLink(CFragQueries& fragA, CFragQueries& fragB, Cxy<double>& end,
+                                   const FragPosition& a, const FragPosition& b, bool helix,
+                                   const Cxy<double>& helixCentre, double helixRadius,
+                                   bool helixSide, ToolBoxSet* area);
+    bool LinkAlongSurface(CEntityKey a, const FragPosition& exit, CEntityKey b,
+                          const FragPosition& entry, EntityList& keys, Cxy<double>& end,
+                          bool noLimit, bool helix, const Cxy<double>& helixCentre,
+                          double helixRadius, bool helixSide);
+    CEntityKey BuildHelixEntry(const SHelixEntry& helix, double dropPerRevolution);
+    CEntityKey BuildProfileRamp(CFragQueries& frag, double topHeight, std::int32_t steps,
+                                bool otherFrag);
+    bool InAdjacentToolpaths(const CFragQueries& a, const CFragQueries& b);
+    // The helix fit at the frag's entry point.
+    bool FitEntryHelix(CEntityKey frag, Cxy<double>& centre, double& radius, bool& sense);
+    bool PlaceHelixCentre(CFragQueries& frag, Cxy<double>& centre, double radius, bool sense);
+    // The height a ramp into the frag starts from under the record.
+    double RampTopHeight(CEntityKey frag, const OrderedFragEntry& link);
+    // A helix into the frag where one fits, else a profile ramp down it
+    // (none with helixOnly); the helix record filled when it is a helix.
+    CEntityKey WriteEntryRamp(CEntityKey frag, double top, bool helixOnly, SHelixEntry& helix,
+                              bool& isHelix);
+    CEntityKey RampIntoClosedFrag(CEntityKey pending, CEntityKey next,
+                                  const OrderedFragEntry& link, LiveWorkUnit& unit);
+    CEntityKey RetractAndRamp(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
+                              LiveWorkUnit& unit);
 
     // Frag pair services.
     bool ChooseLeadArcCentre(const CFragQueries& frag, const FragPosition& position, double radius,
