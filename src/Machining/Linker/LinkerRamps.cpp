@@ -18,14 +18,6 @@ Cxy<double> Xy(const Cxyz<double>& p)
     return {p.x, p.y};
 }
 
-// The number of steps of a profile ramp falling from the top to the level.
-std::int32_t ProfileRampSteps(double top, double level, double dropPerStep)
-{
-    if (dropPerStep <= 0)
-        return 1;
-    return std::max<std::int32_t>(1, static_cast<std::int32_t>((top - level) / dropPerStep + 1));
-}
-
 SHelixEntry HelixEntry(const Cxy<double>& start, const Cxyz<double>& end, const Cxy<double>& centre,
                        double radius, bool sense, double top)
 {
@@ -43,6 +35,13 @@ SHelixEntry HelixEntry(const Cxy<double>& start, const Cxyz<double>& end, const 
     return helix;
 }
 }  // namespace
+
+std::int32_t ProfileRampSteps(double top, double level, double dropPerStep)
+{
+    if (dropPerStep <= 0)
+        return 1;
+    return std::max<std::int32_t>(1, static_cast<std::int32_t>((top - level) / dropPerStep + 1));
+}
 
 
 double CLinkerEngine::RampTopHeight(CEntityKey frag, const OrderedFragEntry& link)

@@ -23,3 +23,7 @@ inline constexpr double kHelixFitAllowance = 0.012;
 // find no stretch and let a link across an island pass.
 inline constexpr double kContainmentRadiusCap = 0.012;
 inline constexpr double kMinContainmentRadius = 0.001;
+
+// The steps of a profile ramp falling from the top to the level, each at
+// most the drop per step; one without a drop per step or a fall.
+std::int32_t ProfileRampSteps(double top, double level, double dropPerStep);

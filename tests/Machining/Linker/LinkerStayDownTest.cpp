@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "LinkerRunFixture.h"
+#include "Machining/Linker/LinkerEngine.h"
+#include "Machining/Linker/LinkerRamps.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessToolpathKinds.h"
+#include "plans/Linking/EvaGeneralLinkerPlan.h"
+#include "plans/MachiningParameters/MachiningKinds.h"
+
+namespace {
+constexpr Quaternion kIdentity{0, 0, 0, 1};
+
+using Loop = std::vector<Cxy<float>>;
+
+// The area's loops: the 40 x 40 wall and a 10 x 10 island 4 from its left
+// side.
+const Loop kWall{{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+const Loop kIsland{{4, 15}, {14, 15}, {14, 25}, {4, 25}};
+
+// Inside the area by crossing parity over the fixture's own loops, with no
+// code of the linker's.
+bool InsideByParity(double x, double y)
+{
+    int crossings = 0;
+    for (const Loop* loop : {&kWall, &kIsland})
+        for (std::size_t i = 0; i < loop->size(); ++i) {
+            const Cxy<float>& a = (*loop)[i];
+            const Cxy<float>& b = (*loop)[(i + 1) % loop->size()];
+            if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
+                ++crossings;
+        }
+    return crossings % 2 == 1;
+}
+
+// An area-clear level at height 0 whose closed level passes are the wall and
+// the island, and whose cutting passes are the given loops, each a frag.
+struct SAreaRun : SLinkerRun
+{
+    explicit SAreaRun(const std::vector<Loop>& cuts)
+    {
+        const std::vector<CEntityKey> lines = Lines(1);
+        linking = Linked(kKindRasterLinking, Passes(kRasterPasses, lines));
+        linker = std::make_unique<EvaGeneralLinkerPlan>(database, linking);
+        EXPECT_TRUE(linker->Evaluate(nullptr));
+        settings = linker->Settings();
+        settings.PassesKind = 2;
+        settings.LinkMaxStayOnSurface = 30;
+        settings.ProfileLinkRadius = 1;
+        settings.HelixDiameter = 6;
+        settings.ProfileRampStyleIs0 = false;
+        settings.DropPerHelixRevolution = 1;
+        settings.ProfileRampDropPerStep = 2;
+        context = linker->Context();
+        context.settings = &settings;
+        context.StepMachTolerance = 0;
+
+        MsArray points(true, 0, 0, 0);
+        std::vector<GridC> grids;
+        std::vector<std::int32_t> kinds;
+        const auto add = [&](const Loop& loop, std::int32_t kind) {
+            const std::uint64_t first = points.PointCount();
+            std::vector<CGridVal> values;
+            for (std::size_t i = 0; i < loop.size(); ++i) {
+                points.AppendPoint(Cxyz<float>{loop[i].x, loop[i].y, 0});
+                values.push_back(CGridVal::FromCode(first + i));
+            }
+            values.push_back(CGridVal::FromCode(first));
+            TGridC grid(values.data(), values.size());
+            grid.closed = true;
+            grid.passKind = kind;
+            grids.push_back(ToStoredGrid(grid));
+        };
+        add(kWall, 30);
+        add(kIsland, 31);
+        for (const Loop& loop : cuts)
+            add(loop, 0);
+        {
+            CEntityHolderW<CTessToolpathAreaClear> toolpath(&database, kTypeTessToolpathAreaClear,
+                                                            area);
+            toolpath->AppendPasses(points, grids);
+            toolpath->RecomputeBox();
+        }
+        database.GetEntityStore().CommitEntity(area);
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            CEntityKey key = kNoEntity;
+            CreateFragOfToolpath(key, database, area, 2 + i, true, FragPosition{0, {}, 0}, true,
+                                 FragPosition{cuts[i].size(), {}, 2}, true, false, false);
+            {
+                CEntityHolderW<CToolpathFrag> frag;
+                frag.Attach(&database, key);
+                frag->toolpathType = kTypeTessToolpathAreaClear;
+                frag->moveClass = MoveClassOfToolpathType(kTypeTessToolpathAreaClear);
+            }
+            frags.push_back(key);
+        }
+    }
+
+    CLinkerEngine& Engine()
+    {
+        engine = std::make_unique<CLinkerEngine>(*linker, settings, context);
+        EntityList keys(false);
+        for (const CEntityKey frag : frags)
+            keys.Add(frag);
+        engine->Prepare(keys, nullptr);
+        return *engine;
+    }
+
+    std::int32_t TypeOf(CEntityKey frag)
+    {
+        CEntityHolderR<CToolpathFrag> held(&database, frag);
+        return held->toolpathType;
+    }
+
+    std::vector<Cxyz<double>> Samples(CEntityKey frag, double spacing = 0.05)
+    {
+        CFragQueriesHolder queries(database, frag, kIdentity, 0);
+        CFragIterator walk(*queries.Get(), false);
+        walk.Rewind();
+        std::vector<Cxyz<double>> points;
+        do {
+            if (!walk.LoadSegment())
+                continue;
+            const Cxyz<double> a = walk.GetSegmentStartVertex();
+            const Cxyz<double> b = walk.GetSegmentEndVertex();
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            const int n = std::max(1, static_cast<int>(length / spacing));
+            for (int i = 0; i <= n; ++i)
+                points.push_back(a + (b - a) * (static_cast<double>(i) / n));
+        } while (walk.Next());
+        return points;
+    }
+
+    CEntityKey linking = kNoEntity;
+    std::unique_ptr<EvaGeneralLinkerPlan> linker;
+    SLinkerSettings settings;
+    SLinkerContext context;
+    CEntityKey area = kNoEntity;
+    std::vector<CEntityKey> frags;
+    std::unique_ptr<CLinkerEngine> engine;
+    LiveWorkUnit unit;
+};
+
+Loop Square(float low, float high)
+{
+    return {{low, low}, {high, low}, {high, high}, {low, high}};
+}
+
+FragPosition At(double x, double y)
+{
+    return FragPosition{0, {x, y, 0}, 0};
+}
+}  // namespace
+
+TEST(StayDownLinks, AStraightLinkAcrossTheIslandIsRefusedEvenWithoutAStepTolerance)
+{
+    SAreaRun run({Square(5, 35)});
+    CLinkerEngine& engine = run.Engine();
+    CFragQueriesHolder frag(run.database, run.frags.front(), kIdentity, 0);
+    ToolBoxSet* area = engine.AreaBoxSet(*frag.Get());
+    ASSERT_NE(area, nullptr);
+    const CEntityKey beside = engine.BuildStraightLink(At(20, 5), At(20, 30), area);
+    ASSERT_NE(beside, kNoEntity);
+    EXPECT_EQ(run.TypeOf(beside), kTypeTessToolpathMill);
+    EXPECT_EQ(engine.BuildStraightLink(At(2, 20), At(20, 20), area), kNoEntity);
+    // Too far, or no distance at all.
+    EXPECT_EQ(engine.BuildStraightLink(At(20, 2), At(20, 38), area), kNoEntity);
+    EXPECT_EQ(engine.BuildStraightLink(At(20, 5), At(20, 5), area), kNoEntity);
+}
+
+TEST(StayDownLinks, AHelixFitsOnTheFreeSideOnly)
+{
+    // An entry 5 from the wall fits a helix of diameter 6; an entry in the
+    // 4 mm gap between the island and the wall fits none.
+    SAreaRun run({{{35, 20}, {35, 30}, {30, 30}}, {{2, 20}, {2, 24}, {1, 24}}});
+    run.settings.LinkReverseDirection = true;
+    CLinkerEngine& engine = run.Engine();
+    Cxy<double> centre;
+    double radius = 0;
+    bool sense = false;
+    // Right of the cut lies the wall, 2 away: the centre goes to the left.
+    EXPECT_TRUE(engine.FitEntryHelix(run.frags[0], centre, radius, sense));
+    EXPECT_TRUE(sense);
+    EXPECT_DOUBLE_EQ(radius, 3);
+    EXPECT_NEAR(centre.x, 32, 1e-9);
+    EXPECT_NEAR(centre.y, 20, 1e-9);
+    EXPECT_FALSE(engine.FitEntryHelix(run.frags[1], centre, radius, sense));
+    // Neither fits, so the first entry ramps down the profile instead.
+    struct SCase
+    {
+        double top, level, drop;
+        std::int32_t steps;
+    };
+    for (const SCase& c : {SCase{5, 0, 2, 3}, SCase{1, 0, 2, 1}, SCase{5, 0, 0, 1},
+                           SCase{5, 0, -1, 1}, SCase{-3, 0, 2, 1}})
+        EXPECT_EQ(ProfileRampSteps(c.top, c.level, c.drop), c.steps);
+    OrderedFragEntry link;
+    link.kind = 5;
+    link.height = 5;
+    EXPECT_EQ(engine.RampIntoFirstFrag(run.frags[1], link, run.unit), run.frags[1]);
+    EXPECT_EQ(engine.RampIntoFirstFrag(run.frags[0], link, run.unit), run.frags[0]);
+    std::vector<std::int32_t> types;
+    for (const CEntityKey key : engine.Batch().Elements())
+        types.push_back(run.TypeOf(key));
+    // Each entry: the ramp and the lead onto it.
+    EXPECT_GE(std::count(types.begin(), types.end(), kTypeTessToolpathRampDown), 2);
+}
+
+TEST(StayDownLinks, NeighbouringLoopsStayDownAndFarOnesRetractAndRamp)
+{
+    struct SCase
+    {
+        const char* name;
+        std::int32_t kind;
+        double reach;
+        bool stayDown;
+    };
+    const SCase cases[] = {
+        {"kind 4 within reach stays down", 4, 30, true},
+        {"kind 4 out of reach ramps after a retract", 4, 2, false},
+        {"kind 5 without a shared pocket ramps after a retract", 5, 30, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAreaRun run({Square(18, 36), Square(22, 32)});
+        run.settings.LinkMaxStayOnSurface = c.reach;
+        CLinkerEngine& engine = run.Engine();
+        OrderedFragEntry link;
+        link.kind = c.kind;
+        link.height = 5;
+        EXPECT_EQ(engine.LinkBySurfaceOrRamp(run.frags[0], run.frags[1], link, run.unit),
+                  run.frags[1]);
+        std::vector<std::int32_t> types;
+        for (const CEntityKey key : engine.Batch().Elements())
+            types.push_back(run.TypeOf(key));
+        ASSERT_FALSE(types.empty());
+        EXPECT_EQ(types.front(), kTypeTessToolpathAreaClear);
+        if (c.stayDown) {
+            EXPECT_EQ(types, (std::vector<std::int32_t>{kTypeTessToolpathAreaClear,
+                                                        kTypeTessToolpathMill}));
+            for (const Cxyz<double>& p : run.Samples(engine.Batch().Elements().back()))
+                EXPECT_TRUE(InsideByParity(p.x, p.y));
+        } else {
+            EXPECT_EQ(types.back(), kTypeTessToolpathRampDown);
+            EXPECT_EQ(std::count(types.begin(), types.end(), kTypeTessToolpathMill), 0);
+        }
+    }
+}
+
+TEST(StayDownLinks, EveryStayDownLinkStaysInsideTheArea)
+{
+    SAreaRun run({Square(5, 35)});
+    CLinkerEngine& engine = run.Engine();
+    CFragQueriesHolder frag(run.database, run.frags.front(), kIdentity, 0);
+    ToolBoxSet* area = engine.AreaBoxSet(*frag.Get());
+    ASSERT_NE(area, nullptr);
+    for (const unsigned seed : {7401u, 7402u, 7403u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> coordinate(0.5, 39.5);
+        int written = 0;
+        for (int i = 0; i < 60; ++i) {
+            const FragPosition a = At(coordinate(random), coordinate(random));
+            const FragPosition b = At(coordinate(random), coordinate(random));
+            if (!InsideByParity(a.point.x, a.point.y) || !InsideByParity(b.point.x, b.point.y))
+                continue;
+            Cxy<double> end;
+            const CEntityKey straight = engine.BuildStraightLink(a, b, area);
+            const CEntityKey curved = engine.BuildArcLineArcLink(
+                *frag.Get(), *frag.Get(), end, a, b, false, {0, 0}, 0, false, area);
+            for (const CEntityKey link : {straight, curved}) {
+                if (link == kNoEntity)
+                    continue;
+                ++written;
+                for (const Cxyz<double>& p : run.Samples(link))
+                    ASSERT_TRUE(InsideByParity(p.x, p.y)) << p.x << ", " << p.y;
+            }
+        }
+        EXPECT_GT(written, 0);
+    }
+}
