@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Core/ThreadHeap.h"
+#include "BenchLinkLinker.h"
 #include "CountedAllocations.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
@@ -31,42 +32,6 @@
 namespace {
 constexpr int kLinks = 1000;
 constexpr double kRadius = 5;
-
-class CBenchLinker : public ILinkMoveLinker
-{
-public:
-    CBenchLinker(EvaBoxSet& surfaces, const CCutter& cutter, const SampleSpacingTest& spacing,
-                 CEntityDatabase& database)
-        : m_surfaces(surfaces), m_cutter(cutter), m_spacing(spacing), m_database(database)
-    {
-    }
-    const CCutter& MachiningCutter() const override { return m_cutter; }
-    const CCutter& ClearanceCutter() const override { return m_cutter; }
-    EvaBoxSet& SurfacesBoxSet() override { return m_surfaces; }
-    EvaBoxSet* ProtectedBoxSet() override { return nullptr; }
-    std::int32_t PassesFamily() const override { return 1; }
-    bool HorizontalAreaRegions() const override { return false; }
-    double LeadInRadius() const override { return 2; }
-    double LeadOutRadius() const override { return 2; }
-    double LevelStep() const override { return 0; }
-    double LevelHeightAbove(const CFragQueries&) override { return 0; }
-    double RampHeightOffset() const override { return 0; }
-    double CurlOverRadius() const override { return 0; }
-    double CurlDownRadius() const override { return 0; }
-    SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override
-    {
-        return ::DropLinkCutter(m_surfaces, m_cutter, m_cutter, true, point, startHeight);
-    }
-    const SampleSpacingTest& SpacingTest() const override { return m_spacing; }
-    CEntityDatabase& Database() override { return m_database; }
-    double SurfaceRampTangentFactor() override { return 5; }
-
-private:
-    EvaBoxSet& m_surfaces;
-    const CCutter& m_cutter;
-    const SampleSpacingTest& m_spacing;
-    CEntityDatabase& m_database;
-};
 
 void BM_BuildLink(benchmark::State& state, std::int32_t style)
 {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchLinkLinker.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
@@ -33,42 +34,6 @@ constexpr double kRadius = 5;
 constexpr double kLeadRadius = 2;
 constexpr float kRowStep = 4;
 constexpr float kPieceLength = 20;
-
-class CBenchLinker : public ILinkMoveLinker
-{
-public:
-    CBenchLinker(EvaBoxSet& surfaces, const CCutter& cutter, const SampleSpacingTest& spacing,
-                 CEntityDatabase& database)
-        : m_surfaces(surfaces), m_cutter(cutter), m_spacing(spacing), m_database(database)
-    {
-    }
-    const CCutter& MachiningCutter() const override { return m_cutter; }
-    const CCutter& ClearanceCutter() const override { return m_cutter; }
-    EvaBoxSet& SurfacesBoxSet() override { return m_surfaces; }
-    EvaBoxSet* ProtectedBoxSet() override { return nullptr; }
-    std::int32_t PassesFamily() const override { return 1; }
-    bool HorizontalAreaRegions() const override { return false; }
-    double LeadInRadius() const override { return kLeadRadius; }
-    double LeadOutRadius() const override { return kLeadRadius; }
-    double LevelStep() const override { return 0; }
-    double LevelHeightAbove(const CFragQueries&) override { return 0; }
-    double RampHeightOffset() const override { return 0; }
-    double CurlOverRadius() const override { return 2; }
-    double CurlDownRadius() const override { return 2; }
-    SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override
-    {
-        return ::DropLinkCutter(m_surfaces, m_cutter, m_cutter, true, point, startHeight);
-    }
-    const SampleSpacingTest& SpacingTest() const override { return m_spacing; }
-    CEntityDatabase& Database() override { return m_database; }
-    double SurfaceRampTangentFactor() override { return 5; }
-
-private:
-    EvaBoxSet& m_surfaces;
-    const CCutter& m_cutter;
-    const SampleSpacingTest& m_spacing;
-    CEntityDatabase& m_database;
-};
 
 void BM_ConnectWithLeads(benchmark::State& state)
 {
@@ -94,7 +59,7 @@ void BM_ConnectWithLeads(benchmark::State& state)
     CCutter cutter;
     cutter.InitFromRadii(kRadius, kRadius);
     const SampleSpacingTest spacing(0.05, 0.5, -1, -1, cutter, -1, -1);
-    CBenchLinker linker(set, cutter, spacing, database);
+    CBenchLinker linker(set, cutter, spacing, database, kLeadRadius, 2);
 
     // The raster: row pieces on the surface, paired with the piece that
     // runs back on the next row from above the first one's end.

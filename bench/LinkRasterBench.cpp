@@ -20,6 +20,7 @@
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
 #include "Machining/Tools/Cutter.h"
+#include "BenchLinkLinker.h"
 #include "StlMesh.h"
 #include "Support/TestToolpaths.h"
 #include "Tessellation/TessSurfaceCollection.h"
@@ -28,35 +29,15 @@ namespace {
 constexpr double kRadius = 5;
 constexpr float kSampleStep = 2;
 
-class CBenchLinkerHost : public ILinkMoveLinker, public ILinkerEngineHost
+// The benchmarks' linker, and a plan that counts what it is handed.
+class CBenchLinkerHost : public CBenchLinker, public ILinkerEngineHost
 {
 public:
     CBenchLinkerHost(EvaBoxSet& surfaces, const CCutter& cutter, const SampleSpacingTest& spacing,
                      CEntityDatabase& database)
-        : m_surfaces(surfaces), m_cutter(cutter), m_spacing(spacing), m_database(database)
+        : CBenchLinker(surfaces, cutter, spacing, database, 0, 0)
     {
     }
-    const CCutter& MachiningCutter() const override { return m_cutter; }
-    const CCutter& ClearanceCutter() const override { return m_cutter; }
-    EvaBoxSet& SurfacesBoxSet() override { return m_surfaces; }
-    EvaBoxSet* ProtectedBoxSet() override { return nullptr; }
-    std::int32_t PassesFamily() const override { return 1; }
-    bool HorizontalAreaRegions() const override { return false; }
-    double LeadInRadius() const override { return 0; }
-    double LeadOutRadius() const override { return 0; }
-    double LevelStep() const override { return 0; }
-    double LevelHeightAbove(const CFragQueries&) override { return 0; }
-    double RampHeightOffset() const override { return 0; }
-    double CurlOverRadius() const override { return 0; }
-    double CurlDownRadius() const override { return 0; }
-    SDropContact DropLinkCutter(const Cxyz<double>& point, double startHeight) override
-    {
-        return ::DropLinkCutter(m_surfaces, m_cutter, m_cutter, true, point, startHeight);
-    }
-    const SampleSpacingTest& SpacingTest() const override { return m_spacing; }
-    CEntityDatabase& Database() override { return m_database; }
-    double SurfaceRampTangentFactor() override { return 5; }
-
     ILinkMoveLinker& MoveLinker() override { return *this; }
     void RecordInaccessibleFrag(CEntityKey) override {}
     void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit&) override
@@ -66,12 +47,6 @@ public:
     bool NearTrimBoundary(const Cxyz<double>&) override { return false; }
 
     std::int64_t output = 0;
-
-private:
-    EvaBoxSet& m_surfaces;
-    const CCutter& m_cutter;
-    const SampleSpacingTest& m_spacing;
-    CEntityDatabase& m_database;
 };
 
 void BM_LinkRaster(benchmark::State& state)

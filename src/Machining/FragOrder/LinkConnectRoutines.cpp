@@ -265,9 +265,11 @@ void CLinkMovementConnect::SplitForClearZones()
             x.z = c.z + std::sqrt(std::max(0.0, r * r - d2));
             const double r2 = r * r == 0 ? 1 : r * r;
             if (Dot(p - c, x - c) / r2 >= m_minArcAngleCosine) {
+                // The lead-out node itself stays on the cutter of the ends.
                 centre->cutterChoice = k;
                 target->cutterChoice = k;
-                previous->cutterChoice = k;
+                if (previous != a)
+                    previous->cutterChoice = k;
             } else if (Dot(target->Position() - c, x - c) / r2 >= m_minArcAngleCosine) {
                 target->cutterChoice = k;
                 crossing = target;
@@ -328,6 +330,7 @@ void CLinkMovementConnect::Retract(bool heightGiven, double height)
         InsertElementBefore(m_endNode, FreshElement({m_endPoint.x, m_endPoint.y, height}),
                             kKindPoint, m_endChoice);
     m_endNode->cutterChoice = m_endChoice;
+    m_pathLength = PathLength(m_startNode, m_endNode);
 }
 
 // --- lead-joined connections ---
@@ -372,9 +375,9 @@ void CLinkMovementConnect::JoinLeads(CLinkMovementConnect& out, CLinkMovementCon
         RemoveSmallArcs(m_startNode, m_endNode);
 }
 
-void CLinkMovementConnect::ConnectWithLeads(CFragQueries* previous, CFragQueries* next,
-                                            bool noArcOut, bool noArcIn, bool searchOut,
-                                            bool searchIn)
+void CLinkMovementConnect::BuildWithLeads(CFragQueries* previous, CFragQueries* next, bool noArcOut,
+                                          bool noArcIn, bool searchOut, bool searchIn, bool retract,
+                                          bool heightGiven, double height)
 {
     SSettings settings = m_settings;
     settings.wanderMidpoints = false;
@@ -382,30 +385,30 @@ void CLinkMovementConnect::ConnectWithLeads(CFragQueries* previous, CFragQueries
                              m_endClearance, m_linkStyle, settings);
     CLinkMovementConnect in(*m_linker, m_levelRegions, m_spacingTest, m_startClearance,
                             m_endClearance, m_linkStyle, settings);
+    // Without a frag a lead starts or ends where this link was set to.
     out.SetEndPoints(m_startPoint, m_endPoint);
     in.SetEndPoints(m_startPoint, m_endPoint);
     m_startPoint = out.LeadOut(previous, noArcOut, searchOut);
     m_endPoint = in.LeadIn(next, noArcIn, searchIn);
     StartPath();
-    ConnectWithCurls(m_linker->CurlOverRadius(), m_linker->CurlDownRadius());
+    if (retract)
+        Retract(heightGiven, height);
+    else
+        ConnectWithCurls(m_linker->CurlOverRadius(), m_linker->CurlDownRadius());
     JoinLeads(out, in);
+}
+
+void CLinkMovementConnect::ConnectWithLeads(CFragQueries* previous, CFragQueries* next,
+                                            bool noArcOut, bool noArcIn, bool searchOut,
+                                            bool searchIn)
+{
+    BuildWithLeads(previous, next, noArcOut, noArcIn, searchOut, searchIn, false, false, 0);
 }
 
 void CLinkMovementConnect::RetractWithLeads(CFragQueries* previous, CFragQueries* next,
                                             bool noArcOut, bool noArcIn, bool searchOut,
                                             bool searchIn, bool heightGiven, double height)
 {
-    SSettings settings = m_settings;
-    settings.wanderMidpoints = false;
-    CLinkMovementConnect out(*m_linker, m_levelRegions, m_spacingTest, m_startClearance,
-                             m_endClearance, m_linkStyle, settings);
-    CLinkMovementConnect in(*m_linker, m_levelRegions, m_spacingTest, m_startClearance,
-                            m_endClearance, m_linkStyle, settings);
-    out.SetEndPoints(m_startPoint, m_endPoint);
-    in.SetEndPoints(m_startPoint, m_endPoint);
-    m_startPoint = out.LeadOut(previous, noArcOut, searchOut);
-    m_endPoint = in.LeadIn(next, noArcIn, searchIn);
-    StartPath();
-    Retract(heightGiven, height);
-    JoinLeads(out, in);
+    BuildWithLeads(previous, next, noArcOut, noArcIn, searchOut, searchIn, true, heightGiven,
+                   height);
 }

@@ -212,7 +212,11 @@ protected:
     bool ClimbCurl(std::int32_t choice, const Cxyz<double>& centre, const Cxyz<double>& arcStart,
                    Cxyz<double>& farEnd, TArray<Cxyz<double>>& climb);
     void InsertCurls(const SCurls& curls);
-    // Lead-joined connections: the two temporaries, then the join.
+    // Lead-joined connections: the two temporaries, a curl connect or a
+    // retract between their lead points, then the join.
+    void BuildWithLeads(CFragQueries* previous, CFragQueries* next, bool noArcOut, bool noArcIn,
+                        bool searchOut, bool searchIn, bool retract, bool heightGiven,
+                        double height);
     void JoinLeads(CLinkMovementConnect& out, CLinkMovementConnect& in);
 
     // Lead arc fitting steps.

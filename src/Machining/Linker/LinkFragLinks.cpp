@@ -52,6 +52,12 @@ void AppendMoves(CPipeThinToolpath& toolpath, CLinkMovementConnect& move)
 }
 }  // namespace
 
+bool WithdrawsTrim(const SLeadRead& lead, bool closed, double planLength, double maxTrim)
+{
+    return !closed && lead.replacement == kNoEntity &&
+           (lead.trim > maxTrim || lead.trim >= planLength);
+}
+
 // --- placeholder of the extension leads ---
 
 bool CLinkerEngine::MakeExtensionLeads()
@@ -135,8 +141,9 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
     point = leadIn ? MoveLeadIn(*move, *queries.Get(), search)
                    : MoveLeadOut(*move, *queries.Get(), search);
     const SLeadRead lead = leadIn ? MoveLeadInResult(*move, frag) : MoveLeadOutResult(*move, frag);
-    // A lead whose trim is not allowed leaves the cut whole.
-    const double trimmed = trimming ? lead.trim : 0;
+    // A lead whose trim is not allowed, or asked not to trim, leaves the cut
+    // whole.
+    const double trimmed = trimming && !noTrimSearch ? lead.trim : 0;
     if (leadIn)
         AppendMoves(toolpath, *move);
     double answer = 0;
@@ -261,9 +268,8 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
             a = MoveLeadIn(*move, *frag.Get(), trimming);
             SLeadRead lead = MoveLeadInResult(*move, fragKey);
             bool remade = false;
-            if (!held.closed && lead.replacement == kNoEntity &&
-                (lead.trim > m_settings->LinkMaxAllowedTrimming ||
-                 lead.trim >= frag->GetFragPlanLength())) {
+            if (WithdrawsTrim(lead, held.closed, frag->GetFragPlanLength(),
+                              m_settings->LinkMaxAllowedTrimming)) {
                 move = MakeMovement(style, 0, false);
                 a = MoveLeadIn(*move, *frag.Get(), false);
                 lead = MoveLeadInResult(*move, fragKey);
@@ -329,9 +335,8 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
         b = MoveLeadOut(*move, *frag.Get(), trimming);
         SLeadRead lead = MoveLeadOutResult(*move, pending);
         bool remade = false;
-        if (!held.closed && lead.replacement == kNoEntity &&
-            (lead.trim > m_settings->LinkMaxAllowedTrimming ||
-             lead.trim >= frag->GetFragPlanLength())) {
+        if (WithdrawsTrim(lead, held.closed, frag->GetFragPlanLength(),
+                          m_settings->LinkMaxAllowedTrimming)) {
             move = MakeMovement(style, 0, false);
             b = MoveLeadOut(*move, *frag.Get(), false);
             lead = MoveLeadOutResult(*move, pending);
@@ -435,7 +440,8 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         // Out of the cut by a vertical lead, then down a ramp along the next
         // pass and into it.
         CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
-        outTrim = BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, false, true);
+        outTrim =
+            BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, !emitCurrent, true);
         outSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampUp));
         RampDownInto(*to.Get(), link, inSet, inStart);
         if (emitCurrent) {
@@ -465,8 +471,10 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     }
 
     // The full link movement with its own leads.
-    const bool trimOutAllowed =
-        !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !out.closed && !IsAreaKind(kind);
+    // A current frag already in the output cannot be shortened any more:
+    // its shortened copy would be cut a second time.
+    const bool trimOutAllowed = emitCurrent && !s.TrimmingStyleIs0 &&
+                                s.LinkMaxAllowedTrimming > 0 && !out.closed && !IsAreaKind(kind);
     const bool trimInAllowed =
         !s.TrimmingStyleIs0 && s.LinkMaxAllowedTrimming > 0 && !in.closed && !IsAreaKind(kind);
     const auto build = [&](bool trimOut, bool trimIn) {
@@ -512,9 +520,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         AppendFragLead(pieces, outLead.replacement, *move, outLead.trim, outLead.rise,
                        outLead.reach, outLead.laps, false, 0);
     } else {
-        const CEntityKey shortened = TrimFrag(current, outLead.trim, false);
-        if (shortened != current || emitCurrent)
-            EmitFrag(shortened, unit);
+        EmitFrag(TrimFrag(current, outLead.trim, false), unit);
         AppendFragLead(pieces, current, *move, outLead.trim, outLead.rise, outLead.reach,
                        outLead.laps, false, 0);
     }

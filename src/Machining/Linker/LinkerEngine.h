@@ -95,6 +95,11 @@ struct SLeadRead
     CEntityKey replacement = kNoEntity;
 };
 
+// Whether a lead's trim of an open frag is to be withdrawn and the lead made
+// again without trimming: it takes more than the limit or the whole frag (a
+// closed frag is never trimmed, a lead from a replacement frag trims that).
+bool WithdrawsTrim(const SLeadRead& lead, bool closed, double planLength, double maxTrim);
+
 // The link movement's operations as the engine calls them.
 Cxyz<double> MoveLeadOut(CLinkMovementConnect& move, CFragQueries& frag, bool search);
 Cxyz<double> MoveLeadIn(CLinkMovementConnect& move, CFragQueries& frag, bool search);

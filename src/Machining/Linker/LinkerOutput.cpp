@@ -252,7 +252,9 @@ void CLinkerEngine::AppendFragLead(CPipeThinToolpath& toolpath, CEntityKey frag,
             queries->OffsetFragPosition(leadIn ? start : end, distance, axis);
         (leadIn ? b : a) = moved;
     }
-    const CSCutLConnect& node = leadIn ? move.back() : move.front();
+    const auto first = move.StartNode() != move.end() ? move.StartNode() : move.begin();
+    const auto last = move.EndNode() != move.end() ? move.EndNode() : std::prev(move.end());
+    const CSCutLConnect& node = leadIn ? *last : *first;
     const FragPosition& at = leadIn ? b : a;
     const Cxyz<double> link{at.point.x, at.point.y, node.z};
     const double r =

@@ -51,12 +51,6 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey
     m_settings.ToolDiffersFromSource = ToolDiffersFromSource(planKey);
     m_preProcessor = std::make_unique<CPassPreProcessor>(m_settings, Database());
     m_context.Init(m_settings, *this);
-    // The links are dropped with the plan's cutter grown by the link
-    // clearance; a clearance of nothing drops the plan's cutter itself.
-    m_clearanceCutter.InitOffset(
-        GetCutter(), m_settings.ToolHolderThickness,
-        m_settings.LinkMinThinningTolerance + m_settings.LinkClearSurfaceBy, 0);
-    SetLinkClearanceCutter(m_clearanceCutter, m_settings.ZeroLinkThickness);
     m_engine = std::make_unique<CLinkerEngine>(*this, m_settings, m_context);
 }
 

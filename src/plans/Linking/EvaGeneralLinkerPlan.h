@@ -94,6 +94,5 @@ private:
     std::unique_ptr<ILinkEngine> m_engine;
     std::vector<OrderedFragEntry> m_links;
     EvaluatorHolder<EvaBoxSet> m_protected;
-    CCutter m_clearanceCutter;
     mutable std::unique_ptr<SampleSpacingTest> m_spacing;
 };

@@ -66,8 +66,11 @@ struct SLeadFixture
         return *holders.back().Get();
     }
 
-    std::unique_ptr<CLeadProbe> Move(const Settings& settings = {})
+    // The minimum arc angle 5 degrees unless the settings say otherwise.
+    std::unique_ptr<CLeadProbe> Move(Settings settings = {})
     {
+        if (settings.minArcAngle < 0)
+            settings.minArcAngle = 5 * 3.141592653589793 / 180;
         return std::make_unique<CLeadProbe>(linker, nullptr, &model.spacing, 0, 2, &style,
                                             settings);
     }
@@ -415,16 +418,15 @@ TEST(LinkLeads, ClearZonesKeepTheEndsOnTheMachiningCutter)
         const char* what;
         double within;
         double length;
-        bool arc;
-        std::int32_t centresAfter;
-        std::int32_t middleChoice;  // of the arc's far end, or the middle point
+        bool arc;              // the path starts with an arc over (5, 0, 0)
+        std::int32_t centres;  // afterwards
+        bool wholeArc;         // the arc's centre and end on the clearance cutter
     } cases[] = {
-        {"ends 2W apart: left alone", 2, 4, false, 0, kChoiceMachining},
-        {"straight: two crossings, the middle on the clearance cutter", 2, 40, false, 0,
-         kChoiceClearance},
+        {"ends 2W apart: left alone", 2, 4, false, 0, false},
+        {"straight: two crossings, the middle on the clearance cutter", 2, 40, false, 0, false},
         {"a crossing within the minimum arc angle of its start moves the whole arc", 0.1, 40, true,
-         1, kChoiceClearance},
-        {"a crossing well inside the arc splits it", 5, 40, true, 2, kChoiceClearance},
+         1, true},
+        {"a crossing well inside the arc splits it", 5, 40, true, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -444,34 +446,28 @@ TEST(LinkLeads, ClearZonesKeepTheEndsOnTheMachiningCutter)
         move->SetLeadNodes(s, e);
         const std::size_t before = move->size();
         move->SplitForClearZones();
-        EXPECT_EQ(CentresOf(*move), c.arc ? c.centresAfter : 0);
-        EXPECT_EQ(s->cutterChoice, kChoiceMachining);
-        EXPECT_EQ(e->cutterChoice, kChoiceMachining);
+        EXPECT_EQ(CentresOf(*move), c.centres);
         if (c.within * 2 >= c.length) {
             EXPECT_EQ(move->size(), before);
+            for (const CSCutLConnect& n : *move)
+                EXPECT_EQ(n.cutterChoice, kChoiceMachining);
             continue;
         }
-        // The middle: the arc's far end or the point half way.
-        const Node middle = std::next(s, c.arc ? static_cast<long>(move->size()) - 3 : 2);
-        (void)middle;
-        bool clearanceSeen = false;
-        for (const CSCutLConnect& n : *move)
-            clearanceSeen = clearanceSeen || n.cutterChoice == c.middleChoice;
-        EXPECT_TRUE(clearanceSeen);
-        if (c.arc && c.centresAfter == 1) {
-            EXPECT_EQ(std::next(s, 2)->cutterChoice, kChoiceClearance);
+        if (c.wholeArc) {
             EXPECT_EQ(std::next(s)->cutterChoice, kChoiceClearance);
+            EXPECT_EQ(std::next(s, 2)->cutterChoice, kChoiceClearance);
         }
-        // Within W of either end the machining cutter, between them the
+        // Within W of either end the machining cutter, beyond it the
         // clearance cutter.
         for (const CSCutLConnect& n : *move) {
             if (n.IsArcCentre())
                 continue;
             const double fromEnds = std::min(n.x, c.length - n.x);
-            if (fromEnds < c.within - 1e-9)
+            if (fromEnds < c.within - 1e-9) {
                 EXPECT_EQ(n.cutterChoice, kChoiceMachining) << n.x;
-            else if (fromEnds > c.within + 1e-9 && !(c.arc && c.centresAfter == 1))
+            } else if (fromEnds > c.within + 1e-9) {
                 EXPECT_EQ(n.cutterChoice, kChoiceClearance) << n.x;
+            }
         }
     }
 }

@@ -542,18 +542,48 @@ TEST(CLinkMovementConnect, RandomLinksNeverGouge)
     int joined = 0, joinedFailed = 0;
     for (const unsigned seed : {73u, 74u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        SLinkModel model(RandomModel(seed), 5, 0.4, 0.05, 0.4);
+        // The climbs of the curls put points on the part's corners, whose
+        // vertical sections are circles of less than the ball's radius:
+        // pieces at most 0.3 across and up keep their chords within the
+        // tolerance there.
+        SLinkModel model(RandomModel(seed), 5, 0.3, 0.05, 0.3);
         CTestLinker linker(model);
         linker.curlOver = linker.curlDown = 3;
         linker.rampHeightOffset = 0.5;
         std::mt19937 random(seed * 31);
         std::uniform_real_distribution<double> at(15, 185), turn(0, TwoPi);
-        for (int pair = 0; pair < 6; ++pair) {
-            const double x0 = at(random), y0 = at(random), x1 = at(random), y1 = at(random);
+        // Cut ends beside a rise, the cut heading at it (lead-out) or away
+        // from it (lead-in), so that the lead arcs meet the part.
+        const auto nearRise = [&](double& x, double& y, double& towards) {
+            for (int draw = 0; draw < 50; ++draw) {
+                x = at(random);
+                y = at(random);
+                double highest = -1e9;
+                for (int k = 0; k < 16; ++k) {
+                    const double a = TwoPi * k / 16;
+                    const double h = model.Tip(x + 4 * std::cos(a), y + 4 * std::sin(a));
+                    if (h > highest) {
+                        highest = h;
+                        towards = a;
+                    }
+                }
+                if (highest > model.Tip(x, y) + 1)
+                    return;
+            }
+        };
+        for (int pair = 0; pair < 8; ++pair) {
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0, a0 = turn(random), a1 = turn(random);
+            if (pair < 6) {
+                nearRise(x0, y0, a0);
+                nearRise(x1, y1, a1);
+                a1 += Pi;
+            } else {
+                x0 = at(random), y0 = at(random), x1 = at(random), y1 = at(random);
+            }
             const bool closed = pair % 2 == 1;
             const std::vector<CEntityKey> frags =
-                model.FragsOf({SurfaceCut(model, x0, y0, turn(random), closed, true),
-                               SurfaceCut(model, x1, y1, turn(random), closed, false)});
+                model.FragsOf({SurfaceCut(model, x0, y0, a0, closed, true),
+                               SurfaceCut(model, x1, y1, a1, closed, false)});
             const CFragQueriesHolder previous(model.database, frags[0], Quaternion{0, 0, 0, 1}, 0);
             const CFragQueriesHolder next(model.database, frags[1], Quaternion{0, 0, 0, 1}, 0);
             const Cxyz<double> start{x0, y0, model.Tip(x0, y0)};

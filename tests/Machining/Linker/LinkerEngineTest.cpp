@@ -499,6 +499,33 @@ TEST(CLinkerEngine, ABlockedPathOfARotatedToolEndsAtTheClearancePlane)
 
 TEST(CLinkerEngine, TrimsThatWouldTakeTooMuchAreWithdrawn)
 {
+    struct SRule
+    {
+        const char* name;
+        double trim;
+        bool closed;
+        CEntityKey replacement;
+        bool withdrawn;
+    };
+    // A frag 20 long in plan, at most 5 to be trimmed.
+    const std::vector<SRule> rules = {
+        {"within the limit", 4, false, kNoEntity, false},
+        {"at the limit", 5, false, kNoEntity, false},
+        {"past the limit", 5.5, false, kNoEntity, true},
+        {"a closed frag keeps its lead", 50, true, kNoEntity, false},
+        {"a replacement frag takes the trim", 50, false, 7, false},
+    };
+    for (const SRule& r : rules) {
+        SCOPED_TRACE(r.name);
+        SLeadRead lead;
+        lead.trim = r.trim;
+        lead.replacement = r.replacement;
+        EXPECT_EQ(WithdrawsTrim(lead, r.closed, 20, 5), r.withdrawn);
+    }
+    SLeadRead whole;
+    whole.trim = 20;
+    EXPECT_TRUE(WithdrawsTrim(whole, false, 20, 50)) << "the whole frag";
+
     SEngineRun run(1, {{LinkerParam::LinkTrimmingStyle, "1"},
                        {LinkerParam::LinkMaxAllowedTrimming, "0.001"},
                        {LinkerParam::LinkVerticalLeadInRadius, "3"}});
@@ -683,7 +710,10 @@ TEST(CLinkerEngine, AZLevelFragOfAnotherToolpathKindStopsThePreparation)
 TEST(CLinkerEngine, EveryLinkedFragIsOutputOnceAndInOrder)
 {
     SEngineRun run(0, {{LinkerParam::LinkVerticalLeadInRadius, "1"},
-                       {LinkerParam::LinkVerticalLeadOutRadius, "1"}});
+                       {LinkerParam::LinkVerticalLeadOutRadius, "1"},
+                       {LinkerParam::LinkTrimmingStyle, "2"},
+                       {LinkerParam::LinkMaxAllowedTrimming, "5"},
+                       {LinkerParam::LinkRetractStyle, "1"}});
     CLinkerEngine& engine = *run.engine;
     std::mt19937 random(7301);
     std::uniform_int_distribution<int> kinds(1, 5);
