@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -212,4 +213,44 @@ TEST(HorizontalLeads, ALeadOutAloneEndsAQuarterTurnRoundItsCircle)
     EXPECT_TRUE(Near(vertices.back(), {5, 5, 0}));
     EXPECT_TRUE(Near(end, {5, 5, 0}));
     EXPECT_EQ(out.trimmed, 0);
+}
+
+// Two cuts linked with horizontal leads on both sides: the cut, a 5077
+// lead that turns off it in plan, the link, a 5078 lead that turns onto the
+// next cut; nothing is left unwritten and the cuts keep their length.
+TEST(HorizontalLeads, AFragPairIsLeftAndEnteredSideways)
+{
+    for (const double radius : {2.0, 0.5}) {
+        SCOPED_TRACE(radius);
+        SAlongCurveRun run;
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadOutRadius = radius;
+        run.settings.HorizontalLeadInRadius = radius;
+        run.settings.LinkVerticalLeadOutRadius = 1;
+        run.settings.LinkVerticalLeadInRadius = 1;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey from = run.Frag();
+        const CEntityKey to = CreateWholePassFrag(
+            run.database, CreateTestToolpath(run.database, {{{0, 10, 0}, {-10, 10, 0}}, {0, 1}, {}, {}}),
+            kTypeTestToolpath);
+        CEntityKey current = from;
+        LiveWorkUnit unit;
+        EXPECT_EQ(engine.LinkFragPair(current, to, OrderedFragEntry{2}, true, unit), to);
+        EXPECT_EQ(current, from);
+        const std::vector<CEntityKey> batch = engine.Batch().Elements();
+        ASSERT_GE(batch.size(), 3u);
+        EXPECT_EQ(batch.front(), from);
+        EXPECT_EQ(run.TypeOf(batch[1]), kTypeTessToolpathRampUp);
+        EXPECT_EQ(run.TypeOf(batch.back()), kTypeTessToolpathRampDown);
+        // The lead-out starts where the cut ends and turns off its line.
+        const std::vector<Cxyz<double>> out = run.Vertices(batch[1]);
+        ASSERT_FALSE(out.empty());
+        EXPECT_TRUE(Near(out.front(), {0, 0, 0}));
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const Cxyz<double>& p) {
+            return std::fabs(p.y) > 1e-3 && std::fabs(p.z) < 1e-6;
+        }));
+        const std::vector<Cxyz<double>> in = run.Vertices(batch.back());
+        ASSERT_FALSE(in.empty());
+        EXPECT_TRUE(Near(in.back(), {0, 10, 0}));
+    }
 }
