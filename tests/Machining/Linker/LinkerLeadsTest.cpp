@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "LinkerRunFixture.h"
+#include "OwnEngineFixture.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerHorizontalLeads.h"
 #include "Machining/Toolpath/FragIterator.h"
@@ -16,34 +16,17 @@
 #include "plans/MachiningParameters/MachiningKinds.h"
 
 namespace {
-constexpr Quaternion kIdentity{0, 0, 0, 1};
-
-// An engine of along-curve settings over a raster linking plan's database:
-// the leads read nothing but the settings and the frags.
-struct SAlongCurveRun : SLinkerRun
+// Along-curve settings with no leads until a test sets them.
+struct SAlongCurveRun : SOwnEngineRun
 {
     SAlongCurveRun()
     {
-        const std::vector<CEntityKey> lines = Lines(1);
-        linking = Linked(kKindRasterLinking, Passes(kRasterPasses, lines));
-        linker = std::make_unique<EvaGeneralLinkerPlan>(database, linking);
-        EXPECT_TRUE(linker->Evaluate(nullptr));
-        settings = linker->Settings();
         settings.PassesKind = 6;
         settings.HorizontalLeadInRadius = 0;
         settings.HorizontalLeadOutRadius = 0;
         settings.LinkVerticalLeadInRadius = 0;
         settings.LinkVerticalLeadOutRadius = 0;
         settings.LinkRampHeightOffset = 0;
-        context = linker->Context();
-        context.settings = &settings;
-    }
-
-    CLinkerEngine& Engine()
-    {
-        engine = std::make_unique<CLinkerEngine>(*linker, settings, context);
-        engine->Prepare(EntityList{}, nullptr);
-        return *engine;
     }
 
     // A frag along +X ending at the origin.
@@ -53,35 +36,6 @@ struct SAlongCurveRun : SLinkerRun
             CreateTestToolpath(database, {{{-10, 0, 0}, {0, 0, 0}}, {0, 1}, {}, {}});
         return CreateWholePassFrag(database, toolpath, kTypeTestToolpath);
     }
-
-    // The vertices of a written piece in walking order.
-    std::vector<Cxyz<double>> Vertices(CEntityKey frag)
-    {
-        CFragQueriesHolder queries(database, frag, kIdentity, 0);
-        CFragIterator walk(*queries.Get(), false);
-        walk.Rewind();
-        std::vector<Cxyz<double>> points;
-        do {
-            if (!walk.LoadSegment())
-                continue;
-            if (points.empty())
-                points.push_back(walk.GetSegmentStartVertex());
-            points.push_back(walk.GetSegmentEndVertex());
-        } while (walk.Next());
-        return points;
-    }
-
-    std::int32_t TypeOf(CEntityKey frag)
-    {
-        CEntityHolderR<CToolpathFrag> held(&database, frag);
-        return held->toolpathType;
-    }
-
-    CEntityKey linking = kNoEntity;
-    std::unique_ptr<EvaGeneralLinkerPlan> linker;
-    SLinkerSettings settings;
-    SLinkerContext context;
-    std::unique_ptr<CLinkerEngine> engine;
 };
 
 bool Near(const Cxyz<double>& a, const Cxyz<double>& b)
@@ -234,8 +188,7 @@ TEST(HorizontalLeads, AFragPairIsLeftAndEnteredSideways)
             run.database, CreateTestToolpath(run.database, {{{0, 10, 0}, {-10, 10, 0}}, {0, 1}, {}, {}}),
             kTypeTestToolpath);
         CEntityKey current = from;
-        LiveWorkUnit unit;
-        EXPECT_EQ(engine.LinkFragPair(current, to, OrderedFragEntry{2}, true, unit), to);
+        EXPECT_EQ(engine.LinkFragPair(current, to, OrderedFragEntry{2}, true, run.unit), to);
         EXPECT_EQ(current, from);
         const std::vector<CEntityKey> batch = engine.Batch().Elements();
         ASSERT_GE(batch.size(), 3u);

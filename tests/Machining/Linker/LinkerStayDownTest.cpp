@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "LinkerRunFixture.h"
+#include "OwnEngineFixture.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerRamps.h"
 #include "Machining/Toolpath/FragIterator.h"
@@ -43,15 +43,10 @@ bool InsideByParity(double x, double y)
 
 // An area-clear level at height 0 whose closed level passes are the wall and
 // the island, and whose cutting passes are the given loops, each a frag.
-struct SAreaRun : SLinkerRun
+struct SAreaRun : SOwnEngineRun
 {
     explicit SAreaRun(const std::vector<Loop>& cuts)
     {
-        const std::vector<CEntityKey> lines = Lines(1);
-        linking = Linked(kKindRasterLinking, Passes(kRasterPasses, lines));
-        linker = std::make_unique<EvaGeneralLinkerPlan>(database, linking);
-        EXPECT_TRUE(linker->Evaluate(nullptr));
-        settings = linker->Settings();
         settings.PassesKind = 2;
         settings.LinkMaxStayOnSurface = 30;
         settings.ProfileLinkRadius = 1;
@@ -59,8 +54,6 @@ struct SAreaRun : SLinkerRun
         settings.ProfileRampStyleIs0 = false;
         settings.DropPerHelixRevolution = 1;
         settings.ProfileRampDropPerStep = 2;
-        context = linker->Context();
-        context.settings = &settings;
         context.StepMachTolerance = 0;
 
         MsArray points(true, 0, 0, 0);
@@ -104,49 +97,12 @@ struct SAreaRun : SLinkerRun
         }
     }
 
-    CLinkerEngine& Engine()
-    {
-        engine = std::make_unique<CLinkerEngine>(*linker, settings, context);
-        EntityList keys(false);
-        for (const CEntityKey frag : frags)
-            keys.Add(frag);
-        engine->Prepare(keys, nullptr);
-        return *engine;
-    }
+    CLinkerEngine& Engine() { return SOwnEngineRun::Engine(frags); }
 
-    std::int32_t TypeOf(CEntityKey frag)
-    {
-        CEntityHolderR<CToolpathFrag> held(&database, frag);
-        return held->toolpathType;
-    }
+    std::vector<Cxyz<double>> Samples(CEntityKey frag) { return Vertices(frag, 0.05); }
 
-    std::vector<Cxyz<double>> Samples(CEntityKey frag, double spacing = 0.05)
-    {
-        CFragQueriesHolder queries(database, frag, kIdentity, 0);
-        CFragIterator walk(*queries.Get(), false);
-        walk.Rewind();
-        std::vector<Cxyz<double>> points;
-        do {
-            if (!walk.LoadSegment())
-                continue;
-            const Cxyz<double> a = walk.GetSegmentStartVertex();
-            const Cxyz<double> b = walk.GetSegmentEndVertex();
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
-            const int n = std::max(1, static_cast<int>(length / spacing));
-            for (int i = 0; i <= n; ++i)
-                points.push_back(a + (b - a) * (static_cast<double>(i) / n));
-        } while (walk.Next());
-        return points;
-    }
-
-    CEntityKey linking = kNoEntity;
-    std::unique_ptr<EvaGeneralLinkerPlan> linker;
-    SLinkerSettings settings;
-    SLinkerContext context;
     CEntityKey area = kNoEntity;
     std::vector<CEntityKey> frags;
-    std::unique_ptr<CLinkerEngine> engine;
-    LiveWorkUnit unit;
 };
 
 Loop Square(float low, float high)
@@ -207,9 +163,7 @@ TEST(StayDownLinks, AHelixFitsOnTheFreeSideOnly)
     link.height = 5;
     EXPECT_EQ(engine.RampIntoFirstFrag(run.frags[1], link, run.unit), run.frags[1]);
     EXPECT_EQ(engine.RampIntoFirstFrag(run.frags[0], link, run.unit), run.frags[0]);
-    std::vector<std::int32_t> types;
-    for (const CEntityKey key : engine.Batch().Elements())
-        types.push_back(run.TypeOf(key));
+    const std::vector<std::int32_t> types = run.BatchTypes();
     // Each entry: the ramp and the lead onto it.
     EXPECT_GE(std::count(types.begin(), types.end(), kTypeTessToolpathRampDown), 2);
 }
@@ -238,9 +192,7 @@ TEST(StayDownLinks, NeighbouringLoopsStayDownAndFarOnesRetractAndRamp)
         link.height = 5;
         EXPECT_EQ(engine.LinkBySurfaceOrRamp(run.frags[0], run.frags[1], link, run.unit),
                   run.frags[1]);
-        std::vector<std::int32_t> types;
-        for (const CEntityKey key : engine.Batch().Elements())
-            types.push_back(run.TypeOf(key));
+        const std::vector<std::int32_t> types = run.BatchTypes();
         ASSERT_FALSE(types.empty());
         EXPECT_EQ(types.front(), kTypeTessToolpathAreaClear);
         if (c.stayDown) {
