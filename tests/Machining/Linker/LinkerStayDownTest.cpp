@@ -239,3 +239,31 @@ TEST(StayDownLinks, EveryStayDownLinkStaysInsideTheArea)
         EXPECT_GT(written, 0);
     }
 }
+
+// Into an open frag, kind 4 stays on the surface only within reach; past it
+// the pending frag is output first and the frag-pair link is told so, as
+// kind 5 is told that it is not: either way the frag is output once.
+TEST(StayDownLinks, OpenFragsOutOfReachGetTheFragPairLinkWithThePendingFragOnce)
+{
+    for (const std::int32_t kind : {4, 5}) {
+        SCOPED_TRACE(kind);
+        SOwnEngineRun run;
+        run.settings.PassesKind = 1;
+        run.settings.LinkMaxStayOnSurface = 2;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey a =
+            CreateTestFrag(run.database, {{{0, 0, 10}, {50, 0, 10}}, {0, 1}, {}, {}}, kTypeTestToolpath);
+        const CEntityKey b = CreateTestFrag(run.database, {{{50, 30, 10}, {0, 30, 10}}, {0, 1}, {}, {}},
+                                            kTypeTestToolpath);
+        OrderedFragEntry link;
+        link.kind = kind;
+        EXPECT_EQ(engine.LinkBySurfaceOrRamp(a, b, link, run.unit), b);
+        const std::vector<CEntityKey> batch = engine.Batch().Elements();
+        ASSERT_FALSE(batch.empty());
+        EXPECT_EQ(batch.front(), a);
+        EXPECT_EQ(std::count(batch.begin(), batch.end(), a), 1);
+        EXPECT_GT(batch.size(), 1u);
+        const std::vector<std::int32_t> types = run.BatchTypes();
+        EXPECT_EQ(std::count(types.begin(), types.end(), kTypeTessToolpathMill), 0);
+    }
+}
