@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OwnEngineFixture.h"
+#include "Machining/Linker/EvaFragAdjacency.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerRamps.h"
 #include "Machining/Toolpath/FragIterator.h"
@@ -41,8 +42,9 @@ bool InsideByParity(double x, double y)
     return crossings % 2 == 1;
 }
 
-// An area-clear level at height 0 whose closed level passes are the wall and
-// the island, and whose cutting passes are the given loops, each a frag.
+// Area-clear levels whose closed level passes are the wall and the island
+// and whose cutting passes are the given loops, each a frag; the first level
+// is at height 0 unless one is added above it.
 struct SAreaRun : SOwnEngineRun
 {
     explicit SAreaRun(const std::vector<Loop>& cuts)
@@ -55,15 +57,18 @@ struct SAreaRun : SOwnEngineRun
         settings.DropPerHelixRevolution = 1;
         settings.ProfileRampDropPerStep = 2;
         context.StepMachTolerance = 0;
+        area = Level(cuts, 0, 0);
+    }
 
-        MsArray points(true, 0, 0, 0);
+    CEntityKey Level(const std::vector<Loop>& cuts, float z, std::int32_t number)
+    {
+        MsArray points(true, 0, 0, z);
         std::vector<GridC> grids;
-        std::vector<std::int32_t> kinds;
         const auto add = [&](const Loop& loop, std::int32_t kind) {
             const std::uint64_t first = points.PointCount();
             std::vector<CGridVal> values;
             for (std::size_t i = 0; i < loop.size(); ++i) {
-                points.AppendPoint(Cxyz<float>{loop[i].x, loop[i].y, 0});
+                points.AppendPoint(Cxyz<float>{loop[i].x, loop[i].y, z});
                 values.push_back(CGridVal::FromCode(first + i));
             }
             values.push_back(CGridVal::FromCode(first));
@@ -76,25 +81,28 @@ struct SAreaRun : SOwnEngineRun
         add(kIsland, 31);
         for (const Loop& loop : cuts)
             add(loop, 0);
+        CEntityKey key = kNoEntity;
         {
             CEntityHolderW<CTessToolpathAreaClear> toolpath(&database, kTypeTessToolpathAreaClear,
-                                                            area);
+                                                            key);
             toolpath->AppendPasses(points, grids);
             toolpath->RecomputeBox();
+            toolpath->toolpathNumber = number;
         }
-        database.GetEntityStore().CommitEntity(area);
+        database.GetEntityStore().CommitEntity(key);
         for (std::size_t i = 0; i < cuts.size(); ++i) {
-            CEntityKey key = kNoEntity;
-            CreateFragOfToolpath(key, database, area, 2 + i, true, FragPosition{0, {}, 0}, true,
+            CEntityKey frag = kNoEntity;
+            CreateFragOfToolpath(frag, database, key, 2 + i, true, FragPosition{0, {}, 0}, true,
                                  FragPosition{cuts[i].size(), {}, 2}, true, false, false);
             {
-                CEntityHolderW<CToolpathFrag> frag;
-                frag.Attach(&database, key);
-                frag->toolpathType = kTypeTessToolpathAreaClear;
-                frag->moveClass = MoveClassOfToolpathType(kTypeTessToolpathAreaClear);
+                CEntityHolderW<CToolpathFrag> held;
+                held.Attach(&database, frag);
+                held->toolpathType = kTypeTessToolpathAreaClear;
+                held->moveClass = MoveClassOfToolpathType(kTypeTessToolpathAreaClear);
             }
-            frags.push_back(key);
+            frags.push_back(frag);
         }
+        return key;
     }
 
     CLinkerEngine& Engine() { return SOwnEngineRun::Engine(frags); }
@@ -265,5 +273,40 @@ TEST(StayDownLinks, OpenFragsOutOfReachGetTheFragPairLinkWithThePendingFragOnce)
         EXPECT_GT(batch.size(), 1u);
         const std::vector<std::int32_t> types = run.BatchTypes();
         EXPECT_EQ(std::count(types.begin(), types.end(), kTypeTessToolpathMill), 0);
+    }
+}
+
+// Kind 5 from a level into the closed frag of the level that follows it
+// stays down into the ramp unless a retract is forced.
+TEST(StayDownLinks, AdjacentLevelsStayDownIntoTheRampUnlessARetractIsForced)
+{
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force);
+        SAreaRun run({Square(18, 36)});
+        const CEntityKey lower = run.Level({Square(22, 32)}, -5, 1);
+        const CEntityKey follows = run.Adjacency({{0, -1}, {1, 0}});
+        EvaFragAdjacency adjacency(run.database, follows, 0);
+        EntityList toolpaths(false);
+        toolpaths.Add(run.area);
+        toolpaths.Add(lower);
+        adjacency.SetToolpaths(toolpaths);
+        run.settings.LinkForceRetractRampMotion = force;
+        run.engine = std::make_unique<CLinkerEngine>(*run.linker, run.settings, run.context);
+        EntityList keys(false);
+        for (const CEntityKey frag : run.frags)
+            keys.Add(frag);
+        run.engine->Prepare(keys, &adjacency);
+        OrderedFragEntry link;
+        link.kind = 5;
+        link.height = 0;
+        EXPECT_EQ(run.engine->LinkBySurfaceOrRamp(run.frags[0], run.frags[1], link, run.unit),
+                  run.frags[1]);
+        const std::vector<std::int32_t> types = run.BatchTypes();
+        ASSERT_FALSE(types.empty());
+        EXPECT_EQ(types.front(), kTypeTessToolpathAreaClear);
+        EXPECT_EQ(types.back(), kTypeTessToolpathRampDown);
+        EXPECT_EQ(std::count(types.begin(), types.end(), kTypeTessToolpathMill), force ? 0 : 1);
+        if (!force)
+            EXPECT_EQ(types.size(), 3u);
     }
 }
