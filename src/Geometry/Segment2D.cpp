@@ -254,6 +254,21 @@ std::optional<STangentPoints> CircleTangentPoints(const SCircle2D& first, bool f
     return STangentPoints{onFirst, second.centre + h * n};
 }
 
+std::optional<STangentPoints> CommonTangentOfCircles(const SCircle2D& first, bool firstSense,
+                                                     const SCircle2D& second, bool secondSense,
+                                                     bool touching)
+{
+    bool snap = false;
+    if (touching && firstSense != secondSense) {
+        const double length = Length(second.centre - first.centre);
+        const double cosine = (first.radius + second.radius) / length;
+        // Only a cosine past either end is clamped; inside the range the
+        // inner tangent exists as it is.
+        snap = length > 0 && (cosine < -1 || cosine > 1);
+    }
+    return CircleTangentPoints(first, firstSense, second, secondSense, snap);
+}
+
 std::optional<SCircleCrossings> CircleCircleIntersection2D(const Cxy<double>& centre1,
                                                            double radius1,
                                                            const Cxy<double>& centre2,

@@ -90,6 +90,15 @@ std::optional<STangentPoints> CircleTangentPoints(const SCircle2D& first, bool f
                                                   const SCircle2D& second, bool secondSide,
                                                   bool snap);
 
+// The common tangent that leaves the first circle in its sense and reaches
+// the second in its sense (true clockwise); equal senses give the outer
+// tangent, different ones the inner. With touching allowed, circles of
+// different senses that overlap or lie apart settle on one point of the
+// first circle; otherwise such circles have no tangent.
+std::optional<STangentPoints> CommonTangentOfCircles(const SCircle2D& first, bool firstSense,
+                                                     const SCircle2D& second, bool secondSense,
+                                                     bool touching);
+
 struct SCircleCrossings
 {
     Cxy<double> left;  // on the left of the line from the first centre to the second

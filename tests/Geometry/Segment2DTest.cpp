@@ -192,3 +192,25 @@ TEST(CircleCircleIntersection2D, LeftCrossingFirst)
     EXPECT_FALSE(CircleCircleIntersection2D({0, 0}, 1, {8, 0}, 1));
     EXPECT_FALSE(CircleCircleIntersection2D({0, 0}, 1, {0, 0}, 1));
 }
+
+TEST(CommonTangentOfCircles, TouchingClampsOnlyACosinePastTheRange)
+{
+    const SCircle2D a{{0, 0}, 1};
+    // Apart, different senses: the inner tangent exists and is not moved
+    // onto the line of centres.
+    const std::optional<STangentPoints> inner =
+        CommonTangentOfCircles(a, false, {{4, 0}, 1}, true, true);
+    ASSERT_TRUE(inner);
+    EXPECT_NEAR(inner->onFirst.x, 0.5, kTol);
+    EXPECT_NEAR(inner->onSecond.x, 3.5, kTol);
+    const SCircle2D overlapping{{1, 0}, 1};
+    EXPECT_FALSE(CommonTangentOfCircles(a, false, overlapping, true, false));
+    const std::optional<STangentPoints> touched =
+        CommonTangentOfCircles(a, false, overlapping, true, true);
+    ASSERT_TRUE(touched);
+    EXPECT_NEAR(touched->onFirst.x, 1, kTol);
+    EXPECT_EQ(touched->onFirst.y, touched->onSecond.y);
+    // Equal senses are never clamped.
+    EXPECT_FALSE(CommonTangentOfCircles(a, false, {{0.5, 0}, 2}, false, true));
+    EXPECT_FALSE(CommonTangentOfCircles(a, false, {{0, 0}, 2}, true, true));
+}

@@ -9,6 +9,7 @@
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/LinkMovementWriter.h"
 #include "Machining/Linker/LinkerEngine.h"
+#include "Machining/Linker/LinkerHorizontalLeads.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -57,35 +58,11 @@ bool WithdrawsTrim(const SLeadRead& lead, bool closed, double planLength, double
            (lead.trim > maxTrim || lead.trim >= planLength);
 }
 
-// --- placeholders of the horizontal, along-curve, extension and ramp branches ---
-
-CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey next,
-                                              const OrderedFragEntry& link, LiveWorkUnit& unit)
-{
-    OrderedFragEntry pair = link;
-    pair.kind = 2;
-    return LinkFragPair(pending, next, pair, true, unit);
-}
-
-CEntityKey CLinkerEngine::RampIntoFirstFrag(CEntityKey frag, const OrderedFragEntry& link,
-                                            LiveWorkUnit& unit)
-{
-    return LinkFirstFrag(frag, link, unit);
-}
-
-bool CLinkerEngine::MakeAlongCurveLeads()
-{
-    return false;
-}
+// --- placeholder of the extension leads ---
 
 bool CLinkerEngine::MakeExtensionLeads()
 {
     return false;
-}
-
-bool CLinkerEngine::BuildHorizontalLeads()
-{
-    return true;
 }
 
 // --- shared services ---
@@ -182,22 +159,32 @@ double CLinkerEngine::BuildFullLead(CEntityKey frag, const OrderedFragEntry& lin
     return answer;
 }
 
-bool CLinkerEngine::NeedsVerticalLead(CFragQueries& frag, const FragPosition& at,
-                                      double horizontalRadius)
+bool CLinkerEngine::NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const FragPosition& at,
+                                      double horizontalRadius, bool leadIn, EntityList& keys,
+                                      Cxyz<double>& point)
 {
     const CToolpathFrag& held = frag.GetFrag();
     const std::int32_t type = held.toolpathType;
     const std::int32_t kind = m_settings->PassesKind;
-    if (kind == 6 && !IsRampType(type))
-        return !MakeAlongCurveLeads();
+    if (kind == 6 && !IsRampType(type)) {
+        Cxyz<double> unused;
+        if (leadIn)
+            MakeAlongCurveLeads(kNoEntity, key, keys, keys, unused, point);
+        else
+            MakeAlongCurveLeads(key, kNoEntity, keys, keys, point, unused);
+        return false;
+    }
     if (kind == 4 && !held.closed && !IsRampType(type) &&
         (!m_settings->TrimToSurfaces || m_host->NearTrimBoundary(at.point)))
         return !MakeExtensionLeads();
     if (!IsLinkType(type) && horizontalRadius > 0) {
-        Cxyz<double> centre;
-        std::int32_t side = 0;
-        ChooseLeadArcCentre(frag, at, horizontalRadius, centre, side);
-        return BuildHorizontalLeads();
+        SHorizontalLeadSide none;
+        SHorizontalLeadSide side = HorizontalLeadSide(key, frag, at, horizontalRadius, leadIn);
+        const OrderedFragEntry style{2};
+        Cxyz<double> unused;
+        if (leadIn)
+            return BuildHorizontalLeads(keys, keys, none, side, style, unused, point);
+        return BuildHorizontalLeads(keys, keys, side, none, style, point, unused);
     }
     return true;
 }
@@ -235,6 +222,25 @@ void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& lin
     keys.Add(rampFrag);
 }
 
+void CLinkerEngine::LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double>& to,
+                                     const OrderedFragEntry& style, LiveWorkUnit& unit)
+{
+    if (SameXYZ(from, to))
+        return;
+    const SLinkerSettings& s = *m_settings;
+    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
+    if (s.RetractStyleNonZero)
+        MoveRetract(*move, from, to, s.RetractStyleIs2, m_context->EffectiveZClearance);
+    else
+        MoveConnectDirect(*move, from, to);
+    CPipeThinToolpath pieces = MakeToolpath(m_context->firstThinning);
+    EntityList linkKeys(false);
+    if (!move->empty() && move->PathLength(move->StartNode(), move->EndNode()) > 0)
+        AppendMovementAsToolpaths(pieces, *move, linkKeys);
+    AddOutputFrags(linkKeys, unit);
+    EmitFrag(WriteLinkToolpath(pieces, kTypeTessToolpathRampDown), unit);
+}
+
 // --- the first frag of a toolpath ---
 
 CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEntry& link,
@@ -248,7 +254,8 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
     EntityList keys(false);
     Cxyz<double> a = entry.point;
     double j = 0;
-    bool vertical = NeedsVerticalLead(*frag.Get(), entry, m_settings->HorizontalLeadInRadius);
+    bool vertical =
+        NeedsVerticalLead(fragKey, *frag.Get(), entry, m_settings->HorizontalLeadInRadius, true, keys, a);
 
     OrderedFragEntry style = link;
     style.kind = 2;
@@ -310,7 +317,8 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
     EntityList keys(false);
     Cxyz<double> b = exit.point;
     double o = 0;
-    bool vertical = NeedsVerticalLead(*frag.Get(), exit, m_settings->HorizontalLeadOutRadius);
+    bool vertical =
+        NeedsVerticalLead(pending, *frag.Get(), exit, m_settings->HorizontalLeadOutRadius, false, keys, b);
 
     OrderedFragEntry style = link;
     style.kind = 2;
@@ -377,42 +385,64 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     const std::int32_t kind = m_settings->PassesKind;
     const SLinkerSettings& s = *m_settings;
 
-    // The lead builders of the other branches write nothing yet, so every
-    // side falls through to the full link movement or the ramp down.
+    // Leads written here are joined by a link of their own; otherwise the
+    // full link movement makes its leads.
     bool leadsWritten = false;
+    EntityList outSet(false);
+    EntityList inSet(false);
+    Cxyz<double> outEnd = exit.point;
+    Cxyz<double> inStart = entry.point;
+    double outTrim = 0;
+    double inTrim = 0;
     if (kind == 6 && !IsRampType(out.toolpathType)) {
-        leadsWritten = MakeAlongCurveLeads();
+        MakeAlongCurveLeads(current, next, outSet, inSet, outEnd, inStart);
+        leadsWritten = true;
     } else if (kind == 4) {
         leadsWritten = MakeExtensionLeads();
     } else {
         const bool horizontalOut = !IsLinkType(out.toolpathType) && s.HorizontalLeadOutRadius > 0;
         const bool horizontalIn = !IsLinkType(in.toolpathType) && s.HorizontalLeadInRadius > 0;
         if (horizontalOut || horizontalIn) {
-            Cxyz<double> centre;
-            std::int32_t side = 0;
+            SHorizontalLeadSide outSide;
+            SHorizontalLeadSide inSide;
             if (horizontalOut)
-                ChooseLeadArcCentre(*from.Get(), exit, s.HorizontalLeadOutRadius, centre, side);
+                outSide =
+                    HorizontalLeadSide(current, *from.Get(), exit, s.HorizontalLeadOutRadius, false);
             if (horizontalIn)
-                ChooseLeadArcCentre(*to.Get(), entry, s.HorizontalLeadInRadius, centre, side);
-            leadsWritten = !BuildHorizontalLeads();
+                inSide = HorizontalLeadSide(next, *to.Get(), entry, s.HorizontalLeadInRadius, true);
+            leadsWritten =
+                !BuildHorizontalLeads(outSet, inSet, outSide, inSide, link, outEnd, inStart);
+            if (leadsWritten) {
+                // The side without a plan arc still leaves or enters vertically.
+                if (!horizontalOut) {
+                    CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
+                    outSide.trimmed =
+                        BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, false, true);
+                    outSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampUp));
+                }
+                if (!horizontalIn) {
+                    CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
+                    inSide.trimmed =
+                        BuildLeadIn(next, link, lead, entry.point, entry.point, inStart, false, true);
+                    inSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampDown));
+                }
+                outTrim = outSide.trimmed;
+                inTrim = inSide.trimmed;
+            }
         }
     }
 
     CPipeThinToolpath pieces = MakeToolpath(m_context->firstThinning);
-    EntityList outSet(false);
-    EntityList inSet(false);
     OrderedFragEntry style = link;
     CEntityKey nextKey = next;
 
     if (m_context->LinkRampDownToPasses) {
         // Out of the cut by a vertical lead, then down a ramp along the next
         // pass and into it.
-        Cxyz<double> outEnd = exit.point;
         CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
-        const double outTrim =
+        outTrim =
             BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, !emitCurrent, true);
         outSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampUp));
-        Cxyz<double> inStart = entry.point;
         RampDownInto(*to.Get(), link, inSet, inStart);
         if (emitCurrent) {
             const CEntityKey shortened = outTrim != 0 ? TrimFrag(current, outTrim, false) : current;
@@ -420,29 +450,22 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
             EmitFrag(current, unit);
         }
         AddOutputFrags(outSet, unit);
-        if (!SameXYZ(outEnd, inStart)) {
-            std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
-            if (s.RetractStyleNonZero)
-                MoveRetract(*move, outEnd, inStart, s.RetractStyleIs2,
-                            m_context->EffectiveZClearance);
-            else
-                MoveConnectDirect(*move, outEnd, inStart);
-            EntityList linkKeys(false);
-            if (!move->empty() && move->PathLength(move->StartNode(), move->EndNode()) > 0)
-                AppendMovementAsToolpaths(pieces, *move, linkKeys);
-            AddOutputFrags(linkKeys, unit);
-            EmitFrag(WriteLinkToolpath(pieces, kTypeTessToolpathRampDown), unit);
-        }
+        LinkBetweenLeads(outEnd, inStart, style, unit);
         AddOutputFrags(inSet, unit);
         return nextKey;
     }
 
     if (leadsWritten) {
-        // Not reached while the lead builders of the other branches write
-        // nothing; kept so that the output order is that of written leads.
-        if (emitCurrent)
+        // The cuts give up what the leads trimmed off them.
+        if (emitCurrent) {
+            if (outTrim != 0)
+                current = TrimFrag(current, outTrim, false);
             EmitFrag(current, unit);
+        }
+        if (inTrim != 0)
+            nextKey = TrimFrag(next, inTrim, true);
         AddOutputFrags(outSet, unit);
+        LinkBetweenLeads(outEnd, inStart, style, unit);
         AddOutputFrags(inSet, unit);
         return nextKey;
     }

@@ -9,6 +9,7 @@
 #include "Core/HeapContainers.h"
 #include "Core/ValueList.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/Cxy.h"
 #include "Geometry/FloatBox.h"
 #include "Machining/FragOrder/FragOrderTables.h"
 #include "Machining/FragOrder/LinkMovementBase.h"
@@ -18,6 +19,9 @@
 class CFragQueries;
 class CLinkMovementConnect;
 class CPipeThinToolpath;
+struct SHorizontalLeadSide;
+struct SHelixEntry;
+class ToolBoxSet;
 class EvaTessToolpathAreaClear;
 class ILinkMoveLinker;
 class LiveWorkUnit;
@@ -173,16 +177,78 @@ public:
     double ClearingHeight(const Cxyz<double>& p, const Cxyz<double>& q);
     void AddOutputFrags(const EntityList& keys, LiveWorkUnit& unit);
 
-    // Placeholders of the horizontal, along-curve, extension and ramp
-    // branches: they build nothing, so that every caller falls back to the
-    // vertical leads and the plain links.
+    // The leads of along-curve passes on their compensation side: a plan
+    // arc, the compensation run, a vertical arc and the rise, as a 5077
+    // lead-out of the frag left and a 5078 lead-in of the frag entered
+    // (either may be none); where the link leaves and reaches them.
+    void MakeAlongCurveLeads(CEntityKey leave, CEntityKey enter, EntityList& outSet,
+                             EntityList& inSet, Cxyz<double>& leadOutEnd,
+                             Cxyz<double>& leadInStart);
+    bool AlongCurveLeftSide() const;
+
+    // Kind 4 stays on the surface where it can, kind 5 ramps in; the first
+    // frag is entered by a helix or a profile ramp.
     CEntityKey LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey next,
                                    const OrderedFragEntry& link, LiveWorkUnit& unit);
     CEntityKey RampIntoFirstFrag(CEntityKey frag, const OrderedFragEntry& link, LiveWorkUnit& unit);
-    bool MakeAlongCurveLeads();
+    // Placeholder of the extension leads: it builds nothing, so that the
+    // caller falls back to the vertical leads and the plain links.
     bool MakeExtensionLeads();
-    // True when it wrote no lead (the vertical lead is still needed).
-    bool BuildHorizontalLeads();
+    // Both horizontal leads of one link, each side absent when its frag is
+    // none: the plan arcs, shortened or dropped where their vertical arcs
+    // collide, joined directly when a tangent line allows, written as a 5077
+    // lead-out and a 5078 lead-in. True when it wrote no lead (the vertical
+    // lead is still needed).
+    bool BuildHorizontalLeads(EntityList& outSet, EntityList& inSet, SHorizontalLeadSide& out,
+                              SHorizontalLeadSide& in, const OrderedFragEntry& link,
+                              Cxyz<double>& leadOutEnd, Cxyz<double>& leadInStart);
+    // One side of the horizontal leads at the frag's position: its circle
+    // from the centre choice and its ramp angle.
+    SHorizontalLeadSide HorizontalLeadSide(CEntityKey key, CFragQueries& frag,
+                                           const FragPosition& at, double radius, bool leadIn);
+    bool IsVerticalArcBlocked(const Cxyz<double>& start, const Cxyz<double>& centre,
+                              const Cxyz<double>& end);
+    void AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<double>& from,
+                           const Cxyz<double>& to);
+    // The trim search of one side: moves the side back along its frag while
+    // its arc to the tangent point collides; answers whether a further
+    // search is worthwhile.
+    bool SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>& other,
+                        Cxy<double>& tangent, double& tangentHeight, bool link3D, bool& blocked);
+    // The height a ramp into the frag starts from.
+    double RampStartHeight(CEntityKey frag);
+
+    // Stay-down links inside the machined area and the ramp writers.
+    // Builders answer the written link's frag, or 0 when it would be too
+    // long or leave the area.
+    ToolBoxSet* AreaBoxSet(const CFragQueries& frag);
+    bool IsPathInsideArea(const std::vector<Cxyz<double>>& path, ToolBoxSet& area);
+    CEntityKey BuildStraightLink(const FragPosition& a, const FragPosition& b, ToolBoxSet* area);
+    CEntityKey BuildArcLineArcLink(CFragQueries& fragA, CFragQueries& fragB, Cxy<double>& end,
+                                   const FragPosition& a, const FragPosition& b, bool helix,
+                                   const Cxy<double>& helixCentre, double helixRadius,
+                                   bool helixSide, ToolBoxSet* area);
+    bool LinkAlongSurface(CEntityKey a, const FragPosition& exit, CEntityKey b,
+                          const FragPosition& entry, EntityList& keys, Cxy<double>& end,
+                          bool noLimit, bool helix, const Cxy<double>& helixCentre,
+                          double helixRadius, bool helixSide);
+    CEntityKey BuildHelixEntry(const SHelixEntry& helix, double dropPerRevolution);
+    CEntityKey BuildProfileRamp(CFragQueries& frag, double topHeight, std::int32_t steps,
+                                bool otherFrag);
+    bool InAdjacentToolpaths(const CFragQueries& a, const CFragQueries& b);
+    // The helix fit at the frag's entry point.
+    bool FitEntryHelix(CEntityKey frag, Cxy<double>& centre, double& radius, bool& sense);
+    bool PlaceHelixCentre(CFragQueries& frag, Cxy<double>& centre, double radius, bool sense);
+    // The height a ramp into the frag starts from under the record.
+    double RampTopHeight(CEntityKey frag, const OrderedFragEntry& link);
+    // A helix into the frag where one fits, else a profile ramp down it
+    // (none with helixOnly); the helix record filled when it is a helix.
+    CEntityKey WriteEntryRamp(CEntityKey frag, double top, bool helixOnly, SHelixEntry& helix,
+                              bool& isHelix);
+    CEntityKey RampIntoClosedFrag(CEntityKey pending, CEntityKey next,
+                                  const OrderedFragEntry& link, LiveWorkUnit& unit);
+    CEntityKey RetractAndRamp(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
+                              LiveWorkUnit& unit);
 
     // Frag pair services.
     bool ChooseLeadArcCentre(const CFragQueries& frag, const FragPosition& position, double radius,
@@ -236,8 +302,15 @@ private:
     std::unique_ptr<CLinkMovementConnect> MakeProbe(const OrderedFragEntry& style);
     CPipeThinToolpath MakeToolpath(const SThinningBlock& block) const;
     // False when the along-curve, extension or horizontal leads entered or
-    // left the frag at the position.
-    bool NeedsVerticalLead(CFragQueries& frag, const FragPosition& at, double horizontalRadius);
+    // left the frag at the position; their pieces go into keys, and point
+    // becomes where the approach or retract meets them.
+    bool NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const FragPosition& at,
+                           double horizontalRadius, bool leadIn, EntityList& keys,
+                           Cxyz<double>& point);
+    // The retract or surface link from a written lead-out to a written
+    // lead-in, output at once.
+    void LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double>& to,
+                          const OrderedFragEntry& style, LiveWorkUnit& unit);
     // A profile ramp down the frag from the ramp height and the vertical lead
     // onto it: the lead-in and the ramp frag into keys, where the lead
     // starts into leadStart.

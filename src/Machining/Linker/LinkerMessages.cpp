@@ -9,6 +9,8 @@ const SMessageText kLinkerMessages[] = {
     {kMsgNoSafePathToHomePoint,
      "Unable to find a safe path to the specified home point (%f, %f, %f) - connection made to "
      "point (%f, %f, %f) instead"},
+    {kMsgHorizontalLeadsBlocked,
+     "Unable to fit the horizontal leads - the link makes its own vertical leads instead"},
 };
 }  // namespace
 

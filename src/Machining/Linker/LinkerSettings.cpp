@@ -193,6 +193,20 @@ void SLinkerSettings::ReadLinkSettings(EvaPlan& linking)
     if (!TrimToSurfaces && source->GetBoolParameter(EnableTrimToSurfaces))
         TrimToSurfaces = source->GetBoolParameter(TrimToSurfaceSimultanious);
     EnableZProfileRamp = linking.GetBoolParameter(LinkerParam::EnableZProfileRamp);
+    MachineAlongCurveSide = 0;
+    MachineAlongCurveCutterComp = 0;
+    MachineAlongCurveCutterCompLength = 0;
+    if (PassesKind == 6) {
+        int side = 0;
+        source->TryGetIntParameter(LinkerParam::MachineAlongCurveSide, side);
+        MachineAlongCurveSide = side;
+        int comp = 0;
+        linking.TryGetIntParameter(LinkerParam::MachineAlongCurveCutterComp, comp);
+        MachineAlongCurveCutterComp = comp;
+        if (comp != 0)
+            MachineAlongCurveCutterCompLength =
+                DeclaredReal(linking, LinkerParam::MachineAlongCurveCutterCompLength, 0);
+    }
     MachHorzAreaPassOutToIn = false;
     if (PassesKind == 3) {
         const std::unique_ptr<EvaPlan> passes =

@@ -113,6 +113,12 @@ struct SLinkerSettings
     bool SourceIsOffset = false;
     bool TrimToSurfaces = false;
     bool EnableZProfileRamp = false;
+    // Along-curve passes: the side the source plan cuts on (1 left), the
+    // linker's cutter compensation (0 off, 1 left when the side is 0) and
+    // the compensation run, 0 with compensation off.
+    std::int32_t MachineAlongCurveSide = 0;
+    std::int32_t MachineAlongCurveCutterComp = 0;
+    double MachineAlongCurveCutterCompLength = 0;
     bool LinkForceRetractRampMotion = false;
     bool MachHorzAreaPassOutToIn = false;
 

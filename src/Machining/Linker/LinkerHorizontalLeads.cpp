@@ -1,0 +1,643 @@
+#include "Machining/Linker/LinkerHorizontalLeads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Machining/FragOrder/LinkMoveLinker.h"
+#include "Machining/FragOrder/LinkMovementConnect.h"
+#include "Machining/Linker/EvaFragAdjacency.h"
+#include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/Linker/LinkerEngine.h"
+#include "Machining/Linker/LinkerLeadArcs.h"
+#include "Machining/Linker/LinkerMessages.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessLinear.h"
+#include "Tessellation/TessToolpathKinds.h"
+
+namespace {
+constexpr Quaternion kIdentity{0, 0, 0, 1};
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+// A blocked lead-out arc is shortened at most this many times, each time by
+// a sixth of its first sweep.
+constexpr int kLeadOutRetries = 6;
+
+Cxy<double> Xy(const Cxyz<double>& p)
+{
+    return {p.x, p.y};
+}
+
+Cxyz<double> At(const Cxy<double>& p, double z)
+{
+    return {p.x, p.y, z};
+}
+
+bool SameXy(const Cxy<double>& a, const Cxy<double>& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+Cxy<double> UnitXy(const Cxyz<double>& d)
+{
+    const double length = std::hypot(d.x, d.y);
+    return length > 0 ? Cxy<double>{d.x / length, d.y / length} : Cxy<double>{1, 0};
+}
+
+// The unit tangent of the circle at the point in the sense.
+Cxy<double> CircleTangent(const Cxy<double>& centre, const Cxy<double>& point, bool sense)
+{
+    const Cxy<double> r = point - centre;
+    const double length = Length(r);
+    if (length == 0)
+        return {1, 0};
+    return sense ? Cxy<double>{r.y / length, -r.x / length}
+                 : Cxy<double>{-r.y / length, r.x / length};
+}
+
+double AngleAbout(const Cxy<double>& centre, const Cxy<double>& point)
+{
+    double angle = std::atan2(point.y - centre.y, point.x - centre.x);
+    if (angle < 0)
+        angle += kTwoPi;
+    return angle;
+}
+
+double Wrapped(double angle)
+{
+    angle = std::fmod(angle, kTwoPi);
+    return angle < 0 ? angle + kTwoPi : angle;
+}
+
+// The squared distance of p from the segment ab in 3-D.
+double SegmentDistanceSquared3D(const Cxyz<double>& p, const Cxyz<double>& a,
+                                const Cxyz<double>& b)
+{
+    const Cxyz<double> ab = b - a;
+    const double ll = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+    double t = 0;
+    if (ll > 0)
+        t = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y + (p.z - a.z) * ab.z) / ll, 0.0,
+                       1.0);
+    const Cxyz<double> q = a + ab * t;
+    const Cxyz<double> d = p - q;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+bool IsRoughing(std::int32_t kind)
+{
+    return kind == 2 || kind == 4 || kind == 8;
+}
+}  // namespace
+
+SHorizontalLeadSide CLinkerEngine::HorizontalLeadSide(CEntityKey key, CFragQueries& frag,
+                                                     const FragPosition& at, double radius,
+                                                     bool leadIn)
+{
+    SHorizontalLeadSide side;
+    side.frag = key;
+    side.point = at.point;
+    side.radius = radius;
+    Cxyz<double> centre;
+    std::int32_t turn = 0;
+    side.search = ChooseLeadArcCentre(frag, at, radius, centre, turn);
+    side.centre = Xy(centre);
+    side.sense = turn == 1;
+    if (frag.IsPlanar()) {
+        side.rampAngle = leadIn ? m_settings->MaxRampAngle : m_settings->LiftAngle;
+    } else {
+        // A 3-D frag leaves along its own slope (and is entered along its
+        // reversed one), never steeper than a quarter turn's half.
+        Cxyz<double> d = frag.EvaluateFragPosition(at, true);
+        if (leadIn)
+            d = d * -1.0;
+        const double across = std::hypot(d.x, d.y);
+        constexpr double kLeadAngleLimit = kPi / 4;
+        const double angle = across > 0 ? std::atan(d.z / across)
+                                        : (d.z < 0 ? -kLeadAngleLimit : kLeadAngleLimit);
+        side.rampAngle = std::clamp(angle, -kLeadAngleLimit, kLeadAngleLimit);
+    }
+    return side;
+}
+
+bool CLinkerEngine::IsVerticalArcBlocked(const Cxyz<double>& start, const Cxyz<double>& centre,
+                                         const Cxyz<double>& end)
+{
+    const Cxyz<double> d = start - centre;
+    const double r2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    const double ceiling = centre.z - 1.1 * std::sqrt(r2);
+    const std::int32_t kind = m_settings->PassesKind;
+    const OrderedFragEntry style{1};
+    ILinkMoveLinker& linker = m_host->MoveLinker();
+    const LevelRegionList* regions = kind == 3 || kind == 4 ? nullptr : RegionsForMoves();
+    CLinkMovementConnect probe(linker, regions, &linker.SpacingTest(), kChoiceClearance,
+                               m_context->secondHeight, &style, ceiling, -1.0, true);
+    probe.LinkBetweenPoints(Xy(start), Xy(end));
+    for (auto node = probe.begin(); node != probe.end(); ++node) {
+        auto next = std::next(node);
+        if (node->z >= centre.z)
+            return true;
+        if (next == probe.end())
+            break;
+        if (SegmentDistanceSquared3D(centre, node->Position(), next->Position()) < r2)
+            return true;
+    }
+    return false;
+}
+
+void CLinkerEngine::AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<double>& from,
+                                      const Cxyz<double>& to)
+{
+    const OrderedFragEntry style{1};
+    std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
+    MoveConnectDirect(*move, from, to);
+    if (move->empty())
+        return;
+    toolpath.StartPass(move->StartNode()->Position(), true, CPipeThinToolpath::kGeneralPassKind,
+                       true);
+    AppendMovement(toolpath, *move, move->StartNode(), move->EndNode());
+    toolpath.EndChain();
+}
+
+bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn,
+                                   const Cxy<double>& other, Cxy<double>& tangent,
+                                   double& tangentHeight, bool link3D, bool& blocked)
+{
+    if (SameXy(tangent, Xy(side.point))) {
+        blocked = false;
+        return false;
+    }
+    const SLinkerSettings& s = *m_settings;
+    CFragQueriesHolder frag(Database(), side.frag, kIdentity, 0);
+    const bool closed = frag->GetFrag().closed;
+    const double limit = std::min(frag->GetCachedFragLength(), s.LinkMaxAllowedTrimming);
+    double step = 0;
+    if ((s.TrimmingStyleIs1 || s.TrimmingStyleIs2) && !closed)
+        step = std::min({0.1 * s.LinkMaxAllowedTrimming, 0.1, s.LinkMaxAllowedTrimming});
+    const double slope = std::tan(side.rampAngle);
+    const SHorizontalLeadSide before = side;
+    const Cxy<double> tangentBefore = tangent;
+    const double heightBefore = tangentHeight;
+    const bool blockedBefore = blocked;
+
+    double length = std::fabs(side.trimmed);
+    bool searchOn = side.search;
+    // Re-places the side that far along its frag from its end (lead-out) or
+    // start (lead-in); false when the centre choice ends the search.
+    const auto replace = [&](double at) {
+        double distance = leadIn ? at : -at;
+        Cxyz<double> axis;
+        const FragPosition from =
+            leadIn ? frag->GetFragStartPosition() : frag->GetFragEndPosition();
+        const FragPosition position = frag->OffsetFragPosition(from, distance, axis);
+        Cxyz<double> centre;
+        std::int32_t turn = 0;
+        searchOn = ChooseLeadArcCentre(*frag.Get(), position, side.radius, centre, turn);
+        side.point = link3D ? position.point : At(Xy(position.point), side.point.z);
+        side.centre = Xy(centre);
+        side.sense = turn == 1;
+        tangent = TangentPointFromPoint(other, Xy(side.point), side.centre, side.radius, side.sense);
+        if (link3D)
+            tangentHeight =
+                side.point.z + RampedArcRise(slope, Xy(side.point), side.centre, tangent, side.sense);
+        return searchOn;
+    };
+    if (length > 0 && step > 0) {
+        const double grown = std::min(length + step, s.LinkMaxAllowedTrimming);
+        if (grown != length) {
+            length = grown;
+            if (!replace(length)) {
+                side.trimmed = leadIn ? length : -length;
+                blocked = false;
+                return false;
+            }
+        }
+    }
+    const OrderedFragEntry style{1};
+    bool arcBlocked = true;
+    // Each round moves the side on by a step, so the limit bounds them.
+    const int rounds = step > 0 ? static_cast<int>(limit / step) + 2 : 1;
+    for (int round = 0; round < rounds; ++round) {
+        const double ceiling = std::min(side.point.z, m_baseHeight);
+        ILinkMoveLinker& linker = m_host->MoveLinker();
+        CLinkMovementConnect probe(linker, RegionsForMoves(), &linker.SpacingTest(),
+                                   kChoiceClearance, m_context->secondHeight, &style, ceiling,
+                                   -1.0, true);
+        arcBlocked = probe.HeightAt(tangent.x, tangent.y) > tangentHeight;
+        if (!arcBlocked) {
+            const Cxyz<double> a = side.point;
+            const Cxyz<double> b = At(tangent, tangentHeight);
+            const Cxyz<double> c = At(side.centre, side.point.z);
+            const Cxy<double> r = Xy(a) - side.centre;
+            const Cxy<double> q = tangent - side.centre;
+            const double cross = r.x * q.y - r.y * q.x;
+            const bool shortWay = side.sense ? cross <= 0 : cross >= 0;
+            if (shortWay) {
+                probe.BuildHelixLink(a, c, b, side.sense);
+                arcBlocked = probe.Raised();
+            } else {
+                const Cxy<double> opposite = side.centre - r;
+                if (probe.HeightAt(opposite.x, opposite.y) > side.point.z ||
+                    probe.HeightAt(tangent.x, tangent.y) > side.point.z) {
+                    arcBlocked = true;
+                } else {
+                    const Cxyz<double> middle = At(opposite, (a.z + b.z) / 2);
+                    probe.BuildHelixLink(a, c, middle, side.sense);
+                    arcBlocked = probe.Raised();
+                    if (!arcBlocked) {
+                        CLinkMovementConnect rest(linker, RegionsForMoves(), &linker.SpacingTest(),
+                                                  kChoiceClearance, m_context->secondHeight,
+                                                  &style, ceiling, -1.0, true);
+                        rest.BuildHelixLink(middle, c, b, side.sense);
+                        arcBlocked = rest.Raised();
+                    }
+                }
+            }
+        }
+        if (!arcBlocked || step == 0)
+            break;
+        if (length + step > limit)
+            break;
+        length += step;
+        if (!replace(length)) {
+            arcBlocked = false;
+            break;
+        }
+    }
+    if (arcBlocked) {
+        // The trim bought nothing: back to where the search began.
+        blocked = blockedBefore;
+        if (blockedBefore) {
+            side = before;
+            tangent = tangentBefore;
+            tangentHeight = heightBefore;
+            return searchOn && step > 0;
+        }
+    } else {
+        blocked = false;
+    }
+    side.trimmed = leadIn ? length : -length;
+    return searchOn && step > 0;
+}
+
+double CLinkerEngine::RampStartHeight(CEntityKey fragKey)
+{
+    CFragQueriesHolder frag(Database(), fragKey, kIdentity, 0);
+    const CToolpathFrag& held = frag->GetFrag();
+    if (held.toolpathType == kTypeTessToolpathHorizontalArea)
+        return frag->GetPlanarHeight() + m_settings->LinkRampHeightOffset;
+    const CEntityKey toolpath = GetEffectiveToolpathKey(Database(), held);
+    if (m_adjacency) {
+        const EntityList& previous = m_adjacency->PreviousSet(toolpath);
+        if (!previous.IsEmpty()) {
+            CEntityHolderR<CTessToolpathHorizontalArea> level(&Database(), previous.Elements().front());
+            return static_cast<float>(level->points.offset);
+        }
+    }
+    return frag->GetFragStartPoint().z + m_settings->RampHeightOffset + m_settings->RampStep;
+}
+
+bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
+                                         SHorizontalLeadSide& out, SHorizontalLeadSide& in,
+                                         const OrderedFragEntry& link, Cxyz<double>& leadOutEnd,
+                                         Cxyz<double>& leadInStart)
+{
+    const SLinkerSettings& s = *m_settings;
+    const bool hasOut = out.frag != kNoEntity;
+    const bool hasIn = in.frag != kNoEntity;
+    if (!hasOut && !hasIn)
+        return true;
+    std::unique_ptr<CFragQueriesHolder> outFrag;
+    std::unique_ptr<CFragQueriesHolder> inFrag;
+    if (hasOut)
+        outFrag = std::make_unique<CFragQueriesHolder>(Database(), out.frag, kIdentity, 0);
+    if (hasIn)
+        inFrag = std::make_unique<CFragQueriesHolder>(Database(), in.frag, kIdentity, 0);
+    const bool link3D = !(hasOut ? (*outFrag)->IsPlanar() : (*inFrag)->IsPlanar());
+    const double slopeOut = std::tan(out.rampAngle);
+    const double slopeIn = std::tan(in.rampAngle);
+    const Cxyz<double> outDirection =
+        hasOut ? (*outFrag)->EvaluateFragPosition((*outFrag)->GetFragEndPosition(), true)
+               : Cxyz<double>{1, 0, 0};
+    const Cxyz<double> inDirection =
+        hasIn ? (*inFrag)->EvaluateFragPosition((*inFrag)->GetFragStartPosition(), true)
+              : Cxyz<double>{1, 0, 0};
+
+    // Where the lead-in starts, and at what height.
+    double h = hasIn ? in.point.z : 0;
+    Cxy<double> start = hasIn ? Xy(in.point) : Cxy<double>{};
+    if (hasIn) {
+        if (link3D)
+            h = in.point.z + kPi / 2 * in.radius * slopeIn;
+        else if (in.rampAngle != 0 && in.radius != 0)
+            h = RampStartHeight(in.frag);
+    } else {
+        const Cxy<double> d = UnitXy(outDirection);
+        start = Xy(out.point) + d * (1.1 * out.radius);
+    }
+
+    // The first tangent geometry.
+    Cxy<double> tangent = hasOut ? Xy(out.point) : Cxy<double>{};
+    std::int32_t turns = 0;
+    bool outArc = hasOut && out.radius > 0;
+    const bool overlap = hasOut && hasIn && !link3D &&
+                         Length(in.centre - out.centre) <= in.radius + out.radius;
+    const bool rampedIn = hasIn && in.rampAngle > 0 && in.radius > 0;
+    if (rampedIn) {
+        const SHelicalLeadStart helical = HelicalLeadInStart(slopeIn, h, in.centre, Xy(in.point),
+                                                             in.point.z, in.radius, in.sense);
+        start = helical.start;
+        turns = helical.turns;
+        if (overlap && turns == 0) {
+            start = TangentPointFromPoint(Xy(out.point), Xy(in.point), in.centre, in.radius,
+                                          !in.sense);
+            outArc = false;
+        } else if (hasOut) {
+            tangent = TangentPointFromPoint(start, Xy(out.point), out.centre, out.radius,
+                                            out.sense);
+        }
+    } else if (hasOut && !hasIn) {
+        const Cxy<double> r = Xy(out.point) - out.centre;
+        tangent = out.sense ? out.centre + Cxy<double>{r.y, -r.x}
+                            : out.centre + Cxy<double>{-r.y, r.x};
+    } else if (!hasOut && hasIn && in.radius > 0) {
+        // The mirror of a lead-out alone: a quarter turn before the frag.
+        const Cxy<double> r = Xy(in.point) - in.centre;
+        start = in.sense ? in.centre + Cxy<double>{-r.y, r.x} : in.centre + Cxy<double>{r.y, -r.x};
+    } else if (hasOut && hasIn) {
+        const bool pairs[4][2] = {{out.sense, in.sense},
+                                  {!out.sense, !in.sense},
+                                  {out.sense, !in.sense},
+                                  {!out.sense, in.sense}};
+        int chosen = -1;
+        Cxy<double> bestOut;
+        Cxy<double> bestIn;
+        double bestA = 0;
+        double bestB = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto t = CommonTangentOfCircles({out.centre, out.radius}, pairs[i][0],
+                                                  {in.centre, in.radius}, pairs[i][1], false);
+            if (!t)
+                continue;
+            const double a = LengthSquared(t->onFirst - Xy(out.point));
+            const double b = LengthSquared(t->onSecond - Xy(in.point));
+            if (chosen < 0 || (chosen > 0 && a > bestA && b > bestB)) {
+                chosen = i;
+                bestOut = t->onFirst;
+                bestIn = t->onSecond;
+                bestA = a;
+                bestB = b;
+            }
+            if (i == 0)
+                break;
+        }
+        if (chosen >= 0) {
+            out.sense = pairs[chosen][0];
+            in.sense = pairs[chosen][1];
+            tangent = bestOut;
+            start = bestIn;
+        } else {
+            outArc = false;
+            tangent = Xy(out.point);
+            start = Xy(in.point);
+            in.radius = 0;
+        }
+    }
+    if (!outArc && hasOut)
+        tangent = Xy(out.point);
+    double tangentHeight = hasOut ? out.point.z + RampedArcRise(slopeOut, Xy(out.point),
+                                                                out.centre, tangent, out.sense)
+                                  : 0;
+    const double retryStep =
+        hasOut ? Wrapped(AngleAbout(out.centre, tangent) - AngleAbout(out.centre, Xy(out.point))) /
+                     6
+               : 0;
+
+    // The search rounds.
+    const double rv = s.LinkVerticalLeadOutRadius;
+    const double ri = s.LinkVerticalLeadInRadius;
+    bool outArcBlocked = true;
+    bool inArcBlocked = false;
+    bool inVerticalBlockedBefore = false;
+    bool outVerticalBlocked = false;
+    bool inVerticalBlocked = false;
+    bool helicalIn = false;
+    bool directJoin = false;
+    bool outVanished = false;
+    int retries = 0;
+    double trimBefore = out.trimmed;
+    Cxy<double> exitDirection = UnitXy(outDirection);
+    Cxy<double> entryDirection = UnitXy(inDirection);
+    Cxyz<double> outCentre;
+    Cxyz<double> inCentre;
+    for (int round = 0;; ++round) {
+        if (round == kMaxHorizontalLeadRounds) {
+            CLogFilePtr(kLogWarning, m_context->database)
+                .AppendString(MessageText(kMsgHorizontalLeadsBlocked));
+            outVerticalBlocked = true;
+            break;
+        }
+        if (hasOut && out.search && outArc)
+            out.search = SearchLeadTrim(out, false, start, tangent, tangentHeight, link3D,
+                                        outArcBlocked);
+        else
+            outArcBlocked = false;
+        inArcBlocked = false;
+        if (hasIn && in.search && in.radius > 0)
+            in.search = SearchLeadTrim(in, true, tangent, start, h, link3D, inArcBlocked);
+
+        if (hasIn && (inVerticalBlockedBefore || inArcBlocked)) {
+            const bool onlyVertical = inVerticalBlockedBefore && !inArcBlocked;
+            if (IsRoughing(s.PassesKind) && onlyVertical) {
+                helicalIn = true;
+            } else {
+                // No ramp along the pass to fall back on: the arc goes.
+                start = Xy((*inFrag)->GetFragStartPoint());
+                h = in.point.z;
+                in.radius = 0;
+                turns = 0;
+            }
+            in.trimmed = 0;
+        } else if (hasOut && hasIn && !outArcBlocked && !s.RetractStyleIs2 && !link3D &&
+                   in.radius >= 0) {
+            const auto t = CommonTangentOfCircles({out.centre, outArc ? out.radius : 0},
+                                                  out.sense, {in.centre, in.radius}, in.sense,
+                                                  true);
+            if (t) {
+                const double rise = in.radius * kTwoPi * turns * slopeIn +
+                                    RampedArcRise(slopeIn, t->onSecond, in.centre, Xy(in.point),
+                                                  in.sense);
+                double joinHeight = h;
+                Cxy<double> a = t->onFirst;
+                Cxy<double> b = t->onSecond;
+                bool keepArcs = true;
+                if (h > in.point.z + rise) {
+                    if (IsRoughing(s.PassesKind)) {
+                        a = Xy(out.point);
+                        b = Xy(in.point);
+                        keepArcs = false;
+                    } else if (s.PassesKind == 0) {
+                        joinHeight = in.point.z + rise;
+                    }
+                }
+                bool clear = true;
+                if (!SameXy(a, b)) {
+                    std::unique_ptr<CLinkMovementConnect> probe =
+                        MakeMovement(OrderedFragEntry{1}, 0, false);
+                    MoveConnectDirect(*probe, At(a, out.point.z), At(b, joinHeight));
+                    clear = !probe->Raised();
+                }
+                if (clear) {
+                    tangent = a;
+                    start = b;
+                    h = joinHeight;
+                    if (!keepArcs) {
+                        outArc = false;
+                        in.radius = 0;
+                    }
+                    tangentHeight = out.point.z + RampedArcRise(slopeOut, Xy(out.point),
+                                                                out.centre, tangent, out.sense);
+                    leadOutEnd = At(start, h);
+                    leadInStart = leadOutEnd;
+                    directJoin = true;
+                    break;
+                }
+            }
+        }
+
+        exitDirection = outArc && !outArcBlocked
+                            ? CircleTangent(out.centre, tangent, out.sense)
+                            : UnitXy(outDirection);
+        entryDirection = hasIn && in.radius > 0 && !inVerticalBlockedBefore
+                             ? CircleTangent(in.centre, start, in.sense)
+                             : UnitXy(inDirection);
+        if (hasOut)
+            tangentHeight = out.point.z +
+                            RampedArcRise(slopeOut, Xy(out.point), out.centre, tangent, out.sense);
+
+        if (hasOut) {
+            const double x = tangentHeight > out.point.z ? rv * std::sin(out.rampAngle) : 0;
+            const double up = std::sqrt(std::max(0.0, rv * rv - x * x));
+            outCentre = At(tangent - exitDirection * x, tangentHeight + up);
+            leadOutEnd = At(Xy(outCentre) + exitDirection * rv, outCentre.z);
+        }
+        if (hasIn) {
+            const double z = ri * std::sin(in.rampAngle);
+            const double up = std::sqrt(std::max(0.0, ri * ri - z * z));
+            inCentre = At(start + entryDirection * z, h + up);
+            leadInStart = At(Xy(inCentre) - entryDirection * ri, inCentre.z);
+        }
+
+        outVerticalBlocked =
+            hasOut && rv > 0 && IsVerticalArcBlocked(At(tangent, tangentHeight), outCentre,
+                                                     leadOutEnd);
+        inVerticalBlocked = hasIn && ri > 0 && !helicalIn &&
+                            IsVerticalArcBlocked(leadInStart, inCentre, At(start, h));
+
+        if (inVerticalBlocked && inVerticalBlockedBefore)
+            break;
+        if (!outVerticalBlocked) {
+            if (!inVerticalBlocked)
+                break;
+        } else if (!inVerticalBlocked) {
+            if (out.trimmed == trimBefore) {
+                if (++retries >= kLeadOutRetries) {
+                    out.trimmed = 0;
+                    break;
+                }
+                const double from = AngleAbout(out.centre, Xy(out.point));
+                const double was = AngleAbout(out.centre, tangent);
+                const double swept = Wrapped(out.sense ? from - was : was - from);
+                if (swept <= retryStep) {
+                    // The plan arc is gone: the vertical lead rises from the
+                    // frag point straight on.
+                    outVanished = true;
+                    outArc = false;
+                    tangent = Xy(out.point);
+                    leadOutEnd = At(tangent + exitDirection * rv, out.point.z + rv);
+                    out.trimmed = 0;
+                    outVerticalBlocked = false;
+                    break;
+                }
+                const double angle = Wrapped(out.sense ? was + retryStep : was - retryStep);
+                if (outArcBlocked)
+                    tangent = out.centre +
+                              Cxy<double>{std::cos(angle), std::sin(angle)} * out.radius;
+                if (SameXy(tangent, Xy(out.point)))
+                    out.search = true;
+            }
+        }
+        inVerticalBlockedBefore = inVerticalBlocked;
+        trimBefore = out.trimmed;
+    }
+    if (outArcBlocked || outVerticalBlocked)
+        out.trimmed = 0;
+
+    CPipeThinToolpath outPath = MakeToolpath(m_context->firstThinning);
+    CPipeThinToolpath inPath = MakeToolpath(m_context->firstThinning);
+    const bool outArcWritten = outArc && !outArcBlocked && !outVerticalBlocked &&
+                               !SameXy(tangent, Xy(out.point)) && !outVanished;
+    if (hasOut && !directJoin) {
+        if (outArcWritten)
+            AppendRampedArc(outPath, out.point, At(tangent, tangentHeight), out.centre,
+                            out.radius, out.sense);
+        if (rv > 0) {
+            const bool full = outArcBlocked || outVerticalBlocked;
+            if (full) {
+                const double g = BuildLeadOut(out.frag, link, outPath, At(tangent, tangentHeight),
+                                              outCentre, leadOutEnd, !out.search, true);
+                if (g != 0)
+                    out.trimmed = g;
+            } else {
+                const Cxyz<double> from =
+                    outVanished ? out.point : At(tangent, tangentHeight);
+                const Cxyz<double> centre =
+                    outVanished ? At(Xy(out.point), out.point.z + rv) : outCentre;
+                outPath.StartPass(from, true, CPipeThinToolpath::kGeneralPassKind, true);
+                outPath.AddVerticalArcPoint(leadOutEnd, centre, rv, false);
+                outPath.EndChain();
+            }
+        }
+    }
+    if (hasIn) {
+        if (!directJoin && ri > 0) {
+            if (helicalIn) {
+                leadInStart = AppendHelicalLeadIn(inPath, At(start, h), in.centre, in.radius,
+                                                  in.sense, ri);
+            } else if (inVerticalBlocked) {
+                const double g = BuildLeadIn(in.frag, link, inPath, At(start, h), inCentre,
+                                             leadInStart, !in.search, true);
+                if (g != 0)
+                    in.trimmed = g;
+            } else {
+                inPath.StartPass(leadInStart, true, CPipeThinToolpath::kGeneralPassKind, false);
+                inPath.AddVerticalArcPoint(At(start, h), inCentre, ri, false);
+                inPath.EndChain();
+            }
+        }
+        if (directJoin && !SameXy(start, tangent)) {
+            if (outArc && !SameXy(tangent, Xy(out.point)))
+                AppendRampedArc(inPath, out.point, At(tangent, tangentHeight), out.centre,
+                                out.radius, out.sense);
+            AppendSurfaceLink(inPath, At(tangent, tangentHeight), At(start, h));
+        }
+        if (in.radius > 0) {
+            if (turns == 0)
+                AppendRampedArc(inPath, At(start, h), in.point, in.centre, in.radius, in.sense);
+            else
+                inPath.AddHelix(start, h, Xy(in.point), in.point.z, in.centre, in.radius,
+                                in.sense, (h - in.point.z) / turns, true);
+        }
+    }
+    if (!outPath.passes.empty())
+        outSet.Add(WriteLinkToolpath(outPath, kTypeTessToolpathRampUp));
+    if (!inPath.passes.empty())
+        inSet.Add(WriteLinkToolpath(inPath, kTypeTessToolpathRampDown));
+    return (!hasOut || outSet.IsEmpty()) && (!hasIn || inSet.IsEmpty());
+}
