@@ -254,8 +254,8 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
     EntityList keys(false);
     Cxyz<double> a = entry.point;
     double j = 0;
-    bool vertical =
-        NeedsVerticalLead(fragKey, *frag.Get(), entry, m_settings->HorizontalLeadInRadius, true, keys, a);
+    bool vertical = NeedsVerticalLead(fragKey, *frag.Get(), entry,
+                                      m_settings->HorizontalLeadInRadius, true, keys, a);
 
     OrderedFragEntry style = link;
     style.kind = 2;
@@ -317,8 +317,8 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
     EntityList keys(false);
     Cxyz<double> b = exit.point;
     double o = 0;
-    bool vertical =
-        NeedsVerticalLead(pending, *frag.Get(), exit, m_settings->HorizontalLeadOutRadius, false, keys, b);
+    bool vertical = NeedsVerticalLead(pending, *frag.Get(), exit,
+                                      m_settings->HorizontalLeadOutRadius, false, keys, b);
 
     OrderedFragEntry style = link;
     style.kind = 2;
@@ -406,8 +406,8 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
             SHorizontalLeadSide outSide;
             SHorizontalLeadSide inSide;
             if (horizontalOut)
-                outSide =
-                    HorizontalLeadSide(current, *from.Get(), exit, s.HorizontalLeadOutRadius, false);
+                outSide = HorizontalLeadSide(current, *from.Get(), exit, s.HorizontalLeadOutRadius,
+                                             false);
             if (horizontalIn)
                 inSide = HorizontalLeadSide(next, *to.Get(), entry, s.HorizontalLeadInRadius, true);
             leadsWritten =
@@ -416,14 +416,14 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
                 // The side without a plan arc still leaves or enters vertically.
                 if (!horizontalOut) {
                     CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
-                    outSide.trimmed =
-                        BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, false, true);
+                    outSide.trimmed = BuildLeadOut(current, link, lead, exit.point, exit.point,
+                                                   outEnd, false, true);
                     outSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampUp));
                 }
                 if (!horizontalIn) {
                     CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
-                    inSide.trimmed =
-                        BuildLeadIn(next, link, lead, entry.point, entry.point, inStart, false, true);
+                    inSide.trimmed = BuildLeadIn(next, link, lead, entry.point, entry.point,
+                                                 inStart, false, true);
                     inSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampDown));
                 }
                 outTrim = outSide.trimmed;

@@ -245,8 +245,8 @@ public:
     // (none with helixOnly); the helix record filled when it is a helix.
     CEntityKey WriteEntryRamp(CEntityKey frag, double top, bool helixOnly, SHelixEntry& helix,
                               bool& isHelix);
-    CEntityKey RampIntoClosedFrag(CEntityKey pending, CEntityKey next,
-                                  const OrderedFragEntry& link, LiveWorkUnit& unit);
+    CEntityKey RampIntoClosedFrag(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
+                                  LiveWorkUnit& unit);
     CEntityKey RetractAndRamp(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
                               LiveWorkUnit& unit);
 

@@ -76,8 +76,7 @@ double Wrapped(double angle)
 }
 
 // The squared distance of p from the segment ab in 3-D.
-double SegmentDistanceSquared3D(const Cxyz<double>& p, const Cxyz<double>& a,
-                                const Cxyz<double>& b)
+double SegmentDistanceSquared3D(const Cxyz<double>& p, const Cxyz<double>& a, const Cxyz<double>& b)
 {
     const Cxyz<double> ab = b - a;
     const double ll = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
@@ -97,8 +96,8 @@ bool IsRoughing(std::int32_t kind)
 }  // namespace
 
 SHorizontalLeadSide CLinkerEngine::HorizontalLeadSide(CEntityKey key, CFragQueries& frag,
-                                                     const FragPosition& at, double radius,
-                                                     bool leadIn)
+                                                      const FragPosition& at, double radius,
+                                                      bool leadIn)
 {
     SHorizontalLeadSide side;
     side.frag = key;
@@ -119,8 +118,8 @@ SHorizontalLeadSide CLinkerEngine::HorizontalLeadSide(CEntityKey key, CFragQueri
             d = d * -1.0;
         const double across = std::hypot(d.x, d.y);
         constexpr double kLeadAngleLimit = kPi / 4;
-        const double angle = across > 0 ? std::atan(d.z / across)
-                                        : (d.z < 0 ? -kLeadAngleLimit : kLeadAngleLimit);
+        const double angle =
+            across > 0 ? std::atan(d.z / across) : (d.z < 0 ? -kLeadAngleLimit : kLeadAngleLimit);
         side.rampAngle = std::clamp(angle, -kLeadAngleLimit, kLeadAngleLimit);
     }
     return side;
@@ -165,9 +164,9 @@ void CLinkerEngine::AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<do
     toolpath.EndChain();
 }
 
-bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn,
-                                   const Cxy<double>& other, Cxy<double>& tangent,
-                                   double& tangentHeight, bool link3D, bool& blocked)
+bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>& other,
+                                   Cxy<double>& tangent, double& tangentHeight, bool link3D,
+                                   bool& blocked)
 {
     if (SameXy(tangent, Xy(side.point))) {
         blocked = false;
@@ -202,10 +201,11 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn,
         side.point = link3D ? position.point : At(Xy(position.point), side.point.z);
         side.centre = Xy(centre);
         side.sense = turn == 1;
-        tangent = TangentPointFromPoint(other, Xy(side.point), side.centre, side.radius, side.sense);
+        tangent =
+            TangentPointFromPoint(other, Xy(side.point), side.centre, side.radius, side.sense);
         if (link3D)
-            tangentHeight =
-                side.point.z + RampedArcRise(slope, Xy(side.point), side.centre, tangent, side.sense);
+            tangentHeight = side.point.z +
+                            RampedArcRise(slope, Xy(side.point), side.centre, tangent, side.sense);
         return searchOn;
     };
     if (length > 0 && step > 0) {
@@ -227,8 +227,8 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn,
         const double ceiling = std::min(side.point.z, m_baseHeight);
         ILinkMoveLinker& linker = m_host->MoveLinker();
         CLinkMovementConnect probe(linker, RegionsForMoves(), &linker.SpacingTest(),
-                                   kChoiceClearance, m_context->secondHeight, &style, ceiling,
-                                   -1.0, true);
+                                   kChoiceClearance, m_context->secondHeight, &style, ceiling, -1.0,
+                                   true);
         arcBlocked = probe.HeightAt(tangent.x, tangent.y) > tangentHeight;
         if (!arcBlocked) {
             const Cxyz<double> a = side.point;
@@ -252,8 +252,8 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn,
                     arcBlocked = probe.Raised();
                     if (!arcBlocked) {
                         CLinkMovementConnect rest(linker, RegionsForMoves(), &linker.SpacingTest(),
-                                                  kChoiceClearance, m_context->secondHeight,
-                                                  &style, ceiling, -1.0, true);
+                                                  kChoiceClearance, m_context->secondHeight, &style,
+                                                  ceiling, -1.0, true);
                         rest.BuildHelixLink(middle, c, b, side.sense);
                         arcBlocked = rest.Raised();
                     }
@@ -296,7 +296,8 @@ double CLinkerEngine::RampStartHeight(CEntityKey fragKey)
     if (m_adjacency) {
         const EntityList& previous = m_adjacency->PreviousSet(toolpath);
         if (!previous.IsEmpty()) {
-            CEntityHolderR<CTessToolpathHorizontalArea> level(&Database(), previous.Elements().front());
+            CEntityHolderR<CTessToolpathHorizontalArea> level(&Database(),
+                                                              previous.Elements().front());
             return static_cast<float>(level->points.offset);
         }
     }
@@ -346,8 +347,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     Cxy<double> tangent = hasOut ? Xy(out.point) : Cxy<double>{};
     std::int32_t turns = 0;
     bool outArc = hasOut && out.radius > 0;
-    const bool overlap = hasOut && hasIn && !link3D &&
-                         Length(in.centre - out.centre) <= in.radius + out.radius;
+    const bool overlap =
+        hasOut && hasIn && !link3D && Length(in.centre - out.centre) <= in.radius + out.radius;
     const bool rampedIn = hasIn && in.rampAngle > 0 && in.radius > 0;
     if (rampedIn) {
         const SHelicalLeadStart helical = HelicalLeadInStart(slopeIn, h, in.centre, Xy(in.point),
@@ -355,17 +356,17 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         start = helical.start;
         turns = helical.turns;
         if (overlap && turns == 0) {
-            start = TangentPointFromPoint(Xy(out.point), Xy(in.point), in.centre, in.radius,
-                                          !in.sense);
+            start =
+                TangentPointFromPoint(Xy(out.point), Xy(in.point), in.centre, in.radius, !in.sense);
             outArc = false;
         } else if (hasOut) {
-            tangent = TangentPointFromPoint(start, Xy(out.point), out.centre, out.radius,
-                                            out.sense);
+            tangent =
+                TangentPointFromPoint(start, Xy(out.point), out.centre, out.radius, out.sense);
         }
     } else if (hasOut && !hasIn) {
         const Cxy<double> r = Xy(out.point) - out.centre;
-        tangent = out.sense ? out.centre + Cxy<double>{r.y, -r.x}
-                            : out.centre + Cxy<double>{-r.y, r.x};
+        tangent =
+            out.sense ? out.centre + Cxy<double>{r.y, -r.x} : out.centre + Cxy<double>{-r.y, r.x};
     } else if (!hasOut && hasIn && in.radius > 0) {
         // The mirror of a lead-out alone: a quarter turn before the frag.
         const Cxy<double> r = Xy(in.point) - in.centre;
@@ -411,13 +412,13 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     }
     if (!outArc && hasOut)
         tangent = Xy(out.point);
-    double tangentHeight = hasOut ? out.point.z + RampedArcRise(slopeOut, Xy(out.point),
-                                                                out.centre, tangent, out.sense)
+    double tangentHeight = hasOut ? out.point.z + RampedArcRise(slopeOut, Xy(out.point), out.centre,
+                                                                tangent, out.sense)
                                   : 0;
     const double retryStep =
-        hasOut ? Wrapped(AngleAbout(out.centre, tangent) - AngleAbout(out.centre, Xy(out.point))) /
-                     6
-               : 0;
+        hasOut
+            ? Wrapped(AngleAbout(out.centre, tangent) - AngleAbout(out.centre, Xy(out.point))) / 6
+            : 0;
 
     // The search rounds.
     const double rv = s.LinkVerticalLeadOutRadius;
@@ -444,8 +445,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             break;
         }
         if (hasOut && out.search && outArc)
-            out.search = SearchLeadTrim(out, false, start, tangent, tangentHeight, link3D,
-                                        outArcBlocked);
+            out.search =
+                SearchLeadTrim(out, false, start, tangent, tangentHeight, link3D, outArcBlocked);
         else
             outArcBlocked = false;
         inArcBlocked = false;
@@ -466,13 +467,12 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             in.trimmed = 0;
         } else if (hasOut && hasIn && !outArcBlocked && !s.RetractStyleIs2 && !link3D &&
                    in.radius >= 0) {
-            const auto t = CommonTangentOfCircles({out.centre, outArc ? out.radius : 0},
-                                                  out.sense, {in.centre, in.radius}, in.sense,
-                                                  true);
+            const auto t = CommonTangentOfCircles({out.centre, outArc ? out.radius : 0}, out.sense,
+                                                  {in.centre, in.radius}, in.sense, true);
             if (t) {
-                const double rise = in.radius * kTwoPi * turns * slopeIn +
-                                    RampedArcRise(slopeIn, t->onSecond, in.centre, Xy(in.point),
-                                                  in.sense);
+                const double rise =
+                    in.radius * kTwoPi * turns * slopeIn +
+                    RampedArcRise(slopeIn, t->onSecond, in.centre, Xy(in.point), in.sense);
                 double joinHeight = h;
                 Cxy<double> a = t->onFirst;
                 Cxy<double> b = t->onSecond;
@@ -501,8 +501,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                         outArc = false;
                         in.radius = 0;
                     }
-                    tangentHeight = out.point.z + RampedArcRise(slopeOut, Xy(out.point),
-                                                                out.centre, tangent, out.sense);
+                    tangentHeight = out.point.z + RampedArcRise(slopeOut, Xy(out.point), out.centre,
+                                                                tangent, out.sense);
                     leadOutEnd = At(start, h);
                     leadInStart = leadOutEnd;
                     directJoin = true;
@@ -511,9 +511,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             }
         }
 
-        exitDirection = outArc && !outArcBlocked
-                            ? CircleTangent(out.centre, tangent, out.sense)
-                            : UnitXy(outDirection);
+        exitDirection = outArc && !outArcBlocked ? CircleTangent(out.centre, tangent, out.sense)
+                                                 : UnitXy(outDirection);
         entryDirection = hasIn && in.radius > 0 && !inVerticalBlockedBefore
                              ? CircleTangent(in.centre, start, in.sense)
                              : UnitXy(inDirection);
@@ -535,8 +534,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         }
 
         outVerticalBlocked =
-            hasOut && rv > 0 && IsVerticalArcBlocked(At(tangent, tangentHeight), outCentre,
-                                                     leadOutEnd);
+            hasOut && rv > 0 &&
+            IsVerticalArcBlocked(At(tangent, tangentHeight), outCentre, leadOutEnd);
         inVerticalBlocked = hasIn && ri > 0 && !helicalIn &&
                             IsVerticalArcBlocked(leadInStart, inCentre, At(start, h));
 
@@ -567,8 +566,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                 }
                 const double angle = Wrapped(out.sense ? was + retryStep : was - retryStep);
                 if (outArcBlocked)
-                    tangent = out.centre +
-                              Cxy<double>{std::cos(angle), std::sin(angle)} * out.radius;
+                    tangent =
+                        out.centre + Cxy<double>{std::cos(angle), std::sin(angle)} * out.radius;
                 if (SameXy(tangent, Xy(out.point)))
                     out.search = true;
             }
@@ -585,8 +584,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                                !SameXy(tangent, Xy(out.point)) && !outVanished;
     if (hasOut && !directJoin) {
         if (outArcWritten)
-            AppendRampedArc(outPath, out.point, At(tangent, tangentHeight), out.centre,
-                            out.radius, out.sense);
+            AppendRampedArc(outPath, out.point, At(tangent, tangentHeight), out.centre, out.radius,
+                            out.sense);
         if (rv > 0) {
             const bool full = outArcBlocked || outVerticalBlocked;
             if (full) {
@@ -595,8 +594,7 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                 if (g != 0)
                     out.trimmed = g;
             } else {
-                const Cxyz<double> from =
-                    outVanished ? out.point : At(tangent, tangentHeight);
+                const Cxyz<double> from = outVanished ? out.point : At(tangent, tangentHeight);
                 const Cxyz<double> centre =
                     outVanished ? At(Xy(out.point), out.point.z + rv) : outCentre;
                 outPath.StartPass(from, true, CPipeThinToolpath::kGeneralPassKind, true);
@@ -608,8 +606,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     if (hasIn) {
         if (!directJoin && ri > 0) {
             if (helicalIn) {
-                leadInStart = AppendHelicalLeadIn(inPath, At(start, h), in.centre, in.radius,
-                                                  in.sense, ri);
+                leadInStart =
+                    AppendHelicalLeadIn(inPath, At(start, h), in.centre, in.radius, in.sense, ri);
             } else if (inVerticalBlocked) {
                 const double g = BuildLeadIn(in.frag, link, inPath, At(start, h), inCentre,
                                              leadInStart, !in.search, true);
@@ -631,8 +629,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             if (turns == 0)
                 AppendRampedArc(inPath, At(start, h), in.point, in.centre, in.radius, in.sense);
             else
-                inPath.AddHelix(start, h, Xy(in.point), in.point.z, in.centre, in.radius,
-                                in.sense, (h - in.point.z) / turns, true);
+                inPath.AddHelix(start, h, Xy(in.point), in.point.z, in.centre, in.radius, in.sense,
+                                (h - in.point.z) / turns, true);
         }
     }
     if (!outPath.passes.empty())

@@ -58,8 +58,8 @@ double RampedArcRise(double slope, const Cxy<double>& start, const Cxy<double>& 
 }
 
 SHelicalLeadStart HelicalLeadInStart(double slope, double startHeight, const Cxy<double>& centre,
-                                     const Cxy<double>& fragPoint, double endHeight,
-                                     double radius, bool sense)
+                                     const Cxy<double>& fragPoint, double endHeight, double radius,
+                                     bool sense)
 {
     SHelicalLeadStart answer{fragPoint, 0};
     const double length = slope != 0 ? (startHeight - endHeight) / slope : 0;
@@ -115,9 +115,9 @@ Cxy<double> TangentPointFromPoint(const Cxy<double>& outside, const Cxy<double>&
     return dot2 < dot1 ? t2 : t1;
 }
 
-bool CommonTangentWithFallback(Cxy<double>& onFirst, Cxy<double>& onSecond,
-                               const SCircle2D& first, bool firstSense, const SCircle2D& second,
-                               bool secondSense, bool touching)
+bool CommonTangentWithFallback(Cxy<double>& onFirst, Cxy<double>& onSecond, const SCircle2D& first,
+                               bool firstSense, const SCircle2D& second, bool secondSense,
+                               bool touching)
 {
     const auto tangent = CommonTangentOfCircles(first, firstSense, second, secondSense, touching);
     if (tangent) {
@@ -140,8 +140,7 @@ bool CommonTangentWithFallback(Cxy<double>& onFirst, Cxy<double>& onSecond,
 }
 
 void AppendRampedArc(CPipeThinToolpath& toolpath, const Cxyz<double>& start,
-                     const Cxyz<double>& end, const Cxy<double>& centre, double radius,
-                     bool sense)
+                     const Cxyz<double>& end, const Cxy<double>& centre, double radius, bool sense)
 {
     toolpath.StartPass(start, true, CPipeThinToolpath::kGeneralPassKind, true);
     const Cxy<double> a = Xy(start) - centre;
@@ -159,8 +158,7 @@ void AppendRampedArc(CPipeThinToolpath& toolpath, const Cxyz<double>& start,
 }
 
 Cxyz<double> AppendHelicalLeadIn(CPipeThinToolpath& toolpath, const Cxyz<double>& end,
-                                 const Cxy<double>& centre, double radius, bool sense,
-                                 double rise)
+                                 const Cxy<double>& centre, double radius, bool sense, double rise)
 {
     if (!(radius > 0) || !(rise > 0))
         return end;

@@ -26,8 +26,8 @@ struct SHelicalLeadStart
 // from startHeight to endHeight on reaching the frag point, and its whole
 // turns on the way.
 SHelicalLeadStart HelicalLeadInStart(double slope, double startHeight, const Cxy<double>& centre,
-                                     const Cxy<double>& fragPoint, double endHeight,
-                                     double radius, bool sense);
+                                     const Cxy<double>& fragPoint, double endHeight, double radius,
+                                     bool sense);
 
 // The point of the circle where a line from the outside point touches it,
 // the one the arc from the frag point reaches first in its sense; the frag
@@ -39,20 +39,18 @@ Cxy<double> TangentPointFromPoint(const Cxy<double>& outside, const Cxy<double>&
 // The common tangent of two lead circles for their senses; when there is
 // none, the points where the line of centres meets each circle nearest the
 // other circle, and false.
-bool CommonTangentWithFallback(Cxy<double>& onFirst, Cxy<double>& onSecond,
-                               const SCircle2D& first, bool firstSense, const SCircle2D& second,
-                               bool secondSense, bool touching);
+bool CommonTangentWithFallback(Cxy<double>& onFirst, Cxy<double>& onSecond, const SCircle2D& first,
+                               bool firstSense, const SCircle2D& second, bool secondSense,
+                               bool touching);
 
 // A ramped arc as arc points of one pass: past a half turn (or for a full
 // turn, when the ends meet) through the point opposite the end, its height
 // in proportion to the angle swept.
 void AppendRampedArc(CPipeThinToolpath& toolpath, const Cxyz<double>& start,
-                     const Cxyz<double>& end, const Cxy<double>& centre, double radius,
-                     bool sense);
+                     const Cxyz<double>& end, const Cxy<double>& centre, double radius, bool sense);
 
 // A lead along the circle through the end point that descends as much as it
 // advances and arrives at the end point from the rise above it, whole turns
 // first; answers where it starts.
 Cxyz<double> AppendHelicalLeadIn(CPipeThinToolpath& toolpath, const Cxyz<double>& end,
-                                 const Cxy<double>& centre, double radius, bool sense,
-                                 double rise);
+                                 const Cxy<double>& centre, double radius, bool sense, double rise);

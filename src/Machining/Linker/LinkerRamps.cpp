@@ -43,7 +43,6 @@ std::int32_t ProfileRampSteps(double top, double level, double dropPerStep)
     return std::max<std::int32_t>(1, static_cast<std::int32_t>((top - level) / dropPerStep + 1));
 }
 
-
 double CLinkerEngine::RampTopHeight(CEntityKey frag, const OrderedFragEntry& link)
 {
     CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
@@ -71,7 +70,8 @@ CEntityKey CLinkerEngine::WriteEntryRamp(CEntityKey frag, double top, bool helix
     if (helixOnly)
         return kNoEntity;
     return BuildProfileRamp(*queries.Get(), top,
-                            ProfileRampSteps(top, level, m_settings->ProfileRampDropPerStep), false);
+                            ProfileRampSteps(top, level, m_settings->ProfileRampDropPerStep),
+                            false);
 }
 
 CEntityKey CLinkerEngine::RampIntoFirstFrag(CEntityKey frag, const OrderedFragEntry& link,

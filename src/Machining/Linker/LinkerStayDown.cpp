@@ -175,8 +175,7 @@ CEntityKey CLinkerEngine::BuildArcLineArcLink(CFragQueries& fragA, CFragQueries&
             finish = {pb + nB * e, std::fabs(e)};
             finishSense = sB == (e > 0);
         }
-        const auto tangent =
-            CommonTangentOfCircles(start, startSense, finish, finishSense, false);
+        const auto tangent = CommonTangentOfCircles(start, startSense, finish, finishSense, false);
         if (!tangent)
             continue;
         std::vector<Cxyz<double>> path{{pa.x, pa.y, h}};
@@ -207,10 +206,9 @@ CEntityKey CLinkerEngine::BuildArcLineArcLink(CFragQueries& fragA, CFragQueries&
 }
 
 bool CLinkerEngine::LinkAlongSurface(CEntityKey a, const FragPosition& exit, CEntityKey b,
-                                     const FragPosition& entry, EntityList& keys,
-                                     Cxy<double>& end, bool noLimit, bool helix,
-                                     const Cxy<double>& helixCentre, double helixRadius,
-                                     bool helixSide)
+                                     const FragPosition& entry, EntityList& keys, Cxy<double>& end,
+                                     bool noLimit, bool helix, const Cxy<double>& helixCentre,
+                                     double helixRadius, bool helixSide)
 {
     if (SameXyF(Xy(exit.point), Xy(entry.point))) {
         end = Xy(exit.point);
@@ -246,12 +244,12 @@ CEntityKey CLinkerEngine::BuildHelixEntry(const SHelixEntry& helix, double dropP
     return WriteLinkToolpath(toolpath, kTypeTessToolpathRampDown);
 }
 
-CEntityKey CLinkerEngine::BuildProfileRamp(CFragQueries& frag, double topHeight,
-                                           std::int32_t steps, bool otherFrag)
+CEntityKey CLinkerEngine::BuildProfileRamp(CFragQueries& frag, double topHeight, std::int32_t steps,
+                                           bool otherFrag)
 {
     std::vector<SRampPosition> positions;
-    const bool flag = ProfileRampPositions(frag, std::max(steps, 1),
-                                           m_settings->ProfileRampScanForward, positions, otherFrag);
+    const bool flag = ProfileRampPositions(
+        frag, std::max(steps, 1), m_settings->ProfileRampScanForward, positions, otherFrag);
     if (positions.empty())
         return kNoEntity;
     CPipeThinToolpath ramp = MakeToolpath(m_context->firstThinning);
@@ -294,8 +292,8 @@ bool CLinkerEngine::PlaceHelixCentre(CFragQueries& frag, Cxy<double>& centre, do
     double length = std::hypot(d.x, d.y);
     if (length == 0)
         length = 1;
-    const Cxy<double> n = sense ? Cxy<double>{d.y / length, -d.x / length}
-                                : Cxy<double>{-d.y / length, d.x / length};
+    const Cxy<double> n =
+        sense ? Cxy<double>{d.y / length, -d.x / length} : Cxy<double>{-d.y / length, d.x / length};
     const Cxy<double> p = Xy(at.point);
     const Cxy<double> first = p + n * radius;
     const Cxy<double> second = p - n * radius;

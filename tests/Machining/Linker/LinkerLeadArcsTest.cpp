@@ -126,8 +126,13 @@ TEST(LeadArcGeometry, CommonTangentsByTheSensesOfTheCircles)
         // the outer tangent below them.
         {"outer, counter-clockwise", {{10, 0}, 1}, false, false, true, {0, -1}, {10, -1}},
         {"outer, clockwise", {{10, 0}, 1}, true, true, true, {0, 1}, {10, 1}},
-        {"touching circles of different senses meet at the touch", {{2, 0}, 1}, false, true,
-         true, {1, 0}, {1, 0}},
+        {"touching circles of different senses meet at the touch",
+         {{2, 0}, 1},
+         false,
+         true,
+         true,
+         {1, 0},
+         {1, 0}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -112,8 +112,8 @@ TEST(AlongCurveLeads, TheSideFollowsTheSourceSideThenTheCompensation)
         std::int32_t comp;
         bool left;
     };
-    const SCase cases[] = {{1, 0, true}, {1, 2, true}, {0, 1, true}, {0, 2, false},
-                           {0, 0, false}, {2, 1, false}};
+    const SCase cases[] = {{1, 0, true},  {1, 2, true},  {0, 1, true},
+                           {0, 2, false}, {0, 0, false}, {2, 1, false}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "side " << c.side << " comp " << c.comp);
         SAlongCurveRun run;
@@ -156,8 +156,8 @@ TEST(HorizontalLeads, ALeadOutAloneEndsAQuarterTurnRoundItsCircle)
     EntityList inSet(false);
     Cxyz<double> end;
     Cxyz<double> start;
-    EXPECT_FALSE(engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end,
-                                             start));
+    EXPECT_FALSE(
+        engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end, start));
     ASSERT_EQ(outSet.Size(), 1u);
     EXPECT_TRUE(inSet.IsEmpty());
     EXPECT_EQ(run.TypeOf(outSet.Elements().front()), kTypeTessToolpathRampUp);
@@ -185,7 +185,8 @@ TEST(HorizontalLeads, AFragPairIsLeftAndEnteredSideways)
         CLinkerEngine& engine = run.Engine();
         const CEntityKey from = run.Frag();
         const CEntityKey to = CreateWholePassFrag(
-            run.database, CreateTestToolpath(run.database, {{{0, 10, 0}, {-10, 10, 0}}, {0, 1}, {}, {}}),
+            run.database,
+            CreateTestToolpath(run.database, {{{0, 10, 0}, {-10, 10, 0}}, {0, 1}, {}, {}}),
             kTypeTestToolpath);
         CEntityKey current = from;
         EXPECT_EQ(engine.LinkFragPair(current, to, OrderedFragEntry{2}, true, run.unit), to);

@@ -234,8 +234,8 @@ TEST(StayDownLinks, EveryStayDownLinkStaysInsideTheArea)
                 continue;
             Cxy<double> end;
             const CEntityKey straight = engine.BuildStraightLink(a, b, area);
-            const CEntityKey curved = engine.BuildArcLineArcLink(
-                *frag.Get(), *frag.Get(), end, a, b, false, {0, 0}, 0, false, area);
+            const CEntityKey curved = engine.BuildArcLineArcLink(*frag.Get(), *frag.Get(), end, a,
+                                                                 b, false, {0, 0}, 0, false, area);
             for (const CEntityKey link : {straight, curved}) {
                 if (link == kNoEntity)
                     continue;
@@ -259,10 +259,10 @@ TEST(StayDownLinks, OpenFragsOutOfReachGetTheFragPairLinkWithThePendingFragOnce)
         run.settings.PassesKind = 1;
         run.settings.LinkMaxStayOnSurface = 2;
         CLinkerEngine& engine = run.Engine();
-        const CEntityKey a =
-            CreateTestFrag(run.database, {{{0, 0, 10}, {50, 0, 10}}, {0, 1}, {}, {}}, kTypeTestToolpath);
-        const CEntityKey b = CreateTestFrag(run.database, {{{50, 30, 10}, {0, 30, 10}}, {0, 1}, {}, {}},
-                                            kTypeTestToolpath);
+        const CEntityKey a = CreateTestFrag(
+            run.database, {{{0, 0, 10}, {50, 0, 10}}, {0, 1}, {}, {}}, kTypeTestToolpath);
+        const CEntityKey b = CreateTestFrag(
+            run.database, {{{50, 30, 10}, {0, 30, 10}}, {0, 1}, {}, {}}, kTypeTestToolpath);
         OrderedFragEntry link;
         link.kind = kind;
         EXPECT_EQ(engine.LinkBySurfaceOrRamp(a, b, link, run.unit), b);
