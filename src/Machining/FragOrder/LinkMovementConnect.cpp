@@ -8,6 +8,7 @@
 #include "Machining/FragOrder/FragOrderTables.h"
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Templates/EntityHolder.h"
 
 namespace {
 // The style number of a surface-ramp link.
@@ -105,16 +106,20 @@ void CLinkMovementConnect::SetUpSurfaceRamp()
         m_startRail = CFragQueriesHolder(database, m_linkStyle->trimmedPrevious, identity, 0);
     if (m_linkStyle->trimmedNext != kNoEntity)
         m_endRail = CFragQueriesHolder(database, m_linkStyle->trimmedNext, identity, 0);
-    const CFragQueriesHolder from(database, m_linkStyle->previous, identity, 0);
-    const CFragQueriesHolder to(database, m_linkStyle->next, identity, 0);
-    m_rampFromClosed = from->GetFrag().closed;
-    m_rampToClosed = to->GetFrag().closed;
+    // The ramp frags are read only here: their queries over the held
+    // entities, on the stack, so that a link allocates nothing for them.
+    const CEntityHolderR<CToolpathFrag> fromFrag(&database, m_linkStyle->previous);
+    const CEntityHolderR<CToolpathFrag> toFrag(&database, m_linkStyle->next);
+    const CFragQueries from(database, fromFrag.Get());
+    const CFragQueries to(database, toFrag.Get());
+    m_rampFromClosed = from.GetFrag().closed;
+    m_rampToClosed = to.GetFrag().closed;
     m_interpolateHeights = m_rampFromClosed && m_rampToClosed;
     const double factor = m_linker->SurfaceRampTangentFactor();
-    const FragPosition exit = from->GetFragEndPosition();
-    const FragPosition entry = to->GetFragStartPosition();
-    const Cxyz<double> out = UnitOrSelf(from->EvaluateFragPosition(exit, false));
-    const Cxyz<double> in = UnitOrSelf(to->EvaluateFragPosition(entry, true));
+    const FragPosition exit = from.GetFragEndPosition();
+    const FragPosition entry = to.GetFragStartPosition();
+    const Cxyz<double> out = UnitOrSelf(from.EvaluateFragPosition(exit, false));
+    const Cxyz<double> in = UnitOrSelf(to.EvaluateFragPosition(entry, true));
     m_rampControls.clear();
     m_rampControls.push_back(exit.point);
     m_rampControls.push_back(exit.point + out * factor);
@@ -122,7 +127,22 @@ void CLinkMovementConnect::SetUpSurfaceRamp()
     m_rampControls.push_back(entry.point);
 }
 
-Cxyz<double> EvaluateBezier(TArray<Cxyz<double>> controls, double t)
+namespace {
+// De Casteljau's construction over the points in place.
+Cxyz<double> Casteljau(Cxyz<double>* points, std::size_t count, double t)
+{
+    for (std::size_t n = count; n > 1; --n)
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            if (!(points[i] == points[i + 1]))
+                points[i] = points[i] * (1 - t) + points[i + 1] * t;
+    return points[0];
+}
+
+// The direct path asks for its curve at every split: its four controls are
+// worked on a copy on the stack.
+constexpr std::size_t kStackControls = 8;
+
+Cxyz<double> BezierPoint(const TArray<Cxyz<double>>& controls, double t)
 {
     if (controls.empty())
         return {};
@@ -130,11 +150,19 @@ Cxyz<double> EvaluateBezier(TArray<Cxyz<double>> controls, double t)
         return controls.front();
     if (t == 1)
         return controls.back();
-    for (std::size_t n = controls.size(); n > 1; --n)
-        for (std::size_t i = 0; i + 1 < n; ++i)
-            if (!(controls[i] == controls[i + 1]))
-                controls[i] = controls[i] * (1 - t) + controls[i + 1] * t;
-    return controls.front();
+    if (controls.size() > kStackControls) {
+        TArray<Cxyz<double>> copy = controls;
+        return Casteljau(copy.data(), copy.size(), t);
+    }
+    Cxyz<double> points[kStackControls];
+    std::copy(controls.begin(), controls.end(), points);
+    return Casteljau(points, controls.size(), t);
+}
+}  // namespace
+
+Cxyz<double> EvaluateBezier(TArray<Cxyz<double>> controls, double t)
+{
+    return BezierPoint(controls, t);
 }
 
 // --- overrides ---
@@ -151,7 +179,7 @@ bool CLinkMovementConnect::CanRemovePoint(Node node) const
 Cxyz<double> CLinkMovementConnect::DirectPosition(double t) const
 {
     if (!m_startRail && !m_endRail && !m_rampFromClosed && !m_rampToClosed)
-        return EvaluateBezier(m_rampControls, t);
+        return BezierPoint(m_rampControls, t);
     const Cxyz<double> s =
         m_startRail ? m_startRail->GetFragPositionAtFraction(t).point : m_startPoint;
     const Cxyz<double> e = m_endRail ? m_endRail->GetFragPositionAtFraction(t).point : m_endPoint;
