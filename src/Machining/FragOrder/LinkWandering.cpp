@@ -78,6 +78,7 @@ void CLinkMovementConnect::WanderedPosition(const Cxyz<double>& directPoint, CSC
     while (bracket() > tolerance) {
         const double d1 = SegmentDistanceSquared(directPoint, left.Position(), middle.Position());
         const double d2 = SegmentDistanceSquared(directPoint, middle.Position(), right.Position());
+        const Cxyz<double> was[3] = {left.Position(), right.Position(), middle.Position()};
         if (d1 >= d2)
             left = middle;
         else
@@ -91,6 +92,17 @@ void CLinkMovementConnect::WanderedPosition(const Cxyz<double>& directPoint, CSC
         middle = FreshElement(at);
         LiftPoint(middle, choice);
         ++halvings;
+        if (left.Position() == was[0] && right.Position() == was[1] &&
+            middle.Position() == was[2]) {
+            // Nothing moved: every further halving repeats this one with
+            // the same bracket, so the growth test gives the search up at
+            // the first halving past the limit (at this one when past it
+            // already). Its outcome is known now.
+            if (halvings <= kWanderHalvings)
+                halvings = kWanderHalvings + 1;
+            abandoned = true;
+            break;
+        }
         const double length = bracket();
         if (halvings == kWanderHalvings) {
             remembered = length;
