@@ -451,12 +451,32 @@ void CLinkMovementBase::SplitSegment(Node s, Node n, bool wander)
     std::int32_t choice = 0;
     float parameter = -1;
     Cxyz<double> direct{};
+    bool onDirectPath = false;
     if (!m_levelRegions && style3) {
         parameter = s->pathParameter == n->pathParameter
                         ? n->pathParameter
                         : (s->pathParameter + n->pathParameter) / 2;
+        // Ends wandered apart may lie far from each other while the direct
+        // path between their parameters has shrunk below the spacing: its
+        // midpoints, wandered again, would zigzag between them until the
+        // parameters no longer part. Such a piece is halved in itself, as a
+        // plain link halves it, so that its splitting converges.
+        const Cxyz<double> from = DirectPosition(s->pathParameter);
+        const Cxyz<double> to = DirectPosition(n->pathParameter);
+        const double spacing = m_spacingTest ? m_spacingTest->minimumSpacing : 0;
+        onDirectPath =
+            !(std::hypot(to.x - from.x, to.y - from.y) < std::max(spacing, m_minSplitDistance));
+    }
+    if (onDirectPath) {
         direct = DirectPosition(parameter);
         p = direct;
+        choice = m_startChoice;
+    } else if (!m_levelRegions && style3) {
+        if (!SameXY(*s, *n)) {
+            p.x = (s->x + n->x) / 2;
+            p.y = (s->y + n->y) / 2;
+        }
+        p.z = s->z == n->z ? s->z : (s->z + n->z) / 2;
         choice = m_startChoice;
     } else {
         if (!SameXY(*s, *n)) {
@@ -472,7 +492,7 @@ void CLinkMovementBase::SplitSegment(Node s, Node n, bool wander)
     element.z += clearance;
     m_raised = m_raised || raised;
     element.pathParameter = parameter;
-    if (!m_levelRegions && wander)
+    if (onDirectPath && wander)
         WanderedPosition(direct, element, choice, s, n);
     NoteRaise(p.z, element.z);
     m_topHeight = std::max(m_topHeight, element.z);
