@@ -107,7 +107,7 @@ void BM_BuildLink(benchmark::State& state, std::int32_t style)
     settings.wanderRatios = {0.5, 2};
     settings.wanderDropHeight = top;
 
-    std::int64_t allocations = 0, nodes = 0, failed = 0;
+    std::int64_t allocations = 0, nodes = 0, failed = 0, capped = 0;
     std::uint64_t systemBytes = 0;
     double length = 0, chord = 0;
     for (const SPair& pair : pairs)
@@ -121,6 +121,7 @@ void BM_BuildLink(benchmark::State& state, std::int32_t style)
             length += move.LinkLength();
             nodes += move.PointCount();
             failed += move.Failed() ? 1 : 0;
+            capped += move.TighteningCapped() ? 1 : 0;
             if (i > 0) {
                 allocations += g_allocations - before;
                 systemBytes += GetThreadHeap()->Statistics().totalBytesAllocated - heapBefore;
@@ -136,6 +137,7 @@ void BM_BuildLink(benchmark::State& state, std::int32_t style)
     state.counters["links_per_s"] = benchmark::Counter(links, benchmark::Counter::kIsRate);
     state.counters["nodes_per_link"] = static_cast<double>(nodes) / links;
     state.counters["failed"] = static_cast<double>(failed);
+    state.counters["tightening_capped"] = static_cast<double>(capped);
     state.counters["mean_length_mm"] = length / links;
     state.counters["mean_chord_mm"] = chord / static_cast<double>(pairs.size());
     state.counters["new_after_first"] = static_cast<double>(allocations);

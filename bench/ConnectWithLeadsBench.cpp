@@ -103,7 +103,7 @@ void BM_ConnectWithLeads(benchmark::State& state)
     settings.smoothingRadius = 1;
     settings.minSmoothingAngle = 175 * 3.141592653589793 / 180;
 
-    std::int64_t trials = 0, nodes = 0, failed = 0;
+    std::int64_t trials = 0, nodes = 0, failed = 0, capped = 0;
     double length = 0;
     for (auto _ : state) {
         for (int i = 0; i < kPairs; ++i) {
@@ -113,6 +113,7 @@ void BM_ConnectWithLeads(benchmark::State& state)
             trials += move.ArcTrials();
             nodes += move.PointCount();
             failed += move.Failed() ? 1 : 0;
+            capped += move.TighteningCapped() ? 1 : 0;
             length += move.LinkLength();
         }
     }
@@ -127,6 +128,7 @@ void BM_ConnectWithLeads(benchmark::State& state)
     state.counters["arc_trials_per_connection"] = static_cast<double>(trials) / connections;
     state.counters["nodes_per_connection"] = static_cast<double>(nodes) / connections;
     state.counters["failed"] = static_cast<double>(failed);
+    state.counters["tightening_capped"] = static_cast<double>(capped);
     state.counters["mean_length_mm"] = length / connections;
 }
 BENCHMARK(BM_ConnectWithLeads)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -348,6 +348,7 @@ void CLinkMovementConnect::JoinLeads(CLinkMovementConnect& out, CLinkMovementCon
     m_leadInLaps = in.m_leadInLaps;
     m_leadInCut = in.m_leadInCut;
     m_arcTrials += out.m_arcTrials + in.m_arcTrials;
+    m_tighteningCapped = m_tighteningCapped || out.m_tighteningCapped || in.m_tighteningCapped;
     m_raised = m_raised || out.m_raised || in.m_raised;
     m_largestRaise = std::max({m_largestRaise, out.m_largestRaise, in.m_largestRaise});
     m_failed = m_failed || out.m_failed || in.m_failed;

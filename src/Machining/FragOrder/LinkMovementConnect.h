@@ -140,6 +140,9 @@ public:
     // included.
     std::int64_t ArcTrials() const { return m_arcTrials; }
     const SSettings& Settings() const { return m_settings; }
+    // A tightening, smoothing or arc join of this move stopped at a guard
+    // limit instead of by its own rule.
+    bool TighteningCapped() const { return m_tighteningCapped; }
 
     // The most overlap trials of one lead arc search.
     static constexpr std::int32_t kMaxArcTrials = 10000;
@@ -180,6 +183,10 @@ private:
     void TrimArcAtCorner(Node first, Node& a, Node& b, Node& c, const Cxyz<double>& tangent,
                          double t, std::int32_t& back, std::int32_t& front, bool arcBefore);
     Node ArcToCorner(Node p, Node c, Node q);
+    // Moving the arc's end to the tangent point shortens the arc from its
+    // other end by at least the minimum arc angle.
+    bool ShrinksArc(const Cxyz<double>& centre, const Cxyz<double>& far, const Cxyz<double>& end,
+                    const Cxyz<double>& tangent) const;
     void RemoveFreedPoints(Node first, Node last);
     void RaiseFreeRun(Node p, Node q);
     // The point before the node, free points stepped over, never before floor.
@@ -227,6 +234,8 @@ protected:
         std::int32_t laps = 0;
         bool found = false;
     };
+    // No arc: both ends at the anchor and the anchor raised by the radius.
+    static SArcFit NoArcFit(const Cxyz<double>& anchor, double radius, bool startSide);
     SArcFit ArcFitToPath(PathWalker& walker, double radius, double overlap, bool startSide);
     SArcFit ClosedCutArcFit(PathWalker& walker, double offset, double radius, bool startSide,
                             bool level);
@@ -270,6 +279,7 @@ private:
     float m_leadRadiusFactor;
     SSettings m_settings;
     std::int64_t m_arcTrials = 0;
+    bool m_tighteningCapped = false;
 };
 
 // The upper common tangent of two circles over their centres in the link's

@@ -14,6 +14,8 @@ constexpr double kTouchingSquared = 1e-6;
 constexpr double kSmoothingLengthRatio = 1e-4;
 // Centres nearer than this coincide (mm).
 constexpr double kCentresCoincide = 1e-10;
+// Rounding allowed in comparing the sweeps of an arc before and after a cut.
+constexpr double kAngleSlack = 1e-9;  // radians
 // Two arcs are one when their radii agree this well (share of the radius).
 constexpr double kJoinRadiusAgreement = 0.03;
 
@@ -230,6 +232,14 @@ void CLinkMovementConnect::TrimArcAtCorner(Node first, Node& a, Node& b, Node& c
         return;
     }
     const double r2 = LengthSquared(b->Position() - k);
+    if (t > 0 && t < 1 && !ShrinksArc(k, far->Position(), b->Position(), tangent)) {
+        // The arc's three nodes do not stand in one vertical plane (a
+        // smoothing arc that met a piece heading elsewhere): its tangent
+        // point lies in another plane than its end, and moving the end
+        // there would not shorten the arc. Left as it is.
+        MoveTripleOn(a, b, c);
+        return;
+    }
     if (t > 0 && t < 1 &&
         Dot(tangent - k, far->Position() - k) / (r2 == 0 ? 1.0 : r2) < m_minArcAngleCosine) {
         b->SetPosition(tangent);
@@ -257,23 +267,41 @@ void CLinkMovementConnect::TrimArcAtCorner(Node first, Node& a, Node& b, Node& c
     }
 }
 
+bool CLinkMovementConnect::ShrinksArc(const Cxyz<double>& centre, const Cxyz<double>& far,
+                                      const Cxyz<double>& end, const Cxyz<double>& tangent) const
+{
+    const auto angle = [&](const Cxyz<double>& p) {
+        const Cxyz<double> u = UnitOrSelf(far - centre), v = UnitOrSelf(p - centre);
+        return std::acos(std::clamp(Dot(u, v), -1.0, 1.0));
+    };
+    const double least = m_minArcAngle > 0 ? m_minArcAngle : 0;
+    return angle(tangent) < angle(end) - least + kAngleSlack;
+}
+
 void CLinkMovementConnect::TightenPath(Node first, Node last)
 {
     Node a, b, c;
     FirstThreePoints(first, a, b, c);
     std::int32_t back = 0, front = 0;
     const Node stop = StopNode(last);
-    // Each step frees a point, moves the triple or cuts an arc; the counters
-    // bound the back-and-forth, and the total bounds everything else. A cut
-    // that steps back onto a supporting point resets the counters, and a
-    // corner can take cut after cut that each move its point a little
-    // less: the cuts are bounded by the path's size as well.
+    // Each step moves the triple on, frees a point, turns an arc into a
+    // corner or cuts an arc short. Freeing and turning happen at most once
+    // per node, and a cut moves the arc's end to a tangent point lying more
+    // than the minimum arc angle inside the arc (nearer, the point already
+    // supports the path; a cut that would not shorten the arc by that angle
+    // is not made): an arc's sweep only shrinks, so it takes fewer cuts
+    // than its sweep over that angle. Each of these steps back by at
+    // most one point, so the walk ends by itself; the counters are its own
+    // rule, and the total and the cut limit only guard against what this
+    // reasoning misses (a minimum arc angle near 0).
     const std::int64_t maxCuts =
         static_cast<std::int64_t>(kMaxCornerSteps) * (static_cast<std::int64_t>(m_pointCount) + 1);
     std::int64_t cuts = 0;
     for (std::int64_t steps = 0; b != end() && c != end() && c != stop; ++steps) {
-        if (steps > kMaxTightenSteps || cuts > maxCuts)
+        if (steps > kMaxTightenSteps || cuts > maxCuts) {
+            m_tighteningCapped = true;
             break;
+        }
         Cxyz<double> tangent{};
         double t = -1;
         const bool arcBefore = IsSingleArc(a, b);
@@ -469,8 +497,10 @@ std::int32_t CLinkMovementConnect::AddSmoothingArcs(Node first, Node last, doubl
     std::int32_t count = 0;
     Cxy<double> direction{0, 0};
     for (std::int64_t steps = 0; b != end() && c != end() && c != stop; ++steps) {
-        if (steps > kMaxTightenSteps)
+        if (steps > kMaxTightenSteps) {
+            m_tighteningCapped = true;
             break;
+        }
         if (IsSingleArc(a, b) || IsSingleArc(b, c)) {
             MoveTripleOn(a, b, c);
             continue;
@@ -586,8 +616,10 @@ void CLinkMovementConnect::JoinAdjacentArcs(Node first, Node last)
     if (stop != end() && stop->IsArcCentre())
         ++stop;
     for (std::int64_t steps = 0; b != end() && c != end() && c != stop; ++steps) {
-        if (steps > kMaxTightenSteps)
+        if (steps > kMaxTightenSteps) {
+            m_tighteningCapped = true;
             break;
+        }
         if (IsSingleArc(a, b) && IsSingleArc(b, c)) {
             const Node k1 = std::next(a);
             const Node k2 = std::next(b);

@@ -524,6 +524,8 @@ TEST(CLinkMovementConnect, RandomLinksNeverGouge)
                     move.BuildLink(start, end, true);
                 }
                 ++links;
+                // Tightening ends by its own rule, never at its guards.
+                EXPECT_FALSE(move.TighteningCapped());
                 if (move.Failed()) {
                     ++failed;
                     continue;
@@ -625,6 +627,7 @@ TEST(CLinkMovementConnect, RandomLinksNeverGouge)
                     break;
                 }
                 ++joined;
+                EXPECT_FALSE(move.TighteningCapped());
                 if (move.Failed()) {
                     ++joinedFailed;
                     continue;
