@@ -8,11 +8,16 @@
 #include "Machining/FragOrder/PathWalker.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Templates/EntityHolder.h"
 
 namespace {
 // How often an arc fit may run round a closed cut before it gives up: a
 // loop much shorter than the lead radius never yields a tangent point.
 constexpr std::int32_t kMaxFitWraps = 3;
+// How far a closed cut may reach into a lead circle before it counts (mm).
+constexpr double kFitClearance = 1e-6;
+// Pieces shorter than this across the arc's plane are not compared (mm).
+constexpr double kMinFitLineLength = 1e-10;
 
 double XYDistance(const Cxyz<double>& a, const Cxyz<double>& b)
 {
@@ -81,6 +86,18 @@ Cxy<double> PieceDirection(const PathWalker& walker)
     return XYUnit(walker.SegmentEnd() - walker.SegmentStart());
 }
 }  // namespace
+
+CLinkMovementConnect::SArcFit CLinkMovementConnect::NoArcFit(const Cxyz<double>& anchor,
+                                                             double radius, bool startSide)
+{
+    SArcFit none;
+    const Cxyz<double> up = anchor + Cxyz<double>{0, 0, radius};
+    none.first = startSide ? anchor : up;
+    none.second = startSide ? up : anchor;
+    none.centre = anchor;
+    none.tangent = anchor;
+    return none;
+}
 
 // --- copying the cut ---
 
@@ -211,12 +228,24 @@ bool CLinkMovementConnect::IsLeadArcOnly(Node lead, bool startSide)
     const Node anchor = startSide ? m_startNode : m_endNode;
     const Node from = startSide ? m_startNode : lead;
     const Node to = startSide ? lead : m_endNode;
+    // The highest point from one end of the lead to the other; the first
+    // arc met ends the scan with the higher of its two ends, so that only
+    // the lead's own arc is weighed, never what lies beyond it.
     Node highest = end();
-    for (Node n = from;; ++n) {
-        if (n == end())
-            return false;
-        if (!n->IsArcCentre() && (highest == end() || n->z > highest->z))
+    const auto higher = [&](Node n) {
+        if (highest == end() || n->z > highest->z)
             highest = n;
+    };
+    for (Node n = from; n != end(); ++n) {
+        if (n->IsArcCentre()) {
+            const Node after = std::next(n);
+            if (n == begin() || after == end())
+                return false;
+            highest = std::prev(n);
+            higher(after);
+            break;
+        }
+        higher(n);
         if (n == to)
             break;
     }
@@ -253,15 +282,7 @@ CLinkMovementConnect::SArcFit CLinkMovementConnect::ArcFitToPath(PathWalker& wal
 {
     SArcFit fit;
     const Cxyz<double> anchor = walker.AnchorPoint();
-    const auto fallback = [&] {
-        SArcFit none;
-        const Cxyz<double> up = anchor + Cxyz<double>{0, 0, radius};
-        none.first = startSide ? anchor : up;
-        none.second = startSide ? up : anchor;
-        none.centre = anchor;
-        none.tangent = anchor;
-        return none;
-    };
+    const auto fallback = [&] { return NoArcFit(anchor, radius, startSide); };
     if (!(radius > 0) || empty())
         return fallback();
     // A closed cut copied whole ends where it starts: the walk may go round.
@@ -336,12 +357,112 @@ CLinkMovementConnect::SArcFit CLinkMovementConnect::ArcFitToPath(PathWalker& wal
 
 CLinkMovementConnect::SArcFit CLinkMovementConnect::ClosedCutArcFit(PathWalker& walker,
                                                                     double offset, double radius,
-                                                                    bool startSide, bool)
+                                                                    bool startSide, bool level)
 {
-    // The loop is walked round from the anchor, the circle starting the
-    // offset ahead; ArcFitToPath stops after its wraps.
-    SArcFit fit = ArcFitToPath(walker, radius, 0, startSide);
-    (void)offset;
+    const Cxyz<double> anchor = walker.AnchorPoint();
+    const auto fallback = [&] { return NoArcFit(anchor, radius, startSide); };
+    if (!(radius > 0) || !(offset >= 0) || !std::isfinite(offset) || empty())
+        return fallback();
+    const Node farNode = startSide ? begin() : std::prev(end());
+    const bool loop = farNode->Position() == anchor;
+    // One piece on, round the loop again at its last piece.
+    std::int32_t laps = 0;
+    const auto step = [&] {
+        if (walker.Advance())
+            return true;
+        if (!loop || laps >= kMaxFitWraps)
+            return false;
+        ++laps;
+        walker.Reset();
+        return true;
+    };
+    const auto pieceLength = [&](double xy) {
+        // Along an arc its sweep times its radius, else the 3D length.
+        if (HorizontalPiece(walker))
+            return xy;
+        const double rise = walker.SegmentEnd().z - walker.SegmentStart().z;
+        return std::sqrt(rise * rise + xy * xy);
+    };
+
+    // The tangent point lies the offset along the loop in XY: the distance
+    // at which a circle of the radius over the anchor touches the loop's
+    // first piece.
+    walker.Reset();
+    double along = 0, walked = 0, pieceXY = 0;
+    std::int64_t pieces = 0;
+    for (;;) {
+        if (pieces > 4 * static_cast<std::int64_t>(kMaxPathNodes) * (kMaxFitWraps + 1))
+            return fallback();
+        pieceXY = PieceXYLength(walker);
+        if (pieceXY > 0 && along + pieceXY >= offset)
+            break;
+        along += pieceXY;
+        walked += pieceLength(pieceXY);
+        ++pieces;
+        if (!step())
+            return fallback();
+    }
+    const double fraction = (offset - along) / pieceXY;
+    SArcFit fit;
+    fit.tangent = PointOnPiece(walker, fraction);
+    fit.trim = walked + fraction * pieceLength(pieceXY);
+    fit.laps = laps;
+    // In the vertical plane of the loop's direction at the tangent point,
+    // tangent to the piece there; a level loop has no slope to follow.
+    Cxy<double> direction = PieceDirection(walker);
+    if (HorizontalPiece(walker)) {
+        const Cxyz<double> v = fit.tangent - walker.Centre();
+        const bool clockwise = walker.Current()->IsClockwise() != walker.Backwards();
+        direction = XYUnit(clockwise ? Cxyz<double>{v.y, -v.x, 0} : Cxyz<double>{-v.y, v.x, 0});
+    }
+    const double rise = level ? 0 : walker.SegmentEnd().z - walker.SegmentStart().z;
+    const double slope = std::hypot(rise, pieceXY);
+    const double sine = slope > 0 ? rise / slope : 0;
+    const double cosine = slope > 0 ? pieceXY / slope : 1;
+    fit.centre = {fit.tangent.x - radius * sine * direction.x,
+                  fit.tangent.y - radius * sine * direction.y, fit.tangent.z + radius * cosine};
+    const Cxyz<double> far{fit.centre.x - radius * direction.x, fit.centre.y - radius * direction.y,
+                           fit.centre.z};
+
+    // The loop from the anchor to the tangent point must stay out of the
+    // circle: a point of it inside, or (unless the loop is level) a piece
+    // that climbs into the circle, means no arc of this radius fits.
+    const double limit = radius - kFitClearance;
+    const auto inside = [&](const Cxyz<double>& p) {
+        const double d2 = (p.x - fit.centre.x) * (p.x - fit.centre.x) +
+                          (p.y - fit.centre.y) * (p.y - fit.centre.y);
+        if (!(d2 < limit * limit))
+            return false;
+        return p.z > fit.centre.z - std::sqrt(radius * radius - d2) + kFitClearance;
+    };
+    // In the arc's plane: across the direction, up from the centre.
+    const auto climbsIn = [&](const Cxyz<double>& s, const Cxyz<double>& e) {
+        const double su = (s.x - fit.centre.x) * direction.x + (s.y - fit.centre.y) * direction.y;
+        const double eu = (e.x - fit.centre.x) * direction.x + (e.y - fit.centre.y) * direction.y;
+        const double sw = s.z - fit.centre.z, ew = e.z - fit.centre.z;
+        const double du = eu - su, dw = ew - sw;
+        if (std::abs(du) < kMinFitLineLength)
+            return false;
+        const double t = std::clamp(-(su * du + sw * dw) / (du * du + dw * dw), 0.0, 1.0);
+        const double u = su + t * du, w = sw + t * dw;
+        return u * u + w * w < limit * limit;
+    };
+    if (anchor.z > far.z + kFitClearance)
+        return fallback();
+    walker.Reset();
+    laps = 0;
+    for (std::int64_t i = 0; i <= pieces; ++i) {
+        const Cxyz<double> s = walker.SegmentStart();
+        const Cxyz<double> e = i < pieces ? walker.SegmentEnd() : fit.tangent;
+        if (inside(s) || (!level && climbsIn(s, e)))
+            return fallback();
+        if (i < pieces && !step())
+            return fallback();
+    }
+    fit.laps = laps;
+    fit.first = far;
+    fit.second = far;
+    fit.found = true;
     return fit;
 }
 
@@ -354,7 +475,9 @@ CLinkMovementConnect::ClosedCutStartPoints(PathWalker& walker, double radius, bo
     const double length = Length(pq);
     const double xy = std::hypot(pq.x, pq.y);
     const Cxyz<double> u = length == 0 ? Cxyz<double>{} : pq / length;
-    const double lift = xy == 0 ? 0 : radius * (length + std::abs(pq.z)) / xy;
+    // The rise in walking order: a climbing piece puts the tangent point
+    // further on, a falling one nearer.
+    const double lift = xy == 0 ? 0 : radius * (length + (q.z - p.z)) / xy;
     const Cxyz<double> anchor = walker.AnchorPoint();
     if (!startSide)
         return {anchor + u * lift, p};
@@ -544,8 +667,11 @@ bool CLinkMovementConnect::SearchLeadArc(Node& lead, CFragQueries* cut, double r
         lead = VerticalLeadPoint(radius, startSide);
         return false;
     }
-    const CFragQueriesHolder frag(m_linker->Database(), key, Quaternion{0, 0, 0, 1}, 0);
-    if (!startSide && (!cut || frag->GetFrag().toolpathKey != cut->GetFrag().toolpathKey)) {
+    // Read only here: its queries over the held entity, on the stack.
+    CEntityDatabase& database = m_linker->Database();
+    const CEntityHolderR<CToolpathFrag> fragEntity(&database, key);
+    CFragQueries frag(database, fragEntity.Get());
+    if (!startSide && (!cut || frag.GetFrag().toolpathKey != cut->GetFrag().toolpathKey)) {
         lead = m_endNode;
         return false;
     }
@@ -556,7 +682,7 @@ bool CLinkMovementConnect::SearchLeadArc(Node& lead, CFragQueries* cut, double r
     m_raised = false;
     const double length =
         m_leadRadiusFactor * (startSide ? m_linker->LeadOutRadius() : m_linker->LeadInRadius());
-    const std::int32_t count = CopyCutPiece(*frag.Get(), startSide, length, 0);
+    const std::int32_t count = CopyCutPiece(frag, startSide, length, 0);
     if (count == 0) {
         StartPath();
         lead = startSide ? m_startNode : m_endNode;

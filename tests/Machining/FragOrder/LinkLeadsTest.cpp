@@ -308,6 +308,114 @@ TEST(LinkLeads, FitOnShortOpenAndClosedCuts)
     }
 }
 
+TEST(LinkLeads, ClosedCutArcsTouchAtTheStartOffsetAndKeepOutOfTheLoop)
+{
+    // Loops ending at the origin, walked back from there by the lead-out: 1
+    // flat along +y, then as given, then round to the start.
+    const auto loop = [](std::vector<Cxyz<float>> tail) {
+        SOrderPass pass;
+        pass.points = {{0, 0, 0}, {-6, 0, 0}, {-6, 6, 0}};
+        pass.points.insert(pass.points.end(), tail.rbegin(), tail.rend());
+        pass.points.push_back({0, 1, 0});
+        pass.closed = true;
+        return pass;
+    };
+    const double s = std::sqrt(0.5);
+    const struct
+    {
+        const char* what;
+        SOrderPass pass;
+        bool fitted;
+        double trim;
+        Cxyz<double> far;
+    } cases[] = {
+        // The flat first piece puts the tangent point 2 along, on the climb
+        // at 45 degrees, where the circle touches it; walking the climb's
+        // own distance would have put it 3.41 along.
+        {"a climb after the first piece",
+         loop({{0, 6, 5}}),
+         true,
+         1 + std::sqrt(2.0),
+         {0, 2 - 2 * s - 2, 1 + 2 * s}},
+        {"a level loop: the centre straight above the tangent point",
+         Square(10),
+         true,
+         2,
+         {0, 0, 2}},
+        {"a bump between the end and the tangent point reaches into the circle: no arc",
+         loop({{0, 1.4f, 0.6f}, {0, 1.8f, 0}, {0, 6, 0}}),
+         false,
+         0,
+         {0, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SLeadFixture f;
+        CFragQueries& cut = f.Cut({c.pass});
+        auto move = f.Move();
+        move->CopyCutPiece(cut, true, 5, 0);
+        const Node anchor = std::prev(move->end());
+        move->SetAnchors(anchor, anchor);
+        move->SetLeadNodes(anchor, anchor);
+        Node lead = anchor;
+        ASSERT_EQ(move->FitLeadArc(lead, 2, true), c.fitted);
+        EXPECT_NEAR(move->LeadOutResult().trim, c.trim, 1e-9);
+        if (c.fitted)
+            ExpectNear(move->StartNode()->Position(), c.far);
+    }
+}
+
+TEST(LinkLeads, ALeadIsOnlyItsArcWhenItsOwnArcEndsHighest)
+{
+    const struct
+    {
+        const char* what;
+        bool startSide;
+        std::vector<std::pair<Cxyz<double>, std::int32_t>> nodes;  // in path order
+        bool only;
+    } cases[] = {
+        {"the lead-out arc",
+         true,
+         {{{0, 0, 0}, kKindPoint}, {{2, 0, 0}, kKindArcUnder}, {{2, 0, 2}, kKindPoint}},
+         true},
+        {"the lead-in arc",
+         false,
+         {{{-2, 0, 2}, kKindPoint}, {{0, 0, 2}, kKindArcUnder}, {{0, 0, 0}, kKindPoint}},
+         true},
+        {"the lead-in: a spike beyond its own arc is not weighed",
+         false,
+         {{{-2, 0, 2}, kKindPoint},
+          {{0, 0, 2}, kKindArcUnder},
+          {{0, 0, 0}, kKindPoint},
+          {{0, 0, 5}, kKindPoint},
+          {{0, 0, 0}, kKindPoint}},
+         true},
+        {"the lead-out: an arc before its own ends the scan below the lead",
+         true,
+         {{{0, 0, 0}, kKindPoint},
+          {{0.5, 0, 0}, kKindArcUnder},
+          {{0.5, 0, 0.5}, kKindPoint},
+          {{0, 0, 0}, kKindPoint},
+          {{2, 0, 0}, kKindArcUnder},
+          {{2, 0, 2}, kKindPoint}},
+         false},
+        {"the lead node below the cut's end",
+         true,
+         {{{0, 0, 3}, kKindPoint}, {{2, 0, 3}, kKindArcUnder}, {{2, 0, 1}, kKindPoint}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SLeadFixture f;
+        auto move = f.Move();
+        for (const auto& [p, kind] : c.nodes)
+            Add(*move, p, kind);
+        const Node first = move->begin(), last = std::prev(move->end());
+        move->SetAnchors(first, last);
+        EXPECT_EQ(move->IsLeadArcOnly(c.startSide ? last : first, c.startSide), c.only);
+    }
+}
+
 TEST(LinkLeads, CopyCutPieceTakesEnoughOfTheCut)
 {
     const struct
