@@ -336,6 +336,14 @@ double FlatSegmentDistance(const V& tip, double radius, const V& a, const V& b, 
 // of them is the exact value. Exact when under bound.
 double FlatDistance(const SPrepared& t, const V& tip, double radius, double bound)
 {
+    // Under the tip's disc, whole, as most triangles are under a flat
+    // bottom: the disc is convex, so the distance is straight down, least
+    // at the highest corner.
+    const auto under = [&](const V& p) {
+        return p.z <= tip.z && Square(p.x - tip.x) + Square(p.y - tip.y) <= radius * radius;
+    };
+    if (under(t.a) && under(t.b) && under(t.c))
+        return tip.z - t.high.z;
     double best = kInfinity;
     const V& n = t.normal;
     if (n.z > kVerticalNormalZ) {
