@@ -26,13 +26,14 @@ constexpr double kVerticalNormalZ = 1e-9;
 // A plane whose normal has less XY than this is level: its deepest and its
 // nearest point to a flat cutter lie under the cutter's axis.
 constexpr double kLevelNormalXY = 1e-12;
-// The golden-section search along an edge stops when its bracket is this
-// short, far below the 0.1 um to which rs274 prints coordinates.
-constexpr double kGoldenBracket = 1e-10;  // mm
-constexpr int kGoldenSteps = 200;
+// The search for the nearest point to a flat cutter's rim along an edge
+// stops when its bracket is this short, far below the 0.1 um to which rs274
+// prints coordinates, or after so many steps.
+constexpr double kRootBracket = 1e-10;  // mm
+constexpr int kRootSteps = 100;
 // Triangles farther than this beyond a position's clearance are not looked
 // at; the nearest position reported is the nearest within this reach.
-constexpr double kReachSlack = 1;  // mm
+constexpr double kReachSlack = 0.5;  // mm
 // Positions of one task of the gouge check: enough that the nearest distance
 // found early in a task spares exact tests later in it.
 constexpr std::size_t kTaskSamples = 4096;
@@ -248,7 +249,7 @@ int UnitRoots(double p, double q, double r, double* roots)
 // segment crosses the tip's level or the cylinder, at the nearest approach
 // to the axis, where the two inner distances are equal, or inside a stretch
 // below and beside the cutter, where it is the distance from the tip's rim,
-// found by golden section. Such a stretch is searched only when its lower
+// found by false position on its slope. Such a stretch is searched only when its lower
 // bound is under bound: the result is exact when it is under bound.
 double FlatSegmentDistance(const V& tip, double radius, const V& a, const V& b, double bound)
 {
@@ -303,27 +304,42 @@ double FlatSegmentDistance(const V& tip, double radius, const V& a, const V& b, 
         const double lower = Hypot(std::max(aLow, 0.0), std::max(bLow, 0.0));
         if (lower >= std::min(best, bound))
             continue;
-        constexpr double kGolden = 0.6180339887498949;
-        double x1 = hi - kGolden * (hi - lo);
-        double x2 = lo + kGolden * (hi - lo);
-        double f1 = f(x1);
-        double f2 = f(x2);
-        for (int step = 0; step < kGoldenSteps && (hi - lo) * length > kGoldenBracket; ++step) {
-            if (f1 <= f2) {
-                hi = x2;
-                x2 = x1;
-                f2 = f1;
-                x1 = hi - kGolden * (hi - lo);
-                f1 = f(x1);
+        // There F^2 = (rho - R)^2 + (z - tip.z)^2 is convex: its slope
+        // g = 2 (rho - R) rho' + 2 (z - tip.z) z' rises through its least
+        // point, found by false position (the Illinois form) on g.
+        const auto slope = [&](double t) {
+            const double ux = wx + t * d.x;
+            const double uy = wy + t * d.y;
+            const double rho = Hypot(ux, uy);
+            return 2 * (rho - radius) * (ux * d.x + uy * d.y) / rho +
+                   2 * (a.z + t * d.z - tip.z) * d.z;
+        };
+        double gLo = slope(lo);
+        double gHi = slope(hi);
+        if (gLo >= 0 || gHi <= 0)
+            continue;  // least at an end, already counted
+        int kept = 0;  // which end stayed last time: -1 low, 1 high
+        for (int step = 0; step < kRootSteps && (hi - lo) * length > kRootBracket; ++step) {
+            const double t = std::clamp(hi - gHi * (hi - lo) / (gHi - gLo), lo, hi);
+            const double g = slope(t);
+            best = std::min(best, f(t));
+            if (g == 0)
+                break;
+            if (g < 0) {
+                lo = t;
+                gLo = g;
+                if (kept == -1)
+                    gHi /= 2;
+                kept = -1;
             } else {
-                lo = x1;
-                x1 = x2;
-                f1 = f2;
-                x2 = lo + kGolden * (hi - lo);
-                f2 = f(x2);
+                hi = t;
+                gHi = g;
+                if (kept == 1)
+                    gLo /= 2;
+                kept = 1;
             }
         }
-        best = std::min({best, f1, f2});
+        best = std::min({best, f(lo), f(hi)});
     }
     return best;
 }
@@ -436,10 +452,17 @@ public:
                     }
             }
         }
+        // Highest first, so that a query can leave a cell at the first item
+        // too low to matter.
+        for (std::size_t cellIndex = 0; cellIndex + 1 < m_start.size(); ++cellIndex)
+            std::stable_sort(
+                m_items.begin() + m_start[cellIndex], m_items.begin() + m_start[cellIndex + 1],
+                [&](std::uint32_t i, std::uint32_t j) { return highs[i].z > highs[j].z; });
     }
 
     // Calls visit once for each item listed in a cell within reach of
-    // (x, y); seen holds a stamp per item and stamp must be new to it.
+    // (x, y), highest first in each cell, until it answers false for that
+    // cell; seen holds a stamp per item and stamp must be new to it.
     template <class F>
     void ForEachNear(double x, double y, double reach, std::vector<std::uint32_t>& seen,
                      std::uint32_t stamp, F&& visit) const
@@ -471,7 +494,8 @@ public:
                     if (seen[item] == stamp)
                         continue;
                     seen[item] = stamp;
-                    visit(item);
+                    if (!visit(item))
+                        break;
                 }
             }
         }
@@ -653,7 +677,7 @@ struct SGougeTally
 
 // Positions tested together: the triangles near a run of them are found
 // once, and most are dismissed once by the box of the run's tips.
-constexpr std::size_t kRunPositions = 8;
+constexpr std::size_t kRunPositions = 32;
 
 void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::size_t last,
                 const SPreparedPart& part, const CheckToolTable& tools, SGridScratch& scratch,
@@ -688,9 +712,15 @@ void CheckMoves(const std::vector<SCanonMove>& moves, std::size_t first, std::si
             const double halfY = (high.y - low.y) / 2;
             part.grid.ForEachNear(low.x + halfX, low.y + halfY, reach + Hypot(halfX, halfY),
                                   scratch.seen, scratch.Next(), [&](std::uint32_t i) {
-                                      if (BoxLowerBound(cutter, low, high, part.prepared[i]) <
-                                          threshold(false))
+                                      const SPrepared& t = part.prepared[i];
+                                      // Both cutters' distance is at least
+                                      // the drop to the triangle's top.
+                                      const double limit = threshold(false);
+                                      if (low.z - t.high.z >= limit)
+                                          return false;
+                                      if (BoxLowerBound(cutter, low, high, t) < limit)
                                           near.push_back(i);
+                                      return true;
                                   });
             for (std::size_t k = run; k < end; ++k) {
                 const V& tip = tips[k];
@@ -1042,10 +1072,13 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
             part.grid.ForEachNear(
                 x, y, 0, triangleScratch.seen, triangleScratch.Next(), [&](std::uint32_t i) {
                     const SPrepared& t = part.prepared[i];
+                    if (t.high.z <= z)
+                        return false;
                     if (const std::optional<double> h = HeightAt(t, x, y); h && *h > z) {
                         z = *h;
                         top = &t;
                     }
+                    return true;
                 });
             if (!top || z < options.lowestSurface || top->normal.z < topLimit)
                 continue;
@@ -1056,6 +1089,7 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
                                       if (!nearWall && t.normal.z < topLimit &&
                                           ProjectionDistance(t, x, y) <= 2 * radius)
                                           nearWall = true;
+                                      return !nearWall;
                                   });
             if (nearWall)
                 continue;
@@ -1068,6 +1102,7 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
                                         EntryAlong(surface, n, tips[i], radius);
                                     if (entry && (!height || *entry < *height))
                                         height = entry;
+                                    return true;
                                 });
             ++report.points;
             if (!height) {
