@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Support/CanonMoves.h"
+
 // The canonical commands that LinuxCNC's rs274 interpreter plays a tape file
 // back as: the moves and tool changes, each with the feed rate in force.
 struct SCanonical
@@ -22,6 +24,7 @@ inline bool Interpret(const std::string& tape, const std::string& tools,
 {
     if (std::system("command -v rs274 >/dev/null 2>&1") != 0)
         return false;
+    const CRS274Lock lock;
     const std::string command = "rs274 -g " + tape + " -t " + tools + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "Support/CanonMoves.h"
+#include "Support/ScratchFolder.h"
+
+namespace {
+constexpr double kPrinted = 1e-9;  // rs274's 4 decimals read back
+
+void ExpectPoint(const Cxyz<double>& p, double x, double y, double z)
+{
+    EXPECT_NEAR(p.x, x, kPrinted);
+    EXPECT_NEAR(p.y, y, kPrinted);
+    EXPECT_NEAR(p.z, z, kPrinted);
+}
+}  // namespace
+
+TEST(ParseCanonMoves, FollowsPositionToolFeedPlaneAndUnits)
+{
+    const std::string output = R"canon(    1 N..... USE_LENGTH_UNITS(CANON_UNITS_MM)
+    2 N..... SELECT_TOOL(7)
+    3 N..... CHANGE_TOOL(2)
+    4 N..... STRAIGHT_TRAVERSE(1.0000, 2.0000, 10.0000, 0.0000, 0.0000, 0.0000)
+    5 N..... COMMENT("a, b (c)")
+    6 N..... SET_FEED_RATE(500.0000)
+    7 N..... STRAIGHT_FEED(1.0000, 2.0000, -1.0000, 0.0000, 0.0000, 0.0000)
+    8 N..... ARC_FEED(11.0000, 2.0000, 6.0000, 2.0000, -1, -2.0000, 0.0000, 0.0000, 0.0000)
+    9 N..... SELECT_PLANE(CANON_PLANE_XZ)
+   10 N..... ARC_FEED(-2.0000, 21.0000, -2.0000, 16.0000, -1, 2.0000, 0.0000, 0.0000, 0.0000)
+   11 N..... SELECT_PLANE(CANON_PLANE_YZ)
+   12 N..... ARC_FEED(12.0000, -2.0000, 7.0000, -2.0000, 2, 21.0000, 0.0000, 0.0000, 0.0000)
+   13 N..... SELECT_TOOL(5)
+   14 N..... CHANGE_TOOL(1)
+Cannot do g1 with zero feed rate
+   15 N..... USE_LENGTH_UNITS(CANON_UNITS_INCHES)
+   16 N..... SET_FEED_RATE(10.0000)
+   17 N..... STRAIGHT_FEED(1.0000, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000)
+)canon";
+    const std::vector<SCanonMove> moves = ParseCanonMoves(output);
+    ASSERT_EQ(moves.size(), 6u);
+
+    EXPECT_EQ(moves[0].kind, ECanonMoveKind::kTraverse);
+    ExpectPoint(moves[0].start, 0, 0, 0);
+    ExpectPoint(moves[0].end, 1, 2, 10);
+    EXPECT_EQ(moves[0].tool, 7);  // the selected tool, not the pocket
+    EXPECT_EQ(moves[0].line, 4);
+
+    EXPECT_EQ(moves[1].kind, ECanonMoveKind::kFeed);
+    ExpectPoint(moves[1].start, 1, 2, 10);
+    EXPECT_EQ(moves[1].feed, 500);
+
+    EXPECT_EQ(moves[2].kind, ECanonMoveKind::kArc);
+    ExpectPoint(moves[2].end, 11, 2, -2);
+    ExpectPoint(moves[2].centre, 6, 2, -1);
+    EXPECT_EQ(moves[2].axis, 2);
+    EXPECT_EQ(moves[2].turns, -1);
+
+    // XZ: Z first, then X, the axis end is Y.
+    ExpectPoint(moves[3].end, 21, 2, -2);
+    ExpectPoint(moves[3].centre, 16, 2, -2);
+    EXPECT_EQ(moves[3].axis, 1);
+
+    // YZ: Y first, then Z, the axis end is X.
+    ExpectPoint(moves[4].end, 21, 12, -2);
+    ExpectPoint(moves[4].centre, 21, 7, -2);
+    EXPECT_EQ(moves[4].axis, 0);
+    EXPECT_EQ(moves[4].turns, 2);
+
+    EXPECT_EQ(moves[5].tool, 5);
+    ExpectPoint(moves[5].end, 25.4, 0, 0);
+    EXPECT_NEAR(moves[5].feed, 254, kPrinted);
+}
+
+TEST(ParseCanonMoves, RaisesOnAMoveItCannotFollow)
+{
+    const struct
+    {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"    3 N..... STRAIGHT_FEED(1.0000, 2.0000)",
+         "Too few coordinates in a canonical move:     3 N..... STRAIGHT_FEED(1.0000, 2.0000)"},
+        {"    3 N..... STRAIGHT_FEED(1.0000, x, 0.0000)",
+         "Unreadable number in a canonical command:     3 N..... STRAIGHT_FEED(1.0000, x, 0.0000)"},
+        {"    3 N..... ARC_FEED(1, 2, 0, 0, 0, 0)",
+         "A canonical arc of no turn:     3 N..... ARC_FEED(1, 2, 0, 0, 0, 0)"},
+        {"    3 N..... RIGID_TAP(1, 2, 0, 0)",
+         "Unsupported canonical motion:     3 N..... RIGID_TAP(1, 2, 0, 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        try {
+            ParseCanonMoves(c.line);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+    }
+}
+
+TEST(InterpretProgram, ReadsRS274AndReportsItsErrors)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    CScratchFolder folder;
+    WriteRS274ToolTable(folder / "tools.tbl", {{2, 10}, {7, 6}});
+    WriteWholeFile(folder / "good.ngc",
+                   "G21 G90 G17\nT7 M6\nG0 X1 Y2 Z3\nF300\nG1 Z-1\nG2 X11 I5 J0\nM30\n");
+    WriteWholeFile(folder / "bad.ngc", "G21 G90\nT4 M6\nG0 X1\nM30\n");
+
+    const SInterpretedProgram good = InterpretProgram(folder / "good.ngc", folder / "tools.tbl");
+    EXPECT_EQ(good.errors, "");
+    ASSERT_EQ(good.moves.size(), 3u);
+    EXPECT_EQ(good.moves[2].kind, ECanonMoveKind::kArc);
+    EXPECT_EQ(good.moves[2].tool, 7);
+    EXPECT_EQ(good.moves[2].feed, 300);
+    ExpectPoint(good.moves[2].end, 11, 2, -1);
+
+    const SInterpretedProgram bad = InterpretProgram(folder / "bad.ngc", folder / "tools.tbl");
+    EXPECT_NE(bad.errors.find("Requested tool 4 not found in the tool table"), std::string::npos)
+        << bad.errors;
+    EXPECT_NE(bad.errors.find("rs274 exit status 1"), std::string::npos) << bad.errors;
+}

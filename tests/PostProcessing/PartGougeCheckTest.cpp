@@ -1,0 +1,530 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iomanip>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Support/PartGougeCheck.h"
+#include "Support/ScratchFolder.h"
+
+namespace {
+using V = SCheckPoint;
+constexpr double kExact = 1e-9;    // mm, what the kernels must hit
+constexpr double kPrinted = 1e-4;  // mm, rs274's last printed digit
+constexpr int kFlat = 1;
+constexpr int kBall = 2;
+const SCheckCutter kFlatFinish{ECheckCutterShape::kFlatEnd, 5, -0.014};
+const SCheckCutter kBallFinish{ECheckCutterShape::kBallNose, 3, -0.014};
+
+// The quad a-b-c-d (counter-clockwise seen from outside) in n x n pieces.
+void AddQuad(std::vector<SPartTriangle>& out, const V& a, const V& b, const V& c, const V& d, int n)
+{
+    const auto at = [&](int i, int j) {
+        const double u = double(i) / n;
+        const double v = double(j) / n;
+        return a * ((1 - u) * (1 - v)) + b * (u * (1 - v)) + c * (u * v) + d * ((1 - u) * v);
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            out.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            out.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+}
+
+// A closed plate 40 x 30 x 10 with its top at z = 0, the top in 1.25 mm
+// squares so that triangles fill many grid cells.
+std::vector<SPartTriangle> Plate()
+{
+    std::vector<SPartTriangle> t;
+    const V p000{0, 0, -10}, p100{40, 0, -10}, p110{40, 30, -10}, p010{0, 30, -10};
+    const V p001{0, 0, 0}, p101{40, 0, 0}, p111{40, 30, 0}, p011{0, 30, 0};
+    AddQuad(t, p001, p101, p111, p011, 24);
+    AddQuad(t, p000, p010, p110, p100, 1);
+    AddQuad(t, p000, p100, p101, p001, 1);
+    AddQuad(t, p100, p110, p111, p101, 1);
+    AddQuad(t, p110, p010, p011, p111, 1);
+    AddQuad(t, p010, p000, p001, p011, 1);
+    return t;
+}
+
+// A closed wedge 20 x 30 whose top rises at 45 degrees from z = 0 at x = 0
+// to z = 20 at x = 20, where a vertical wall closes it.
+std::vector<SPartTriangle> Ramp()
+{
+    std::vector<SPartTriangle> t;
+    const V a{0, 0, 0}, b{20, 0, 0}, c{20, 30, 0}, d{0, 30, 0};
+    const V b1{20, 0, 20}, c1{20, 30, 20};
+    AddQuad(t, a, b1, c1, d, 16);
+    AddQuad(t, a, d, c, b, 1);
+    AddQuad(t, b, c, c1, b1, 1);
+    t.push_back({a, b, b1});
+    t.push_back({d, c1, c});
+    return t;
+}
+
+std::string Fixed(double v)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(4) << v;
+    return text.str();
+}
+
+// Runs the whole check of a program body after a change to tool over part.
+SPartCheckReport CheckProgram(const std::vector<SPartTriangle>& part, const CheckToolTable& tools,
+                              int tool, const std::string& body,
+                              const std::optional<SScallopOptions>& scallops = std::nullopt)
+{
+    CScratchFolder folder;
+    WritePartTriangles(folder / "part.stl", part);
+    WriteWholeFile(folder / "part.ngc", "G21 G90 G17\nT" + std::to_string(tool) + " M6\nF1000\n" +
+                                            body + "G0 Z50\nM30\n");
+    return CheckPartProgram(folder / "part.ngc", folder / "part.stl", tools, scallops);
+}
+
+void ExpectPoint(const V& p, const V& q, double tolerance)
+{
+    EXPECT_NEAR(p.x, q.x, tolerance);
+    EXPECT_NEAR(p.y, q.y, tolerance);
+    EXPECT_NEAR(p.z, q.z, tolerance);
+}
+
+V Mix(const SPartTriangle& t, double u, double v)
+{
+    return t.a + (t.b - t.a) * u + (t.c - t.a) * v;
+}
+
+// The signed distance of one point from the cutter.
+double PointDistance(const SCheckCutter& cutter, const V& tip, const V& q)
+{
+    const double rho = std::hypot(q.x - tip.x, q.y - tip.y);
+    if (cutter.shape == ECheckCutterShape::kBallNose) {
+        const double up = q.z - (tip.z + cutter.radius);
+        return (up >= 0 ? rho : std::hypot(rho, up)) - cutter.radius;
+    }
+    const double a = rho - cutter.radius;
+    const double b = tip.z - q.z;
+    if (a <= 0 && b <= 0)
+        return std::max(a, b);
+    return std::hypot(std::max(a, 0.0), std::max(b, 0.0));
+}
+}  // namespace
+
+TEST(CutterTriangleDistance, KnownPlacements)
+{
+    const SCheckCutter flat{ECheckCutterShape::kFlatEnd, 5, 0};
+    const SCheckCutter ball{ECheckCutterShape::kBallNose, 3, 0};
+    const double r2 = std::sqrt(2.0);
+    struct Case
+    {
+        const char* name;
+        SCheckCutter cutter;
+        SPartTriangle triangle;
+        double distance;
+    };
+    const Case cases[] = {
+        {"flat over a level face wider than it",
+         flat,
+         {{-20, -20, -1}, {20, -20, -1}, {0, 20, -1}},
+         1},
+        {"flat into a level face", flat, {{-20, -20, 0.3}, {20, -20, 0.3}, {0, 20, 0.3}}, -0.3},
+        {"flat beside a wall", flat, {{5.2, -20, -10}, {5.2, 20, -10}, {5.2, 0, 10}}, 0.2},
+        {"flat's rim over a level face beside it",
+         flat,
+         {{6, -20, -1}, {30, 0, -1}, {6, 20, -1}},
+         r2},
+        // The plane x - z = 6 passes sqrt(2)/2 below the rim point (5, 0, 0).
+        {"flat's rim over a slope", flat, {{4, -20, -2}, {4, 20, -2}, {26, 0, 20}}, 1 / r2},
+        // Deepest where R - rho = the plane's height: z = x / 2 + 1 at x = 8/3.
+        {"flat into a slope", flat, {{-20, -20, -9}, {20, -20, 11}, {0, 20, 1}}, -7.0 / 3},
+        {"flat round a pillar through its axis", flat, {{-1, 0, -5}, {1, 0, -5}, {0, 0, 20}}, -5},
+        {"ball over a level face", ball, {{-20, -20, -0.5}, {20, -20, -0.5}, {0, 20, -0.5}}, 0.5},
+        {"ball into a 45 degree slope",
+         ball,
+         {{-20, -20, -21}, {20, -20, 19}, {0, 20, -1}},
+         4 / r2 - 3},
+        {"ball beside a wall", ball, {{3.4, -20, -10}, {3.4, 20, -10}, {3.4, 0, 30}}, 0.4},
+        {"ball by a level edge beside it",
+         ball,
+         {{2, -5, -1}, {2, 5, -1}, {10, 0, -1}},
+         std::hypot(2, 4) - 3},
+        {"ball round a pillar through its axis", ball, {{-1, 0, 10}, {1, 0, 10}, {0, 0, 20}}, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(CutterTriangleDistance(c.cutter, {0, 0, 0}, c.triangle), c.distance, kExact);
+    }
+}
+
+// Against the least distance of points spread over the triangle: never
+// above it, and below it by no more than the spread leaves room for.
+TEST(CutterTriangleDistance, MatchesTheNearestPointOfDenseSamples)
+{
+    std::mt19937 random(88);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    constexpr int kSteps = 200;
+    for (const SCheckCutter& cutter : {kFlatFinish, kBallFinish}) {
+        for (int trial = 0; trial < 120; ++trial) {
+            const double size = trial % 3 == 0 ? 0.6 : trial % 3 == 1 ? 2.5 : 7;
+            const V centre{unit(random) * (cutter.radius + 2), unit(random) * (cutter.radius + 2),
+                           unit(random) * 2 + (trial % 2 ? 0 : cutter.radius)};
+            const auto corner = [&] {
+                return centre + V{unit(random), unit(random), unit(random)} * size;
+            };
+            const SPartTriangle t{corner(), corner(), corner()};
+            SCOPED_TRACE(testing::Message()
+                         << (cutter.shape == ECheckCutterShape::kFlatEnd ? "flat" : "ball")
+                         << " trial " << trial);
+            double sampled = std::numeric_limits<double>::infinity();
+            for (int i = 0; i <= kSteps; ++i)
+                for (int j = 0; i + j <= kSteps; ++j)
+                    sampled = std::min(
+                        sampled, PointDistance(cutter, {0, 0, 0},
+                                               Mix(t, double(i) / kSteps, double(j) / kSteps)));
+            const double spread =
+                std::max({Length(t.b - t.a), Length(t.c - t.b), Length(t.a - t.c)}) / kSteps;
+            const double exact = CutterTriangleDistance(cutter, {0, 0, 0}, t);
+            EXPECT_LE(exact, sampled + kExact);
+            EXPECT_GE(exact, sampled - spread);
+        }
+    }
+}
+
+TEST(SampleMove, ArcsTurnFromTheFirstAxisOfTheirPlaneTowardsTheSecond)
+{
+    const double h = std::sqrt(0.5);
+    struct Case
+    {
+        const char* name;
+        V start, end, centre;
+        int axis, turns;
+        V middle;
+        double length;
+    };
+    const double pi = std::numbers::pi;
+    const Case cases[] = {
+        {"XY, a quarter the short way", {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, 2, 1, {h, h, 0}, pi / 2},
+        {"XY, three quarters the long way",
+         {1, 0, 0},
+         {0, 1, 0},
+         {0, 0, 0},
+         2,
+         -1,
+         {-h, -h, 0},
+         1.5 * pi},
+        {"XZ, from Z towards X", {0, 0, 1}, {1, 0, 0}, {0, 0, 0}, 1, 1, {h, 0, h}, pi / 2},
+        {"YZ, from Y towards Z", {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0, 1, {0, h, h}, pi / 2},
+        {"XY helix, a whole turn",
+         {1, 0, 0},
+         {1, 0, -2},
+         {0, 0, 0},
+         2,
+         1,
+         {-1, 0, -1},
+         std::hypot(2 * pi, 2)},
+        {"XY helix, two whole turns",
+         {1, 0, 0},
+         {1, 0, -2},
+         {0, 0, 0},
+         2,
+         -2,
+         {1, 0, -1},
+         std::hypot(4 * pi, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCanonMove move;
+        move.kind = ECanonMoveKind::kArc;
+        move.start = c.start;
+        move.end = c.end;
+        move.centre = c.centre;
+        move.axis = c.axis;
+        move.turns = c.turns;
+        const std::vector<V> points = SampleMove(move, 0.001);
+        ExpectPoint(points.front(), c.start, 0);
+        ExpectPoint(points.back(), c.end, 0);
+        ExpectPoint(points[points.size() / 2], c.middle, 1e-3);
+        double length = 0;
+        for (std::size_t i = 1; i < points.size(); ++i)
+            length += Length(points[i] - points[i - 1]);
+        EXPECT_NEAR(length, c.length, 1e-4);
+        EXPECT_NEAR(double(points.size() - 1), std::ceil(c.length / 0.001), 1);
+    }
+}
+
+TEST(CheckGouges, AgreesWithEveryTriangleAtEveryPosition)
+{
+    std::vector<SPartTriangle> part = Plate();
+    const std::vector<SPartTriangle> ramp = Ramp();
+    part.insert(part.end(), ramp.begin(), ramp.end());
+    const CheckToolTable tools{{kFlat, {ECheckCutterShape::kFlatEnd, 5, 0.2}},
+                               {kBall, kBallFinish}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(-5, 45);
+    std::uniform_real_distribution<double> y(-5, 35);
+    std::uniform_real_distribution<double> z(-0.2, 1.5);
+    std::vector<SCanonMove> moves;
+    V at{0, 0, 0};
+    for (int i = 0; i < 24; ++i) {
+        SCanonMove move;
+        move.kind = i % 5 == 0 ? ECanonMoveKind::kTraverse : ECanonMoveKind::kFeed;
+        move.tool = i < 12 ? kFlat : kBall;
+        move.start = at;
+        move.end = {at.x + (x(random) - at.x) / 4, at.y + (y(random) - at.y) / 4, z(random)};
+        moves.push_back(move);
+        at = move.end;
+    }
+    std::size_t samples = 0;
+    std::size_t gouges = 0;
+    double margin = std::numeric_limits<double>::infinity();
+    for (const SCanonMove& move : moves) {
+        if (move.kind == ECanonMoveKind::kTraverse)
+            continue;
+        const SCheckCutter& cutter = tools.at(move.tool);
+        for (const V& tip : SampleMove(move, kCheckSampleStep)) {
+            ++samples;
+            double least = std::numeric_limits<double>::infinity();
+            for (const SPartTriangle& t : part)
+                least = std::min(least, CutterTriangleDistance(cutter, tip, t) - cutter.clearance);
+            gouges += least < 0;
+            margin = std::min(margin, least);
+        }
+    }
+    ASSERT_GT(gouges, 0u);
+    ASSERT_LT(gouges, samples);
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        const SGougeReport report = CheckGouges(moves, part, tools, threads);
+        EXPECT_EQ(report.samples, samples);
+        EXPECT_EQ(report.gouges, gouges);
+        EXPECT_NEAR(report.margin, margin, kExact);
+    }
+}
+
+TEST(CheckGouges, NamesAFeedWithAToolTheTableLacks)
+{
+    SCanonMove move;
+    move.end = {1, 0, 0};
+    move.tool = 7;
+    move.line = 12;
+    const SGougeReport report = CheckGouges({move}, Plate(), {{kBall, kBallFinish}});
+    EXPECT_FALSE(report.Passed());
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0], "move 0 (line 12) cuts with tool 7, which the tool table lacks");
+}
+
+TEST(CheckPartProgram, FindsTheDeepestPositionOfEachCutter)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    // Three passes 0.01 over the plate, the middle one maybe dipping to 20, 15.
+    const auto passes = [](double dip) {
+        return "G0 X5 Y10 Z5\nG1 Z0.01\nG1 X35\nG1 Y15\nG1 X20 Z" + Fixed(dip) +
+               "\nG1 X5 Z0.01\nG1 Y20\nG1 X35\n";
+    };
+    const SCheckCutter flatRough{ECheckCutterShape::kFlatEnd, 5, 0.486};
+    struct Case
+    {
+        const char* name;
+        SCheckCutter cutter;
+        double lift;  // added to every height of the passes
+        double dip;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"ball 0.01 over the plate", kBallFinish, 0, 0.01, true},
+        {"ball dipping 0.05 into it", kBallFinish, 0, -0.05, false},
+        {"flat 0.01 over the plate", kFlatFinish, 0, 0.01, true},
+        {"flat dipping 0.05 into it", kFlatFinish, 0, -0.05, false},
+        {"roughing flat keeping 0.5", flatRough, 0.49, 0.01, true},
+        {"roughing flat keeping 0.48 at one place", flatRough, 0.49, -0.01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = "G10 L2 P1 Z" + Fixed(c.lift) + "\nG54\n" + passes(c.dip);
+        const SPartCheckReport report = CheckProgram(Plate(), {{kFlat, c.cutter}}, kFlat, body);
+        EXPECT_EQ(report.interpreterErrors, "");
+        EXPECT_EQ(report.Passed(), c.passes) << report.Describe();
+        ASSERT_TRUE(report.gouges.found);
+        // The nearest position is the bottom of the dip or, passing, any
+        // position of a pass.
+        EXPECT_NEAR(report.gouges.distance, c.lift + std::min(c.dip, 0.01), kPrinted);
+        if (!c.passes) {
+            ExpectPoint(report.gouges.tip, {20, 15, c.lift + c.dip}, kPrinted);
+            EXPECT_EQ(report.gouges.tool, kFlat);
+        }
+    }
+}
+
+TEST(CheckPartProgram, FollowsArcsInEveryPlane)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        std::size_t gouges;  // within 2
+        V deepest;
+    };
+    const Case cases[] = {
+        {"level arcs 0.01 over the plate",
+         "G0 X10 Y15 Z5\nG1 Z0.01\nG2 X20 I5 J0\nG3 X30 I5 J0\n",
+         0,
+         {}},
+        // Down from 0.01 to -0.05: below -0.014 on the last 60 % of the path,
+        // of a quarter turn (7.85 mm) or of three quarters (23.56 mm).
+        {"helix, a quarter turn",
+         "G0 X15 Y15 Z5\nG1 Z0.01\nG3 X20 Y10 I5 J0 Z-0.05\n",
+         47,
+         {20, 10, -0.05}},
+        {"helix, three quarters",
+         "G0 X15 Y15 Z5\nG1 Z0.01\nG2 X20 Y10 I5 J0 Z-0.05\n",
+         141,
+         {20, 10, -0.05}},
+        {"XZ half circle down to z = -1",
+         "G0 X10 Y15 Z4\nG18 G2 X20 Z4 I5 K0\nG17\n",
+         0,
+         {15, 15, -1}},
+        {"YZ half circle down to z = -1",
+         "G0 X20 Y10 Z4\nG19 G3 Y20 Z4 J5 K0\nG17\n",
+         0,
+         {20, 15, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SPartCheckReport report =
+            CheckProgram(Plate(), {{kBall, kBallFinish}}, kBall, c.body);
+        EXPECT_EQ(report.interpreterErrors, "");
+        if (c.deepest == V{}) {
+            EXPECT_TRUE(report.Passed()) << report.Describe();
+            continue;
+        }
+        EXPECT_FALSE(report.Passed());
+        ExpectPoint(report.gouges.tip, c.deepest, kPrinted);
+        EXPECT_NEAR(report.gouges.distance, c.deepest.z, kPrinted);
+        if (c.gouges > 0) {
+            EXPECT_NEAR(double(report.gouges.gouges), double(c.gouges), 2);
+        }
+    }
+}
+
+TEST(CheckPartProgram, ScallopsOfParallelBallPasses)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const double radius = kBallFinish.radius;
+    const double lean = radius * std::sqrt(0.5);
+    // Passes of the ball touching the plate along X, or the ramp along Y,
+    // at contact lines from first every step up to last (the grid points
+    // lie on whole mm plus a half).
+    const auto plateBody = [](double first, double step, double last) {
+        std::string body;
+        for (double y = first; y <= last + 1e-9; y += step)
+            body += "G0 X-4 Y" + Fixed(y) + " Z5\nG1 Z0\nG1 X44\nG0 Z5\n";
+        return body;
+    };
+    const auto rampBody = [&](double first, double step, double last) {
+        std::string body;
+        for (double c = first; c <= last + 1e-9; c += step)
+            body += "G0 X" + Fixed(c - lean) + " Y-4 Z25\nG1 Z" + Fixed(c + lean - radius) +
+                    "\nG1 Y34\nG0 Z25\n";
+        return body;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<SPartTriangle> part;
+        std::string body;
+        bool passes;
+        double height;  // the most material left, within 1 um; 0: points out of reach
+        double slope;   // degrees, across the passes there
+    };
+    const double flat05 = radius - std::sqrt(radius * radius - 0.25 * 0.25);
+    const double flat10 = radius - std::sqrt(radius * radius - 0.5 * 0.5);
+    const double ramp05 = radius - std::sqrt(radius * radius - 0.125 / 1);
+    const double ramp10 = radius - std::sqrt(radius * radius - 0.5);
+    const Case cases[] = {
+        {"plate, 0.5 stepover", Plate(), plateBody(0.25, 0.5, 30), true, flat05, 0},
+        {"plate, 1.0 stepover", Plate(), plateBody(0, 1, 30), false, flat10, 0},
+        {"plate, half of it", Plate(), plateBody(0.25, 0.5, 15), false, 0, 0},
+        {"ramp, 0.5 stepover", Ramp(), rampBody(0.25, 0.5, 20), true, ramp05, 45},
+        {"ramp, 1.0 stepover", Ramp(), rampBody(0, 1, 20), false, ramp10, 45},
+    };
+    SScallopOptions options;
+    options.tool = kBall;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SPartCheckReport report =
+            CheckProgram(c.part, {{kBall, kBallFinish}}, kBall, c.body, options);
+        EXPECT_EQ(report.interpreterErrors, "");
+        EXPECT_TRUE(report.gouges.Passed()) << report.gouges.Describe();
+        ASSERT_TRUE(report.scallops);
+        const SScallopReport& scallops = *report.scallops;
+        EXPECT_EQ(scallops.Passed(), c.passes) << scallops.Describe();
+        EXPECT_GT(scallops.points, 100u);
+        if (c.height == 0) {
+            EXPECT_GT(scallops.uncovered, 0u);
+            continue;
+        }
+        EXPECT_EQ(scallops.uncovered, 0u);
+        EXPECT_NEAR(scallops.highest, c.height, 1e-3);
+        EXPECT_NEAR(scallops.slope, c.slope, 0.01);
+        EXPECT_NEAR(std::remainder(scallops.passAngle, 180), c.slope == 0 ? 0 : 90, 0.01);
+    }
+}
+
+TEST(ReadPartTriangles, ReadsBothFormsAndNamesFaults)
+{
+    CScratchFolder folder;
+    const std::vector<SPartTriangle> written{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0.5}},
+                                             {{1, 2, 3}, {4, 5, 6}, {7, 8, 9.25}}};
+    WritePartTriangles(folder / "binary.stl", written);
+    WriteWholeFile(folder / "ascii.stl",
+                   "solid part\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n"
+                   "   vertex 1 0 0\n   vertex 0 1 0.5\n  endloop\n endfacet\n facet normal 0 0 1\n"
+                   "  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n   vertex 7 8 9.25\n  endloop\n"
+                   " endfacet\nendsolid part\n");
+    for (const char* name : {"binary.stl", "ascii.stl"}) {
+        SCOPED_TRACE(name);
+        const std::vector<SPartTriangle> read = ReadPartTriangles(folder / name);
+        ASSERT_EQ(read.size(), written.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            ExpectPoint(read[i].a, written[i].a, 0);
+            ExpectPoint(read[i].b, written[i].b, 0);
+            ExpectPoint(read[i].c, written[i].c, 0);
+        }
+    }
+
+    std::string truncated = ReadWholeFile(folder / "binary.stl");
+    truncated.pop_back();
+    WriteWholeFile(folder / "truncated.stl", truncated);
+    WriteWholeFile(folder / "short.stl",
+                   "solid a\n facet\n  outer loop\n   vertex 0 0 0\n   vertex 1 0\n");
+    WriteWholeFile(folder / "open.stl", "solid a\n facet\n  outer loop\n   vertex 0 0 0\n");
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } faults[] = {
+        {"truncated.stl",
+         "The file " + (folder / "truncated.stl") + " is neither binary nor ASCII STL"},
+        {"short.stl", "The STL file " + (folder / "short.stl") + " has an unreadable vertex 1"},
+        {"open.stl", "The STL file " + (folder / "open.stl") + " ends inside a facet"},
+        {"missing.stl", "Cannot open the STL file " + (folder / "missing.stl")},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        try {
+            ReadPartTriangles(folder / fault.name);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), fault.text);
+        }
+    }
+}

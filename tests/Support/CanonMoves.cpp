@@ -1,0 +1,312 @@
+#include "CanonMoves.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+
+extern char** environ;
+
+namespace {
+constexpr double kMillimetresPerInch = 25.4;
+constexpr double kMillimetresPerCentimetre = 10;
+
+std::runtime_error LineError(const std::string& what, const std::string& line)
+{
+    return std::runtime_error(what + ": " + line);
+}
+
+std::vector<double> Numbers(std::string_view args, const std::string& line)
+{
+    std::vector<double> values;
+    while (!args.empty()) {
+        const std::size_t comma = args.find(',');
+        std::string_view field = args.substr(0, comma);
+        while (!field.empty() && field.front() == ' ')
+            field.remove_prefix(1);
+        while (!field.empty() && field.back() == ' ')
+            field.remove_suffix(1);
+        double value = 0;
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (error != std::errc() || end != field.data() + field.size())
+            throw LineError("Unreadable number in a canonical command", line);
+        values.push_back(value);
+        if (comma == std::string_view::npos)
+            break;
+        args.remove_prefix(comma + 1);
+    }
+    return values;
+}
+
+double Coordinate(const Cxyz<double>& p, int axis)
+{
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+void SetCoordinate(Cxyz<double>& p, int axis, double value)
+{
+    (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = value;
+}
+
+struct SArcPlane
+{
+    int first, second, axis;
+};
+
+// rs274 names the in-plane coordinates of ARC_FEED in this order per plane,
+// so that a positive turn runs from the first axis towards the second.
+SArcPlane ArcPlane(std::string_view plane)
+{
+    if (plane == "CANON_PLANE_YZ")
+        return {1, 2, 0};
+    if (plane == "CANON_PLANE_XZ")
+        return {2, 0, 1};
+    return {0, 1, 2};
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A temporary file for one of the child's streams, removed on destruction.
+class CCapturedStream
+{
+public:
+    CCapturedStream()
+    {
+        m_path = (std::filesystem::temp_directory_path() / "kavrel-rs274-XXXXXX").string();
+        m_fd = ::mkstemp(m_path.data());
+        if (m_fd < 0)
+            throw std::runtime_error("Cannot make a temporary file for rs274: " +
+                                     std::string(std::strerror(errno)));
+    }
+    ~CCapturedStream()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    CCapturedStream(const CCapturedStream&) = delete;
+    CCapturedStream& operator=(const CCapturedStream&) = delete;
+
+    int Descriptor() const { return m_fd; }
+    std::string Text() const { return ReadAll(m_path); }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+}  // namespace
+
+std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
+{
+    std::vector<SCanonMove> moves;
+    Cxyz<double> position;
+    // rs274 prints coordinates in the work frame in force; the moves are
+    // given in the frame of its first work offsets, so that a later G92 or
+    // work offset moves the tool where the machine would.
+    std::optional<Cxyz<double>> firstWork;
+    std::optional<Cxyz<double>> firstShift;
+    Cxyz<double> work;
+    Cxyz<double> shift;
+    Cxyz<double> frame;  // added to each printed point
+    SArcPlane plane = ArcPlane("CANON_PLANE_XY");
+    double unit = 1;  // mm per program unit
+    double feed = 0;
+    int selected = -1;
+    int tool = -1;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t mark = line.find(" N..... ");
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (mark == std::string::npos || open == std::string::npos || close == std::string::npos ||
+            open < mark || close < open)
+            continue;
+        const std::string_view name = std::string_view(line).substr(mark + 8, open - mark - 8);
+        const std::string_view args = std::string_view(line).substr(open + 1, close - open - 1);
+        const int sequence = std::atoi(line.c_str());
+        const auto at = [&](double x, double y, double z) {
+            return Cxyz<double>{x * unit, y * unit, z * unit} + frame;
+        };
+        if (name == "USE_LENGTH_UNITS") {
+            unit = args == "CANON_UNITS_INCHES" ? kMillimetresPerInch
+                   : args == "CANON_UNITS_CM"   ? kMillimetresPerCentimetre
+                                                : 1;
+        } else if (name == "SET_G5X_OFFSET" || name == "SET_G92_OFFSET") {
+            const std::vector<double> v = Numbers(args, line);
+            const std::size_t first = name == "SET_G5X_OFFSET" ? 1 : 0;
+            if (v.size() < first + 3)
+                throw LineError("Too few values in a canonical offset", line);
+            const Cxyz<double> offset{v[first] * unit, v[first + 1] * unit, v[first + 2] * unit};
+            std::optional<Cxyz<double>>& initial = first == 1 ? firstWork : firstShift;
+            if (!initial)
+                initial = offset;
+            (first == 1 ? work : shift) = offset;
+            frame = work + shift - firstWork.value_or(work) - firstShift.value_or(shift);
+        } else if (name == "SET_XY_ROTATION") {
+            if (Numbers(args, line).at(0) != 0)
+                throw LineError("Unsupported rotated work offsets", line);
+        } else if (name == "SELECT_PLANE") {
+            plane = ArcPlane(args);
+        } else if (name == "SET_FEED_RATE") {
+            feed = Numbers(args, line).at(0) * unit;
+        } else if (name == "SELECT_TOOL") {
+            selected = static_cast<int>(Numbers(args, line).at(0));
+        } else if (name == "CHANGE_TOOL") {
+            // Its argument is the pocket; the tool is the one selected before.
+            tool = selected;
+        } else if (name == "CHANGE_TOOL_NUMBER") {
+            tool = static_cast<int>(Numbers(args, line).at(0));
+        } else if (name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED" ||
+                   name == "STRAIGHT_PROBE") {
+            const std::vector<double> v = Numbers(args, line);
+            if (v.size() < 3)
+                throw LineError("Too few coordinates in a canonical move", line);
+            SCanonMove move;
+            move.kind =
+                name == "STRAIGHT_TRAVERSE" ? ECanonMoveKind::kTraverse : ECanonMoveKind::kFeed;
+            move.start = position;
+            move.end = at(v[0], v[1], v[2]);
+            move.tool = tool;
+            move.feed = feed;
+            move.line = sequence;
+            moves.push_back(move);
+            position = move.end;
+        } else if (name == "ARC_FEED") {
+            // first end, second end, first centre, second centre, turns,
+            // axial end, then the rotary axes.
+            const std::vector<double> v = Numbers(args, line);
+            if (v.size() < 6)
+                throw LineError("Too few values in a canonical arc", line);
+            SCanonMove move;
+            move.kind = ECanonMoveKind::kArc;
+            Cxyz<double> end;
+            SetCoordinate(end, plane.first, v[0]);
+            SetCoordinate(end, plane.second, v[1]);
+            SetCoordinate(end, plane.axis, v[5]);
+            Cxyz<double> centre;
+            SetCoordinate(centre, plane.first, v[2]);
+            SetCoordinate(centre, plane.second, v[3]);
+            move.start = position;
+            move.end = at(end.x, end.y, end.z);
+            move.centre = at(centre.x, centre.y, centre.z);
+            // The centre at the start's axial level.
+            SetCoordinate(move.centre, plane.axis, Coordinate(position, plane.axis));
+            move.axis = plane.axis;
+            move.turns = static_cast<int>(v[4]);
+            if (move.turns == 0)
+                throw LineError("A canonical arc of no turn", line);
+            move.tool = tool;
+            move.feed = feed;
+            move.line = sequence;
+            moves.push_back(move);
+            position = move.end;
+        } else if (name == "RIGID_TAP" || name == "NURBS_FEED" || name == "SPLINE_FEED") {
+            throw LineError("Unsupported canonical motion", line);
+        }
+    }
+    return moves;
+}
+
+bool RS274Available()
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty() && ::access((folder + "/rs274").c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+CRS274Lock::CRS274Lock()
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "kavrel-rs274.lock").string();
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        throw std::runtime_error("Cannot open the rs274 lock " + path + ": " +
+                                 std::string(std::strerror(errno)));
+    while (::flock(m_fd, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            const int error = errno;
+            ::close(m_fd);
+            throw std::runtime_error("Cannot lock " + path + ": " +
+                                     std::string(std::strerror(error)));
+        }
+}
+
+CRS274Lock::~CRS274Lock()
+{
+    ::close(m_fd);
+}
+
+SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
+                                     const std::filesystem::path& toolTable)
+{
+    const CRS274Lock lock;
+    CCapturedStream out;
+    CCapturedStream err;
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        throw std::runtime_error("Cannot prepare to start rs274");
+    ::posix_spawn_file_actions_adddup2(&actions, out.Descriptor(), STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, err.Descriptor(), STDERR_FILENO);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::string table = toolTable.string();
+    std::string tape = program.string();
+    std::string name = "rs274";
+    std::string tableSwitch = "-t";
+    std::string batchSwitch = "-g";
+    char* argv[] = {name.data(),        tableSwitch.data(), table.data(),
+                    batchSwitch.data(), tape.data(),        nullptr};
+    pid_t child = 0;
+    const int started = ::posix_spawnp(&child, "rs274", &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        throw std::runtime_error("Cannot start rs274: " + std::string(std::strerror(started)));
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("Lost track of rs274: " + std::string(std::strerror(errno)));
+    SInterpretedProgram result;
+    result.output = out.Text();
+    result.moves = ParseCanonMoves(result.output);
+    std::istringstream errorLines(err.Text());
+    std::string line;
+    while (std::getline(errorLines, line))
+        // It announces its run on a line of its own.
+        if (!line.empty() && line != "executing")
+            result.errors += line + "\n";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        result.errors += "rs274 exit status " +
+                         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n";
+    return result;
+}
+
+void WriteRS274ToolTable(const std::filesystem::path& path,
+                         const std::vector<std::pair<int, double>>& tools)
+{
+    std::ofstream out(path);
+    int pocket = 1;
+    for (const auto& [number, diameter] : tools)
+        out << 'T' << number << " P" << pocket++ << " D" << diameter << " Z0 ;\n";
+    if (!out)
+        throw std::runtime_error("Cannot write the tool table " + path.string());
+}

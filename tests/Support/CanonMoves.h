@@ -1,0 +1,83 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Core/Cxyz.h"
+
+// The motions that LinuxCNC's rs274 interpreter plays a tape file back as
+// (`rs274 -g`), read from its canonical commands, so that a test can follow
+// the tool through an NC program the way a machine would.
+
+enum class ECanonMoveKind
+{
+    kTraverse,
+    kFeed,
+    kArc,  // circular in its plane, helical when the axial coordinate changes
+};
+
+// One motion in mm, with the tool and feed rate in force, in the frame of
+// the work offsets that rs274 starts with. A move starts where the one
+// before it ended; the first starts at the origin, as rs274 does.
+struct SCanonMove
+{
+    ECanonMoveKind kind = ECanonMoveKind::kFeed;
+    Cxyz<double> start;
+    Cxyz<double> end;
+    // Arcs: the centre at the start's axial level; the axis normal to the
+    // plane (0 X for YZ, 1 Y for XZ, 2 Z for XY); the turns as rs274 prints
+    // them: > 0 counter-clockwise about the axis, |turns| - 1 full turns
+    // beyond the first, a whole circle when start and end coincide.
+    Cxyz<double> centre;
+    int axis = 2;
+    int turns = 0;
+    int tool = -1;    // the tool selected at the last change, -1 before any
+    double feed = 0;  // mm/min
+    int line = 0;     // the sequence number rs274 printed for the command
+};
+
+// Reads the canonical commands, one a line ("   12 N..... NAME(args)");
+// lines of any other form are skipped. Coordinates are converted to mm from
+// the length units in force, and work offsets and G92 shifts set after the
+// start are followed. A motion command that it cannot follow raises
+// std::runtime_error naming the line.
+std::vector<SCanonMove> ParseCanonMoves(const std::string& output);
+
+// What rs274 made of one tape file.
+struct SInterpretedProgram
+{
+    std::vector<SCanonMove> moves;
+    std::string output;  // its canonical commands
+    // Its error lines and a non-zero exit status; empty when it read the
+    // file to the end.
+    std::string errors;
+};
+
+bool RS274Available();
+
+// Held while rs274 runs: two rs274 processes at once share one tool table
+// in memory and read each other's tools, or crash. An exclusive lock on a
+// fixed file in the temporary folder serialises them across processes.
+class CRS274Lock
+{
+public:
+    CRS274Lock();
+    ~CRS274Lock();
+    CRS274Lock(const CRS274Lock&) = delete;
+    CRS274Lock& operator=(const CRS274Lock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Runs rs274 -t toolTable -g program (no shell, under CRS274Lock) and reads
+// its output.
+// Raises std::runtime_error when rs274 cannot be started.
+SInterpretedProgram InterpretProgram(const std::filesystem::path& program,
+                                     const std::filesystem::path& toolTable);
+
+// A tool table that rs274 accepts for these tools: number and diameter in mm,
+// each in a pocket of its own.
+void WriteRS274ToolTable(const std::filesystem::path& path,
+                         const std::vector<std::pair<int, double>>& tools);

@@ -1,0 +1,152 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Core/Cxyz.h"
+#include "Support/CanonMoves.h"
+
+// Checks of an NC program, as rs274 plays it back, against the part it is
+// meant to cut, given as triangles: that no cutter position comes nearer the
+// part than its operation allows, and that the finishing passes leave no
+// more than the ideal scallop. Every check is exact against each triangle
+// that a uniform XY grid finds within the cutter's reach; only the tool path
+// is sampled. Any thread may call the functions; each call is independent.
+
+using SCheckPoint = Cxyz<double>;
+
+struct SPartTriangle
+{
+    SCheckPoint a, b, c;
+};
+
+// Reads a binary or an ASCII STL file. Raises std::runtime_error naming the
+// file and what is wrong with it.
+std::vector<SPartTriangle> ReadPartTriangles(const std::filesystem::path& path);
+// Writes binary STL.
+void WritePartTriangles(const std::filesystem::path& path,
+                        const std::vector<SPartTriangle>& triangles);
+
+enum class ECheckCutterShape
+{
+    kFlatEnd,   // a solid cylinder from the tip upwards
+    kBallNose,  // a hemisphere at the tip under a cylinder of its radius
+};
+
+// The cutter of one tool number, and how near the part its moves may come:
+// clearance is the least signed distance from the part to the cutter, in mm.
+// A finishing operation that may cut 0.014 into the part has -0.014; a
+// roughing one that keeps 0.5 stock within 0.014 has +0.486.
+struct SCheckCutter
+{
+    ECheckCutterShape shape = ECheckCutterShape::kBallNose;
+    double radius = 0;  // mm
+    double clearance = 0;
+};
+
+using CheckToolTable = std::map<int, SCheckCutter>;
+
+// Signed distance of the triangle from the cutter whose tip is at tip: the
+// gap when they are apart, minus the depth of the triangle's deepest point
+// inside the cutter when they meet.
+double CutterTriangleDistance(const SCheckCutter& cutter, const SCheckPoint& tip,
+                              const SPartTriangle& triangle);
+
+// The tool positions along a feed move or an arc, at most step apart and
+// evenly spread, both ends included. A traverse gives its two ends.
+std::vector<SCheckPoint> SampleMove(const SCanonMove& move, double step);
+
+inline constexpr double kCheckSampleStep = 0.1;  // mm along the path
+
+struct SGougeReport
+{
+    std::size_t samples = 0;  // cutter positions tested
+    std::size_t gouges = 0;   // positions nearer the part than their clearance
+    // Moves that could not be checked: a feed with a tool the table lacks.
+    std::vector<std::string> errors;
+
+    // The position that came nearest to breaking its clearance, if any
+    // triangle was within reach of any position.
+    bool found = false;
+    double margin = std::numeric_limits<double>::infinity();  // distance - clearance
+    double distance = std::numeric_limits<double>::infinity();
+    double clearance = 0;
+    std::size_t move = 0;  // index in the moves
+    int line = 0;          // rs274's sequence number of that move
+    int tool = -1;
+    SCheckPoint tip;
+    std::size_t triangle = 0;
+
+    bool Passed() const { return gouges == 0 && errors.empty(); }
+    std::string Describe() const;
+};
+
+// Tests every feed move and arc, sampled every kCheckSampleStep, against the
+// part. Traverses are not cutting moves and are left out. threads 0: as many
+// as the machine has; the report does not depend on it.
+SGougeReport CheckGouges(const std::vector<SCanonMove>& moves,
+                         const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                         unsigned threads = 0);
+
+// The scallop check of a ball-nose finishing over the top of the part.
+struct SScallopOptions
+{
+    int tool = -1;             // the finishing tool, a ball nose of the tool table
+    double stepover = 0.5;     // mm, as programmed
+    double tolerance = 0.014;  // mm allowed above the ideal scallop
+    double gridStep = 1;       // mm between the points tested
+    // Grid points on a surface lower than this are not part of the top that
+    // the finishing machines.
+    double lowestSurface = -std::numeric_limits<double>::infinity();
+};
+
+struct SScallopReport
+{
+    std::size_t points = 0;     // grid points tested
+    std::size_t uncovered = 0;  // of them, points that no finishing position reaches
+    std::size_t over = 0;       // of them, points whose remaining material is over the bound
+    double passAngle = 0;       // degrees from X of the passes, as found in the moves
+    double highest = 0;         // the most material left at a tested point, mm
+
+    // The point whose material is most over (or least under) its bound.
+    bool found = false;
+    double excess = -std::numeric_limits<double>::infinity();  // height - bound
+    double height = 0;
+    double bound = 0;
+    double slope = 0;  // degrees across the passes there
+    SCheckPoint point;
+
+    bool Passed() const { return points > 0 && uncovered == 0 && over == 0; }
+    std::string Describe() const;
+};
+
+// Tests the material left by the moves of the finishing tool on a grid over
+// the top-facing triangles of the part, away from steep ones (2 R), against
+// R - sqrt(R^2 - (s / (2 cos a))^2) + tolerance, with a the slope across the
+// passes. The material left at a point is its distance along the surface
+// normal to the nearest cutter position.
+SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
+                             const std::vector<SPartTriangle>& triangles,
+                             const CheckToolTable& tools, const SScallopOptions& options);
+
+struct SPartCheckReport
+{
+    std::string interpreterErrors;  // what rs274 reported, empty when it read to the end
+    SGougeReport gouges;
+    std::optional<SScallopReport> scallops;
+
+    bool Passed() const;
+    std::string Describe() const;
+};
+
+// The whole check of an NC file against an STL part: rs274 plays the file
+// back with a tool table of these tools, then the gouge check and, given its
+// options, the scallop check. Raises std::runtime_error when rs274 is missing
+// or a file cannot be read.
+SPartCheckReport CheckPartProgram(const std::filesystem::path& program,
+                                  const std::filesystem::path& part, const CheckToolTable& tools,
+                                  const std::optional<SScallopOptions>& scallops = std::nullopt);
