@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -231,7 +232,8 @@ TEST(CKLVHBToolpathTranslation, SummariesBringTheToolAndTheTapeFile)
     }
     EXPECT_FALSE(t.translator.CanTranslate(post));
     ASSERT_TRUE(t.translator.TranslateCuttingParameters(plan));
-    EXPECT_EQ(t.Codes().at(1), 1300u) << "no tool record unasked";
+    const std::vector<std::uint32_t> unasked = t.Codes();
+    EXPECT_EQ(std::count(unasked.begin(), unasked.end(), HostRecord::kToolpathTool), 0);
 
     t.host.records.clear();
     t.translator.SwitchSummariesOn();
