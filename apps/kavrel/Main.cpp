@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -31,18 +34,23 @@ constexpr std::uint32_t kTagRoom = 1000;
 constexpr std::uint32_t kEntryTagRoom = 10;
 
 const char* const kHelp =
-    "Usage: kavrel MACRO.mco [--database FILE.hba] [--output FILE] [--log FILE]\n"
+    "Usage: kavrel MACRO.mco [--database FILE.hba] [--output FILE] [--log FILE] [--summary]\n"
     "\n"
     "Runs the function \"main\" of a macro file in the engine and writes what the\n"
     "entities it returns hold as text: boundaries as their points and arcs,\n"
     "toolpaths as their moves with move kinds and feed rates, stock models as\n"
-    "triangles, each result under its tag.\n"
+    "triangles, each result under its tag. After the moves of each toolpath comes\n"
+    "its summary: tool, number of moves, cutting and rapid length and the time\n"
+    "the cutting moves take at the programmed feed rates; a post-processor plan\n"
+    "that the macro returns is told as the path of the NC file it wrote.\n"
     "\n"
     "  --database FILE.hba  run the macro in a session over this database file;\n"
     "                       without it the macro runs once without a database file\n"
     "  --output FILE        write the results to FILE instead of standard output\n"
     "  --log FILE           append the engine's log lines to FILE; - for standard\n"
     "                       error only\n"
+    "  --summary            leave out the moves and points: only the summaries of\n"
+    "                       the toolpaths, the NC files and the other results' headers\n"
     "  --help               show this text\n"
     "\n"
     "Progress of running plans and every error the engine reports (with its code\n"
@@ -63,14 +71,31 @@ const char* const kHelp =
     "command line, a macro file that cannot be read or an output file that cannot\n"
     "be written, 130 when cancelled by Ctrl-C and 143 by SIGTERM.\n";
 
+// What one toolpath adds up to, from its records: its tool and feed rates
+// (record 1800), and the length of every move by move kind.
+struct SToolpathSummary
+{
+    bool toolKnown = false;
+    std::uint32_t tool = 0;
+    double diameter = 0;
+    double cornerRadius = 0;
+    std::array<double, 4> feedRates{};  // by move kind: rapid, ramp down, cut, ramp up
+    std::array<double, 4> lengths{};
+    std::uint64_t moves = 0;
+    bool atPoint = false;  // the last record ended at a point that the next move starts from
+    double x = 0, y = 0, z = 0;
+};
+
 // What the run has printed so far, for the callback of entry, which carries
 // no user data.
 struct SRun
 {
     std::FILE* out = stdout;
+    bool summaryOnly = false;
     bool errorSeen = false;
     bool progressShown = false;  // a progress line waits for its line feed
     std::uint32_t results = 0;
+    SToolpathSummary toolpath;
 };
 SRun g_run;
 
@@ -119,6 +144,102 @@ std::string MoveKind(const std::uint8_t* data, std::size_t offset)
     return " kind " + std::to_string(HostRecord::Read<std::uint32_t>(data, offset));
 }
 
+constexpr double kPi = 3.14159265358979323846;
+
+std::size_t KindIndex(std::uint32_t kind)
+{
+    return kind < 4 ? kind : 2;
+}
+
+void AddMove(std::uint32_t kind, double length)
+{
+    g_run.toolpath.lengths[KindIndex(kind)] += length;
+    ++g_run.toolpath.moves;
+}
+
+void MoveTo(std::uint32_t kind, double x, double y, double z)
+{
+    SToolpathSummary& t = g_run.toolpath;
+    if (t.atPoint)
+        AddMove(kind, std::hypot(x - t.x, y - t.y, z - t.z));
+    t.atPoint = true;
+    t.x = x;
+    t.y = y;
+    t.z = z;
+}
+
+// An arc or helix record (centre, radius, normal, start, end at offset):
+// its turn about the normal from start to end, a whole turn when they meet,
+// and the rise along the normal.
+void ArcTo(const std::uint8_t* data, std::size_t offset, std::uint32_t kind)
+{
+    auto at = [&](std::size_t o) { return HostRecord::Read<double>(data, offset + o); };
+    const double c[3] = {at(0), at(8), at(16)};
+    const double radius = at(24);
+    const double n[3] = {at(32), at(40), at(48)};
+    const double a[3] = {at(56) - c[0], at(64) - c[1], at(72) - c[2]};
+    const double b[3] = {at(80) - c[0], at(88) - c[1], at(96) - c[2]};
+    const double alongA = a[0] * n[0] + a[1] * n[1] + a[2] * n[2];
+    const double alongB = b[0] * n[0] + b[1] * n[1] + b[2] * n[2];
+    // The turn of the two radii seen along the normal.
+    const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                             a[0] * b[1] - a[1] * b[0]};
+    const double sine = cross[0] * n[0] + cross[1] * n[1] + cross[2] * n[2];
+    const double cosine = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] - alongA * alongB;
+    double turn = std::atan2(sine, cosine);
+    if (turn <= 1e-9)
+        turn += 2 * kPi;
+    AddMove(kind, std::hypot(radius * turn, alongB - alongA));
+    SToolpathSummary& t = g_run.toolpath;
+    t.atPoint = true;
+    t.x = at(80);
+    t.y = at(88);
+    t.z = at(96);
+}
+
+std::string Fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string Duration(double minutes)
+{
+    const long seconds = std::lround(minutes * 60);
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return text;
+}
+
+// One line per toolpath:
+//   summary: tool 1 (diameter 10, corner radius 0), 812 moves, cutting 1234.5 mm,
+//   rapid 345.6 mm, 0:12:34 at the programmed feed rates
+std::string SummaryLine(const SToolpathSummary& t)
+{
+    std::string tool = "tool unknown";
+    if (t.toolKnown)
+        tool = "tool " + std::to_string(t.tool) + " (diameter " + Number(t.diameter) +
+               ", corner radius " + Number(t.cornerRadius) + ")";
+    const double cutting = t.lengths[1] + t.lengths[2] + t.lengths[3];
+    double minutes = 0;
+    bool timed = t.toolKnown;
+    // Rapids run at the machine's own rate, which no program states.
+    for (std::size_t kind = 1; kind < t.lengths.size(); ++kind) {
+        if (t.lengths[kind] == 0)
+            continue;
+        if (t.feedRates[kind] > 0)
+            minutes += t.lengths[kind] / t.feedRates[kind];
+        else
+            timed = false;
+    }
+    return "summary: " + tool + ", " + std::to_string(t.moves) + " moves, cutting " +
+           Fixed(cutting, 1) + " mm, rapid " + Fixed(t.lengths[0], 1) + " mm, " +
+           (timed ? Duration(minutes) + " at the programmed feed rates"
+                  : std::string("time unknown (no feed rates)"));
+}
+
 void EndProgressLine()
 {
     if (g_run.progressShown) {
@@ -156,6 +277,13 @@ void Line(const std::string& text)
     std::fprintf(g_run.out, "%s\n", text.c_str());
 }
 
+// A line of the moves and points of a result, left out of a summary.
+void Detail(const std::string& text)
+{
+    if (!g_run.summaryOnly)
+        Line(text);
+}
+
 void ReceiveRecord(std::uint32_t code, void* pointer)
 {
     std::vector<std::uint8_t> record(HostRecord::DataSize(code));
@@ -185,59 +313,86 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
         break;
     case HostRecord::kToolpathHeader:
         ++g_run.results;
+        g_run.toolpath = {};
         Line("toolpaths: " + std::to_string(HostRecord::Read<std::uint32_t>(data, 0)) +
              " straight, " + std::to_string(HostRecord::Read<std::uint32_t>(data, 4)) +
              " helical or vertical arcs, " +
              std::to_string(HostRecord::Read<std::uint32_t>(data, 8)) + " frags");
         break;
+    case HostRecord::kToolpathTool: {
+        SToolpathSummary& t = g_run.toolpath;
+        t.toolKnown = true;
+        t.tool = HostRecord::Read<std::uint32_t>(data, 0);
+        t.diameter = HostRecord::Read<double>(data, 4);
+        t.cornerRadius = HostRecord::Read<double>(data, 12);
+        for (std::size_t kind = 0; kind < t.feedRates.size(); ++kind)
+            t.feedRates[kind] = HostRecord::Read<double>(data, 20 + 8 * kind);
+        break;
+    }
     case HostRecord::kPoint:
-        Line("  point " + Vector(data, 0) + MoveKind(data, 24));
+        MoveTo(HostRecord::Read<std::uint32_t>(data, 24), HostRecord::Read<double>(data, 0),
+               HostRecord::Read<double>(data, 8), HostRecord::Read<double>(data, 16));
+        Detail("  point " + Vector(data, 0) + MoveKind(data, 24));
         break;
     case HostRecord::kArc:
-        Line(std::string("  ") + (HostRecord::Read<std::uint16_t>(data, 108) ? "helix " : "arc ") +
-             Arc(data, 0) + MoveKind(data, 104));
+        ArcTo(data, 0, HostRecord::Read<std::uint32_t>(data, 104));
+        Detail(std::string("  ") +
+               (HostRecord::Read<std::uint16_t>(data, 108) ? "helix " : "arc ") + Arc(data, 0) +
+               MoveKind(data, 104));
         break;
     case HostRecord::kNewLevel:
-        Line("  new level");
+        Detail("  new level");
         break;
     case HostRecord::kEndOfToolpaths:
-        Line("end of toolpaths");
+        Detail("end of toolpaths");
+        Line(SummaryLine(g_run.toolpath));
         break;
     case HostRecord::kBoundaryBegin:
         ++g_run.results;
         Line("boundary");
         break;
     case HostRecord::kBoundaryPoint:
-        Line("  point " + Vector(data, 0));
+        Detail("  point " + Vector(data, 0));
         break;
     case HostRecord::kBoundaryArc:
-        Line("  arc " + Arc(data, 0));
+        Detail("  arc " + Arc(data, 0));
         break;
     case HostRecord::kBoundaryEnd:
-        Line("end of boundary");
+        Detail("end of boundary");
         break;
     case HostRecord::kRapidBreak:
-        Line("  rapid break");
+        g_run.toolpath.atPoint = false;
+        Detail("  rapid break");
         break;
     case HostRecord::kFeedPoint:
-        Line("  feed " + Number(HostRecord::Read<double>(data, 0)) + " point " + Vector(data, 8) +
-             MoveKind(data, 32));
+        MoveTo(HostRecord::Read<std::uint32_t>(data, 32), HostRecord::Read<double>(data, 8),
+               HostRecord::Read<double>(data, 16), HostRecord::Read<double>(data, 24));
+        Detail("  feed " + Number(HostRecord::Read<double>(data, 0)) + " point " + Vector(data, 8) +
+               MoveKind(data, 32));
         break;
     case HostRecord::kFeedArc:
-        Line("  feed " + Number(HostRecord::Read<double>(data, 0)) +
-             (HostRecord::Read<std::uint16_t>(data, 116) ? " helix " : " arc ") + Arc(data, 8) +
-             MoveKind(data, 112));
+        ArcTo(data, 8, HostRecord::Read<std::uint32_t>(data, 112));
+        Detail("  feed " + Number(HostRecord::Read<double>(data, 0)) +
+               (HostRecord::Read<std::uint16_t>(data, 116) ? " helix " : " arc ") + Arc(data, 8) +
+               MoveKind(data, 112));
         break;
     case HostRecord::kStockModelBegin:
         ++g_run.results;
         Line("stock model");
         break;
     case HostRecord::kTriangle:
-        Line("  triangle " + Vector(data, 0) + " " + Vector(data, 24) + " " + Vector(data, 48));
+        Detail("  triangle " + Vector(data, 0) + " " + Vector(data, 24) + " " + Vector(data, 48));
         break;
     case HostRecord::kStockModelEnd:
-        Line("end of stock model");
+        Detail("end of stock model");
         break;
+    case HostRecord::kTapeFile: {
+        ++g_run.results;
+        const auto count = std::min<std::size_t>(HostRecord::Read<std::uint32_t>(data, 0),
+                                                 HostRecord::kTapeFilePathBytes);
+        Line("NC file: " + std::string(reinterpret_cast<const char*>(data) + 4, count));
+        break;
+    }
     default:
         Line("record " + std::to_string(code));
         break;
@@ -338,6 +493,7 @@ bool Run(const std::string& macro, const std::string& database, CCancelOnSignal&
         ~SUnwatch() { signals.Watch(nullptr); }
     } unwatch{signals};
 
+    host.AskForSummaries();
     if (!host.Open())
         return false;
     const std::uint32_t room = database.empty() ? kEntryTagRoom : kTagRoom;
@@ -389,7 +545,9 @@ int main(int argc, char** argv)
             std::fputs(kHelp, stdout);
             return kExitSuccess;
         }
-        if (argument == "--database" || argument == "--output" || argument == "--log") {
+        if (argument == "--summary") {
+            g_run.summaryOnly = true;
+        } else if (argument == "--database" || argument == "--output" || argument == "--log") {
             if (i + 1 >= argc)
                 return Usage((argument + " needs a file name").c_str());
             (argument == "--database" ? database

@@ -30,6 +30,15 @@ inline constexpr std::uint32_t kFeedArc = 1400;          // f64 feed rate, then 
 inline constexpr std::uint32_t kStockModelBegin = 1500;  // no data
 inline constexpr std::uint32_t kStockModelEnd = 1600;    // no data
 inline constexpr std::uint32_t kTriangle = 1700;         // 9 f64
+// Sent only to a host that asked for them (CKLVHBInterface::AskForSummaries):
+// the tool and feed rates of a toolpath, right after its header, and the
+// tape file a post-processor plan wrote.
+inline constexpr std::uint32_t kToolpathTool = 1800;  // u32 tool number, f64 diameter,
+                                                      // f64 corner radius, 4 f64 feed rates
+                                                      // by move kind (rapid, ramp down,
+                                                      // cutting, ramp up)
+inline constexpr std::uint32_t kTapeFile = 1900;      // u32 byte count, the path's UTF-8 bytes
+inline constexpr std::size_t kTapeFilePathBytes = 4096;
 
 // The second word of an error record.
 inline constexpr std::uint32_t kErrorBadHeader = 100;
@@ -90,6 +99,10 @@ inline constexpr std::size_t DataSize(std::uint32_t code)
         return 120;
     case kTriangle:
         return 72;
+    case kToolpathTool:
+        return 52;
+    case kTapeFile:
+        return 4 + kTapeFilePathBytes;
     default:
         return 0;
     }
@@ -105,7 +118,8 @@ inline constexpr bool PassesUnchanged(std::uint32_t code)
 {
     return code == kError || code == kProgress || code == kToolpathHeader || code == kNewLevel ||
            code == kEndOfToolpaths || code == kBoundaryBegin || code == kBoundaryEnd ||
-           code == kRapidBreak || code == kStockModelBegin || code == kStockModelEnd;
+           code == kRapidBreak || code == kStockModelBegin || code == kStockModelEnd ||
+           code == kToolpathTool || code == kTapeFile;
 }
 
 // A scrambled record is a prefix of random bytes, four of which carry the

@@ -119,6 +119,12 @@ void CKLVHBInterface::Cancel()
     }
 }
 
+void CKLVHBInterface::AskForSummaries()
+{
+    if (m_session)
+        m_session->AskForSummaries();
+}
+
 void entry(const char* macroPath, KLVHBCallback callback, const SKLVHBHeader* header)
 {
     if (!callback)

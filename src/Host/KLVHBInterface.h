@@ -63,6 +63,11 @@ public:
     // later one answer false without an error record. A cancelled session
     // saves nothing.
     void Cancel();
+    // From now on each toolpath's header is followed by its tool and feed
+    // rates (record 1800), and a macro may return post-processor plans,
+    // whose tags send the tape file they wrote (record 1900): what a host
+    // needs to sum up a run. Hosts that do not ask get neither.
+    void AskForSummaries();
 
     virtual void ReceiveRecord(std::uint32_t code, void* data) = 0;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -38,8 +40,19 @@ constexpr std::int32_t kCategoryOtherPlans = 9;
 constexpr std::int32_t kTypeStockModelPlan = 5141;
 constexpr std::int32_t kTypeCuttingParametersPlan = 5194;
 constexpr std::int32_t kTypeRapidBreakToolpath = 5073;
+constexpr std::int32_t kTypePostProcessorPlan = 5140;
 constexpr std::int32_t kParamToolpathFeedrates = 6732;
 constexpr std::int32_t kParamToolpath = 6960;
+constexpr std::int32_t kParamToolpathToolNumber = 6726;
+constexpr std::int32_t kParamToolCutterDiameter = 7275;
+constexpr std::int32_t kParamToolCornerRadius = 6845;
+constexpr std::int32_t kParamTapeFileName = 6807;
+constexpr std::int32_t kParamToolToolNumber = 7133;
+constexpr std::int32_t kParamToolSpindleSpeed = 7141;
+constexpr std::int32_t kParamToolCuttingFeedrate = 7145;  // per tooth
+constexpr std::int32_t kParamToolNumberOfTeeth = 7258;
+constexpr std::int32_t kParamToolRampDown = 7805;
+constexpr std::uint32_t kHostMoveKinds = 4;
 // Below every height a flat frag can have: the first flat frag always
 // starts a level.
 constexpr double kNoLevel = -1e38;
@@ -108,7 +121,8 @@ bool CKLVHBPlanTranslator::CanTranslate(CEntityKey key)
     case kCategoryPassesEditingPlans:
         return true;
     case kCategoryOtherPlans:
-        return type == kTypeStockModelPlan || type == kTypeCuttingParametersPlan;
+        return type == kTypeStockModelPlan || type == kTypeCuttingParametersPlan ||
+               (m_summaries && type == kTypePostProcessorPlan);
     default:
         return false;
     }
@@ -268,6 +282,10 @@ bool CKLVHBPlanTranslator::TranslateToolpaths(CEntityKey key)
     Quaternion rotation{};
     if (!SendToolpathHeader(*output, rotation))
         return false;
+    if (m_summaries) {
+        ReadFeedRates(key);
+        SendToolpathTool(key);
+    }
     EntityList members(false);
     {
         CEntityHolderR<CTessBoundaryCollection> collection(m_database, *output);
@@ -350,6 +368,8 @@ bool CKLVHBPlanTranslator::TranslateCuttingParameters(CEntityKey key)
     Quaternion rotation{};
     if (!SendToolpathHeader(*output, rotation))
         return false;
+    if (m_summaries)
+        SendToolpathTool(key);
     CEntityKey toolpath = kNoEntity;
     {
         CEntityHolderR<CPlanBase> plan(m_database, key);
@@ -399,9 +419,63 @@ bool CKLVHBPlanTranslator::TranslateCuttingParameters(CEntityKey key)
     return true;
 }
 
-bool CKLVHBPlanTranslator::TranslatePostProcessor(CEntityKey)
+void CKLVHBPlanTranslator::SendToolpathTool(CEntityKey planKey)
 {
-    return false;
+    const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(*m_database, planKey);
+    // A plan that states its toolpath's cutting parameters gives them; a
+    // machining or linking plan gives its own tool's.
+    std::int32_t number = 0;
+    if (!evaluator->TryGetIntParameter(kParamToolpathToolNumber, number))
+        evaluator->TryGetIntParameter(kParamToolToolNumber, number);
+    double diameter = 0;
+    double cornerRadius = 0;
+    evaluator->TryGetRealParameter(kParamToolCutterDiameter, diameter);
+    evaluator->TryGetRealParameter(kParamToolCornerRadius, cornerRadius);
+    std::uint8_t record[HostRecord::DataSize(HostRecord::kToolpathTool)] = {};
+    HostRecord::Write(record, 0, static_cast<std::uint32_t>(number));
+    HostRecord::Write(record, 4, diameter);
+    HostRecord::Write(record, 12, cornerRadius);
+    // Without a feed rate list the tool data give them, as they do to the
+    // example post: no rapid rate, cutting and ramping up at spindle speed
+    // times feed per tooth times teeth, ramping down at the ramp-down rate.
+    double rates[kHostMoveKinds] = {};
+    if (!m_feedRates.IsEmpty()) {
+        for (std::uint32_t kind = 0; kind < kHostMoveKinds; ++kind)
+            rates[kind] = FeedRateOf(static_cast<std::int32_t>(kind));
+    } else {
+        int speed = 0;
+        int teeth = 0;
+        double perTooth = 0;
+        evaluator->TryGetIntParameter(kParamToolSpindleSpeed, speed);
+        evaluator->TryGetIntParameter(kParamToolNumberOfTeeth, teeth);
+        evaluator->TryGetRealParameter(kParamToolCuttingFeedrate, perTooth);
+        evaluator->TryGetRealParameter(kParamToolRampDown, rates[1]);
+        rates[2] = rates[3] = perTooth * speed * teeth;
+    }
+    for (std::uint32_t kind = 0; kind < kHostMoveKinds; ++kind)
+        HostRecord::Write(record, 20 + 8 * kind, rates[kind]);
+    Send(HostRecord::kToolpathTool, record);
+}
+
+bool CKLVHBPlanTranslator::TranslatePostProcessor(CEntityKey key)
+{
+    if (!m_summaries)
+        return false;
+    CString name;
+    {
+        const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(*m_database, key);
+        name = evaluator->GetStringParameter(kParamTapeFileName);
+    }
+    // The path as the plan resolved it against the working folder.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    const std::string path = error ? name : absolute.lexically_normal().string();
+    std::vector<std::uint8_t> record(HostRecord::DataSize(HostRecord::kTapeFile));
+    const std::size_t count = std::min(path.size(), HostRecord::kTapeFilePathBytes);
+    HostRecord::Write(record.data(), 0, static_cast<std::uint32_t>(count));
+    std::copy_n(path.begin(), count, record.begin() + 4);
+    Send(HostRecord::kTapeFile, record.data());
+    return true;
 }
 
 bool CKLVHBPlanTranslator::TranslateStockModel(CEntityKey key)
@@ -457,8 +531,10 @@ bool CKLVHBPlanTranslator::Translate(CEntityKey key)
     case kCategoryLinkingPlans:
         return TranslateToolpaths(key);
     case kCategoryOtherPlans:
-        return type == kTypeStockModelPlan ? TranslateStockModel(key)
-                                           : TranslateCuttingParameters(key);
+        if (type == kTypeStockModelPlan)
+            return TranslateStockModel(key);
+        return type == kTypePostProcessorPlan ? TranslatePostProcessor(key)
+                                              : TranslateCuttingParameters(key);
     default:
         return TranslateBoundaries(key);
     }

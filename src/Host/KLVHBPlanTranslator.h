@@ -37,7 +37,9 @@ public:
     virtual bool TranslateBoundaries(CEntityKey key);
     virtual bool TranslateToolpaths(CEntityKey key);
     virtual bool TranslateCuttingParameters(CEntityKey key);
-    virtual bool TranslatePostProcessor(CEntityKey key);  // answers false
+    // Answers false, unless summaries are switched on: then record 1900 with
+    // the absolute path of the plan's tape file.
+    virtual bool TranslatePostProcessor(CEntityKey key);
     // Records 1500, one 1700 per facet of each surface of the plan's
     // Tessellations collection, 1600. A member without an area evaluator
     // raises 5715, an area of unknown type 5719.
@@ -58,6 +60,10 @@ public:
     // Sends record 200; answers the host's reply (non-zero: stop every plan).
     std::uint16_t SendProgress(std::uint32_t planType, std::uint32_t percent);
     void SwitchScrambleOn() { m_scramble = true; }
+    // From now on toolpaths are followed by their tool (record 1800) and
+    // post-processor plans can be translated: what a host needs to sum up a
+    // run.
+    void SwitchSummariesOn() { m_summaries = true; }
     bool IsScrambling() const { return m_scramble; }
 
 private:
@@ -73,11 +79,14 @@ private:
     void SendLevel(const EvaToolpathFrag& frag, double& lastLevel);
     void ReadFeedRates(CEntityKey planKey);
     double FeedRateOf(std::int32_t moveClass) const;
+    // Record 1800 of the plan, with the feed rates read last.
+    void SendToolpathTool(CEntityKey planKey);
     void* Scrambled(std::uint32_t code, const void* data);
 
     CEntityDatabase* m_database;
     CKLVHBInterface* m_receiver;
     bool m_scramble = false;
+    bool m_summaries = false;
     RealList m_feedRates{false};
     // One buffer per geometry code, overwritten by the next record of that
     // code: a receiver copies what it keeps.

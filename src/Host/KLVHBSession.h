@@ -37,6 +37,9 @@ public:
     // Any thread: stops the macro and the plans of the step running now and
     // makes every later step answer false without an error record.
     void Cancel();
+    // Toolpaths come with their tools and post-processor plans with their
+    // tape files (records 1800 and 1900).
+    void AskForSummaries() { m_translator.SwitchSummariesOn(); }
 
     CEntityDatabase& Database() { return m_database; }
     const EntityList& SessionEntities() const { return m_entities; }

@@ -126,10 +126,15 @@ bool CMacroPostProcessor::WalkDrillingToolpath(LiveWorkUnit& unit, CEntityKey to
     CEntityDatabase& database = Database();
     EvaPlan plan(database, toolpathPlan);
     const CEntityKey collectionKey = plan.GetPlan().FindOutputKey(kParamToolpath);
+    // A linking plan posted as it stands is its own source and states no
+    // rapid rate.
     RealList rapid;
-    rapid.Add(plan.GetRealParameter(kParamFeedrateRapid));
-    CEntityKey source = kNoEntity;
-    plan.TryGetEntityKeyParameter(kParamToolpathIn, source);
+    double rapidRate = 0;
+    plan.TryGetRealParameter(kParamFeedrateRapid, rapidRate);
+    rapid.Add(rapidRate);
+    CEntityKey source = toolpathPlan;
+    if (plan.IsParameterDeclared(kParamToolpathIn))
+        plan.TryGetEntityKeyParameter(kParamToolpathIn, source);
     EvaPlan drilling(database, FollowPlanChain(database, source, &DrillingChainInput));
     const Quaternion rotation = QuaternionFromEulerAngles(ToolRotationAngles(plan));
     const CEntityHolderR<CMachiningPassesCollection> collection(&database, collectionKey);

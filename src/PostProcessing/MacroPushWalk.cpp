@@ -223,7 +223,10 @@ bool CMacroPostProcessor::WalkToolpath(LiveWorkUnit& unit, CEntityKey toolpathPl
     EvaPlan plan(database, toolpathPlan);
     CEntityKey source = kNoEntity;
     plan.TryGetEntityKeyParameter(kParamToolpathIn, source);
-    if (source != kNoEntity && PlanTypeOf(database, source) == kTypeDrillingCycleLinkingPlan)
+    // The drilling cycle linking plan may be posted as it stands, without a
+    // toolpath plan over it.
+    if (PlanTypeOf(database, toolpathPlan) == kTypeDrillingCycleLinkingPlan ||
+        (source != kNoEntity && PlanTypeOf(database, source) == kTypeDrillingCycleLinkingPlan))
         return WalkDrillingToolpath(unit, toolpathPlan);
 
     CToolpathBuffer buffer(&database, plan.GetPlan().FindOutputKey(kParamToolpath));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Core/MathConstants.h"
@@ -199,4 +202,57 @@ TEST(CKLVHBToolpathTranslation, FeedRatesOutsideTheListAreZero)
             EXPECT_EQ(HostRecord::Read<double>(record.data.data(), 0), 0);
             EXPECT_EQ(HostRecord::Read<std::uint32_t>(record.data.data(), 32), 3u);
         }
+}
+
+// A host that asks for summaries hears each toolpath's tool and feed rates
+// after its header, and where a post-processor plan wrote its tape file;
+// one that does not ask hears neither, and a post-processor plan stays
+// untranslatable for it.
+TEST(CKLVHBToolpathTranslation, SummariesBringTheToolAndTheTapeFile)
+{
+    RegisterTestPlanKinds();
+    SToolpathTranslation t;
+    const CEntityKey cut = CreateTestFrag(t.database, FlatLines(0), kTypeMill);
+    const CEntityKey plan = t.Plan(kTypeBareTestPlan, {cut});
+    {
+        CEntityHolderW<CPlanBase> writable;
+        writable.Attach(&t.database, plan);
+        writable->DeclareParameter(kParamToolpathFeedrates, {0, MACRO_TYPE_REAL}, kUnitPlain,
+                                   "[r: 5000, 300, 1200, 400]", "true", "true", "", 0);
+        writable->DeclareIntegerParameter(6726, 7, "true", "true", "", 0);
+        writable->DeclareRealParameter(7275, 10, "true", "true", "");
+        writable->DeclareRealParameter(6845, 1.5, "true", "true", "");
+    }
+    CEntityKey post = kNoEntity;
+    ASSERT_TRUE(t.database.CreateEntity(5140, post));
+    {
+        CEntityHolderW<CPlanBase> writable;
+        writable.Attach(&t.database, post);
+        writable->FindParameter(6807)->defaultText = "\"out/../part.ngc\"";
+    }
+    EXPECT_FALSE(t.translator.CanTranslate(post));
+    ASSERT_TRUE(t.translator.TranslateCuttingParameters(plan));
+    const std::vector<std::uint32_t> unasked = t.Codes();
+    EXPECT_EQ(std::count(unasked.begin(), unasked.end(), HostRecord::kToolpathTool), 0);
+
+    t.host.records.clear();
+    t.translator.SwitchSummariesOn();
+    ASSERT_TRUE(t.translator.TranslateCuttingParameters(plan));
+    ASSERT_EQ(t.Codes().at(1), HostRecord::kToolpathTool);
+    const std::uint8_t* tool = t.First(HostRecord::kToolpathTool).data.data();
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(tool, 0), 7u);
+    EXPECT_EQ(HostRecord::Read<double>(tool, 4), 10);
+    EXPECT_EQ(HostRecord::Read<double>(tool, 12), 1.5);
+    const double rates[] = {5000, 300, 1200, 400};
+    for (std::size_t kind = 0; kind < 4; ++kind)
+        EXPECT_EQ(HostRecord::Read<double>(tool, 20 + 8 * kind), rates[kind]) << kind;
+
+    t.host.records.clear();
+    ASSERT_TRUE(t.translator.CanTranslate(post));
+    ASSERT_TRUE(t.translator.Translate(post));
+    ASSERT_EQ(t.Codes(), (std::vector<std::uint32_t>{HostRecord::kTapeFile}));
+    const std::uint8_t* tape = t.host.records.front().data.data();
+    const std::string path(reinterpret_cast<const char*>(tape) + 4,
+                           HostRecord::Read<std::uint32_t>(tape, 0));
+    EXPECT_EQ(path, (std::filesystem::current_path() / "part.ngc").string());
 }

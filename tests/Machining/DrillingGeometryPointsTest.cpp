@@ -357,8 +357,9 @@ TEST(EvaDrillingDataPlan, DetectedHolesOfTheToolAxisThroughKindAndShape)
     EXPECT_EQ(f.through, (std::vector<bool>{false, false}));
     EXPECT_EQ(f.Run(detect, f.HolesPlan(f.shape), true), (std::vector<Cxyz<double>>{{4, 0, 0}}));
     EXPECT_EQ(f.through, (std::vector<bool>{true})) << "a detected through hole stays through";
-    EXPECT_EQ(f.Run(detect, kNoEntity, false), (std::vector<Cxyz<double>>{{3, 0, 0}}))
-        << "without a hole shape, the holes of none";
+    EXPECT_EQ(f.Run(detect, kNoEntity, false),
+              (std::vector<Cxyz<double>>{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {5, 0, 0}}))
+        << "without a hole shape, the holes of every shape";
 
     // A member that is no hole data collection is refused.
     const CEntityKey wrong = f.DetectHolesPlan(

@@ -277,9 +277,12 @@ void EvaDrillingDataPlan::CollectDetectedHoles(CEntityKey detectHolesPlan,
                 first->throughHole != wantThrough)
                 continue;
         }
+        // Without a hole shape of its own the plan takes the holes of every
+        // shape: detection gives each depth of hole a shape of its own, and
+        // a filter for none would drill nothing.
         for (const CEntityKey key : items) {
             CEntityHolderR<CDrillingData> hole(&Database(), key);
-            if (hole->shapeKey == shape) {
+            if (shape == kNoEntity || hole->shapeKey == shape) {
                 points.push_back(hole->position);
                 through.push_back(hole->throughHole);
             }

@@ -172,3 +172,25 @@ TEST(DrillingCycleNC, KeptHolesBecomeCyclesThatAnOutsideInterpreterExpands)
         }
     }
 }
+
+// The drilling cycle linking plan posted as it stands, without a toolpath
+// plan over it: its holes still come out as cycles, with its own tool.
+TEST(DrillingCycleNC, LinkingPlanPostedAsItStandsGivesCycles)
+{
+    SDrillingNC f;
+    f.Register("G-code", kPostTypePush, ReadExamplePost());
+    const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}});
+    const std::vector<Cxyz<double>> tops = {{-15, -15, 0}, {10, 5, 0}};
+    const CEntityKey cycle = f.CyclePlan({f.DataPlan(tops)}, surfaces, {});
+    ASSERT_TRUE(f.Run(cycle));
+    const std::string tape = f.folder / "linked.tap";
+    ASSERT_TRUE(f.Post(f.Linked(cycle), tape)) << ::testing::PrintToString(f.log.window.Texts());
+    std::ifstream written(tape);
+    const std::string program((std::istreambuf_iterator<char>(written)), {});
+    for (const Cxyz<double>& hole : tops) {
+        char block[64];
+        std::snprintf(block, sizeof block, "G81 X%.4f Y%.4f Z-20.0000", hole.x, hole.y);
+        EXPECT_NE(program.find(block), std::string::npos) << program;
+    }
+    EXPECT_NE(program.find("T1 M6"), std::string::npos) << program;
+}

@@ -2,6 +2,7 @@
 
 #include "DrillingPlunges.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,4 +223,42 @@ TEST_F(DrillingCyclePlateTest, DetectedThroughHolesStayThroughAndAreDrilled)
     const std::vector<Points> plunges = Plunges(cycle);
     ASSERT_EQ(plunges.size(), 1u);
     ExpectPlunge(plunges[0], kThrough, kTop + 1, kTop - 20);
+}
+
+// Detection gives each depth of hole a shape of its own; a data plan
+// without a hole shape of its own takes the detected holes of every shape
+// (on its axis, through or blind as it asks), so one cycle drills them all.
+TEST_F(DrillingCyclePlateTest, DataWithoutAHoleShapeTakesTheDetectedHolesOfEveryShape)
+{
+    const SHolePlatePlans plate = LoadHolePlate();
+    const CEntityKey detect = MakePlan(kTypeDetectHolesPlan, plate.tessellation);
+    ASSERT_EQ(Run({detect}), kPlanCompleted) << ::testing::PrintToString(Lines(kLogError));
+    for (const bool through : {true, false}) {
+        SCOPED_TRACE(through);
+        const CEntityKey data = MakePlan(kTypeDrillingDataPlan);
+        SetParameter(data, kParamDrillingThroughHole, through ? "true" : "false");
+        Bind(data, kParamDetectHolesPlan, detect);
+        ASSERT_EQ(Run({data}), kPlanCompleted) << ::testing::PrintToString(Lines(kLogError));
+        std::vector<Cxyz<double>> tops;
+        for (const CEntityKey item : Output(data, kParamDrillingData)) {
+            CEntityHolderR<CDrillingData> hole(&Database(), item);
+            EXPECT_EQ(hole->throughHole, through);
+            tops.push_back({hole->position.x, hole->position.y, 0});
+        }
+        std::sort(tops.begin(), tops.end(), [](const Cxyz<double>& a, const Cxyz<double>& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        const std::vector<Cxyz<double>> expected =
+            through ? std::vector<Cxyz<double>>{{HolePlate::kThroughCentre.x,
+                                                 HolePlate::kThroughCentre.y, 0},
+                                                {HolePlate::kCounterboreCentre.x,
+                                                 HolePlate::kCounterboreCentre.y, 0}}
+                    : std::vector<Cxyz<double>>{
+                          {HolePlate::kBlindCentre.x, HolePlate::kBlindCentre.y, 0}};
+        ASSERT_EQ(tops.size(), expected.size());
+        for (std::size_t i = 0; i < tops.size(); ++i) {
+            EXPECT_NEAR(tops[i].x, expected[i].x, 1e-6);
+            EXPECT_NEAR(tops[i].y, expected[i].y, 1e-6);
+        }
+    }
 }
