@@ -93,7 +93,7 @@ bool CLinkerEngine::ChooseLeadArcCentre(const CFragQueries& frag, const FragPosi
     if (profileLike) {
         const CPassBoundaries boundaries(Database(), frag.GetFrag().toolpathKey);
         const SLeadSide chosen =
-            ChooseLeadSide(boundaries, radius - m_settings->SideTolerance, p, direction, radius);
+            ChooseLeadSide(boundaries, m_settings->SideTolerance, p, direction, radius);
         centre = {chosen.point.x, chosen.point.y, p.z};
         side = chosen.side;
         return !chosen.clear || m_settings->ToolDiffersFromSource || m_settings->TrimToSurfaces;

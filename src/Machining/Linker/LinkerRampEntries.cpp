@@ -232,6 +232,8 @@ CLinkerEngine::SRampLeaving CLinkerEngine::LeaveFragForRamp(CEntityKey a,
     std::unique_ptr<CLinkMovementConnect> move = MakeMovement(style, 0, false);
     const bool closed = from->GetFrag().closed;
     left.end = MoveLeadOut(*move, *from.Get(), !intoFrag && closed);
+    if (move->empty())
+        left.end = exit.point;
     const SLeadRead lead = MoveLeadOutResult(*move, a);
     CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
     if (lead.replacement != kNoEntity) {
@@ -299,47 +301,37 @@ EntityList CLinkerEngine::LinkIntoFragAt(CEntityKey a, CEntityKey b, const FragP
         answer.Add(key);
 
     // The lead onto b at the position, raised to the top of the ramp that
-    // starts there.
-    CEntityKey entered = b;
+    // starts there: a vertical arc onto the ramp's top along b's direction
+    // there. (A re-seamed copy of b would be a frag of no length, which a
+    // link movement gives no lead.)
+    Cxyz<double> direction;
     {
         CFragQueriesHolder to(Database(), b, kIdentity, 0);
-        if (!SameFragPosition(to->GetFragStartPosition(), at))
-            CreateFragAtPosition(entered, Database(), b, at);
+        direction = to->EvaluateFragPosition(at, true);
     }
+    const double across = std::hypot(direction.x, direction.y);
+    const Cxy<double> d =
+        across > 0 ? Cxy<double>{direction.x / across, direction.y / across} : Cxy<double>{0, 0};
+    const double radius = m_settings->LinkVerticalLeadInRadius;
+    const Cxyz<double> top{at.point.x, at.point.y, at.point.z + rise};
+    const Cxyz<double> leadStart =
+        radius > 0 ? Cxyz<double>{top.x - d.x * radius, top.y - d.y * radius, top.z + radius} : top;
     CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
-    {
-        CFragQueriesHolder into(Database(), entered, kIdentity, 0);
-        std::unique_ptr<CLinkMovementConnect> leadIn = MakeMovement(style, 0, false);
-        Cxyz<double> leadStart = MoveLeadIn(*leadIn, *into.Get(), false);
-        for (auto node = leadIn->begin(); node != leadIn->end(); ++node)
-            node->z += rise;
-        leadStart.z += rise;
-
-        if (m_settings->RetractStyleNonZero) {
-            BuildRetractLink(answer, left.end, leadStart);
-        } else {
-            const Cxyz<double> start = RaiseToRampStart(toolpath, a, left.end);
-            const OrderedFragEntry plain{2};
-            std::unique_ptr<CLinkMovementConnect> move = MakeMovement(plain, 0, false);
-            MoveConnectDirect(*move, start, leadStart);
-            AppendMovementAsToolpaths(toolpath, *move, answer);
-        }
-
-        AppendMoves(toolpath, *leadIn);
-        const SLeadRead lead = MoveLeadInResult(*leadIn, entered);
-        if (lead.replacement != kNoEntity)
-            AppendFragLead(toolpath, lead.replacement, *leadIn, lead.trim, lead.rise, lead.reach,
-                           lead.laps, true, rise);
-        else if (lead.trim != 0)
-            AppendFragLead(toolpath, entered, *leadIn, lead.trim, lead.rise, lead.reach, lead.laps,
-                           true, rise);
+    if (m_settings->RetractStyleNonZero) {
+        BuildRetractLink(answer, left.end, leadStart);
+    } else {
+        const Cxyz<double> start = RaiseToRampStart(toolpath, a, left.end);
+        const OrderedFragEntry plain{2};
+        std::unique_ptr<CLinkMovementConnect> move = MakeMovement(plain, 0, false);
+        MoveConnectDirect(*move, start, leadStart);
+        AppendMovementAsToolpaths(toolpath, *move, answer);
+    }
+    if (radius > 0) {
+        toolpath.StartPass(leadStart, true, CPipeThinToolpath::kGeneralPassKind, false);
+        toolpath.AddVerticalArcPoint(top, {top.x, top.y, top.z + radius}, radius, false);
+        toolpath.EndChain();
     }
     WriteLinkPieces(toolpath, kTypeTessToolpathRampDown, answer);
-    // The re-seamed copy only shaped the lead; the ramp runs on b itself.
-    if (entered != b) {
-        const CEntityKey copy[] = {entered};
-        Database().GetEntityStore().EraseEntities(copy);
-    }
     return answer;
 }
 

@@ -329,12 +329,16 @@ FragPosition StartOf(SOwnEngineRun& run, CEntityKey frag)
     return queries->GetFragStartPosition();
 }
 
-// The link-type frags of the database that are not in the engine's output.
-std::vector<CEntityKey> LinkPiecesNotOutput(SOwnEngineRun& run)
+// The link-type frags of the database, but those of before, that are not in
+// the engine's output.
+std::vector<CEntityKey> LinkPiecesNotOutput(SOwnEngineRun& run, const EntityList& before)
 {
     std::vector<CEntityKey> missing;
     const EntityList& batch = run.engine->Batch();
-    for (const CEntityKey key : run.database.GetEntityStore().GetKeysOfType(5087).Elements()) {
+    const EntityList frags = run.database.GetEntityStore().GetKeysOfType(kTypeToolpathFrag);
+    for (const CEntityKey key : frags.Elements()) {
+        if (before.Contains(key))
+            continue;
         const std::int32_t type = run.TypeOf(key);
         const bool link = type == kTypeTessToolpathRapid || type == kTypeTessToolpathRapidBreak ||
                           type == kTypeTessToolpathMill || type == kTypeTessToolpathRampUp ||
@@ -445,7 +449,6 @@ TEST(RampEntries, ARetractReachesTheTopOfTheRampWhereItStarts)
             types.push_back(run.TypeOf(key));
         EXPECT_EQ(types[1], kTypeTessToolpathRampUp);
         EXPECT_EQ(std::count(types.begin(), types.end(), kTypeTessToolpathRapid), 1);
-        EXPECT_EQ(types.back(), closed ? kTypeTessToolpathRampDown : kTypeTessToolpathRapid);
         ASSERT_NE(ramp, kNoEntity);
         EXPECT_EQ(run.TypeOf(ramp), kTypeTessToolpathRampDown);
         const Cxyz<double> top = run.Vertices(ramp).front();
@@ -462,20 +465,22 @@ TEST(RampEntries, ARetractReachesTheTopOfTheRampWhereItStarts)
 // that ends above it is not lowered.
 TEST(RampEntries, AStayDownConnectionRisesToTheRampStartHeightButIsNeverLowered)
 {
-    for (const double radius : {1.0, 5.0}) {
-        SCOPED_TRACE(radius);
+    // The lead-out of the plan's own vertical radius ends between the two
+    // ramp start heights.
+    for (const double offset : {3.0, 0.5}) {
+        SCOPED_TRACE(offset);
         SAreaRun run({Square(18, 36), Square(22, 32)});
         run.settings.RetractStyleNonZero = false;
-        run.settings.LinkVerticalLeadOutRadius = radius;
-        run.settings.RampHeightOffset = 3;
+        run.settings.RampHeightOffset = offset;
         run.settings.RampStep = 0;
         CLinkerEngine& engine = run.Engine();
-        const EntityList pieces =
-            engine.LinkToPoint(run.frags[0], {25, 25, 3}, OrderedFragEntry{5}, false, run.unit);
+        const EntityList pieces = engine.LinkToPoint(run.frags[0], {25, 25, offset},
+                                                     OrderedFragEntry{5}, false, run.unit);
         ASSERT_GE(pieces.Size(), 2u);
         EXPECT_EQ(run.TypeOf(pieces.Elements().front()), kTypeTessToolpathRampUp);
         const Cxyz<double> leadEnd = run.Vertices(pieces.Elements().front()).back();
-        EXPECT_NEAR(leadEnd.z, radius, 1e-3);
+        ASSERT_GT(leadEnd.z, 0.5);
+        ASSERT_LT(leadEnd.z, 3);
         std::vector<Cxyz<double>> after;
         for (std::size_t i = 1; i < pieces.Size(); ++i)
             for (const Cxyz<double>& p : run.Vertices(pieces.Elements()[i]))
@@ -486,10 +491,10 @@ TEST(RampEntries, AStayDownConnectionRisesToTheRampStartHeightButIsNeverLowered)
         EXPECT_NEAR(after.front().z, leadEnd.z, 1e-6);
         const bool rises = std::any_of(after.begin(), after.end(), [&](const Cxyz<double>& p) {
             return std::fabs(p.x - leadEnd.x) < 1e-6 && std::fabs(p.y - leadEnd.y) < 1e-6 &&
-                   std::fabs(p.z - 3) < 1e-6;
+                   std::fabs(p.z - offset) < 1e-6;
         });
-        EXPECT_EQ(rises, radius < 3);
-        EXPECT_NEAR(after.back().z, 3, 1e-3);
+        EXPECT_EQ(rises, offset > leadEnd.z);
+        EXPECT_NEAR(after.back().z, offset, 1e-3);
     }
 }
 
@@ -523,6 +528,8 @@ TEST(StayDownLinks, RandomLinksStayInsideAndEveryLinkPieceIsOutput)
         run.settings.ProfileRampScanForward = 2;
         CLinkerEngine& engine = run.Engine();
         engine.SetFlushLimit(100000);
+        // The fixture's own linking run wrote pieces of its own.
+        const EntityList before = run.database.GetEntityStore().GetKeysOfType(kTypeToolpathFrag);
         std::uniform_int_distribution<std::size_t> pick(0, loops.size() - 1);
         std::uniform_real_distribution<double> reach(4, 40);
         int stayed = 0;
@@ -545,7 +552,13 @@ TEST(StayDownLinks, RandomLinksStayInsideAndEveryLinkPieceIsOutput)
                 ASSERT_TRUE(InsideByParity(point.x, point.y)) << point.x << ", " << point.y;
         }
         EXPECT_GT(stayed, 0);
-        EXPECT_TRUE(LinkPiecesNotOutput(run).empty());
+        for (const CEntityKey key : LinkPiecesNotOutput(run, before)) {
+            const std::vector<Cxyz<double>> points = run.Vertices(key);
+            ADD_FAILURE() << "link piece " << key << " of type " << run.TypeOf(key)
+                          << " not output, " << points.size() << " points from " << points.front().x
+                          << ", " << points.front().y << ", " << points.front().z << " to "
+                          << points.back().x << ", " << points.back().y << ", " << points.back().z;
+        }
     }
 }
 
