@@ -58,13 +58,6 @@ bool WithdrawsTrim(const SLeadRead& lead, bool closed, double planLength, double
            (lead.trim > maxTrim || lead.trim >= planLength);
 }
 
-// --- placeholder of the extension leads ---
-
-bool CLinkerEngine::MakeExtensionLeads()
-{
-    return false;
-}
-
 // --- shared services ---
 
 CEntityKey CLinkerEngine::TrimFrag(CEntityKey frag, double length, bool atStart)
@@ -100,7 +93,7 @@ bool CLinkerEngine::ChooseLeadArcCentre(const CFragQueries& frag, const FragPosi
     if (profileLike) {
         const CPassBoundaries boundaries(Database(), frag.GetFrag().toolpathKey);
         const SLeadSide chosen =
-            ChooseLeadSide(boundaries, radius - m_settings->SideTolerance, p, direction, radius);
+            ChooseLeadSide(boundaries, m_settings->SideTolerance, p, direction, radius);
         centre = {chosen.point.x, chosen.point.y, p.z};
         side = chosen.side;
         return !chosen.clear || m_settings->ToolDiffersFromSource || m_settings->TrimToSurfaces;
@@ -174,9 +167,13 @@ bool CLinkerEngine::NeedsVerticalLead(CEntityKey key, CFragQueries& frag, const 
             MakeAlongCurveLeads(key, kNoEntity, keys, keys, point, unused);
         return false;
     }
-    if (kind == 4 && !held.closed && !IsRampType(type) &&
-        (!m_settings->TrimToSurfaces || m_host->NearTrimBoundary(at.point)))
-        return !MakeExtensionLeads();
+    if (TakesExtensionLead(frag, at.point)) {
+        Cxyz<double> unused;
+        const bool made = leadIn ? MakeExtensionLeads(kNoEntity, key, keys, keys, unused, point)
+                                 : MakeExtensionLeads(key, kNoEntity, keys, keys, point, unused);
+        if (made)
+            return false;
+    }
     if (!IsLinkType(type) && horizontalRadius > 0) {
         SHorizontalLeadSide none;
         SHorizontalLeadSide side = HorizontalLeadSide(key, frag, at, horizontalRadius, leadIn);
@@ -218,7 +215,7 @@ void CLinkerEngine::RampDownInto(CFragQueries& frag, const OrderedFragEntry& lin
         rampFrag = TrimFrag(rampFrag, g, true);
     // The lead-in, then the ramp cut on its way down; the frag itself is
     // cut after them, once.
-    keys.Add(WriteLinkToolpath(ramp, kTypeTessToolpathRampDown));
+    WriteLinkPieces(ramp, kTypeTessToolpathRampDown, keys);
     keys.Add(rampFrag);
 }
 
@@ -238,7 +235,7 @@ void CLinkerEngine::LinkBetweenLeads(const Cxyz<double>& from, const Cxyz<double
     if (!move->empty() && move->PathLength(move->StartNode(), move->EndNode()) > 0)
         AppendMovementAsToolpaths(pieces, *move, linkKeys);
     AddOutputFrags(linkKeys, unit);
-    EmitFrag(WriteLinkToolpath(pieces, kTypeTessToolpathRampDown), unit);
+    EmitLinkPieces(pieces, kTypeTessToolpathRampDown, unit);
 }
 
 // --- the first frag of a toolpath ---
@@ -292,7 +289,7 @@ CEntityKey CLinkerEngine::LinkFirstFrag(CEntityKey fragKey, const OrderedFragEnt
         answer = TrimFrag(answer, j, true);
     WriteApproach(m_context->ZClearance, m_context->SafeZ, a, unit);
     if (!leadIn.passes.empty())
-        EmitFrag(WriteLinkToolpath(leadIn, kTypeTessToolpathRampDown), unit);
+        EmitLinkPieces(leadIn, kTypeTessToolpathRampDown, unit);
     else
         AddOutputFrags(keys, unit);
     return answer;
@@ -326,7 +323,7 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
     if (m_context->LinkRampDownToPasses) {
         CPipeThinToolpath fresh = MakeToolpath(m_context->firstThinning);
         o = BuildLeadOut(pending, link, fresh, exit.point, exit.point, b, false, true);
-        keys.Add(WriteLinkToolpath(fresh, kTypeTessToolpathRampUp));
+        WriteLinkPieces(fresh, kTypeTessToolpathRampUp, keys);
         vertical = false;
     }
     if (vertical) {
@@ -360,7 +357,7 @@ CEntityKey CLinkerEngine::LinkLastFrag(CEntityKey pending, const OrderedFragEntr
     if (leadOut.passes.empty())
         AddOutputFrags(keys, unit);
     else
-        EmitFrag(WriteLinkToolpath(leadOut, kTypeTessToolpathRampUp), unit);
+        EmitLinkPieces(leadOut, kTypeTessToolpathRampUp, unit);
     WriteFinalRetract(m_context->ZClearance, m_context->SafeZ, b, rapidBreak, unit);
     return kNoEntity;
 }
@@ -394,12 +391,29 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
     Cxyz<double> inStart = entry.point;
     double outTrim = 0;
     double inTrim = 0;
+    const bool leaveBy = TakesExtensionLead(*from.Get(), exit.point);
+    const bool enterBy = TakesExtensionLead(*to.Get(), entry.point);
     if (kind == 6 && !IsRampType(out.toolpathType)) {
         MakeAlongCurveLeads(current, next, outSet, inSet, outEnd, inStart);
         leadsWritten = true;
-    } else if (kind == 4) {
-        leadsWritten = MakeExtensionLeads();
-    } else {
+    } else if (leaveBy || enterBy) {
+        leadsWritten = MakeExtensionLeads(leaveBy ? current : kNoEntity, enterBy ? next : kNoEntity,
+                                          outSet, inSet, outEnd, inStart);
+        // The side without an extension lead still leaves or enters
+        // vertically.
+        if (leadsWritten && !leaveBy) {
+            CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
+            outTrim =
+                BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, false, true);
+            WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
+        }
+        if (leadsWritten && !enterBy) {
+            CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
+            inTrim = BuildLeadIn(next, link, lead, entry.point, entry.point, inStart, false, true);
+            WriteLinkPieces(lead, kTypeTessToolpathRampDown, inSet);
+        }
+    }
+    if (!leadsWritten) {
         const bool horizontalOut = !IsLinkType(out.toolpathType) && s.HorizontalLeadOutRadius > 0;
         const bool horizontalIn = !IsLinkType(in.toolpathType) && s.HorizontalLeadInRadius > 0;
         if (horizontalOut || horizontalIn) {
@@ -418,13 +432,13 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
                     CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
                     outSide.trimmed = BuildLeadOut(current, link, lead, exit.point, exit.point,
                                                    outEnd, false, true);
-                    outSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampUp));
+                    WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
                 }
                 if (!horizontalIn) {
                     CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
                     inSide.trimmed = BuildLeadIn(next, link, lead, entry.point, entry.point,
                                                  inStart, false, true);
-                    inSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampDown));
+                    WriteLinkPieces(lead, kTypeTessToolpathRampDown, inSet);
                 }
                 outTrim = outSide.trimmed;
                 inTrim = inSide.trimmed;
@@ -442,7 +456,7 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
         CPipeThinToolpath lead = MakeToolpath(m_context->firstThinning);
         outTrim =
             BuildLeadOut(current, link, lead, exit.point, exit.point, outEnd, !emitCurrent, true);
-        outSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampUp));
+        WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
         RampDownInto(*to.Get(), link, inSet, inStart);
         if (emitCurrent) {
             const CEntityKey shortened = outTrim != 0 ? TrimFrag(current, outTrim, false) : current;
@@ -537,6 +551,6 @@ CEntityKey CLinkerEngine::LinkFragPair(CEntityKey& current, CEntityKey next,
                            true, 0);
         }
     }
-    EmitFrag(WriteLinkToolpath(pieces, kTypeTessToolpathRampDown), unit);
+    EmitLinkPieces(pieces, kTypeTessToolpathRampDown, unit);
     return nextKey;
 }

@@ -243,7 +243,7 @@ void CLinkerEngine::WriteSignalPath(const SignalPointList& path, bool backwards,
         ++i;
     }
     toolpath.EndChain();
-    EmitFrag(WriteLinkToolpath(toolpath, type), unit);
+    EmitLinkPieces(toolpath, type, unit);
 }
 
 void CLinkerEngine::WriteApproach(double clearance, double safeZ, const Cxyz<double>& point,

@@ -74,7 +74,7 @@ void CLinkerEngine::MakeAlongCurveLeads(CEntityKey leave, CEntityKey enter, Enti
             if (h > 0)
                 lead.AddPoint(leadOutEnd, true);
             lead.EndChain();
-            outSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampUp));
+            WriteLinkPieces(lead, kTypeTessToolpathRampUp, outSet);
         }
     }
 
@@ -109,7 +109,7 @@ void CLinkerEngine::MakeAlongCurveLeads(CEntityKey leave, CEntityKey enter, Enti
             if (arc)
                 lead.AddArcPoint(e, {k.x, k.y}, ri, clockwise, true, true);
             lead.EndChain();
-            inSet.Add(WriteLinkToolpath(lead, kTypeTessToolpathRampDown));
+            WriteLinkPieces(lead, kTypeTessToolpathRampDown, inSet);
         }
     }
 }

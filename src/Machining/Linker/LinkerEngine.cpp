@@ -112,6 +112,7 @@ void CLinkerEngine::Prepare(const EntityList& frags, EvaFragAdjacency* adjacency
     m_pendingCount = 0;
     m_batch.Clear();
     m_retired.Clear();
+    m_rampGroup.Clear();
     m_toolpathFrags.clear();
     m_toolpathFragsLeft.clear();
     m_levels = SLevelTable{};
@@ -353,7 +354,7 @@ CEntityKey CLinkerEngine::LinkDirect(CEntityKey pending, CEntityKey next,
         CEntityKey current = pending;
         return LinkFragPair(current, next, RecordOfKind(kKindFragPair), false, unit);
     }
-    EmitFrag(WriteLinkToolpath(toolpath, kTypeTessToolpathRampDown), unit);
+    EmitLinkPieces(toolpath, kTypeTessToolpathRampDown, unit);
     return next;
 }
 

@@ -14,13 +14,13 @@
 #include "Machining/FragOrder/FragOrderTables.h"
 #include "Machining/FragOrder/LinkMovementBase.h"
 #include "Machining/Linker/LinkEngine.h"
+#include "Machining/Linker/LinkerRamps.h"
 #include "Machining/Linker/LinkerSettings.h"
 
 class CFragQueries;
 class CLinkMovementConnect;
 class CPipeThinToolpath;
 struct SHorizontalLeadSide;
-struct SHelixEntry;
 class ToolBoxSet;
 class EvaTessToolpathAreaClear;
 class ILinkMoveLinker;
@@ -39,6 +39,21 @@ public:
     virtual void RecordInaccessibleFrag(CEntityKey frag) = 0;
     virtual void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit& unit) = 0;
     virtual bool NearTrimBoundary(const Cxyz<double>& point) = 0;
+    // The point of the extension boundaries nearest in plan to the point;
+    // false when there are none.
+    virtual bool NearestExtensionBoundaryPoint(const Cxy<double>& point, Cxy<double>& nearest) = 0;
+};
+
+// Where an extension lead runs to: the boundary point, the end of the turn
+// arc (the frag end when there is none), the unit direction of the run, and
+// the turn circle's side (true clockwise) and centre.
+struct SExtensionTarget
+{
+    Cxy<double> target;
+    Cxy<double> arcEnd;
+    Cxy<double> direction;
+    bool side = false;
+    Cxy<double> centre;
 };
 
 // One level of Z-level passes: the tool box set over its toolpath's closed
@@ -191,9 +206,22 @@ public:
     CEntityKey LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey next,
                                    const OrderedFragEntry& link, LiveWorkUnit& unit);
     CEntityKey RampIntoFirstFrag(CEntityKey frag, const OrderedFragEntry& link, LiveWorkUnit& unit);
-    // Placeholder of the extension leads: it builds nothing, so that the
-    // caller falls back to the vertical leads and the plain links.
-    bool MakeExtensionLeads();
+    // The leads of core-roughing frags out to and in from the extension
+    // boundaries: a turn arc when the boundary lies behind, a run towards it
+    // shortened until clear, a vertical arc and a rise, as a 5077 lead-out
+    // of the frag left and a 5078 lead-in of the frag entered (either may be
+    // none). False, with nothing written, when there are no extension
+    // boundaries: the frags then get the ordinary leads.
+    bool MakeExtensionLeads(CEntityKey leave, CEntityKey enter, EntityList& outSet,
+                            EntityList& inSet, Cxyz<double>& leadOutEnd, Cxyz<double>& leadInStart);
+    // 1 a straight run from the end, 2 the turn arc alone, 3 the arc and a
+    // run; 0 when there are no extension boundaries. a points away from the
+    // frag.
+    std::int32_t FindExtensionTarget(const Cxy<double>& end, const Cxy<double>& a, double radius,
+                                     SExtensionTarget& target);
+    // Whether a core-roughing frag is left or entered at the end by
+    // extension leads.
+    bool TakesExtensionLead(const CFragQueries& frag, const Cxyz<double>& end) const;
     // Both horizontal leads of one link, each side absent when its frag is
     // none: the plan arcs, shortened or dropped where their vertical arcs
     // collide, joined directly when a tangent line allows, written as a 5077
@@ -217,6 +245,11 @@ public:
                         Cxy<double>& tangent, double& tangentHeight, bool link3D, bool& blocked);
     // The height a ramp into the frag starts from.
     double RampStartHeight(CEntityKey frag);
+    // A ramp that follows a closed frag's loop backwards from its start up
+    // to the top at the slope: its places, the first at the top, and the
+    // direction of travel there. False for an open frag or no fall.
+    bool BuildRampAlongPass(const CFragQueries& frag, double top, double slope,
+                            SProfileRampRecord& ramp, Cxy<double>& direction);
 
     // Stay-down links inside the machined area and the ramp writers.
     // Builders answer the written link's frag, or 0 when it would be too
@@ -233,22 +266,55 @@ public:
                           bool noLimit, bool helix, const Cxy<double>& helixCentre,
                           double helixRadius, bool helixSide);
     CEntityKey BuildHelixEntry(const SHelixEntry& helix, double dropPerRevolution);
-    CEntityKey BuildProfileRamp(CFragQueries& frag, double topHeight, std::int32_t steps,
-                                bool otherFrag);
+    // The places of a profile ramp of the steps down the frag from the top
+    // height; otherFrag when the ramp frag is not the frag entered.
+    SProfileRampRecord CollectProfileRamp(const CFragQueries& frag, std::int32_t steps,
+                                          double topHeight, bool otherFrag);
+    CEntityKey BuildProfileRamp(const CFragQueries& frag, const SProfileRampRecord& ramp);
     bool InAdjacentToolpaths(const CFragQueries& a, const CFragQueries& b);
     // The helix fit at the frag's entry point.
     bool FitEntryHelix(CEntityKey frag, Cxy<double>& centre, double& radius, bool& sense);
     bool PlaceHelixCentre(CFragQueries& frag, Cxy<double>& centre, double radius, bool sense);
-    // The height a ramp into the frag starts from under the record.
-    double RampTopHeight(CEntityKey frag, const OrderedFragEntry& link);
-    // A helix into the frag where one fits, else a profile ramp down it
-    // (none with helixOnly); the helix record filled when it is a helix.
-    CEntityKey WriteEntryRamp(CEntityKey frag, double top, bool helixOnly, SHelixEntry& helix,
-                              bool& isHelix);
+    CEntityKey StayOrRampIntoClosedFrag(CEntityKey pending, CEntityKey next,
+                                        const OrderedFragEntry& link, LiveWorkUnit& unit);
     CEntityKey RampIntoClosedFrag(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
                                   LiveWorkUnit& unit);
     CEntityKey RetractAndRamp(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
                               LiveWorkUnit& unit);
+    CEntityKey RampWithinPocket(CEntityKey pending, CEntityKey next, const OrderedFragEntry& link,
+                                LiveWorkUnit& unit);
+    // The pending frag is already output; answers the ramp to output.
+    CEntityKey RampAfterSurfaceFailure(CEntityKey pending, CEntityKey next,
+                                       const OrderedFragEntry& ramp, bool fits, SHelixEntry& helix,
+                                       LiveWorkUnit& unit);
+
+    // The frag to ramp down for entering the frag: the frag itself when its
+    // profile is wide enough, else the nearest closed profile of its
+    // toolpath whose turn has come (re-seamed at the place nearest), never
+    // the frag left.
+    CEntityKey ChooseRampProfile(CEntityKey frag, CEntityKey leaving, double minimumDiameter);
+    // Leave a and reach the top of a profile ramp down b, or of a helix
+    // into b; the ramp or helix frag into ramp. With emit, a heads the
+    // connection.
+    EntityList RetractToProfileRamp(CEntityKey a, CEntityKey b, bool otherFrag,
+                                    const OrderedFragEntry& link, CEntityKey& ramp, bool emit,
+                                    LiveWorkUnit& unit);
+    void RetractToHelix(CEntityKey a, CEntityKey b, const OrderedFragEntry& link,
+                        SHelixEntry& helix, CEntityKey& key, bool emit, LiveWorkUnit& unit);
+    // The connections of ramp entries, their pieces in cutting order: leave
+    // a and reach the point; leave a and enter b at the position, the rise
+    // above b's level; leave a and reach the top of a helix, by a helical
+    // lead when there is a vertical lead-in radius (output here).
+    EntityList LinkToPoint(CEntityKey a, const Cxyz<double>& target, const OrderedFragEntry& link,
+                           bool emit, LiveWorkUnit& unit);
+    EntityList LinkIntoFragAt(CEntityKey a, CEntityKey b, const FragPosition& at, double rise,
+                              const OrderedFragEntry& link, bool emit);
+    void LinkToHelixStart(CEntityKey a, const Cxyz<double>& top, const Cxy<double>& centre,
+                          double radius, bool sense, const OrderedFragEntry& link, bool emit,
+                          LiveWorkUnit& unit);
+    // Link pieces written and then not used, taken out of the database with
+    // the toolpaths that hold them; cut frags are left alone.
+    void DiscardLinkPieces(const EntityList& keys);
 
     // Frag pair services.
     bool ChooseLeadArcCentre(const CFragQueries& frag, const FragPosition& position, double radius,
@@ -279,6 +345,12 @@ public:
                                    EntityList& keys);
     void BuildRetractLink(EntityList& keys, const Cxyz<double>& from, const Cxyz<double>& to);
     CEntityKey WriteLinkToolpath(CPipeThinToolpath& toolpath, std::int32_t type);
+    // Writes the toolpath like WriteLinkToolpath and adds the frag of every
+    // pass to the keys, so that no piece of a toolpath of several passes is
+    // left out of the output.
+    void WriteLinkPieces(CPipeThinToolpath& toolpath, std::int32_t type, EntityList& keys);
+    // Writes the toolpath and hands every piece to the output.
+    void EmitLinkPieces(CPipeThinToolpath& toolpath, std::int32_t type, LiveWorkUnit& unit);
     void EmitFrag(CEntityKey frag, LiveWorkUnit& unit);
     void RetireFrag(const CFragQueries& frag);
 
@@ -295,6 +367,36 @@ public:
     std::size_t ToolpathTableSize() const { return m_toolpathFrags.size(); }
 
 private:
+    // How a frag is left for a ramp entry: the frag that heads the
+    // connection (none when it is output already, its shortened copy when
+    // its lead trims it), the lead-out pieces and where they end.
+    struct SRampLeaving
+    {
+        CEntityKey head = kNoEntity;
+        EntityList leadOut{false};
+        Cxyz<double> end;
+    };
+    SRampLeaving LeaveFragForRamp(CEntityKey a, const OrderedFragEntry& style, bool emit,
+                                  bool intoFrag);
+    // One side's extension lead into keys, where the link meets it into
+    // point; false when there are no extension boundaries.
+    bool BuildExtensionSide(CEntityKey frag, bool leadIn, EntityList& keys, Cxyz<double>& point);
+    // A stay-down connection starts no lower than a ramp into a starts: the
+    // rise to it into the toolpath; answers where the connection starts.
+    Cxyz<double> RaiseToRampStart(CPipeThinToolpath& toolpath, CEntityKey a,
+                                  const Cxyz<double>& end);
+    // The height a ramp into the frag falls from under the record: the
+    // record's height, never below the frag's level.
+    double RampTopHeight(CEntityKey frag, const OrderedFragEntry& link);
+    // A fresh helix record with the circle of the helix fit into the frag,
+    // and whether it fits (never with profile ramping chosen).
+    bool FitHelixInto(CEntityKey frag, SHelixEntry& helix);
+    // Takes a re-seamed copy of a profile out of the database when the ramp
+    // does not run on it; a frag of the run is kept.
+    void DiscardRampCopy(CEntityKey frag);
+    // Whether the frag is open for a kind 4 or 5 link: open, and of an
+    // outer or island pass for zig-zag roughing.
+    bool OpenForLinking(const CFragQueries& frag) const;
     // The level regions handed to a link move, or none.
     const LevelRegionList* RegionsForMoves() const;
     std::unique_ptr<CLinkMovementConnect> MakeMovement(const OrderedFragEntry& style,
@@ -348,6 +450,9 @@ private:
     EvaFragAdjacency* m_adjacency = nullptr;
     bool m_previousLinked = false;
     EntityList m_retired{false};
+    // The per-toolpath frags the last ramp frag choice took its candidates
+    // from.
+    EntityList m_rampGroup{false};
     EntityList m_batch{false};
     std::int32_t m_flushLimit = kFlushLimit;
     std::int32_t m_pendingCount = 0;

@@ -7,6 +7,7 @@
 
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Machining/FragOrder/LeadRampWriters.h"
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/EvaFragAdjacency.h"
@@ -286,6 +287,25 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
     return searchOn && step > 0;
 }
 
+bool CLinkerEngine::BuildRampAlongPass(const CFragQueries& frag, double top, double slope,
+                                       SProfileRampRecord& ramp, Cxy<double>& direction)
+{
+    ramp = SProfileRampRecord{};
+    const double fall = top - frag.GetFragStartPoint().z;
+    // Backwards from the start lies the loop's own end; an open frag has
+    // nothing of its pass before its start to ramp down.
+    if (!frag.GetFrag().closed || !(slope > 0) || !(fall > 0))
+        return false;
+    ramp.topHeight = top;
+    ramp.flag = ProfileRampPositions(frag, 1, fall / slope, ramp.positions, true);
+    if (ramp.positions.size() < 2) {
+        ramp.positions.clear();
+        return false;
+    }
+    direction = UnitXy(frag.EvaluateFragPosition(ramp.positions.front().position, true));
+    return true;
+}
+
 double CLinkerEngine::RampStartHeight(CEntityKey fragKey)
 {
     CFragQueriesHolder frag(Database(), fragKey, kIdentity, 0);
@@ -431,6 +451,8 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     bool helicalIn = false;
     bool directJoin = false;
     bool outVanished = false;
+    SProfileRampRecord rampAlongPass;
+    Cxy<double> rampDirection;
     int retries = 0;
     double trimBefore = out.trimmed;
     Cxy<double> exitDirection = UnitXy(outDirection);
@@ -450,15 +472,26 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         else
             outArcBlocked = false;
         inArcBlocked = false;
-        if (hasIn && in.search && in.radius > 0)
+        const bool rampInUse = hasIn && in.rampAngle > 0 && !rampAlongPass.positions.empty();
+        if (rampInUse)
+            inArcBlocked = true;
+        else if (hasIn && in.search && in.radius > 0)
             in.search = SearchLeadTrim(in, true, tangent, start, h, link3D, inArcBlocked);
 
         if (hasIn && (inVerticalBlockedBefore || inArcBlocked)) {
             const bool onlyVertical = inVerticalBlockedBefore && !inArcBlocked;
             if (IsRoughing(s.PassesKind) && onlyVertical) {
                 helicalIn = true;
+            } else if (!link3D && in.rampAngle > 0 && !s.ToolDiffersFromSource &&
+                       BuildRampAlongPass(*inFrag->Get(), h, std::tan(in.rampAngle), rampAlongPass,
+                                          rampDirection)) {
+                // Down the next pass's own loop instead of the blocked arc.
+                start = Xy(rampAlongPass.positions.front().position.point);
+                in.radius = 0;
+                turns = 0;
             } else {
-                // No ramp along the pass to fall back on: the arc goes.
+                // Nothing to ramp down: the arc goes.
+                rampAlongPass.positions.clear();
                 start = Xy((*inFrag)->GetFragStartPoint());
                 h = in.point.z;
                 in.radius = 0;
@@ -513,9 +546,12 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
 
         exitDirection = outArc && !outArcBlocked ? CircleTangent(out.centre, tangent, out.sense)
                                                  : UnitXy(outDirection);
-        entryDirection = hasIn && in.radius > 0 && !inVerticalBlockedBefore
-                             ? CircleTangent(in.centre, start, in.sense)
-                             : UnitXy(inDirection);
+        if (!rampAlongPass.positions.empty())
+            entryDirection = rampDirection;
+        else
+            entryDirection = hasIn && in.radius > 0 && !inVerticalBlockedBefore
+                                 ? CircleTangent(in.centre, start, in.sense)
+                                 : UnitXy(inDirection);
         if (hasOut)
             tangentHeight = out.point.z +
                             RampedArcRise(slopeOut, Xy(out.point), out.centre, tangent, out.sense);
@@ -604,6 +640,13 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         }
     }
     if (hasIn) {
+        if (inVerticalBlocked && !rampAlongPass.positions.empty()) {
+            // The full link movement leads into the frag itself, not onto a
+            // ramp top: the ramp is given up with the vertical lead-in.
+            rampAlongPass.positions.clear();
+            start = Xy((*inFrag)->GetFragStartPoint());
+            h = in.point.z;
+        }
         if (!directJoin && ri > 0) {
             if (helicalIn) {
                 leadInStart =
@@ -632,10 +675,13 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                 inPath.AddHelix(start, h, Xy(in.point), in.point.z, in.centre, in.radius, in.sense,
                                 (h - in.point.z) / turns, true);
         }
+        if (!rampAlongPass.positions.empty())
+            WriteClosedProfileRamp(inPath, *inFrag->Get(), rampAlongPass.positions,
+                                   rampAlongPass.topHeight);
     }
     if (!outPath.passes.empty())
-        outSet.Add(WriteLinkToolpath(outPath, kTypeTessToolpathRampUp));
+        WriteLinkPieces(outPath, kTypeTessToolpathRampUp, outSet);
     if (!inPath.passes.empty())
-        inSet.Add(WriteLinkToolpath(inPath, kTypeTessToolpathRampDown));
+        WriteLinkPieces(inPath, kTypeTessToolpathRampDown, inSet);
     return (!hasOut || outSet.IsEmpty()) && (!hasIn || inSet.IsEmpty());
 }

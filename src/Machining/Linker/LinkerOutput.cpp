@@ -118,14 +118,33 @@ void CLinkerEngine::RetireFrag(const CFragQueries& frag)
 
 CEntityKey CLinkerEngine::WriteLinkToolpath(CPipeThinToolpath& toolpath, std::int32_t type)
 {
-    if (toolpath.passes.empty())
-        return kNoEntity;
     EntityList keys(false);
-    CEntityKey written = kNoEntity;
-    LiveWorkUnit unit;
-    toolpath.WriteToolpath(written, Database(), keys, nullptr, type, unit, 0);
-    toolpath.Clear();
+    WriteLinkPieces(toolpath, type, keys);
     return keys.IsEmpty() ? kNoEntity : keys.Elements().front();
+}
+
+void CLinkerEngine::EmitLinkPieces(CPipeThinToolpath& toolpath, std::int32_t type,
+                                   LiveWorkUnit& unit)
+{
+    EntityList keys(false);
+    WriteLinkPieces(toolpath, type, keys);
+    AddOutputFrags(keys, unit);
+    if (keys.IsEmpty())
+        unit.SetProgress(1.0f);
+}
+
+void CLinkerEngine::WriteLinkPieces(CPipeThinToolpath& toolpath, std::int32_t type,
+                                    EntityList& keys)
+{
+    if (toolpath.passes.empty())
+        return;
+    EntityList written(false);
+    CEntityKey key = kNoEntity;
+    LiveWorkUnit unit;
+    toolpath.WriteToolpath(key, Database(), written, nullptr, type, unit, 0);
+    toolpath.Clear();
+    for (const CEntityKey frag : written.Elements())
+        AddKey(keys, frag);
 }
 
 void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
@@ -181,8 +200,9 @@ void CLinkerEngine::AppendMovementAsToolpaths(CPipeThinToolpath& toolpath,
         const bool last = r + 1 == runs.size();
         if (run.rapid || (r == 0 && !last)) {
             const std::int32_t type = run.rapid ? kTypeTessToolpathRapid : kTypeTessToolpathRampUp;
-            AddKey(keys, WriteLinkToolpath(toolpath, type));
-            toolpath.Clear();
+            // A raise the caller left in the toolpath goes out with the
+            // first run, as a frag of its own.
+            WriteLinkPieces(toolpath, type, keys);
         }
     }
 }

@@ -5,34 +5,29 @@
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
+#include "Database/EntityStore.h"
 #include "Machining/FragOrder/LeadRampWriters.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessLinear.h"
 
 namespace {
 constexpr Quaternion kIdentity{0, 0, 0, 1};
 
-Cxy<double> Xy(const Cxyz<double>& p)
+bool SameXyF(const Cxyz<double>& a, const Cxyz<double>& b)
 {
-    return {p.x, p.y};
+    return static_cast<float>(a.x) == static_cast<float>(b.x) &&
+           static_cast<float>(a.y) == static_cast<float>(b.y);
 }
 
-SHelixEntry HelixEntry(const Cxy<double>& start, const Cxyz<double>& end, const Cxy<double>& centre,
-                       double radius, bool sense, double top)
+// The kind 5 record of a record: its height, nothing else.
+OrderedFragEntry RampRecord(const OrderedFragEntry& link)
 {
-    SHelixEntry helix;
-    helix.startX = start.x;
-    helix.startY = start.y;
-    helix.endX = end.x;
-    helix.endY = end.y;
-    helix.centreX = centre.x;
-    helix.centreY = centre.y;
-    helix.radius = radius;
-    helix.sense = sense ? 1 : 0;
-    helix.topHeight = top;
-    helix.bottomHeight = end.z;
-    return helix;
+    OrderedFragEntry ramp{5};
+    ramp.height = link.height;
+    return ramp;
 }
 }  // namespace
 
@@ -53,25 +48,19 @@ double CLinkerEngine::RampTopHeight(CEntityKey frag, const OrderedFragEntry& lin
     return std::max(RampStartHeight(frag), queries->GetPlanarHeight());
 }
 
-CEntityKey CLinkerEngine::WriteEntryRamp(CEntityKey frag, double top, bool helixOnly,
-                                         SHelixEntry& helix, bool& isHelix)
+bool CLinkerEngine::OpenForLinking(const CFragQueries& frag) const
 {
-    CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
-    const double level = queries->GetPlanarHeight();
-    Cxy<double> centre;
-    double radius = 0;
-    bool sense = true;
-    isHelix = !m_settings->ProfileRampStyleIs0 && FitEntryHelix(frag, centre, radius, sense);
-    if (isHelix) {
-        const Cxyz<double> entry = queries->GetFragStartPoint();
-        helix = HelixEntry(Xy(entry), {entry.x, entry.y, level}, centre, radius, sense, top);
-        return BuildHelixEntry(helix, m_settings->DropPerHelixRevolution);
-    }
-    if (helixOnly)
-        return kNoEntity;
-    return BuildProfileRamp(*queries.Get(), top,
-                            ProfileRampSteps(top, level, m_settings->ProfileRampDropPerStep),
-                            false);
+    const CToolpathFrag& held = frag.GetFrag();
+    if (held.closed)
+        return false;
+    if (m_settings->PassesKind != 8)
+        return true;
+    CEntityHolderR<CTessLinearBase> toolpath(&Database(),
+                                             GetEffectiveToolpathKey(Database(), held));
+    if (held.passIndex >= toolpath->passes.size())
+        return false;
+    const std::int32_t kind = toolpath->passes[held.passIndex].passKind;
+    return kind == 30 || kind == 31;
 }
 
 CEntityKey CLinkerEngine::RampIntoFirstFrag(CEntityKey frag, const OrderedFragEntry& link,
@@ -82,83 +71,73 @@ CEntityKey CLinkerEngine::RampIntoFirstFrag(CEntityKey frag, const OrderedFragEn
         if (m_settings->PassesKind != 8 && !queries->GetFrag().closed)
             return LinkFirstFrag(frag, link, unit);
     }
-    SHelixEntry helix;
-    bool isHelix = false;
-    const CEntityKey ramp = WriteEntryRamp(frag, RampTopHeight(frag, link), false, helix, isHelix);
-    if (ramp == kNoEntity)
-        return LinkFirstFrag(frag, link, unit);
     OrderedFragEntry entry = link;
     entry.leadInFrag = kNoEntity;
-    const CEntityKey entered = LinkFirstFrag(ramp, entry, unit);
-    if (entered != kNoEntity)
-        EmitFrag(entered, unit);
-    return frag;
-}
-
-CEntityKey CLinkerEngine::RampIntoClosedFrag(CEntityKey pending, CEntityKey next,
-                                             const OrderedFragEntry& link, LiveWorkUnit& unit)
-{
-    CFragQueriesHolder from(Database(), pending, kIdentity, 0);
-    CFragQueriesHolder to(Database(), next, kIdentity, 0);
-    if (m_settings->LinkForceRetractRampMotion || !InAdjacentToolpaths(*from.Get(), *to.Get()))
-        return RetractAndRamp(pending, next, link, unit);
-    // Within the pocket the tool stays down: a stay-down link to the top of
-    // the ramp, which starts at the pending frag's level. The ramp is
-    // written only once the link is kept, so that nothing is left over.
-    const double top = from->GetPlanarHeight();
-    const double level = to->GetPlanarHeight();
+    const double top = RampTopHeight(frag, link);
+    SHelixEntry helix;
     Cxy<double> centre;
     double radius = 0;
     bool sense = true;
-    const bool fits =
-        !m_settings->ProfileRampStyleIs0 && FitEntryHelix(next, centre, radius, sense);
-    const std::int32_t steps = ProfileRampSteps(top, level, m_settings->ProfileRampDropPerStep);
-    FragPosition rampStart = to->GetFragStartPosition();
-    if (!fits) {
-        std::vector<SRampPosition> positions;
-        ProfileRampPositions(*to.Get(), steps, m_settings->ProfileRampScanForward, positions,
-                             false);
-        if (positions.empty())
-            return RetractAndRamp(pending, next, link, unit);
-        rampStart = positions.front().position;
+    if (!m_settings->ProfileRampStyleIs0 && FitEntryHelix(frag, centre, radius, sense)) {
+        CFragQueriesHolder queries(Database(), frag, kIdentity, 0);
+        const Cxyz<double> start = queries->GetFragStartPoint();
+        helix.startX = helix.endX = start.x;
+        helix.startY = helix.endY = start.y;
+        helix.centreX = centre.x;
+        helix.centreY = centre.y;
+        helix.radius = radius;
+        helix.sense = sense ? 1 : 0;
+        helix.topHeight = top;
+        helix.bottomHeight = queries->GetPlanarHeight();
+        const CEntityKey written = BuildHelixEntry(helix, m_settings->DropPerHelixRevolution);
+        if (written == kNoEntity)
+            return LinkFirstFrag(frag, link, unit);
+        const CEntityKey entered = LinkFirstFrag(written, entry, unit);
+        if (entered != kNoEntity)
+            EmitFrag(entered, unit);
+        return frag;
     }
+    // A profile ramp, on another profile when the frag's own is too small,
+    // joined to the frag along the surface; on the frag itself when that
+    // join cannot be made.
+    CEntityKey ramp = ChooseRampProfile(frag, kNoEntity, m_settings->MinProfileRampDiameter);
     EntityList keys(false);
-    Cxy<double> end = Xy(rampStart.point);
-    const double signedRadius = sense ? radius : -radius;
-    if (!LinkAlongSurface(pending, from->GetFragEndPosition(), next, rampStart, keys, end, false,
-                          fits, centre, signedRadius, sense))
-        return RetractAndRamp(pending, next, link, unit);
-    CEntityKey ramp = kNoEntity;
-    if (fits) {
-        const Cxyz<double> entry = to->GetFragStartPoint();
-        const SHelixEntry helix =
-            HelixEntry(end, {entry.x, entry.y, level}, centre, radius, sense, top);
-        ramp = BuildHelixEntry(helix, m_settings->DropPerHelixRevolution);
-    } else {
-        ramp = BuildProfileRamp(*to.Get(), top, steps, false);
+    if (ramp != frag) {
+        FragPosition exit;
+        FragPosition into;
+        {
+            CFragQueriesHolder from(Database(), ramp, kIdentity, 0);
+            CFragQueriesHolder to(Database(), frag, kIdentity, 0);
+            exit = from->GetFragEndPosition();
+            into = to->GetFragStartPosition();
+        }
+        Cxy<double> end;
+        if (!LinkAlongSurface(ramp, exit, frag, into, keys, end, false, false, {0, 0}, 0, false)) {
+            DiscardRampCopy(ramp);
+            ramp = frag;
+            keys.Clear();
+        }
     }
-    EmitFrag(pending, unit);
+    CEntityKey written = kNoEntity;
+    {
+        CFragQueriesHolder on(Database(), ramp, kIdentity, 0);
+        const SProfileRampRecord record = CollectProfileRamp(
+            *on.Get(),
+            ProfileRampSteps(top, on->GetPlanarHeight(), m_settings->ProfileRampDropPerStep), top,
+            ramp != frag);
+        written = BuildProfileRamp(*on.Get(), record);
+    }
+    if (written == kNoEntity) {
+        // Nowhere to ramp: the frag is entered as any first frag is.
+        DiscardLinkPieces(keys);
+        DiscardRampCopy(ramp);
+        return LinkFirstFrag(frag, link, unit);
+    }
+    const CEntityKey entered = LinkFirstFrag(written, entry, unit);
+    if (entered != kNoEntity)
+        EmitFrag(entered, unit);
     AddOutputFrags(keys, unit);
-    EmitFrag(ramp, unit);
-    return next;
-}
-
-CEntityKey CLinkerEngine::RetractAndRamp(CEntityKey pending, CEntityKey next,
-                                         const OrderedFragEntry& link, LiveWorkUnit& unit)
-{
-    SHelixEntry helix;
-    bool isHelix = false;
-    const CEntityKey ramp = WriteEntryRamp(next, RampTopHeight(next, link), false, helix, isHelix);
-    OrderedFragEntry pair = link;
-    pair.kind = 2;
-    CEntityKey current = pending;
-    if (ramp == kNoEntity)
-        return LinkFragPair(current, next, pair, true, unit);
-    // The connection reaches the top of the ramp; the ramp cuts its way down
-    // to the frag, which the next step cuts.
-    const CEntityKey entered = LinkFragPair(current, ramp, pair, true, unit);
-    EmitFrag(entered, unit);
-    return next;
+    return frag;
 }
 
 CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey next,
@@ -170,33 +149,282 @@ CEntityKey CLinkerEngine::LinkBySurfaceOrRamp(CEntityKey pending, CEntityKey nex
     {
         CFragQueriesHolder from(Database(), pending, kIdentity, 0);
         CFragQueriesHolder to(Database(), next, kIdentity, 0);
-        open = !to->GetFrag().closed;
+        open = OpenForLinking(*to.Get());
         exit = from->GetFragEndPosition();
         entry = to->GetFragStartPosition();
     }
-    OrderedFragEntry pair = link;
-    pair.kind = 2;
-    if (link.kind == 4) {
+    if (open && link.kind == 4) {
         EntityList keys(false);
         Cxy<double> end;
         const bool stayed = LinkAlongSurface(pending, exit, next, entry, keys, end, false, false,
                                              {0, 0}, -1, false);
-        if (stayed || open) {
-            EmitFrag(pending, unit);
-            AddOutputFrags(keys, unit);
-            if (stayed)
-                return next;
-            CEntityKey current = pending;
-            return LinkFragPair(current, next, pair, false, unit);
-        }
-        // A closed frag out of reach is ramped into after a retract.
-        OrderedFragEntry ramp = link;
-        ramp.kind = 5;
-        return RetractAndRamp(pending, next, ramp, unit);
+        EmitFrag(pending, unit);
+        AddOutputFrags(keys, unit);
+        if (stayed)
+            return next;
     }
     if (open) {
+        OrderedFragEntry pair = link;
+        pair.kind = 2;
         CEntityKey current = pending;
-        return LinkFragPair(current, next, pair, true, unit);
+        return LinkFragPair(current, next, pair, link.kind != 4, unit);
     }
+    if (link.kind == 4)
+        return StayOrRampIntoClosedFrag(pending, next, link, unit);
     return RampIntoClosedFrag(pending, next, link, unit);
+}
+
+CEntityKey CLinkerEngine::StayOrRampIntoClosedFrag(CEntityKey pending, CEntityKey next,
+                                                   const OrderedFragEntry& link, LiveWorkUnit& unit)
+{
+    FragPosition exit;
+    FragPosition entry;
+    {
+        CFragQueriesHolder from(Database(), pending, kIdentity, 0);
+        CFragQueriesHolder to(Database(), next, kIdentity, 0);
+        exit = from->GetFragEndPosition();
+        entry = to->GetFragStartPosition();
+    }
+    EntityList keys(false);
+    Cxy<double> end;
+    if (LinkAlongSurface(pending, exit, next, entry, keys, end, false, false, {0, 0}, -1, false)) {
+        EmitFrag(pending, unit);
+        AddOutputFrags(keys, unit);
+        return next;
+    }
+    SHelixEntry helix;
+    const bool fits = FitHelixInto(next, helix);
+    EmitFrag(pending, unit);
+    const CEntityKey ramp =
+        RampAfterSurfaceFailure(pending, next, RampRecord(link), fits, helix, unit);
+    if (ramp != kNoEntity)
+        EmitFrag(ramp, unit);
+    return next;
+}
+
+CEntityKey CLinkerEngine::RampAfterSurfaceFailure(CEntityKey pending, CEntityKey next,
+                                                  const OrderedFragEntry& ramp, bool fits,
+                                                  SHelixEntry& helix, LiveWorkUnit& unit)
+{
+    CEntityKey written = kNoEntity;
+    if (fits) {
+        RetractToHelix(pending, next, ramp, helix, written, false, unit);
+        return written;
+    }
+    const CEntityKey profile = ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
+    EntityList keys =
+        RetractToProfileRamp(pending, profile, profile != next, ramp, written, false, unit);
+    if (profile == next) {
+        AddOutputFrags(keys, unit);
+        return written;
+    }
+    if (written != kNoEntity)
+        keys.Add(written);
+    FragPosition exit;
+    FragPosition entry;
+    {
+        CFragQueriesHolder from(Database(), profile, kIdentity, 0);
+        CFragQueriesHolder to(Database(), next, kIdentity, 0);
+        exit = from->GetFragEndPosition();
+        entry = to->GetFragStartPosition();
+    }
+    Cxy<double> end;
+    if (LinkAlongSurface(profile, exit, next, entry, keys, end, true, false, {0, 0}, -1, false)) {
+        AddOutputFrags(keys, unit);
+        return kNoEntity;
+    }
+    // The ramp moves onto the frag itself; what was built for the other
+    // profile is never output, and is not left behind either.
+    DiscardLinkPieces(keys);
+    DiscardRampCopy(profile);
+    written = kNoEntity;
+    AddOutputFrags(
+        RetractToProfileRamp(pending, next, false, RampRecord(ramp), written, false, unit), unit);
+    return written;
+}
+
+CEntityKey CLinkerEngine::RampIntoClosedFrag(CEntityKey pending, CEntityKey next,
+                                             const OrderedFragEntry& link, LiveWorkUnit& unit)
+{
+    bool samePocket = false;
+    if (!m_settings->LinkForceRetractRampMotion) {
+        CFragQueriesHolder from(Database(), pending, kIdentity, 0);
+        CFragQueriesHolder to(Database(), next, kIdentity, 0);
+        samePocket = InAdjacentToolpaths(*from.Get(), *to.Get());
+    }
+    if (samePocket)
+        return RampWithinPocket(pending, next, link, unit);
+    return RetractAndRamp(pending, next, link, unit);
+}
+
+CEntityKey CLinkerEngine::RetractAndRamp(CEntityKey pending, CEntityKey next,
+                                         const OrderedFragEntry& link, LiveWorkUnit& unit)
+{
+    SHelixEntry helix;
+    bool fits = FitHelixInto(next, helix);
+    CEntityKey profile =
+        fits ? next : ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
+    EntityList joins(false);
+    if (profile != next) {
+        FragPosition exit;
+        FragPosition entry;
+        {
+            CFragQueriesHolder from(Database(), profile, kIdentity, 0);
+            CFragQueriesHolder to(Database(), next, kIdentity, 0);
+            exit = from->GetFragEndPosition();
+            entry = to->GetFragStartPosition();
+        }
+        Cxy<double> end;
+        if (!LinkAlongSurface(profile, exit, next, entry, joins, end, false, false, {0, 0}, 0,
+                              false)) {
+            DiscardRampCopy(profile);
+            profile = next;
+            fits = false;
+            joins.Clear();
+        }
+    }
+    CEntityKey written = kNoEntity;
+    if (fits)
+        RetractToHelix(pending, next, link, helix, written, true, unit);
+    else
+        AddOutputFrags(RetractToProfileRamp(pending, profile, profile != next, RampRecord(link),
+                                            written, true, unit),
+                       unit);
+    if (written != kNoEntity)
+        EmitFrag(written, unit);
+    AddOutputFrags(joins, unit);
+    return next;
+}
+
+CEntityKey CLinkerEngine::RampWithinPocket(CEntityKey pending, CEntityKey next,
+                                           const OrderedFragEntry& link, LiveWorkUnit& unit)
+{
+    SHelixEntry helix;
+    const bool fits = FitHelixInto(next, helix);
+    CEntityKey profile =
+        fits ? next : ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
+    CFragQueriesHolder from(Database(), pending, kIdentity, 0);
+    const FragPosition exit = from->GetFragEndPosition();
+    const double top = from->GetPlanarHeight();
+    FragPosition rampStart;
+    SProfileRampRecord record;
+    {
+        CFragQueriesHolder to(Database(), next, kIdentity, 0);
+        if (fits) {
+            const Cxyz<double> entry = to->GetFragStartPoint();
+            helix.topHeight = top;
+            helix.endX = entry.x;
+            helix.endY = entry.y;
+            helix.bottomHeight = to->GetPlanarHeight();
+            rampStart = to->GetFragStartPosition();
+        } else {
+            CFragQueriesHolder on(Database(), profile, kIdentity, 0);
+            record = CollectProfileRamp(
+                *on.Get(),
+                ProfileRampSteps(top, on->GetPlanarHeight(), m_settings->ProfileRampDropPerStep),
+                top, profile != next);
+            if (!record.positions.empty())
+                rampStart = record.positions.front().position;
+        }
+    }
+    const double signedRadius = helix.sense != 0 ? helix.radius : -helix.radius;
+
+    // The stay-down link into the ramp's start.
+    EntityList into(false);
+    bool stay = !rampStart.IsUnset();
+    Cxy<double> helixStart{rampStart.point.x, rampStart.point.y};
+    if (stay && SameXyF(exit.point, rampStart.point)) {
+        helixStart = {exit.point.x, exit.point.y};
+    } else if (stay) {
+        const double distance =
+            std::hypot(rampStart.point.x - exit.point.x, rampStart.point.y - exit.point.y);
+        stay = false;
+        if (distance <= m_settings->LinkMaxStayOnSurface) {
+            CFragQueriesHolder on(Database(), profile, kIdentity, 0);
+            ToolBoxSet* area = AreaBoxSet(*from.Get());
+            CEntityKey written = BuildArcLineArcLink(
+                *from.Get(), *on.Get(), helixStart, exit, rampStart, fits,
+                {helix.centreX, helix.centreY}, signedRadius, helix.sense != 0, area);
+            if (written == kNoEntity && m_settings->PassesKind == 8 &&
+                m_settings->DirectionStyleIs1)
+                written = BuildStraightLink(exit, rampStart, area);
+            if (written != kNoEntity) {
+                into.Add(written);
+                stay = true;
+            }
+        }
+    }
+
+    // From the ramp's frag on to the frag entered, when the ramp runs on
+    // another profile.
+    EntityList onward(false);
+    if (stay && profile != next) {
+        FragPosition profileExit;
+        FragPosition entry;
+        {
+            CFragQueriesHolder on(Database(), profile, kIdentity, 0);
+            CFragQueriesHolder to(Database(), next, kIdentity, 0);
+            profileExit = on->GetFragEndPosition();
+            entry = to->GetFragStartPosition();
+        }
+        Cxy<double> end;
+        if (!LinkAlongSurface(profile, profileExit, next, entry, onward, end, false, false, {0, 0},
+                              0, false)) {
+            stay = false;
+            DiscardLinkPieces(into);
+            into.Clear();
+            DiscardRampCopy(profile);
+            profile = next;
+        }
+    }
+
+    CEntityKey written = kNoEntity;
+    if (stay) {
+        if (fits) {
+            helix.startX = helixStart.x;
+            helix.startY = helixStart.y;
+            written = BuildHelixEntry(helix, m_settings->DropPerHelixRevolution);
+        } else {
+            CFragQueriesHolder on(Database(), profile, kIdentity, 0);
+            written = BuildProfileRamp(*on.Get(), record);
+        }
+        EmitFrag(pending, unit);
+        AddOutputFrags(into, unit);
+    } else if (fits) {
+        RetractToHelix(pending, next, link, helix, written, true, unit);
+    } else {
+        AddOutputFrags(RetractToProfileRamp(pending, profile, profile != next, RampRecord(link),
+                                            written, true, unit),
+                       unit);
+    }
+    if (written != kNoEntity)
+        EmitFrag(written, unit);
+    AddOutputFrags(onward, unit);
+    return next;
+}
+
+bool CLinkerEngine::FitHelixInto(CEntityKey frag, SHelixEntry& helix)
+{
+    helix = SHelixEntry{};
+    if (m_settings->ProfileRampStyleIs0)
+        return false;
+    Cxy<double> centre;
+    double radius = 0;
+    bool sense = true;
+    const bool fits = FitEntryHelix(frag, centre, radius, sense);
+    helix.centreX = centre.x;
+    helix.centreY = centre.y;
+    helix.radius = radius;
+    helix.sense = sense ? 1 : 0;
+    return fits;
+}
+
+void CLinkerEngine::DiscardRampCopy(CEntityKey frag)
+{
+    // A re-seamed copy of a profile is no frag of the run: taken out once it
+    // is not ramped on.
+    if (frag == kNoEntity || m_frags.Contains(frag))
+        return;
+    const CEntityKey copy[] = {frag};
+    Database().GetEntityStore().EraseEntities(copy);
 }

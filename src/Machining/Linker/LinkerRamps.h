@@ -1,5 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "Core/EntityKey.h"
+#include "Machining/FragOrder/LeadRampWriters.h"
+#include "Machining/Toolpath/FragPosition.h"
 
 // One helical descent into a frag: where it begins (where the motion
 // before it arrives) and ends (the frag's entry point), about which centre,
@@ -27,3 +32,21 @@ inline constexpr double kMinContainmentRadius = 0.001;
 // The steps of a profile ramp falling from the top to the level, each at
 // most the drop per step; one without a drop per step or a fall.
 std::int32_t ProfileRampSteps(double top, double level, double dropPerStep);
+
+// The places a profile ramp passes on its frag, first its start, the
+// height it falls from and how the places were walked (true from the exit).
+struct SProfileRampRecord
+{
+    std::vector<SRampPosition> positions;
+    double topHeight = 0;
+    bool flag = false;
+};
+
+// A candidate frag to ramp on: its squared distance from the place entered
+// and the place on it nearest in plan.
+struct SFragDist
+{
+    CEntityKey FragKey = kNoEntity;
+    double DistanceSq = 0;
+    FragPosition NearestPosition;
+};

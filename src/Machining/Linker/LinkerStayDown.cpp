@@ -244,20 +244,26 @@ CEntityKey CLinkerEngine::BuildHelixEntry(const SHelixEntry& helix, double dropP
     return WriteLinkToolpath(toolpath, kTypeTessToolpathRampDown);
 }
 
-CEntityKey CLinkerEngine::BuildProfileRamp(CFragQueries& frag, double topHeight, std::int32_t steps,
-                                           bool otherFrag)
+SProfileRampRecord CLinkerEngine::CollectProfileRamp(const CFragQueries& frag, std::int32_t steps,
+                                                     double topHeight, bool otherFrag)
 {
-    std::vector<SRampPosition> positions;
-    const bool flag = ProfileRampPositions(
-        frag, std::max(steps, 1), m_settings->ProfileRampScanForward, positions, otherFrag);
-    if (positions.empty())
+    SProfileRampRecord ramp;
+    ramp.topHeight = topHeight;
+    ramp.flag = ProfileRampPositions(frag, std::max(steps, 1), m_settings->ProfileRampScanForward,
+                                     ramp.positions, otherFrag);
+    return ramp;
+}
+
+CEntityKey CLinkerEngine::BuildProfileRamp(const CFragQueries& frag, const SProfileRampRecord& ramp)
+{
+    if (ramp.positions.empty())
         return kNoEntity;
-    CPipeThinToolpath ramp = MakeToolpath(m_context->firstThinning);
+    CPipeThinToolpath toolpath = MakeToolpath(m_context->firstThinning);
     if (frag.GetFrag().closed)
-        WriteClosedProfileRamp(ramp, frag, positions, topHeight);
+        WriteClosedProfileRamp(toolpath, frag, ramp.positions, ramp.topHeight);
     else
-        WriteOpenProfileRamp(ramp, frag, positions, topHeight, flag);
-    return WriteLinkToolpath(ramp, kTypeTessToolpathRampDown);
+        WriteOpenProfileRamp(toolpath, frag, ramp.positions, ramp.topHeight, ramp.flag);
+    return WriteLinkToolpath(toolpath, kTypeTessToolpathRampDown);
 }
 
 bool CLinkerEngine::InAdjacentToolpaths(const CFragQueries& a, const CFragQueries& b)

@@ -20,18 +20,22 @@
 #include "Machining/Linker/PassPreProcessor.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessToolpathCollections.h"
 #include "Tessellation/ToolpathStatistics.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/PlanBase.h"
+#include "plans/Linking/ZLevelLinkingPlans.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
 namespace {
 constexpr std::int32_t kPassesKindDrillingCycle = 5;
 constexpr std::int32_t kCategoryReport = 0x8000001;
 constexpr Quaternion kIdentity{0, 0, 0, 1};
+// The source plan's output holding the trim boundaries of core roughing.
+constexpr std::int32_t kOutputCoreRoughingTrimBoundaries = 7525;
 // The largest plan step between two points of a link when the plan gives
 // none (mm).
 constexpr double kDefaultLinkSpacing = 0.5;
@@ -99,10 +103,67 @@ double EvaGeneralLinkerPlan::SurfaceRampTangentFactor()
                : 0;
 }
 
-bool EvaGeneralLinkerPlan::NearTrimBoundary(const Cxyz<double>&)
+namespace {
+// The frag of the boundary collection nearest in plan to the point, and the
+// squared plan distance to it (the first frag nearest when several are);
+// false when the collection has no frag.
+bool NearestOfBoundaries(CEntityDatabase& database, CEntityKey collectionKey,
+                         const Cxy<double>& point, Cxy<double>& nearest, double& distanceSq)
 {
-    // The extension leads that ask it are not built yet.
-    return false;
+    EntityList members(false);
+    {
+        CEntityHolderR<CTessBoundaryCollection> collection(&database, collectionKey);
+        members = collection->GetMembers();
+    }
+    bool found = false;
+    for (const CEntityKey key : members.Elements()) {
+        CFragQueriesHolder frag(database, key, kIdentity, 0);
+        const FragPosition at = frag->FindNearestFragPosition({point.x, point.y, 0}, true);
+        const double dx = at.point.x - point.x;
+        const double dy = at.point.y - point.y;
+        const double d = dx * dx + dy * dy;
+        if (!found || d < distanceSq) {
+            nearest = {at.point.x, at.point.y};
+            distanceSq = d;
+            found = true;
+        }
+    }
+    return found;
+}
+}  // namespace
+
+bool EvaGeneralLinkerPlan::NearTrimBoundary(const Cxyz<double>& point)
+{
+    CEntityKey trim = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> source(&Database(),
+                                         FindRootSourcePlan(m_settings.MachiningPassesKey));
+        trim = source->FindOutputKey(kOutputCoreRoughingTrimBoundaries);
+    }
+    if (trim == kNoEntity)
+        return false;
+    const double offset = IsParameterDeclared(MachParam::CoreRoughingTrimOffset)
+                              ? GetRealParameter(MachParam::CoreRoughingTrimOffset)
+                              : 0;
+    Cxy<double> nearest;
+    double distanceSq = 0;
+    return NearestOfBoundaries(Database(), trim, {point.x, point.y}, nearest, distanceSq) &&
+           distanceSq < 0.25 * offset * offset;
+}
+
+bool EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const Cxy<double>& point,
+                                                         Cxy<double>& nearest)
+{
+    // Without extension boundaries there is nowhere to run out to: the
+    // caller makes the ordinary leads instead of heading for the origin.
+    CEntityKey boundaries = kNoEntity;
+    if (!TryGetEntityKeyParameter(kParamCoreRoughingExtensionBoundaries, boundaries) ||
+        boundaries == kNoEntity)
+        boundaries = GetPlan().FindOutputKey(kParamCoreRoughingExtensionBoundaries);
+    if (boundaries == kNoEntity)
+        return false;
+    double distanceSq = 0;
+    return NearestOfBoundaries(Database(), boundaries, point, nearest, distanceSq);
 }
 
 EvaGeneralLinkerPlan::~EvaGeneralLinkerPlan() = default;

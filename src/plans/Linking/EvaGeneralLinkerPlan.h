@@ -81,6 +81,7 @@ public:
         TrimPassesToBoundaries(batch, unit);
     }
     bool NearTrimBoundary(const Cxyz<double>& point) override;
+    bool NearestExtensionBoundaryPoint(const Cxy<double>& point, Cxy<double>& nearest) override;
 
 private:
     void PrepareBoxSets(LiveWorkUnit& unit);

@@ -463,6 +463,7 @@ public:
     void RecordInaccessibleFrag(CEntityKey) override {}
     void OutputLinkedFrags(const EntityList&, LiveWorkUnit&) override {}
     bool NearTrimBoundary(const Cxyz<double>&) override { return false; }
+    bool NearestExtensionBoundaryPoint(const Cxy<double>&, Cxy<double>&) override { return false; }
 
 private:
     EvaGeneralLinkerPlan& m_plan;

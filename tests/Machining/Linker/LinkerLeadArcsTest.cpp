@@ -194,3 +194,46 @@ TEST(LeadArcGeometry, ARampedArcPastAHalfTurnGoesThroughThePointOppositeTheEnd)
         }
     }
 }
+
+// A helical lead falls as much as it advances along its circle: a rise
+// below one turn's length is one arc of rise / r radians before the end,
+// a larger one adds whole turns; it never climbs on the way down and ends
+// on the end point.
+TEST(LeadArcGeometry, AHelicalLeadInStartsTheRiseAlongTheCircleBeforeTheEnd)
+{
+    struct SCase
+    {
+        const char* name;
+        double rise;
+        bool sense;
+        Cxy<double> start;  // for the end (2, 0) on the circle of radius 2 about the origin
+    };
+    const SCase cases[] = {
+        {"a quarter turn, clockwise", kPi, true, {0, 2}},
+        {"a quarter turn, anticlockwise", kPi, false, {0, -2}},
+        {"a turn and a half", 6 * kPi, true, {-2, 0}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPipeThinToolpath toolpath;
+        const Cxyz<double> start =
+            AppendHelicalLeadIn(toolpath, {2, 0, 1}, {0, 0}, 2, c.sense, c.rise);
+        // A clockwise lead arrives from the anticlockwise side of the end.
+        EXPECT_NEAR(start.x, c.start.x, 1e-9);
+        EXPECT_NEAR(start.y, c.start.y, 1e-9);
+        EXPECT_NEAR(start.z, 1 + c.rise, 1e-9);
+        ASSERT_EQ(toolpath.passes.size(), 1u);
+        double z = start.z;
+        PipePoint last{};
+        for (const CThinSeg& seg : toolpath.passes.front().segs)
+            for (const CCurveSegBase& piece : seg.pieces) {
+                last = piece.End();
+                EXPECT_LE(last.z, z + 1e-9);
+                EXPECT_NEAR(std::hypot(last.x, last.y), 2, 1e-9);
+                z = last.z;
+            }
+        EXPECT_NEAR(last.x, 2, 1e-9);
+        EXPECT_NEAR(last.y, 0, 1e-9);
+        EXPECT_NEAR(last.z, 1, 1e-9);
+    }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "OwnEngineFixture.h"
@@ -206,5 +207,174 @@ TEST(HorizontalLeads, AFragPairIsLeftAndEnteredSideways)
         const std::vector<Cxyz<double>> in = run.Vertices(batch.back());
         ASSERT_FALSE(in.empty());
         EXPECT_TRUE(Near(in.back(), {0, 10, 0}));
+    }
+}
+
+namespace {
+// The run's own linking plan as host, with extension boundaries of its own:
+// the segments given, none when empty.
+struct SExtensionHost : ILinkerEngineHost
+{
+    explicit SExtensionHost(EvaGeneralLinkerPlan& plan) : plan(&plan) {}
+    ILinkMoveLinker& MoveLinker() override { return plan->MoveLinker(); }
+    void RecordInaccessibleFrag(CEntityKey frag) override { plan->RecordInaccessibleFrag(frag); }
+    void OutputLinkedFrags(const EntityList& batch, LiveWorkUnit& unit) override
+    {
+        plan->OutputLinkedFrags(batch, unit);
+    }
+    bool NearTrimBoundary(const Cxyz<double>&) override { return false; }
+    bool NearestExtensionBoundaryPoint(const Cxy<double>& p, Cxy<double>& nearest) override
+    {
+        double best = -1;
+        for (const auto& [a, b] : segments) {
+            const Cxy<double> ab = b - a;
+            const double t =
+                std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / LengthSquared(ab), 0.0, 1.0);
+            const Cxy<double> q = a + ab * t;
+            const double d = LengthSquared(q - p);
+            if (best < 0 || d < best) {
+                best = d;
+                nearest = q;
+            }
+        }
+        return best >= 0;
+    }
+
+    EvaGeneralLinkerPlan* plan;
+    std::vector<std::pair<Cxy<double>, Cxy<double>>> segments;
+};
+
+struct SExtensionRun : SAlongCurveRun
+{
+    SExtensionRun() : host(*linker)
+    {
+        settings.PassesKind = 4;
+        settings.ProfileLinkRadius = 2;
+        settings.LinkMinSmoothingAngle = 30 * std::numbers::pi / 180;
+        settings.RampHeightOffset = 0;
+        settings.RampStep = 0;
+    }
+
+    CLinkerEngine& Engine()
+    {
+        engine = std::make_unique<CLinkerEngine>(host, settings, context);
+        engine->Prepare(EntityList(false), nullptr);
+        return *engine;
+    }
+
+    SExtensionHost host;
+};
+}  // namespace
+
+// Where an extension lead runs: straight on to a boundary ahead or aside,
+// round a turn arc first when the boundary lies back over the frag within
+// the smoothing angle; nowhere without boundaries.
+TEST(ExtensionLeads, TheTargetIsAheadOrRoundATurnArcWhenItLiesBehind)
+{
+    struct SCase
+    {
+        const char* name;
+        Cxy<double> a, b;  // the boundary segment
+        double radius;
+        std::int32_t answer;
+        Cxy<double> target;
+    };
+    const SCase cases[] = {
+        {"ahead", {10, -50}, {10, 50}, 2, 1, {10, 0}},
+        {"aside", {-50, 8}, {50, 8}, 2, 1, {0, 8}},
+        {"behind", {-10, -50}, {-10, 50}, 2, 3, {-10, 0}},
+        {"behind without a radius", {-10, -50}, {-10, 50}, 0, 1, {-10, 0}},
+        {"behind, past the angle", {-50, -10}, {-10, -10}, 2, 1, {-10, -10}},
+        {"none", {0, 0}, {0, 0}, 2, 0, {0, 0}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SExtensionRun run;
+        if (c.answer != 0)
+            run.host.segments.push_back({c.a, c.b});
+        CLinkerEngine& engine = run.Engine();
+        SExtensionTarget target;
+        ASSERT_EQ(engine.FindExtensionTarget({0, 0}, {1, 0}, c.radius, target), c.answer);
+        if (c.answer == 0)
+            continue;
+        EXPECT_NEAR(target.target.x, c.target.x, 1e-9);
+        EXPECT_NEAR(target.target.y, c.target.y, 1e-9);
+        if (c.answer == 1) {
+            EXPECT_EQ(target.arcEnd.x, 0);
+            EXPECT_EQ(target.arcEnd.y, 0);
+            continue;
+        }
+        // The run leaves the turn circle along its tangent towards the target.
+        EXPECT_NEAR(Length(target.arcEnd - target.centre), c.radius, 1e-9);
+        const Cxy<double> r = target.arcEnd - target.centre;
+        EXPECT_NEAR(r.x * target.direction.x + r.y * target.direction.y, 0, 1e-9);
+        const Cxy<double> toTarget = target.target - target.arcEnd;
+        EXPECT_NEAR(toTarget.x * target.direction.y - toTarget.y * target.direction.x, 0, 1e-9);
+    }
+}
+
+// A core-roughing frag left towards a boundary ahead runs on at cutting
+// height, turns up by its vertical arc and rises by the ramp height (never
+// less than 1 mm); without extension boundaries it gets the ordinary lead
+// and never heads for the origin.
+TEST(ExtensionLeads, TheLeadOutRunsToTheBoundaryAndRisesOrTheFragGetsTheOrdinaryLead)
+{
+    struct SCase
+    {
+        const char* name;
+        bool boundaries;
+        double offset;  // LinkRampHeightOffset
+        double top;     // the lead-out end's height
+    };
+    const SCase cases[] = {
+        {"no rise", true, 0, 1},
+        {"a small rise becomes 1", true, 0.25, 2},
+        {"a rise above 1 stands", true, 3, 4},
+        {"no boundaries", false, 0, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SExtensionRun run;
+        run.settings.LinkVerticalLeadOutRadius = 1;
+        run.settings.LinkRampHeightOffset = c.offset;
+        if (c.boundaries)
+            run.host.segments.push_back({{110, 50}, {110, 150}});
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey frag = CreateWholePassFrag(
+            run.database,
+            CreateTestToolpath(run.database, {{{90, 100, 0}, {100, 100, 0}}, {0, 1}, {}, {}}),
+            kTypeTestToolpath);
+        EntityList outSet(false);
+        EntityList inSet(false);
+        Cxyz<double> end;
+        Cxyz<double> start;
+        ASSERT_EQ(engine.MakeExtensionLeads(frag, kNoEntity, outSet, inSet, end, start),
+                  c.boundaries);
+        if (c.boundaries) {
+            ASSERT_EQ(outSet.Size(), 1u);
+            EXPECT_TRUE(inSet.IsEmpty());
+            EXPECT_EQ(run.TypeOf(outSet.Elements().front()), kTypeTessToolpathRampUp);
+            const std::vector<Cxyz<double>> lead = run.Vertices(outSet.Elements().front());
+            EXPECT_TRUE(PassesInOrder(lead, {{100, 100, 0}, {110, 100, 0}}));
+            EXPECT_TRUE(Near(lead.back(), {111, 100, c.top}));
+            EXPECT_TRUE(Near(end, {111, 100, c.top}));
+            continue;
+        }
+        EXPECT_TRUE(outSet.IsEmpty());
+        // The last frag of the toolpath is left by its ordinary lead.
+        OrderedFragEntry link{2};
+        CEntityKey pending = frag;
+        engine.LinkFrag(pending, link, run.unit);
+        engine.LinkLastFrag(link, false, run.unit);
+        int leads = 0;
+        for (const CEntityKey piece : engine.Batch().Elements()) {
+            const std::int32_t type = run.TypeOf(piece);
+            if (type != kTypeTessToolpathRampUp && type != kTypeTessToolpathRampDown)
+                continue;
+            ++leads;
+            for (const Cxyz<double>& p : run.Vertices(piece))
+                EXPECT_GT(std::hypot(p.x, p.y), 50) << p.x << ", " << p.y;
+        }
+        EXPECT_GT(leads, 0);
     }
 }

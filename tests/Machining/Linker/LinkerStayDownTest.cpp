@@ -310,3 +310,336 @@ TEST(StayDownLinks, AdjacentLevelsStayDownIntoTheRampUnlessARetractIsForced)
             EXPECT_EQ(types.size(), 3u);
     }
 }
+
+namespace {
+Loop Box(float x0, float y0, float x1, float y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+double DiameterOf(SOwnEngineRun& run, CEntityKey frag)
+{
+    CFragQueriesHolder queries(run.database, frag, kIdentity, 0);
+    return queries->GetDiameter();
+}
+
+FragPosition StartOf(SOwnEngineRun& run, CEntityKey frag)
+{
+    CFragQueriesHolder queries(run.database, frag, kIdentity, 0);
+    return queries->GetFragStartPosition();
+}
+
+// The link-type frags of the database, but those of before, that are not in
+// the engine's output.
+std::vector<CEntityKey> LinkPiecesNotOutput(SOwnEngineRun& run, const EntityList& before)
+{
+    std::vector<CEntityKey> missing;
+    const EntityList& batch = run.engine->Batch();
+    const EntityList frags = run.database.GetEntityStore().GetKeysOfType(kTypeToolpathFrag);
+    for (const CEntityKey key : frags.Elements()) {
+        if (before.Contains(key))
+            continue;
+        const std::int32_t type = run.TypeOf(key);
+        const bool link = type == kTypeTessToolpathRapid || type == kTypeTessToolpathRapidBreak ||
+                          type == kTypeTessToolpathMill || type == kTypeTessToolpathRampUp ||
+                          type == kTypeTessToolpathRampDown;
+        if (link && !batch.Contains(key))
+            missing.push_back(key);
+    }
+    return missing;
+}
+}  // namespace
+
+// The ramp frag: the frag itself when its profile is wide enough, else the
+// nearest closed profile of its toolpath (the first of equally near ones),
+// entered through a re-seamed copy, once every frag cut before it is cut;
+// never the frag left.
+TEST(RampProfileChoice, TheFragItselfOrTheNearestProfileWhoseTurnHasCome)
+{
+    // A 2 x 2 loop between two 6 x 6 loops equally far from its start.
+    SAreaRun run({Box(19, 19, 21, 21), Box(10, 4, 16, 10), Box(22, 28, 28, 34)});
+    const CEntityKey other = run.Level({Box(30, 2, 34, 6)}, -5, 1);
+    const CEntityKey f = run.frags[0];
+    const CEntityKey near = run.frags[1];
+    const CEntityKey far = run.frags[2];
+    const CEntityKey before = run.frags[3];
+    ASSERT_NE(other, kNoEntity);
+    struct SCase
+    {
+        const char* name;
+        double minimum;  // over f's own diameter
+        bool beforeCut;
+        CEntityKey leaving;
+        CEntityKey expected;  // 0: a copy of near
+    };
+    const SCase cases[] = {
+        {"wide enough", 0, false, kNoEntity, f},
+        {"the first of two equally near", 1, true, kNoEntity, 0},
+        {"not before the frag cut ahead of it", 1, false, kNoEntity, f},
+        {"never the frag left", 1, true, near, far},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.settings.MinProfileRampDiameter = DiameterOf(run, f) + c.minimum;
+        run.engine = std::make_unique<CLinkerEngine>(*run.linker, run.settings, run.context);
+        EntityList keys(false);
+        for (const CEntityKey key : {f, before, near, far})
+            keys.Add(key);
+        run.engine->Prepare(keys, nullptr);
+        if (c.beforeCut) {
+            CFragQueriesHolder cut(run.database, before, kIdentity, 0);
+            run.engine->RetireFrag(*cut.Get());
+        }
+        const CEntityKey chosen =
+            run.engine->ChooseRampProfile(f, c.leaving, run.settings.MinProfileRampDiameter);
+        if (c.expected != 0) {
+            EXPECT_EQ(chosen, c.expected);
+            continue;
+        }
+        // Entered where it is nearest, (16, 10): a copy, the profile itself
+        // keeping its seam. (The far one is nearest at its own seam.)
+        ASSERT_NE(chosen, near);
+        {
+            CEntityHolderR<CToolpathFrag> copy(&run.database, chosen);
+            CEntityHolderR<CToolpathFrag> held(&run.database, near);
+            EXPECT_EQ(copy->toolpathKey, held->toolpathKey);
+            EXPECT_EQ(copy->passIndex, held->passIndex);
+            EXPECT_TRUE(copy->closed);
+        }
+        EXPECT_NEAR(StartOf(run, chosen).point.x, 16, 1e-6);
+        EXPECT_NEAR(StartOf(run, chosen).point.y, 10, 1e-6);
+        EXPECT_NEAR(StartOf(run, near).point.x, 10, 1e-6);
+        EXPECT_NEAR(StartOf(run, near).point.y, 4, 1e-6);
+    }
+}
+
+// Retracting to a profile ramp: a closed ramp frag is entered by a lead-in
+// that arrives at the ramp's top where the ramp starts, an open one is
+// reached at the point the ramp's fall above where it starts; the frag left
+// heads the pieces, then its lead-out and the retract, and the ramp starts
+// where the connection ends.
+TEST(RampEntries, ARetractReachesTheTopOfTheRampWhereItStarts)
+{
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed ramp frag" : "open ramp frag");
+        SAreaRun run({Square(18, 36), Square(22, 32)});
+        run.settings.RetractStyleNonZero = true;
+        run.settings.LinkVerticalLeadInRadius = 1;
+        run.settings.LinkVerticalLeadOutRadius = 1;
+        run.settings.ProfileRampScanForward = 4;
+        CEntityKey b = run.frags[1];
+        if (!closed) {
+            CreateFragOfToolpath(b, run.database, run.area, 3, true, FragPosition{0, {}, 0}, true,
+                                 FragPosition{2, {}, 2}, false, false, false);
+            CEntityHolderW<CToolpathFrag> held;
+            held.Attach(&run.database, b);
+            held->toolpathType = kTypeTessToolpathAreaClear;
+        }
+        CLinkerEngine& engine = run.Engine();
+        run.engine->SetFlushLimit(1000);
+        OrderedFragEntry link{5};
+        link.height = 5;
+        CEntityKey ramp = kNoEntity;
+        const EntityList pieces =
+            engine.RetractToProfileRamp(run.frags[0], b, false, link, ramp, true, run.unit);
+        ASSERT_GE(pieces.Size(), 3u);
+        EXPECT_EQ(pieces.Elements().front(), run.frags[0]);
+        std::vector<std::int32_t> types;
+        for (const CEntityKey key : pieces.Elements())
+            types.push_back(run.TypeOf(key));
+        EXPECT_EQ(types[1], kTypeTessToolpathRampUp);
+        EXPECT_EQ(std::count(types.begin(), types.end(), kTypeTessToolpathRapid), 1);
+        ASSERT_NE(ramp, kNoEntity);
+        EXPECT_EQ(run.TypeOf(ramp), kTypeTessToolpathRampDown);
+        const Cxyz<double> top = run.Vertices(ramp).front();
+        EXPECT_NEAR(top.z, 5, 1e-6);
+        const Cxyz<double> reached = run.Vertices(pieces.Elements().back()).back();
+        EXPECT_NEAR(reached.x, top.x, 1e-3);
+        EXPECT_NEAR(reached.y, top.y, 1e-3);
+        EXPECT_NEAR(reached.z, top.z, 1e-3);
+    }
+}
+
+// Staying down from a lead-out to a ramp top: a lead-out that ends below
+// the height a ramp into the frag left starts from rises to it first; one
+// that ends above it is not lowered.
+TEST(RampEntries, AStayDownConnectionRisesToTheRampStartHeightButIsNeverLowered)
+{
+    // The lead-out of the plan's own vertical radius ends between the two
+    // ramp start heights.
+    for (const double offset : {3.0, 0.5}) {
+        SCOPED_TRACE(offset);
+        SAreaRun run({Square(18, 36), Square(22, 32)});
+        run.settings.RetractStyleNonZero = false;
+        run.settings.RampHeightOffset = offset;
+        run.settings.RampStep = 0;
+        CLinkerEngine& engine = run.Engine();
+        const EntityList pieces = engine.LinkToPoint(run.frags[0], {25, 25, offset},
+                                                     OrderedFragEntry{5}, false, run.unit);
+        ASSERT_GE(pieces.Size(), 2u);
+        EXPECT_EQ(run.TypeOf(pieces.Elements().front()), kTypeTessToolpathRampUp);
+        const Cxyz<double> leadEnd = run.Vertices(pieces.Elements().front()).back();
+        ASSERT_GT(leadEnd.z, 0.5);
+        ASSERT_LT(leadEnd.z, 3);
+        std::vector<Cxyz<double>> after;
+        for (std::size_t i = 1; i < pieces.Size(); ++i)
+            for (const Cxyz<double>& p : run.Vertices(pieces.Elements()[i]))
+                after.push_back(p);
+        ASSERT_FALSE(after.empty());
+        EXPECT_NEAR(after.front().x, leadEnd.x, 1e-6);
+        EXPECT_NEAR(after.front().y, leadEnd.y, 1e-6);
+        EXPECT_NEAR(after.front().z, leadEnd.z, 1e-6);
+        const bool rises = std::any_of(after.begin(), after.end(), [&](const Cxyz<double>& p) {
+            return std::fabs(p.x - leadEnd.x) < 1e-6 && std::fabs(p.y - leadEnd.y) < 1e-6 &&
+                   std::fabs(p.z - offset) < 1e-6;
+        });
+        EXPECT_EQ(rises, offset > leadEnd.z);
+        EXPECT_NEAR(after.back().z, offset, 1e-3);
+    }
+}
+
+// Random kind 4 and 5 links between loops of the area: every stay-down link
+// written keeps inside the area by the fixture's own crossing parity, and no
+// link piece is written that does not reach the output.
+TEST(StayDownLinks, RandomLinksStayInsideAndEveryLinkPieceIsOutput)
+{
+    for (const unsigned seed : {7411u, 7412u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> corner(1, 33);
+        std::uniform_real_distribution<double> size(1.5, 6);
+        std::vector<Loop> loops;
+        while (loops.size() < 8) {
+            const double x = corner(random);
+            const double y = corner(random);
+            const double s = size(random);
+            const Loop loop = Box(static_cast<float>(x), static_cast<float>(y),
+                                  static_cast<float>(x + s), static_cast<float>(y + s));
+            bool inside = true;
+            for (const Cxy<float>& p : loop)
+                inside = inside && InsideByParity(p.x, p.y);
+            // Clear of the island on every side.
+            if (inside && (x + s < 3.5 || x > 14.5 || y + s < 14.5 || y > 25.5))
+                loops.push_back(loop);
+        }
+        SAreaRun run(loops);
+        run.settings.ProfileRampStyleIs0 = seed % 2 == 0;
+        run.settings.MinProfileRampDiameter = 3;
+        run.settings.ProfileRampScanForward = 2;
+        CLinkerEngine& engine = run.Engine();
+        engine.SetFlushLimit(100000);
+        // The fixture's own linking run wrote pieces of its own.
+        const EntityList before = run.database.GetEntityStore().GetKeysOfType(kTypeToolpathFrag);
+        std::uniform_int_distribution<std::size_t> pick(0, loops.size() - 1);
+        std::uniform_real_distribution<double> reach(4, 40);
+        int stayed = 0;
+        for (int i = 0; i < 24; ++i) {
+            const std::size_t p = pick(random);
+            std::size_t t = pick(random);
+            if (t == p)
+                t = (t + 1) % loops.size();
+            run.settings.LinkMaxStayOnSurface = reach(random);
+            OrderedFragEntry link{i % 2 == 0 ? 4 : 5};
+            link.height = 3;
+            EXPECT_EQ(engine.LinkBySurfaceOrRamp(run.frags[p], run.frags[t], link, run.unit),
+                      run.frags[t]);
+        }
+        for (const CEntityKey key : engine.Batch().Elements()) {
+            if (run.TypeOf(key) != kTypeTessToolpathMill)
+                continue;
+            ++stayed;
+            for (const Cxyz<double>& point : run.Samples(key))
+                ASSERT_TRUE(InsideByParity(point.x, point.y)) << point.x << ", " << point.y;
+        }
+        EXPECT_GT(stayed, 0);
+        for (const CEntityKey key : LinkPiecesNotOutput(run, before)) {
+            const std::vector<Cxyz<double>> points = run.Vertices(key);
+            ADD_FAILURE() << "link piece " << key << " of type " << run.TypeOf(key)
+                          << " not output, " << points.size() << " points from " << points.front().x
+                          << ", " << points.front().y << ", " << points.front().z << " to "
+                          << points.back().x << ", " << points.back().y << ", " << points.back().z;
+        }
+    }
+}
+
+// The helix circle may stand out of the area by 0.012: in the 4 mm gap
+// between the wall and the island a helix of diameter 4 fits 0.01 off
+// centre and not 0.02 off.
+TEST(StayDownLinks, AHelixFitsToWithinItsAllowanceOfTheArea)
+{
+    struct SCase
+    {
+        float x;
+        bool fits;
+    };
+    for (const SCase c : {SCase{3.99f, true}, SCase{3.98f, false}}) {
+        SCOPED_TRACE(c.x);
+        SAreaRun run({{{c.x, 18}, {c.x, 22}, {3.5f, 22}}});
+        run.settings.HelixDiameter = 4;
+        run.settings.LinkReverseDirection = false;
+        CLinkerEngine& engine = run.Engine();
+        Cxy<double> centre;
+        double radius = 0;
+        bool sense = true;
+        EXPECT_EQ(engine.FitEntryHelix(run.frags[0], centre, radius, sense), c.fits);
+        // Left of the cut is the gap, tried first; right is the island, the
+        // last candidate tried when the gap is too narrow.
+        EXPECT_NEAR(centre.x, c.fits ? c.x - 2 : c.x + 2, 1e-6);
+        EXPECT_NEAR(centre.y, 18, 1e-6);
+    }
+}
+
+// A lead circle's side is clear when its centre stands at least the radius
+// less 0.0012 from the level's loops: 0.001 short is clear, 0.002 short is
+// not, and then the side with more room is taken and a trim search asked.
+TEST(StayDownLinks, ALeadSideIsClearToWithinTheSideTolerance)
+{
+    struct SCase
+    {
+        float low;
+        bool search;
+    };
+    for (const SCase c : {SCase{1.999f, false}, SCase{1.998f, true}}) {
+        SCOPED_TRACE(c.low);
+        SAreaRun run({Square(c.low, 10)});
+        run.settings.ToolDiffersFromSource = false;
+        run.settings.TrimToSurfaces = false;
+        CLinkerEngine& engine = run.Engine();
+        CFragQueriesHolder frag(run.database, run.frags[0], kIdentity, 0);
+        Cxyz<double> centre;
+        std::int32_t side = -1;
+        EXPECT_EQ(
+            engine.ChooseLeadArcCentre(*frag.Get(), frag->GetFragStartPosition(), 1, centre, side),
+            c.search);
+        // Left of the cut lies inside its own loop; right is the wall side.
+        EXPECT_EQ(side, 1);
+        EXPECT_NEAR(centre.y, c.low - 1, 1e-6);
+    }
+}
+
+// A blocked horizontal lead-in of a closed frag ramps down the frag's own
+// loop instead: backwards from its start for the fall over the slope, the
+// ramp's top first, travelling on towards the start; an open frag or no
+// fall gives no ramp.
+TEST(StayDownLinks, ARampAlongThePassFollowsTheLoopBackFromItsStart)
+{
+    SAreaRun run({Square(22, 32)});
+    CLinkerEngine& engine = run.Engine();
+    CFragQueriesHolder loop(run.database, run.frags[0], kIdentity, 0);
+    SProfileRampRecord ramp;
+    Cxy<double> direction;
+    ASSERT_TRUE(engine.BuildRampAlongPass(*loop.Get(), 3, 0.5, ramp, direction));
+    ASSERT_EQ(ramp.positions.size(), 2u);
+    EXPECT_NEAR(ramp.positions.front().position.point.x, 22, 1e-6);
+    EXPECT_NEAR(ramp.positions.front().position.point.y, 28, 1e-6);
+    EXPECT_NEAR(ramp.positions.back().position.point.y, 22, 1e-6);
+    EXPECT_DOUBLE_EQ(ramp.topHeight, 3);
+    EXPECT_NEAR(direction.x, 0, 1e-9);
+    EXPECT_NEAR(direction.y, -1, 1e-9);
+    EXPECT_FALSE(engine.BuildRampAlongPass(*loop.Get(), 0, 0.5, ramp, direction));
+    CEntityKey open = kNoEntity;
+    CreateFragOfToolpath(open, run.database, run.area, 2, true, FragPosition{0, {}, 0}, true,
+                         FragPosition{2, {}, 2}, false, false, false);
+    CFragQueriesHolder line(run.database, open, kIdentity, 0);
+    EXPECT_FALSE(engine.BuildRampAlongPass(*line.Get(), 3, 0.5, ramp, direction));
+}
