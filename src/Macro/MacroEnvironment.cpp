@@ -71,6 +71,7 @@ void CMacroEnvironment::DeclareBuiltins(const SystemFunctionEntry* builtins, std
 
 bool CMacroEnvironment::CompileString(const CString& text, const CString& name)
 {
+    ++m_revision;
     CMacroLanguageStringLexer lexer(*this);
     lexer.SetText(text.c_str());
     lexer.SetSourceName(InternSourceName(kStringLexerName));
@@ -84,6 +85,7 @@ bool CMacroEnvironment::CompileString(const CString& text, const CString& name)
 
 bool CMacroEnvironment::CompileFile(const CString& path)
 {
+    ++m_revision;
     CMacroLanguageFileLexer lexer(*this, m_macroSearchPath);
     if (!lexer.OpenSourceFile(path))
         return false;
@@ -156,6 +158,7 @@ bool CMacroEnvironment::DefineFunctionBody(CMacroSymbol* symbol, const CMacroTyp
 
 bool CMacroEnvironment::RemoveFunction(const CString& name)
 {
+    ++m_revision;
     CMacroSymbol* symbol = m_symbols.Find(name);
     if (!symbol ||
         (symbol->kind != MACRO_SYMBOL_PROTOTYPE && symbol->kind != MACRO_SYMBOL_FUNCTION))
@@ -182,6 +185,7 @@ CMacroFunction* CMacroEnvironment::FindFunctionByName(const CString& name) const
 
 void CMacroEnvironment::AddInitialiserBlock(CNodeListPtr block)
 {
+    ++m_revision;
     m_initialisers.push_back(std::move(block));
 }
 

@@ -89,7 +89,11 @@ public:
     // Folders separated by ";" in which include files are searched: the
     // program settings' macro search path unless the owner sets another.
     const CString& MacroSearchPath() const { return m_macroSearchPath; }
-    void SetMacroSearchPath(CString folders) { m_macroSearchPath = std::move(folders); }
+    void SetMacroSearchPath(CString folders)
+    {
+        m_macroSearchPath = std::move(folders);
+        ++m_revision;
+    }
 
     // The project's user variables by number, which plan parameter texts
     // name as "sv(n)"; the owner of the environment fills them.
@@ -97,7 +101,13 @@ public:
     void SetUserVariables(std::map<std::int64_t, CString> variables)
     {
         m_userVariables = std::move(variables);
+        ++m_revision;
     }
+
+    // Counts the changes made to the environment (compiles, removals,
+    // settings), so that an owner that keeps a compiled environment for later
+    // runs can tell whether a run left something of its own in it.
+    std::uint64_t Revision() const { return m_revision; }
 
 private:
     void DeclareBuiltins(const SystemFunctionEntry* builtins, std::size_t count);
@@ -114,6 +124,7 @@ private:
     std::int32_t m_lastGlobalId = 0;
     CString m_macroSearchPath;
     std::map<std::int64_t, CString> m_userVariables;
+    std::uint64_t m_revision = 0;
 };
 
 // Formats a message line (frame 4030 or 4031) at a location; a null source

@@ -22,6 +22,7 @@
 #include "plans/Framework/ParameterBuiltins.h"
 #include "plans/Framework/ParameterCall.h"
 #include "plans/Framework/ParameterFactory.h"
+#include "plans/Framework/ParameterProgramCache.h"
 #include "plans/Framework/PlanBase.h"
 
 namespace {
@@ -36,12 +37,6 @@ constexpr std::int32_t kParamToolpathIn = 6966;
 // Digits of a real value's text: lengths in millimetres need fewer than in inches.
 constexpr int kValueDecimalsMillimetres = 4;
 constexpr int kValueDecimalsInches = 6;
-
-class CDiscardingSink : public IMacroMessageSink
-{
-public:
-    void MacroMessage(const CString&) override {}
-};
 
 std::int32_t SourcePlanParameter(std::int32_t kind)
 {
@@ -198,16 +193,13 @@ std::unique_ptr<EvaPlan> EvaPlan::EvaPlanInteractive(CEntityDatabase& database, 
 
 EvaPlan::EvaPlan(CEntityDatabase& database, CEntityKey planKey, bool)
     : EvaBase(database, planKey), m_database(&database), m_planKey(planKey),
-      m_plan(HeldPlan(GetEntity())), m_compileSink(std::make_unique<CDiscardingSink>()),
-      m_environment(std::make_unique<CMacroEnvironment>(&database, m_compileSink.get(),
-                                                        ParameterProgramBuiltins(),
-                                                        ParameterProgramBuiltinCount()))
+      m_plan(HeldPlan(GetEntity()))
 {
     std::map<std::int64_t, CString> variables;
     for (const auto& [number, entry] : database.GetProjectSettings().userVariables)
         variables.emplace(number, entry.first);
-    m_environment->SetUserVariables(std::move(variables));
-    m_runContext = m_plan->BuildParameterProgram(*m_environment, m_database);
+    m_program = AcquireParameterProgram(database, *m_plan, std::move(variables));
+    m_runContext = m_plan->StartParameterProgram(*m_program->environment, m_database);
     RecordSourcePlan();
 }
 
@@ -216,7 +208,12 @@ EvaPlan::~EvaPlan()
     m_valueCache.clear();
     m_sourcePlans.clear();
     m_runContext.reset();
-    m_environment.reset();
+    ReleaseParameterProgram(*m_database, std::move(m_program));
+}
+
+CMacroEnvironment& EvaPlan::Environment() const
+{
+    return *m_program->environment;
 }
 
 bool EvaPlan::Evaluate(LiveWorkUnit*)
@@ -302,12 +299,12 @@ bool EvaPlan::SetParameterExpression(std::int32_t id, const CString& text)
 {
     ClearParameterCache();
     const CParameterDefinition* definition = m_plan->FindParameter(id);
-    return definition && definition->ReplaceExpression(*m_environment, text);
+    return definition && definition->ReplaceExpression(*m_program->environment, text);
 }
 
 bool EvaPlan::SetInputEntities(std::int32_t id, CEntityKey key)
 {
-    const CMacroSymbol* symbol = m_environment->Symbols().Find(MakeEntityVariableName(id));
+    const CMacroSymbol* symbol = m_program->environment->Symbols().Find(MakeEntityVariableName(id));
     if (!symbol || symbol->kind != MACRO_SYMBOL_GLOBAL)
         return false;
     EntityList* keys = AsEntityList(m_runContext->GetGlobalList(symbol->id));

@@ -16,15 +16,16 @@ class CEntityDatabase;
 class CMacroEnvironment;
 class CMacroRuntimeContext;
 class CParameterDefinition;
-class IMacroMessageSink;
 class LiveWorkUnit;
+struct SParameterProgram;
 
 // The evaluator of one plan: it holds the plan for reading while it lives,
-// compiles the plan's parameter program into an environment of its own and
-// reads parameters by id, typed and cached, falling back on the plans its
-// plan works on (source plans) for ids its plan does not declare. Plan kinds
-// derive from it and compute their outputs in Evaluate. One thread at a time
-// uses an evaluator; it has no lock.
+// has the plan's parameter program in an environment of its own (compiled,
+// or one that the database's cache kept from an earlier evaluator of a plan
+// of the same declarations) and reads parameters by id, typed and cached,
+// falling back on the plans its plan works on (source plans) for ids its
+// plan does not declare. Plan kinds derive from it and compute their outputs
+// in Evaluate. One thread at a time uses an evaluator; it has no lock.
 class EvaPlan : public EvaBase
 {
 public:
@@ -75,7 +76,7 @@ public:
     CEntityKey GetPlanKey() const { return m_planKey; }
     CEntityDatabase& Database() const { return *m_database; }
     CEntityKey PlanKey() const { return m_planKey; }
-    CMacroEnvironment& Environment() const { return *m_environment; }
+    CMacroEnvironment& Environment() const;
     CMacroRuntimeContext& RunContext() const { return *m_runContext; }
 
     void RecordSourcePlan();
@@ -154,8 +155,7 @@ private:
     CEntityDatabase* m_database;
     CEntityKey m_planKey;
     CPlanBase* m_plan;  // the held entity
-    std::unique_ptr<IMacroMessageSink> m_compileSink;
-    std::unique_ptr<CMacroEnvironment> m_environment;
+    std::unique_ptr<SParameterProgram> m_program;
     std::unique_ptr<CMacroRuntimeContext> m_runContext;
     std::vector<SSourcePlan> m_sourcePlans;  // in the order added
     std::map<std::int32_t, std::any> m_valueCache;

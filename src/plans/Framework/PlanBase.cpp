@@ -450,27 +450,34 @@ void CPlanBase::RemoveRetiredOutput()
 std::unique_ptr<CMacroRuntimeContext>
 CPlanBase::BuildParameterProgram(CMacroEnvironment& environment, CEntityDatabase* database) const
 {
-    if (CompileEntityGlobals(*this, m_inputs, environment))
-        CompileEntityGlobals(*this, m_outputs, environment);
+    CompileParameterProgram(environment, database);
+    return StartParameterProgram(environment, database);
+}
 
-    bool declared = true;
-    for (const auto& [id, definition] : m_definitions) {
-        if (!definition.CompileDeclaration(environment)) {
-            declared = false;
-            break;
-        }
-    }
+bool CPlanBase::CompileParameterProgram(CMacroEnvironment& environment,
+                                        CEntityDatabase* database) const
+{
+    bool compiled = CompileEntityGlobals(*this, m_inputs, environment) &&
+                    CompileEntityGlobals(*this, m_outputs, environment);
+    for (const auto& [id, definition] : m_definitions)
+        if (!definition.CompileDeclaration(environment))
+            return false;
     // A text that does not compile costs only its own parameter's functions:
     // the others are still compiled, so the plan fails on that parameter alone.
-    if (declared) {
-        for (const auto& [id, definition] : m_definitions) {
-            if (!definition.CompileFunctions(environment))
-                LogProgramError(database,
-                                MessageText(kMsgParameterNotCompiled, definition.GetName().c_str(),
-                                            id, definition.defaultText.c_str()));
+    for (const auto& [id, definition] : m_definitions) {
+        if (!definition.CompileFunctions(environment)) {
+            compiled = false;
+            LogProgramError(database,
+                            MessageText(kMsgParameterNotCompiled, definition.GetName().c_str(), id,
+                                        definition.defaultText.c_str()));
         }
     }
+    return compiled;
+}
 
+std::unique_ptr<CMacroRuntimeContext>
+CPlanBase::StartParameterProgram(CMacroEnvironment& environment, CEntityDatabase* database) const
+{
     auto context =
         std::make_unique<CMacroRuntimeContext>(environment, database, LengthUnitIndex.load());
     if (BindEntityGlobals(m_inputs, environment, *context))

@@ -105,6 +105,12 @@ public:
     // its functions out and is logged; the context is made in every case.
     std::unique_ptr<CMacroRuntimeContext> BuildParameterProgram(CMacroEnvironment& environment,
                                                                 CEntityDatabase* database) const;
+    // Its two halves. The first answers whether every part compiled; the
+    // second needs an environment that the first compiled for a plan of the
+    // same declarations, this one or another.
+    bool CompileParameterProgram(CMacroEnvironment& environment, CEntityDatabase* database) const;
+    std::unique_ptr<CMacroRuntimeContext> StartParameterProgram(CMacroEnvironment& environment,
+                                                                CEntityDatabase* database) const;
 
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;

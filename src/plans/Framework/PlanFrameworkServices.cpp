@@ -15,6 +15,7 @@
 #include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/ParameterProgramCache.h"
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanExecutioner.h"
 #include "plans/Framework/PlanGroups.h"
@@ -94,7 +95,11 @@ public:
             executioner->Join();
     }
 
+    CParameterProgramCache& ParameterPrograms() { return m_parameterPrograms; }
+
 private:
+    // First, so that it goes after the executioners whose evaluators use it.
+    CParameterProgramCache m_parameterPrograms;
     CEntityDatabase& m_database;
     CEvent& m_stopEvent;
     CPlanScheduler m_scheduler;  // outlives the executioners that use it
@@ -201,4 +206,10 @@ const IDatabaseServices& PlanFrameworkServices()
 {
     static const CPlanFrameworkServices services;
     return services;
+}
+
+CParameterProgramCache* CParameterProgramCache::Of(CEntityDatabase& database)
+{
+    auto* queue = dynamic_cast<CPlanQueue*>(&database.GetPlanQueue());
+    return queue ? &queue->ParameterPrograms() : nullptr;
 }

@@ -146,6 +146,28 @@ bool CParameterDefinition::ReplaceExpression(CMacroEnvironment& environment,
            environment.CompileString(MakeValueFunction(prepared), GetName());
 }
 
+bool CParameterDefinition::CompileChangedFunctions(CMacroEnvironment& environment,
+                                                   const CString& compiledValue,
+                                                   const CString& compiledValidation,
+                                                   const CString& compiledEnabled) const
+{
+    if (defaultText != compiledValue && !ReplaceExpression(environment, defaultText))
+        return false;
+    if (validationText != compiledValidation) {
+        environment.RemoveFunction(GetValidateName());
+        if (!IsOneMacroExpression(validationText) ||
+            !environment.CompileString(MakeValidateFunction(), GetValidateName()))
+            return false;
+    }
+    if (enabledText != compiledEnabled) {
+        environment.RemoveFunction(GetEnabledName());
+        if (!IsOneMacroExpression(enabledText) ||
+            !environment.CompileString(MakeEnabledFunction(), GetEnabledName()))
+            return false;
+    }
+    return true;
+}
+
 CString CParameterDefinition::PrepareExpression(CMacroEnvironment& environment,
                                                 const CString& expression) const
 {

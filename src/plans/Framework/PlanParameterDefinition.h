@@ -49,6 +49,12 @@ public:
     // Compiles the value function again from a new expression; the validator
     // and enabled function stay. A rejected text leaves the function as it was.
     bool ReplaceExpression(CMacroEnvironment& environment, const CString& expression) const;
+    // Brings functions compiled from the three texts given up to this
+    // definition's texts, compiling again only those whose text differs;
+    // false when one of them does not compile.
+    bool CompileChangedFunctions(CMacroEnvironment& environment, const CString& compiledValue,
+                                 const CString& compiledValidation,
+                                 const CString& compiledEnabled) const;
     // The expression as it is compiled: user variables substituted, except
     // in the parameter that names them.
     CString PrepareExpression(CMacroEnvironment& environment, const CString& expression) const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -195,7 +194,7 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
 {
     CEntityDatabase& database = Database();
     const EntityList siblings = database.GetEntityStore().GetKeysOfType(GetPlan().GetTypeNumber());
-    std::set<CEntityKey> seen;
+    m_collected.clear();
     for (const CEntityKey sibling : siblings.Elements()) {
         if (sibling == PlanKey())
             continue;
@@ -222,18 +221,37 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
                                 FirstKey(*other, P::Surfaces) != kNoEntity && !indices.IsEmpty();
         CEntityHolderR<CTessCollection> collection(&database, first);
         const std::vector<CEntityKey>& members = collection->GetMembers().Elements();
+        const std::size_t before = m_collected.size();
         for (std::size_t t = 0; t < members.size(); ++t) {
             if (restricted && !IndexListHas(indices, static_cast<int>(t)))
                 continue;
             // Siblings that reused list the same tessellations: each is read
             // once, not once per sibling that lists it.
-            if (!seen.insert(members[t]).second)
+            if (FindCollected(members[t], before))
                 continue;
             CEntityHolderR<CTessGeometryBase> member(&database, members[t]);
-            if (map.find(member->sourceKey) == map.end())
-                map[member->sourceKey].Add(members[t]);
+            m_collected.push_back({members[t], member->workPlaneKey});
+            const auto [entry, added] = map.try_emplace(member->sourceKey);
+            if (added)
+                entry->second.Add(members[t]);
         }
+        const auto byKey = [](const SCollectedTessellation& a, const SCollectedTessellation& b) {
+            return a.key < b.key;
+        };
+        const auto middle = m_collected.begin() + static_cast<std::ptrdiff_t>(before);
+        std::sort(middle, m_collected.end(), byKey);
+        std::inplace_merge(m_collected.begin(), middle, m_collected.end(), byKey);
     }
+}
+
+const EvaTessellationPlan::SCollectedTessellation*
+EvaTessellationPlan::FindCollected(CEntityKey key, std::size_t count) const
+{
+    const auto end = m_collected.begin() + static_cast<std::ptrdiff_t>(count);
+    const auto found =
+        std::lower_bound(m_collected.begin(), end, key,
+                         [](const SCollectedTessellation& a, CEntityKey k) { return a.key < k; });
+    return found != end && found->key == key ? &*found : nullptr;
 }
 
 const std::vector<float>& EvaTessellationPlan::CachedMatrix(CEntityKey workPlaneKey)
@@ -272,7 +290,9 @@ CEntityKey EvaTessellationPlan::FindReusableTessellation(CEntityKey sourceKey,
         if (database.GetEntityStore().GetEntityType(key) != typeNumber)
             continue;
         CEntityKey plane = kNoEntity;
-        {
+        if (const SCollectedTessellation* collected = FindCollected(key, m_collected.size())) {
+            plane = collected->workPlaneKey;
+        } else {
             CEntityHolderR<CTessGeometryBase> tess(&database, key);
             plane = tess->workPlaneKey;
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -78,8 +79,20 @@ protected:
     CEntityKey m_workPlaneKey = kNoEntity;
 
 private:
+    // A sibling's tessellation as collected: the work plane it was made in.
+    struct SCollectedTessellation
+    {
+        CEntityKey key;
+        CEntityKey workPlaneKey;
+    };
+
     // Work planes do not change during a run: each matrix is read once.
     const std::vector<float>& CachedMatrix(CEntityKey workPlaneKey);
+    // The collected tessellation of that key among the first count, or null.
+    const SCollectedTessellation* FindCollected(CEntityKey key, std::size_t count) const;
 
     std::map<CEntityKey, std::vector<float>> m_matrices;
+    // Sorted by key. What collecting read of each tessellation, so that the
+    // lookups for every surface of the run need not read it again.
+    std::vector<SCollectedTessellation> m_collected;
 };

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <set>
+#include <tuple>
 
 #include "Support/FailureText.h"
 #include "TessellationPlanFixture.h"
+#include "Tessellation/TessCollections.h"
 #include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessSimpleCurve.h"
 #include "Tessellation/TriangulatedSurface.h"
@@ -71,6 +73,12 @@ TEST_F(SurfaceTessellationTest, EqualSettingsReuseAndOtherSettingsOrFramesTessel
     ASSERT_TRUE(RunPlan(same));
     EXPECT_EQ(Output(same, P::Tessellations), made);
     EXPECT_EQ(CountOfType(kTypeTriangulatedSurface), 3u);
+    // The reused surfaces' boxes, known from collecting them, make the extent.
+    const FloatBox reused = Read<CTessCollection>(OutputKeys(same)[0])->extent;
+    const FloatBox original = Read<CTessCollection>(OutputKeys(first)[0])->extent;
+    EXPECT_EQ(std::tie(reused.count, reused.xmin, reused.xmax, reused.ymin, reused.ymax),
+              std::tie(original.count, original.xmin, original.xmax, original.ymin, original.ymax));
+    EXPECT_EQ(reused.xmax, 5.0f);
 
     const struct
     {
