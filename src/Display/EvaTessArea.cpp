@@ -350,14 +350,18 @@ std::int32_t EvaTessArea::BuildEdgeTable()
     std::stable_sort(sorted.begin(), sorted.end(), [](const SHalfEdge& x, const SHalfEdge& y) {
         return x.lower != y.lower ? x.lower < y.lower : x.upper < y.upper;
     });
-    // Merged edges by the original index of each half-edge record.
+    // Merged edges by the original index of each half-edge record. Only two
+    // facets that run along the edge in opposite senses share a record: two
+    // that run the same way (a facet wound against its neighbour) would leave
+    // one of them without its side, and so out of every walk of the records.
     TArray<std::int32_t> edgeOf(m_halfEdges.size(), -1);
     TArray<SHalfEdge> merged;
     for (std::size_t i = 0; i < sorted.size();) {
         const SHalfEdge& first = sorted[i];
         const auto index = static_cast<std::int32_t>(merged.size());
         if (i + 1 < sorted.size() && sorted[i + 1].lower == first.lower &&
-            sorted[i + 1].upper == first.upper) {
+            sorted[i + 1].upper == first.upper &&
+            (sorted[i + 1].down == -1) != (first.down == -1)) {
             const SHalfEdge& second = sorted[i + 1];
             SHalfEdge edge = first;
             if (first.down != -1) {

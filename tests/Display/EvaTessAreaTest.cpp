@@ -39,6 +39,16 @@ SEdgeCounts Count(const EvaTessArea& area)
     return counts;
 }
 
+// The facets the records hand to their walks: each through the record from
+// its lowest corner, on the record's up side.
+std::size_t FacetsReached(const EvaTessArea& area)
+{
+    std::size_t facets = 0;
+    for (const TessEdge& edge : area.GetEdges())
+        facets += edge.upNext && edge.lower < OtherEnd(*edge.upNext, edge.upper);
+    return facets;
+}
+
 const std::vector<Cxyz<float>> kQuad = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5f, -1, 0}};
 
 // A spherical cap of radius 50 about the origin, within the polar angle, as
@@ -93,7 +103,9 @@ TEST(EvaTessArea, EdgeTablesMergeOppositeHalfEdges)
     } cases[] = {
         {"one triangle", {{0, 1, 2}}, {3, 0}},
         {"opposite windings", {{0, 1, 2}, {1, 0, 4}}, {5, 1}},
-        {"same winding", {{0, 1, 2}, {0, 1, 4}}, {5, 0}},
+        // Two facets along one edge the same way keep a record each: one
+        // record would keep the side of only one of them.
+        {"same winding", {{0, 1, 2}, {0, 1, 4}}, {6, 0}},
         {"three on one edge", {{0, 1, 2}, {1, 0, 4}, {0, 1, 3}}, {8, 1}},
     };
     for (const auto& c : cases) {
@@ -103,6 +115,7 @@ TEST(EvaTessArea, EdgeTablesMergeOppositeHalfEdges)
         EXPECT_EQ(area.BuildEdgeTable(), static_cast<std::int32_t>(40 * c.counts.edges)) << c.name;
         EXPECT_EQ(Count(area).edges, c.counts.edges) << c.name;
         EXPECT_EQ(Count(area).interior, c.counts.interior) << c.name;
+        EXPECT_EQ(FacetsReached(area), c.triangles.size()) << c.name;
         // A second build replaces the table rather than appending to it,
         // which would leave the first edges' pointers behind.
         EXPECT_EQ(area.BuildEdgeTable(), static_cast<std::int32_t>(40 * c.counts.edges)) << c.name;

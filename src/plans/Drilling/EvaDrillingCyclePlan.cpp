@@ -201,12 +201,14 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
                       ? GetRealParameter(MachParam::DrillingDepthOvershootDistance)
                       : 0;
     BuildCollisionCutter(m_protection, m_checkOff, m_collisionShape);
-    // The tool does not change from hole to hole: read once.
-    m_cutterDefinition = ReadCutterDefinition(*this);
+    // The tool does not change from hole to hole: its lengths are read once.
     {
+        const CCutterDefinition cutter = ReadCutterDefinition(*this);
         RealList holder;
         GetRealListParameter(ToolParam::ToolHolderDefinition, holder);
-        m_holderAtAxis = HolderStartsAtAxis(holder);
+        m_bodyLength = cutter.GetBodyLength();
+        m_holderBase = m_bodyLength - (HolderStartsAtAxis(holder) ? m_holderThickness : 0);
+        m_pointBelowFlutes = TipLength(cutter) - cutter.ToolFluteLength;
     }
     if (m_checkOff && m_toDepth) {
         CLogFilePtr(kLogError, GetDatabase()).AppendString(MessageText(kMsgHolderRequiredToDepth));
@@ -226,6 +228,8 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
     EntityList omitted(false);
     const std::vector<CEntityKey>& memberKeys = members.Elements();
     if (!memberKeys.empty()) {
+        if (!m_checkOff)
+            PrepareCollisionCells(unit);
         const SMemberSettings first = ReadMember(memberKeys.front());
         double planeHeight = 0;
         if (m_fromPlane) {
@@ -330,12 +334,28 @@ bool EvaDrillingCyclePlan::Evaluate(LiveWorkUnit* workUnit)
     return result;
 }
 
+void EvaDrillingCyclePlan::PrepareCollisionCells(LiveWorkUnit& unit)
+{
+    // Without cells every drop of the collision shape visits every facet of
+    // the surfaces. The shape is a solid of its own outline, which the offset
+    // facet lists (filed for a cutter of radii) never answer: the cells keep
+    // the raw facets whatever its side, a straight one included.
+    EvaBoxSet& surfaces = Surfaces();
+    if (surfaces.built)
+        return;
+    surfaces.SetCutter(surfaces.baseZ, m_collisionShape.radius, m_collisionShape.cornerRadius);
+    // The drops keep the share of the progress that the holes have; the
+    // build only checks for a cancel.
+    LiveWorkUnit cells(unit, LiveWorkUnit::kKeepProgress);
+    surfaces.PrepareForPlan(*this, surfaces.GetAreaBox(), GetModelMargin(m_collisionShape, 0), true,
+                            cells);
+}
+
 EvaDrillingCyclePlan::EOutcome EvaDrillingCyclePlan::CheckHole(CEntityKey hole,
                                                                const Cxyz<double>& top,
                                                                double startHeight,
                                                                double& endHeight, bool depthGiven)
 {
-    const CCutterDefinition& cutter = m_cutterDefinition;
     const double dropFrom = m_protection == 2 && !m_toDepth ? endHeight : kFarBelow;
     const CToolDropPos drop = Surfaces().DropCutterPos(top.x, top.y, dropFrom, m_collisionShape);
     const double contact = drop.TipZ;
@@ -349,15 +369,11 @@ EvaDrillingCyclePlan::EOutcome EvaDrillingCyclePlan::CheckHole(CEntityKey hole,
         holderContact = segment > kSegmentsAboveTool;
         reachable = startHeight - contact;
         if (m_cycleType >= 0 && m_cycleType <= 2)
-            reachable += TipLength(cutter) - cutter.ToolFluteLength;
+            reachable += m_pointBelowFlutes;
     } else {
-        RealList holder;
-        GetRealListParameter(ToolParam::ToolHolderDefinition, holder);
-        const double bodyLength = cutter.GetBodyLength();
-        const double holderBase = bodyLength - (HolderStartsAtAxis(holder) ? m_holderThickness : 0);
         collision = segment >= 0 &&
-                    contact - (endHeight + holderBase) > kContactAllowance + kAllowanceSlack;
-        reachable = bodyLength + startHeight - (m_holderThickness + contact);
+                    contact - (endHeight + m_holderBase) > kContactAllowance + kAllowanceSlack;
+        reachable = m_bodyLength + startHeight - (m_holderThickness + contact);
     }
     if (contact == kFarBelow && !depthGiven) {
         LogHole(kLogWarning, kMsgHoleNothingTouched, top, startHeight);
@@ -425,6 +441,8 @@ bool EvaDrillingCyclePlan::WriteCycleToolpaths(const DrillingCyclePoints& starts
     const std::size_t n = starts.size();
     const float step = 0.1f / static_cast<float>(n);
     float progress = 0.8f;
+    // The frags go into the passes in one write once every hole is written.
+    EntityList written(false);
     for (std::size_t i = 0; i < n; ++i) {
         const Cxyz<double> topPoint{starts[i].x, starts[i].y, starts[i].z + clearance};
         const Cxyz<double>& end = ends[i];
@@ -442,12 +460,13 @@ bool EvaDrillingCyclePlan::WriteCycleToolpaths(const DrillingCyclePoints& starts
         }
         if (key != kNoEntity) {
             AddOutputFrag(key);
-            CEntityHolderW<CMachiningPassesCollection> passes;
-            passes.Attach(&Database(), GetPlan().FindOutputKey(kParamCycleMachiningPasses));
-            passes->AddKeys(frags);
+            written.Unite(frags);
         }
         progress += step;
         unit.SetProgress(progress);
     }
+    CEntityHolderW<CMachiningPassesCollection> passes;
+    passes.Attach(&Database(), GetPlan().FindOutputKey(kParamCycleMachiningPasses));
+    passes->AddKeys(written);
     return true;
 }

@@ -6,7 +6,6 @@
 #include "Core/Quaternion.h"
 #include "Core/ValueList.h"
 #include "Machining/Tools/Cutter.h"
-#include "Machining/Tools/ToolDefinitions.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
 
 using DrillingCyclePoints = TArray<Cxyz<double>>;  // on the worker's private heap
@@ -48,6 +47,7 @@ private:
     };
 
     SMemberSettings ReadMember(CEntityKey memberPlan);
+    void PrepareCollisionCells(LiveWorkUnit& unit);
     EOutcome CheckHole(CEntityKey hole, const Cxyz<double>& top, double startHeight,
                        double& endHeight, bool depthGiven);
     void LogHole(std::int32_t level, int message, const Cxyz<double>& top, double startHeight);
@@ -67,6 +67,9 @@ private:
     double m_overshoot = 0;
     CCutter m_collisionShape;
     bool m_checkOff = true;
-    CCutterDefinition m_cutterDefinition;
-    bool m_holderAtAxis = false;
+    // The tool's lengths, read once a run: its body, the holder's base above
+    // the tip, and the drill's point less its flutes.
+    double m_bodyLength = 0;
+    double m_holderBase = 0;
+    double m_pointBelowFlutes = 0;
 };

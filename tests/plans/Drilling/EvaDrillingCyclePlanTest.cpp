@@ -183,6 +183,30 @@ TEST(EvaDrillingCyclePlan, DrillingToDepthStopsWhereTheToolTouches)
     }
 }
 
+TEST(EvaDrillingCyclePlan, ADrillWithoutHolderStopsWhereItsRimMeetsAStep)
+{
+    SDrillingCycleDatabase f;
+    // The floor 10 down and a step 4 down whose edge runs along x = 2: the
+    // drill, reduced to a radius just below 3, reaches over the edge from
+    // an axis less than that away and stops on the step.
+    const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, -10}, {2, 20, -10, 10, -4}});
+    const Points tops = {{-0.9, 0, 0}, {-1.1, 0, 0}, {10, 0, 0}, {-15, 5, 0}};
+    const CEntityKey plan = f.CyclePlan({f.DataPlan(tops)}, surfaces,
+                                        {{kParamDrillingGougeProtection, "2"},
+                                         {kParamDrillingToDepth, "true"},
+                                         {ToolParam::ToolHolderDefinition, "[r: ]"},
+                                         {ToolParam::ToolShankDiameter, "6"}});
+    ASSERT_TRUE(f.Run(plan));
+    const std::vector<Points> plunges = Plunges(f, plan);
+    ASSERT_EQ(plunges.size(), 4u);
+    const double ends[] = {-4, -10, -4, -10};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ExpectPlunge(plunges[i], tops[i].x, tops[i].y, 1, ends[i]);
+    }
+    EXPECT_TRUE(f.Removed(plan).empty());
+}
+
 TEST(EvaDrillingCyclePlan, ANegativeDepthLeavesOutThatHoleOnly)
 {
     SDrillingCycleDatabase f;
