@@ -254,16 +254,18 @@ private:
     // its locals once per entry, and only a call, with a frame of its own,
     // can enter a block again while it runs. So an entry of the current
     // frame that names the symbol is the binding a scan would find.
+    // Only locals and parameters name their entries, so a hint that holds
+    // needs no look at the symbol's kind.
     const CMacroStackEntry* FindBinding(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
     {
-        if (symbol->kind != MACRO_SYMBOL_LOCAL && symbol->kind != MACRO_SYMBOL_PARAMETER)
-            return nullptr;
         const std::int64_t at = hint.load(std::memory_order_relaxed);
         if (at >= m_frameStart && at < m_stack.EntryCount()) {
             const CMacroStackEntry& entry = m_stack.Entry(at);
             if (entry.symbol == symbol)
                 return &entry;
         }
+        if (symbol->kind != MACRO_SYMBOL_LOCAL && symbol->kind != MACRO_SYMBOL_PARAMETER)
+            return nullptr;
         for (const SBinding& binding : CurrentFrame())
             if (binding.symbol == symbol) {
                 hint.store(binding.index, std::memory_order_relaxed);

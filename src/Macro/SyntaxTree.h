@@ -264,8 +264,6 @@ class CMacroBinaryOperationNode : public CMacroNode, public CMacroOperands
 public:
     CMacroBinaryOperationNode(CMacroNodePtr left, CMacroNodePtr right);
     bool Evaluate(CMacroRuntimeContext& context) override;
-    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
-    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
 
     // The operator on values of each code; an operator a code lacks raises
     // the run-time error at the node.
@@ -279,6 +277,13 @@ protected:
     // The check all arithmetic operators share; operatorIndex is one of kAdd ... kModulus.
     bool CheckOperation(CMacroEnvironment& environment, const CMacroType& returnType,
                         int operatorIndex);
+    // The singlet readers with the operator TOp applied where it is, with no
+    // virtual call between: each operator node reads its operands with these.
+    template <class TOp>
+    const MList* EvaluateIntBy(CMacroRuntimeContext& context, std::int32_t& value);
+    template <class TOp> const MList* EvaluateRealBy(CMacroRuntimeContext& context, double& value);
+    // TOp on two values; a pair it has no value for raises at the node.
+    template <class TOp, class T> T Apply(T a, T b) const;
 
 public:
     static constexpr int kAdd = 0;
@@ -293,6 +298,8 @@ class CMacroAddNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
+    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
     {
         return CheckOperation(environment, returnType, kAdd);
@@ -308,6 +315,8 @@ class CMacroSubtractNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
+    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
     {
         return CheckOperation(environment, returnType, kSubtract);
@@ -322,6 +331,8 @@ class CMacroMultiplyNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
+    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
     {
         return CheckOperation(environment, returnType, kMultiply);
@@ -336,6 +347,8 @@ class CMacroDivideNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
+    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
     {
         return CheckOperation(environment, returnType, kDivide);
@@ -350,6 +363,8 @@ class CMacroModulusNode : public CMacroBinaryOperationNode
 {
 public:
     using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
+    const MList* EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value) override;
+    const MList* EvaluateReal(CMacroRuntimeContext& context, double& value) override;
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override
     {
         return CheckOperation(environment, returnType, kModulus);
@@ -364,7 +379,6 @@ public:
     CMacroBinaryConditionNode(CMacroNodePtr left, CMacroNodePtr right);
     bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
     bool Evaluate(CMacroRuntimeContext& context) override;
-    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
 
     // Whether the comparison holds for operands whose order is given as the
     // sign of order (a before b: negative). Points and entities have no order
@@ -372,6 +386,15 @@ public:
     virtual bool Holds(int order) const = 0;
     // Whether the comparison is one of equality (== or !=).
     virtual bool IsEquality() const { return false; }
+
+protected:
+    // EvaluateBool with the Holds of TNode, the comparison node it serves,
+    // called directly: each comparison node reads its operands with it.
+    template <class TNode> const MList* EvaluateBoolAs(CMacroRuntimeContext& context, bool& value);
+
+private:
+    // The comparisons of entities, strings and points.
+    const MList* CompareLists(CMacroRuntimeContext& context, bool& value);
 };
 
 // expression "==" expression
@@ -379,6 +402,7 @@ class CMacroEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
     bool Holds(int order) const override { return order == 0; }
     bool IsEquality() const override { return true; }
 };
@@ -388,6 +412,7 @@ class CMacroNotEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
     bool Holds(int order) const override { return order != 0; }
     bool IsEquality() const override { return true; }
 };
@@ -397,6 +422,7 @@ class CMacroLessThanNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
     bool Holds(int order) const override { return order < 0; }
 };
 
@@ -405,6 +431,7 @@ class CMacroLessThanEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
     bool Holds(int order) const override { return order <= 0; }
 };
 
@@ -413,6 +440,7 @@ class CMacroGreaterThanNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
     bool Holds(int order) const override { return order > 0; }
 };
 
@@ -421,6 +449,7 @@ class CMacroGreaterThanEqualToNode : public CMacroBinaryConditionNode
 {
 public:
     using CMacroBinaryConditionNode::CMacroBinaryConditionNode;
+    const MList* EvaluateBool(CMacroRuntimeContext& context, bool& value) override;
     bool Holds(int order) const override { return order >= 0; }
 };
 

@@ -60,6 +60,14 @@ MList* OperandValue(CMacroNodePtr& operand, CMacroRuntimeContext& context)
     return OperandValue(*operand, context);
 }
 
+// The list an assignment writes into: its target is a variable, found in place.
+MList* TargetList(CMacroNodePtr& target, CMacroRuntimeContext& context)
+{
+    if (target->Leaf() == CMacroNode::ELeaf::kVariable)
+        return VariableList(static_cast<CMacroVariableNode&>(*target), context);
+    return OperandValue(*target, context);
+}
+
 // A literal's one value, read at once: nothing writes into a literal's list.
 template <class TList, class T>
 const MList* LiteralValue(const TList* typed, const MList* list, T& value)
@@ -101,9 +109,11 @@ const MList* EvaluateNode(CMacroNode& node, CMacroRuntimeContext& context, bool&
 }
 
 // The node as an operand read as one T (see CMacroNode::EvaluateInt); the
-// leaves, the most frequent operands, without a virtual call.
+// leaves, the most frequent operands, without a virtual call. Inlined into
+// every reader: a call per operand costs as much as finding a variable.
 template <class T>
-const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, T& value)
+[[gnu::always_inline]] inline const MList* EvaluateAs(CMacroNode& node,
+                                                      CMacroRuntimeContext& context, T& value)
 {
     switch (node.Leaf()) {
     case CMacroNode::ELeaf::kVariable:
@@ -124,11 +134,21 @@ const MList* EvaluateAs(CMacroNode& node, CMacroRuntimeContext& context, T& valu
 template <class TList, class T> class CScalarOperand
 {
 public:
-    CScalarOperand(CMacroNodePtr& operand, CMacroRuntimeContext& context)
+    // Both inlined into every reader, as operands are read everywhere.
+    [[gnu::always_inline]] CScalarOperand(CMacroNodePtr& operand, CMacroRuntimeContext& context)
     {
         m_list = EvaluateAs(*operand, context, m_value);
     }
-    T Get() const { return m_list ? SingleValue<TList>(m_list) : m_value; }
+    [[gnu::always_inline]] T Get() const
+    {
+        if (!m_list)
+            return m_value;
+        // SingleValue's rule, here in place.
+        const TList* typed = ExactList<TList>(m_list);
+        if (!typed || typed->TList::Size() != 1)
+            ThrowMacroRuntimeException(nullptr, 0);
+        return typed->Elements().front();
+    }
 
 private:
     T m_value{};
@@ -377,27 +397,29 @@ bool CMacroBinaryConditionNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
     bool holds = false;
-    CMacroBinaryConditionNode::EvaluateBool(context, holds);
+    EvaluateBool(context, holds);
     SetSingleValue<BoolList>(result, holds);
     return true;
 }
 
-const MList* CMacroBinaryConditionNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+template <class TNode>
+const MList* CMacroBinaryConditionNode::EvaluateBoolAs(CMacroRuntimeContext& context, bool& value)
 {
+    const auto& node = static_cast<const TNode&>(*this);
     CMacroHeightScope mark(context);
     switch (m_left->Type().code) {
     case MACRO_TYPE_BOOL: {
         const CBoolOperand a(m_left, context);
         const CBoolOperand b(m_right, context);
         const int x = a.Get();
-        value = Holds(Order(x, static_cast<int>(b.Get())));
+        value = node.TNode::Holds(Order(x, static_cast<int>(b.Get())));
         return nullptr;
     }
     case MACRO_TYPE_INT: {
         const CIntOperand a(m_left, context);
         const CIntOperand b(m_right, context);
         const std::int32_t x = a.Get();
-        value = Holds(Order(x, b.Get()));
+        value = node.TNode::Holds(Order(x, b.Get()));
         return nullptr;
     }
     case MACRO_TYPE_REAL: {
@@ -407,14 +429,18 @@ const MList* CMacroBinaryConditionNode::EvaluateBool(CMacroRuntimeContext& conte
         const double x = a.Get();
         const double y = b.Get();
         if (std::isnan(x) || std::isnan(y))
-            value = IsEquality() && Holds(1);
+            value = node.TNode::IsEquality() && node.TNode::Holds(1);
         else
-            value = Holds(Order(x, y));
+            value = node.TNode::Holds(Order(x, y));
         return nullptr;
     }
     default:
-        break;
+        return CompareLists(context, value);
     }
+}
+
+const MList* CMacroBinaryConditionNode::CompareLists(CMacroRuntimeContext& context, bool& value)
+{
     const MList* a = OperandValue(m_left, context);
     const MList* b = OperandValue(m_right, context);
     bool holds = false;
@@ -438,18 +464,48 @@ const MList* CMacroBinaryConditionNode::EvaluateBool(CMacroRuntimeContext& conte
     return nullptr;
 }
 
+const MList* CMacroEqualToNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    return EvaluateBoolAs<CMacroEqualToNode>(context, value);
+}
+
+const MList* CMacroNotEqualToNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    return EvaluateBoolAs<CMacroNotEqualToNode>(context, value);
+}
+
+const MList* CMacroLessThanNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    return EvaluateBoolAs<CMacroLessThanNode>(context, value);
+}
+
+const MList* CMacroLessThanEqualToNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    return EvaluateBoolAs<CMacroLessThanEqualToNode>(context, value);
+}
+
+const MList* CMacroGreaterThanNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    return EvaluateBoolAs<CMacroGreaterThanNode>(context, value);
+}
+
+const MList* CMacroGreaterThanEqualToNode::EvaluateBool(CMacroRuntimeContext& context, bool& value)
+{
+    return EvaluateBoolAs<CMacroGreaterThanEqualToNode>(context, value);
+}
+
 bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
 {
     MList* result = PushResult(context, m_type, *this);
     if (m_type.code == MACRO_TYPE_INT) {
         std::int32_t value = 0;
-        CMacroBinaryOperationNode::EvaluateInt(context, value);
+        EvaluateInt(context, value);
         SetSingleValue<IntList>(result, value);
         return true;
     }
     if (m_type.code == MACRO_TYPE_REAL) {
         double value = 0;
-        CMacroBinaryOperationNode::EvaluateReal(context, value);
+        EvaluateReal(context, value);
         SetSingleValue<RealList>(result, value);
         return true;
     }
@@ -475,8 +531,94 @@ bool CMacroBinaryOperationNode::Evaluate(CMacroRuntimeContext& context)
     return true;
 }
 
-const MList* CMacroBinaryOperationNode::EvaluateInt(CMacroRuntimeContext& context,
-                                                    std::int32_t& value)
+namespace {
+// The int and real operators, each false for a pair it has no value for.
+// Ints wrap around on overflow; the smallest int divided by -1 has no int
+// quotient and is refused like a division by 0.
+struct SAdd
+{
+    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
+    {
+        r = Wrap(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+        return true;
+    }
+    static bool Apply(double a, double b, double& r)
+    {
+        r = a + b;
+        return true;
+    }
+};
+
+struct SSubtract
+{
+    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
+    {
+        r = Wrap(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+        return true;
+    }
+    static bool Apply(double a, double b, double& r)
+    {
+        r = a - b;
+        return true;
+    }
+};
+
+struct SMultiply
+{
+    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
+    {
+        r = Wrap(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+        return true;
+    }
+    static bool Apply(double a, double b, double& r)
+    {
+        r = a * b;
+        return true;
+    }
+};
+
+struct SDivide
+{
+    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
+    {
+        if (b == 0 || (a == INT_MIN && b == -1))
+            return false;
+        r = a / b;
+        return true;
+    }
+    static bool Apply(double a, double b, double& r)
+    {
+        if (b == 0.0 || std::isnan(b))
+            return false;
+        r = a / b;
+        return true;
+    }
+};
+
+struct SModulus
+{
+    static bool Apply(std::int32_t a, std::int32_t b, std::int32_t& r)
+    {
+        if (b == 0 || (a == INT_MIN && b == -1))
+            return false;
+        r = a % b;
+        return true;
+    }
+    static bool Apply(double, double, double&) { return false; }
+};
+}  // namespace
+
+template <class TOp, class T> T CMacroBinaryOperationNode::Apply(T a, T b) const
+{
+    T result{};
+    if (!TOp::Apply(a, b, result))
+        RaiseAtNode();
+    return result;
+}
+
+template <class TOp>
+const MList* CMacroBinaryOperationNode::EvaluateIntBy(CMacroRuntimeContext& context,
+                                                      std::int32_t& value)
 {
     if (m_type.code != MACRO_TYPE_INT)
         return CMacroNode::EvaluateInt(context, value);
@@ -484,11 +626,12 @@ const MList* CMacroBinaryOperationNode::EvaluateInt(CMacroRuntimeContext& contex
     const CIntOperand a(m_left, context);
     const CIntOperand b(m_right, context);
     const std::int32_t x = a.Get();
-    value = IntOp(x, b.Get());
+    value = Apply<TOp>(x, b.Get());
     return nullptr;
 }
 
-const MList* CMacroBinaryOperationNode::EvaluateReal(CMacroRuntimeContext& context, double& value)
+template <class TOp>
+const MList* CMacroBinaryOperationNode::EvaluateRealBy(CMacroRuntimeContext& context, double& value)
 {
     if (m_type.code != MACRO_TYPE_REAL)
         return CMacroNode::EvaluateReal(context, value);
@@ -496,7 +639,7 @@ const MList* CMacroBinaryOperationNode::EvaluateReal(CMacroRuntimeContext& conte
     const CRealOperand a(m_left, context);
     const CRealOperand b(m_right, context);
     const double x = a.Get();
-    value = RealOp(x, b.Get());
+    value = Apply<TOp>(x, b.Get());
     return nullptr;
 }
 
@@ -520,6 +663,16 @@ double CMacroBinaryOperationNode::RealOp(double, double) const
     RaiseAtNode();
 }
 
+const MList* CMacroAddNode::EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value)
+{
+    return EvaluateIntBy<SAdd>(context, value);
+}
+
+const MList* CMacroAddNode::EvaluateReal(CMacroRuntimeContext& context, double& value)
+{
+    return EvaluateRealBy<SAdd>(context, value);
+}
+
 Point CMacroAddNode::PointOp(const Point& a, const Point& b) const
 {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
@@ -532,12 +685,22 @@ CString CMacroAddNode::StringOp(const CString& a, const CString& b) const
 
 double CMacroAddNode::RealOp(double a, double b) const
 {
-    return a + b;
+    return Apply<SAdd>(a, b);
 }
 
 std::int32_t CMacroAddNode::IntOp(std::int32_t a, std::int32_t b) const
 {
-    return Wrap(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+    return Apply<SAdd>(a, b);
+}
+
+const MList* CMacroSubtractNode::EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value)
+{
+    return EvaluateIntBy<SSubtract>(context, value);
+}
+
+const MList* CMacroSubtractNode::EvaluateReal(CMacroRuntimeContext& context, double& value)
+{
+    return EvaluateRealBy<SSubtract>(context, value);
 }
 
 Point CMacroSubtractNode::PointOp(const Point& a, const Point& b) const
@@ -547,12 +710,22 @@ Point CMacroSubtractNode::PointOp(const Point& a, const Point& b) const
 
 double CMacroSubtractNode::RealOp(double a, double b) const
 {
-    return a - b;
+    return Apply<SSubtract>(a, b);
 }
 
 std::int32_t CMacroSubtractNode::IntOp(std::int32_t a, std::int32_t b) const
 {
-    return Wrap(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+    return Apply<SSubtract>(a, b);
+}
+
+const MList* CMacroMultiplyNode::EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value)
+{
+    return EvaluateIntBy<SMultiply>(context, value);
+}
+
+const MList* CMacroMultiplyNode::EvaluateReal(CMacroRuntimeContext& context, double& value)
+{
+    return EvaluateRealBy<SMultiply>(context, value);
 }
 
 Point CMacroMultiplyNode::PointScalarOp(const Point& a, double s) const
@@ -562,12 +735,22 @@ Point CMacroMultiplyNode::PointScalarOp(const Point& a, double s) const
 
 double CMacroMultiplyNode::RealOp(double a, double b) const
 {
-    return a * b;
+    return Apply<SMultiply>(a, b);
 }
 
 std::int32_t CMacroMultiplyNode::IntOp(std::int32_t a, std::int32_t b) const
 {
-    return Wrap(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+    return Apply<SMultiply>(a, b);
+}
+
+const MList* CMacroDivideNode::EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value)
+{
+    return EvaluateIntBy<SDivide>(context, value);
+}
+
+const MList* CMacroDivideNode::EvaluateReal(CMacroRuntimeContext& context, double& value)
+{
+    return EvaluateRealBy<SDivide>(context, value);
 }
 
 Point CMacroDivideNode::PointScalarOp(const Point& a, double s) const
@@ -580,25 +763,27 @@ Point CMacroDivideNode::PointScalarOp(const Point& a, double s) const
 
 double CMacroDivideNode::RealOp(double a, double b) const
 {
-    if (b == 0.0 || std::isnan(b))
-        RaiseAtNode();
-    return a / b;
+    return Apply<SDivide>(a, b);
 }
 
-// The smallest int divided by -1 has no int quotient: it is refused like a
-// division by 0.
 std::int32_t CMacroDivideNode::IntOp(std::int32_t a, std::int32_t b) const
 {
-    if (b == 0 || (a == INT_MIN && b == -1))
-        RaiseAtNode();
-    return a / b;
+    return Apply<SDivide>(a, b);
+}
+
+const MList* CMacroModulusNode::EvaluateInt(CMacroRuntimeContext& context, std::int32_t& value)
+{
+    return EvaluateIntBy<SModulus>(context, value);
+}
+
+const MList* CMacroModulusNode::EvaluateReal(CMacroRuntimeContext& context, double& value)
+{
+    return EvaluateRealBy<SModulus>(context, value);
 }
 
 std::int32_t CMacroModulusNode::IntOp(std::int32_t a, std::int32_t b) const
 {
-    if (b == 0 || (a == INT_MIN && b == -1))
-        RaiseAtNode();
-    return a % b;
+    return Apply<SModulus>(a, b);
 }
 
 bool CMacroConditionalNode::Evaluate(CMacroRuntimeContext& context)
@@ -834,7 +1019,7 @@ bool AssignScalar(MList* target, CMacroNode& value, CMacroRuntimeContext& contex
 bool CMacroAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 {
     CMacroHeightScope mark(context);
-    MList* target = OperandValue(m_target, context);
+    MList* target = TargetList(m_target, context);
     if (!AssignScalar(target, *m_value, context))
         target->Assign(*OperandValue(m_value, context));
     return true;
@@ -843,7 +1028,7 @@ bool CMacroAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 bool CMacroDripAssignmentNode::Evaluate(CMacroRuntimeContext& context)
 {
     CMacroHeightScope mark(context);
-    MList* target = OperandValue(Target(), context);
+    MList* target = TargetList(Target(), context);
     const bool singlet = m_type.Has(MACRO_FLAG_SINGLET);
     // The target is read after the value ran, as its entry would be.
     if (singlet && m_type.code == MACRO_TYPE_INT) {
