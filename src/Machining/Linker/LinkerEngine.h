@@ -394,6 +394,11 @@ private:
     // Takes a re-seamed copy of a profile out of the database when the ramp
     // does not run on it; a frag of the run is kept.
     void DiscardRampCopy(CEntityKey frag);
+    // Joins the end of a ramp profile chosen away from the frag to the
+    // frag's start along the surface, the join's pieces in keys. When the
+    // join cannot be made the profile's copy is discarded and the answer is
+    // the frag itself, to ramp on; otherwise it is the profile.
+    CEntityKey JoinRampProfile(CEntityKey profile, CEntityKey frag, EntityList& keys);
     // Whether the frag is open for a kind 4 or 5 link: open, and of an
     // outer or island pass for zig-zag roughing.
     bool OpenForLinking(const CFragQueries& frag) const;

@@ -102,22 +102,8 @@ CEntityKey CLinkerEngine::RampIntoFirstFrag(CEntityKey frag, const OrderedFragEn
     // join cannot be made.
     CEntityKey ramp = ChooseRampProfile(frag, kNoEntity, m_settings->MinProfileRampDiameter);
     EntityList keys(false);
-    if (ramp != frag) {
-        FragPosition exit;
-        FragPosition into;
-        {
-            CFragQueriesHolder from(Database(), ramp, kIdentity, 0);
-            CFragQueriesHolder to(Database(), frag, kIdentity, 0);
-            exit = from->GetFragEndPosition();
-            into = to->GetFragStartPosition();
-        }
-        Cxy<double> end;
-        if (!LinkAlongSurface(ramp, exit, frag, into, keys, end, false, false, {0, 0}, 0, false)) {
-            DiscardRampCopy(ramp);
-            ramp = frag;
-            keys.Clear();
-        }
-    }
+    if (ramp != frag)
+        ramp = JoinRampProfile(ramp, frag, keys);
     CEntityKey written = kNoEntity;
     {
         CFragQueriesHolder on(Database(), ramp, kIdentity, 0);
@@ -257,32 +243,34 @@ CEntityKey CLinkerEngine::RampIntoClosedFrag(CEntityKey pending, CEntityKey next
     return RetractAndRamp(pending, next, link, unit);
 }
 
+CEntityKey CLinkerEngine::JoinRampProfile(CEntityKey profile, CEntityKey frag, EntityList& keys)
+{
+    FragPosition exit;
+    FragPosition entry;
+    {
+        CFragQueriesHolder from(Database(), profile, kIdentity, 0);
+        CFragQueriesHolder to(Database(), frag, kIdentity, 0);
+        exit = from->GetFragEndPosition();
+        entry = to->GetFragStartPosition();
+    }
+    Cxy<double> end;
+    if (LinkAlongSurface(profile, exit, frag, entry, keys, end, false, false, {0, 0}, 0, false))
+        return profile;
+    DiscardRampCopy(profile);
+    keys.Clear();
+    return frag;
+}
+
 CEntityKey CLinkerEngine::RetractAndRamp(CEntityKey pending, CEntityKey next,
                                          const OrderedFragEntry& link, LiveWorkUnit& unit)
 {
     SHelixEntry helix;
-    bool fits = FitHelixInto(next, helix);
+    const bool fits = FitHelixInto(next, helix);
     CEntityKey profile =
         fits ? next : ChooseRampProfile(next, pending, m_settings->MinProfileRampDiameter);
     EntityList joins(false);
-    if (profile != next) {
-        FragPosition exit;
-        FragPosition entry;
-        {
-            CFragQueriesHolder from(Database(), profile, kIdentity, 0);
-            CFragQueriesHolder to(Database(), next, kIdentity, 0);
-            exit = from->GetFragEndPosition();
-            entry = to->GetFragStartPosition();
-        }
-        Cxy<double> end;
-        if (!LinkAlongSurface(profile, exit, next, entry, joins, end, false, false, {0, 0}, 0,
-                              false)) {
-            DiscardRampCopy(profile);
-            profile = next;
-            fits = false;
-            joins.Clear();
-        }
-    }
+    if (profile != next)
+        profile = JoinRampProfile(profile, next, joins);
     CEntityKey written = kNoEntity;
     if (fits)
         RetractToHelix(pending, next, link, helix, written, true, unit);
