@@ -45,6 +45,7 @@ public:
         output += static_cast<std::int64_t>(batch.Size());
     }
     bool NearTrimBoundary(const Cxyz<double>&) override { return false; }
+    bool NearestExtensionBoundaryPoint(const Cxy<double>&, Cxy<double>&) override { return false; }
 
     std::int64_t output = 0;
 };
