@@ -1,15 +1,22 @@
 #include "Database/EntityStoreAttributes.h"
 
-#include <algorithm>
-
 bool CLock::HeldBy(std::thread::id thread) const
 {
-    return WrittenBy(thread) || std::find(readers.begin(), readers.end(), thread) != readers.end();
+    if (WrittenBy(thread))
+        return true;
+    for (std::size_t i = 0; i < readerCount; ++i)
+        if (ReaderMark(i) == thread)
+            return true;
+    return false;
 }
 
 void CLock::TakeRead(std::thread::id thread)
 {
-    readers.push_back(thread);
+    if (readerCount < kInlineReaders)
+        inlineReaders[readerCount] = thread;
+    else
+        moreReaders.push_back(thread);
+    ++readerCount;
     ++holders;
 }
 
@@ -24,9 +31,18 @@ void CLock::GiveBack(std::thread::id thread)
 {
     if (writeHeld) {
         writer = std::thread::id();
-    } else if (!readers.empty()) {
-        const auto mark = std::find(readers.begin(), readers.end(), thread);
-        readers.erase(mark != readers.end() ? mark : readers.end() - 1);
+    } else if (readerCount > 0) {
+        // The marks are a multiset: the last one fills the freed place.
+        std::size_t mark = readerCount - 1;
+        for (std::size_t i = 0; i < readerCount; ++i)
+            if (ReaderMark(i) == thread) {
+                mark = i;
+                break;
+            }
+        ReaderMark(mark) = ReaderMark(readerCount - 1);
+        if (readerCount > kInlineReaders)
+            moreReaders.pop_back();
+        --readerCount;
     }
     --holders;
     writeHeld = false;

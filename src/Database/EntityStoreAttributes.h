@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -28,8 +29,24 @@ public:
     bool writeHeld = true;  // also set in a reserved record
 
 private:
+    // One mark per read count. Most records have one or two readers at a
+    // time: their marks stay inline, so reading a record for the first time
+    // allocates nothing; only further readers spill into the vector.
+    static constexpr std::size_t kInlineReaders = 2;
+
+    std::thread::id& ReaderMark(std::size_t index)
+    {
+        return index < kInlineReaders ? inlineReaders[index] : moreReaders[index - kInlineReaders];
+    }
+    const std::thread::id& ReaderMark(std::size_t index) const
+    {
+        return index < kInlineReaders ? inlineReaders[index] : moreReaders[index - kInlineReaders];
+    }
+
     std::thread::id writer;
-    std::vector<std::thread::id> readers;  // one mark per read count
+    std::uint32_t readerCount = 0;
+    std::array<std::thread::id, kInlineReaders> inlineReaders{};
+    std::vector<std::thread::id> moreReaders;
 };
 
 // What the entity store keeps about each key besides the entity itself.
