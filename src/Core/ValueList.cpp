@@ -319,14 +319,6 @@ template <class T> CString MSet<T>::ToText() const
     return text;
 }
 
-template <class T> void MSet<T>::Add(const T& value)
-{
-    if (m_sorted)
-        InsertSorted(value);
-    else
-        m_elements.push_back(value);
-}
-
 template <class T> void MSet<T>::InsertSorted(const T& value)
 {
     const std::size_t at = LowerBound(m_elements, value, m_elements.size());

@@ -74,8 +74,25 @@ public:
     void Clear() override { m_elements.clear(); }
     CString ToText() const override;
 
-    // Sorted: InsertSorted; unsorted: appended, also when present.
-    void Add(const T& value);
+    // Sorted: InsertSorted; unsorted: appended, also when present. Inline,
+    // since the macro interpreter adds one value per operation it evaluates.
+    void Add(const T& value)
+    {
+        if (m_sorted)
+            InsertSorted(value);
+        else
+            m_elements.push_back(value);
+    }
+    // Clear, then Add: one value is in order whether sorted or not.
+    void SetSingle(const T& value)
+    {
+        if (m_elements.size() == 1) {
+            m_elements.front() = value;
+            return;
+        }
+        m_elements.clear();
+        m_elements.push_back(value);
+    }
     // For a sorted list: inserted in order unless present.
     void InsertSorted(const T& value);
     bool Contains(const T& value) const;

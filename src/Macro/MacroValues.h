@@ -52,6 +52,5 @@ template <class TList, class T> void SetSingleValue(MList* list, const T& value)
     TList* typed = ExactList<TList>(list);
     if (!typed)
         ThrowMacroRuntimeException(nullptr, 0);
-    typed->TList::Clear();
-    typed->Add(value);
+    typed->SetSingle(value);
 }

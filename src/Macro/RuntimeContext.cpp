@@ -278,6 +278,39 @@ bool CMacroRuntimeContext::DeclareLocal(CMacroSymbol* symbol)
     return true;
 }
 
+const CMacroStackEntry* CMacroRuntimeContext::FindBinding(CMacroSymbol* symbol,
+                                                          std::atomic<std::int64_t>& hint)
+{
+    if (const CMacroStackEntry* entry = HintedBinding(symbol, hint))
+        return entry;
+    if (symbol->kind != MACRO_SYMBOL_LOCAL && symbol->kind != MACRO_SYMBOL_PARAMETER)
+        return nullptr;
+    for (const SBinding& binding : CurrentFrame())
+        if (binding.symbol == symbol) {
+            hint.store(binding.index, std::memory_order_relaxed);
+            return &m_stack.Entry(binding.index);
+        }
+    return nullptr;
+}
+
+MList* CMacroRuntimeContext::FindVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
+{
+    if (const CMacroStackEntry* entry = FindBinding(symbol, hint))
+        return entry->list;
+    return GetUnboundVariableList(symbol);
+}
+
+MList* CMacroRuntimeContext::FindVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint,
+                                              bool& constant)
+{
+    if (const CMacroStackEntry* entry = FindBinding(symbol, hint)) {
+        constant = entry->constant;
+        return entry->list;
+    }
+    constant = false;
+    return GetUnboundVariableList(symbol);
+}
+
 MList* CMacroRuntimeContext::GetUnboundVariableList(CMacroSymbol* symbol)
 {
     if (symbol->kind == MACRO_SYMBOL_GLOBAL)

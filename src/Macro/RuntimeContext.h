@@ -148,20 +148,21 @@ public:
     }
     // The same two for the nodes that name a variable, each with a hint of
     // its own: the entry that held the variable the last time.
+    // Only the hinted entry is looked at inline: it holds on every pass of a
+    // loop, and a lookup small enough to inline saves a call per operand.
     MList* GetVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
     {
-        if (const CMacroStackEntry* entry = FindBinding(symbol, hint))
+        if (const CMacroStackEntry* entry = HintedBinding(symbol, hint))
             return entry->list;
-        return GetUnboundVariableList(symbol);
+        return FindVariableList(symbol, hint);
     }
     MList* GetVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint, bool& constant)
     {
-        if (const CMacroStackEntry* entry = FindBinding(symbol, hint)) {
+        if (const CMacroStackEntry* entry = HintedBinding(symbol, hint)) {
             constant = entry->constant;
             return entry->list;
         }
-        constant = false;
-        return GetUnboundVariableList(symbol);
+        return FindVariableList(symbol, hint, constant);
     }
     MList* GetGlobalList(std::int32_t id);
     // The list of the run's global variable of that name, or null.
@@ -256,7 +257,8 @@ private:
     // frame that names the symbol is the binding a scan would find.
     // Only locals and parameters name their entries, so a hint that holds
     // needs no look at the symbol's kind.
-    const CMacroStackEntry* FindBinding(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint)
+    const CMacroStackEntry* HintedBinding(CMacroSymbol* symbol,
+                                          const std::atomic<std::int64_t>& hint)
     {
         const std::int64_t at = hint.load(std::memory_order_relaxed);
         if (at >= m_frameStart && at < m_stack.EntryCount()) {
@@ -264,15 +266,13 @@ private:
             if (entry.symbol == symbol)
                 return &entry;
         }
-        if (symbol->kind != MACRO_SYMBOL_LOCAL && symbol->kind != MACRO_SYMBOL_PARAMETER)
-            return nullptr;
-        for (const SBinding& binding : CurrentFrame())
-            if (binding.symbol == symbol) {
-                hint.store(binding.index, std::memory_order_relaxed);
-                return &m_stack.Entry(binding.index);
-            }
         return nullptr;
     }
+    // The lookups past a hint that failed: the frame's bindings, then the
+    // globals; the hint is set to the binding found.
+    const CMacroStackEntry* FindBinding(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint);
+    MList* FindVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint);
+    MList* FindVariableList(CMacroSymbol* symbol, std::atomic<std::int64_t>& hint, bool& constant);
     // Globals, and the error of a variable without storage.
     MList* GetUnboundVariableList(CMacroSymbol* symbol);
     [[noreturn]] static void ThrowCancelled();

@@ -31,7 +31,8 @@ MList* StackOperand(CMacroRuntimeContext& context, std::int64_t index)
     return stack.Entry(stack.Base() + index).list;
 }
 
-MList* VariableList(CMacroVariableNode& node, CMacroRuntimeContext& context)
+[[gnu::always_inline]] inline MList* VariableList(CMacroVariableNode& node,
+                                                  CMacroRuntimeContext& context)
 {
     return context.GetVariableList(node.Symbol(), node.BindingHint());
 }
@@ -994,8 +995,7 @@ bool AssignScalar(MList* target, CMacroNode& value, CMacroRuntimeContext& contex
     if (const MList* list = EvaluateAs(value, context, v)) {
         typed->Assign(*list);
     } else {
-        typed->TList::Clear();
-        typed->Add(v);
+        typed->SetSingle(v);
     }
     return true;
 }
