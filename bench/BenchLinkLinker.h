@@ -1,7 +1,16 @@
 #pragma once
+#include <optional>
+
+#include "Database/EntityDatabase.h"
+#include "Display/DisplayFixtures.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/FragOrder/FragOrderFixture.h"
 #include "Machining/FragOrder/LinkMoveLinker.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
+#include "Machining/Tools/Cutter.h"
+#include "StlMesh.h"
+#include "Support/TestTriangulatedSurfaces.h"
+#include "Tessellation/TessSurfaceCollection.h"
 
 // The linker of the link benchmarks over one box set: one ball for the
 // machining and the clearance, no protected surfaces, pattern passes, no
@@ -43,4 +52,44 @@ private:
     CEntityDatabase& m_database;
     double m_leadRadius;
     double m_curlRadius;
+};
+
+// The model of the link benchmarks: ../shared/bench/mount_rush.stl welded
+// into one triangulated surface, its box set filed for a ball of the given
+// radius over the model's box widened by 6 with cells of 2.0, that ball, and
+// the spacing test of finishing (0.05 to 0.5 mm). A model that could not be
+// made leaves its reason in `error` and no set.
+struct SBenchLinkModel
+{
+    explicit SBenchLinkModel(double radius)
+    {
+        const auto facets = BenchModel();
+        if (facets.empty()) {
+            error = "../shared/bench/mount_rush.stl is missing or short";
+            return;
+        }
+        model = WeldFacets(facets);
+        const CEntityKey surface = MakeTriangulatedSurface(database, model.vertices, {model.words});
+        const CEntityKey collection =
+            MakeCollection<CTessSurfaceCollection>(database, {surface}, kTypeTessSurfaceCollection);
+        FloatBox box = model.box;
+        box.xmin -= 6, box.xmax += 6, box.ymin -= 6, box.ymax += 6, box.zmin -= 6, box.zmax += 6;
+        set.emplace(database, collection, Quaternion{0, 0, 0, 1}, 0);
+        set->BuildForCutter(box.zmin, radius, radius, box, 2.0f);
+        if (!set->built) {
+            error = "the set was not built";
+            set.reset();
+            return;
+        }
+        cutter.InitFromRadii(radius, radius);
+        spacing.emplace(0.05, 0.5, -1, -1, cutter, -1, -1);
+    }
+
+    SWeldedMesh model;
+    SOrderFixture fixture;
+    CEntityDatabase& database = fixture.database;
+    std::optional<EvaBoxSet> set;
+    CCutter cutter;
+    std::optional<SampleSpacingTest> spacing;
+    const char* error = nullptr;
 };

@@ -35,28 +35,16 @@ constexpr double kRadius = 5;
 
 void BM_BuildLink(benchmark::State& state, std::int32_t style)
 {
-    const auto facets = BenchModel();
-    if (facets.empty()) {
-        state.SkipWithError("../shared/bench/mount_rush.stl is missing or short");
+    SBenchLinkModel bench(kRadius);
+    if (bench.error) {
+        state.SkipWithError(bench.error);
         return;
     }
-    const SWeldedMesh model = WeldFacets(facets);
-    SOrderFixture fixture;
-    CEntityDatabase& database = fixture.database;
-    const CEntityKey surface = MakeTriangulatedSurface(database, model.vertices, {model.words});
-    const CEntityKey collection =
-        MakeCollection<CTessSurfaceCollection>(database, {surface}, kTypeTessSurfaceCollection);
-    FloatBox box = model.box;
-    box.xmin -= 6, box.xmax += 6, box.ymin -= 6, box.ymax += 6, box.zmin -= 6, box.zmax += 6;
-    EvaBoxSet set(database, collection, Quaternion{0, 0, 0, 1}, 0);
-    set.BuildForCutter(box.zmin, kRadius, kRadius, box, 2.0f);
-    if (!set.built) {
-        state.SkipWithError("the set was not built");
-        return;
-    }
-    CCutter cutter;
-    cutter.InitFromRadii(kRadius, kRadius);
-    const SampleSpacingTest spacing(0.05, 0.5, -1, -1, cutter, -1, -1);
+    const SWeldedMesh& model = bench.model;
+    CEntityDatabase& database = bench.database;
+    EvaBoxSet& set = *bench.set;
+    const CCutter& cutter = bench.cutter;
+    const SampleSpacingTest& spacing = *bench.spacing;
     CBenchLinker linker(set, cutter, spacing, database);
 
     // Pairs on the surface, 20 to 200 mm apart, inside the model's box.
@@ -89,7 +77,7 @@ void BM_BuildLink(benchmark::State& state, std::int32_t style)
     }
     std::vector<CEntityKey> frags;
     if (style == 3)
-        frags = fixture.FragsOf(passes);
+        frags = bench.fixture.FragsOf(passes);
     std::vector<OrderedFragEntry> entries(pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         entries[i].kind = style;
