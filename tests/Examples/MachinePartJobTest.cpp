@@ -120,6 +120,23 @@ double Length(const SCanonMove& m)
     return std::hypot(std::hypot(ax, ay) * turn, m.end.z - m.start.z);
 }
 
+// The first point, every 0.1 mm along a straight move, that the test finds
+// wrong, as "line L at (x, y, z)"; empty when there is none.
+template <class TWrong> std::string FirstWrongSample(const SCanonMove& m, TWrong wrong)
+{
+    const int steps = std::max(1, static_cast<int>(std::ceil(Length(m) / 0.1)));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const double x = m.start.x + t * (m.end.x - m.start.x);
+        const double y = m.start.y + t * (m.end.y - m.start.y);
+        const double z = m.start.z + t * (m.end.z - m.start.z);
+        if (wrong(x, y, z))
+            return "line " + std::to_string(m.line) + " at (" + std::to_string(x) + ", " +
+                   std::to_string(y) + ", " + std::to_string(z) + ")";
+    }
+    return {};
+}
+
 struct SSummary
 {
     int tool = 0;
@@ -368,23 +385,47 @@ TEST_F(MachinePartJob, RapidsStayAboveThePart)
             continue;
         ASSERT_EQ(radius.count(m.tool), 1u) << m.tool;
         const double r = radius.at(m.tool);
-        const int steps = std::max(1, static_cast<int>(std::ceil(Length(m) / 0.1)));
-        for (int i = 0; i <= steps; ++i) {
-            const double t = static_cast<double>(i) / steps;
-            const double x = m.start.x + t * (m.end.x - m.start.x);
-            const double y = m.start.y + t * (m.end.y - m.start.y);
-            const double z = m.start.z + t * (m.end.z - m.start.z);
-            const double under = part.HighestUnder(x, y, r);
-            if (z > under)
-                continue;
-            if (low++ == 0)
-                first = "line " + std::to_string(m.line) + " at (" + std::to_string(x) + ", " +
-                        std::to_string(y) + ", " + std::to_string(z) + "), part at " +
-                        std::to_string(under);
-            break;
-        }
+        double under = 0;
+        const std::string wrong = FirstWrongSample(m, [&](double x, double y, double z) {
+            under = part.HighestUnder(x, y, r);
+            return z <= under;
+        });
+        if (!wrong.empty() && low++ == 0)
+            first = wrong + ", part at " + std::to_string(under);
     }
     EXPECT_EQ(low, 0) << "first: " << first;
+}
+
+// Rapids cross the part only at the safe height: every rapid that moves
+// sideways over the block's outline stays at least the links' clearance
+// (2 mm) above the highest point of the part. Rapids straight down onto a
+// cut are the plunges, which the test above keeps off the part.
+TEST_F(MachinePartJob, RapidsCrossThePartAtTheSafeHeight)
+{
+    const SJobRun& run = Iges();
+    ASSERT_GT(run.moves.size(), 1u);
+    const SPartHeights part(kSource / "examples/parts/insert.stl");
+    ASSERT_GT(part.triangles.size(), 1000u);
+    double top = -1e9;
+    for (const SPartHeights::STriangle& t : part.triangles)
+        for (const auto& p : t.p)
+            top = std::max(top, p[2]);
+    const double safe = top + 2;
+    int sideways = 0, low = 0;
+    std::string first;
+    for (std::size_t k = 1; k < run.moves.size(); ++k) {
+        const SCanonMove& m = run.moves[k];
+        if (m.kind != ECanonMoveKind::kTraverse || (m.end.x == m.start.x && m.end.y == m.start.y))
+            continue;
+        ++sideways;
+        const std::string wrong = FirstWrongSample(m, [&](double x, double y, double z) {
+            return std::abs(x) <= 60 && std::abs(y) <= 40 && z < safe - kClose;
+        });
+        if (!wrong.empty() && low++ == 0)
+            first = wrong;
+    }
+    EXPECT_GT(sideways, 3);
+    EXPECT_EQ(low, 0) << "safe height " << safe << ", first: " << first;
 }
 
 TEST_F(MachinePartJob, TheSTLPartIsMachinedTheSameWithinTheTolerance)
