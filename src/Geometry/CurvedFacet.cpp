@@ -22,9 +22,9 @@ constexpr double kShortestPlan2 = 2.220446049250313e-15;  // mm^2
 // Candidates of the quartic factors whose squared half-width is this far
 // below 0 are still tried, as a double root.
 constexpr double kNegativeHalfWidth = -0.01;
-// The linear relation's b is kept when the second plan equation misses by
-// no more than this (mm).
-constexpr double kLinearResidual = 0.002;
+// A pair whose patch point misses the point in plan by more than this (mm)
+// does not place it.
+constexpr double kPlanMiss = 0.002;
 // Added to the score of a pair outside the facet.
 constexpr double kOutsidePenalty = 10;
 
@@ -85,18 +85,13 @@ public:
     {
         const double p2 = m_x.B2(), p1 = m_x.B1(a), p0 = m_x.B0(a);
         const double q2 = m_y.B2(), q1 = m_y.B1(a), q0 = m_y.B0(a);
-        // q2 f1 - p2 f2 has no b^2 term.
+        // q2 f1 - p2 f2 has no b^2 term. Its b is not the only candidate:
+        // where the two equations are nearly proportional in b (a double
+        // root of the resultant) it is rounding noise, and both roots of the
+        // second equation may place the point. Placing decides between them.
         const double linear = q2 * p1 - p2 * q1;
-        bool haveLinear = false;
-        double bLinear = 0;
-        if (linear != 0) {
-            bLinear = -(q2 * p0 - p2 * q0) / linear;
-            haveLinear = std::isfinite(bLinear);
-            if (haveLinear && std::abs(m_y.At(a, bLinear)) <= kLinearResidual) {
-                KeepBestPatchParameter(a, bLinear);
-                return;
-            }
-        }
+        if (linear != 0)
+            KeepBestPatchParameter(a, -(q2 * p0 - p2 * q0) / linear);
         if (q2 != 0) {
             const double disc = q1 * q1 - 4 * q2 * q0;
             if (disc >= 0) {
@@ -107,10 +102,10 @@ public:
         } else if (q1 != 0) {
             KeepBestPatchParameter(a, -q0 / q1);
         }
-        if (haveLinear)
-            KeepBestPatchParameter(a, bLinear);
     }
 
+    // A root of the second equation alone need not solve the first: a pair
+    // that places the point wins over any that does not, wherever it lies.
     void KeepBestPatchParameter(double a, double b)
     {
         if (!std::isfinite(a) || !std::isfinite(b))
@@ -118,9 +113,11 @@ public:
         double score = (a - m_a0) * (a - m_a0) + (b - m_b0) * (b - m_b0);
         if (a < 0 || b < 0 || 1 - a - b < 0)
             score += kOutsidePenalty;
-        if (m_found && !(score < m_score))
+        const bool places = Miss(a, b) <= kPlanMiss;
+        if (m_found && (m_places != places ? m_places : !(score < m_score)))
             return;
         m_found = true;
+        m_places = places;
         m_score = score;
         m_best = {a, b};
     }
@@ -148,6 +145,9 @@ public:
                 break;
             a = na, b = nb, miss = next;
         }
+        // Another place of the patch would give its height for the point's.
+        if (!(miss <= kPlanMiss))
+            return {-1, -1};
         return {a, b};
     }
 
@@ -159,6 +159,7 @@ private:
     SConic m_x, m_y;
     double m_a0, m_b0;
     bool m_found = false;
+    bool m_places = false;
     double m_score = 0;
     std::pair<double, double> m_best{-1, -1};
 };
@@ -259,9 +260,11 @@ std::pair<double, double> InvertCurvedFacet(const Cxy<double>& point, const Poin
     const Point m20 = Mix(p2, p0, 0.5 + offsets[2]);
     const Point ca = 2.0 * (m01 - p0);
     const Point cb = 2.0 * (m20 - p0);
-    const Point caa = p0 + p1 - 2.0 * m01;
+    // p0 + p1 - 2 m01 and p0 + p2 - 2 m20, written so that a straight edge
+    // (offset 0) leaves no square term at all rather than rounding noise.
+    const Point caa = -2.0 * static_cast<double>(offsets[0]) * (p1 - p0);
     const Point cab = 2.0 * (p0 - m01 + m12 - m20);
-    const Point cbb = p0 + p2 - 2.0 * m20;
+    const Point cbb = -2.0 * static_cast<double>(offsets[2]) * (p0 - p2);
     const SConic fx{caa.x, cab.x, cbb.x, ca.x, cb.x, p0.x - point.x};
     const SConic fy{caa.y, cab.y, cbb.y, ca.y, cb.y, p0.y - point.y};
 
@@ -274,7 +277,11 @@ std::pair<double, double> InvertCurvedFacet(const Cxy<double>& point, const Poin
     const SPolynomial r = Combine(x2, bigQ0, -y2, bigP0);
     const SPolynomial s = Combine(x2, bigQ1, -y2, bigP1);
     const SPolynomial u = Combine(1, Times(bigP1, bigQ0), -1, Times(bigQ1, bigP0));
-    const SPolynomial resultant = Combine(1, Times(r, r), -1, Times(s, u));
+    // With the edge P2 -> P0 straight both equations are linear in b, and the
+    // quadratics' resultant vanishes whatever a is: the linear equations'
+    // own resultant, P1 Q0 - Q1 P0, is the one whose roots place the point.
+    const bool linearInB = x2 == 0 && y2 == 0;
+    const SPolynomial resultant = linearInB ? u : Combine(1, Times(r, r), -1, Times(s, u));
     const SQuarticRoots roots = SolveQuartic(resultant.c[4], resultant.c[3], resultant.c[2],
                                              resultant.c[1], resultant.c[0]);
 

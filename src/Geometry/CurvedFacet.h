@@ -39,9 +39,9 @@ Cxyz<double> CurvedFacetNormal(double a, double b, const Cxyz<double> (&corners)
 // (-1, -1) for a triangle of no plan area.
 std::pair<double, double> PlanarBarycentric(const Cxy<double>& point, const Cxyz<double>& p0,
                                             const Cxyz<double>& p1, const Cxyz<double>& p2);
-// The (a, b) of the patch point whose plan position is the point's, nearest
-// the plan barycentrics and preferring one inside the facet; (-1, -1) when
-// there is none.
+// The (a, b) of the patch point whose plan position is the point's (within
+// 0.002 mm), nearest the plan barycentrics and preferring one inside the
+// facet; (-1, -1) when there is none.
 std::pair<double, double> InvertCurvedFacet(const Cxy<double>& point, const Cxyz<double>& p0,
                                             const Cxyz<double>& p1, const Cxyz<double>& p2,
                                             const float (&offsets)[3]);

@@ -492,10 +492,8 @@ TEST_F(MachinePartJob, CutsNoGouge)
 }
 
 // The finishing passes leave no more than the ideal scallop of their
-// stepover over the top. Disabled while a few points of the top (5 of 3,076,
-// the worst 0.039 mm against 0.024 at (46.5, 2.5)) keep more material than
-// the passes should leave there.
-TEST_F(MachinePartJob, DISABLED_LeavesNoMoreThanTheScallop)
+// stepover over the top.
+TEST_F(MachinePartJob, LeavesNoMoreThanTheScallop)
 {
     const SJobRun& run = Iges();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();

@@ -151,4 +151,80 @@ TEST(InvertCurvedFacet, RoundTripsPointsOfAPatchOnASphere)
         EXPECT_NEAR(Length(x), 10, 0.05);
     }
 }
+
+// Straight edges (offset 0) are the common case, and each leaves a term of
+// the plan equations out. With P2 -> P0 straight both are linear in b and
+// their resultant as quadratics vanishes for every a. With only P2 -> P0
+// curved the lines of constant a are straight and parallel to P2 -> P0: at
+// the point's a the equations are proportional in b and both roots in b
+// solve them, one of them off the facet. Every point of the facet inverts
+// to its own parameters.
+TEST(InvertCurvedFacet, RoundTripsFacetsWithStraightEdges)
+{
+    const CFloatingPointTraps traps;
+    struct SCase
+    {
+        const char* name;
+        Point p[3];
+        SCurvedEdgeControl controls[3];
+    };
+    const SCase cases[] = {
+        {"a nearly level top smoothed for a ball, P2 -> P0 straight",
+         {{45.23547, 1.26148, 37.30077},
+          {47.72972, 2.50783, 37.10215},
+          {45.22828, 2.52273, 37.29404}},
+         {{0.09985f, 37.18010f}, {0.36363f, 37.26803f}, {0, 37.29860f}}},
+        {"only P2 -> P0 curved",
+         {{3, 3.7, 0}, {0.9, 0.1, 1}, {1.9, 3.2, 2}},
+         {{0, 0.5f}, {0, 1.5f}, {0.4f, 1}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point(&p)[3] = c.p;
+        const float offsets[3] = {c.controls[0].offset, c.controls[1].offset, c.controls[2].offset};
+        const Point m01 = CurvedEdgeControlPoint(p[0], p[1], c.controls[0]);
+        const Point m12 = CurvedEdgeControlPoint(p[1], p[2], c.controls[1]);
+        const Point m20 = CurvedEdgeControlPoint(p[2], p[0], c.controls[2]);
+        for (int i = 0; i <= 20; ++i)
+            for (int j = 0; i + j <= 20; ++j) {
+                const double a = i / 20.0, b = j / 20.0;
+                const Point x = CurvedFacetPoint(a, b, p[0], p[1], p[2], m01, m12, m20);
+                const auto [ia, ib] = InvertCurvedFacet({x.x, x.y}, p[0], p[1], p[2], offsets);
+                EXPECT_NEAR(ia, a, 1e-9) << a << ", " << b;
+                EXPECT_NEAR(ib, b, 1e-9) << a << ", " << b;
+            }
+    }
+}
+
+// Far outside a strongly curved facet the plan equations may have no real
+// solution near the facet: what the inversion answers either places the
+// point within 0.002 mm or is (-1, -1), never the height of another place
+// of the patch.
+TEST(InvertCurvedFacet, AnswersOnlyPairsThatPlaceThePoint)
+{
+    const Point p0{0, 0, 0}, p1{4, 0, 0}, p2{0, 4, 0};
+    const SCurvedEdgeControl controls[3] = {{0.43f, 0}, {0.43f, 0}, {0.43f, 0}};
+    const float offsets[3] = {0.43f, 0.43f, 0.43f};
+    const Point m01 = CurvedEdgeControlPoint(p0, p1, controls[0]);
+    const Point m12 = CurvedEdgeControlPoint(p1, p2, controls[1]);
+    const Point m20 = CurvedEdgeControlPoint(p2, p0, controls[2]);
+    int answered = 0, inside = 0;
+    // Off the quarter millimetres, so that no plan barycentric is exactly
+    // -1, the value that stands for a facet of no plan area.
+    for (double x = -5.9; x <= 10; x += 0.25)
+        for (double y = -5.9; y <= 10; y += 0.25) {
+            const auto [a, b] = InvertCurvedFacet({x, y}, p0, p1, p2, offsets);
+            const bool within = x > 0 && y > 0 && x + y < 4;
+            if (a == -1 && b == -1) {
+                EXPECT_FALSE(within) << x << ", " << y;
+                continue;
+            }
+            ++answered;
+            inside += within ? 1 : 0;
+            const Point at = CurvedFacetPoint(a, b, p0, p1, p2, m01, m12, m20);
+            EXPECT_LE(std::hypot(at.x - x, at.y - y), 0.002) << x << ", " << y;
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(answered, inside);
+}
 }  // namespace
