@@ -245,9 +245,11 @@ public:
                         Cxy<double>& tangent, double& tangentHeight, bool link3D, bool& blocked);
     // The height a ramp into the frag starts from.
     double RampStartHeight(CEntityKey frag);
-    // A ramp that follows a closed frag's loop backwards from its start up
-    // to the top at the slope: its places, the first at the top, and the
-    // direction of travel there. False for an open frag or no fall.
+    // A ramp that follows the frag's pass backwards from its start up to
+    // the top at the slope (round a closed frag's loop, along the stretch of
+    // an open frag's pass before it): its places, the first at the top, and
+    // the direction of travel there. False without a fall, or when an open
+    // frag's pass before its start is too short or closed.
     bool BuildRampAlongPass(const CFragQueries& frag, double top, double slope,
                             SProfileRampRecord& ramp, Cxy<double>& direction);
 
