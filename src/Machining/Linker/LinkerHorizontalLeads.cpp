@@ -486,7 +486,9 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     Cxy<double> entryDirection = UnitXy(inDirection);
     Cxyz<double> outCentre;
     Cxyz<double> inCentre;
-    // The movement along the direct join, once one is made.
+    // The movement along the direct join, once one is made; it keeps a
+    // pointer to its record.
+    const OrderedFragEntry joinStyle{1};
     std::unique_ptr<CLinkMovementConnect> join;
     // Joins the two circles along their common tangent when the join and
     // both arcs to it are clear: the searches run again on copies of the
@@ -516,7 +518,7 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         }
         // The surface link along the join collides: not this round.
         const auto blockedJoin = [&](const Cxyz<double>& from, const Cxyz<double>& to) {
-            join = MakeMovement(OrderedFragEntry{1}, 0, false);
+            join = MakeMovement(joinStyle, 0, false);
             MoveConnectDirect(*join, from, to);
             return join->Raised();
         };
