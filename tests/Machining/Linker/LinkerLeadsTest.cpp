@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -9,6 +10,11 @@
 #include "OwnEngineFixture.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerHorizontalLeads.h"
+#include "Machining/Linker/LinkerMessages.h"
+#include "Machining/Linker/LinkerRamps.h"
+#include "Machining/FragOrder/LeadRampWriters.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Core/MessageTable.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -376,5 +382,125 @@ TEST(ExtensionLeads, TheLeadOutRunsToTheBoundaryAndRisesOrTheFragGetsTheOrdinary
                 EXPECT_GT(std::hypot(p.x, p.y), 50) << p.x << ", " << p.y;
         }
         EXPECT_GT(leads, 0);
+    }
+}
+
+// A blocked lead-in of an open frag ramps down the stretch of its pass
+// before its start (after it in the stored order when the frag is
+// reversed) for the fall over the slope, top first; a pass too short
+// before the start gives no ramp rather than a steeper one.
+TEST(HorizontalLeads, AnOpenFragRampsDownItsPassBeforeItsStart)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint64_t from, to;  // vertices of the pass the frag covers
+        bool reversed;
+        double top;
+        bool ramp;
+        double topX;
+        double directionX;
+    };
+    const SCase cases[] = {
+        {"room before the start", 1, 2, false, 3, true, 4, 1},
+        {"reversed: room after it in the pass", 0, 1, true, 3, true, 16, -1},
+        {"exactly the room there is", 1, 2, false, 5, true, 0, 1},
+        {"too little room", 1, 2, false, 6, false, 0, 0},
+        {"at the pass's start", 0, 1, false, 3, false, 0, 0},
+        {"no fall", 1, 2, false, 0, false, 0, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAlongCurveRun run;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey toolpath = CreateTestToolpath(
+            run.database, {{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}, {0, 1, 2}, {}, 0.0});
+        CEntityKey frag = kNoEntity;
+        CreateFragOfToolpath(frag, run.database, toolpath, 0, true,
+                             FragPosition{c.from, {}, c.from == 0 ? 0 : 2}, true,
+                             FragPosition{c.to, {}, 2}, false, c.reversed, false);
+        CFragQueriesHolder queries(run.database, frag, Quaternion{0, 0, 0, 1}, 0);
+        SProfileRampRecord ramp;
+        Cxy<double> direction;
+        ASSERT_EQ(engine.BuildRampAlongPass(*queries.Get(), c.top, 0.5, ramp, direction), c.ramp);
+        if (!c.ramp) {
+            EXPECT_TRUE(ramp.positions.empty());
+            continue;
+        }
+        ASSERT_EQ(ramp.positions.size(), 2u);
+        EXPECT_NEAR(ramp.positions.front().position.point.x, c.topX, 1e-6);
+        EXPECT_NEAR(direction.x, c.directionX, 1e-9);
+        // Written, it falls from the top there to the frag's start.
+        CPipeThinToolpath pieces;
+        WriteClosedProfileRamp(pieces, *queries.Get(), ramp.positions, ramp.topHeight);
+        const std::vector<Cxyz<double>> written =
+            run.Vertices(engine.WriteLinkToolpath(pieces, kTypeTessToolpathRampDown));
+        ASSERT_FALSE(written.empty());
+        EXPECT_TRUE(Near(written.front(), {c.topX, 0, c.top}));
+        EXPECT_TRUE(Near(written.back(), {10, 0, 0}));
+    }
+}
+
+// A vertical lead-out that stays blocked while every round trims the cut a
+// little more would go on as long as the trim allows: past the cap of
+// rounds it is left to the link movement, with a warning and no trim and
+// no plan arc. When the rounds settle by themselves, nothing is said.
+TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
+{
+    struct SCase
+    {
+        const char* name;
+        float wallX;  // where a block ahead of the cut's end begins
+        bool capped;
+    };
+    for (const SCase c :
+         {SCase{"the trim grows every round", 14, true}, SCase{"the retries end it", 20, false}}) {
+        SCOPED_TRACE(c.name);
+        // A block ahead of the cut and a plateau beside it, both 30 high:
+        // the lead arc clears the block once trimmed, the vertical lead-out
+        // rising towards the plateau never does.
+        std::vector<std::array<Cxyz<float>, 3>> facets;
+        const auto box = [&](float x0, float x1, float y0, float y1) {
+            facets.push_back({Cxyz<float>{x0, y0, 30}, {x1, y0, 30}, {x1, y1, 30}});
+            facets.push_back({Cxyz<float>{x0, y0, 30}, {x1, y1, 30}, {x0, y1, 30}});
+        };
+        box(c.wallX, 80, -40, 19);
+        box(-80, 80, 20, 60);
+        SOwnEngineRun run(facets);
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadOutRadius = 2;
+        run.settings.LinkVerticalLeadOutRadius = 10;
+        run.settings.LiftAngle = 0;
+        run.settings.LinkMaxAllowedTrimming = 40;
+        run.settings.TrimmingStyleIs0 = false;
+        run.settings.TrimmingStyleIs1 = true;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey frag = CreateWholePassFrag(
+            run.database,
+            CreateTestToolpath(run.database, {{{-60, 0, 0}, {0, 0, 0}}, {0, 1}, {}, 0.0}),
+            kTypeTestToolpath);
+        SHorizontalLeadSide out;
+        out.frag = frag;
+        out.point = {0, 0, 0};
+        out.radius = 2;
+        out.centre = {0, 2};
+        out.search = true;
+        SHorizontalLeadSide in;
+        EntityList outSet(false);
+        EntityList inSet(false);
+        Cxyz<double> end;
+        Cxyz<double> start;
+        EXPECT_FALSE(
+            engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end, start));
+        EXPECT_EQ(run.Logged(MessageText(kMsgHorizontalLeadsBlocked)), c.capped);
+        EXPECT_EQ(out.trimmed, 0);
+        ASSERT_EQ(outSet.Size(), 1u);
+        const std::vector<Cxyz<double>> lead = run.Vertices(outSet.Elements().front());
+        ASSERT_FALSE(lead.empty());
+        EXPECT_TRUE(Near(lead.front(), {0, 0, 0}));
+        EXPECT_TRUE(Near(lead.back(), end));
+        if (c.capped)
+            for (const Cxyz<double>& p : lead)
+                EXPECT_NEAR(p.y, 0, 1e-6) << "no plan arc off the cut";
     }
 }
