@@ -504,3 +504,85 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
                 EXPECT_NEAR(p.y, 0, 1e-6) << "no plan arc off the cut";
     }
 }
+
+// Two cuts 500 apart with lead circles of 100 whose common tangent runs
+// along x = 100: with nothing in the way the lead-out arc, the joining
+// movement's own runs (rising, rapid, descending) and the lead-in arc go
+// out as one chain with no vertical leads, and the link has nothing left to
+// join. A retract style of 2, a wall across the tangent, or a block beside
+// the lead-in arc where the tangent meets it (which only the search on the
+// lead-in arc at the tangent sees) leaves the leads apart.
+TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfItIsClear)
+{
+    struct SCase
+    {
+        const char* name;
+        std::array<float, 4> block;  // x0, x1, y0, y1 of a block 30 high
+        bool retractStyle2;
+        bool joined;
+    };
+    const SCase cases[] = {
+        {"open ground", {-100, -99, -100, -99}, false, true},
+        {"retract style 2", {-100, -99, -100, -99}, true, false},
+        {"a wall across the tangent", {60, 140, 249, 251}, false, false},
+        {"a block beside the lead-in arc", {101, 106, 415, 425}, false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [x0, x1, y0, y1] = c.block;
+        SOwnEngineRun run({{Cxyz<float>{x0, y0, 30}, {x1, y0, 30}, {x1, y1, 30}},
+                           {Cxyz<float>{x0, y0, 30}, {x1, y1, 30}, {x0, y1, 30}}});
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadOutRadius = 100;
+        run.settings.HorizontalLeadInRadius = 100;
+        run.settings.LinkVerticalLeadOutRadius = 1;
+        run.settings.LinkVerticalLeadInRadius = 1;
+        run.settings.MaxRampAngle = 2 * std::numbers::pi / 180;
+        run.settings.RampStep = 2;
+        run.settings.RampHeightOffset = 0;
+        run.settings.RetractStyleIs2 = c.retractStyle2;
+        CLinkerEngine& engine = run.Engine();
+        const auto cut = [&](const Cxyz<float>& a, const Cxyz<float>& b) {
+            return CreateWholePassFrag(run.database,
+                                       CreateTestToolpath(run.database, {{a, b}, {0, 1}, {}, 0.0}),
+                                       kTypeTestToolpath);
+        };
+        const CEntityKey from = cut({-100, 0, 0}, {0, 0, 0});
+        const CEntityKey to = cut({0, 500, 0}, {-100, 500, 0});
+        CFragQueriesHolder a(run.database, from, Quaternion{0, 0, 0, 1}, 0);
+        CFragQueriesHolder b(run.database, to, Quaternion{0, 0, 0, 1}, 0);
+        SHorizontalLeadSide out =
+            engine.HorizontalLeadSide(from, *a.Get(), a->GetFragEndPosition(), 100, false);
+        SHorizontalLeadSide in =
+            engine.HorizontalLeadSide(to, *b.Get(), b->GetFragStartPosition(), 100, true);
+        EntityList outSet(false);
+        EntityList inSet(false);
+        Cxyz<double> end;
+        Cxyz<double> start;
+        EXPECT_FALSE(
+            engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end, start));
+        if (!c.joined) {
+            EXPECT_EQ(outSet.Size(), 1u);
+            EXPECT_FALSE(Near(end, start));
+            continue;
+        }
+        EXPECT_TRUE(outSet.IsEmpty());
+        EXPECT_TRUE(Near(end, {100, 400, 2}));
+        EXPECT_TRUE(Near(start, end));
+        std::vector<std::int32_t> types;
+        Cxyz<double> at{0, 0, 0};
+        for (const CEntityKey piece : inSet.Elements()) {
+            types.push_back(run.TypeOf(piece));
+            const std::vector<Cxyz<double>> points = run.Vertices(piece);
+            ASSERT_FALSE(points.empty());
+            EXPECT_TRUE(Near(points.front(), at)) << "each piece starts where the last ended";
+            at = points.back();
+        }
+        EXPECT_TRUE(Near(at, {0, 500, 0}));
+        EXPECT_EQ(types,
+                  (std::vector<std::int32_t>{kTypeTessToolpathRampUp, kTypeTessToolpathRampUp,
+                                             kTypeTessToolpathRapid, kTypeTessToolpathRampDown}));
+        EXPECT_TRUE(
+            PassesInOrder(run.Vertices(inSet.Elements().back()), {{100, 400, 2}, {0, 500, 0}}));
+    }
+}
