@@ -239,9 +239,10 @@ public:
     void AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<double>& from,
                            const Cxyz<double>& to);
     // The trim search of one side: moves the side back along its frag while
-    // its arc to the tangent point collides; answers whether a further
-    // search is worthwhile.
-    bool SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>& other,
+    // its arc to the tangent point collides, the tangent point seen from the
+    // other side's point (kept at its place round the circle without one);
+    // answers whether a further search is worthwhile.
+    bool SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>* other,
                         Cxy<double>& tangent, double& tangentHeight, bool link3D, bool& blocked);
     // The height a ramp into the frag starts from.
     double RampStartHeight(CEntityKey frag);

@@ -167,7 +167,7 @@ void CLinkerEngine::AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<do
     toolpath.EndChain();
 }
 
-bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>& other,
+bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>* other,
                                    Cxy<double>& tangent, double& tangentHeight, bool link3D,
                                    bool& blocked)
 {
@@ -190,6 +190,13 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
     const Cxy<double> tangentBefore = tangent;
     const double heightBefore = tangentHeight;
     const bool blockedBefore = blocked;
+    // Without the other side the tangent point keeps its place round the
+    // circle from the frag point: the sweep between them in the side's sense
+    // (from the tangent point for a lead-in, to it for a lead-out).
+    const double fromPoint = AngleAbout(side.centre, Xy(side.point));
+    const double toTangent = AngleAbout(side.centre, tangent);
+    const double sweep =
+        Wrapped((side.sense != leadIn) ? fromPoint - toTangent : toTangent - fromPoint);
 
     double length = std::fabs(side.trimmed);
     bool searchOn = side.search;
@@ -207,8 +214,14 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
         side.point = link3D ? position.point : At(Xy(position.point), side.point.z);
         side.centre = Xy(centre);
         side.sense = turn == 1;
-        tangent =
-            TangentPointFromPoint(other, Xy(side.point), side.centre, side.radius, side.sense);
+        if (other) {
+            tangent =
+                TangentPointFromPoint(*other, Xy(side.point), side.centre, side.radius, side.sense);
+        } else {
+            const double angle =
+                AngleAbout(side.centre, Xy(side.point)) + ((side.sense != leadIn) ? -sweep : sweep);
+            tangent = side.centre + Cxy<double>{std::cos(angle), std::sin(angle)} * side.radius;
+        }
         if (link3D)
             tangentHeight =
                 side.point.z +
@@ -279,17 +292,16 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
         }
     }
     if (arcBlocked) {
-        // The trim bought nothing: back to where the search began.
+        // The trim bought nothing: back to where the search began, also when
+        // that arc was clear, so that a side reported clear is never one
+        // whose arc was last seen colliding.
         blocked = blockedBefore;
-        if (blockedBefore) {
-            side = before;
-            tangent = tangentBefore;
-            tangentHeight = heightBefore;
-            return searchOn && step > 0;
-        }
-    } else {
-        blocked = false;
+        side = before;
+        tangent = tangentBefore;
+        tangentHeight = heightBefore;
+        return searchOn && step > 0;
     }
+    blocked = false;
     side.trimmed = leadIn ? length : -length;
     return searchOn && step > 0;
 }
@@ -472,6 +484,9 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     const double ri = s.LinkVerticalLeadInRadius;
     bool outArcBlocked = true;
     bool inArcBlocked = false;
+    // Like the lead-out arc, the lead-in arc counts as blocked until a probe
+    // finds it clear: a search that cannot clear it then reports it so.
+    bool inArcBlockedBefore = true;
     bool inVerticalBlockedBefore = false;
     bool outVerticalBlocked = false;
     bool inVerticalBlocked = false;
@@ -542,10 +557,10 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             bool inBlocked = in.radius > 0;
             if (outArc)
                 outAt.search =
-                    SearchLeadTrim(outAt, false, joinIn, joinOut, outHeight, link3D, outBlocked);
+                    SearchLeadTrim(outAt, false, &joinIn, joinOut, outHeight, link3D, outBlocked);
             if (in.radius > 0)
                 inAt.search =
-                    SearchLeadTrim(inAt, true, joinOut, joinIn, inHeight, link3D, inBlocked);
+                    SearchLeadTrim(inAt, true, &joinOut, joinIn, inHeight, link3D, inBlocked);
             if (outBlocked || inBlocked || inAt.trimmed != in.trimmed ||
                 std::fabs(outAt.trimmed) > std::fabs(out.trimmed))
                 return false;
@@ -578,15 +593,19 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         }
         if (hasOut && out.search && outArc)
             out.search =
-                SearchLeadTrim(out, false, start, tangent, tangentHeight, link3D, outArcBlocked);
+                SearchLeadTrim(out, false, &start, tangent, tangentHeight, link3D, outArcBlocked);
         else
             outArcBlocked = false;
         inArcBlocked = false;
         const bool rampInUse = hasIn && in.rampAngle > 0 && !rampAlongPass.positions.empty();
         if (rampInUse)
             inArcBlocked = true;
-        else if (hasIn && in.search && in.radius > 0)
-            in.search = SearchLeadTrim(in, true, tangent, start, h, link3D, inArcBlocked);
+        else if (hasIn && in.search && in.radius > 0) {
+            inArcBlocked = inArcBlockedBefore;
+            in.search = SearchLeadTrim(in, true, hasOut ? &tangent : nullptr, start, h, link3D,
+                                       inArcBlocked);
+            inArcBlockedBefore = inArcBlocked;
+        }
 
         if (hasIn && (inVerticalBlockedBefore || inArcBlocked)) {
             const bool onlyVertical = inVerticalBlockedBefore && !inArcBlocked;

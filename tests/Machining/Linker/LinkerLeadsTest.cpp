@@ -51,6 +51,41 @@ bool Near(const Cxyz<double>& a, const Cxyz<double>& b)
            std::fabs(a.z - b.z) < 1e-3;
 }
 
+// Facets of the tops of blocks (x0, x1, y0, y1) at the height.
+std::vector<std::array<Cxyz<float>, 3>>
+BlockTops(std::initializer_list<std::array<float, 4>> blocks, float top)
+{
+    std::vector<std::array<Cxyz<float>, 3>> facets;
+    for (const auto& [x0, x1, y0, y1] : blocks) {
+        facets.push_back({Cxyz<float>{x0, y0, top}, {x1, y0, top}, {x1, y1, top}});
+        facets.push_back({Cxyz<float>{x0, y0, top}, {x1, y1, top}, {x0, y1, top}});
+    }
+    return facets;
+}
+
+// A level cut from a to b, the whole pass of a toolpath of its own.
+CEntityKey LevelCut(CEntityDatabase& database, const Cxyz<float>& a, const Cxyz<float>& b)
+{
+    return CreateWholePassFrag(database, CreateTestToolpath(database, {{a, b}, {0, 1}, {}, 0.0}),
+                               kTypeTestToolpath);
+}
+
+// Both horizontal leads of a link of kind 2, as written and where they
+// leave the link to join them.
+struct SLeads
+{
+    // True when nothing was written.
+    bool Build(CLinkerEngine& engine, SHorizontalLeadSide& out, SHorizontalLeadSide& in)
+    {
+        return engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end, start);
+    }
+
+    EntityList outSet{false};
+    EntityList inSet{false};
+    Cxyz<double> end;
+    Cxyz<double> start;
+};
+
 // Whether the points appear among the vertices in this order.
 bool PassesInOrder(const std::vector<Cxyz<double>>& vertices,
                    const std::vector<Cxyz<double>>& points)
@@ -159,20 +194,16 @@ TEST(HorizontalLeads, ALeadOutAloneEndsAQuarterTurnRoundItsCircle)
     out.centre = {0, 5};
     out.sense = false;
     SHorizontalLeadSide in;
-    EntityList outSet(false);
-    EntityList inSet(false);
-    Cxyz<double> end;
-    Cxyz<double> start;
-    EXPECT_FALSE(
-        engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end, start));
-    ASSERT_EQ(outSet.Size(), 1u);
-    EXPECT_TRUE(inSet.IsEmpty());
-    EXPECT_EQ(run.TypeOf(outSet.Elements().front()), kTypeTessToolpathRampUp);
-    const std::vector<Cxyz<double>> vertices = run.Vertices(outSet.Elements().front());
+    SLeads leads;
+    EXPECT_FALSE(leads.Build(engine, out, in));
+    ASSERT_EQ(leads.outSet.Size(), 1u);
+    EXPECT_TRUE(leads.inSet.IsEmpty());
+    EXPECT_EQ(run.TypeOf(leads.outSet.Elements().front()), kTypeTessToolpathRampUp);
+    const std::vector<Cxyz<double>> vertices = run.Vertices(leads.outSet.Elements().front());
     ASSERT_FALSE(vertices.empty());
     EXPECT_TRUE(Near(vertices.front(), {0, 0, 0}));
     EXPECT_TRUE(Near(vertices.back(), {5, 5, 0}));
-    EXPECT_TRUE(Near(end, {5, 5, 0}));
+    EXPECT_TRUE(Near(leads.end, {5, 5, 0}));
     EXPECT_EQ(out.trimmed, 0);
 }
 
@@ -459,14 +490,7 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
         // A block ahead of the cut and a plateau beside it, both 30 high:
         // the lead arc clears the block once trimmed, the vertical lead-out
         // rising towards the plateau never does.
-        std::vector<std::array<Cxyz<float>, 3>> facets;
-        const auto box = [&](float x0, float x1, float y0, float y1) {
-            facets.push_back({Cxyz<float>{x0, y0, 30}, {x1, y0, 30}, {x1, y1, 30}});
-            facets.push_back({Cxyz<float>{x0, y0, 30}, {x1, y1, 30}, {x0, y1, 30}});
-        };
-        box(c.wallX, 80, -40, 19);
-        box(-80, 80, 20, 60);
-        SOwnEngineRun run(facets);
+        SOwnEngineRun run(BlockTops({{c.wallX, 80, -40, 19}, {-80, 80, 20, 60}}, 30));
         run.settings.PassesKind = 1;
         run.settings.HorizontalLeadOutRadius = 2;
         run.settings.LinkVerticalLeadOutRadius = 10;
@@ -475,10 +499,7 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
         run.settings.TrimmingStyleIs0 = false;
         run.settings.TrimmingStyleIs1 = true;
         CLinkerEngine& engine = run.Engine();
-        const CEntityKey frag = CreateWholePassFrag(
-            run.database,
-            CreateTestToolpath(run.database, {{{-60, 0, 0}, {0, 0, 0}}, {0, 1}, {}, 0.0}),
-            kTypeTestToolpath);
+        const CEntityKey frag = LevelCut(run.database, {-60, 0, 0}, {0, 0, 0});
         SHorizontalLeadSide out;
         out.frag = frag;
         out.point = {0, 0, 0};
@@ -486,22 +507,19 @@ TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
         out.centre = {0, 2};
         out.search = true;
         SHorizontalLeadSide in;
-        EntityList outSet(false);
-        EntityList inSet(false);
-        Cxyz<double> end;
-        Cxyz<double> start;
-        EXPECT_FALSE(
-            engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end, start));
+        SLeads leads;
+        EXPECT_FALSE(leads.Build(engine, out, in));
         EXPECT_EQ(run.Logged(MessageText(kMsgHorizontalLeadsBlocked)), c.capped);
         EXPECT_EQ(out.trimmed, 0);
-        ASSERT_EQ(outSet.Size(), 1u);
-        const std::vector<Cxyz<double>> lead = run.Vertices(outSet.Elements().front());
+        ASSERT_EQ(leads.outSet.Size(), 1u);
+        const std::vector<Cxyz<double>> lead = run.Vertices(leads.outSet.Elements().front());
         ASSERT_FALSE(lead.empty());
         EXPECT_TRUE(Near(lead.front(), {0, 0, 0}));
-        EXPECT_TRUE(Near(lead.back(), end));
-        if (c.capped)
+        EXPECT_TRUE(Near(lead.back(), leads.end));
+        if (c.capped) {
             for (const Cxyz<double>& p : lead)
                 EXPECT_NEAR(p.y, 0, 1e-6) << "no plan arc off the cut";
+        }
     }
 }
 
@@ -529,9 +547,7 @@ TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfI
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [x0, x1, y0, y1] = c.block;
-        SOwnEngineRun run({{Cxyz<float>{x0, y0, 30}, {x1, y0, 30}, {x1, y1, 30}},
-                           {Cxyz<float>{x0, y0, 30}, {x1, y1, 30}, {x0, y1, 30}}});
+        SOwnEngineRun run(BlockTops({c.block}, 30));
         run.settings.PassesKind = 1;
         run.settings.HorizontalLeadOutRadius = 100;
         run.settings.HorizontalLeadInRadius = 100;
@@ -542,36 +558,27 @@ TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfI
         run.settings.RampHeightOffset = 0;
         run.settings.RetractStyleIs2 = c.retractStyle2;
         CLinkerEngine& engine = run.Engine();
-        const auto cut = [&](const Cxyz<float>& a, const Cxyz<float>& b) {
-            return CreateWholePassFrag(run.database,
-                                       CreateTestToolpath(run.database, {{a, b}, {0, 1}, {}, 0.0}),
-                                       kTypeTestToolpath);
-        };
-        const CEntityKey from = cut({-100, 0, 0}, {0, 0, 0});
-        const CEntityKey to = cut({0, 500, 0}, {-100, 500, 0});
+        const CEntityKey from = LevelCut(run.database, {-100, 0, 0}, {0, 0, 0});
+        const CEntityKey to = LevelCut(run.database, {0, 500, 0}, {-100, 500, 0});
         CFragQueriesHolder a(run.database, from, Quaternion{0, 0, 0, 1}, 0);
         CFragQueriesHolder b(run.database, to, Quaternion{0, 0, 0, 1}, 0);
         SHorizontalLeadSide out =
             engine.HorizontalLeadSide(from, *a.Get(), a->GetFragEndPosition(), 100, false);
         SHorizontalLeadSide in =
             engine.HorizontalLeadSide(to, *b.Get(), b->GetFragStartPosition(), 100, true);
-        EntityList outSet(false);
-        EntityList inSet(false);
-        Cxyz<double> end;
-        Cxyz<double> start;
-        EXPECT_FALSE(
-            engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end, start));
+        SLeads leads;
+        EXPECT_FALSE(leads.Build(engine, out, in));
         if (!c.joined) {
-            EXPECT_EQ(outSet.Size(), 1u);
-            EXPECT_FALSE(Near(end, start));
+            EXPECT_EQ(leads.outSet.Size(), 1u);
+            EXPECT_FALSE(Near(leads.end, leads.start));
             continue;
         }
-        EXPECT_TRUE(outSet.IsEmpty());
-        EXPECT_TRUE(Near(end, {100, 400, 2}));
-        EXPECT_TRUE(Near(start, end));
+        EXPECT_TRUE(leads.outSet.IsEmpty());
+        EXPECT_TRUE(Near(leads.end, {100, 400, 2}));
+        EXPECT_TRUE(Near(leads.start, leads.end));
         std::vector<std::int32_t> types;
         Cxyz<double> at{0, 0, 0};
-        for (const CEntityKey piece : inSet.Elements()) {
+        for (const CEntityKey piece : leads.inSet.Elements()) {
             types.push_back(run.TypeOf(piece));
             const std::vector<Cxyz<double>> points = run.Vertices(piece);
             ASSERT_FALSE(points.empty());
@@ -582,7 +589,62 @@ TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfI
         EXPECT_EQ(types,
                   (std::vector<std::int32_t>{kTypeTessToolpathRampUp, kTypeTessToolpathRampUp,
                                              kTypeTessToolpathRapid, kTypeTessToolpathRampDown}));
-        EXPECT_TRUE(
-            PassesInOrder(run.Vertices(inSet.Elements().back()), {{100, 400, 2}, {0, 500, 0}}));
+        EXPECT_TRUE(PassesInOrder(run.Vertices(leads.inSet.Elements().back()),
+                                  {{100, 400, 2}, {0, 500, 0}}));
+    }
+}
+
+// A lead-in arc of radius 20 about (0, 20) turns onto a cut along +X at the
+// origin from (-20, 20), through the quarter below and left of its centre.
+// A block beside that quarter drops the arc for a vertical lead, or with
+// trimming allowed moves the entry along the cut until the arc clears it; a
+// block beside the other three quarters, which the lead never passes,
+// leaves it alone.
+TEST(HorizontalLeads, TheLeadInTrimSearchProbesTheQuarterTheLeadRuns)
+{
+    struct SCase
+    {
+        const char* name;
+        std::array<float, 4> block;  // x0, x1, y0, y1 of a block 30 high
+        bool trimming;
+        bool arc;
+        bool trimmed;
+    };
+    const SCase cases[] = {
+        {"nothing near", {-100, -99, -100, -99}, false, true, false},
+        {"beside the lead's quarter", {-30, -25, 0, 6}, false, false, false},
+        {"beside it, trimming allowed", {-30, -25, 0, 6}, true, true, true},
+        {"beside the other quarters", {25, 30, 14, 26}, false, true, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOwnEngineRun run(BlockTops({c.block}, 30));
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadInRadius = 20;
+        run.settings.LinkVerticalLeadInRadius = 1;
+        run.settings.MaxRampAngle = 0;
+        run.settings.TrimmingStyleIs0 = !c.trimming;
+        run.settings.TrimmingStyleIs1 = c.trimming;
+        run.settings.TrimmingStyleIs2 = false;
+        run.settings.LinkMaxAllowedTrimming = 40;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey to = LevelCut(run.database, {0, 0, 0}, {100, 0, 0});
+        CFragQueriesHolder queries(run.database, to, Quaternion{0, 0, 0, 1}, 0);
+        SHorizontalLeadSide in = engine.HorizontalLeadSide(
+            to, *queries.Get(), queries->GetFragStartPosition(), 20, true);
+        ASSERT_NEAR(in.centre.y, 20, 1e-9);
+        SHorizontalLeadSide out;
+        SLeads leads;
+        EXPECT_FALSE(leads.Build(engine, out, in));
+        EXPECT_TRUE(leads.outSet.IsEmpty());
+        ASSERT_EQ(leads.inSet.Size(), 1u);
+        const std::vector<Cxyz<double>> lead = run.Vertices(leads.inSet.Elements().front());
+        ASSERT_FALSE(lead.empty());
+        EXPECT_TRUE(Near(lead.front(), leads.start));
+        EXPECT_EQ(in.trimmed > 0, c.trimmed);
+        EXPECT_TRUE(Near(lead.back(), {in.trimmed, 0, 0}));
+        const bool arc =
+            std::any_of(lead.begin(), lead.end(), [](const Cxyz<double>& p) { return p.y > 5; });
+        EXPECT_EQ(arc, c.arc);
     }
 }
