@@ -509,11 +509,13 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     // both arcs to it are clear: the searches run again on copies of the
     // sides placed at the tangent, and only an unchanged result is taken.
     const auto tryDirectJoin = [&]() {
-        // Without a lead-out arc the join leaves from the frag point itself.
+        // Without a lead-out arc the join leaves from the frag point itself;
+        // without a lead-in arc (dropped in an earlier round) it reaches the
+        // lead-in's start, not the centre of the circle it no longer has.
         const SCircle2D from =
             outArc ? SCircle2D{out.centre, out.radius} : SCircle2D{Xy(out.point), 0};
-        const auto t =
-            CommonTangentOfCircles(from, out.sense, {in.centre, in.radius}, in.sense, true);
+        const SCircle2D to = in.radius > 0 ? SCircle2D{in.centre, in.radius} : SCircle2D{start, 0};
+        const auto t = CommonTangentOfCircles(from, out.sense, to, in.sense, true);
         if (!t)
             return false;
         const double rise = in.radius * kTwoPi * turns * slopeIn +
