@@ -239,15 +239,18 @@ public:
     void AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<double>& from,
                            const Cxyz<double>& to);
     // The trim search of one side: moves the side back along its frag while
-    // its arc to the tangent point collides; answers whether a further
-    // search is worthwhile.
-    bool SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>& other,
+    // its arc to the tangent point collides, the tangent point seen from the
+    // other side's point (kept at its place round the circle without one);
+    // answers whether a further search is worthwhile.
+    bool SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>* other,
                         Cxy<double>& tangent, double& tangentHeight, bool link3D, bool& blocked);
     // The height a ramp into the frag starts from.
     double RampStartHeight(CEntityKey frag);
-    // A ramp that follows a closed frag's loop backwards from its start up
-    // to the top at the slope: its places, the first at the top, and the
-    // direction of travel there. False for an open frag or no fall.
+    // A ramp that follows the frag's pass backwards from its start up to
+    // the top at the slope (round a closed frag's loop, along the stretch of
+    // an open frag's pass before it): its places, the first at the top, and
+    // the direction of travel there. False without a fall, or when an open
+    // frag's pass before its start is too short or closed.
     bool BuildRampAlongPass(const CFragQueries& frag, double top, double slope,
                             SProfileRampRecord& ramp, Cxy<double>& direction);
 

@@ -15,6 +15,8 @@
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerLeadArcs.h"
 #include "Machining/Linker/LinkerMessages.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragMeasures.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -165,7 +167,7 @@ void CLinkerEngine::AppendSurfaceLink(CPipeThinToolpath& toolpath, const Cxyz<do
     toolpath.EndChain();
 }
 
-bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>& other,
+bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const Cxy<double>* other,
                                    Cxy<double>& tangent, double& tangentHeight, bool link3D,
                                    bool& blocked)
 {
@@ -181,10 +183,20 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
     if ((s.TrimmingStyleIs1 || s.TrimmingStyleIs2) && !closed)
         step = std::min({0.1 * s.LinkMaxAllowedTrimming, 0.1, s.LinkMaxAllowedTrimming});
     const double slope = std::tan(side.rampAngle);
+    // A lead-in runs from the tangent point round to the frag: the same arc
+    // walked from the frag is turned the other way.
+    const bool probeSense = leadIn ? !side.sense : side.sense;
     const SHorizontalLeadSide before = side;
     const Cxy<double> tangentBefore = tangent;
     const double heightBefore = tangentHeight;
     const bool blockedBefore = blocked;
+    // Without the other side the tangent point keeps its place round the
+    // circle from the frag point: the sweep between them in the side's sense
+    // (from the tangent point for a lead-in, to it for a lead-out).
+    const double fromPoint = AngleAbout(side.centre, Xy(side.point));
+    const double toTangent = AngleAbout(side.centre, tangent);
+    const double sweep =
+        Wrapped((side.sense != leadIn) ? fromPoint - toTangent : toTangent - fromPoint);
 
     double length = std::fabs(side.trimmed);
     bool searchOn = side.search;
@@ -202,11 +214,19 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
         side.point = link3D ? position.point : At(Xy(position.point), side.point.z);
         side.centre = Xy(centre);
         side.sense = turn == 1;
-        tangent =
-            TangentPointFromPoint(other, Xy(side.point), side.centre, side.radius, side.sense);
+        if (other) {
+            tangent =
+                TangentPointFromPoint(*other, Xy(side.point), side.centre, side.radius, side.sense);
+        } else {
+            const double angle =
+                AngleAbout(side.centre, Xy(side.point)) + ((side.sense != leadIn) ? -sweep : sweep);
+            tangent = side.centre + Cxy<double>{std::cos(angle), std::sin(angle)} * side.radius;
+        }
         if (link3D)
-            tangentHeight = side.point.z +
-                            RampedArcRise(slope, Xy(side.point), side.centre, tangent, side.sense);
+            tangentHeight =
+                side.point.z +
+                (leadIn ? RampedArcRise(slope, tangent, side.centre, Xy(side.point), side.sense)
+                        : RampedArcRise(slope, Xy(side.point), side.centre, tangent, side.sense));
         return searchOn;
     };
     if (length > 0 && step > 0) {
@@ -238,9 +258,9 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
             const Cxy<double> r = Xy(a) - side.centre;
             const Cxy<double> q = tangent - side.centre;
             const double cross = r.x * q.y - r.y * q.x;
-            const bool shortWay = side.sense ? cross <= 0 : cross >= 0;
+            const bool shortWay = probeSense ? cross <= 0 : cross >= 0;
             if (shortWay) {
-                probe.BuildHelixLink(a, c, b, side.sense);
+                probe.BuildHelixLink(a, c, b, probeSense);
                 arcBlocked = probe.Raised();
             } else {
                 const Cxy<double> opposite = side.centre - r;
@@ -249,13 +269,13 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
                     arcBlocked = true;
                 } else {
                     const Cxyz<double> middle = At(opposite, (a.z + b.z) / 2);
-                    probe.BuildHelixLink(a, c, middle, side.sense);
+                    probe.BuildHelixLink(a, c, middle, probeSense);
                     arcBlocked = probe.Raised();
                     if (!arcBlocked) {
                         CLinkMovementConnect rest(linker, RegionsForMoves(), &linker.SpacingTest(),
                                                   kChoiceClearance, m_context->secondHeight, &style,
                                                   ceiling, -1.0, true);
-                        rest.BuildHelixLink(middle, c, b, side.sense);
+                        rest.BuildHelixLink(middle, c, b, probeSense);
                         arcBlocked = rest.Raised();
                     }
                 }
@@ -272,17 +292,16 @@ bool CLinkerEngine::SearchLeadTrim(SHorizontalLeadSide& side, bool leadIn, const
         }
     }
     if (arcBlocked) {
-        // The trim bought nothing: back to where the search began.
+        // The trim bought nothing: back to where the search began, also when
+        // that arc was clear, so that a side reported clear is never one
+        // whose arc was last seen colliding.
         blocked = blockedBefore;
-        if (blockedBefore) {
-            side = before;
-            tangent = tangentBefore;
-            tangentHeight = heightBefore;
-            return searchOn && step > 0;
-        }
-    } else {
-        blocked = false;
+        side = before;
+        tangent = tangentBefore;
+        tangentHeight = heightBefore;
+        return searchOn && step > 0;
     }
+    blocked = false;
     side.trimmed = leadIn ? length : -length;
     return searchOn && step > 0;
 }
@@ -292,16 +311,36 @@ bool CLinkerEngine::BuildRampAlongPass(const CFragQueries& frag, double top, dou
 {
     ramp = SProfileRampRecord{};
     const double fall = top - frag.GetFragStartPoint().z;
-    // Backwards from the start lies the loop's own end; an open frag has
-    // nothing of its pass before its start to ramp down.
-    if (!frag.GetFrag().closed || !(slope > 0) || !(fall > 0))
+    if (!(slope > 0) || !(fall > 0))
         return false;
-    ramp.topHeight = top;
-    ramp.flag = ProfileRampPositions(frag, 1, fall / slope, ramp.positions, true);
+    const CToolpathFrag& held = frag.GetFrag();
+    if (held.closed) {
+        // Backwards from the start lies the loop's own end.
+        ramp.flag = ProfileRampPositions(frag, 1, fall / slope, ramp.positions, true);
+    } else {
+        // An open frag ramps down the stretch of its pass before its start,
+        // which the cut is known to clear; a pass too short before it gives
+        // no ramp, so the ramp is never steeper than its slope. An open frag
+        // of a closed pass would have to cross the seam: it gets none.
+        CFragIterator pass(Database(), held.toolpathKey, held.passIndex);
+        if (pass.GetGrid().closed)
+            return false;
+        const FragPosition& entry = frag.GetFragStartPosition();
+        const FragPosition& limit = held.reversed ? pass.walkEnd : pass.walkStart;
+        CFragIterator before(frag, entry, limit, !held.reversed);
+        double left = fall / slope;
+        Cxyz<double> axis;
+        const FragPosition topPosition = FindFragPositionAtDistance(before, left, axis);
+        if (left > 0)
+            return false;
+        ramp.positions = {{topPosition, 0}, {entry, 1}};
+        ramp.flag = true;
+    }
     if (ramp.positions.size() < 2) {
         ramp.positions.clear();
         return false;
     }
+    ramp.topHeight = top;
     direction = UnitXy(frag.EvaluateFragPosition(ramp.positions.front().position, true));
     return true;
 }
@@ -445,6 +484,9 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     const double ri = s.LinkVerticalLeadInRadius;
     bool outArcBlocked = true;
     bool inArcBlocked = false;
+    // Like the lead-out arc, the lead-in arc counts as blocked until a probe
+    // finds it clear: a search that cannot clear it then reports it so.
+    bool inArcBlockedBefore = true;
     bool inVerticalBlockedBefore = false;
     bool outVerticalBlocked = false;
     bool inVerticalBlocked = false;
@@ -459,6 +501,91 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     Cxy<double> entryDirection = UnitXy(inDirection);
     Cxyz<double> outCentre;
     Cxyz<double> inCentre;
+    // The movement along the direct join, once one is made; it keeps a
+    // pointer to its record.
+    const OrderedFragEntry joinStyle{1};
+    std::unique_ptr<CLinkMovementConnect> join;
+    // Joins the two circles along their common tangent when the join and
+    // both arcs to it are clear: the searches run again on copies of the
+    // sides placed at the tangent, and only an unchanged result is taken.
+    const auto tryDirectJoin = [&]() {
+        // Without a lead-out arc the join leaves from the frag point itself;
+        // without a lead-in arc (dropped in an earlier round) it reaches the
+        // lead-in's start, not the centre of the circle it no longer has.
+        const SCircle2D from =
+            outArc ? SCircle2D{out.centre, out.radius} : SCircle2D{Xy(out.point), 0};
+        const SCircle2D to = in.radius > 0 ? SCircle2D{in.centre, in.radius} : SCircle2D{start, 0};
+        const auto t = CommonTangentOfCircles(from, out.sense, to, in.sense, true);
+        if (!t)
+            return false;
+        const double rise = in.radius * kTwoPi * turns * slopeIn +
+                            RampedArcRise(slopeIn, t->onSecond, in.centre, Xy(in.point), in.sense);
+        double joinHeight = h;
+        Cxy<double> a = t->onFirst;
+        Cxy<double> b = t->onSecond;
+        bool keepArcs = true;
+        if (h > in.point.z + rise) {
+            if (IsRoughing(s.PassesKind)) {
+                a = Xy(out.point);
+                b = Xy(in.point);
+                keepArcs = false;
+            } else if (s.PassesKind == 0) {
+                joinHeight = in.point.z + rise;
+            }
+        }
+        // The surface link along the join collides: not this round.
+        const auto blockedJoin = [&](const Cxyz<double>& from, const Cxyz<double>& to) {
+            join = MakeMovement(joinStyle, 0, false);
+            MoveConnectDirect(*join, from, to);
+            return join->Raised();
+        };
+        join.reset();
+        if (!SameXy(a, b) && blockedJoin(At(a, out.point.z), At(b, joinHeight)))
+            return false;
+        SHorizontalLeadSide outAt = out;
+        SHorizontalLeadSide inAt = in;
+        Cxy<double> joinOut = a;
+        Cxy<double> joinIn = b;
+        double outHeight = out.point.z;
+        if (keepArcs && outArc)
+            outHeight += RampedArcRise(slopeOut, Xy(out.point), out.centre, a, out.sense);
+        double inHeight = joinHeight;
+        if (keepArcs) {
+            // Fresh searches: an arc counts as blocked until its probe is
+            // clear, so a collision with the new tangent point is never
+            // taken for clear. The lead-out arc is searched whatever the
+            // lead-in radius, since its end has moved.
+            bool outBlocked = outArc;
+            bool inBlocked = in.radius > 0;
+            if (outArc)
+                outAt.search =
+                    SearchLeadTrim(outAt, false, &joinIn, joinOut, outHeight, link3D, outBlocked);
+            if (in.radius > 0)
+                inAt.search =
+                    SearchLeadTrim(inAt, true, &joinOut, joinIn, inHeight, link3D, inBlocked);
+            if (outBlocked || inBlocked || inAt.trimmed != in.trimmed ||
+                std::fabs(outAt.trimmed) > std::fabs(out.trimmed))
+                return false;
+        }
+        const bool sameJoin = SameXy(joinOut, a) && SameXy(joinIn, b) && outHeight == out.point.z &&
+                              inHeight == joinHeight;
+        if (!SameXy(joinOut, joinIn) && !sameJoin &&
+            blockedJoin(At(joinOut, outHeight), At(joinIn, inHeight)))
+            return false;
+        out = outAt;
+        in = inAt;
+        if (!keepArcs) {
+            outArc = false;
+            in.radius = 0;
+        }
+        tangent = joinOut;
+        tangentHeight = outHeight;
+        start = joinIn;
+        h = inHeight;
+        leadOutEnd = At(start, h);
+        leadInStart = leadOutEnd;
+        return true;
+    };
     for (int round = 0;; ++round) {
         if (round == kMaxHorizontalLeadRounds) {
             CLogFilePtr(kLogWarning, m_context->database)
@@ -468,15 +595,19 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
         }
         if (hasOut && out.search && outArc)
             out.search =
-                SearchLeadTrim(out, false, start, tangent, tangentHeight, link3D, outArcBlocked);
+                SearchLeadTrim(out, false, &start, tangent, tangentHeight, link3D, outArcBlocked);
         else
             outArcBlocked = false;
         inArcBlocked = false;
         const bool rampInUse = hasIn && in.rampAngle > 0 && !rampAlongPass.positions.empty();
         if (rampInUse)
             inArcBlocked = true;
-        else if (hasIn && in.search && in.radius > 0)
-            in.search = SearchLeadTrim(in, true, tangent, start, h, link3D, inArcBlocked);
+        else if (hasIn && in.search && in.radius > 0) {
+            inArcBlocked = inArcBlockedBefore;
+            in.search = SearchLeadTrim(in, true, hasOut ? &tangent : nullptr, start, h, link3D,
+                                       inArcBlocked);
+            inArcBlockedBefore = inArcBlocked;
+        }
 
         if (hasIn && (inVerticalBlockedBefore || inArcBlocked)) {
             const bool onlyVertical = inVerticalBlockedBefore && !inArcBlocked;
@@ -499,49 +630,9 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
             }
             in.trimmed = 0;
         } else if (hasOut && hasIn && !outArcBlocked && !s.RetractStyleIs2 && !link3D &&
-                   in.radius >= 0) {
-            const auto t = CommonTangentOfCircles({out.centre, outArc ? out.radius : 0}, out.sense,
-                                                  {in.centre, in.radius}, in.sense, true);
-            if (t) {
-                const double rise =
-                    in.radius * kTwoPi * turns * slopeIn +
-                    RampedArcRise(slopeIn, t->onSecond, in.centre, Xy(in.point), in.sense);
-                double joinHeight = h;
-                Cxy<double> a = t->onFirst;
-                Cxy<double> b = t->onSecond;
-                bool keepArcs = true;
-                if (h > in.point.z + rise) {
-                    if (IsRoughing(s.PassesKind)) {
-                        a = Xy(out.point);
-                        b = Xy(in.point);
-                        keepArcs = false;
-                    } else if (s.PassesKind == 0) {
-                        joinHeight = in.point.z + rise;
-                    }
-                }
-                bool clear = true;
-                if (!SameXy(a, b)) {
-                    std::unique_ptr<CLinkMovementConnect> probe =
-                        MakeMovement(OrderedFragEntry{1}, 0, false);
-                    MoveConnectDirect(*probe, At(a, out.point.z), At(b, joinHeight));
-                    clear = !probe->Raised();
-                }
-                if (clear) {
-                    tangent = a;
-                    start = b;
-                    h = joinHeight;
-                    if (!keepArcs) {
-                        outArc = false;
-                        in.radius = 0;
-                    }
-                    tangentHeight = out.point.z + RampedArcRise(slopeOut, Xy(out.point), out.centre,
-                                                                tangent, out.sense);
-                    leadOutEnd = At(start, h);
-                    leadInStart = leadOutEnd;
-                    directJoin = true;
-                    break;
-                }
-            }
+                   in.radius >= 0 && tryDirectJoin()) {
+            directJoin = true;
+            break;
         }
 
         exitDirection = outArc && !outArcBlocked ? CircleTangent(out.centre, tangent, out.sense)
@@ -662,11 +753,18 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                 inPath.EndChain();
             }
         }
-        if (directJoin && !SameXy(start, tangent)) {
+        if (directJoin) {
+            // The lead-out arc goes even when the circles touch at the
+            // tangent: the lead-in starts where it ends.
             if (outArc && !SameXy(tangent, Xy(out.point)))
                 AppendRampedArc(inPath, out.point, At(tangent, tangentHeight), out.centre,
                                 out.radius, out.sense);
-            AppendSurfaceLink(inPath, At(tangent, tangentHeight), At(start, h));
+            if (!SameXy(start, tangent)) {
+                if (join && !join->empty())
+                    AppendMovementAsToolpaths(inPath, *join, inSet);
+                else
+                    AppendSurfaceLink(inPath, At(tangent, tangentHeight), At(start, h));
+            }
         }
         if (in.radius > 0) {
             if (turns == 0)

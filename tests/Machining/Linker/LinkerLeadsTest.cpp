@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -9,6 +10,11 @@
 #include "OwnEngineFixture.h"
 #include "Machining/Linker/LinkerEngine.h"
 #include "Machining/Linker/LinkerHorizontalLeads.h"
+#include "Machining/Linker/LinkerMessages.h"
+#include "Machining/Linker/LinkerRamps.h"
+#include "Machining/FragOrder/LeadRampWriters.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Core/MessageTable.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
@@ -44,6 +50,41 @@ bool Near(const Cxyz<double>& a, const Cxyz<double>& b)
     return std::fabs(a.x - b.x) < 1e-3 && std::fabs(a.y - b.y) < 1e-3 &&
            std::fabs(a.z - b.z) < 1e-3;
 }
+
+// Facets of the tops of blocks (x0, x1, y0, y1) at the height.
+std::vector<std::array<Cxyz<float>, 3>>
+BlockTops(std::initializer_list<std::array<float, 4>> blocks, float top)
+{
+    std::vector<std::array<Cxyz<float>, 3>> facets;
+    for (const auto& [x0, x1, y0, y1] : blocks) {
+        facets.push_back({Cxyz<float>{x0, y0, top}, {x1, y0, top}, {x1, y1, top}});
+        facets.push_back({Cxyz<float>{x0, y0, top}, {x1, y1, top}, {x0, y1, top}});
+    }
+    return facets;
+}
+
+// A level cut from a to b, the whole pass of a toolpath of its own.
+CEntityKey LevelCut(CEntityDatabase& database, const Cxyz<float>& a, const Cxyz<float>& b)
+{
+    return CreateWholePassFrag(database, CreateTestToolpath(database, {{a, b}, {0, 1}, {}, 0.0}),
+                               kTypeTestToolpath);
+}
+
+// Both horizontal leads of a link of kind 2, as written and where they
+// leave the link to join them.
+struct SLeads
+{
+    // True when nothing was written.
+    bool Build(CLinkerEngine& engine, SHorizontalLeadSide& out, SHorizontalLeadSide& in)
+    {
+        return engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end, start);
+    }
+
+    EntityList outSet{false};
+    EntityList inSet{false};
+    Cxyz<double> end;
+    Cxyz<double> start;
+};
 
 // Whether the points appear among the vertices in this order.
 bool PassesInOrder(const std::vector<Cxyz<double>>& vertices,
@@ -153,20 +194,16 @@ TEST(HorizontalLeads, ALeadOutAloneEndsAQuarterTurnRoundItsCircle)
     out.centre = {0, 5};
     out.sense = false;
     SHorizontalLeadSide in;
-    EntityList outSet(false);
-    EntityList inSet(false);
-    Cxyz<double> end;
-    Cxyz<double> start;
-    EXPECT_FALSE(
-        engine.BuildHorizontalLeads(outSet, inSet, out, in, OrderedFragEntry{2}, end, start));
-    ASSERT_EQ(outSet.Size(), 1u);
-    EXPECT_TRUE(inSet.IsEmpty());
-    EXPECT_EQ(run.TypeOf(outSet.Elements().front()), kTypeTessToolpathRampUp);
-    const std::vector<Cxyz<double>> vertices = run.Vertices(outSet.Elements().front());
+    SLeads leads;
+    EXPECT_FALSE(leads.Build(engine, out, in));
+    ASSERT_EQ(leads.outSet.Size(), 1u);
+    EXPECT_TRUE(leads.inSet.IsEmpty());
+    EXPECT_EQ(run.TypeOf(leads.outSet.Elements().front()), kTypeTessToolpathRampUp);
+    const std::vector<Cxyz<double>> vertices = run.Vertices(leads.outSet.Elements().front());
     ASSERT_FALSE(vertices.empty());
     EXPECT_TRUE(Near(vertices.front(), {0, 0, 0}));
     EXPECT_TRUE(Near(vertices.back(), {5, 5, 0}));
-    EXPECT_TRUE(Near(end, {5, 5, 0}));
+    EXPECT_TRUE(Near(leads.end, {5, 5, 0}));
     EXPECT_EQ(out.trimmed, 0);
 }
 
@@ -376,5 +413,238 @@ TEST(ExtensionLeads, TheLeadOutRunsToTheBoundaryAndRisesOrTheFragGetsTheOrdinary
                 EXPECT_GT(std::hypot(p.x, p.y), 50) << p.x << ", " << p.y;
         }
         EXPECT_GT(leads, 0);
+    }
+}
+
+// A blocked lead-in of an open frag ramps down the stretch of its pass
+// before its start (after it in the stored order when the frag is
+// reversed) for the fall over the slope, top first; a pass too short
+// before the start gives no ramp rather than a steeper one.
+TEST(HorizontalLeads, AnOpenFragRampsDownItsPassBeforeItsStart)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint64_t from, to;  // vertices of the pass the frag covers
+        bool reversed;
+        double top;
+        bool ramp;
+        double topX;
+        double directionX;
+    };
+    const SCase cases[] = {
+        {"room before the start", 1, 2, false, 3, true, 4, 1},
+        {"reversed: room after it in the pass", 0, 1, true, 3, true, 16, -1},
+        {"exactly the room there is", 1, 2, false, 5, true, 0, 1},
+        {"too little room", 1, 2, false, 6, false, 0, 0},
+        {"at the pass's start", 0, 1, false, 3, false, 0, 0},
+        {"no fall", 1, 2, false, 0, false, 0, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAlongCurveRun run;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey toolpath = CreateTestToolpath(
+            run.database, {{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}, {0, 1, 2}, {}, 0.0});
+        CEntityKey frag = kNoEntity;
+        CreateFragOfToolpath(frag, run.database, toolpath, 0, true,
+                             FragPosition{c.from, {}, c.from == 0 ? 0 : 2}, true,
+                             FragPosition{c.to, {}, 2}, false, c.reversed, false);
+        CFragQueriesHolder queries(run.database, frag, Quaternion{0, 0, 0, 1}, 0);
+        SProfileRampRecord ramp;
+        Cxy<double> direction;
+        ASSERT_EQ(engine.BuildRampAlongPass(*queries.Get(), c.top, 0.5, ramp, direction), c.ramp);
+        if (!c.ramp) {
+            EXPECT_TRUE(ramp.positions.empty());
+            continue;
+        }
+        ASSERT_EQ(ramp.positions.size(), 2u);
+        EXPECT_NEAR(ramp.positions.front().position.point.x, c.topX, 1e-6);
+        EXPECT_NEAR(direction.x, c.directionX, 1e-9);
+        // Written, it falls from the top there to the frag's start.
+        CPipeThinToolpath pieces;
+        WriteClosedProfileRamp(pieces, *queries.Get(), ramp.positions, ramp.topHeight);
+        const std::vector<Cxyz<double>> written =
+            run.Vertices(engine.WriteLinkToolpath(pieces, kTypeTessToolpathRampDown));
+        ASSERT_FALSE(written.empty());
+        EXPECT_TRUE(Near(written.front(), {c.topX, 0, c.top}));
+        EXPECT_TRUE(Near(written.back(), {10, 0, 0}));
+    }
+}
+
+// A vertical lead-out that stays blocked while every round trims the cut a
+// little more would go on as long as the trim allows: past the cap of
+// rounds it is left to the link movement, with a warning and no trim and
+// no plan arc. When the rounds settle by themselves, nothing is said.
+TEST(HorizontalLeads, ARoundCapLeavesAnEverBlockedLeadOutToTheLinkMovement)
+{
+    struct SCase
+    {
+        const char* name;
+        float wallX;  // where a block ahead of the cut's end begins
+        bool capped;
+    };
+    for (const SCase c :
+         {SCase{"the trim grows every round", 14, true}, SCase{"the retries end it", 20, false}}) {
+        SCOPED_TRACE(c.name);
+        // A block ahead of the cut and a plateau beside it, both 30 high:
+        // the lead arc clears the block once trimmed, the vertical lead-out
+        // rising towards the plateau never does.
+        SOwnEngineRun run(BlockTops({{c.wallX, 80, -40, 19}, {-80, 80, 20, 60}}, 30));
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadOutRadius = 2;
+        run.settings.LinkVerticalLeadOutRadius = 10;
+        run.settings.LiftAngle = 0;
+        run.settings.LinkMaxAllowedTrimming = 40;
+        run.settings.TrimmingStyleIs0 = false;
+        run.settings.TrimmingStyleIs1 = true;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey frag = LevelCut(run.database, {-60, 0, 0}, {0, 0, 0});
+        SHorizontalLeadSide out;
+        out.frag = frag;
+        out.point = {0, 0, 0};
+        out.radius = 2;
+        out.centre = {0, 2};
+        out.search = true;
+        SHorizontalLeadSide in;
+        SLeads leads;
+        EXPECT_FALSE(leads.Build(engine, out, in));
+        EXPECT_EQ(run.Logged(MessageText(kMsgHorizontalLeadsBlocked)), c.capped);
+        EXPECT_EQ(out.trimmed, 0);
+        ASSERT_EQ(leads.outSet.Size(), 1u);
+        const std::vector<Cxyz<double>> lead = run.Vertices(leads.outSet.Elements().front());
+        ASSERT_FALSE(lead.empty());
+        EXPECT_TRUE(Near(lead.front(), {0, 0, 0}));
+        EXPECT_TRUE(Near(lead.back(), leads.end));
+        if (c.capped) {
+            for (const Cxyz<double>& p : lead)
+                EXPECT_NEAR(p.y, 0, 1e-6) << "no plan arc off the cut";
+        }
+    }
+}
+
+// Two cuts 500 apart with lead circles of 100 whose common tangent runs
+// along x = 100: with nothing in the way the lead-out arc, the joining
+// movement's own runs (rising, rapid, descending) and the lead-in arc go
+// out as one chain with no vertical leads, and the link has nothing left to
+// join. A retract style of 2, a wall across the tangent, or a block beside
+// the lead-in arc where the tangent meets it (which only the search on the
+// lead-in arc at the tangent sees) leaves the leads apart.
+TEST(HorizontalLeads, TwoLeadCirclesAreJoinedDirectlyAlongTheirTangentWhenAllOfItIsClear)
+{
+    struct SCase
+    {
+        const char* name;
+        std::array<float, 4> block;  // x0, x1, y0, y1 of a block 30 high
+        bool retractStyle2;
+        bool joined;
+    };
+    const SCase cases[] = {
+        {"open ground", {-100, -99, -100, -99}, false, true},
+        {"retract style 2", {-100, -99, -100, -99}, true, false},
+        {"a wall across the tangent", {60, 140, 249, 251}, false, false},
+        {"a block beside the lead-in arc", {101, 106, 415, 425}, false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOwnEngineRun run(BlockTops({c.block}, 30));
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadOutRadius = 100;
+        run.settings.HorizontalLeadInRadius = 100;
+        run.settings.LinkVerticalLeadOutRadius = 1;
+        run.settings.LinkVerticalLeadInRadius = 1;
+        run.settings.MaxRampAngle = 2 * std::numbers::pi / 180;
+        run.settings.RampStep = 2;
+        run.settings.RampHeightOffset = 0;
+        run.settings.RetractStyleIs2 = c.retractStyle2;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey from = LevelCut(run.database, {-100, 0, 0}, {0, 0, 0});
+        const CEntityKey to = LevelCut(run.database, {0, 500, 0}, {-100, 500, 0});
+        CFragQueriesHolder a(run.database, from, Quaternion{0, 0, 0, 1}, 0);
+        CFragQueriesHolder b(run.database, to, Quaternion{0, 0, 0, 1}, 0);
+        SHorizontalLeadSide out =
+            engine.HorizontalLeadSide(from, *a.Get(), a->GetFragEndPosition(), 100, false);
+        SHorizontalLeadSide in =
+            engine.HorizontalLeadSide(to, *b.Get(), b->GetFragStartPosition(), 100, true);
+        SLeads leads;
+        EXPECT_FALSE(leads.Build(engine, out, in));
+        if (!c.joined) {
+            EXPECT_EQ(leads.outSet.Size(), 1u);
+            EXPECT_FALSE(Near(leads.end, leads.start));
+            continue;
+        }
+        EXPECT_TRUE(leads.outSet.IsEmpty());
+        EXPECT_TRUE(Near(leads.end, {100, 400, 2}));
+        EXPECT_TRUE(Near(leads.start, leads.end));
+        std::vector<std::int32_t> types;
+        Cxyz<double> at{0, 0, 0};
+        for (const CEntityKey piece : leads.inSet.Elements()) {
+            types.push_back(run.TypeOf(piece));
+            const std::vector<Cxyz<double>> points = run.Vertices(piece);
+            ASSERT_FALSE(points.empty());
+            EXPECT_TRUE(Near(points.front(), at)) << "each piece starts where the last ended";
+            at = points.back();
+        }
+        EXPECT_TRUE(Near(at, {0, 500, 0}));
+        EXPECT_EQ(types,
+                  (std::vector<std::int32_t>{kTypeTessToolpathRampUp, kTypeTessToolpathRampUp,
+                                             kTypeTessToolpathRapid, kTypeTessToolpathRampDown}));
+        EXPECT_TRUE(PassesInOrder(run.Vertices(leads.inSet.Elements().back()),
+                                  {{100, 400, 2}, {0, 500, 0}}));
+    }
+}
+
+// A lead-in arc of radius 20 about (0, 20) turns onto a cut along +X at the
+// origin from (-20, 20), through the quarter below and left of its centre.
+// A block beside that quarter drops the arc for a vertical lead, or with
+// trimming allowed moves the entry along the cut until the arc clears it; a
+// block beside the other three quarters, which the lead never passes,
+// leaves it alone.
+TEST(HorizontalLeads, TheLeadInTrimSearchProbesTheQuarterTheLeadRuns)
+{
+    struct SCase
+    {
+        const char* name;
+        std::array<float, 4> block;  // x0, x1, y0, y1 of a block 30 high
+        bool trimming;
+        bool arc;
+        bool trimmed;
+    };
+    const SCase cases[] = {
+        {"nothing near", {-100, -99, -100, -99}, false, true, false},
+        {"beside the lead's quarter", {-30, -25, 0, 6}, false, false, false},
+        {"beside it, trimming allowed", {-30, -25, 0, 6}, true, true, true},
+        {"beside the other quarters", {25, 30, 14, 26}, false, true, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOwnEngineRun run(BlockTops({c.block}, 30));
+        run.settings.PassesKind = 1;
+        run.settings.HorizontalLeadInRadius = 20;
+        run.settings.LinkVerticalLeadInRadius = 1;
+        run.settings.MaxRampAngle = 0;
+        run.settings.TrimmingStyleIs0 = !c.trimming;
+        run.settings.TrimmingStyleIs1 = c.trimming;
+        run.settings.TrimmingStyleIs2 = false;
+        run.settings.LinkMaxAllowedTrimming = 40;
+        CLinkerEngine& engine = run.Engine();
+        const CEntityKey to = LevelCut(run.database, {0, 0, 0}, {100, 0, 0});
+        CFragQueriesHolder queries(run.database, to, Quaternion{0, 0, 0, 1}, 0);
+        SHorizontalLeadSide in = engine.HorizontalLeadSide(
+            to, *queries.Get(), queries->GetFragStartPosition(), 20, true);
+        ASSERT_NEAR(in.centre.y, 20, 1e-9);
+        SHorizontalLeadSide out;
+        SLeads leads;
+        EXPECT_FALSE(leads.Build(engine, out, in));
+        EXPECT_TRUE(leads.outSet.IsEmpty());
+        ASSERT_EQ(leads.inSet.Size(), 1u);
+        const std::vector<Cxyz<double>> lead = run.Vertices(leads.inSet.Elements().front());
+        ASSERT_FALSE(lead.empty());
+        EXPECT_TRUE(Near(lead.front(), leads.start));
+        EXPECT_EQ(in.trimmed > 0, c.trimmed);
+        EXPECT_TRUE(Near(lead.back(), {in.trimmed, 0, 0}));
+        const bool arc =
+            std::any_of(lead.begin(), lead.end(), [](const Cxyz<double>& p) { return p.y > 5; });
+        EXPECT_EQ(arc, c.arc);
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,15 @@
 // that a test sets exactly the settings the engine's parts read.
 struct SOwnEngineRun : SLinkerRun
 {
-    SOwnEngineRun()
+    SOwnEngineRun() { Init(); }
+    // Over surfaces of these facets.
+    explicit SOwnEngineRun(const std::vector<std::array<Cxyz<float>, 3>>& facets)
+        : SLinkerRun(facets)
+    {
+        Init();
+    }
+
+    void Init()
     {
         const std::vector<CEntityKey> lines = Lines(1);
         linking = Linked(kKindRasterLinking, Passes(kRasterPasses, lines));
