@@ -47,15 +47,21 @@ CTessCollection::CTessCollection(std::int32_t typeNumber)
 {
 }
 
-std::vector<FloatBox> CTessCollection::ReadBoxesOf(const std::vector<CEntityKey>& keys) const
+std::vector<FloatBox>
+CTessCollection::ReadBoxesOf(const std::vector<CEntityKey>& keys,
+                             const std::vector<std::optional<FloatBox>>* known) const
 {
     std::vector<FloatBox> boxes;
     // A collection outside any database has no members to read.
     if (GetDatabase() == nullptr)
         return boxes;
     boxes.reserve(keys.size());
-    for (const CEntityKey key : keys) {
-        CEntityHolderR<CEntityBase> member(GetDatabase(), key);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (known && (*known)[i]) {
+            boxes.push_back(*(*known)[i]);
+            continue;
+        }
+        CEntityHolderR<CEntityBase> member(GetDatabase(), keys[i]);
         if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(member.Get()))
             boxes.push_back(geometry->box);
     }
@@ -79,7 +85,20 @@ void CTessCollection::RebuildExtent()
 void CTessCollection::AddKeys(const MSet<CEntityKey>& keys)
 {
     // The boxes are read first: a key that fails leaves the collection as it was.
-    const std::vector<FloatBox> boxes = ReadBoxesOf(keys.Elements());
+    AddKeysOfBoxes(keys, ReadBoxesOf(keys.Elements()));
+}
+
+void CTessCollection::AddKeysWithBoxes(const MSet<CEntityKey>& keys,
+                                       const std::vector<std::optional<FloatBox>>& boxes)
+{
+    if (boxes.size() != keys.Size())
+        ThrowSourceLocationException(__FILE__, __LINE__, kMsgRecordNotOfExpectedType);
+    AddKeysOfBoxes(keys, ReadBoxesOf(keys.Elements(), &boxes));
+}
+
+void CTessCollection::AddKeysOfBoxes(const MSet<CEntityKey>& keys,
+                                     const std::vector<FloatBox>& boxes)
+{
     ForgetExtents();
     CEntityCollection::AddKeys(keys);
     for (const FloatBox& box : boxes)

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,6 +45,11 @@ public:
     // was a member already. Every key is read before any is added, so a null
     // key or one without an entity raises 5718 and changes nothing.
     void AddKeys(const MSet<CEntityKey>& keys) override;
+    // As AddKeys, for a caller that already read some of the keys: boxes[i],
+    // when set, is the box of the tessellated geometry keys[i] names, and
+    // only the keys without one are read. Sizes that differ raise 5718.
+    void AddKeysWithBoxes(const MSet<CEntityKey>& keys,
+                          const std::vector<std::optional<FloatBox>>& boxes);
     void AddKey(CEntityKey key) override;
     // The rest rebuild the extent from the members left.
     void Clear() override;
@@ -81,7 +87,10 @@ private:
 
     // The boxes of the keys that are tessellated geometry; a key without an
     // entity raises 5718.
-    std::vector<FloatBox> ReadBoxesOf(const std::vector<CEntityKey>& keys) const;
+    std::vector<FloatBox>
+    ReadBoxesOf(const std::vector<CEntityKey>& keys,
+                const std::vector<std::optional<FloatBox>>* known = nullptr) const;
+    void AddKeysOfBoxes(const MSet<CEntityKey>& keys, const std::vector<FloatBox>& boxes);
     void RebuildExtent();
     void ForgetExtents();
     FloatBox MeasureExtents(double a, double b, double c) const;

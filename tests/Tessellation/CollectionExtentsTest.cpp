@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -224,6 +225,33 @@ TEST(CollectionEdits, AddingAKeyWithoutAnEntityChangesNothing)
     EXPECT_TRUE(Raises([&] { collection.AddKey(kNoEntity); }, "Record is not of expected type."));
     EXPECT_EQ(collection.GetMembers().Elements(), std::vector<CEntityKey>{a});
     ExpectSameBox(collection.extent, BoxesOf(database, {a}));
+}
+
+// A caller that read some members already hands their boxes over; the
+// others are read, and a failure still leaves the collection as it was.
+TEST(CollectionEdits, AddingWithKnownBoxesReadsOnlyTheOthers)
+{
+    CEntityDatabase database;
+    const CEntityKey a = Line(database, {1, 0, 0}, {1, 1, 0});
+    const CEntityKey b = Line(database, {2, 0, 0}, {2, 2, 0});
+    const CEntityKey c = Line(database, {-3, 0, -1}, {3, 0, 0});
+    SFilling filling(database);
+    CTessCollection& collection = *filling.holder;
+    collection.AddKeysWithBoxes(Keys({a, b}), {BoxesOf(database, {a}), std::nullopt});
+    EXPECT_EQ(collection.GetMembers().Elements(), (std::vector<CEntityKey>{a, b}));
+    ExpectSameBox(collection.extent, BoxesOf(database, {a, b}));
+
+    const CEntityKey missing = filling.key + 1000;
+    EXPECT_TRUE(Raises(
+        [&] {
+            collection.AddKeysWithBoxes(Keys({c, missing}), {BoxesOf(database, {c}), std::nullopt});
+        },
+        "Record is not of expected type."));
+    EXPECT_TRUE(Raises([&] { collection.AddKeysWithBoxes(Keys({c}), {}); },
+                       "Record is not of expected type."))
+        << "a box list of another length";
+    EXPECT_EQ(collection.GetMembers().Elements(), (std::vector<CEntityKey>{a, b}));
+    ExpectSameBox(collection.extent, BoxesOf(database, {a, b}));
 }
 
 TEST(CollectionExtents, RotatedFrameMeasuresEveryMemberPoint)

@@ -213,7 +213,32 @@ EvaPlan::~EvaPlan()
 
 CMacroEnvironment& EvaPlan::Environment() const
 {
+    HoldProgram();
     return *m_program->environment;
+}
+
+CMacroRuntimeContext& EvaPlan::RunContext() const
+{
+    HoldProgram();
+    return *m_runContext;
+}
+
+void EvaPlan::LendParameterProgram()
+{
+    if (!m_program || m_inputsRebound || !m_program->reusable ||
+        m_program->environment->Revision() != m_program->revision)
+        return;
+    m_lentVariables = m_program->environment->UserVariables();
+    m_runContext.reset();
+    ReleaseParameterProgram(*m_database, std::move(m_program));
+}
+
+void EvaPlan::HoldProgram() const
+{
+    if (m_program)
+        return;
+    m_program = AcquireParameterProgram(*m_database, *m_plan, m_lentVariables);
+    m_runContext = m_plan->StartParameterProgram(*m_program->environment, m_database);
 }
 
 bool EvaPlan::Evaluate(LiveWorkUnit*)
@@ -273,7 +298,7 @@ bool EvaPlan::EvaluateParameterAvoiding(std::uint32_t id, MList& result,
 {
     const auto parameterId = static_cast<std::int32_t>(id);
     if (IsParameterDeclared(parameterId))
-        return CallParameterFunction(*m_runContext,
+        return CallParameterFunction(RunContext(),
                                      CParameterFactory::Instance()->GetName(parameterId), result);
     for (SSourcePlan& source : m_sourcePlans) {
         if (!asked.insert(source.key).second)
@@ -289,7 +314,7 @@ bool EvaPlan::EvaluateParameterAvoiding(std::uint32_t id, MList& result,
 bool EvaPlan::EvaluateBoolFunction(const CString& name, bool& value)
 {
     BoolList result;
-    if (!m_runContext->CallFunction(name, &result, {}) || result.IsEmpty())
+    if (!RunContext().CallFunction(name, &result, {}) || result.IsEmpty())
         return false;
     value = result.Elements().front();
     return true;
@@ -299,17 +324,19 @@ bool EvaPlan::SetParameterExpression(std::int32_t id, const CString& text)
 {
     ClearParameterCache();
     const CParameterDefinition* definition = m_plan->FindParameter(id);
-    return definition && definition->ReplaceExpression(*m_program->environment, text);
+    return definition && definition->ReplaceExpression(Environment(), text);
 }
 
 bool EvaPlan::SetInputEntities(std::int32_t id, CEntityKey key)
 {
-    const CMacroSymbol* symbol = m_program->environment->Symbols().Find(MakeEntityVariableName(id));
+    const CMacroSymbol* symbol = Environment().Symbols().Find(MakeEntityVariableName(id));
     if (!symbol || symbol->kind != MACRO_SYMBOL_GLOBAL)
         return false;
-    EntityList* keys = AsEntityList(m_runContext->GetGlobalList(symbol->id));
+    EntityList* keys = AsEntityList(RunContext().GetGlobalList(symbol->id));
     if (!keys)
         return false;
+    // The context holds what no plan text says: the program is not lent.
+    m_inputsRebound = true;
     keys->Clear();
     keys->Add(key);
     ClearParameterCache();

@@ -77,7 +77,17 @@ public:
     CEntityDatabase& Database() const { return *m_database; }
     CEntityKey PlanKey() const { return m_planKey; }
     CMacroEnvironment& Environment() const;
-    CMacroRuntimeContext& RunContext() const { return *m_runContext; }
+    CMacroRuntimeContext& RunContext() const;
+
+    // Gives the parameter program back to the database's cache while this
+    // evaluator reads only values it has cached, so that the evaluators it
+    // makes meanwhile for plans of the same declarations (the siblings a
+    // plan compares itself with) take it over instead of compiling one of
+    // their own. The next read that needs a program takes one again, with
+    // the user variables this evaluator started with. A program that is
+    // this evaluator's own (an expression set in it, inputs bound anew, one
+    // not fit for reuse) is kept.
+    void LendParameterProgram();
 
     void RecordSourcePlan();
     void AddSourcePlan(CEntityKey key);
@@ -151,12 +161,17 @@ private:
     template <class TList, class TValue> bool EvaluateScalar(std::int32_t id, TValue& value);
     template <class TList, class TValue> bool TryGetScalar(std::int32_t id, TValue& value);
     template <class TList> bool GetList(std::int32_t id, TList& list);
+    // Takes a program again after lending it.
+    void HoldProgram() const;
 
     CEntityDatabase* m_database;
     CEntityKey m_planKey;
     CPlanBase* m_plan;  // the held entity
-    std::unique_ptr<SParameterProgram> m_program;
-    std::unique_ptr<CMacroRuntimeContext> m_runContext;
+    // Null while lent; taken again on first need, also by const readers.
+    mutable std::unique_ptr<SParameterProgram> m_program;
+    mutable std::unique_ptr<CMacroRuntimeContext> m_runContext;
+    std::map<std::int64_t, CString> m_lentVariables;  // while lent
+    bool m_inputsRebound = false;
     std::vector<SSourcePlan> m_sourcePlans;  // in the order added
     std::map<std::int32_t, std::any> m_valueCache;
 };

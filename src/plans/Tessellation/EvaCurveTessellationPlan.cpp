@@ -49,7 +49,8 @@ bool EvaCurveTessellationPlan::Evaluate(LiveWorkUnit* workUnit)
             return true;
         }
     }
-    TessellationReuseMap map;
+    TessellationReusePool pool;
+    TessellationReuseMap map(&pool);
     CollectReusableTessellations(map);
 
     bool fromSurfaces = false;

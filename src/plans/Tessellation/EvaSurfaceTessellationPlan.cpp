@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -129,7 +130,8 @@ bool EvaSurfaceTessellationPlan::Evaluate(LiveWorkUnit* workUnit)
     const bool analyse = GetBoolParameter(P::NewTessellationAnalyse);
     CreateWorkPlane();
     EmptyOutputs();
-    TessellationReuseMap map;
+    TessellationReusePool pool;
+    TessellationReuseMap map(&pool);
     CollectReusableTessellations(map);
 
     bool edited = false;
@@ -214,26 +216,52 @@ bool EvaSurfaceTessellationPlan::Evaluate(LiveWorkUnit* workUnit)
     return SkippedSurfaces == 0;
 }
 
+std::int32_t EvaSurfaceTessellationPlan::CategoryOfType(std::int32_t type)
+{
+    // The registrations are fixed; a run meets few types, mostly one after another.
+    if (type != m_lastType) {
+        m_lastCategory = CDatabaseFactory::Instance().GetCategory(type);
+        m_lastType = type;
+    }
+    return m_lastCategory;
+}
+
 void EvaSurfaceTessellationPlan::AddResult(CEntityKey key, bool offsetFailed, bool offsetting)
 {
     if (key == kNoEntity)
         return;
-    (offsetting && offsetFailed ? m_unoffset : m_tessellations).Add(key);
-    const std::int32_t type = Database().GetEntityStore().GetEntityType(key);
-    if (type == kTypeTessBadTrimmedSurface || type == kTypeBadTriangulatedSurface)
-        m_broken.Add(key);
+    const SKnownTessellation* known = FindKnown(key);
+    const std::optional<FloatBox> box =
+        known ? std::optional<FloatBox>(known->box) : std::optional<FloatBox>();
+    SResults& results = offsetting && offsetFailed ? m_unoffset : m_tessellations;
+    results.keys.Add(key);
+    results.boxes.push_back(box);
+    const std::int32_t type =
+        known ? known->typeNumber : Database().GetEntityStore().GetEntityType(key);
+    if (type == kTypeTessBadTrimmedSurface || type == kTypeBadTriangulatedSurface) {
+        m_broken.keys.Add(key);
+        m_broken.boxes.push_back(box);
+    }
 }
 
 void EvaSurfaceTessellationPlan::FlushResults()
 {
     CPlanBase& plan = GetPlan();
-    for (const auto& [id, list] :
-         {std::pair<std::int32_t, EntityList*>{P::Tessellations, &m_tessellations},
+    for (const auto& [id, results] :
+         {std::pair<std::int32_t, SResults*>{P::Tessellations, &m_tessellations},
           {P::BrokenSurfaces, &m_broken},
           {P::UnoffsetSurfaces, &m_unoffset}}) {
-        if (!list->IsEmpty())
-            plan.AddKeysToOutputCollection(id, *list);
-        list->Clear();
+        if (!results->keys.IsEmpty()) {
+            // The boxes read while collecting or making them are not read again.
+            CEntityHolderW<CEntityCollection> collection;
+            collection.Attach(&Database(), plan.FindOutputKey(id));
+            if (auto* tess = dynamic_cast<CTessCollection*>(collection.Get()))
+                tess->AddKeysWithBoxes(results->keys, results->boxes);
+            else
+                collection->AddKeys(results->keys);
+        }
+        results->keys.Clear();
+        results->boxes.clear();
     }
 }
 
@@ -311,7 +339,18 @@ CEntityKey EvaSurfaceTessellationPlan::TessellateEntity(CEntityKey sourceKey,
 {
     offsetFailed = false;
     CEntityDatabase& database = Database();
-    const std::int32_t category = CategoryOf(database, sourceKey);
+    // Only surfaces become triangulated surfaces: a source with one to reuse
+    // is a surface, whose own record need not be looked at. A lookup that
+    // fails fails again below, where it is reported.
+    try {
+        const CEntityKey reused =
+            FindReusableTessellation(sourceKey, workPlaneKey, kTypeTriangulatedSurface, map);
+        if (reused != kNoEntity)
+            return reused;
+    } catch (const CExceptionSourceLocation&) {
+    }
+    const std::int32_t category =
+        CategoryOfType(database.GetEntityStore().GetEntityType(sourceKey));
     const bool surface = category == kCategoryUntrimmed || category == kCategoryTrimmed;
     try {
         if (surface) {
@@ -697,6 +736,7 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(
         CopyEntityAttributes(&database, sourceKey, *surface.Get());
         surface->sourceKey = sourceKey;
         surface->workPlaneKey = workPlaneKey;
+        RememberMade(key, {surface->GetTypeNumber(), workPlaneKey, surface->box});
     }
     database.GetEntityStore().CommitEntity(key);
     return key;

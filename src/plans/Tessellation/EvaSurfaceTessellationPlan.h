@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "Core/ValueList.h"
 #include "plans/Tessellation/EvaTessellationPlan.h"
@@ -54,14 +56,24 @@ public:
     std::int32_t SkippedSurfaces = 0;
 
 private:
+    std::int32_t CategoryOfType(std::int32_t type);
     // Adds a result to "UnoffsetSurfaces" or "Tessellations", and a broken
     // one also to "BrokenSurfaces".
     void AddResult(CEntityKey key, bool offsetFailed, bool offsetting);
     // Hands the gathered results to their outputs, each collection written once.
     void FlushResults();
 
-    EntityList m_tessellations;
-    EntityList m_broken;
-    EntityList m_unoffset;
+    // Results for one output, with the box of each that this run knows.
+    struct SResults
+    {
+        EntityList keys;
+        std::vector<std::optional<FloatBox>> boxes;
+    };
+
+    SResults m_tessellations;
+    SResults m_broken;
+    SResults m_unoffset;
     std::int32_t m_skippedEntities = 0;  // of every category
+    std::optional<std::int32_t> m_lastType;
+    std::int32_t m_lastCategory = 0;
 };

@@ -160,27 +160,39 @@ void EvaTessellationPlan::EmptyOutputs()
     EmptyOutputCollections(Database(), GetPlan());
 }
 
+namespace {
+constexpr std::int32_t kComparedReals[] = {P::Tolerance,
+                                           P::CurveTolerance,
+                                           P::NewTessellationMaxCellSize,
+                                           P::NewTessellationMaxCellAspectRatio,
+                                           P::NewTessellationMinLengthForAspectCheck,
+                                           P::NewTessellationTolAdjustAreaThreshold,
+                                           P::NewTessellationTolAdjustAngleThreshold,
+                                           P::NewTessellationEditSurfaceOffset,
+                                           P::NewTessellationMaximumValidCoordinate};
+constexpr std::int32_t kComparedInts[] = {P::TrimmingPreference,
+                                          P::NewTessellationValue,
+                                          P::NewTessellationMaxSplitsForCellSize,
+                                          P::NewTessellationMaxSplitsForAspectRatio,
+                                          P::NewTessellationMaxNumberGridLinesTrimmed,
+                                          P::NewTessellationMaxNumberGridLinesUntrimmed};
+constexpr std::int32_t kComparedBools[] = {
+    P::NewTessellationAnalyse, P::NewTessellationAdjustGridCellSizes,
+    P::NewTessellationEditTrimSurfaces, P::NewTessellationEditOffsetSurfaces};
+}  // namespace
+
 bool EvaTessellationPlan::HasSameTessellationSettings(EvaPlan& other)
 {
     // The geometry first: most siblings tessellate another model.
     if (FirstKey(*this, P::Geometry) != FirstKey(other, P::Geometry))
         return false;
-    for (const std::int32_t id :
-         {P::Tolerance, P::CurveTolerance, P::NewTessellationMaxCellSize,
-          P::NewTessellationMaxCellAspectRatio, P::NewTessellationMinLengthForAspectCheck,
-          P::NewTessellationTolAdjustAreaThreshold, P::NewTessellationTolAdjustAngleThreshold,
-          P::NewTessellationEditSurfaceOffset, P::NewTessellationMaximumValidCoordinate})
+    for (const std::int32_t id : kComparedReals)
         if (!SameValue(*this, other, id, &EvaPlan::GetRealParameter))
             return false;
-    for (const std::int32_t id :
-         {P::TrimmingPreference, P::NewTessellationValue, P::NewTessellationMaxSplitsForCellSize,
-          P::NewTessellationMaxSplitsForAspectRatio, P::NewTessellationMaxNumberGridLinesTrimmed,
-          P::NewTessellationMaxNumberGridLinesUntrimmed})
+    for (const std::int32_t id : kComparedInts)
         if (!SameValue(*this, other, id, &EvaPlan::GetIntParameter))
             return false;
-    for (const std::int32_t id :
-         {P::NewTessellationAnalyse, P::NewTessellationAdjustGridCellSizes,
-          P::NewTessellationEditTrimSurfaces, P::NewTessellationEditOffsetSurfaces})
+    for (const std::int32_t id : kComparedBools)
         if (!SameValue(*this, other, id, &EvaPlan::GetBoolParameter))
             return false;
     return SameList<RealList>(*this, other, P::Workplane, &EvaPlan::GetRealListParameter) &&
@@ -190,11 +202,29 @@ bool EvaTessellationPlan::HasSameTessellationSettings(EvaPlan& other)
                other.GetStringParameter(P::NewTessellationSurface);
 }
 
+void EvaTessellationPlan::ReadComparedSettings()
+{
+    FirstKey(*this, P::Geometry);
+    for (const std::int32_t id : kComparedReals)
+        GetRealParameter(id);
+    for (const std::int32_t id : kComparedInts)
+        GetIntParameter(id);
+    for (const std::int32_t id : kComparedBools)
+        GetBoolParameter(id);
+    RealList steps;
+    GetRealListParameter(P::Workplane, steps);
+    IntList boundaries;
+    GetIntListParameter(P::NewTessellationEditTrimBoundaryList, boundaries);
+    GetStringParameter(P::NewTessellationSurface);
+}
+
 void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map)
 {
     CEntityDatabase& database = Database();
     const EntityList siblings = database.GetEntityStore().GetKeysOfType(GetPlan().GetTypeNumber());
     m_collected.clear();
+    m_lastKnownKey = kNoEntity;
+    bool lent = false;
     for (const CEntityKey sibling : siblings.Elements()) {
         if (sibling == PlanKey())
             continue;
@@ -211,6 +241,18 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
             const CEntityHolderR<CTessCollection> listed(&database, first);
             if (listed->GetMembers().IsEmpty())
                 continue;
+        }
+        if (!lent) {
+            // The siblings are compared with values read once: the program
+            // that read them serves the siblings' evaluators in turn. A value
+            // that cannot be read fails the comparison that reaches it, as
+            // before, and the program stays.
+            lent = true;
+            try {
+                ReadComparedSettings();
+                LendParameterProgram();
+            } catch (const CException&) {
+            }
         }
         const std::unique_ptr<EvaPlan> other = EvaPlan::EvaPlanInteractive(database, sibling);
         if (!HasSameTessellationSettings(*other))
@@ -230,9 +272,13 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
             if (FindCollected(members[t], before))
                 continue;
             CEntityHolderR<CTessGeometryBase> member(&database, members[t]);
-            m_collected.push_back({members[t], member->workPlaneKey});
-            const auto [entry, added] = map.try_emplace(member->sourceKey);
-            if (added)
+            m_collected.push_back(
+                {members[t], {member->GetTypeNumber(), member->workPlaneKey, member->box}});
+            // Members usually follow their sources' order: each entry goes
+            // at the end, found without a search.
+            const std::size_t entries = map.size();
+            const auto entry = map.try_emplace(map.end(), member->sourceKey);
+            if (map.size() != entries)
                 entry->second.Add(members[t]);
         }
         const auto byKey = [](const SCollectedTessellation& a, const SCollectedTessellation& b) {
@@ -252,6 +298,41 @@ EvaTessellationPlan::FindCollected(CEntityKey key, std::size_t count) const
         std::lower_bound(m_collected.begin(), end, key,
                          [](const SCollectedTessellation& a, CEntityKey k) { return a.key < k; });
     return found != end && found->key == key ? &*found : nullptr;
+}
+
+const EvaTessellationPlan::SKnownTessellation* EvaTessellationPlan::FindKnown(CEntityKey key) const
+{
+    // A result is looked up when found and again when handed to an output.
+    if (key == m_lastKnownKey)
+        return m_lastKnown;
+    const SKnownTessellation* known = nullptr;
+    if (const SCollectedTessellation* collected = FindCollected(key, m_collected.size())) {
+        known = &collected->known;
+    } else {
+        const auto made = m_made.find(key);
+        known = made != m_made.end() ? &made->second : nullptr;
+    }
+    m_lastKnownKey = key;
+    m_lastKnown = known;
+    return known;
+}
+
+void EvaTessellationPlan::RememberMade(CEntityKey key, const SKnownTessellation& made)
+{
+    m_made.insert_or_assign(key, made);
+    m_lastKnownKey = kNoEntity;
+}
+
+bool EvaTessellationPlan::SameMatrix(CEntityKey plane, CEntityKey other)
+{
+    if (plane == other)
+        return true;
+    // Most candidates were made in the plane the one before was made in.
+    if (m_lastPlanes.first != plane || m_lastPlanes.second != other) {
+        m_lastPlanesSame = CachedMatrix(plane) == CachedMatrix(other);
+        m_lastPlanes = {plane, other};
+    }
+    return m_lastPlanesSame;
 }
 
 const std::vector<float>& EvaTessellationPlan::CachedMatrix(CEntityKey workPlaneKey)
@@ -285,20 +366,22 @@ CEntityKey EvaTessellationPlan::FindReusableTessellation(CEntityKey sourceKey,
     if (entry == map.end() || workPlaneKey == kNoEntity)
         return kNoEntity;
     CEntityDatabase& database = Database();
-    const std::vector<float>& matrix = CachedMatrix(workPlaneKey);
+    // The given plane is read whatever the candidates, as a bad one must fail.
+    CachedMatrix(workPlaneKey);
     for (const CEntityKey key : entry->second.Elements()) {
-        if (database.GetEntityStore().GetEntityType(key) != typeNumber)
+        // A key's type never changes: what this run read of it serves.
+        const SKnownTessellation* known = FindKnown(key);
+        if ((known ? known->typeNumber : database.GetEntityStore().GetEntityType(key)) !=
+            typeNumber)
             continue;
         CEntityKey plane = kNoEntity;
-        if (const SCollectedTessellation* collected = FindCollected(key, m_collected.size())) {
-            plane = collected->workPlaneKey;
+        if (known) {
+            plane = known->workPlaneKey;
         } else {
             CEntityHolderR<CTessGeometryBase> tess(&database, key);
             plane = tess->workPlaneKey;
         }
-        if (plane == workPlaneKey)
-            return key;
-        if (plane != kNoEntity && CachedMatrix(plane) == matrix)
+        if (plane != kNoEntity && SameMatrix(workPlaneKey, plane))
             return key;
     }
     return kNoEntity;

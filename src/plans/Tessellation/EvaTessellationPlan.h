@@ -2,9 +2,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
+#include <optional>
+#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/ValueList.h"
+#include "Geometry/FloatBox.h"
 #include "Platform/CString.h"
 #include "plans/Framework/EvaPlan.h"
 
@@ -12,8 +17,10 @@ class EvaSurface;
 
 // Per source entity, the tessellations already made of it, by this run or by
 // sibling plans with equal settings, in the order found. Lookups filter by
-// type and work-plane matrix.
-using TessellationReuseMap = std::map<CEntityKey, EntityList>;
+// type and work-plane matrix. A run that fills one entry per surface gives
+// it a memory pool of its own (TessellationReusePool).
+using TessellationReuseMap = std::pmr::map<CEntityKey, EntityList>;
+using TessellationReusePool = std::pmr::monotonic_buffer_resource;
 
 // Whether the index list holds value: bisected when sorted.
 bool IndexListHas(const IntList& list, int value);
@@ -45,6 +52,8 @@ public:
     // kind whose settings equal these, in the store's order.
     void CollectReusableTessellations(TessellationReuseMap& map);
     bool HasSameTessellationSettings(EvaPlan& other);
+    // Reads, and so caches, this plan's values of the settings compared.
+    void ReadComparedSettings();
     // label: "name (number)" or "name"; true when "NewTessellationSurface"
     // is empty or equal to it.
     bool MatchesSurfaceLabel(CEntityKey key, CString& label);
@@ -76,18 +85,30 @@ public:
     CString DisplayName(CEntityKey key) const;
 
 protected:
+    // What this run read or made of a tessellation: results handed to the
+    // outputs need not be read again for their type and box.
+    struct SKnownTessellation
+    {
+        std::int32_t typeNumber;
+        CEntityKey workPlaneKey;
+        FloatBox box;
+    };
+
+    const SKnownTessellation* FindKnown(CEntityKey key) const;
+    void RememberMade(CEntityKey key, const SKnownTessellation& made);
+
     CEntityKey m_workPlaneKey = kNoEntity;
 
 private:
-    // A sibling's tessellation as collected: the work plane it was made in.
     struct SCollectedTessellation
     {
         CEntityKey key;
-        CEntityKey workPlaneKey;
+        SKnownTessellation known;
     };
 
     // Work planes do not change during a run: each matrix is read once.
     const std::vector<float>& CachedMatrix(CEntityKey workPlaneKey);
+    bool SameMatrix(CEntityKey plane, CEntityKey other);
     // The collected tessellation of that key among the first count, or null.
     const SCollectedTessellation* FindCollected(CEntityKey key, std::size_t count) const;
 
@@ -95,4 +116,9 @@ private:
     // Sorted by key. What collecting read of each tessellation, so that the
     // lookups for every surface of the run need not read it again.
     std::vector<SCollectedTessellation> m_collected;
+    std::unordered_map<CEntityKey, SKnownTessellation> m_made;
+    mutable CEntityKey m_lastKnownKey = kNoEntity;
+    mutable const SKnownTessellation* m_lastKnown = nullptr;
+    std::pair<CEntityKey, CEntityKey> m_lastPlanes{kNoEntity, kNoEntity};
+    bool m_lastPlanesSame = false;
 };

@@ -184,3 +184,101 @@ TEST(CParameterProgramCache, EvaluatorsOnSeveralThreadsReadTheirOwnPlans)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_LE(IdlePrograms(fixture.database), static_cast<std::size_t>(kThreads));
 }
+
+// An evaluator that has what it needs cached lends its program to the
+// evaluators it makes meanwhile, then reads on as before: its own texts,
+// inputs and the user variables it started with.
+TEST(CParameterProgramCache, LentProgramServesTheEvaluatorsMadeMeanwhile)
+{
+    SPlanFixture fixture;
+    const CEntityKey inputA = fixture.Create(kTypeBareTestPlan);
+    const CEntityKey inputB = fixture.Create(kTypeBareTestPlan);
+    const CEntityKey a = fixture.Create(kTypeToolTestPlan);
+    const CEntityKey b = fixture.Create(kTypeToolTestPlan);
+    fixture.Edit(a, [&](CPlanBase& plan) {
+        plan.Inputs()[0].key = inputA;
+        plan.FindParameter(kBitmapFarplane)->defaultText = "sv(3)";
+    });
+    fixture.Edit(b, [&](CPlanBase& plan) {
+        plan.Inputs()[0].key = inputB;
+        plan.FindParameter(kParamPlanInstance)->defaultText = "2";
+        plan.FindParameter(kToolCutterDiameter)->defaultText = "8";
+    });
+    auto setVariable = [&](double value) {
+        CProjectSettings settings = fixture.database.GetProjectSettings();
+        settings.SetUserVariables({{3, {FormatParameterReal(value), "far"}}});
+        fixture.database.SetProjectSettings(settings);
+    };
+    setVariable(25);
+    {
+        EvaPlan owner(fixture.database, a);
+        EXPECT_EQ(owner.GetRealParameter(kToolCutterDiameter), 6.0);
+        owner.LendParameterProgram();
+        EXPECT_EQ(IdlePrograms(fixture.database), 1u);
+        {
+            EvaPlan sibling(fixture.database, b);
+            EXPECT_EQ(IdlePrograms(fixture.database), 0u) << "the sibling took the lent program";
+            EXPECT_EQ(sibling.GetRealParameter(kToolCutterDiameter), 8.0);
+        }
+        setVariable(30);
+        EXPECT_EQ(owner.GetRealParameter(kToolCutterDiameter), 6.0);
+        EXPECT_EQ(owner.GetRealParameter(kBitmapFarplane), 25.0);
+        EXPECT_EQ(owner.GetIntParameter(kParamPlanInstance), 0);
+        CEntityKey input = kNoEntity;
+        EXPECT_TRUE(owner.TryGetEntityKeyParameter(kMachiningPassesIn, input));
+        EXPECT_EQ(input, inputA);
+        EXPECT_TRUE(IsEnabled(owner, "BitmapFarplane_Enabled"));
+        EXPECT_FALSE(owner.ValidateParameters()) << "the far plane of 25 is below 100";
+    }
+    EXPECT_EQ(IdlePrograms(fixture.database), 1u) << "no program was compiled for the sibling";
+}
+
+// What an evaluator changed in its program or run context stays with it.
+TEST(CParameterProgramCache, ProgramMadeItsEvaluatorsOwnIsNotLent)
+{
+    SPlanFixture fixture;
+    const CEntityKey other = fixture.Create(kTypeBareTestPlan);
+    const struct
+    {
+        const char* name;
+        std::function<void(EvaPlan&)> change;
+        std::function<void(EvaPlan&)> check;
+    } cases[] = {
+        {"an expression set in the evaluator",
+         [](EvaPlan& evaluator) {
+             ASSERT_TRUE(evaluator.SetParameterExpression(kToolCutterDiameter, "2 * 3.5"));
+         },
+         [](EvaPlan& evaluator) {
+             EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 7.0);
+         }},
+        {"a function compiled as a dialog does",
+         [](EvaPlan& evaluator) {
+             CMacroEnvironment& environment = evaluator.Environment();
+             environment.RemoveFunction("ToolCutterDiameter");
+             ASSERT_TRUE(environment.CompileString("real ToolCutterDiameter() { return 7; }", "t"));
+         },
+         [](EvaPlan& evaluator) {
+             EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 7.0);
+         }},
+        {"an input bound in the evaluator",
+         [&](EvaPlan& evaluator) {
+             ASSERT_TRUE(evaluator.SetInputEntities(kMachiningPassesIn, other));
+         },
+         [&](EvaPlan& evaluator) {
+             CEntityKey input = kNoEntity;
+             EXPECT_TRUE(evaluator.TryGetEntityKeyParameter(kMachiningPassesIn, input));
+             EXPECT_EQ(input, other);
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const CEntityKey key = fixture.Create(kTypeToolTestPlan);
+        const std::size_t idle = IdlePrograms(fixture.database);
+        EvaPlan evaluator(fixture.database, key);
+        test.change(evaluator);
+        evaluator.ClearParameterCache();
+        evaluator.LendParameterProgram();
+        EXPECT_EQ(IdlePrograms(fixture.database), idle == 0 ? 0u : idle - 1);
+        test.check(evaluator);
+    }
+}

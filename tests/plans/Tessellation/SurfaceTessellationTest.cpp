@@ -8,6 +8,7 @@
 
 #include "Support/FailureText.h"
 #include "TessellationPlanFixture.h"
+#include "plans/Framework/ParameterProgramCache.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TessSimpleCurve.h"
@@ -70,8 +71,14 @@ TEST_F(SurfaceTessellationTest, EqualSettingsReuseAndOtherSettingsOrFramesTessel
     ASSERT_EQ(made.size(), 3u);
 
     const CEntityKey same = SurfacePlan(geometry);
+    CParameterProgramCache* programs = CParameterProgramCache::Of(database);
+    ASSERT_NE(programs, nullptr);
+    const std::size_t idle = programs->IdleCount();
     ASSERT_TRUE(RunPlan(same));
     EXPECT_EQ(Output(same, P::Tessellations), made);
+    // The sibling was compared through the program of the plan comparing
+    // itself, lent for the while, not through one compiled for it.
+    EXPECT_EQ(programs->IdleCount(), idle);
     EXPECT_EQ(CountOfType(kTypeTriangulatedSurface), 3u);
     // The reused surfaces' boxes, known from collecting them, make the extent.
     const FloatBox reused = Read<CTessCollection>(OutputKeys(same)[0])->extent;
