@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Database/EntityDatabase.h"
+#include "StlMesh.h"
 #include "Tessellation/FacetGroup.h"
 #include "Tessellation/MeshImport.h"
 #include "Tessellation/TessRawSurface.h"
@@ -55,7 +57,7 @@ std::vector<MeshCorner> ShuffledGridSoup(std::size_t triangles)
 // A binary STL file: an 84-byte head (the facet count in its last four
 // bytes), then 50 bytes a facet, the corners after a normal. Empty when the
 // file cannot be read whole.
-std::vector<MeshCorner> ReadBinaryStl(const char* path)
+std::vector<MeshCorner> ReadCorners(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
@@ -129,7 +131,10 @@ BENCHMARK(BM_BuildMeshTopologyShuffledGrid)
 // Run from the project's root, as scripts/bench does.
 void BM_MeshImportMountRushStl(benchmark::State& state)
 {
-    const std::vector<MeshCorner> corners = ReadBinaryStl("../shared/bench/mount_rush.stl");
+    std::vector<MeshCorner> corners;
+    for (const std::string& candidate : BenchModelCandidates())
+        if (!(corners = ReadCorners(candidate)).empty())
+            break;
     if (corners.empty()) {
         state.SkipWithError("../shared/bench/mount_rush.stl cannot be read");
         return;

@@ -53,5 +53,3 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BuildAndLabel<WavyPocket>)->Name("VoronoiWavyPocket")->Apply(Sizes);
 BENCHMARK(BuildAndLabel<SlotPocket>)->Name("VoronoiSlot")->Apply(Sizes);
 BENCHMARK(BuildAndLabel<IslandsPocket>)->Name("VoronoiManyIslands")->Apply(Sizes);
-
-BENCHMARK_MAIN();

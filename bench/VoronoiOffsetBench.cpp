@@ -79,5 +79,3 @@ BENCHMARK(WavyPocketOffsets)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-
-BENCHMARK_MAIN();
