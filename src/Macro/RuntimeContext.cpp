@@ -281,8 +281,7 @@ bool CMacroRuntimeContext::DeclareLocal(CMacroSymbol* symbol)
 const CMacroStackEntry* CMacroRuntimeContext::FindBinding(CMacroSymbol* symbol,
                                                           std::atomic<std::int64_t>& hint)
 {
-    if (const CMacroStackEntry* entry = HintedBinding(symbol, hint))
-        return entry;
+    // Its callers have tried the hint already.
     if (symbol->kind != MACRO_SYMBOL_LOCAL && symbol->kind != MACRO_SYMBOL_PARAMETER)
         return nullptr;
     for (const SBinding& binding : CurrentFrame())
