@@ -6,11 +6,13 @@
 // 100 MB/s both ways. Single-threaded.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Database/EntityArchiveFile.h"
@@ -64,6 +66,14 @@ std::vector<CEntityKey> Fill(CEntityDatabase& database)
     return keys;
 }
 
+// A project being saved has long been written to its paging file; the save
+// is timed without the lazy archiver still writing the new entities beside it.
+void WaitForPagingFile(CEntityDatabase& database)
+{
+    while (!database.GetEntityStore().GetArchiveQueue().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 std::string ArchivePath()
 {
     return (std::filesystem::temp_directory_path() / "kavrel-bench-archive.hba").string();
@@ -73,6 +83,7 @@ void BM_ArchiveSave(benchmark::State& state)
 {
     CEntityDatabase database;
     const std::vector<CEntityKey> keys = Fill(database);
+    WaitForPagingFile(database);
     const std::string path = ArchivePath();
     for (auto _ : state)
         SaveEntityArchive(database, CString(path.c_str()), keys);

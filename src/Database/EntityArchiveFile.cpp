@@ -43,7 +43,9 @@ constexpr std::size_t kMaxLoggedErrorText = 256;  // 255 characters and a termin
 // inflate further is damaged, and inflating it would only exhaust memory.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kInflateSlack = 64 * 1024;
-constexpr std::size_t kDeflateBufferBytes = 1024;
+constexpr std::size_t kDeflateBufferBytes = 16 * 1024;
+constexpr std::size_t kStagedRecordBytes = 64 * 1024;
+constexpr std::size_t kPendingWriteBytes = 256 * 1024;
 
 // Types of the other product's newer archives that this program cannot read.
 bool IsSkippedOtherProductType(std::uint32_t type)
@@ -141,7 +143,10 @@ struct EntityArchiveFile::SInflateLevel
 
     z_stream stream{};
     bool ready = false;
-    std::vector<std::uint8_t> data;  // the record's content
+    // The record's content is its first size bytes; the buffer is kept for
+    // the next record at this level, which spares zeroing it each time.
+    std::vector<std::uint8_t> data;
+    std::size_t size = 0;
     std::size_t position = 0;
 };
 
@@ -318,6 +323,9 @@ bool EntityArchiveFile::OpenWriter()
     m_indexOfKey[kNoEntity] = 0;
     m_open = true;
     m_position = 0;
+    m_pending.clear();
+    m_pending.reserve(kPendingWriteBytes);
+    m_staged.reserve(kStagedRecordBytes);
     WriteRaw(kMagic, sizeof kMagic);
     const std::uint32_t fixed[] = {kArchiveVersion, 0, 0, 0, 0};
     WriteRaw(fixed, sizeof fixed);
@@ -370,6 +378,7 @@ void EntityArchiveFile::Close()
     m_deflate.reset();
     m_crcStack.clear();
     WriteDirectory();
+    FlushPending();
     if (::ftruncate(m_descriptor, static_cast<off_t>(m_position)) != 0)
         ThrowFileException(errno, m_path);
 }
@@ -497,14 +506,13 @@ void EntityArchiveFile::WriteRecord(std::int32_t index, CEntityBase& entity)
             .emplace(index, EntityArchiveDirectoryEntry{index, m_position, 0, type, 0})
             .first->second;
     m_inRecord = true;
+    m_staged.clear();
     m_crcStack.push_back(0);
     WriteUInt32(static_cast<std::uint32_t>(index)).WriteUInt32(type);
     entity.Save(*this);
     if (entity.GetTypeNumber() != kTypeEntityAttributes)
         WriteKey(StoredAttributesKey(entity));
-    m_deflate->stream.next_in = nullptr;
-    m_deflate->stream.avail_in = 0;
-    Deflate(Z_FINISH);
+    DeflateStaged(nullptr, 0, Z_FINISH);
     entry.length = m_deflate->stream.total_out;
     deflateReset(&m_deflate->stream);
     m_inRecord = false;
@@ -520,18 +528,36 @@ EntityArchive& EntityArchiveFile::Write(const void* data, std::size_t byteCount)
         WriteRaw(data, byteCount);
         return *this;
     }
-    z_stream& stream = m_deflate->stream;
-    const auto* bytes = static_cast<const Bytef*>(data);
-    // zlib counts input in 32 bits: feed larger blocks in parts.
-    while (byteCount > 0) {
-        const std::size_t part = std::min<std::size_t>(byteCount, UINT_MAX);
-        stream.next_in = const_cast<Bytef*>(bytes);
-        stream.avail_in = static_cast<uInt>(part);
-        Deflate(Z_NO_FLUSH);
-        bytes += part;
-        byteCount -= part;
+    if (byteCount <= kStagedRecordBytes - std::min(m_staged.size(), kStagedRecordBytes)) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        m_staged.insert(m_staged.end(), bytes, bytes + byteCount);
+        return *this;
     }
+    DeflateStaged(data, byteCount, Z_NO_FLUSH);
     return *this;
+}
+
+void EntityArchiveFile::DeflateStaged(const void* data, std::size_t byteCount, int flush)
+{
+    z_stream& stream = m_deflate->stream;
+    const auto feed = [&](const std::uint8_t* bytes, std::size_t count, int last) {
+        // zlib counts input in 32 bits: larger blocks go in parts.
+        do {
+            const std::size_t part = std::min<std::size_t>(count, UINT_MAX);
+            stream.next_in = const_cast<Bytef*>(bytes);
+            stream.avail_in = static_cast<uInt>(part);
+            bytes += part;
+            count -= part;
+            Deflate(count == 0 ? last : Z_NO_FLUSH);
+        } while (count > 0);
+    };
+    if (!m_staged.empty()) {
+        feed(m_staged.data(), m_staged.size(), byteCount == 0 ? flush : Z_NO_FLUSH);
+        m_staged.clear();
+        if (byteCount == 0)
+            return;
+    }
+    feed(static_cast<const std::uint8_t*>(data), byteCount, flush);
 }
 
 void EntityArchiveFile::Deflate(int flush)
@@ -555,24 +581,38 @@ void EntityArchiveFile::WriteRaw(const void* data, std::size_t byteCount)
         return;
     if (byteCount > m_sizeLimit - std::min(m_position, m_sizeLimit))
         ThrowEntityArchiveException(kMsgArchiveTooLarge);
+    if (m_pending.size() + byteCount > kPendingWriteBytes)
+        FlushPending();
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_pending.insert(m_pending.end(), bytes, bytes + byteCount);
+    for (std::uint32_t& crc : m_crcStack)
+        crc = UpdateArchiveCrc(crc, data, byteCount);
+    m_position += byteCount;
+    if (m_pending.size() >= kPendingWriteBytes)
+        FlushPending();
+}
+
+void EntityArchiveFile::FlushPending()
+{
+    const std::uint64_t start = m_position - m_pending.size();
     std::size_t done = 0;
-    while (done < byteCount) {
-        const ssize_t written = ::pwrite(m_descriptor, bytes + done, byteCount - done,
-                                         static_cast<off_t>(m_position + done));
+    while (done < m_pending.size()) {
+        const ssize_t written = ::pwrite(m_descriptor, m_pending.data() + done,
+                                         m_pending.size() - done, static_cast<off_t>(start + done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             ThrowFileException(written < 0 ? errno : ENOSPC, m_path);
         done += static_cast<std::size_t>(written);
     }
-    for (std::uint32_t& crc : m_crcStack)
-        crc = UpdateArchiveCrc(crc, data, byteCount);
-    m_position += byteCount;
+    m_pending.clear();
 }
 
 void EntityArchiveFile::WriteRawAt(std::uint64_t position, std::uint32_t value)
 {
+    // The patched field may still be buffered, and a later flush must not
+    // put the old bytes back over it.
+    FlushPending();
     for (;;) {
         const ssize_t written =
             ::pwrite(m_descriptor, &value, sizeof value, static_cast<off_t>(position));
@@ -615,7 +655,7 @@ EntityArchive& EntityArchiveFile::Read(void* data, std::size_t byteCount)
     }
     // A record ends where its stream ends: reading on is damage, never stale bytes.
     SInflateLevel& level = *m_levels[m_depth - 1];
-    if (byteCount > level.data.size() - level.position)
+    if (byteCount > level.size - level.position)
         ThrowEntityArchiveException(kMsgArchiveTooShort);
     std::memcpy(data, level.data.data() + level.position, byteCount);
     level.position += byteCount;
@@ -637,7 +677,7 @@ std::uint64_t EntityArchiveFile::BytesLeft()
     if (m_depth == 0)
         return m_readPosition < m_rawEnd ? m_rawEnd - m_readPosition : 0;
     const SInflateLevel& level = *m_levels[m_depth - 1];
-    return level.data.size() - level.position;
+    return level.size - level.position;
 }
 
 bool EntityArchiveFile::InflateRecord(SInflateLevel& level, const std::uint8_t* bytes,
@@ -655,28 +695,34 @@ bool EntityArchiveFile::InflateRecord(SInflateLevel& level, const std::uint8_t* 
     }
     const std::uint64_t limit =
         std::min<std::uint64_t>(size * kMaxInflateRatio + kInflateSlack, UINT_MAX);
-    level.data.clear();
+    level.size = 0;
     level.position = 0;
-    level.data.resize(std::min<std::uint64_t>(limit, std::max<std::uint64_t>(size * 4, 4096)));
+    const std::size_t first =
+        std::min<std::uint64_t>(limit, std::max<std::uint64_t>(size * 4, 4096));
+    if (level.data.size() < first)
+        level.data.resize(first);
+    // Bytes the record may fill: the buffer, but never past the limit.
+    std::size_t room = std::min<std::uint64_t>(level.data.size(), limit);
     stream.next_in = const_cast<Bytef*>(bytes);
     stream.avail_in = static_cast<uInt>(size);
     std::size_t produced = 0;
     for (;;) {
         stream.next_out = level.data.data() + produced;
-        stream.avail_out = static_cast<uInt>(level.data.size() - produced);
+        stream.avail_out = static_cast<uInt>(room - produced);
         const int result = inflate(&stream, Z_NO_FLUSH);
-        produced = level.data.size() - stream.avail_out;
+        produced = room - stream.avail_out;
         if (result == Z_STREAM_END)
             break;
         if (result != Z_OK && result != Z_BUF_ERROR)
             return false;
         if (stream.avail_out != 0)
             return false;  // all input used and the stream not ended: cut short
-        if (level.data.size() >= limit)
+        if (room >= limit)
             return false;
-        level.data.resize(std::min<std::uint64_t>(limit, level.data.size() * 2));
+        level.data.resize(std::min<std::uint64_t>(limit, room * 2));
+        room = level.data.size();
     }
-    level.data.resize(produced);
+    level.size = produced;
     return true;
 }
 
@@ -714,7 +760,7 @@ CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
     };
     if (UpdateArchiveCrc(0, bytes, size) != entry.crc)
         return skip(kMsgArchiveModified);
-    if (!InflateRecord(level, bytes, size) || level.data.size() < 2 * sizeof(std::uint32_t))
+    if (!InflateRecord(level, bytes, size) || level.size < 2 * sizeof(std::uint32_t))
         return skip(kMsgArchiveTooShort);
     std::uint32_t storedIndex = 0xFFFFFFFF;
     std::uint32_t type = 0;

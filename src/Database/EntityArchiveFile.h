@@ -34,6 +34,10 @@ public:
     // References nest one record in another; a chain this deep is damage or a
     // loop of the writer, never a project, and would exhaust the stack.
     static constexpr std::size_t kMaxReferenceDepth = 512;
+    // The level a project is saved at unless its archiver is told otherwise:
+    // the records hold mostly coordinates, which the slower levels shrink
+    // little more and take several times as long over.
+    static constexpr int kDefaultCompressionLevel = 1;
 
     // A reader of the archive at path; database may be null to probe a file.
     EntityArchiveFile(CEntityDatabase* database, CString path);
@@ -104,7 +108,12 @@ private:
 
     void WriteRaw(const void* data, std::size_t byteCount);
     void WriteRawAt(std::uint64_t position, std::uint32_t value);
+    // Compresses the staged record bytes and, after them, byteCount bytes
+    // from data.
+    void DeflateStaged(const void* data, std::size_t byteCount, int flush);
     void Deflate(int flush);
+    // Puts the buffered bytes into the file.
+    void FlushPending();
     void ReadRaw(void* data, std::size_t byteCount);
     bool SaveEntity(CEntityKey key);
     void WriteRecord(std::int32_t index, CEntityBase& entity);
@@ -139,7 +148,12 @@ private:
     std::uint64_t m_position = 0;
     std::uint64_t m_sizeLimit = kMaxArchiveBytes;
     std::unique_ptr<SDeflateStream> m_deflate;
-    bool m_inRecord = false;  // bytes go through the deflate stream
+    // Entities write a record in many small pieces: they are gathered before
+    // deflate sees them, and deflate's output before the file does, since a
+    // call of either costs far more than the bytes of one piece.
+    std::vector<std::uint8_t> m_staged;   // record bytes not compressed yet
+    std::vector<std::uint8_t> m_pending;  // bytes that end at m_position, not in the file yet
+    bool m_inRecord = false;              // bytes go through the deflate stream
     std::map<CEntityKey, std::int32_t> m_indexOfKey;
     std::int32_t m_nextIndex = 1;
     std::set<CEntityKey> m_written;
@@ -152,7 +166,8 @@ private:
 // path. A file already there is replaced only once the whole archive is
 // written; on any failure it stays as it was and the error is raised.
 void SaveEntityArchive(CEntityDatabase& database, const CString& path,
-                       const std::vector<CEntityKey>& keys, int compressionLevel = 6);
+                       const std::vector<CEntityKey>& keys,
+                       int compressionLevel = EntityArchiveFile::kDefaultCompressionLevel);
 // Loads every entity of the archive at path (of either product) into the
 // database and answers the keys of those that are no attributes, in record
 // order. The database keeps the archive's properties. An archive that cannot

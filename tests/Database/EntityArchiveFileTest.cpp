@@ -322,6 +322,24 @@ TEST(UpdateArchiveCrc, CheckValueOfTheNineDigits)
     EXPECT_EQ(UpdateArchiveCrc(UpdateArchiveCrc(0, "1234", 4), "56789", 5), 0x89A1897Fu);
 }
 
+// Whole words at a time give what byte after byte gives, whatever the length
+// and wherever a run is split.
+TEST(UpdateArchiveCrc, LongRunsMatchByteAfterByte)
+{
+    std::vector<std::uint8_t> bytes(203);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    std::uint32_t byteByByte = 0;
+    for (const std::uint8_t byte : bytes)
+        byteByByte = UpdateArchiveCrc(byteByByte, &byte, 1);
+    EXPECT_EQ(UpdateArchiveCrc(0, bytes.data(), bytes.size()), byteByByte);
+    for (const std::size_t split : {1u, 7u, 8u, 9u, 100u, 202u}) {
+        const std::uint32_t head = UpdateArchiveCrc(0, bytes.data(), split);
+        EXPECT_EQ(UpdateArchiveCrc(head, bytes.data() + split, bytes.size() - split), byteByByte)
+            << split;
+    }
+}
+
 TEST_F(EntityArchiveFileTest, EmptyArchiveHasTheFixedLayout)
 {
     CEntityDatabase database;
@@ -426,6 +444,49 @@ TEST_F(EntityArchiveFileTest, GraphWithCycleAndNamesLoadsIntoAFilledDatabase)
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(archive->directory.size(), 6u) << "each entity once, and one attributes entity";
     EXPECT_EQ(archive->header.projectSettings.comments, "carried along");
+    EXPECT_TRUE(target.GetErrorLog().TakeLines().empty());
+}
+
+// Records far larger than what the writer gathers before compressing, and
+// an archive far larger than what it holds before writing, between small
+// records: every record comes back whole, each on its own stream.
+TEST_F(EntityArchiveFileTest, LargeAndSmallRecordsComeBackWhole)
+{
+    const std::string path = folder / "large.hba";
+    std::mt19937 random(7);
+    const auto noise = [&](std::size_t length) {
+        std::string text(length, ' ');
+        for (char& c : text)
+            c = static_cast<char>('a' + random() % 26);
+        return text;
+    };
+    std::map<std::int32_t, std::string> labels;
+    {
+        CEntityDatabase database;
+        std::vector<CEntityKey> keys;
+        for (std::int32_t n = 1; n <= 40; ++n) {
+            const CEntityKey key = MakeLinked(database, n);
+            const std::size_t length = n % 10 == 0 ? 70000 * (n / 10) : 100 + 37 * n;
+            labels[n] = noise(length);
+            {
+                CEntityHolderW<CLinkedEntity> entity;
+                entity.Attach(&database, key);
+                entity->label = labels[n];
+            }
+            keys.push_back(key);
+        }
+        Link(database, keys[9], {keys[0], keys[38]});
+        SaveEntityArchive(database, path, keys);
+    }
+    ASSERT_GT(ReadWholeFile(path).size(), 550000u);
+    CEntityDatabase target;
+    std::map<std::int32_t, CEntityKey> loaded = ByCounter(target, LoadEntityArchive(target, path));
+    ASSERT_EQ(loaded.size(), labels.size());
+    for (const auto& [counter, label] : labels) {
+        CEntityHolderR<CLinkedEntity> entity(&target, loaded[counter]);
+        EXPECT_EQ(entity->label, label) << counter;
+    }
+    EXPECT_EQ(ReferencesOf(target, loaded[10]), (std::vector<CEntityKey>{loaded[1], loaded[39]}));
     EXPECT_TRUE(target.GetErrorLog().TakeLines().empty());
 }
 

@@ -37,7 +37,8 @@ CDatabaseArchiverPlan::CDatabaseArchiverPlan() : CSimplePlan(kTypeDatabaseArchiv
                      "GetProjectDirectory() + GetProjectPrefix() + \".hba\"", yes, yes,
                      "A filename.", 0);
     DeclareParameter(kParamMarkClean, kBool, kUnitPlain, "true", yes, yes, undocumented, 0);
-    DeclareIntegerParameter(kParamCompressionLevel, 1, yes, yes, undocumented, 0);
+    DeclareIntegerParameter(kParamCompressionLevel, EntityArchiveFile::kDefaultCompressionLevel,
+                            yes, yes, undocumented, 0);
 }
 
 EvaDatabaseArchiverPlan::EvaDatabaseArchiverPlan(CEntityDatabase& database, CEntityKey planKey)
