@@ -228,8 +228,9 @@ TEST(CreateMeshEntities, SplitsIntoChunksOfWholeTriangles)
             CEntityHolderR<CTessRawSurface> mesh(&database, keys.Elements()[i]);
             ASSERT_EQ(mesh->facetGroups.size(), 1u);
             const std::vector<Triangle> triangles = Decoded(mesh->vertices, mesh->facetGroups[0]);
-            if (entities == 2)
+            if (entities == 2) {
                 EXPECT_EQ(triangles.size(), 1u);
+            }
             all.insert(all.end(), triangles.begin(), triangles.end());
             EXPECT_EQ(mesh->box.count == 0, triangles.empty());
             EXPECT_TRUE(database.GetEntityStore().IsCommitted(keys.Elements()[i]));
