@@ -4,7 +4,10 @@
 // it, writing 5 to /proc/self/clear_refs resets the process's high-water
 // mark to what is resident now; after it, VmHWM in /proc/self/status is the
 // case's own peak (the process-wide maximum of getrusage cannot be reset).
+// The heap that the timing runs freed but malloc kept is handed back to the
+// system before the reset: resident still, it would count in every peak.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +36,7 @@ class CPeakResident : public benchmark::MemoryManager
 public:
     void Start() override
     {
+        malloc_trim(0);
         std::ofstream clear("/proc/self/clear_refs");
         clear << "5";
         clear.flush();

@@ -324,6 +324,10 @@ void EvaTessArea::Draw(CTessDisplayDrawBase& context, float scale)
 
 void EvaTessArea::AddTriangle(const Cxyz<float>* a, const Cxyz<float>* b, const Cxyz<float>* c)
 {
+    if (m_countingTriangles) {
+        ++m_countedTriangles;
+        return;
+    }
     const auto n = static_cast<std::int32_t>(m_halfEdges.size());
     const Cxyz<float>* ends[3][2] = {{a, b}, {b, c}, {c, a}};
     const std::int32_t next[3] = {n + 1, n + 2, n};
@@ -344,25 +348,38 @@ std::int32_t EvaTessArea::BuildEdgeTable()
     // earlier edges under their neighbours' pointers, so a table is only
     // ever built whole.
     ClearEdgeTable();
+    // The half-edges are the build's largest list: counted first, they take
+    // one allocation of their size instead of growing through copies.
     m_halfEdges.clear();
+    m_countedTriangles = 0;
+    m_countingTriangles = true;
     AddAllTriangles();
-    TArray<SHalfEdge> sorted = m_halfEdges;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const SHalfEdge& x, const SHalfEdge& y) {
-        return x.lower != y.lower ? x.lower < y.lower : x.upper < y.upper;
+    m_countingTriangles = false;
+    m_halfEdges.reserve(3 * m_countedTriangles);
+    AddAllTriangles();
+    // Sorted in place: each half-edge keeps its own index, which orders the
+    // two sides of one edge as they were added.
+    std::sort(m_halfEdges.begin(), m_halfEdges.end(), [](const SHalfEdge& x, const SHalfEdge& y) {
+        if (x.lower != y.lower)
+            return x.lower < y.lower;
+        return x.upper != y.upper ? x.upper < y.upper : x.own < y.own;
     });
     // Merged edges by the original index of each half-edge record. Only two
     // facets that run along the edge in opposite senses share a record: two
     // that run the same way (a facet wound against its neighbour) would leave
     // one of them without its side, and so out of every walk of the records.
-    TArray<std::int32_t> edgeOf(m_halfEdges.size(), -1);
-    TArray<SHalfEdge> merged;
-    for (std::size_t i = 0; i < sorted.size();) {
-        const SHalfEdge& first = sorted[i];
-        const auto index = static_cast<std::int32_t>(merged.size());
-        if (i + 1 < sorted.size() && sorted[i + 1].lower == first.lower &&
-            sorted[i + 1].upper == first.upper &&
-            (sorted[i + 1].down == -1) != (first.down == -1)) {
-            const SHalfEdge& second = sorted[i + 1];
+    // A merged edge takes the place of one or two sorted half-edges, so the
+    // merged list is written over the front of the sorted one.
+    const std::size_t halfEdges = m_halfEdges.size();
+    TArray<std::int32_t> edgeOf(halfEdges, -1);
+    std::size_t merged = 0;
+    for (std::size_t i = 0; i < halfEdges;) {
+        const SHalfEdge first = m_halfEdges[i];
+        const auto index = static_cast<std::int32_t>(merged);
+        if (i + 1 < halfEdges && m_halfEdges[i + 1].lower == first.lower &&
+            m_halfEdges[i + 1].upper == first.upper &&
+            (m_halfEdges[i + 1].down == -1) != (first.down == -1)) {
+            const SHalfEdge second = m_halfEdges[i + 1];
             SHalfEdge edge = first;
             if (first.down != -1) {
                 edge.down = first.down;
@@ -373,23 +390,24 @@ std::int32_t EvaTessArea::BuildEdgeTable()
             }
             edgeOf[static_cast<std::size_t>(first.own)] = index;
             edgeOf[static_cast<std::size_t>(second.own)] = index;
-            merged.push_back(edge);
+            m_halfEdges[merged++] = edge;
             i += 2;
         } else {
             edgeOf[static_cast<std::size_t>(first.own)] = index;
-            merged.push_back(first);
+            m_halfEdges[merged++] = first;
             ++i;
         }
     }
-    m_edges.resize(merged.size());
+    m_edges.resize(merged);
     const auto pointer = [&](std::int32_t record) -> TessEdge* {
         return record == -1
                    ? nullptr
                    : &m_edges[static_cast<std::size_t>(edgeOf[static_cast<std::size_t>(record)])];
     };
-    for (std::size_t i = 0; i < merged.size(); ++i)
-        m_edges[i] = {merged[i].lower, merged[i].upper, pointer(merged[i].down),
-                      pointer(merged[i].up), this};
+    for (std::size_t i = 0; i < merged; ++i) {
+        const SHalfEdge& edge = m_halfEdges[i];
+        m_edges[i] = {edge.lower, edge.upper, pointer(edge.down), pointer(edge.up), this};
+    }
     m_halfEdges.clear();
     m_halfEdges.shrink_to_fit();
     m_edgeFlags.resize(m_edges.size(), 0);

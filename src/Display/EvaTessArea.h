@@ -168,4 +168,7 @@ private:
     FloatBox m_areaExtents;
     TArray<FloatBox> m_groupBoxes;
     TArray<SHalfEdge> m_halfEdges;
+    // While set, AddTriangle only counts (the edge table's sizing pass).
+    bool m_countingTriangles = false;
+    std::size_t m_countedTriangles = 0;
 };

@@ -1,9 +1,11 @@
 #include "Host/LibraryLoad.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <set>
 #include <span>
 #include <thread>
@@ -121,6 +123,17 @@ TEST(LibraryGlobals, LoadBuiltTheApplicationAndTheFilter)
     EXPECT_EQ(GetThreadName(), "U_Intrfce");
     EXPECT_TRUE(IsCrashReportFilterInstalled());
     EXPECT_EQ(GetFileName(CrashReportPath()), GetFileName(GetExecutablePath()) + ".RPT");
+}
+
+// The GL library brings tens of MB resident with it; a process that never
+// draws (this one) must not have it loaded.
+TEST(LibraryGlobals, ALoadedLibraryThatNeverDrewHasNotLoadedGL)
+{
+    ASSERT_TRUE(AreLibraryGlobalsLoaded());
+    const auto loadsGL = [](dl_phdr_info* info, std::size_t, void*) {
+        return info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "OSMesa") ? 1 : 0;
+    };
+    EXPECT_EQ(dl_iterate_phdr(loadsGL, nullptr), 0);
 }
 
 TEST(LibraryGlobals, LoadRegisteredTheTextsOfEveryFolder)
