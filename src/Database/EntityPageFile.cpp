@@ -1,6 +1,8 @@
 #include "Database/EntityPageFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include "Core/Exceptions.h"
@@ -9,6 +11,10 @@
 #include "Database/EntityBase.h"
 #include "Core/ProgramSettings.h"
 #include "Platform/FileException.h"
+
+namespace {
+constexpr std::size_t kBlockBytes = 256 * 1024;
+}  // namespace
 
 EntityPageFile::EntityPageFile(CEntityDatabase* database) : EntityArchive(database, true)
 {
@@ -61,35 +67,29 @@ void EntityPageFile::ThrowIfClosed() const
         RaiseFileError(m_openError ? m_openError : EBADF);
 }
 
-EntityArchive& EntityPageFile::Write(const void* data, std::size_t byteCount)
+void EntityPageFile::PutBytes(const void* data, std::size_t byteCount, std::uint64_t offset)
 {
-    ThrowIfClosed();
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t done = 0;
     while (done < byteCount) {
         const ssize_t written = ::pwrite(m_file.Descriptor(), bytes + done, byteCount - done,
-                                         static_cast<off_t>(m_position + done));
+                                         static_cast<off_t>(offset + done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             RaiseFileError(written < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(written);
     }
-    m_position += byteCount;
-    m_size = std::max(m_size, m_position);
-    return *this;
+    m_size = std::max(m_size, offset + byteCount);
 }
 
-EntityArchive& EntityPageFile::Read(void* data, std::size_t byteCount)
+void EntityPageFile::GetBytes(void* data, std::size_t byteCount, std::uint64_t offset)
 {
-    ThrowIfClosed();
-    if (byteCount > BytesLeft())
-        ThrowEntityArchiveException(kMsgArchiveTooShort);
     auto* bytes = static_cast<std::uint8_t*>(data);
     std::size_t done = 0;
     while (done < byteCount) {
         const ssize_t got = ::pread(m_file.Descriptor(), bytes + done, byteCount - done,
-                                    static_cast<off_t>(m_position + done));
+                                    static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -98,13 +98,67 @@ EntityArchive& EntityPageFile::Read(void* data, std::size_t byteCount)
             ThrowEntityArchiveException(kMsgArchiveTooShort);
         done += static_cast<std::size_t>(got);
     }
+}
+
+void EntityPageFile::FlushRecordBytes()
+{
+    if (m_gathered.empty())
+        return;
+    PutBytes(m_gathered.data(), m_gathered.size(), m_position - m_gathered.size());
+    m_gathered.clear();
+}
+
+EntityArchive& EntityPageFile::Write(const void* data, std::size_t byteCount)
+{
+    ThrowIfClosed();
+    if (!m_inRecord) {
+        PutBytes(data, byteCount, m_position);
+        m_position += byteCount;
+        return *this;
+    }
+    if (m_gathered.size() + byteCount > kBlockBytes) {
+        FlushRecordBytes();
+        if (byteCount >= kBlockBytes) {
+            PutBytes(data, byteCount, m_position);
+            m_position += byteCount;
+            return *this;
+        }
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_gathered.insert(m_gathered.end(), bytes, bytes + byteCount);
+    m_position += byteCount;
+    return *this;
+}
+
+EntityArchive& EntityPageFile::Read(void* data, std::size_t byteCount)
+{
+    ThrowIfClosed();
+    if (byteCount > BytesLeft())
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    if (byteCount == 0)
+        return *this;
+    const bool inBlock = m_position >= m_readBlockStart &&
+                         m_position + byteCount <= m_readBlockStart + m_readBlock.size();
+    if (!inBlock && byteCount >= kBlockBytes) {
+        GetBytes(data, byteCount, m_position);
+        m_position += byteCount;
+        return *this;
+    }
+    if (!inBlock) {
+        // BytesLeft is at least byteCount, so the block holds the whole read.
+        m_readBlock.resize(std::min<std::uint64_t>(kBlockBytes, BytesLeft()));
+        GetBytes(m_readBlock.data(), m_readBlock.size(), m_position);
+        m_readBlockStart = m_position;
+    }
+    std::memcpy(data, m_readBlock.data() + (m_position - m_readBlockStart), byteCount);
     m_position += byteCount;
     return *this;
 }
 
 std::uint64_t EntityPageFile::BytesLeft()
 {
-    return m_position < m_size ? m_size - m_position : 0;
+    const std::uint64_t end = IsWriting() ? m_size : std::min(m_readEnd, m_size);
+    return m_position < end ? end - m_position : 0;
 }
 
 bool EntityPageFile::WriteEntityRecord(CEntityBase& entity, bool)
@@ -115,15 +169,21 @@ bool EntityPageFile::WriteEntityRecord(CEntityBase& entity, bool)
         SetWriting(true);
     }
     const std::uint64_t offset = m_position;
+    m_inRecord = true;
+    m_gathered.clear();
     try {
         WriteValue(static_cast<std::uint32_t>(entity.GetTypeNumber()));
         entity.Save(*this);
+        FlushRecordBytes();
     } catch (...) {
-        // The partial record stays behind as a dead one; the next record goes
-        // after it.
+        // What of the record reached the file stays behind as a dead one; the
+        // next record goes after it.
+        m_inRecord = false;
+        m_gathered.clear();
         m_position = m_size;
         throw;
     }
+    m_inRecord = false;
     m_directory[entity.GetKey()] = {offset, static_cast<std::uint32_t>(m_position - offset)};
     return true;
 }
@@ -136,6 +196,10 @@ std::unique_ptr<CEntityBase> EntityPageFile::ReadEntityRecord(CEntityKey key)
     if (found == m_directory.end())
         return nullptr;
     m_position = found->second.offset;
+    // A record's load reads its own bytes and no further: past its end lie
+    // other records.
+    m_readEnd = found->second.offset + found->second.length;
+    m_readBlock.clear();
     std::uint32_t typeNumber = 0;
     ReadValue(typeNumber);
     std::unique_ptr<CEntityBase> entity =

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "Database/EntityArchive.h"
@@ -54,11 +55,23 @@ private:
 
     void RaiseFileError(int osError) const;
     void ThrowIfClosed() const;
+    void PutBytes(const void* data, std::size_t byteCount, std::uint64_t offset);
+    void GetBytes(void* data, std::size_t byteCount, std::uint64_t offset);
+    // Puts the gathered bytes of the record being written into the file.
+    void FlushRecordBytes();
 
     SpinLockWord m_pageLock{0};
     std::map<CEntityKey, SRecordPlace> m_directory;
     CUniqueFile m_file;
     std::uint64_t m_position = 0;  // of the next read or write
     std::uint64_t m_size = 0;      // of the file
-    int m_openError = 0;           // errno of a failed creation
+    // An entity saves and loads itself in many small pieces, each of which
+    // was a system call: a record's bytes are gathered before they are
+    // written, and read a block at a time.
+    bool m_inRecord = false;  // writes are gathered, ending at m_position
+    std::vector<std::uint8_t> m_gathered;
+    std::vector<std::uint8_t> m_readBlock;  // the file's bytes from m_readBlockStart
+    std::uint64_t m_readBlockStart = 0;
+    std::uint64_t m_readEnd = 0;  // reads stay below it: the end of the record being read
+    int m_openError = 0;          // errno of a failed creation
 };

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 
@@ -29,15 +31,27 @@ public:
                 std::this_thread::yield();
         }
         CEntityBase::Save(archive);
-        archive.WriteValue(counter);
+        archive.WriteValue(counter).WriteValue(static_cast<std::uint64_t>(values.size()));
+        // One value at a time, as entities write their records.
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i == failAt)
+                throw std::runtime_error("failed halfway");
+            archive.WriteValue(values[i]);
+        }
     }
     void Load(EntityArchive& archive) override
     {
         std::uint32_t version = 0;
-        archive.ReadUInt32(version).ReadValue(counter);
+        std::uint64_t count = 0;
+        archive.ReadUInt32(version).ReadValue(counter).ReadValue(count);
+        values.resize(count);
+        for (std::int32_t& value : values)
+            archive.ReadValue(value);
     }
 
     std::int32_t counter = 0;
+    std::vector<std::int32_t> values;
+    std::size_t failAt = SIZE_MAX;  // the value whose write raises
     std::atomic<bool>* saving = nullptr;
     std::atomic<bool>* release = nullptr;
 };
@@ -96,7 +110,7 @@ TEST_F(CLazyPagingTest, IdleWrittenEntityIsDroppedAndReadBackEqual)
     EXPECT_EQ(back->counter, 17);
     EntityArchiveCounter original(&database), paged(&database);
     original.WriteEntity(key, false);
-    EXPECT_EQ(original.GetTotal(), 4u + 4) << "the saved record of the paged-in copy";
+    EXPECT_EQ(original.GetTotal(), 4u + 4 + 8) << "the saved record of the paged-in copy";
     EXPECT_EQ(State(key), 3);
 }
 
@@ -178,6 +192,49 @@ TEST(EntityPageFile, PagesWithoutANameInTheFolder)
     entity.SetKey(7);
     ASSERT_TRUE(file.WriteEntityRecord(entity, false));
     EXPECT_NE(file.ReadEntityRecord(7), nullptr);
+}
+
+// Records far smaller and far larger than the blocks the file is written and
+// read in, read back between writes and after a write that failed halfway:
+// each comes back as it was saved, and no load reads past its own record.
+TEST_F(CLazyPagingTest, RecordsOfEverySizeComeBackAroundAFailedWrite)
+{
+    EntityPageFile file(&database);
+    std::map<CEntityKey, std::vector<std::int32_t>> saved;
+    const auto write = [&](CEntityKey key, std::size_t count, std::size_t failAt) {
+        CPagedEntity entity;
+        entity.SetKey(key);
+        entity.counter = static_cast<std::int32_t>(key);
+        for (std::size_t i = 0; i < count; ++i)
+            entity.values.push_back(static_cast<std::int32_t>(key * 1000003 + i));
+        entity.failAt = failAt;
+        if (failAt < count) {
+            EXPECT_THROW(file.WriteEntityRecord(entity, false), std::runtime_error);
+            return;
+        }
+        ASSERT_TRUE(file.WriteEntityRecord(entity, false));
+        saved[key] = entity.values;
+    };
+    const auto readBack = [&](CEntityKey key) {
+        std::unique_ptr<CEntityBase> entity = file.ReadEntityRecord(key);
+        auto* paged = dynamic_cast<CPagedEntity*>(entity.get());
+        ASSERT_NE(paged, nullptr) << key;
+        EXPECT_EQ(paged->counter, static_cast<std::int32_t>(key));
+        EXPECT_EQ(paged->values, saved[key]) << key;
+    };
+    write(1, 0, SIZE_MAX);
+    write(2, 10, SIZE_MAX);
+    write(3, 200000, SIZE_MAX);  // 800 KB, several blocks
+    readBack(2);
+    write(4, 150000, 100000);  // fails after more than a block went out
+    write(5, 3, SIZE_MAX);
+    readBack(3);
+    write(2, 70000, SIZE_MAX);  // a newer record of a key
+    write(6, 5, 2);
+    for (const auto& [key, values] : saved)
+        readBack(key);
+    EXPECT_EQ(file.ReadEntityRecord(4), nullptr);
+    EXPECT_EQ(file.ReadEntityRecord(6), nullptr);
 }
 
 TEST(CLazyPaging, ThreadsPageOutWithinOneRoundAndEndAtShutdown)
