@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -78,6 +79,21 @@ GridC PersistentGrid(const TGridC& grid)
     return out;
 }
 }  // namespace
+
+TessellationReuseMap::const_iterator TessellationReuseMap::FindInOrder(CEntityKey source) const
+{
+    if (m_lastFound != end()) {
+        if (m_lastFound->first == source)
+            return m_lastFound;
+        const auto next = std::next(m_lastFound);
+        if (next != end() && next->first == source)
+            return m_lastFound = next;
+    }
+    const auto found = find(source);
+    if (found != end())
+        m_lastFound = found;
+    return found;
+}
 
 bool IndexListHas(const IntList& list, int value)
 {
@@ -377,7 +393,7 @@ CEntityKey EvaTessellationPlan::FindReusableTessellation(CEntityKey sourceKey,
                                                          std::int32_t typeNumber,
                                                          const TessellationReuseMap& map)
 {
-    const auto entry = map.find(sourceKey);
+    const auto entry = map.FindInOrder(sourceKey);
     if (entry == map.end() || workPlaneKey == kNoEntity)
         return kNoEntity;
     CEntityDatabase& database = Database();

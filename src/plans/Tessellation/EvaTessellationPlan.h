@@ -19,8 +19,36 @@ class EvaSurface;
 // sibling plans with equal settings, in the order found. Lookups filter by
 // type and work-plane matrix. A run that fills one entry per surface gives
 // it a memory pool of its own (TessellationReusePool), which the entries'
-// key lists share.
-using TessellationReuseMap = std::pmr::map<CEntityKey, std::pmr::vector<CEntityKey>>;
+// key lists share. Entries are only ever added.
+class TessellationReuseMap : private std::pmr::map<CEntityKey, std::pmr::vector<CEntityKey>>
+{
+    using Entries = std::pmr::map<CEntityKey, std::pmr::vector<CEntityKey>>;
+
+public:
+    using Entries::const_iterator;
+    using Entries::iterator;
+
+    TessellationReuseMap() = default;
+    explicit TessellationReuseMap(std::pmr::memory_resource* pool) : Entries(pool) {}
+    // The entry found last points into this map.
+    TessellationReuseMap(const TessellationReuseMap&) = delete;
+    TessellationReuseMap& operator=(const TessellationReuseMap&) = delete;
+
+    using Entries::begin;
+    using Entries::empty;
+    using Entries::end;
+    using Entries::find;
+    using Entries::size;
+    using Entries::try_emplace;
+    using Entries::operator[];
+
+    // As find. A run asks for its sources in the order collecting added
+    // them: the entry after the one found last is tried before a search.
+    const_iterator FindInOrder(CEntityKey source) const;
+
+private:
+    mutable const_iterator m_lastFound = Entries::end();
+};
 using TessellationReusePool = std::pmr::monotonic_buffer_resource;
 
 // Whether the index list holds value: bisected when sorted.

@@ -122,12 +122,16 @@ TEST_F(SurfaceTessellationTest, TessellationsListedBySeveralSiblingsAreCollected
     TessellationReuseMap map;
     evaluator.CollectReusableTessellations(map);
     ASSERT_EQ(map.size(), 3u);
-    for (const CEntityKey tessellation : made) {
-        const auto entry = map.find(Read(tessellation)->sourceKey);
-        ASSERT_NE(entry, map.end());
-        EXPECT_EQ(std::vector<CEntityKey>(entry->second.begin(), entry->second.end()),
-                  std::vector<CEntityKey>{tessellation});
-        EXPECT_EQ(evaluator.FindReusableTessellation(entry->first, evaluator.WorkPlaneKey(),
+    // Lookups in the order collected and against it, repeated and missing.
+    const CEntityKey a = made[0], b = made[1], c = made[2];
+    for (const CEntityKey tessellation : {a, b, c, c, a, c, b, a, kNoEntity, b}) {
+        const CEntityKey source = tessellation ? Read(tessellation)->sourceKey : geometry;
+        const auto entry = map.find(source);
+        ASSERT_EQ(entry == map.end(), tessellation == kNoEntity);
+        if (entry != map.end())
+            EXPECT_EQ(std::vector<CEntityKey>(entry->second.begin(), entry->second.end()),
+                      std::vector<CEntityKey>{tessellation});
+        EXPECT_EQ(evaluator.FindReusableTessellation(source, evaluator.WorkPlaneKey(),
                                                      kTypeTriangulatedSurface, map),
                   tessellation);
     }
