@@ -1,6 +1,7 @@
 #include "Database/AtomicStore.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "Database/EntityBase.h"
@@ -15,6 +16,8 @@ CAtomicStore<TKey, TEntity, TAttributes>::~CAtomicStore()
         record.attributes.writeHeld = true;
     }
     m_observers.clear();
+    m_found = {};
+    m_lastFound = m_records.end();
     m_records.clear();
 }
 
@@ -22,8 +25,30 @@ template <class TKey, class TEntity, class TAttributes>
 typename CAtomicStore<TKey, TEntity, TAttributes>::SRecord*
 CAtomicStore<TKey, TEntity, TAttributes>::FindRecord(const TKey& key)
 {
-    const auto found = m_records.find(key);
-    return found == m_records.end() ? nullptr : &found->second;
+    SFoundRecord& slot = m_found[std::hash<TKey>{}(key) % kFoundSlots];
+    if (slot.record && slot.key == key) {
+        m_lastFound = slot.at;
+        return slot.record;
+    }
+    auto found = m_records.end();
+    if (m_lastFound != m_records.end() && m_lastFound->first < key) {
+        auto next = m_lastFound;
+        for (std::size_t step = 0; step < kStepsAfterLastFound; ++step) {
+            if (++next == m_records.end() || key < next->first)
+                break;
+            if (next->first == key) {
+                found = next;
+                break;
+            }
+        }
+    }
+    if (found == m_records.end())
+        found = m_records.find(key);
+    if (found == m_records.end())
+        return nullptr;
+    slot = {key, &found->second, found};
+    m_lastFound = found;
+    return slot.record;
 }
 
 template <class TKey, class TEntity, class TAttributes>
@@ -50,10 +75,14 @@ template <class TKey, class TEntity, class TAttributes>
 TEntity* CAtomicStore<TKey, TEntity, TAttributes>::Acquire(const TKey& key, int mode)
 {
     SRecord* record = FindRecord(key);
-    if (!record)
-        return nullptr;
-    TAttributes& lock = record->attributes;
-    TEntity* entity = record->entity.get();
+    return record ? AcquireRecord(*record, mode) : nullptr;
+}
+
+template <class TKey, class TEntity, class TAttributes>
+TEntity* CAtomicStore<TKey, TEntity, TAttributes>::AcquireRecord(SRecord& record, int mode)
+{
+    TAttributes& lock = record.attributes;
+    TEntity* entity = record.entity.get();
     switch (mode) {
     case kAcquireRead:
         if (!entity || lock.writeHeld)
@@ -85,8 +114,14 @@ bool CAtomicStore<TKey, TEntity, TAttributes>::Release(const TKey& key)
     // reserved or paged-out record into one that looks free.
     if (!record || !IsHeld(*record))
         return false;
-    const bool wasWriter = record->attributes.writeHeld;
-    record->attributes.GiveBack(std::this_thread::get_id());
+    return ReleaseRecord(key, *record);
+}
+
+template <class TKey, class TEntity, class TAttributes>
+bool CAtomicStore<TKey, TEntity, TAttributes>::ReleaseRecord(const TKey& key, SRecord& record)
+{
+    const bool wasWriter = record.attributes.writeHeld;
+    record.attributes.GiveBack(std::this_thread::get_id());
     m_releaseEvent.Pulse();
     if (wasWriter)
         NotifyObservers(key);
@@ -101,6 +136,11 @@ bool CAtomicStore<TKey, TEntity, TAttributes>::Erase(const TKey& key)
         return false;
     if (IsHeld(found->second))
         return false;
+    SFoundRecord& slot = m_found[std::hash<TKey>{}(key) % kFoundSlots];
+    if (slot.key == key)
+        slot = {};
+    if (m_lastFound == found)
+        m_lastFound = m_records.end();
     {
         CSpinLockGuard observerLock(m_observerLock);
         m_observers.erase(key);

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,15 +67,38 @@ protected:
     };
 
     SRecord* FindRecord(const TKey& key);
+    // Acquire and Release for a record the caller has found: a derived store
+    // that looks at the record first need not look the key up again.
+    static TEntity* AcquireRecord(SRecord& record, int mode);
+    bool ReleaseRecord(const TKey& key, SRecord& record);  // expects IsHeld(record)
     static bool IsHeld(const SRecord& record)
     {
         return record.entity && record.attributes.holders >= 1;
     }
     bool HasRecord(const TKey& key) const { return m_records.count(key) != 0; }
 
+    using RecordMap = std::map<TKey, SRecord>;
+
     SpinLockWord m_storeLock{0};
     SpinLockWord m_observerLock{0};
-    std::map<TKey, SRecord> m_records;
+    RecordMap m_records;
+    // Records found lately, one slot per key modulo the size: a reference is
+    // given back soon after it was taken, and nested ones are given back in
+    // turn, so most releases find their record here without a walk down the
+    // tree. And a pass over many entities mostly asks for keys in rising
+    // order: the few records after the one found last are tried before the
+    // tree. Map nodes stay put until erased; Erase empties what names the
+    // key. Guarded by the store lock, as the records are.
+    struct SFoundRecord
+    {
+        TKey key{};
+        SRecord* record = nullptr;
+        typename RecordMap::iterator at{};
+    };
+    static constexpr std::size_t kFoundSlots = 64;
+    static constexpr std::size_t kStepsAfterLastFound = 4;
+    std::array<SFoundRecord, kFoundSlots> m_found{};
+    typename RecordMap::iterator m_lastFound = m_records.end();
     std::map<TKey, std::vector<CNotifier*>> m_observers;  // in registration order
     CReleaseEvent m_releaseEvent;
     std::uint32_t m_waitMilliseconds = kWaitMilliseconds;

@@ -219,9 +219,11 @@ bool CEntityStore::Insert(const CEntityKey& key, std::unique_ptr<CEntityBase>& e
 
 CEntityBase* CEntityStore::Acquire(const CEntityKey& key, int mode)
 {
-    if (!PageIn(key))
+    // Every read and write of an entity comes here: the key is looked up once.
+    SRecord* record = FindRecord(key);
+    if (!record || !PageIn(key, *record))
         return nullptr;
-    return CAtomicStore::Acquire(key, mode);
+    return AcquireRecord(*record, mode);
 }
 
 bool CEntityStore::Release(const CEntityKey& key)
@@ -238,7 +240,7 @@ bool CEntityStore::Release(const CEntityKey& key)
         m_lazyPaging->WakeArchiver();
     }
     record->attributes.lastUse = m_lazyPaging->Now();
-    return CAtomicStore::Release(key);
+    return ReleaseRecord(key, *record);
 }
 
 bool CEntityStore::Erase(const CEntityKey& key)
@@ -267,18 +269,21 @@ void CEntityStore::RemoveFromTypeIndex(std::int32_t typeNumber, const MSet<CEnti
 bool CEntityStore::PageIn(CEntityKey key)
 {
     SRecord* record = FindRecord(key);
-    if (!record)
-        return false;
-    if ((record->attributes.state & kPagedOutState) != kPagedOutState)
+    return record && PageIn(key, *record);
+}
+
+bool CEntityStore::PageIn(CEntityKey key, SRecord& record)
+{
+    if ((record.attributes.state & kPagedOutState) != kPagedOutState)
         return true;
     // Without its record, or with one of another type, the entity can never
     // come back: every waiting acquirer would wait for ever.
     std::unique_ptr<CEntityBase> entity = m_pageFile ? m_pageFile->ReadEntityRecord(key) : nullptr;
-    if (!entity || entity->GetTypeNumber() != record->attributes.typeNumber)
+    if (!entity || entity->GetTypeNumber() != record.attributes.typeNumber)
         ThrowSourceLocationException(kStoreSource, kPagedEntityMissingLine, kMsgPagedEntityMissing);
     if (!CAtomicStore::Insert(key, entity))
         return false;
-    record->attributes.state =
+    record.attributes.state =
         CEntityStoreAttributes::kCommitted | CEntityStoreAttributes::kWrittenToPageFile;
     return true;
 }

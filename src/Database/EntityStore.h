@@ -25,7 +25,7 @@ extern template class CAtomicStore<CEntityKey, CEntityBase, CEntityStoreAttribut
 // thread may call it. Lock order: the store lock before the observer lock and
 // before the paging file's lock; nobody waits for a release holding the store
 // lock.
-class CEntityStore : public CAtomicStore<CEntityKey, CEntityBase, CEntityStoreAttributes>
+class CEntityStore final : public CAtomicStore<CEntityKey, CEntityBase, CEntityStoreAttributes>
 {
 public:
     using CNotifier = CAtomicStore::CNotifier;
@@ -93,6 +93,8 @@ public:
     void StopLazyThreads();
 
 private:
+    // PageIn for a record already found.
+    bool PageIn(CEntityKey key, SRecord& record);
     // Takes erased keys out of the type's key set, and the type's entry when
     // none is left.
     void RemoveFromTypeIndex(std::int32_t typeNumber, const MSet<CEntityKey>& keys);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -11,13 +12,26 @@
 class CReleaseEvent
 {
 public:
-    std::uint64_t PulseCount();
-    void Pulse();
+    std::uint64_t PulseCount() const { return m_pulses.load(); }
+    // Every release pulses, and nearly always nobody waits: then a pulse is
+    // one count and no lock.
+    void Pulse()
+    {
+        m_pulses.fetch_add(1);
+        if (m_waiters.load() != 0)
+            WakeWaiters();
+    }
     // Returns after a pulse later than seenPulses, or after timeoutMs.
     void WaitForPulseAfter(std::uint64_t seenPulses, std::uint32_t timeoutMs);
 
 private:
+    void WakeWaiters();
+
     std::mutex m_mutex;
     std::condition_variable m_pulsed;
-    std::uint64_t m_pulses = 0;
+    // Both sequentially consistent: a pulser that sees no waiter counted
+    // before a waiter that then reads the pulse count, so either the waiter
+    // sees the new count or the pulser sees the waiter.
+    std::atomic<std::uint64_t> m_pulses{0};
+    std::atomic<std::uint32_t> m_waiters{0};
 };

@@ -1,5 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cassert>
+#include <type_traits>
+#include <typeinfo>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
@@ -24,6 +27,26 @@ template <> struct STypedReferenceSource<kAcquireWrite>
     static constexpr int kNoEntityLine = 86;
     static constexpr int kWrongClassLine = 101;
 };
+
+// Whether the entity is a T. A dynamic cast walks the class tree comparing
+// type names, and references of one class are mostly made to entities of one
+// class after another: the class last found to be a T answers at once. Only
+// the very type_info object seen before is taken, so a miss merely casts.
+template <class T> bool IsEntityOfClass(CEntityBase& entity)
+{
+    if constexpr (std::is_same_v<T, CEntityBase>) {
+        return true;
+    } else {
+        static std::atomic<const std::type_info*> lastFound{nullptr};
+        const std::type_info* type = &typeid(entity);
+        if (type == lastFound.load(std::memory_order_relaxed))
+            return true;
+        if (!dynamic_cast<T*>(&entity))
+            return false;
+        lastFound.store(type, std::memory_order_relaxed);
+        return true;
+    }
+}
 
 // A reference attached by database and key, checking that the entity is a T.
 template <class T, int Mode> class CTypedDtbObjectPtr : public CDtbObjectPtr<T, Mode>
@@ -53,7 +76,7 @@ bool CTypedDtbObjectPtr<T, Mode>::Attach(CEntityDatabase* database, const CEntit
         ThrowSourceLocationException(Source::kFile, Source::kNoEntityLine,
                                      kMsgRecordNotOfExpectedType);
     }
-    if (!dynamic_cast<T*>(entity)) {
+    if (!IsEntityOfClass<T>(*entity)) {
         database->ReleaseEntity(key);
         ThrowSourceLocationException(Source::kFile, Source::kWrongClassLine,
                                      kMsgRecordNotOfTheExpectedType);

@@ -10,6 +10,7 @@
 
 #include "Database/DatabaseMessages.h"
 #include "Database/EntityPageFile.h"
+#include "Database/ReleaseEvent.h"
 #include "Platform/SpinLock.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"
@@ -367,6 +368,97 @@ TEST_F(CEntityStoreTest, WriterWaitsForReaderOfAnotherThread)
     EXPECT_TRUE(readerDone);
     reader.join();
     EXPECT_TRUE(WriteHeld(1));
+}
+
+// Lookups go through a small cache of records found lately, a slot per key
+// modulo its size: keys that share a slot, and a key erased and inserted
+// again, must each still reach their own record.
+TEST_F(CEntityStoreTest, KeysSharingALookupSlotKeepTheirOwnRecords)
+{
+    constexpr CEntityKey kSlots = 64;
+    const CEntityKey keys[] = {3, 3 + kSlots, 3 + 2 * kSlots};
+    for (const CEntityKey key : keys)
+        Insert(key);
+    // Nested holds given back in turn, then out of turn.
+    for (const CEntityKey key : keys)
+        ASSERT_EQ(Acquire(key, kAcquireRead)->GetKey(), key);
+    for (const CEntityKey key : {keys[1], keys[0], keys[2]}) {
+        EXPECT_EQ(Holders(key), 1);
+        EXPECT_TRUE(Release(key));
+        EXPECT_EQ(Holders(key), 0);
+    }
+    EXPECT_EQ(Acquire(keys[1], kAcquireWrite)->GetKey(), keys[1]);
+    EXPECT_EQ(Acquire(keys[0], kAcquireWrite)->GetKey(), keys[0]) << "only the key's own lock";
+    Release(keys[1]);
+    Release(keys[0]);
+
+    // An erased record is not found again through the slot it filled.
+    ASSERT_NE(Acquire(keys[0], kAcquireRead), nullptr);
+    Release(keys[0]);
+    ASSERT_TRUE(Erase(keys[0]));
+    EXPECT_EQ(Acquire(keys[0], kAcquireRead), nullptr);
+    EXPECT_FALSE(Release(keys[0]));
+    EXPECT_EQ(store.GetEntityType(keys[0]), kTypeUnknownEntity);
+    CTestEntity* again = Insert(keys[0]);
+    EXPECT_EQ(Acquire(keys[0], kAcquireRead), again);
+    EXPECT_EQ(Holders(keys[0]), 1);
+    Release(keys[0]);
+    ASSERT_TRUE(Erase(keys[2]));
+    EXPECT_EQ(Acquire(keys[2], kAcquirePeek), nullptr);
+    EXPECT_EQ(Acquire(keys[1], kAcquirePeek)->GetKey(), keys[1]);
+}
+
+// Keys asked in rising order are found by stepping on from the record found
+// last: a key between two records, one past the steps tried, and records
+// erased on the way must all answer as from the tree.
+TEST_F(CEntityStoreTest, RisingKeysAreFoundAsFromTheTree)
+{
+    for (const CEntityKey key : {10, 11, 13, 14, 15, 16, 17, 18, 30})
+        Insert(key);
+    const struct
+    {
+        CEntityKey key;
+        bool found;
+        CEntityKey erasedAfter;  // erased once the look is done
+    } looks[] = {{10, true, 11}, {11, false, 0}, {12, false, 0}, {13, true, 13},
+                 {14, true, 0},  {18, true, 0},  {19, false, 0}, {30, true, 0},
+                 {31, false, 0}, {14, true, 30}, {30, false, 0}, {15, true, 0}};
+    for (const auto& l : looks) {
+        CEntityBase* entity = Acquire(l.key, kAcquireRead);
+        EXPECT_EQ(entity != nullptr, l.found) << l.key;
+        if (entity) {
+            EXPECT_EQ(entity->GetKey(), l.key);
+            EXPECT_EQ(Holders(l.key), 1);
+            EXPECT_TRUE(Release(l.key));
+        }
+        if (l.erasedAfter != kNoEntity)
+            ASSERT_TRUE(Erase(l.erasedAfter));
+    }
+}
+
+// A pulse costs no lock while nobody waits; one that comes while a waiter
+// gets ready must still wake it. The waits here have no useful timeout, so
+// a lost wake-up hangs the test instead of passing after the timeout.
+TEST(CReleaseEvent, EveryPulseWakesTheWaiterOfItsTime)
+{
+    constexpr std::uint32_t kNoTimeout = 24u * 3600u * 1000u;
+    constexpr int kRounds = 2000;
+    CReleaseEvent event;
+    std::atomic<int> ready = 0;
+    std::thread waiter([&] {
+        for (int round = 1; round <= kRounds; ++round) {
+            const std::uint64_t seen = event.PulseCount();
+            ready = round;
+            event.WaitForPulseAfter(seen, kNoTimeout);
+        }
+    });
+    for (int round = 1; round <= kRounds; ++round) {
+        while (ready < round)
+            std::this_thread::yield();
+        event.Pulse();
+    }
+    waiter.join();
+    EXPECT_EQ(event.PulseCount(), static_cast<std::uint64_t>(kRounds));
 }
 
 TEST(CSpinLock, ExcludesOtherThreads)

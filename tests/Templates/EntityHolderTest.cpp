@@ -52,6 +52,29 @@ TEST_F(CEntityHolderTest, ReadOfWrongClassRaisesAndGivesCountBack)
     EXPECT_EQ(Holders(key), 0);
 }
 
+// The class last found to be a T answers for later entities of that class:
+// an entity of another class must still be refused after it, and the
+// reference's own class (every entity is one) takes any.
+TEST_F(CEntityHolderTest, AClassFoundOnceAdmitsNoOtherClass)
+{
+    const CEntityKey geometry = Create(kTypeTestGeometry);
+    const CEntityKey other = Create(kTypeTestEntity);
+    const struct
+    {
+        CEntityKey key;
+        bool isGeometry;
+    } reads[] = {
+        {geometry, true}, {other, false}, {geometry, true}, {geometry, true}, {other, false}};
+    for (const auto& r : reads) {
+        const std::string failure =
+            FailureText([&] { CEntityHolderR<CGeometryBase> holder(&database, r.key); });
+        EXPECT_EQ(failure == "<no exception>", r.isGeometry) << r.key << ": " << failure;
+        EXPECT_EQ(Holders(r.key), 0);
+        CEntityHolderR<CEntityBase> any(&database, r.key);
+        EXPECT_TRUE(any);
+    }
+}
+
 TEST_F(CEntityHolderTest, WriteOfWrongClassRaisesAndGivesCountBack)
 {
     const CEntityKey key = Create(kTypeTestEntity);

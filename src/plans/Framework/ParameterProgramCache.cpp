@@ -1,5 +1,6 @@
 #include "plans/Framework/ParameterProgramCache.h"
 
+#include <charconv>
 #include <functional>
 #include <limits>
 
@@ -25,8 +26,11 @@ void AppendField(CString& out, const CString& field)
 
 void AppendNumber(CString& out, std::int64_t number)
 {
-    out += std::to_string(number);
-    out += ',';
+    // Every evaluator's program lookup writes some hundred of these.
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    *end++ = ',';
+    out.append(digits, end);
 }
 
 // Everything the compiled symbols depend on apart from the definitions'

@@ -216,6 +216,17 @@ bool EvaSurfaceTessellationPlan::Evaluate(LiveWorkUnit* workUnit)
     return SkippedSurfaces == 0;
 }
 
+void EvaSurfaceTessellationPlan::ReadRunSettings()
+{
+    CEntityKey key = kNoEntity;
+    TryGetEntityKeyParameter(P::EditSurfacesInput, key);
+    TryGetEntityKeyParameter(P::Surfaces, key);
+    IntList indices;
+    GetIntListParameter(P::SurfaceIndices, indices);
+    GetBoolParameter(P::RedoTriangulation);
+    GetBoolParameter(P::SuppressDialogs);
+}
+
 std::int32_t EvaSurfaceTessellationPlan::CategoryOfType(std::int32_t type)
 {
     // The registrations are fixed; a run meets few types, mostly one after another.
@@ -273,6 +284,7 @@ void EvaSurfaceTessellationPlan::TessellateCollection(const EntityList& geometry
     const bool offsetting = GetBoolParameter(P::NewTessellationEditOffsetSurfaces);
     const std::vector<CEntityKey>& keys = geometry.Elements();
     const std::size_t n = keys.size();
+    m_tessellations.boxes.reserve(m_tessellations.boxes.size() + n);
     for (std::size_t i = 0; i < n; ++i) {
         const float end = static_cast<float>(i + 1) / static_cast<float>(n);
         if (keys[i] != kNoEntity) {
@@ -367,7 +379,7 @@ CEntityKey EvaSurfaceTessellationPlan::TessellateEntity(CEntityKey sourceKey,
             return PlaceRawSurface(sourceKey, workPlaneKey, map);
         if (category == kCategoryOther) {
             const CEntityKey key = CopyAsRawSurface(sourceKey, workPlaneKey);
-            map[sourceKey].Add(key);
+            map[sourceKey].push_back(key);
             return key;
         }
     } catch (const CExceptionSourceLocation&) {
@@ -405,7 +417,7 @@ CEntityKey EvaSurfaceTessellationPlan::PlaceRawSurface(CEntityKey meshKey, CEnti
         placed->workPlaneKey = workPlaneKey;
     }
     database.GetEntityStore().CommitEntity(key);
-    map[meshKey].Add(key);
+    map[meshKey].push_back(key);
     return key;
 }
 
@@ -466,7 +478,7 @@ CEntityKey EvaSurfaceTessellationPlan::TriangulateSurface(CEntityKey sourceKey,
     const CEntityKey key =
         RunTriangulator(sourceKey, workPlaneKey, reverse, map, false, unit, offsetFailed);
     if (key != kNoEntity)
-        map[sourceKey].Add(key);
+        map[sourceKey].push_back(key);
     return key;
 }
 
@@ -497,7 +509,7 @@ CEntityKey EvaSurfaceTessellationPlan::TriangulateSurfaceFull(CEntityKey sourceK
     const CEntityKey key =
         RunTriangulator(sourceKey, workPlaneKey, false, map, true, unit, offsetFailed);
     if (key != kNoEntity)
-        map[sourceKey].Add(key);
+        map[sourceKey].push_back(key);
     return key;
 }
 

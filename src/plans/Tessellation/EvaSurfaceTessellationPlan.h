@@ -22,6 +22,7 @@ public:
     // False when a surface was left out through an error (logged, and
     // counted at the error level); surfaces left out on purpose do not count.
     bool Evaluate(LiveWorkUnit* workUnit) override;
+    void ReadRunSettings() override;
 
     void TessellateCollection(const EntityList& geometry, bool redo, const IntList& indices,
                               const EntityList& previous, TessellationReuseMap& map,

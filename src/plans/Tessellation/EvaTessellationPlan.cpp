@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -78,6 +79,21 @@ GridC PersistentGrid(const TGridC& grid)
     return out;
 }
 }  // namespace
+
+TessellationReuseMap::const_iterator TessellationReuseMap::FindInOrder(CEntityKey source) const
+{
+    if (m_lastFound != end()) {
+        if (m_lastFound->first == source)
+            return m_lastFound;
+        const auto next = std::next(m_lastFound);
+        if (next != end() && next->first == source)
+            return m_lastFound = next;
+    }
+    const auto found = find(source);
+    if (found != end())
+        m_lastFound = found;
+    return found;
+}
 
 bool IndexListHas(const IntList& list, int value)
 {
@@ -223,6 +239,7 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
     CEntityDatabase& database = Database();
     const EntityList siblings = database.GetEntityStore().GetKeysOfType(GetPlan().GetTypeNumber());
     m_collected.clear();
+    m_collectedNext = 0;
     m_lastKnownKey = kNoEntity;
     bool lent = false;
     for (const CEntityKey sibling : siblings.Elements()) {
@@ -250,6 +267,7 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
             lent = true;
             try {
                 ReadComparedSettings();
+                ReadRunSettings();
                 LendParameterProgram();
             } catch (const CException&) {
             }
@@ -264,6 +282,7 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
         CEntityHolderR<CTessCollection> collection(&database, first);
         const std::vector<CEntityKey>& members = collection->GetMembers().Elements();
         const std::size_t before = m_collected.size();
+        m_collected.reserve(before + members.size());
         for (std::size_t t = 0; t < members.size(); ++t) {
             if (restricted && !IndexListHas(indices, static_cast<int>(t)))
                 continue;
@@ -279,13 +298,15 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
             const std::size_t entries = map.size();
             const auto entry = map.try_emplace(map.end(), member->sourceKey);
             if (map.size() != entries)
-                entry->second.Add(members[t]);
+                entry->second.push_back(members[t]);
         }
         const auto byKey = [](const SCollectedTessellation& a, const SCollectedTessellation& b) {
             return a.key < b.key;
         };
+        // A sibling's members are mostly made in key order already.
         const auto middle = m_collected.begin() + static_cast<std::ptrdiff_t>(before);
-        std::sort(middle, m_collected.end(), byKey);
+        if (!std::is_sorted(middle, m_collected.end(), byKey))
+            std::sort(middle, m_collected.end(), byKey);
         std::inplace_merge(m_collected.begin(), middle, m_collected.end(), byKey);
     }
 }
@@ -293,11 +314,16 @@ void EvaTessellationPlan::CollectReusableTessellations(TessellationReuseMap& map
 const EvaTessellationPlan::SCollectedTessellation*
 EvaTessellationPlan::FindCollected(CEntityKey key, std::size_t count) const
 {
+    if (m_collectedNext < count && m_collected[m_collectedNext].key == key)
+        return &m_collected[m_collectedNext++];
     const auto end = m_collected.begin() + static_cast<std::ptrdiff_t>(count);
     const auto found =
         std::lower_bound(m_collected.begin(), end, key,
                          [](const SCollectedTessellation& a, CEntityKey k) { return a.key < k; });
-    return found != end && found->key == key ? &*found : nullptr;
+    if (found == end || found->key != key)
+        return nullptr;
+    m_collectedNext = static_cast<std::size_t>(found - m_collected.begin()) + 1;
+    return &*found;
 }
 
 const EvaTessellationPlan::SKnownTessellation* EvaTessellationPlan::FindKnown(CEntityKey key) const
@@ -337,10 +363,15 @@ bool EvaTessellationPlan::SameMatrix(CEntityKey plane, CEntityKey other)
 
 const std::vector<float>& EvaTessellationPlan::CachedMatrix(CEntityKey workPlaneKey)
 {
-    const auto found = m_matrices.find(workPlaneKey);
-    if (found != m_matrices.end())
-        return found->second;
-    return m_matrices.emplace(workPlaneKey, MatrixOf(Database(), workPlaneKey)).first->second;
+    // Nearly every lookup of a run names the run's own plane.
+    if (m_lastMatrix && workPlaneKey == m_lastMatrixKey)
+        return *m_lastMatrix;
+    auto found = m_matrices.find(workPlaneKey);
+    if (found == m_matrices.end())
+        found = m_matrices.emplace(workPlaneKey, MatrixOf(Database(), workPlaneKey)).first;
+    m_lastMatrixKey = workPlaneKey;
+    m_lastMatrix = &found->second;
+    return found->second;
 }
 
 CString EvaTessellationPlan::DisplayName(CEntityKey key) const
@@ -362,13 +393,13 @@ CEntityKey EvaTessellationPlan::FindReusableTessellation(CEntityKey sourceKey,
                                                          std::int32_t typeNumber,
                                                          const TessellationReuseMap& map)
 {
-    const auto entry = map.find(sourceKey);
+    const auto entry = map.FindInOrder(sourceKey);
     if (entry == map.end() || workPlaneKey == kNoEntity)
         return kNoEntity;
     CEntityDatabase& database = Database();
     // The given plane is read whatever the candidates, as a bad one must fail.
     CachedMatrix(workPlaneKey);
-    for (const CEntityKey key : entry->second.Elements()) {
+    for (const CEntityKey key : entry->second) {
         // A key's type never changes: what this run read of it serves.
         const SKnownTessellation* known = FindKnown(key);
         if ((known ? known->typeNumber : database.GetEntityStore().GetEntityType(key)) !=
@@ -443,7 +474,7 @@ CEntityKey EvaTessellationPlan::FindOrTessellateCurve(CEntityKey curveKey, CEnti
         return found;
     const CEntityKey made = TessellateCurve(curveKey, workPlaneKey, map, filter);
     if (made != kNoEntity)
-        map[curveKey].Add(made);
+        map[curveKey].push_back(made);
     return made;
 }
 

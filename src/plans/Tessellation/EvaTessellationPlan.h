@@ -18,8 +18,37 @@ class EvaSurface;
 // Per source entity, the tessellations already made of it, by this run or by
 // sibling plans with equal settings, in the order found. Lookups filter by
 // type and work-plane matrix. A run that fills one entry per surface gives
-// it a memory pool of its own (TessellationReusePool).
-using TessellationReuseMap = std::pmr::map<CEntityKey, EntityList>;
+// it a memory pool of its own (TessellationReusePool), which the entries'
+// key lists share. Entries are only ever added.
+class TessellationReuseMap : private std::pmr::map<CEntityKey, std::pmr::vector<CEntityKey>>
+{
+    using Entries = std::pmr::map<CEntityKey, std::pmr::vector<CEntityKey>>;
+
+public:
+    using Entries::const_iterator;
+    using Entries::iterator;
+
+    TessellationReuseMap() = default;
+    explicit TessellationReuseMap(std::pmr::memory_resource* pool) : Entries(pool) {}
+    // The entry found last points into this map.
+    TessellationReuseMap(const TessellationReuseMap&) = delete;
+    TessellationReuseMap& operator=(const TessellationReuseMap&) = delete;
+
+    using Entries::begin;
+    using Entries::empty;
+    using Entries::end;
+    using Entries::find;
+    using Entries::size;
+    using Entries::try_emplace;
+    using Entries::operator[];
+
+    // As find. A run asks for its sources in the order collecting added
+    // them: the entry after the one found last is tried before a search.
+    const_iterator FindInOrder(CEntityKey source) const;
+
+private:
+    mutable const_iterator m_lastFound = Entries::end();
+};
 using TessellationReusePool = std::pmr::monotonic_buffer_resource;
 
 // Whether the index list holds value: bisected when sorted.
@@ -54,6 +83,9 @@ public:
     bool HasSameTessellationSettings(EvaPlan& other);
     // Reads, and so caches, this plan's values of the settings compared.
     void ReadComparedSettings();
+    // Reads, and so caches, what this kind's run reads after collecting:
+    // with those cached the program lent to the siblings is never taken back.
+    virtual void ReadRunSettings() {}
     // label: "name (number)" or "name"; true when "NewTessellationSurface"
     // is empty or equal to it.
     bool MatchesSurfaceLabel(CEntityKey key, CString& label);
@@ -113,9 +145,14 @@ private:
     const SCollectedTessellation* FindCollected(CEntityKey key, std::size_t count) const;
 
     std::map<CEntityKey, std::vector<float>> m_matrices;
+    CEntityKey m_lastMatrixKey = kNoEntity;
+    const std::vector<float>* m_lastMatrix = nullptr;
     // Sorted by key. What collecting read of each tessellation, so that the
     // lookups for every surface of the run need not read it again.
     std::vector<SCollectedTessellation> m_collected;
+    // Lookups come mostly in key order: the entry after the one last found
+    // is tried before a search.
+    mutable std::size_t m_collectedNext = 0;
     std::unordered_map<CEntityKey, SKnownTessellation> m_made;
     mutable CEntityKey m_lastKnownKey = kNoEntity;
     mutable const SKnownTessellation* m_lastKnown = nullptr;

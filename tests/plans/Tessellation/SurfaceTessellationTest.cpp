@@ -105,6 +105,38 @@ TEST_F(SurfaceTessellationTest, EqualSettingsReuseAndOtherSettingsOrFramesTessel
     }
 }
 
+// Siblings that reused list the same tessellations: collecting takes each
+// once, and the later sibling's members are found among those taken.
+TEST_F(SurfaceTessellationTest, TessellationsListedBySeveralSiblingsAreCollectedOnce)
+{
+    const CEntityKey geometry = ThreePatches();
+    const CEntityKey first = SurfacePlan(geometry);
+    ASSERT_TRUE(RunPlan(first));
+    const CEntityKey second = SurfacePlan(geometry);
+    ASSERT_TRUE(RunPlan(second));
+    const std::vector<CEntityKey> made = Output(first, P::Tessellations);
+    ASSERT_EQ(Output(second, P::Tessellations), made);
+
+    EvaSurfaceTessellationPlan evaluator(database, SurfacePlan(geometry));
+    evaluator.CreateWorkPlane();
+    TessellationReuseMap map;
+    evaluator.CollectReusableTessellations(map);
+    ASSERT_EQ(map.size(), 3u);
+    // Lookups in the order collected and against it, repeated and missing.
+    const CEntityKey a = made[0], b = made[1], c = made[2];
+    for (const CEntityKey tessellation : {a, b, c, c, a, c, b, a, kNoEntity, b}) {
+        const CEntityKey source = tessellation ? Read(tessellation)->sourceKey : geometry;
+        const auto entry = map.find(source);
+        ASSERT_EQ(entry == map.end(), tessellation == kNoEntity);
+        if (entry != map.end())
+            EXPECT_EQ(std::vector<CEntityKey>(entry->second.begin(), entry->second.end()),
+                      std::vector<CEntityKey>{tessellation});
+        EXPECT_EQ(evaluator.FindReusableTessellation(source, evaluator.WorkPlaneKey(),
+                                                     kTypeTriangulatedSurface, map),
+                  tessellation);
+    }
+}
+
 TEST_F(SurfaceTessellationTest, WorkPlanesOfEqualMatricesShareTessellations)
 {
     const CEntityKey geometry = ThreePatches();
