@@ -431,8 +431,9 @@ TEST_F(CEntityStoreTest, RisingKeysAreFoundAsFromTheTree)
             EXPECT_EQ(Holders(l.key), 1);
             EXPECT_TRUE(Release(l.key));
         }
-        if (l.erasedAfter != kNoEntity)
+        if (l.erasedAfter != kNoEntity) {
             ASSERT_TRUE(Erase(l.erasedAfter));
+        }
     }
 }
 
