@@ -112,6 +112,8 @@ EntityArchive& EntityPageFile::Write(const void* data, std::size_t byteCount)
 {
     ThrowIfClosed();
     if (!m_inRecord) {
+        // Bytes written in place may be in the block read last.
+        m_readBlock.clear();
         PutBytes(data, byteCount, m_position);
         m_position += byteCount;
         return *this;
