@@ -1,5 +1,6 @@
 #include "Database/GeometryRecords.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Core/Exceptions.h"
@@ -16,6 +17,7 @@ constexpr std::uint32_t kBoxVersion = 2;
 
 constexpr std::size_t kLongCodeBytes = 8;
 constexpr std::size_t kShortCodeBytes = 4;
+constexpr std::size_t kGridValBlock = 256;
 
 constexpr std::uint32_t kGridVersionOlder = 1;
 constexpr std::uint32_t kGridVersion = 2;
@@ -71,19 +73,42 @@ void CGridVal::Read(EntityArchive& archive)
     code = shortCode;
 }
 
+// A list holds plain values, stored as CGridVal::Write and Read store one,
+// and goes through the archive in blocks: a toolpath holds a code per point,
+// and a call per code was most of the time its record took to write or read.
 void WriteGridValList(EntityArchive& archive, const std::vector<CGridVal>& values)
 {
     archive.WriteCount(values.size());
-    for (const CGridVal& value : values)
-        value.Write(archive);
+    std::uint64_t block[kGridValBlock];
+    for (std::size_t done = 0; done < values.size();) {
+        const std::size_t n = std::min(kGridValBlock, values.size() - done);
+        for (std::size_t i = 0; i < n; ++i)
+            block[i] = values[done + i].code;
+        archive.Write(block, n * sizeof block[0]);
+        done += n;
+    }
+}
+
+template <class TCode> void ReadGridValCodes(EntityArchive& archive, std::vector<CGridVal>& values)
+{
+    TCode block[kGridValBlock];
+    for (std::size_t done = 0; done < values.size();) {
+        const std::size_t n = std::min(kGridValBlock, values.size() - done);
+        archive.Read(block, n * sizeof block[0]);
+        for (std::size_t i = 0; i < n; ++i)
+            values[done + i].code = block[i];
+        done += n;
+    }
 }
 
 void ReadGridValList(EntityArchive& archive, std::vector<CGridVal>& values)
 {
-    values.resize(
-        archive.ReadBoundedCount(archive.UsesLongCounts() ? kLongCodeBytes : kShortCodeBytes));
-    for (CGridVal& value : values)
-        value.Read(archive);
+    const bool longCodes = archive.UsesLongCounts();
+    values.resize(archive.ReadBoundedCount(longCodes ? kLongCodeBytes : kShortCodeBytes));
+    if (longCodes)
+        ReadGridValCodes<std::uint64_t>(archive, values);
+    else
+        ReadGridValCodes<std::uint32_t>(archive, values);
 }
 
 void GridC::Write(EntityArchive& archive) const
