@@ -10,6 +10,7 @@
 namespace {
 // An empty queue is looked at again after this long even without a wake.
 constexpr std::chrono::milliseconds kArchiverIdleWait{5000};
+constexpr std::chrono::milliseconds kArchiverGatherWait{1};
 // The pager's step; its idle age is counted in these.
 constexpr std::chrono::seconds kPagerStep{10};
 // Before the first reading of the memory load.
@@ -31,6 +32,8 @@ void CWakeSignal::Wake()
 {
     {
         std::lock_guard guard(m_mutex);
+        if (m_woken)
+            return;  // the wake before this one has not been taken yet
         m_woken = true;
     }
     m_changed.notify_all();
@@ -103,8 +106,12 @@ void CLazyPaging::RunArchiver()
         const CEntityStore::EArchiveStep step = m_store.ArchiveNext();
         if (step == CEntityStore::EArchiveStep::kFileFailed)
             return;  // reported; the entities stay in memory
-        if (step == CEntityStore::EArchiveStep::kNothingToWrite)
-            m_archiverWake.WaitFor(kArchiverIdleWait);
+        // Commits come in runs (a load, a plan's output): a moment's wait
+        // after a wake lets the run gather, so that a wake writes many
+        // entities instead of every commit waking the thread.
+        if (step == CEntityStore::EArchiveStep::kNothingToWrite &&
+            m_archiverWake.WaitFor(kArchiverIdleWait))
+            std::this_thread::sleep_for(kArchiverGatherWait);
     }
 }
 
