@@ -117,6 +117,7 @@ void BM_ArchiveLoad(benchmark::State& state)
     state.SetBytesProcessed(bytes * state.iterations());
     state.SetItemsProcessed(kEntities * state.iterations());
     state.counters["loaded"] = static_cast<double>(loaded);
+    state.counters["archive_MB"] = static_cast<double>(bytes) * 1e-6;
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ArchiveLoad)->Unit(benchmark::kMillisecond)->UseRealTime();

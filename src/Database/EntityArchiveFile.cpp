@@ -9,7 +9,6 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -18,6 +17,7 @@
 #include "Core/SafeFileReplace.h"
 #include "Core/ThreadDatabase.h"
 #include "Database/ArchiveCrc.h"
+#include "Database/ArchiveRecordCodec.h"
 #include "Database/DatabaseMessages.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityDatabase.h"
@@ -43,8 +43,9 @@ constexpr std::size_t kMaxLoggedErrorText = 256;  // 255 characters and a termin
 // inflate further is damaged, and inflating it would only exhaust memory.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kInflateSlack = 64 * 1024;
-constexpr std::size_t kDeflateBufferBytes = 16 * 1024;
 constexpr std::size_t kStagedRecordBytes = 64 * 1024;
+// A record this large is rare: its room is given back rather than kept.
+constexpr std::size_t kKeptStagingBytes = 16 * 1024 * 1024;
 constexpr std::size_t kPendingWriteBytes = 256 * 1024;
 
 // Types of the other product's newer archives that this program cannot read.
@@ -135,26 +136,11 @@ bool FitsIn(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
 
 struct EntityArchiveFile::SInflateLevel
 {
-    ~SInflateLevel()
-    {
-        if (ready)
-            inflateEnd(&stream);
-    }
-
-    z_stream stream{};
-    bool ready = false;
     // The record's content is its first size bytes; the buffer is kept for
     // the next record at this level, which spares zeroing it each time.
     std::vector<std::uint8_t> data;
     std::size_t size = 0;
     std::size_t position = 0;
-};
-
-struct EntityArchiveFile::SDeflateStream
-{
-    ~SDeflateStream() { deflateEnd(&stream); }
-
-    z_stream stream{};
 };
 
 EntityArchiveFile::EntityArchiveFile(CEntityDatabase* database, CString path)
@@ -337,13 +323,12 @@ bool EntityArchiveFile::OpenWriter()
     WriteRawAt(kHeaderLengthPosition, static_cast<std::uint32_t>(m_position - headerStart));
     WriteRawAt(kHeaderLengthPosition + 4, headerCrc);
 
-    m_deflate = std::make_unique<SDeflateStream>();
-    if (deflateInit(&m_deflate->stream, m_compressionLevel) != Z_OK) {
+    if (!CArchiveRecordDeflater::IsValidLevel(m_compressionLevel)) {
         // Not open: no directory follows, and the caller discards the file.
-        m_deflate.reset();
         m_open = false;
         return Refuse(kMsgArchiveInternalCheck);
     }
+    m_deflater = std::make_unique<CArchiveRecordDeflater>(m_compressionLevel);
     return true;
 }
 
@@ -375,7 +360,7 @@ void EntityArchiveFile::Close()
     }
     m_inRecord = false;
     m_dryPass = false;
-    m_deflate.reset();
+    m_deflater.reset();
     m_crcStack.clear();
     WriteDirectory();
     FlushPending();
@@ -512,10 +497,15 @@ void EntityArchiveFile::WriteRecord(std::int32_t index, CEntityBase& entity)
     entity.Save(*this);
     if (entity.GetTypeNumber() != kTypeEntityAttributes)
         WriteKey(StoredAttributesKey(entity));
-    DeflateStaged(nullptr, 0, Z_FINISH);
-    entry.length = m_deflate->stream.total_out;
-    deflateReset(&m_deflate->stream);
     m_inRecord = false;
+    const std::span<const std::uint8_t> stream =
+        m_deflater->Compress(m_staged.data(), m_staged.size());
+    if (stream.empty())
+        ThrowEntityArchiveException(kMsgArchiveInternalCheck);
+    WriteRaw(stream.data(), stream.size());
+    entry.length = stream.size();
+    if (m_staged.capacity() > kKeptStagingBytes)
+        std::vector<std::uint8_t>().swap(m_staged);
     entry.crc = m_crcStack.back();
     m_crcStack.pop_back();
 }
@@ -528,51 +518,9 @@ EntityArchive& EntityArchiveFile::Write(const void* data, std::size_t byteCount)
         WriteRaw(data, byteCount);
         return *this;
     }
-    if (byteCount <= kStagedRecordBytes - std::min(m_staged.size(), kStagedRecordBytes)) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        m_staged.insert(m_staged.end(), bytes, bytes + byteCount);
-        return *this;
-    }
-    DeflateStaged(data, byteCount, Z_NO_FLUSH);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_staged.insert(m_staged.end(), bytes, bytes + byteCount);
     return *this;
-}
-
-void EntityArchiveFile::DeflateStaged(const void* data, std::size_t byteCount, int flush)
-{
-    z_stream& stream = m_deflate->stream;
-    const auto feed = [&](const std::uint8_t* bytes, std::size_t count, int last) {
-        // zlib counts input in 32 bits: larger blocks go in parts.
-        do {
-            const std::size_t part = std::min<std::size_t>(count, UINT_MAX);
-            stream.next_in = const_cast<Bytef*>(bytes);
-            stream.avail_in = static_cast<uInt>(part);
-            bytes += part;
-            count -= part;
-            Deflate(count == 0 ? last : Z_NO_FLUSH);
-        } while (count > 0);
-    };
-    if (!m_staged.empty()) {
-        feed(m_staged.data(), m_staged.size(), byteCount == 0 ? flush : Z_NO_FLUSH);
-        m_staged.clear();
-        if (byteCount == 0)
-            return;
-    }
-    feed(static_cast<const std::uint8_t*>(data), byteCount, flush);
-}
-
-void EntityArchiveFile::Deflate(int flush)
-{
-    z_stream& stream = m_deflate->stream;
-    Bytef buffer[kDeflateBufferBytes];
-    int result = Z_OK;
-    do {
-        stream.next_out = buffer;
-        stream.avail_out = sizeof buffer;
-        result = deflate(&stream, flush);
-        if (result == Z_STREAM_ERROR)
-            ThrowEntityArchiveException(kMsgArchiveInternalCheck);
-        WriteRaw(buffer, sizeof buffer - stream.avail_out);
-    } while (result == Z_OK && (stream.avail_out == 0 || flush == Z_FINISH));
 }
 
 void EntityArchiveFile::WriteRaw(const void* data, std::size_t byteCount)
@@ -683,47 +631,11 @@ std::uint64_t EntityArchiveFile::BytesLeft()
 bool EntityArchiveFile::InflateRecord(SInflateLevel& level, const std::uint8_t* bytes,
                                       std::size_t size)
 {
-    if (size > UINT_MAX)
-        return false;
-    z_stream& stream = level.stream;
-    if (!level.ready) {
-        if (inflateInit(&stream) != Z_OK)
-            return false;
-        level.ready = true;
-    } else if (inflateReset(&stream) != Z_OK) {
-        return false;
-    }
-    const std::uint64_t limit =
-        std::min<std::uint64_t>(size * kMaxInflateRatio + kInflateSlack, UINT_MAX);
     level.size = 0;
     level.position = 0;
-    const std::size_t first =
-        std::min<std::uint64_t>(limit, std::max<std::uint64_t>(size * 4, 4096));
-    if (level.data.size() < first)
-        level.data.resize(first);
-    // Bytes the record may fill: the buffer, but never past the limit.
-    std::size_t room = std::min<std::uint64_t>(level.data.size(), limit);
-    stream.next_in = const_cast<Bytef*>(bytes);
-    stream.avail_in = static_cast<uInt>(size);
-    std::size_t produced = 0;
-    for (;;) {
-        stream.next_out = level.data.data() + produced;
-        stream.avail_out = static_cast<uInt>(room - produced);
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        produced = room - stream.avail_out;
-        if (result == Z_STREAM_END)
-            break;
-        if (result != Z_OK && result != Z_BUF_ERROR)
-            return false;
-        if (stream.avail_out != 0)
-            return false;  // all input used and the stream not ended: cut short
-        if (room >= limit)
-            return false;
-        level.data.resize(std::min<std::uint64_t>(limit, room * 2));
-        room = level.data.size();
-    }
-    level.size = produced;
-    return true;
+    const std::uint64_t limit = std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(size) * kMaxInflateRatio + kInflateSlack, SIZE_MAX);
+    return m_inflater.Inflate(bytes, size, static_cast<std::size_t>(limit), level.data, level.size);
 }
 
 CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "Database/ArchiveRecordCodec.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityArchiveFileProperties.h"
 #include "Core/EntityKey.h"
@@ -95,7 +96,6 @@ public:
 
 private:
     struct SInflateLevel;
-    struct SDeflateStream;
 
     bool OpenReader(bool otherProduct);
     bool OpenWriter();
@@ -108,10 +108,6 @@ private:
 
     void WriteRaw(const void* data, std::size_t byteCount);
     void WriteRawAt(std::uint64_t position, std::uint32_t value);
-    // Compresses the staged record bytes and, after them, byteCount bytes
-    // from data.
-    void DeflateStaged(const void* data, std::size_t byteCount, int flush);
-    void Deflate(int flush);
     // Puts the buffered bytes into the file.
     void FlushPending();
     void ReadRaw(void* data, std::size_t byteCount);
@@ -137,6 +133,7 @@ private:
     std::uint64_t m_readPosition = 0;   // of raw reads
     std::uint64_t m_rawEnd = 0;         // raw reads stay below it
     std::uint32_t m_archiveVersion = 0;
+    CArchiveRecordInflater m_inflater;
     std::vector<std::unique_ptr<SInflateLevel>> m_levels;  // one per record being read
     std::size_t m_depth = 0;                               // levels in use
     std::map<std::int32_t, CEntityKey> m_keyOfIndex;
@@ -147,13 +144,13 @@ private:
     int m_compressionLevel = 0;
     std::uint64_t m_position = 0;
     std::uint64_t m_sizeLimit = kMaxArchiveBytes;
-    std::unique_ptr<SDeflateStream> m_deflate;
-    // Entities write a record in many small pieces: they are gathered before
-    // deflate sees them, and deflate's output before the file does, since a
-    // call of either costs far more than the bytes of one piece.
-    std::vector<std::uint8_t> m_staged;   // record bytes not compressed yet
+    std::unique_ptr<CArchiveRecordDeflater> m_deflater;
+    // Entities write a record in many small pieces: the record is gathered
+    // whole and compressed at once, and the output of several records goes
+    // to the file together, since a call costs far more than one piece.
+    std::vector<std::uint8_t> m_staged;   // the record being written
     std::vector<std::uint8_t> m_pending;  // bytes that end at m_position, not in the file yet
-    bool m_inRecord = false;              // bytes go through the deflate stream
+    bool m_inRecord = false;              // bytes go to m_staged
     std::map<CEntityKey, std::int32_t> m_indexOfKey;
     std::int32_t m_nextIndex = 1;
     std::set<CEntityKey> m_written;
