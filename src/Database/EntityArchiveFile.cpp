@@ -296,7 +296,9 @@ void EntityArchiveFile::ReadDirectory()
             .ReadValue(entry.length)
             .ReadUInt32(entry.type)
             .ReadUInt32(entry.crc);
-        m_properties->directory.emplace(entry.index, entry);  // the first of an index counts
+        // The first of an index counts; entries come in ascending order.
+        auto& directory = m_properties->directory;
+        directory.try_emplace(directory.end(), entry.index, entry);
     }
 }
 
@@ -374,10 +376,21 @@ void EntityArchiveFile::WriteDirectory()
     WriteUInt32(0);
     m_crcStack.push_back(0);
     WriteUInt32(kDirectoryVersion).WriteCount(m_properties->directory.size());
+    // The entries are laid out whole and written at once.
+    std::vector<std::uint8_t> entries(m_properties->directory.size() * kDirectoryEntryBytes);
+    std::uint8_t* at = entries.data();
+    const auto put = [&](const auto& value) {
+        std::memcpy(at, &value, sizeof value);
+        at += sizeof value;
+    };
     for (const auto& [index, entry] : m_properties->directory) {
-        WriteValue(entry.index).WriteValue(entry.offset).WriteValue(entry.length);
-        WriteUInt32(entry.type).WriteUInt32(entry.crc);
+        put(entry.index);
+        put(entry.offset);
+        put(entry.length);
+        put(entry.type);
+        put(entry.crc);
     }
+    WriteRaw(entries.data(), entries.size());
     const std::uint32_t directoryCrc = m_crcStack.back();
     m_crcStack.pop_back();
     WriteRawAt(directoryOffset, directoryCrc);
@@ -486,10 +499,13 @@ CEntityKey EntityArchiveFile::StoredAttributesKey(CEntityBase& entity)
 void EntityArchiveFile::WriteRecord(std::int32_t index, CEntityBase& entity)
 {
     const std::uint32_t type = static_cast<std::uint32_t>(entity.GetTypeNumber());
+    // Indices are mostly given in the order records are written.
+    auto& directory = m_properties->directory;
     EntityArchiveDirectoryEntry& entry =
-        m_properties->directory
-            .emplace(index, EntityArchiveDirectoryEntry{index, m_position, 0, type, 0})
-            .first->second;
+        directory
+            .try_emplace(directory.end(), index,
+                         EntityArchiveDirectoryEntry{index, m_position, 0, type, 0})
+            ->second;
     m_inRecord = true;
     m_staged.clear();
     m_crcStack.push_back(0);

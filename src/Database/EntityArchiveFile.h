@@ -6,7 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Database/ArchiveRecordCodec.h"
@@ -136,7 +137,9 @@ private:
     CArchiveRecordInflater m_inflater;
     std::vector<std::unique_ptr<SInflateLevel>> m_levels;  // one per record being read
     std::size_t m_depth = 0;                               // levels in use
-    std::map<std::int32_t, CEntityKey> m_keyOfIndex;
+    // Looked up for every record and reference: hashed, since nothing walks
+    // them in order.
+    std::unordered_map<std::int32_t, CEntityKey> m_keyOfIndex;
     std::size_t m_skippedRecords = 0;
 
     // Writing.
@@ -151,9 +154,9 @@ private:
     std::vector<std::uint8_t> m_staged;   // the record being written
     std::vector<std::uint8_t> m_pending;  // bytes that end at m_position, not in the file yet
     bool m_inRecord = false;              // bytes go to m_staged
-    std::map<CEntityKey, std::int32_t> m_indexOfKey;
+    std::unordered_map<CEntityKey, std::int32_t> m_indexOfKey;
     std::int32_t m_nextIndex = 1;
-    std::set<CEntityKey> m_written;
+    std::unordered_set<CEntityKey> m_written;
     bool m_dryPass = false;
     std::size_t m_saveDepth = 0;
     std::vector<std::uint32_t> m_crcStack;
