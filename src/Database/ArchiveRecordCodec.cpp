@@ -157,7 +157,7 @@ bool CArchiveRecordInflater::Inflate(const std::uint8_t* bytes, std::size_t size
         }
         if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room >= limit)
             return false;
-        room = std::min(limit, room * 2);
+        room = room > limit / 2 ? limit : room * 2;
         if (out.size() < room)
             out.resize(room);
     }
