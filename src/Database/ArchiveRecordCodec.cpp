@@ -24,18 +24,7 @@ constexpr std::size_t kMaxFastRecordBytes = 1u << 30;
 
 struct CArchiveRecordDeflater::SState
 {
-    ~SState()
-    {
-        libdeflate_free_compressor(compressor);
-        libdeflate_free_compressor(fallback);
-    }
-
-    libdeflate_compressor* Compressor(libdeflate_compressor*& slot, int forLevel)
-    {
-        if (!slot && !(slot = libdeflate_alloc_compressor(forLevel)))
-            throw std::bad_alloc();
-        return slot;
-    }
+    ~SState() { libdeflate_free_compressor(compressor); }
 
     // Samples data into the histogram and refits the codes when it is due;
     // the first record always gets codes of its own.
@@ -84,19 +73,20 @@ struct CArchiveRecordDeflater::SState
         return {out.data(), stream.total_out};
     }
 
-    std::span<const std::uint8_t> CompressAtLevel(libdeflate_compressor* with,
-                                                  const std::uint8_t* data, std::size_t size)
+    std::span<const std::uint8_t> CompressAtLevel(const std::uint8_t* data, std::size_t size)
     {
-        const std::size_t room = libdeflate_zlib_compress_bound(with, size);
+        if (!compressor && !(compressor = libdeflate_alloc_compressor(level)))
+            throw std::bad_alloc();
+        const std::size_t room = libdeflate_zlib_compress_bound(compressor, size);
         if (out.size() < room)
             out.resize(room);
-        const std::size_t written = libdeflate_zlib_compress(with, data, size, out.data(), room);
+        const std::size_t written =
+            libdeflate_zlib_compress(compressor, data, size, out.data(), room);
         return {out.data(), written};
     }
 
     int level = kDefaultLevel;
-    libdeflate_compressor* compressor = nullptr;  // at the level
-    libdeflate_compressor* fallback = nullptr;    // at the fastest level, for the fitted coder
+    libdeflate_compressor* compressor = nullptr;  // at the level, made on first use
     isal_hufftables tables{};
     isal_huff_histogram histogram{};
     bool fitted = false;
@@ -119,9 +109,9 @@ std::span<const std::uint8_t> CArchiveRecordDeflater::Compress(const std::uint8_
     if (state.level == kFastestLevel && size <= kMaxFastRecordBytes) {
         if (const auto fast = state.CompressFast(data, size); !fast.empty())
             return fast;
-        return state.CompressAtLevel(state.Compressor(state.fallback, kFastestLevel), data, size);
     }
-    return state.CompressAtLevel(state.Compressor(state.compressor, state.level), data, size);
+    // The other levels, and what the one-pass coder cannot take.
+    return state.CompressAtLevel(data, size);
 }
 
 struct CArchiveRecordInflater::SState
