@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
+
+// The passes of an entity are a list that grows and is handed on whole.
+static_assert(std::is_nothrow_move_constructible_v<GridC> &&
+              std::is_nothrow_move_assignable_v<GridC>);
 
 namespace {
 std::uint64_t EntryPosition(const CGridVal& entry)

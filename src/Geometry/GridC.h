@@ -39,6 +39,10 @@ protected:
     Templ_GridC() = default;
     Templ_GridC(const Templ_GridC&) = default;
     Templ_GridC& operator=(const Templ_GridC&) = default;
+    // Declared, since the copies are: a grid handed on, or one of a list
+    // that grows, takes its codes along instead of copying them.
+    Templ_GridC(Templ_GridC&&) = default;
+    Templ_GridC& operator=(Templ_GridC&&) = default;
 };
 
 // A view of another grid with a read cursor, so that reading forward costs
@@ -105,6 +109,8 @@ public:
     GridC() = default;
     GridC(const GridC&) = default;
     GridC& operator=(const GridC&) = default;
+    GridC(GridC&&) = default;
+    GridC& operator=(GridC&&) = default;
 
     virtual void Write(EntityArchive& archive) const;
     // Versions 2 and 1 (the older layout of one code a position); any other
