@@ -12,6 +12,7 @@
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
+#include "Core/MemoryStatus.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Core/SafeFileReplace.h"
@@ -82,7 +83,7 @@ CString FromEightBit(const std::vector<std::uint8_t>& bytes)
 
 // The file's bytes as they are now; false, with errno set, when it cannot be
 // read. A file that shrinks meanwhile gives what was there.
-bool ReadWholeFile(const CString& path, std::vector<std::uint8_t>& bytes)
+bool ReadWholeFile(const CString& path, std::unique_ptr<std::uint8_t[]>& bytes, std::size_t& count)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -94,10 +95,14 @@ bool ReadWholeFile(const CString& path, std::vector<std::uint8_t>& bytes)
         errno = error;
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    // An archive of a large project is read whole: on large pages its
+    // buffer faults in a few times, not once per 4 KB of file.
+    const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+    bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    AdviseLargePages(bytes.get(), size);
+    count = 0;
+    while (count < size) {
+        const ssize_t got = ::read(fd, bytes.get() + count, size - count);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -108,9 +113,8 @@ bool ReadWholeFile(const CString& path, std::vector<std::uint8_t>& bytes)
         }
         if (got == 0)
             break;
-        done += static_cast<std::size_t>(got);
+        count += static_cast<std::size_t>(got);
     }
-    bytes.resize(done);
     ::close(fd);
     return true;
 }
@@ -191,7 +195,7 @@ bool EntityArchiveFile::Refuse(int messageId)
 
 bool EntityArchiveFile::OpenReader(bool otherProduct)
 {
-    if (!ReadWholeFile(m_path, m_bytes))
+    if (!ReadWholeFile(m_path, m_bytes.bytes, m_bytes.count))
         ThrowFileException(errno, m_path);
     const std::size_t magicBytes = otherProduct ? sizeof kOtherMagic : sizeof kMagic;
     if (m_bytes.size() < magicBytes) {
@@ -243,6 +247,7 @@ bool EntityArchiveFile::OpenReader(bool otherProduct)
         return Refuse(kMsgArchiveModified);
     m_rawEnd = m_readPosition + directoryLength;
     ReadDirectory();
+    m_keyOfIndex.reserve(m_properties->directory.size() + 1);
 
     m_readPosition = headerStart + headerLength;
     m_rawEnd = m_bytes.size();

@@ -129,9 +129,18 @@ private:
     bool m_failedOnMagic = false;
 
     // Reading.
-    std::vector<std::uint8_t> m_bytes;  // the whole file
-    std::uint64_t m_readPosition = 0;   // of raw reads
-    std::uint64_t m_rawEnd = 0;         // raw reads stay below it
+    // The whole file. Its room is filled by the read alone: clearing it
+    // first cost twice what the reading does.
+    struct SFileBytes
+    {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t count = 0;
+        const std::uint8_t* data() const { return bytes.get(); }
+        std::size_t size() const { return count; }
+    };
+    SFileBytes m_bytes;
+    std::uint64_t m_readPosition = 0;  // of raw reads
+    std::uint64_t m_rawEnd = 0;        // raw reads stay below it
     std::uint32_t m_archiveVersion = 0;
     CArchiveRecordInflater m_inflater;
     std::vector<std::unique_ptr<SInflateLevel>> m_levels;  // one per record being read
