@@ -48,6 +48,10 @@ constexpr std::size_t kStagedRecordBytes = 64 * 1024;
 // A record this large is rare: its room is given back rather than kept.
 constexpr std::size_t kKeptStagingBytes = 16 * 1024 * 1024;
 constexpr std::size_t kPendingWriteBytes = 256 * 1024;
+// The file is handed to the disk in pieces of this size while the records
+// are still being coded, so that the flush that makes the save durable finds
+// little left to write.
+constexpr std::uint64_t kWritebackBytes = 8 * 1024 * 1024;
 
 // Types of the other product's newer archives that this program cannot read.
 bool IsSkippedOtherProductType(std::uint32_t type)
@@ -316,6 +320,7 @@ bool EntityArchiveFile::OpenWriter()
     m_indexOfKey[kNoEntity] = 0;
     m_open = true;
     m_position = 0;
+    m_writebackStart = 0;
     m_pending.clear();
     m_pending.reserve(kPendingWriteBytes);
     m_staged.reserve(kStagedRecordBytes);
@@ -575,6 +580,13 @@ void EntityArchiveFile::FlushPending()
         done += static_cast<std::size_t>(written);
     }
     m_pending.clear();
+    // Only starts the writing; a descriptor that is no file refuses, which
+    // costs nothing.
+    if (m_position - m_writebackStart >= kWritebackBytes) {
+        ::sync_file_range(m_descriptor, static_cast<off_t>(m_writebackStart),
+                          static_cast<off_t>(m_position - m_writebackStart), SYNC_FILE_RANGE_WRITE);
+        m_writebackStart = m_position;
+    }
 }
 
 void EntityArchiveFile::WriteRawAt(std::uint64_t position, std::uint32_t value)

@@ -161,6 +161,7 @@ private:
     // to the file together, since a call costs far more than one piece.
     std::vector<std::uint8_t> m_staged;   // the record being written
     std::vector<std::uint8_t> m_pending;  // bytes that end at m_position, not in the file yet
+    std::uint64_t m_writebackStart = 0;   // the file from here on is not yet on its way to disk
     bool m_inRecord = false;              // bytes go to m_staged
     std::unordered_map<CEntityKey, std::int32_t> m_indexOfKey;
     std::int32_t m_nextIndex = 1;
