@@ -12,7 +12,6 @@
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
-#include "Core/MemoryStatus.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Core/SafeFileReplace.h"
@@ -48,6 +47,8 @@ constexpr std::size_t kStagedRecordBytes = 64 * 1024;
 // A record this large is rare: its room is given back rather than kept.
 constexpr std::size_t kKeptStagingBytes = 16 * 1024 * 1024;
 constexpr std::size_t kPendingWriteBytes = 256 * 1024;
+// What a reader takes of the file at a time, a record larger than it aside.
+constexpr std::size_t kReadWindowBytes = 1024 * 1024;
 // The file is handed to the disk in pieces of this size while the records
 // are still being coded, so that the flush that makes the save durable finds
 // little left to write.
@@ -83,44 +84,6 @@ CString FromEightBit(const std::vector<std::uint8_t>& bytes)
         }
     }
     return text;
-}
-
-// The file's bytes as they are now; false, with errno set, when it cannot be
-// read. A file that shrinks meanwhile gives what was there.
-bool ReadWholeFile(const CString& path, std::unique_ptr<std::uint8_t[]>& bytes, std::size_t& count)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return false;
-    }
-    // An archive of a large project is read whole: on large pages its
-    // buffer faults in a few times, not once per 4 KB of file.
-    const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-    bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    AdviseLargePages(bytes.get(), size);
-    count = 0;
-    while (count < size) {
-        const ssize_t got = ::read(fd, bytes.get() + count, size - count);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        if (got == 0)
-            break;
-        count += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    return true;
 }
 
 // One level deeper for as long as it lives.
@@ -199,18 +162,27 @@ bool EntityArchiveFile::Refuse(int messageId)
 
 bool EntityArchiveFile::OpenReader(bool otherProduct)
 {
-    if (!ReadWholeFile(m_path, m_bytes.bytes, m_bytes.count))
-        ThrowFileException(errno, m_path);
+    CloseReadFile();
+    m_readDescriptor = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (m_readDescriptor < 0 || ::fstat(m_readDescriptor, &st) != 0) {
+        const int error = errno;
+        CloseReadFile();
+        ThrowFileException(error, m_path);
+    }
+    ::posix_fadvise(m_readDescriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_fileSize = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
     const std::size_t magicBytes = otherProduct ? sizeof kOtherMagic : sizeof kMagic;
-    if (m_bytes.size() < magicBytes) {
+    const std::uint8_t* magic = FileBytes(0, magicBytes);
+    if (!magic) {
         m_failedOnMagic = true;
         return Refuse(kMsgNotAnEntityArchive);
     }
     m_keyOfIndex[0] = kNoEntity;
     m_open = true;
     m_readPosition = 0;
-    m_rawEnd = m_bytes.size();
-    if (std::memcmp(m_bytes.data(), otherProduct ? kOtherMagic : kMagic, magicBytes) != 0) {
+    m_rawEnd = m_fileSize;
+    if (std::memcmp(magic, otherProduct ? kOtherMagic : kMagic, magicBytes) != 0) {
         m_open = false;
         m_failedOnMagic = true;
         return Refuse(kMsgNotAnEntityArchive);
@@ -233,28 +205,34 @@ bool EntityArchiveFile::OpenReader(bool otherProduct)
         .ReadUInt32(headerCrc);
 
     const std::uint64_t headerStart = m_readPosition;
-    if (!FitsIn(headerStart, headerLength, m_bytes.size()))
+    const std::uint8_t* header = FitsIn(headerStart, headerLength, m_fileSize)
+                                     ? FileBytes(headerStart, headerLength)
+                                     : nullptr;
+    if (!header)
         ThrowEntityArchiveException(kMsgArchiveTooShort);
-    if (UpdateArchiveCrc(0, m_bytes.data() + headerStart, headerLength) != headerCrc)
+    if (UpdateArchiveCrc(0, header, headerLength) != headerCrc)
         return Refuse(kMsgArchiveModified);
     m_rawEnd = headerStart + headerLength;
     ReadHeaderRecord();
 
-    if (!FitsIn(directoryOffset, 4, m_bytes.size()) ||
-        !FitsIn(directoryOffset + 4ull, directoryLength, m_bytes.size()))
+    if (!FitsIn(directoryOffset, 4, m_fileSize) ||
+        !FitsIn(directoryOffset + 4ull, directoryLength, m_fileSize))
         ThrowEntityArchiveException(kMsgArchiveTooShort);
     m_readPosition = directoryOffset;
-    m_rawEnd = m_bytes.size();
+    m_rawEnd = m_fileSize;
     std::uint32_t directoryCrc = 0;
     ReadUInt32(directoryCrc);
-    if (UpdateArchiveCrc(0, m_bytes.data() + m_readPosition, directoryLength) != directoryCrc)
+    const std::uint8_t* directory = FileBytes(m_readPosition, directoryLength);
+    if (!directory)
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    if (UpdateArchiveCrc(0, directory, directoryLength) != directoryCrc)
         return Refuse(kMsgArchiveModified);
     m_rawEnd = m_readPosition + directoryLength;
     ReadDirectory();
     m_keyOfIndex.reserve(m_properties->directory.size() + 1);
 
     m_readPosition = headerStart + headerLength;
-    m_rawEnd = m_bytes.size();
+    m_rawEnd = m_fileSize;
     return true;
 }
 
@@ -359,17 +337,14 @@ void EntityArchiveFile::WriteHeaderRecord()
 
 void EntityArchiveFile::Close()
 {
-    if (!m_open) {
+    if (!m_open || !IsWriting()) {
+        m_open = false;
         m_levels.clear();
         m_depth = 0;
+        CloseReadFile();
         return;
     }
     m_open = false;
-    if (!IsWriting()) {
-        m_levels.clear();
-        m_depth = 0;
-        return;
-    }
     m_inRecord = false;
     m_dryPass = false;
     m_deflater.reset();
@@ -647,8 +622,50 @@ void EntityArchiveFile::ReadRaw(void* data, std::size_t byteCount)
 {
     if (m_readPosition > m_rawEnd || byteCount > m_rawEnd - m_readPosition)
         ThrowEntityArchiveException(kMsgArchiveTooShort);
-    std::memcpy(data, m_bytes.data() + m_readPosition, byteCount);
+    const std::uint8_t* bytes = FileBytes(m_readPosition, byteCount);
+    if (!bytes)
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
+    std::memcpy(data, bytes, byteCount);
     m_readPosition += byteCount;
+}
+
+const std::uint8_t* EntityArchiveFile::FileBytes(std::uint64_t offset, std::size_t length)
+{
+    if (offset >= m_windowStart && offset - m_windowStart <= m_windowLength &&
+        length <= m_windowLength - (offset - m_windowStart))
+        return m_window.data() + (offset - m_windowStart);
+    if (m_readDescriptor < 0 || offset > m_fileSize || length > m_fileSize - offset)
+        return nullptr;
+    // What follows is taken too: it is most likely the next record.
+    const std::size_t wanted = static_cast<std::size_t>(std::max<std::uint64_t>(
+        length, std::min<std::uint64_t>(kReadWindowBytes, m_fileSize - offset)));
+    if (m_window.size() < wanted)
+        m_window.resize(wanted);
+    m_windowStart = offset;
+    m_windowLength = 0;
+    while (m_windowLength < wanted) {
+        const ssize_t got =
+            ::pread(m_readDescriptor, m_window.data() + m_windowLength, wanted - m_windowLength,
+                    static_cast<off_t>(offset + m_windowLength));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            m_windowLength = 0;
+            ThrowFileException(errno, m_path);
+        }
+        if (got == 0)
+            break;
+        m_windowLength += static_cast<std::size_t>(got);
+    }
+    return length <= m_windowLength ? m_window.data() : nullptr;
+}
+
+void EntityArchiveFile::CloseReadFile()
+{
+    if (m_readDescriptor >= 0)
+        ::close(m_readDescriptor);
+    m_readDescriptor = -1;
+    m_windowLength = 0;
 }
 
 std::uint64_t EntityArchiveFile::BytesLeft()
@@ -684,13 +701,17 @@ CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
         m_keyOfIndex[index] = kNoEntity;
         return kNoEntity;
     }
-    if (!FitsIn(entry.offset, entry.length, m_bytes.size()))
+    if (!FitsIn(entry.offset, entry.length, m_fileSize))
         ThrowEntityArchiveException(kMsgArchiveTooShort);
     if (m_depth >= kMaxReferenceDepth)
         ThrowEntityArchiveException(kMsgArchiveInternalCheck);
 
-    const std::uint8_t* bytes = m_bytes.data() + entry.offset;
+    // Inflated before anything else is read: the records it references
+    // move the window on.
     const std::size_t size = static_cast<std::size_t>(entry.length);
+    const std::uint8_t* bytes = FileBytes(entry.offset, size);
+    if (!bytes)
+        ThrowEntityArchiveException(kMsgArchiveTooShort);
     if (m_levels.size() <= m_depth)
         m_levels.push_back(std::make_unique<SInflateLevel>());
     SInflateLevel& level = *m_levels[m_depth];

@@ -111,6 +111,11 @@ private:
     // Puts the buffered bytes into the file.
     void FlushPending();
     void ReadRaw(void* data, std::size_t byteCount);
+    // The file's bytes [offset, offset + length), valid until the next call;
+    // null when the file no longer holds them. Raises CFileException when
+    // the file cannot be read.
+    const std::uint8_t* FileBytes(std::uint64_t offset, std::size_t length);
+    void CloseReadFile();
     bool SaveEntity(CEntityKey key);
     void WriteRecord(std::int32_t index, CEntityBase& entity);
     // The attributes key stored after an entity: null for its type's shared one.
@@ -129,16 +134,14 @@ private:
     bool m_failedOnMagic = false;
 
     // Reading.
-    // The whole file. Its room is filled by the read alone: clearing it
-    // first cost twice what the reading does.
-    struct SFileBytes
-    {
-        std::unique_ptr<std::uint8_t[]> bytes;
-        std::size_t count = 0;
-        const std::uint8_t* data() const { return bytes.get(); }
-        std::size_t size() const { return count; }
-    };
-    SFileBytes m_bytes;
+    // The file is read through a window that moves on with the reading:
+    // records are read in file order as a rule, so a load holds a megabyte
+    // of the file rather than all of it, and that megabyte stays in cache.
+    int m_readDescriptor = -1;
+    std::uint64_t m_fileSize = 0;  // when it was opened
+    std::vector<std::uint8_t> m_window;
+    std::uint64_t m_windowStart = 0;
+    std::size_t m_windowLength = 0;
     std::uint64_t m_readPosition = 0;  // of raw reads
     std::uint64_t m_rawEnd = 0;        // raw reads stay below it
     std::uint32_t m_archiveVersion = 0;

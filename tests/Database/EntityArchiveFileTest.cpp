@@ -466,7 +466,11 @@ TEST_F(EntityArchiveFileTest, LargeAndSmallRecordsComeBackWhole)
         std::vector<CEntityKey> keys;
         for (std::int32_t n = 1; n <= 40; ++n) {
             const CEntityKey key = MakeLinked(database, n);
-            const std::size_t length = n % 10 == 0 ? 70000 * (n / 10) : 100 + 37 * n;
+            // The largest record is larger than what a reader takes of the
+            // file at a time.
+            const std::size_t length = n == 40       ? 2500000
+                                       : n % 10 == 0 ? 70000 * (n / 10)
+                                                     : 100 + 37 * n;
             labels[n] = noise(length);
             {
                 CEntityHolderW<CLinkedEntity> entity;
@@ -478,7 +482,7 @@ TEST_F(EntityArchiveFileTest, LargeAndSmallRecordsComeBackWhole)
         Link(database, keys[9], {keys[0], keys[38]});
         SaveEntityArchive(database, path, keys);
     }
-    ASSERT_GT(ReadWholeFile(path).size(), 550000u);
+    ASSERT_GT(ReadWholeFile(path).size(), 2000000u);
     CEntityDatabase target;
     std::map<std::int32_t, CEntityKey> loaded = ByCounter(target, LoadEntityArchive(target, path));
     ASSERT_EQ(loaded.size(), labels.size());
@@ -488,6 +492,18 @@ TEST_F(EntityArchiveFileTest, LargeAndSmallRecordsComeBackWhole)
     }
     EXPECT_EQ(ReferencesOf(target, loaded[10]), (std::vector<CEntityKey>{loaded[1], loaded[39]}));
     EXPECT_TRUE(target.GetErrorLog().TakeLines().empty());
+
+    // A file cut short while it is read: what it no longer holds is an error.
+    CEntityDatabase cut;
+    EntityArchiveFile reader(&cut, path);
+    ASSERT_TRUE(reader.Open());
+    const auto& directory = reader.GetProperties()->directory;
+    const auto largest =
+        std::max_element(directory.begin(), directory.end(), [](const auto& a, const auto& b) {
+            return a.second.length < b.second.length;
+        });
+    ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+    EXPECT_EQ(FailureText([&] { reader.LoadEntity(largest->first); }), kArchiveTooShortText);
 }
 
 TEST_F(EntityArchiveFileTest, SharedEntityIsWrittenOnceBeforeItsFirstUser)
