@@ -30,6 +30,9 @@ CAtomicStore<TKey, TEntity, TAttributes>::FindRecord(const TKey& key)
         m_lastFound = slot.at;
         return slot.record;
     }
+    // A key past the last record is a new one: stores grow at their end.
+    if (m_records.empty() || m_records.rbegin()->first < key)
+        return nullptr;
     auto found = m_records.end();
     if (m_lastFound != m_records.end() && m_lastFound->first < key) {
         auto next = m_lastFound;
@@ -59,8 +62,16 @@ bool CAtomicStore<TKey, TEntity, TAttributes>::Insert(const TKey& key,
     if (record && record->entity)
         return false;
     const bool waitedFor = record != nullptr;
-    if (!record)
-        record = &m_records[key];
+    if (!record) {
+        const auto at = m_records.empty() || m_records.rbegin()->first < key
+                            ? m_records.end()
+                            : m_records.lower_bound(key);
+        const auto made = m_records.try_emplace(at, key);
+        record = &made->second;
+        // Its maker goes on to fill it in.
+        m_found[std::hash<TKey>{}(key) % kFoundSlots] = {key, record, made};
+        m_lastFound = made;
+    }
     record->entity = CountedPtr<TEntity>(entity.release());
     record->attributes.holders = 0;
     record->attributes.writeHeld = false;
