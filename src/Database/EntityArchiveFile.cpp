@@ -178,7 +178,7 @@ bool EntityArchiveFile::OpenReader(bool otherProduct)
         m_failedOnMagic = true;
         return Refuse(kMsgNotAnEntityArchive);
     }
-    m_keyOfIndex[0] = kNoEntity;
+    m_keyOfIndex.Set(0, kNoEntity);
     m_open = true;
     m_readPosition = 0;
     m_rawEnd = m_fileSize;
@@ -229,7 +229,8 @@ bool EntityArchiveFile::OpenReader(bool otherProduct)
         return Refuse(kMsgArchiveModified);
     m_rawEnd = m_readPosition + directoryLength;
     ReadDirectory();
-    m_keyOfIndex.reserve(m_properties->directory.size() + 1);
+    const auto& entries = m_properties->directory;
+    m_keyOfIndex.Prepare(entries.empty() ? 0 : entries.rbegin()->first, entries.size());
 
     m_readPosition = headerStart + headerLength;
     m_rawEnd = m_fileSize;
@@ -688,17 +689,49 @@ bool EntityArchiveFile::InflateRecord(SInflateLevel& level, const std::uint8_t* 
     return m_inflater.Inflate(bytes, size, static_cast<std::size_t>(limit), level.data, level.size);
 }
 
+void EntityArchiveFile::CKeysOfIndices::Prepare(std::int32_t highest, std::size_t records)
+{
+    // A list of more than twice the records, and a little, is not worth it.
+    if (highest >= 0 && static_cast<std::size_t>(highest) <= 2 * records + 1024)
+        m_listed.assign(static_cast<std::size_t>(highest) + 1, kUnset);
+    for (const auto& [index, key] : m_others) {
+        if (index >= 0 && static_cast<std::size_t>(index) < m_listed.size())
+            m_listed[static_cast<std::size_t>(index)] = key;
+    }
+    std::erase_if(m_others, [&](const auto& known) {
+        return known.first >= 0 && static_cast<std::size_t>(known.first) < m_listed.size();
+    });
+}
+
+const CEntityKey* EntityArchiveFile::CKeysOfIndices::Find(std::int32_t index) const
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < m_listed.size()) {
+        const CEntityKey& key = m_listed[static_cast<std::size_t>(index)];
+        return key == kUnset ? nullptr : &key;
+    }
+    const auto known = m_others.find(index);
+    return known == m_others.end() ? nullptr : &known->second;
+}
+
+void EntityArchiveFile::CKeysOfIndices::Set(std::int32_t index, CEntityKey key)
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < m_listed.size())
+        m_listed[static_cast<std::size_t>(index)] = key;
+    else
+        m_others[index] = key;
+}
+
 CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
 {
-    if (const auto known = m_keyOfIndex.find(index); known != m_keyOfIndex.end())
-        return known->second;
+    if (const CEntityKey* known = m_keyOfIndex.Find(index))
+        return *known;
     const auto found = m_properties->directory.find(index);
     if (found == m_properties->directory.end())
         ThrowEntityArchiveException(kMsgArchiveCorrupt);
     const EntityArchiveDirectoryEntry entry = found->second;
     if (static_cast<std::int64_t>(entry.offset) <= 0 ||
         static_cast<std::int64_t>(entry.length) <= 0) {
-        m_keyOfIndex[index] = kNoEntity;
+        m_keyOfIndex.Set(index, kNoEntity);
         return kNoEntity;
     }
     if (!FitsIn(entry.offset, entry.length, m_fileSize))
@@ -718,7 +751,7 @@ CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
     const CNestingLevel inUse(m_depth);
 
     const auto skip = [&](int messageId) {
-        m_keyOfIndex[index] = kNoEntity;
+        m_keyOfIndex.Set(index, kNoEntity);
         ++m_skippedRecords;
         if (messageId != 0)
             LogError(MessageText(messageId));
@@ -740,7 +773,7 @@ CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
     CEntityKey key = kNoEntity;
     if (!database || !database->CreateEntity(type, key))
         return skip(0);
-    m_keyOfIndex[index] = key;  // references back to this record resolve while it loads
+    m_keyOfIndex.Set(index, key);  // references back to this record resolve while it loads
     if (!LoadIntoEntity(key, type)) {
         if (database->GetEntityStore().EraseEntities({&key, 1}))
             database->SetModified(true);

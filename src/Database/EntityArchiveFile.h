@@ -148,9 +148,22 @@ private:
     CArchiveRecordInflater m_inflater;
     std::vector<std::unique_ptr<SInflateLevel>> m_levels;  // one per record being read
     std::size_t m_depth = 0;                               // levels in use
-    // Looked up for every record and reference: hashed, since nothing walks
-    // them in order.
-    std::unordered_map<std::int32_t, CEntityKey> m_keyOfIndex;
+    // The keys of the records loaded so far, looked up for every record and
+    // reference. Indices run from 1 up as a rule: those within reach of the
+    // directory's size are a list, any other is hashed.
+    class CKeysOfIndices
+    {
+    public:
+        void Prepare(std::int32_t highest, std::size_t records);
+        const CEntityKey* Find(std::int32_t index) const;
+        void Set(std::int32_t index, CEntityKey key);
+
+    private:
+        static constexpr CEntityKey kUnset = ~CEntityKey{0};
+        std::vector<CEntityKey> m_listed;
+        std::unordered_map<std::int32_t, CEntityKey> m_others;
+    };
+    CKeysOfIndices m_keyOfIndex;
     std::size_t m_skippedRecords = 0;
 
     // Writing.

@@ -835,6 +835,44 @@ TEST_F(EntityArchiveFileTest, EightBitStringsUnindexedDirectoryAndAbsentEntries)
     EXPECT_EQ(reader.SkippedRecords(), 0u);
 }
 
+TEST_F(EntityArchiveFileTest, IndicesFarApartOrBelowZeroResolveTheirReferences)
+{
+    // Each record's index, counter and references; the first loaded first.
+    struct SCase
+    {
+        std::vector<std::uint32_t> indices;
+        std::vector<std::vector<std::uint32_t>> references;
+    };
+    const std::uint32_t belowZero = static_cast<std::uint32_t>(-5);
+    const SCase cases[] = {
+        {{7, 9, belowZero}, {{9, belowZero}, {7}, {}}},
+        {{7, 2000000000u}, {{2000000000u}, {7}}},
+    };
+    const std::string path = folder / "indices.hba";
+    for (const SCase& c : cases) {
+        CArchiveBuilder builder(kOwnMagic, 5);
+        for (std::size_t i = 0; i < c.indices.size(); ++i)
+            builder.AddRecord(
+                c.indices[i], kTypeLinked,
+                builder.LinkedRecord(c.indices[i], static_cast<std::int32_t>(i), c.references[i]));
+        WriteWholeFile(path, builder.Build());
+        CEntityDatabase database;
+        std::map<std::int32_t, CEntityKey> loaded =
+            ByCounter(database, LoadEntityArchive(database, path));
+        ASSERT_EQ(loaded.size(), c.indices.size()) << c.indices[1];
+        for (std::size_t i = 0; i < c.indices.size(); ++i) {
+            std::vector<CEntityKey> expected;
+            for (const std::uint32_t reference : c.references[i]) {
+                const auto at = std::find(c.indices.begin(), c.indices.end(), reference);
+                expected.push_back(loaded[static_cast<std::int32_t>(at - c.indices.begin())]);
+            }
+            EXPECT_EQ(ReferencesOf(database, loaded[static_cast<std::int32_t>(i)]), expected)
+                << c.indices[i];
+        }
+        EXPECT_TRUE(database.GetErrorLog().TakeLines().empty());
+    }
+}
+
 TEST_F(EntityArchiveFileTest, CountInsideASealedRecordIsBoundedByItsBytes)
 {
     CArchiveBuilder builder(kOwnMagic, 5);
