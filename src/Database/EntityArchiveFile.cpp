@@ -178,7 +178,7 @@ bool EntityArchiveFile::OpenReader(bool otherProduct)
         m_failedOnMagic = true;
         return Refuse(kMsgNotAnEntityArchive);
     }
-    m_keyOfIndex.Set(0, kNoEntity);
+    m_keyOfIndex[0] = kNoEntity;
     m_open = true;
     m_readPosition = 0;
     m_rawEnd = m_fileSize;
@@ -230,7 +230,9 @@ bool EntityArchiveFile::OpenReader(bool otherProduct)
     m_rawEnd = m_readPosition + directoryLength;
     ReadDirectory();
     const auto& entries = m_properties->directory;
-    m_keyOfIndex.Prepare(entries.empty() ? 0 : entries.rbegin()->first, entries.size());
+    if (!entries.empty() && entries.rbegin()->first >= 0 &&
+        IsWorthListing(static_cast<std::size_t>(entries.rbegin()->first), entries.size()))
+        m_keyOfIndex.ListBelow(static_cast<std::size_t>(entries.rbegin()->first) + 1);
 
     m_readPosition = headerStart + headerLength;
     m_rawEnd = m_fileSize;
@@ -296,7 +298,7 @@ bool EntityArchiveFile::OpenWriter()
         return Refuse(kMsgArchiveInternalCheck);
     if (m_descriptor < 0)
         ThrowFileException(EBADF, m_path);
-    m_indexOfKey[kNoEntity] = 0;
+    m_saved[kNoEntity].index = 0;
     m_open = true;
     m_position = 0;
     m_writebackStart = 0;
@@ -412,9 +414,19 @@ void EntityArchiveFile::CheckOtherProductVersion()
     }
 }
 
+void EntityArchiveFile::ExpectKeys(const std::vector<CEntityKey>& keys)
+{
+    if (keys.empty())
+        return;
+    const CEntityKey highest = *std::max_element(keys.begin(), keys.end());
+    if (IsWorthListing(highest, keys.size()))
+        m_saved.ListBelow(highest + 1);
+}
+
 bool EntityArchiveFile::WriteEntity(CEntityKey key, bool)
 {
-    if (key == kNoEntity || m_written.count(key) != 0)
+    const SSavedKey* saved = m_saved.Find(key);
+    if (key == kNoEntity || (saved && saved->begun))
         return false;
     m_dryPass = true;
     try {
@@ -437,14 +449,18 @@ EntityArchive& EntityArchiveFile::WriteKey(CEntityKey key)
     if (!m_dryPass) {
         // A key without an index cannot reach here when Save writes the same
         // keys in both passes; should one, it is stored as null.
-        const auto found = m_indexOfKey.find(key);
-        return WriteValue(
-            static_cast<std::uint32_t>(found == m_indexOfKey.end() ? 0 : found->second));
+        const SSavedKey* saved = m_saved.Find(key);
+        return WriteValue(static_cast<std::uint32_t>(saved && saved->index ? *saved->index : 0));
     }
-    if (key != kNoEntity && m_written.count(key) == 0)
+    const SSavedKey* saved = m_saved.Find(key);
+    if (key != kNoEntity && !(saved && saved->begun)) {
         SaveEntity(key);
-    else if (m_indexOfKey.count(key) == 0)
-        m_indexOfKey[key] = m_nextIndex++;
+    } else {
+        // A key being saved further up: its index is taken now.
+        SSavedKey& cycled = m_saved[key];
+        if (!cycled.index)
+            cycled.index = m_nextIndex++;
+    }
     return *this;
 }
 
@@ -454,10 +470,12 @@ bool EntityArchiveFile::SaveEntity(CEntityKey key)
     if (m_saveDepth > kMaxReferenceDepth)
         ThrowEntityArchiveException(kMsgArchiveInternalCheck);
 
-    m_written.insert(key);
+    m_saved[key].begun = true;
     CDtbObjectPtrR<CEntityBase> entity = GetDatabase()->AcquireForRead(key, true);
     if (!entity) {
-        m_indexOfKey.emplace(key, 0);  // every reference to it is stored as null
+        SSavedKey& unread = m_saved[key];
+        if (!unread.index)
+            unread.index = 0;  // every reference to it is stored as null
         return false;
     }
     // The dry pass writes what this entity references first.
@@ -468,8 +486,13 @@ bool EntityArchiveFile::SaveEntity(CEntityKey key)
             WriteKey(attributes);
     }
     m_dryPass = false;
-    const std::int32_t index = m_indexOfKey.emplace(key, m_nextIndex++).first->second;
-    WriteRecord(index, *entity);
+    // A number is used up even when a reference in a cycle gave the key its
+    // index already.
+    const std::int32_t next = m_nextIndex++;
+    SSavedKey& saved = m_saved[key];
+    if (!saved.index)
+        saved.index = next;
+    WriteRecord(*saved.index, *entity);
     m_dryPass = true;
     return true;
 }
@@ -689,38 +712,6 @@ bool EntityArchiveFile::InflateRecord(SInflateLevel& level, const std::uint8_t* 
     return m_inflater.Inflate(bytes, size, static_cast<std::size_t>(limit), level.data, level.size);
 }
 
-void EntityArchiveFile::CKeysOfIndices::Prepare(std::int32_t highest, std::size_t records)
-{
-    // A list of more than twice the records, and a little, is not worth it.
-    if (highest >= 0 && static_cast<std::size_t>(highest) <= 2 * records + 1024)
-        m_listed.assign(static_cast<std::size_t>(highest) + 1, kUnset);
-    for (const auto& [index, key] : m_others) {
-        if (index >= 0 && static_cast<std::size_t>(index) < m_listed.size())
-            m_listed[static_cast<std::size_t>(index)] = key;
-    }
-    std::erase_if(m_others, [&](const auto& known) {
-        return known.first >= 0 && static_cast<std::size_t>(known.first) < m_listed.size();
-    });
-}
-
-const CEntityKey* EntityArchiveFile::CKeysOfIndices::Find(std::int32_t index) const
-{
-    if (index >= 0 && static_cast<std::size_t>(index) < m_listed.size()) {
-        const CEntityKey& key = m_listed[static_cast<std::size_t>(index)];
-        return key == kUnset ? nullptr : &key;
-    }
-    const auto known = m_others.find(index);
-    return known == m_others.end() ? nullptr : &known->second;
-}
-
-void EntityArchiveFile::CKeysOfIndices::Set(std::int32_t index, CEntityKey key)
-{
-    if (index >= 0 && static_cast<std::size_t>(index) < m_listed.size())
-        m_listed[static_cast<std::size_t>(index)] = key;
-    else
-        m_others[index] = key;
-}
-
 CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
 {
     if (const CEntityKey* known = m_keyOfIndex.Find(index))
@@ -731,7 +722,7 @@ CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
     const EntityArchiveDirectoryEntry entry = found->second;
     if (static_cast<std::int64_t>(entry.offset) <= 0 ||
         static_cast<std::int64_t>(entry.length) <= 0) {
-        m_keyOfIndex.Set(index, kNoEntity);
+        m_keyOfIndex[index] = kNoEntity;
         return kNoEntity;
     }
     if (!FitsIn(entry.offset, entry.length, m_fileSize))
@@ -751,7 +742,7 @@ CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
     const CNestingLevel inUse(m_depth);
 
     const auto skip = [&](int messageId) {
-        m_keyOfIndex.Set(index, kNoEntity);
+        m_keyOfIndex[index] = kNoEntity;
         ++m_skippedRecords;
         if (messageId != 0)
             LogError(MessageText(messageId));
@@ -773,7 +764,7 @@ CEntityKey EntityArchiveFile::LoadEntity(std::int32_t index)
     CEntityKey key = kNoEntity;
     if (!database || !database->CreateEntity(type, key))
         return skip(0);
-    m_keyOfIndex.Set(index, key);  // references back to this record resolve while it loads
+    m_keyOfIndex[index] = key;  // references back to this record resolve while it loads
     if (!LoadIntoEntity(key, type)) {
         if (database->GetEntityStore().EraseEntities({&key, 1}))
             database->SetModified(true);
@@ -826,6 +817,7 @@ void SaveEntityArchive(CEntityDatabase& database, const CString& path,
         EntityArchiveFile archive(&database, target.TempDescriptor(), path, compressionLevel);
         if (!archive.Open())
             std::rethrow_exception(archive.OpenFailure());
+        archive.ExpectKeys(keys);
         for (const CEntityKey key : keys)
             archive.WriteEntity(key, true);
         archive.Close();

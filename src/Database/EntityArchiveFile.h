@@ -5,13 +5,14 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Database/ArchiveRecordCodec.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityArchiveFileProperties.h"
+#include "Database/ListedOrHashed.h"
 #include "Core/EntityKey.h"
 #include "Platform/CString.h"
 
@@ -85,6 +86,9 @@ public:
     // Writes the entity after every entity it references that is not written
     // yet. False for the null key and a key already started.
     bool WriteEntity(CEntityKey key, bool followReferences) override;
+    // Sizes the writer's tables for a save of these keys; the entities they
+    // reference still go in as well.
+    void ExpectKeys(const std::vector<CEntityKey>& keys);
     EntityArchive& WriteString(const CString& text) override;
     EntityArchive& WriteKey(CEntityKey key) override;
     EntityArchive& ReadString(CString& text) override;
@@ -149,21 +153,8 @@ private:
     std::vector<std::unique_ptr<SInflateLevel>> m_levels;  // one per record being read
     std::size_t m_depth = 0;                               // levels in use
     // The keys of the records loaded so far, looked up for every record and
-    // reference. Indices run from 1 up as a rule: those within reach of the
-    // directory's size are a list, any other is hashed.
-    class CKeysOfIndices
-    {
-    public:
-        void Prepare(std::int32_t highest, std::size_t records);
-        const CEntityKey* Find(std::int32_t index) const;
-        void Set(std::int32_t index, CEntityKey key);
-
-    private:
-        static constexpr CEntityKey kUnset = ~CEntityKey{0};
-        std::vector<CEntityKey> m_listed;
-        std::unordered_map<std::int32_t, CEntityKey> m_others;
-    };
-    CKeysOfIndices m_keyOfIndex;
+    // reference.
+    CListedOrHashed<std::int32_t, CEntityKey> m_keyOfIndex;
     std::size_t m_skippedRecords = 0;
 
     // Writing.
@@ -179,9 +170,16 @@ private:
     std::vector<std::uint8_t> m_pending;  // bytes that end at m_position, not in the file yet
     std::uint64_t m_writebackStart = 0;   // the file from here on is not yet on its way to disk
     bool m_inRecord = false;              // bytes go to m_staged
-    std::unordered_map<CEntityKey, std::int32_t> m_indexOfKey;
+    // Per key met while saving: its index once it has one (references to a
+    // key that could not be read are stored as null, index 0), and whether
+    // its record was begun.
+    struct SSavedKey
+    {
+        std::optional<std::int32_t> index;
+        bool begun = false;
+    };
+    CListedOrHashed<CEntityKey, SSavedKey> m_saved;
     std::int32_t m_nextIndex = 1;
-    std::unordered_set<CEntityKey> m_written;
     bool m_dryPass = false;
     std::size_t m_saveDepth = 0;
     std::vector<std::uint32_t> m_crcStack;
