@@ -15,7 +15,7 @@ constexpr int kDefaultLevel = 6;  // what deflate takes -1 for
 // every kSampleSpacing bytes of records (at most kMaxSampleBytes of it), and
 // the codes are fitted anew once kRefitBytes have been sampled, from those
 // samples alone. A fitting costs about as much as coding twenty records.
-constexpr std::size_t kSampleSpacing = 16 * 1024;
+constexpr std::size_t kSampleSpacing = 64 * 1024;
 constexpr std::size_t kMaxSampleBytes = 64 * 1024;
 constexpr std::size_t kRefitBytes = 64 * 1024;
 // The one-pass coder counts its input in 32 bits.
