@@ -65,6 +65,7 @@ bool EvaDatabaseArchiverPlan::Evaluate(LiveWorkUnit* workUnit)
         EntityArchiveFile archive(&Database(), target.TempDescriptor(), fileName, compressionLevel);
         if (!archive.Open())
             return false;
+        archive.ExpectKeys(keys);
         for (std::size_t i = 0; i < keys.size(); ++i) {
             // A key listed twice, or written already as another's reference,
             // is written once.
