@@ -7,7 +7,6 @@
 #include <pthread.h>
 #include <sstream>
 #include <string>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -170,14 +169,4 @@ CString GetThreadName()
     char name[32] = {};
     ::pthread_getname_np(::pthread_self(), name, sizeof name);
     return name;
-}
-
-void AdviseLargePages(const void* begin, std::size_t bytes)
-{
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(1) << 21;
-    const auto start = reinterpret_cast<std::uintptr_t>(begin);
-    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t last = (start + bytes) & ~(kLargePage - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

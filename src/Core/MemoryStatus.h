@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,12 +27,6 @@ bool GetMemoryStatus(SMemoryStatus& status);
 // total virtual). Swap is left out: memory the pager frees is physical.
 std::uint32_t MemoryLoadPercent(const SMemoryStatus& status);
 std::uint32_t GetMemoryLoadPercent();
-
-// Asks for the whole 2 MB pages within [begin, begin + bytes) to be backed
-// by large pages: a block of many megabytes then faults in a few dozen times
-// instead of once per 4 KB page. Smaller blocks, and what sticks out at either
-// end, keep the heap's own pages.
-void AdviseLargePages(const void* begin, std::size_t bytes);
 
 // The address-space map of the process as the memory diagnosis prints it.
 CString FormatMemoryMap();

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/mman.h>
+
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
-#include "Core/MemoryStatus.h"
 #include "Core/Messages.h"
 #include "Core/ThreadDatabase.h"
 #include "Database/EntityDatabase.h"
@@ -27,9 +28,14 @@ constexpr const char* kToolBoxSetSource = "Machining\\ToolBoxSet";
 // TLB's reach. Smaller stores keep the heap's own pages.
 template <class T> void ReserveStore(TArray<T>& store, std::size_t count)
 {
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(1) << 21;
     store.clear();
     store.reserve(count);
-    AdviseLargePages(store.data(), count * sizeof(T));
+    const auto begin = reinterpret_cast<std::uintptr_t>(store.data());
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + count * sizeof(T)) & ~(kLargePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 template <class T> void SizeStore(TArray<T>& store, std::size_t count)
