@@ -655,6 +655,10 @@ void EntityArchiveFile::ReadRaw(void* data, std::size_t byteCount)
 
 const std::uint8_t* EntityArchiveFile::FileBytes(std::uint64_t offset, std::size_t length)
 {
+    // No bytes are held wherever the file reaches, an empty window or not.
+    static constexpr std::uint8_t kNoBytes = 0;
+    if (length == 0)
+        return offset <= m_fileSize ? &kNoBytes : nullptr;
     if (offset >= m_windowStart && offset - m_windowStart <= m_windowLength &&
         length <= m_windowLength - (offset - m_windowStart))
         return m_window.data() + (offset - m_windowStart);

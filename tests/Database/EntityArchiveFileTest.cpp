@@ -837,7 +837,8 @@ TEST_F(EntityArchiveFileTest, EightBitStringsUnindexedDirectoryAndAbsentEntries)
 
 TEST_F(EntityArchiveFileTest, IndicesFarApartOrBelowZeroResolveTheirReferences)
 {
-    // Each record's index, counter and references; the first loaded first.
+    // The records' indices and what each references; a record's counter is
+    // its place in the list.
     struct SCase
     {
         std::vector<std::uint32_t> indices;
