@@ -230,9 +230,8 @@ bool EntityArchiveFile::OpenReader(bool otherProduct)
     m_rawEnd = m_readPosition + directoryLength;
     ReadDirectory();
     const auto& entries = m_properties->directory;
-    if (!entries.empty() && entries.rbegin()->first >= 0 &&
-        IsWorthListing(static_cast<std::size_t>(entries.rbegin()->first), entries.size()))
-        m_keyOfIndex.ListBelow(static_cast<std::size_t>(entries.rbegin()->first) + 1);
+    if (!entries.empty() && entries.rbegin()->first >= 0)
+        m_keyOfIndex.ListUpTo(static_cast<std::size_t>(entries.rbegin()->first), entries.size());
 
     m_readPosition = headerStart + headerLength;
     m_rawEnd = m_fileSize;
@@ -416,11 +415,8 @@ void EntityArchiveFile::CheckOtherProductVersion()
 
 void EntityArchiveFile::ExpectKeys(const std::vector<CEntityKey>& keys)
 {
-    if (keys.empty())
-        return;
-    const CEntityKey highest = *std::max_element(keys.begin(), keys.end());
-    if (IsWorthListing(highest, keys.size()))
-        m_saved.ListBelow(highest + 1);
+    if (!keys.empty())
+        m_saved.ListUpTo(*std::max_element(keys.begin(), keys.end()), keys.size());
 }
 
 bool EntityArchiveFile::WriteEntity(CEntityKey key, bool)

@@ -7,7 +7,7 @@
 #include <vector>
 
 // A table of values by integral key for keys that mostly run from low
-// numbers up, as archive indices and entity keys do: the keys below a limit
+// numbers up, as archive indices and entity keys do: the keys up to a limit
 // set once are a list, any other key is hashed. A list of a hundred
 // thousand entries costs one allocation where a hash table costs one a key,
 // to make and to free again.
@@ -16,11 +16,14 @@ template <class TKey, class TValue> class CListedOrHashed
     static_assert(std::is_integral_v<TKey>);
 
 public:
-    // Keys below limit are listed from now on, the ones set before
-    // included.
-    void ListBelow(std::size_t limit)
+    // Lists the keys up to highest from now on, the ones set before
+    // included, when a list that long is worth its room for the keys it
+    // will hold: no more than twice their number, and a little.
+    void ListUpTo(std::size_t highest, std::size_t keys)
     {
-        m_listed.assign(limit, std::nullopt);
+        if (highest > 2 * keys + 1024)
+            return;
+        m_listed.assign(highest + 1, std::nullopt);
         for (auto known = m_hashed.begin(); known != m_hashed.end();) {
             if (IsListed(known->first)) {
                 m_listed[Slot(known->first)] = std::move(known->second);
@@ -63,10 +66,3 @@ private:
     std::vector<std::optional<TValue>> m_listed;
     std::unordered_map<TKey, TValue> m_hashed;
 };
-
-// A list no more than twice the keys it will hold, and a little, is worth
-// its room.
-inline bool IsWorthListing(std::size_t highest, std::size_t keys)
-{
-    return highest <= 2 * keys + 1024;
-}
