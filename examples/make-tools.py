@@ -25,6 +25,15 @@ TOOLS = [
     ("Ball nose D6", 2, "Ball D6", BALL_NOSE, 6.0, 3.0, 18.0, 2, 12000, 1500.0, 0.5, 0.5, 400.0),
 ]
 
+# Bodies and holders by tool number, each a profile of diameter and height
+# pairs: the body from the flutes' top, the holder from the body's top. The
+# ball nose reaches the floor of the insert's pocket, 19.3 mm below the top:
+# its plain D6 neck goes on 22 mm above the flutes, 40 mm above the tip,
+# where a D20 shrink-fit holder takes it. The end mill has neither: its
+# 25 mm of flutes clear the pocket.
+BODIES = {2: [6.0, 0.0, 6.0, 22.0]}
+HOLDERS = {2: ("Shrink fit D20", [20.0, 0.0, 20.0, 40.0])}
+
 
 def integer(v):
     return struct.pack("<i", v)
@@ -47,19 +56,26 @@ def empty_list():
     return flag(False) + struct.pack("<I", 0)
 
 
-def cutter(name, kind, diameter, corner, flutes, teeth, speed, feed, stepover, stepdown, ramp):
+def real_list(values):
+    return flag(False) + struct.pack("<I", len(values)) + b"".join(real(v) for v in values)
+
+
+def cutter(name, kind, diameter, corner, flutes, teeth, speed, feed, stepover, stepdown, ramp,
+           body):
     return b"".join([
         integer(1), string(CATALOGUE), string(name), integer(-1),
         real(diameter), real(corner), real(0.0), real(flutes), real(0.0), real(0.0),
-        empty_list(),  # body from the cutter's own sizes
+        real_list(body),  # empty: the body from the cutter's own sizes
         integer(teeth), integer(speed), integer(0), integer(kind),
         real(feed), real(stepover), real(stepdown), flag(True), real(ramp),
         string(""), string(""), flag(False)])
 
 
-def holder():
-    # No holder: name, profile, segment catalogues, segment ids, segments.
-    return integer(1) + string("") + empty_list() + empty_list() + empty_list() + struct.pack("<I", 0)
+def holder(name, profile):
+    # Name, profile, segment catalogues, segment ids, segments (none: the
+    # profile is the whole holder).
+    return (integer(1) + string(name) + real_list(profile) + empty_list() + empty_list() +
+            struct.pack("<I", 0))
 
 
 def main():
@@ -69,7 +85,8 @@ def main():
         cutter_name, kind, *sizes = rest
         tools += integer(tool_id) + b"".join([
             integer(1), string(CATALOGUE), integer(tool_id), string(name), integer(number),
-            real(0.0), cutter(cutter_name, kind, *sizes), holder()])
+            real(0.0), cutter(cutter_name, kind, *sizes, BODIES.get(number, [])),
+            holder(*HOLDERS.get(number, ("", [])))])
     body = b"".join([
         integer(1), string(CATALOGUE), string("tools.tdb"), integer(len(TOOLS) + 1),
         struct.pack("<I", len(TOOLS)), tools,

@@ -17,6 +17,7 @@
 #include "Support/CanonMoves.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Support/StockCheck.h"
 
 // The README's main job: kavrel runs examples/machine-part.mco on the
 // example insert, and the NC program it writes is read back by LinuxCNC's
@@ -506,4 +507,187 @@ TEST_F(MachinePartJob, LeavesNoMoreThanTheScallop)
     scallops.lowestSurface = 30;
     const SScallopReport coverage = CheckScallops(run.moves, part, kJobTools, scallops);
     EXPECT_TRUE(coverage.Passed()) << coverage.Describe();
+}
+
+// The program followed through the stock it cuts, as the machine meets it:
+// the 120 x 80 mm block 39.3 mm high, the holes solid until the drill comes.
+// The tools as examples/tools.tdb gives them: the end mill without a holder
+// there (a cylinder of 2.5 diameters on its flutes' top), the ball nose on
+// a D6 neck in a D20 holder 40 mm above its tip. The drill's flutes are its
+// body length. The finishing ball takes on no more than the roughing's
+// steps and stock leave it.
+const SStockBlock kJobBlock{-60, -40, 60, 40, 0, 39.3, 0.25};
+
+StockToolTable JobStockTools()
+{
+    StockToolTable tools = {
+        {1, DefaultHolderTool(ECheckCutterShape::kFlatEnd, 5, 25)},
+        {2, DefaultHolderTool(ECheckCutterShape::kBallNose, 3, 18)},
+        {3, DefaultHolderTool(ECheckCutterShape::kFlatEnd, 4, 50)},
+    };
+    tools[2].holderRadius = 10;
+    tools[2].holderHeight = 40;
+    tools[2].maxEngagement = 3;
+    return tools;
+}
+
+TEST_F(MachinePartJob, CutsTheStockWithinTheToolsReach)
+{
+    const std::vector<SPartTriangle> part =
+        ReadPartTriangles(kSource / "examples/parts/insert.stl");
+    for (const SJobRun* run : {&Iges(), &Stl()}) {
+        SCOPED_TRACE(run->tape.filename().string());
+        ASSERT_EQ(run->exitStatus, 0) << run->Context();
+        ASSERT_GT(run->moves.size(), 1u);
+        // The first move comes from rs274's origin, where the machine does
+        // not stand.
+        const SStockReport report = CheckStock(run->moves, kJobBlock, JobStockTools(), part, 1);
+        EXPECT_TRUE(report.Passed()) << report.Describe();
+        EXPECT_GT(report.samples, 100000u);
+        // Each tool did cut.
+        EXPECT_GT(report.deepestEngagement.at(1), 1);
+        EXPECT_GT(report.deepestEngagement.at(2), 0.1);
+    }
+}
+
+// The lowest the cutter's tip comes down at (x, y) before it meets the
+// part: the part's triangles within its reach, by bisection on the tip's
+// height between a touching and a free one.
+double DropHeight(const SCheckCutter& cutter, double x, double y,
+                  const std::vector<SPartTriangle>& part)
+{
+    constexpr double kDropResolution = 1e-4;  // mm, rs274's last printed digit
+    std::vector<SPartTriangle> near;
+    const double reach = cutter.radius + kClose;
+    for (const SPartTriangle& t : part)
+        if (std::min({t.a.x, t.b.x, t.c.x}) <= x + reach &&
+            std::max({t.a.x, t.b.x, t.c.x}) >= x - reach &&
+            std::min({t.a.y, t.b.y, t.c.y}) <= y + reach && std::max({t.a.y, t.b.y, t.c.y}) >= y - reach)
+            near.push_back(t);
+    const auto free = [&](double z) {
+        for (const SPartTriangle& t : near)
+            if (CutterTriangleDistance(cutter, {x, y, z}, t) < 0)
+                return false;
+        return true;
+    };
+    double low = -100, high = 100;
+    if (free(low))
+        return low;
+    while (high - low > kDropResolution) {
+        const double mid = (low + high) / 2;
+        (free(mid) ? high : low) = mid;
+    }
+    return high;
+}
+
+// Every rapid that comes down to a cut stops clear of the stock its plan
+// knows: the links' clearance (2 mm) above where the cutter stands on the
+// part, plus the stock the toolpath leaves (0.5 mm for the roughing, none
+// for the finishing). The tool feeds the rest of the way at its plunge
+// rate. The finishing's first rapid down is among them: it once ended in
+// the roughing's stock at the block's edge.
+TEST_F(MachinePartJob, RapidsStopAboveTheStockThePlanKnows)
+{
+    const SJobRun& run = Iges();
+    ASSERT_GT(run.moves.size(), 1u);
+    const std::vector<SPartTriangle> part =
+        ReadPartTriangles(kSource / "examples/parts/insert.stl");
+    struct STool
+    {
+        SCheckCutter cutter;
+        double stock;
+        double plunge;  // mm/min, the tool's ramp-down feed
+    };
+    const std::map<int, STool> tools = {
+        {1, {{ECheckCutterShape::kFlatEnd, 5, 0}, 0.5, 300}},
+        {2, {{ECheckCutterShape::kBallNose, 3, 0}, 0, 400}},
+    };
+    constexpr double kLinkClearance = 2;
+    int descents = 0, low = 0, fed = 0;
+    bool finishingStart = false;
+    std::string first;
+    for (std::size_t k = 1; k + 1 < run.moves.size(); ++k) {
+        const SCanonMove& m = run.moves[k];
+        const SCanonMove& next = run.moves[k + 1];
+        if (m.kind != ECanonMoveKind::kTraverse || next.kind == ECanonMoveKind::kTraverse ||
+            m.end.z >= m.start.z || m.end.x != m.start.x || m.end.y != m.start.y ||
+            tools.count(m.tool) == 0)
+            continue;
+        ++descents;
+        const STool& tool = tools.at(m.tool);
+        const double drop = DropHeight(tool.cutter, m.end.x, m.end.y, part);
+        if (m.end.z < drop + kLinkClearance + tool.stock - kClose && low++ == 0)
+            first = "line " + std::to_string(m.line) + " ends " + std::to_string(m.end.z - drop) +
+                    " above the part";
+        if (m.tool == 2 && !finishingStart) {
+            finishingStart = true;
+            EXPECT_GE(m.end.z, drop + kLinkClearance - kClose) << "the finishing's first";
+        }
+        // The descent goes on at the plunge rate.
+        if (next.kind == ECanonMoveKind::kFeed && next.end.x == m.end.x &&
+            next.end.y == m.end.y && next.end.z < m.end.z && next.feed == tool.plunge)
+            ++fed;
+    }
+    EXPECT_TRUE(finishingStart);
+    EXPECT_GT(descents, 10);
+    EXPECT_EQ(low, 0) << first;
+    EXPECT_GT(fed, 0);
+}
+
+// The program's head as a machinist reads it: what it is, when it was
+// written and which tools it needs, the modes, the first tool with its
+// length offset and spindle start, and the first moves with feeds only where
+// they change. The date is the day of the run.
+TEST_F(MachinePartJob, WritesTheProgramHeadOfTheGolden)
+{
+    const SJobRun& run = Iges();
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    std::istringstream lines(run.program);
+    std::string head, line;
+    for (int i = 0; i < 20 && std::getline(lines, line); ++i) {
+        if (line.rfind("(Date: ", 0) == 0)
+            line = "(Date: DATE)";
+        head += line + "\n";
+    }
+    EXPECT_EQ(head, ReadWhole(kSource / "tests/data/examples/part-head.ngc"));
+    EXPECT_NE(run.program.find("(Date: "), std::string::npos);
+    // The end: spindle and coolant off, then the program's end.
+    EXPECT_NE(run.program.find("M5\nM9\nM30\n"), std::string::npos);
+}
+
+// The tool changes each apply the tool's length offset and start the
+// spindle once; no feed word repeats the feed in force.
+TEST_F(MachinePartJob, WritesEachToolsOffsetAndFeedsOnlyWhereTheyChange)
+{
+    const SJobRun& run = Iges();
+    std::istringstream lines(run.program);
+    std::string line, previous, feed;
+    int changes = 0, repeated = 0, longRates = 0, tool = 0;
+    std::string firstRepeat;
+    bool afterChange = false;
+    while (std::getline(lines, line)) {
+        if (std::sscanf(line.c_str(), "T%d M6", &tool) == 1) {
+            ++changes;
+            afterChange = true;
+            feed.clear();
+        } else if (afterChange) {
+            EXPECT_EQ(line, "G43 H" + std::to_string(tool)) << previous;
+            afterChange = false;
+        }
+        const std::size_t f = line.find(" F");
+        if (f != std::string::npos) {
+            const std::string word = line.substr(f + 2, line.find(' ', f + 2) - f - 2);
+            if (word == feed && repeated++ == 0)
+                firstRepeat = line;
+            feed = word;
+            // One decimal at most, none where it is 0.
+            const std::size_t point = word.find('.');
+            if (point != std::string::npos && (word.size() - point != 2 || word.back() == '0'))
+                ++longRates;
+        }
+        previous = line;
+    }
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(repeated, 0) << firstRepeat;
+    EXPECT_EQ(longRates, 0);
 }

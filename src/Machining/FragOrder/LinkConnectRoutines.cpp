@@ -326,11 +326,30 @@ void CLinkMovementConnect::Retract(bool heightGiven, double height)
     if (height > m_startPoint.z)
         InsertElementBefore(m_endNode, FreshElement({m_startPoint.x, m_startPoint.y, height}),
                             kKindPoint, m_endChoice);
-    if (height > m_endPoint.z)
+    m_endNode->cutterChoice = m_endChoice;
+    if (height > m_endPoint.z) {
         InsertElementBefore(m_endNode, FreshElement({m_endPoint.x, m_endPoint.y, height}),
                             kKindPoint, m_endChoice);
-    m_endNode->cutterChoice = m_endChoice;
+        // The end may lie in the stock that the source leaves on the
+        // surface: the rapid descent stops where the clearance cutter stands
+        // on the surface, and the tool feeds the rest of the way down.
+        const double stop = DescentStopHeight();
+        if (stop > m_endPoint.z && stop < height) {
+            InsertElementBefore(m_endNode, FreshElement({m_endPoint.x, m_endPoint.y, stop}),
+                                kKindPoint, m_endChoice);
+            m_endNode->cutterChoice = m_startChoice;
+        }
+    }
     m_pathLength = PathLength(m_startNode, m_endNode);
+}
+
+double CLinkMovementConnect::DescentStopHeight()
+{
+    OrderedFragEntry plain;
+    plain.kind = 1;
+    CLinkMovementConnect level(*m_linker, m_levelRegions, m_spacingTest, m_endChoice,
+                               m_endClearance, &plain, m_endPoint.z, m_wanderDropHeight, true);
+    return level.HeightAt(m_endPoint.x, m_endPoint.y);
 }
 
 // --- lead-joined connections ---

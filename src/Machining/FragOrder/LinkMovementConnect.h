@@ -85,6 +85,7 @@ public:
     void SplitForClearZones();
     // Up from the start to the height, across and down to the end; the
     // height of a one-level link between the raised ends when not given.
+    // The descent is rapid down to DescentStopHeight and feeds below it.
     void Retract(bool heightGiven, double height);
     // A lead-out from the previous cut and a lead-in into the next, each
     // built on a temporary move of this one's settings, joined around a
@@ -174,6 +175,10 @@ public:
         4 * static_cast<std::int64_t>(kMaxPathNodes) * 100;
 
 private:
+    // Where the clearance cutter, grown by the end clearance, stands on the
+    // surfaces over the end point; the end's own height when that is higher.
+    double DescentStopHeight();
+
     void SetUpSurfaceRamp();
     bool CheckInputs(const Cxyz<double>& start, const Cxyz<double>& end);
 

@@ -251,7 +251,28 @@ void CLinkerEngine::WriteApproach(double clearance, double safeZ, const Cxyz<dou
 {
     SignalPointList path;
     BuildSafePath(clearance, safeZ, point, m_context->LnkStartFromHomePoint, path);
+    // The point may lie in the stock that the source leaves on the surface:
+    // the rapid stops where the linking cutter, grown by that stock and the
+    // links' clearance, stands on the surface, and the tool feeds the rest
+    // of the way down.
+    Cxyz<double> stop = point;
+    if (path.size() >= 2) {
+        const Cxyz<double>& above = std::prev(path.end(), 2)->point;
+        bool below = false;
+        const double safe = SurfaceHeightAt(point, below);
+        if (above.x == point.x && above.y == point.y && below && safe < above.z) {
+            stop.z = safe;
+            path.back().point = stop;
+        }
+    }
     WriteSignalPath(path, false, kTypeTessToolpathRapid, unit);
+    if (stop.z == point.z)
+        return;
+    CPipeThinToolpath descent = MakeToolpath(m_context->firstThinning);
+    descent.StartPass(stop, true, CPipeThinToolpath::kGeneralPassKind, false);
+    descent.AddPoint(point, true);
+    descent.EndChain();
+    EmitLinkPieces(descent, kTypeTessToolpathRampDown, unit);
 }
 
 void CLinkerEngine::WriteFinalRetract(double clearance, double safeZ, const Cxyz<double>& point,

@@ -187,10 +187,8 @@ TEST(DrillingCycleNC, LinkingPlanPostedAsItStandsGivesCycles)
     ASSERT_TRUE(f.Post(f.Linked(cycle), tape)) << ::testing::PrintToString(f.log.window.Texts());
     std::ifstream written(tape);
     const std::string program((std::istreambuf_iterator<char>(written)), {});
-    for (const Cxyz<double>& hole : tops) {
-        char block[64];
-        std::snprintf(block, sizeof block, "G81 X%.4f Y%.4f Z-20.0000", hole.x, hole.y);
+    // Coordinates without trailing zeros.
+    for (const char* block : {"G81 X-15 Y-15 Z-20", "G81 X10 Y5 Z-20"})
         EXPECT_NE(program.find(block), std::string::npos) << program;
-    }
     EXPECT_NE(program.find("T1 M6"), std::string::npos) << program;
 }

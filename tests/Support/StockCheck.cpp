@@ -1,0 +1,237 @@
+#include "Support/StockCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+namespace {
+using V = SCheckPoint;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// The holder of a tool whose catalogue gives none: a cylinder this many
+// cutter diameters across.
+constexpr double kDefaultHolderDiameters = 2.5;
+// A triangle whose unit normal has less Z than this is a wall: it covers no
+// cell centre of the part's height map that its neighbours do not.
+constexpr double kWallNormalZ = 1e-6;
+
+// Heights over a regular grid of cell centres, lowest first in x then y.
+class CHeightMap
+{
+public:
+    CHeightMap(const SStockBlock& block, double initial)
+        : m_block(block),
+          m_nx(std::max(1, static_cast<int>(std::ceil((block.xHigh - block.xLow) / block.cell)))),
+          m_ny(std::max(1, static_cast<int>(std::ceil((block.yHigh - block.yLow) / block.cell)))),
+          m_heights(static_cast<std::size_t>(m_nx) * m_ny, initial)
+    {
+    }
+
+    double CentreX(int i) const { return m_block.xLow + (i + 0.5) * m_block.cell; }
+    double CentreY(int j) const { return m_block.yLow + (j + 0.5) * m_block.cell; }
+    double& At(int i, int j) { return m_heights[static_cast<std::size_t>(j) * m_nx + i]; }
+    double At(int i, int j) const { return m_heights[static_cast<std::size_t>(j) * m_nx + i]; }
+
+    // Calls f(i, j, d2) for every cell whose centre lies within r of (x, y),
+    // d2 the square of that distance.
+    template <class TVisit> void ForEachWithin(double x, double y, double r, TVisit f) const
+    {
+        const double c = m_block.cell;
+        const int i0 = std::max(0, static_cast<int>(std::floor((x - r - m_block.xLow) / c)));
+        const int i1 = std::min(m_nx - 1, static_cast<int>(std::floor((x + r - m_block.xLow) / c)));
+        const int j0 = std::max(0, static_cast<int>(std::floor((y - r - m_block.yLow) / c)));
+        const int j1 = std::min(m_ny - 1, static_cast<int>(std::floor((y + r - m_block.yLow) / c)));
+        const double r2 = r * r;
+        for (int j = j0; j <= j1; ++j) {
+            const double dy = CentreY(j) - y;
+            for (int i = i0; i <= i1; ++i) {
+                const double dx = CentreX(i) - x;
+                const double d2 = dx * dx + dy * dy;
+                if (d2 <= r2)
+                    f(i, j, d2);
+            }
+        }
+    }
+
+    // The cell range whose centres lie within [low, high] in x and y.
+    void CellRange(double xl, double yl, double xh, double yh, int& i0, int& i1, int& j0,
+                   int& j1) const
+    {
+        const double c = m_block.cell;
+        i0 = std::max(0, static_cast<int>(std::ceil((xl - m_block.xLow) / c - 0.5)));
+        i1 = std::min(m_nx - 1, static_cast<int>(std::floor((xh - m_block.xLow) / c - 0.5)));
+        j0 = std::max(0, static_cast<int>(std::ceil((yl - m_block.yLow) / c - 0.5)));
+        j1 = std::min(m_ny - 1, static_cast<int>(std::floor((yh - m_block.yLow) / c - 0.5)));
+    }
+
+private:
+    SStockBlock m_block;
+    int m_nx, m_ny;
+    std::vector<double> m_heights;
+};
+
+// The highest point of the part over each cell centre: the top of the
+// material a holder must not reach. Cells over no triangle stay at -inf.
+CHeightMap PartHeights(const SStockBlock& block, const std::vector<SPartTriangle>& part,
+                       double& highest)
+{
+    CHeightMap map(block, -kInfinity);
+    highest = -kInfinity;
+    for (const SPartTriangle& t : part) {
+        const V n = Cross(t.b - t.a, t.c - t.a);
+        const double length = Length(n);
+        if (!(length > 0) || std::abs(n.z) < kWallNormalZ * length)
+            continue;
+        int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+        map.CellRange(std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
+                      std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}), i0, i1,
+                      j0, j1);
+        // Barycentric coordinates of a cell centre p: p = a + s (b - a) + w (c - a).
+        const double ux = t.b.x - t.a.x, uy = t.b.y - t.a.y;
+        const double vx = t.c.x - t.a.x, vy = t.c.y - t.a.y;
+        const double det = ux * vy - uy * vx;
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const double px = map.CentreX(i) - t.a.x, py = map.CentreY(j) - t.a.y;
+                const double s = (px * vy - py * vx) / det;
+                const double w = (ux * py - uy * px) / det;
+                if (s < 0 || w < 0 || s + w > 1)
+                    continue;
+                const double z = t.a.z + s * (t.b.z - t.a.z) + w * (t.c.z - t.a.z);
+                map.At(i, j) = std::max(map.At(i, j), z);
+                highest = std::max(highest, z);
+            }
+    }
+    return map;
+}
+
+// Height of the cutter's underside above its tip at d2, the square of the
+// distance from its axis (within its radius).
+double UndersideRise(const SStockTool& tool, double d2)
+{
+    if (tool.shape == ECheckCutterShape::kFlatEnd)
+        return 0;
+    return tool.radius - std::sqrt(std::max(0.0, tool.radius * tool.radius - d2));
+}
+
+void Record(SStockViolation& v, double excess, double amount, const SCanonMove& move,
+            const V& tip)
+{
+    ++v.count;
+    if (excess <= v.worst)
+        return;
+    v.worst = excess;
+    v.line = move.line;
+    v.tool = move.tool;
+    v.tip = tip;
+    v.amount = amount;
+}
+
+std::string DescribeViolation(const char* what, const SStockViolation& v)
+{
+    std::ostringstream out;
+    out << what << ": " << v.count;
+    if (v.count > 0)
+        out << ", worst line " << v.line << " tool " << v.tool << " at (" << v.tip.x << ", "
+            << v.tip.y << ", " << v.tip.z << "): " << v.amount << " mm";
+    out << "\n";
+    return out.str();
+}
+}  // namespace
+
+SStockTool DefaultHolderTool(ECheckCutterShape shape, double radius, double fluteLength)
+{
+    SStockTool tool;
+    tool.shape = shape;
+    tool.radius = radius;
+    tool.fluteLength = fluteLength;
+    tool.holderRadius = kDefaultHolderDiameters * radius;
+    tool.holderHeight = fluteLength;
+    return tool;
+}
+
+bool SStockReport::Passed() const
+{
+    return rapids.count == 0 && flutes.count == 0 && engagements.count == 0 &&
+           holders.count == 0 && errors.empty();
+}
+
+std::string SStockReport::Describe() const
+{
+    std::ostringstream out;
+    out << "samples: " << samples << "\n";
+    out << DescribeViolation("rapids into the stock", rapids);
+    out << DescribeViolation("stock above the flutes", flutes);
+    out << DescribeViolation("stock above the engagement limit", engagements);
+    out << DescribeViolation("holders into the stock or the part", holders);
+    for (const auto& [tool, depth] : deepestEngagement)
+        out << "tool " << tool << " met at most " << depth << " mm of stock above its tip\n";
+    for (const std::string& e : errors)
+        out << e << "\n";
+    return out.str();
+}
+
+SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
+                        const StockToolTable& tools, const std::vector<SPartTriangle>& part,
+                        std::size_t firstMove)
+{
+    SStockReport report;
+    CHeightMap stock(block, block.top);
+    double partTop = -kInfinity;
+    const CHeightMap partHeights = PartHeights(block, part, partTop);
+    // The stock only ever comes down: a holder above both tops meets nothing.
+    const double highest = std::max(block.top, partTop);
+    std::set<int> missing;
+    for (std::size_t k = firstMove; k < moves.size(); ++k) {
+        const SCanonMove& move = moves[k];
+        const auto found = tools.find(move.tool);
+        if (found == tools.end()) {
+            if (missing.insert(move.tool).second)
+                report.errors.push_back("line " + std::to_string(move.line) + ": tool " +
+                                        std::to_string(move.tool) + " is not in the table");
+            continue;
+        }
+        const SStockTool& tool = found->second;
+        const bool rapid = move.kind == ECanonMoveKind::kTraverse;
+        // A traverse is sampled along its line like a feed.
+        SCanonMove sampled = move;
+        if (rapid)
+            sampled.kind = ECanonMoveKind::kFeed;
+        for (const V& tip : SampleMove(sampled, kCheckSampleStep)) {
+            ++report.samples;
+            double into = -kInfinity;   // deepest stock inside the cutter
+            double above = -kInfinity;  // highest stock the cutter meets, over its tip
+            stock.ForEachWithin(tip.x, tip.y, tool.radius, [&](int i, int j, double d2) {
+                const double h = stock.At(i, j);
+                const double underside = tip.z + UndersideRise(tool, d2);
+                if (h <= underside)
+                    return;
+                into = std::max(into, h - underside);
+                above = std::max(above, h - tip.z);
+                stock.At(i, j) = underside;
+            });
+            if (rapid) {
+                if (into > kRapidContactAllowance)
+                    Record(report.rapids, into - kRapidContactAllowance, into, move, tip);
+            } else if (above > -kInfinity) {
+                double& deepest = report.deepestEngagement[move.tool];
+                deepest = std::max(deepest, above);
+                if (above > tool.fluteLength)
+                    Record(report.flutes, above - tool.fluteLength, above, move, tip);
+                if (above > tool.maxEngagement)
+                    Record(report.engagements, above - tool.maxEngagement, above, move, tip);
+            }
+            const double holderBottom = tip.z + tool.holderHeight;
+            if (tool.holderRadius <= 0 || holderBottom >= highest)
+                continue;
+            double holderInto = -kInfinity;
+            stock.ForEachWithin(tip.x, tip.y, tool.holderRadius, [&](int i, int j, double) {
+                holderInto = std::max(
+                    {holderInto, stock.At(i, j) - holderBottom, partHeights.At(i, j) - holderBottom});
+            });
+            if (holderInto > kRapidContactAllowance)
+                Record(report.holders, holderInto - kRapidContactAllowance, holderInto, move, tip);
+        }
+    }
+    return report;
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Support/CanonMoves.h"
+#include "Support/PartGougeCheck.h"
+
+// Follows an NC program, as rs274 plays it back, through the stock it cuts:
+// a height map of the block, cut down by every tool position in program
+// order, so that each move meets the material as a machine would at that
+// moment, not the finished part. It finds rapids into material, cuts deeper
+// than the flutes and holders that meet the stock or the part. Any thread
+// may call it; each call is independent.
+
+// The block the program starts from: an axis-aligned box.
+struct SStockBlock
+{
+    double xLow = 0, yLow = 0, xHigh = 0, yHigh = 0;  // mm
+    double bottom = 0, top = 0;                       // mm
+    double cell = 0.25;                               // mm, side of a height map cell
+};
+
+// One tool as the check sees it: its cutter, the length of its flutes, the
+// most stock it may have above its tip while it feeds, and its holder, a
+// cylinder standing on the flutes' top (from the tool's catalogue, or 2.5
+// times the cutter's diameter where the catalogue gives none).
+struct SStockTool
+{
+    ECheckCutterShape shape = ECheckCutterShape::kFlatEnd;
+    double radius = 0;       // mm
+    double fluteLength = 0;  // mm above the tip
+    double holderRadius = 0;
+    double holderHeight = 0;  // mm, of the holder's bottom above the tip
+    // Stock higher than this above the tip under the cutter is more than a
+    // feed may take on, even within the flutes (the finishing's share).
+    double maxEngagement = std::numeric_limits<double>::infinity();
+};
+
+using StockToolTable = std::map<int, SStockTool>;
+
+// A holder of 2.5 times the cutter's diameter on top of flutes of the
+// given length: the holder of a tool whose catalogue gives none.
+SStockTool DefaultHolderTool(ECheckCutterShape shape, double radius, double fluteLength);
+
+// Rapids may brush the stock by this much: the height map's cells and
+// rs274's printed coordinates round the surfaces a little.
+inline constexpr double kRapidContactAllowance = 0.01;  // mm
+
+struct SStockViolation
+{
+    std::size_t count = 0;
+    // The worst position: the amount by which it breaks its limit.
+    double worst = -std::numeric_limits<double>::infinity();
+    int line = 0;  // rs274's sequence number of its move
+    int tool = -1;
+    SCheckPoint tip;
+    double amount = 0;  // what was measured there, mm
+};
+
+struct SStockReport
+{
+    std::size_t samples = 0;
+    SStockViolation rapids;       // rapids into the stock, deeper than kRapidContactAllowance
+    SStockViolation flutes;       // feeds with stock above the tip higher than the flutes
+    SStockViolation engagements;  // feeds with stock above the tip higher than maxEngagement
+    SStockViolation holders;      // holders into the stock or the part
+    // The most stock above the tip met by each tool's feeds.
+    std::map<int, double> deepestEngagement;
+    // Moves that could not be followed: a tool the table lacks.
+    std::vector<std::string> errors;
+
+    bool Passed() const;
+    std::string Describe() const;
+};
+
+// Follows the moves from the first on (moves before firstMove are left out:
+// rs274 starts the program at its origin, where the machine does not stand),
+// every traverse, feed and arc sampled every kCheckSampleStep. Each position
+// is tested against the stock as the moves before it left it, then cuts it.
+// The part, when given, is what the holders must miss as well.
+SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock& block,
+                        const StockToolTable& tools, const std::vector<SPartTriangle>& part = {},
+                        std::size_t firstMove = 0);
