@@ -470,15 +470,33 @@ TEST_F(MachinePartJob, TheSTLPartIsMachinedTheSameWithinTheTolerance)
     }
 }
 
+// The sequence number rs274 gave the comment that opens each toolpath of
+// the program, by the comment's text.
+std::map<std::string, int> ToolpathComments(const std::string& output)
+{
+    std::map<std::string, int> found;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int number = 0;
+        char text[256] = {};
+        if (std::sscanf(line.c_str(), "%d N..... COMMENT(\"%255[^\"]\")", &number, text) == 2)
+            found.emplace(text, number);
+    }
+    return found;
+}
+
 // The cutters against every triangle of the part within their reach, every
 // 0.1 mm of every cut: the roughing end mill keeps its 0.5 mm stock within
-// the machining tolerance, and the finishing ball nose cuts no deeper into
-// the part than the tolerances of the machining, the tessellation and the
-// STL together.
+// the machining tolerance, and the finishing ball nose, the same end mill
+// semi-finishing the pocket and the drill cut no deeper into the part than
+// the tolerances of the machining, the tessellation and the STL together.
+constexpr int kSemiFinishing = 11;  // the end mill, once it semi-finishes
 const CheckToolTable kJobTools = {
     {1, {ECheckCutterShape::kFlatEnd, 5, 0.486}},
     {2, {ECheckCutterShape::kBallNose, 3, -0.014}},
     {3, {ECheckCutterShape::kFlatEnd, 4, -0.014}},
+    {kSemiFinishing, {ECheckCutterShape::kFlatEnd, 5, -0.014}},
 };
 
 TEST_F(MachinePartJob, CutsNoGouge)
@@ -487,7 +505,21 @@ TEST_F(MachinePartJob, CutsNoGouge)
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     const std::vector<SPartTriangle> part =
         ReadPartTriangles(kSource / "examples/parts/insert.stl");
-    const SGougeReport gouges = CheckGouges(run.moves, part, kJobTools);
+    // The end mill's moves from the semi-finishing's comment to the
+    // finishing's are checked as the semi-finishing's.
+    const std::map<std::string, int> comments = ToolpathComments(run.canon.output);
+    ASSERT_EQ(comments.count("Semi-finishing the pocket"), 1u) << run.program.substr(0, 2000);
+    ASSERT_EQ(comments.count("Finishing"), 1u);
+    const int from = comments.at("Semi-finishing the pocket"), to = comments.at("Finishing");
+    std::vector<SCanonMove> moves = run.moves;
+    std::size_t semiFinishing = 0;
+    for (SCanonMove& m : moves)
+        if (m.line > from && m.line < to && m.tool == 1) {
+            m.tool = kSemiFinishing;
+            ++semiFinishing;
+        }
+    EXPECT_GT(semiFinishing, 100u);
+    const SGougeReport gouges = CheckGouges(moves, part, kJobTools);
     EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
     EXPECT_GT(gouges.samples, 10000u);
 }

@@ -29,8 +29,10 @@ public:
 
     double CentreX(int i) const { return m_block.xLow + (i + 0.5) * m_block.cell; }
     double CentreY(int j) const { return m_block.yLow + (j + 0.5) * m_block.cell; }
-    double& At(int i, int j) { return m_heights[static_cast<std::size_t>(j) * m_nx + i]; }
-    double At(int i, int j) const { return m_heights[static_cast<std::size_t>(j) * m_nx + i]; }
+    std::size_t Index(int i, int j) const { return static_cast<std::size_t>(j) * m_nx + i; }
+    std::size_t Size() const { return m_heights.size(); }
+    double& At(int i, int j) { return m_heights[Index(i, j)]; }
+    double At(int i, int j) const { return m_heights[Index(i, j)]; }
 
     // Calls f(i, j, d2) for every cell whose centre lies within r of (x, y),
     // d2 the square of that distance.
@@ -165,7 +167,7 @@ std::string SStockReport::Describe() const
     out << DescribeViolation("stock above the engagement limit", engagements);
     out << DescribeViolation("holders into the stock or the part", holders);
     for (const auto& [tool, depth] : deepestEngagement)
-        out << "tool " << tool << " met at most " << depth << " mm of stock above its tip\n";
+        out << "tool " << tool << " went through at most " << depth << " mm of stock\n";
     for (const std::string& e : errors)
         out << e << "\n";
     return out.str();
@@ -181,6 +183,11 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
     const CHeightMap partHeights = PartHeights(block, part, partTop);
     // The stock only ever comes down: a holder above both tops meets nothing.
     const double highest = std::max(block.top, partTop);
+    // The stock as it stood when the move that last cut a cell began: what a
+    // move goes through is measured against that, so that a plunge counts
+    // its whole depth however finely it is sampled.
+    std::vector<std::size_t> cutBy(stock.Size(), moves.size());
+    std::vector<double> before(stock.Size(), block.top);
     std::set<int> missing;
     for (std::size_t k = firstMove; k < moves.size(); ++k) {
         const SCanonMove& move = moves[k];
@@ -199,27 +206,38 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
             sampled.kind = ECanonMoveKind::kFeed;
         for (const V& tip : SampleMove(sampled, kCheckSampleStep)) {
             ++report.samples;
-            double into = -kInfinity;   // deepest stock inside the cutter
-            double above = -kInfinity;  // highest stock the cutter meets, over its tip
+            double into = -kInfinity;     // deepest stock inside the cutter
+            double above = -kInfinity;    // highest stock the cutter meets, over its tip
+            double through = -kInfinity;  // deepest stock inside it since the move began
             stock.ForEachWithin(tip.x, tip.y, tool.radius, [&](int i, int j, double d2) {
+                const std::size_t c = stock.Index(i, j);
                 const double h = stock.At(i, j);
                 const double underside = tip.z + UndersideRise(tool, d2);
+                if (cutBy[c] == k)
+                    through = std::max(through, before[c] - underside);
                 if (h <= underside)
                     return;
                 into = std::max(into, h - underside);
                 above = std::max(above, h - tip.z);
+                if (cutBy[c] != k) {
+                    cutBy[c] = k;
+                    before[c] = h;
+                    through = std::max(through, h - underside);
+                }
                 stock.At(i, j) = underside;
             });
             if (rapid) {
                 if (into > kRapidContactAllowance)
                     Record(report.rapids, into - kRapidContactAllowance, into, move, tip);
-            } else if (above > -kInfinity) {
-                double& deepest = report.deepestEngagement[move.tool];
-                deepest = std::max(deepest, above);
+            } else {
                 if (above > tool.fluteLength)
                     Record(report.flutes, above - tool.fluteLength, above, move, tip);
-                if (above > tool.maxEngagement)
-                    Record(report.engagements, above - tool.maxEngagement, above, move, tip);
+                if (through > -kInfinity) {
+                    double& deepest = report.deepestEngagement[move.tool];
+                    deepest = std::max(deepest, through);
+                }
+                if (through > tool.maxEngagement)
+                    Record(report.engagements, through - tool.maxEngagement, through, move, tip);
             }
             const double holderBottom = tip.z + tool.holderHeight;
             if (tool.holderRadius <= 0 || holderBottom >= highest)

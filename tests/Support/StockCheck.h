@@ -34,8 +34,9 @@ struct SStockTool
     double fluteLength = 0;  // mm above the tip
     double holderRadius = 0;
     double holderHeight = 0;  // mm, of the holder's bottom above the tip
-    // Stock higher than this above the tip under the cutter is more than a
-    // feed may take on, even within the flutes (the finishing's share).
+    // A feed may go through no more stock than this: the depth of stock
+    // inside the cutter at a position, as the stock stood when its move
+    // began (the finishing's share).
     double maxEngagement = std::numeric_limits<double>::infinity();
 };
 
@@ -65,9 +66,9 @@ struct SStockReport
     std::size_t samples = 0;
     SStockViolation rapids;       // rapids into the stock, deeper than kRapidContactAllowance
     SStockViolation flutes;       // feeds with stock above the tip higher than the flutes
-    SStockViolation engagements;  // feeds with stock above the tip higher than maxEngagement
+    SStockViolation engagements;  // feeds through more stock than maxEngagement
     SStockViolation holders;      // holders into the stock or the part
-    // The most stock above the tip met by each tool's feeds.
+    // The deepest stock each tool's feeds went through.
     std::map<int, double> deepestEngagement;
     // Moves that could not be followed: a tool the table lacks.
     std::vector<std::string> errors;
