@@ -315,23 +315,25 @@ TEST_F(MachinePartJob, WritesAnNCProgramThatTheInterpreterReadsToItsEnd)
               std::string::npos)
         << run.Context();
 
-    // Roughing with the end mill, finishing with the ball nose, drilling with
-    // the drill; what kavrel sums up of each toolpath is what the
-    // interpreter cuts with its tool.
+    // Roughing and semi-finishing with the end mill, finishing with the ball
+    // nose, drilling with the drill; what kavrel sums up of each tool's
+    // toolpaths is what the interpreter cuts with it.
     const std::vector<SSummary> summaries = Summaries(run.out);
-    ASSERT_EQ(summaries.size(), 3u) << run.Context();
-    std::map<int, double> cut;
+    ASSERT_EQ(summaries.size(), 4u) << run.Context();
+    const std::vector<int> order = {1, 1, 2, 3};
+    std::map<int, double> cut, summed;
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        EXPECT_EQ(summaries[i].tool, order[i]) << i;
+        EXPECT_GT(summaries[i].moves, 0) << i;
+        EXPECT_GT(summaries[i].cutting, 0) << i;
+        summed[summaries[i].tool] += summaries[i].cutting;
+    }
     for (const SCanonMove& m : run.moves)
         if (m.kind != ECanonMoveKind::kTraverse)
             cut[m.tool] += Length(m);
-    for (const auto& [tool, expectedMoves] : std::vector<std::pair<int, long>>{{1, 0}, {2, 0}}) {
+    for (const int tool : {1, 2}) {
         SCOPED_TRACE(tool);
-        const auto summary = std::find_if(summaries.begin(), summaries.end(),
-                                          [&](const SSummary& s) { return s.tool == tool; });
-        ASSERT_NE(summary, summaries.end()) << run.Context();
-        EXPECT_GT(summary->moves, expectedMoves);
-        EXPECT_GT(summary->cutting, 0);
-        EXPECT_NEAR(cut[tool], summary->cutting, 0.005 * summary->cutting + 1);
+        EXPECT_NEAR(cut[tool], summed[tool], 0.005 * summed[tool] + 1);
     }
 }
 
@@ -436,10 +438,10 @@ TEST_F(MachinePartJob, TheSTLPartIsMachinedTheSameWithinTheTolerance)
     EXPECT_EQ(stl.canon.errors, "");
     const std::vector<SSummary> iges = Summaries(Iges().out);
     const std::vector<SSummary> mesh = Summaries(stl.out);
-    ASSERT_EQ(iges.size(), 3u);
+    ASSERT_EQ(iges.size(), 4u);
     // A mesh has no hole walls to detect: the job drills nothing on it.
-    ASSERT_EQ(mesh.size(), 2u) << stl.Context();
-    for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(mesh.size(), 3u) << stl.Context();
+    for (std::size_t i = 0; i < mesh.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(mesh[i].tool, iges[i].tool);
         // Arcs fit the faceted walls in other places: the moves differ more
@@ -676,7 +678,10 @@ TEST_F(MachinePartJob, WritesTheProgramHeadOfTheGolden)
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     std::istringstream lines(run.program);
     std::string head, line;
+    // Compared line by line: the tape file ends its lines in CR LF.
     for (int i = 0; i < 20 && std::getline(lines, line); ++i) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.rfind("(Date: ", 0) == 0)
             line = "(Date: DATE)";
         head += line + "\n";
@@ -684,7 +689,7 @@ TEST_F(MachinePartJob, WritesTheProgramHeadOfTheGolden)
     EXPECT_EQ(head, ReadWhole(kSource / "tests/data/examples/part-head.ngc"));
     EXPECT_NE(run.program.find("(Date: "), std::string::npos);
     // The end: spindle and coolant off, then the program's end.
-    EXPECT_NE(run.program.find("M5\nM9\nM30\n"), std::string::npos);
+    EXPECT_NE(run.program.find("M5\r\nM9\r\nM30\r\n"), std::string::npos);
 }
 
 // The tool changes each apply the tool's length offset and start the
@@ -698,6 +703,8 @@ TEST_F(MachinePartJob, WritesEachToolsOffsetAndFeedsOnlyWhereTheyChange)
     std::string firstRepeat;
     bool afterChange = false;
     while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (std::sscanf(line.c_str(), "T%d M6", &tool) == 1) {
             ++changes;
             afterChange = true;

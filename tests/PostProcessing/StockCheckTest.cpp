@@ -117,9 +117,9 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
     }
 }
 
-// The stock the end mill leaves is cut again by nothing that follows: a
-// second pass along the same slot meets no stock, and a rapid back along it
-// at the slot's depth is safe.
+// A slot leaves no stock for what follows in it: a rapid back along it at
+// its depth is safe, and a ball descending along it goes only through the
+// stock under its floor.
 TEST(CheckStock, MeasuresTheStockAboveTheTip)
 {
     const CProgram program = CProgram(kFlat, {-10, 15, 25})
@@ -131,8 +131,9 @@ TEST(CheckStock, MeasuresTheStockAboveTheTip)
     const SStockReport report = CheckStock(program.Moves(), kBlock, Tools());
     EXPECT_TRUE(report.Passed()) << report.Describe();
     EXPECT_NEAR(report.deepestEngagement.at(kFlat), 3, 1e-9);
-    // Under the slot's floor the ball meets the 1.5 mm it cuts.
-    EXPECT_NEAR(report.deepestEngagement.at(kBall), 1.5, 0.1);
+    // Under the slot's floor the ball goes 7/6 mm deep where it leaves the
+    // block at x = 40, a third of the way from its end.
+    EXPECT_NEAR(report.deepestEngagement.at(kBall), 7.0 / 6, 0.05);
 }
 
 TEST(CheckStock, HoldersMissThePartAsWell)

@@ -206,25 +206,28 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
             sampled.kind = ECanonMoveKind::kFeed;
         for (const V& tip : SampleMove(sampled, kCheckSampleStep)) {
             ++report.samples;
+            // The stock never stands above the block's top.
+            if (tip.z >= block.top && tip.z + tool.holderHeight >= highest)
+                continue;
             double into = -kInfinity;     // deepest stock inside the cutter
-            double above = -kInfinity;    // highest stock the cutter meets, over its tip
+            double above = -kInfinity;    // highest stock met since the move began, over the tip
             double through = -kInfinity;  // deepest stock inside it since the move began
             stock.ForEachWithin(tip.x, tip.y, tool.radius, [&](int i, int j, double d2) {
                 const std::size_t c = stock.Index(i, j);
                 const double h = stock.At(i, j);
                 const double underside = tip.z + UndersideRise(tool, d2);
-                if (cutBy[c] == k)
-                    through = std::max(through, before[c] - underside);
-                if (h <= underside)
-                    return;
-                into = std::max(into, h - underside);
-                above = std::max(above, h - tip.z);
-                if (cutBy[c] != k) {
-                    cutBy[c] = k;
-                    before[c] = h;
-                    through = std::max(through, h - underside);
+                if (h > underside) {
+                    into = std::max(into, h - underside);
+                    if (cutBy[c] != k) {
+                        cutBy[c] = k;
+                        before[c] = h;
+                    }
+                    stock.At(i, j) = underside;
                 }
-                stock.At(i, j) = underside;
+                if (cutBy[c] == k) {
+                    through = std::max(through, before[c] - underside);
+                    above = std::max(above, before[c] - tip.z);
+                }
             });
             if (rapid) {
                 if (into > kRapidContactAllowance)

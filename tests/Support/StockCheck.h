@@ -65,7 +65,9 @@ struct SStockReport
 {
     std::size_t samples = 0;
     SStockViolation rapids;       // rapids into the stock, deeper than kRapidContactAllowance
-    SStockViolation flutes;       // feeds with stock above the tip higher than the flutes
+    // Feeds that went through stock standing higher above the tip than the
+    // flutes; the stock as it stood when the move began.
+    SStockViolation flutes;
     SStockViolation engagements;  // feeds through more stock than maxEngagement
     SStockViolation holders;      // holders into the stock or the part
     // The deepest stock each tool's feeds went through.

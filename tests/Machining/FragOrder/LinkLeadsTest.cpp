@@ -613,8 +613,16 @@ TEST(LinkLeads, RetractUpAcrossAndDown)
         move->SetEndPoints({0, 0, 0}, {20, 0, 0});
         move->StartPath();
         move->Retract(false, 0);
-        ASSERT_EQ(move->size(), 4u);
+        // Up, across, down to the clearance over the floor by rapid, and
+        // the rest of the way down with the machining cutter: the end may
+        // lie in the stock the passes leave.
+        ASSERT_EQ(move->size(), 5u);
         EXPECT_GE(std::next(move->begin())->z, 6 + 2 - 1e-6);
+        const auto stop = std::prev(move->EndNode());
+        EXPECT_NEAR(stop->x, 20, 1e-9);
+        EXPECT_NEAR(stop->z, 2, 1e-6);
+        EXPECT_EQ(stop->cutterChoice, kChoiceClearance);
+        EXPECT_EQ(move->EndNode()->cutterChoice, kChoiceMachining);
     }
 }
 
