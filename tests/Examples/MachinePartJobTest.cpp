@@ -596,7 +596,8 @@ double DropHeight(const SCheckCutter& cutter, double x, double y,
     for (const SPartTriangle& t : part)
         if (std::min({t.a.x, t.b.x, t.c.x}) <= x + reach &&
             std::max({t.a.x, t.b.x, t.c.x}) >= x - reach &&
-            std::min({t.a.y, t.b.y, t.c.y}) <= y + reach && std::max({t.a.y, t.b.y, t.c.y}) >= y - reach)
+            std::min({t.a.y, t.b.y, t.c.y}) <= y + reach &&
+            std::max({t.a.y, t.b.y, t.c.y}) >= y - reach)
             near.push_back(t);
     const auto free = [&](double z) {
         for (const SPartTriangle& t : near)
@@ -658,8 +659,8 @@ TEST_F(MachinePartJob, RapidsStopAboveTheStockThePlanKnows)
             EXPECT_GE(m.end.z, drop + kLinkClearance - kClose) << "the finishing's first";
         }
         // The descent goes on at the plunge rate.
-        if (next.kind == ECanonMoveKind::kFeed && next.end.x == m.end.x &&
-            next.end.y == m.end.y && next.end.z < m.end.z && next.feed == tool.plunge)
+        if (next.kind == ECanonMoveKind::kFeed && next.end.x == m.end.x && next.end.y == m.end.y &&
+            next.end.z < m.end.z && next.feed == tool.plunge)
             ++fed;
     }
     EXPECT_TRUE(finishingStart);

@@ -72,10 +72,10 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
         std::size_t rapids, flutes, engagements, holders;
     };
     const Case cases[] = {
-        {"a rapid through the block's top",
-         CProgram(kFlat, {-10, 15, 30}).Rapid({50, 15, 18}), 1, 0, 0, 0},
-        {"a rapid that grazes the top",
-         CProgram(kFlat, {-10, 15, 20.005}).Rapid({50, 15, 20.005}), 0, 0, 0, 0},
+        {"a rapid through the block's top", CProgram(kFlat, {-10, 15, 30}).Rapid({50, 15, 18}), 1,
+         0, 0, 0},
+        {"a rapid that grazes the top", CProgram(kFlat, {-10, 15, 20.005}).Rapid({50, 15, 20.005}),
+         0, 0, 0, 0},
         {"a drill down a drilled hole and back",
          CProgram(kDrill, {20, 15, 25})
              .Feed({20, 15, -2})
@@ -85,16 +85,19 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
              .Rapid({20, 15, 25}),
          0, 0, 0, 0},
         {"a rapid into a hole narrower than the tool",
-         CProgram(kDrill, {20, 15, 25}).Feed({20, 15, -2}).Rapid({20, 15, 25}).Tool(kFlat).Rapid(
-             {20, 15, 10}),
+         CProgram(kDrill, {20, 15, 25})
+             .Feed({20, 15, -2})
+             .Rapid({20, 15, 25})
+             .Tool(kFlat)
+             .Rapid({20, 15, 10}),
          1, 0, 0, 0},
         {"an end mill slots 2 mm deep across the block",
          CProgram(kFlat, {-10, 15, 25}).Rapid({-10, 15, 18}).Feed({50, 15, 18}), 0, 0, 0, 0},
         // Past the flutes, the holder on their top is in the stock too.
         {"an end mill plunges 26 mm, past its flutes",
          CProgram(kFlat, {20, 15, 25}).Feed({20, 15, -6}), 0, 1, 0, 1},
-        {"a ball plunges 10 mm into solid stock",
-         CProgram(kBall, {20, 15, 25}).Feed({20, 15, 10}), 0, 0, 1, 0},
+        {"a ball plunges 10 mm into solid stock", CProgram(kBall, {20, 15, 25}).Feed({20, 15, 10}),
+         0, 0, 1, 0},
         {"a ball goes down a drilled hole deeper than its flutes",
          CProgram(kDrill, {20, 15, 25})
              .Feed({20, 15, -2})

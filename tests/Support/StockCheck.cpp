@@ -86,8 +86,8 @@ CHeightMap PartHeights(const SStockBlock& block, const std::vector<SPartTriangle
             continue;
         int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
         map.CellRange(std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
-                      std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}), i0, i1,
-                      j0, j1);
+                      std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}), i0, i1, j0,
+                      j1);
         // Barycentric coordinates of a cell centre p: p = a + s (b - a) + w (c - a).
         const double ux = t.b.x - t.a.x, uy = t.b.y - t.a.y;
         const double vx = t.c.x - t.a.x, vy = t.c.y - t.a.y;
@@ -116,8 +116,7 @@ double UndersideRise(const SStockTool& tool, double d2)
     return tool.radius - std::sqrt(std::max(0.0, tool.radius * tool.radius - d2));
 }
 
-void Record(SStockViolation& v, double excess, double amount, const SCanonMove& move,
-            const V& tip)
+void Record(SStockViolation& v, double excess, double amount, const SCanonMove& move, const V& tip)
 {
     ++v.count;
     if (excess <= v.worst)
@@ -154,8 +153,8 @@ SStockTool DefaultHolderTool(ECheckCutterShape shape, double radius, double flut
 
 bool SStockReport::Passed() const
 {
-    return rapids.count == 0 && flutes.count == 0 && engagements.count == 0 &&
-           holders.count == 0 && errors.empty();
+    return rapids.count == 0 && flutes.count == 0 && engagements.count == 0 && holders.count == 0 &&
+           errors.empty();
 }
 
 std::string SStockReport::Describe() const
@@ -247,8 +246,8 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                 continue;
             double holderInto = -kInfinity;
             stock.ForEachWithin(tip.x, tip.y, tool.holderRadius, [&](int i, int j, double) {
-                holderInto = std::max(
-                    {holderInto, stock.At(i, j) - holderBottom, partHeights.At(i, j) - holderBottom});
+                holderInto = std::max({holderInto, stock.At(i, j) - holderBottom,
+                                       partHeights.At(i, j) - holderBottom});
             });
             if (holderInto > kRapidContactAllowance)
                 Record(report.holders, holderInto - kRapidContactAllowance, holderInto, move, tip);

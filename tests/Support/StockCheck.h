@@ -64,7 +64,7 @@ struct SStockViolation
 struct SStockReport
 {
     std::size_t samples = 0;
-    SStockViolation rapids;       // rapids into the stock, deeper than kRapidContactAllowance
+    SStockViolation rapids;  // rapids into the stock, deeper than kRapidContactAllowance
     // Feeds that went through stock standing higher above the tip than the
     // flutes; the stock as it stood when the move began.
     SStockViolation flutes;

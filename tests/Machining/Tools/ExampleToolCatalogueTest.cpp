@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Machining/Tools/ToolCatalogue.h"
 #include "Machining/Tools/ToolDatabaseArchive.h"
@@ -36,9 +37,11 @@ TEST(ExampleToolCatalogue, HoldsTheFlatEndMillAndTheBallNose)
         const char* name;
         std::int32_t number, type;
         double diameter, cornerRadius;
+        // The ball nose reaches the insert's pocket on a neck, in a holder.
+        std::vector<double> body, holder;
     } cases[] = {
-        {1, "Flat end mill D10", 1, kToolTypeEndMill, 10, 0},
-        {2, "Ball nose D6", 2, kToolTypeBallNose, 6, 3},
+        {1, "Flat end mill D10", 1, kToolTypeEndMill, 10, 0, {}, {}},
+        {2, "Ball nose D6", 2, kToolTypeBallNose, 6, 3, {6, 0, 6, 22}, {20, 0, 20, 40}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,6 +55,10 @@ TEST(ExampleToolCatalogue, HoldsTheFlatEndMillAndTheBallNose)
         EXPECT_EQ(tool.Cutter.TypeFromGeometry(), c.type);
         EXPECT_GT(tool.Cutter.ToolCuttingFeedrate, 0);
         EXPECT_GT(tool.Cutter.ToolSpindleSpeed, 0);
+        const auto& body = tool.Cutter.ToolBodyDefinition.Elements();
+        EXPECT_EQ(std::vector<double>(body.begin(), body.end()), c.body);
+        const auto& holder = tool.Holder.ToolHolderDefinition.Elements();
+        EXPECT_EQ(std::vector<double>(holder.begin(), holder.end()), c.holder);
     }
 
     // Written back by the catalogue's own writer, the file is the same to
