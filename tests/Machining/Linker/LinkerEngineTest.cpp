@@ -368,6 +368,65 @@ TEST(CLinkerEngine, AHomePointBelowTheSurfaceIsLeftFromAboveWithAWarning)
     EXPECT_DOUBLE_EQ(path.back().point.z, 10);
 }
 
+// Lines 1 above a floor, with 0.5 of stock left on it: the approach's rapid
+// stops the links' clearance (2, and the 0.1 of thinning) above the stock
+// and the tool feeds down the rest; with no stock and a clearance of 0 the
+// line's start is clear of the floor and the rapid goes all the way.
+TEST(CLinkerEngine, TheApproachFeedsIntoTheStockThePassesLeave)
+{
+    std::vector<std::array<Cxyz<float>, 3>> floor;
+    floor.push_back({Cxyz<float>{-20, -20, 9}, {120, -20, 9}, {120, 20, 9}});
+    floor.push_back({Cxyz<float>{-20, -20, 9}, {120, 20, 9}, {-20, 20, 9}});
+    const struct
+    {
+        const char* name;
+        const char* stock;
+        const char* clearance;
+        std::vector<std::int32_t> types;
+        double stop;
+    } cases[] = {
+        {"0.5 left, 2 clear",
+         "0.5",
+         "2",
+         {kTypeTessToolpathRapid, kTypeTessToolpathRampDown, kCut},
+         9 + 0.5 + 2 + 0.1},
+        {"nothing left, 0 clear", "0", "0", {kTypeTessToolpathRapid, kCut}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SLinkerRun run(floor);
+        const std::vector<CEntityKey> lines = run.Lines(1);
+        const CEntityKey linking = run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, lines),
+                                              {{LinkerParam::ToolThicknessZ, c.stock},
+                                               {LinkerParam::LinkClearSurfaceBy, c.clearance},
+                                               {LinkerParam::LinkVerticalLeadInRadius, "0"},
+                                               {LinkerParam::LinkVerticalLeadOutRadius, "0"},
+                                               {LinkerParam::LinkRampHeightOffset, "0"},
+                                               {LinkerParam::LinkZClearance, "15"},
+                                               {LinkerParam::LinkSafeZ, "25"}});
+        EvaGeneralLinkerPlan linker(run.database, linking);
+        ASSERT_TRUE(linker.Evaluate(nullptr));
+        const std::vector<std::int32_t> types = run.Types(linking);
+        ASSERT_GE(types.size(), c.types.size());
+        EXPECT_EQ(std::vector<std::int32_t>(types.begin(), types.begin() + c.types.size()),
+                  c.types);
+        CFragQueriesHolder approach(run.database, run.Output(linking).front(), kIdentity, 0);
+        const Cxyz<double> top = approach->GetFragStartPoint();
+        const Cxyz<double> stop = approach->GetFragEndPosition().point;
+        EXPECT_DOUBLE_EQ(top.z, 25.0);
+        EXPECT_NEAR(stop.z, c.stop, 1e-4);
+        if (c.types.size() == 3) {
+            // The feed ends at the line's start, straight under the rapid.
+            CFragQueriesHolder descent(run.database, run.Output(linking)[1], kIdentity, 0);
+            EXPECT_NEAR(descent->GetFragStartPoint().z, c.stop, 1e-4);
+            const Cxyz<double> entry = descent->GetFragEndPosition().point;
+            EXPECT_DOUBLE_EQ(entry.x, stop.x);
+            EXPECT_DOUBLE_EQ(entry.y, stop.y);
+            EXPECT_NEAR(entry.z, 10, 1e-6);
+        }
+    }
+}
+
 TEST(CLinkerEngine, TheSafePathHonoursTheClearancePlaneOnlyAndTheBreaks)
 {
     struct SCase
