@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -155,6 +156,38 @@ TEST(GCodePost, TapeFilePassesAnOutsideInterpreter)
         post.DrillingSource(), 2);
 
     ASSERT_TRUE(post.Post({milling, drilling})) << ::testing::PrintToString(post.Lines());
+
+    // The blocks a machinist reads: the modes, each tool with its length
+    // offset and one spindle start, rates without trailing zeros, F only
+    // where the feed changes, and the end.
+    std::vector<std::string> blocks;
+    {
+        std::istringstream lines(ReadWholeFile(post.output));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            blocks.push_back(line);
+        }
+    }
+    const auto at = [&](const std::string& block) {
+        return std::find(blocks.begin(), blocks.end(), block) - blocks.begin();
+    };
+    ASSERT_LT(at("G17 G21 G40 G49 G80 G90"), at("T1 M6"));
+    EXPECT_EQ(at("G43 H1"), at("T1 M6") + 1);
+    EXPECT_EQ(at("S12000 M3"), at("T1 M6") + 2);
+    EXPECT_EQ(at("G43 H2"), at("T2 M6") + 1);
+    EXPECT_LT(at("G1 X10 Y0 Z0 F300"), static_cast<std::ptrdiff_t>(blocks.size()));
+    EXPECT_LT(at("G1 X20 Y0 Z0 F1000"), static_cast<std::ptrdiff_t>(blocks.size()));
+    std::size_t feeds = 0;
+    for (const std::string& block : blocks)
+        feeds += block.find(" F1000") != std::string::npos;
+    // Once by the milling, once by the drilling after its tool change.
+    EXPECT_EQ(feeds, 2u);
+    ASSERT_GE(blocks.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(blocks.end() - 3, blocks.end()),
+              (std::vector<std::string>{"M5", "M9", "M30"}));
+
     const std::string tools = post.folder / "tools.tbl";
     WriteWholeFile(tools, "T1 P1 D10 Z0 ;\nT2 P2 D8 Z0 ;\n");
 
