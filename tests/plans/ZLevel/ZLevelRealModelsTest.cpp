@@ -674,7 +674,7 @@ TEST(ZLevelRealModels, AreaClearanceComputesEveryLevelOfTheSharedMeshes)
 }
 
 // The offsets come nearer than the thickness less the tolerance where the
-// region narrows (by 0.01 to 0.035 on these meshes): a fault of the pocket
+// region narrows (down to 0.466 on these meshes): a fault of the pocket
 // offsets, held here until it is mended.
 TEST(ZLevelRealModels, DISABLED_AreaClearanceLeavesItsThicknessOnTheSharedMeshes)
 {
