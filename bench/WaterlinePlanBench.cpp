@@ -31,33 +31,24 @@ namespace {
 constexpr std::array<std::size_t, 5> kLoopCounts = {1, 2, 2, 3, 1};
 constexpr std::array<float, 5> kLevels = {-20, -15, -10, -5, 0};
 
-// The closed passes of the plan's written toolpaths per level; a pass at
-// any other height or an open one makes the answer empty.
+// The closed cutting frags of the plan's output per level; a frag at any
+// other height or an open one makes the answer empty.
 std::vector<std::size_t> ClosedLoops(SMachiningBaseDatabase& db, CEntityKey plan)
 {
     std::vector<std::size_t> counts(kLevels.size(), 0);
     CEntityHolderR<CPlanBase> read(&db.database, plan);
     CEntityHolderR<CMachiningPassesCollection> passes(&db.database,
                                                       read->FindOutputKey(MachiningPasses));
-    std::vector<CEntityKey> toolpaths;
     for (const CEntityKey member : passes->GetMembers().Elements()) {
         if (db.database.GetEntityStore().GetEntityType(member) != kTypeToolpathFrag)
             continue;
         CEntityHolderR<CToolpathFrag> frag(&db.database, member);
-        if (std::find(toolpaths.begin(), toolpaths.end(), frag->toolpathKey) == toolpaths.end())
-            toolpaths.push_back(frag->toolpathKey);
-    }
-    for (const CEntityKey key : toolpaths) {
-        CEntityHolderR<CTessToolpath> toolpath(&db.database, key);
+        CEntityHolderR<CTessToolpath> toolpath(&db.database, frag->toolpathKey);
         const auto at =
             std::find(kLevels.begin(), kLevels.end(), static_cast<float>(toolpath->points.offset));
-        if (at == kLevels.end())
+        if (at == kLevels.end() || !frag->closed)
             return {};
-        for (const GridC& pass : toolpath->passes) {
-            if (!pass.closed)
-                return {};
-            ++counts[static_cast<std::size_t>(at - kLevels.begin())];
-        }
+        ++counts[static_cast<std::size_t>(at - kLevels.begin())];
     }
     return counts;
 }
