@@ -355,8 +355,9 @@ double CLinkerEngine::RampStartHeight(CEntityKey fragKey)
     if (m_adjacency) {
         const EntityList& previous = m_adjacency->PreviousSet(toolpath);
         if (!previous.IsEmpty()) {
-            CEntityHolderR<CTessToolpathHorizontalArea> level(&Database(),
-                                                              previous.Elements().front());
+            // Every toolpath holds its level's height; only a null key or a
+            // missing entity is refused.
+            CEntityHolderR<CTessToolpath> level(&Database(), previous.Elements().front());
             return static_cast<float>(level->points.offset);
         }
     }

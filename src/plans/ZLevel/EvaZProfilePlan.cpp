@@ -1,6 +1,7 @@
 #include "plans/ZLevel/EvaZProfilePlan.h"
 
 #include <cmath>
+#include <optional>
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
@@ -35,7 +36,6 @@ void CZLevelWeave::ClearLevelData()
     FailedRegions.clear();
     RegionToolpaths.clear();
     ValidElements.clear();
-    LoopPasses.Clear();
 }
 
 EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase& database, CEntityKey planKey)
@@ -143,22 +143,38 @@ bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
     bool allDeep = true;
     {
         LiveWorkUnit levels(unit, 0.9f);
+        float remaining = 0;
         while (!LevelQueue.empty()) {
-            float remaining = 0;
-            {
-                LiveWorkUnit step(levels, -1.0f);
-                remaining = NextLevel(step);
-            }
-            LiveWorkUnit level(levels, 1.0f - remaining);
-            {
-                LiveWorkUnit pockets(level, 0.8f);
+            // Nothing is written before the level's regions are pocketed: a
+            // level whose computation fails is dropped whole, never written
+            // from half-built loops.
+            const CZLevelWeave& next = *ChooseLevel();
+            const SLevelStart before{next.FirstLevel, next.LevelZ};
+            std::optional<LiveWorkUnit> level;
+            try {
+                {
+                    LiveWorkUnit step(levels, -1.0f);
+                    remaining = NextLevel(step);
+                }
+                level.emplace(levels, 1.0f - remaining);
+                LiveWorkUnit pockets(*level, 0.8f);
                 DoPockets(ClearsAreas ? 2 : 0, pockets);
+            } catch (const CPlanTerminationException&) {
+                throw;
+            } catch (const CPlanAbortException&) {
+                throw;
+            } catch (const CStructuredException&) {
+                throw;
+            } catch (const CException& failure) {
+                level.reset();
+                AbandonLevel(before, failure);
+                continue;
             }
             {
-                LiveWorkUnit write(level, 0.9f);
+                LiveWorkUnit write(*level, 0.9f);
                 WriteLevelToolpaths(false, write);
             }
-            LiveWorkUnit split(level, 1.0f);
+            LiveWorkUnit split(*level, 1.0f);
             if (!SplitLevel(false, split))
                 allDeep = false;
         }
@@ -172,6 +188,34 @@ bool EvaZProfilePlan::ComputeLevels(LiveWorkUnit& unit)
     if (result && !allDeep)
         CLogFilePtr(kLogWarning, GetDatabase()).AppendString(MessageText(kMsgZProfileNotToDepth));
     return result;
+}
+
+ZLevelQueue::iterator EvaZProfilePlan::ChooseLevel()
+{
+    auto chosen = LevelQueue.begin();
+    for (auto it = std::next(chosen); it != LevelQueue.end(); ++it) {
+        if (StockShaftMode ? it->LevelZ >= chosen->LevelZ : it->PartSize < chosen->PartSize)
+            chosen = it;
+    }
+    return chosen;
+}
+
+void EvaZProfilePlan::AbandonLevel(const SLevelStart& before, const CException& failure)
+{
+    if (!HasCurrentLevel())
+        CurrentLevel = ChooseLevel();
+    CZLevelWeave& w = *CurrentLevel;
+    char text[512] = {};
+    failure.GetErrorMessage(text, sizeof text);
+    CLogFilePtr(kLogWarning, GetDatabase())
+        .AppendString(MessageText(kMsgZProfileLevelFailed, w.LevelZ));
+    CLogFilePtr(kLogInformation | kLogReportCategory, GetDatabase()).AppendText(text);
+    w.ClearLevelData();
+    // A weave that did not get below its last level would fail there again.
+    const bool moved = before.first ? !w.FirstLevel : w.LevelZ < before.levelZ;
+    if (w.LastLevel || !moved)
+        LevelQueue.erase(CurrentLevel);
+    CurrentLevel = LevelQueue.end();
 }
 
 bool EvaZProfilePlan::PrepareLevels(bool adaptive, LiveWorkUnit& unit)

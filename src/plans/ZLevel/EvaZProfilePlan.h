@@ -22,6 +22,7 @@
 #include "Machining/ZLevel/OffsetComponent.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
 
+class CException;
 class LiveWorkUnit;
 class ZBandProfile;
 
@@ -51,8 +52,6 @@ public:
     std::vector<ZLevelToolpaths> RegionToolpaths;
     ZLevelToolpaths UpperToolpaths;
     float PartSize = 0;
-    // The loops of the slice, one pass each, that the regions refer to.
-    CPipeThinToolpath LoopPasses;
     // Per crossing of the slice: a real contact, as the region profile
     // judges it.
     std::vector<bool> ValidElements;
@@ -101,6 +100,11 @@ inline constexpr std::int32_t kMaxAdaptiveBisections = 64;
 
 // True when every loop is fit for the Voronoi diagram: a closed, simple,
 // clockwise outer boundary and closed, simple, anticlockwise islands.
+// Whether every crossing of the weave still names the interval end it was
+// made from: an interval of its fibre whose crossing fibre index at that end
+// is the crossing's.
+bool CrossingsMatchIntervals(const CZProfileWeave& weave);
+
 // The weave's XY box fitted to the extent of its fibre intervals, grown by
 // the spacing and the radius; unchanged when a family holds no interval.
 void FitBoxToIntervals(CZLevelWeave& weave, double radius);
@@ -156,6 +160,20 @@ public:
     // The loops of the weave's slice traced into regions, one per loop
     // group, with their per-region lists and the loop passes.
     void BuildLevelRegions(CZLevelWeave& weave);
+    // Called with each level's weave once its loops are built, before they
+    // are traced into regions; a seam for checks of the traced loops.
+    virtual void LevelWoven(CZLevelWeave& weave) { (void)weave; }
+    // A level whose computation raised: named in a warning with its height,
+    // its records dropped so that nothing is written for it, and its weave
+    // kept for the next level unless this was its last or it did not move.
+    struct SLevelStart
+    {
+        bool first = false;
+        double levelZ = 0;
+    };
+    void AbandonLevel(const SLevelStart& before, const CException& failure);
+    // The pending level that NextLevel steps next.
+    ZLevelQueue::iterator ChooseLevel();
 
     // Split.
     bool SplitLevel(bool keep, LiveWorkUnit& unit);

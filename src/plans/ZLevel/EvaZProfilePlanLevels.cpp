@@ -3,8 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
+#include "Core/Messages.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/BoxSet/SliceVisitors.h"
 #include "Machining/Fibre/WeaveSegmentVisitor.h"
@@ -70,6 +72,22 @@ FloatBox WeaveXYBox(const CWeave& weave)
 
 }  // namespace
 
+bool CrossingsMatchIntervals(const CZProfileWeave& weave)
+{
+    for (const SWeaveCrossing& c : weave.crossings) {
+        const CFibreSet& set = c.onFirstSet ? weave.xFibres : weave.yFibres;
+        if (c.fibre < 0 || c.fibre >= set.count)
+            return false;
+        const FibreIntervalList& f = set.Fibre(c.fibre);
+        if (c.interval < 0 || static_cast<std::size_t>(c.interval) >= f.size())
+            return false;
+        const SFibreInterval& iv = f[static_cast<std::size_t>(c.interval)];
+        if (c.cross != (c.atHigh ? iv.highCross : iv.lowCross))
+            return false;
+    }
+    return true;
+}
+
 void FitBoxToIntervals(CZLevelWeave& weave, double radius)
 {
     float xmin = FLT_MAX, xmax = -FLT_MAX, ymin = FLT_MAX, ymax = -FLT_MAX;
@@ -130,11 +148,7 @@ void EvaZProfilePlan::SliceWeave(CWeave& weave, double sliceZ, LiveWorkUnit& uni
 
 float EvaZProfilePlan::NextLevel(LiveWorkUnit& unit)
 {
-    auto chosen = LevelQueue.begin();
-    for (auto it = std::next(chosen); it != LevelQueue.end(); ++it) {
-        if (StockShaftMode ? it->LevelZ >= chosen->LevelZ : it->PartSize < chosen->PartSize)
-            chosen = it;
-    }
+    const auto chosen = ChooseLevel();
     CurrentLevel = chosen;
     float x = 0;
     for (const CZLevelWeave& w : LevelQueue)
@@ -181,6 +195,13 @@ void EvaZProfilePlan::BuildLevelRegions(CZLevelWeave& weave)
             extra.push_back(holder.Get());
     weave.BuildLoops(WeaveResolveAmbiguous ? &Surfaces() : nullptr,
                      extra.empty() ? nullptr : &extra, false);
+    LevelWoven(weave);
+    // The regions read their points through the crossings' interval indices:
+    // a loop through intervals changed since the weave would run to another
+    // interval, across the model. Such a level is refused whole.
+    if (!CrossingsMatchIntervals(weave))
+        ThrowSourceLocationException("plans\\ZLevel\\EvaZProfilePlanLevels", __LINE__,
+                                     kMsgGenericAlgorithmFailure);
     // One region per loop group, the group's loops in their order.
     std::uint64_t loop = 0;
     for (const WeaveLoopGroup& group : weave.loopGroups) {
@@ -192,7 +213,6 @@ void EvaZProfilePlan::BuildLevelRegions(CZLevelWeave& weave)
     weave.FailedRegions.assign(weave.Regions.size(), false);
     weave.RegionToolpaths.assign(weave.Regions.size(), {});
     weave.ProfileFailed = false;
-    weave.ExtractLoops(weave.LoopPasses);
 }
 
 void EvaZProfilePlan::StepLevel(LiveWorkUnit& unit)

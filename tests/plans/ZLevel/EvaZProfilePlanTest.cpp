@@ -373,7 +373,7 @@ TEST(EvaZProfilePlan, LevelsOfABlockStepDownAndFindTheRegionAroundIt)
         const CZLevelWeave& w = engine.Current();
         levels.push_back(w.LevelZ);
         EXPECT_EQ(w.Regions.size(), 1u) << w.LevelZ;
-        EXPECT_FALSE(w.LoopPasses.passes.empty()) << w.LevelZ;
+        EXPECT_TRUE(CrossingsMatchIntervals(w)) << w.LevelZ;
         engine.DoPockets(0, unit);
         ASSERT_EQ(w.RegionToolpaths.size(), 1u);
         EXPECT_FALSE(w.KilledRegions[0]);
