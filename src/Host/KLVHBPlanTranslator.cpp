@@ -158,6 +158,8 @@ void CKLVHBPlanTranslator::Send(std::uint32_t code, void* data)
 
 void CKLVHBPlanTranslator::SendError(std::uint32_t errorCode, std::uint32_t detail)
 {
+    if (m_beforeError)
+        m_beforeError();
     std::uint8_t record[HostRecord::DataSize(HostRecord::kError)] = {};
     HostRecord::Write(record, 0, detail);
     HostRecord::Write(record, 4, errorCode);

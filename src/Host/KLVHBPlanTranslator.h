@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Core/Quaternion.h"
@@ -69,6 +71,9 @@ public:
     // translated, each as the summary of its model (record 2100).
     void SwitchModelSummariesOn() { m_modelSummaries = true; }
     bool AreModelSummariesOn() const { return m_modelSummaries; }
+    // Called before every error record, so that what the host is told
+    // first can go first.
+    void SetBeforeError(std::function<void()> call) { m_beforeError = std::move(call); }
     // Record 2100 of the model the plan's chain reads.
     bool TranslateModelSummary(CEntityKey key);
     // Record 2000; the text is cut at the record's room.
@@ -98,6 +103,7 @@ private:
     bool m_scramble = false;
     bool m_summaries = false;
     bool m_modelSummaries = false;
+    std::function<void()> m_beforeError;
     RealList m_feedRates{false};
     // One buffer per geometry code, overwritten by the next record of that
     // code: a receiver copies what it keeps.

@@ -50,6 +50,8 @@ CKLVHBSession::CKLVHBSession(CKLVHBInterface* receiver, CString fileName)
 {
     m_database.SetLogSink(
         std::make_unique<LogSink>("Database", LogSink::kWindowMode, &m_logWindow));
+    // The lines that led to an error come before it.
+    m_translator.SetBeforeError([this] { SendHostLines(); });
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
@@ -407,24 +409,36 @@ void CKLVHBSession::TellPlan(const SPlanEntryState& entry, std::uint32_t type, S
 
 void CKLVHBSession::TellEmptyInputs(CEntityKey plan, std::uint32_t type)
 {
-    std::vector<std::uint32_t> empty;
+    std::vector<CString> empty;
     {
         CEntityHolderR<CPlanBase> holder(&m_database, plan);
+        // An input the plan's own texts test for absence is one it can do
+        // without: its emptiness is no reason for a failure.
+        const auto optional = [&](const CString& name) {
+            const CString test = "IsNullKey(" + name + "()";
+            for (const auto& [id, definition] : holder->Definitions())
+                for (const CString* text :
+                     {&definition.defaultText, &definition.validationText, &definition.enabledText})
+                    if (text->find(test) != CString::npos)
+                        return true;
+            return false;
+        };
         for (const CPlanIORecord& input : holder->Inputs()) {
-            if (input.key == kNoEntity) {
-                empty.push_back(input.parameterId);
-                continue;
+            bool holdsNothing = input.key == kNoEntity;
+            if (!holdsNothing) {
+                const CDtbObjectPtrR<CEntityBase> entity =
+                    m_database.AcquireForRead(input.key, true);
+                const auto* collection = dynamic_cast<const CEntityCollection*>(entity.Get());
+                holdsNothing = collection && collection->GetMembers().IsEmpty();
             }
-            const CDtbObjectPtrR<CEntityBase> entity = m_database.AcquireForRead(input.key, true);
-            const auto* collection = dynamic_cast<const CEntityCollection*>(entity.Get());
-            if (collection && collection->GetMembers().IsEmpty())
-                empty.push_back(input.parameterId);
+            const CString name = CParameterFactory::Instance()->GetName(
+                static_cast<std::int32_t>(input.parameterId));
+            if (holdsNothing && !name.empty() && !optional(name))
+                empty.push_back(name);
         }
     }
-    for (const std::uint32_t id : empty)
-        m_translator.SendPlanMessage(
-            HostRecord::kMessageEmptyInput, type, 0,
-            CParameterFactory::Instance()->GetName(static_cast<std::int32_t>(id)));
+    for (const CString& name : empty)
+        m_translator.SendPlanMessage(HostRecord::kMessageEmptyInput, type, 0, name);
 }
 
 void CKLVHBSession::SendHostLines()
