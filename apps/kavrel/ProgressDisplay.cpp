@@ -7,6 +7,7 @@ constexpr int kBarWidth = 30;
 // Back to the start of the line and erase it to its end.
 constexpr const char* kEraseLine = "\r\033[K";
 constexpr const char* kWarningPrefix = "warning: ";
+constexpr const char* kWarningFrame = "): warning: ";
 constexpr const char* kSourceLocation = " [exception thrown from ";
 }  // namespace
 
@@ -90,12 +91,9 @@ void CProgressDisplay::DrawIfChanged(Clock::time_point now)
 
 bool CWarningTally::Note(const std::string& line)
 {
-    const std::string text = line.starts_with(kWarningPrefix)
-                                 ? line.substr(std::char_traits<char>::length(kWarningPrefix))
-                                 : line;
-    const auto [found, added] = m_index.try_emplace(text, m_texts.size());
+    const auto [found, added] = m_index.try_emplace(line, m_texts.size());
     if (added) {
-        m_texts.emplace_back(text, 0);
+        m_texts.emplace_back(line, 0);
         return true;
     }
     ++m_texts[found->second].second;
@@ -105,10 +103,21 @@ bool CWarningTally::Note(const std::string& line)
 std::vector<std::string> CWarningTally::RepeatLines() const
 {
     std::vector<std::string> lines;
-    for (const auto& [text, repeats] : m_texts)
-        if (repeats > 0)
-            lines.push_back(std::string(kWarningPrefix) + "(" + std::to_string(repeats) +
-                            " more) " + text);
+    for (const auto& [line, repeats] : m_texts) {
+        if (repeats == 0)
+            continue;
+        // The count goes after the word warning, wherever the line has it: a
+        // compile message begins with the macro file and line.
+        const std::string count = "(" + std::to_string(repeats) + " more) ";
+        std::size_t at = line.starts_with(kWarningPrefix) ? 0 : line.find(kWarningFrame);
+        if (at == std::string::npos)
+            lines.push_back(kWarningPrefix + count + line);
+        else {
+            at += at == 0 ? 0 : 3;  // past "): "
+            at += std::char_traits<char>::length(kWarningPrefix);
+            lines.push_back(line.substr(0, at) + count + line.substr(at));
+        }
+    }
     return lines;
 }
 

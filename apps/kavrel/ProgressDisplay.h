@@ -69,11 +69,12 @@ class CWarningTally
 public:
     // True when the line is to be shown now.
     bool Note(const std::string& line);
-    // "warning: (16 more) TEXT", in the order the texts first came.
+    // "warning: (16 more) TEXT" ("FILE(LINE): warning: (2 more) TEXT" for a
+    // compile message), in the order the texts first came.
     std::vector<std::string> RepeatLines() const;
 
 private:
-    std::vector<std::pair<std::string, std::uint64_t>> m_texts;  // text, repeats
+    std::vector<std::pair<std::string, std::uint64_t>> m_texts;  // first line, repeats
     std::unordered_map<std::string, std::size_t> m_index;
 };
 

@@ -200,6 +200,22 @@ progress)
     expect_status 2
     expect_in "$work/err" 'progress takes bar, lines or none'
     ;;
+warnings)
+    # A warning that comes again is counted, told once more at the end, and
+    # kept whole in the log.
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
+        '    int a = 1.5; int b = 2.5; int c = 3.5; int d = 4.5;' '    entityList none;' \
+        '    return none;' '}' >"$work/warn.mco"
+    run "$kavrel" "$work/warn.mco"
+    expect_status 0
+    [[ $(cat "$work/err") == "$work/warn.mco(3): warning: Conversion from real to int. Possible loss of data.
+$work/warn.mco(3): warning: (3 more) Conversion from real to int. Possible loss of data." ]] ||
+        fail "repeated warnings: $(cat "$work/err")"
+    [[ $(grep -c 'warning: Conversion from real to int' "$work/state/kavrel/kavrel.log") -eq 4 ]] ||
+        fail "the log lacks warnings: $(cat "$work/state/kavrel/kavrel.log")"
+    KAVREL_LOG_STDERR=0 run "$kavrel" "$work/warn.mco"
+    expect_not_in "$work/err" 'warning'
+    ;;
 planfailures)
     # One line per failed plan with its label, its kind and the engine's
     # message without its source location, then the error record.
