@@ -389,6 +389,8 @@ void ShowPlanMessage(const std::uint8_t* data)
 
 void Line(const std::string& text)
 {
+    // Standard output may be the terminal the bar is on.
+    ClearProgress();
     std::fprintf(g_run.out, "%s\n", text.c_str());
 }
 
