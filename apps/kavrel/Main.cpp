@@ -370,7 +370,9 @@ void ShowPlanMessage(const std::uint8_t* data)
             g_run.failure->emptyInputs.push_back(text);
         return;
     case HostRecord::kMessageWarning:
-        if (g_run.showLogLines && g_run.warnings.Note(text)) {
+    case HostRecord::kMessageDiagnostic:
+        if (g_run.showLogLines &&
+            g_run.warnings.Note(text, kind == HostRecord::kMessageDiagnostic)) {
             ClearProgress();
             std::fprintf(stderr, "%s\n", text.c_str());
         }
@@ -874,8 +876,9 @@ int main(int argc, char** argv)
     }
     ClearProgress();
     ShowFailure();
-    for (const std::string& line : g_run.warnings.RepeatLines())
-        std::fprintf(stderr, "%s\n", line.c_str());
+    if (g_run.showLogLines)
+        for (const std::string& line : g_run.warnings.RepeatLines())
+            std::fprintf(stderr, "%s\n", line.c_str());
     if (const int signal = g_cancelSignal) {
         std::fputs("kavrel: cancelled\n", stderr);
         return kExitSignalBase + signal;

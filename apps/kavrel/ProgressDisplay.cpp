@@ -1,6 +1,7 @@
 #include "ProgressDisplay.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 constexpr int kBarWidth = 30;
@@ -89,34 +90,65 @@ void CProgressDisplay::DrawIfChanged(Clock::time_point now)
     ++m_drawings;
 }
 
-bool CWarningTally::Note(const std::string& line)
+namespace {
+// The line with every number in it (digits, with their sign, point and
+// exponent) made one mark: warnings that differ only in a coordinate read
+// as one.
+std::string Wording(const std::string& line)
 {
-    const auto [found, added] = m_index.try_emplace(line, m_texts.size());
-    if (added) {
-        m_texts.emplace_back(line, 0);
-        return true;
+    std::string wording;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto digit = [&](std::size_t at) {
+            return at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]));
+        };
+        const bool signedNumber = (line[i] == '-' || line[i] == '+') && digit(i + 1);
+        if (!digit(i) && !signedNumber) {
+            wording += line[i++];
+            continue;
+        }
+        i += signedNumber ? 1 : 0;
+        while (digit(i) || line[i] == '.' ||
+               ((line[i] == 'e' || line[i] == 'E') && (digit(i + 1) || line[i + 1] == '-')) ||
+               (line[i] == '-' && (line[i - 1] == 'e' || line[i - 1] == 'E')))
+            ++i;
+        wording += '#';
     }
-    ++m_texts[found->second].second;
+    return wording;
+}
+}  // namespace
+
+bool CWarningTally::Note(const std::string& line, bool diagnostic)
+{
+    const auto [found, added] = m_index.try_emplace(Wording(line), m_wordings.size());
+    if (added) {
+        m_wordings.push_back({line, diagnostic, 1});
+        return !diagnostic;
+    }
+    ++m_wordings[found->second].count;
     return false;
 }
 
 std::vector<std::string> CWarningTally::RepeatLines() const
 {
     std::vector<std::string> lines;
-    for (const auto& [line, repeats] : m_texts) {
-        if (repeats == 0)
+    for (const SWording& wording : m_wordings) {
+        const std::string& line = wording.first;
+        if (!wording.diagnostic && wording.count == 1)
             continue;
+        const std::string count = wording.diagnostic
+                                      ? "(" + std::to_string(wording.count) + " times) "
+                                      : "(" + std::to_string(wording.count - 1) + " more) ";
         // The count goes after the word warning, wherever the line has it: a
         // compile message begins with the macro file and line.
-        const std::string count = "(" + std::to_string(repeats) + " more) ";
         std::size_t at = line.starts_with(kWarningPrefix) ? 0 : line.find(kWarningFrame);
-        if (at == std::string::npos)
+        if (at == std::string::npos) {
             lines.push_back(kWarningPrefix + count + line);
-        else {
-            at += at == 0 ? 0 : 3;  // past "): "
-            at += std::char_traits<char>::length(kWarningPrefix);
-            lines.push_back(line.substr(0, at) + count + line.substr(at));
+            continue;
         }
+        if (at != 0)
+            at += std::char_traits<char>::length("): ");
+        at += std::char_traits<char>::length(kWarningPrefix);
+        lines.push_back(line.substr(0, at) + count + line.substr(at));
     }
     return lines;
 }

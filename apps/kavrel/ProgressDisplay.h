@@ -62,19 +62,28 @@ private:
     std::uint64_t m_drawings = 0;
 };
 
-// Warning lines of a run: the first of each text is shown, the rest only
-// counted, and each text that came again gets one line at the end.
+// Warning lines of a run, grouped by their wording with the numbers in them
+// left out. The first warning of each wording is shown, the rest only
+// counted, and each wording that came again gets one line at the end. The
+// engine's own diagnostics (of its kernels and reports) are only counted.
 class CWarningTally
 {
 public:
     // True when the line is to be shown now.
-    bool Note(const std::string& line);
+    bool Note(const std::string& line, bool diagnostic);
     // "warning: (16 more) TEXT" ("FILE(LINE): warning: (2 more) TEXT" for a
-    // compile message), in the order the texts first came.
+    // compile message; "warning: (5 times) TEXT" for a diagnostic), in the
+    // order the wordings first came; TEXT is the first line of its wording.
     std::vector<std::string> RepeatLines() const;
 
 private:
-    std::vector<std::pair<std::string, std::uint64_t>> m_texts;  // first line, repeats
+    struct SWording
+    {
+        std::string first;
+        bool diagnostic;
+        std::uint64_t count;
+    };
+    std::vector<SWording> m_wordings;
     std::unordered_map<std::string, std::size_t> m_index;
 };
 

@@ -243,7 +243,7 @@ planfailures)
     # A plan cancelled while it runs is named as it stops.
     printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' "    $surfaces" \
         "    $outline" \
-        '    return [e: CreatePlan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: surfaces, stock], [s: "ToolCutterDiameter", "ToolCornerRadius", "MachStepover", "Tolerance"], [s: "6", "3", "0.02", "0.0001"], false)];' \
+        '    return [e: CreatePlan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: surfaces, stock], [s: "ToolCutterDiameter", "ToolCornerRadius", "MachStepover", "Tolerance"], [s: "6", "3", "0.05", "0.01"], false)];' \
         '}' >"$work/long.mco"
     # The signal goes once the raster runs: once its input has ended.
     "$kavrel" "$work/long.mco" >"$work/out" 2>"$work/err" &

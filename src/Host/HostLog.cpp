@@ -93,7 +93,9 @@ void CHostLogWindow::PostLogLine(std::int32_t level, std::unique_ptr<CString> li
         CString text = *line;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
-        m_hostLines.push_back({(level & 0xFF) >= kLogError, std::move(text)});
+        const bool error = (level & 0xFF) >= kLogError;
+        const bool diagnostic = !error && (level & (kLogKernelCategory | kLogReportCategory)) != 0;
+        m_hostLines.push_back({error, diagnostic, std::move(text)});
     } else if ((level & 0xFF) >= m_standardErrorLevel) {
         WriteAll(STDERR_FILENO, line->data(), line->size());
     }

@@ -33,7 +33,8 @@ public:
     struct SHostLine
     {
         bool error;
-        CString text;  // without its line feed
+        bool diagnostic;  // a warning of the kernels or of the reports
+        CString text;     // without its line feed
     };
     std::vector<SHostLine> TakeHostLines();
 

@@ -59,6 +59,9 @@ inline constexpr std::uint32_t kMessageFailure = 5;
 inline constexpr std::uint32_t kMessageEmptyInput = 6;
 inline constexpr std::uint32_t kMessageWarning = 7;
 inline constexpr std::uint32_t kMessageError = 8;
+// A warning of the geometry and machining kernels or of the statistics and
+// reports: a diagnostic of the engine's own rather than of the user's input.
+inline constexpr std::uint32_t kMessageDiagnostic = 9;
 // Sent only to a host that asked for them (CKLVHBInterface::
 // AskForModelSummaries), for a loader, top-detection or tessellation plan:
 // what the model it reads holds. u32 the plan's type number; u32 file kind

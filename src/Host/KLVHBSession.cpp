@@ -454,8 +454,10 @@ void CKLVHBSession::SendHostLines()
             });
         if (told)
             continue;
-        m_translator.SendPlanMessage(
-            line.error ? HostRecord::kMessageError : HostRecord::kMessageWarning, 0, 0, line.text);
+        m_translator.SendPlanMessage(line.error        ? HostRecord::kMessageError
+                                     : line.diagnostic ? HostRecord::kMessageDiagnostic
+                                                       : HostRecord::kMessageWarning,
+                                     0, 0, line.text);
     }
     m_failuresTold.clear();
 }

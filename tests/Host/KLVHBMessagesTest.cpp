@@ -95,7 +95,7 @@ TEST(CKLVHBInterface, HostThatDoesNotAskGetsNeitherMessagesNorModelSummaries)
     // Both plans are told as they start and as they end.
     std::vector<std::uint32_t> kinds;
     for (const SMessage& message : MessagesOf(asking.records))
-        if (message.kind != HostRecord::kMessageWarning)
+        if (message.kind <= HostRecord::kMessageCancelled)
             kinds.push_back(message.kind);
     EXPECT_EQ(kinds, (std::vector<std::uint32_t>{
                          HostRecord::kMessageStarted, HostRecord::kMessageCompleted,
