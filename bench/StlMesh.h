@@ -39,18 +39,13 @@ inline std::vector<std::array<Cxyz<float>, 3>> ReadBinaryStl(const std::string& 
     return facets;
 }
 
-// Where the benchmark model may be: KAVREL_BENCH_MODEL, else the shared copy
-// beside the worktree.
+// Where the benchmark model is: KAVREL_BENCH_MODEL, else the shared folder
+// beside the checkout that the build was configured from.
 inline std::vector<std::string> BenchModelCandidates()
 {
-    const char* path = std::getenv("KAVREL_BENCH_MODEL");
-    std::vector<std::string> out;
-    for (const std::string& candidate :
-         {std::string(path ? path : ""), std::string("../shared/bench/mount_rush.stl"),
-          std::string("/work/shared/bench/mount_rush.stl")})
-        if (!candidate.empty())
-            out.push_back(candidate);
-    return out;
+    if (const char* path = std::getenv("KAVREL_BENCH_MODEL"); path && *path)
+        return {path};
+    return {std::string(KAVREL_SHARED_DIR) + "/bench/mount_rush.stl"};
 }
 
 // The benchmark model's facets, empty when no candidate reads.

@@ -3,25 +3,31 @@
 // named), decodes every record it receives, shows progress and errors on
 // standard error and writes the results as text.
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Host/HostRecords.h"
 #include "Host/KLVHBInterface.h"
+#include "ProgressDisplay.h"
 
 namespace {
 constexpr int kExitSuccess = 0;
@@ -32,9 +38,13 @@ constexpr int kExitSignalBase = 128;  // plus the signal that cancelled the run
 // much as the library's own one-shot entry gives.
 constexpr std::uint32_t kTagRoom = 1000;
 constexpr std::uint32_t kEntryTagRoom = 10;
+// The tessellation tolerance of --model when none is given, in mm.
+constexpr double kDefaultTolerance = 0.01;
 
 const char* const kHelp =
     "Usage: kavrel MACRO.mco [--database FILE.hba] [--output FILE] [--log FILE] [--summary]\n"
+    "              [--progress=bar|lines|none]\n"
+    "       kavrel --model FILE [--tolerance T] [--output FILE] [--log FILE]\n"
     "\n"
     "Runs the function \"main\" of a macro file in the engine and writes what the\n"
     "entities it returns hold as text: boundaries as their points and arcs,\n"
@@ -42,7 +52,8 @@ const char* const kHelp =
     "triangles, each result under its tag. After the moves of each toolpath comes\n"
     "its summary: tool, number of moves, cutting and rapid length and the time\n"
     "the cutting moves take at the programmed feed rates; a post-processor plan\n"
-    "that the macro returns is told as the path of the NC file it wrote.\n"
+    "that the macro returns is told as the path of the NC file it wrote, and a\n"
+    "loader, top-detection or tessellation plan as the summary of its model.\n"
     "\n"
     "  --database FILE.hba  run the macro in a session over this database file;\n"
     "                       without it the macro runs once without a database file\n"
@@ -51,15 +62,29 @@ const char* const kHelp =
     "                       error only\n"
     "  --summary            leave out the moves and points: only the summaries of\n"
     "                       the toolpaths, the NC files and the other results' headers\n"
+    "  --progress=MODE      bar: one line on standard error that names the running\n"
+    "                       plan and its percent, redrawn in place; lines: a line\n"
+    "                       \"plan LABEL: done in 1.23 s\" (or \"failed\") as each plan\n"
+    "                       ends; none: neither. Without it: bar on a terminal, lines\n"
+    "                       otherwise\n"
+    "  --model FILE         run no macro: load the model file (opened read-only),\n"
+    "                       keep its top-level surfaces, tessellate them and print\n"
+    "                       what it holds: its kind and declared unit, the entities\n"
+    "                       read by family and those refused by message id, the\n"
+    "                       top-level surfaces, the triangles and the box in mm\n"
+    "  --tolerance T        the tessellation tolerance of --model in mm (0.01)\n"
     "  --help               show this text\n"
     "\n"
-    "Progress of running plans and every error the engine reports (with its code\n"
-    "and meaning) go to standard error, and so do the engine's warning and error\n"
-    "lines (macro compile messages with file and line, run-time errors, failed\n"
-    "plans) unless KAVREL_LOG_STDERR=0. Every log line of every run is appended to\n"
-    "one log file, $XDG_STATE_HOME/kavrel/kavrel.log (~/.local/state/kavrel/\n"
-    "kavrel.log when XDG_STATE_HOME is not set), rotated at 10 MB with three old\n"
-    "files kept.\n"
+    "Every error the engine reports (with its code and meaning) goes to standard\n"
+    "error; a failed plan first as one line with its label, its kind's number and\n"
+    "the engine's message. So do the engine's warning and error lines (macro\n"
+    "compile messages with file and line, run-time errors), unless\n"
+    "KAVREL_LOG_STDERR=0; a warning whose words (numbers aside) came before is\n"
+    "counted, and told once more at the end as \"warning: (N more) TEXT\", and the\n"
+    "diagnostics of the engine's kernels are only counted (\"(N times)\"). Every\n"
+    "log line of every run is appended to one log file,\n"
+    "$XDG_STATE_HOME/kavrel/kavrel.log (~/.local/state/kavrel/kavrel.log when\n"
+    "XDG_STATE_HOME is not set), rotated at 10 MB with three old files kept.\n"
     "\n"
     "Ctrl-C (or SIGTERM) cancels the run: the macro and its plans stop, nothing is\n"
     "saved, and a second Ctrl-C ends kavrel at once.\n"
@@ -67,9 +92,10 @@ const char* const kHelp =
     "Geometry records arrive scrambled; kavrel decodes them with the encoding it\n"
     "shares with the engine. The scrambling is no protection.\n"
     "\n"
-    "Exit status: 0 when no error record arrived, 1 when one did, 2 for a bad\n"
-    "command line, a macro file that cannot be read or an output file that cannot\n"
-    "be written, 130 when cancelled by Ctrl-C and 143 by SIGTERM.\n";
+    "Exit status: 0 when no error record arrived, 1 when one did (for --model: the\n"
+    "file was refused), 2 for a bad command line, a macro or model file that\n"
+    "cannot be read or an output file that cannot be written, 130 when cancelled\n"
+    "by Ctrl-C and 143 by SIGTERM.\n";
 
 // What one toolpath adds up to, from its records: its tool and feed rates
 // (record 1800), and the length of every move by move kind.
@@ -93,9 +119,21 @@ struct SRun
     std::FILE* out = stdout;
     bool summaryOnly = false;
     bool errorSeen = false;
-    bool progressShown = false;  // a progress line waits for its line feed
     std::uint32_t results = 0;
     SToolpathSummary toolpath;
+    std::unique_ptr<CProgressDisplay> progress;
+    bool showLogLines = true;  // KAVREL_LOG_STDERR=0 silences them
+    CWarningTally warnings;
+    // The failed plan told last, until its error record comes.
+    struct SFailure
+    {
+        std::uint32_t type = 0;
+        std::string label;
+        std::string message;
+        std::vector<std::string> emptyInputs;
+    };
+    std::optional<SFailure> failure;
+    bool modelRead = false;  // a model summary came with something read
 };
 SRun g_run;
 
@@ -240,21 +278,33 @@ std::string SummaryLine(const SToolpathSummary& t)
                   : std::string("time unknown (no feed rates)"));
 }
 
-void EndProgressLine()
+// Takes the bar off the screen: every other line of standard error and of
+// the results goes after this.
+void ClearProgress()
 {
-    if (g_run.progressShown) {
-        std::fputc('\n', stderr);
-        g_run.progressShown = false;
-    }
+    if (g_run.progress)
+        g_run.progress->Clear();
 }
 
-void ShowProgress(std::uint32_t planType, std::uint32_t percent)
+// kavrel: plan "Raster Passes 1 [6x3, 0]" (5124) failed: MESSAGE
+//   (input ConstraintBoundaries is empty)
+void ShowFailure()
 {
-    constexpr int kBarWidth = 30;
-    const int filled = static_cast<int>(percent > 100 ? 100 : percent) * kBarWidth / 100;
-    std::fprintf(stderr, "\r[%s%s] %3u%% plan %u", std::string(filled, '#').c_str(),
-                 std::string(kBarWidth - filled, ' ').c_str(), percent, planType);
-    g_run.progressShown = true;
+    if (!g_run.failure)
+        return;
+    const SRun::SFailure& f = *g_run.failure;
+    std::string line = "kavrel: plan \"" + f.label + "\" (" + std::to_string(f.type) + ") failed";
+    if (!f.message.empty())
+        line += ": " + WithoutSourceLocation(f.message);
+    if (!f.emptyInputs.empty()) {
+        std::string names;
+        for (const std::string& name : f.emptyInputs)
+            names += (names.empty() ? "" : ", ") + name;
+        line += f.emptyInputs.size() == 1 ? " (input " + names + " is empty)"
+                                          : " (inputs " + names + " are empty)";
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    g_run.failure.reset();
 }
 
 void ShowError(const std::uint8_t* data)
@@ -264,16 +314,86 @@ void ShowError(const std::uint8_t* data)
         return;
     const auto detail = HostRecord::Read<std::uint32_t>(data, 0);
     const auto code = HostRecord::Read<std::uint32_t>(data, 4);
+    const bool told =
+        code == HostRecord::kErrorPlanFailed && g_run.failure && g_run.failure->type == detail;
+    ShowFailure();
     const char* meaning = HostRecord::ErrorMeaning(code);
     std::fprintf(stderr, "kavrel: error %u (%s)", code, meaning ? meaning : "unknown");
-    if (detail)
+    if (detail && !told)
         std::fprintf(stderr, ", plan type %u", detail);
     std::fputc('\n', stderr);
     g_run.errorSeen = true;
 }
 
+std::string MessageText(const std::uint8_t* data)
+{
+    const auto count = std::min<std::size_t>(HostRecord::Read<std::uint32_t>(data, 16),
+                                             HostRecord::kPlanMessageTextBytes);
+    return std::string(reinterpret_cast<const char*>(data) + HostRecord::kPlanMessageTextOffset,
+                       count);
+}
+
+void ShowPlanMessage(const std::uint8_t* data)
+{
+    const auto kind = HostRecord::Read<std::uint32_t>(data, 0);
+    const auto type = HostRecord::Read<std::uint32_t>(data, 4);
+    const double seconds = HostRecord::Read<double>(data, 8);
+    const std::string text = MessageText(data);
+    CProgressDisplay* progress = g_run.progress.get();
+    switch (kind) {
+    case HostRecord::kMessageStarted:
+        if (progress)
+            progress->PlanStarted(type, text, CProgressDisplay::Clock::now());
+        return;
+    case HostRecord::kMessageCompleted:
+    case HostRecord::kMessageCancelled:
+        ClearProgress();
+        if (progress)
+            progress->PlanEnded(kind == HostRecord::kMessageCompleted ? EPlanEnd::kDone
+                                                                      : EPlanEnd::kCancelled,
+                                text, seconds);
+        if (kind == HostRecord::kMessageCancelled)
+            std::fprintf(stderr, "kavrel: plan \"%s\" (%u) cancelled\n", text.c_str(), type);
+        return;
+    case HostRecord::kMessageFailed:
+        ClearProgress();
+        ShowFailure();
+        if (progress)
+            progress->PlanEnded(EPlanEnd::kFailed, text, seconds);
+        g_run.failure = SRun::SFailure{type, text, {}, {}};
+        return;
+    case HostRecord::kMessageFailure:
+        if (g_run.failure)
+            g_run.failure->message = text;
+        return;
+    case HostRecord::kMessageEmptyInput:
+        if (g_run.failure)
+            g_run.failure->emptyInputs.push_back(text);
+        return;
+    case HostRecord::kMessageWarning:
+    case HostRecord::kMessageDiagnostic:
+        if (g_run.showLogLines &&
+            g_run.warnings.Note(text, kind == HostRecord::kMessageDiagnostic)) {
+            ClearProgress();
+            std::fprintf(stderr, "%s\n", text.c_str());
+        }
+        return;
+    case HostRecord::kMessageError:
+        // The run-time error that ends a cancelled macro is the cancellation.
+        if (g_run.showLogLines && !g_cancelSignal) {
+            ClearProgress();
+            std::fprintf(stderr, "%s\n", text.c_str());
+        }
+        return;
+    default:
+        return;
+    }
+}
+
 void Line(const std::string& text)
 {
+    // Standard output may be the terminal the bar is on.
+    ClearProgress();
     std::fprintf(g_run.out, "%s\n", text.c_str());
 }
 
@@ -282,6 +402,70 @@ void Detail(const std::string& text)
 {
     if (!g_run.summaryOnly)
         Line(text);
+}
+
+const char* FileKindName(std::uint32_t kind)
+{
+    switch (kind) {
+    case HostRecord::kModelFileIGES:
+        return "IGES";
+    case HostRecord::kModelFileMesh:
+        return "mesh";
+    case HostRecord::kModelFileArchive:
+        return "database archive";
+    default:
+        return "unknown";
+    }
+}
+
+// The units of the IGES Global section's unit flag.
+std::string UnitName(std::uint32_t flag)
+{
+    static const char* const names[] = {
+        "inch",   "mm", "named by the file", "foot", "mile", "m", "km", "mil",
+        "micron", "cm", "microinch"};
+    if (flag == 0)
+        return "none declared";
+    if (flag > std::size(names))
+        return "flag " + std::to_string(flag);
+    return std::string(names[flag - 1]) + " (flag " + std::to_string(flag) + ")";
+}
+
+// model: IGES, unit mm (flag 2)
+// entities: 54 surfaces (27 trimmed), 264 curves, 14 points, 0 meshes, 0 refused
+// refused by message: 5012 x 3, ...
+// top-level surfaces: 27
+// triangles: 12345
+// box (-60, -40, 0) (60, 40, 39.32)
+void ShowModelSummary(const std::uint8_t* data)
+{
+    auto u32 = [&](std::size_t offset) { return HostRecord::Read<std::uint32_t>(data, offset); };
+    Line(std::string("model: ") + FileKindName(u32(4)) + ", unit " + UnitName(u32(8)));
+    Line("entities: " + std::to_string(u32(16)) + " surfaces (" + std::to_string(u32(20)) +
+         " trimmed), " + std::to_string(u32(24)) + " curves, " + std::to_string(u32(28)) +
+         " points, " + std::to_string(u32(32)) + " meshes, " + std::to_string(u32(36)) +
+         " refused");
+    const std::uint32_t pairs =
+        std::min<std::uint32_t>(u32(104), HostRecord::kModelSummaryRefusalPairs);
+    if (pairs > 0) {
+        std::string refusals;
+        for (std::uint32_t i = 0; i < pairs; ++i) {
+            const std::size_t at = HostRecord::kModelSummaryRefusalOffset + 8 * i;
+            refusals +=
+                (i ? ", " : "") + std::to_string(u32(at)) + " x " + std::to_string(u32(at + 4));
+        }
+        Line("refused by message: " + refusals);
+    }
+    if (u32(40) != HostRecord::kModelUnknownCount)
+        Line("top-level surfaces: " + std::to_string(u32(40)));
+    const auto triangles = HostRecord::Read<std::uint64_t>(data, 48);
+    if (triangles != ~std::uint64_t{0}) {
+        Line("triangles: " + std::to_string(triangles));
+        if (triangles > 0)
+            Line("box " + Vector(data, 56) + " " + Vector(data, 80));
+    }
+    const std::uint32_t read = u32(16) + u32(24) + u32(28) + u32(32);
+    g_run.modelRead = g_run.modelRead || read > 0;
 }
 
 void ReceiveRecord(std::uint32_t code, void* pointer)
@@ -296,12 +480,18 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
     }
     const std::uint8_t* data = record.data();
     if (code == HostRecord::kProgress) {
-        if (pointer)
-            ShowProgress(HostRecord::Read<std::uint32_t>(data, 0),
-                         HostRecord::Read<std::uint32_t>(data, 4));
+        if (pointer && g_run.progress)
+            g_run.progress->Progress(HostRecord::Read<std::uint32_t>(data, 0),
+                                     HostRecord::Read<std::uint32_t>(data, 4),
+                                     CProgressDisplay::Clock::now());
         return;
     }
-    EndProgressLine();
+    if (code == HostRecord::kPlanMessage) {
+        if (pointer)
+            ShowPlanMessage(data);
+        return;
+    }
+    ClearProgress();
     const bool hasData = pointer || record.empty();
     if (!hasData) {
         Line("record " + std::to_string(code) + " without data");
@@ -393,6 +583,10 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
         Line("NC file: " + std::string(reinterpret_cast<const char*>(data) + 4, count));
         break;
     }
+    case HostRecord::kModelSummary:
+        ++g_run.results;
+        ShowModelSummary(data);
+        break;
     default:
         Line("record " + std::to_string(code));
         break;
@@ -494,6 +688,8 @@ bool Run(const std::string& macro, const std::string& database, CCancelOnSignal&
     } unwatch{signals};
 
     host.AskForSummaries();
+    host.AskForMessages();
+    host.AskForModelSummaries();
     if (!host.Open())
         return false;
     const std::uint32_t room = database.empty() ? kEntryTagRoom : kTagRoom;
@@ -508,6 +704,65 @@ bool Run(const std::string& macro, const std::string& database, CCancelOnSignal&
             return false;
     }
     return host.Close();
+}
+
+// The model of --model read by the engine's loader, top detection and
+// tessellation, with no macro and no database file.
+bool RunModel(const std::string& model, double tolerance, CCancelOnSignal& signals)
+{
+    CPrintingHost host;
+    signals.Watch(&host);
+    struct SUnwatch
+    {
+        CCancelOnSignal& signals;
+        ~SUnwatch() { signals.Watch(nullptr); }
+    } unwatch{signals};
+
+    host.AskForMessages();
+    host.AskForModelSummaries();
+    return host.Open() && host.ReadModel(model.c_str(), tolerance) && host.Close();
+}
+
+// Why the model file cannot be read; empty when it can. The type is looked
+// at before the file is opened, so that a FIFO or a device never blocks, and
+// the open does not wait either.
+std::string ModelUnreadable(const std::string& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return std::strerror(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return "not a regular file";
+    if (status.st_size == 0)
+        return "the file is empty";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    char byte;
+    const bool readable = ::read(fd, &byte, 1) == 1;
+    const int error = errno;
+    ::close(fd);
+    return readable ? std::string() : std::strerror(error);
+}
+
+// The mode the user asked for, or by where standard error goes.
+std::optional<EProgressMode> ProgressMode(const std::string& name)
+{
+    if (name == "bar")
+        return EProgressMode::kBar;
+    if (name == "lines")
+        return EProgressMode::kLines;
+    if (name == "none")
+        return EProgressMode::kNone;
+    return std::nullopt;
+}
+
+int TerminalColumns()
+{
+    winsize size = {};
+    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 // The macro can be opened and read: a missing file is the user's mistake,
@@ -539,6 +794,9 @@ int main(int argc, char** argv)
     std::string database;
     std::string output;
     std::string log;
+    std::string model;
+    std::optional<double> tolerance;
+    std::optional<EProgressMode> mode;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -547,12 +805,29 @@ int main(int argc, char** argv)
         }
         if (argument == "--summary") {
             g_run.summaryOnly = true;
-        } else if (argument == "--database" || argument == "--output" || argument == "--log") {
+        } else if (argument.starts_with("--progress=")) {
+            mode = ProgressMode(argument.substr(11));
+            if (!mode)
+                return Usage(
+                    ("--progress takes bar, lines or none, not " + argument.substr(11)).c_str());
+        } else if (argument == "--database" || argument == "--output" || argument == "--log" ||
+                   argument == "--model") {
             if (i + 1 >= argc)
                 return Usage((argument + " needs a file name").c_str());
             (argument == "--database" ? database
              : argument == "--output" ? output
+             : argument == "--model"  ? model
                                       : log) = argv[++i];
+        } else if (argument == "--tolerance") {
+            if (i + 1 >= argc)
+                return Usage("--tolerance needs a number of mm");
+            char* end = nullptr;
+            const double value = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end || !std::isfinite(value) || value <= 0)
+                return Usage(
+                    (std::string("--tolerance takes a positive number of mm, not ") + argv[i])
+                        .c_str());
+            tolerance = value;
         } else if (argument.starts_with("--")) {
             return Usage(("unknown switch " + argument).c_str());
         } else if (macro.empty()) {
@@ -561,9 +836,18 @@ int main(int argc, char** argv)
             return Usage("only one macro file can be run");
         }
     }
-    if (macro.empty())
+    if (!model.empty() && (!macro.empty() || !database.empty()))
+        return Usage("--model runs no macro and no database");
+    if (model.empty() && tolerance)
+        return Usage("--tolerance goes with --model");
+    if (macro.empty() && model.empty())
         return Usage("no macro file given");
-    if (int error = 0; !CanRead(macro, error)) {
+    if (!model.empty()) {
+        if (const std::string reason = ModelUnreadable(model); !reason.empty()) {
+            std::fprintf(stderr, "kavrel: cannot read %s: %s\n", model.c_str(), reason.c_str());
+            return kExitUsage;
+        }
+    } else if (int error = 0; !CanRead(macro, error)) {
         std::fprintf(stderr, "kavrel: cannot read %s: %s\n", macro.c_str(), std::strerror(error));
         return kExitUsage;
     }
@@ -577,24 +861,36 @@ int main(int argc, char** argv)
     }
     if (!log.empty())
         ::setenv(kLogFileVariable, log.c_str(), 1);
-    // Without overwriting the user's choice: KAVREL_LOG_STDERR=0 silences it.
-    ::setenv(kLogToStandardErrorVariable, "1", 0);
+    // The engine's warning and error lines come as records, shown unless the
+    // user silenced them with KAVREL_LOG_STDERR=0.
+    if (const char* shown = std::getenv(kLogToStandardErrorVariable))
+        g_run.showLogLines = *shown && std::strcmp(shown, "0") != 0;
+    if (!mode)
+        mode = ::isatty(STDERR_FILENO) ? EProgressMode::kBar : EProgressMode::kLines;
+    g_run.progress = std::make_unique<CProgressDisplay>(stderr, *mode, TerminalColumns());
 
     bool succeeded = false;
     {
         CCancelOnSignal signals;
-        succeeded = Run(macro, database, signals);
+        succeeded = model.empty() ? Run(macro, database, signals)
+                                  : RunModel(model, tolerance.value_or(kDefaultTolerance), signals);
     }
-    EndProgressLine();
+    ClearProgress();
+    ShowFailure();
+    if (g_run.showLogLines)
+        for (const std::string& line : g_run.warnings.RepeatLines())
+            std::fprintf(stderr, "%s\n", line.c_str());
     if (const int signal = g_cancelSignal) {
         std::fputs("kavrel: cancelled\n", stderr);
         return kExitSignalBase + signal;
     }
-    if (succeeded && !g_run.errorSeen)
+    if (succeeded && !g_run.errorSeen && model.empty())
         Line("results: " + std::to_string(g_run.results));
     if (g_run.out != stdout && std::fclose(g_run.out) != 0) {
         std::fprintf(stderr, "kavrel: cannot write %s\n", output.c_str());
         return kExitUsage;
     }
+    if (!model.empty() && succeeded && !g_run.errorSeen && !g_run.modelRead)
+        return kExitErrorRecord;
     return g_run.errorSeen || !succeeded ? kExitErrorRecord : kExitSuccess;
 }

@@ -165,6 +165,170 @@ cancel)
     [[ $(ls -A "$work/project") == f.hba ]] || fail "left beside the archive: $(ls -A "$work/project")"
     expect_no_temporary_files "$work/temp"
     ;;
+progress)
+    # On a terminal: one bar line that names each plan by its label, drawn
+    # again only when its percent or plan changes and taken off before any
+    # other line. script gives kavrel a pseudo-terminal for all its output.
+    cd "$work" || exit 1
+    script -qec "$(printf '%q ' "$kavrel" "$examples/outlines.mco")" "$work/typescript" \
+        >/dev/null 2>&1
+    tty=$(tr -d '\n' <"$work/typescript")
+    [[ $tty == *$'\r\e[K'* ]] || fail "no bar drawn and erased on the terminal: $(cat -v "$work/typescript")"
+    [[ $tty =~ \]\ +[0-9]+%\ (Stock|Pocket) ]] ||
+        fail "the bar does not name the plan by its label: $(cat -v "$work/typescript")"
+    [[ $tty != *'% plan '* ]] || fail "the bar names a plan by its number: $(cat -v "$work/typescript")"
+    # The erase comes before every line of the results: no bar is left
+    # at the start of one.
+    grep -a '^\[' "$work/typescript" | grep -aqv $'\e\[K\r*$' &&
+        fail "a bar is left in front of a line: $(cat -v "$work/typescript")"
+    # Each drawing differs from the one before it.
+    drawings=$(grep -ao $'\r\[[^\e]*\e\[K' "$work/typescript" | uniq -d | wc -l)
+    [[ $drawings -eq 0 ]] || fail "the bar was drawn twice the same: $(cat -v "$work/typescript")"
+    # Off a terminal: no bar, a line per plan as it ends.
+    run "$kavrel" "$examples/outlines.mco"
+    expect_status 0
+    expect_in "$work/err" '^plan (Stock|Pocket): done in [0-9]+\.[0-9]{2} s$'
+    expect_not_in "$work/err" $'\r'
+    [[ $(grep -c '^plan ' "$work/err") -eq 2 ]] || fail "not one line per plan: $(cat "$work/err")"
+    run "$kavrel" --progress=none "$examples/outlines.mco"
+    expect_status 0
+    [[ ! -s $work/err ]] || fail "--progress=none wrote $(cat "$work/err")"
+    run "$kavrel" --progress=bar "$examples/outlines.mco"
+    expect_in "$work/err" $'\r'
+    expect_in "$work/out" '^results: 2$'
+    run "$kavrel" --progress=fast "$examples/outlines.mco"
+    expect_status 2
+    expect_in "$work/err" 'progress takes bar, lines or none'
+    ;;
+warnings)
+    # A warning that comes again is counted, told once more at the end, and
+    # kept whole in the log.
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' \
+        '    int a = 1.5; int b = 2.5; int c = 3.5; int d = 4.5;' '    entityList none;' \
+        '    return none;' '}' >"$work/warn.mco"
+    run "$kavrel" "$work/warn.mco"
+    expect_status 0
+    [[ $(cat "$work/err") == "$work/warn.mco(3): warning: Conversion from real to int. Possible loss of data.
+$work/warn.mco(3): warning: (3 more) Conversion from real to int. Possible loss of data." ]] ||
+        fail "repeated warnings: $(cat "$work/err")"
+    [[ $(grep -c 'warning: Conversion from real to int' "$work/state/kavrel/kavrel.log") -eq 4 ]] ||
+        fail "the log lacks warnings: $(cat "$work/state/kavrel/kavrel.log")"
+    KAVREL_LOG_STDERR=0 run "$kavrel" "$work/warn.mco"
+    expect_not_in "$work/err" 'warning'
+    ;;
+planfailures)
+    # One line per failed plan with its label, its kind and the engine's
+    # message without its source location, then the error record.
+    model=$examples/parts/insert.stl
+    surfaces="entity loader = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], [s: \"\\\"$model\\\"\", \"true\"], false);
+    entity surfaces = CreatePlan(5156, [s: \"Geometry\"], [e: loader], [s: \"Tolerance\"], [s: \"0.1\"], false);"
+    outline='entity stock = CreatePlan(5159, [s: "BoundariesIn"], [e: Create2DBoundaryCollectionEx(0, 0, 0, Create2DBoundary([r: -60, -40, 60, -40, 60, 40, -60, 40], [i: 0, 1, 2, 3, 0], true))], [s: ], [s: ], false);'
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' "    $surfaces" \
+        '    return [e: CreatePlan(5124, [s: "Surfaces"], [e: surfaces], [s: "ToolCutterDiameter", "ToolCornerRadius", "MachStepover"], [s: "6", "3", "5"], false)];' \
+        '}' >"$work/missing.mco"
+    run "$kavrel" "$work/missing.mco"
+    expect_status 1
+    expect_in "$work/err" '^kavrel: plan "Raster Passes [0-9]+[^"]*" \(5124\) failed: Record is not of expected type\. \(input ConstraintBoundaries is empty\)$'
+    expect_in "$work/err" '^kavrel: error 101 \(plan failed\)$'
+    expect_not_in "$work/err" 'exception thrown from'
+    [[ $(grep -c 'failed:' "$work/err") -eq 1 ]] || fail "not one failure line: $(cat "$work/err")"
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' "    $surfaces" \
+        "    $outline" \
+        '    return [e: CreatePlan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: surfaces, stock], [s: "ToolCutterDiameter", "ToolCornerRadius", "MachStepover"], [s: "6", "3", "-5"], false)];' \
+        '}' >"$work/invalid.mco"
+    run "$kavrel" "$work/invalid.mco"
+    expect_status 1
+    expect_in "$work/err" '^kavrel: plan "Raster Passes [0-9]+[^"]*" \(5124\) failed: Validation of the plan parameters failed\. The plan will not be run\.$'
+    expect_in "$work/err" '^kavrel: error 101 \(plan failed\)$'
+    # A plan cancelled while it runs is named as it stops.
+    printf '%s\n' 'entityList main(const entity& t, const entityList& inputs)' '{' "    $surfaces" \
+        "    $outline" \
+        '    return [e: CreatePlan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: surfaces, stock], [s: "ToolCutterDiameter", "ToolCornerRadius", "MachStepover", "Tolerance"], [s: "6", "3", "0.05", "0.01"], false)];' \
+        '}' >"$work/long.mco"
+    # The signal goes once the raster runs: once its input has ended.
+    "$kavrel" "$work/long.mco" >"$work/out" 2>"$work/err" &
+    pid=$!
+    tries=0
+    until grep -q '^plan Triangulated Surfaces.*: done' "$work/err" || ((tries++ > 1200)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    sleep 0.5
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    expect_status 130
+    expect_in "$work/err" '^kavrel: plan "[^"]+" \([0-9]+\) cancelled$'
+    expect_in "$work/err" '^kavrel: cancelled$'
+    ;;
+model)
+    # What a model holds, with no macro.
+    igs=$examples/parts/insert.igs
+    mkdir "$work/model"
+    cp "$igs" "$examples/parts/insert.stl" "$work/model/"
+    listing() { (cd "$work/model" && ls -A && stat -c '%n %s %a %Y' ./* && cksum ./*); }
+    before=$(listing)
+    run "$kavrel" --model "$work/model/insert.igs"
+    expect_status 0
+    expect_in "$work/out" '^model: IGES, unit mm \(flag 2\)$'
+    expect_in "$work/out" '^entities: [0-9]+ surfaces \(27 trimmed\), [0-9]+ curves, [0-9]+ points, 0 meshes, 0 refused$'
+    expect_in "$work/out" '^top-level surfaces: 27$'
+    expect_in "$work/out" '^triangles: [1-9][0-9]*$'
+    near_box() {  # FILE SCALE
+        awk -v s="$2" '/^box / {
+            gsub(/[(),]/, " "); split("-60 -40 0 60 40 39.32", e, " ")
+            for (i = 1; i <= 6; ++i) { d = $(i + 1) - e[i] * s; if (d < -0.01 * s || d > 0.01 * s) bad = 1 }
+            found = 1 } END { exit !(found && !bad) }' "$1"
+    }
+    near_box "$work/out" 1 || fail "box of the IGES file: $(cat "$work/out")"
+    run "$kavrel" --model "$work/model/insert.stl"
+    expect_status 0
+    expect_in "$work/out" '^model: mesh, unit none declared$'
+    facets=$(od -An -tu4 -j80 -N4 "$work/model/insert.stl" | tr -d ' ')
+    expect_in "$work/out" "^triangles: $facets\$"
+    near_box "$work/out" 1 || fail "box of the STL file: $(cat "$work/out")"
+    after=$(listing)
+    [[ $before == "$after" ]] || fail "the model's folder changed: $after"
+    # The same part in inches: the Global section's unit flag 1, name IN.
+    sed '0,/,2,2HMM,/s//,1,2HIN,/' "$igs" >"$work/inch.igs"
+    run "$kavrel" --model "$work/inch.igs" --tolerance 0.5
+    expect_status 0
+    expect_in "$work/out" '^model: IGES, unit inch \(flag 1\)$'
+    near_box "$work/out" 25.4 || fail "box of the file in inches: $(cat "$work/out")"
+    # A file the loader refuses: status 1 and the engine's message.
+    printf 'no model here\n' >"$work/notes.txt"
+    run "$kavrel" --model "$work/notes.txt"
+    expect_status 1
+    expect_in "$work/err" '^kavrel: plan "[^"]+" \(5153\) failed'
+    expect_not_in "$work/out" '^box'
+    # Files that cannot be read: status 2 and one line, none of them hangs.
+    : >"$work/empty.igs"
+    mkfifo "$work/fifo.igs"
+    for unreadable in "$work/empty.igs:the file is empty" "$work/model:Is a directory" \
+        "$work/fifo.igs:not a regular file" "$work/none.igs:No such file or directory"; do
+        file=${unreadable%%:*}
+        run timeout 20 "$kavrel" --model "$file"
+        expect_status 2
+        [[ $(cat "$work/out" "$work/err") == "kavrel: cannot read $file: ${unreadable#*:}" ]] ||
+            fail "unreadable $file: $(cat "$work/out" "$work/err")"
+    done
+    # Without read permission; root reads every file, so as root the run
+    # is made as nobody.
+    cp "$igs" "$work/secret.igs"
+    chmod 000 "$work/secret.igs"
+    chmod 755 "$work"
+    as=()
+    [[ $(id -u) -eq 0 ]] && as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    run timeout 20 "${as[@]}" env HOME="$work" KAVREL_LOG=- "$kavrel" --model "$work/secret.igs"
+    expect_status 2
+    [[ $(cat "$work/out" "$work/err") == "kavrel: cannot read $work/secret.igs: Permission denied" ]] ||
+        fail "unreadable $work/secret.igs: $(cat "$work/out" "$work/err")"
+    run "$kavrel" --model "$igs" "$examples/outlines.mco"
+    expect_status 2
+    run "$kavrel" --model "$igs" --tolerance -1
+    expect_status 2
+    expect_in "$work/err" 'tolerance takes a positive number'
+    ;;
 *)
     fail "unknown scenario"
     ;;

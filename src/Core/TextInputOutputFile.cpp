@@ -15,8 +15,10 @@ CInputOutputFile::CInputOutputFile(const CString& fileName)
     MapFile(fileName);
 }
 
-void CInputOutputFile::ReportError(CountedPtr<CError> error)
+void CInputOutputFile::ReportError(int id, CountedPtr<CError> error)
 {
+    if (error->Severity() == kLogError)
+        ++m_errorCounts[id];
     CLogFilePtr(error->Severity(), GetThreadLogContext()).AppendString(error->Text());
     m_errors.push_back(std::move(error));
 }
@@ -27,7 +29,7 @@ void CInputOutputFile::AddMessage(int severity, int id, std::va_list args)
         return;
     CString text;
     LoadMessageTextV(text, id, args);
-    ReportError(CountedPtr<CError>(new CError(severity, std::move(text))));
+    ReportError(id, CountedPtr<CError>(new CError(severity, std::move(text))));
 }
 
 void CInputOutputFile::AddWarning(int id, ...)
@@ -55,7 +57,7 @@ void CTextInputOutputFile::AddTextMessage(int severity, const char* position, in
     LoadMessageTextV(text, id, args);
     const std::uint64_t offset =
         position && View() ? static_cast<std::uint64_t>(position - View()) : 0;
-    ReportError(CountedPtr<CError>(new CTextError(severity, std::move(text), offset)));
+    ReportError(id, CountedPtr<CError>(new CTextError(severity, std::move(text), offset)));
 }
 
 void CTextInputOutputFile::AddTextError(const char* position, int id, ...)

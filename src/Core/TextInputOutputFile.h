@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,17 +46,20 @@ public:
     void AddError(int id, ...);
 
     const std::vector<CountedPtr<CError>>& Errors() const { return m_errors; }
+    // How many errors (not warnings) of each message id were collected.
+    const std::map<int, std::int32_t>& ErrorCountsById() const { return m_errorCounts; }
     bool CollectsErrors() const { return m_collectErrors; }
     void SetCollectErrors(bool collect) { m_collectErrors = collect; }
     bool VerboseMessages() const { return m_verboseMessages; }
     void SetVerboseMessages(bool verbose) { m_verboseMessages = verbose; }
 
 protected:
-    void ReportError(CountedPtr<CError> error);
+    void ReportError(int id, CountedPtr<CError> error);
     void AddMessage(int severity, int id, std::va_list args);
 
 private:
     std::vector<CountedPtr<CError>> m_errors;
+    std::map<int, std::int32_t> m_errorCounts;
     bool m_collectErrors = false;
     bool m_verboseMessages = false;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "Database/EntityDatabase.h"
 #include "Platform/UniqueFile.h"
@@ -88,8 +89,16 @@ void CHostLogWindow::PostLogLine(std::int32_t level, std::unique_ptr<CString> li
     std::lock_guard lock(m_lock);
     if (m_file)
         m_file->Write(*line);
-    if ((level & 0xFF) >= m_standardErrorLevel)
+    if (m_keepForHost && (level & 0xFF) >= kLogWarning) {
+        CString text = *line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const bool error = (level & 0xFF) >= kLogError;
+        const bool diagnostic = !error && (level & (kLogKernelCategory | kLogReportCategory)) != 0;
+        m_hostLines.push_back({error, diagnostic, std::move(text)});
+    } else if ((level & 0xFF) >= m_standardErrorLevel) {
         WriteAll(STDERR_FILENO, line->data(), line->size());
+    }
     m_errorLog.PostLogLine(level, std::move(line));
 }
 
@@ -97,4 +106,16 @@ void CHostLogWindow::MacroMessage(const CString& line)
 {
     const std::int32_t level = line.find(kWarningFrame) == CString::npos ? kLogError : kLogWarning;
     PostLogLine(level, std::make_unique<CString>(line + "\n"));
+}
+
+void CHostLogWindow::KeepLinesForHost()
+{
+    std::lock_guard lock(m_lock);
+    m_keepForHost = true;
+}
+
+std::vector<CHostLogWindow::SHostLine> CHostLogWindow::TakeHostLines()
+{
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_hostLines, {});
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "Core/LogFile.h"
 #include "Host/KLVHBInterface.h"
@@ -26,8 +27,21 @@ public:
     // opened.
     CString LogFilePath() const;
 
+    // From now on the warning and error lines are kept for the host, which
+    // takes them on its own thread, instead of going to standard error.
+    void KeepLinesForHost();
+    struct SHostLine
+    {
+        bool error;
+        bool diagnostic;  // a warning of the kernels or of the reports
+        CString text;     // without its line feed
+    };
+    std::vector<SHostLine> TakeHostLines();
+
 private:
     std::mutex m_lock;  // one line at a time, from the sink or a compilation
+    bool m_keepForHost = false;
+    std::vector<SHostLine> m_hostLines;
     CDatabaseErrorLog& m_errorLog;
     std::optional<CRotatingLogFile> m_file;
     std::int32_t m_standardErrorLevel;  // lines of this level and above also go there

@@ -39,6 +39,49 @@ inline constexpr std::uint32_t kToolpathTool = 1800;  // u32 tool number, f64 di
                                                       // cutting, ramp up)
 inline constexpr std::uint32_t kTapeFile = 1900;      // u32 byte count, the path's UTF-8 bytes
 inline constexpr std::size_t kTapeFilePathBytes = 4096;
+// Sent only to a host that asked for them (CKLVHBInterface::AskForMessages):
+// what happens to each plan the session waits for, and the warning and
+// error lines of the log, which then no longer go to standard error by
+// themselves. u32 kind (below), u32 the plan's type number (0 for a log
+// line), f64 seconds the plan ran (ended plans), u32 byte count, the text's
+// UTF-8 bytes: the plan's label, or the log line without its line feed.
+inline constexpr std::uint32_t kPlanMessage = 2000;
+inline constexpr std::size_t kPlanMessageTextBytes = 4096;
+inline constexpr std::size_t kPlanMessageTextOffset = 20;
+inline constexpr std::uint32_t kMessageStarted = 1;    // text: the label
+inline constexpr std::uint32_t kMessageCompleted = 2;  // text: the label
+inline constexpr std::uint32_t kMessageFailed = 3;     // text: the label
+inline constexpr std::uint32_t kMessageCancelled = 4;  // text: the label
+// Right after kMessageFailed: the message the plan failed with, as logged.
+inline constexpr std::uint32_t kMessageFailure = 5;
+// Right after kMessageFailure, one per input of the failed plan that names no
+// entity or an empty collection: the input's parameter name.
+inline constexpr std::uint32_t kMessageEmptyInput = 6;
+inline constexpr std::uint32_t kMessageWarning = 7;
+inline constexpr std::uint32_t kMessageError = 8;
+// A warning of the geometry and machining kernels or of the statistics and
+// reports: a diagnostic of the engine's own rather than of the user's input.
+inline constexpr std::uint32_t kMessageDiagnostic = 9;
+// Sent only to a host that asked for them (CKLVHBInterface::
+// AskForModelSummaries), for a loader, top-detection or tessellation plan:
+// what the model it reads holds. u32 the plan's type number; u32 file kind
+// (kModelFile... below); u32 the unit flag the IGES file declared (0: none
+// declared); u32 padding; u32 surfaces, of them u32 trimmed, u32 curves,
+// u32 points, u32 meshes, u32 refused entities; u32 top-level surfaces
+// (kModelUnknownCount: no top detection in the chain); u32 padding; u64
+// triangles (all ones: no tessellation in the chain) and 6 f64 of their box
+// xmin, ymin, zmin, xmax, ymax, zmax in mm; u32 number of the message ids
+// of refusals that follow, then up to 8 pairs of u32 message id, u32 count.
+inline constexpr std::uint32_t kModelSummary = 2100;
+inline constexpr std::size_t kModelSummaryRefusalPairs = 8;
+// Offsets: 0 type, 4 kind, 8 unit flag, 16 to 40 the counts, 48 triangles,
+// 56 box, 104 pair count, 108 pairs.
+inline constexpr std::size_t kModelSummaryRefusalOffset = 108;
+inline constexpr std::uint32_t kModelFileUnknown = 0;
+inline constexpr std::uint32_t kModelFileIGES = 1;
+inline constexpr std::uint32_t kModelFileMesh = 2;
+inline constexpr std::uint32_t kModelFileArchive = 3;
+inline constexpr std::uint32_t kModelUnknownCount = 0xFFFFFFFFu;
 
 // The second word of an error record.
 inline constexpr std::uint32_t kErrorBadHeader = 100;
@@ -103,6 +146,10 @@ inline constexpr std::size_t DataSize(std::uint32_t code)
         return 52;
     case kTapeFile:
         return 4 + kTapeFilePathBytes;
+    case kPlanMessage:
+        return kPlanMessageTextOffset + kPlanMessageTextBytes;
+    case kModelSummary:
+        return kModelSummaryRefusalOffset + 8 * kModelSummaryRefusalPairs;
     default:
         return 0;
     }
@@ -119,7 +166,8 @@ inline constexpr bool PassesUnchanged(std::uint32_t code)
     return code == kError || code == kProgress || code == kToolpathHeader || code == kNewLevel ||
            code == kEndOfToolpaths || code == kBoundaryBegin || code == kBoundaryEnd ||
            code == kRapidBreak || code == kStockModelBegin || code == kStockModelEnd ||
-           code == kToolpathTool || code == kTapeFile;
+           code == kToolpathTool || code == kTapeFile || code == kPlanMessage ||
+           code == kModelSummary;
 }
 
 // A scrambled record is a prefix of random bytes, four of which carry the

@@ -125,6 +125,26 @@ void CKLVHBInterface::AskForSummaries()
         m_session->AskForSummaries();
 }
 
+void CKLVHBInterface::AskForMessages()
+{
+    if (m_session)
+        m_session->AskForMessages();
+}
+
+void CKLVHBInterface::AskForModelSummaries()
+{
+    if (m_session)
+        m_session->AskForModelSummaries();
+}
+
+bool CKLVHBInterface::ReadModel(const char* modelPath, double tolerance)
+{
+    CKLVHBExceptionHandler guard;
+    if (!m_session)
+        return NoSession(*this);
+    return m_session->ReadModel(modelPath ? modelPath : "", tolerance);
+}
+
 void entry(const char* macroPath, KLVHBCallback callback, const SKLVHBHeader* header)
 {
     if (!callback)

@@ -68,6 +68,19 @@ public:
     // whose tags send the tape file they wrote (record 1900): what a host
     // needs to sum up a run. Hosts that do not ask get neither.
     void AskForSummaries();
+    // From now on every plan the session waits for is told as it starts and
+    // as it ends, a failed one with the message it failed with and its empty
+    // inputs, and the log's warning and error lines come as records instead
+    // of on standard error (record 2000). Hosts that do not ask get none.
+    void AskForMessages();
+    // From now on a macro may return loader, top-detection and tessellation
+    // plans, whose tags send the summary of the model they read (record
+    // 2100), and ReadModel can be called. Hosts that do not ask get neither.
+    void AskForModelSummaries();
+    // Loads the model file, keeps its top-level surfaces, tessellates them
+    // within the tolerance (mm) and sends the model's summary; a session
+    // that did not ask for model summaries gets error 103.
+    bool ReadModel(const char* modelPath, double tolerance);
 
     virtual void ReceiveRecord(std::uint32_t code, void* data) = 0;
 

@@ -14,6 +14,7 @@
 #include "Host/HostMessages.h"
 #include "Host/HostRecords.h"
 #include "Host/KLVHBInterface.h"
+#include "Host/ModelSummary.h"
 #include "Core/Messages.h"
 #include "Core/RotationAngles.h"
 #include "Evaluator/EvaluatorHolder.h"
@@ -122,7 +123,8 @@ bool CKLVHBPlanTranslator::CanTranslate(CEntityKey key)
         return true;
     case kCategoryOtherPlans:
         return type == kTypeStockModelPlan || type == kTypeCuttingParametersPlan ||
-               (m_summaries && type == kTypePostProcessorPlan);
+               (m_summaries && type == kTypePostProcessorPlan) ||
+               (m_modelSummaries && IsModelPlanType(type));
     default:
         return false;
     }
@@ -156,6 +158,8 @@ void CKLVHBPlanTranslator::Send(std::uint32_t code, void* data)
 
 void CKLVHBPlanTranslator::SendError(std::uint32_t errorCode, std::uint32_t detail)
 {
+    if (m_beforeError)
+        m_beforeError();
     std::uint8_t record[HostRecord::DataSize(HostRecord::kError)] = {};
     HostRecord::Write(record, 0, detail);
     HostRecord::Write(record, 4, errorCode);
@@ -533,9 +537,55 @@ bool CKLVHBPlanTranslator::Translate(CEntityKey key)
     case kCategoryOtherPlans:
         if (type == kTypeStockModelPlan)
             return TranslateStockModel(key);
+        if (IsModelPlanType(type))
+            return TranslateModelSummary(key);
         return type == kTypePostProcessorPlan ? TranslatePostProcessor(key)
                                               : TranslateCuttingParameters(key);
     default:
         return TranslateBoundaries(key);
     }
+}
+
+bool CKLVHBPlanTranslator::TranslateModelSummary(CEntityKey key)
+{
+    const SModelSummary summary = SummarizeModel(*m_database, key);
+    std::uint8_t record[HostRecord::DataSize(HostRecord::kModelSummary)] = {};
+    const auto type = static_cast<std::uint32_t>(m_database->GetEntityStore().GetEntityType(key));
+    HostRecord::Write(record, 0, type);
+    HostRecord::Write(record, 4, summary.fileKind);
+    HostRecord::Write(record, 8, summary.unitFlag);
+    const std::uint32_t counts[] = {summary.surfaces, summary.trimmedSurfaces, summary.curves,
+                                    summary.points,   summary.meshes,          summary.refused};
+    for (std::size_t i = 0; i < std::size(counts); ++i)
+        HostRecord::Write(record, 16 + 4 * i, counts[i]);
+    HostRecord::Write(record, 40,
+                      summary.topKnown ? summary.topLevelSurfaces : HostRecord::kModelUnknownCount);
+    HostRecord::Write(record, 48, summary.tessellated ? summary.triangles : ~std::uint64_t{0});
+    for (std::size_t i = 0; i < 6; ++i)
+        HostRecord::Write(record, 56 + 8 * i, summary.box[i]);
+    std::uint32_t pairs = 0;
+    for (const auto& [id, count] : summary.refusalsById) {
+        if (pairs == HostRecord::kModelSummaryRefusalPairs)
+            break;
+        const std::size_t at = HostRecord::kModelSummaryRefusalOffset + 8 * pairs;
+        HostRecord::Write(record, at, static_cast<std::uint32_t>(id));
+        HostRecord::Write(record, at + 4, static_cast<std::uint32_t>(count));
+        ++pairs;
+    }
+    HostRecord::Write(record, 104, pairs);
+    Send(HostRecord::kModelSummary, record);
+    return true;
+}
+
+void CKLVHBPlanTranslator::SendPlanMessage(std::uint32_t kind, std::uint32_t planType,
+                                           double seconds, const CString& text)
+{
+    std::vector<std::uint8_t> record(HostRecord::DataSize(HostRecord::kPlanMessage));
+    HostRecord::Write(record.data(), 0, kind);
+    HostRecord::Write(record.data(), 4, planType);
+    HostRecord::Write(record.data(), 8, seconds);
+    const std::size_t count = std::min(text.size(), HostRecord::kPlanMessageTextBytes);
+    HostRecord::Write(record.data(), 16, static_cast<std::uint32_t>(count));
+    std::copy_n(text.begin(), count, record.begin() + HostRecord::kPlanMessageTextOffset);
+    Send(HostRecord::kPlanMessage, record.data());
 }

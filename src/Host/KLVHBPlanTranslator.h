@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Core/Quaternion.h"
@@ -9,6 +11,7 @@
 #include "Core/EntityKey.h"
 
 #include "Core/Cxyz.h"
+#include "Platform/CString.h"
 
 class CEntityDatabase;
 class CKLVHBInterface;
@@ -64,6 +67,18 @@ public:
     // post-processor plans can be translated: what a host needs to sum up a
     // run.
     void SwitchSummariesOn() { m_summaries = true; }
+    // From now on loader, top-detection and tessellation plans can be
+    // translated, each as the summary of its model (record 2100).
+    void SwitchModelSummariesOn() { m_modelSummaries = true; }
+    bool AreModelSummariesOn() const { return m_modelSummaries; }
+    // Called before every error record, so that what the host is told
+    // first can go first.
+    void SetBeforeError(std::function<void()> call) { m_beforeError = std::move(call); }
+    // Record 2100 of the model the plan's chain reads.
+    bool TranslateModelSummary(CEntityKey key);
+    // Record 2000; the text is cut at the record's room.
+    void SendPlanMessage(std::uint32_t kind, std::uint32_t planType, double seconds,
+                         const CString& text);
     bool IsScrambling() const { return m_scramble; }
 
 private:
@@ -87,6 +102,8 @@ private:
     CKLVHBInterface* m_receiver;
     bool m_scramble = false;
     bool m_summaries = false;
+    bool m_modelSummaries = false;
+    std::function<void()> m_beforeError;
     RealList m_feedRates{false};
     // One buffer per geometry code, overwritten by the next record of that
     // code: a receiver copies what it keeps.

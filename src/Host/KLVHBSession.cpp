@@ -1,5 +1,6 @@
 #include "Host/KLVHBSession.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -25,6 +26,10 @@
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/PlanScheduler.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Framework/ParameterFactory.h"
+#include "plans/Framework/PlanBase.h"
+#include "plans/Tessellation/TessellationPlan.h"
+#include "plans/Utility/DetectTopPlans.h"
 
 namespace {
 constexpr std::int32_t kCategoryBoundaryPlans = 5;
@@ -45,6 +50,8 @@ CKLVHBSession::CKLVHBSession(CKLVHBInterface* receiver, CString fileName)
 {
     m_database.SetLogSink(
         std::make_unique<LogSink>("Database", LogSink::kWindowMode, &m_logWindow));
+    // The lines that led to an error come before it.
+    m_translator.SetBeforeError([this] { SendHostLines(); });
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
@@ -62,13 +69,16 @@ template <class TStep> bool CKLVHBSession::Guarded(TStep step)
     if (m_cancelled)
         return false;
     try {
-        return step();
+        const bool answer = step();
+        SendHostLines();
+        return answer;
     } catch (const CException& exception) {
         CLogFilePtr(kLogError, &m_database).AppendString(ExceptionText(exception));
     } catch (...) {
         CLogFilePtr(kLogError, &m_database).AppendString(MessageText(kMsgUnknownException));
     }
     try {
+        SendHostLines();
         m_translator.SendError(HostRecord::kErrorInternal, 0);
     } catch (...) {
         // The host's receiver raised: there is nobody left to tell.
@@ -286,6 +296,7 @@ bool CKLVHBSession::WaitForPlans()
     CPlanScheduler& queue = m_database.GetPlanScheduler();
     CEntityStore& store = m_database.GetEntityStore();
     bool stopped = false;
+    m_watches.clear();
     for (;;) {
         // Taken before the states are read: a change after the look wakes
         // the wait below at once.
@@ -297,47 +308,219 @@ bool CKLVHBSession::WaitForPlans()
             stopped = true;
             queue.CancelUnfinished(true);
         }
-        if (!stopped) {
-            // The receiver runs without the queue's lock: a slow host must not
-            // hold up the worker, and one that calls back cannot deadlock.
-            for (const SPlanEntryState& entry : queue.GetEntryStates()) {
-                const auto type = static_cast<std::uint32_t>(store.GetEntityType(entry.planKey));
-                switch (entry.state) {
-                case 0:
-                case kPlanBlocked:
-                case kPlanReady:
-                case kPlanSuspended:
-                case kPlanCompleted:
-                case kPlanCancelled:
-                case kPlanBlockedToFail:
-                case kPlanBlockedToCancel:
-                    break;
-                case kPlanRunning:
-                    stopped = m_translator.SendProgress(
-                                  type, static_cast<std::uint32_t>(entry.percent)) != 0;
-                    break;
-                case kPlanFailed:
-                    m_translator.SendError(HostRecord::kErrorPlanFailed, type);
-                    stopped = true;
-                    break;
-                default:
-                    m_translator.SendError(HostRecord::kErrorInternal, type);
-                    stopped = true;
-                    break;
-                }
-                if (stopped)
-                    break;
+        // The receiver runs without the queue's lock: a slow host must not
+        // hold up the worker, and one that calls back cannot deadlock.
+        std::vector<SPlanEntryState> states;
+        if (!stopped || m_messages)
+            states = queue.GetEntryStates();
+        bool stopNow = false;
+        for (const SPlanEntryState& entry : states) {
+            const auto type = static_cast<std::uint32_t>(store.GetEntityType(entry.planKey));
+            if (m_messages) {
+                // Once the run stops, only the plans that ran are told how
+                // they ended: the others were never the host's to watch.
+                SPlanWatch& watch = m_watches[entry.planKey];
+                if (!(stopped || stopNow) || watch.started)
+                    TellPlan(entry, type, watch);
             }
-            if (stopped)
-                queue.CancelUnfinished(true);
+            if (stopped || stopNow)
+                continue;
+            switch (entry.state) {
+            case 0:
+            case kPlanBlocked:
+            case kPlanReady:
+            case kPlanSuspended:
+            case kPlanCompleted:
+            case kPlanCancelled:
+            case kPlanBlockedToFail:
+            case kPlanBlockedToCancel:
+                break;
+            case kPlanRunning:
+                stopNow =
+                    m_translator.SendProgress(type, static_cast<std::uint32_t>(entry.percent)) != 0;
+                break;
+            case kPlanFailed:
+                m_translator.SendError(HostRecord::kErrorPlanFailed, type);
+                stopNow = true;
+                break;
+            default:
+                m_translator.SendError(HostRecord::kErrorInternal, type);
+                stopNow = true;
+                break;
+            }
         }
+        if (stopNow) {
+            stopped = true;
+            queue.CancelUnfinished(true);
+        }
+        SendHostLines();
         if (allFinished)
             break;
         queue.WaitForStateChange(seen, kProgressInterval);
     }
+    m_watches.clear();
     queue.RemoveEntries(kPlanFinishedStates);
     NoteCloseRequest();
     return !stopped;
+}
+
+void CKLVHBSession::AskForMessages()
+{
+    m_messages = true;
+    m_logWindow.KeepLinesForHost();
+}
+
+void CKLVHBSession::TellPlan(const SPlanEntryState& entry, std::uint32_t type, SPlanWatch& watch)
+{
+    const std::int32_t state = entry.state;
+    // A plan failed by a failed input never ran.
+    const bool ran = (state & (kPlanRunning | kPlanSuspended | kPlanCompleted)) != 0 ||
+                     (state == kPlanFailed && !entry.failureText.empty());
+    const bool starts = !watch.started && ran;
+    const bool ends = !watch.ended && (state & kPlanFinishedStates) != 0;
+    if (!starts && !ends)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    CString label = m_database.GetPlanScheduler().PlanName(entry.planKey);
+    if (label.empty())
+        label = GetEntityTypeName(static_cast<std::int32_t>(type));
+    if (starts) {
+        watch.started = true;
+        watch.start = now;
+        m_translator.SendPlanMessage(HostRecord::kMessageStarted, type, 0, label);
+    }
+    if (!ends)
+        return;
+    watch.ended = true;
+    const double seconds =
+        watch.started ? std::chrono::duration<double>(now - watch.start).count() : 0.0;
+    const std::uint32_t kind = state == kPlanCompleted ? HostRecord::kMessageCompleted
+                               : state == kPlanFailed  ? HostRecord::kMessageFailed
+                                                       : HostRecord::kMessageCancelled;
+    m_translator.SendPlanMessage(kind, type, seconds, label);
+    if (state != kPlanFailed)
+        return;
+    if (!entry.failureText.empty()) {
+        m_translator.SendPlanMessage(HostRecord::kMessageFailure, type, 0, entry.failureText);
+        m_failuresTold.push_back(entry.failureText);
+    }
+    TellEmptyInputs(entry.planKey, type);
+}
+
+void CKLVHBSession::TellEmptyInputs(CEntityKey plan, std::uint32_t type)
+{
+    std::vector<CString> empty;
+    {
+        CEntityHolderR<CPlanBase> holder(&m_database, plan);
+        // An input the plan's own texts test for absence is one it can do
+        // without: its emptiness is no reason for a failure.
+        const auto optional = [&](const CString& name) {
+            const CString test = "IsNullKey(" + name + "()";
+            for (const auto& [id, definition] : holder->Definitions())
+                for (const CString* text :
+                     {&definition.defaultText, &definition.validationText, &definition.enabledText})
+                    if (text->find(test) != CString::npos)
+                        return true;
+            return false;
+        };
+        for (const CPlanIORecord& input : holder->Inputs()) {
+            bool holdsNothing = input.key == kNoEntity;
+            if (!holdsNothing) {
+                const CDtbObjectPtrR<CEntityBase> entity =
+                    m_database.AcquireForRead(input.key, true);
+                const auto* collection = dynamic_cast<const CEntityCollection*>(entity.Get());
+                holdsNothing = collection && collection->GetMembers().IsEmpty();
+            }
+            const CString name = CParameterFactory::Instance()->GetName(
+                static_cast<std::int32_t>(input.parameterId));
+            if (holdsNothing && !name.empty() && !optional(name))
+                empty.push_back(name);
+        }
+    }
+    for (const CString& name : empty)
+        m_translator.SendPlanMessage(HostRecord::kMessageEmptyInput, type, 0, name);
+}
+
+void CKLVHBSession::SendHostLines()
+{
+    if (!m_messages)
+        return;
+    const std::vector<CHostLogWindow::SHostLine> lines = m_logWindow.TakeHostLines();
+    for (const CHostLogWindow::SHostLine& line : lines) {
+        const bool told =
+            line.error &&
+            std::any_of(m_failuresTold.begin(), m_failuresTold.end(), [&](const CString& failure) {
+                return line.text.find(failure) != CString::npos;
+            });
+        if (told)
+            continue;
+        m_translator.SendPlanMessage(line.error        ? HostRecord::kMessageError
+                                     : line.diagnostic ? HostRecord::kMessageDiagnostic
+                                                       : HostRecord::kMessageWarning,
+                                     0, 0, line.text);
+    }
+    m_failuresTold.clear();
+}
+
+CEntityKey CKLVHBSession::BuildPlan(std::int32_t kind, const StringList& inputNames,
+                                    const EntityList& inputs, const StringList& names,
+                                    const StringList& values)
+{
+    const std::unique_ptr<CPlanBaseDlg> dialog =
+        CPlanDlgFactory::Instance()->Create(&m_database, m_database.GetDefaultPlan(kind));
+    if (!dialog)
+        ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
+    dialog->SetInputs(inputNames, inputs);
+    dialog->SetParameterValues(names, values);
+    CEntityKey key = kNoEntity;
+    dialog->BuildPlan(key, true, false);
+    SubmitPlan(key);
+    return key;
+}
+
+bool CKLVHBSession::ReadModel(const CString& modelPath, double tolerance)
+{
+    return Guarded([&] {
+        if (!m_translator.AreModelSummariesOn() || modelPath.empty() || !(tolerance > 0)) {
+            m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+            return false;
+        }
+        if (!m_open) {
+            m_translator.SendError(HostRecord::kErrorWrongState, 0);
+            return false;
+        }
+        m_translator.SwitchScrambleOn();
+        if (!FileExists(modelPath)) {
+            m_translator.SendError(HostRecord::kErrorBadArgument, 0);
+            return false;
+        }
+        const auto list = [](std::initializer_list<CString> texts) {
+            StringList out(false);
+            for (const CString& text : texts)
+                out.Add(text);
+            return out;
+        };
+        const auto one = [](CEntityKey key) {
+            EntityList out(false);
+            out.Add(key);
+            return out;
+        };
+        CEntityKey tessellation = kNoEntity;
+        {
+            // The chain starts once it is whole.
+            ScopedSchedulerPause pause(m_database);
+            const CEntityKey loader = BuildPlan(
+                kTypeDatabaseLoaderPlan, list({}), EntityList(false),
+                list({"FileName", "SuppressDialogs"}), list({QuoteMacroString(modelPath), "true"}));
+            const CEntityKey top = BuildPlan(kTypeDetectTopSurfacesPlan, list({"Entities"}),
+                                             one(loader), list({}), list({}));
+            tessellation = BuildPlan(kTypeSurfaceTessellationPlanKind, list({"Geometry"}), one(top),
+                                     list({"Tolerance"}), list({FormatParameterReal(tolerance)}));
+        }
+        if (!WaitForPlans())
+            return false;
+        return m_translator.TranslateModelSummary(tessellation);
+    });
 }
 
 void CKLVHBSession::Cancel()

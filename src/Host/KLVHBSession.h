@@ -2,11 +2,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "Core/ValueList.h"
 #include "Database/EntityDatabase.h"
 #include "Host/HostLog.h"
 #include "Host/KLVHBPlanTranslator.h"
+#include "plans/Framework/PlanScheduler.h"
 #include "Platform/CString.h"
 
 class CKLVHBInterface;
@@ -40,6 +43,16 @@ public:
     // Toolpaths come with their tools and post-processor plans with their
     // tape files (records 1800 and 1900).
     void AskForSummaries() { m_translator.SwitchSummariesOn(); }
+    // Each plan waited for is told as it starts and ends (record 2000), a
+    // failed one with its message and its empty inputs, and the log's
+    // warning and error lines come as records instead of on standard error.
+    void AskForMessages();
+    // Loader, top-detection and tessellation plans translate as the summary
+    // of their model (record 2100).
+    void AskForModelSummaries() { m_translator.SwitchModelSummariesOn(); }
+    // Loads the model file, keeps its top-level surfaces and tessellates
+    // them within tolerance (mm), then sends the model's summary.
+    bool ReadModel(const CString& modelPath, double tolerance);
 
     CEntityDatabase& Database() { return m_database; }
     const EntityList& SessionEntities() const { return m_entities; }
@@ -64,6 +77,21 @@ private:
     // Cancels every unfinished plan and removes the entries that ended.
     void DropUnfinishedPlans();
     bool WaitForPlans();
+    // What the host is told of one queued plan as its state moves on; true
+    // when the plan has ended.
+    struct SPlanWatch
+    {
+        bool started = false;
+        bool ended = false;
+        std::chrono::steady_clock::time_point start;
+    };
+    void TellPlan(const SPlanEntryState& entry, std::uint32_t type, SPlanWatch& watch);
+    void TellEmptyInputs(CEntityKey plan, std::uint32_t type);
+    // The log lines kept for the host since the last call, but the error
+    // lines that repeat a failure it was told of.
+    void SendHostLines();
+    CEntityKey BuildPlan(std::int32_t kind, const StringList& inputNames, const EntityList& inputs,
+                         const StringList& names, const StringList& values);
     void NoteCloseRequest();
     bool TranslateTag(std::uint32_t tag);
     bool SaveDatabase();
@@ -79,4 +107,7 @@ private:
     EntityList m_secondEntities{false};  // kept beside the first in a saved session
     CKLVHBPlanTranslator m_translator;
     std::atomic<bool> m_cancelled{false};
+    bool m_messages = false;
+    std::map<CEntityKey, SPlanWatch> m_watches;  // of the plans of one wait
+    std::vector<CString> m_failuresTold;         // since the last lines went
 };

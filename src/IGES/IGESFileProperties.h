@@ -70,4 +70,8 @@ public:
     SIGESGlobalRecord global;
     std::map<std::int32_t, std::int32_t> typeCounts;
     std::map<std::int32_t, std::int32_t> levelCounts;
+    // What the load refused: the entities it dropped for a failure of their
+    // own (not those dropped with them), and its error messages by id.
+    std::int32_t refusedEntities = 0;
+    std::map<int, std::int32_t> errorCountsById;
 };

@@ -224,6 +224,7 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
             }
         }
         loaded.Subtract(failed);
+        file.Properties().refusedEntities = static_cast<std::int32_t>(failed.Size());
         if (!failed.IsEmpty()) {
             DropDependants(database, loaded, failed);
             // The curves a failed loop or boundary joined its own curves into
@@ -253,6 +254,7 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
         throw;
     }
     output.Unite(loaded);
+    file.Properties().errorCountsById = file.ErrorCountsById();
     database.AddInputFileProperties(
         CountedPtr<CInputFileProperties>(file.TakeProperties().release()));
     if (wrongSequenceNumbers > 0)

@@ -164,7 +164,10 @@ TEST(EvaTessBaseCollection, MembersFollowTheCollection)
     SetMembers(database, key, {surfaces[0], surfaces[1], surfaces[2]});
     collection.UpdateMembers(true);
     ASSERT_EQ(collection.GetCount(), 3u);
-    EXPECT_NE(collection.GetMember(0), first);  // rebuilt from the first key
+    // The allocator may hand a rebuilt member its old address, so only its
+    // key tells what it was built from.
+    EXPECT_EQ(collection.GetMember(0)->GetEntityKey(), surfaces[0]);
+    EXPECT_EQ(collection.GetMember(2)->GetEntityKey(), surfaces[2]);
     first = collection.GetMember(0);
 
     SetMembers(database, key, surfaces);

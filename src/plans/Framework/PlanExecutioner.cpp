@@ -137,6 +137,11 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
 {
     CEntityDatabase* database = executioner.Database();
     bool success = false;
+    // The host is told what the plan failed with, besides the log.
+    const auto fail = [&](const CString& text) {
+        LogError(database, text);
+        entry.failureText = text;
+    };
     try {
         CPlanEvaluatorHolder<EvaPlan> holder;
         std::unique_ptr<EvaBase> created = CreatePlanEvaluator(*database, entry.planKey);
@@ -151,7 +156,7 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
                 entry.confirmedPercent = 100;
             }
         } else {
-            LogError(database, MessageText(kMsgValidationFailed));
+            fail(MessageText(kMsgValidationFailed));
         }
         holder = CPlanEvaluatorHolder<EvaPlan>();
     } catch (const CPlanTerminationException&) {
@@ -160,16 +165,16 @@ void RunPlan(CPlanExecutioner& executioner, CPlanQueueEntry& entry)
     } catch (const CException& exception) {
         // A failure after the evaluation had answered true fails the plan
         // all the same: its outputs may be incomplete.
-        LogError(database, ExceptionText(exception));
+        fail(ExceptionText(exception));
         success = false;
     } catch (const std::bad_alloc&) {
-        LogError(database, MessageText(kMsgNotEnoughMemory));
+        fail(MessageText(kMsgNotEnoughMemory));
         success = false;
     } catch (const std::exception& exception) {
-        LogError(database, exception.what());
+        fail(exception.what());
         success = false;
     } catch (...) {
-        LogError(database, MessageText(kMsgUnknownException));
+        fail(MessageText(kMsgUnknownException));
         success = false;
     }
 

@@ -10,6 +10,7 @@
 #include "Core/ThreadCpuTimer.h"
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
+#include "Platform/CString.h"
 
 // States of a queued plan, one bit each.
 inline constexpr std::int32_t kPlanBlocked = 1;
@@ -79,6 +80,9 @@ struct CPlanQueueEntry final : IProgressRecord
     std::int32_t planType = 0;
     // The plan's SuppressFail, read once when a failure first asks for it.
     std::optional<bool> suppressFail;
+    // What the run failed with, as logged; written by the worker before the
+    // entry is finished under the queue's lock, read under that lock.
+    CString failureText;
 
 private:
     // A suspended worker looks at the state again after this long even when

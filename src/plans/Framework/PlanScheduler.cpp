@@ -356,7 +356,7 @@ std::vector<SPlanEntryState> CPlanScheduler::GetEntryStates()
     std::lock_guard lock(m_lock);
     std::vector<SPlanEntryState> states;
     for (const EntryPtr& entry : m_entries)
-        states.push_back({entry->state, entry->planKey, entry->percent});
+        states.push_back({entry->state, entry->planKey, entry->percent, entry->failureText});
     return states;
 }
 

@@ -20,6 +20,7 @@ struct SPlanEntryState
     std::int32_t state;
     CEntityKey planKey;
     std::int32_t percent;  // progress shown
+    CString failureText;   // of a failed run; empty otherwise
 };
 
 // The performance summary as it is to be written, taken out of the queue so
@@ -112,6 +113,9 @@ public:
     std::mutex& Lock() { return m_lock; }
     CEvent& WorkEvent() { return m_workEvent; }
     CEntityDatabase* Database() const { return m_database; }
+    // The plan's label, as the queue's log lines name it; empty when its
+    // attributes cannot be opened. Any thread without the lock.
+    CString PlanName(CEntityKey planKey) const;
 
 private:
     using EntryPtr = std::shared_ptr<CPlanQueueEntry>;
@@ -133,7 +137,6 @@ private:
     // Writes the file; false when it cannot be opened.
     static bool WritePerformanceSummary(const SPerformanceSummaryText& summary);
     void LogLine(const CString& text) const;
-    CString PlanName(CEntityKey planKey) const;
 
     std::mutex m_lock;
     bool m_allFinished = true;

@@ -132,7 +132,10 @@ TEST(CToolChopPos, ArcChopsAsItsChords)
         chords.ChopSegment(previous, next);
         previous = next;
     }
-    EXPECT_NEAR(arc.height, chords.height, 1e-9);
+    // The chord ends are floats near radius 4 (spacing 4.8e-7 mm), and an
+    // optimised build may round the arc's own ends differently from these.
+    constexpr double kFloatChordEnd = 1e-6;  // mm
+    EXPECT_NEAR(arc.height, chords.height, kFloatChordEnd);
     EXPECT_LT(arc.height, 10);
 }
 
