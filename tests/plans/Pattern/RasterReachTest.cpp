@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -193,6 +194,46 @@ TEST(EvaRasterPassesPlan, ABoundaryFarBeyondTheModelCutsWhatACloseOneCuts)
         const double bound = 2 * close.tolerance + 1e-4;
         EXPECT_LE(FarthestFrom(within, other), bound);
         EXPECT_LE(FarthestFrom(other, within), bound);
+    }
+}
+
+TEST(EvaRasterPassesPlan, FacetsWithCornersThatAreNoNumbersAreMetOnlyWhereFinite)
+{
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        // A plane at 0 under two facets that each have one corner not
+        // finite; their finite edge from (5, 5) to (6, 6) lies at 1.
+        std::vector<SPartTriangle> facets;
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j) {
+                const double x = 2 * i, y = 2 * j;
+                facets.push_back({{x, y, 0}, {x + 2, y, 0}, {x + 2, y + 2, 0}});
+                facets.push_back({{x, y, 0}, {x + 2, y + 2, 0}, {x, y + 2, 0}});
+            }
+        facets.push_back({{5, 5, 1}, {6, 5, bad}, {6, 6, 1}});
+        facets.push_back({{bad, 5, 1}, {5, 5, 1}, {6, 6, 1}});
+        SPatternDatabase db;
+        const CEntityKey plan =
+            db.MakeBallPlan(5124, {{MachStepover, "1"}},
+                            db.MakeBoundaries({SMachiningBaseDatabase::Box(0, 20, 0, 20)}),
+                            MeshSurfaces(db, facets));
+        EvaRasterPassesPlan engine(db.database, plan);
+        LiveWorkUnit unit;
+        ASSERT_TRUE(engine.Evaluate(&unit));
+        const double tolerance = engine.StepControl().machTolerance + 1e-4;
+        const SPatternOutput out = db.Read(plan);
+        EXPECT_EQ(out.passes.size(), 19u);
+        double highest = -INFINITY;
+        for (const SWrittenPass& pass : out.passes)
+            for (const Cxyz<double>& p : pass.points) {
+                ASSERT_TRUE(std::isfinite(p.z)) << p.x << ", " << p.y;
+                EXPECT_GE(p.z, -tolerance);
+                highest = std::max(highest, p.z);
+            }
+        // The ball rides over the finite edge: up to its height, not past it.
+        EXPECT_GT(highest, 0.5);
+        EXPECT_LE(highest, 1 + tolerance);
     }
 }
 }  // namespace
