@@ -118,7 +118,8 @@ public:
     // The point of the pattern as doubles.
     Cxy<double> PatternPoint(std::uint32_t index) const;
     const SampleSpacingTest& SpacingTest() const { return m_spacing; }
-    // Drops made by this evaluator so far.
+    // Drops made on the model by this evaluator so far; where the cutter
+    // cannot reach the model its rest on the floor is no drop.
     std::uint64_t DropCount() const { return m_drops; }
 
     bool StaggerPasses = false;
