@@ -3,7 +3,9 @@
 // from points and codes, a frame-window record and a transformation matrix.
 #include "Builtins/BuiltinFamilies.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "Core/Exceptions.h"
 #include "Core/RotationAngles.h"
@@ -151,6 +153,11 @@ void Create2DBoundary(CMacroRuntimeContext& context, MList* result)
     const auto& grid = ListArgument<IntList>(context, 1);
     if (values.IsEmpty() || values.Size() % 2 != 0 || grid.IsEmpty())
         ThrowMacroRuntimeException(nullptr, 0);
+    // A point that is not a finite float has no place to be: the passes
+    // clipped to it would be wherever its comparisons happen to fall.
+    for (const double value : values.Elements())
+        if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+            ThrowMacroRuntimeException(nullptr, 0);
     // A code naming a point that is not there would read past the points.
     const std::uint64_t pointCount = values.Size() / 2;
     for (const int value : grid.Elements())

@@ -161,6 +161,9 @@ TEST(CollectionBuiltins, BoundaryArgumentsAreCheckedBeforeAnythingIsMade)
         {"no grid", "[r: 0, 0, 1, 1]", "[i: ]"},
         {"index at the point count", "[r: 0, 0, 1, 1]", "[i: 0, 1, 2]"},
         {"index far beyond", "[r: 0, 0, 1, 1]", "[i: 0, 1048575]"},
+        {"a coordinate that is no number", "[r: 0, 0, 1e308 * 10 - 1e308 * 10, 1]", "[i: 0, 1]"},
+        {"an infinite coordinate", "[r: 0, 0, 1, 1e308 * 10]", "[i: 0, 1]"},
+        {"a coordinate beyond a float", "[r: 0, 0, 1, 1e39]", "[i: 0, 1]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Support/CanonMoves.h"
+#include "Support/ExampleJobFolder.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 #include "Support/StockCheck.h"
@@ -46,15 +47,7 @@ struct SJobRun
     SJobRun(const std::string& macro, const std::string& tapeName)
     {
         const fs::path root = folder.Path();
-        fs::create_directories(root / "settings/user");
-        fs::create_directories(root / "temp");
-        fs::create_directories(root / "state");
-        fs::create_directory_symlink(kSource / "examples", root / "examples");
-        std::ofstream(root / "settings/user/settings")
-            << "[SOFTWARE\\VLD\\Kavrel\\kernel\\PostProcessors\\G-code]\n"
-            << "\"Type\"=dword:00000003\n"
-            << "\"Filename\"=\"" << (kSource / "examples/gcode-post.mco").string() << "\"\n"
-            << "\"Description\"=\"G-code\"\n";
+        PrepareExampleJobFolder(root, kSource);
         std::ofstream(root / "tools.tbl") << "T1 P1 D10 Z0 ;\nT2 P2 D6 Z0 ;\nT3 P3 D8 Z0 ;\n";
         const std::string command =
             "cd '" + root.string() + "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +

@@ -1,5 +1,6 @@
 #include "plans/Pattern/EvaGridPassesPlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
 #include "Core/Quaternion.h"
+#include "Display/EvaTessArea.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/ToolBoxSet/ContactPoint.h"
@@ -32,6 +34,10 @@ const Quaternion kIdentity{0, 0, 0, 1};
 // boundary would be kept or dropped whole; the band never goes below this.
 // Coarser than float spacing of the pattern points at 1 m.
 constexpr double kLeastClipBand = 1e-4;  // mm
+
+// A drop this much farther from every vertex than the cutter's radius
+// cannot meet the model: coarser than float spacing of coordinates at 1 m.
+constexpr double kReachSlack = 1e-3;  // mm
 
 // A segment sampled by more drops than this has met a spacing test that
 // never settles; the run fails rather than hang.
@@ -79,6 +85,95 @@ Cxy<double> XY(const CSCutL& p)
 Cxy<double> Midpoint(const CSCutL& a, const CSCutL& b)
 {
     return {(a.position.x + b.position.x) * 0.5, (a.position.y + b.position.y) * 0.5};
+}
+
+bool FiniteXY(const FloatBox& box)
+{
+    return std::isfinite(box.xmin) && std::isfinite(box.xmax) && std::isfinite(box.ymin) &&
+           std::isfinite(box.ymax);
+}
+
+// The box of every vertex a drop on the set can meet, empty (count 0) when
+// there is none; none at all when a drop may meet more than the areas'
+// vertices, edges and facets (stock models, an attached tool box set, a
+// member that is no area) or an area's vertices cannot be read. A vertex
+// that is not finite bounds no facet a drop can rest on.
+std::optional<FloatBox> FacetVertexBox(EvaBoxSet& set)
+{
+    if (!set.stockModels.empty() || set.toolBoxSet)
+        return std::nullopt;
+    FloatBox box{};
+    for (std::uint64_t i = 0; i < set.GetCount(); ++i) {
+        const auto* area = dynamic_cast<const EvaTessArea*>(set.GetMember(i));
+        if (!area)
+            return std::nullopt;
+        if (!area->HasPreparedPoints()) {
+            const FloatBox& stored = area->GetAreaBox();
+            if (stored.count == 0 || !FiniteXY(stored))
+                return std::nullopt;
+            box.Merge(stored);
+            continue;
+        }
+        const Cxyz<float>* v = area->GetActiveVertices();
+        for (std::size_t k = 0; k < area->GetActiveVertexCount(); ++k)
+            if (std::isfinite(v[k].x) && std::isfinite(v[k].y) && std::isfinite(v[k].z))
+                box.Extend(v[k]);
+    }
+    return box;
+}
+
+// The parameters in [0, 1] between which P + t (Q - P) lies inside the box
+// in x and y, or none when it misses the box or is not finite; a segment of
+// no length lies inside or not at all. Liang-Barsky: each side bounds t on
+// one side where p t <= q.
+std::optional<std::pair<double, double>> ClipToBox(const Cxy<double>& P, const Cxy<double>& Q,
+                                                   const FloatBox& box)
+{
+    if (box.count == 0)
+        return std::nullopt;
+    const double dx = Q.x - P.x, dy = Q.y - P.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {P.x - box.xmin, box.xmax - P.x, P.y - box.ymin, box.ymax - P.y};
+    double lo = 0, hi = 1;
+    for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(p[k]) || !std::isfinite(q[k]))
+            return std::pair<double, double>{0, 1};
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return std::nullopt;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            lo = std::max(lo, t);
+        else
+            hi = std::min(hi, t);
+    }
+    if (lo > hi)
+        return std::nullopt;
+    return std::pair<double, double>{lo, hi};
+}
+
+FloatBox GrownXY(FloatBox box, float by)
+{
+    box.xmin -= by;
+    box.xmax += by;
+    box.ymin -= by;
+    box.ymax += by;
+    return box;
+}
+
+// The region cut to the reach in x and y; a region that misses the reach
+// keeps the reach's nearest edge, so that the cells still have a place.
+FloatBox CutToReach(FloatBox region, const FloatBox& reach)
+{
+    if (!(region.xmin <= region.xmax && region.ymin <= region.ymax))
+        return region;
+    region.xmin = std::clamp(region.xmin, reach.xmin, reach.xmax);
+    region.xmax = std::clamp(region.xmax, reach.xmin, reach.xmax);
+    region.ymin = std::clamp(region.ymin, reach.ymin, reach.ymax);
+    region.ymax = std::clamp(region.ymax, reach.ymin, reach.ymax);
+    return region;
 }
 
 }  // namespace
@@ -236,8 +331,23 @@ void EvaGridPassesPlan::BuildPassPolylines(const PatternPieces& pieces,
     }
 }
 
+bool EvaGridPassesPlan::InReach(const Cxy<double>& at) const
+{
+    // A point that is not finite is left to the drop, which refuses it.
+    if (!m_reach || !std::isfinite(at.x) || !std::isfinite(at.y))
+        return true;
+    const FloatBox& r = *m_reach;
+    return r.count > 0 && r.xmin <= at.x && at.x <= r.xmax && r.ymin <= at.y && at.y <= r.ymax;
+}
+
 CSCutL EvaGridPassesPlan::Drop(const Cxy<double>& at)
 {
+    if (!InReach(at)) {
+        CSCutL floor = m_floorDrop;
+        floor.position.x = at.x;
+        floor.position.y = at.y;
+        return floor;
+    }
     ++m_drops;
     const SCutterLocation drop = DropCutterAt(at, m_dropStart);
     return {drop.tip, WithoutFlag(drop.contact)};
@@ -265,11 +375,36 @@ void EvaGridPassesPlan::ProjectPasses(ProjectedPasses& output, LiveWorkUnit& uni
         for (const PatternPolyline& polyline : PassPolylines[i]) {
             CutList& list = lists.emplace_back();
             for (std::size_t j = 1; j < polyline.size(); ++j)
-                ProjectSegment(list, PatternPoint(polyline[j - 1]), PatternPoint(polyline[j]),
-                               j != 1);
+                ProjectWithinReach(list, PatternPoint(polyline[j - 1]), PatternPoint(polyline[j]),
+                                   j != 1);
         }
         child.SetProgress(-1.0f);
     }
+}
+
+void EvaGridPassesPlan::ProjectWithinReach(CutList& list, const Cxy<double>& P,
+                                           const Cxy<double>& Q, bool continuing)
+{
+    const std::optional<std::pair<double, double>> inside =
+        m_reach ? ClipToBox(P, Q, *m_reach) : std::optional<std::pair<double, double>>{{0, 1}};
+    if (inside && inside->first == 0 && inside->second == 1) {
+        ProjectSegment(list, P, Q, continuing);
+        return;
+    }
+    // Beyond the reach the cutter rests on the floor all along: the ends of
+    // that stretch are all its samples, and the sampling starts afresh where
+    // the segment enters the reach.
+    if (!continuing || list.empty())
+        list.push_back(Drop(P));
+    if (inside) {
+        const Cxy<double> d{Q.x - P.x, Q.y - P.y};
+        const Cxy<double> from{P.x + inside->first * d.x, P.y + inside->first * d.y};
+        const Cxy<double> to{P.x + inside->second * d.x, P.y + inside->second * d.y};
+        ProjectSegment(list, from, to, inside->first == 0);
+        if (inside->second == 1)
+            return;
+    }
+    list.push_back(Drop(Q));
 }
 
 void EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, const Cxy<double>& Q,
@@ -498,9 +633,41 @@ void EvaGridPassesPlan::WriteCutList(const CutList& list, bool hasLine, const Pa
 
 void EvaGridPassesPlan::PrepareModel(LiveWorkUnit& unit)
 {
-    Surfaces().PrepareForPlan(*this, BoundaryToolBoxSet().region, GetModelMargin(GetCutter(), 0.0),
-                              true, unit);
-    m_dropStart = Surfaces().baseZ;
+    EvaBoxSet& surfaces = Surfaces();
+    const CCutter& dropped = dropThroughBoxSet ? GetCutter() : probeCutter;
+    const auto reach = static_cast<float>(
+        (dropped.profile.empty() ? 0.0 : dropped.profile.back().radius) + kReachSlack);
+    // The boundaries may reach far beyond the model, where the cells would
+    // hold nothing: they are built only where a drop can meet the model.
+    surfaces.PrepareVertices();
+    m_reach = FacetVertexBox(surfaces);
+    FloatBox cells = BoundaryToolBoxSet().region;
+    if (m_reach && m_reach->count > 0 && FiniteXY(*m_reach))
+        cells = CutToReach(cells, GrownXY(*m_reach, reach));
+    surfaces.PrepareForPlan(*this, cells, GetModelMargin(GetCutter(), 0.0), true, unit);
+    m_dropStart = surfaces.baseZ;
+
+    // Beyond the reach a drop meets nothing and rests where it starts; one
+    // drop there gives the contact every such drop has.
+    m_reach = FacetVertexBox(surfaces);
+    if (!m_reach)
+        return;
+    if (m_reach->count > 0) {
+        if (!FiniteXY(*m_reach)) {
+            m_reach.reset();
+            return;
+        }
+        *m_reach = GrownXY(*m_reach, reach);
+    }
+    const Cxy<double> away = m_reach->count > 0
+                                 ? Cxy<double>{double(m_reach->xmax) + 1, double(m_reach->ymax) + 1}
+                                 : Cxy<double>{0, 0};
+    const SCutterLocation floor = DropCutterAt(away, m_dropStart);
+    if (floor.tip.z != m_dropStart) {
+        m_reach.reset();
+        return;
+    }
+    m_floorDrop = {floor.tip, WithoutFlag(floor.contact)};
 }
 
 bool EvaGridPassesPlan::ComputePasses(LiveWorkUnit& unit)

@@ -6,6 +6,7 @@
 
 #include "Core/HeapContainers.h"
 #include "Geometry/Cxy.h"
+#include "Geometry/FloatBox.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
@@ -102,6 +103,10 @@ public:
     // the drops need it.
     void PrepareModel(LiveWorkUnit& unit);
     void ProjectPasses(ProjectedPasses& output, LiveWorkUnit& unit);
+    // ProjectSegment over the part of the segment where a drop can meet the
+    // model; beyond it the cutter rests on the floor, sampled at its ends.
+    void ProjectWithinReach(CutList& list, const Cxy<double>& from, const Cxy<double>& to,
+                            bool continuing);
     void ProjectSegment(CutList& list, const Cxy<double>& from, const Cxy<double>& to,
                         bool continuing);
     // Halves the chords from the point on whose midway drop strays beyond
@@ -113,7 +118,8 @@ public:
     // The point of the pattern as doubles.
     Cxy<double> PatternPoint(std::uint32_t index) const;
     const SampleSpacingTest& SpacingTest() const { return m_spacing; }
-    // Drops made by this evaluator so far.
+    // Drops made on the model by this evaluator so far; where the cutter
+    // cannot reach the model its rest on the floor is no drop.
     std::uint64_t DropCount() const { return m_drops; }
 
     bool StaggerPasses = false;
@@ -133,9 +139,17 @@ private:
     bool NeedsSplit(const CSCutL& a, const CSCutL& b) const;
     double NextParameter(double t, const Cxy<double>& d, double length, const CSCutL& at) const;
     bool AcceptedInMode(const CSCutL& point, bool secondary);
+    // Whether a drop at the point can meet anything; without a known reach,
+    // every point can.
+    bool InReach(const Cxy<double>& at) const;
 
     SampleSpacingTest m_spacing;
     double m_dropStart = 0;
     std::uint64_t m_drops = 0;
     bool m_strictSegments = false;
+    // The model's box grown by the cutter's reach, when the drops meet
+    // nothing but the model's facets: outside it every drop rests on the
+    // floor as m_floorDrop does, wherever the boundaries reach.
+    std::optional<FloatBox> m_reach;
+    CSCutL m_floorDrop{};
 };

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support/CanonMoves.h"
+#include "Support/ExampleJobFolder.h"
+#include "Support/PartGougeCheck.h"
+#include "Support/ScratchFolder.h"
+
+// Raster finishing, linking and posting of models and outlines a user may
+// hand over, each through the host program as the README's job runs: the
+// ball nose D6 of examples/tools.tdb over a model file and a rectangle
+// outline, linked with full retracts and posted with the example G-code post.
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kSource = KAVREL_SOURCE_DIR;
+const fs::path kModels = kSource.parent_path() / "shared/models";
+constexpr int kBallTool = 2;
+constexpr double kBallRadius = 3;
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The points of a rectangle outline as a macro list.
+std::string Rectangle(double x0, double y0, double x1, double y1)
+{
+    std::ostringstream m;
+    m.precision(17);
+    m << "[r: " << x0 << ", " << y0 << ", " << x1 << ", " << y0 << ", " << x1 << ", " << y1 << ", "
+      << x0 << ", " << y1 << "]";
+    return m.str();
+}
+
+// The job's macro over the model file: the example job's tools and helpers,
+// raster passes at the stepover within the tolerance inside the closed
+// outline of the points (a macro list; empty for a boundary collection with
+// no boundary in it), linked and posted into job.ngc.
+std::string JobMacro(const fs::path& model, const std::string& outline, double stepover,
+                     double tolerance)
+{
+    std::ostringstream m;
+    m.precision(17);
+    m << "include \"examples/machine-job.mco\"\n"
+         "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n"
+         "{\n"
+         "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectTapeDirectory\", "
+         "\"ProjectToolDatabase\"], [s: Quoted(\".\"), Quoted(\"examples/tools.tdb\")], false);\n"
+         "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], "
+         "[s: Quoted(\""
+      << model.string()
+      << "\"), \"true\"]);\n"
+         "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
+         "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], [s: \"Tolerance\"], "
+         "[s: \"0.002\"]);\n";
+    if (outline.empty())
+        m << "    entityList elOutline = [e: ];\n";
+    else
+        m << "    entityList elOutline = Create2DBoundary(" << outline
+          << ", [i: 0, 1, 2, 3, 0], true);\n";
+    m << "    entity ekOutline = Plan(5159, [s: \"BoundariesIn\"], "
+         "[e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: \"DefaultEntityLabel\"], "
+         "[s: Quoted(\"Outline\")]);\n"
+         "    stringList slNames = ToolParameters();\n"
+         "    slNames += [s: \"MachStepover\", \"Tolerance\", \"ToolThickness\"];\n"
+         "    stringList slValues = BallNoseD6();\n"
+         "    slValues += [s: \""
+      << stepover << "\", \"" << tolerance
+      << "\", \"0\"];\n"
+         "    entity ekFinishing = Plan(5124, [s: \"Surfaces\", \"ConstraintBoundaries\"], "
+         "[e: ekSurfaces, ekOutline], slNames, slValues);\n"
+         "    entity ekLinked = Plan(5163, [s: \"MachiningPasses\"], [e: ekFinishing], "
+         "[s: \"LinkRetractStyle\"], [s: \"2\"]);\n"
+         "    entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
+         "[e: Folder([e: ekLinked])], [s: \"PostProcessorName\", \"FileName\"], "
+         "[s: Quoted(\"G-code\"), Quoted(\"./job.ngc\")], false);\n"
+         "    return [e: ekLinked, ekPost];\n"
+         "}\n";
+    return m.str();
+}
+
+// One run of kavrel on a macro in a folder of its own, beside a link to
+// examples/ and settings that register the example post as "G-code"; the
+// program it writes is played back by rs274 when it is installed.
+struct SHostJob
+{
+    explicit SHostJob(const std::string& macro)
+    {
+        const fs::path root = folder.Path();
+        PrepareExampleJobFolder(root, kSource);
+        std::ofstream(root / "job.mco") << macro;
+        const std::string command =
+            "cd '" + root.string() + "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
+            "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" + KAVREL_HOST_PROGRAM +
+            "' job.mco --summary > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        out = ReadWhole(root / "out.txt");
+        err = ReadWhole(root / "err.txt");
+        const fs::path tape = root / "job.ngc";
+        if (RS274Available() && fs::exists(tape)) {
+            WriteRS274ToolTable(root / "tools.tbl", {{kBallTool, 2 * kBallRadius}});
+            canon = InterpretProgram(tape, root / "tools.tbl");
+        }
+    }
+
+    std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
+
+    CScratchFolder folder;
+    int exitStatus = -1;
+    std::string out, err;
+    SInterpretedProgram canon;
+};
+
+std::size_t FeedMoves(const std::vector<SCanonMove>& moves)
+{
+    std::size_t feeds = 0;
+    for (const SCanonMove& m : moves)
+        feeds += m.kind != ECanonMoveKind::kTraverse;
+    return feeds;
+}
+
+// A gentle dome over a 40 mm square, two triangles a 2 mm cell.
+std::vector<SPartTriangle> Dome()
+{
+    auto height = [](double x, double y) {
+        return 6 * std::exp(-((x - 20) * (x - 20) + (y - 20) * (y - 20)) / 150);
+    };
+    std::vector<SPartTriangle> out;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            const double x0 = 2 * i, y0 = 2 * j, x1 = x0 + 2, y1 = y0 + 2;
+            const SCheckPoint a{x0, y0, height(x0, y0)}, b{x1, y0, height(x1, y0)},
+                c{x1, y1, height(x1, y1)}, d{x0, y1, height(x0, y1)};
+            out.push_back({a, b, c});
+            out.push_back({a, c, d});
+        }
+    return out;
+}
+
+// The dome as a careless exporter writes it: every fifth facet wound the
+// other way, every seventh written twice, and facets of no area (a point, a
+// repeated corner, three corners on one line) and a vertical sliver between
+// them.
+std::vector<SPartTriangle> FaultyDome()
+{
+    const std::vector<SPartTriangle> dome = Dome();
+    std::vector<SPartTriangle> out;
+    for (std::size_t k = 0; k < dome.size(); ++k) {
+        SPartTriangle t = dome[k];
+        if (k % 5 == 0)
+            std::swap(t.b, t.c);
+        out.push_back(t);
+        if (k % 7 == 0)
+            out.push_back(t);
+        if (k % 11 == 0) {
+            const SCheckPoint mid{(t.a.x + t.b.x) / 2, (t.a.y + t.b.y) / 2, (t.a.z + t.b.z) / 2};
+            out.push_back({t.a, t.a, t.a});
+            out.push_back({t.a, t.b, t.b});
+            out.push_back({t.a, mid, t.b});
+            out.push_back({t.a, t.b, {t.a.x, t.a.y, t.a.z - 0.5}});
+        }
+    }
+    return out;
+}
+
+// The finishing ball may come into the model by the machining tolerance, the
+// tessellation's 0.002 and the NC program's rounding.
+CheckToolTable BallWithin(double tolerance)
+{
+    return {{kBallTool, {ECheckCutterShape::kBallNose, kBallRadius, -(tolerance + 0.003)}}};
+}
+
+class RasterJobInput : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    }
+};
+
+TEST_F(RasterJobInput, AnOutlineCollectionWithNoBoundaryFailsThePlan)
+{
+    CScratchFolder models;
+    WritePartTriangles(models / "dome.stl", Dome());
+    const SHostJob job(JobMacro(models / "dome.stl", "", 1, 0.01));
+    EXPECT_EQ(job.exitStatus, 1) << job.Context();
+    EXPECT_NE(job.err.find("No boundaries were provided for the process."), std::string::npos)
+        << job.Context();
+    EXPECT_NE(job.err.find("kavrel: error 101 (plan failed), plan type 5124"), std::string::npos)
+        << job.Context();
+}
+
+TEST_F(RasterJobInput, AnOutlineThatMissesTheModelMakesNoPasses)
+{
+    CScratchFolder models;
+    WritePartTriangles(models / "dome.stl", Dome());
+    const SHostJob job(JobMacro(models / "dome.stl", Rectangle(100, 100, 120, 120), 1, 0.01));
+    ASSERT_EQ(job.exitStatus, 0) << job.Context();
+    EXPECT_NE(job.out.find("summary: tool 2 (diameter 6, corner radius 3), 0 moves"),
+              std::string::npos)
+        << job.Context();
+    EXPECT_EQ(job.canon.errors, "") << job.Context();
+    EXPECT_EQ(FeedMoves(job.canon.moves), 0u);
+}
+
+// A coordinate that is no number is refused where it comes in: by the mesh
+// readers, and in a macro by the floating-point traps (the boundary built-in
+// refuses what reaches it all the same).
+TEST_F(RasterJobInput, CoordinatesThatAreNotFiniteAreRefusedWithTheSystemsMessage)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<SPartTriangle> facets = Dome();
+    facets[7].b.z = nan;
+    CScratchFolder models;
+    WritePartTriangles(models / "binary.stl", facets);
+    {
+        std::ofstream ascii(models / "ascii.stl");
+        ascii << "solid faulty\n";
+        for (const SPartTriangle& t : facets) {
+            ascii << " facet normal 0 0 1\n  outer loop\n";
+            for (const SCheckPoint& p : {t.a, t.b, t.c})
+                ascii << "   vertex " << p.x << " " << p.y << " " << p.z << "\n";
+            ascii << "  endloop\n endfacet\n";
+        }
+        ascii << "endsolid faulty\n";
+    }
+    WritePartTriangles(models / "dome.stl", Dome());
+    struct SCase
+    {
+        const char* name;
+        std::string model;
+        std::string outline;
+        std::vector<std::string> told;
+    };
+    const SCase cases[] = {
+        {"a binary mesh",
+         models / "binary.stl",
+         Rectangle(-3, -3, 43, 43),
+         {"error: Bad STL binary file", "kavrel: error 101 (plan failed), plan type 5153"}},
+        {"an ASCII mesh",
+         models / "ascii.stl",
+         Rectangle(-3, -3, 43, 43),
+         {"error: Bad STL ASCII file", "kavrel: error 101 (plan failed), plan type 5153"}},
+        {"an outline",
+         models / "dome.stl",
+         "[r: -3, -3, 43, -3, 43, 1e308 * 10 - 1e308 * 10, -3, 43]",
+         {"error: Structured exception caught.", "kavrel: error 102 (macro failed)"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SHostJob job(JobMacro(c.model, c.outline, 1, 0.01));
+        EXPECT_EQ(job.exitStatus, 1) << job.Context();
+        for (const std::string& text : c.told)
+            EXPECT_NE(job.err.find(text), std::string::npos) << text << "\n" << job.Context();
+        EXPECT_TRUE(job.canon.moves.empty());
+    }
+}
+
+TEST_F(RasterJobInput, DegenerateDuplicatedAndInvertedFacetsMachineAsTheSoundMesh)
+{
+    CScratchFolder models;
+    WritePartTriangles(models / "sound.stl", Dome());
+    WritePartTriangles(models / "faulty.stl", FaultyDome());
+    const std::string outline = Rectangle(-3, -3, 43, 43);
+    const SHostJob sound(JobMacro(models / "sound.stl", outline, 1, 0.01));
+    const SHostJob faulty(JobMacro(models / "faulty.stl", outline, 1, 0.01));
+    for (const SHostJob* job : {&sound, &faulty}) {
+        ASSERT_EQ(job->exitStatus, 0) << job->Context();
+        ASSERT_EQ(job->canon.errors, "") << job->Context();
+        EXPECT_GT(FeedMoves(job->canon.moves), 40u);
+        const SGougeReport gouges = CheckGouges(job->canon.moves, Dome(), BallWithin(0.01));
+        EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
+        EXPECT_GT(gouges.samples, 10000u);
+    }
+}
+
+TEST_F(RasterJobInput, ARealMeshWithSliversMachinesAndPosts)
+{
+    const fs::path carpet = kModels / "carpet2.stl";
+    ASSERT_TRUE(fs::exists(carpet)) << carpet;
+    const SHostJob job(JobMacro(carpet, Rectangle(-6, -88, 158, 72), 2.5, 0.02));
+    ASSERT_EQ(job.exitStatus, 0) << job.Context();
+    EXPECT_EQ(job.canon.errors, "") << job.Context();
+    EXPECT_GT(FeedMoves(job.canon.moves), 100u);
+}
+}  // namespace
