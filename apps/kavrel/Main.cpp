@@ -133,6 +133,10 @@ struct SRun
         std::vector<std::string> emptyInputs;
     };
     std::optional<SFailure> failure;
+    // The last error logged since a plan last started or ended: the reason
+    // of a plan that fails without a text of its own, whichever of the two
+    // records comes first.
+    std::string lastError;
     bool modelRead = false;  // a model summary came with something read
 };
 SRun g_run;
@@ -342,6 +346,7 @@ void ShowPlanMessage(const std::uint8_t* data)
     CProgressDisplay* progress = g_run.progress.get();
     switch (kind) {
     case HostRecord::kMessageStarted:
+        g_run.lastError.clear();
         if (progress)
             progress->PlanStarted(type, text, CProgressDisplay::Clock::now());
         return;
@@ -360,7 +365,8 @@ void ShowPlanMessage(const std::uint8_t* data)
         ShowFailure();
         if (progress)
             progress->PlanEnded(EPlanEnd::kFailed, text, seconds);
-        g_run.failure = SRun::SFailure{type, text, {}, {}};
+        g_run.failure = SRun::SFailure{type, text, g_run.lastError, {}};
+        g_run.lastError.clear();
         return;
     case HostRecord::kMessageFailure:
         if (g_run.failure)
@@ -379,6 +385,12 @@ void ShowPlanMessage(const std::uint8_t* data)
         }
         return;
     case HostRecord::kMessageError:
+        // A plan that failed without a text of its own failed with the
+        // error it logged.
+        if (g_run.failure && g_run.failure->message.empty())
+            g_run.failure->message = WithoutErrorPrefix(text);
+        else
+            g_run.lastError = WithoutErrorPrefix(text);
         // The run-time error that ends a cancelled macro is the cancellation.
         if (g_run.showLogLines && !g_cancelSignal) {
             ClearProgress();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace {
 constexpr int kBarWidth = 30;
@@ -159,4 +160,10 @@ std::string WithoutSourceLocation(const std::string& message)
     if (at == std::string::npos || message.back() != ']')
         return message;
     return message.substr(0, at);
+}
+
+std::string WithoutErrorPrefix(const std::string& line)
+{
+    constexpr std::string_view kErrorPrefix = "error: ";
+    return line.starts_with(kErrorPrefix) ? line.substr(kErrorPrefix.size()) : line;
 }

@@ -404,7 +404,11 @@ void CKLVHBSession::TellPlan(const SPlanEntryState& entry, std::uint32_t type, S
         m_translator.SendPlanMessage(HostRecord::kMessageFailure, type, 0, entry.failureText);
         m_failuresTold.push_back(entry.failureText);
     }
-    TellEmptyInputs(entry.planKey, type);
+    // An empty input explains only the failure of a plan that found no
+    // record where it needed one; naming it beside any other failure would
+    // blame an input the plan may well do without.
+    if (entry.failureText.find(MessageText(kMsgRecordNotOfExpectedType)) != CString::npos)
+        TellEmptyInputs(entry.planKey, type);
 }
 
 void CKLVHBSession::TellEmptyInputs(CEntityKey plan, std::uint32_t type)

@@ -201,7 +201,9 @@ TEST_F(RasterJobInput, AnOutlineCollectionWithNoBoundaryFailsThePlan)
     EXPECT_EQ(job.exitStatus, 1) << job.Context();
     EXPECT_NE(job.err.find("No boundaries were provided for the process."), std::string::npos)
         << job.Context();
-    EXPECT_NE(job.err.find("kavrel: error 101 (plan failed), plan type 5124"), std::string::npos)
+    EXPECT_NE(job.err.find("\" (5124) failed: No boundaries were provided for the process.\n"
+                           "kavrel: error 101 (plan failed)\n"),
+              std::string::npos)
         << job.Context();
 }
 
@@ -251,11 +253,11 @@ TEST_F(RasterJobInput, CoordinatesThatAreNotFiniteAreRefusedWithTheSystemsMessag
         {"a binary mesh",
          models / "binary.stl",
          Rectangle(-3, -3, 43, 43),
-         {"error: Bad STL binary file", "kavrel: error 101 (plan failed), plan type 5153"}},
+         {"\" (5153) failed: Bad STL binary file\nkavrel: error 101 (plan failed)"}},
         {"an ASCII mesh",
          models / "ascii.stl",
          Rectangle(-3, -3, 43, 43),
-         {"error: Bad STL ASCII file", "kavrel: error 101 (plan failed), plan type 5153"}},
+         {"\" (5153) failed: Bad STL ASCII file\nkavrel: error 101 (plan failed)"}},
         {"an outline",
          models / "dome.stl",
          "[r: -3, -3, 43, -3, 43, 1e308 * 10 - 1e308 * 10, -3, 43]",
