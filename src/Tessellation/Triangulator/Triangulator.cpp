@@ -121,6 +121,12 @@ void Triangulator::Triangulate()
         NoFacets = Failed = true;
         return;
     }
+    // Refining the grid of a surface that reaches beyond the valid range
+    // would chase chords it can never fit; it is refused before any pass.
+    if (Surface->ControlPointBeyond(Settings.NewTessellationMaximumValidCoordinate)) {
+        RefuseOutOfBounds();
+        return;
+    }
     LiveWorkUnit detached;
     LiveWorkUnit& unit = Unit ? *Unit : detached;
     PSRange u, v;
@@ -326,8 +332,12 @@ void Triangulator::CheckCoordinates()
         if (out)
             break;
     }
-    if (!out)
-        return;
+    if (out)
+        RefuseOutOfBounds();
+}
+
+void Triangulator::RefuseOutOfBounds()
+{
     NoFacets = Failed = true;
     GridMesh.Reset();
     TrimmedMesh.Reset();
