@@ -30,8 +30,7 @@ public:
     {
         for (const SBuildingEvaluator& building : t_building)
             if (building.database == &database && building.key == key)
-                ThrowSourceLocationException("evaluator\\EvaluatorFactory", 127,
-                                             kMsgBadInputData);
+                ThrowSourceLocationException("evaluator\\EvaluatorFactory", 127, kMsgBadInputData);
         t_building.push_back({&database, key});
     }
     ~CBuildingEvaluatorScope() { t_building.pop_back(); }

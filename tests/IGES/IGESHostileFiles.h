@@ -40,10 +40,8 @@ inline std::vector<SIGESTestEntry> MatrixCycleEntries()
 inline std::vector<SIGESTestEntry> CurveCycleEntries()
 {
     return {
-        {108, "108,0.,0.,1.,0.,0,0.,0.,0.,0.;"},
-        {102, "102,1,5;", "00010000"},
-        {142, "142,0,1,0,3,2;", "00010500"},
-        {144, "144,1,1,0,5;"},
+        {108, "108,0.,0.,1.,0.,0,0.,0.,0.,0.;"}, {102, "102,1,5;", "00010000"},
+        {142, "142,0,1,0,3,2;", "00010500"},     {144, "144,1,1,0,5;"},
         {128, PatchParameters(0, 0, 1)},
     };
 }
@@ -53,8 +51,8 @@ inline std::vector<SIGESTestEntry> CurveCycleEntries()
 inline std::vector<SIGESTestEntry> FarControlPointEntries()
 {
     std::string far = PatchParameters(0, 0, 1);
-    const std::string corner = std::to_string(1.0) + "," + std::to_string(1.0) + "," +
-                               std::to_string(0.0) + ",";
+    const std::string corner =
+        std::to_string(1.0) + "," + std::to_string(1.0) + "," + std::to_string(0.0) + ",";
     far.replace(far.find(corner), corner.size(), "1.,1.,1.0E15,");
     return {{128, far}, {128, PatchParameters(2, 0, 1)}};
 }
@@ -63,9 +61,9 @@ inline std::vector<SIGESTestEntry> FarControlPointEntries()
 // fault.
 inline std::vector<std::pair<std::string, std::string>> HostileIGESFiles()
 {
-    const std::string global = IGESGlobal("Kavrel test writer",
-                                          ",2,2HMM,1,0.1,15H20261215.120000,0.001,100.0,"
-                                          "4Hnone,4Hnone,11,0,15H20261215.120000;");
+    const std::string global =
+        IGESGlobal("Kavrel test writer", ",2,2HMM,1,0.1,15H20261215.120000,0.001,100.0,"
+                                         "4Hnone,4Hnone,11,0,15H20261215.120000;");
     const auto file = [&](const std::vector<SIGESTestEntry>& entries) {
         return BuildIGES(entries, "\r\n", global);
     };

@@ -65,10 +65,10 @@ TEST(IGESHostileFiles, MatricesThatNameEachOtherFailWithWhatTheyPlace)
 TEST(IGESHostileFiles, AMatrixThatIsItsOwnParentFails)
 {
     SIGESLoadFixture load;
-    ASSERT_EQ(load.Load(BuildIGES({{124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;", "00000000",
-                                    0, 1},
-                                   {110, "110,0.,0.,0.,10.,0.,0.;"}})),
-              kIGESLoaded);
+    ASSERT_EQ(
+        load.Load(BuildIGES({{124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;", "00000000", 0, 1},
+                             {110, "110,0.,0.,0.,10.,0.,0.;"}})),
+        kIGESLoaded);
     EXPECT_EQ(load.LinesWith("Parameter record 1: transformation matrix chain").size(), 1u);
     EXPECT_TRUE(LoadedKeysOfType(load, kTypeIGESTransformationMatrix).empty());
     EXPECT_EQ(LoadedKeysOfType(load, kTypeIGESLine).size(), 1u);
