@@ -14,11 +14,12 @@ namespace P = TessellationParam;
 class HostileSurfacesTest : public ::testing::Test, protected STessellationDatabase
 {
 protected:
-    // The tessellations of the surfaces the entries load.
+    // The tessellations of the surfaces the entries load. The plan answers
+    // that it skipped a surface.
     std::vector<CEntityKey> Tessellate(const std::vector<SIGESTestEntry>& entries)
     {
         const CEntityKey plan = SurfacePlan(GeometryPlan(Load(entries)));
-        EXPECT_TRUE(RunPlan(plan));
+        EXPECT_FALSE(RunPlan(plan));
         return Output(plan, P::Tessellations);
     }
 };
