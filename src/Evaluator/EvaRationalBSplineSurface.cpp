@@ -281,8 +281,8 @@ Cxyz<double> EvaRationalBSplineSurface::Position(double u, double v)
 
 bool EvaRationalBSplineSurface::ControlPointBeyond(double limit)
 {
-    // Written as "not within" so that a NaN counts as beyond.
-    const auto beyond = [limit](double x) { return !(std::fabs(x) <= limit); };
+    // A NaN is not beyond: evaluating near it gives up as any such point does.
+    const auto beyond = [limit](double x) { return std::fabs(x) > limit; };
     for (const Cxyz<double>& point : m_points) {
         const Cxyz<double> p = TransformToOutput(TransformPoint(point));
         if (beyond(p.x) || beyond(p.y) || beyond(p.z))

@@ -53,8 +53,8 @@ public:
     virtual Cxyz<double> DerivativeV(double u, double v) = 0;
     virtual Cxyz<double> Position(double u, double v) = 0;
     // Whether a control point of the surface, carried to output space, has a
-    // coordinate beyond limit in absolute value or one that is not a number;
-    // the surface lies within its control points. Surfaces without control
+    // coordinate beyond limit in absolute value (a NaN is not beyond it); the
+    // surface lies within its control points. Surfaces without control
     // points answer false.
     virtual bool ControlPointBeyond(double limit);
 

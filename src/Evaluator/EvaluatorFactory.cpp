@@ -15,7 +15,8 @@ namespace {
 // The geometry whose evaluators this thread is building, innermost last. A
 // chain of references from a file that comes back to one of them would build
 // it again until the depth limit, and again for every fall-back a builder
-// tries on the way out; it fails at the first return instead.
+// tries on the way out; it fails at the first return instead, with the
+// depth limit's own message.
 struct SBuildingEvaluator
 {
     const CEntityDatabase* database;
@@ -30,7 +31,7 @@ public:
     {
         for (const SBuildingEvaluator& building : t_building)
             if (building.database == &database && building.key == key)
-                ThrowSourceLocationException("evaluator\\EvaluatorFactory", 127, kMsgBadInputData);
+                ThrowSourceLocationException("Evaluator\\evaBase", 24, kMsgBadInputData);
         t_building.push_back({&database, key});
     }
     ~CBuildingEvaluatorScope() { t_building.pop_back(); }

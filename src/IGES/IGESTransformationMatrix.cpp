@@ -63,7 +63,8 @@ bool IGESTransformationMatrix::ReadParameters(CIGESRecordPtr& record, MSet<CEnti
 {
     // The parents were fixed by the directory pass; a loop among them has no
     // outermost matrix to apply last.
-    if (TransformationChainLoops(*GetDatabase(), GetTransformKey(), GetKey())) {
+    if (GetTransformKey() != kNoEntity &&
+        TransformationChainLoops(*GetDatabase(), GetTransformKey(), GetKey())) {
         LogMessage(kLogError, kMsgIGESTransformationCycle, sequenceNumber);
         return false;
     }
