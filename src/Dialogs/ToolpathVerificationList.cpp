@@ -113,7 +113,7 @@ void CToolpathVerificationList::LoadInputs(CEntityDatabase& database, CEntityKey
         } catch (const CException& e) {
             // A member that is no plan any more shows as a row without a tool.
             CLogFilePtr(kLogWarning, &database).AppendString(ExceptionText(e));
-            InsertRecord(index, CToolpathVerificationRecord{});
+            InsertRecord(index, CToolpathVerificationRecord());
         }
     }
     CheckToolNumbers(&database);

@@ -1,5 +1,7 @@
 #include "Evaluator/EvaRationalBSplineCurve.h"
 
+#include <cstdint>
+
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Evaluator/EvaluatorMessages.h"
@@ -68,8 +70,10 @@ void EvaRationalBSplineCurve::SetSizes(std::int32_t k, std::int32_t m, std::int3
         LogError(GetDatabase(), MessageText(kMsgCurveTooFewKnots, m_recordNumber));
         ThrowSourceLocationException(kCurveSource, kTooFewKnotsLine, kMsgBadInputData);
     }
-    // Every later array is sized from these: they must agree.
-    if (m < 0 || k < m || n != k - m + 1)
+    // Every later array is sized from these: they must agree, and the knot
+    // count K + M + 2 that every knot index is derived from must fit.
+    const std::int64_t wideK = k;
+    if (m < 0 || k < m || n != wideK - m + 1 || wideK + m + 2 > INT32_MAX)
         ThrowSourceLocationException(kCurveSource, kSizesLine, kMsgBadInputData);
     m_k = k;
     m_m = m;

@@ -1,6 +1,8 @@
 #include "Evaluator/EvaRationalBSplineSurface.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -18,9 +20,11 @@ constexpr int kWeightCountLine = 210;
 constexpr int kNotSetUpLine = 330;
 constexpr int kRecordNumber = 0;
 
+// The knot count K + M + 2 must fit too: every index of the knots is derived from it.
 bool SizesAgree(std::int32_t k, std::int32_t m, std::int32_t n)
 {
-    return m >= 0 && k >= m && n >= 1 && n == k - m + 1;
+    const std::int64_t wideK = k;
+    return m >= 0 && k >= m && n >= 1 && n == wideK - m + 1 && wideK + m + 2 <= INT32_MAX;
 }
 
 KnotVector UniformKnots(std::int32_t m, std::int32_t n)
@@ -273,6 +277,18 @@ Cxyz<double> EvaRationalBSplineSurface::Position(double u, double v)
     if (m_polynomial || w == 0)
         return TransformPoint(a);
     return TransformPoint(a / w);
+}
+
+bool EvaRationalBSplineSurface::ControlPointBeyond(double limit)
+{
+    // A NaN is not beyond: evaluating near it gives up as any such point does.
+    const auto beyond = [limit](double x) { return std::fabs(x) > limit; };
+    for (const Cxyz<double>& point : m_points) {
+        const Cxyz<double> p = TransformToOutput(TransformPoint(point));
+        if (beyond(p.x) || beyond(p.y) || beyond(p.z))
+            return true;
+    }
+    return false;
 }
 
 Cxyz<double> EvaRationalBSplineSurface::DerivativeU(double u, double v)

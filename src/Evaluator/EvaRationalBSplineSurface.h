@@ -47,6 +47,7 @@ public:
     Cxyz<double> DerivativeU(double u, double v) override;
     Cxyz<double> DerivativeV(double u, double v) override;
     Cxyz<double> Position(double u, double v) override;
+    bool ControlPointBeyond(double limit) override;
 
     bool IsPolynomial() const { return m_polynomial; }
     const TArray<double>& GetWeights() const { return m_weights; }

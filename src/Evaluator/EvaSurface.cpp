@@ -82,6 +82,11 @@ void EvaSurface::SetVRange(double start, double end)
     m_vEnd = end;
 }
 
+bool EvaSurface::ControlPointBeyond(double)
+{
+    return false;
+}
+
 SParameterPair EvaSurface::MidParameter(const SParameterPair& a, const SParameterPair& b)
 {
     if (a.u == b.u && a.v == b.v)

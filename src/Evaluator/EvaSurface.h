@@ -52,6 +52,11 @@ public:
     virtual Cxyz<double> DerivativeU(double u, double v) = 0;
     virtual Cxyz<double> DerivativeV(double u, double v) = 0;
     virtual Cxyz<double> Position(double u, double v) = 0;
+    // Whether a control point of the surface, carried to output space, has a
+    // coordinate beyond limit in absolute value (a NaN is not beyond it); the
+    // surface lies within its control points. Surfaces without control
+    // points answer false.
+    virtual bool ControlPointBeyond(double limit);
 
     // Once the evaluator is set up: windows around every breakpoint and the
     // intervals over which the surface collapses. A second call rebuilds them.

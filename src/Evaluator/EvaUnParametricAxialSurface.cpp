@@ -178,8 +178,10 @@ bool EvaUnParametricAxialSurface::ScanTrimmingCurves(bool periodicU, bool period
         CEntityKey noPlacement = kNoEntity;
         CEvaluatorHolder noSurface;
         EvaluatorHolder<EvaCurve> curve;
-        curve.Assign(CreateGeometryEvaluator(database, modelCurveKey, noWorkPlane, 0, false,
-                                             noSurface, -1, noPlacement));
+        // At this evaluator's depth: a trimming curve that lies on this very
+        // surface would otherwise build it again without end.
+        curve.Assign(CreateGeometryEvaluator(database, modelCurveKey, noWorkPlane, GetDepth(),
+                                             false, noSurface, -1, noPlacement));
         TArray<Cxyz<double>> points;
         CGrid grid;
         curve->AppendSamplesToGrid(points, grid);

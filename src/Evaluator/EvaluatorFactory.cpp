@@ -1,5 +1,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 
+#include <vector>
+
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
@@ -10,6 +12,33 @@
 #include "Evaluator/evaBase.h"
 
 namespace {
+// The geometry whose evaluators this thread is building, innermost last. A
+// chain of references from a file that comes back to one of them would build
+// it again until the depth limit, and again for every fall-back a builder
+// tries on the way out; it fails at the first return instead, with the
+// depth limit's own message.
+struct SBuildingEvaluator
+{
+    const CEntityDatabase* database;
+    CEntityKey key;
+};
+thread_local std::vector<SBuildingEvaluator> t_building;
+
+class CBuildingEvaluatorScope
+{
+public:
+    CBuildingEvaluatorScope(const CEntityDatabase& database, CEntityKey key)
+    {
+        for (const SBuildingEvaluator& building : t_building)
+            if (building.database == &database && building.key == key)
+                ThrowSourceLocationException("Evaluator\\evaBase", 24, kMsgBadInputData);
+        t_building.push_back({&database, key});
+    }
+    ~CBuildingEvaluatorScope() { t_building.pop_back(); }
+    CBuildingEvaluatorScope(const CBuildingEvaluatorScope&) = delete;
+    CBuildingEvaluatorScope& operator=(const CBuildingEvaluatorScope&) = delete;
+};
+
 // Never destroyed: a factory built again after an unload reads it once more.
 std::vector<std::span<const SEvaluatorCreatorRow>>& CreatorTables()
 {
@@ -129,6 +158,7 @@ std::unique_ptr<EvaBase> CreateGeometryEvaluator(CEntityDatabase& database, CEnt
                                                  bool flag, CEvaluatorHolder& surface,
                                                  std::int32_t index, CEntityKey& placementKey)
 {
+    const CBuildingEvaluatorScope building(database, key);
     const std::int32_t type = database.GetEntityStore().GetEntityType(key);
     return CEvaluatorFactory::Instance()->Create(type, database, key, workPlaneKey, depth + 1, flag,
                                                  surface, index, placementKey);

@@ -21,7 +21,7 @@ constexpr int kRecordNumber = 0;
 bool KnotsFit(const KnotVector& knots, std::int32_t m, std::int32_t n)
 {
     return m >= 0 && n >= 1 && knots.start == -m &&
-           knots.knots.size() >= static_cast<std::size_t>(2 * m + n + 1);
+           knots.knots.size() >= 2 * static_cast<std::size_t>(m) + static_cast<std::size_t>(n) + 1;
 }
 
 bool CopyKnotVector(KnotVector& target, const KnotVector& source, std::int32_t m, std::int32_t n,

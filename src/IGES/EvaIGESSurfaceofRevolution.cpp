@@ -196,7 +196,7 @@ std::int32_t EvaIGESSurfaceofRevolution::DetectCylinderOrCone(
     exact = true;
     {
         EvaluatorHolder<EvaCurve> own =
-            CreateCurveEvaluatorHolder(GetDatabase(), m_surface.generatrixKey, 0);
+            CreateCurveEvaluatorHolder(GetDatabase(), m_surface.generatrixKey, GetDepth());
         Cxyz<double> start, direction;
         if (!own->IsStraight(start, direction))
             return 0;

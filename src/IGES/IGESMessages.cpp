@@ -150,6 +150,8 @@ const SMessageText kIGESMessages[] = {
                              "Skipping it."},
     {kMsgIGESSubfigureTooDeep, "Parameter record %d: subfigures nest deeper than %d levels. "
                                "Skipping the deeper ones."},
+    {kMsgIGESTransformationCycle, "Parameter record %d: transformation matrix chain comes back "
+                                  "to a matrix it has passed."},
 };
 
 }  // namespace

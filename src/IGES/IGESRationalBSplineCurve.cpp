@@ -1,5 +1,7 @@
 #include "IGES/IGESRationalBSplineCurve.h"
 
+#include <cstdint>
+
 #include "Database/EntityArchive.h"
 #include "Database/EntityHelpers.h"
 #include "IGES/IGESEvaluatorSupport.h"
@@ -27,14 +29,21 @@ bool IGESRationalBSplineCurve::ReadParameters(CIGESRecordPtr& record, MSet<CEnti
 {
     K = record.ReadInteger();
     M = record.ReadInteger();
-    N = K - M + 1;
     for (std::int32_t* value : {&PROP1, &PROP2, &PROP3, &PROP4})
         *value = record.ReadInteger();
+    // The sizes are tested as wide integers before any is derived: a K or M
+    // near the ends of the 32-bit range would overflow N or the first index.
     const std::int64_t points = static_cast<std::int64_t>(K) + 1;
     const std::int64_t knotCount = static_cast<std::int64_t>(K) + M + 2;
     record.RequireCount(points);
     record.RequireCount(knotCount);
     record.RequireCount(knotCount + 4 * points + 2);
+    const std::int64_t spans = static_cast<std::int64_t>(K) - M + 1;
+    if (spans > INT32_MAX || spans < INT32_MIN)
+        record.RejectCount(spans);
+    if (M == INT32_MIN)
+        record.RejectCount(M);
+    N = static_cast<std::int32_t>(spans);
     knots.start = -M;
     knots.knots.clear();
     knots.knots.reserve(static_cast<std::size_t>(knotCount));

@@ -73,14 +73,17 @@ bool IGESRationalBSplineSurface::ReadParameters(CIGESRecordPtr& record, MSet<CEn
     KnotsV.start = -DegreeV;
     KnotsU.knots.clear();
     KnotsV.knots.clear();
-    KnotsU.knots.reserve(static_cast<std::size_t>(UpperIndexU) + DegreeU + 2);
-    KnotsV.knots.reserve(static_cast<std::size_t>(UpperIndexV) + DegreeV + 2);
+    // Wide: the counts were tested against the record, not against 32 bits.
+    const std::int64_t knotsU = static_cast<std::int64_t>(UpperIndexU) + DegreeU + 2;
+    const std::int64_t knotsV = static_cast<std::int64_t>(UpperIndexV) + DegreeV + 2;
+    KnotsU.knots.reserve(static_cast<std::size_t>(knotsU));
+    KnotsV.knots.reserve(static_cast<std::size_t>(knotsV));
     for (std::vector<double>* values : {&Weights, &ControlX, &ControlY, &ControlZ})
         values->assign(rows * columns, 0.0);
 
-    for (std::int32_t k = 0; k < UpperIndexU + DegreeU + 2; ++k)
+    for (std::int64_t k = 0; k < knotsU; ++k)
         KnotsU.knots.push_back(record.ReadReal());
-    for (std::int32_t k = 0; k < UpperIndexV + DegreeV + 2; ++k)
+    for (std::int64_t k = 0; k < knotsV; ++k)
         KnotsV.knots.push_back(record.ReadReal());
     // The file runs over U fastest; the arrays keep all V values of one U together.
     for (std::size_t j = 0; j < columns; ++j)

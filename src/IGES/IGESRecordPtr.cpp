@@ -105,16 +105,19 @@ std::int32_t CIGESRecordPtr::ReadCount(std::int32_t itemFields)
 
 void CIGESRecordPtr::RequireCount(std::int64_t count, std::int64_t itemFields)
 {
-    // Every field takes at least its delimiter. Counts beyond 32 bits are
-    // reported as the 32-bit value the message can show.
+    // Every field takes at least its delimiter.
     if (count < 0 || (count > 0 && itemFields > 0 &&
                       static_cast<std::uint64_t>(count) >
-                          (BytesLeft() + 1) / static_cast<std::uint64_t>(itemFields))) {
-        const auto shown =
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(count, INT_MIN, INT_MAX));
-        File()->AddTextError(Position(), kMsgIGESInvalidCount, m_entityNumber, shown);
-        ThrowIGESRecordException(kRecordPtrSource, 173);
-    }
+                          (BytesLeft() + 1) / static_cast<std::uint64_t>(itemFields)))
+        RejectCount(count);
+}
+
+void CIGESRecordPtr::RejectCount(std::int64_t count)
+{
+    // Counts beyond 32 bits are reported as the 32-bit value the message can show.
+    const auto shown = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, INT_MIN, INT_MAX));
+    File()->AddTextError(Position(), kMsgIGESInvalidCount, m_entityNumber, shown);
+    ThrowIGESRecordException(kRecordPtrSource, 173);
 }
 
 bool CIGESRecordPtr::AtRecordDelimiter()

@@ -56,6 +56,9 @@ public:
     std::int32_t ReadCount(std::int32_t itemFields = 1);
     // The same test for a count already read, or one computed from counts.
     void RequireCount(std::int64_t count, std::int64_t itemFields = 1);
+    // Reports a count or size that the entity cannot use with 5064 and fails
+    // the entity.
+    [[noreturn]] void RejectCount(std::int64_t count);
     // After blanks, whether the cursor stands on the record delimiter.
     bool AtRecordDelimiter();
     void StepOverParameterDelimiter();

@@ -41,6 +41,16 @@ struct SExpansionPath
     }
 };
 
+// An entity whose matrix chain loops has no placement to compose: it is
+// reported and left out of the expansion, as its matrices failed the load.
+bool PlacementLoops(const IGESBase& entity)
+{
+    if (!TransformationChainLoops(*entity.GetDatabase(), entity.GetTransformKey()))
+        return false;
+    entity.LogMessage(kLogError, kMsgIGESTransformationCycle, entity.sequenceNumber);
+    return true;
+}
+
 void Expand(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey, EntityList& clones,
             SExpansionPath& path)
 {
@@ -55,6 +65,8 @@ void Expand(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey, 
     }
     CEntityDatabase& database = *instance.GetDatabase();
     CEntityHolderR<IGESSubfigureDefinition> definition(&database, instance.DefinitionKey);
+    if (PlacementLoops(*definition))
+        return;
     CEntityKey outer = outerKey;
     const CEntityKey placed = ComposeTransformation(*definition, outer);
     path.instances.push_back(instance.GetKey());
@@ -69,6 +81,8 @@ void Expand(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey, 
             continue;
         }
         CEntityHolderR<IGESBase> entity(&database, key);
+        if (PlacementLoops(*entity))
+            continue;
         const auto* nested = dynamic_cast<const IGESSingularSubfigureInstance*>(entity.Get());
         if (!nested) {
             const CEntityKey clone = CloneIGESEntity(*entity, placed);

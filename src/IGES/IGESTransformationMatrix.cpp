@@ -1,5 +1,8 @@
 #include "IGES/IGESTransformationMatrix.h"
 
+#include <set>
+#include <vector>
+
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/Messages.h"
@@ -7,6 +10,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
+#include "Database/GeometryBase.h"
 #include "IGES/IGESMessages.h"
 #include "Kavrel/KVRecordPtr.h"
 #include "VDA/VDARecordPtr.h"
@@ -15,6 +19,9 @@
 #include "Templates/EntityHolder.h"
 
 namespace {
+constexpr const char* kComposeSource = "IGESGeometry\\IGESTransformationMatrix";
+constexpr int kChainLoopLine = 196;
+
 double* Fields(IGESTransformationMatrix& m, int i)
 {
     double* const fields[13] = {&m.R11, &m.R12, &m.R13, &m.R21, &m.R22, &m.R23,        &m.R31,
@@ -54,6 +61,13 @@ bool IGESTransformationMatrix::CheckDirectoryEntry(CIGESFile& file)
 
 bool IGESTransformationMatrix::ReadParameters(CIGESRecordPtr& record, MSet<CEntityKey>&)
 {
+    // The parents were fixed by the directory pass; a loop among them has no
+    // outermost matrix to apply last.
+    if (GetTransformKey() != kNoEntity &&
+        TransformationChainLoops(*GetDatabase(), GetTransformKey(), GetKey())) {
+        LogMessage(kLogError, kMsgIGESTransformationCycle, sequenceNumber);
+        return false;
+    }
     for (double* value : {&R11, &R12, &R13, &T1, &R21, &R22, &R23, &T2, &R31, &R32, &R33, &T3})
         *value = record.ReadReal();
     EndParameters(record);
@@ -189,11 +203,40 @@ CEntityKey ComposeTransformation(const IGESBase& entity, CEntityKey& outerKey)
     if (entity.GetTransformKey() == kNoEntity)
         return outerKey;
     CEntityDatabase& database = *entity.GetDatabase();
-    CEntityHolderR<IGESTransformationMatrix> matrix(&database, entity.GetTransformKey());
+    // The chain nearest first, then composed from its top down, one matrix
+    // held at a time.
+    std::vector<CEntityKey> chain;
+    std::set<CEntityKey> passed;
+    for (CEntityKey key = entity.GetTransformKey(); key != kNoEntity;) {
+        if (!passed.insert(key).second)
+            ThrowSourceLocationException(kComposeSource, kChainLoopLine, kMsgBadInputData);
+        chain.push_back(key);
+        CEntityHolderR<IGESTransformationMatrix> matrix(&database, key);
+        key = matrix->GetTransformKey();
+    }
     CEntityKey parent = outerKey;
-    if (matrix->GetTransformKey() != kNoEntity)
-        parent = ComposeTransformation(*matrix, outerKey);
-    const SMatrixValues values = MatrixValues(*matrix);
-    const IGESTransformationMatrix& held = *matrix;
-    return FindOrCreateTransformation(database, held, values, parent);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        CEntityHolderR<IGESTransformationMatrix> matrix(&database, *it);
+        const SMatrixValues values = MatrixValues(*matrix);
+        const IGESTransformationMatrix& held = *matrix;
+        parent = FindOrCreateTransformation(database, held, values, parent);
+    }
+    return parent;
+}
+
+bool TransformationChainLoops(CEntityDatabase& database, CEntityKey key, CEntityKey heldKey)
+{
+    std::set<CEntityKey> passed;
+    if (heldKey != kNoEntity)
+        passed.insert(heldKey);
+    while (key != kNoEntity) {
+        if (!passed.insert(key).second)
+            return true;
+        CDtbObjectPtrR<CEntityBase> entity = database.AcquireForRead(key, true);
+        const auto* geometry = dynamic_cast<const CGeometryBase*>(entity.Get());
+        if (!geometry)
+            return false;
+        key = geometry->GetTransformKey();
+    }
+    return false;
 }

@@ -63,4 +63,10 @@ CEntityKey FindOrCreateTransformation(CEntityDatabase& database, const IGESBase&
 // The matrix key for an entity placed under an outer transformation: shared
 // matrices equal to the entity's chain with the outer one above it, so that
 // repeated placements make no duplicates.
+// Raises "Bad input data." for a chain that comes back to itself.
 CEntityKey ComposeTransformation(const IGESBase& entity, CEntityKey& outerKey);
+// Whether the chain of parents from the matrix of key comes back to a matrix
+// it has passed; heldKey, when given, counts as passed and is not read (the
+// caller holds it).
+bool TransformationChainLoops(CEntityDatabase& database, CEntityKey key,
+                              CEntityKey heldKey = kNoEntity);

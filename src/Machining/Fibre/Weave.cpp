@@ -484,8 +484,11 @@ void CWeave::ResolveCell(std::vector<SWeaveCrossing>& crossings, std::int32_t fi
         return CrossingPoint(
             crossings[static_cast<std::size_t>(entries[static_cast<std::size_t>(e)].crossing)]);
     };
-    const auto [cellI, cellJ] =
+    // Named members rather than a structured binding: a lambda below uses them.
+    const std::pair<std::int32_t, std::int32_t> cell =
         CrossingKey(crossings[static_cast<std::size_t>(entries.front().crossing)]);
+    const std::int32_t cellI = cell.first;
+    const std::int32_t cellJ = cell.second;
     // The cutter is blocked along the whole test segment: the two covered
     // stretches belong to one region.
     const auto test = [&](const Cxy<float>& a, const Cxy<float>& b, SWeaveLinkSegment& segment) {

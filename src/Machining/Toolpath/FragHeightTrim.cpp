@@ -90,7 +90,9 @@ EntityList TrimFragsToZRanges(CEntityDatabase& database, const EntityList& keys,
 void TrimFragToZRange(CEntityDatabase& database, CEntityKey key, const HeightRange& range,
                       EntityList& out)
 {
-    const auto [lo, hi] = range;
+    // Plain variables rather than a structured binding: a lambda below uses them.
+    const double lo = range.first;
+    const double hi = range.second;
     OpenFrag open(database, key);
     const CFragQueries& frag = *open.holder.Get();
     CFragIterator walk(frag, false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -66,6 +67,50 @@ bool BeginsWithVeldra(const CString& system)
 {
     return IsBoundaryOrientationSystem(system, CString());
 }
+
+// Breakpoints looked at in each direction by the bounds test: enough to meet
+// a surface that is far out as a whole, few enough to cost nothing beside
+// the grid, which evaluates every breakpoint node.
+constexpr std::size_t kBoundsSamples = 64;
+
+// The breakpoints, at most about kBoundsSamples of them evenly picked with
+// the last, and the middles of the spans between those picked.
+std::vector<double> BoundsSamples(const TArray<double>& breakpoints)
+{
+    std::vector<double> samples;
+    const std::size_t n = breakpoints.size();
+    const std::size_t step = std::max<std::size_t>(1, n / kBoundsSamples);
+    for (std::size_t i = 0; i < n; i += step) {
+        samples.push_back(breakpoints[i]);
+        const std::size_t next = std::min(i + step, n - 1);
+        if (next > i)
+            samples.push_back(0.5 * (breakpoints[i] + breakpoints[next]));
+    }
+    if (n > 0)
+        samples.push_back(breakpoints[n - 1]);
+    return samples;
+}
+
+// Whether the surface reaches beyond the valid coordinate range through a
+// control point or at a sampled breakpoint node or span middle. A point that
+// is not a number is left to the grid, which gives such a surface up.
+bool SurfaceBeyond(EvaSurface& surface, double limit)
+{
+    if (surface.ControlPointBeyond(limit))
+        return true;
+    TArray<double> u, v;
+    surface.GetBreakpointsU(u);
+    surface.GetBreakpointsV(v);
+    const std::vector<double> us = BoundsSamples(u);
+    const std::vector<double> vs = BoundsSamples(v);
+    for (const double a : us)
+        for (const double b : vs) {
+            const Cxyz<double> p = surface.TransformToOutput(surface.Position(a, b));
+            if (std::fabs(p.x) > limit || std::fabs(p.y) > limit || std::fabs(p.z) > limit)
+                return true;
+        }
+    return false;
+}
 }  // namespace
 
 const ILogContext* Triangulator::LogContext() const
@@ -119,6 +164,12 @@ void Triangulator::Triangulate()
     // dropped as the caller drops one out of bounds.
     if (!Surface) {
         NoFacets = Failed = true;
+        return;
+    }
+    // Refining the grid of a surface that reaches beyond the valid range
+    // would chase chords it can never fit; it is refused before any pass.
+    if (SurfaceBeyond(*Surface.Get(), Settings.NewTessellationMaximumValidCoordinate)) {
+        RefuseOutOfBounds();
         return;
     }
     LiveWorkUnit detached;
@@ -326,8 +377,12 @@ void Triangulator::CheckCoordinates()
         if (out)
             break;
     }
-    if (!out)
-        return;
+    if (out)
+        RefuseOutOfBounds();
+}
+
+void Triangulator::RefuseOutOfBounds()
+{
     NoFacets = Failed = true;
     GridMesh.Reset();
     TrimmedMesh.Reset();

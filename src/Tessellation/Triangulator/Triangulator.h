@@ -33,6 +33,8 @@ public:
     // The parameter-space extent of the boundary curves, with a margin.
     bool FindPSBox(PSRange& uRange, PSRange& vRange) const;
     void CheckCoordinates();
+    // Empties both meshes, marks the surface failed and logs 1078.
+    void RefuseOutOfBounds();
     // The unit, when given, is the orientation's own: its floods check it.
     void OrientRegions(const TArray<LoopPiece>& trimEdges, bool withPSInfo,
                        LiveWorkUnit* unit = nullptr);

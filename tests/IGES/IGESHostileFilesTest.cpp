@@ -1,0 +1,76 @@
+// Files one change away from a valid file that once overflowed an integer
+// or recursed without end in the reader: each entity that cannot be read
+// fails with the reader's message, and the rest of the file loads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "IGES/IGESRationalBSplineCurve.h"
+#include "IGES/IGESSimpleCurves.h"
+#include "IGES/IGESSubfigures.h"
+#include "IGES/IGESTransformationMatrix.h"
+#include "IGESHostileFiles.h"
+
+namespace {
+TEST(IGESHostileFiles, ACurveIndexAtTheEndOfTheIntegerRangeFailsOnlyThatCurve)
+{
+    struct Case
+    {
+        const char *k, *m, *shownCount;
+    };
+    // The count the message shows is the first of K + 1 and K + M + 2 that
+    // cannot be.
+    const Case cases[] = {
+        {"-2147483648", "1", "-2147483647"},
+        {"-2147483647", "1", "-2147483646"},
+        {"1", "-2147483648", "-2147483645"},
+        {"1", "-2147483647", "-2147483644"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("K = ") + c.k + ", M = " + c.m);
+        SIGESLoadFixture load;
+        ASSERT_EQ(load.Load(BuildIGES(ExtremeCurveIndexEntries(c.k, c.m))), kIGESLoaded);
+        EXPECT_TRUE(LoadedKeysOfType(load, kTypeIGESRationalBSplineCurve).empty());
+        EXPECT_EQ(LoadedKeysOfType(load, kTypeIGESLine).size(), 1u);
+        EXPECT_EQ(load.LinesWith(std::string("Parameter record 1: count ") + c.shownCount +
+                                 " is not valid.")
+                      .size(),
+                  1u);
+        EXPECT_EQ(load.LinesWith("Failed to input parameter record 1.").size(), 1u);
+    }
+}
+
+TEST(IGESHostileFiles, MatricesThatNameEachOtherFailWithWhatTheyPlace)
+{
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES(MatrixCycleEntries())), kIGESLoaded);
+    for (const int record : {1, 3}) {
+        SCOPED_TRACE(record);
+        const std::string number = std::to_string(record);
+        EXPECT_EQ(load.LinesWith("Parameter record " + number +
+                                 ": transformation matrix chain comes back to a matrix it has "
+                                 "passed.")
+                      .size(),
+                  1u);
+        EXPECT_EQ(load.LinesWith("Failed to input parameter record " + number + ".").size(), 1u);
+    }
+    // The instance left the line under the loop out of its copies; the
+    // sound line and its copy stay, and so do no matrices of the loop.
+    EXPECT_EQ(load.LinesWith("Parameter record 5: transformation matrix chain").size(), 1u);
+    EXPECT_EQ(LoadedKeysOfType(load, kTypeIGESLine).size(), 2u);
+    EXPECT_TRUE(LoadedKeysOfType(load, kTypeIGESSubfigureDefinition).empty());
+    EXPECT_TRUE(LoadedKeysOfType(load, kTypeIGESSingularSubfigureInstance).empty());
+}
+
+TEST(IGESHostileFiles, AMatrixThatIsItsOwnParentFails)
+{
+    SIGESLoadFixture load;
+    ASSERT_EQ(
+        load.Load(BuildIGES({{124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;", "00000000", 0, 1},
+                             {110, "110,0.,0.,0.,10.,0.,0.;"}})),
+        kIGESLoaded);
+    EXPECT_EQ(load.LinesWith("Parameter record 1: transformation matrix chain").size(), 1u);
+    EXPECT_TRUE(LoadedKeysOfType(load, kTypeIGESTransformationMatrix).empty());
+    EXPECT_EQ(LoadedKeysOfType(load, kTypeIGESLine).size(), 1u);
+}
+}  // namespace
