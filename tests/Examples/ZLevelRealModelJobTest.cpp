@@ -149,9 +149,9 @@ TEST_F(ZLevelRealModelJob, WaterlinesLinkedAndPostedCutNoGouge)
     }
 }
 
-// The vertical lead-out of the smallest piece at -15 runs 0.63 into the
-// model: a fault of the leads, held here until it is mended.
-TEST_F(ZLevelRealModelJob, DISABLED_SplitPinchedLoopsLeadInWithoutGouging)
+// The smallest piece at -15 lies in a gap too narrow for any vertical lead
+// off it: the cutter leaves it straight up.
+TEST_F(ZLevelRealModelJob, SplitPinchedLoopsLeadInWithoutGouging)
 {
     ExpectCutsWithin({5174, 5148, {{"ToolThickness", "0"}, {"WeaveResolveAmbiguous", "false"}}},
                      kFinishing);

@@ -494,6 +494,7 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
     bool helicalIn = false;
     bool directJoin = false;
     bool outVanished = false;
+    bool outStraightUp = false;
     SProfileRampRecord rampAlongPass;
     Cxy<double> rampDirection;
     int retries = 0;
@@ -690,6 +691,13 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                     leadOutEnd = At(tangent + exitDirection * rv, out.point.z + rv);
                     out.trimmed = 0;
                     outVerticalBlocked = false;
+                    // Where even that lead would cut in, as from a piece in a
+                    // narrow gap, the cutter leaves the frag straight up.
+                    const Cxyz<double> lift = At(tangent, out.point.z + rv);
+                    if (IsVerticalArcBlocked(out.point, lift, leadOutEnd)) {
+                        leadOutEnd = lift;
+                        outStraightUp = true;
+                    }
                     break;
                 }
                 const double angle = Wrapped(out.sense ? was + retryStep : was - retryStep);
@@ -726,7 +734,10 @@ bool CLinkerEngine::BuildHorizontalLeads(EntityList& outSet, EntityList& inSet,
                 const Cxyz<double> centre =
                     outVanished ? At(Xy(out.point), out.point.z + rv) : outCentre;
                 outPath.StartPass(from, true, CPipeThinToolpath::kGeneralPassKind, true);
-                outPath.AddVerticalArcPoint(leadOutEnd, centre, rv, false);
+                if (outStraightUp)
+                    outPath.AddPoint(leadOutEnd, true);
+                else
+                    outPath.AddVerticalArcPoint(leadOutEnd, centre, rv, false);
                 outPath.EndChain();
             }
         }
