@@ -105,7 +105,8 @@ public:
     void ProjectSegment(CutList& list, const Cxy<double>& from, const Cxy<double>& to,
                         bool continuing);
     // Halves the chords from the point on whose midway drop strays beyond
-    // StepMachTolerance.
+    // StepMachTolerance, and those along which the cutter could come deeper
+    // into the model than it.
     void SettleChords(CutList& list, CutList::iterator from);
     void MarkCutPoints(CutList& list);
     void WriteCutList(const CutList& list, bool hasLine, const PassLine& line);
@@ -131,6 +132,8 @@ protected:
 
 private:
     bool NeedsSplit(const CSCutL& a, const CSCutL& b) const;
+    // Unit, from the contact into the cutter.
+    Cxyz<float> ContactNormal(const CSCutL& point) const;
     double NextParameter(double t, const Cxy<double>& d, double length, const CSCutL& at) const;
     bool AcceptedInMode(const CSCutL& point, bool secondary);
 
