@@ -92,6 +92,9 @@ const SampleSpacingTest& EvaGeneralLinkerPlan::SpacingTest() const
             std::max(0.0, steps.minHorizontalChange),
             steps.maxHorizontalChange > 0 ? steps.maxHorizontalChange : kDefaultLinkSpacing, -1,
             limit(steps.maxVerticalChange), GetCutter(), -1, -1);
+        // A lead or link that feeds over the surface keeps the passes'
+        // tolerance along its chords too.
+        m_spacing->chordTolerance = limit(steps.machTolerance);
     }
     return *m_spacing;
 }

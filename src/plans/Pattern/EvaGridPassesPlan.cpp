@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <memory>
-#include <numbers>
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
@@ -84,46 +82,6 @@ Cxy<double> Midpoint(const CSCutL& a, const CSCutL& b)
     return {(a.position.x + b.position.x) * 0.5, (a.position.y + b.position.y) * 0.5};
 }
 
-// How deep a chord of the given length whose ends lie outside a ball of
-// that radius can come into it: r - sqrt(r^2 - (c/2)^2). The free tip
-// positions of a cutter are those outside the model grown by the cutter,
-// and that set's boundary is rounded by at least the corner radius; so a
-// chord between two drops cuts no deeper than this. Infinite for a corner
-// of no radius or a chord too long for the ball.
-double ChordSagitta(double chord, double radius)
-{
-    const double half = chord / 2;
-    if (!(radius > 0) || !(half < radius))
-        return std::numeric_limits<double>::infinity();
-    return radius - std::sqrt(radius * radius - half * half);
-}
-
-// How far a convex path from a to b can rise over its chord, in the
-// vertical plane along the unit XY direction along, when its tangents at
-// the ends are those the contact normals give: the height of the triangle
-// that the tangents make over the chord. Nothing when the path leaves a
-// tangent below the chord at either end, as a convex path then stays under
-// it; infinite when the tangents do not meet over it.
-double TangentBulge(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<float>& normalA,
-                    const Cxyz<float>& normalB, const Cxy<double>& along)
-{
-    const double run = (b.x - a.x) * along.x + (b.y - a.y) * along.y;
-    const double rise = b.z - a.z;
-    const double chordAngle = std::atan2(rise, run);
-    // The tangent of the path is normal to the contact normal's part in the
-    // plane; a normal facing down is taken as level, its tangent vertical.
-    const auto tangentAngle = [&](const Cxyz<float>& n) {
-        return std::atan2(-(n.x * along.x + n.y * along.y), std::max(double(n.z), 0.0));
-    };
-    const double alpha = tangentAngle(normalA) - chordAngle;
-    const double beta = chordAngle - tangentAngle(normalB);
-    if (!(alpha > 0 && beta > 0))
-        return 0;
-    if (alpha + beta >= std::numbers::pi)
-        return std::numeric_limits<double>::infinity();
-    return std::hypot(run, rise) * std::sin(alpha) * std::sin(beta) / std::sin(alpha + beta);
-}
-
 }  // namespace
 
 double LengthAlongPass(const FMsArray& points, const FGridC& grid, const FragPosition& from,
@@ -146,9 +104,11 @@ EvaGridPassesPlan::EvaGridPassesPlan(CEntityDatabase& database, CEntityKey planK
     : EvaMachiningBasePlan(database, planKey),
       m_spacing(StepControl().minHorizontalChange, StepControl().maxHorizontalChange,
                 StepControl().contactPointChordChange, StepControl().maxVerticalChange, GetCutter(),
-                -1, -1)
+                -1, -1),
+      m_chordTest(-1, -1, -1, -1, GetCutter(), -1, -1)
 {
     m_spacing.cuspLimit = StepControl().machTolerance;
+    m_chordTest.chordTolerance = StepControl().machTolerance;
 }
 
 EvaGridPassesPlan::~EvaGridPassesPlan() = default;
@@ -429,22 +389,15 @@ void EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from)
         const CSCutL mid = Drop(Midpoint(*a, *b));
         const double off = mid.position.z - (a->position.z + b->position.z) * 0.5;
         bool split = !shortest && std::abs(off) > tolerance;
-        if (!safe && !split) {
-            const Cxy<double> along{(b->position.x - a->position.x) / dxy,
-                                    (b->position.y - a->position.y) / dxy};
-            split = off > tolerance || TangentBulge(a->position, b->position, ContactNormal(*a),
-                                                    ContactNormal(*b), along) > tolerance;
-        }
+        if (!safe && !split)
+            split = off > tolerance ||
+                    m_chordTest.ChordMayGouge({a->position, WithoutFlag(a->contact)},
+                                              {b->position, WithoutFlag(b->contact)});
         if (split)
             list.insert(b, mid);
         else
             a = b;
     }
-}
-
-Cxyz<float> EvaGridPassesPlan::ContactNormal(const CSCutL& point) const
-{
-    return DecodeContactNormal(WithoutFlag(point.contact), GetCutter());
 }
 
 bool EvaGridPassesPlan::AcceptedInMode(const CSCutL& point, bool secondary)

@@ -132,12 +132,12 @@ protected:
 
 private:
     bool NeedsSplit(const CSCutL& a, const CSCutL& b) const;
-    // Unit, from the contact into the cutter.
-    Cxyz<float> ContactNormal(const CSCutL& point) const;
     double NextParameter(double t, const Cxy<double>& d, double length, const CSCutL& at) const;
     bool AcceptedInMode(const CSCutL& point, bool secondary);
 
     SampleSpacingTest m_spacing;
+    // Only its chord check is on: whether the cutter can gouge along a chord.
+    SampleSpacingTest m_chordTest;
     double m_dropStart = 0;
     std::uint64_t m_drops = 0;
     bool m_strictSegments = false;
