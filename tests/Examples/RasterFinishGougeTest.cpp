@@ -380,12 +380,17 @@ TEST_F(RasterFinishGouge, GeneratedShapesAreCutWithinTheTolerance)
         {"knife-edge", KnifeEdge},          {"narrow-slot", NarrowSlot},
         {"sphere-on-plate", SphereOnPlate},
     };
+    // The loosest tolerance only with KAVREL_FULL_GOUGE_MATRIX=1: the two
+    // tightest are where the chords fail first.
+    std::vector<STolerance> tolerances{STolerance{}, STolerance{0.002}};
+    if (std::getenv("KAVREL_FULL_GOUGE_MATRIX") != nullptr)
+        tolerances.push_back(STolerance{0.01});
     const CScratchFolder folder;
     for (const Case& c : cases) {
         const fs::path model = folder / (std::string(c.name) + ".stl");
         WritePartTriangles(model, c.make());
         for (const ECutter cutter : {ECutter::kBall, ECutter::kBull})
-            for (const STolerance tolerance : {STolerance{}, STolerance{0.002}, STolerance{0.01}})
+            for (const STolerance& tolerance : tolerances)
                 ExpectWithinTolerance(model, cutter, tolerance);
     }
 }
