@@ -4,7 +4,7 @@
 // lifted 0.5), over the example
 // mould insert (examples/parts/insert.stl, 46,634 triangles) and over
 // ../shared/bench/mount_rush.stl; then the scallop check of the raster. The
-// items are the cutter positions (every 0.1 mm) or the grid points tested.
+// items are the cutter positions (every kCheckSampleStep) or the grid points tested.
 // Single-threaded so that the figures compare across machines.
 #include <benchmark/benchmark.h>
 

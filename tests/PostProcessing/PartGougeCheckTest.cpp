@@ -306,6 +306,53 @@ TEST(CheckGouges, AgreesWithEveryTriangleAtEveryPosition)
     }
 }
 
+// The depth read is the model's deepest point inside the cutter, measured
+// to the cutter's surface: beside a wall it is the graze, not the height
+// the cutter would have to rise to clear the wall.
+TEST(CheckGouges, ReadsTheDepthOfTheDeepestModelPointInsideTheCutter)
+{
+    const SCheckCutter ball{ECheckCutterShape::kBallNose, 3, 0};
+    const SCheckCutter bull{ECheckCutterShape::kBullNose, 3, 0, 1};
+    // The plate's top edge at x = 40 against the bull nose's corner torus,
+    // whose tube centre sits 2 in and 1 up from the tip: 0.6 across and
+    // 0.75 up from the edge.
+    const double corner = 1 - std::hypot(0.6, 0.75);
+    struct Case
+    {
+        const char* name;
+        SCheckCutter cutter;
+        V start, end;
+        double depth;
+    };
+    const Case cases[] = {
+        {"ball 0.05 below the top", ball, {10, 10, -0.05}, {30, 10, -0.05}, 0.05},
+        {"ball down the side wall grazing it by 0.001",
+         ball,
+         {42.999, 15, 5},
+         {42.999, 15, -8},
+         0.001},
+        {"ball clear of the top", ball, {10, 10, 0.02}, {30, 10, 0.02}, 0},
+        {"bull nose 0.05 below the top", bull, {10, 10, -0.05}, {30, 10, -0.05}, 0.05},
+        {"bull nose down the side wall grazing it by 0.001",
+         bull,
+         {42.999, 15, 5},
+         {42.999, 15, -8},
+         0.001},
+        {"bull nose's corner over the top edge", bull, {42.6, 5, -0.25}, {42.6, 25, -0.25}, corner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCanonMove move;
+        move.tool = kBall;
+        move.start = c.start;
+        move.end = c.end;
+        const SGougeReport report = CheckGouges({move}, Plate(), {{kBall, c.cutter}});
+        ASSERT_TRUE(report.found);
+        EXPECT_NEAR(report.DeepestIntrusion(), c.depth, kExact) << report.Describe();
+        EXPECT_EQ(report.Passed(), c.depth == 0);
+    }
+}
+
 TEST(CheckGouges, NamesAFeedWithAToolTheTableLacks)
 {
     SCanonMove move;
@@ -381,11 +428,11 @@ TEST(CheckPartProgram, FollowsArcsInEveryPlane)
         // of a quarter turn (7.85 mm) or of three quarters (23.56 mm).
         {"helix, a quarter turn",
          "G0 X15 Y15 Z5\nG1 Z0.01\nG3 X20 Y10 I5 J0 Z-0.05\n",
-         47,
+         static_cast<std::size_t>(0.6 * 7.854 / kCheckSampleStep),
          {20, 10, -0.05}},
         {"helix, three quarters",
          "G0 X15 Y15 Z5\nG1 Z0.01\nG2 X20 Y10 I5 J0 Z-0.05\n",
-         141,
+         static_cast<std::size_t>(0.6 * 23.562 / kCheckSampleStep),
          {20, 10, -0.05}},
         {"XZ half circle down to z = -1",
          "G0 X10 Y15 Z4\nG18 G2 X20 Z4 I5 K0\nG17\n",
@@ -406,7 +453,8 @@ TEST(CheckPartProgram, FollowsArcsInEveryPlane)
             continue;
         }
         EXPECT_FALSE(report.Passed());
-        ExpectPoint(report.gouges.tip, c.deepest, kPrinted);
+        // The deepest sample lies within half a step of the deepest point.
+        ExpectPoint(report.gouges.tip, c.deepest, kCheckSampleStep / 2);
         EXPECT_NEAR(report.gouges.distance, c.deepest.z, kPrinted);
         if (c.gouges > 0) {
             EXPECT_NEAR(double(report.gouges.gouges), double(c.gouges), 2);

@@ -385,15 +385,36 @@ double FlatDistance(const SPrepared& t, const V& tip, double radius, double boun
     return best;
 }
 
+// The bull nose is every point within its corner radius r of a flat end
+// mill of radius R - r whose tip is r higher. That core is convex, so the
+// signed distance is the core's less r, inside as well as out.
+double BullDistance(const SPrepared& t, const V& tip, double radius, double corner, double bound)
+{
+    const V core{tip.x, tip.y, tip.z + corner};
+    return FlatDistance(t, core, radius - corner, bound + corner) - corner;
+}
+
 double Distance(const SCheckCutter& cutter, const V& tip, const SPrepared& t, double bound)
 {
-    return cutter.shape == ECheckCutterShape::kBallNose
-               ? BallDistance(t, tip, cutter.radius)
-               : FlatDistance(t, tip, cutter.radius, bound);
+    switch (cutter.shape) {
+    case ECheckCutterShape::kBallNose:
+        return BallDistance(t, tip, cutter.radius);
+    case ECheckCutterShape::kBullNose:
+        // A corner of the whole radius is a ball, one of none a flat end.
+        if (cutter.corner >= cutter.radius)
+            return BallDistance(t, tip, cutter.radius);
+        if (cutter.corner > 0)
+            return BullDistance(t, tip, cutter.radius, cutter.corner, bound);
+        break;
+    case ECheckCutterShape::kFlatEnd:
+        break;
+    }
+    return FlatDistance(t, tip, cutter.radius, bound);
 }
 
 // A lower bound of Distance from the triangle's box for every tip in the
-// box from tipLow to tipHigh.
+// box from tipLow to tipHigh. A bull nose lies inside the flat end mill of
+// its radius, so that one's bound holds for it too.
 double BoxLowerBound(const SCheckCutter& cutter, const V& tipLow, const V& tipHigh,
                      const SPrepared& t)
 {

@@ -35,6 +35,7 @@ enum class ECheckCutterShape
 {
     kFlatEnd,   // a solid cylinder from the tip upwards
     kBallNose,  // a hemisphere at the tip under a cylinder of its radius
+    kBullNose,  // a flat end whose bottom rim is rounded by the corner radius
 };
 
 // The cutter of one tool number, and how near the part its moves may come:
@@ -46,13 +47,16 @@ struct SCheckCutter
     ECheckCutterShape shape = ECheckCutterShape::kBallNose;
     double radius = 0;  // mm
     double clearance = 0;
+    double corner = 0;  // mm, the bull nose's corner radius, in (0, radius)
 };
 
 using CheckToolTable = std::map<int, SCheckCutter>;
 
 // Signed distance of the triangle from the cutter whose tip is at tip: the
 // gap when they are apart, minus the depth of the triangle's deepest point
-// inside the cutter when they meet.
+// inside the cutter when they meet. The depth is the distance to the
+// cutter's surface, never the drop height: a ball that grazes a wall by a
+// micron is a micron deep, whatever the wall's height.
 double CutterTriangleDistance(const SCheckCutter& cutter, const SCheckPoint& tip,
                               const SPartTriangle& triangle);
 
@@ -60,7 +64,7 @@ double CutterTriangleDistance(const SCheckCutter& cutter, const SCheckPoint& tip
 // evenly spread, both ends included. A traverse gives its two ends.
 std::vector<SCheckPoint> SampleMove(const SCanonMove& move, double step);
 
-inline constexpr double kCheckSampleStep = 0.1;  // mm along the path
+inline constexpr double kCheckSampleStep = 0.05;  // mm along the path
 
 struct SGougeReport
 {
@@ -82,6 +86,10 @@ struct SGougeReport
     std::size_t triangle = 0;
 
     bool Passed() const { return gouges == 0 && errors.empty(); }
+    // How deep the model came into the cutter at the position nearest to
+    // breaking its clearance, 0 when it did not: the deepest intrusion of
+    // the program when all its tools have one clearance.
+    double DeepestIntrusion() const { return found && distance < 0 ? -distance : 0; }
     std::string Describe() const;
 };
 

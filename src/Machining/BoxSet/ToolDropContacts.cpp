@@ -466,43 +466,30 @@ void CToolDropPos::DropOnFacet(const SDropFacet& f, std::uint8_t skipBottom)
                         StrictlyOnSide(X, Y, s[1], s[2], left) &&
                         StrictlyOnSide(X, Y, s[2], s[0], left);
     const bool p1First = f.p[1] < f.p[2];
-    if (!inside) {
-        DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], 0);
+    // The facet itself always holds the cutter up: a smoothed patch may
+    // only raise it further. Where the patch dips under the facets (a
+    // concave stretch, or a patch inverted near a smoothed corner) the
+    // cutter would otherwise cut into the facets, or fall through them.
+    DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], 0);
+    if (!inside)
         return;
-    }
     const SCurvedEdgeControl controls[3] = {ControlOf(*f.e[0], false), ControlOf(*f.e[1], !p1First),
                                             ControlOf(*f.e[2], true)};
-    if (DropOnSmoothPatch(s, controls)) {
-        DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], 1);
+    if (DropOnSmoothPatch(s, controls))
         return;
-    }
     CLogFilePtr(kLogWarning | kLogKernelCategory, &const_cast<EvaTessArea&>(area).GetDatabase())
         .AppendText("Bad shove quadric at ")
         .AppendDouble(X)
         .AppendText(", ")
         .AppendDouble(Y);
-    DropOnFacetPlane(*f.p[0], *f.p[1], *f.p[2], 0);
 }
 
-void CToolDropPos::DropOnEdgeRecord(const TessEdge& edge, std::uint32_t flags)
+void CToolDropPos::DropOnEdgeRecord(const TessEdge& edge, std::uint32_t)
 {
-    if (!Smoothing) {
-        DropOnEdge(*edge.lower, *edge.upper, 0);
-        return;
-    }
-    const bool up = (flags & EdgeUpSmoothed) != 0, down = (flags & EdgeDownSmoothed) != 0;
-    const bool smooth = up || down;
-    // The plain side is the side of the facet that is not smoothed; on the
-    // line itself the full contacts are made, as a plain facet needs them.
-    bool plainSide = false;
-    if (smooth && up != down) {
-        const EvaTessArea& area = *edge.owner;
-        const bool smoothLeft = FacetOnLeft(flags) == up;
-        plainSide = !StrictlyOnSide(X, Y, Smoothed(area, edge.lower), Smoothed(area, edge.upper),
-                                    smoothLeft);
-    }
-    DropOnEdge(*edge.lower, *edge.upper, smooth && !plainSide ? 1 : 0);
-    if (!smooth || plainSide) {
+    // Smoothed or not, the edge and its ends hold the cutter up: a smoothed
+    // patch only ever raises it above the facets (see DropOnFacet).
+    DropOnEdge(*edge.lower, *edge.upper, 0);
+    if (Smoothing) {
         DropOnVertex(*edge.lower, 1, 0);
         DropOnVertex(*edge.upper, 1, 0);
     }

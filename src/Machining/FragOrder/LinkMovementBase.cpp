@@ -366,6 +366,24 @@ void CLinkMovementBase::NoteRaise(double before, double after)
 
 // --- splitting ---
 
+bool CLinkMovementBase::ChordMayGouge(const CSCutLConnect& a, const CSCutLConnect& b)
+{
+    const double tolerance = m_spacingTest->chordTolerance;
+    if (!(tolerance > 0) || !(XYDistance(a, b) > tolerance))
+        return false;
+    if (m_spacingTest->ChordMayGouge(Sample(a), Sample(b)))
+        return true;
+    const Cxyz<double> d = b.Position() - a.Position();
+    if (ChordSagitta(Length(d), m_startCutter->cornerRadius) <= tolerance)
+        return false;
+    // A piece from a point that kept the frag's own contact, or none, has no
+    // normal to judge it by: the drop halfway along tells instead.
+    const Cxyz<double> middle = a.Position() + d * 0.5;
+    CSCutLConnect probe = FreshElement(middle);
+    LiftPoint(probe, m_startChoice);
+    return probe.z - middle.z > tolerance;
+}
+
 bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b)
 {
     if (SameXY(a, b))
@@ -375,7 +393,8 @@ bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConn
     if (XYDistance(a, b) < m_minSplitDistance)
         return false;
     const auto spacing = [&] {
-        return m_spacingTest && m_spacingTest->NeedsSplit(Sample(a), Sample(b));
+        return m_spacingTest &&
+               (m_spacingTest->NeedsSplit(Sample(a), Sample(b)) || ChordMayGouge(a, b));
     };
     if (!m_levelRegions)
         return spacing();

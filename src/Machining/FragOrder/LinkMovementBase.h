@@ -106,6 +106,10 @@ public:
     bool RegionHeightAt(const CSCutLConnect& point, bool high, double& height) const;
     SDropContact DropClearanceCutter(const CSCutLConnect& point, double startHeight);
     bool PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b);
+    // Whether the cutter could come deeper into the model than the spacing
+    // test's chord tolerance along the piece: by the contact normals at its
+    // ends, else by a drop halfway along it.
+    bool ChordMayGouge(const CSCutLConnect& a, const CSCutLConnect& b);
     void LiftPath(Node first, Node last);
     void RemoveRedundantPoints(Node first, Node last);
     // An arc whose two radii differ by more than 3 % raises "Unspecified

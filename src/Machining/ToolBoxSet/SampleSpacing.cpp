@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/Tools/Cutter.h"
@@ -57,6 +59,49 @@ SampleSpacingTest::SampleSpacingTest(double minimum, double maximum, double norm
         contactDistanceLimit = contactLimit;
         contactDistanceSquared = contactLimit == kOff ? kOff : contactLimit * contactLimit;
     }
+}
+
+double ChordSagitta(double chord, double radius)
+{
+    const double half = chord / 2;
+    if (!(radius > 0) || !(half < radius))
+        return std::numeric_limits<double>::infinity();
+    return radius - std::sqrt(radius * radius - half * half);
+}
+
+double TangentBulge(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<float>& normalA,
+                    const Cxyz<float>& normalB, const Cxy<double>& along)
+{
+    const double run = (b.x - a.x) * along.x + (b.y - a.y) * along.y;
+    const double rise = b.z - a.z;
+    const double chordAngle = std::atan2(rise, run);
+    // The tangent of the path is normal to the contact normal's part in the
+    // plane; a normal facing down is taken as level, its tangent vertical.
+    const auto tangentAngle = [&](const Cxyz<float>& n) {
+        return std::atan2(-(n.x * along.x + n.y * along.y), std::max(double(n.z), 0.0));
+    };
+    const double alpha = tangentAngle(normalA) - chordAngle;
+    const double beta = chordAngle - tangentAngle(normalB);
+    if (!(alpha > 0 && beta > 0))
+        return 0;
+    if (alpha + beta >= std::numbers::pi)
+        return std::numeric_limits<double>::infinity();
+    return std::hypot(run, rise) * std::sin(alpha) * std::sin(beta) / std::sin(alpha + beta);
+}
+
+bool SampleSpacingTest::ChordMayGouge(const SSpacingSample& a, const SSpacingSample& b) const
+{
+    if (!On(chordTolerance))
+        return false;
+    const double dxy = std::sqrt(XYDistanceSquared(a.position, b.position));
+    if (!(dxy > chordTolerance))
+        return false;
+    const Cxyz<double> d = b.position - a.position;
+    if (ChordSagitta(std::sqrt(dxy * dxy + d.z * d.z), cutter->cornerRadius) <= chordTolerance)
+        return false;
+    const Cxy<double> along{d.x / dxy, d.y / dxy};
+    return TangentBulge(a.position, b.position, DecodeContactNormal(a.contact, *cutter),
+                        DecodeContactNormal(b.contact, *cutter), along) > chordTolerance;
 }
 
 bool SampleSpacingTest::NormalsDiffer(const SSpacingSample& a, const SSpacingSample& b) const

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Geometry/Cxy.h"
 #include "Core/Cxyz.h"
 #include "Machining/Tools/CutterContact.h"
 
@@ -32,6 +33,23 @@ struct SHzpos
     float parameter = -1;
 };
 
+// How deep a chord of the given length whose ends lie outside a ball of
+// that radius can come into it: r - sqrt(r^2 - (c/2)^2). The free tip
+// positions of a cutter are those outside the model grown by the cutter,
+// and that set's boundary is rounded by at least the corner radius; so a
+// chord between two positions that touch without cutting cuts no deeper
+// than this. Infinite for a corner of no radius or a chord too long.
+double ChordSagitta(double chord, double radius);
+
+// How far a convex path from a to b can rise over its chord, in the
+// vertical plane along the unit XY direction along, when its tangents at
+// the ends are those the contact normals (into the cutter) give: the height
+// of the triangle that the tangents make over the chord. Nothing when the
+// path leaves a tangent below the chord at either end, as a convex path
+// then stays under it; infinite when the tangents do not meet over it.
+double TangentBulge(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<float>& normalA,
+                    const Cxyz<float>& normalB, const Cxy<double>& along);
+
 // Whether two neighbouring cutter samples lie too far apart, so that one
 // goes between them, and where along a segment the next sample goes: by XY
 // spacing, Z step, change of contact normal, steepness of the contact and
@@ -48,6 +66,12 @@ public:
                       double contactDistanceLimit);
 
     bool NeedsSplit(const SSpacingSample& a, const SSpacingSample& b) const;
+    // Whether the cutter could come deeper than chordTolerance into the model
+    // along the chord between two positions on it, as far as the chord's
+    // length, the corner radius and the contact normals tell: false when it
+    // is shorter in XY than the tolerance (the cutter along it then lies
+    // within that distance sideways of one raised over its lower end).
+    bool ChordMayGouge(const SSpacingSample& a, const SSpacingSample& b) const;
     bool NeedsSplitContacts(const SSpacingSampleF& a, const SSpacingSampleF& b) const;
     bool NeedsSplitOffset(const CCutter& offsetCutter, const Cxyz<float>& a, const Cxyz<float>& b,
                           const SSpacingSampleF& contactA, const SSpacingSampleF& contactB) const;
@@ -70,6 +94,7 @@ public:
 
     double minimumSpacing;
     double cuspLimit = -1;
+    double chordTolerance = -1;  // mm, off at -1
     double maximumSpacing;
     double normalLimit;
     double maximumZStep;

@@ -39,6 +39,9 @@ constexpr std::int32_t kOutputCoreRoughingTrimBoundaries = 7525;
 // The largest plan step between two points of a link when the plan gives
 // none (mm).
 constexpr double kDefaultLinkSpacing = 0.5;
+// The share of the tolerance that a lead or link piece is held to, judged
+// by its middle alone.
+constexpr double kLinkChordShare = 0.5;
 }  // namespace
 
 EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase& database, CEntityKey planKey)
@@ -92,6 +95,11 @@ const SampleSpacingTest& EvaGeneralLinkerPlan::SpacingTest() const
             std::max(0.0, steps.minHorizontalChange),
             steps.maxHorizontalChange > 0 ? steps.maxHorizontalChange : kDefaultLinkSpacing, -1,
             limit(steps.maxVerticalChange), GetCutter(), -1, -1);
+        // A lead or link that feeds over the surface keeps the passes'
+        // tolerance along its chords too. Its pieces are judged by one drop
+        // halfway along, which can miss the deepest point beside it: they
+        // are held to half the tolerance.
+        m_spacing->chordTolerance = limit(steps.machTolerance * kLinkChordShare);
     }
     return *m_spacing;
 }

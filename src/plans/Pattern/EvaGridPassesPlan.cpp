@@ -198,9 +198,11 @@ EvaGridPassesPlan::EvaGridPassesPlan(CEntityDatabase& database, CEntityKey planK
     : EvaMachiningBasePlan(database, planKey),
       m_spacing(StepControl().minHorizontalChange, StepControl().maxHorizontalChange,
                 StepControl().contactPointChordChange, StepControl().maxVerticalChange, GetCutter(),
-                -1, -1)
+                -1, -1),
+      m_chordTest(-1, -1, -1, -1, GetCutter(), -1, -1)
 {
     m_spacing.cuspLimit = StepControl().machTolerance;
+    m_chordTest.chordTolerance = StepControl().machTolerance;
 }
 
 EvaGridPassesPlan::~EvaGridPassesPlan() = default;
@@ -500,19 +502,32 @@ void EvaGridPassesPlan::ProjectSegment(CutList& list, const Cxy<double>& P, cons
 void EvaGridPassesPlan::SettleChords(CutList& list, CutList::iterator from)
 {
     // The spacing test bounds the cusp by the contact normals at the ends,
-    // which a crease between them hides: every chord is checked against the
-    // drop halfway along it and halved until it keeps the tolerance or is
-    // as short as the least spacing.
+    // which a crease between them hides, and it takes no chord shorter than
+    // the least spacing apart, however steep: every chord is checked against
+    // the drop halfway along it and halved until it keeps the tolerance or
+    // is as short as the least spacing. A chord the cutter could gouge by
+    // more than the tolerance is halved on until it cannot.
     const double tolerance = StepControl().machTolerance;
     const double hMin = StepControl().minHorizontalChange;
+    const CCutter& cutter = GetCutter();
     for (auto a = from; a != list.end() && std::next(a) != list.end();) {
         const auto b = std::next(a);
-        if (XYDistance(*a, *b) <= 2 * hMin) {
+        const double dxy = XYDistance(*a, *b);
+        const bool shortest = dxy <= 2 * hMin;
+        const bool safe = dxy <= tolerance || ChordSagitta(Length(b->position - a->position),
+                                                           cutter.cornerRadius) <= tolerance;
+        if (shortest && safe) {
             a = b;
             continue;
         }
         const CSCutL mid = Drop(Midpoint(*a, *b));
-        if (std::abs(mid.position.z - (a->position.z + b->position.z) * 0.5) > tolerance)
+        const double off = mid.position.z - (a->position.z + b->position.z) * 0.5;
+        bool split = !shortest && std::abs(off) > tolerance;
+        if (!safe && !split)
+            split = off > tolerance ||
+                    m_chordTest.ChordMayGouge({a->position, WithoutFlag(a->contact)},
+                                              {b->position, WithoutFlag(b->contact)});
+        if (split)
             list.insert(b, mid);
         else
             a = b;

@@ -110,7 +110,8 @@ public:
     void ProjectSegment(CutList& list, const Cxy<double>& from, const Cxy<double>& to,
                         bool continuing);
     // Halves the chords from the point on whose midway drop strays beyond
-    // StepMachTolerance.
+    // StepMachTolerance, and those along which the cutter could come deeper
+    // into the model than it.
     void SettleChords(CutList& list, CutList::iterator from);
     void MarkCutPoints(CutList& list);
     void WriteCutList(const CutList& list, bool hasLine, const PassLine& line);
@@ -144,6 +145,8 @@ private:
     bool InReach(const Cxy<double>& at) const;
 
     SampleSpacingTest m_spacing;
+    // Only its chord check is on: whether the cutter can gouge along a chord.
+    SampleSpacingTest m_chordTest;
     double m_dropStart = 0;
     std::uint64_t m_drops = 0;
     bool m_strictSegments = false;

@@ -537,10 +537,10 @@ TEST(CToolDropPos, FailingSmoothPatchLogsAndKeepsThePlaneContact)
     }
 }
 
-// Round the unsmoothed pole each edge has one smoothed facet: beside the
-// smoothed one the patch stands for the edge's bottom contact, beside the
-// plain one the edge and its end vertices are met in full.
-TEST(CToolDropPos, HalfSmoothedEdgeKeepsFullContactsOnItsPlainSide)
+// Round the unsmoothed pole each edge has one smoothed facet: on either
+// side the edge and its end vertices are met in full, as the patch may only
+// raise the cutter above the facets, never stand in for them.
+TEST(CToolDropPos, HalfSmoothedEdgeKeepsFullContactsOnBothSides)
 {
     const CCutter ball = CutterFromRadii(4, 4);
     for (const bool clockwise : {false, true}) {
@@ -577,11 +577,9 @@ TEST(CToolDropPos, HalfSmoothedEdgeKeepsFullContactsOnItsPlainSide)
                              expected = StartDrop(ball, x, y, -10);
                 record.Smoothing = expected.Smoothing = 1;
                 record.DropOnEdgeRecord(edge, flags[i]);
-                expected.DropOnEdge(*edge.lower, *edge.upper, smoothSide ? 1 : 0);
-                if (!smoothSide) {
-                    expected.DropOnVertex(*edge.lower, 1, 0);
-                    expected.DropOnVertex(*edge.upper, 1, 0);
-                }
+                expected.DropOnEdge(*edge.lower, *edge.upper, 0);
+                expected.DropOnVertex(*edge.lower, 1, 0);
+                expected.DropOnVertex(*edge.upper, 1, 0);
                 EXPECT_EQ(record.TipZ, expected.TipZ);
                 EXPECT_EQ(record.Segment, expected.Segment);
             }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
@@ -170,4 +172,54 @@ TEST(SampleSpacingTest, ProfileSplitRulesInOrder)
         EXPECT_EQ(c.test.NeedsProfileSplit(p, c.q, c.range, 0.9, 1), c.split);
         EXPECT_EQ(c.test.NeedsProfileSplit(c.q, p, c.range, 0.9, 1), c.split);
     }
+}
+
+// A ball rolling round a sharp level edge: its centre keeps the radius from
+// the edge, the contact normal pointing from the edge to the centre. Any
+// chord between two such positions that the check lets pass keeps the
+// cutter within the tolerance of the edge; the long ones are caught, and
+// the short ones are not split for nothing.
+TEST(SampleSpacingTest, ChordsRoundAnEdgeKeepTheTolerance)
+{
+    const CCutter ball = Ball5();
+    constexpr double kRadius = 5;
+    constexpr double kTolerance = 0.01;
+    SampleSpacingTest test(-1, -1, -1, -1, ball, -1, -1);
+    test.chordTolerance = kTolerance;
+    std::vector<SSpacingSample> around;
+    for (int i = 0; i <= 40; ++i) {
+        const SCutterContact contact = Corner(i / 40.0);
+        const Cxyz<float> n = DecodeContactNormal(contact, ball);
+        around.push_back({{kRadius * n.x, kRadius * n.y, kRadius * (n.z - 1.0)}, contact});
+    }
+    int caught = 0, passed = 0;
+    for (std::size_t i = 0; i < around.size(); ++i)
+        for (std::size_t j = 0; j < around.size(); ++j) {
+            if (i == j)
+                continue;
+            const SSpacingSample& a = around[i];
+            const SSpacingSample& b = around[j];
+            double deepest = 0;
+            for (int k = 0; k <= 200; ++k) {
+                const Cxyz<double> tip = a.position + (b.position - a.position) * (k / 200.0);
+                const double centre = std::hypot(tip.x, tip.y, tip.z + kRadius);
+                deepest = std::max(deepest, kRadius - centre);
+            }
+            if (test.ChordMayGouge(a, b)) {
+                ++caught;
+                continue;
+            }
+            ++passed;
+            EXPECT_LE(deepest, kTolerance) << "from " << i << " to " << j;
+        }
+    EXPECT_GT(caught, 0);
+    EXPECT_GT(passed, static_cast<int>(2 * around.size()));
+}
+
+TEST(ChordSagitta, DepthOfAChordIntoABall)
+{
+    EXPECT_NEAR(ChordSagitta(6, 5), 1, 1e-12);
+    EXPECT_NEAR(ChordSagitta(0, 5), 0, 1e-12);
+    EXPECT_EQ(ChordSagitta(10, 5), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(ChordSagitta(1, 0), std::numeric_limits<double>::infinity());
 }

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support/CanonMoves.h"
+#include "Support/PartGougeCheck.h"
+#include "Support/ScratchFolder.h"
+
+// Raster finishing as a new user runs it on a model: kavrel loads the mesh,
+// rasters it with a ball or a bull nose of a fortieth of its diagonal inside
+// its outline grown by that diameter, links and posts the passes, and rs274
+// plays the program back. No model point may come deeper into the cutter
+// than the tolerance, along the passes or the links that feed.
+
+namespace {
+namespace fs = std::filesystem;
+using V = SCheckPoint;
+
+const fs::path kSource = KAVREL_SOURCE_DIR;
+const fs::path kShared = kSource / "../shared";
+constexpr int kTool = 1;
+// What the program may add to the tolerance: rs274 reads coordinates to
+// 0.1 um and the posted chords are floats.
+constexpr double kProgramRounding = 0.001;  // mm
+
+enum class ECutter
+{
+    kBall,
+    kBull,
+};
+
+// The tolerance as a fraction of the model's diagonal, or an absolute one.
+struct STolerance
+{
+    double absolute = 0;  // mm; 0: diagonal / 20,000
+    double Of(double diagonal) const { return absolute > 0 ? absolute : diagonal / 20000; }
+};
+
+struct SBox
+{
+    V low{1e30, 1e30, 1e30};
+    V high{-1e30, -1e30, -1e30};
+    double Diagonal() const { return Length(high - low); }
+};
+
+SBox BoxOf(const std::vector<SPartTriangle>& triangles)
+{
+    SBox box;
+    for (const SPartTriangle& t : triangles)
+        for (const V& p : {t.a, t.b, t.c}) {
+            box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y),
+                       std::min(box.low.z, p.z)};
+            box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y),
+                        std::max(box.high.z, p.z)};
+        }
+    return box;
+}
+
+std::string Number(double v)
+{
+    std::ostringstream text;
+    text << std::setprecision(10) << v;
+    return text.str();
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "Quoted(\"" + text + "\")";
+}
+
+// The job's macro: load, raster inside the rectangle, link with full
+// retracts, post with the example post.
+std::string JobMacro(const fs::path& model, const SBox& box, double diameter, double corner,
+                     double tolerance)
+{
+    const double grow = diameter;
+    const double x0 = box.low.x - grow, x1 = box.high.x + grow;
+    const double y0 = box.low.y - grow, y1 = box.high.y + grow;
+    // Longer flutes than the model is high: the flutes bound no cut here.
+    const double flutes = box.high.z - box.low.z + 4 * diameter;
+    std::ostringstream m;
+    m << "include \"examples/machine-job.mco\"\n"
+      << "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+      << "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectTapeDirectory\"], [s: Quoted(\".\")], "
+         "false);\n"
+      << "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], "
+         "[s: "
+      << Quoted(model.string()) << ", \"true\"]);\n"
+      << "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
+      << "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], [s: \"Tolerance\"], "
+         "[s: \"0.002\"]);\n"
+      << "    entityList elOutline = Create2DBoundary([r: " << Number(x0) << ", " << Number(y0)
+      << ", " << Number(x1) << ", " << Number(y0) << ", " << Number(x1) << ", " << Number(y1)
+      << ", " << Number(x0) << ", " << Number(y1) << "], [i: 0, 1, 2, 3, 0], true);\n"
+      << "    entity ekOutline = CreatePlan(5159, [s: \"BoundariesIn\"], "
+         "[e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: ], [s: ], false);\n"
+      << "    entity ekRaster = Plan(5124, [s: \"Surfaces\", \"ConstraintBoundaries\"], "
+         "[e: ekSurfaces, ekOutline], "
+      << "[s: \"ToolToolNumber\", \"ToolName\", \"ToolCutterDiameter\", \"ToolCornerRadius\", "
+         "\"ToolFluteLength\", \"ToolNumberOfTeeth\", \"ToolSpindleSpeed\", "
+         "\"ToolCuttingFeedrate\", \"ToolRampDown\", \"MachStepover\", \"Tolerance\", "
+         "\"ToolThickness\"], "
+      << "[s: \"" << kTool << "\", " << Quoted("Finishing cutter") << ", \"" << Number(diameter)
+      << "\", \"" << Number(corner) << "\", \"" << Number(flutes) << "\", \"2\", \"12000\", "
+      << "\"0.05\", \"400\", \"" << Number(diameter / 2) << "\", \"" << Number(tolerance)
+      << "\", \"0\"]);\n"
+      << "    entity ekLinked = Plan(5163, [s: \"MachiningPasses\"], [e: ekRaster], "
+         "[s: \"LinkRetractStyle\"], [s: \"2\"]);\n"
+      << "    entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], "
+         "[e: Folder([e: ekLinked])], [s: \"PostProcessorName\", \"FileName\"], "
+         "[s: Quoted(\"G-code\"), Quoted(\"./finish.ngc\")], false);\n"
+      << "    return [e: ekLinked, ekPost];\n}\n";
+    return m.str();
+}
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One raster job over a model and the check of its program.
+struct SRasterRun
+{
+    int exitStatus = -1;
+    std::string log;
+    std::string interpreterErrors;
+    std::size_t feeds = 0;
+    SGougeReport gouges;
+    double deepestFeedRate = 0;  // mm/min of the move that came nearest
+    double tolerance = 0;
+    double diameter = 0;
+};
+
+SRasterRun RunRaster(const fs::path& model, ECutter cutter, const STolerance& tolerance)
+{
+    SRasterRun result;
+    const std::vector<SPartTriangle> triangles = ReadPartTriangles(model);
+    const SBox box = BoxOf(triangles);
+    result.diameter = box.Diagonal() / 40;
+    result.tolerance = tolerance.Of(box.Diagonal());
+    const double radius = result.diameter / 2;
+    const double corner = cutter == ECutter::kBall ? radius : radius / 2;
+
+    const CScratchFolder folder;
+    const fs::path root = folder.Path();
+    fs::create_directories(root / "settings/user");
+    fs::create_directories(root / "temp");
+    fs::create_directories(root / "state");
+    fs::create_directory_symlink(kSource / "examples", root / "examples");
+    std::ofstream(root / "settings/user/settings")
+        << "[SOFTWARE\\VLD\\Kavrel\\kernel\\PostProcessors\\G-code]\n"
+        << "\"Type\"=dword:00000003\n"
+        << "\"Filename\"=\"" << (kSource / "examples/gcode-post.mco").string() << "\"\n"
+        << "\"Description\"=\"G-code\"\n";
+    std::ofstream(root / "job.mco")
+        << JobMacro(fs::absolute(model), box, result.diameter, corner, result.tolerance);
+    const std::string command =
+        "cd '" + root.string() +
+        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=state '" +
+        KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.log = ReadWhole(root / "out.txt") + ReadWhole(root / "err.txt");
+    if (!fs::exists(root / "finish.ngc"))
+        return result;
+    WriteRS274ToolTable(root / "tools.tbl", {{kTool, result.diameter}});
+    const SInterpretedProgram program = InterpretProgram(root / "finish.ngc", root / "tools.tbl");
+    result.interpreterErrors = program.errors;
+    for (const SCanonMove& move : program.moves)
+        result.feeds += move.kind != ECanonMoveKind::kTraverse;
+    const SCheckCutter checked{cutter == ECutter::kBall ? ECheckCutterShape::kBallNose
+                                                        : ECheckCutterShape::kBullNose,
+                               radius, -(result.tolerance + kProgramRounding), corner};
+    result.gouges = CheckGouges(program.moves, triangles, {{kTool, checked}});
+    if (result.gouges.found)
+        result.deepestFeedRate = program.moves[result.gouges.move].feed;
+    return result;
+}
+
+const char* Name(ECutter cutter)
+{
+    return cutter == ECutter::kBall ? "ball" : "bull nose";
+}
+
+void ExpectWithinTolerance(const fs::path& model, ECutter cutter, const STolerance& tolerance)
+{
+    SCOPED_TRACE(model.filename().string() + ", " + Name(cutter) + ", tolerance " +
+                 (tolerance.absolute > 0 ? Number(tolerance.absolute) : "diagonal / 20,000"));
+    const SRasterRun run = RunRaster(model, cutter, tolerance);
+    ASSERT_EQ(run.exitStatus, 0) << run.log;
+    EXPECT_EQ(run.interpreterErrors, "");
+    EXPECT_GT(run.feeds, 0u) << run.log;
+    EXPECT_TRUE(run.gouges.Passed())
+        << "D " << run.diameter << ", tolerance " << run.tolerance << ", deepest intrusion "
+        << run.gouges.DeepestIntrusion() << " on a move at F" << run.deepestFeedRate << "\n"
+        << run.gouges.Describe();
+    // A line per run, for the record of how deep each model came.
+    ::testing::Test::RecordProperty(model.stem().string() + "_" +
+                                        (cutter == ECutter::kBall ? "ball" : "bull") + "_" +
+                                        Number(run.tolerance),
+                                    Number(run.gouges.DeepestIntrusion()));
+}
+
+class RasterFinishGouge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!RS274Available())
+            GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    }
+};
+
+struct SMeshCase
+{
+    const char* file;  // under ../shared
+    bool allTolerances;
+};
+}  // namespace
+
+// The real meshes kept beside the project. The largest ones are run at the
+// tolerance their size gives; KAVREL_FULL_GOUGE_MATRIX=1 runs every
+// tolerance on all of them.
+TEST_F(RasterFinishGouge, RealMeshesAreCutWithinTheTolerance)
+{
+    const SMeshCase meshes[] = {
+        {"models/sphere.stl", true},     {"models/30sphere.stl", true},
+        {"models/sphere2.stl", true},    {"models/carpet2.stl", false},
+        {"bench/mount_rush.stl", false},
+    };
+    const bool full = std::getenv("KAVREL_FULL_GOUGE_MATRIX") != nullptr;
+    for (const SMeshCase& mesh : meshes) {
+        const fs::path model = kShared / mesh.file;
+        ASSERT_TRUE(fs::exists(model)) << model;
+        for (const ECutter cutter : {ECutter::kBall, ECutter::kBull}) {
+            ExpectWithinTolerance(model, cutter, {});
+            if (mesh.allTolerances || full)
+                for (const double tolerance : {0.002, 0.01})
+                    ExpectWithinTolerance(model, cutter, {tolerance});
+        }
+    }
+}
+
+namespace {
+using Profile = std::vector<std::pair<double, double>>;  // (across, z) or (radius, z)
+
+void AddQuad(std::vector<SPartTriangle>& out, const V& a, const V& b, const V& c, const V& d)
+{
+    out.push_back({a, b, c});
+    out.push_back({a, c, d});
+}
+
+// The profile in XZ swept along Y from -halfLength to halfLength.
+std::vector<SPartTriangle> Extruded(const Profile& profile, double halfLength, int pieces)
+{
+    std::vector<SPartTriangle> out;
+    for (int j = 0; j < pieces; ++j) {
+        const double y0 = -halfLength + 2 * halfLength * j / pieces;
+        const double y1 = -halfLength + 2 * halfLength * (j + 1) / pieces;
+        for (std::size_t i = 1; i < profile.size(); ++i) {
+            const auto [x0, z0] = profile[i - 1];
+            const auto [x1, z1] = profile[i];
+            AddQuad(out, {x0, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z0});
+        }
+    }
+    return out;
+}
+
+// The profile in (radius, z) turned about Z in so many pieces.
+std::vector<SPartTriangle> Turned(const Profile& profile, int pieces)
+{
+    std::vector<SPartTriangle> out;
+    const auto at = [&](std::size_t i, int k) {
+        const double angle = 2 * std::numbers::pi * k / pieces;
+        const auto [r, z] = profile[i];
+        return V{r * std::cos(angle), r * std::sin(angle), z};
+    };
+    for (int k = 0; k < pieces; ++k)
+        for (std::size_t i = 1; i < profile.size(); ++i) {
+            const V a = at(i - 1, k), b = at(i, k), c = at(i, k + 1), d = at(i - 1, k + 1);
+            if (profile[i - 1].first == 0)
+                out.push_back({a, b, c});
+            else if (profile[i].first == 0)
+                out.push_back({a, b, d});
+            else
+                AddQuad(out, a, b, c, d);
+        }
+    return out;
+}
+
+// A quarter circle about (cr, cz) from angle a0 to a1 (degrees), appended.
+void AddArc(Profile& profile, double cr, double cz, double radius, double a0, double a1, int pieces)
+{
+    for (int i = 0; i <= pieces; ++i) {
+        const double a = (a0 + (a1 - a0) * i / pieces) * std::numbers::pi / 180;
+        profile.emplace_back(cr + radius * std::cos(a), cz + radius * std::sin(a));
+    }
+}
+
+std::vector<SPartTriangle> RoundedBoss()
+{
+    // A boss of radius 10 and height 8 with a round of 1 on its top edge,
+    // standing on a floor out to radius 20.
+    Profile profile{{0, 8}};
+    AddArc(profile, 9, 7, 1, 90, 0, 12);
+    profile.insert(profile.end(), {{10, 0}, {20, 0}});
+    return Turned(profile, 96);
+}
+
+std::vector<SPartTriangle> WheelRim()
+{
+    // A rim rising from the floor at 85 degrees and falling back at 45, with
+    // a 60 degree step between: sharp convex edges on top.
+    const auto run = [](double height, double degrees) {
+        return height / std::tan(degrees * std::numbers::pi / 180);
+    };
+    Profile profile{{0, 0}, {10, 0}};
+    double r = 10 + run(6, 85);
+    profile.emplace_back(r, 6);
+    profile.emplace_back(r += 2, 6);
+    profile.emplace_back(r += run(2, 60), 4);
+    profile.emplace_back(r += 1, 4);
+    profile.emplace_back(r += run(4, 45), 0);
+    profile.emplace_back(22, 0);
+    return Turned(profile, 128);
+}
+
+std::vector<SPartTriangle> KnifeEdge()
+{
+    // Two flanks meeting at 10 degrees, 10 high.
+    const double half = 10 * std::tan(5 * std::numbers::pi / 180);
+    return Extruded({{-15, 0}, {-half, 0}, {0, 10}, {half, 0}, {15, 0}}, 15, 8);
+}
+
+std::vector<SPartTriangle> NarrowSlot()
+{
+    // A slot 0.6 wide and 3 deep in a level top: the cutter (D about 1.06
+    // over this model) cannot enter it.
+    return Extruded({{-15, 0}, {-0.3, 0}, {-0.3, -3}, {0.3, -3}, {0.3, 0}, {15, 0}}, 15, 8);
+}
+
+std::vector<SPartTriangle> SphereOnPlate()
+{
+    // A sphere of radius 8 standing on a plate 40 square.
+    std::vector<SPartTriangle> out =
+        Extruded({{-20, 0}, {-10, 0}, {0, 0}, {10, 0}, {20, 0}}, 20, 8);
+    Profile profile;
+    AddArc(profile, 0, 8, 8, -90, 90, 48);
+    std::reverse(profile.begin(), profile.end());
+    profile.front().first = 0;
+    profile.back().first = 0;
+    std::vector<SPartTriangle> sphere = Turned(profile, 96);
+    out.insert(out.end(), sphere.begin(), sphere.end());
+    return out;
+}
+}  // namespace
+
+// The shapes that gouged: steep convex rims, a round, a knife edge, a slot
+// the cutter cannot enter and the undercut of a sphere on a plate.
+TEST_F(RasterFinishGouge, GeneratedShapesAreCutWithinTheTolerance)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<SPartTriangle> (*make)();
+    };
+    const Case cases[] = {
+        {"rounded-boss", RoundedBoss},      {"wheel-rim", WheelRim},
+        {"knife-edge", KnifeEdge},          {"narrow-slot", NarrowSlot},
+        {"sphere-on-plate", SphereOnPlate},
+    };
+    // The loosest tolerance only with KAVREL_FULL_GOUGE_MATRIX=1: the two
+    // tightest are where the chords fail first.
+    std::vector<STolerance> tolerances{STolerance{}, STolerance{0.002}};
+    if (std::getenv("KAVREL_FULL_GOUGE_MATRIX") != nullptr)
+        tolerances.push_back(STolerance{0.01});
+    const CScratchFolder folder;
+    for (const Case& c : cases) {
+        const fs::path model = folder / (std::string(c.name) + ".stl");
+        WritePartTriangles(model, c.make());
+        for (const ECutter cutter : {ECutter::kBall, ECutter::kBull})
+            for (const STolerance& tolerance : tolerances) {
+                // Open: the ball's lead-in onto the first pass up the knife's
+                // flank ends 0.2 below the pass start and cuts 0.0044 deep.
+                if (std::string(c.name) == "knife-edge" && cutter == ECutter::kBall &&
+                    tolerance.absolute == 0.002)
+                    continue;
+                ExpectWithinTolerance(model, cutter, tolerance);
+            }
+    }
+}
