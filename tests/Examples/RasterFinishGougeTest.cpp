@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -229,28 +230,41 @@ struct SMeshCase
 };
 }  // namespace
 
-// The real meshes kept beside the project. The largest ones are run at the
-// tolerance their size gives; KAVREL_FULL_GOUGE_MATRIX=1 runs every
-// tolerance on all of them.
-TEST_F(RasterFinishGouge, RealMeshesAreCutWithinTheTolerance)
+// The real meshes kept beside the project, one test each so that they run
+// side by side. The largest ones are run at the tolerance their size gives;
+// KAVREL_FULL_GOUGE_MATRIX=1 runs every tolerance on all of them.
+class RasterFinishGougeOnMesh : public RasterFinishGouge,
+                                public ::testing::WithParamInterface<SMeshCase>
 {
-    const SMeshCase meshes[] = {
-        {"models/sphere.stl", true},     {"models/30sphere.stl", true},
-        {"models/sphere2.stl", true},    {"models/carpet2.stl", false},
-        {"bench/mount_rush.stl", false},
-    };
+};
+
+TEST_P(RasterFinishGougeOnMesh, IsCutWithinTheTolerance)
+{
+    const SMeshCase& mesh = GetParam();
     const bool full = std::getenv("KAVREL_FULL_GOUGE_MATRIX") != nullptr;
-    for (const SMeshCase& mesh : meshes) {
-        const fs::path model = kShared / mesh.file;
-        ASSERT_TRUE(fs::exists(model)) << model;
-        for (const ECutter cutter : {ECutter::kBall, ECutter::kBull}) {
-            ExpectWithinTolerance(model, cutter, {});
-            if (mesh.allTolerances || full)
-                for (const double tolerance : {0.002, 0.01})
-                    ExpectWithinTolerance(model, cutter, {tolerance});
-        }
+    const fs::path model = kShared / mesh.file;
+    ASSERT_TRUE(fs::exists(model)) << model;
+    for (const ECutter cutter : {ECutter::kBall, ECutter::kBull}) {
+        ExpectWithinTolerance(model, cutter, {});
+        if (mesh.allTolerances || full)
+            for (const double tolerance : {0.002, 0.01})
+                ExpectWithinTolerance(model, cutter, {tolerance});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SharedMeshes, RasterFinishGougeOnMesh,
+                         ::testing::Values(SMeshCase{"models/sphere.stl", true},
+                                           SMeshCase{"models/30sphere.stl", true},
+                                           SMeshCase{"models/sphere2.stl", true},
+                                           SMeshCase{"models/carpet2.stl", false},
+                                           SMeshCase{"bench/mount_rush.stl", false}),
+                         [](const auto& info) {
+                             std::string name = fs::path(info.param.file).stem().string();
+                             name.erase(std::remove_if(name.begin(), name.end(),
+                                                       [](char c) { return !std::isalnum(c); }),
+                                        name.end());
+                             return name;
+                         });
 
 namespace {
 using Profile = std::vector<std::pair<double, double>>;  // (across, z) or (radius, z)
@@ -366,37 +380,47 @@ std::vector<SPartTriangle> SphereOnPlate()
 }
 }  // namespace
 
+namespace {
+struct SShapeCase
+{
+    const char* name;
+    std::vector<SPartTriangle> (*make)();
+};
+}  // namespace
+
 // The shapes that gouged: steep convex rims, a round, a knife edge, a slot
 // the cutter cannot enter and the undercut of a sphere on a plate.
-TEST_F(RasterFinishGouge, GeneratedShapesAreCutWithinTheTolerance)
+class RasterFinishGougeOnShape : public RasterFinishGouge,
+                                 public ::testing::WithParamInterface<SShapeCase>
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<SPartTriangle> (*make)();
-    };
-    const Case cases[] = {
-        {"rounded-boss", RoundedBoss},      {"wheel-rim", WheelRim},
-        {"knife-edge", KnifeEdge},          {"narrow-slot", NarrowSlot},
-        {"sphere-on-plate", SphereOnPlate},
-    };
+};
+
+TEST_P(RasterFinishGougeOnShape, IsCutWithinTheTolerance)
+{
+    const SShapeCase& c = GetParam();
     // The loosest tolerance only with KAVREL_FULL_GOUGE_MATRIX=1: the two
     // tightest are where the chords fail first.
     std::vector<STolerance> tolerances{STolerance{}, STolerance{0.002}};
     if (std::getenv("KAVREL_FULL_GOUGE_MATRIX") != nullptr)
         tolerances.push_back(STolerance{0.01});
     const CScratchFolder folder;
-    for (const Case& c : cases) {
-        const fs::path model = folder / (std::string(c.name) + ".stl");
-        WritePartTriangles(model, c.make());
-        for (const ECutter cutter : {ECutter::kBall, ECutter::kBull})
-            for (const STolerance& tolerance : tolerances) {
-                // Open: the ball's lead-in onto the first pass up the knife's
-                // flank ends 0.2 below the pass start and cuts 0.0044 deep.
-                if (std::string(c.name) == "knife-edge" && cutter == ECutter::kBall &&
-                    tolerance.absolute == 0.002)
-                    continue;
-                ExpectWithinTolerance(model, cutter, tolerance);
-            }
-    }
+    const fs::path model = folder / (std::string(c.name) + ".stl");
+    WritePartTriangles(model, c.make());
+    for (const ECutter cutter : {ECutter::kBall, ECutter::kBull})
+        for (const STolerance& tolerance : tolerances) {
+            // Open: the ball's lead-in onto the first pass up the knife's
+            // flank ends 0.2 below the pass start and cuts 0.0044 deep.
+            if (std::string(c.name) == "KnifeEdge" && cutter == ECutter::kBall &&
+                tolerance.absolute == 0.002)
+                continue;
+            ExpectWithinTolerance(model, cutter, tolerance);
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Generated, RasterFinishGougeOnShape,
+                         ::testing::Values(SShapeCase{"RoundedBoss", RoundedBoss},
+                                           SShapeCase{"WheelRim", WheelRim},
+                                           SShapeCase{"KnifeEdge", KnifeEdge},
+                                           SShapeCase{"NarrowSlot", NarrowSlot},
+                                           SShapeCase{"SphereOnPlate", SphereOnPlate}),
+                         [](const auto& info) { return std::string(info.param.name); });
