@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Support/CanonMoves.h"
+#include "Support/ExampleJobFolder.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -45,14 +46,7 @@ struct SZLevelJobRun
     explicit SZLevelJobRun(const SZLevelJob& job)
     {
         const fs::path root = folder.Path();
-        for (const char* sub : {"settings/user", "temp", "state"})
-            fs::create_directories(root / sub);
-        fs::create_directory_symlink(kSource / "examples", root / "examples");
-        std::ofstream(root / "settings/user/settings")
-            << "[SOFTWARE\\VLD\\Kavrel\\kernel\\PostProcessors\\G-code]\n"
-            << "\"Type\"=dword:00000003\n"
-            << "\"Filename\"=\"" << (kSource / "examples/gcode-post.mco").string() << "\"\n"
-            << "\"Description\"=\"G-code\"\n";
+        PrepareExampleJobFolder(root, kSource);
         std::string names, values;
         for (const auto& [name, value] : job.values) {
             names += ", \"" + name + "\"";

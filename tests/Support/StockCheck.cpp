@@ -208,7 +208,6 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
             // The stock never stands above the block's top.
             if (tip.z >= block.top && tip.z + tool.holderHeight >= highest)
                 continue;
-            double into = -kInfinity;     // deepest stock inside the cutter
             double above = -kInfinity;    // highest stock met since the move began, over the tip
             double through = -kInfinity;  // deepest stock inside it since the move began
             stock.ForEachWithin(tip.x, tip.y, tool.radius, [&](int i, int j, double d2) {
@@ -216,7 +215,6 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                 const double h = stock.At(i, j);
                 const double underside = tip.z + UndersideRise(tool, d2);
                 if (h > underside) {
-                    into = std::max(into, h - underside);
                     if (cutBy[c] != k) {
                         cutBy[c] = k;
                         before[c] = h;
@@ -228,9 +226,12 @@ SStockReport CheckStock(const std::vector<SCanonMove>& moves, const SStockBlock&
                     above = std::max(above, before[c] - tip.z);
                 }
             });
+            // A rapid is judged by all the stock it has gone through since it
+            // began, not by what each sample adds to the one before: finely
+            // sampled, a rapid through the block cuts little at each step.
             if (rapid) {
-                if (into > kRapidContactAllowance)
-                    Record(report.rapids, into - kRapidContactAllowance, into, move, tip);
+                if (through > kRapidContactAllowance)
+                    Record(report.rapids, through - kRapidContactAllowance, through, move, tip);
             } else {
                 if (above > tool.fluteLength)
                     Record(report.flutes, above - tool.fluteLength, above, move, tip);
