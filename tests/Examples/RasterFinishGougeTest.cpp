@@ -405,8 +405,9 @@ TEST_P(RasterFinishGougeOnShape, IsCutWithinTheTolerance)
             // ends below the pass start, inside the flank (0.0044 deep for the
             // ball at 0.002 and at its own tolerance, 0.0065 for the bull nose
             // at 0.002), and the descent onto it feeds there.
+            const bool loosest = tolerance.absolute == 0.01;
             if (std::string(c.name) == "KnifeEdge" &&
-                (tolerance.absolute == 0.002 || cutter == ECutter::kBall))
+                (tolerance.absolute == 0.002 || (cutter == ECutter::kBall && !loosest)))
                 continue;
             ExpectWithinTolerance(model, cutter, tolerance);
         }
