@@ -128,11 +128,8 @@ protected:
     }
 };
 
-// Finishing within the tolerance, 0.01, and the program's last digit, and
-// the 0.0005 by which the surface ramps between levels still come nearer
-// (0.0112 at most): tightening a ramp frees points by their height alone,
-// so a straight move past a freed point on a steep wall cuts in beside it.
-constexpr double kFinishing = -0.0115;
+// Finishing within the tolerance, 0.01, and the program's last digit.
+constexpr double kFinishing = -0.011;
 
 TEST_F(ZLevelRealModelJob, WaterlinesLinkedAndPostedCutNoGouge)
 {

@@ -11,6 +11,7 @@
 #include "Machining/FragOrder/LinkMovementConnect.h"
 #include "Machining/Linker/EvaFragAdjacency.h"
 #include "Machining/Linker/LinkMovementWriter.h"
+#include "Machining/ToolBoxSet/SampleSpacing.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
@@ -335,7 +336,8 @@ CEntityKey CLinkerEngine::LinkDirect(CEntityKey pending, CEntityKey next,
     std::unique_ptr<CLinkMovementConnect> m1 =
         MakeMovement(style, deviation, m_settings->LinkAllowWandering);
     m1->BuildLink(x, y, true);
-    CPipeThinToolpath toolpath = MakeToolpath(m_context->secondThinning);
+    CPipeThinToolpath toolpath = MakeToolpath(
+        style.kind == kKindSurfaceRamp ? SurfaceRampThinning() : m_context->secondThinning);
     const OrderedFragEntry plain = RecordOfKind(kKindPlainLink);
     if (style.kind != kKindPlainLink &&
         m1->LargestRaise() > m_context->SurfaceRampMaxVerticalChange) {
@@ -408,6 +410,19 @@ std::unique_ptr<CLinkMovementConnect> CLinkerEngine::MakeProbe(const OrderedFrag
     return std::make_unique<CLinkMovementConnect>(linker, RegionsForMoves(), &linker.SpacingTest(),
                                                   kChoiceClearance, m_context->secondHeight, &style,
                                                   m_baseHeight, -1.0, true);
+}
+
+SThinningBlock CLinkerEngine::SurfaceRampThinning() const
+{
+    // The ramp feeds along the model with pieces already as deep as the
+    // links' chord tolerance: its thinning may take only what the machining
+    // tolerance leaves, or the chords it makes cut in by both.
+    SThinningBlock block = m_context->secondThinning;
+    const double chord = m_host->MoveLinker().SpacingTest().chordTolerance;
+    const double tolerance = m_context->StepMachTolerance;
+    if (chord > 0 && tolerance > 0)
+        block.values[0] = std::min(block.values[0], std::max(0.0, tolerance - chord));
+    return block;
 }
 
 CPipeThinToolpath CLinkerEngine::MakeToolpath(const SThinningBlock& block) const

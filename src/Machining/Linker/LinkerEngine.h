@@ -411,6 +411,8 @@ private:
                                                        double deviation, bool wander);
     std::unique_ptr<CLinkMovementConnect> MakeProbe(const OrderedFragEntry& style);
     CPipeThinToolpath MakeToolpath(const SThinningBlock& block) const;
+    // The second thinning block narrowed for a surface ramp.
+    SThinningBlock SurfaceRampThinning() const;
     // False when the along-curve, extension or horizontal leads entered or
     // left the frag at the position; their pieces go into keys, and point
     // becomes where the approach or retract meets them.
