@@ -175,6 +175,13 @@ void CLinkMovementConnect::FreeDipPoint(Node first, Node& a, Node& b, Node& c)
         MoveTripleOn(a, b, c);
         return;
     }
+    // A plain point leaves the path and a straight piece from a to c takes
+    // its place: beside a wall that piece can cut in, though b lies below
+    // its line. A ramp point only rises at its own place.
+    if (!b->IsRampPoint() && m_spacingTest && ChordMayGouge(*a, *c)) {
+        MoveTripleOn(a, b, c);
+        return;
+    }
     SetPointKind(b, kKindFreeKeepRamp);
     if (a == first) {
         b = c;

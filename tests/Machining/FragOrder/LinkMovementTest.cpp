@@ -642,6 +642,36 @@ TEST(CLinkMovementConnect, RandomLinksNeverGouge)
     EXPECT_LE(joinedFailed, joined / 10) << joinedFailed << " of " << joined << " builds failed";
 }
 
+TEST(CLinkMovementConnect, TighteningKeepsADipWhoseChordWouldCutIntoAWall)
+{
+    // A path on the floor round the corner of a block, each piece of it
+    // clear of the block: the chord across the corner passes 3 from the
+    // block's face, well within the ball.
+    struct Case
+    {
+        const char* name;
+        bool block;
+        std::size_t nodes;
+    };
+    for (const Case& k : {Case{"beside a block", true, 3}, Case{"on a bare floor", false, 2}}) {
+        SCOPED_TRACE(k.name);
+        std::vector<LinkFacet> facets = Floor();
+        if (k.block)
+            AddBlock(facets, 44, 0, 46, 20, 10);
+        SLinkModel model(facets, 5);
+        model.spacing.chordTolerance = 0.005;
+        CTestLinker linker(model);
+        CLinkMovementConnect move(linker, nullptr, &model.spacing, 0, 0, nullptr, Settings{});
+        const Node first = Add(move, {37, -3, 0});
+        Add(move, {45, -7, 0});
+        const Node last = Add(move, {53, -3, 0});
+        move.TightenPath(first, last);
+        EXPECT_EQ(move.size(), k.nodes);
+        for (const Cxyz<double>& p : SampleNodes(PathNodes(move), 0.05))
+            ASSERT_GE(p.z, model.Tip(p.x, p.y) - 0.005) << "at " << p.x << " " << p.y;
+    }
+}
+
 namespace {
 // The splitting steps of the base, open to the tests.
 class CSplitProbe : public CLinkMovementConnect
