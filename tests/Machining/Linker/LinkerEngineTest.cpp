@@ -14,7 +14,10 @@
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Core/MathConstants.h"
+#include "Machining/Tools/Cutter.h"
 #include "Support/FailureText.h"
+#include "Support/PartGougeCheck.h"
 #include "Tessellation/TessToolpathKinds.h"
 #include "plans/Linking/EvaGeneralLinkerPlan.h"
 #include "plans/Linking/ZLevelLinkingPlans.h"
@@ -851,3 +854,79 @@ TEST(CLinkerEngine, ABatchedRunOutputsWhatOneFlushDoes)
     EXPECT_EQ(starts.front(), starts.back());
 }
 }  // namespace
+
+// A surface ramp over a narrow round ridge: its points ride the ridge within
+// the links' chord tolerance, and thinning the written ramp, at a curve
+// tolerance as wide as the machining tolerance, takes only what that
+// tolerance leaves: chords across the ridge would cut in by both.
+TEST(CLinkerEngine, ASurfaceRampOverARidgeIsWrittenWithinTheTolerance)
+{
+    constexpr double kTolerance = 0.01;
+    constexpr float kRidge = 1;  // radius of the ridge, its axis along y at x 50
+    std::vector<std::array<Cxyz<float>, 3>> facets;
+    const auto quad = [&](Cxyz<float> a, Cxyz<float> b, Cxyz<float> c, Cxyz<float> d) {
+        facets.push_back({a, b, c});
+        facets.push_back({a, c, d});
+    };
+    quad({-20, -20, 0}, {120, -20, 0}, {120, 20, 0}, {-20, 20, 0});
+    constexpr int kSteps = 90;
+    for (int i = 0; i < kSteps; ++i) {
+        const auto at = [&](int k, float y) {
+            const double a = Pi * k / kSteps;
+            return Cxyz<float>{50 + kRidge * static_cast<float>(std::cos(a)), y,
+                               kRidge * static_cast<float>(std::sin(a))};
+        };
+        quad(at(i, -20), at(i + 1, -20), at(i + 1, 20), at(i, 20));
+    }
+    SLinkerRun run(facets);
+    // Two cuts along x on the floor, either side of the ridge.
+    const auto cut = [&](float x, std::int32_t number) {
+        const CEntityKey toolpath =
+            CreateTestToolpath(run.database, {{{x, 0, 0}, {x + 10, 0, 0}}, {0, 1}, {}, 0});
+        {
+            CEntityHolderW<CTessToolpath> held;
+            held.Attach(&run.database, toolpath);
+            held->toolpathNumber = number;
+        }
+        return CreateWholePassFrag(run.database, toolpath, kCut);
+    };
+    const CEntityKey before = cut(20, 0);
+    const CEntityKey after = cut(70, 1);
+    const CEntityKey linking =
+        run.Linked(kKindRasterLinking, run.Passes(kRasterPasses, {before, after}),
+                   {{LinkerParam::StepMachTolerance, "0.01"},
+                    {LinkerParam::ThinCurveTolerance, "0.01"},
+                    {LinkerParam::SurfaceRampMaxVerticalChange, "100"}});
+    EvaGeneralLinkerPlan linker(run.database, linking);
+    ASSERT_TRUE(linker.Evaluate(nullptr));
+    CLinkerEngine& engine = *linker.LinkerEngine();
+    engine.SetFlushLimit(100000);
+    engine.Prepare(EntityList{}, nullptr);
+    const CCutter& cutter = linker.MachiningCutter();
+    const SCheckCutter shape{ECheckCutterShape::kBullNose, cutter.radius, 0, cutter.cornerRadius};
+    std::vector<SPartTriangle> part;
+    for (const auto& f : facets)
+        part.push_back(
+            {{f[0].x, f[0].y, f[0].z}, {f[1].x, f[1].y, f[1].z}, {f[2].x, f[2].y, f[2].z}});
+    LiveWorkUnit unit;
+    engine.LinkDirect(before, after, OrderedFragEntry{3}, unit);
+    double nearest = 1e9;
+    std::size_t samples = 0;
+    for (const CEntityKey key : engine.Batch().Elements()) {
+        {
+            CEntityHolderR<CToolpathFrag> held(&run.database, key);
+            if (!IsLinkPiece(held->toolpathType))
+                continue;
+        }
+        CFragQueriesHolder piece(run.database, key, kIdentity, 0);
+        constexpr int kSamples = 4000;
+        for (int i = 0; i <= kSamples; ++i) {
+            const Cxyz<double> tip = piece->GetFragPositionAtFraction(double(i) / kSamples).point;
+            for (const SPartTriangle& t : part)
+                nearest = std::min(nearest, CutterTriangleDistance(shape, tip, t));
+            ++samples;
+        }
+    }
+    EXPECT_GT(samples, 0u);
+    EXPECT_GE(nearest, -kTolerance);
+}
