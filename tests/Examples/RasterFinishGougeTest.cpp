@@ -400,17 +400,8 @@ TEST_P(RasterFinishGougeOnShape, IsCutWithinTheTolerance)
     const fs::path model = folder / (std::string(c.name) + ".stl");
     WritePartTriangles(model, c.make());
     for (const ECutter cutter : {ECutter::kBall, ECutter::kBull})
-        for (const STolerance& tolerance : tolerances) {
-            // Open: the lead-in onto the first pass up the knife's flank
-            // ends below the pass start, inside the flank (0.0044 deep for the
-            // ball at 0.002 and at its own tolerance, 0.0065 for the bull nose
-            // at 0.002), and the descent onto it feeds there.
-            const bool loosest = tolerance.absolute == 0.01;
-            if (std::string(c.name) == "KnifeEdge" &&
-                (tolerance.absolute == 0.002 || (cutter == ECutter::kBall && !loosest)))
-                continue;
+        for (const STolerance& tolerance : tolerances)
             ExpectWithinTolerance(model, cutter, tolerance);
-        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, RasterFinishGougeOnShape,

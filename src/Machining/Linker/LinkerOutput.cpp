@@ -275,8 +275,11 @@ void CLinkerEngine::AppendFragLead(CPipeThinToolpath& toolpath, CEntityKey frag,
     const auto first = move.StartNode() != move.end() ? move.StartNode() : move.begin();
     const auto last = move.EndNode() != move.end() ? move.EndNode() : std::prev(move.end());
     const CSCutLConnect& node = leadIn ? *last : *first;
-    const FragPosition& at = leadIn ? b : a;
-    const Cxyz<double> link{at.point.x, at.point.y, node.z};
+    // The movement's lead arc ends over the frag's own travel start, where
+    // the roll along the cut begins; a link point over the trimmed start
+    // would double back along the trim, and on a climbing cut run into what
+    // the cut leaves.
+    const Cxyz<double> link{start.point.x, start.point.y, node.z};
     const double r =
         leadIn ? m_settings->LinkVerticalLeadInRadius : m_settings->LinkVerticalLeadOutRadius;
     double sweep = std::atan(1.0) * 2;

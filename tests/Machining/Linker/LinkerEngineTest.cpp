@@ -271,6 +271,55 @@ TEST(CLinkerEngine, ALinkMovementIsWrittenRunByRun)
     }
 }
 
+// A trimmed lead-in: the link movement's lead arc ends over the frag's
+// start, and the lead then rolls along the cut onto the trimmed start. It
+// never doubles back along the trim, and over a cut that climbs steeply it
+// never comes below the cut's own line.
+TEST(CLinkerEngine, ATrimmedLeadInRollsOntoItsCutFromOverItsStart)
+{
+    SEngineRun run(0, {{LinkerParam::LinkVerticalLeadInRadius, "3"}});
+    CLinkerEngine& engine = *run.engine;
+    const OrderedFragEntry style{1};
+    struct SCase
+    {
+        const char* name;
+        float climb;    // the cut's rise per unit along x
+        double trim;    // 3-D length taken off the cut's start
+        double arcEnd;  // height of the movement's last move, over the start
+    };
+    const SCase cases[] = {
+        {"a level cut", 0, 1, 0.172},
+        {"a cut climbing at 85 degrees", 11.43f, 0.54, 0.3},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEntityKey cut = run.Frag({{{0, 0, 0}, {10, 0, 10 * c.climb}}, {0, 1}, {}, {}});
+        CLinkMovementConnect move(*run.linker, nullptr, &run.linker->SpacingTest(), 0, 0, &style,
+                                  {});
+        move.BuildLink({-3, 0, 3}, {0, 0, c.arcEnd}, false);
+        CPipeThinToolpath toolpath;
+        engine.AppendFragLead(toolpath, cut, move, c.trim, 0.5, 0, 0, true, 0);
+        std::vector<PipePoint> points;
+        for (const CPipeThinPass& pass : toolpath.passes)
+            for (const CThinSeg& seg : pass.segs)
+                for (const CCurveSegBase& piece : seg.pieces)
+                    for (const PipePoint& p : {piece.Start(), piece.End()})
+                        points.push_back(p);
+        ASSERT_FALSE(points.empty());
+        EXPECT_NEAR(points.front().x, 0, 1e-9) << "the lead starts over the cut's start";
+        EXPECT_NEAR(points.front().z, c.arcEnd, 1e-9);
+        const double along = c.trim / std::hypot(1.0, static_cast<double>(c.climb));
+        EXPECT_NEAR(points.back().x, along, 1e-6) << "and ends on the trimmed start";
+        EXPECT_NEAR(points.back().z, c.climb * along, 1e-6);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const PipePoint& p = points[i];
+            EXPECT_GE(p.z, c.climb * p.x - 1e-6) << "below the cut at point " << i;
+            if (i > 0)
+                EXPECT_GE(p.x, points[i - 1].x - 1e-9) << "back along the trim at point " << i;
+        }
+    }
+}
+
 // The segments of the toolpath's passes by kind.
 std::vector<std::int32_t> SegmentKinds(const CPipeThinToolpath& toolpath)
 {
