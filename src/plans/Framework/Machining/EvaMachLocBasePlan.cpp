@@ -555,6 +555,19 @@ SCutterLocation EvaMachLocBasePlan::DropCutterAt(const Cxy<double>& point, doubl
     return surfaces->DropCutter(point.x, point.y, z, dropThroughBoxSet ? cutter : probeCutter);
 }
 
+SDropContact EvaMachLocBasePlan::PlungeDrop(double x, double y)
+{
+    return DropCutterAt({x, y}, surfaces->baseZ);
+}
+
+double EvaMachLocBasePlan::PlungeJudge(const SDropContact& point)
+{
+    SCutterLocation location = point;
+    if (!CheckSurfacesEmpty())
+        RaiseAboveCheckSurfaces(location);
+    return AdjustContactPoint(location, false);
+}
+
 float EvaMachLocBasePlan::GetModelMargin(const CCutter& tool, double extra)
 {
     using namespace MachParam;
