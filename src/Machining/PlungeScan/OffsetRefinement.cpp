@@ -48,6 +48,9 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
     ScanPointPool& pool = engine.Pool();
     auto p = EffectiveFirst();
     const auto last = EffectiveLast();
+    // Two points both standing in for the other end leave no gap to walk.
+    if (std::distance(begin(), p) > std::distance(begin(), last))
+        return;
     std::int64_t budget =
         ScanSampleBudget(ScanCoordinate(*last, alongY) - ScanCoordinate(*p, alongY), size(), step);
     std::int32_t c = 0;
@@ -64,6 +67,13 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
                                 engine.ContactNormal(n->contact)) > settings.chordChangeSquared;
         const bool stepFlag = offsetMode && (differ || ds > settings.offset) &&
                               std::fabs(dz) > settings.maxVerticalStep;
+        // Both measures stopped at the search radius over a gap longer than
+        // the segment radius: the surface between may reach the contour
+        // where the chord does not, so the gap is bisected. Gaps between
+        // neighbouring fibres are never this long.
+        const double capped = settings.searchRadius - settings.offset - tol;
+        const bool blindFlag =
+            offsetMode && ds > settings.segmentRadius && vp >= capped && vn >= capped;
 
         const Cxyz<double> a = Tip(*p), b = Tip(*n);
         const double dx = a.x - b.x, dy = a.y - b.y;
@@ -162,7 +172,7 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
                 events.push_back({n, inside});
             --c;
             p = n;
-        } else if ((crossingFlag || stepFlag || j || normalFlag) && budget > 0) {
+        } else if ((crossingFlag || stepFlag || j || normalFlag || blindFlag) && budget > 0) {
             --budget;
             if (c < 1) {
                 c = 2;

@@ -290,3 +290,116 @@ TEST(BPseriesScanBetween, AreaScanOverABoxMesh)
     EXPECT_GT(end1.z, 1);
     series.ReleaseAll(pool);
 }
+
+// Runs between two cuts that lie near the pull-back reference are that
+// reference's own contour again and go; with no lower midpoint they stay.
+TEST(BPseriesScanBetween, PullBackRemovalDropsRunsNearThePullBackReference)
+{
+    struct Case
+    {
+        const char* name;
+        bool pullBack;
+        double midpointLower;  // -1 switches the removal off
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {"no pull-back reference", false, 5, 3},
+        {"removal off", true, -1, 3},
+        {"middle run removed", true, 5, 2},
+        {"middle run farther than half the midpoint", true, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pass between them; its rows outlive the engine that holds it.
+        SPolylineReference between({{-10, 4, 0}, {10, 4, 0}});
+        SScanBench bench([](double, double) { return 0.0; });
+        // Two passes at y = 0 and y = 8 as one reference.
+        SPolylineReference reference({{-10, 0, 0}, {10, 0, 0}, {10, 8, 0}, {-10, 8, 0}});
+        if (c.pullBack)
+            bench.engine.rawSet.Assign(std::unique_ptr<EvaBase>(between.set.release()));
+        PlungeScanSettings s = OffsetTwoSettings();
+        s.midpointLower = c.midpointLower;
+        const BetweenScanPoint a = bench.engine.ScanPoint({5, -6}, s, reference.set.get(), false);
+        const BetweenScanPoint b = bench.engine.ScanPoint({5, 14}, s, reference.set.get(), false);
+        BPseries series;
+        series.ScanBetween(true, 5, a, b, false, false, bench.engine, s, reference.set.get());
+        EXPECT_EQ(series.size(), c.pieces);
+        series.ReleaseAll(bench.pool);
+    }
+}
+
+TEST(BPseries, RebuildOffsetCutsAtTheNewOffsetAndDropsWallsInside)
+{
+    SScanBench bench([](double, double) { return 0.0; });
+    SPolylineReference reference({{-10, 0, 0}, {10, 0, 0}});
+    const PlungeScanSettings s =
+        MakePlungeScanSettings(3, 0.5, 1, 0.5, 0.001, 0.002, -1, -1, -1, 0, 1);
+    BPseries series;
+    // Valued for offset 3: outside at both ends, the tube between.
+    BetweenScanPieces& open = series.emplace_back();
+    open.AppendPoint(Sample(5, -6, 0, 3, false), bench.pool);
+    open.AppendPoint(Sample(5, 6, 0, 3, false), bench.pool);
+    // A wall piece whose segment lies wholly within 3 of the reference.
+    BetweenScanPieces& wall = series.emplace_back();
+    wall.AppendPoint(Sample(5, 0.5, 0, -2.5f, true), bench.pool);
+    wall.AppendPoint(Sample(5, 0.5005, 1, -2.5f, true), bench.pool);
+    wall.start = MakeScanEnd(ScanEndWall, 0.5);
+    wall.finish = MakeScanEnd(ScanEndCut);
+    series.RebuildOffset(true, 5, s, bench.engine, *reference.set);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_NEAR(series.front().EndPosition(false).y, -3, 0.002);
+    EXPECT_NEAR(series.back().EndPosition(true).y, 3, 0.002);
+    EXPECT_EQ(series.front().start.kind, ScanEndOpen);
+    EXPECT_EQ(series.back().finish.kind, ScanEndOpen);
+    series.ReleaseAll(bench.pool);
+    EXPECT_EQ(bench.pool.allocated - bench.pool.freed, bench.pool.size());
+}
+
+// A wall piece crossed by an outside sample between its end heights
+// becomes two pieces that meet at the sample with open ends.
+TEST(BPseries, SampleCrossingSplitsAWallAtAnOutsideSample)
+{
+    // The crossing line meets the wall's series at y = 2, where the drop
+    // rests at 5, far from the reference: outside.
+    SScanBench bench([](double, double) { return 5.0; });
+    SPolylineReference reference({{-10, 0, 0}, {10, 0, 0}});
+    const PlungeScanSettings s = OffsetTwoSettings();
+    BPseries series;
+    BetweenScanPieces& wall = series.emplace_back();
+    wall.AppendPoint(Sample(0, 1.9995, 0, -1, true), bench.pool);
+    wall.AppendPoint(Sample(0, 2.0005, 10, 8, false), bench.pool);
+    wall.start = MakeScanEnd(ScanEndWall, 1);
+    wall.finish = MakeScanEnd(ScanEndWall, 9);
+    BPseries::PieceCursor cursor{series.begin(), series.end()};
+    const BPseries::CrossingSample sample =
+        series.SampleCrossing(cursor, true, 2, 0, bench.engine, s, reference.set.get());
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series.front().finish.kind, ScanEndOpen);
+    EXPECT_EQ(series.back().start.kind, ScanEndOpen);
+    EXPECT_EQ(series.front().back().y, 2);
+    EXPECT_EQ(series.back().front().y, 2);
+    EXPECT_EQ(series.front().start.kind, ScanEndWall);
+    EXPECT_EQ(series.back().finish.kind, ScanEndWall);
+    EXPECT_FALSE(sample.cut);
+    EXPECT_EQ(sample.point.z, 5);
+    series.ReleaseAll(bench.pool);
+}
+
+// A long scan whose two samples both measure beyond the search radius: the
+// chord between them passes under the tube about a raised reference, yet
+// the surface between rises into it. The gap is bisected until the
+// contour shows.
+TEST(BPseriesScanBetween, LongBlindGapsAreBisected)
+{
+    SScanBench bench([](double, double y) { return std::fabs(y) < 3 ? 10.0 : 0.0; });
+    SPolylineReference reference({{-10, 0, 10}, {10, 0, 10}});
+    const PlungeScanSettings s = OffsetTwoSettings();
+    const BetweenScanPoint a = bench.engine.ScanPoint({5, -12}, s, reference.set.get(), false);
+    const BetweenScanPoint b = bench.engine.ScanPoint({5, 12}, s, reference.set.get(), false);
+    BPseries series;
+    series.ScanBetween(true, 5, a, b, false, false, bench.engine, s, reference.set.get());
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_NEAR(series.front().EndPosition(false).y, -2, kEndTolerance);
+    EXPECT_NEAR(series.back().EndPosition(true).y, 2, kEndTolerance);
+    series.ReleaseAll(bench.pool);
+}
