@@ -26,6 +26,7 @@
 #include "Geometry/MsArray.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/PlungeScan/PlungeScanClassConstStep.h"
+#include "Machining/PlungeScan/PlungeScanFixtures.h"
 #include "Machining/PlungeScan/PlungeScanOwner.h"
 #include "Machining/PlungeScan/ScanSeries.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
@@ -67,16 +68,6 @@ private:
     EvaBoxSet& m_set;
     const CCutter& m_ball;
 };
-
-double SegmentDistance(const Cxyz<double>& p, const Cxyz<double>& a, const Cxyz<double>& b)
-{
-    const Cxyz<double> d{b.x - a.x, b.y - a.y, b.z - a.z};
-    const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
-    double t = len2 == 0 ? 0 : ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / len2;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = p.x - (a.x + t * d.x), ey = p.y - (a.y + t * d.y), ez = p.z - (a.z + t * d.z);
-    return std::sqrt(ex * ex + ey * ey + ez * ez);
-}
 
 void ScanLines(BPseries* lines, PlungeScanClassConstStep& engine,
                const PlungeScanSettings& settings, ToolBoxSet& reference)
