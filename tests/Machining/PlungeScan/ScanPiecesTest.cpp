@@ -262,3 +262,34 @@ TEST(BetweenScanPieces, NaNDropsCountAsOutsideAndEndTheRefinement)
     EXPECT_LT(bench.owner.drops, 100);
     series.ReleaseAll(bench.pool);
 }
+
+// With crossing candidates on, a gap whose ends lie outside and whose
+// segment keeps clear of the tube is split first where it crosses the
+// reference outlines nearest its middle; without them it is left alone.
+TEST(BetweenScanPieces, CrossingCandidatesSplitAtTheOutlineNearestTheMiddle)
+{
+    for (const bool crossings : {true, false}) {
+        SCOPED_TRACE(crossings);
+        std::vector<double> dropsAt;
+        SScanBench bench([&](double, double y) {
+            dropsAt.push_back(y);
+            return 5.0;
+        });
+        SPolylineReference square({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}});
+        PlungeScanSettings s = OffsetTwoSettings();
+        s.useCrossings = crossings ? 1 : 0;
+        BetweenScanPieces piece;
+        // Both ends 5 above the outline's plane: outside the tube of 2.
+        piece.AppendPoint(Sample(0, -3, 5, 3.5f, false), bench.pool);
+        piece.AppendPoint(Sample(0, 1.5, 5, 3.1f, false), bench.pool);
+        ScanWallEvents events;
+        piece.RefineOffsetGaps(events, true, 0, bench.engine, s, *square.set);
+        if (crossings) {
+            ASSERT_FALSE(dropsAt.empty());
+            EXPECT_NEAR(dropsAt.front(), -1, 1e-9);  // t = 4 / 9, against 8 / 9 for y = 1
+        } else {
+            EXPECT_TRUE(dropsAt.empty());
+        }
+        piece.ReleasePoints(bench.pool);
+    }
+}

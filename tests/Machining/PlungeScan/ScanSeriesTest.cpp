@@ -190,7 +190,8 @@ TEST(BPseries, TaggingAndFiltering)
 {
     SScanBench bench([](double, double) { return 0.0; });
     BPseries series;
-    AddPiece(series, bench.pool, {0, 1}, {false, false}, ScanEndOpen, ScanEndCut);
+    AddPiece(series, bench.pool, {0, 1}, {false, false}, ScanEndOpen, ScanEndCut)
+        .finish.profileIndex = 0;
     BetweenScanPieces& second =
         AddPiece(series, bench.pool, {2, 3}, {false, false}, ScanEndCut, ScanEndOpen);
     second.start.profileIndex = 1;
@@ -201,6 +202,16 @@ TEST(BPseries, TaggingAndFiltering)
     for (const BetweenScanPieces& p : series)
         tags.push_back(p.tag);
     EXPECT_EQ(tags, (std::vector<std::int32_t>{5, 20, 20}));
+    // Backward, a run ending cut takes its start's profile, or its end's
+    // when it starts open; a run ending open the default.
+    series.TagRunsBackward(groups, 5);
+    tags.clear();
+    for (const BetweenScanPieces& p : series)
+        tags.push_back(p.tag);
+    EXPECT_EQ(tags, (std::vector<std::int32_t>{10, 5, 5}));
+    for (BetweenScanPieces& p : series)
+        p.tag = p.start.kind == ScanEndCut ? 20 : p.tag;
+    std::next(series.begin(), 2)->tag = 20;
     EXPECT_TRUE(series.KeepTagged(20, bench.pool));
     EXPECT_EQ(series.size(), 2u);
     EXPECT_FALSE(series.KeepTagged(99, bench.pool));
