@@ -403,3 +403,47 @@ TEST(BPseriesScanBetween, LongBlindGapsAreBisected)
     EXPECT_NEAR(series.back().EndPosition(true).y, 2, kEndTolerance);
     series.ReleaseAll(bench.pool);
 }
+
+// Over a sphere of radius 10 against a reference pass over its crown along
+// y = 0: every cut of scans across it lies at the offset from the pass, by
+// brute force over the pass's segments.
+TEST(BPseriesScanBetween, CutsOverASphereLieAtTheOffset)
+{
+    const auto sphere = [](double x, double y) {
+        const double r2 = x * x + y * y;
+        return r2 < 100 ? std::sqrt(100 - r2) : 0.0;
+    };
+    std::vector<Cxyz<float>> pass;
+    for (int k = -16; k <= 16; ++k) {
+        const double x = 0.5 * k;
+        pass.push_back({static_cast<float>(x), 0, static_cast<float>(sphere(x, 0))});
+    }
+    for (const double x : {-5.0, 0.0, 2.5, 6.0}) {
+        SCOPED_TRACE(x);
+        SScanBench bench(sphere);
+        SPolylineReference reference(pass);
+        const PlungeScanSettings s = OffsetTwoSettings();
+        const BetweenScanPoint a = bench.engine.ScanPoint({x, -7}, s, reference.set.get(), false);
+        const BetweenScanPoint b = bench.engine.ScanPoint({x, 7}, s, reference.set.get(), false);
+        BPseries series;
+        series.ScanBetween(true, x, a, b, false, false, bench.engine, s, reference.set.get());
+        std::vector<BetweenScanPoint> cuts;
+        for (const BetweenScanPieces& piece : series) {
+            if (piece.start.kind != ScanEndOpen)
+                cuts.push_back(piece.EndPosition(true));
+            if (piece.finish.kind != ScanEndOpen)
+                cuts.push_back(piece.EndPosition(false));
+        }
+        EXPECT_EQ(cuts.size(), 2u);
+        for (const BetweenScanPoint& e : cuts) {
+            double nearest = 1e30;
+            for (std::size_t i = 0; i + 1 < pass.size(); ++i) {
+                const Cxyz<double> p{pass[i].x, pass[i].y, pass[i].z};
+                const Cxyz<double> q{pass[i + 1].x, pass[i + 1].y, pass[i + 1].z};
+                nearest = std::min(nearest, SegmentDistance({e.x, e.y, e.z}, p, q));
+            }
+            EXPECT_NEAR(nearest, 2, kEndTolerance + 1e-6);
+        }
+        series.ReleaseAll(bench.pool);
+    }
+}

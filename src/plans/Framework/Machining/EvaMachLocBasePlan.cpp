@@ -562,9 +562,11 @@ SDropContact EvaMachLocBasePlan::PlungeDrop(double x, double y)
 
 double EvaMachLocBasePlan::PlungeJudge(const SDropContact& point)
 {
+    // Where the check surfaces hold the cutter higher, it is judged there.
     SCutterLocation location = point;
-    if (!CheckSurfacesEmpty())
-        RaiseAboveCheckSurfaces(location);
+    const double rise = RaiseAboveCheckSurfaces(location);
+    if (rise > 0)
+        location.tip.z += rise;
     return AdjustContactPoint(location, false);
 }
 
