@@ -447,3 +447,29 @@ TEST(BPseriesScanBetween, CutsOverASphereLieAtTheOffset)
         series.ReleaseAll(bench.pool);
     }
 }
+
+// A crossing at a coordinate a point already carries takes no new sample:
+// the piece is split at that point.
+TEST(BPseries, SampleCrossingAtAnExistingPointTakesNoSample)
+{
+    SScanBench bench([](double, double) { return 0.0; });
+    SPolylineReference reference({{-10, 100, 0}, {10, 100, 0}});
+    const PlungeScanSettings s = OffsetTwoSettings();
+    const float far = static_cast<float>(s.searchRadius - s.offset);
+    BPseries series;
+    BetweenScanPieces& piece = series.emplace_back();
+    for (const double y : {0.0, 1.0, 2.0, 3.0})
+        piece.AppendPoint(Sample(0, y, 0, far, false), bench.pool);
+    BPseries::PieceCursor cursor{series.begin(), series.end()};
+    const BPseries::CrossingSample sample =
+        series.SampleCrossing(cursor, true, 2, 0, bench.engine, s, reference.set.get());
+    EXPECT_EQ(bench.owner.drops, 0);
+    EXPECT_FALSE(sample.cut);
+    EXPECT_EQ(sample.point.y, 2);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series.front().back().y, 2);
+    EXPECT_EQ(series.back().front().y, 2);
+    EXPECT_EQ(series.front().finish.kind, ScanEndOpen);
+    EXPECT_EQ(series.back().start.kind, ScanEndOpen);
+    series.ReleaseAll(bench.pool);
+}
