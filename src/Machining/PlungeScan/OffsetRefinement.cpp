@@ -61,6 +61,10 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
         const double vp = p->value, vn = n->value;
         const bool pIn = IsInside(*p), nIn = IsInside(*n);
         const bool differ = pIn != nIn;
+        const Cxyz<double> a = Tip(*p), b = Tip(*n);
+        const double dx = a.x - b.x, dy = a.y - b.y;
+        const double chord = dx * dx + dy * dy + dz * dz;
+        const bool finite = Finite(*p) && Finite(*n);
         const bool normalFlag =
             offsetMode && settings.chordChangeSquared != -1 &&
             SquaredNormalChange(engine.ContactNormal(p->contact),
@@ -75,12 +79,9 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
         const bool blindFlag =
             offsetMode && ds > settings.segmentRadius && vp >= capped && vn >= capped;
 
-        const Cxyz<double> a = Tip(*p), b = Tip(*n);
-        const double dx = a.x - b.x, dy = a.y - b.y;
-        const double chord = dx * dx + dy * dy + dz * dz;
-        const bool finite = Finite(*p) && Finite(*n);
         IntervalList inside;
-        if (offsetMode && finite) {
+        // A blind gap is bisected whatever its chord meets: no query.
+        if (offsetMode && finite && !blindFlag) {
             const double vmax = std::max(vp, vn);
             if (vp >= 0 && vn >= 0 && chord <= vmax * vmax) {
                 // Both ends farther than the chord: the segment stays outside.
