@@ -124,6 +124,8 @@ struct BetweenScanPieces : TList<BetweenScanPoint>
     BetweenScanPieces() = default;
     BetweenScanPieces(const BetweenScanPieces&) = default;
     BetweenScanPieces& operator=(const BetweenScanPieces&) = default;
+    BetweenScanPieces(BetweenScanPieces&&) = default;
+    BetweenScanPieces& operator=(BetweenScanPieces&&) = default;
     ~BetweenScanPieces() override = default;
 
     iterator InsertPoint(const_iterator before, const BetweenScanPoint& point, ScanPointPool& pool);

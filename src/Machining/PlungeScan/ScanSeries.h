@@ -34,6 +34,9 @@ public:
     BPseries() = default;
     BPseries(const BPseries&) = default;
     BPseries& operator=(const BPseries&) = default;
+    // Moves keep the piece nodes, so partners into the series stay valid.
+    BPseries(BPseries&&) = default;
+    BPseries& operator=(BPseries&&) = default;
     ~BPseries() override = default;
 
     void AppendPieceFromEnds(const BetweenScanPoint& first, bool startCut,

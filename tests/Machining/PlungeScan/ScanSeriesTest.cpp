@@ -274,3 +274,21 @@ TEST(PathCell, CopiesShareNoNodeAndRelinkTheirPartners)
     // Every node made through the pool is back in it.
     EXPECT_EQ(bench.pool.allocated - bench.pool.freed, bench.pool.size());
 }
+
+// Adding extra scan lines moves the earlier ones, never copies them: their
+// pieces, and the partners that point at them, stay where they are.
+TEST(PathCell, ExtraLinesKeepTheirPiecesAsMoreAreAdded)
+{
+    SScanBench bench([](double, double) { return 0.0; });
+    PathCell cell;
+    PathCellExtraSeries& first = cell.extras.emplace_back();
+    BetweenScanPieces& piece =
+        AddPiece(first.series, bench.pool, {0, 1}, {false, true}, ScanEndOpen, ScanEndCut);
+    const BetweenScanPoint* point = &piece.front();
+    for (int k = 0; k < 9; ++k)
+        cell.extras.emplace_back().coordinate = k;
+    EXPECT_EQ(&cell.extras.front().series.front(), &piece);
+    EXPECT_EQ(&cell.extras.front().series.front().front(), point);
+    cell.Reset(bench.pool);
+    EXPECT_EQ(bench.pool.allocated - bench.pool.freed, bench.pool.size());
+}
