@@ -126,8 +126,12 @@ PlungeScanClassConstStep::PlungeScanClassConstStep(
         weave.sliceHeight = evaluator->PlungeLowestHeight() - kSliceBelowModel;
 }
 
+// In reverse order of construction, the grid rows and the row lists back to
+// front; the pools are the caller's.
 PlungeScanClassConstStep::~PlungeScanClassConstStep()
 {
+    previousFragKeys.Clear();
+    rawSet.Reset();
     while (!profileGridRows.empty())
         profileGridRows.pop_back();
     while (!rows.empty())
