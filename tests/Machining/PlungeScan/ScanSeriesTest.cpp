@@ -292,3 +292,50 @@ TEST(PathCell, ExtraLinesKeepTheirPiecesAsMoreAreAdded)
     cell.Reset(bench.pool);
     EXPECT_EQ(bench.pool.allocated - bench.pool.freed, bench.pool.size());
 }
+
+// Two wall events in one piece: the runs between them, and each wall cut
+// where its gap's segment leaves the inside intervals.
+TEST(BPseries, SplitAtEventsCutsEveryWall)
+{
+    SScanBench bench([](double, double) { return 0.0; });
+    BetweenScanPieces piece;
+    struct SPoint
+    {
+        double y, z;
+        bool inside;
+    };
+    const SPoint points[] = {{0, 0, false},    {1, 0, true},      {1.0005, 10, false},
+                             {1.5, 10, false}, {1.5005, 0, true}, {3, 0, false}};
+    TArray<BetweenScanPieces::iterator> nodes;
+    for (const SPoint& p : points) {
+        piece.AppendPoint(Sample(0, p.y, p.z, p.inside ? -0.5f : 1.0f, p.inside), bench.pool);
+        nodes.push_back(std::prev(piece.end()));
+    }
+    ScanWallEvents events;
+    IntervalList up, down;
+    up.push_back({0, 0.1732});
+    down.push_back({0.8677, 1});
+    events.push_back({nodes[2], up});
+    events.push_back({nodes[4], down});
+    BPseries out;
+    out.SplitAtEvents(piece, events, bench.engine);
+    EXPECT_EQ(PieceYs(out), (std::vector<std::vector<double>>{
+                                {0, 1}, {1, 1.0005}, {1.0005, 1.5}, {1.5, 1.5005}, {1.5005, 3}}));
+    const ScanEndKind kinds[][2] = {{ScanEndOpen, ScanEndCut},
+                                    {ScanEndWall, ScanEndOpen},
+                                    {ScanEndOpen, ScanEndOpen},
+                                    {ScanEndOpen, ScanEndWall},
+                                    {ScanEndCut, ScanEndOpen}};
+    std::size_t k = 0;
+    for (const BetweenScanPieces& p : out) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(p.start.kind, kinds[k][0]);
+        EXPECT_EQ(p.finish.kind, kinds[k][1]);
+        ++k;
+    }
+    EXPECT_NEAR(std::next(out.begin())->start.wallHeight, 1.732, 1e-9);
+    EXPECT_NEAR(std::next(out.begin(), 3)->finish.wallHeight, 1.323, 1e-9);
+    EXPECT_TRUE(piece.empty());
+    out.ReleaseAll(bench.pool);
+    EXPECT_EQ(bench.pool.allocated - bench.pool.freed, bench.pool.size());
+}
