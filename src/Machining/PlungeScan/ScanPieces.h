@@ -106,8 +106,9 @@ public:
     std::uint64_t freed = 0;
 };
 
-// The parameter pairs of one gap that too narrow to refine still holds a
-// crossing or a height jump: node is the point after the gap.
+// A gap too narrow to refine that still holds a crossing or a height jump:
+// node is the point after it, intervals the inside parameter ranges of its
+// segment, sorted and disjoint.
 struct ScanWallEvent
 {
     TList<BetweenScanPoint>::iterator node;
