@@ -285,6 +285,30 @@ TEST(EvaMachLocBasePlan, DropsOnTheSurfacesAndRisesAboveTheCheckSurfaces)
     EXPECT_NEAR(evaluator.RaiseAboveCheckSurfaces(location), 2, 1e-5);
 }
 
+// The plunge scans see the evaluator through their own interface: the drop
+// from the surfaces' floor, and a judge that rises above the check surfaces
+// before it applies the limits.
+TEST(EvaMachLocBasePlan, AnswersThePlungeScansDropAndJudge)
+{
+    SMachiningBaseDatabase plans;
+    Texts texts = FlatCutterInOpenLimits();
+    for (auto& [id, text] : texts)
+        if (id == PosZHi)
+            text = "2";
+    const CEntityKey plan =
+        plans.MakePlan(kKindRasterPasses, texts, kNoEntity, true, plans.MakeFlatSurfaces(1));
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    IPlungeScanOwner& owner = evaluator;
+    const SDropContact drop = owner.PlungeDrop(0, 0);
+    EXPECT_NEAR(drop.tip.z, 1, 1e-5);
+    EXPECT_EQ(owner.PlungeJudge(drop), 0);
+    EXPECT_EQ(&owner.PlungeCutter(), &evaluator.GetCutter());
+    CEntityKey check = plans.MakeFlatSurfaces(3);
+    Quaternion identity{0, 0, 0, 1};
+    evaluator.checkSurfaces.Assign(CreateEvaluator(plans.database, check, identity, 0));
+    EXPECT_EQ(owner.PlungeJudge(drop), -1);  // raised to 3, above the Z range
+}
+
 TEST(EvaMachLocBasePlan, ModelMarginCoversTheToolAndTheBoxWidth)
 {
     SMachiningBaseDatabase plans;

@@ -555,6 +555,21 @@ SCutterLocation EvaMachLocBasePlan::DropCutterAt(const Cxy<double>& point, doubl
     return surfaces->DropCutter(point.x, point.y, z, dropThroughBoxSet ? cutter : probeCutter);
 }
 
+SDropContact EvaMachLocBasePlan::PlungeDrop(double x, double y)
+{
+    return DropCutterAt({x, y}, surfaces->baseZ);
+}
+
+double EvaMachLocBasePlan::PlungeJudge(const SDropContact& point)
+{
+    // Where the check surfaces hold the cutter higher, it is judged there.
+    SCutterLocation location = point;
+    const double rise = RaiseAboveCheckSurfaces(location);
+    if (rise > 0)
+        location.tip.z += rise;
+    return AdjustContactPoint(location, false);
+}
+
 float EvaMachLocBasePlan::GetModelMargin(const CCutter& tool, double extra)
 {
     using namespace MachParam;

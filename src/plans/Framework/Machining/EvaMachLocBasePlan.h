@@ -7,6 +7,7 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/Cxy.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/PlungeScan/PlungeScanOwner.h"
 #include "Machining/Tools/Cutter.h"
 #include "Machining/Tools/CutterContact.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
@@ -43,7 +44,7 @@ struct SZBand
 // members are read-only except the current band (moved by the pass engines)
 // and the members derived evaluators fill (check flags, probe, reference and
 // positioning cutters, reference box sets, check surfaces, drop flag).
-class EvaMachLocBasePlan : public EvaMachBoundaryBasePlan
+class EvaMachLocBasePlan : public EvaMachBoundaryBasePlan, public IPlungeScanOwner
 {
 public:
     // A plan without surface tessellations raises CPlanAbortException 847;
@@ -66,6 +67,13 @@ public:
     // The XY margin by which model geometry is gathered around a tool.
     float GetModelMargin(const CCutter& cutter, double extra);
     double GetToolThicknessZ();
+
+    // The plunge scans' drop from the surfaces' floor and their area judge:
+    // the check surfaces first, then the contact limits without tolerance.
+    SDropContact PlungeDrop(double x, double y) override;
+    double PlungeJudge(const SDropContact& point) override;
+    const CCutter& PlungeCutter() const override { return cutter; }
+    double PlungeLowestHeight() const override { return surfaces->baseZ; }
 
     bool IsRestAgainstReferenceTool(const CCutter& reference, const SCutterLocation& location,
                                     double perturbation);

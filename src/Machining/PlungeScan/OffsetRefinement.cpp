@@ -1,0 +1,293 @@
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "Machining/PlungeScan/PlungeScanClassConstStep.h"
+#include "Machining/PlungeScan/ScanPieces.h"
+#include "Machining/ToolBoxSet/RadialMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+
+namespace {
+// The crossing test's chord limit is 1.2 offsets, as a single-precision factor.
+constexpr double kCrossingChordFactor = 1.2f;
+// Where no crossing is estimated the gap is bisected.
+constexpr double kMiddle = 0.5;
+
+Cxyz<double> Tip(const BetweenScanPoint& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+bool Finite(const BetweenScanPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The 3D distance within r less the offset; NaN where the position is not
+// a finite point, so that it counts as outside.
+double OffsetValue(const Cxyz<double>& p, double r, ToolBoxSet& reference,
+                   const PlungeScanSettings& settings)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        return std::nan("");
+    return NearestSegmentDistance3D(p, r, reference, settings.heightScale) - settings.offset;
+}
+
+}  // namespace
+
+void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, double fixed,
+                                         PlungeScanClassConstStep& engine,
+                                         const PlungeScanSettings& settings, ToolBoxSet& reference)
+{
+    RequireMinHorizontalStep(settings);
+    if (size() < 2)
+        return;
+    const double step = settings.minHorizontalStep;
+    const bool offsetMode = settings.offset != -1;
+    const double tol = settings.fibreOffsetEndpointTolerance;
+    ScanPointPool& pool = engine.Pool();
+    auto p = EffectiveFirst();
+    const auto last = EffectiveLast();
+    // Two points both standing in for the other end leave no gap to walk.
+    if (std::distance(begin(), p) > std::distance(begin(), last))
+        return;
+    std::int64_t budget =
+        ScanSampleBudget(ScanCoordinate(*last, alongY) - ScanCoordinate(*p, alongY), size(), step);
+    std::int32_t c = 0;
+    while (p != last) {
+        const auto n = std::next(p);
+        const double sp = ScanCoordinate(*p, alongY), sn = ScanCoordinate(*n, alongY);
+        const double ds = sn - sp, dz = p->z - n->z;
+        const double vp = p->value, vn = n->value;
+        const bool pIn = IsInside(*p), nIn = IsInside(*n);
+        const bool differ = pIn != nIn;
+        const Cxyz<double> a = Tip(*p), b = Tip(*n);
+        const double dx = a.x - b.x, dy = a.y - b.y;
+        const double chord = dx * dx + dy * dy + dz * dz;
+        const bool finite = Finite(*p) && Finite(*n);
+        const bool normalFlag =
+            offsetMode && settings.chordChangeSquared != -1 &&
+            SquaredNormalChange(engine.ContactNormal(p->contact),
+                                engine.ContactNormal(n->contact)) > settings.chordChangeSquared;
+        const bool stepFlag = offsetMode && (differ || ds > settings.offset) &&
+                              std::fabs(dz) > settings.maxVerticalStep;
+        // Both measures stopped at the search radius over a gap longer than
+        // the segment radius: the surface between may reach the contour
+        // where the chord does not, so the gap is bisected. Gaps between
+        // neighbouring fibres are never this long.
+        const double capped = settings.searchRadius - settings.offset - tol;
+        const bool blindFlag =
+            offsetMode && ds > settings.segmentRadius && vp >= capped && vn >= capped;
+
+        IntervalList inside;
+        // A blind gap is bisected whatever its chord meets: no query.
+        if (offsetMode && finite && !blindFlag) {
+            const double vmax = std::max(vp, vn);
+            if (vp >= 0 && vn >= 0 && chord <= vmax * vmax) {
+                // Both ends farther than the chord: the segment stays outside.
+            } else if (vp <= 0 && vn <= 0 && chord <= vmax * vmax) {
+                inside.push_back({0, 1});
+            } else {
+                MeasureRadSegs3D m(a, b, settings.offset, settings.heightScale, &inside);
+                VisitToolBoxSet(reference, m);
+            }
+        }
+        IntervalList crossings;
+        if ((!offsetMode || settings.useCrossings) && finite) {
+            IntervalList outlines;
+            if (dx != 0 || dy != 0)
+                MeasureRadialSegments2D(outlines, {a.x, a.y}, {b.x, b.y}, 0, 0, reference);
+            crossings = ComplementIntervals(outlines);
+            if (!offsetMode)
+                inside = crossings;
+        }
+
+        bool crossingFlag = false;
+        if (differ) {
+            const double m = std::min(std::fabs(vp), std::fabs(vn));
+            const double limit = kCrossingChordFactor * settings.offset;
+            if (tol < m) {
+                crossingFlag = true;
+            } else if (chord > limit * limit) {
+                crossingFlag = true;
+            } else if (offsetMode) {
+                double kc;
+                if (!pIn)
+                    kc = inside.empty() ? 1 : inside.front().low;
+                else
+                    kc = inside.empty() ? 0 : inside.back().high;
+                const double w = std::fabs(vn) <= std::fabs(vp) ? (1 - kc) * (1 - kc) : kc * kc;
+                crossingFlag = tol * tol < w * chord;
+            }
+            if ((pIn && vp >= 0) || (nIn && vn >= 0))
+                crossingFlag = false;
+        }
+
+        double k = kMiddle;
+        bool j = false;
+        if (!pIn && !nIn) {
+            double widest = -1;
+            for (const SInterval& i : inside) {
+                if (i.low <= 0 || i.high >= 1)
+                    continue;
+                if (i.high - i.low > widest) {
+                    widest = i.high - i.low;
+                    k = (i.low + i.high) / 2;
+                    j = true;
+                }
+            }
+            if (!j && offsetMode && settings.useCrossings) {
+                double nearest = -1;
+                auto offer = [&](double t) {
+                    if (nearest < 0 || std::fabs(t - kMiddle) < nearest) {
+                        nearest = std::fabs(t - kMiddle);
+                        k = t;
+                        j = true;
+                    }
+                };
+                for (const SInterval& g : crossings) {
+                    if (g.low != 0)
+                        offer(g.low);
+                    if (g.high != 1)
+                        offer(g.high);
+                }
+            }
+        } else if (pIn && nIn) {
+            double widest = -1;
+            for (std::size_t i = 1; i < inside.size(); ++i) {
+                const double w = inside[i].low - inside[i - 1].high;
+                if (w > widest) {
+                    widest = w;
+                    k = w > 0 ? (inside[i - 1].high + inside[i].low) / 2 : inside[i - 1].high;
+                    j = true;
+                }
+            }
+        } else if (pIn) {
+            k = inside.empty() ? kMiddle : inside.front().high;
+        } else {
+            k = inside.empty() ? kMiddle : inside.back().low;
+        }
+
+        if (ds < step) {
+            if (crossingFlag || stepFlag || j)
+                events.push_back({n, inside});
+            --c;
+            p = n;
+        } else if ((crossingFlag || stepFlag || j || normalFlag || blindFlag) && budget > 0) {
+            --budget;
+            if (c < 1) {
+                c = 2;
+            } else {
+                c = 0;
+                k = kMiddle;
+            }
+            const double u = PlaceScanSample(sp, sn, k, step);
+            InsertPoint(
+                n, engine.ScanPoint(ScanLinePoint(alongY, fixed, u), settings, &reference, false),
+                pool);
+        } else {
+            --c;
+            p = n;
+        }
+    }
+}
+
+bool BetweenScanPieces::RefineClosestApproach(bool startInside, bool endInside, bool alongY,
+                                              double fixed, PlungeScanClassConstStep& engine,
+                                              const PlungeScanSettings& settings,
+                                              ToolBoxSet& reference)
+{
+    RequireMinHorizontalStep(settings);
+    if (empty())
+        return startInside && endInside;
+    if (IsInside(front()) == startInside && IsInside(back()) == endInside)
+        return true;
+    if (settings.offset == -1 || IsInside(front()) || IsInside(back()))
+        return true;
+    const double step = settings.minHorizontalStep;
+    const double r = settings.segmentRadius;
+    ScanPointPool& pool = engine.Pool();
+    bool reached = false;
+    for (auto p = begin(), n = std::next(p); n != end(); p = n, n = std::next(p)) {
+        const double sp = ScanCoordinate(*p, alongY), sn = ScanCoordinate(*n, alongY);
+        if (!(sn - sp >= step) || IsInside(*p) || IsInside(*n) || !Finite(*p) || !Finite(*n))
+            continue;
+        double k =
+            LineToSegmentsDistance3D(Tip(*p), Tip(*n), r, reference, settings.heightScale).lam;
+        if (!(k > 0 && k < 1))
+            k = LineToSegmentsDistance2D(Tip(*p), Tip(*n), r, reference).lam;
+        if (!(k > 0 && k < 1))
+            continue;
+        const double u = PlaceScanSample(sp, sn, k, step);
+        BetweenScanPoint sample = engine.DropPoint(ScanLinePoint(alongY, fixed, u));
+        const double value = OffsetValue(Tip(sample), r, reference, settings);
+        sample.value = static_cast<float>(value);
+        SetInside(sample, value < 0);
+        reached = reached || value < 0;
+        InsertPoint(n, sample, pool);
+    }
+    return reached || (startInside && endInside);
+}
+
+void BetweenScanPieces::CutAtNearestPoint(bool startInside, bool endInside, ScanWallEvents& events,
+                                          bool alongY, const PlungeScanSettings& settings,
+                                          ToolBoxSet& reference)
+{
+    if (empty())
+        return;
+    const double r = settings.segmentRadius;
+    const double tol = settings.fibreOffsetEndpointTolerance;
+    const double remeasure = settings.searchRadius - settings.offset - tol;
+    for (BetweenScanPoint& p : *this)
+        if (p.value > remeasure)
+            p.value = static_cast<float>(OffsetValue(Tip(p), r, reference, settings));
+
+    auto q = end();
+    const auto lastPoint = std::prev(end());
+    for (auto it = begin(); it != end(); ++it) {
+        if (it == begin() && !startInside)
+            continue;
+        if (it == lastPoint && it != begin() && !endInside)
+            continue;
+        if (q == end() || it->value < q->value)
+            q = it;
+    }
+
+    auto nearestGap = end();
+    double nearest = 0, tNearest = 0;
+    for (auto p = begin(), n = std::next(p); n != end(); p = n, n = std::next(p)) {
+        if (!Finite(*p) || !Finite(*n))
+            continue;
+        const SDistanceLam d =
+            LineToSegmentsDistance3D(Tip(*p), Tip(*n), r, reference, settings.heightScale);
+        if (!(d.lam > 0 && d.lam < 1))
+            continue;
+        if (nearestGap == end() || d.dist < nearest) {
+            nearestGap = n;
+            nearest = d.dist;
+            tNearest = d.lam;
+        }
+    }
+
+    if (nearestGap != end() && q != end()) {
+        const double ds =
+            ScanCoordinate(*nearestGap, alongY) - ScanCoordinate(*std::prev(nearestGap), alongY);
+        if (ds < settings.minHorizontalStep && q->value >= nearest - settings.offset + tol) {
+            IntervalList at;
+            at.push_back({tNearest, tNearest});
+            events.push_back({nearestGap, at});
+            return;
+        }
+    }
+    if (q == end())
+        return;
+    SetInside(*q, true);
+    if (q == begin()) {
+        start.kind = ScanEndCut;
+        start.partner = nullptr;
+    }
+    if (q == lastPoint) {
+        finish.kind = ScanEndCut;
+        finish.partner = nullptr;
+    }
+}
