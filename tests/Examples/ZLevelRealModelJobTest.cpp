@@ -149,11 +149,20 @@ TEST_F(ZLevelRealModelJob, SplitPinchedLoopsLeadInWithoutGouging)
                      kFinishing);
 }
 
-// The offsets of area clearance come 0.085 nearer than 0.49 in a narrow
-// slot at -15: a fault of the pocket offsets, held here until it is mended.
-TEST_F(ZLevelRealModelJob, DISABLED_AreaClearanceKeepsItsThicknessBetweenLevelsToo)
+// Area clearance roughs to its own machining tolerance, by default a third
+// of the thickness: its fibres are spaced for it, and the chords between them
+// bound each level.
+TEST_F(ZLevelRealModelJob, AreaClearanceKeepsItsThicknessBetweenLevelsToo)
 {
-    // 0.5 mm left within the tolerance.
-    ExpectCutsWithin({5173, 5149, {{"ToolThickness", "0.5"}}}, 0.49);
+    ExpectCutsWithin({5173, 5149, {{"ToolThickness", "0.5"}}}, 0.5 - 0.5 / 3);
+}
+
+// Machining to the plan's tolerance, the passes keep 0.49; the lead-out off
+// the last loop, a small one at -15, rises across its wall 0.424 from the
+// model, nearer than the linking cutter allows: held here until the lead-out
+// is mended.
+TEST_F(ZLevelRealModelJob, DISABLED_AreaClearanceAtTheToleranceKeepsItsThicknessBetweenLevelsToo)
+{
+    ExpectCutsWithin({5173, 5149, {{"ToolThickness", "0.5"}, {"StepMachTolerance", "0.01"}}}, 0.49);
 }
 }  // namespace

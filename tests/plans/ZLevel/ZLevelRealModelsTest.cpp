@@ -630,19 +630,38 @@ TEST(ZLevelRealModels, WaterlinesOfTheSharedMeshesKeepEveryLevelAndStayOnTheMode
 }
 
 // The area-clearance kinds with 0.5 left on the model: every point of their
-// passes, and every 0.25 mm between, keeps its distance from the model;
-// answers the worst point outside that distance for each run.
-void RunAreaKinds(bool checkLevels, bool checkThickness)
+// passes, and every 0.25 mm between, keeps its distance from the model less
+// the kind's machining tolerance; answers the worst point outside that
+// distance for each run. atTolerance names the one run of area clearance
+// alone machining to the plan's tolerance.
+void RunAreaKinds(bool checkLevels, bool checkThickness, const char* atTolerance = nullptr)
 {
     constexpr double kThickness = 0.5, kTolerance = 0.01;
-    for (const std::int32_t kind : {kAreaClearance, kHorizontalArea}) {
+    const std::vector<std::int32_t> kinds =
+        atTolerance ? std::vector<std::int32_t>{kAreaClearance}
+                    : std::vector<std::int32_t>{kAreaClearance, kHorizontalArea};
+    std::size_t runs = 0;
+    for (const std::int32_t kind : kinds) {
+        // Area clearance roughs: its machining tolerance, which spaces the
+        // fibres whose chords bound each level, is by default the larger of
+        // the tolerance and a third of the thickness. The horizontal area
+        // machines to the tolerance itself.
+        const double machining = kind == kAreaClearance && !atTolerance
+                                     ? std::max(kTolerance, kThickness / 3)
+                                     : kTolerance;
         for (const auto& run : ModelRuns()) {
+            if (atTolerance && run->name != atTolerance)
+                continue;
+            ++runs;
             SCOPED_TRACE(run->name + " kind " + std::to_string(kind));
-            const CEntityKey plan = MakePlan(run->db, kind, run->surfaces, run->boundary,
-                                             run->radius, run->hi, run->lo, run->step,
-                                             {{StepDownInflexionToleranceEnable, "false"},
-                                              {StepDownEvenLastSteps, "0"},
-                                              {ToolThickness, "0.5"}});
+            Texts texts{{StepDownInflexionToleranceEnable, "false"},
+                        {StepDownEvenLastSteps, "0"},
+                        {ToolThickness, "0.5"}};
+            if (atTolerance)
+                texts.emplace_back(StepMachTolerance, "0.01");
+            const CEntityKey plan =
+                MakePlan(run->db, kind, run->surfaces, run->boundary, run->radius, run->hi, run->lo,
+                         run->step, std::move(texts));
             if (kind == kAreaClearance) {
                 EvaAreaClearancePlan engine(run->db.database, plan);
                 EXPECT_TRUE(engine.Evaluate(nullptr));
@@ -659,13 +678,15 @@ void RunAreaKinds(bool checkLevels, bool checkThickness)
                     found.push_back(entry.first);
                 EXPECT_EQ(found, ExpectedLevels(*run));
             }
-            if (checkThickness)
+            if (checkThickness) {
                 EXPECT_EQ(FirstPointOutside(levels, *run->grid, Ball(run->radius),
-                                            kThickness - kTolerance,
+                                            kThickness - machining,
                                             std::numeric_limits<double>::infinity(), 0.25),
                           "");
+            }
         }
     }
+    EXPECT_GT(runs, 0u);
 }
 
 TEST(ZLevelRealModels, AreaClearanceComputesEveryLevelOfTheSharedMeshes)
@@ -673,11 +694,24 @@ TEST(ZLevelRealModels, AreaClearanceComputesEveryLevelOfTheSharedMeshes)
     RunAreaKinds(true, false);
 }
 
-// The offsets come nearer than the thickness less the tolerance where the
-// region narrows (down to 0.466 on these meshes): a fault of the pocket
-// offsets, held here until it is mended.
-TEST(ZLevelRealModels, DISABLED_AreaClearanceLeavesItsThicknessOnTheSharedMeshes)
+TEST(ZLevelRealModels, AreaClearanceLeavesItsThicknessOnTheSharedMeshes)
 {
     RunAreaKinds(false, true);
 }
+
+// The offsets of each level keep the thickness to the plan's tolerance once
+// the fibres are laid for it, narrow regions and necks included. One mesh a
+// test: each is checked at its finest.
+class ZLevelRealModelsAtTolerance : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ZLevelRealModelsAtTolerance, AreaClearanceLeavesItsThickness)
+{
+    RunAreaKinds(true, true, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedMeshes, ZLevelRealModelsAtTolerance,
+                         ::testing::Values("models/30sphere.stl", "models/carpet2.stl",
+                                           "models/sphere2.stl", "heightfield"));
 }  // namespace
