@@ -15,6 +15,7 @@
 
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/FoldBackCheck.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -22,7 +23,8 @@
 // rasters it with a ball or a bull nose of a fortieth of its diagonal inside
 // its outline grown by that diameter, links and posts the passes, and rs274
 // plays the program back. No model point may come deeper into the cutter
-// than the tolerance, along the passes or the links that feed.
+// than the tolerance, along the passes or the links that feed, and no raster
+// line may go back along itself by more than the tolerance.
 
 namespace {
 namespace fs = std::filesystem;
@@ -34,6 +36,8 @@ constexpr int kTool = 1;
 // What the program may add to the tolerance: rs274 reads coordinates to
 // 0.1 um and the posted chords are floats.
 constexpr double kProgramRounding = 0.001;  // mm
+// The job leaves the raster at its default angle: lines along X.
+constexpr double kRasterAngle = 0;  // degrees
 
 enum class ECutter
 {
@@ -139,6 +143,7 @@ struct SRasterRun
     std::string interpreterErrors;
     std::size_t feeds = 0;
     SGougeReport gouges;
+    SFoldBackReport foldBack;
     double deepestFeedRate = 0;  // mm/min of the move that came nearest
     double tolerance = 0;
     double diameter = 0;
@@ -179,6 +184,7 @@ SRasterRun RunRaster(const fs::path& model, ECutter cutter, const STolerance& to
     result.gouges = CheckGouges(program.moves, triangles, {{kTool, checked}});
     if (result.gouges.found)
         result.deepestFeedRate = program.moves[result.gouges.move].feed;
+    result.foldBack = CheckFoldBack(program.moves, kRasterAngle, result.tolerance);
     return result;
 }
 
@@ -199,6 +205,7 @@ void ExpectWithinTolerance(const fs::path& model, ECutter cutter, const SToleran
         << "D " << run.diameter << ", tolerance " << run.tolerance << ", deepest intrusion "
         << run.gouges.DeepestIntrusion() << " on a move at F" << run.deepestFeedRate << "\n"
         << run.gouges.Describe();
+    EXPECT_TRUE(run.foldBack.Passed()) << run.foldBack.Describe();
     // A line per run, for the record of how deep each model came.
     ::testing::Test::RecordProperty(model.stem().string() + "_" +
                                         (cutter == ECutter::kBall ? "ball" : "bull") + "_" +
@@ -216,43 +223,33 @@ protected:
     }
 };
 
-struct SMeshCase
-{
-    const char* file;  // under ../shared
-    bool allTolerances;
-};
+// The tolerances every model is cut at: the one its size gives, a fine one
+// and a loose one.
+const STolerance kTolerances[] = {STolerance{}, STolerance{0.002}, STolerance{0.01}};
 }  // namespace
 
-// The real meshes kept beside the project, one test each so that they run
-// side by side. The largest ones are run at the tolerance their size gives;
-// KAVREL_FULL_GOUGE_MATRIX=1 runs every tolerance on all of them.
+// The real meshes kept beside the project (paths under ../shared), one test
+// each so that they run side by side.
 class RasterFinishGougeOnMesh : public RasterFinishGouge,
-                                public ::testing::WithParamInterface<SMeshCase>
+                                public ::testing::WithParamInterface<const char*>
 {
 };
 
 TEST_P(RasterFinishGougeOnMesh, IsCutWithinTheTolerance)
 {
-    const SMeshCase& mesh = GetParam();
-    const bool full = std::getenv("KAVREL_FULL_GOUGE_MATRIX") != nullptr;
-    const fs::path model = kShared / mesh.file;
+    const fs::path model = kShared / GetParam();
     ASSERT_TRUE(fs::exists(model)) << model;
-    for (const ECutter cutter : {ECutter::kBall, ECutter::kBull}) {
-        ExpectWithinTolerance(model, cutter, {});
-        if (mesh.allTolerances || full)
-            for (const double tolerance : {0.002, 0.01})
-                ExpectWithinTolerance(model, cutter, {tolerance});
-    }
+    for (const ECutter cutter : {ECutter::kBall, ECutter::kBull})
+        for (const STolerance& tolerance : kTolerances)
+            ExpectWithinTolerance(model, cutter, tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMeshes, RasterFinishGougeOnMesh,
-                         ::testing::Values(SMeshCase{"models/sphere.stl", true},
-                                           SMeshCase{"models/30sphere.stl", true},
-                                           SMeshCase{"models/sphere2.stl", true},
-                                           SMeshCase{"models/carpet2.stl", false},
-                                           SMeshCase{"bench/mount_rush.stl", false}),
+                         ::testing::Values("models/sphere.stl", "models/30sphere.stl",
+                                           "models/sphere2.stl", "models/carpet2.stl",
+                                           "bench/mount_rush.stl"),
                          [](const auto& info) {
-                             std::string name = fs::path(info.param.file).stem().string();
+                             std::string name = fs::path(info.param).stem().string();
                              name.erase(std::remove_if(name.begin(), name.end(),
                                                        [](char c) { return !std::isalnum(c); }),
                                         name.end());
@@ -391,16 +388,11 @@ class RasterFinishGougeOnShape : public RasterFinishGouge,
 TEST_P(RasterFinishGougeOnShape, IsCutWithinTheTolerance)
 {
     const SShapeCase& c = GetParam();
-    // The loosest tolerance only with KAVREL_FULL_GOUGE_MATRIX=1: the two
-    // tightest are where the chords fail first.
-    std::vector<STolerance> tolerances{STolerance{}, STolerance{0.002}};
-    if (std::getenv("KAVREL_FULL_GOUGE_MATRIX") != nullptr)
-        tolerances.push_back(STolerance{0.01});
     const CScratchFolder folder;
     const fs::path model = folder / (std::string(c.name) + ".stl");
     WritePartTriangles(model, c.make());
     for (const ECutter cutter : {ECutter::kBall, ECutter::kBull})
-        for (const STolerance& tolerance : tolerances)
+        for (const STolerance& tolerance : kTolerances)
             ExpectWithinTolerance(model, cutter, tolerance);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/CanonProgram.h"
 #include "Support/StockCheck.h"
 
 // The in-process stock check on programs small enough to follow by hand: a
@@ -26,41 +27,6 @@ StockToolTable Tools()
     tools[kBall].maxEngagement = 3;
     return tools;
 }
-
-// A program as rs274 would play it back: each move from where the last
-// ended, the first from the first point.
-class CProgram
-{
-public:
-    explicit CProgram(int tool, const V& start) : m_tool(tool), m_at(start) {}
-    CProgram& Tool(int tool)
-    {
-        m_tool = tool;
-        return *this;
-    }
-    CProgram& Rapid(const V& to) { return Add(ECanonMoveKind::kTraverse, to); }
-    CProgram& Feed(const V& to) { return Add(ECanonMoveKind::kFeed, to); }
-    const std::vector<SCanonMove>& Moves() const { return m_moves; }
-
-private:
-    CProgram& Add(ECanonMoveKind kind, const V& to)
-    {
-        SCanonMove m;
-        m.kind = kind;
-        m.start = m_at;
-        m.end = to;
-        m.tool = m_tool;
-        m.feed = kind == ECanonMoveKind::kFeed ? 300 : 0;
-        m.line = static_cast<int>(m_moves.size()) + 1;
-        m_moves.push_back(m);
-        m_at = to;
-        return *this;
-    }
-
-    int m_tool;
-    V m_at;
-    std::vector<SCanonMove> m_moves;
-};
 }  // namespace
 
 TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
@@ -68,16 +34,16 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
     struct Case
     {
         const char* name;
-        CProgram program;
+        CCanonProgram program;
         std::size_t rapids, flutes, engagements, holders;
     };
     const Case cases[] = {
-        {"a rapid through the block's top", CProgram(kFlat, {-10, 15, 30}).Rapid({50, 15, 18}), 1,
-         0, 0, 0},
-        {"a rapid that grazes the top", CProgram(kFlat, {-10, 15, 20.005}).Rapid({50, 15, 20.005}),
-         0, 0, 0, 0},
+        {"a rapid through the block's top", CCanonProgram(kFlat, {-10, 15, 30}).Rapid({50, 15, 18}),
+         1, 0, 0, 0},
+        {"a rapid that grazes the top",
+         CCanonProgram(kFlat, {-10, 15, 20.005}).Rapid({50, 15, 20.005}), 0, 0, 0, 0},
         {"a drill down a drilled hole and back",
-         CProgram(kDrill, {20, 15, 25})
+         CCanonProgram(kDrill, {20, 15, 25})
              .Feed({20, 15, -2})
              .Rapid({20, 15, 25})
              .Rapid({20, 15, 1})
@@ -85,21 +51,21 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
              .Rapid({20, 15, 25}),
          0, 0, 0, 0},
         {"a rapid into a hole narrower than the tool",
-         CProgram(kDrill, {20, 15, 25})
+         CCanonProgram(kDrill, {20, 15, 25})
              .Feed({20, 15, -2})
              .Rapid({20, 15, 25})
              .Tool(kFlat)
              .Rapid({20, 15, 10}),
          1, 0, 0, 0},
         {"an end mill slots 2 mm deep across the block",
-         CProgram(kFlat, {-10, 15, 25}).Rapid({-10, 15, 18}).Feed({50, 15, 18}), 0, 0, 0, 0},
+         CCanonProgram(kFlat, {-10, 15, 25}).Rapid({-10, 15, 18}).Feed({50, 15, 18}), 0, 0, 0, 0},
         // Past the flutes, the holder on their top is in the stock too.
         {"an end mill plunges 26 mm, past its flutes",
-         CProgram(kFlat, {20, 15, 25}).Feed({20, 15, -6}), 0, 1, 0, 1},
-        {"a ball plunges 10 mm into solid stock", CProgram(kBall, {20, 15, 25}).Feed({20, 15, 10}),
-         0, 0, 1, 0},
+         CCanonProgram(kFlat, {20, 15, 25}).Feed({20, 15, -6}), 0, 1, 0, 1},
+        {"a ball plunges 10 mm into solid stock",
+         CCanonProgram(kBall, {20, 15, 25}).Feed({20, 15, 10}), 0, 0, 1, 0},
         {"a ball goes down a drilled hole deeper than its flutes",
-         CProgram(kDrill, {20, 15, 25})
+         CCanonProgram(kDrill, {20, 15, 25})
              .Feed({20, 15, -2})
              .Rapid({20, 15, 25})
              .Tool(kBall)
@@ -107,7 +73,8 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
              .Feed({20, 15, 1}),
          0, 0, 0, 1},
         {"a ball finishes 2.5 mm of stock",
-         CProgram(kBall, {-10, 15, 25}).Rapid({-10, 15, 17.5}).Feed({50, 15, 17.5}), 0, 0, 0, 0},
+         CCanonProgram(kBall, {-10, 15, 25}).Rapid({-10, 15, 17.5}).Feed({50, 15, 17.5}), 0, 0, 0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,12 +92,12 @@ TEST(CheckStock, FollowsTheStockAsTheProgramCutsIt)
 // stock under its floor.
 TEST(CheckStock, MeasuresTheStockAboveTheTip)
 {
-    const CProgram program = CProgram(kFlat, {-10, 15, 25})
-                                 .Rapid({-10, 15, 17})
-                                 .Feed({50, 15, 17})
-                                 .Rapid({-10, 15, 17.5})
-                                 .Tool(kBall)
-                                 .Feed({50, 15, 15.5});
+    const CCanonProgram program = CCanonProgram(kFlat, {-10, 15, 25})
+                                      .Rapid({-10, 15, 17})
+                                      .Feed({50, 15, 17})
+                                      .Rapid({-10, 15, 17.5})
+                                      .Tool(kBall)
+                                      .Feed({50, 15, 15.5});
     const SStockReport report = CheckStock(program.Moves(), kBlock, Tools());
     EXPECT_TRUE(report.Passed()) << report.Describe();
     EXPECT_NEAR(report.deepestEngagement.at(kFlat), 3, 1e-9);
@@ -145,7 +112,7 @@ TEST(CheckStock, HoldersMissThePartAsWell)
     // that feeds in the air 10 mm over the block.
     std::vector<SPartTriangle> part = {{{10, 10, 50}, {14, 10, 50}, {14, 14, 50}},
                                        {{10, 10, 50}, {14, 14, 50}, {10, 14, 50}}};
-    const CProgram program = CProgram(kBall, {0, 12, 30}).Feed({30, 12, 30});
+    const CCanonProgram program = CCanonProgram(kBall, {0, 12, 30}).Feed({30, 12, 30});
     EXPECT_TRUE(CheckStock(program.Moves(), kBlock, Tools()).Passed());
     const SStockReport report = CheckStock(program.Moves(), kBlock, Tools(), part);
     EXPECT_GT(report.holders.count, 0u) << report.Describe();
@@ -153,7 +120,7 @@ TEST(CheckStock, HoldersMissThePartAsWell)
 
 TEST(CheckStock, ReportsAToolItDoesNotKnow)
 {
-    const CProgram program = CProgram(7, {0, 12, 30}).Feed({30, 12, 30});
+    const CCanonProgram program = CCanonProgram(7, {0, 12, 30}).Feed({30, 12, 30});
     const SStockReport report = CheckStock(program.Moves(), kBlock, Tools());
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_EQ(report.errors[0], "line 1: tool 7 is not in the table");
