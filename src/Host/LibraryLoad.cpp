@@ -49,6 +49,9 @@
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Pattern/PatternEntityTypes.h"
+#include "plans/StockModel/StockModelPlanEntityTypes.h"
+#include "plans/StockModel/StockModelPlanEvaluators.h"
+#include "Machining/StockModel/StockModelMessages.h"
 #include "plans/Drilling/DrillingCycleEntityTypes.h"
 #include "plans/Drilling/DrillingCycleMessages.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
@@ -152,7 +155,8 @@ void RegisterLibraryMessageTexts()
                                                           DrillingCycleMessageTexts(),
                                                           DrillingDialogMessageTexts(),
                                                           LinkerMessageTexts(),
-                                                          TessellationPlanMessageTexts()})
+                                                          TessellationPlanMessageTexts(),
+                                                          StockModelMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -253,6 +257,7 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
+        StockModelPlanEvaluatorCreators(),
         DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
@@ -311,6 +316,7 @@ std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
             LinkingEntityCreators(),
             ZLevelEntityCreators(),
             PatternEntityCreators(),
+            StockModelPlanEntityCreators(),
             DrillingCycleEntityCreators(),
             TessellationPlanEntityCreators()};
 }

@@ -1,0 +1,14 @@
+#include "plans/StockModel/StockModelPlanEvaluators.h"
+
+#include "plans/StockModel/EvaStockModelPlan.h"
+
+namespace {
+constexpr SEvaluatorCreatorRow kCreators[] = {
+    {5141, "EvaStockModelPlan", &MakePlanEvaluator<EvaStockModelPlan>},
+};
+}  // namespace
+
+std::span<const SEvaluatorCreatorRow> StockModelPlanEvaluatorCreators()
+{
+    return kCreators;
+}
