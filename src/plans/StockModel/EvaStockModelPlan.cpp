@@ -46,17 +46,6 @@ std::int64_t FibreCount(float lo, float hi, float spacing)
     return std::max<std::int64_t>(static_cast<std::int64_t>(steps) + 2, 4) + 1;
 }
 
-void CheckGridBudget(const FloatBox& region, float spacing, std::uint64_t budget,
-                     const ILogContext* log)
-{
-    const std::int64_t nx = FibreCount(region.xmin, region.xmax, spacing);
-    const std::int64_t ny = FibreCount(region.ymin, region.ymax, spacing);
-    const double bytes = static_cast<double>(nx) * static_cast<double>(ny) * kNodeBytes +
-                         static_cast<double>(nx + ny) * kLineBytes;
-    if (bytes > static_cast<double>(budget))
-        RaiseStockGridOverBudget(nx, ny, log);
-}
-
 // Whether x lies in one of the fibre's intervals; index walks forward with
 // rising x.
 bool InsideFibre(const FibreIntervalList& fibre, std::size_t& index, float x)
@@ -72,17 +61,6 @@ bool InsideFibre(const FibreIntervalList& fibre, float q)
     return InsideFibre(fibre, index, q);
 }
 
-SampleAttribute UpAttribute(std::uint8_t toolClass)
-{
-    SampleAttribute attribute;
-    const std::array<std::uint8_t, 3> up = PackDirection({0, 0, 1});
-    for (int k = 0; k < 3; ++k)
-        attribute.normal[k] = up[static_cast<std::size_t>(k)];
-    attribute.flags = 0;
-    attribute.SetToolClass(toolClass);
-    return attribute;
-}
-
 std::vector<std::int32_t> BlockBounds(std::size_t lines, float first, float last, float size)
 {
     const auto blocks =
@@ -96,9 +74,40 @@ std::vector<std::int32_t> BlockBounds(std::size_t lines, float first, float last
 }
 }  // namespace
 
-void LayOutStockGrid(CStockModel& model, const CWeave& weave, float floor, float top,
-                     float blockSize, std::uint64_t budget, const ILogContext* log,
-                     const std::function<float(float x, float y)>& startHeight)
+SampleAttribute StockAttribute(std::uint8_t toolClass, const Cxyz<double>& normal)
+{
+    SampleAttribute attribute;
+    const std::array<std::uint8_t, 3> packed = PackDirection(normal);
+    for (int k = 0; k < 3; ++k)
+        attribute.normal[k] = packed[static_cast<std::size_t>(k)];
+    attribute.flags = 0;
+    attribute.SetToolClass(toolClass);
+    return attribute;
+}
+
+void RequireStockRegion(const FloatBox& region, const ILogContext* log)
+{
+    // A boundary without area would leave the plan with no result and no
+    // word of why.
+    if (region.count != 0 && region.xmax > region.xmin && region.ymax > region.ymin)
+        return;
+    CLogFilePtr(kLogError, log).AppendString(MessageText(kMsgStockBoundaryInvalid));
+    throw CPlanAbortException(kMsgStockBoundaryInvalid);
+}
+
+void CheckStockGridBudget(const FloatBox& region, float spacing, std::uint64_t budget,
+                          const ILogContext* log)
+{
+    const std::int64_t nx = FibreCount(region.xmin, region.xmax, spacing);
+    const std::int64_t ny = FibreCount(region.ymin, region.ymax, spacing);
+    const double bytes = static_cast<double>(nx) * static_cast<double>(ny) * kNodeBytes +
+                         static_cast<double>(nx + ny) * kLineBytes;
+    if (bytes > static_cast<double>(budget))
+        RaiseStockGridOverBudget(nx, ny, log);
+}
+
+void LayOutStockGrid(CStockModel& model, const CWeave& weave, float top, float blockSize,
+                     std::uint64_t budget, const ILogContext* log, const StockNodeFill& fill)
 {
     const CFibreSet& xs = weave.xFibres;
     const CFibreSet& ys = weave.yFibres;
@@ -120,21 +129,13 @@ void LayOutStockGrid(CStockModel& model, const CWeave& weave, float floor, float
     model.box.ymax = model.YSamples.back();
     model.box.zmin = model.box.zmax = top;
     model.Nodes.assign(nx * ny, SStockNode{});
-    const SampleAttribute uncut = UpAttribute(kUncutStockClass);
-    const SampleAttribute outside = UpAttribute(NoStockClass);
     for (std::size_t j = 0; j < ny; ++j) {
         const FibreIntervalList& row = ys.fibres[j];
         std::size_t interval = 0;
         for (std::size_t i = 0; i < nx; ++i) {
             SStockNode& node = model.Nodes[j * nx + i];
             const float x = model.XSamples[i];
-            if (InsideFibre(row, interval, x)) {
-                node.Z = node.TopZ = startHeight(x, model.YSamples[j]);
-                node.Attribute = uncut;
-            } else {
-                node.Z = node.TopZ = floor;
-                node.Attribute = outside;
-            }
+            fill(node, x, model.YSamples[j], InsideFibre(row, interval, x));
             node.SampleListIndex = -1;
         }
     }
@@ -310,11 +311,11 @@ SStockEdgeSample EvaStockModelPlan::MakeSample(const FibreIntervalList& fibre, f
     SStockEdgeSample s;
     if (!InsideFibre(fibre, along)) {
         s.Z = s.TopZ = PosZLo;
-        s.Attribute = UpAttribute(NoStockClass);
+        s.Attribute = StockAttribute(NoStockClass);
         return s;
     }
     s.Z = s.TopZ = StartHeight(x, y);
-    s.Attribute = UpAttribute(kUncutStockClass);
+    s.Attribute = StockAttribute(kUncutStockClass);
     SStockNode::ChopByToolSets(s, x, y, ChopSets, PosZLo);
     return s;
 }
@@ -329,14 +330,8 @@ bool EvaStockModelPlan::Evaluate(LiveWorkUnit* workUnit)
             return false;
     }
     EvaToolBoxBoundaries& boundary = BoundaryToolBoxSet();
-    // A boundary without area would leave the plan with no result and no
-    // word of why.
-    if (boundary.region.count == 0 || !(boundary.region.xmax > boundary.region.xmin) ||
-        !(boundary.region.ymax > boundary.region.ymin)) {
-        CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgStockBoundaryInvalid));
-        throw CPlanAbortException(kMsgStockBoundaryInvalid);
-    }
-    CheckGridBudget(boundary.region, Resolution, ToolBoxSetMemoryBudget(), &Database());
+    RequireStockRegion(boundary.region, &Database());
+    CheckStockGridBudget(boundary.region, Resolution, ToolBoxSetMemoryBudget(), &Database());
     Weave = CWeave(boundary, 0, Resolution);
     Weave.FillFromToolBoxSet(boundary, 0, 0, false);
 
@@ -369,10 +364,15 @@ bool EvaStockModelPlan::Evaluate(LiveWorkUnit* workUnit)
 void EvaStockModelPlan::InitialiseGrid()
 {
     CStockModel& model = *StockModel->Get();
-    LayOutStockGrid(model, Weave, PosZLo, PosZHi,
+    const SampleAttribute uncut = StockAttribute(kUncutStockClass);
+    const SampleAttribute outside = StockAttribute(NoStockClass);
+    LayOutStockGrid(model, Weave, PosZHi,
                     static_cast<float>(GetRealParameter(StockModelDrawBlockSize)),
                     ToolBoxSetMemoryBudget(), &Database(),
-                    [this](float x, float y) { return StartHeight(x, y); });
+                    [&](SStockNode& node, float x, float y, bool inside) {
+                        node.Z = node.TopZ = inside ? StartHeight(x, y) : PosZLo;
+                        node.Attribute = inside ? uncut : outside;
+                    });
     NormalChangeLimit = StockNormalChangeLimit(GetAngleParameter(StockModelMaxNormalChange));
 }
 

@@ -71,9 +71,21 @@ private:
     SStockEdgeSample MakeSample(const FibreIntervalList& fibre, float along, float x, float y);
 };
 
-// The grid's nodes inside the boundary at the uncut height, outside it at
-// floor with the no-stock class, from the weave's fibres; nodes and lines
-// over budget bytes raise 5970 before anything is sized.
-void LayOutStockGrid(CStockModel& model, const CWeave& weave, float floor, float top,
-                     float blockSize, std::uint64_t budget, const ILogContext* log,
-                     const std::function<float(float x, float y)>& startHeight);
+// The grid of the weave's fibres, its draw blocks of blockSize and its box
+// at top; fill sets each node, told whether the fibre of its row holds it.
+// Nodes over budget bytes raise 5970, naming the grid, before anything is
+// sized.
+using StockNodeFill = std::function<void(SStockNode& node, float x, float y, bool inFibre)>;
+void LayOutStockGrid(CStockModel& model, const CWeave& weave, float top, float blockSize,
+                     std::uint64_t budget, const ILogContext* log, const StockNodeFill& fill);
+
+// The attribute of a node: the packed normal, the class, no diagonal.
+SampleAttribute StockAttribute(std::uint8_t toolClass, const Cxyz<double>& normal = {0, 0, 1});
+
+// Fails the plan with 5970, naming the grid, when the weave that the
+// spacing lays over the region would need more than budget bytes of nodes.
+void CheckStockGridBudget(const FloatBox& region, float spacing, std::uint64_t budget,
+                          const ILogContext* log);
+
+// Fails the plan with 5971 when the boundary's region has no area.
+void RequireStockRegion(const FloatBox& region, const ILogContext* log);

@@ -1,10 +1,12 @@
 #include "plans/StockModel/StockModelPlanEvaluators.h"
 
+#include "plans/StockModel/EvaConvertToStockModelPlan.h"
 #include "plans/StockModel/EvaStockModelPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
     {5141, "EvaStockModelPlan", &MakePlanEvaluator<EvaStockModelPlan>},
+    {5253, "EvaConvertToStockModelPlan", &MakePlanEvaluator<EvaConvertToStockModelPlan>},
 };
 }  // namespace
 

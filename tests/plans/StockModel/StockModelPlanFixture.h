@@ -6,13 +6,13 @@
 
 #include "Support/TestToolpaths.h"
 #include "Tessellation/EntityCollection.h"
-#include "plans/Framework/MachiningBaseFixture.h"
+#include "plans/Pattern/PatternFixture.h"
 #include "plans/StockModel/StockModelPlans.h"
 
 // Stock model plans over boundary boxes and toolpath collections made in
 // code: each collection the first output of a plan of a kind (a linking
 // plan unless told), gathered by a plan whose output is their collection.
-struct SStockPlans : SMachiningBaseDatabase
+struct SStockPlans : SPatternDatabase
 {
     static constexpr std::int32_t kRasterLinking = 5163;
     static constexpr std::int32_t kLinkedOutput = 6960;
