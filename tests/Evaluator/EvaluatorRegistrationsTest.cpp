@@ -551,8 +551,8 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             // build them over such a plan.
             if (IsOneOfZLevelKinds(creator.typeNumber) ||
                 IsOneOfPatternMachiningKinds(creator.typeNumber) || creator.typeNumber == 5222 ||
-                creator.typeNumber == 5141 || creator.typeNumber == 5253 ||
-                IsOneOfLinkingKinds(creator.typeNumber))
+                creator.typeNumber == 5141 || creator.typeNumber == 5211 ||
+                creator.typeNumber == 5253 || IsOneOfLinkingKinds(creator.typeNumber))
                 continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);

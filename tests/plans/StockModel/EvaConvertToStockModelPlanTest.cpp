@@ -87,8 +87,9 @@ TEST(EvaConvertToStockModelPlan, AHemisphereGivesItsHeightsAndNormals)
             const double x = model->XSamples[i], y = model->YSamples[j];
             const SStockNode& node = model->Node(i, j);
             if (std::hypot(x, y) > 25) {
-                if (std::fabs(x) > 35.01 || std::fabs(y) > 35.01)
+                if (std::fabs(x) > 35.01 || std::fabs(y) > 35.01) {
                     EXPECT_EQ(node.Attribute.ToolClass(), NoStockClass) << x << " " << y;
+                }
                 continue;
             }
             EXPECT_EQ(node.Attribute.ToolClass(), kUncutStockClass);
@@ -117,12 +118,12 @@ TEST(EvaConvertToStockModelPlan, NoSurfaceUnderTheBoundaryAndNodesOnItsEdge)
     for (std::int32_t j = 0; j < model->YCount(); ++j) {
         const float y = model->YSamples[j];
         const SStockNode& node = model->Node(middle, j);
-        if (y > 0.5f && y < 19.5f)
+        if (y > 0.5f && y < 19.5f) {
             EXPECT_EQ(node.Attribute.ToolClass(), NoStockClass) << y << " lies on the hole's edge";
-        else if (y < -6 && y > -49)
+        } else if (y < -6 && y > -49) {
             EXPECT_EQ(node.Attribute.ToolClass(), kUncutStockClass) << y;
-        if (y < -6 && y > -49)
             EXPECT_EQ(node.Z, -3.0f) << "no facet under " << y;
+        }
     }
 }
 
