@@ -117,9 +117,7 @@ bool Eva2DStockModelPlan::Evaluate(LiveWorkUnit* workUnit)
             return false;
     }
     EvaToolBoxBoundaries& boundary = BoundaryToolBoxSet();
-    const FloatBox& region = boundary.region;
-    if (region.count == 0 || !(region.xmin < region.xmax) || !(region.ymin < region.ymax))
-        return true;
+    RequireStockRegion(boundary.region, &Database());
 
     ComputeZLevels();
     const auto minStep = static_cast<float>(GetRealParameter(StockModelMinZStep));

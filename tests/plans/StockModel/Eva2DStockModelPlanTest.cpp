@@ -178,3 +178,15 @@ TEST(Eva2DStockModelPlan, AOneCrossingSpikeLeavesItsTipOutOfTheSlice)
     EXPECT_FLOAT_EQ(slice->box.ymax, 8);
     EXPECT_FLOAT_EQ(slice->box.zmin, 7);
 }
+
+TEST(Eva2DStockModelPlan, AZeroAreaBoundaryFailsWithAMessage)
+{
+    SSliceCase c;
+    const CEntityKey plan = c.MakeStockPlan(kKind2DStockModel, SStockPlans::Box(0, 100, 5, 5),
+                                            c.MakeFolder({c.Line(10)}), {});
+    EXPECT_EQ(AbortMessage([&] {
+                  Eva2DStockModelPlan evaluator(c.database, plan);
+                  evaluator.Evaluate(nullptr);
+              }),
+              kMsgStockBoundaryInvalid);
+}
