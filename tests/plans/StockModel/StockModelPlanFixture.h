@@ -28,6 +28,14 @@ struct SStockPlans : SPatternDatabase
         for (const float y : ys)
             frags.push_back(
                 CreateTestFrag(database, {{{x0, y, z}, {x1, y, z}}, {0, 1}, {}, {}}, 5076));
+        return MakeToolpaths(frags, radius, corner, a);
+    }
+
+    // A toolpath collection of the frags cut by a recorded cutter of the
+    // radii, turned by a (radians) about X.
+    CEntityKey MakeToolpaths(const std::vector<CEntityKey>& frags, double radius, double corner,
+                             double a = 0)
+    {
         const CEntityKey key =
             CreatePassesCollection(database, frags, a, 0, 0, kTypeTessToolpathCollection);
         CEntityHolderW<CTessBoundaryCollection> collection;
