@@ -228,6 +228,11 @@ TEST(EvaStockModelPlan, BadInputFailsWithAMessage)
     const SCase cases[] = {
         {"a grid over the budget", {{MachWeaveResolution, "0.0001"}}, kMsgStockGridOverBudget},
         {"a resolution of 0", {{MachWeaveResolution, "0"}}, kMsgStockResolutionNotPositive},
+        {"a top that is not a number", {{PosZHi, "acos(2)"}}, kMsgStockHeightsNotNumbers},
+        {"a bottom that is not a number", {{PosZLo, "log(-1)"}}, kMsgStockHeightsNotNumbers},
+        {"an infinite less an infinite resolution",
+         {{MachWeaveResolution, "1e308*10-1e308*10"}},
+         kMsgStockHeightsNotNumbers},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
