@@ -133,17 +133,20 @@ bool EvaConvertToStockModelPlan::Evaluate(LiveWorkUnit* workUnit)
         LiveWorkUnit child(unit, 0.5f);
         BuildWeaveFromBoundaries(child);
     }
-    InitialiseGridFromSurfaces();
-    CStockModel& model = *StockModel->Get();
-    model.SampleListCount = 0;
-    model.IsComplete = true;
-    model.ToolARotation = GetAngleParameter(ToolARotation);
-    model.ToolBRotation = GetAngleParameter(ToolBRotation);
-    model.ToolCRotation = GetAngleParameter(ToolCRotation);
-    {
+    try {
+        InitialiseGridFromSurfaces();
+        CStockModel& model = *StockModel->Get();
+        model.SampleListCount = 0;
+        model.IsComplete = true;
+        model.ToolARotation = GetAngleParameter(ToolARotation);
+        model.ToolBRotation = GetAngleParameter(ToolBRotation);
+        model.ToolCRotation = GetAngleParameter(ToolCRotation);
         LiveWorkUnit child(unit, 1.0f);
         model.ClassifySides(child);
         model.ComputeBlockExtents();
+    } catch (...) {
+        DiscardStockModel(Database(), StockModel, StockModelKey);
+        throw;
     }
     StockModel.reset();
     GetPlan().AddToOutputCollection(kParamTessellations, StockModelKey);

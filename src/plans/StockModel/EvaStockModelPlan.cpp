@@ -85,6 +85,15 @@ SampleAttribute StockAttribute(std::uint8_t toolClass, const Cxyz<double>& norma
     return attribute;
 }
 
+void DiscardStockModel(CEntityDatabase& database,
+                       std::unique_ptr<CEntityHolderW<CStockModel>>& model, CEntityKey& key)
+{
+    model.reset();
+    if (key != kNoEntity)
+        database.GetEntityStore().EraseEntities({&key, 1});
+    key = kNoEntity;
+}
+
 void RequireStockRegion(const FloatBox& region, const ILogContext* log)
 {
     // A boundary without area would leave the plan with no result and no
@@ -337,24 +346,27 @@ bool EvaStockModelPlan::Evaluate(LiveWorkUnit* workUnit)
 
     StockModel =
         std::make_unique<CEntityHolderW<CStockModel>>(&Database(), kTypeStockModel, StockModelKey);
-    InitialiseGrid();
-    {
-        LiveWorkUnit child(unit, 0.5f);
-        ChopNodes(child);
-    }
-    {
-        LiveWorkUnit child(unit, 0.95f);
-        SampleEdges(child);
-    }
-    CStockModel& model = *StockModel->Get();
-    model.IsComplete = true;
-    model.ToolARotation = ToolARotation;
-    model.ToolBRotation = ToolBRotation;
-    model.ToolCRotation = ToolCRotation;
-    {
+    try {
+        InitialiseGrid();
+        {
+            LiveWorkUnit child(unit, 0.5f);
+            ChopNodes(child);
+        }
+        {
+            LiveWorkUnit child(unit, 0.95f);
+            SampleEdges(child);
+        }
+        CStockModel& model = *StockModel->Get();
+        model.IsComplete = true;
+        model.ToolARotation = ToolARotation;
+        model.ToolBRotation = ToolBRotation;
+        model.ToolCRotation = ToolCRotation;
         LiveWorkUnit child(unit, 1.0f);
         model.ClassifySides(child);
         model.ComputeBlockExtents();
+    } catch (...) {
+        DiscardStockModel(Database(), StockModel, StockModelKey);
+        throw;
     }
     StockModel.reset();
     GetPlan().AddToOutputCollection(kParamTessellations, StockModelKey);

@@ -87,5 +87,10 @@ SampleAttribute StockAttribute(std::uint8_t toolClass, const Cxyz<double>& norma
 void CheckStockGridBudget(const FloatBox& region, float spacing, std::uint64_t budget,
                           const ILogContext* log);
 
+// Lets go of a stock model that a stopped or failed run left half made and
+// erases it; the key becomes kNoEntity.
+void DiscardStockModel(CEntityDatabase& database,
+                       std::unique_ptr<CEntityHolderW<CStockModel>>& model, CEntityKey& key);
+
 // Fails the plan with 5971 when the boundary's region has no area.
 void RequireStockRegion(const FloatBox& region, const ILogContext* log);

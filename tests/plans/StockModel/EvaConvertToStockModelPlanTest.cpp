@@ -150,3 +150,12 @@ TEST(EvaConvertToStockModelPlan, RotationsTurnBoundariesAndSurfacesIntoTheToolFr
     EXPECT_GT(inside, 100u);
     EXPECT_NEAR(model->ToolARotation, M_PI, 1e-12);
 }
+
+TEST(EvaConvertToStockModelPlan, AStoppedRunLeavesNoHalfMadeModel)
+{
+    SConvertPlans f;
+    const CEntityKey plan =
+        f.Convert({SStockPlans::Box(-35, 35, -35, 35)}, f.HeightField(30, 1, Hemisphere), {});
+    // During the side classification, after the grid is filled.
+    f.ExpectStopLeavesNoModel<EvaConvertToStockModelPlan>(plan, 75);
+}

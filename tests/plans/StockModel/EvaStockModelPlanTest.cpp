@@ -254,3 +254,15 @@ TEST(EvaStockModelPlan, BadInputFailsWithAMessage)
                                             g.MakeFolder({g.Raster()}), {});
     EXPECT_EQ(AbortMessage([&] { g.Run(flat); }), kMsgStockBoundaryInvalid);
 }
+
+TEST(EvaStockModelPlan, AStoppedRunLeavesNoHalfMadeModel)
+{
+    // During the chop (5% to 50%), the sampling (to 95%) and the side
+    // classification.
+    for (const std::int32_t percent : {20, 70, 96}) {
+        SCOPED_TRACE(percent);
+        SBlockCase f;
+        const CEntityKey plan = f.Block({f.Raster()});
+        f.ExpectStopLeavesNoModel<EvaStockModelPlan>(plan, percent);
+    }
+}

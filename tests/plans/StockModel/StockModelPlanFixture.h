@@ -1,13 +1,31 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
 #include "Support/TestToolpaths.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Pattern/PatternFixture.h"
 #include "plans/StockModel/StockModelPlans.h"
+
+// A progress record that stops the run once it has come to a percentage.
+class CStoppingRecord : public IProgressRecord
+{
+public:
+    explicit CStoppingRecord(std::int32_t percent) : m_percent(percent) {}
+    void ShowPercent(std::int32_t) override {}
+    void PublishPercent(std::int32_t percent) override { m_reached = percent; }
+    bool WaitWhileSuspendedAndGoOn() override { return m_reached < m_percent; }
+
+private:
+    std::int32_t m_percent;
+    std::int32_t m_reached = 0;
+};
 
 // Stock model plans over boundary boxes and toolpath collections made in
 // code: each collection the first output of a plan of a kind (a linking
@@ -97,6 +115,20 @@ struct SStockPlans : SPatternDatabase
             Edit(plan, [&](CPlanBase& p) { p.CreateOutputs(other); });
         }
         return plan;
+    }
+
+    // Runs the evaluator of the plan until the progress reaches the
+    // percentage: the run stops with no stock model left anywhere.
+    template <class TEvaluator> void ExpectStopLeavesNoModel(CEntityKey plan, std::int32_t percent)
+    {
+        CStoppingRecord record(percent);
+        LiveWorkUnitTiming timing(kTimingLive);
+        LiveWorkUnit root(&record, &timing);
+        TEvaluator evaluator(database, plan);
+        EXPECT_THROW(evaluator.Evaluate(&root), CPlanTerminationException);
+        EXPECT_EQ(evaluator.StockModelKey, kNoEntity);
+        EXPECT_TRUE(database.GetEntityStore().GetKeysOfType(kTypeStockModel).IsEmpty());
+        EXPECT_TRUE(Results(plan).empty());
     }
 
     // The members of the plan's Tessellations output.
