@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
-#include "Machining/Drilling/EvaDrillingDataPlan.h"
+#include "plans/Drilling/EvaDrillingDataPlan.h"
 #include "StlMesh.h"
 #include "Support/ScratchFolder.h"
 #include "plans/Drilling/DrillingCycleFixture.h"

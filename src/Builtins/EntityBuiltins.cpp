@@ -33,9 +33,6 @@ constexpr std::int32_t kCategoryFiveAxisPlan = 11;
 constexpr std::array<std::int32_t, 5> kZProfilePassesPlans = {5173, 5174, 5178, 5216, 5240};
 // The linking plans proper: the common-parameters linker and the toolpath
 // combiner share the linking category but link no passes of their own.
-constexpr std::array<std::int32_t, 19> kLinkerPlans = {5129, 5146, 5148, 5149, 5150, 5152, 5163,
-                                                       5164, 5165, 5166, 5167, 5186, 5196, 5217,
-                                                       5223, 5232, 5237, 5241, 5252};
 
 template <class TList> TList& ResultList(MList* result)
 {
@@ -79,7 +76,7 @@ void IsZProfilePassesPlan(CMacroRuntimeContext& context, MList* result)
 
 void IsLinkerPlan(CMacroRuntimeContext& context, MList* result)
 {
-    SetSingleValue<BoolList>(result, IsOneOf(kLinkerPlans, context.GetIntArgument(0)));
+    SetSingleValue<BoolList>(result, IsLinkerPlanKind(context.GetIntArgument(0)));
 }
 
 void IsFiveAxisPlan(CMacroRuntimeContext& context, MList* result)

@@ -26,7 +26,7 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/FloatBox.h"
-#include "Machining/StockModel/SourcePassesPlans.h"
+#include "plans/StockModel/SourcePassesPlans.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Macro/BuiltinArguments.h"
 #include "Macro/CallingFrame.h"

@@ -2,8 +2,8 @@
 
 #include "Core/RotationAngles.h"
 #include "Dialogs/PageControls.h"
-#include "Machining/Drilling/DetectHolesPlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "plans/Framework/EvaPlan.h"
 
 using namespace PageControls;

@@ -12,6 +12,7 @@
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PostProcessorKPOSTDlg.h"
+#include "Dialogs/StockModelDlgs.h"
 #include "Dialogs/ZLevelDlgs.h"
 #include "plans/Framework/EvaPlan.h"
 
@@ -101,8 +102,8 @@ void CPlanDlgFactory::RegisterAll()
         {5136, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectRestAreasDlg
         {5138, &MakeDialog<CBoundaryPassesDlg>},
         {5140, &MakePostProcessor},  // CPostProcessorDlg
-        {5141, &MakePlain},          // CStockModelDlg
-        {5142, &MakePlain},          // CToolpathEditingDlg
+        {5141, &MakeDialog<CStockModelDlg>},
+        {5142, &MakePlain},  // CToolpathEditingDlg
         {5143, &MakeDialog<CRadialPassesDlg>},
         {5144, &MakeDialog<CSpiralPassesDlg>},
         {5148, &MakeDialog<CWaterlineLinkingDlg>},           // linking
@@ -155,8 +156,8 @@ void CPlanDlgFactory::RegisterAll()
         {5206, &MakePlain},                               // CWorkPlaneDlg
         {5207, &MakePlain},                               // CToolpathSisterToolingDlg
         {5209, &MakeMachining<kMachiningDlgToolholder>},  // CTrimPassesToToolHolderDlg
-        {5211, &MakePlain},                               // C2DStockModelDlg
-        {5212, &MakePlain},                               // CSelectPlanDlg
+        {5211, &MakeDialog<C2DStockModelDlg>},
+        {5212, &MakePlain},  // CSelectPlanDlg
         {5216, &MakeDialog<CCoreRoughingPassesDlg>},
         {5217, &MakeDialog<CCoreRoughingLinkingDlg>},  // linking
         {5218, &MakePlain},                            // CInspectionVectorsDlg
@@ -189,7 +190,7 @@ void CPlanDlgFactory::RegisterAll()
         {5248, &MakeMachining<kMachiningDlgPasses>},              // CRestFinishingPassesDlg
         {5251, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisParallelCutsDlg
         {5252, &MakeDialog<CRestFinishingPassesLinkingDlg>},      // linking
-        {5253, &MakePlain},                                       // CConvertToStockModelDlg
+        {5253, &MakeDialog<CConvertToStockModelDlg>},
     };
     for (const SRegistration& registration : kRegistrations)
         Register(registration.kind, registration.creator);

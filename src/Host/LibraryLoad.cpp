@@ -24,7 +24,7 @@
 #include "IGES/IGESEntityTypes.h"
 #include "IGES/IGESTrimmingQueries.h"
 #include "IGES/IGESEvaluators.h"
-#include "Machining/Drilling/DrillingEntityTypes.h"
+#include "plans/Drilling/DrillingEntityTypes.h"
 #include "Machining/Fibre/SpanSideProfileContacts.h"
 #include "Machining/Linker/LinkerEntityTypes.h"
 #include "Machining/StockModel/StockModelEntityTypes.h"
@@ -49,6 +49,9 @@
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Pattern/PatternEntityTypes.h"
+#include "plans/StockModel/StockModelPlanEntityTypes.h"
+#include "plans/StockModel/StockModelPlanEvaluators.h"
+#include "Machining/StockModel/StockModelMessages.h"
 #include "plans/Drilling/DrillingCycleEntityTypes.h"
 #include "plans/Drilling/DrillingCycleMessages.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
@@ -65,8 +68,8 @@
 #include "Core/RegistryKeys.h"
 #include "Machining/BoxSet/EvaDrawSurfaceCollection.h"
 #include "Machining/BoxSet/ToolDropPos.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
-#include "Machining/Drilling/DrillingEvaluators.h"
+#include "plans/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DrillingEvaluators.h"
 #include "Machining/Linker/LinkerEvaluators.h"
 #include "Machining/Linker/LinkerMessages.h"
 #include "Machining/Linker/LinkerSettings.h"
@@ -152,7 +155,8 @@ void RegisterLibraryMessageTexts()
                                                           DrillingCycleMessageTexts(),
                                                           DrillingDialogMessageTexts(),
                                                           LinkerMessageTexts(),
-                                                          TessellationPlanMessageTexts()})
+                                                          TessellationPlanMessageTexts(),
+                                                          StockModelMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -253,6 +257,7 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
+        StockModelPlanEvaluatorCreators(),
         DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
@@ -311,6 +316,7 @@ std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
             LinkingEntityCreators(),
             ZLevelEntityCreators(),
             PatternEntityCreators(),
+            StockModelPlanEntityCreators(),
             DrillingCycleEntityCreators(),
             TessellationPlanEntityCreators()};
 }

@@ -8,7 +8,7 @@
 #include "Builtins/EntityBuiltinsFixture.h"
 #include "Core/NumberText.h"
 #include "Database/EntityAttributes.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/DrillingData.h"
 

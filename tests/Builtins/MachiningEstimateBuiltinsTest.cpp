@@ -235,21 +235,29 @@ TEST(MachiningEstimateBuiltins, OverthicknessAgainstTheThinnestSource)
     SetDefault(f, second, kThicknessXY, "0.4");
     const CEntityKey sources =
         PlanWithOutputCollection(f, kTypeBoundingBoxPlan, PlanCollection(f, {first, second}));
-    const CEntityKey stock = f.Create(kTypeStockModelPlan);
-    f.Edit(stock, [&](CPlanBase& p) {
-        p.DeclareInput(kMachiningPassesIn, kInputDependent, sources, true, "Sources.");
-    });
-    const CEntityKey noSources = f.Create(kTypeStockModelPlan);
-    const CEntityKey emptySources = f.Create(kTypeStockModelPlan);
-    const CEntityKey none =
-        PlanWithOutputCollection(f, kTypeBoundingBoxPlan, PlanCollection(f, {}));
-    f.Edit(emptySources, [&](CPlanBase& p) {
-        p.DeclareInput(kMachiningPassesIn, kInputDependent, none, true, "Sources.");
-    });
+    // A stock model plan declares its sources input unbound: bind it, or
+    // drop it.
+    const auto withSources = [&](CEntityKey bound) {
+        const CEntityKey plan = f.Create(kTypeStockModelPlan);
+        f.Edit(plan, [&](CPlanBase& p) {
+            std::vector<CPlanIORecord>& inputs = p.Inputs();
+            for (auto it = inputs.begin(); it != inputs.end(); ++it)
+                if (it->parameterId == static_cast<std::uint32_t>(kMachiningPassesIn)) {
+                    if (bound == kNoEntity)
+                        inputs.erase(it);
+                    else
+                        it->key = bound;
+                    return;
+                }
+            p.DeclareInput(kMachiningPassesIn, kInputDependent, bound, true, "Sources.");
+        });
+        return plan;
+    };
+    const CEntityKey stock = withSources(sources);
+    const CEntityKey noSources = withSources(kNoEntity);
+    const CEntityKey emptySources =
+        withSources(PlanWithOutputCollection(f, kTypeBoundingBoxPlan, PlanCollection(f, {})));
     const CEntityKey unbound = f.Create(kTypeStockModelPlan);
-    f.Edit(unbound, [&](CPlanBase& p) {
-        p.DeclareInput(kMachiningPassesIn, kInputDependent, kNoEntity, true, "Sources.");
-    });
     f.CompileOrFail(kSource);
     const struct
     {

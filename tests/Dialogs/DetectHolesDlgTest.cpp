@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Database/EntityDatabase.h"
-#include "Machining/Drilling/DetectHolesPlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 

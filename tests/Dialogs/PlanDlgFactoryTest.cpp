@@ -42,7 +42,7 @@ const SKindCase kKinds[] = {
     {5136, "CDetectRestAreasDlg", kMachining, 12},
     {5138, "CBoundaryPassesDlg", kOwn, 0},
     {5140, "CPostProcessorDlg", kOwn, 0},
-    {5141, "CStockModelDlg", kPlain, 0},
+    {5141, "CStockModelDlg", kOwn, 0},
     {5142, "CToolpathEditingDlg", kPlain, 0},
     {5143, "CRadialPassesDlg", kOwn, 0},
     {5144, "CSpiralPassesDlg", kOwn, 0},
@@ -96,7 +96,7 @@ const SKindCase kKinds[] = {
     {5206, "CWorkPlaneDlg", kPlain, 0},
     {5207, "CToolpathSisterToolingDlg", kPlain, 0},
     {5209, "CTrimPassesToToolHolderDlg", kMachining, 4},
-    {5211, "C2DStockModelDlg", kPlain, 0},
+    {5211, "C2DStockModelDlg", kOwn, 0},
     {5212, "CSelectPlanDlg", kPlain, 0},
     {5216, "CCoreRoughingPassesDlg", kOwn, 0},
     {5217, "CCoreRoughingLinkingDlg", kOwn, 0},
@@ -130,7 +130,7 @@ const SKindCase kKinds[] = {
     {5248, "CRestFinishingPassesDlg", kMachining, 14},
     {5251, "CFiveAxisParallelCutsDlg", kMachining, 14},
     {5252, "CRestFinishingPassesLinkingDlg", kOwn, 0},
-    {5253, "CConvertToStockModelDlg", kPlain, 0},
+    {5253, "CConvertToStockModelDlg", kOwn, 0},
 };
 
 std::unique_ptr<CPlanBaseDlg> AlwaysPlain(CEntityDatabase& database, CEntityKey key)

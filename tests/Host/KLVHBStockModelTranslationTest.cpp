@@ -159,7 +159,10 @@ struct SStockSession
         const std::string macro = sandbox.WriteMacro(
             "stock.mco", "entityList main(const entity& t, const entityList& inputs)\n"
                          "{\n"
-                         "  entity plan = CreatePlan(5141, [s: ], [e: ], [s: ], [s: ], false);\n"
+                         "  entity plan = CreatePlan(5141, [s: ], [e: ], [s: \"PosZLo\", "
+                         "\"PosZHi\", \"ToolARotation\", \"ToolBRotation\", "
+                         "\"ToolCRotation\"], [s: \"0\", \"1\", \"0\", \"0\", \"0\"], "
+                         "false);\n"
                          "  return [e: plan];\n"
                          "}\n");
         std::uint32_t tags[2] = {};
@@ -195,7 +198,10 @@ TEST(CKLVHBSession, StockModelMemberOfAnotherTypeGivesInternalError)
     {
         CEntityHolderW<CPlanBase> writable;
         writable.Attach(&database, plan);
-        writable->BindOutput(kParamTessellations, collection, false, "");
+        // The plan made its own Tessellations output: the test's takes its place.
+        for (CPlanIORecord& output : writable->Outputs())
+            if (output.parameterId == kParamTessellations)
+                output.key = collection;
     }
     s.host.records.clear();
     EXPECT_FALSE(s.session.ReadTag(tag));

@@ -1,4 +1,4 @@
-#include "Machining/Drilling/EvaDetectHolesPlan.h"
+#include "plans/Drilling/EvaDetectHolesPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "Database/EntityAttributes.h"
 #include "Database/EntityStore.h"
-#include "Machining/Drilling/CompositeHoleShapePlan.h"
-#include "Machining/Drilling/DetectHolesPlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/HolePlateFixture.h"

@@ -1,4 +1,4 @@
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 #include "Database/EntityAttributes.h"
 #include "Database/EntityStore.h"
-#include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
 #include "Machining/Drilling/DrillingPointsFile.h"
-#include "Machining/Drilling/EvaDrillingDataPlan.h"
+#include "plans/Drilling/EvaDrillingDataPlan.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/TestEntities.h"

@@ -1,4 +1,4 @@
-#include "Machining/Drilling/EvaDrillingDataPlan.h"
+#include "plans/Drilling/EvaDrillingDataPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Drilling/DetectHolesPlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Templates/EntityHolder.h"

@@ -5,7 +5,7 @@
 #include "Database/EntityDatabase.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
 #include "Dialogs/Drilling/DrillingPageTemplates.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/CompositeHoleShape.h"
 #include "plans/Framework/EntityHolders.h"

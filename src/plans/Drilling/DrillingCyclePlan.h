@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Machining/Drilling/DetectHolesPlan.h"  // the plane reference point
+#include "plans/Drilling/DetectHolesPlan.h"  // the plane reference point
 #include "plans/MachiningParameters/MachiningBasePlan.h"
 
 class EntityArchive;

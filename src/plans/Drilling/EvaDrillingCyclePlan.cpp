@@ -13,7 +13,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Machining/BoxSet/ToolDropPos.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Machining/Tools/ToolParameters.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/CompositeHoleShape.h"

@@ -17,7 +17,6 @@ const SEntityCreatorRow kCreators[] = {
     {5134, &CreateEntityOf<CPendingEntity<5134, CPlanBase>>},  // CShaftProfilePlan
     {5135, &CreateEntityOf<CPendingEntity<5135, CPlanBase>>},  // CPencilPassesPlan
     {5136, &CreateEntityOf<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
-    {5141, &CreateEntityOf<CPendingEntity<5141, CPlanBase>>},  // CStockModelPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
@@ -53,7 +52,6 @@ const SEntityCreatorRow kCreators[] = {
     {5208, &CreateEntityOf<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
     {5210, &CreateEntityOf<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan
-    {5211, &CreateEntityOf<CPendingEntity<5211, CPlanBase>>},  // C2DStockModelPlan
     {5212, &CreateEntityOf<CPendingEntity<5212, CPlanBase>>},  // CSelectPlan
     {5214, &CreateEntityOf<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
@@ -73,7 +71,6 @@ const SEntityCreatorRow kCreators[] = {
     {5247, &CreateEntityOf<CPendingEntity<5247, CPlanBase>>},  // CToolpathCheckerPlan
     {5248, &CreateEntityOf<CPendingEntity<5248, CPlanBase>>},  // CRestFinishingPassesPlan
     {5251, &CreateEntityOf<CPendingEntity<5251, CPlanBase>>},  // CFiveAxisParallelCutsPlan
-    {5253, &CreateEntityOf<CPendingEntity<5253, CPlanBase>>},  // CConvertToStockModelPlan
 };
 }  // namespace
 

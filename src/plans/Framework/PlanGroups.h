@@ -1,4 +1,8 @@
 #pragma once
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
 
@@ -8,6 +12,17 @@ class CEntityDatabase;
 inline constexpr std::int32_t kGroupSurfaceTessellation = 6;
 inline constexpr std::int32_t kGroupStockModel = 10;
 inline constexpr std::int32_t kGroupSourcePlanWork = 25;  // kinds over one source plan's output
+
+// The kinds of the linking plans, whose outputs are linked toolpaths.
+inline constexpr std::array<std::int32_t, 19> kLinkerPlanKinds = {
+    5129, 5146, 5148, 5149, 5150, 5152, 5163, 5164, 5165, 5166,
+    5167, 5186, 5196, 5217, 5223, 5232, 5237, 5241, 5252};
+
+inline bool IsLinkerPlanKind(std::int32_t kind)
+{
+    return std::find(kLinkerPlanKinds.begin(), kLinkerPlanKinds.end(), kind) !=
+           kLinkerPlanKinds.end();
+}
 
 // The group the database factory files a type number under; 0 for a number
 // that is no plan kind.

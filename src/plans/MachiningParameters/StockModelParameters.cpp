@@ -10,16 +10,13 @@ using namespace MachParam;
 
 constexpr const char* kRotationCheck = "DDV_MinMaxReal(%1, -360, 360)";
 
-SParameterRow RotationRow(std::int32_t id, const char* help)
-{
-    return {id,
-            MachType::Real,
-            kUnitAngle,
-            MakeInheritedText("EvaluateA(", ParamCall(ConstraintBoundaries), id),
-            kRotationCheck,
-            "true",
-            help};
-}
+constexpr const char* kContactOnlyHelp =
+    "contact point only also applies to the cutter shaft being non-contact, and the drop cutter "
+    "ignoring it.  When this option is ticked, passes will only be created where the cutter is in "
+    "contact with your surfaces. The examples below show the result of Waterline Passes with and "
+    "without \"Contact Areas Only\".<br/>Without \"Contact Areas Only\" - the outer edge of the "
+    "base surface is machined as well as the central upstand.<br/>With \"Contact Areas Only\" "
+    "option active, machining is limited to the actual surfaces of your geometry.";
 
 CString StockExtentCorner(int corner)
 {
@@ -37,27 +34,25 @@ void DeclareMeshRows(CPlanBase& plan)
 {
     const CString& help = UndocumentedHelp();
     const SParameterRow rows[] = {
-        {PosContactOnly, MachType::Bool, kUnitPlain, "false", "true", "true",
-         "Whether passes are made only where the cutter touches the surfaces."},
+        {PosContactOnly, MachType::Bool, kUnitPlain, "false", "true", "true", kContactOnlyHelp},
         DistanceRow(StockModelHorizontalStep, 0.005, help),
         DistanceRow(StockModelVerticalStep, 2,
-                    "The height difference along an edge of the mesh above which the edge is "
-                    "subdivided, unless they are closer than the Min edge subdivision. This "
-                    "detects steep areas."),
+                    "If two adjacent points on an edge within the stock model differ in height by "
+                    "more than this value, that edge is further subdivided, unless they are "
+                    "closer than the Min edge subdivision.<br/>This detects steep areas."),
         DistanceRow(StockModelVerticalShaftStep, 0.4,
-                    "The difference of the depth cut by the shaft along an edge of the mesh above "
-                    "which the edge is subdivided, unless they are closer than the Min edge "
-                    "subdivision. This detects vertical walls."),
-        DistanceRow(StockModelDrawBlockSize, 20,
-                    "The model is drawn in square blocks of this side in XY. This is so that when "
-                    "the model is zoomed, only those blocks which intersect the screen space are "
-                    "drawn."),
+                    "If the depth cut by the shaft (rather than the tip) at two adjacent points "
+                    "on an edge within the stock model differ by more than this value, that edge "
+                    "is further subdivided, unless they are closer than the Min edge "
+                    "subdivision.<br/>This detects vertical walls: places where the actual shaft "
+                    "would have cut the metal."),
+        DistanceRow(StockModelDrawBlockSize, 20, kDrawBlockSizeHelp),
         // An angle under the distance check against 0, which tests only its
         // sign; stored plans hold this pairing.
         {StockModelMaxNormalChange, MachType::Real, kUnitAngle, RealText(30), AboveZero(), "true",
-         "The change of normal along an edge of the mesh above which the edge is subdivided, "
-         "unless they are closer than the Min edge subdivision. This detects cusps between "
-         "passes."},
+         "If the surface normal at two adjacent points on an edge within the stock model differ "
+         "by more than this angle, that edge is further subdivided, unless they are closer than "
+         "Min edge subdivision.<br/>This detects the cusps between adjacent cutter passes."},
     };
     DeclareParameterRows(plan, rows);
 }
@@ -73,38 +68,64 @@ void Declare2DRows(CPlanBase& plan)
          "GetMaxInputReal(GetCollectionMembers(GetPlanOutputByIndex(" +
              ParamCall(MachiningPassesIn) + ", 0)), " + FormatInt(ThinCurveTolerance) + ", 0.002)",
          "DDV_MinDistance(%1, 0)", "true",
-         "The chordal deviation below which points are discarded: the largest tolerance among "
-         "the input toolpaths, 0.002 when none has one."},
+         "Points which deviate by less than this amount (the chordal deviation) from the "
+         "straight line between the adjacent points are discarded."},
         DistanceRow(ThinSegmentLengthMin, 0.0005,
-                    "A segment shorter than this loses one of its end nodes."),
+                    "If a segment between two nodes is shorter than this value, then one of its "
+                    "end nodes will be removed."),
         {ThinAngleTolerance, MachType::Real, kUnitAngle, RealText(45), "DDV_MinMaxReal(%1, 0, 180)",
-         "true", "The largest change of direction at a removed node, so that corners are kept."},
+         "true",
+         "Limit of angular change from the straight line at the nodes that are removed. This "
+         "preserves the position of corners in the curve when they would otherwise be lost to "
+         "the curve tolerance."},
     };
     DeclareParameterRows(plan, rows);
 }
 }  // namespace
 
+SParameterRow StockRotationRow(std::int32_t id, const char* help)
+{
+    return {id,
+            MachType::Real,
+            kUnitAngle,
+            MakeInheritedText("EvaluateA(", ParamCall(ConstraintBoundaries), id),
+            kRotationCheck,
+            "true",
+            help};
+}
+
 void DeclareStockModelParameters(CPlanBase& plan, std::int32_t kind)
 {
     const SParameterRow rows[] = {
-        RotationRow(ToolARotation, "The tool rotation around X, of the constraint boundaries."),
-        RotationRow(ToolBRotation, "The tool rotation around Y, of the constraint boundaries."),
-        RotationRow(ToolCRotation, "The tool rotation around Z, of the constraint boundaries."),
+        StockRotationRow(ToolARotation,
+                         "The A rotation (rotation around X) of the tool being machined "
+                         "with.  This would be inherited from the boundaries."),
+        StockRotationRow(ToolBRotation,
+                         "The B rotation (rotation around Y) of the tool being machined "
+                         "with.  This would be inherited from the boundaries."),
+        StockRotationRow(ToolCRotation,
+                         "The C rotation (rotation around Z) of the tool being machined "
+                         "with.  This would be inherited from the boundaries."),
         {PosZLo, MachType::Real, kUnitDistance, StockExtentCorner(0),
          MakeDistanceValidationParameter(kMaxDistance, PosZHi), "true",
-         "The low Z of the calculation: the bottom of the stock of the input passes."},
+         "The low z height of the calculation being performed."},
         {PosZHi, MachType::Real, kUnitDistance, StockExtentCorner(1),
          MakeDistanceValidationParameter(kMinDistance, PosZLo), "true",
-         "The high Z of the calculation: the top of the stock of the input passes."},
+         "The high z height of the calculation being performed."},
         DistanceRow(ToolpathInterpolationArcTolerance, 0.001, UndocumentedHelp()),
         DistanceRow(MachWeaveResolution, 1,
                     "Resolution of scanning.  This is normally relative to the size of the "
                     "cutter."),
         {MachBoundaryArcTolerance, MachType::Real, kUnitDistance, RealText(-1), kOffOrPositive,
-         "true", "The tolerance for linearising the arcs of boundaries; -1 is accepted."},
+         "true",
+         "This parameter defines the boundary, whether the tbsBound arcs should be linearized.  "
+         "Only applied in const stepover from 2D boundaries, though maybe it should be 3D "
+         "boundaries.  One of the measurerad functions can't do arcs at the moment.  It is also "
+         "required for machine along curve which can produce helix in the toolpath."},
         {Tolerance, MachType::Real, kUnitDistance, RealText(0.02), "DDV_MinDistance(%1, 0)", "true",
-         "The surface tolerance."},
-        DistanceRow(SurfaceBoxWidth, 0.2, "The cell width of the box set over the surfaces."),
+         "Machining plans - Surface tolerance information.  copy over the surface tolerance so as "
+         "to give a warning in rest areas and to base the quadric smoothing tolerance."},
+        DistanceRow(SurfaceBoxWidth, 0.2, kSurfaceBoxWidthHelp),
     };
     DeclareParameterRows(plan, rows);
     if (kind == kKindStockModel)

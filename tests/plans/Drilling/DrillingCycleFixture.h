@@ -6,9 +6,9 @@
 
 #include <array>
 
-#include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
 #include "Machining/Tools/ToolParameters.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Tessellation/CompositeHoleShape.h"
 #include "Tessellation/DrillingData.h"
 #include "Tessellation/DrillingDataCollections.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Machining/Drilling/CompositeHoleShapePlan.h"
-#include "Machining/Drilling/DetectHolesPlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Machining/Tools/ToolParameters.h"
 #include "Support/HolePlateFixture.h"
 #include "Templates/EntityHolder.h"

@@ -1,4 +1,4 @@
-#include "Machining/Drilling/EvaDetectHolesPlan.h"
+#include "plans/Drilling/EvaDetectHolesPlan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,8 @@
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
-#include "Machining/Drilling/DetectHolesPlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingMessages.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"

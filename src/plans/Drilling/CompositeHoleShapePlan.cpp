@@ -1,4 +1,4 @@
-#include "Machining/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
 
 #include "Core/LiveWorkUnit.h"
 #include "Tessellation/EntityCollection.h"

@@ -1,8 +1,8 @@
-#include "Machining/Drilling/DrillingEntityTypes.h"
+#include "plans/Drilling/DrillingEntityTypes.h"
 
-#include "Machining/Drilling/CompositeHoleShapePlan.h"
-#include "Machining/Drilling/DetectHolesPlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {

@@ -1,10 +1,10 @@
-#include "Machining/Drilling/DrillingEvaluators.h"
+#include "plans/Drilling/DrillingEvaluators.h"
 
-#include "Machining/Drilling/CompositeHoleShapePlan.h"
-#include "Machining/Drilling/DetectHolesPlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
-#include "Machining/Drilling/EvaDetectHolesPlan.h"
-#include "Machining/Drilling/EvaDrillingDataPlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/EvaDetectHolesPlan.h"
+#include "plans/Drilling/EvaDrillingDataPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {

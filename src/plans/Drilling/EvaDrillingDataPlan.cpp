@@ -1,4 +1,4 @@
-#include "Machining/Drilling/EvaDrillingDataPlan.h"
+#include "plans/Drilling/EvaDrillingDataPlan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/Drilling/DetectHolesPlan.h"
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Machining/Drilling/DrillingMessages.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/DrillingData.h"

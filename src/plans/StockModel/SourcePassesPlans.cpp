@@ -1,4 +1,4 @@
-#include "Machining/StockModel/SourcePassesPlans.h"
+#include "plans/StockModel/SourcePassesPlans.h"
 
 #include <cstdint>
 #include <set>

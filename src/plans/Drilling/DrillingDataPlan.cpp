@@ -1,9 +1,9 @@
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityDatabase.h"
-#include "Machining/Drilling/CompositeHoleShapePlan.h"
-#include "Machining/Drilling/EvaDrillingDataPlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/EvaDrillingDataPlan.h"
 #include "Macro/MacroType.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/DrillingData.h"

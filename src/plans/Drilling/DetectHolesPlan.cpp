@@ -1,6 +1,6 @@
-#include "Machining/Drilling/DetectHolesPlan.h"
+#include "plans/Drilling/DetectHolesPlan.h"
 
-#include "Machining/Drilling/DrillingDataPlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "Macro/MacroType.h"
 #include "Tessellation/TessCollections.h"
 #include "plans/Framework/PlanWords.h"
