@@ -8,6 +8,7 @@
 #include "Dialogs/Drilling/DrillingPageTemplates.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
+#include "Dialogs/RestFinishingPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/ZLevelPageTemplates.h"
@@ -30,7 +31,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
     for (const auto& templates :
          {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates(),
           PatternPageTemplates(), DataExchangePageTemplates(), DrillingPageTemplates(),
-          DrillingPlanPageTemplates()})
+          DrillingPlanPageTemplates(), RestFinishingPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -49,6 +49,7 @@
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Pattern/PatternEntityTypes.h"
+#include "plans/RestFinishing/RestFinishingEntityTypes.h"
 #include "plans/Drilling/DrillingCycleEntityTypes.h"
 #include "plans/Drilling/DrillingCycleMessages.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
@@ -311,6 +312,7 @@ std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
             LinkingEntityCreators(),
             ZLevelEntityCreators(),
             PatternEntityCreators(),
+            RestFinishingEntityCreators(),
             DrillingCycleEntityCreators(),
             TessellationPlanEntityCreators()};
 }
