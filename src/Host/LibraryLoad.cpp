@@ -110,6 +110,8 @@
 #include "plans/ZLevel/ZLevelMessages.h"
 #include "plans/Pattern/PatternEvaluators.h"
 #include "plans/Pattern/PatternMessages.h"
+#include "plans/RestFinishing/RestFinishingEvaluators.h"
+#include "plans/RestFinishing/RestFinishingMessages.h"
 #include "plans/Tessellation/TessellationPlanEntityTypes.h"
 #include "MarlstoneGeometry/MarlstoneEntityTypes.h"
 #include "plans/Tessellation/TessellationPlanEvaluators.h"
@@ -153,7 +155,8 @@ void RegisterLibraryMessageTexts()
                                                           DrillingCycleMessageTexts(),
                                                           DrillingDialogMessageTexts(),
                                                           LinkerMessageTexts(),
-                                                          TessellationPlanMessageTexts()})
+                                                          TessellationPlanMessageTexts(),
+                                                          RestFinishingMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -254,6 +257,7 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
+        RestFinishingEvaluatorCreators(),
         DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
