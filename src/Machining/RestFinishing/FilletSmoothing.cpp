@@ -535,8 +535,10 @@ void RemoveSectionFolds(CFillet& fillet)
     FilletSections& sections = fillet.sections;
     for (bool firstPass = true; sections.size() >= 3; firstPass = false) {
         const std::vector<FoldRun> runs = FindFolds(sections, false);
-        if (runs.empty())
+        if (runs.empty()) {
+            fillet.Reparametrise();
             break;
+        }
         for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
             std::size_t a = run->first;
             const std::size_t b = run->second;
@@ -556,8 +558,10 @@ void RemoveSectionFoldsExtended(CFillet& fillet)
     FilletSections& sections = fillet.sections;
     while (sections.size() >= 3) {
         const std::vector<FoldRun> runs = FindFolds(sections, true);
-        if (runs.empty())
+        if (runs.empty()) {
+            fillet.Reparametrise();
             break;
+        }
         const std::size_t n = sections.size();
         bool startRemoved = false, endRemoved = false;
         const bool firstAtStart = runs.front().first == 0;
