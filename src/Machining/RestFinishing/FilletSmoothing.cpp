@@ -320,9 +320,24 @@ public:
     FilletPoint At(double s) const
     {
         const float u = std::clamp(static_cast<float>(m_top * s), 0.0f, m_top);
+        // Only the three basis functions over u's knot span are non-zero;
+        // the others would add nothing to the sums.
+        const auto upper = u == m_top ? std::lower_bound(m_knots.begin(), m_knots.end(), u)
+                                      : std::upper_bound(m_knots.begin(), m_knots.end(), u);
+        const auto span =
+            static_cast<std::size_t>(std::max<std::ptrdiff_t>(upper - m_knots.begin() - 1, 0));
+        const std::size_t first = span >= 2 ? span - 2 : 0;
+        const std::size_t stop = std::min(span + 1, m_controls.size());
+        // The basis functions of degrees 0 and 1 under them, each once.
+        std::array<float, 5> flat{};
+        for (std::size_t k = 0; k < flat.size() && first + k + 1 < m_knots.size(); ++k)
+            flat[k] = Step(first + k, u);
+        std::array<float, 4> linear{};
+        for (std::size_t k = 0; k < linear.size() && first + k + 2 < m_knots.size(); ++k)
+            linear[k] = Raise(first + k, 1, u, flat[k], flat[k + 1]);
         float x = 0, y = 0, z = 0;
-        for (std::size_t i = 0; i < m_controls.size(); ++i) {
-            const float basis = Basis(i, 2, u);
+        for (std::size_t i = first; i < stop; ++i) {
+            const float basis = Raise(i, 2, u, linear[i - first], linear[i - first + 1]);
             x += basis * static_cast<float>(m_controls[i].x);
             y += basis * static_cast<float>(m_controls[i].y);
             z += basis * static_cast<float>(m_controls[i].z);
@@ -331,21 +346,26 @@ public:
     }
 
 private:
-    float Basis(std::size_t i, int degree, float u) const
+    // The basis function of degree 0 over the span from knot i.
+    float Step(std::size_t i, float u) const
     {
-        if (degree == 0) {
-            // The last non-empty span holds the last knot.
-            if (u == m_top)
-                return m_knots[i] < m_top && m_knots[i + 1] == m_top ? 1.0f : 0.0f;
-            return m_knots[i] <= u && u < m_knots[i + 1] ? 1.0f : 0.0f;
-        }
+        // The last non-empty span holds the last knot.
+        if (u == m_top)
+            return m_knots[i] < m_top && m_knots[i + 1] == m_top ? 1.0f : 0.0f;
+        return m_knots[i] <= u && u < m_knots[i + 1] ? 1.0f : 0.0f;
+    }
+
+    // The basis function i of the degree from the two of one degree less
+    // starting at knots i and i + 1 (Cox-de Boor).
+    float Raise(std::size_t i, std::size_t degree, float u, float lower, float upper) const
+    {
         float value = 0;
         const float left = m_knots[i + degree] - m_knots[i];
         if (left > 0)
-            value += (u - m_knots[i]) / left * Basis(i, degree - 1, u);
+            value += (u - m_knots[i]) / left * lower;
         const float right = m_knots[i + degree + 1] - m_knots[i + 1];
         if (right > 0)
-            value += (m_knots[i + degree + 1] - u) / right * Basis(i + 1, degree - 1, u);
+            value += (m_knots[i + degree + 1] - u) / right * upper;
         return value;
     }
 

@@ -66,10 +66,11 @@ public:
     PencilChainLists& PencilChains() { return m_chains; }
     CFilletContext& FilletContext() { return m_fillets; }
     const SPencilSpacing& PencilSpacing() const { return m_spacing; }
+    // The step limits along a chain, for the pencil cutter.
+    SampleSpacingTest StepTest() const;
 
 private:
     void BuildReferenceCutter();
-    SampleSpacingTest StepTest() const;
     // The contact path of one side of the chain, written and trimmed; the
     // keys of every entity it made are added to scratch.
     EntityList WriteContactPath(const PencilChain& chain, bool firstSide, EntityList& scratch);
