@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Support/FailureText.h"
 #include "plans/RestFinishing/RestFinishingFixture.h"
 
@@ -133,6 +135,64 @@ TEST(EvaRestFinishingPassesPlan, RunEndsAfterTheFilletsWithTheirCounts)
         }
         EXPECT_EQ(evaluator->cutter.cornerRadius, 3) << "the plan's cutter is back";
         EXPECT_EQ(plans.ToolpathEntities(), before);
+    }
+}
+// A pocket's corner: the floor z = 0 over x, y >= 0 and two walls leaning
+// out at the angle to it, x = -z / tan(angle) and y = -z / tan(angle),
+// meeting at right angles in plan along the diagonal x = y; the top z = 60
+// beyond them, out to -40.
+PencilMesh LeaningCorner(double degrees)
+{
+    const float h = 60;
+    const auto a = static_cast<float>(h / std::tan(degrees * std::acos(-1.0) / 180));
+    PencilMesh mesh(5);
+    AddQuad(mesh[0], {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0});
+    AddQuad(mesh[1], {0, 0, 0}, {0, 20, 0}, {-a, 20, h}, {-a, -a, h});
+    AddQuad(mesh[2], {0, 0, 0}, {-a, -a, h}, {20, -a, h}, {20, 0, 0});
+    AddQuad(mesh[3], {-40, -40, h}, {-a, -40, h}, {-a, 20, h}, {-40, 20, h});
+    AddQuad(mesh[4], {-a, -40, h}, {20, -40, h}, {20, -a, h}, {-a, -a, h});
+    return mesh;
+}
+
+TEST(EvaRestFinishingPassesPlan, WallsLeaningTogetherGiveASteepFilletAndUprightOnesNoChainBetween)
+{
+    struct SCase
+    {
+        double wall;
+        bool steep;
+    };
+    for (const SCase c : {SCase{80, true}, SCase{90, false}}) {
+        SCOPED_TRACE(c.wall);
+        SRestFinishingDatabase plans;
+        const CEntityKey plan = plans.MakeRestPlan(LeaningCorner(c.wall),
+                                                   SMachiningBaseDatabase::Box(-30, 15, -30, 15));
+        const auto evaluator = plans.Evaluator(plan);
+        LiveWorkUnit unit;
+        FailureText([&] { evaluator->Evaluate(&unit); });
+        const CFilletContext& fillets = evaluator->FilletContext();
+        EXPECT_FALSE(fillets.shallowFillets.empty()) << "the floor-wall corners";
+        // Items inside the corner, clear of the floor and the top: none
+        // where the walls stand upright, whose corner no dropped ball meets.
+        std::size_t inside = 0;
+        for (const TList<PencilChain>& list : evaluator->PencilChains())
+            for (const PencilChain& chain : list)
+                for (const PencilChainItem& item : chain) {
+                    const float z = item.Position(0, false).z;
+                    inside += z > 1 && z < 50 ? 1 : 0;
+                }
+        EXPECT_EQ(inside > 0, c.steep) << inside;
+        if (!c.steep)
+            continue;
+        ASSERT_EQ(fillets.steepFillets.size(), 1u);
+        const CFillet& fillet = fillets.steepFillets.front();
+        ASSERT_GE(fillet.sections.size(), 2u);
+        const FilletPoint p = fillet.sections.front().Centre();
+        const FilletPoint q = fillet.sections.back().Centre();
+        // The diagonal of the walls rises at atan(tan 80 / sqrt 2), 76 degrees.
+        const double rise = std::atan2(std::fabs(q.z - p.z), std::hypot(q.x - p.x, q.y - p.y)) *
+                            180 / std::acos(-1.0);
+        EXPECT_NEAR(rise, 76, 1.5);
+        EXPECT_NEAR(p.x - p.y, 0, 0.05) << "along the diagonal";
     }
 }
 }  // namespace
