@@ -54,6 +54,20 @@ constexpr std::array<SPageControl, 2> kSpiralAdvanced = {Label("&Linearisation t
 constexpr auto kBoundaryPasses = Join(Join(kThicknessAndTolerance, kLimits), kPointSpacing);
 
 constexpr auto kMorphedPasses = Join(Join(kThicknessAndTolerance, kStepover), kCuspLimitsSpacing);
+// The step limits of the machining pages' stepforward page.
+constexpr SPageControl kStepforward[] = {
+    Label("&Tolerance:"),
+    Edit(6860),
+    Label("Min &horizontal change:"),
+    Edit(6863),
+    Label("Max &vertical change:"),
+    Edit(6971),
+    Label("Max &change in contact point normal:"),
+    Edit(6861),
+    Label("Contact &angle tolerance:"),
+    Edit(6854),
+};
+
 constexpr std::array<SPageControl, 8> kMorphedAdvanced = {
     Label("&Join gaps of:"),      Edit(6984), Label("&Curve tolerance:"),   Edit(6742),
     Label("Min segment length:"), Edit(6866), Label("Max segment length:"), Edit(6865)};
@@ -67,9 +81,10 @@ const SPageTemplate kTemplates[] = {
     {kTemplateMorphedPasses, "Passes", kMorphedPasses},
     {kTemplateMorphedAdvancedPasses, "Advanced::Passes", kMorphedAdvanced},
     // Of the shared machining pages, "Rest Passes" and "Advanced::Thinning"
-    // come with the Z-level templates; these two show their captions only.
+    // come with the Z-level templates; the surfaces page shows its caption
+    // only.
     {kTemplateMachiningSurfaces, "Advanced::Surfaces", {}},
-    {kTemplateMachiningStepforward, "Advanced::Stepforward", {}},
+    {kTemplateMachiningStepforward, "Advanced::Stepforward", kStepforward},
 };
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PostProcessorKPOSTDlg.h"
 #include "Dialogs/StockModelDlgs.h"
+#include "Dialogs/RestFinishingPassesDlg.h"
 #include "Dialogs/ZLevelDlgs.h"
 #include "plans/Framework/EvaPlan.h"
 
@@ -187,7 +188,7 @@ void CPlanDlgFactory::RegisterAll()
         {5244, &MakePlain},                                       // CDetectTopEntitiesDlg
         {5245, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisSwarfMachiningDlg
         {5247, &MakePlain},                                       // CToolpathCheckerDlg
-        {5248, &MakeMachining<kMachiningDlgPasses>},              // CRestFinishingPassesDlg
+        {5248, &MakeDialog<CRestFinishingPassesDlg>},             // rest finishing
         {5251, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisParallelCutsDlg
         {5252, &MakeDialog<CRestFinishingPassesLinkingDlg>},      // linking
         {5253, &MakeDialog<CConvertToStockModelDlg>},

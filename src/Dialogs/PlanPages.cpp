@@ -9,6 +9,7 @@
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
 #include "Dialogs/StockModelDlgs.h"
+#include "Dialogs/RestFinishingPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/ZLevelPageTemplates.h"
@@ -31,7 +32,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
     for (const auto& templates :
          {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates(),
           PatternPageTemplates(), DataExchangePageTemplates(), DrillingPageTemplates(),
-          DrillingPlanPageTemplates(), StockModelPageTemplates()})
+          DrillingPlanPageTemplates(), StockModelPageTemplates(), RestFinishingPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -52,6 +52,7 @@
 #include "plans/StockModel/StockModelPlanEntityTypes.h"
 #include "plans/StockModel/StockModelPlanEvaluators.h"
 #include "Machining/StockModel/StockModelMessages.h"
+#include "plans/RestFinishing/RestFinishingEntityTypes.h"
 #include "plans/Drilling/DrillingCycleEntityTypes.h"
 #include "plans/Drilling/DrillingCycleMessages.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
@@ -112,6 +113,8 @@
 #include "plans/ZLevel/ZLevelMessages.h"
 #include "plans/Pattern/PatternEvaluators.h"
 #include "plans/Pattern/PatternMessages.h"
+#include "plans/RestFinishing/RestFinishingEvaluators.h"
+#include "plans/RestFinishing/RestFinishingMessages.h"
 #include "plans/Tessellation/TessellationPlanEntityTypes.h"
 #include "MarlstoneGeometry/MarlstoneEntityTypes.h"
 #include "plans/Tessellation/TessellationPlanEvaluators.h"
@@ -156,7 +159,8 @@ void RegisterLibraryMessageTexts()
                                                           DrillingDialogMessageTexts(),
                                                           LinkerMessageTexts(),
                                                           TessellationPlanMessageTexts(),
-                                                          StockModelMessageTexts()})
+                                                          StockModelMessageTexts(),
+                                                          RestFinishingMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -258,6 +262,7 @@ void InstallEvaluatorTables()
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
         StockModelPlanEvaluatorCreators(),
+        RestFinishingEvaluatorCreators(),
         DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
@@ -317,6 +322,7 @@ std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
             ZLevelEntityCreators(),
             PatternEntityCreators(),
             StockModelPlanEntityCreators(),
+            RestFinishingEntityCreators(),
             DrillingCycleEntityCreators(),
             TessellationPlanEntityCreators()};
 }

@@ -127,7 +127,7 @@ const SKindCase kKinds[] = {
     {5244, "CDetectTopEntitiesDlg", kPlain, 0},
     {5245, "CFiveAxisSwarfMachiningDlg", kMachining, 14},
     {5247, "CToolpathCheckerDlg", kPlain, 0},
-    {5248, "CRestFinishingPassesDlg", kMachining, 14},
+    {5248, "CRestFinishingPassesDlg", kOwn, 0},
     {5251, "CFiveAxisParallelCutsDlg", kMachining, 14},
     {5252, "CRestFinishingPassesLinkingDlg", kOwn, 0},
     {5253, "CConvertToStockModelDlg", kOwn, 0},

@@ -111,12 +111,12 @@ protected:
 
     // The constraint boundaries once resolved, else those of the boundary base.
     ToolBoxSet& TrimBoundaryBoxSet();
+    EntityList TrimToBoundaries(const EntityList& frags, ToolBoxSet& boundaries);
 
 private:
     void CreateFragAdjacency();
     void SetupShaftGrid();
     void SetupSurfaceTrimmingTool();
-    EntityList TrimToBoundaries(const EntityList& frags, ToolBoxSet& boundaries);
     EntityList TrimToSurfaces(const EntityList& frags, LiveWorkUnit& unit);
     // The tool's outline from the plan's body (and holder, unless left out);
     // outlineOnly makes the cutter wholly of the outline.

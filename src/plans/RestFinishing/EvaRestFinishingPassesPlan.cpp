@@ -1,0 +1,429 @@
+#include "plans/RestFinishing/EvaRestFinishingPassesPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/NumberText.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessCollections.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/Machining/MachiningBaseMessages.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/RestFinishing/RestFinishingMessages.h"
+#include "plans/RestFinishing/RestFinishingPassesPlan.h"
+
+using namespace MachParam;
+using namespace RestParam;
+
+namespace {
+constexpr std::int32_t kTypeToolpathMill = 5076;
+constexpr std::int32_t kDebugOutputs[] = {8093, 8094, 8095, 8096, 8097, 8098, 8099, 8100};
+constexpr std::int32_t kLogRestWarning = kLogWarning | kLogKernelCategory;
+constexpr std::int32_t kLogRestInformation = kLogInformation | kLogReportCategory;
+// The end repair takes the contacts of another chain's end within this
+// fraction of the reference corner radius.
+constexpr double kEndRepairFraction = 0.05;
+
+// The failure of a run that made its fillets but has no passes to make of
+// them yet, with their counts.
+class CRestPassesUnavailable : public CException
+{
+public:
+    CRestPassesUnavailable(std::size_t steep, std::size_t shallow)
+        : m_text(MessageText(kMsgRestFinishingPassesNotAvailable, static_cast<int>(steep),
+                             static_cast<int>(shallow)))
+    {
+    }
+    bool GetErrorMessage(char* buffer, std::size_t capacity, unsigned*) const override
+    {
+        CopyTextToBuffer(m_text, buffer, capacity);
+        return true;
+    }
+
+private:
+    CString m_text;
+};
+
+Cxyz<double> AsDouble(const Cxyz<float>& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+Cxyz<double> Unit(const Cxyz<double>& p)
+{
+    const double length = Length(p);
+    return p / (length == 0 ? 1.0 : length);
+}
+
+bool SingleContact(const PencilChainItem& item)
+{
+    return item.crossing == nullptr && item.nodeA == item.nodeB;
+}
+
+const CSCutL& NamedPosition(const PencilChainItem& item)
+{
+    return item.swapped ? item.crossing->second : item.crossing->first;
+}
+
+// The higher of the item's two contacts: the one whose point lies higher
+// over the cutter tip, the second on a tie.
+SCutterContact HigherContact(const PencilChainItem& item, const CCutter& cutter)
+{
+    const CSCutLB* a = item.nodeA;
+    const CSCutLB* b = item.nodeB != nullptr ? item.nodeB : item.nodeA;
+    if (a == nullptr)
+        return b != nullptr ? b->contact : SCutterContact{};
+    return DecodeContactPoint(a->contact, cutter).z > DecodeContactPoint(b->contact, cutter).z
+               ? a->contact
+               : b->contact;
+}
+
+double FragDiagonal(CEntityDatabase& database, CEntityKey key)
+{
+    CEntityHolderR<CToolpathFrag> frag(&database, key);
+    const FloatBox& box = frag->box;
+    if (box.count == 0)
+        return 0;
+    const double dx = double(box.xmax) - box.xmin, dy = double(box.ymax) - box.ymin,
+                 dz = double(box.zmax) - box.zmin;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+}  // namespace
+
+EvaRestFinishingPassesPlan::EvaRestFinishingPassesPlan(CEntityDatabase& database,
+                                                       CEntityKey planKey)
+    : EvaMachiningBasePlan(database, planKey)
+{
+    m_trimToSurfacesSimultaneously =
+        GetBoolParameter(EnableTrimToSurfaces) && GetBoolParameter(TrimToSurfaceSimultanious);
+    m_maxVerticalStepforward = GetRealParameter(PencilBiTangentMaxVerticalStepforward);
+    m_chordChangeThreshold = GetRealParameter(PencilBiTangentMaxContactPointChordChangeThreshold);
+    m_minFragLength = GetRealParameter(MinFragLength);
+
+    SFilletSettings& s = m_fillets.settings;
+    s.maxDepthOfCut = GetRealParameter(RestMaxDepthOfCut);
+    s.minDepthOfCut = GetRealParameter(RestMinDepthOfCut);
+    s.stepdown = GetRealParameter(Stepdown);
+    s.stepover = GetRealParameter(MachStepover);
+    s.lowestZ = GetRealParameter(PosZLo);
+    const std::int32_t spiral = GetIntParameter(SpiralConnections);
+    s.spiral = spiral != 0;
+    s.spiralOffSurface = spiral == 2;
+    const double gap = std::min(25 * StepControl().machTolerance, 1.0);
+    s.squaredGap = gap * gap;
+
+    BuildReferenceCutter();
+
+    const std::vector<CPlanIORecord>& outputs = GetPlan().Outputs();
+    const CEntityKey first = outputs.empty() ? kNoEntity : outputs.front().key;
+    CEntityHolderR<CTessBoundaryCollection> passes(&Database(), first);
+    for (const std::int32_t id : kDebugOutputs) {
+        const CEntityKey key = GetPlan().FindOutputKey(id);
+        if (key == kNoEntity || key == first)
+            continue;
+        CEntityHolderW<CTessBoundaryCollection> debug;
+        debug.Attach(&Database(), key);
+        debug->CopySettingsFrom(*passes);
+    }
+}
+
+EvaRestFinishingPassesPlan::~EvaRestFinishingPassesPlan()
+{
+    m_chains.clear();
+    m_fillets.Clear();
+}
+
+void EvaRestFinishingPassesPlan::BuildReferenceCutter()
+{
+    const double corner = GetRealParameter(RestReferenceToolCornerRadius);
+    const double shaft = GetRealParameter(RestReferenceToolShaftRadius);
+    const double thicknessZ = GetToolThicknessZ();
+    const double used = std::max(corner, -thicknessZ);
+    if (used > corner) {
+        CString text;
+        LoadMessageText(text, kMsgNegativeThicknessBeyondCorner);
+        CLogFilePtr(kLogRestWarning, GetDatabase()).AppendString(text);
+    }
+    m_referenceCutter.InitFromRadii(shaft + thicknessZ, used + thicknessZ);
+}
+
+ToolBoxSet& EvaRestFinishingPassesPlan::PencilToolBoxSet()
+{
+    return BoundaryToolBoxSet();
+}
+
+std::int32_t EvaRestFinishingPassesPlan::AdjustContactPoint(CSCutL& location)
+{
+    SCutterLocation at{location.position, location.contact};
+    const double answer = EvaMachLocBasePlan::AdjustContactPoint(at, false);
+    location.position = at.tip;
+    location.contact = at.contact;
+    return answer < 0 ? -1 : 0;
+}
+
+bool EvaRestFinishingPassesPlan::NodeInRange(const CSCutLB& node)
+{
+    return IsContactInLimits({node.tip, node.contact});
+}
+
+SampleSpacingTest EvaRestFinishingPassesPlan::StepTest() const
+{
+    const SStepControl& step = StepControl();
+    SampleSpacingTest test(step.minHorizontalChange, step.maxHorizontalChange,
+                           step.contactPointChordChange, step.maxVerticalChange, m_pencilCutter, -1,
+                           -1);
+    test.cuspLimit = step.machTolerance;
+    return test;
+}
+
+bool EvaRestFinishingPassesPlan::ReadInputs(LiveWorkUnit& unit)
+{
+    const double overthickness = GetRealParameter(PencilOverthickness);
+    m_zeroOverthickness = overthickness == 0;
+    if (m_zeroOverthickness)
+        m_pencilCutter = GetCutter();
+    else
+        m_pencilCutter.InitFromRadii(GetCutter().radius + overthickness,
+                                     GetCutter().cornerRadius + overthickness);
+    ToolBoxSet& boundaries = BoundaryToolBoxSet();
+    if (boundaries.region.count == 0) {
+        // A plan whose boundaries enclose nothing has nothing to machine;
+        // it fails rather than succeed with no passes.
+        CString text;
+        LoadMessageText(text, kMsgBoxsetInvalidRegion);
+        CLogFilePtr(kLogRestWarning, GetDatabase()).AppendString(text);
+        throw CPlanAbortException(kMsgBoxsetInvalidRegion);
+    }
+    const double bigCell = GetRealParameter(PencilBigCellResolution);
+    m_net.BuildWeave(static_cast<float>(bigCell), 0, *this, overthickness,
+                     m_zeroOverthickness ? -1.0 : StepControl().minHorizontalChange);
+    {
+        LiveWorkUnit child(unit, 0.8f);
+        Surfaces().PrepareForPlan(*this, boundaries.region,
+                                  GetModelMargin(GetCutter(), 2 * bigCell), true, child);
+    }
+    boundaries.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    if (GetBoolParameter(EnableTrimToBoundaries))
+        ResolveConstraintBoundaries();
+
+    m_spacing.test.emplace(GetRealParameter(PencilBiTangentMinHorizontalChange),
+                           GetRealParameter(PencilCellResolution),
+                           GetRealParameter(PencilBiTangentMaxContactPointChordChange),
+                           m_maxVerticalStepforward, m_pencilCutter, -1, -1);
+    const std::int32_t tipClass = GetCutter().tipClass;
+    m_spacing.contactMode = GetBoolParameter(PosContactOnly) ? (tipClass != 0 ? 1 : 0) : -1;
+    m_spacing.classifiedTwo = tipClass == 2;
+    LiveWorkUnit child(unit, 0.9f);
+    return m_net.Build(*m_spacing.test, StepTest(), child);
+}
+
+void EvaRestFinishingPassesPlan::BuildPencilChains(LiveWorkUnit& unit)
+{
+    CLogFilePtr(kLogRestInformation, GetDatabase())
+        .AppendText("pencil chains ")
+        .AppendInt(static_cast<std::int32_t>(m_net.chains.size()));
+    const SampleSpacingTest step = StepTest();
+    const bool flat = GetCutter().cornerRadius == 0;
+    const auto offset = static_cast<float>(GetToolThicknessZ());
+    for (PencilChain& path : m_net.chains) {
+        TList<PencilChain>& list = m_chains.emplace_back();
+        path.SplitIntoPieces(list, m_maxVerticalStepforward, m_chordChangeThreshold,
+                             m_minFragLength, flat, m_net.overthickness != 0, step);
+        for (PencilChain& chain : list)
+            m_net.ExtendChainEnds(chain, offset, step);
+        unit.SetProgress(-1.0f);
+    }
+    RepairSingleContactEnds();
+    CleanChains();
+}
+
+void EvaRestFinishingPassesPlan::RepairSingleContactEnds()
+{
+    const CCutter& reference = GetCutter();
+    const double limit = kEndRepairFraction * reference.cornerRadius;
+    // Squared distances are compared with the squared limit.
+    const double squaredLimit = limit * limit;
+    TArray<std::pair<float, const PencilChainItem*>> starts, ends;
+    const auto nearest = [&](const PencilChain& self, const Cxyz<float>& at, bool toStarts) {
+        TArray<std::pair<float, const PencilChainItem*>>& found = toStarts ? starts : ends;
+        found.clear();
+        for (const TList<PencilChain>& list : m_chains)
+            for (const PencilChain& other : list) {
+                if (&other == &self || other.empty())
+                    continue;
+                const PencilChainItem& end = toStarts ? other.front() : other.back();
+                const Cxyz<float> d = end.Position(0, false) - at;
+                found.emplace_back(d.x * d.x + d.y * d.y + d.z * d.z, &end);
+            }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        return found.empty() || !(found.front().first < squaredLimit) ? nullptr
+                                                                      : found.front().second;
+    };
+    const auto repaired = [&](PencilChain& chain, PencilChainItem& item) {
+        const Cxyz<float> at = item.Position(0, false);
+        const PencilChainItem* start = nearest(chain, at, true);
+        const PencilChainItem* end = start != nullptr ? nearest(chain, at, false) : nullptr;
+        if (start == nullptr || end == nullptr || item.nodeA == nullptr)
+            return false;
+        CSCutLB* first = m_net.AllocateNode();
+        *first = *item.nodeA;
+        first->next = nullptr;
+        first->contact = HigherContact(*start, reference);
+        CSCutLB* second = m_net.AllocateNode();
+        *second = *item.nodeB;
+        second->next = nullptr;
+        second->contact = HigherContact(*end, reference);
+        if (DecodeContactPoint(first->contact, reference) ==
+            DecodeContactPoint(second->contact, reference))
+            return false;
+        item.nodeA = first;
+        item.nodeB = second;
+        return true;
+    };
+    for (TList<PencilChain>& list : m_chains)
+        for (PencilChain& chain : list) {
+            if (!chain.empty() && SingleContact(chain.front()) && !repaired(chain, chain.front()))
+                chain.pop_front();
+            // A chain of one item has only the one end.
+            if (chain.size() > 1 && SingleContact(chain.back()) && !repaired(chain, chain.back()))
+                chain.pop_back();
+        }
+}
+
+void EvaRestFinishingPassesPlan::CleanChains()
+{
+    for (TList<PencilChain>& list : m_chains)
+        for (auto chain = list.begin(); chain != list.end();) {
+            for (auto item = chain->begin(); item != chain->end();) {
+                if (item != chain->begin() &&
+                    item->Position(0, false) == std::prev(item)->Position(0, false))
+                    item = chain->erase(item);
+                else
+                    ++item;
+            }
+            chain = chain->size() <= 1 ? list.erase(chain) : std::next(chain);
+        }
+}
+
+EntityList EvaRestFinishingPassesPlan::WriteContactPath(const PencilChain& chain, bool firstSide,
+                                                        EntityList& scratch)
+{
+    thinToolpath.Clear();
+    thinToolpath.Init(thinSettings, CPipeThinSettings{});
+    EntityList written;
+    if (chain.size() <= 2)
+        return written;
+    const CCutter& reference = GetCutter();
+    const double r = reference.cornerRadius;
+    Cxyz<double> direction{0, 0, 0};
+    bool started = false;
+    for (auto it = chain.begin(); it != chain.end(); ++it) {
+        const PencilChainItem& item = *it;
+        const Cxyz<double> c = AsDouble(item.Position(0, false));
+        if (std::next(it) != chain.end())
+            direction = AsDouble(std::next(it)->Position(0, false)) - c;
+        const auto contact = [&](const CSCutLB* node) {
+            return node == nullptr ? c : c + DecodeContactPoint(node->contact, reference);
+        };
+        const Cxyz<double> p1 = contact(item.nodeA);
+        const Cxyz<double> p2 = contact(item.nodeB != nullptr ? item.nodeB : item.nodeA);
+        const Cxyz<double> q = c + Cxyz<double>{0, 0, r};
+        Cxyz<double> foot = p1;
+        if (p1 != p2) {
+            const Cxyz<double> chord = p2 - p1;
+            foot = p1 + chord * (Dot(chord, q - p1) / LengthSquared(chord));
+        }
+        const Cxyz<double> w = Cross(Unit(q - foot), Unit(direction));
+        const bool firstHigher = Dot(w, p1) > Dot(w, p2);
+        const Cxyz<double>& point = firstHigher == firstSide ? p1 : p2;
+        bool accepted = false;
+        if (item.crossing != nullptr) {
+            CSCutL at = NamedPosition(item);
+            accepted = AdjustContactPoint(at) >= 0;
+        } else {
+            accepted = item.nodeA != nullptr && NodeInRange(*item.nodeA);
+        }
+        const PipePoint pipe{point.x, point.y, point.z};
+        if (!started)
+            thinToolpath.StartPass(pipe, accepted, CPipeThinToolpath::kGeneralPassKind, false);
+        else
+            thinToolpath.AddPoint(pipe, accepted);
+        started = true;
+    }
+    thinToolpath.EndChain();
+    CEntityKey key = kNoEntity;
+    LiveWorkUnit detached;
+    // Trimming to the surfaces while writing is not available: the paths are
+    // written whole whatever the simultaneous setting says.
+    thinToolpath.WriteToolpath(key, Database(), written, nullptr, kTypeToolpathMill, detached,
+                               static_cast<std::int32_t>(OutputFrags().Size()));
+    thinToolpath.Clear();
+    if (key != kNoEntity)
+        scratch.Add(key);
+    scratch.Unite(written);
+    if (!GetBoolParameter(EnableTrimToBoundaries))
+        return written;
+    EntityList trimmed = TrimToBoundaries(written, TrimBoundaryBoxSet());
+    scratch.Unite(trimmed);
+    return trimmed;
+}
+
+void EvaRestFinishingPassesPlan::TestContactPaths(TList<PencilChain>& chains)
+{
+    const double r = GetCutter().cornerRadius;
+    for (auto chain = chains.begin(); chain != chains.end();) {
+        EntityList scratch;
+        const EntityList first = WriteContactPath(*chain, true, scratch);
+        const EntityList second = WriteContactPath(*chain, false, scratch);
+        bool keep = !first.IsEmpty() && !second.IsEmpty();
+        if (first.IsEmpty() != second.IsEmpty()) {
+            double sum = 0;
+            for (const CEntityKey key : (first.IsEmpty() ? second : first).Elements())
+                sum += FragDiagonal(Database(), key);
+            keep = !(r > sum);
+        }
+        // The paths only judge the chain: none of them stays in the database.
+        for (const CEntityKey key : scratch.Elements())
+            Database().GetEntityStore().EraseEntities({&key, 1});
+        chain = keep ? std::next(chain) : chains.erase(chain);
+    }
+}
+
+void EvaRestFinishingPassesPlan::BuildFillets()
+{
+    SFilletBuild build;
+    build.areasToMachine = GetIntParameter(RestAreasToMachine);
+    build.steepAngle = GetRealParameter(RestSteepAngle);
+    build.smooth = GetBoolParameter(RestSmoothFillet);
+    build.smoothTolerance = GetRealParameter(RestSmoothFilletTolerance);
+    m_fillets.BuildFillets(m_chains, m_referenceCutter, build);
+}
+
+bool EvaRestFinishingPassesPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    LiveWorkUnit detached;
+    LiveWorkUnit& unit = workUnit != nullptr ? *workUnit : detached;
+    const CCutter own = cutter;
+    cutter = m_referenceCutter;
+    {
+        LiveWorkUnit inputs(unit, 0.1f);
+        ReadInputs(inputs);
+    }
+    {
+        LiveWorkUnit chains(unit, 0.2f);
+        BuildPencilChains(chains);
+    }
+    for (TList<PencilChain>& list : m_chains)
+        TestContactPaths(list);
+    cutter = own;
+    BuildFillets();
+    throw CRestPassesUnavailable(m_fillets.steepFillets.size(), m_fillets.shallowFillets.size());
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Machining/Pencil/FullPencilNet.h"
+#include "Machining/RestFinishing/FilletContext.h"
+#include "Machining/ToolBoxSet/SampleSpacing.h"
+#include "Machining/Tools/Cutter.h"
+#include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+
+// The pencil limits of neighbouring samples of the net, then the two
+// contact settings of the machining base.
+struct SPencilSpacing
+{
+    std::optional<SampleSpacingTest> test;
+    std::int32_t contactMode = -1;
+    bool classifiedTwo = false;
+};
+
+// The evaluator of the rest finishing passes plan (5248): it traces where a
+// larger ball-nosed reference cutter touches two surfaces at once, cuts
+// those pencil chains into runs that the constraint boundaries keep, and
+// makes the fillets of left-over material along them. The passes over the
+// fillets are not made yet: a run ends, after the fillets are smoothed, in a
+// failure that counts them. One run, one worker thread; the chain lists and
+// the fillets live on its private heap and go with the evaluator, whatever
+// ends the run.
+class EvaRestFinishingPassesPlan : public EvaMachiningBasePlan, public IPencilNetOwner
+{
+public:
+    EvaRestFinishingPassesPlan(CEntityDatabase& database, CEntityKey planKey);
+    ~EvaRestFinishingPassesPlan() override;
+
+    // Fails the plan with the count of the fillets made.
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+
+    // The stages of a run, in order.
+    // Builds the pencil net for the cutter now in the tool slot; false,
+    // with nothing built, when the boundaries have no region.
+    bool ReadInputs(LiveWorkUnit& unit);
+    // Cuts the net's paths into chains, completes their ends, then repairs
+    // and cleans them.
+    void BuildPencilChains(LiveWorkUnit& unit);
+    // A chain end with one contact takes its two contacts from the nearest
+    // ends of other chains within 0.05 of the corner radius, or goes.
+    void RepairSingleContactEnds();
+    // Drops items repeating their predecessor's position, then the chains
+    // left with one item.
+    void CleanChains();
+    // Drops the chains whose two contact paths the boundaries cut down to
+    // (almost) nothing; the paths themselves are not kept.
+    void TestContactPaths(TList<PencilChain>& chains);
+    void BuildFillets();
+
+    ToolBoxSet& PencilToolBoxSet() override;
+    EvaBoxSet& PencilSurfaces() override { return Surfaces(); }
+    const CCutter& PencilDropCutter() const override { return m_pencilCutter; }
+    const CCutter& PencilCutter() const override { return GetCutter(); }
+    bool PencilOverthicknessIsZero() const override { return m_zeroOverthickness; }
+    std::int32_t AdjustContactPoint(CSCutL& location) override;
+    bool NodeInRange(const CSCutLB& node) override;
+
+    const CCutter& ReferenceCutter() const { return m_referenceCutter; }
+    FullPencilNet& PencilNet() { return m_net; }
+    PencilChainLists& PencilChains() { return m_chains; }
+    CFilletContext& FilletContext() { return m_fillets; }
+    const SPencilSpacing& PencilSpacing() const { return m_spacing; }
+    // The step limits along a chain, for the pencil cutter.
+    SampleSpacingTest StepTest() const;
+
+private:
+    void BuildReferenceCutter();
+    // The contact path of one side of the chain, written and trimmed; the
+    // keys of every entity it made are added to scratch.
+    EntityList WriteContactPath(const PencilChain& chain, bool firstSide, EntityList& scratch);
+
+    bool m_trimToSurfacesSimultaneously = false;
+    double m_maxVerticalStepforward = 0;
+    double m_chordChangeThreshold = 0;
+    double m_minFragLength = 0;
+    FullPencilNet m_net;
+    SPencilSpacing m_spacing;
+    CFilletContext m_fillets;
+    CCutter m_referenceCutter;
+    CCutter m_pencilCutter;
+    bool m_zeroOverthickness = false;
+    PencilChainLists m_chains;
+};

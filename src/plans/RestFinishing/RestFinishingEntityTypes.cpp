@@ -1,0 +1,14 @@
+#include "plans/RestFinishing/RestFinishingEntityTypes.h"
+
+#include "plans/RestFinishing/RestFinishingPassesPlan.h"
+
+namespace {
+const SEntityCreatorRow kCreators[] = {
+    {RestParam::kKind, &CreateEntityOf<CRestFinishingPassesPlan>},
+};
+}  // namespace
+
+std::span<const SEntityCreatorRow> RestFinishingEntityCreators()
+{
+    return kCreators;
+}

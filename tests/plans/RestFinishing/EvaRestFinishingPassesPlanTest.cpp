@@ -1,0 +1,198 @@
+#include "plans/RestFinishing/EvaRestFinishingPassesPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Support/FailureText.h"
+#include "plans/RestFinishing/RestFinishingFixture.h"
+
+using namespace MachParam;
+using namespace RestParam;
+
+namespace {
+constexpr const char* kNegativeThickness =
+    "The negative thickness you have specified is greater then the corner radius of your cutter.";
+
+TEST(EvaRestFinishingPassesPlan, ReferenceCutterGrowsByTheThicknessAfterTakingItsSize)
+{
+    struct SCase
+    {
+        const char* corner;
+        const char* thickness;
+        double radius, cornerRadius;
+        std::size_t warnings;
+    };
+    const SCase cases[] = {
+        {"5", "0", 5, 5, 0},
+        {"5", "0.5", 5.5, 5.5, 0},
+        {"2", "-3", 2, 0, 1},
+        {"2", "-1", 4, 1, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.corner) + " " + c.thickness);
+        SRestFinishingDatabase plans;
+        const CEntityKey plan = plans.MakeRestPlan(
+            Groove(), GrooveBox(),
+            {{RestReferenceToolCornerRadius, c.corner}, {ToolParam::ToolThicknessZ, c.thickness}});
+        const auto evaluator = plans.Evaluator(plan);
+        EXPECT_DOUBLE_EQ(evaluator->ReferenceCutter().radius, c.radius);
+        EXPECT_DOUBLE_EQ(evaluator->ReferenceCutter().cornerRadius, c.cornerRadius);
+        EXPECT_EQ(plans.LinesWith(kNegativeThickness), c.warnings);
+    }
+}
+
+TEST(EvaRestFinishingPassesPlan, PencilCutterIsTheReferenceWithoutOverthickness)
+{
+    for (const double overthickness : {0.0, 0.5}) {
+        SCOPED_TRACE(overthickness);
+        SRestFinishingDatabase plans;
+        const CEntityKey plan =
+            plans.MakeRestPlan(Groove(), GrooveBox(),
+                               {{PencilOverthickness, std::to_string(overthickness).c_str()},
+                                {StepMinHorizontalChange, "0.02"}});
+        const auto evaluator = plans.Evaluator(plan);
+        evaluator->cutter = evaluator->ReferenceCutter();
+        LiveWorkUnit unit;
+        EXPECT_TRUE(evaluator->ReadInputs(unit));
+        EXPECT_EQ(evaluator->PencilOverthicknessIsZero(), overthickness == 0);
+        EXPECT_DOUBLE_EQ(evaluator->PencilDropCutter().radius, 5 + overthickness);
+        EXPECT_DOUBLE_EQ(evaluator->PencilDropCutter().cornerRadius, 5 + overthickness);
+        EXPECT_DOUBLE_EQ(evaluator->PencilNet().crossingStep, overthickness == 0 ? -1 : 0.02);
+        EXPECT_DOUBLE_EQ(evaluator->PencilNet().overthickness, overthickness);
+        ASSERT_TRUE(evaluator->PencilSpacing().test.has_value());
+        EXPECT_EQ(evaluator->PencilSpacing().test->cutter, &evaluator->PencilDropCutter());
+    }
+}
+
+TEST(EvaRestFinishingPassesPlan, DebugOutputsTakeThePassesSettingsAndWrongClassesFail)
+{
+    SRestFinishingDatabase plans;
+    const CEntityKey plan = plans.MakeRestPlan(Groove(), GrooveBox());
+    // Only the passes: nothing else is opened.
+    EXPECT_EQ(FailureText([&] { plans.Evaluator(plan); }), "<no exception>");
+    const CEntityKey debug = plans.MakeBoundaries({});
+    plans.Edit(plan, [&](CPlanBase& p) { p.BindOutput(8093, debug, false, "Debug."); });
+    EXPECT_EQ(FailureText([&] { plans.Evaluator(plan); }), "<no exception>");
+    const CEntityKey wrong = plans.SurfacesOf(FlatFacets(0, 10, 0));
+    plans.Edit(plan, [&](CPlanBase& p) { p.BindOutput(8094, wrong, false, "Debug."); });
+    EXPECT_NE(FailureText([&] { plans.Evaluator(plan); }), "<no exception>");
+}
+
+TEST(EvaRestFinishingPassesPlan, BoundariesWithoutRegionFailThePlan)
+{
+    SRestFinishingDatabase plans;
+    EXPECT_EQ(FailureText([&] {
+                  plans.Evaluator(plans.MakeKindPlan(kKind, {}, plans.MakeBoundaries({}),
+                                                     plans.SurfacesOf(Groove())));
+              }),
+              "No boundaries were provided for the process.");
+    // Boundaries whose box set has no region (none that the base lets
+    // through today) fail the run in the words of the box set.
+    const auto evaluator = plans.Evaluator(plans.MakeRestPlan(Groove(), GrooveBox()));
+    evaluator->BoundaryToolBoxSet().region.count = 0;
+    LiveWorkUnit unit;
+    EXPECT_EQ(FailureText([&] { evaluator->Evaluate(&unit); }),
+              "ToolBoxSet:: Boxset has invalid region");
+    EXPECT_EQ(plans.LinesWith("ToolBoxSet:: Boxset has invalid region"), 1u);
+    EXPECT_EQ(plans.LinesWith("pencil chains"), 0u);
+}
+
+TEST(EvaRestFinishingPassesPlan, RunEndsAfterTheFilletsWithTheirCounts)
+{
+    struct SCase
+    {
+        const char* name;
+        PencilMesh mesh;
+        FloatBox box;
+        bool chains;
+    };
+    const SCase cases[] = {
+        {"flat", FlatFacets(-20, 20, 0), SMachiningBaseDatabase::Box(-10, 10, -10, 10), false},
+        {"groove", Groove(), GrooveBox(), true},
+        {"pocket", PocketFacets(0, 0, 40, 30, 10, 10), SMachiningBaseDatabase::Box(-5, 45, -5, 35),
+         true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SRestFinishingDatabase plans;
+        const CEntityKey plan = plans.MakeRestPlan(c.mesh, c.box);
+        const std::size_t before = plans.ToolpathEntities();
+        const auto evaluator = plans.Evaluator(plan);
+        LiveWorkUnit unit;
+        const std::string failure = FailureText([&] { evaluator->Evaluate(&unit); });
+        const CFilletContext& fillets = evaluator->FilletContext();
+        EXPECT_EQ(failure, "Rest finishing passes are not available yet: " +
+                               std::to_string(fillets.steepFillets.size()) + " steep and " +
+                               std::to_string(fillets.shallowFillets.size()) +
+                               " shallow fillets were made.");
+        EXPECT_EQ(plans.LinesWith("pencil chains "), 1u);
+        if (!c.chains) {
+            EXPECT_EQ(plans.LinesWith("pencil chains 0"), 1u);
+            EXPECT_TRUE(evaluator->PencilChains().empty());
+        } else {
+            EXPECT_FALSE(fillets.shallowFillets.empty());
+        }
+        EXPECT_EQ(evaluator->cutter.cornerRadius, 3) << "the plan's cutter is back";
+        EXPECT_EQ(plans.ToolpathEntities(), before);
+    }
+}
+// A pocket's corner: the floor z = 0 over x, y >= 0 and two walls leaning
+// out at the angle to it, x = -z / tan(angle) and y = -z / tan(angle),
+// meeting at right angles in plan along the diagonal x = y; the top z = 60
+// beyond them, out to -40.
+PencilMesh LeaningCorner(double degrees)
+{
+    const float h = 60;
+    const auto a = static_cast<float>(h / std::tan(degrees * std::acos(-1.0) / 180));
+    PencilMesh mesh(5);
+    AddQuad(mesh[0], {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0});
+    AddQuad(mesh[1], {0, 0, 0}, {0, 20, 0}, {-a, 20, h}, {-a, -a, h});
+    AddQuad(mesh[2], {0, 0, 0}, {-a, -a, h}, {20, -a, h}, {20, 0, 0});
+    AddQuad(mesh[3], {-40, -40, h}, {-a, -40, h}, {-a, 20, h}, {-40, 20, h});
+    AddQuad(mesh[4], {-a, -40, h}, {20, -40, h}, {20, -a, h}, {-a, -a, h});
+    return mesh;
+}
+
+TEST(EvaRestFinishingPassesPlan, WallsLeaningTogetherGiveASteepFilletAndUprightOnesNoChainBetween)
+{
+    struct SCase
+    {
+        double wall;
+        bool steep;
+    };
+    for (const SCase c : {SCase{80, true}, SCase{90, false}}) {
+        SCOPED_TRACE(c.wall);
+        SRestFinishingDatabase plans;
+        const CEntityKey plan = plans.MakeRestPlan(LeaningCorner(c.wall),
+                                                   SMachiningBaseDatabase::Box(-30, 15, -30, 15));
+        const auto evaluator = plans.Evaluator(plan);
+        LiveWorkUnit unit;
+        FailureText([&] { evaluator->Evaluate(&unit); });
+        const CFilletContext& fillets = evaluator->FilletContext();
+        EXPECT_FALSE(fillets.shallowFillets.empty()) << "the floor-wall corners";
+        // Items inside the corner, clear of the floor and the top: none
+        // where the walls stand upright, whose corner no dropped ball meets.
+        std::size_t inside = 0;
+        for (const TList<PencilChain>& list : evaluator->PencilChains())
+            for (const PencilChain& chain : list)
+                for (const PencilChainItem& item : chain) {
+                    const float z = item.Position(0, false).z;
+                    inside += z > 1 && z < 50 ? 1 : 0;
+                }
+        EXPECT_EQ(inside > 0, c.steep) << inside;
+        if (!c.steep)
+            continue;
+        ASSERT_EQ(fillets.steepFillets.size(), 1u);
+        const CFillet& fillet = fillets.steepFillets.front();
+        ASSERT_GE(fillet.sections.size(), 2u);
+        const FilletPoint p = fillet.sections.front().Centre();
+        const FilletPoint q = fillet.sections.back().Centre();
+        // The diagonal of the walls rises at atan(tan 80 / sqrt 2), 76 degrees.
+        const double rise = std::atan2(std::fabs(q.z - p.z), std::hypot(q.x - p.x, q.y - p.y)) *
+                            180 / std::acos(-1.0);
+        EXPECT_NEAR(rise, 76, 1.5);
+        EXPECT_NEAR(p.x - p.y, 0, 0.05) << "along the diagonal";
+    }
+}
+}  // namespace
