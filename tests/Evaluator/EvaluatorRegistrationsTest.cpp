@@ -546,13 +546,14 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             const auto row = table.find({creator.typeNumber, kind});
             ASSERT_NE(row, table.end());
             EXPECT_STREQ(row->second, creator.evaluatorClass);
-            // The Z-level, pattern, drilling cycle and stock model engines need
-            // a plan with its surfaces and boundaries bound; their own tests
-            // build them over such a plan.
+            // The Z-level, pattern, drilling cycle, stock model and rest
+            // finishing engines need a plan with its surfaces and boundaries
+            // bound; their own tests build them over such a plan.
             if (IsOneOfZLevelKinds(creator.typeNumber) ||
                 IsOneOfPatternMachiningKinds(creator.typeNumber) || creator.typeNumber == 5222 ||
                 creator.typeNumber == 5141 || creator.typeNumber == 5211 ||
-                creator.typeNumber == 5253 || IsOneOfLinkingKinds(creator.typeNumber))
+                creator.typeNumber == 5253 || creator.typeNumber == 5248 ||
+                IsOneOfLinkingKinds(creator.typeNumber))
                 continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);
