@@ -367,6 +367,7 @@ bool CKLVHBSession::WaitForPlans()
             queue.CancelUnfinished(true);
         }
         SendHostLines();
+        m_failuresTold.clear();
         if (allFinished)
             break;
         queue.WaitForStateChange(seen, kProgressInterval);
@@ -480,7 +481,6 @@ void CKLVHBSession::SendHostLines()
                                                        : HostRecord::kMessageWarning,
                                      0, 0, line.text);
     }
-    m_failuresTold.clear();
 }
 
 CEntityKey CKLVHBSession::BuildPlan(std::int32_t kind, const StringList& inputNames,

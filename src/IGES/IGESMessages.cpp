@@ -152,7 +152,7 @@ const SMessageText kIGESMessages[] = {
                                "Skipping the deeper ones."},
     {kMsgIGESTransformationCycle, "Parameter record %d: transformation matrix chain comes back "
                                   "to a matrix it has passed."},
-    {kMsgIGESSubfigureTooLarge, "Parameter record %d: subfigure instance would copy more than %d "
+    {kMsgIGESSubfigureTooLarge, "Parameter record %d: subfigure instance expands to more than %d "
                                 "entities. Skipping it."},
 };
 

@@ -95,7 +95,7 @@ TEST(IGESHostileFiles, ASubfigureThatWouldCopyTooMuchFailsAndTheRestLoads)
     // 500 placements of a definition of 500 lines: 250,000 copies.
     SIGESLoadFixture load;
     ASSERT_EQ(load.Load(BuildIGES(WideSubfigureEntries(500))), kIGESLoaded);
-    EXPECT_EQ(load.LinesWith("Parameter record 1: subfigure instance would copy more than 250000 "
+    EXPECT_EQ(load.LinesWith("Parameter record 1: subfigure instance expands to more than 250000 "
                              "entities. Skipping it.")
                   .size(),
               1u);
