@@ -92,8 +92,9 @@ const char* const kHelp =
     "Geometry records arrive scrambled; kavrel decodes them with the encoding it\n"
     "shares with the engine. The scrambling is no protection.\n"
     "\n"
-    "Exit status: 0 when no error record arrived, 1 when one did (for --model: the\n"
-    "file was refused), 2 for a bad command line, a macro or model file that\n"
+    "Exit status: 0 when no error record arrived, 1 when one did (for --model: 0\n"
+    "when something was read, even if a plan failed on a part of it, and 1 when\n"
+    "the file was refused), 2 for a bad command line, a macro or model file that\n"
     "cannot be read or an output file that cannot be written, 130 when cancelled\n"
     "by Ctrl-C and 143 by SIGTERM.\n";
 
@@ -131,12 +132,14 @@ struct SRun
         std::string label;
         std::string message;
         std::vector<std::string> emptyInputs;
+        bool messageIsWarning = false;  // an error that comes still tells it better
     };
     std::optional<SFailure> failure;
-    // The last error logged since a plan last started or ended: the reason
-    // of a plan that fails without a text of its own, whichever of the two
-    // records comes first.
+    // The last error and the last warning logged since a plan last started
+    // or ended: the reason of a plan that fails without a text of its own
+    // (an error before a warning), whichever of the records comes first.
     std::string lastError;
+    std::string lastWarning;
     bool modelRead = false;  // a model summary came with something read
 };
 SRun g_run;
@@ -347,6 +350,7 @@ void ShowPlanMessage(const std::uint8_t* data)
     switch (kind) {
     case HostRecord::kMessageStarted:
         g_run.lastError.clear();
+        g_run.lastWarning.clear();
         if (progress)
             progress->PlanStarted(type, text, CProgressDisplay::Clock::now());
         return;
@@ -365,12 +369,20 @@ void ShowPlanMessage(const std::uint8_t* data)
         ShowFailure();
         if (progress)
             progress->PlanEnded(EPlanEnd::kFailed, text, seconds);
-        g_run.failure = SRun::SFailure{type, text, g_run.lastError, {}};
+        g_run.failure =
+            SRun::SFailure{type,
+                           text,
+                           g_run.lastError.empty() ? g_run.lastWarning : g_run.lastError,
+                           {},
+                           g_run.lastError.empty()};
         g_run.lastError.clear();
+        g_run.lastWarning.clear();
         return;
     case HostRecord::kMessageFailure:
-        if (g_run.failure)
+        if (g_run.failure) {
             g_run.failure->message = text;
+            g_run.failure->messageIsWarning = false;
+        }
         return;
     case HostRecord::kMessageEmptyInput:
         if (g_run.failure)
@@ -378,6 +390,14 @@ void ShowPlanMessage(const std::uint8_t* data)
         return;
     case HostRecord::kMessageWarning:
     case HostRecord::kMessageDiagnostic:
+        if (kind == HostRecord::kMessageWarning) {
+            if (g_run.failure && g_run.failure->message.empty()) {
+                g_run.failure->message = WithoutLevelPrefix(text);
+                g_run.failure->messageIsWarning = true;
+            } else {
+                g_run.lastWarning = WithoutLevelPrefix(text);
+            }
+        }
         if (g_run.showLogLines &&
             g_run.warnings.Note(text, kind == HostRecord::kMessageDiagnostic)) {
             ClearProgress();
@@ -387,10 +407,12 @@ void ShowPlanMessage(const std::uint8_t* data)
     case HostRecord::kMessageError:
         // A plan that failed without a text of its own failed with the
         // error it logged.
-        if (g_run.failure && g_run.failure->message.empty())
-            g_run.failure->message = WithoutErrorPrefix(text);
-        else
-            g_run.lastError = WithoutErrorPrefix(text);
+        if (g_run.failure && (g_run.failure->message.empty() || g_run.failure->messageIsWarning)) {
+            g_run.failure->message = WithoutLevelPrefix(text);
+            g_run.failure->messageIsWarning = false;
+        } else {
+            g_run.lastError = WithoutLevelPrefix(text);
+        }
         // The run-time error that ends a cancelled macro is the cancellation.
         if (g_run.showLogLines && !g_cancelSignal) {
             ClearProgress();
@@ -902,7 +924,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kavrel: cannot write %s\n", output.c_str());
         return kExitUsage;
     }
-    if (!model.empty() && succeeded && !g_run.errorSeen && !g_run.modelRead)
-        return kExitErrorRecord;
+    // A model is read when the summary tells something read, even if a
+    // later plan failed on a part of it; the file is refused otherwise.
+    if (!model.empty())
+        return g_run.modelRead ? kExitSuccess : kExitErrorRecord;
     return g_run.errorSeen || !succeeded ? kExitErrorRecord : kExitSuccess;
 }

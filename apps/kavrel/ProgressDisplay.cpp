@@ -162,8 +162,11 @@ std::string WithoutSourceLocation(const std::string& message)
     return message.substr(0, at);
 }
 
-std::string WithoutErrorPrefix(const std::string& line)
+std::string WithoutLevelPrefix(const std::string& line)
 {
-    constexpr std::string_view kErrorPrefix = "error: ";
-    return line.starts_with(kErrorPrefix) ? line.substr(kErrorPrefix.size()) : line;
+    for (const std::string_view prefix :
+         {std::string_view("error: "), std::string_view("warning: ")})
+        if (line.starts_with(prefix))
+            return line.substr(prefix.size());
+    return line;
 }

@@ -90,5 +90,5 @@ private:
 // The source-location suffix of an engine message taken off:
 // "Bad input data. [exception thrown from X, line 41.]" is "Bad input data.".
 std::string WithoutSourceLocation(const std::string& message);
-// A log line's text without its leading "error: ".
-std::string WithoutErrorPrefix(const std::string& line);
+// A log line's text without its leading "error: " or "warning: ".
+std::string WithoutLevelPrefix(const std::string& line);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# check-scenario.sh SCENARIO KAVREL EXAMPLES: runs kavrel through one
-# scenario in a fresh folder that also holds its temporary files and its log,
-# and passes when everything the scenario expects holds.
+# check-scenario.sh SCENARIO KAVREL EXAMPLES HOSTILE-WRITER: runs kavrel
+# through one scenario in a fresh folder that also holds its temporary files
+# and its log, and passes when everything the scenario expects holds. The
+# writer writes the hostile IGES files that the tests load into a folder.
 set -u
 scenario=$1
 kavrel=$2
 examples=$3
+hostile_writer=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/temp" "$work/state" "$work/settings"
@@ -328,6 +330,36 @@ model)
     run "$kavrel" --model "$igs" --tolerance -1
     expect_status 2
     expect_in "$work/err" 'tolerance takes a positive number'
+    ;;
+hostile)
+    # A file of one bad and one sound surface is read in part: the failed
+    # tessellation is told with the message the plan logged, after it, and
+    # the summary of what was read follows with status 0.
+    "$hostile_writer" "$work/hostile" || fail "the hostile files were not written"
+    for file in curve-cycle far-control-point composite-chain; do
+        run "$kavrel" --model "$work/hostile/$file.igs" --progress=lines
+        expect_status 0
+        expect_in "$work/out" '^entities: [0-9]+ surfaces'
+        expect_in "$work/out" '^triangles: 2$'
+        expect_in "$work/out" '^box \(.*\) \(.*\)$'
+        expect_in "$work/err" '^kavrel: plan "Triangulated Surfaces [^"]*" \(5156\) failed: [^ ].*[^ ]$'
+        # The lines the plan logged come before the line that ends it.
+        ended=$(grep -n '^plan Triangulated Surfaces.*: failed$' "$work/err" | cut -d: -f1)
+        logged=$(grep -n '^warning: ' "$work/err" | tail -n 1 | cut -d: -f1)
+        [[ -n $ended && -n $logged && $logged -lt $ended ]] ||
+            fail "$file: the warning comes after the plan's end: $(cat "$work/err")"
+    done
+    # A plan that logged only a warning fails with that warning.
+    run "$kavrel" --model "$work/hostile/far-control-point.igs"
+    expect_in "$work/err" '\(5156\) failed: Surface +\(1\) is out of bounds\.  It has been removed from the tessellation\.$'
+    # The refusals the entities tell themselves are counted with the others.
+    run "$kavrel" --model "$work/hostile/matrix-cycle.igs"
+    expect_status 0
+    expect_in "$work/out" '^refused by message: (.*, )?5274 x 3(,|$)'
+    run "$kavrel" --model "$work/hostile/wide-subfigure.igs"
+    expect_status 0
+    expect_in "$work/out" '^entities: 0 surfaces \(0 trimmed\), 501 curves, .*, 1 refused$'
+    expect_in "$work/out" '^refused by message: (.*, )?5275 x 1(,|$)'
     ;;
 *)
     fail "unknown scenario"

@@ -6,10 +6,15 @@
 // case's own peak (the process-wide maximum of getrusage cannot be reset).
 // The heap that the timing runs freed but malloc kept is handed back to the
 // system before the reset: resident still, it would count in every peak.
+// The peaks are kept here, one per memory run in the order they ran, and
+// handed to the runs of a case as it is reported: the library's own results
+// of every repetition but the last point into storage it has moved since.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -48,11 +53,23 @@ public:
         // Negative when the peak could not be had (the library's own marker
         // for that is declared but not defined in every version).
         result.max_bytes_used = peak < 0 ? -1 : peak * 1024;
+        m_peaks.push_back(result.max_bytes_used);
     }
     void Stop(Result* result) override { Stop(*result); }
 
+    // The peaks of the count memory runs that ran first and were not taken
+    // yet, oldest first; all of them when fewer are left.
+    std::vector<long long> Take(std::size_t count)
+    {
+        const std::size_t taken = count < m_peaks.size() ? count : m_peaks.size();
+        std::vector<long long> peaks(m_peaks.begin(), m_peaks.begin() + taken);
+        m_peaks.erase(m_peaks.begin(), m_peaks.begin() + taken);
+        return peaks;
+    }
+
 private:
     bool m_reset = false;
+    std::deque<long long> m_peaks;
 };
 
 // Passes every run on to another reporter with the peak of its memory run
@@ -60,8 +77,12 @@ private:
 class CPeakReporter : public benchmark::BenchmarkReporter
 {
 public:
-    explicit CPeakReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner)
-        : m_inner(std::move(inner))
+    // The display and the file reporter each see every batch of runs, in
+    // the same order: the first to see one takes its peaks, kept in batches
+    // for the other.
+    CPeakReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner, CPeakResident& peaks,
+                  std::vector<std::vector<long long>>& batches)
+        : m_inner(std::move(inner)), m_peaks(peaks), m_batches(batches)
     {
     }
     bool ReportContext(const Context& context) override
@@ -70,19 +91,41 @@ public:
         m_inner->SetErrorStream(&GetErrorStream());
         return m_inner->ReportContext(context);
     }
+    // The repetitions of a case come in the order they ran, each after its
+    // memory run, and are reported together once the last has run; the
+    // aggregates after them had no memory run. Only the presence of the
+    // library's result is looked at, never what it points to.
     void ReportRuns(const std::vector<Run>& reports) override
     {
         std::vector<Run> runs = reports;
-        for (Run& run : runs)
-            if (run.memory_result && run.memory_result->max_bytes_used >= 0)
-                run.counters[kPeakCounter] = benchmark::Counter(
-                    static_cast<double>(run.memory_result->max_bytes_used) / (1024.0 * 1024.0));
+        std::size_t measured = 0;
+        for (const Run& run : runs)
+            measured += run.run_type == Run::RT_Iteration && run.memory_result ? 1 : 0;
+        if (m_seen == m_batches.size())
+            m_batches.push_back(m_peaks.Take(measured));
+        const std::vector<long long>& peaks = m_batches[m_seen++];
+        // A count that does not match (repetitions of cases interleaved)
+        // leaves the counter out rather than give a case another's peak.
+        if (peaks.size() == measured) {
+            std::size_t next = 0;
+            for (Run& run : runs) {
+                if (run.run_type != Run::RT_Iteration || !run.memory_result)
+                    continue;
+                const long long peak = peaks[next++];
+                if (peak >= 0)
+                    run.counters[kPeakCounter] =
+                        benchmark::Counter(static_cast<double>(peak) / (1024.0 * 1024.0));
+            }
+        }
         m_inner->ReportRuns(runs);
     }
     void Finalize() override { m_inner->Finalize(); }
 
 private:
     std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
+    CPeakResident& m_peaks;
+    std::vector<std::vector<long long>>& m_batches;
+    std::size_t m_seen = 0;  // batches this reporter was given
 };
 
 bool WritesFile(int argc, char** argv)
@@ -102,10 +145,12 @@ int main(int argc, char** argv)
         return 1;
     CPeakResident peak;
     benchmark::RegisterMemoryManager(&peak);
+    std::vector<std::vector<long long>> batches;
     CPeakReporter display(
-        std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()));
+        std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()),
+        peak, batches);
     if (toFile) {
-        CPeakReporter file(std::make_unique<benchmark::JSONReporter>());
+        CPeakReporter file(std::make_unique<benchmark::JSONReporter>(), peak, batches);
         benchmark::RunSpecifiedBenchmarks(&display, &file);
     } else {
         benchmark::RunSpecifiedBenchmarks(&display);

@@ -32,6 +32,12 @@ void CInputOutputFile::AddMessage(int severity, int id, std::va_list args)
     ReportError(id, CountedPtr<CError>(new CError(severity, std::move(text))));
 }
 
+void CInputOutputFile::AddErrorText(int id, CString text)
+{
+    if (m_collectErrors)
+        ReportError(id, CountedPtr<CError>(new CError(kLogError, std::move(text))));
+}
+
 void CInputOutputFile::AddWarning(int id, ...)
 {
     std::va_list args;

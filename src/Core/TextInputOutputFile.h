@@ -44,6 +44,8 @@ public:
 
     void AddWarning(int id, ...);
     void AddError(int id, ...);
+    // An error whose text is made already, counted under its id.
+    void AddErrorText(int id, CString text);
 
     const std::vector<CountedPtr<CError>>& Errors() const { return m_errors; }
     // How many errors (not warnings) of each message id were collected.

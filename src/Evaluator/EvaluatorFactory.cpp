@@ -1,5 +1,6 @@
 #include "Evaluator/EvaluatorFactory.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "Core/Exceptions.h"
@@ -16,7 +17,7 @@ namespace {
 // chain of references from a file that comes back to one of them would build
 // it again until the depth limit, and again for every fall-back a builder
 // tries on the way out; it fails at the first return instead, with the
-// depth limit's own message.
+// depth limit's own message. So does a build past its budget of evaluators.
 struct SBuildingEvaluator
 {
     const CEntityDatabase* database;
@@ -24,11 +25,27 @@ struct SBuildingEvaluator
 };
 thread_local std::vector<SBuildingEvaluator> t_building;
 
+// The evaluators one outermost build may make, its own and every one below
+// it. A chain of references from a file that names each next entity twice
+// (composite curves of composite curves) doubles them at every level within
+// the depth limit: 26 levels made 2^28 evaluators in 48 s and 3.9 GB. A
+// trimmed face builds its surface and the curves of its loops about twice
+// over (the faces of the example insert 34 at most): a face of ten thousand
+// edges, each a curve on the surface with both its curves, stays well within.
+constexpr std::size_t kMaxEvaluatorsPerBuild = 100'000;
+// Made so far by the outermost build under way; every build past the budget
+// fails at once, so that fall-backs on the way out cost nothing more.
+thread_local std::size_t t_builtEvaluators = 0;
+
 class CBuildingEvaluatorScope
 {
 public:
     CBuildingEvaluatorScope(const CEntityDatabase& database, CEntityKey key)
     {
+        if (t_building.empty())
+            t_builtEvaluators = 0;
+        if (++t_builtEvaluators > kMaxEvaluatorsPerBuild)
+            ThrowSourceLocationException("Evaluator\\evaBase", 24, kMsgBadInputData);
         for (const SBuildingEvaluator& building : t_building)
             if (building.database == &database && building.key == key)
                 ThrowSourceLocationException("Evaluator\\evaBase", 24, kMsgBadInputData);

@@ -79,7 +79,10 @@ public:
     void AskForModelSummaries();
     // Loads the model file, keeps its top-level surfaces, tessellates them
     // within the tolerance (mm) and sends the model's summary; a session
-    // that did not ask for model summaries gets error 103.
+    // that did not ask for model summaries gets error 103. When a plan after
+    // the loader fails (a surface that cannot be tessellated), the summary
+    // of what was read still follows its error record, and the answer is
+    // false.
     bool ReadModel(const char* modelPath, double tolerance);
 
     virtual void ReceiveRecord(std::uint32_t code, void* data) = 0;

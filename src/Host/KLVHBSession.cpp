@@ -297,6 +297,7 @@ bool CKLVHBSession::WaitForPlans()
     CEntityStore& store = m_database.GetEntityStore();
     bool stopped = false;
     m_watches.clear();
+    m_lastStates.clear();
     for (;;) {
         // Taken before the states are read: a change after the look wakes
         // the wait below at once.
@@ -313,9 +314,21 @@ bool CKLVHBSession::WaitForPlans()
         std::vector<SPlanEntryState> states;
         if (!stopped || m_messages)
             states = queue.GetEntryStates();
+        // A plan logs its lines before it ends, so the lines taken after its
+        // end was seen hold every one of them, and go before the news of the
+        // end; the error lines that repeat the failure the news carries are
+        // left out.
+        if (m_messages) {
+            for (const SPlanEntryState& entry : states)
+                if (entry.state == kPlanFailed && !entry.failureText.empty() &&
+                    !m_watches[entry.planKey].ended)
+                    m_failuresTold.push_back(entry.failureText);
+            SendHostLines();
+        }
         bool stopNow = false;
         for (const SPlanEntryState& entry : states) {
             const auto type = static_cast<std::uint32_t>(store.GetEntityType(entry.planKey));
+            m_lastStates[entry.planKey] = entry.state;
             if (m_messages) {
                 // Once the run stops, only the plans that ran are told how
                 // they ended: the others were never the host's to watch.
@@ -354,6 +367,7 @@ bool CKLVHBSession::WaitForPlans()
             queue.CancelUnfinished(true);
         }
         SendHostLines();
+        m_failuresTold.clear();
         if (allFinished)
             break;
         queue.WaitForStateChange(seen, kProgressInterval);
@@ -362,6 +376,12 @@ bool CKLVHBSession::WaitForPlans()
     queue.RemoveEntries(kPlanFinishedStates);
     NoteCloseRequest();
     return !stopped;
+}
+
+std::int32_t CKLVHBSession::LastState(CEntityKey plan) const
+{
+    const auto found = m_lastStates.find(plan);
+    return found == m_lastStates.end() ? 0 : found->second;
 }
 
 void CKLVHBSession::AskForMessages()
@@ -400,10 +420,8 @@ void CKLVHBSession::TellPlan(const SPlanEntryState& entry, std::uint32_t type, S
     m_translator.SendPlanMessage(kind, type, seconds, label);
     if (state != kPlanFailed)
         return;
-    if (!entry.failureText.empty()) {
+    if (!entry.failureText.empty())
         m_translator.SendPlanMessage(HostRecord::kMessageFailure, type, 0, entry.failureText);
-        m_failuresTold.push_back(entry.failureText);
-    }
     // An empty input explains only the failure of a plan that found no
     // record where it needed one; naming it beside any other failure would
     // blame an input the plan may well do without.
@@ -463,7 +481,6 @@ void CKLVHBSession::SendHostLines()
                                                        : HostRecord::kMessageWarning,
                                      0, 0, line.text);
     }
-    m_failuresTold.clear();
 }
 
 CEntityKey CKLVHBSession::BuildPlan(std::int32_t kind, const StringList& inputNames,
@@ -509,21 +526,35 @@ bool CKLVHBSession::ReadModel(const CString& modelPath, double tolerance)
             out.Add(key);
             return out;
         };
+        CEntityKey loader = kNoEntity;
+        CEntityKey top = kNoEntity;
         CEntityKey tessellation = kNoEntity;
         {
             // The chain starts once it is whole.
             ScopedSchedulerPause pause(m_database);
-            const CEntityKey loader = BuildPlan(
-                kTypeDatabaseLoaderPlan, list({}), EntityList(false),
-                list({"FileName", "SuppressDialogs"}), list({QuoteMacroString(modelPath), "true"}));
-            const CEntityKey top = BuildPlan(kTypeDetectTopSurfacesPlan, list({"Entities"}),
-                                             one(loader), list({}), list({}));
+            loader = BuildPlan(kTypeDatabaseLoaderPlan, list({}), EntityList(false),
+                               list({"FileName", "SuppressDialogs"}),
+                               list({QuoteMacroString(modelPath), "true"}));
+            top = BuildPlan(kTypeDetectTopSurfacesPlan, list({"Entities"}), one(loader), list({}),
+                            list({}));
             tessellation = BuildPlan(kTypeSurfaceTessellationPlanKind, list({"Geometry"}), one(top),
                                      list({"Tolerance"}), list({FormatParameterReal(tolerance)}));
         }
-        if (!WaitForPlans())
-            return false;
-        return m_translator.TranslateModelSummary(tessellation);
+        if (WaitForPlans())
+            return m_translator.TranslateModelSummary(tessellation);
+        // A file the loader read is told even when a later plan failed on
+        // some of it (a surface it could not tessellate): the summary goes
+        // after the failure, from the last plan that ran to its end, and the
+        // call still answers the failure.
+        if (!m_cancelled && LastState(loader) == kPlanCompleted) {
+            const CEntityKey told =
+                LastState(tessellation) == kPlanCompleted || LastState(tessellation) == kPlanFailed
+                    ? tessellation
+                : LastState(top) == kPlanCompleted ? top
+                                                   : loader;
+            m_translator.TranslateModelSummary(told);
+        }
+        return false;
     });
 }
 

@@ -77,6 +77,8 @@ private:
     // Cancels every unfinished plan and removes the entries that ended.
     void DropUnfinishedPlans();
     bool WaitForPlans();
+    // The state the last wait saw the plan in last; 0 for one it never saw.
+    std::int32_t LastState(CEntityKey plan) const;
     // What the host is told of one queued plan as its state moves on; true
     // when the plan has ended.
     struct SPlanWatch
@@ -108,6 +110,7 @@ private:
     CKLVHBPlanTranslator m_translator;
     std::atomic<bool> m_cancelled{false};
     bool m_messages = false;
-    std::map<CEntityKey, SPlanWatch> m_watches;  // of the plans of one wait
-    std::vector<CString> m_failuresTold;         // since the last lines went
+    std::map<CEntityKey, SPlanWatch> m_watches;       // of the plans of one wait
+    std::map<CEntityKey, std::int32_t> m_lastStates;  // the last seen of each plan of one wait
+    std::vector<CString> m_failuresTold;              // seen failing in this look of a wait
 };

@@ -104,6 +104,12 @@ void IGESBase::LogMessage(std::int32_t level, int id, ...) const
     CString text;
     LoadMessageTextV(text, id, args);
     va_end(args);
+    // Counted with the file's errors while the file loads.
+    if (level == kLogError)
+        if (CIGESFile* file = CIGESFile::Loading(GetDatabase())) {
+            file->AddErrorText(id, std::move(text));
+            return;
+        }
     // An entity not yet in a database logs to the thread's context.
     const ILogContext* context = GetDatabase();
     if (!context)

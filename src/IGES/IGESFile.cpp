@@ -52,6 +52,29 @@ std::int32_t FilterIGESType(std::int32_t typeNumber)
                : 0;
 }
 
+namespace {
+thread_local CIGESFile* t_loadingFile = nullptr;
+thread_local const CEntityDatabase* t_loadingDatabase = nullptr;
+}  // namespace
+
+CIGESFile::CLoadingScope::CLoadingScope(CIGESFile& file, const CEntityDatabase& database)
+    : m_previousFile(t_loadingFile), m_previousDatabase(t_loadingDatabase)
+{
+    t_loadingFile = &file;
+    t_loadingDatabase = &database;
+}
+
+CIGESFile::CLoadingScope::~CLoadingScope()
+{
+    t_loadingFile = m_previousFile;
+    t_loadingDatabase = m_previousDatabase;
+}
+
+CIGESFile* CIGESFile::Loading(const CEntityDatabase* database)
+{
+    return database && database == t_loadingDatabase ? t_loadingFile : nullptr;
+}
+
 CIGESFile::CIGESFile() : m_properties(std::make_unique<IGESFileProperties>(CString())) {}
 
 CIGESFile::CIGESFile(const CString& path)

@@ -78,6 +78,25 @@ public:
     // Reads the 25 Global fields from a cursor over the Global section.
     bool ReadGlobalRecord(SIGESGlobalRecord& global, CIGESRecordPtr& record);
 
+    // While it lives, the file is the one its thread loads into the
+    // database: the error lines the entities log themselves (after their
+    // directory and parameter checks, through IGESBase::LogMessage) go into
+    // its list and its counts by id, as the reader's own do.
+    class CLoadingScope
+    {
+    public:
+        CLoadingScope(CIGESFile& file, const CEntityDatabase& database);
+        ~CLoadingScope();
+        CLoadingScope(const CLoadingScope&) = delete;
+        CLoadingScope& operator=(const CLoadingScope&) = delete;
+
+    private:
+        CIGESFile* m_previousFile;
+        const CEntityDatabase* m_previousDatabase;
+    };
+    // The file its thread loads into the database, or null.
+    static CIGESFile* Loading(const CEntityDatabase* database);
+
 private:
     struct SParameterLines
     {

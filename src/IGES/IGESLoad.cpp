@@ -129,6 +129,7 @@ int LoadIGESFile(CEntityDatabase& database, const SIGESLoadRequest& request, Liv
     file.SetCollectErrors(true);
     file.SetVerboseMessages(request.verboseMessages);
 
+    const CIGESFile::CLoadingScope loading(file, database);
     CMadeEntities made(database);
     // Instances look their matrices up by value, many times over.
     CTransformationIndexScope transformationIndex(database);

@@ -87,6 +87,7 @@ inline constexpr int kMsgIGESLoopSharedFace = 5271;
 inline constexpr int kMsgIGESSubfigureCycle = 5272;
 inline constexpr int kMsgIGESSubfigureTooDeep = 5273;
 inline constexpr int kMsgIGESTransformationCycle = 5274;
+inline constexpr int kMsgIGESSubfigureTooLarge = 5275;
 
 // The texts of these ids, with those of the free-format field readers of
 // Core's text files, registered at load.

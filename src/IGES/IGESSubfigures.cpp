@@ -1,6 +1,8 @@
 #include "IGES/IGESSubfigures.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <map>
 
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
@@ -29,46 +31,76 @@ SMatrixValues PlacementValues(const IGESSingularSubfigureInstance& instance)
 }
 
 // What one expansion has open above the entity it is at: the instances and
-// their definitions, outermost first.
+// their definitions, outermost first. A counting expansion makes and tells
+// nothing: it only counts the entities the expansion would visit, and stops
+// once they pass the budget.
 struct SExpansionPath
 {
     std::vector<CEntityKey> instances;
     std::vector<CEntityKey> definitions;
+    bool counting = false;
+    std::size_t visits = 0;
+    // A cycle or the nesting bound cut the count below the definition being
+    // counted: that count depends on the path above and is not kept.
+    bool cut = false;
+    std::map<CEntityKey, std::size_t> definitionVisits;
 
     static bool Holds(const std::vector<CEntityKey>& keys, CEntityKey key)
     {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     }
+    bool OverBudget() const { return visits > IGESSingularSubfigureInstance::kMaxExpansionVisits; }
 };
 
 // An entity whose matrix chain loops has no placement to compose: it is
 // reported and left out of the expansion, as its matrices failed the load.
-bool PlacementLoops(const IGESBase& entity)
+bool PlacementLoops(const IGESBase& entity, const SExpansionPath& path)
 {
     if (!TransformationChainLoops(*entity.GetDatabase(), entity.GetTransformKey()))
         return false;
-    entity.LogMessage(kLogError, kMsgIGESTransformationCycle, entity.sequenceNumber);
+    if (!path.counting)
+        entity.LogMessage(kLogError, kMsgIGESTransformationCycle, entity.sequenceNumber);
     return true;
+}
+
+// A skip that the real expansion tells and a count remembers as a cut.
+void Skip(const IGESSingularSubfigureInstance& instance, SExpansionPath& path, int id)
+{
+    if (path.counting)
+        path.cut = true;
+    else
+        instance.LogMessage(kLogError, id, instance.sequenceNumber,
+                            IGESSingularSubfigureInstance::kMaxNesting);
 }
 
 void Expand(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey, EntityList& clones,
             SExpansionPath& path)
 {
     if (SExpansionPath::Holds(path.definitions, instance.DefinitionKey)) {
-        instance.LogMessage(kLogError, kMsgIGESSubfigureCycle, instance.sequenceNumber);
+        Skip(instance, path, kMsgIGESSubfigureCycle);
         return;
     }
     if (path.definitions.size() >= IGESSingularSubfigureInstance::kMaxNesting) {
-        instance.LogMessage(kLogError, kMsgIGESSubfigureTooDeep, instance.sequenceNumber,
-                            IGESSingularSubfigureInstance::kMaxNesting);
+        Skip(instance, path, kMsgIGESSubfigureTooDeep);
         return;
+    }
+    // A definition placed many times over is counted once.
+    if (path.counting) {
+        const auto counted = path.definitionVisits.find(instance.DefinitionKey);
+        if (counted != path.definitionVisits.end()) {
+            path.visits += counted->second;
+            return;
+        }
     }
     CEntityDatabase& database = *instance.GetDatabase();
     CEntityHolderR<IGESSubfigureDefinition> definition(&database, instance.DefinitionKey);
-    if (PlacementLoops(*definition))
+    if (PlacementLoops(*definition, path))
         return;
+    const std::size_t visitsBefore = path.visits;
+    const bool cutAbove = path.cut;
+    path.cut = false;
     CEntityKey outer = outerKey;
-    const CEntityKey placed = ComposeTransformation(*definition, outer);
+    const CEntityKey placed = path.counting ? kNoEntity : ComposeTransformation(*definition, outer);
     path.instances.push_back(instance.GetKey());
     path.definitions.push_back(instance.DefinitionKey);
     for (const CEntityKey key : definition->EntityKeys) {
@@ -77,17 +109,28 @@ void Expand(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey, 
         // An instance being expanded is held already, the outermost one for
         // writing: reading it again would wait for ever.
         if (SExpansionPath::Holds(path.instances, key)) {
-            instance.LogMessage(kLogError, kMsgIGESSubfigureCycle, instance.sequenceNumber);
+            Skip(instance, path, kMsgIGESSubfigureCycle);
             continue;
         }
+        if (path.counting) {
+            ++path.visits;
+            if (path.OverBudget())
+                break;
+            if (database.GetEntityStore().GetEntityType(key) != kTypeIGESSingularSubfigureInstance)
+                continue;
+        }
         CEntityHolderR<IGESBase> entity(&database, key);
-        if (PlacementLoops(*entity))
+        if (PlacementLoops(*entity, path))
             continue;
         const auto* nested = dynamic_cast<const IGESSingularSubfigureInstance*>(entity.Get());
         if (!nested) {
             const CEntityKey clone = CloneIGESEntity(*entity, placed);
             if (clone != kNoEntity)
                 clones.Add(clone);
+            continue;
+        }
+        if (path.counting) {
+            Expand(*nested, kNoEntity, clones, path);
             continue;
         }
         CEntityKey above = placed;
@@ -100,6 +143,9 @@ void Expand(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey, 
     }
     path.instances.pop_back();
     path.definitions.pop_back();
+    if (path.counting && !path.cut && !path.OverBudget())
+        path.definitionVisits[instance.DefinitionKey] = path.visits - visitsBefore;
+    path.cut = path.cut || cutAbove;
 }
 }  // namespace
 
@@ -191,7 +237,8 @@ void IGESSingularSubfigureInstance::MakeInstanceTransform()
 bool IGESSingularSubfigureInstance::Resolve(MSet<CEntityKey>& created)
 {
     CloneList = EntityList();
-    ExpandInstance(*this, InstanceTransformationKey, CloneList);
+    if (!ExpandInstance(*this, InstanceTransformationKey, CloneList))
+        return false;
     for (const CEntityKey key : CloneList.Elements())
         created.Add(key);
     // The matrices the clones are placed under belong to the load as much.
@@ -234,11 +281,22 @@ void IGESSingularSubfigureInstance::Load(EntityArchive& archive)
                       : kNoEntity;
 }
 
-void ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey,
+bool ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey,
                     EntityList& clones)
 {
+    // Counted first, so that an expansion past the budget makes nothing that
+    // would have to be taken back.
+    SExpansionPath count;
+    count.counting = true;
+    Expand(instance, outerKey, clones, count);
+    if (count.OverBudget()) {
+        instance.LogMessage(kLogError, kMsgIGESSubfigureTooLarge, instance.sequenceNumber,
+                            static_cast<int>(IGESSingularSubfigureInstance::kMaxExpansionVisits));
+        return false;
+    }
     SExpansionPath path;
     Expand(instance, outerKey, clones, path);
+    return true;
 }
 
 CEntityKey CloneIGESEntity(const IGESBase& source, CEntityKey outerKey)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     static constexpr std::int32_t kInstanceVersion = 2;
     // Nested instances deeper than this are skipped with an error line.
     static constexpr std::int32_t kMaxNesting = 100;
+    // An instance whose expansion would visit more entities than this fails.
+    // Definitions that place the next one twice double the copies at every
+    // level: 20 levels made two million copies in 17 s and 1.8 GB. A large
+    // assembly places a few thousand parts of a few dozen entities each.
+    static constexpr std::size_t kMaxExpansionVisits = 250'000;
 
     IGESSingularSubfigureInstance() : IGESBase(kTypeIGESSingularSubfigureInstance) {}
 
@@ -68,8 +74,9 @@ public:
 // Expands the instance's definition under the outer matrix into clones,
 // appended to clones. Definitions that contain themselves, directly or
 // through other instances, and nesting beyond kMaxNesting are skipped with
-// an error line.
-void ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey,
+// an error line. An expansion that would visit more than kMaxExpansionVisits
+// entities makes nothing and answers false, with an error line.
+bool ExpandInstance(const IGESSingularSubfigureInstance& instance, CEntityKey outerKey,
                     EntityList& clones);
 
 // A copy of the source's own fields and directory data, placed under the

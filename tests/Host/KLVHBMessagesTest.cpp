@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Host/HostRecording.h"
+#include "IGES/IGESHostileFiles.h"
 #include "Macro/MacroFileLookup.h"
 
 namespace {
@@ -161,4 +162,33 @@ TEST(CKLVHBInterface, ReadModelSendsTheSummaryOfTheModel)
     const std::string notes = sandbox.WriteMacro("notes.txt", "no model here\n");
     EXPECT_FALSE(host.ReadModel(notes.c_str(), 0.01));
     EXPECT_EQ(ErrorsOf(host.records), (ErrorPairs{{5153, HostRecord::kErrorPlanFailed}}));
+}
+
+TEST(CKLVHBInterface, AModelReadInPartIsSummarisedAfterTheFailure)
+{
+    // One surface the tessellation refuses with only a warning, one sound.
+    CHostSandbox sandbox;
+    CRecordingHost host;
+    host.AskForMessages();
+    host.AskForModelSummaries();
+    ASSERT_TRUE(host.Open());
+    const std::string part = sandbox.WriteMacro("far.igs", BuildIGES(FarControlPointEntries()));
+    EXPECT_FALSE(host.ReadModel(part.c_str(), 0.01));
+    EXPECT_EQ(ErrorsOf(host.records), (ErrorPairs{{5156, HostRecord::kErrorPlanFailed}}));
+    ASSERT_EQ(host.records.back().code, HostRecord::kModelSummary);
+    const std::uint8_t* data = host.records.back().data.data();
+    EXPECT_EQ(HostRecord::Read<std::uint32_t>(data, 16), 2u);  // surfaces read
+    EXPECT_EQ(HostRecord::Read<std::uint64_t>(data, 48), 2u);  // the sound patch's triangles
+    // The warning that explains the failure comes before the news of it.
+    const std::vector<SMessage> messages = MessagesOf(host.records);
+    const auto warning = std::find_if(messages.begin(), messages.end(), [](const SMessage& m) {
+        return m.kind == HostRecord::kMessageWarning &&
+               m.text.find("out of bounds") != std::string::npos;
+    });
+    const auto failed = std::find_if(messages.begin(), messages.end(), [](const SMessage& m) {
+        return m.kind == HostRecord::kMessageFailed;
+    });
+    ASSERT_NE(warning, messages.end());
+    ASSERT_NE(failed, messages.end());
+    EXPECT_LT(warning - messages.begin(), failed - messages.begin());
 }

@@ -57,6 +57,65 @@ inline std::vector<SIGESTestEntry> FarControlPointEntries()
     return {{128, far}, {128, PatchParameters(2, 0, 1)}};
 }
 
+// An unbounded plane trimmed by a curve on it whose model-space curve is the
+// first of a chain of composite curves, each holding the next one twice, the
+// last a line: building the trimming curve follows the chain 2^links times
+// over. A sound patch beside it.
+inline std::vector<SIGESTestEntry> CompositeChainEntries(int links)
+{
+    const auto de = [](int index) { return std::to_string(2 * index + 1); };
+    std::vector<SIGESTestEntry> entries = {
+        {108, "108,0.,0.,1.,0.,0,0.,0.,0.,0.;"},
+        {142, "142,0," + de(0) + ",0," + de(3) + ",2;", "00010500"},
+        {144, "144," + de(0) + ",1,0," + de(1) + ";"},
+    };
+    for (int link = 0; link < links; ++link) {
+        const std::string next = de(3 + link + 1);
+        entries.push_back({102, "102,2," + next + "," + next + ";", "00010000"});
+    }
+    entries.push_back({110, "110,0.,0.,0.,10.,0.,0.;", "00010000"});
+    entries.push_back({128, PatchParameters(0, 0, 1)});
+    return entries;
+}
+
+// An instance of a definition that places the next instance twice, levels
+// deep; the last definition holds a line twice. The instance of level k
+// copies 2^k lines.
+inline std::vector<SIGESTestEntry> SubfigureChainEntries(int levels)
+{
+    const auto de = [](int index) { return std::to_string(2 * index + 1); };
+    std::vector<SIGESTestEntry> entries = {{408, "408," + de(1) + ",0.,0.,0.,1.;"}};
+    for (int level = 0; level < levels; ++level) {
+        const std::string next = de(2 + 2 * level);
+        entries.push_back({308, "308,0,4Hpart,2," + next + "," + next + ";", "00000200"});
+        if (level + 1 < levels)
+            entries.push_back({408, "408," + de(3 + 2 * level) + ",0.,0.,0.,1.;", "00010000"});
+        else
+            entries.push_back({110, "110,0.,0.,0.,10.,0.,0.;", "00010000"});
+    }
+    return entries;
+}
+
+// An instance of a definition that places a second instance copies times,
+// whose definition holds a line as many times: copies^2 copies in two
+// levels.
+inline std::vector<SIGESTestEntry> WideSubfigureEntries(int copies)
+{
+    const auto holding = [&](const std::string& pointer) {
+        std::string parameters = "308,0,4Hpart," + std::to_string(copies);
+        for (int i = 0; i < copies; ++i)
+            parameters += "," + pointer;
+        return parameters + ";";
+    };
+    return {
+        {408, "408,3,0.,0.,0.,1.;"},
+        {308, holding("5"), "00000200"},
+        {408, "408,7,0.,0.,0.,1.;", "00010000"},
+        {308, holding("9"), "00000200"},
+        {110, "110,0.,0.,0.,10.,0.,0.;", "00010000"},
+    };
+}
+
 // The files in millimetres as the tests load them, each with a name for its
 // fault.
 inline std::vector<std::pair<std::string, std::string>> HostileIGESFiles()
@@ -74,5 +133,8 @@ inline std::vector<std::pair<std::string, std::string>> HostileIGESFiles()
         {"matrix-cycle.igs", file(MatrixCycleEntries())},
         {"curve-cycle.igs", file(CurveCycleEntries())},
         {"far-control-point.igs", file(FarControlPointEntries())},
+        {"composite-chain.igs", file(CompositeChainEntries(26))},
+        {"subfigure-chain.igs", file(SubfigureChainEntries(20))},
+        {"wide-subfigure.igs", file(WideSubfigureEntries(500))},
     };
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "IGES/IGESFileProperties.h"
+#include "IGES/IGESMessages.h"
 #include "IGES/IGESRationalBSplineCurve.h"
 #include "IGES/IGESSimpleCurves.h"
 #include "IGES/IGESSubfigures.h"
@@ -12,6 +14,18 @@
 #include "IGESHostileFiles.h"
 
 namespace {
+// How many errors of the id the load counted for the file's summary.
+std::int32_t CountedErrors(SIGESLoadFixture& load, int id)
+{
+    for (const auto& properties : load.log.database.GetInputFileProperties())
+        if (const auto* iges = dynamic_cast<const IGESFileProperties*>(properties.get())) {
+            const auto found = iges->errorCountsById.find(id);
+            return found == iges->errorCountsById.end() ? 0 : found->second;
+        }
+    ADD_FAILURE() << "no properties of the file";
+    return -1;
+}
+
 TEST(IGESHostileFiles, ACurveIndexAtTheEndOfTheIntegerRangeFailsOnlyThatCurve)
 {
     struct Case
@@ -57,6 +71,8 @@ TEST(IGESHostileFiles, MatricesThatNameEachOtherFailWithWhatTheyPlace)
     // The instance left the line under the loop out of its copies; the
     // sound line and its copy stay, and so do no matrices of the loop.
     EXPECT_EQ(load.LinesWith("Parameter record 5: transformation matrix chain").size(), 1u);
+    // The entities tell the loops themselves; the file's summary counts them.
+    EXPECT_EQ(CountedErrors(load, kMsgIGESTransformationCycle), 3);
     EXPECT_EQ(LoadedKeysOfType(load, kTypeIGESLine).size(), 2u);
     EXPECT_TRUE(LoadedKeysOfType(load, kTypeIGESSubfigureDefinition).empty());
     EXPECT_TRUE(LoadedKeysOfType(load, kTypeIGESSingularSubfigureInstance).empty());
@@ -72,5 +88,24 @@ TEST(IGESHostileFiles, AMatrixThatIsItsOwnParentFails)
     EXPECT_EQ(load.LinesWith("Parameter record 1: transformation matrix chain").size(), 1u);
     EXPECT_TRUE(LoadedKeysOfType(load, kTypeIGESTransformationMatrix).empty());
     EXPECT_EQ(LoadedKeysOfType(load, kTypeIGESLine).size(), 1u);
+}
+
+TEST(IGESHostileFiles, ASubfigureThatWouldCopyTooMuchFailsAndTheRestLoads)
+{
+    // 500 placements of a definition of 500 lines: 250,000 copies.
+    SIGESLoadFixture load;
+    ASSERT_EQ(load.Load(BuildIGES(WideSubfigureEntries(500))), kIGESLoaded);
+    EXPECT_EQ(load.LinesWith("Parameter record 1: subfigure instance expands to more than 250000 "
+                             "entities. Skipping it.")
+                  .size(),
+              1u);
+    EXPECT_EQ(load.LinesWith("Failed to input parameter record 1.").size(), 1u);
+    EXPECT_EQ(CountedErrors(load, kMsgIGESSubfigureTooLarge), 1);
+    // The inner instance places its 500 copies; the outer made none.
+    const std::vector<CEntityKey> instances =
+        LoadedKeysOfType(load, kTypeIGESSingularSubfigureInstance);
+    ASSERT_EQ(instances.size(), 1u);
+    EXPECT_EQ(LoadedKeysOfType(load, kTypeIGESLine).size(), 501u);
+    EXPECT_EQ(load.log.database.GetEntityStore().GetKeysOfType(kTypeIGESLine).Size(), 501u);
 }
 }  // namespace

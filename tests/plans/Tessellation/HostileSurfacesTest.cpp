@@ -32,6 +32,16 @@ TEST_F(HostileSurfacesTest, ATrimmingCurveBuiltFromItselfFailsOnlyItsSurface)
     EXPECT_FALSE(LinesWith("Attempt to tessellate invalid entity").empty());
 }
 
+TEST_F(HostileSurfacesTest, ATrimmingCurveThatNamesItsPartsOverAndOverFailsOnlyItsSurface)
+{
+    // 26 composite curves, each holding the next twice: 2^28 evaluators
+    // without a budget.
+    const std::vector<CEntityKey> made = Tessellate(CompositeChainEntries(26));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(TypeOf(Read(made[0])->sourceKey), 128);
+    EXPECT_FALSE(LinesWith("Attempt to tessellate invalid entity").empty());
+}
+
 TEST_F(HostileSurfacesTest, AControlPointBeyondTheValidRangeIsRefusedBeforeTheGrid)
 {
     const std::vector<CEntityKey> made = Tessellate(FarControlPointEntries());
