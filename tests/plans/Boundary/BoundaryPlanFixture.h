@@ -158,6 +158,24 @@ struct SBoundaryPlanFixture : SPlanFixture
         return points;
     }
 
+    // The vertices the passes of the boundary behind a frag run through: arc
+    // centres left out.
+    std::vector<XYPoint> BoundaryVertices(CEntityKey frag)
+    {
+        CEntityHolderR<CToolpathFrag> held(&database, frag);
+        CEntityHolderR<CTessBoundary> boundary(&database, held->toolpathKey);
+        std::vector<XYPoint> points;
+        for (const GridC& pass : boundary->passes)
+            for (std::uint64_t i = 0; i < pass.count; ++i) {
+                const CGridVal code = pass.GetGridVal(i);
+                if (code.IsPlanarArcCentre())
+                    continue;
+                const Cxyz<float> p = boundary->points.Point(code.PointIndex());
+                points.push_back({p.x, p.y});
+            }
+        return points;
+    }
+
 private:
     CEntityKey m_scratchPlan = kNoEntity;
 };
