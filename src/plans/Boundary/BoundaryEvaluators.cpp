@@ -2,13 +2,17 @@
 
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/Boundary/CombinedBoundariesPlan.h"
+#include "plans/Boundary/CompactMemoryPlan.h"
 #include "plans/Boundary/EvaCombinedBoundariesPlan.h"
 #include "plans/Boundary/ConvertToBoundaryPlan.h"
+#include "plans/Boundary/EditableBoundariesPlan.h"
 #include "plans/Boundary/ConvexHullBoundaryPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeBoundariesPlan, "EvaBoundariesPlan", &MakePlanEvaluator<EvaBoundariesPlan>},
+    {kTypeEditableBoundariesPlan, "EvaEditableBoundariesPlan",
+     &MakePlanEvaluator<EvaEditableBoundariesPlan>},
     {kTypeConvertToBoundaryPlan, "EvaConvertToBoundaryPlan",
      &MakePlanEvaluator<EvaConvertToBoundaryPlan>},
     {kTypeConvexHullBoundaryPlan, "EvaConvexHullBoundaryPlan",
@@ -23,6 +27,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaCombinedBoundariesPlan>},
     {kTypeRollBoundariesPlan, "EvaCombinedBoundariesPlan",
      &MakePlanEvaluator<EvaCombinedBoundariesPlan>},
+    {kTypeCompactMemoryPlan, "EvaCompactMemoryPlan", &MakePlanEvaluator<EvaCompactMemoryPlan>},
 };
 }  // namespace
 

@@ -22,7 +22,6 @@ const SEntityCreatorRow kCreators[] = {
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
     {5158, &CreateEntityOf<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
-    {5160, &CreateEntityOf<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
     {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
     {5172, &CreateEntityOf<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
@@ -33,7 +32,6 @@ const SEntityCreatorRow kCreators[] = {
     {5189, &CreateEntityOf<
                CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
     {5194, &CreateEntityOf<CPendingEntity<5194, CPlanBase>>},  // CCuttingParametersPlan
-    {5195, &CreateEntityOf<CPendingEntity<5195, CPlanBase>>},  // CCompactMemoryPlan
     {5197, &CreateEntityOf<CPendingEntity<5197, CPlanBase>>},  // CTransformSurfaceTessellationPlan
     {5198, &CreateEntityOf<CPendingEntity<5198, CPlanBase>>},  // CTransformToolpathPlan
     {5199, &CreateEntityOf<CPendingEntity<5199, CPlanBase>>},  // CTransform2DBoundariesPlan

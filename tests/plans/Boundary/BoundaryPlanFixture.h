@@ -141,7 +141,7 @@ struct SBoundaryPlanFixture : SPlanFixture
 
     std::vector<CEntityKey> Members(CEntityKey collection)
     {
-        CEntityHolderR<CTessCollection> held(&database, collection);
+        CEntityHolderR<CEntityCollection> held(&database, collection);
         return held->GetMembers().Elements();
     }
 
