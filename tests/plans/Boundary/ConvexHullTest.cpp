@@ -148,3 +148,34 @@ TEST(CConvexHullBoundaryPlan, NoHullAnswersFalseAndLeavesTheOutputUnstamped)
         EXPECT_EQ(output->toolMode, CTessBoundaryCollection::kModeNone);
     }
 }
+
+TEST(CConvexHullBoundaryPlan, HullOfACircleIsRefittedWithArcs)
+{
+    // Radius 50: the samples of the arcs lie close enough together for
+    // several to fall within the 6 degree corner limit of one fitted arc.
+    SBoundaryPlanFixture f;
+    FloatBox box;
+    box.count = 6;
+    box.xmin = box.ymin = 0;
+    box.xmax = box.ymax = 100;
+    const CEntityKey circle = CreateBoxBoundary(f.database, box, true);
+    ASSERT_NE(circle, kNoEntity);
+    const CEntityKey source = f.Holding(f.Collection({circle}, kTypeTessCollection));
+    const CEntityKey plan = f.Make(kTypeConvexHullBoundaryPlan, kParamTessellations, source);
+    ASSERT_TRUE(f.Run(plan));
+    const std::vector<CEntityKey> made = f.Members(f.OutputOf(plan));
+    ASSERT_EQ(made.size(), 1u);
+    bool arcCentre = false;
+    {
+        CEntityHolderR<CToolpathFrag> frag(&f.database, made[0]);
+        CEntityHolderR<CTessBoundary> boundary(&f.database, frag->toolpathKey);
+        for (const GridC& pass : boundary->passes)
+            for (std::uint64_t i = 0; i < pass.count; ++i)
+                arcCentre = arcCentre || pass.GetGridVal(i).IsPlanarArcCentre();
+    }
+    const std::vector<XYPoint> vertices = f.BoundaryVertices(made[0]);
+    EXPECT_TRUE(arcCentre) << vertices.size();
+    ASSERT_GE(vertices.size(), 2u);
+    for (const XYPoint& p : vertices)
+        EXPECT_NEAR(std::hypot(p.x - 50.0, p.y - 50.0), 50.0, 0.01) << p.x << ", " << p.y;
+}
