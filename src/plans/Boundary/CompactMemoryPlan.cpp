@@ -1,6 +1,8 @@
 #include "plans/Boundary/CompactMemoryPlan.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
@@ -17,6 +19,29 @@
 
 namespace {
 constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
+
+// Erases the keys in batches, one erase of the store for a run of keys: an
+// erase one key at a time walks the store's queues once per key. An erase
+// stops at the first key still held, which is kept; those before it are
+// gone.
+void EraseAllButHeld(CEntityStore& store, const EntityList& keys, EntityList& erased,
+                     std::vector<CEntityKey>& held)
+{
+    std::span<const CEntityKey> rest(keys.Elements());
+    while (!rest.empty()) {
+        if (store.EraseEntities(rest)) {
+            for (const CEntityKey key : rest)
+                erased.Add(key);
+            return;
+        }
+        std::size_t i = 0;
+        while (i < rest.size() && store.GetEntityType(rest[i]) == kTypeUnknownEntity)
+            erased.Add(rest[i++]);
+        if (i < rest.size())
+            held.push_back(rest[i++]);
+        rest = rest.subspan(i);
+    }
+}
 }  // namespace
 
 CCompactMemoryPlan::CCompactMemoryPlan() : CPlanBase(kTypeCompactMemoryPlan)
@@ -82,7 +107,8 @@ bool EvaCompactMemoryPlan::Evaluate(LiveWorkUnit* workUnit)
     }
     EntityList erase(true);
     for (const CEntityKey key : doomed.Elements())
-        if (!counter.WasVisited(key) && key != PlanKey())
+        if (!counter.WasVisited(key) && key != PlanKey() &&
+            store.GetEntityType(key) != kTypeUnknownEntity)
             erase.Add(key);
 
     // The total stays 64 bits wide: a database may pass 4 GiB.
@@ -101,15 +127,7 @@ bool EvaCompactMemoryPlan::Evaluate(LiveWorkUnit* workUnit)
     // The queue's lock comes before the store's: the erase runs inside it,
     // once no other plan runs, so nothing frees what another run holds.
     database.GetPlanScheduler().RunAlone([&](CEntityKey plan) { return erase.Contains(plan); },
-                                         [&] {
-                                             for (const CEntityKey key : erase.Elements()) {
-                                                 const CEntityKey one[] = {key};
-                                                 if (store.EraseEntities(one))
-                                                     erased.Add(key);
-                                                 else
-                                                     held.push_back(key);
-                                             }
-                                         });
+                                         [&] { EraseAllButHeld(store, erase, erased, held); });
     for (const CEntityKey key : held)
         CLogFilePtr(kLogWarning, &database)
             .AppendText("Entity still in use is kept: ")
