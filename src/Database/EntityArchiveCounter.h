@@ -28,6 +28,8 @@ public:
 
     // 64 bits wide: a large database passes 4 GiB.
     std::uint64_t GetTotal() const { return m_total; }
+    // Whether a walk so far reached the key.
+    bool WasVisited(CEntityKey key) const { return m_visited.contains(key); }
 
 private:
     std::uint64_t m_total = 0;

@@ -308,6 +308,19 @@ CEntityKey CEntityDatabase::GetSingletonEntity(std::int32_t typeNumber)
     return GetDefaultPlan(typeNumber);
 }
 
+std::vector<CEntityKey> CEntityDatabase::SingletonEntityKeys()
+{
+    std::vector<CEntityKey> keys;
+    {
+        CSpinLockGuard lock(m_planDefaultsLock);
+        for (const auto& [type, key] : m_planDefaults)
+            keys.push_back(key);
+    }
+    for (const auto& [type, key] : m_onDemand)
+        keys.push_back(key);
+    return keys;
+}
+
 CEntityKey CEntityDatabase::GetDefaultPlan(std::int32_t typeNumber)
 {
     CEntityKey& entry = m_onDemand[typeNumber];

@@ -123,6 +123,9 @@ public:
     // The plan carrying the profile's defaults of the type, else one entity of
     // the type made on first request; raises 5707 when it cannot be made.
     CEntityKey GetSingletonEntity(std::int32_t typeNumber);
+    // Every key the two singleton tables hold: the profile's default plans,
+    // then those made on request.
+    std::vector<CEntityKey> SingletonEntityKeys();
     // The plan of the kind that holds its declared defaults, made, committed
     // and entered in the table on first request; raises 5707 when it cannot
     // be made. Host thread only.

@@ -126,6 +126,7 @@ bool CEntityStore::EraseEntities(std::span<const CEntityKey> keys)
 {
     bool erased = true;
     std::map<std::int32_t, EntityList> erasedByType;
+    std::vector<CEntityKey> erasedKeys;
     for (const CEntityKey key : keys) {
         // The archiver's read hold lasts one record write and is no reason
         // to keep an entity its owner has let go; any other hold is.
@@ -139,7 +140,7 @@ bool CEntityStore::EraseEntities(std::span<const CEntityKey> keys)
                 erased = CAtomicStore::Erase(key);
                 if (erased) {
                     erasedByType[typeNumber].Add(key);
-                    std::erase(m_archiveQueue, key);
+                    erasedKeys.push_back(key);
                     break;
                 }
                 if (key != m_archivingKey)
@@ -154,6 +155,14 @@ bool CEntityStore::EraseEntities(std::span<const CEntityKey> keys)
     CSpinLockGuard storeLock(m_storeLock);
     for (const auto& [typeNumber, typeKeys] : erasedByType)
         RemoveFromTypeIndex(typeNumber, typeKeys);
+    // One pass over the archive queue for every erased key: the archiver
+    // skips a queued key whose record is gone in the meantime.
+    if (!erasedKeys.empty()) {
+        std::sort(erasedKeys.begin(), erasedKeys.end());
+        std::erase_if(m_archiveQueue, [&](CEntityKey queued) {
+            return std::binary_search(erasedKeys.begin(), erasedKeys.end(), queued);
+        });
+    }
     return erased;
 }
 

@@ -94,6 +94,13 @@ public:
     void AddOwnPages(CPlanBasePage& first, CPlanBasePage& second);
     void AddShownPage(CPlanBasePage& page) { m_shownPages.push_back(&page); }
     void AddSecondPage(CPlanBasePage& page) { m_secondPages.push_back(&page); }
+    // The boundary plans' general page to the pages, their thinning page to
+    // the advanced ones.
+    void AddBoundaryPages(CPlanBasePage& general, CPlanBasePage& thinning)
+    {
+        AddShownPage(general);
+        AddSecondPage(thinning);
+    }
 
     EvaPlan& GetEvaluator() const { return *m_evaluator; }
     EvaPlan& GetDefaultEvaluator() const { return *m_defaultEvaluator; }

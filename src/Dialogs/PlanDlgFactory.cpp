@@ -2,6 +2,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Dialogs/BoundaryDlgs.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/Drilling/DrillingCycleDlg.h"
@@ -107,25 +108,25 @@ void CPlanDlgFactory::RegisterAll()
         {5142, &MakePlain},  // CToolpathEditingDlg
         {5143, &MakeDialog<CRadialPassesDlg>},
         {5144, &MakeDialog<CSpiralPassesDlg>},
-        {5148, &MakeDialog<CWaterlineLinkingDlg>},           // linking
-        {5149, &MakeDialog<CAreaClearanceLinkingDlg>},       // linking
-        {5151, &MakePlain},                                  // CTrimPassesToSurfaceDlg
-        {5152, &MakeDialog<CConstantStepoverLinkingDlg>},    // linking
-        {5153, &MakeDialog<CDatabaseLoaderDlg>},             // CDatabaseLoaderDlg
-        {5154, &MakePlain},                                  // CDetectTopCurvesDlg
-        {5155, &MakePlain},                                  // CDetectTopSurfacesDlg
-        {5156, &MakePlain},                                  // CTessellationDlg
-        {5157, &MakePlain},                                  // CBoundingBoxDlg
-        {5158, &MakePlain},                                  // CMetaPlanDlg
-        {5160, &MakePlain},                                  // CEditableBoundariesDlg
-        {5161, &MakeFileWriter<0>},                          // CDatabaseArchiverDlg
-        {5162, &MakePlain},                                  // CFontGeometryDlg
-        {5163, &MakeDialog<CRasterLinkingDlg>},              // linking
-        {5164, &MakeDialog<CSpiralLinkingDlg>},              // linking
-        {5165, &MakeDialog<CRadialLinkingDlg>},              // linking
-        {5166, &MakeDialog<CBoundaryLinkingDlg>},            // linking
-        {5167, &MakeDialog<CMorphedLinkingDlg>},             // linking
-        {5168, &MakePlain},                                  // CEditableBoundariesDlg
+        {5148, &MakeDialog<CWaterlineLinkingDlg>},         // linking
+        {5149, &MakeDialog<CAreaClearanceLinkingDlg>},     // linking
+        {5151, &MakePlain},                                // CTrimPassesToSurfaceDlg
+        {5152, &MakeDialog<CConstantStepoverLinkingDlg>},  // linking
+        {5153, &MakeDialog<CDatabaseLoaderDlg>},           // CDatabaseLoaderDlg
+        {5154, &MakePlain},                                // CDetectTopCurvesDlg
+        {5155, &MakePlain},                                // CDetectTopSurfacesDlg
+        {5156, &MakePlain},                                // CTessellationDlg
+        {5157, &MakePlain},                                // CBoundingBoxDlg
+        {5158, &MakePlain},                                // CMetaPlanDlg
+        {5160, &MakeDialog<CEditableBoundariesDlg>},
+        {5161, &MakeFileWriter<0>},                // CDatabaseArchiverDlg
+        {5162, &MakePlain},                        // CFontGeometryDlg
+        {5163, &MakeDialog<CRasterLinkingDlg>},    // linking
+        {5164, &MakeDialog<CSpiralLinkingDlg>},    // linking
+        {5165, &MakeDialog<CRadialLinkingDlg>},    // linking
+        {5166, &MakeDialog<CBoundaryLinkingDlg>},  // linking
+        {5167, &MakeDialog<CMorphedLinkingDlg>},   // linking
+        {5168, &MakeDialog<CEditableBoundariesDlg>},
         {5170, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectTheoreticalRestAreasDlg
         {5171, &MakeDialog<CMorphedPassesDlg>},
         {5172, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectContactAreasDlg
@@ -133,18 +134,18 @@ void CPlanDlgFactory::RegisterAll()
         {5174, &MakeDialog<CWaterlinePassesDlg>},
         {5177, &MakeMachining<kMachiningDlgAreaDetection>},  // CFilletSurfacesDlg
         {5178, &MakeDialog<CHorizontalAreaPassesDlg>},
-        {5179, &MakePlain},                      // CAxiallyOffsetPassesDlg
-        {5180, &MakePlain},                      // CPlanarPatchDlg
-        {5181, &MakePlain},                      // COffsetBoundaryDlg
-        {5182, &MakePlain},                      // CUnionBoundariesDlg
-        {5183, &MakePlain},                      // CIntersectBoundariesDlg
-        {5184, &MakePlain},                      // CSubtractBoundariesDlg
+        {5179, &MakePlain},  // CAxiallyOffsetPassesDlg
+        {5180, &MakePlain},  // CPlanarPatchDlg
+        {5181, &MakeDialog<COffsetBoundaryDlg>},
+        {5182, &MakeDialog<CUnionBoundariesDlg>},
+        {5183, &MakeDialog<CIntersectBoundariesDlg>},
+        {5184, &MakeDialog<CSubtractBoundariesDlg>},
         {5185, &MakeFileWriter<8>},              // CVRMLWriterDlg
         {5186, &MakeDialog<CPencilLinkingDlg>},  // linking
-        {5188, &MakePlain},                      // CRollBoundaryDlg
-        {5189, &MakePlain},                      // CConstantStepoverPassesFrom3DBoundariesDlg
-        {5190, &MakePlain},                      // CTessellationDlg
-        {5194, &MakePlain},                      // CCuttingParametersDlg
+        {5188, &MakeDialog<CRollBoundaryDlg>},
+        {5189, &MakePlain},  // CConstantStepoverPassesFrom3DBoundariesDlg
+        {5190, &MakePlain},  // CTessellationDlg
+        {5194, &MakePlain},  // CCuttingParametersDlg
         {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking
         {5197, &MakePlain},                               // CWorkPlaneDlg
         {5198, &MakePlain},                               // CWorkPlaneDlg
@@ -170,8 +171,9 @@ void CPlanDlgFactory::RegisterAll()
         {5224, &MakePlain},                             // CUVFineFinishingMacroDlg
         {5225, &MakeMachining<kMachiningDlgPasses>},    // CWaterlinePlusParallelPencilPassesDlg
         {5226, &MakeDialog<CDetectHolesDlg>},
-        {5227, &MakeFileWriter<9>},                         // CRAWWriterDlg
-        {5228, &MakeFileWriter<10>},                        // CSTLWriterDlg
+        {5227, &MakeFileWriter<9>},   // CRAWWriterDlg
+        {5228, &MakeFileWriter<10>},  // CSTLWriterDlg
+        {5229, &MakeDialog<CCompositeHoleShapeDlg>},
         {5231, &MakeMachining<kMachiningDlgPasses>},        // CMachineAlongCurveDlg
         {5232, &MakeDialog<CMachineAlongCurveLinkingDlg>},  // linking
         {5233, &MakeMachining<kMachiningDlgPasses>},        // CFiveAxisMorphBetweenSurfacesDlg

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/NumberText.h"
+#include "Dialogs/BoundaryDlgs.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/Drilling/DrillingPageTemplates.h"
@@ -30,9 +31,10 @@ bool IsParameterId(std::int32_t id)
 const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
     for (const auto& templates :
-         {LinkingPageTemplates(), PostProcessorPageTemplates(), ZLevelPageTemplates(),
-          PatternPageTemplates(), DataExchangePageTemplates(), DrillingPageTemplates(),
-          DrillingPlanPageTemplates(), StockModelPageTemplates(), RestFinishingPageTemplates()})
+         {BoundaryPageTemplates(), LinkingPageTemplates(), PostProcessorPageTemplates(),
+          ZLevelPageTemplates(), PatternPageTemplates(), DataExchangePageTemplates(),
+          DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
+          RestFinishingPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

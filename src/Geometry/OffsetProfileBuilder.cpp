@@ -76,8 +76,11 @@ void COffsetProfileBuilder::FreeLists()
     loopCursor = loops.end();
     currentSpan = nullptr;
     loopStart = nullptr;
-    for (auto& list : m_lists)
-        list->DeleteSpans();
+    // Offset lists first: several of their spans may name one source span
+    // as twin, and a source span freed first would leave all but one of
+    // them pointing at freed memory.
+    for (auto list = m_lists.rbegin(); list != m_lists.rend(); ++list)
+        (*list)->DeleteSpans();
     m_lists.clear();
     sourceList = nullptr;
     currentList = nullptr;

@@ -56,7 +56,7 @@ const SKindCase kKinds[] = {
     {5156, "CTessellationDlg", kPlain, 0},
     {5157, "CBoundingBoxDlg", kPlain, 0},
     {5158, "CMetaPlanDlg", kPlain, 0},
-    {5160, "CEditableBoundariesDlg", kPlain, 0},
+    {5160, "CEditableBoundariesDlg", kOwn, 0},
     {5161, "CDatabaseArchiverDlg", kFile, 0},
     {5162, "CFontGeometryDlg", kPlain, 0},
     {5163, "CRasterLinkingDlg", kOwn, 0},
@@ -64,7 +64,7 @@ const SKindCase kKinds[] = {
     {5165, "CRadialLinkingDlg", kOwn, 0},
     {5166, "CBoundaryLinkingDlg", kOwn, 0},
     {5167, "CMorphedLinkingDlg", kOwn, 0},
-    {5168, "CEditableBoundariesDlg", kPlain, 0},
+    {5168, "CEditableBoundariesDlg", kOwn, 0},
     {5170, "CDetectTheoreticalRestAreasDlg", kMachining, 12},
     {5171, "CMorphedPassesDlg", kOwn, 0},
     {5172, "CDetectContactAreasDlg", kMachining, 12},
@@ -74,13 +74,13 @@ const SKindCase kKinds[] = {
     {5178, "CHorizontalAreaPassesDlg", kOwn, 0},
     {5179, "CAxiallyOffsetPassesDlg", kPlain, 0},
     {5180, "CPlanarPatchDlg", kPlain, 0},
-    {5181, "COffsetBoundaryDlg", kPlain, 0},
-    {5182, "CUnionBoundariesDlg", kPlain, 0},
-    {5183, "CIntersectBoundariesDlg", kPlain, 0},
-    {5184, "CSubtractBoundariesDlg", kPlain, 0},
+    {5181, "COffsetBoundaryDlg", kOwn, 0},
+    {5182, "CUnionBoundariesDlg", kOwn, 0},
+    {5183, "CIntersectBoundariesDlg", kOwn, 0},
+    {5184, "CSubtractBoundariesDlg", kOwn, 0},
     {5185, "CVRMLWriterDlg", kFile, 8},
     {5186, "CPencilLinkingDlg", kOwn, 0},
-    {5188, "CRollBoundaryDlg", kPlain, 0},
+    {5188, "CRollBoundaryDlg", kOwn, 0},
     {5189, "CConstantStepoverPassesFrom3DBoundariesDlg", kPlain, 0},
     {5190, "CTessellationDlg", kPlain, 0},
     {5194, "CCuttingParametersDlg", kPlain, 0},
@@ -111,6 +111,7 @@ const SKindCase kKinds[] = {
     {5226, "CDetectHolesDlg", kOwn, 0},
     {5227, "CRAWWriterDlg", kFile, 9},
     {5228, "CSTLWriterDlg", kFile, 10},
+    {5229, "CCompositeHoleShapeDlg", kOwn, 0},
     {5231, "CMachineAlongCurveDlg", kMachining, 14},
     {5232, "CMachineAlongCurveLinkingDlg", kOwn, 0},
     {5233, "CFiveAxisMorphBetweenSurfacesDlg", kMachining, 14},
@@ -183,7 +184,7 @@ TEST(CPlanDlgFactory, KindsWithoutCreatorGetThePlainDialog)
     CEntityDatabase database;
     CPlanDlgFactory& factory = *CPlanDlgFactory::Instance();
     for (const std::int32_t kind : {5128, 5159, 5169, 5175, 5191, 5192, 5193, 5195, 5204, 5208,
-                                    5210, 5214, 5215, 5229, 5230, 5246, kTypeBuilderTestPlan}) {
+                                    5210, 5214, 5215, 5230, 5246, kTypeBuilderTestPlan}) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(factory.FindCreator(kind), nullptr);
         const auto dialog = factory.Create(&database, database.GetDefaultPlan(kind));

@@ -1,31 +1,22 @@
 #include "plans/Boundary/BoundariesPlan.h"
 
+#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
+#include "Core/Messages.h"
+#include "Database/EntityArchive.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessCollections.h"
 #include "plans/Framework/SimplePlanRecord.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
 constexpr std::int32_t kTypeEditableBoundariesPlan = 5160;
-constexpr std::int32_t kTypeEditableBoundaryCollection = 5116;
-constexpr std::int32_t kTypeBoundaryCollection = 5103;
 
-const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
-const CMacroType kReal{MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
-const CMacroType kRealList{0, MACRO_TYPE_REAL};
-const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
-
-// One parameter of a declaration group; "%1" in the validation stands for
-// the parameter's own call.
-struct SGroupParameter
-{
-    std::int32_t id;
-    const CMacroType* type;
-    std::int32_t unit;
-    const char* defaultText;
-    const char* validation;
-    const char* enabled;  // null: "true"
-    const char* help;     // null: the shared undocumented text
-};
+using SGroupParameter = SBoundaryPlanParameter;
+const CMacroType& kBool = kBoundaryBool;
+const CMacroType& kReal = kBoundaryReal;
+const CMacroType& kRealList = kBoundaryRealList;
+const CMacroType& kString = kBoundaryString;
 
 const SGroupParameter kToolParameters[] = {
     {7275, &kReal, kUnitDistance, "0", "DDV_MinDistance(%1, 0)", nullptr,
@@ -129,15 +120,68 @@ const SGroupParameter kRotationParameters[] = {
      "inherited from the boundaries."},
 };
 
+constexpr const char* kToolAHelp = "The A rotation (rotation around X) of the tool being machined "
+                                   "with.  This would be inherited from the boundaries.";
+constexpr const char* kToolBHelp = "The B rotation (rotation around Y) of the tool being machined "
+                                   "with.  This would be inherited from the boundaries.";
+constexpr const char* kToolCHelp = "The C rotation (rotation around Z) of the tool being machined "
+                                   "with.  This would be inherited from the boundaries.";
+
+// The display rotations follow the input plan's tool rotations, in that
+// plan's own display convention, only when asked to.
+#define KAVREL_INHERITED_DISPLAY(index)                                                            \
+    "UseInputToolRotation() ? GetSinglet(GetDisplayRotation(EvaluateA(Tessellations(), 6833), "    \
+    "EvaluateA(Tessellations(), 6834), EvaluateA(Tessellations(), 7427), "                         \
+    "EvaluateB(Tessellations(), 7617), EvaluateS(Tessellations(), 7618)), " index "): 0.0"
+
+const SGroupParameter kInheritedRotationParameters[] = {
+    {7614, &kReal, kUnitAngle, KAVREL_INHERITED_DISPLAY("0"), "DDV_MinMaxReal(%1, -360.0, 360.0)",
+     "(PreferredRotationModel() != \"BC\") && (PreferredRotationModel() != \"CB\")", nullptr},
+    {7615, &kReal, kUnitAngle, KAVREL_INHERITED_DISPLAY("1"), "DDV_MinMaxReal(%1, -360.0, 360.0)",
+     "(PreferredRotationModel() != \"AC\") && (PreferredRotationModel() != \"CA\")", nullptr},
+    {7616, &kReal, kUnitAngle, KAVREL_INHERITED_DISPLAY("2"), "DDV_MinMaxReal(%1, -360.0, 360.0)",
+     "(PreferredRotationModel() != \"AB\") && (PreferredRotationModel() != \"BA\")", nullptr},
+    {7617, &kBool, kUnitPlain, "UseInputToolRotation() ? EvaluateB(Tessellations(), 7617): false",
+     "true", nullptr, "Whether the displayed rotations are local or global."},
+    {7618, &kString, kUnitPlain, "UseInputToolRotation() ? EvaluateS(Tessellations(), 7618): \"\"",
+     "true", nullptr, "The preferred rotation model."},
+    {6833, &kReal, kUnitAngle,
+     "GetSinglet(GetABCRotation(DisplayARotation(), DisplayBRotation(), DisplayCRotation(), "
+     "DisplayGlobalRotation()), 0)",
+     "DDV_MinMaxReal(%1, -360.0, 360.0)", nullptr, kToolAHelp},
+    {6834, &kReal, kUnitAngle,
+     "GetSinglet(GetABCRotation(DisplayARotation(), DisplayBRotation(), DisplayCRotation(), "
+     "DisplayGlobalRotation()), 1)",
+     "DDV_MinMaxReal(%1, -360.0, 360.0)", nullptr, kToolBHelp},
+    {7427, &kReal, kUnitAngle,
+     "GetSinglet(GetABCRotation(DisplayARotation(), DisplayBRotation(), DisplayCRotation(), "
+     "DisplayGlobalRotation()), 2)",
+     "DDV_MinMaxReal(%1, -360.0, 360.0)", nullptr, kToolCHelp},
+};
+#undef KAVREL_INHERITED_DISPLAY
+
 template <std::size_t N> void DeclareGroup(CPlanBase& plan, const SGroupParameter (&group)[N])
 {
+    DeclareBoundaryParameterGroup(plan, group);
+}
+}  // namespace
+
+void DeclareBoundaryParameterGroup(CPlanBase& plan, std::span<const SBoundaryPlanParameter> group)
+{
     const SPlanWords& words = PlanWords();
-    for (const SGroupParameter& p : group)
+    for (const SBoundaryPlanParameter& p : group)
         plan.DeclareParameter(p.id, *p.type, p.unit, p.defaultText, p.validation,
                               p.enabled ? CString(p.enabled) : words.alwaysTrue,
                               p.help ? CString(p.help) : words.undocumentedParameter, 0);
 }
-}  // namespace
+
+void ReadBoundaryPlanVersion(EntityArchive& archive)
+{
+    std::uint32_t version = 0;
+    archive.ReadUInt32(version);
+    if (version != 1)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+}
 
 CBoundariesPlan::CBoundariesPlan() : CBoundariesPlan(kTypeBoundariesPlan)
 {
@@ -160,6 +204,11 @@ void CBoundariesPlan::DeclareDisplayRotationParameters(CPlanBase& plan)
     DeclareGroup(plan, kRotationParameters);
 }
 
+void CBoundariesPlan::DeclareInheritedRotationParameters(CPlanBase& plan)
+{
+    DeclareGroup(plan, kInheritedRotationParameters);
+}
+
 void CBoundariesPlan::Save(EntityArchive& archive)
 {
     WriteSimplePlan(archive, *this);
@@ -168,6 +217,27 @@ void CBoundariesPlan::Save(EntityArchive& archive)
 void CBoundariesPlan::Load(EntityArchive& archive)
 {
     ReadSimplePlan(archive, *this);
+}
+
+void CBoundariesPlan::SaveDerivedRecord(EntityArchive& archive)
+{
+    archive.WriteUInt32(1);
+    CBoundariesPlan::Save(archive);
+}
+
+void CBoundariesPlan::LoadDerivedRecord(EntityArchive& archive)
+{
+    ReadBoundaryPlanVersion(archive);
+    CBoundariesPlan::Load(archive);
+}
+
+void CBoundariesPlan::DeclareTessellationsInput()
+{
+    const SPlanWords& words = PlanWords();
+    DeclareInput(kParamTessellations, kInputDependent, kNoEntity, true,
+                 words.undocumentedParameter);
+    DeclareParameter(kParamUseInputToolRotation, kBoundaryBool, kUnitPlain, "false", "true", "true",
+                     words.undocumentedParameter, 0);
 }
 
 bool CBoundariesPlan::CreateOutputs(EvaPlan&)
@@ -182,7 +252,7 @@ bool CBoundariesPlan::CreateOutputs(EvaPlan&)
     }
     const std::int32_t collection = GetTypeNumber() == kTypeEditableBoundariesPlan
                                         ? kTypeEditableBoundaryCollection
-                                        : kTypeBoundaryCollection;
+                                        : kTypeTessBoundaryCollection;
     CreateOutput(kParamBoundaries, collection, true, help);
     return true;
 }
@@ -190,6 +260,48 @@ bool CBoundariesPlan::CreateOutputs(EvaPlan&)
 EvaBoundariesPlan::EvaBoundariesPlan(CEntityDatabase& database, CEntityKey planKey)
     : EvaPlan(database, planKey)
 {
+}
+
+void EvaBoundariesPlan::StampToolAndRotation()
+{
+    CEntityHolderW<CTessBoundaryCollection> collection;
+    collection.Attach(&Database(), GetPlan().FindOutputKey(kParamBoundaries));
+    StampToolAndRotation(*this, *collection);
+}
+
+void EvaBoundariesPlan::StampToolAndRotation(EvaPlan& plan, CTessBoundaryCollection& collection)
+{
+    const double shaftRadius = plan.GetRealParameter(kParamToolShaftRadius);
+    if (shaftRadius != 0) {
+        RealList holder;
+        RealList body;
+        plan.GetRealListParameter(6968, holder);  // ToolHolderDefinition
+        plan.GetRealListParameter(7206, body);    // ToolBodyDefinition
+        const double holderThickness = plan.GetRealParameter(6998);
+        const double thicknessZ = plan.GetRealParameter(7456);
+        const double thicknessXY = plan.GetRealParameter(7457);
+        const double fluteLength = plan.GetRealParameter(7000);
+        const double radius = plan.GetRealParameter(kParamToolShaftRadius);
+        const double diameter = plan.GetRealParameter(7459);  // ToolCutterDiameterAdjusted
+        const double cornerRadius = plan.GetRealParameter(6845);
+        const double taper = plan.GetAngleParameter(6995);
+        CToolGeometry tool;
+        tool.Init(cornerRadius, diameter, taper, radius, fluteLength, body, holder, thicknessXY,
+                  thicknessZ, holderThickness);
+        const double c = plan.GetAngleParameter(kParamToolCRotation);
+        const double b = plan.GetAngleParameter(kParamToolBRotation);
+        const double a = plan.GetAngleParameter(kParamToolARotation);
+        collection.toolGeometry = tool;
+        collection.toolMode = CTessBoundaryCollection::kModeToolRecorded;
+        collection.aRotation = a;
+        collection.bRotation = b;
+        collection.cRotation = c;
+        return;
+    }
+    const double c = plan.GetAngleParameter(kParamToolCRotation);
+    const double b = plan.GetAngleParameter(kParamToolBRotation);
+    const double a = plan.GetAngleParameter(kParamToolARotation);
+    collection.SetRotation(a, b, c);
 }
 
 bool EvaBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)

@@ -1,10 +1,33 @@
 #include "plans/Boundary/BoundaryEvaluators.h"
 
 #include "plans/Boundary/BoundariesPlan.h"
+#include "plans/Boundary/CombinedBoundariesPlan.h"
+#include "plans/Boundary/CompactMemoryPlan.h"
+#include "plans/Boundary/EvaCombinedBoundariesPlan.h"
+#include "plans/Boundary/ConvertToBoundaryPlan.h"
+#include "plans/Boundary/EditableBoundariesPlan.h"
+#include "plans/Boundary/ConvexHullBoundaryPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeBoundariesPlan, "EvaBoundariesPlan", &MakePlanEvaluator<EvaBoundariesPlan>},
+    {kTypeEditableBoundariesPlan, "EvaEditableBoundariesPlan",
+     &MakePlanEvaluator<EvaEditableBoundariesPlan>},
+    {kTypeConvertToBoundaryPlan, "EvaConvertToBoundaryPlan",
+     &MakePlanEvaluator<EvaConvertToBoundaryPlan>},
+    {kTypeConvexHullBoundaryPlan, "EvaConvexHullBoundaryPlan",
+     &MakePlanEvaluator<EvaConvexHullBoundaryPlan>},
+    {kTypeOffsetBoundariesPlan, "EvaCombinedBoundariesPlan",
+     &MakePlanEvaluator<EvaCombinedBoundariesPlan>},
+    {kTypeUnionBoundariesPlan, "EvaCombinedBoundariesPlan",
+     &MakePlanEvaluator<EvaCombinedBoundariesPlan>},
+    {kTypeIntersectBoundariesPlan, "EvaCombinedBoundariesPlan",
+     &MakePlanEvaluator<EvaCombinedBoundariesPlan>},
+    {kTypeSubtractBoundariesPlan, "EvaCombinedBoundariesPlan",
+     &MakePlanEvaluator<EvaCombinedBoundariesPlan>},
+    {kTypeRollBoundariesPlan, "EvaCombinedBoundariesPlan",
+     &MakePlanEvaluator<EvaCombinedBoundariesPlan>},
+    {kTypeCompactMemoryPlan, "EvaCompactMemoryPlan", &MakePlanEvaluator<EvaCompactMemoryPlan>},
 };
 }  // namespace
 

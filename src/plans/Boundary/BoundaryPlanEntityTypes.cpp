@@ -1,10 +1,24 @@
 #include "plans/Boundary/BoundaryPlanEntityTypes.h"
 
 #include "plans/Boundary/BoundariesPlan.h"
+#include "plans/Boundary/CombinedBoundariesPlan.h"
+#include "plans/Boundary/CompactMemoryPlan.h"
+#include "plans/Boundary/ConvertToBoundaryPlan.h"
+#include "plans/Boundary/EditableBoundariesPlan.h"
+#include "plans/Boundary/ConvexHullBoundaryPlan.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
     {5159, &CreateEntityOf<CBoundariesPlan>},
+    {5160, &CreateEntityOf<CEditableBoundariesPlan>},
+    {5168, &CreateEntityOf<CConvertToBoundaryPlan>},
+    {5169, &CreateEntityOf<CConvexHullBoundaryPlan>},
+    {5181, &CreateEntityOf<COffsetBoundariesPlan>},
+    {5182, &CreateEntityOf<CUnionBoundariesPlan>},
+    {5183, &CreateEntityOf<CIntersectBoundariesPlan>},
+    {5184, &CreateEntityOf<CSubtractBoundariesPlan>},
+    {5188, &CreateEntityOf<CRollBoundariesPlan>},
+    {5195, &CreateEntityOf<CCompactMemoryPlan>},
 };
 }  // namespace
 

@@ -21,25 +21,16 @@ const SEntityCreatorRow kCreators[] = {
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
     {5158, &CreateEntityOf<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
-    {5160, &CreateEntityOf<CPendingEntity<5160, CPlanBase>>},  // CEditableBoundariesPlan
     {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
-    {5168, &CreateEntityOf<CPendingEntity<5168, CPlanBase>>},  // CConvertToBoundaryPlan
-    {5169, &CreateEntityOf<CPendingEntity<5169, CPlanBase>>},  // CConvexHullBoundaryPlan
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
     {5172, &CreateEntityOf<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
     {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
     {5179, &CreateEntityOf<CPendingEntity<5179, CPlanBase>>},  // CAxiallyOffsetPassesPlan
     {5180, &CreateEntityOf<CPendingEntity<5180, CPlanBase>>},  // CPlanarPatchPlan
-    {5181, &CreateEntityOf<CPendingEntity<5181, CPlanBase>>},  // COffsetBoundariesPlan
-    {5182, &CreateEntityOf<CPendingEntity<5182, CPlanBase>>},  // CUnionBoundariesPlan
-    {5183, &CreateEntityOf<CPendingEntity<5183, CPlanBase>>},  // CIntersectBoundariesPlan
-    {5184, &CreateEntityOf<CPendingEntity<5184, CPlanBase>>},  // CSubtractBoundariesPlan
     {5185, &CreateEntityOf<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
-    {5188, &CreateEntityOf<CPendingEntity<5188, CPlanBase>>},  // CRollBoundariesPlan
     {5189, &CreateEntityOf<
                CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
     {5194, &CreateEntityOf<CPendingEntity<5194, CPlanBase>>},  // CCuttingParametersPlan
-    {5195, &CreateEntityOf<CPendingEntity<5195, CPlanBase>>},  // CCompactMemoryPlan
     {5197, &CreateEntityOf<CPendingEntity<5197, CPlanBase>>},  // CTransformSurfaceTessellationPlan
     {5198, &CreateEntityOf<CPendingEntity<5198, CPlanBase>>},  // CTransformToolpathPlan
     {5199, &CreateEntityOf<CPendingEntity<5199, CPlanBase>>},  // CTransform2DBoundariesPlan

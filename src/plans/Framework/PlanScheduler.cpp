@@ -378,6 +378,31 @@ void CPlanScheduler::NoteStateChange()
     m_stateChanged.notify_all();
 }
 
+std::vector<CEntityKey> CPlanScheduler::UnfinishedPlanKeys()
+{
+    std::lock_guard lock(m_lock);
+    std::vector<CEntityKey> keys;
+    for (const EntryPtr& entry : m_entries)
+        if (entry->state != kPlanCompleted && entry->state != kPlanFailed &&
+            entry->state != kPlanCancelled)
+            keys.push_back(entry->planKey);
+    return keys;
+}
+
+void CPlanScheduler::RunAlone(const std::function<bool(CEntityKey)>& remove,
+                              const std::function<void()>& work)
+{
+    std::unique_lock lock(m_lock);
+    // The caller's own run is counted when the queue runs it.
+    m_stateChanged.wait(lock, [this] { return m_runningCount <= 1; });
+    const std::size_t before = m_entries.size();
+    m_entries.remove_if(
+        [&](const EntryPtr& entry) { return entry->runInProgress == 0 && remove(entry->planKey); });
+    if (m_entries.size() != before)
+        NoteStateChange();
+    work();
+}
+
 std::vector<CEntityKey> CPlanScheduler::QueuedPlanKeys()
 {
     std::lock_guard lock(m_lock);

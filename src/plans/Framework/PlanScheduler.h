@@ -2,6 +2,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,12 @@ public:
     void WaitForStateChange(std::uint64_t seen, std::chrono::milliseconds timeout);
     // The queued plans in queue order.
     std::vector<CEntityKey> QueuedPlanKeys();
+    // The plans of the entries not completed, failed or cancelled.
+    std::vector<CEntityKey> UnfinishedPlanKeys();
+    // Waits until no plan but the caller's runs, then, holding the queue's
+    // lock so that none starts meanwhile, unlinks the entries whose plan
+    // remove names and runs work. work must not call back into the queue.
+    void RunAlone(const std::function<bool(CEntityKey)>& remove, const std::function<void()>& work);
 
     // The performance summary, driven by the logging built-ins.
     void StartTiming(bool textMode);

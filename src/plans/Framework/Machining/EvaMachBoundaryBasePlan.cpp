@@ -86,23 +86,28 @@ double EvaMachBoundaryBasePlan::GetThinCurveTolerance()
     return GetRealParameter(MachParam::ThinCurveTolerance);
 }
 
-CPipeThinSettings EvaMachBoundaryBasePlan::ReadThinSettings()
+CPipeThinSettings ReadPlanThinSettings(EvaPlan& plan, double tolerance, bool arcs)
 {
     using namespace MachParam;
     CPipeThinSettings settings;
-    const double tolerance = GetThinCurveTolerance();
-    settings.mode = tolerance == 0 ? 0 : (IsThinArcEnabled() ? 2 : 1);
+    settings.mode = tolerance == 0 ? 0 : (arcs ? 2 : 1);
     settings.tolerance = tolerance;
-    settings.minCosine = std::cos(GetAngleParameter(ThinAngleTolerance));
-    settings.value3 = GetRealParameter(ThinSegmentLengthMin);
-    settings.maxLength = GetBoolParameter(ThinSegmentLengthMaxEnable)
-                             ? GetRealParameter(ThinSegmentLengthMax)
+    settings.minCosine = std::cos(plan.GetAngleParameter(ThinAngleTolerance));
+    settings.value3 = plan.GetRealParameter(ThinSegmentLengthMin);
+    settings.maxLength = plan.GetBoolParameter(ThinSegmentLengthMaxEnable)
+                             ? plan.GetRealParameter(ThinSegmentLengthMax)
                              : -1.0;
-    settings.snapToPieceEnds = GetBoolParameter(StraightLineEnable);
-    const double straight = GetAngleParameter(StraightLineAngleTolerance);
+    settings.snapToPieceEnds = plan.GetBoolParameter(StraightLineEnable);
+    const double straight = plan.GetAngleParameter(StraightLineAngleTolerance);
     settings.cornerCosine = std::cos(straight);
     settings.turnLimit = std::sin(straight);
     return settings;
+}
+
+CPipeThinSettings EvaMachBoundaryBasePlan::ReadThinSettings()
+{
+    const double tolerance = GetThinCurveTolerance();
+    return ReadPlanThinSettings(*this, tolerance, tolerance != 0 && IsThinArcEnabled());
 }
 
 CEntityKey EvaMachBoundaryBasePlan::ReadConstraintBoundariesOutput()

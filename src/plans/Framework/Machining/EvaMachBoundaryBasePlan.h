@@ -18,6 +18,10 @@ void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& s
                               float resolution, const CPipeThinSettings& thin, const CString& name,
                               EntityList& keys);
 
+// The thinning block of a plan's "Thin..." and "StraightLine..." parameters:
+// mode 0 for a tolerance of 0, else 2 with arcs, 1 without.
+CPipeThinSettings ReadPlanThinSettings(EvaPlan& plan, double tolerance, bool arcs);
+
 // The evaluator base of every plan that works inside constraint boundaries.
 // Construction picks the boundary collection that constrains the plan (the
 // plan's boundaries, or for Z-level and core-roughing plans an offset or box
