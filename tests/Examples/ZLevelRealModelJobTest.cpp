@@ -158,10 +158,9 @@ TEST_F(ZLevelRealModelJob, AreaClearanceKeepsItsThicknessBetweenLevelsToo)
 }
 
 // Machining to the plan's tolerance, the passes keep 0.49; the lead-out off
-// the last loop, a small one at -15, rises across its wall 0.424 from the
-// model, nearer than the linking cutter allows: held here until the lead-out
-// is mended.
-TEST_F(ZLevelRealModelJob, DISABLED_AreaClearanceAtTheToleranceKeepsItsThicknessBetweenLevelsToo)
+// the last loop, a small one at -15, finds no arc that its straight join
+// from the loop's end would leave clear of the wall, and rises straight up.
+TEST_F(ZLevelRealModelJob, AreaClearanceAtTheToleranceKeepsItsThicknessBetweenLevelsToo)
 {
     ExpectCutsWithin({5173, 5149, {{"ToolThickness", "0.5"}, {"StepMachTolerance", "0.01"}}}, 0.49);
 }

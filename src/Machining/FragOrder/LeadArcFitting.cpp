@@ -601,7 +601,8 @@ bool CLinkMovementConnect::FindBetterArc(Node& lead, double radius, double limit
     return false;
 }
 
-bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide)
+bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide,
+                                      bool joinedStraight)
 {
     if (!(radius > 0) || empty())
         return false;
@@ -629,6 +630,14 @@ bool CLinkMovementConnect::FitLeadArc(Node& lead, double radius, bool startSide)
     if (trim == 0 || !fit.found)
         return false;
     const Cxyz<double> far = startSide ? fit.first : fit.second;
+    if (joinedStraight) {
+        const CSCutLConnect anchor = *(startSide ? m_startNode : m_endNode);
+        const CSCutLConnect farEnd = FreshElement(far);
+        if (startSide ? StraightCutsIn(anchor, farEnd) : StraightCutsIn(farEnd, anchor)) {
+            StoreLeadResult(startSide, 0, 0, 0, 0);
+            return false;
+        }
+    }
     if (startSide) {
         const Node keep = m_hasLeadInNode ? m_leadInNode : std::prev(end());
         RemoveNodes(begin(), keep);
@@ -654,7 +663,9 @@ bool CLinkMovementConnect::SearchLeadArc(Node& lead, CFragQueries* cut, double r
         (FindBetterArc(lead, radius, limit, startSide) || FitLeadArc(lead, radius, startSide)))
         return true;
     const auto fitOrRise = [&] {
-        const bool fitted = FitLeadArc(lead, radius, startSide);
+        // Without the search the linker cuts no trim: it joins the cut's end
+        // to the fitted arc's far end straight.
+        const bool fitted = FitLeadArc(lead, radius, startSide, !allowSearch);
         if (!fitted && radius != 0)
             lead = VerticalLeadPoint(radius, startSide);
         return fitted;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/FloatCompare.h"
@@ -382,6 +384,40 @@ bool CLinkMovementBase::ChordMayGouge(const CSCutLConnect& a, const CSCutLConnec
     CSCutLConnect probe = FreshElement(middle);
     LiftPoint(probe, m_startChoice);
     return probe.z - middle.z > tolerance;
+}
+
+bool CLinkMovementBase::StraightCutsIn(const CSCutLConnect& a, const CSCutLConnect& b)
+{
+    const auto raised = [&](CSCutLConnect& p) {
+        p.z -= m_startClearance;
+        const double before = p.z;
+        const bool lifted = LiftPoint(p, m_startChoice);
+        NoteRaise(before, p.z);
+        p.z += m_startClearance;
+        return lifted;
+    };
+    CSCutLConnect far = b;
+    if (raised(far))
+        return true;
+    std::vector<std::pair<CSCutLConnect, CSCutLConnect>> pieces{{a, far}};
+    std::int32_t probes = 0;
+    while (!pieces.empty()) {
+        const auto [p, q] = pieces.back();
+        pieces.pop_back();
+        if (SameXY(p, q) || XYDistance(p, q) < m_minSplitDistance || !m_spacingTest ||
+            !(m_spacingTest->NeedsSplit(Sample(p), Sample(q)) || ChordMayGouge(p, q)))
+            continue;
+        // A move that needs more probes than a link may have points is
+        // not known to be clear.
+        if (++probes > kMaxPathNodes)
+            return true;
+        CSCutLConnect middle = FreshElement((p.Position() + q.Position()) * 0.5);
+        if (raised(middle))
+            return true;
+        pieces.push_back({p, middle});
+        pieces.push_back({middle, q});
+    }
+    return false;
 }
 
 bool CLinkMovementBase::PieceNeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b)

@@ -110,6 +110,11 @@ public:
     // test's chord tolerance along the piece: by the contact normals at its
     // ends, else by a drop halfway along it.
     bool ChordMayGouge(const CSCutLConnect& a, const CSCutLConnect& b);
+    // Whether a straight move from a to b, cut as it stands, would bring the
+    // start cutter into the model: its far end and, as link pieces are
+    // split, midpoints along it wherever the spacing test or the chord
+    // check asks for one.
+    bool StraightCutsIn(const CSCutLConnect& a, const CSCutLConnect& b);
     void LiftPath(Node first, Node last);
     void RemoveRedundantPoints(Node first, Node last);
     // An arc whose two radii differ by more than 3 % raises "Unspecified

@@ -113,7 +113,10 @@ public:
     bool SearchLeadArc(Node& lead, CFragQueries* cut, double radius, double limit, bool startSide,
                        bool allowSearch);
     bool FindBetterArc(Node& lead, double radius, double limit, bool startSide);
-    bool FitLeadArc(Node& lead, double radius, bool startSide);
+    // joinedStraight: the linker will not cut the arc along the cut but join
+    // the cut's end to the arc's far end by a straight move; a fit whose move
+    // would cut into the model is refused.
+    bool FitLeadArc(Node& lead, double radius, bool startSide, bool joinedStraight = false);
     // The piece of the cut next to the link into the path: at least the
     // length and three nodes, the whole frag when it is closed.
     std::int32_t CopyCutPiece(CFragQueries& cut, bool startSide, double minimumLength,

@@ -113,8 +113,9 @@ Cxyz<double> CLinkMovementConnect::BuildLeadOut(CFragQueries* frag, double radiu
     m_hasLeadOutNode = true;
     m_leadInNode = std::prev(end());
     m_hasLeadInNode = true;
-    const bool fitted = arc ? TestLeadArc(m_leadOutNode, frag, true, search)
-                            : FitLeadArc(m_leadOutNode, m_startCutLength > 0 ? radius : 0, true);
+    const bool fitted =
+        arc ? TestLeadArc(m_leadOutNode, frag, true, search)
+            : FitLeadArc(m_leadOutNode, m_startCutLength > 0 ? radius : 0, true, !search);
     const Node lead = m_leadOutNode;
     const Node centre = lead == begin() ? end() : std::prev(lead);
     const bool arcBefore = fitted && centre != end() && centre->IsVerticalCentre();
@@ -153,8 +154,9 @@ Cxyz<double> CLinkMovementConnect::BuildLeadIn(CFragQueries* frag, double radius
     m_hasLeadInNode = true;
     m_leadOutNode = begin();
     m_hasLeadOutNode = true;
-    const bool fitted = arc ? TestLeadArc(m_leadInNode, frag, false, search)
-                            : FitLeadArc(m_leadInNode, m_endCutLength > 0 ? radius : 0, false);
+    const bool fitted =
+        arc ? TestLeadArc(m_leadInNode, frag, false, search)
+            : FitLeadArc(m_leadInNode, m_endCutLength > 0 ? radius : 0, false, !search);
     const Node lead = m_leadInNode;
     const Node centre = std::next(lead);
     const bool arcAfter = fitted && centre != end() && centre->IsVerticalCentre();

@@ -53,8 +53,8 @@ void ExpectNear(const Cxyz<double>& a, const Cxyz<double>& b, double tolerance =
 // A floor model with its linker and one frag evaluator per pass made.
 struct SLeadFixture
 {
-    explicit SLeadFixture(std::vector<LinkFacet> facets = BareFloor())
-        : model(std::move(facets), 5), linker(model)
+    explicit SLeadFixture(std::vector<LinkFacet> facets = BareFloor(), double radius = 5)
+        : model(std::move(facets), radius), linker(model)
     {
     }
 
@@ -306,6 +306,64 @@ TEST(LinkLeads, FitOnShortOpenAndClosedCuts)
         EXPECT_EQ(move->FitLeadArc(lead, 2, true), c.fitted);
         EXPECT_EQ(move->LeadOutResult().laps, c.laps);
     }
+}
+
+// The floor z = 0 with a square pit of the half side and depth about the
+// origin.
+std::vector<LinkFacet> SquarePit(float half, float depth)
+{
+    std::vector<LinkFacet> facets;
+    const float outer = 20;
+    AddFloor(facets, -outer, -outer, outer, -half);
+    AddFloor(facets, -outer, half, outer, outer);
+    AddFloor(facets, -outer, -half, -half, half);
+    AddFloor(facets, half, -half, outer, half);
+    const Cxyz<float> top[4] = {
+        {-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const Cxyz<float> a = top[i], b = top[(i + 1) % 4];
+        AddLinkQuad(facets, {a.x, a.y, -depth}, {b.x, b.y, -depth}, b, a);
+    }
+    AddLinkQuad(facets, {-half, -half, -depth}, {half, -half, -depth}, {half, half, -depth},
+                {-half, half, -depth});
+    return facets;
+}
+
+// A small loop round the bottom of a pit, whose default lead-out arc runs
+// into the wall ahead: the arc fitted on the loop lies on its far side, and
+// the linker, trimming nothing, would join the loop's end to it straight
+// across the pit and through the wall behind. The lead-out rises straight
+// instead; every move from the loop's end stays clear of the pit.
+TEST(LinkLeads, ALeadOutJoinedStraightToItsFittedArcNeverCutsThroughTheWall)
+{
+    SLeadFixture f(SquarePit(1.55f, 1.5f), 1);
+    SOrderPass loop;
+    loop.points = {{-0.45f, -0.5f, -1.5f},
+                   {0.5f, -0.5f, -1.5f},
+                   {0.5f, 0.5f, -1.5f},
+                   {-0.5f, 0.5f, -1.5f},
+                   {-0.5f, -0.5f, -1.5f}};
+    loop.closed = true;
+    CFragQueries& cut = f.Cut({loop});
+    auto move = f.Move();
+    move->LeadOut(&cut, false, false);
+    // The cut's end, then the path as the linker writes it from its start
+    // node, an arc as its chord's points along the circle.
+    std::vector<Cxyz<double>> moves{{-0.45, -0.5, -1.5}};
+    for (auto n = move->StartNode(); n != move->end(); ++n) {
+        if (!n->IsArcCentre())
+            moves.push_back(n->Position());
+        if (n == move->EndNode())
+            break;
+    }
+    ASSERT_GE(moves.size(), 2u);
+    double deepest = 0;
+    for (std::size_t i = 0; i + 1 < moves.size(); ++i)
+        for (int k = 0; k <= 200; ++k) {
+            const Cxyz<double> p = moves[i] + (moves[i + 1] - moves[i]) * (k / 200.0);
+            deepest = std::max(deepest, f.model.Tip(p.x, p.y) - p.z);
+        }
+    EXPECT_LT(deepest, 1e-3);
 }
 
 TEST(LinkLeads, ClosedCutArcsTouchAtTheStartOffsetAndKeepOutOfTheLoop)
