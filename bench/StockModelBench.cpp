@@ -10,17 +10,22 @@
 // end mill of 10 on every tenth line 2 mm above it. Chopping the nodes
 // should pass at least 200,000 nodes a second for each tool set (the rate of
 // BM_ToolBoxSetChop); sampling the edges should be linear in the edges over
-// a quarter, a half and the whole grid.
+// a quarter, a half and the whole grid. What a case adds to the resident
+// memory at its peak should stay within 1.25 times 16 bytes a node, 48 a
+// sample list and 16 a sample, with what each tool set's build estimated
+// for its cells (the counters give the terms, the bound and the ratio).
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "Database/EntityDatabase.h"
 #include "Machining/StockModel/EvaStockModel.h"
 #include "Machining/StockModel/StockFixtures.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "BenchLinkLinker.h"
 #include "Core/LiveWorkUnit.h"
 #include "plans/StockModel/EvaStockModelPlan.h"
@@ -221,6 +226,44 @@ struct SStockRun
     EvaStockModelPlan eva;
 };
 
+// What the build of a set estimated against its budget, from the stores
+// the fill sized to that count.
+std::uint64_t BuildEstimate(const ToolBoxSet& set)
+{
+    if (!set.built)
+        return 0;
+    ToolBoxSetCount record;
+    record.pointCount = static_cast<std::int64_t>(set.points.capacity());
+    record.lineCount = static_cast<std::int64_t>(set.lineEntries.size());
+    record.arcCount = static_cast<std::int64_t>(set.arcEntries.size());
+    return ToolBoxSet::EstimateBytes(record, set.grid.count);
+}
+
+// The terms of the memory bound of a run's model.
+struct SStockMemory
+{
+    explicit SStockMemory(SStockRun& run)
+    {
+        const CStockModel& model = run.Model();
+        nodes = static_cast<double>(model.Nodes.size());
+        lists = static_cast<double>(model.SampleLists.size());
+        for (const SStockSampleLists& list : model.SampleLists)
+            samples += static_cast<double>(list.XEdgeSamples.size() + list.YEdgeSamples.size());
+        for (const auto& holder : run.eva.ToolSets)
+            toolSets += static_cast<double>(BuildEstimate(*holder.Get()));
+    }
+    void AddCounters(benchmark::State& state) const
+    {
+        constexpr double kMegabyte = 1024.0 * 1024.0;
+        state.counters["sample lists"] = lists;
+        state.counters["tool sets_MB"] = toolSets / kMegabyte;
+        // The harness divides the case's peak growth by this.
+        state.counters["memory_bound_MB"] =
+            (16 * nodes + 48 * lists + 16 * samples + toolSets) / kMegabyte;
+    }
+    double nodes = 0, lists = 0, samples = 0, toolSets = 0;
+};
+
 void BM_StockModelChopNodes(benchmark::State& state)
 {
     SStockPlanBench& bench = PlanBench();
@@ -230,6 +273,7 @@ void BM_StockModelChopNodes(benchmark::State& state)
     }
     const CEntityKey plan = bench.Plan(4);
     std::int64_t nodes = 0, sets = 0;
+    std::optional<SStockMemory> memory;
     for (auto _ : state) {
         state.PauseTiming();
         SStockRun run(bench, plan);
@@ -238,7 +282,11 @@ void BM_StockModelChopNodes(benchmark::State& state)
         LiveWorkUnit unit;
         state.ResumeTiming();
         run.eva.ChopNodes(unit);
+        state.PauseTiming();
+        memory.emplace(run);
+        state.ResumeTiming();
     }
+    memory->AddCounters(state);
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["tool sets"] = static_cast<double>(sets);
     state.counters["chops"] = static_cast<double>(nodes * sets);
@@ -258,6 +306,7 @@ void BM_StockModelSampleEdges(benchmark::State& state)
     }
     const CEntityKey plan = bench.Plan(state.range(0));
     std::int64_t edges = 0, samples = 0, complexCells = 0, nodes = 0;
+    std::optional<SStockMemory> memory;
     for (auto _ : state) {
         state.PauseTiming();
         SStockRun run(bench, plan);
@@ -276,8 +325,10 @@ void BM_StockModelSampleEdges(benchmark::State& state)
                 static_cast<std::int64_t>(lists.XEdgeSamples.size() + lists.YEdgeSamples.size());
             complexCells += !lists.XEdgeSamples.empty() || !lists.YEdgeSamples.empty();
         }
+        memory.emplace(run);
         state.ResumeTiming();
     }
+    memory->AddCounters(state);
     state.SetComplexityN(edges);
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["edges"] = static_cast<double>(edges);

@@ -6,6 +6,9 @@
 // case's own peak (the process-wide maximum of getrusage cannot be reset).
 // The heap that the timing runs freed but malloc kept is handed back to the
 // system before the reset: resident still, it would count in every peak.
+// The resident memory just after the reset is kept too: the peak less it is
+// what the case itself added, and a case that sets a "memory_bound_MB"
+// counter gets that growth over its bound as "peak_over_bound".
 // The peaks are kept here, one per memory run in the order they ran, and
 // handed to the runs of a case as it is reported: the library's own results
 // of every repetition but the last point into storage it has moved since.
@@ -23,6 +26,18 @@
 
 namespace {
 constexpr const char* kPeakCounter = "peak_resident_MB";
+constexpr const char* kGrowthCounter = "peak_above_start_MB";
+constexpr const char* kBoundCounter = "memory_bound_MB";
+constexpr const char* kRatioCounter = "peak_over_bound";
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+// A memory run's peak and the resident memory it started from, in bytes;
+// both -1 when the peak could not be had.
+struct SPeak
+{
+    long long peak = -1;
+    long long start = -1;
+};
 
 // kB of a field of /proc/self/status, or -1 when it cannot be read.
 long long StatusKilobytes(const char* field)
@@ -46,6 +61,7 @@ public:
         clear << "5";
         clear.flush();
         m_reset = clear.good();
+        m_start = m_reset ? StatusKilobytes("VmRSS") : -1;
     }
     void Stop(Result& result) override
     {
@@ -53,23 +69,24 @@ public:
         // Negative when the peak could not be had (the library's own marker
         // for that is declared but not defined in every version).
         result.max_bytes_used = peak < 0 ? -1 : peak * 1024;
-        m_peaks.push_back(result.max_bytes_used);
+        m_peaks.push_back({result.max_bytes_used, peak < 0 || m_start < 0 ? -1 : m_start * 1024});
     }
     void Stop(Result* result) override { Stop(*result); }
 
     // The peaks of the count memory runs that ran first and were not taken
     // yet, oldest first; all of them when fewer are left.
-    std::vector<long long> Take(std::size_t count)
+    std::vector<SPeak> Take(std::size_t count)
     {
         const std::size_t taken = count < m_peaks.size() ? count : m_peaks.size();
-        std::vector<long long> peaks(m_peaks.begin(), m_peaks.begin() + taken);
+        std::vector<SPeak> peaks(m_peaks.begin(), m_peaks.begin() + taken);
         m_peaks.erase(m_peaks.begin(), m_peaks.begin() + taken);
         return peaks;
     }
 
 private:
     bool m_reset = false;
-    std::deque<long long> m_peaks;
+    long long m_start = -1;  // kB
+    std::deque<SPeak> m_peaks;
 };
 
 // Passes every run on to another reporter with the peak of its memory run
@@ -81,7 +98,7 @@ public:
     // the same order: the first to see one takes its peaks, kept in batches
     // for the other.
     CPeakReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner, CPeakResident& peaks,
-                  std::vector<std::vector<long long>>& batches)
+                  std::vector<std::vector<SPeak>>& batches)
         : m_inner(std::move(inner)), m_peaks(peaks), m_batches(batches)
     {
     }
@@ -103,7 +120,7 @@ public:
             measured += run.run_type == Run::RT_Iteration && run.memory_result ? 1 : 0;
         if (m_seen == m_batches.size())
             m_batches.push_back(m_peaks.Take(measured));
-        const std::vector<long long>& peaks = m_batches[m_seen++];
+        const std::vector<SPeak>& peaks = m_batches[m_seen++];
         // A count that does not match (repetitions of cases interleaved)
         // leaves the counter out rather than give a case another's peak.
         if (peaks.size() == measured) {
@@ -111,10 +128,17 @@ public:
             for (Run& run : runs) {
                 if (run.run_type != Run::RT_Iteration || !run.memory_result)
                     continue;
-                const long long peak = peaks[next++];
-                if (peak >= 0)
+                const SPeak& peak = peaks[next++];
+                if (peak.peak >= 0)
                     run.counters[kPeakCounter] =
-                        benchmark::Counter(static_cast<double>(peak) / (1024.0 * 1024.0));
+                        benchmark::Counter(static_cast<double>(peak.peak) / kMegabyte);
+                if (peak.start < 0)
+                    continue;
+                const double growth = static_cast<double>(peak.peak - peak.start) / kMegabyte;
+                run.counters[kGrowthCounter] = benchmark::Counter(growth);
+                const auto bound = run.counters.find(kBoundCounter);
+                if (bound != run.counters.end() && bound->second.value > 0)
+                    run.counters[kRatioCounter] = benchmark::Counter(growth / bound->second.value);
             }
         }
         m_inner->ReportRuns(runs);
@@ -124,7 +148,7 @@ public:
 private:
     std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
     CPeakResident& m_peaks;
-    std::vector<std::vector<long long>>& m_batches;
+    std::vector<std::vector<SPeak>>& m_batches;
     std::size_t m_seen = 0;  // batches this reporter was given
 };
 
@@ -145,7 +169,7 @@ int main(int argc, char** argv)
         return 1;
     CPeakResident peak;
     benchmark::RegisterMemoryManager(&peak);
-    std::vector<std::vector<long long>> batches;
+    std::vector<std::vector<SPeak>> batches;
     CPeakReporter display(
         std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()),
         peak, batches);
