@@ -10,6 +10,7 @@
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessSimpleCurve.h"
+#include "plans/Boundary/ConvexHull.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
@@ -79,6 +80,7 @@ bool EvaConvertToBoundaryPlan::Evaluate(LiveWorkUnit* workUnit)
     toOwn = {-toOwn.x, -toOwn.y, -toOwn.z, toOwn.w};
     const Quaternion rotation = QuaternionMultiply(QuaternionFromEulerAngles(inherited), toOwn);
 
+    RefuseNonFinitePoints(database, members, "plans\\Boundary\\ConvertToBoundaryPlan", 80);
     const std::int32_t output = FirstOutputId(GetPlan());
     const std::size_t count = members.Size();
     for (std::size_t i = 0; i < count; ++i) {

@@ -1,8 +1,12 @@
 #include "plans/Boundary/ConvexHull.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "Core/Exceptions.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityStore.h"
@@ -22,6 +26,14 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 // The chord height that sets how densely arcs are sampled.
 constexpr double kArcChordHeight = 0.005;  // mm
 constexpr const char* kConvexHullName = "Convex Hull";
+constexpr const char* kSource = "plans\\Boundary\\ConvexHull";
+
+bool AllFinite(const HullPointList& points)
+{
+    return std::all_of(points.begin(), points.end(), [](const Cxy<double>& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y);
+    });
+}
 
 // Arc fitting of the hull polygon: lines and arcs within 0.0052, corners of
 // 6 degrees kept, straight runs within 0.0001 radian preferred.
@@ -238,6 +250,22 @@ void GatherHullPoints(CEntityDatabase& database, const EntityList& members, Hull
     }
 }
 
+void FailBadInputData(CEntityDatabase& database, const char* source, int line)
+{
+    CLogFilePtr(kLogError, &database).AppendString(MessageText(kMsgBadInputData));
+    ThrowSourceLocationException(source, line, kMsgBadInputData);
+}
+
+void RefuseNonFinitePoints(CEntityDatabase& database, const EntityList& members, const char* source,
+                           int line)
+{
+    HullPointList points;
+    bool arcs = false;
+    GatherHullPoints(database, members, points, arcs);
+    if (!AllFinite(points))
+        FailBadInputData(database, source, line);
+}
+
 CEntityKey BuildConvexHullBoundary(CEntityDatabase& database, const EntityList& members)
 {
     if (members.IsEmpty())
@@ -245,6 +273,8 @@ CEntityKey BuildConvexHullBoundary(CEntityDatabase& database, const EntityList& 
     HullPointList points;
     bool arcs = false;
     GatherHullPoints(database, members, points, arcs);
+    if (!AllFinite(points))
+        FailBadInputData(database, kSource, 250);
     if (points.size() < 3)
         return kNoEntity;
     TGridC grid;

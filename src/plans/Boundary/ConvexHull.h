@@ -53,7 +53,16 @@ void AddArcInteriorPoints(HullPointList& points, const Cxy<double>& start,
 // are ignored; a member that cannot be read raises 5718 or 5726.
 void GatherHullPoints(CEntityDatabase& database, const EntityList& members, HullPointList& points,
                       bool& arcs);
+// Logs "Bad input data." as an error line and raises it. NaN passes every
+// comparison the weave and the hull make, so a point that is not finite is
+// refused before either sees it.
+[[noreturn]] void FailBadInputData(CEntityDatabase& database, const char* source, int line);
+// Fails as above when a point of the members, as gathered for the hull, is
+// not finite.
+void RefuseNonFinitePoints(CEntityDatabase& database, const EntityList& members, const char* source,
+                           int line);
 // A new boundary named "Convex Hull" round the members' points; its first
-// frag, or null when there is no hull. With arcs in the input the hull is
+// frag, or null when there is no hull; a point that is not finite fails
+// with "Bad input data.". With arcs in the input the hull is
 // written through arc fitting.
 CEntityKey BuildConvexHullBoundary(CEntityDatabase& database, const EntityList& members);

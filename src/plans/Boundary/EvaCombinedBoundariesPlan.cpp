@@ -20,6 +20,7 @@
 #include "Tessellation/TessCollections.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/Boundary/CombinedBoundariesPlan.h"
+#include "plans/Boundary/ConvexHull.h"
 #include "plans/Boundary/ConvertToBoundaryPlan.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/Machining/EvaMachBoundaryBasePlan.h"
@@ -102,8 +103,7 @@ void EvaCombinedBoundariesPlan::Prepare()
 
 void EvaCombinedBoundariesPlan::FailBadInput(int line)
 {
-    CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgBadInputData));
-    ThrowSourceLocationException(kSource, line, kMsgBadInputData);
+    FailBadInputData(Database(), kSource, line);
 }
 
 bool EvaCombinedBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
@@ -119,6 +119,7 @@ bool EvaCombinedBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
         FailBadInput(120);
     if (!IsFiniteBox(m_input->region) || !std::isfinite(m_offsetDistance))
         FailBadInput(122);
+    RefuseNonFinitePoints(Database(), InputMembers(), kSource, 123);
     const double margin = 2.0 * (m_resolution + std::max(m_offsetDistance, 0.0f));
     const double spanX = static_cast<double>(m_input->region.xmax) - m_input->region.xmin + margin;
     const double spanY = static_cast<double>(m_input->region.ymax) - m_input->region.ymin + margin;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "Database/EntityAttributes.h"
 #include "Support/FailureText.h"
 #include "plans/Boundary/BoundaryPlanFixture.h"
 #include "plans/Boundary/CombinedBoundariesPlan.h"
+#include "plans/Boundary/ConvertToBoundaryPlan.h"
+#include "plans/Boundary/ConvexHullBoundaryPlan.h"
 
 namespace {
 struct SMadeLoop
@@ -235,4 +238,33 @@ TEST(EvaCombinedBoundariesPlan, WeaveBeyondTheFibreBudgetFailsWithAMessage)
                   evaluator.Evaluate(nullptr);
               }).rfind("The task has been terminated due to a shortage of available memory.", 0),
               0u);
+}
+
+TEST(EvaCombinedBoundariesPlan, BoundaryWithANaNPointFailsWithBadInput)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::int32_t kind;
+        std::int32_t input;
+    };
+    const Case cases[] = {
+        {"union", kTypeUnionBoundariesPlan, kParamBoundariesIn},
+        {"offset", kTypeOffsetBoundariesPlan, kParamBoundariesIn},
+        {"convex hull", kTypeConvexHullBoundaryPlan, kParamTessellations},
+        {"convert", kTypeConvertToBoundaryPlan, kParamTessellations},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCombineFixture f;
+        XYLoop bad = Rectangle(5, 0, 15, 10);
+        bad[2] = {nan, 10};
+        const CEntityKey source =
+            f.Holding(f.Collection({f.Loop(Rectangle(0, 0, 10, 10)), f.Loop(bad)}));
+        const CEntityKey plan = f.Make(c.kind, c.input, source);
+        EXPECT_EQ(FailureText([&] { f.Run(plan); }).rfind("Bad input data.", 0), 0u);
+        EXPECT_EQ(f.ErrorLines(), std::vector<std::string>{"error: Bad input data.\n"});
+        EXPECT_TRUE(f.Members(f.OutputOf(plan)).empty());
+    }
 }
