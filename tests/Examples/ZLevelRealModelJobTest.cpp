@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/HeightfieldWindow.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -37,7 +43,20 @@ struct SZLevelJob
     int kind = 5174;
     int linking = 5148;
     std::vector<std::pair<std::string, std::string>> values;
+    fs::path model = kModel;
+    double boundary[4] = {-60, -45, 65, 40};  // x and y of two opposite corners
+    // The macro's lists of the tool's parameters and of their values.
+    std::string toolNames = "ToolParameters()", tool = "BallNoseD6()";
+    double hi = 0, lo = -20, step = 5;
 };
+
+// A number as the macro reads it back unchanged.
+std::string Number(double v)
+{
+    std::ostringstream text;
+    text << std::setprecision(10) << v;
+    return text.str();
+}
 
 // One run of kavrel on a macro of the job, in a folder of its own beside a
 // link to examples/, with the example post registered as "G-code".
@@ -47,6 +66,8 @@ struct SZLevelJobRun
     {
         const fs::path root = folder.Path();
         PrepareExampleJobFolder(root, kSource);
+        const std::string x0 = Number(job.boundary[0]), y0 = Number(job.boundary[1]),
+                          x1 = Number(job.boundary[2]), y1 = Number(job.boundary[3]);
         std::string names, values;
         for (const auto& [name, value] : job.values) {
             names += ", \"" + name + "\"";
@@ -61,19 +82,21 @@ struct SZLevelJobRun
                "false);\n"
             << "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
                "\"SuppressDialogs\"], [s: Quoted(\""
-            << kModel.string() << "\"), \"true\"]);\n"
+            << job.model.string() << "\"), \"true\"]);\n"
             << "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
             << "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], "
                "[s: \"Tolerance\"], [s: \"0.002\"]);\n"
-            << "    entityList elOutline = Create2DBoundary([r: -60, -45, 65, -45, 65, 40, -60, "
-               "40], [i: 0, 1, 2, 3, 0], true);\n"
+            << "    entityList elOutline = Create2DBoundary([r: " << x0 << ", " << y0 << ", " << x1
+            << ", " << y0 << ", " << x1 << ", " << y1 << ", " << x0 << ", " << y1
+            << "], [i: 0, 1, 2, 3, 0], true);\n"
             << "    entity ekOutline = CreatePlan(5159, [s: \"BoundariesIn\"], "
                "[e: Create2DBoundaryCollectionEx(0, 0, 0, elOutline)], [s: ], [s: ], false);\n"
-            << "    stringList slNames = ToolParameters();\n"
+            << "    stringList slNames = " << job.toolNames << ";\n"
             << "    slNames += [s: \"Tolerance\", \"Stepdown\", \"PosZLo\", \"PosZHi\"" << names
             << "];\n"
-            << "    stringList slValues = BallNoseD6();\n"
-            << "    slValues += [s: \"0.01\", \"5\", \"-20\", \"0\"" << values << "];\n"
+            << "    stringList slValues = " << job.tool << ";\n"
+            << "    slValues += [s: \"0.01\", \"" << Number(job.step) << "\", \"" << Number(job.lo)
+            << "\", \"" << Number(job.hi) << "\"" << values << "];\n"
             << "    entity ekPasses = Plan(" << job.kind
             << ", [s: \"Surfaces\", \"ConstraintBoundaries\"], [e: ekSurfaces, ekOutline], "
                "slNames, slValues);\n"
@@ -112,9 +135,11 @@ protected:
             GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
     }
 
-    // Runs the job and checks its posted program with the ball nose D6
-    // (tool 2) at the clearance given.
-    static void ExpectCutsWithin(const SZLevelJob& job, double clearance)
+    // Runs the job and checks its posted program with its ball nose (tool 2)
+    // of the radius at the clearance given, and that it cuts a level pass at
+    // each of the heights.
+    static void ExpectCutsWithin(const SZLevelJob& job, double clearance, double radius = 3,
+                                 const std::vector<double>& levels = {})
     {
         const SZLevelJobRun run(job);
         ASSERT_EQ(run.exitStatus, 0) << run.Context();
@@ -122,9 +147,24 @@ protected:
         EXPECT_EQ(run.err.find("Failed to"), std::string::npos) << run.Context();
         ASSERT_TRUE(fs::exists(run.program)) << run.Context();
         const SPartCheckReport report = CheckPartProgram(
-            run.program, kModel, {{2, {ECheckCutterShape::kBallNose, 3, clearance}}});
+            run.program, job.model, {{2, {ECheckCutterShape::kBallNose, radius, clearance}}});
         EXPECT_TRUE(report.Passed()) << report.Describe();
         EXPECT_GT(report.gouges.samples, 1000u);
+        if (levels.empty())
+            return;
+        const fs::path table = fs::path(run.folder.Path()) / "tools.tbl";
+        WriteRS274ToolTable(table, {{2, 2 * radius}});
+        const SInterpretedProgram played = InterpretProgram(run.program, table);
+        for (const double z : levels) {
+            // The program's digits and the cut's horizontal moves.
+            const auto onLevel = [z](const SCanonMove& m) {
+                return m.kind == ECanonMoveKind::kFeed && std::abs(m.start.z - z) < 0.001 &&
+                       std::abs(m.end.z - z) < 0.001 &&
+                       std::hypot(m.end.x - m.start.x, m.end.y - m.start.y) > 0;
+            };
+            EXPECT_TRUE(std::any_of(played.moves.begin(), played.moves.end(), onLevel))
+                << "no pass at " << z;
+        }
     }
 };
 
@@ -164,4 +204,91 @@ TEST_F(ZLevelRealModelJob, AreaClearanceAtTheToleranceKeepsItsThicknessBetweenLe
 {
     ExpectCutsWithin({5173, 5149, {{"ToolThickness", "0.5"}, {"StepMachTolerance", "0.01"}}}, 0.49);
 }
+// ---- the other shared meshes and a window of the generated heightfield
+
+// A mesh, the ball's radius and the levels from hi down to lo by step, with
+// the boundary round the model's box grown by the margin: the plan's runs on
+// the same meshes in the plans' tests. The heightfield's levels come from
+// its heights inside the boundary.
+struct SMeshJob
+{
+    const char* name;
+    double radius;
+    double hi, lo, step;
+    double margin;
+};
+
+const SMeshJob kMeshJobs[] = {
+    {"30sphere", 1.5, 25, -25, 10, 5},
+    {"carpet2", 2.5, 4, -8, 2, 5},
+    {"sphere2", 0.5, 18, -2, 4, 2},
+    {"heightfield", 3, 0, 0, 0, -6},
+};
+
+void PrintTo(const SMeshJob& mesh, std::ostream* out)
+{
+    *out << mesh.name;
+}
+
+class ZLevelSharedMeshJob : public ZLevelRealModelJob,
+                            public ::testing::WithParamInterface<SMeshJob>
+{
+};
+
+TEST_P(ZLevelSharedMeshJob, WaterlinesLinkedAndPostedCutNoGouge)
+{
+    const SMeshJob& mesh = GetParam();
+    const CScratchFolder scratch;
+    SZLevelJob job{5174, 5148, {{"ToolThickness", "0"}, {"StepDownEvenLastSteps", "0"}}};
+    std::vector<SPartTriangle> triangles;
+    std::optional<SHeightfieldWindow> window;
+    if (std::string(mesh.name) == "heightfield") {
+        // The window written as the file the user loads; its cut edges stay
+        // out of the ball's reach inside the boundary.
+        window.emplace();
+        triangles = window->triangles;
+        job.model = fs::path(scratch.Path()) / "heightfield.stl";
+        WritePartTriangles(job.model, triangles);
+    } else {
+        job.model = kSource / ".." / "shared" / "models" / (std::string(mesh.name) + ".stl");
+        triangles = ReadPartTriangles(job.model);
+    }
+    double box[4] = {1e300, 1e300, -1e300, -1e300};
+    for (const SPartTriangle& t : triangles)
+        for (const SCheckPoint& p : {t.a, t.b, t.c}) {
+            box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
+        }
+    job.boundary[0] = box[0] - mesh.margin, job.boundary[1] = box[1] - mesh.margin;
+    job.boundary[2] = box[2] + mesh.margin, job.boundary[3] = box[3] + mesh.margin;
+    job.hi = mesh.hi, job.lo = mesh.lo, job.step = mesh.step;
+    if (window) {
+        const SHeightfieldWindow::SLevels levels =
+            window->Levels(job.boundary[0], job.boundary[2], job.boundary[1], job.boundary[3]);
+        job.hi = levels.hi, job.lo = levels.lo, job.step = levels.step;
+    }
+    // A tool of the examples' kind that no catalogue entry stands for.
+    job.toolNames = "[s: \"ToolToolNumber\", \"ToolName\", \"ToolCutterDiameter\", "
+                    "\"ToolCornerRadius\", \"ToolFluteLength\", \"ToolNumberOfTeeth\", "
+                    "\"ToolSpindleSpeed\", \"ToolCuttingFeedrate\", \"ToolRampDown\"]";
+    job.tool = "[s: \"2\", Quoted(\"Ball nose\"), \"" + Number(2 * mesh.radius) + "\", \"" +
+               Number(mesh.radius) + "\", \"60\", \"2\", \"12000\", \"0.0625\", \"400\"]";
+    // Exact levels, every one of them cut; then the default inflexion
+    // avoidance, which moves them.
+    std::vector<double> levels;
+    for (double z = job.hi; z > job.lo - 1e-6; z -= job.step)
+        levels.push_back(z);
+    ASSERT_GE(levels.size(), 5u);
+    ASSERT_LE(levels.size(), 10u);
+    for (const bool inflexion : {false, true}) {
+        SCOPED_TRACE(std::string("StepDownInflexionToleranceEnable ") +
+                     (inflexion ? "true" : "false"));
+        SZLevelJob run = job;
+        run.values.emplace_back("StepDownInflexionToleranceEnable", inflexion ? "true" : "false");
+        ExpectCutsWithin(run, kFinishing, mesh.radius, inflexion ? std::vector<double>{} : levels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedMeshes, ZLevelSharedMeshJob, ::testing::ValuesIn(kMeshJobs),
+                         [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -21,7 +21,7 @@
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "MeshFiles/STLFile.h"
-#include "Support/GeneratedHeightfield.h"
+#include "Support/HeightfieldWindow.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/TestTriangulatedSurfaces.h"
 #include "Tessellation/TessToolpathKinds.h"
@@ -487,44 +487,6 @@ const SMeshCase kMeshes[] = {
     {"models/sphere2.stl", 0.5, 18, -2, 4, 2},
 };
 
-// A window of the heightfield round its highest bump, cut out of the mesh.
-struct SHeightfieldWindow
-{
-    std::vector<SPartTriangle> triangles;
-    std::vector<Cxyz<float>> vertices;
-    std::vector<std::uint32_t> words;
-
-    SHeightfieldWindow()
-    {
-        const SHeightfield field(kHeightfieldSeed);
-        const auto& top =
-            *std::max_element(std::begin(field.bumps), std::end(field.bumps),
-                              [](const auto& a, const auto& b) { return a.height < b.height; });
-        const SHeightfieldMesh mesh = field.Mesh();
-        const double half = 30;
-        for (std::size_t k = 0; k + 2 < mesh.words.size(); k += 3) {
-            std::uint32_t v[3];
-            for (int j = 0; j < 3; ++j)
-                v[j] = mesh.words[k + static_cast<std::size_t>(j)] & kFacetVertexMask;
-            const Cxyz<float>& a = mesh.vertices[v[0]];
-            if (std::abs(a.x - top.x) > half || std::abs(a.y - top.y) > half)
-                continue;
-            SPartTriangle t;
-            SCheckPoint* corners[3] = {&t.a, &t.b, &t.c};
-            for (int j = 0; j < 3; ++j) {
-                const Cxyz<float>& p = mesh.vertices[v[j]];
-                *corners[j] = {p.x, p.y, p.z};
-                words.push_back(words.empty()
-                                    ? FacetRunStart(kRunTriangleList,
-                                                    static_cast<std::uint32_t>(vertices.size()))
-                                    : static_cast<std::uint32_t>(vertices.size()));
-                vertices.push_back(p);
-            }
-            triangles.push_back(t);
-        }
-    }
-};
-
 bool NearBoundary(const SCheckPoint& p, const FloatBox& b, double band)
 {
     return p.x < b.xmin + band || p.x > b.xmax - band || p.y < b.ymin + band || p.y > b.ymax - band;
@@ -570,18 +532,9 @@ std::vector<std::unique_ptr<SModelRun>> ModelRuns()
         // boundary; the levels span the heights within it.
         finish(std::move(run), -6);
         SModelRun& last = *runs.back();
-        double top = -1e300, bottom = 1e300;
-        for (const SPartTriangle& t : window.triangles)
-            for (const SCheckPoint& p : {t.a, t.b, t.c})
-                if (!NearBoundary(p, last.boundary, 0) && p.x > last.boundary.xmin &&
-                    p.x < last.boundary.xmax && p.y > last.boundary.ymin &&
-                    p.y < last.boundary.ymax) {
-                    top = std::max(top, p.z);
-                    bottom = std::min(bottom, p.z);
-                }
-        last.hi = std::floor(top - 0.1 * (top - bottom));
-        last.lo = std::ceil(bottom + 0.3 * (top - bottom));
-        last.step = (last.hi - last.lo) / 5;
+        const SHeightfieldWindow::SLevels levels = window.Levels(
+            last.boundary.xmin, last.boundary.xmax, last.boundary.ymin, last.boundary.ymax);
+        last.hi = levels.hi, last.lo = levels.lo, last.step = levels.step;
     }
     return runs;
 }
