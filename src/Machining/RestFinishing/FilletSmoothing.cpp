@@ -269,8 +269,9 @@ void FitContactLines(CFillet& fillet, std::size_t first, std::size_t last, bool 
         const auto& pair = candidates[chosen[side].index];
         return std::pair{contact(pair.first, side), contact(pair.second, side)};
     };
-    const auto [segA0, segA1] = segment(0);
-    const auto [segB0, segB1] = segment(1);
+    // Plain pairs, not bindings: the lambdas below capture them.
+    const auto segA = segment(0);
+    const auto segB = segment(1);
     for (std::size_t k = first; k <= last; ++k) {
         CFilletSection& section = fillet.sections[k];
         const double r = section.Radius();
@@ -279,11 +280,11 @@ void FitContactLines(CFillet& fillet, std::size_t first, std::size_t last, bool 
         FilletPoint a = section.PointAt(0), b = section.PointAt(1);
         if (moveA)
             a = NearestTurn(section, a, step, 20, false, [&](const FilletPoint& p) {
-                return SquaredDistanceToSegment(p, segA0, segA1);
+                return SquaredDistanceToSegment(p, segA.first, segA.second);
             });
         if (moveB)
             b = NearestTurn(section, b, step, 20, false, [&](const FilletPoint& p) {
-                return SquaredDistanceToSegment(p, segB0, segB1);
+                return SquaredDistanceToSegment(p, segB.first, segB.second);
             });
         RebuildIfMatching(section, a, b, r, r);
     }
