@@ -135,9 +135,9 @@ struct SRun
         bool messageIsWarning = false;  // an error that comes still tells it better
     };
     std::optional<SFailure> failure;
-    // The last error and the last warning logged since a plan last started
-    // or ended: the reason of a plan that fails without a text of its own
-    // (an error before a warning), whichever of the records comes first.
+    // The last error and the last warning logged since a plan last failed:
+    // the reason of a plan that fails without a text of its own (an error
+    // before a warning), whichever of the records comes first.
     std::string lastError;
     std::string lastWarning;
     bool modelRead = false;  // a model summary came with something read
@@ -349,8 +349,9 @@ void ShowPlanMessage(const std::uint8_t* data)
     CProgressDisplay* progress = g_run.progress.get();
     switch (kind) {
     case HostRecord::kMessageStarted:
-        g_run.lastError.clear();
-        g_run.lastWarning.clear();
+        // The lines a plan logged may come before the news that it started,
+        // when both fell between two looks at the queue: what they tell is
+        // kept until a failure takes it.
         if (progress)
             progress->PlanStarted(type, text, CProgressDisplay::Clock::now());
         return;
