@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/CanonProgram.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -348,6 +349,44 @@ TEST(CheckGouges, ReadsTheDepthOfTheDeepestModelPointInsideTheCutter)
         move.end = c.end;
         const SGougeReport report = CheckGouges({move}, Plate(), {{kBall, c.cutter}});
         ASSERT_TRUE(report.found);
+        EXPECT_NEAR(report.DeepestIntrusion(), c.depth, kExact) << report.Describe();
+        EXPECT_EQ(report.Passed(), c.depth == 0);
+    }
+}
+
+TEST(CheckRapids, FindsARapidThatComesIntoThePart)
+{
+    const SCheckCutter ball{ECheckCutterShape::kBallNose, 3, 0};
+    struct Case
+    {
+        const char* name;
+        CCanonProgram program;
+        double depth;
+    };
+    const Case cases[] = {
+        // From rs274's origin, inside the plate, to the first cut: no
+        // machine stands there.
+        {"the traverse before the first feed",
+         CCanonProgram(kBall, {20, 15, -5}).Rapid({20, 15, 10}).Feed({20, 15, 0}), 0},
+        {"a retract straight up from the cut",
+         CCanonProgram(kBall, {10, 15, 10}).Feed({10, 15, 0}).Feed({30, 15, 0}).Rapid({30, 15, 10}),
+         0},
+        {"a rapid down through the plate",
+         CCanonProgram(kBall, {10, 15, 10})
+             .Feed({10, 15, 0})
+             .Rapid({10, 15, 20})
+             .Rapid({30, 15, -2}),
+         2},
+        {"a rapid across the top 1 below it",
+         CCanonProgram(kBall, {10, 15, 10})
+             .Feed({10, 15, 0})
+             .Rapid({10, 15, -1})
+             .Rapid({30, 15, -1}),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SGougeReport report = CheckRapids(c.program.Moves(), Plate(), {{kBall, ball}});
         EXPECT_NEAR(report.DeepestIntrusion(), c.depth, kExact) << report.Describe();
         EXPECT_EQ(report.Passed(), c.depth == 0);
     }

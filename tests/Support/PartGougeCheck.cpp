@@ -1152,9 +1152,28 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
     return report;
 }
 
+SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
+                         const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                         unsigned threads)
+{
+    std::vector<SCanonMove> rapids;
+    bool cutting = false;
+    for (const SCanonMove& move : moves) {
+        cutting = cutting || move.kind != ECanonMoveKind::kTraverse;
+        if (!cutting || move.kind != ECanonMoveKind::kTraverse || !tools.contains(move.tool))
+            continue;
+        // Followed as a straight feed, so that it is sampled along its way.
+        SCanonMove straight = move;
+        straight.kind = ECanonMoveKind::kFeed;
+        rapids.push_back(straight);
+    }
+    return CheckGouges(rapids, triangles, tools, threads);
+}
+
 bool SPartCheckReport::Passed() const
 {
-    return interpreterErrors.empty() && gouges.Passed() && (!scallops || scallops->Passed());
+    return interpreterErrors.empty() && gouges.Passed() && rapids.Passed() &&
+           (!scallops || scallops->Passed());
 }
 
 std::string SPartCheckReport::Describe() const
@@ -1163,6 +1182,7 @@ std::string SPartCheckReport::Describe() const
     if (!interpreterErrors.empty())
         text += "rs274: " + interpreterErrors;
     text += gouges.Describe();
+    text += "\nrapids: " + rapids.Describe();
     if (scallops)
         text += "\n" + scallops->Describe();
     return text;
@@ -1185,6 +1205,7 @@ SPartCheckReport CheckPartProgram(const std::filesystem::path& program,
     SPartCheckReport report;
     report.interpreterErrors = interpreted.errors;
     report.gouges = CheckGouges(interpreted.moves, triangles, tools);
+    report.rapids = CheckRapids(interpreted.moves, triangles, tools);
     if (scallops)
         report.scallops = CheckScallops(interpreted.moves, triangles, tools, *scallops);
     return report;

@@ -141,10 +141,19 @@ SScallopReport CheckScallops(const std::vector<SCanonMove>& moves,
                              const std::vector<SPartTriangle>& triangles,
                              const CheckToolTable& tools, const SScallopOptions& options);
 
+// Tests every traverse after the program's first feed against the part
+// with the same allowance as the feeds: a rapid may leave the surface a cut
+// ended on, but never come into the part. The moves before the first feed
+// start from rs274's origin, where no machine stands.
+SGougeReport CheckRapids(const std::vector<SCanonMove>& moves,
+                         const std::vector<SPartTriangle>& triangles, const CheckToolTable& tools,
+                         unsigned threads = 0);
+
 struct SPartCheckReport
 {
     std::string interpreterErrors;  // what rs274 reported, empty when it read to the end
     SGougeReport gouges;
+    SGougeReport rapids;
     std::optional<SScallopReport> scallops;
 
     bool Passed() const;
