@@ -18,6 +18,7 @@
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/RestFinishing/RestFinishingMessages.h"
 #include "plans/RestFinishing/RestFinishingPassesPlan.h"
+#include "plans/Stepover/SurfaceTrimming.h"
 
 using namespace MachParam;
 using namespace RestParam;
@@ -314,7 +315,7 @@ void EvaRestFinishingPassesPlan::CleanChains()
 }
 
 EntityList EvaRestFinishingPassesPlan::WriteContactPath(const PencilChain& chain, bool firstSide,
-                                                        EntityList& scratch)
+                                                        IPassTrimmer* trimmer, EntityList& scratch)
 {
     thinToolpath.Clear();
     thinToolpath.Init(thinSettings, CPipeThinSettings{});
@@ -361,9 +362,7 @@ EntityList EvaRestFinishingPassesPlan::WriteContactPath(const PencilChain& chain
     thinToolpath.EndChain();
     CEntityKey key = kNoEntity;
     LiveWorkUnit detached;
-    // Trimming to the surfaces while writing is not available: the paths are
-    // written whole whatever the simultaneous setting says.
-    thinToolpath.WriteToolpath(key, Database(), written, nullptr, kTypeToolpathMill, detached,
+    thinToolpath.WriteToolpath(key, Database(), written, trimmer, kTypeToolpathMill, detached,
                                static_cast<std::int32_t>(OutputFrags().Size()));
     thinToolpath.Clear();
     if (key != kNoEntity)
@@ -376,13 +375,27 @@ EntityList EvaRestFinishingPassesPlan::WriteContactPath(const PencilChain& chain
     return trimmed;
 }
 
+IPassTrimmer* EvaRestFinishingPassesPlan::WriteTrimmer()
+{
+    if (!m_trimToSurfacesSimultaneously)
+        return nullptr;
+    if (surfaceTrimming.passTrimmer == nullptr)
+        RefuseSurfaceTrimming(*this);
+    return surfaceTrimming.passTrimmer;
+}
+
 void EvaRestFinishingPassesPlan::TestContactPaths(TList<PencilChain>& chains)
+{
+    TestContactPaths(chains, WriteTrimmer());
+}
+
+void EvaRestFinishingPassesPlan::TestContactPaths(TList<PencilChain>& chains, IPassTrimmer* trimmer)
 {
     const double r = GetCutter().cornerRadius;
     for (auto chain = chains.begin(); chain != chains.end();) {
         EntityList scratch;
-        const EntityList first = WriteContactPath(*chain, true, scratch);
-        const EntityList second = WriteContactPath(*chain, false, scratch);
+        const EntityList first = WriteContactPath(*chain, true, trimmer, scratch);
+        const EntityList second = WriteContactPath(*chain, false, trimmer, scratch);
         bool keep = !first.IsEmpty() && !second.IsEmpty();
         if (first.IsEmpty() != second.IsEmpty()) {
             double sum = 0;
@@ -405,6 +418,16 @@ void EvaRestFinishingPassesPlan::BuildFillets()
     build.smooth = GetBoolParameter(RestSmoothFillet);
     build.smoothTolerance = GetRealParameter(RestSmoothFilletTolerance);
     m_fillets.BuildFillets(m_chains, m_referenceCutter, build);
+}
+
+void EvaRestFinishingPassesPlan::ProfileAndCommitPasses(LiveWorkUnit& unit)
+{
+    if (GetBoolParameter(ShaftProfileEnable)) {
+        LiveWorkUnit child(unit, 1.0f);
+        ApplyShaftProfile(child);
+    }
+    CommitFragAdjacency();
+    m_chains.clear();
 }
 
 bool EvaRestFinishingPassesPlan::Evaluate(LiveWorkUnit* workUnit)

@@ -49,9 +49,22 @@ public:
     // left with one item.
     void CleanChains();
     // Drops the chains whose two contact paths the boundaries cut down to
-    // (almost) nothing; the paths themselves are not kept.
+    // (almost) nothing; the paths themselves are not kept. The paths are
+    // written through the run's write trimmer, or the one given.
     void TestContactPaths(TList<PencilChain>& chains);
+    void TestContactPaths(TList<PencilChain>& chains, IPassTrimmer* trimmer);
     void BuildFillets();
+    // The last steps once the passes are written: their shaft profile when
+    // the plan asks for it (to the end of the unit), then the commit of the
+    // frag adjacency that the linking plan follows; the chain lists go.
+    void ProfileAndCommitPasses(LiveWorkUnit& unit);
+
+    // What every toolpath of the run is written through: the surface
+    // trimmer while trimming to the surfaces simultaneously, else nothing.
+    // Asked for with no trimmer set up, the plan is refused rather than
+    // written untrimmed.
+    IPassTrimmer* WriteTrimmer();
+    bool TrimsToSurfacesWhileWriting() const { return m_trimToSurfacesSimultaneously; }
 
     ToolBoxSet& PencilToolBoxSet() override;
     EvaBoxSet& PencilSurfaces() override { return Surfaces(); }
@@ -73,7 +86,8 @@ private:
     void BuildReferenceCutter();
     // The contact path of one side of the chain, written and trimmed; the
     // keys of every entity it made are added to scratch.
-    EntityList WriteContactPath(const PencilChain& chain, bool firstSide, EntityList& scratch);
+    EntityList WriteContactPath(const PencilChain& chain, bool firstSide, IPassTrimmer* trimmer,
+                                EntityList& scratch);
 
     bool m_trimToSurfacesSimultaneously = false;
     double m_maxVerticalStepforward = 0;

@@ -9,6 +9,7 @@
 
 class EvaMachLocBasePlan;
 class EvaPlan;
+class IPassTrimmer;
 class LiveWorkUnit;
 
 // What a machining evaluator keeps for trimming its passes against the
@@ -29,6 +30,9 @@ public:
     CCutter trimCutter;
     CCutter defragmentCutter;
     bool setUp = false;  // SetupSurfaceTrimming has run
+    // The trimmer that pass writers hand to the toolpath writer to trim
+    // while they write; none until one is set up.
+    IPassTrimmer* passTrimmer = nullptr;
 };
 
 // Whether the plan asks for its passes to be trimmed to surfaces

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Support/FailureText.h"
+#include "Support/TestToolpaths.h"
 #include "plans/RestFinishing/RestFinishingFixture.h"
 
 using namespace MachParam;
@@ -137,6 +138,45 @@ TEST(EvaRestFinishingPassesPlan, RunEndsAfterTheFilletsWithTheirCounts)
         EXPECT_EQ(plans.ToolpathEntities(), before);
     }
 }
+TEST(EvaRestFinishingPassesPlan, LastStepsProfileThePassesWhenAskedAndCommitTheAdjacency)
+{
+    for (const bool profile : {false, true}) {
+        SCOPED_TRACE(profile);
+        SRestFinishingDatabase plans;
+        const CEntityKey plan =
+            plans.MakeRestPlan(Groove(), GrooveBox(),
+                               {{ShaftProfileEnable, profile ? "true" : "false"},
+                                {ToolParam::ToolBodyDefinition, "[r: 10, 0, 10, 10]"}});
+        const auto evaluator = plans.Evaluator(plan);
+        evaluator->PencilChains().emplace_back();
+        const CEntityKey toolpath =
+            CreateTestFrag(plans.database, {{{10, 0, 0}, {20, 0, 0}}, {0, 1}, {}, {}}, 5073);
+        evaluator->AddOutputFrag(toolpath);
+        ASSERT_NE(evaluator->FragAdjacency(), nullptr);
+        LiveWorkUnit unit;
+        evaluator->ProfileAndCommitPasses(unit);
+
+        EXPECT_EQ(evaluator->FragAdjacency(), nullptr) << "the write reference has ended";
+        EXPECT_TRUE(evaluator->PencilChains().empty());
+        CEntityHolderR<CPlanBase> read(&plans.database, plan);
+        CEntityHolderR<CMachiningPassesCollection> passes(&plans.database,
+                                                          read->FindOutputKey(MachiningPasses));
+        ASSERT_NE(passes->fragAdjacencyKey, kNoEntity);
+        EXPECT_TRUE(plans.database.GetEntityStore().IsCommitted(passes->fragAdjacencyKey));
+        {
+            CEntityHolderR<CFragAdjacency> adjacency(&plans.database, passes->fragAdjacencyKey);
+            EXPECT_EQ(adjacency->followPairs,
+                      (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, -1}, {-1, 0}}));
+        }
+        EXPECT_EQ(passes->shaftProfileSet, profile);
+        if (profile) {
+            ASSERT_FALSE(passes->shaftProfile.IsEmpty());
+            EXPECT_DOUBLE_EQ(passes->shaftProfile.Elements().front(),
+                             2 * evaluator->GetRealParameter(ToolShaftRadius));
+        }
+    }
+}
+
 // A pocket's corner: the floor z = 0 over x, y >= 0 and two walls leaning
 // out at the angle to it, x = -z / tan(angle) and y = -z / tan(angle),
 // meeting at right angles in plan along the diagonal x = y; the top z = 60

@@ -107,6 +107,128 @@ TEST(PencilChains, OneContactPathLeftByTheBoundariesMustOutlastTheCornerRadius)
     }
 }
 
+// Keeps, of every pass on the kept side of the groove, the stretch of the
+// given length from its start (all of it for a negative length); passes on
+// the other side go whole.
+class CSideTrimmer : public IPassTrimmer
+{
+public:
+    enum ESide
+    {
+        kBoth,
+        kPositiveY,
+        kNegativeY,
+        kNeither
+    };
+    CSideTrimmer(ESide side, double length) : m_side(side), m_length(length) {}
+    bool WantsPreparationAtHeight() const override { return false; }
+    void PrepareAtHeight(double, LiveWorkUnit&) override {}
+    std::vector<std::vector<FragPositionPair>>
+    Trim(const FMsArray& points, const std::vector<TGridC>& grids, LiveWorkUnit&) override
+    {
+        ++calls;
+        std::vector<std::vector<FragPositionPair>> kept(grids.size());
+        for (std::size_t g = 0; g < grids.size(); ++g) {
+            FGridC view(grids[g]);
+            std::vector<std::pair<std::uint64_t, Cxyz<double>>> at;
+            for (std::uint64_t p = 0; p < view.count; ++p) {
+                const CGridVal code = GetGridPoint(view, p);
+                const Cxyz<float> q = points.Point(code.PointIndex());
+                at.emplace_back(p, Cxyz<double>{q.x, q.y, q.z});
+            }
+            if (at.size() < 2 || !Keeps(at.front().second.y))
+                continue;
+            FragPosition end{at.back().first, at.back().second, FragPosition::kEnd};
+            double walked = 0;
+            for (std::size_t i = 1; m_length >= 0 && i < at.size(); ++i) {
+                const Cxyz<double> d = at[i].second - at[i - 1].second;
+                const double step = Length(d);
+                if (walked + step >= m_length) {
+                    end = {at[i].first, at[i - 1].second + d * ((m_length - walked) / step),
+                           FragPosition::kEnd};
+                    break;
+                }
+                walked += step;
+            }
+            kept[g].push_back({{0, at.front().second, FragPosition::kStart}, end});
+        }
+        return kept;
+    }
+    std::size_t calls = 0;
+
+private:
+    bool Keeps(double y) const
+    {
+        return m_side == kBoth || (m_side == kPositiveY && y > 0) ||
+               (m_side == kNegativeY && y < 0);
+    }
+    ESide m_side;
+    double m_length;
+};
+
+TEST(PencilChains, ContactPathsAreJudgedOnWhatTheSurfaceTrimmerKeepsWhileWriting)
+{
+    // The chain's two paths run 0.75 along x either side of the groove; the
+    // trimmer cuts them as they are written, then the boundaries (a box
+    // over y > 0 when trimming to them) cut what is left.
+    struct SCase
+    {
+        const char* name;
+        CSideTrimmer::ESide side;
+        double length;
+        bool trimToBoundaries;
+        double radius;
+        bool kept;
+    };
+    const SCase cases[] = {
+        {"both whole", CSideTrimmer::kBoth, -1, false, 1.0, true},
+        {"both cut short", CSideTrimmer::kBoth, 0.25, false, 1.0, true},
+        {"one whole, short of r", CSideTrimmer::kPositiveY, -1, false, 1.0, false},
+        {"one whole, outlasts r", CSideTrimmer::kPositiveY, -1, false, 0.75, true},
+        {"one cut short of r", CSideTrimmer::kNegativeY, 0.25, false, 0.3, false},
+        {"one cut, outlasts r", CSideTrimmer::kNegativeY, 0.25, false, 0.2, true},
+        {"none", CSideTrimmer::kNeither, -1, false, 0.1, false},
+        {"the boundaries keep the side the trimmer left", CSideTrimmer::kPositiveY, -1, true, 0.75,
+         true},
+        {"the boundaries drop the side the trimmer left", CSideTrimmer::kNegativeY, -1, true, 0.1,
+         false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHandRun run(c.radius, c.trimToBoundaries,
+                     c.trimToBoundaries ? SMachiningBaseDatabase::Box(0, 20, 0, 5) : GrooveBox());
+        run.Add(GrooveRun(c.radius, {10, 10.25, 10.5, 10.75}));
+        CSideTrimmer trimmer(c.side, c.length);
+        const std::size_t before = run.plans.ToolpathEntities();
+        run.evaluator->TestContactPaths(run.List(), &trimmer);
+        EXPECT_EQ(trimmer.calls, 2u) << "each path is trimmed as it is written";
+        EXPECT_EQ(run.List().size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(run.plans.ToolpathEntities(), before) << "no scratch path stays";
+    }
+}
+
+TEST(PencilChains, PathsAreWrittenThroughTheSurfaceTrimmerOnlyWhenTrimmingSimultaneously)
+{
+    // The simultaneous setting alone, without trimming to surfaces, writes
+    // nothing through the trimmer.
+    SRestFinishingDatabase plans;
+    const auto evaluator = plans.Evaluator(
+        plans.MakeRestPlan(Groove(), GrooveBox(),
+                           {{EnableTrimToSurfaces, "false"}, {TrimToSurfaceSimultanious, "true"}}));
+    CSideTrimmer trimmer(CSideTrimmer::kNeither, -1);
+    evaluator->surfaceTrimming.passTrimmer = &trimmer;
+    EXPECT_FALSE(evaluator->TrimsToSurfacesWhileWriting());
+    EXPECT_EQ(evaluator->WriteTrimmer(), nullptr);
+    // Asked for, the trimming is refused until the surface trimmer exists,
+    // rather than the paths written untrimmed.
+    const CEntityKey simultaneous =
+        plans.MakeRestPlan(Groove(), GrooveBox(),
+                           {{EnableTrimToSurfaces, "true"}, {TrimToSurfaceSimultanious, "true"}});
+    EXPECT_EQ(FailureText([&] { plans.Evaluator(simultaneous); }),
+              "Trimming passes to surfaces is not available in this edition yet; the plan was not "
+              "run. Switch off trimming to surfaces to run it.");
+}
+
 TEST(PencilChains, SingleContactEndsTakeTheContactsOfNearEnds)
 {
     // Other chains start and end 0.1 from the single-contact start: squared
