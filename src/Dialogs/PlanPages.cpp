@@ -83,6 +83,14 @@ CPlanBasePage::CPlanBasePage(EvaPlan& evaluator, std::uint32_t templateId, std::
     BindTemplate();
 }
 
+CPlanBasePage::CPlanBasePage(EvaPlan& evaluator, const SPageTemplate& page, std::uint32_t captionId)
+    : m_evaluator(evaluator), m_templateId(page.id), m_captionId(captionId), m_template(&page),
+      m_toolTips(CRegistrySettings::Instance().ReadInt(kSettingsDebugKey, kEnableParameterToolTips,
+                                                       0) != 0)
+{
+    BindTemplate();
+}
+
 CPlanBasePage::~CPlanBasePage()
 {
     for (const auto& control : m_controls)
@@ -563,13 +571,14 @@ CEntityKey InputEntityKey(EvaPlan& evaluator, std::int32_t inputId)
     return key;
 }
 
-std::vector<CEntityKey> CollectionOfPlansMembers(CEntityDatabase& database, CEntityKey plan)
+CEntityKey CollectionOfPlansKey(CEntityDatabase& database, CEntityKey plan)
 {
-    CEntityKey collection = kNoEntity;
-    {
-        CEntityHolderR<CPlanBase> source(&database, plan);
-        collection = source->FindOutputKey(kParamCollectionOfPlansOut);
-    }
+    CEntityHolderR<CPlanBase> source(&database, plan);
+    return source->FindOutputKey(kParamCollectionOfPlansOut);
+}
+
+std::vector<CEntityKey> CollectionMembers(CEntityDatabase& database, CEntityKey collection)
+{
     CEntityHolderR<CEntityCollection> members(&database, collection);
     const auto& elements = members->GetMembers().Elements();
     return {elements.begin(), elements.end()};
@@ -597,7 +606,8 @@ void CPlanInputOrderCtrl::FillRows()
 
 void CPlanInputOrderCtrl::LoadInputEntities()
 {
-    std::vector<CEntityKey> keys =
-        CollectionOfPlansMembers(m_evaluator.Database(), InputEntityKey(m_evaluator, m_inputId));
+    CEntityDatabase& database = m_evaluator.Database();
+    std::vector<CEntityKey> keys = CollectionMembers(
+        database, CollectionOfPlansKey(database, InputEntityKey(m_evaluator, m_inputId)));
     m_keys = std::move(keys);
 }

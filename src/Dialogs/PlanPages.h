@@ -83,6 +83,8 @@ class CPlanBasePage
 public:
     // captionId 0 keeps the template's caption.
     CPlanBasePage(EvaPlan& evaluator, std::uint32_t templateId, std::uint32_t captionId);
+    // A page over a template that is none of the program's own.
+    CPlanBasePage(EvaPlan& evaluator, const SPageTemplate& page, std::uint32_t captionId);
     virtual ~CPlanBasePage();
     CPlanBasePage(const CPlanBasePage&) = delete;
     CPlanBasePage& operator=(const CPlanBasePage&) = delete;
@@ -288,7 +290,10 @@ private:
 // The entity key an input of the evaluator's plan names: the cached key, or
 // the evaluated one, cached; null when it does not evaluate.
 CEntityKey InputEntityKey(EvaPlan& evaluator, std::int32_t inputId);
-// The members of the "CollectionOfPlansOut" collection of a plan, in order.
-// Raises as the typed read references do: 5718 for a null key or a plan
-// without the output, 5726 for an output that is no collection.
-std::vector<CEntityKey> CollectionOfPlansMembers(CEntityDatabase& database, CEntityKey plan);
+// The key of a plan's "CollectionOfPlansOut" output; null when it has none.
+// Raises as the typed read references do: 5718 for a key without an entity,
+// 5726 for an entity that is no plan.
+CEntityKey CollectionOfPlansKey(CEntityDatabase& database, CEntityKey plan);
+// The members of a collection, in order; 5718 for a key without an entity,
+// 5726 for one that is no collection.
+std::vector<CEntityKey> CollectionMembers(CEntityDatabase& database, CEntityKey collection);
