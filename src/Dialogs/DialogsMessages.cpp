@@ -29,6 +29,8 @@ const SMessageText kDialogsMessages[] = {
     {kMsgEvaluationHeader, "Evaluation"},
     {kMsgAdvancedFormulaHeader, "Formula"},
     {kMsgInputHeader, "Input"},
+    {kMsgPostedToolpathsTitle, "Inputs::Toolpaths"},
+    {kMsgCombinedToolpathsTitle, "Inputs::Toolpaths"},
     {kMsgParameterValueRefused, "The value of parameter %s is not valid."},
 };
 

@@ -20,6 +20,9 @@ inline constexpr int kMsgAdvancedTypeHeader = 75;
 inline constexpr int kMsgEvaluationHeader = 6794;
 inline constexpr int kMsgAdvancedFormulaHeader = 6799;
 inline constexpr int kMsgInputHeader = 7656;
+// The titles of the input list pages of posted and combined toolpaths.
+inline constexpr int kMsgPostedToolpathsTitle = 192;
+inline constexpr int kMsgCombinedToolpathsTitle = 191;
 // A validator that answered false without saying why.
 inline constexpr int kMsgParameterValueRefused = 5977;
 

@@ -372,6 +372,8 @@ CString CPlanBasePage::ToolTipText(std::int32_t parameterId) const
 
 CString CPlanBasePage::GetCaption() const
 {
+    if (!m_ownTitle.empty())
+        return m_ownTitle;
     return m_template ? CString(m_template->caption) : CString();
 }
 

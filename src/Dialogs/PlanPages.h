@@ -148,7 +148,8 @@ public:
     EvaPlan& GetEvaluator() const { return m_evaluator; }
     std::uint32_t GetTemplateId() const { return m_templateId; }
     std::uint32_t GetCaptionId() const { return m_captionId; }
-    // The template's caption; empty for a page without a template.
+    // The page's own title when it has one, else the template's caption;
+    // empty for a page without either.
     CString GetCaption() const;
     std::span<const SPageControl> Controls() const;
     const std::vector<SControlBinding>& Bindings() const { return m_bindings; }
@@ -158,6 +159,7 @@ public:
 protected:
     // Drops every control a derived page added to the template's.
     void RemoveAddedControls();
+    void SetOwnTitle(const CString& title) { m_ownTitle = title; }
 
 private:
     void BindTemplate();
@@ -173,6 +175,7 @@ private:
     CPlanBaseDlg* m_dialog = nullptr;
     bool m_toolTips = false;
     SPageExchange m_lastExchange;
+    CString m_ownTitle;
 };
 
 // The cells of one row of the advanced list.

@@ -374,6 +374,17 @@ TEST(CPlanInputOrderCtrl, ListsTheLabelsOfTheInputsPlanCollection)
     nothing.FillRows();
     EXPECT_TRUE(nothing.Rows().empty());
 
+    // The combine-toolpaths page lists them, afresh each time it is shown.
+    CPlanInputListPage page(evaluator, 7852, false);
+    EXPECT_EQ(page.GetCaption(), "Inputs::Toolpaths");
+    ASSERT_NE(page.OrderControl(), nullptr);
+    EXPECT_EQ(page.VerificationList(), nullptr);
+    page.OrderControl()->LoadInputEntities();
+    CPlanBaseDlg owner(posted.plans.database, evaluator.PlanKey());
+    page.PrepareValues(owner);
+    page.PrepareValues(owner);
+    EXPECT_EQ(page.OrderControl()->Rows().size(), 3u);
+
     // An input that names nothing cannot be opened as a plan.
     EvaPlan unbound(posted.plans.database, orderOf(posted, false));
     CPlanInputOrderCtrl refused(unbound, 7852);
