@@ -6,6 +6,8 @@
 namespace {
 using namespace PageControls;
 
+constexpr const char* kOffsetDirections[] = {"Inwards", "Outwards", "Both"};
+
 constexpr SPageControl kCombinedGeneral[] = {
     Label("&Resolution:"),
     Edit(6970),
@@ -14,7 +16,7 @@ constexpr SPageControl kCombinedGeneral[] = {
 };
 
 constexpr SPageControl kOffsetGeneral[] = {
-    Label("&Distance:"),   Edit(7013), Label("D&irection:"),    List(7121),
+    Label("&Distance:"),   Edit(7013), Label("D&irection:"),    List(7121, kOffsetDirections),
     Label("&Resolution:"), Edit(6970), Label("&Min diameter:"), Edit(6985),
 };
 

@@ -23,6 +23,15 @@ const SMessageText kDialogsMessages[] = {
      "The profile step-in is less than the minimum offset.  Do you wish to continue"},
     {kMsgStepInBelowMinOffsetAborted,
      "The profile step-in is less than the minimum offset - aborted by the user"},
+    {kMsgCorrectFormulaSyntax, "Please correct the syntax errors of your formula."},
+    {kMsgAdvancedParameterHeader, "Parameter"},
+    {kMsgAdvancedTypeHeader, "Type"},
+    {kMsgEvaluationHeader, "Evaluation"},
+    {kMsgAdvancedFormulaHeader, "Formula"},
+    {kMsgInputHeader, "Input"},
+    {kMsgPostedToolpathsTitle, "Inputs::Toolpaths"},
+    {kMsgCombinedToolpathsTitle, "Inputs::Toolpaths"},
+    {kMsgParameterValueRefused, "The value of parameter %s is not valid."},
 };
 
 }  // namespace

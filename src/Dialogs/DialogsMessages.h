@@ -13,6 +13,18 @@ inline constexpr int kMsgVerificationHeaderFirst = 836;
 inline constexpr int kMsgPostProcessorBrowseFailed = 5801;
 inline constexpr int kMsgStepInBelowMinOffset = 7467;
 inline constexpr int kMsgStepInBelowMinOffsetAborted = 7468;
+inline constexpr int kMsgCorrectFormulaSyntax = 327;
+// The headers of the advanced and inputs lists.
+inline constexpr int kMsgAdvancedParameterHeader = 6764;
+inline constexpr int kMsgAdvancedTypeHeader = 75;
+inline constexpr int kMsgEvaluationHeader = 6794;
+inline constexpr int kMsgAdvancedFormulaHeader = 6799;
+inline constexpr int kMsgInputHeader = 7656;
+// The titles of the input list pages of posted and combined toolpaths.
+inline constexpr int kMsgPostedToolpathsTitle = 192;
+inline constexpr int kMsgCombinedToolpathsTitle = 191;
+// A validator that answered false without saying why.
+inline constexpr int kMsgParameterValueRefused = 5977;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DialogsMessageTexts();

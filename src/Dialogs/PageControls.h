@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "Dialogs/PlanPages.h"
 
@@ -26,6 +27,15 @@ inline constexpr SPageControl Check(std::int32_t id, const char* label)
 inline constexpr SPageControl List(std::int32_t id)
 {
     return {EPageControl::DropDownList, "", id, false};
+}
+inline constexpr SPageControl List(std::int32_t id, std::span<const char* const> items)
+{
+    return {EPageControl::DropDownList, "", id, false, false, items};
+}
+// A group box that carries a parameter binds as a check box.
+inline constexpr SPageControl CheckedGroup(std::int32_t id, const char* label)
+{
+    return {EPageControl::Group, label, id, false};
 }
 inline constexpr SPageControl Button(std::int32_t controlId)
 {

@@ -85,7 +85,23 @@ int CPlanBaseDlg::DoModal()
     return 1;
 }
 
-void CPlanBaseDlg::RefreshActivePage() {}
+void CPlanBaseDlg::RefreshActivePage()
+{
+    // Without windows every page the dialog has shown is live.
+    for (const auto* pages : {&m_shownPages, &m_secondPages})
+        for (CPlanBasePage* page : *pages)
+            if (page->GetPlanDialog() == this)
+                page->UpdateControls(false);
+}
+
+bool CPlanBaseDlg::Apply()
+{
+    for (const auto* pages : {&m_shownPages, &m_secondPages})
+        for (CPlanBasePage* page : *pages)
+            if (!page->OnApply(*this))
+                return false;
+    return true;
+}
 
 void CPlanBaseDlg::Draw(CTessDisplayDrawBase&, float) {}
 

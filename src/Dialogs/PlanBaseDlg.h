@@ -45,8 +45,12 @@ public:
     // window the sheet is confirmed as it stands, as an unattended user
     // would: the pages take the texts and hand back what they hold.
     virtual int DoModal();
-    // Refreshes the active page; nothing without a window.
+    // Every page the dialog has shown follows the evaluator's state; a
+    // control holding an unstored change is left alone.
     virtual void RefreshActivePage();
+    // Every page saves its data before the dialog's state is taken; false,
+    // with that page's exchange answer kept, at the first page that refuses.
+    bool Apply();
     // Draws a preview of the plan; the base draws none.
     virtual void Draw(CTessDisplayDrawBase& context, float scale);
     virtual CEntityKey BuildPlan(CEntityKey& key, bool createOutputs, bool mayBecomeDefault);

@@ -96,8 +96,24 @@ CString InitialTapeFileExpression(CEntityDatabase& database, bool toolsheet)
 
 CPlanInputListPage::CPlanInputListPage(EvaPlan& evaluator, std::int32_t inputId, bool verify)
     : CPlanBasePage(evaluator, kTemplatePlanInputList, 0), m_inputId(inputId),
-      m_list(verify ? std::make_unique<CToolpathVerificationList>() : nullptr)
+      m_list(verify ? std::make_unique<CToolpathVerificationList>() : nullptr),
+      m_order(verify ? nullptr : std::make_unique<CPlanInputOrderCtrl>(evaluator, inputId))
 {
+    if (inputId == kParamPostProcessorToolpathsIn)
+        SetOwnTitle(MessageText(kMsgPostedToolpathsTitle));
+    else if (inputId == kInputListCombineToolpaths)
+        SetOwnTitle(MessageText(kMsgCombinedToolpathsTitle));
+}
+
+void CPlanInputListPage::PrepareValues(CPlanBaseDlg& dialog)
+{
+    CPlanBasePage::PrepareValues(dialog);
+    // The list window is made anew each time the page is: its rows start
+    // empty.
+    if (m_order) {
+        m_order->DeleteAllRows();
+        m_order->FillRows();
+    }
 }
 
 CPostProcessorDlg::CPostProcessorDlg(CEntityDatabase& database, CEntityKey planKey,

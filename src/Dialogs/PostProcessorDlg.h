@@ -15,21 +15,30 @@ inline constexpr std::uint32_t kTemplatePostProcessorKPOSTGeneral = 7869;
 
 std::span<const SPageTemplate> PostProcessorPageTemplates();
 
-// The page of one input of a plan listed member by member, here the toolpaths
-// a post-processor plan posts, with their tools checked when asked.
-// Placeholder: the list window is data (CToolpathVerificationList).
+// The input whose members the combine-toolpaths dialog lists in order.
+inline constexpr std::int32_t kInputListCombineToolpaths = 7852;
+
+// The page of one input of a plan listed member by member: the toolpaths a
+// post-processor plan posts, with their tools checked, or (without
+// verification) the members the combine-toolpaths plan joins, in order.
 class CPlanInputListPage : public CPlanBasePage
 {
 public:
     CPlanInputListPage(EvaPlan& evaluator, std::int32_t inputId, bool verify);
 
+    // The order control's rows, from the members its dialog loaded.
+    void PrepareValues(CPlanBaseDlg& dialog) override;
+
     std::int32_t GetInputId() const { return m_inputId; }
     // Null without verification.
     CToolpathVerificationList* VerificationList() { return m_list.get(); }
+    // Null with verification.
+    CPlanInputOrderCtrl* OrderControl() { return m_order.get(); }
 
 private:
     std::int32_t m_inputId;
     std::unique_ptr<CToolpathVerificationList> m_list;
+    std::unique_ptr<CPlanInputOrderCtrl> m_order;
 };
 
 // The dialog of post-processor plans (kind 5140) and, through CToolsheetDlg,

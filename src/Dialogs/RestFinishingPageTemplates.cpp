@@ -5,6 +5,10 @@
 using namespace PageControls;
 
 namespace {
+constexpr const char* kAreas[] = {"All", "Steep", "Shallow"};
+constexpr const char* kSpiralConnections[] = {"None", "On surface", "Off surface"};
+constexpr const char* kCornerConnections[] = {"None", "XY plane", "3D"};
+
 constexpr SPageControl kPasses[] = {
     Group("Passes"),
     Label("&XY Thickness:"),
@@ -36,12 +40,12 @@ constexpr SPageControl kPasses[] = {
     Edit(8134),
     Edit(8135),
     Label("&Areas:"),
-    List(8131),
+    List(8131, kAreas),
     Group("Connections"),
     Label("S&piral:"),
-    List(8130),
+    List(8130, kSpiralConnections),
     Label("&Corner:"),
-    List(8132),
+    List(8132, kCornerConnections),
     Label("Corner angle l&imit:"),
     Edit(8136),
     Check(8201, "Clock&wise"),

@@ -10,6 +10,7 @@
 #include "Core/NumberText.h"
 #include "Database/EntityDatabase.h"
 #include "Dialogs/DialogsMessages.h"
+#include "Dialogs/PlanPages.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
@@ -84,16 +85,10 @@ void CToolpathVerificationList::LoadInputEntities(CEntityDatabase& database, CEn
     m_keys.clear();
     if (inputPlan == kNoEntity)
         return;
-    CEntityKey collection = kNoEntity;
-    {
-        CEntityHolderR<CPlanBase> plan(&database, inputPlan);
-        collection = plan->FindOutputKey(kParamCollectionOfPlansOut);
-    }
+    const CEntityKey collection = CollectionOfPlansKey(database, inputPlan);
     if (collection == kNoEntity)
         return;
-    CEntityHolderR<CEntityCollection> members(&database, collection);
-    for (const CEntityKey key : members->GetMembers().Elements())
-        m_keys.push_back(key);
+    m_keys = CollectionMembers(database, collection);
 }
 
 void CToolpathVerificationList::LoadInputs(CEntityDatabase& database, CEntityKey inputPlan)

@@ -75,8 +75,8 @@ TEST(CDetectHolesDlg, TheRotationModelDecidesWhetherRotationsAreGlobal)
                  {"CA", true},  {"CB", true},  {"Any", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
-        ASSERT_TRUE(dialog.GeneralPage().EditText(kParamPreferredRotationModel,
-                                                  std::string("\"") + c.model + "\""));
+        // The user types the name; the page stores it as a macro string.
+        ASSERT_TRUE(dialog.GeneralPage().EditText(kParamPreferredRotationModel, c.model));
         dialog.CommitPages();
         dialog.RefreshActivePage();
         EXPECT_EQ(dialog.GetEvaluator().GetBoolParameter(kParamDisplayGlobalRotation), c.global);

@@ -9,11 +9,13 @@
 #include "Database/EntityDatabase.h"
 #include "Database/ProjectSettings.h"
 #include "Dialogs/KLVFileDialog.h"
+#include "Dialogs/PlanPages.h"
 #include "PostProcessing/PostRegistryFixture.h"
 #include "PostProcessing/PostProcessorPlan.h"
 #include "plans/DataExchange/FileKinds.h"
 #include "Macro/MacroFileLookup.h"
 #include "Machining/Tools/ToolParameters.h"
+#include "Support/FailureText.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/MachiningParameters/MachiningPlanFixture.h"
@@ -338,6 +340,59 @@ struct SPostedToolpaths
     CEntityKey input = kNoEntity;
 };
 }  // namespace
+
+TEST(CPlanInputOrderCtrl, ListsTheLabelsOfTheInputsPlanCollection)
+{
+    const auto orderOf = [](SPostedToolpaths& posted, bool bind) {
+        const CEntityKey owner = posted.plans.Make([](CPlanBase& plan) {
+            plan.DeclareInput(7852, kInputDependent, kNoEntity, false, "Toolpaths.");
+        });
+        if (bind)
+            posted.plans.BindInput(owner, 7852, posted.input);
+        return owner;
+    };
+    SPostedToolpaths posted({{"B", "5", "6"}, {"A", "5", "6"}, {"C", "2", "10"}});
+    EvaPlan evaluator(posted.plans.database, orderOf(posted, true));
+    CPlanInputOrderCtrl order(evaluator, 7852);
+    order.InsertColumns();
+    EXPECT_EQ(order.Headers(), std::vector<CString>{""});
+    order.LoadInputEntities();
+    ASSERT_EQ(order.MemberKeys().size(), 3u);
+    // Rows are appended, in the collection's order, each time.
+    order.FillRows();
+    order.FillRows();
+    std::vector<CString> labels;
+    for (const auto& row : order.Rows())
+        labels.push_back(row.cells[0]);
+    EXPECT_EQ(labels, (std::vector<CString>{"B", "A", "C", "B", "A", "C"}));
+    EXPECT_EQ(order.Rows()[4].data, 1);
+
+    SPostedToolpaths none({});
+    EvaPlan empty(none.plans.database, orderOf(none, true));
+    CPlanInputOrderCtrl nothing(empty, 7852);
+    nothing.LoadInputEntities();
+    nothing.FillRows();
+    EXPECT_TRUE(nothing.Rows().empty());
+
+    // The combine-toolpaths page lists them, afresh each time it is shown.
+    CPlanInputListPage page(evaluator, 7852, false);
+    EXPECT_EQ(page.GetCaption(), "Inputs::Toolpaths");
+    ASSERT_NE(page.OrderControl(), nullptr);
+    EXPECT_EQ(page.VerificationList(), nullptr);
+    page.OrderControl()->LoadInputEntities();
+    CPlanBaseDlg owner(posted.plans.database, evaluator.PlanKey());
+    page.PrepareValues(owner);
+    page.PrepareValues(owner);
+    EXPECT_EQ(page.OrderControl()->Rows().size(), 3u);
+
+    // An input that names nothing cannot be opened as a plan.
+    EvaPlan unbound(posted.plans.database, orderOf(posted, false));
+    CPlanInputOrderCtrl refused(unbound, 7852);
+    EXPECT_NE(
+        FailureText([&] { refused.LoadInputEntities(); }).find("Record is not of expected type"),
+        std::string::npos);
+    EXPECT_TRUE(refused.MemberKeys().empty());
+}
 
 TEST(CToolpathVerificationList, LoadsTheMembersOfThePostedInput)
 {

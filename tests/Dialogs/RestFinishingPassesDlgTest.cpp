@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Database/EntityDatabase.h"
@@ -55,5 +56,34 @@ TEST(CRestFinishingPassesDlg, PagesBindTheirParametersInTabOrder)
                  {6703, "Advanced::Stepforward", {6860, 6863, 6971, 6861, 6854}},
                  {6968, "Advanced::Thinning", {6864, 6866, 6865, 6867, 7792, 7295, 7294, 6868}},
                  {6707, "Advanced::Boundary Trimming", {6981, 6984, 6987}}});
+}
+
+TEST(CRestFinishingPassesDlg, ChoosingSteepAreasDisablesTheConnections)
+{
+    CEntityDatabase database;
+    const auto dialog =
+        CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5248));
+    dialog->PreparePages();
+    const auto& shown = dialog->ShownPages();
+    const auto found = std::find_if(shown.begin(), shown.end(), [](const CPlanBasePage* p) {
+        return p->GetTemplateId() == 8129;
+    });
+    ASSERT_NE(found, shown.end());
+    CPlanBasePage& passes = **found;
+    EXPECT_EQ(passes.ShownText(8131), "All");
+    EXPECT_EQ(passes.ShownText(8130), "On surface");
+    EXPECT_EQ(passes.ShownText(8132), "3D");
+    for (const std::int32_t id : {8130, 8132, 8136, 8201})
+        EXPECT_TRUE(passes.IsControlEnabled(id)) << id;
+    ASSERT_TRUE(passes.SelectItem(8131, 1));
+    dialog->CommitPages();
+    EXPECT_EQ(dialog->FindParameterText(8131), "1");
+    for (const std::int32_t id : {8130, 8132, 8136, 8201})
+        EXPECT_FALSE(passes.IsControlEnabled(id)) << id;
+    ASSERT_TRUE(passes.SelectItem(8131, 0));
+    ASSERT_TRUE(passes.SelectItem(8132, 0));
+    dialog->CommitPages();
+    EXPECT_TRUE(passes.IsControlEnabled(8130));
+    EXPECT_FALSE(passes.IsControlEnabled(8136));
 }
 }  // namespace

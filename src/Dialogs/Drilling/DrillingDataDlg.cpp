@@ -91,8 +91,7 @@ bool CDrillingDataGeneralPage::OnApply(CPlanBaseDlg& dialog)
 {
     if (!m_list.ValidateShape(&dialog.GetDatabase()))
         return false;
-    CommitValues(dialog);
-    return true;
+    return CPlanBasePage::OnApply(dialog);
 }
 
 bool CDrillingDataGeneralPage::BrowsePointsFile(CPlanBaseDlg& dialog)
@@ -102,9 +101,9 @@ bool CDrillingDataGeneralPage::BrowsePointsFile(CPlanBaseDlg& dialog)
     chooser.SetFilters({{"Text documents (*.txt)", "*.txt"}}, "txt");
     if (chooser.DoModal() != 1)
         return false;
-    const CString literal = QuoteMacroString(chooser.GetPathName());
-    EditText(kParamDrillingFilename, literal);
-    dialog.SetParameterValue(kParamDrillingFilename, literal);
+    // The edit stores the path as the macro string it is.
+    EditText(kParamDrillingFilename, chooser.GetPathName());
+    CommitValues(dialog);
     dialog.RefreshActivePage();
     return true;
 }

@@ -22,7 +22,7 @@ public:
     // and now names another reloads the table.
     void UpdateControls();
     // Apply: false, the sheet staying open, while the parts are no shape.
-    bool OnApply(CPlanBaseDlg& dialog);
+    bool OnApply(CPlanBaseDlg& dialog) override;
     // The file edit's browse: the chosen points file becomes the typed text
     // of "DrillingFilename" as a macro string literal; false when cancelled.
     bool BrowsePointsFile(CPlanBaseDlg& dialog);

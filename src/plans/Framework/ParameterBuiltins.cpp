@@ -62,7 +62,9 @@ constexpr auto kRefusers = MakeRefusers(std::make_index_sequence<kSystemFunction
 // every evaluator the message becomes an error line of the plan's database.
 void FailValidation(CMacroRuntimeContext& context, MList*)
 {
-    CLogFilePtr(kLogError, context.Database()).AppendString(context.GetStringArgument(0));
+    const CString message = context.GetStringArgument(0);
+    CLogFilePtr(kLogError, context.Database()).AppendString(message);
+    KeepValidationMessage(message);
 }
 
 constexpr std::size_t kParameterBuiltinCount = kSystemFunctionCount + 1;
@@ -134,4 +136,24 @@ CValidatedUnitScope::CValidatedUnitScope(std::int32_t unitKind) : m_outer(t_vali
 CValidatedUnitScope::~CValidatedUnitScope()
 {
     t_validatedUnit = m_outer;
+}
+
+namespace {
+thread_local CValidationMessageCapture* innermostCapture = nullptr;
+}  // namespace
+
+CValidationMessageCapture::CValidationMessageCapture() : m_outer(innermostCapture)
+{
+    innermostCapture = this;
+}
+
+CValidationMessageCapture::~CValidationMessageCapture()
+{
+    innermostCapture = m_outer;
+}
+
+void KeepValidationMessage(const CString& message)
+{
+    if (innermostCapture)
+        innermostCapture->m_message = message;
 }

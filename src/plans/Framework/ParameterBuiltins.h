@@ -53,3 +53,24 @@ public:
 private:
     std::int32_t m_outer;
 };
+
+// While a capture lives, the messages that validators report on this thread
+// through "DDV_Fail" are also kept, the last one winning, so that a page
+// refusing its data can say why. The log line is written as ever.
+class CValidationMessageCapture
+{
+public:
+    CValidationMessageCapture();
+    ~CValidationMessageCapture();
+    CValidationMessageCapture(const CValidationMessageCapture&) = delete;
+    CValidationMessageCapture& operator=(const CValidationMessageCapture&) = delete;
+
+    const CString& Message() const { return m_message; }
+    void Clear() { m_message.clear(); }
+
+private:
+    friend void KeepValidationMessage(const CString& message);
+    CValidationMessageCapture* m_outer;
+    CString m_message;
+};
+void KeepValidationMessage(const CString& message);
