@@ -22,8 +22,8 @@ class CTessDisplay : public CTessDisplayDrawBase
 {
 public:
     // pixelSize is one pixel in model millimetres, the chord tolerance of
-    // arcs. No picture: nothing is culled by view slabs and labels have no
-    // state to keep their glyph lists in.
+    // arcs. Without a picture, picks are culled by the boxes' projected
+    // corners and labels keep their glyph lists in no state.
     explicit CTessDisplay(CEntityDatabase* database, const Quaternion& viewRotation = {0, 0, 0, 1},
                           float pixelSize = 1.0f);
     // The view of a picture (see InitView); backgroundColorKey may be null.

@@ -7,11 +7,15 @@
 #include <set>
 #include <vector>
 
+#include "Core/RegistryKeys.h"
+#include "Core/RegistrySettings.h"
 #include "Display/RenderingState.h"
 #include "Display/TessDisplay.h"
 #include "DisplayFixtures.h"
 #include "FeedbackVertices.h"
+#include "Support/LogCapture.h"
 #include "Support/OffscreenContext.h"
+#include "Support/ScratchFolder.h"
 
 namespace {
 std::vector<Cxyz<float>> Fed(const std::function<void()>& f, std::size_t* polygons = nullptr)
@@ -192,4 +196,34 @@ TEST(CTessDisplay, LabelChangesThePixelsAtItsAnchor)
         for (int column = 26; column < 38; ++column)
             changed += state.Bits()[4 * (row * 64 + column)] != 0;
     EXPECT_GT(changed, 20);
+}
+
+TEST(CTessDisplay, LabelWithoutItsFontDrawsThePlatesAndSaysWhichFile)
+{
+    CSettingsSandbox sandbox;
+    const std::string missing = sandbox.Folder() / "no-such-font.ttf";
+    ASSERT_TRUE(CRegistrySettings::Instance().WriteString(RegistryKeys().graphicsOptions,
+                                                          "LabelFontFile", missing));
+    SCapturedLogDatabase logged;
+    CRenderingState state;
+    state.m_viewRect = {0, 0, 64, 64};
+    state.m_size = {64, 64};
+    state.m_origin = {0, 64};
+    ASSERT_TRUE(state.Create({}, false, 0));
+    state.m_pixelsPerMm = {4, 4, 0};
+    ASSERT_TRUE(state.SetViewport());
+    ASSERT_TRUE(state.SetOrthoProjection(1, -100, 100));
+    ASSERT_TRUE(state.SetDefaultState(0));
+    CTessDisplay display({0, 0, 0, 1}, {0, 0, 0}, 1.0f, &logged.database, &state, nullptr);
+    const auto picture = [&](const std::string& text) {
+        state.SetModelView({0, 0, 0, 1}, {0, 0, 0});
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        display.DrawLabel({0, 0, 0}, text, 4, 0.5, 0.5, 1, 1, 1);
+        glFinish();
+        return std::vector<unsigned char>(state.Bits(), state.Bits() + 64 * 64 * 4);
+    };
+    EXPECT_EQ(picture("AB"), picture(""));
+    const std::vector<std::string> lines = logged.window.Texts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(missing), std::string::npos) << lines[0];
 }
