@@ -721,7 +721,13 @@ void CTessDisplay::DrawCircle(const Cxyz<float>& centre, const Cxyz<float>& axis
         return;
     SelectSchemeColor(element);
     const Cxyz<double> c{centre.x, centre.y, centre.z};
-    const Cxyz<double> k{axis.x, axis.y, axis.z};
+    Cxyz<double> k{axis.x, axis.y, axis.z};
+    // The chords are made about a unit axis; a circle about no axis has no
+    // plane.
+    const double axisLength = Length(k);
+    if (!(axisLength > 0) || !std::isfinite(axisLength))
+        return;
+    k = k / axisLength;
     Cxyz<double> u = Cross(k, Cxyz<double>{1, 0, 0});
     if (Length(u) < 0.01)
         u = {0, 1, 0};

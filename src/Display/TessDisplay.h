@@ -75,7 +75,7 @@ public:
     // direction.
     void DrawOrientedMarker(const Cxyz<float>& position, const Cxyz<float>& direction) override;
     // Four quarter arcs within a pixel in one strip; the caller ends any open
-    // primitive first.
+    // primitive first. Nothing for a zero or non-finite axis.
     void DrawCircle(const Cxyz<float>& centre, const Cxyz<float>& axis, float radius,
                     std::int32_t element) override;
     // Style 1 in slices and max(stacks, 1) stacks; 2 and 3 filled in 50 and 1.

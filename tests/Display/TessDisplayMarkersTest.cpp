@@ -227,3 +227,55 @@ TEST(CTessDisplay, LabelWithoutItsFontDrawsThePlatesAndSaysWhichFile)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(missing), std::string::npos) << lines[0];
 }
+
+TEST(CTessDisplay, BadInputDrawsWithoutFailing)
+{
+    COffscreenContext gl;
+    CEntityDatabase database;
+    CTessDisplay display(&database, {0, 0, 0, 1}, 0.01f);
+    display.SetColorKey(Colour(database));
+    const float nan = NAN;
+    const float inf = INFINITY;
+    const std::function<void()> draws[] = {
+        [&] {
+            display.DrawArrow({1, 1, 1}, {1, 1, 1}, 0.5f);
+        },
+        [&] {
+            display.DrawArc(false, {nan, 0, 0}, {0, 0, 0}, {1, 0, 0}, false, 0, {0, 0, 1},
+                            {0, 0, 1});
+        },
+        [&] {
+            display.DrawArc(true, {inf, 0, 0}, {0, 0, 0}, {0, 1, 0}, false, 0, {0, 0, 1},
+                            {0, 0, 1});
+        },
+        [&] {
+            display.DrawMarker({nan, 0, 0}, 1, 0);
+        },
+        [&] {
+            display.DrawCircle({0, 0, 0}, {0, 0, 0}, 2, 0);
+        },
+        [&] {
+            display.DrawCircle({0, 0, 0}, {nan, 0, 1}, 2, 0);
+        },
+        [&] {
+            display.DrawSectionCone(2, {0, 0, 0}, {0, 0, 0}, 1, 1, 1, 8, 1, 0);
+        },
+        [&] {
+            display.DrawElementTorus(1, {0, 0, 0}, {0, 0, 0}, 1, 2, 360, 0);
+        },
+        [&] {
+            display.DrawSolidDisc({0, 0, 0}, {inf, 0, 0}, 1, 0);
+        },
+        [&] {
+            display.DrawLabel({0, 0, 0}, "\xFF\xC3", nan, 0.1, 0.1, 1, 1, 1);
+        },
+    };
+    for (const auto& draw : draws) {
+        Fed([&] {
+            draw();
+            display.EndPrimitive();
+        });
+        EXPECT_EQ(display.m_currentPrimitive, kNoPrimitive);
+    }
+    EXPECT_TRUE(Fed([&] { display.DrawCircle({0, 0, 0}, {0, 0, 0}, 2, 0); }).empty());
+}
