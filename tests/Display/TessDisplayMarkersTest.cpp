@@ -9,6 +9,7 @@
 
 #include "Core/RegistryKeys.h"
 #include "Core/RegistrySettings.h"
+#include "Display/GLPrimitives.h"
 #include "Display/RenderingState.h"
 #include "Display/TessDisplay.h"
 #include "DisplayFixtures.h"
@@ -278,4 +279,73 @@ TEST(CTessDisplay, BadInputDrawsWithoutFailing)
         EXPECT_EQ(display.m_currentPrimitive, kNoPrimitive);
     }
     EXPECT_TRUE(Fed([&] { display.DrawCircle({0, 0, 0}, {0, 0, 0}, 2, 0); }).empty());
+}
+
+TEST(GLPrimitives, BoxEdgesAndTorusSectionHaveTheirShape)
+{
+    COffscreenContext gl;
+    FloatBox box;
+    box.Extend({-1, -2, -3});
+    box.Extend({1, 2, 3});
+    const std::vector<Cxyz<float>> edges = Fed([&] { DrawBoxEdges(box); });
+    ASSERT_EQ(edges.size(), 24u);  // twelve edges, each along one axis
+    for (std::size_t i = 0; i < edges.size(); i += 2) {
+        const Cxyz<float> d = edges[i + 1] - edges[i];
+        EXPECT_EQ((d.x != 0) + (d.y != 0) + (d.z != 0), 1) << i;
+    }
+
+    // The quarter torus of a rounded corner: on the tube about the ring,
+    // below the centre and outside the ring's inner edge.
+    constexpr float kTube = 1, kRing = 3;
+    const std::vector<Cxyz<float>> torus = Fed([&] {
+        DrawTorusSection({0, 0, 0}, {0, 0, 1}, kTube, kRing, 360, 10);
+    });
+    ASSERT_FALSE(torus.empty());
+    for (const Cxyz<float>& p : torus) {
+        EXPECT_NEAR(std::hypot(std::hypot(p.x, p.y) - kRing, p.z), kTube, 1e-3f);
+        EXPECT_LE(p.z, 1e-3f);
+        EXPECT_GE(std::hypot(p.x, p.y), kRing - 1e-3f);
+    }
+}
+
+TEST(CTessDisplay, MarkersGiveBackTheColourAndStateTheyFound)
+{
+    COffscreenContext gl;
+    CEntityDatabase database;
+    CTessDisplay display(&database);
+    display.SetColorKey(Colour(database));
+    const std::function<void()> draws[] = {
+        [&] {
+            display.DrawMarker({0, 0, 0}, 1, 0);
+        },
+        [&] {
+            display.DrawCone({0, 0, 0}, {0, 0, 1}, 1, 2, 1, 0, 0);
+        },
+        [&] {
+            display.DrawDisk({0, 0, 0}, {0, 0, 1}, 1, 1, 0, 0);
+        },
+        [&] {
+            display.DrawSolidDisc({0, 0, 0}, {0, 0, -1}, 1, 0);
+        },
+        [&] {
+            display.DrawSectionCone(1, {0, 0, 0}, {1, 0, 0}, 1, 1, 0.5, 8, 2, 0);
+        },
+        [&] {
+            display.DrawCircleMarker({0, 0, 0}, {0, 0, 1}, 1);
+        },
+    };
+    for (const auto& draw : draws) {
+        glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+        glDisable(GL_LIGHTING);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        draw();
+        GLfloat colour[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_FLOAT_EQ(colour[0], 0.1f);
+        EXPECT_FLOAT_EQ(colour[3], 0.4f);
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        GLint source = 0;
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        EXPECT_EQ(source, GL_ONE);
+    }
 }
