@@ -764,6 +764,14 @@ void CTessDisplay::BuildFontLists()
             m_view->AddDisplayList(static_cast<std::int32_t>(kGlyphListBase) + i);
 }
 
+CTessDisplay::SLabelMargins CTessDisplay::LabelMargins(double textHeight, double borderSpace,
+                                                       double borderWidth)
+{
+    if (textHeight == 0)
+        return {1, 1};
+    return {borderSpace / textHeight, (borderSpace + borderWidth) / textHeight};
+}
+
 void CTessDisplay::DrawLabel(const Cxyz<double>& anchor, const std::string& text, double textHeight,
                              double borderSpace, double borderWidth, float red, float green,
                              float blue)
@@ -794,8 +802,7 @@ void CTessDisplay::DrawLabel(const Cxyz<double>& anchor, const std::string& text
     glPushAttrib(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_FALSE);
-    const double inner = textHeight != 0 ? borderSpace / textHeight : 1;
-    const double outer = textHeight != 0 ? (borderSpace + borderWidth) / textHeight : 1;
+    const auto [inner, outer] = LabelMargins(textHeight, borderSpace, borderWidth);
     glTranslated(-width / 2, outer, textHeight);
     GLfloat saved[4] = {0, 0, 0, 1};
     glGetFloatv(GL_CURRENT_COLOR, saved);

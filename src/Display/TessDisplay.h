@@ -108,6 +108,13 @@ public:
     void DrawLabel(const Cxyz<double>& anchor, const std::string& text, double textHeight,
                    double borderSpace, double borderWidth, float red, float green,
                    float blue) override;
+    // The inner and outer plate margins of a label in text heights; 1 each
+    // for a label of height 0, which is scaled to nothing.
+    struct SLabelMargins
+    {
+        double inner, outer;
+    };
+    static SLabelMargins LabelMargins(double textHeight, double borderSpace, double borderWidth);
     // The triangle in element 0 with the negated normals, or its facet
     // normal; showNormals draws them 2.5 long, unlit.
     void DrawShadedTriangle(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,

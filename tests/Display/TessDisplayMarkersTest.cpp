@@ -349,3 +349,22 @@ TEST(CTessDisplay, MarkersGiveBackTheColourAndStateTheyFound)
         EXPECT_EQ(source, GL_ONE);
     }
 }
+
+TEST(CTessDisplay, LabelMarginsAreInTextHeights)
+{
+    struct Case
+    {
+        const char* name;
+        double height, space, width, inner, outer;
+    };
+    const Case cases[] = {
+        {"height 2", 2, 0.5, 0.5, 0.25, 0.5},
+        {"height 0 takes margins 1", 0, 0.5, 0.5, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto margins = CTessDisplay::LabelMargins(c.height, c.space, c.width);
+        EXPECT_DOUBLE_EQ(margins.inner, c.inner);
+        EXPECT_DOUBLE_EQ(margins.outer, c.outer);
+    }
+}
