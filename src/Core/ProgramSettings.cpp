@@ -181,14 +181,14 @@ ColourWord CProgramSettings::GetEntityDefaultColour() const
     return ReadColour(kEntityDefault, kDefaultEntityColour);
 }
 
-void CProgramSettings::FillBuiltInColours()
+std::map<std::int32_t, SEntityColours> CProgramSettings::BuiltInLists() const
 {
     const ColourWord overlay = GetOverlayColour();
     const ColourWord entityDefault = GetEntityDefaultColour();
-    m_entityColours.clear();
+    std::map<std::int32_t, SEntityColours> lists;
     for (const SBuiltInColours& row : kBuiltInColours)
         for (const std::int32_t type : row.types) {
-            SEntityColours& entry = m_entityColours[type];
+            SEntityColours& entry = lists[type];
             entry.useDefault = true;
             entry.colours.clear();
             for (const std::uint64_t colour : row.colours)
@@ -197,6 +197,23 @@ void CProgramSettings::FillBuiltInColours()
                                             ? entityDefault
                                             : static_cast<ColourWord>(colour));
         }
+    return lists;
+}
+
+void CProgramSettings::FillBuiltInColours()
+{
+    m_entityColours = BuiltInLists();
+}
+
+std::vector<ColourWord> CProgramSettings::DefaultColourList(std::int32_t typeNumber) const
+{
+    const std::map<std::int32_t, SEntityColours> builtIn =
+        m_coloursLoaded ? std::map<std::int32_t, SEntityColours>{} : BuiltInLists();
+    const auto& lists = m_coloursLoaded ? m_entityColours : builtIn;
+    const auto found = lists.find(typeNumber);
+    if (found != lists.end())
+        return found->second.colours;
+    return lists.empty() ? std::vector<ColourWord>{} : lists.begin()->second.colours;
 }
 
 void CProgramSettings::ApplyStoredColours(const CRegKey& hive)

@@ -48,6 +48,10 @@ public:
     static CProgramSettings& Instance();
 
     void LoadEntityColours();
+    // The colour list of an entity type: the loaded one, else the built-in
+    // one (the colours are not loaded in the library edition); when neither
+    // holds the type, the first list held.
+    std::vector<ColourWord> DefaultColourList(std::int32_t typeNumber) const;
     ColourWord GetEntityColour(std::int32_t typeNumber, std::size_t index) const;
 
     ColourWord GetOverlayColour() const;
@@ -91,6 +95,7 @@ public:
 
 private:
     ColourWord ReadColour(std::string_view name, ColourWord defaultValue) const;
+    std::map<std::int32_t, SEntityColours> BuiltInLists() const;
     void FillBuiltInColours();
     void ApplyStoredColours(const CRegKey& hive);
     void SaveEntityColours() const;

@@ -58,7 +58,7 @@ void EvaDrillingData::Draw(CTessDisplayDrawBase& context, float scale)
     const CDrillingData& hole = *m_drillingData;
     const CCompositeHoleShape* shape = m_shape.Get();
     if (shape && shape->sectionCount > 0 && !shape->lengths.empty()) {
-        context.DrawMarker(ToFloat(hole.position), kMarkerRadius / context.m_scaleFactor, element);
+        context.DrawMarker(ToFloat(hole.position), kMarkerRadius / context.m_scale, element);
         const Cxyz<float> axis = ToFloat(hole.axis);
         const std::size_t sections = shape->lengths.size();
         if (GetDisplayMode(scale) == kCirclesMode || scale < 1.0f) {

@@ -7,6 +7,7 @@
 
 #include "Core/RotationAngles.h"
 #include "Database/EntityDatabase.h"
+#include "Display/RenderingState.h"
 #include "Geometry/ArcSpan3D.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/ColorDefinition.h"
@@ -23,6 +24,61 @@ float PlanDistance(const Cxyz<float>& a, const Cxyz<float>& b)
 }
 
 constexpr int kMaxArcDepth = 8;
+// An arc is cut into pieces of at most a quarter turn before halving, so
+// that each piece's chord bulges to the side of its own arc.
+constexpr double kArcPieceSweep = M_PI / 2;
+// A sweep over whole quarters by rounding alone is not one piece more.
+constexpr double kPieceRounding = 1e-9;  // quarter turns
+// Circles and discs smaller than this draw nothing.
+constexpr double kSmallestCircle = 0.001;  // mm
+constexpr std::int32_t kMarkerSlices = 50;
+constexpr std::int32_t kWireTorusSteps = 10;
+constexpr std::int32_t kSolidTorusSteps = 50;
+constexpr float kConeAlpha = 0.2f;
+constexpr float kOrientedMarkerRadius = 1.0f;
+constexpr float kShownNormalLength = 2.5f;
+// The plates under a label: the outer one in the label's colour, the inner
+// one near white, both translucent.
+constexpr float kPlateAlpha = 0.2f;
+constexpr float kInnerPlateGrey = 0.95f;
+
+bool IsColourType(std::int32_t type)
+{
+    return type == kTypeColorDefinition || type == kTypeSystemColorDefinition;
+}
+
+// The code points of UTF-8 text; a malformed byte stands for itself, so
+// that it is left out as any other code point the glyphs lack.
+std::vector<std::uint32_t> CodePoints(const std::string& text)
+{
+    std::vector<std::uint32_t> points;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80         ? 0
+                          : (lead >> 5) == 6  ? 1
+                          : (lead >> 4) == 14 ? 2
+                          : (lead >> 3) == 30 ? 3
+                                              : -1;
+        std::uint32_t code = extra == 0   ? lead
+                             : extra == 1 ? lead & 0x1Fu
+                             : extra == 2 ? lead & 0x0Fu
+                                          : lead & 0x07u;
+        bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            valid = (next >> 6) == 2;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (!valid) {
+            points.push_back(0x110000u + lead);
+            ++i;
+            continue;
+        }
+        points.push_back(code);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return points;
+}
 }  // namespace
 
 CTessDisplay::CTessDisplay(CEntityDatabase* database, const Quaternion& viewRotation,
@@ -33,10 +89,20 @@ CTessDisplay::CTessDisplay(CEntityDatabase* database, const Quaternion& viewRota
     m_pixelSize = pixelSize;
 }
 
+CTessDisplay::CTessDisplay(const Quaternion& viewRotation, const Cxyz<float>& viewOffset,
+                           float scale, CEntityDatabase* database, CRenderingState* view,
+                           const CEntityKey* backgroundColorKey)
+    : m_database(database),
+      m_backgroundColorKey(backgroundColorKey ? *backgroundColorKey : kNoEntity)
+{
+    InitView(viewRotation, viewOffset, scale, view);
+}
+
 CTessDisplay::~CTessDisplay()
 {
     if (m_modelRotation.x != 0 || m_modelRotation.y != 0 || m_modelRotation.z != 0)
         glPopMatrix();
+    m_database = nullptr;
 }
 
 void CTessDisplay::SetDirection(const Cxyz<float>& direction)
@@ -76,7 +142,7 @@ void CTessDisplay::StartSegment(const Cxyz<float>& start, bool continuing, std::
 {
     SetDirection(direction);
     const Cxyz<float> p = start + LiftVector();
-    const bool changed = CTessDisplay::SelectElementColor(element);
+    const bool changed = SelectSchemeColor(element);
     if (!continuing && !changed)
         CTessDisplay::EndPrimitive();
     if (!continuing || changed || m_currentPrimitive == kNoPrimitive) {
@@ -137,6 +203,26 @@ void CTessDisplay::DrawArc(bool clockwise, const Cxyz<float>& start, const Cxyz<
     StartSegment(start, continuing, element, startDirection, true);
     const float radius = PlanDistance(centre, end);
     const Cxyz<float> a = m_lastVertex - LiftVector();
+    const double a0 =
+        std::atan2(static_cast<double>(a.y) - centre.y, static_cast<double>(a.x) - centre.x);
+    double sweep =
+        std::atan2(static_cast<double>(end.y) - centre.y, static_cast<double>(end.x) - centre.x) -
+        a0;
+    if (clockwise && sweep > 0)
+        sweep -= 2 * M_PI;
+    if (!clockwise && sweep < 0)
+        sweep += 2 * M_PI;
+    // Equal ends are a full turn (a helix turn or a circle), not a point.
+    const bool fullTurn = a.x == end.x && a.y == end.y && radius > 0;
+    if (fullTurn)
+        sweep = clockwise ? -2 * M_PI : 2 * M_PI;
+    // A half turn by the rounding of its ends stays one piece.
+    if (std::abs(sweep) > M_PI * (1 + kPieceRounding)) {
+        EmitArcPoints(a, centre, end, a0, sweep, radius, QuarteredChordCount(sweep, radius),
+                      startDirection, endDirection);
+        DrawDirectionTick(endDirection);
+        return;
+    }
     const Cxyz<float>& b = end;
     const auto sagittaOf = [&](const Cxyz<float>& p, const Cxyz<float>& q) {
         const Cxyz<float> m =
@@ -166,29 +252,45 @@ void CTessDisplay::DrawArc(bool clockwise, const Cxyz<float>& start, const Cxyz<
             if (!(sagitta >= m_pixelSize))
                 break;
         }
-        const int chords = 1 << depth;
-        const double a0 = std::atan2(a.y - centre.y, a.x - centre.x);
-        double sweep = std::atan2(b.y - centre.y, b.x - centre.x) - a0;
-        if (clockwise && sweep > 0)
-            sweep -= 2 * M_PI;
-        if (!clockwise && sweep < 0)
-            sweep += 2 * M_PI;
-        for (int i = 1; i < chords; ++i) {
-            const float t = static_cast<float>(i) / chords;
-            const Cxyz<float> direction = startDirection == endDirection
-                                              ? startDirection
-                                              : startDirection * (1 - t) + endDirection * t;
-            const float height = a.z == end.z ? a.z : t * end.z + (1 - t) * a.z;
-            const double angle = a0 + sweep * t;
-            LineTo({static_cast<float>(centre.x + radius * std::cos(angle)),
-                    static_cast<float>(centre.y + radius * std::sin(angle)), height},
-                   direction);
-        }
-        LineTo(end, endDirection);
-        if (m_arrowMode == 2)
-            DrawArrowHead(0.5f);
+        EmitArcPoints(a, centre, end, a0, sweep, radius, 1 << depth, startDirection, endDirection);
     }
     DrawDirectionTick(endDirection);
+}
+
+int CTessDisplay::QuarteredChordCount(double sweep, float radius) const
+{
+    // Quarter-turn pieces, each halved while its sagitta r (1 - cos(angle / 2))
+    // reaches the pixel size.
+    const int pieces =
+        static_cast<int>(std::ceil(std::abs(sweep) / kArcPieceSweep - kPieceRounding));
+    double pieceSweep = std::abs(sweep) / pieces;
+    int depth = 0;
+    while (depth < kMaxArcDepth && radius * (1 - std::cos(pieceSweep / 2)) >= m_pixelSize) {
+        pieceSweep /= 2;
+        ++depth;
+    }
+    return pieces << depth;
+}
+
+void CTessDisplay::EmitArcPoints(const Cxyz<float>& a, const Cxyz<float>& centre,
+                                 const Cxyz<float>& end, double startAngle, double sweep,
+                                 float radius, int chords, const Cxyz<float>& startDirection,
+                                 const Cxyz<float>& endDirection)
+{
+    for (int i = 1; i < chords; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(chords);
+        const Cxyz<float> direction = startDirection == endDirection
+                                          ? startDirection
+                                          : startDirection * (1 - t) + endDirection * t;
+        const float height = a.z == end.z ? a.z : t * end.z + (1 - t) * a.z;
+        const double angle = startAngle + sweep * t;
+        LineTo({static_cast<float>(centre.x + radius * std::cos(angle)),
+                static_cast<float>(centre.y + radius * std::sin(angle)), height},
+               direction);
+    }
+    LineTo(end, endDirection);
+    if (m_arrowMode == 2)
+        DrawArrowHead(0.5f);
 }
 
 void CTessDisplay::DrawVerticalArc(bool sense, const Cxyz<double>& start,
@@ -259,7 +361,7 @@ void CTessDisplay::DrawTriangle(const Cxyz<float>& a, const Cxyz<float>& b, cons
                                 std::uint32_t mode, std::int32_t element)
 {
     if (m_shadeModel != static_cast<std::int32_t>(kNoPrimitive)) {
-        CTessDisplay::SelectElementColor(element);
+        SelectSchemeColor(element);
         const Cxyz<float> n = Cross(b - a, c - a);
         glNormal3f(n.x, n.y, n.z);
     }
@@ -271,14 +373,14 @@ void CTessDisplay::DrawTriangleWithNormals(const Cxyz<float>& a, const Cxyz<floa
                                            const Cxyz<float>& c, const Cxyz<float>& normalC,
                                            std::uint32_t mode, std::int32_t element)
 {
-    CTessDisplay::SelectElementColor(element);
+    SelectSchemeColor(element);
     const Cxyz<float>* normals[3] = {&normalA, &normalB, &normalC};
     EmitTriangle(normals, a, b, c, mode);
 }
 
 void CTessDisplay::DrawPoint(const Cxyz<float>& point, std::int32_t element)
 {
-    CTessDisplay::SelectElementColor(element);
+    SelectSchemeColor(element);
     // Points emitted into a strip would become its vertices.
     if (m_currentPrimitive != kGLPoints && m_currentPrimitive != kNoPrimitive)
         CTessDisplay::EndPrimitive();
@@ -319,29 +421,60 @@ void CTessDisplay::SetElementKeys(const EntityList& keys)
     m_colorKeys.Unite(keys);
 }
 
-std::array<float, 4> CTessDisplay::ElementColor(std::int32_t element) const
+CEntityKey CTessDisplay::ElementKey(std::int32_t element) const
 {
     const std::size_t count = m_colorKeys.Size();
-    if (count == 0 || m_database == nullptr)
-        return {0.6f, 0.6f, 0.6f, 1.0f};
+    if (count == 0)
+        return kNoEntity;
     const std::size_t slot =
         element < 0 ? 0 : std::min(static_cast<std::size_t>(element), count - 1);
-    const CEntityKey key = m_colorKeys.Elements()[slot];
-    if (key == kNoEntity)
-        return {0.6f, 0.6f, 0.6f, 1.0f};
-    CEntityHolderR<CColorDefinition> colour(m_database, key);
-    return {colour->red, colour->green, colour->blue, colour->alpha};
+    return m_colorKeys.Elements()[slot];
 }
 
-bool CTessDisplay::SelectElementColor(std::int32_t element)
+bool CTessDisplay::ReadMaterial(CEntityKey key, CColorDefinition::SMaterial& material) const
 {
-    const std::array<float, 4> colour = ElementColor(element);
-    if (colour == m_currentColor)
+    if (key == kNoEntity || !m_database ||
+        !IsColourType(m_database->GetEntityStore().GetEntityType(key)))
         return false;
+    CEntityHolderR<CEntityBase> entity(m_database, key);
+    const auto* colour = dynamic_cast<const CColorDefinition*>(entity.Get());
+    if (!colour)
+        return false;
+    material = colour->Material();
+    return true;
+}
+
+void CTessDisplay::GetElementColor(std::int32_t element, float& red, float& green, float& blue,
+                                   float& alpha)
+{
+    CColorDefinition::SMaterial material{};
+    if (!ReadMaterial(ElementKey(element), material))
+        return;
+    red = material.diffuse[0];
+    green = material.diffuse[1];
+    blue = material.diffuse[2];
+    alpha = material.diffuse[3];
+}
+
+bool CTessDisplay::SelectSchemeColor(std::int32_t element)
+{
+    if (m_colorKeys.Size() == 0)
+        return false;
+    const CEntityKey key = ElementKey(element);
+    if (key == m_currentColorKey && m_appliedColorFactor == m_colorFactor)
+        return false;
+    CColorDefinition::SMaterial material{};
+    if (!ReadMaterial(key, material))
+        return false;
+    if (m_colorFactor != 1.0) {
+        const auto dim = static_cast<float>(std::max(m_colorFactor, 0.0) * 0.3 + 0.7);
+        for (int i = 0; i < 3; ++i)
+            material.diffuse[static_cast<std::size_t>(i)] *= dim;
+    }
     CTessDisplay::EndPrimitive();
-    m_currentColor = colour;
-    glColor4f(colour[0], colour[1], colour[2], colour[3]);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour.data());
+    CColorDefinition::ApplyMaterial(material, m_displayStyle);
+    m_currentColorKey = key;
+    m_appliedColorFactor = m_colorFactor;
     return true;
 }
 
@@ -373,6 +506,9 @@ void CTessDisplay::SetDisplayStyle(std::int32_t style)
 void CTessDisplay::SetModelRotation(float a, float b, float c)
 {
     const Cxyz<float> angles{a, b, c};
+    for (ViewSlab* slab : {&m_viewSlabX, &m_viewSlabY})
+        if (slab->sign != -1)
+            slab->SetRotation(angles);
     if (angles == m_modelRotation)
         return;
     if (m_modelRotation.x != 0 || m_modelRotation.y != 0 || m_modelRotation.z != 0)
@@ -394,8 +530,16 @@ bool CTessDisplay::IsBoxInView(const FloatBox& box)
     glGetIntegerv(GL_RENDER_MODE, &renderMode);
     if (renderMode != GL_SELECT || box.count == 0)
         return true;
-    // The pick region is the viewport under the pick matrix: the box passes
-    // when its projected corners reach into it.
+    if (m_viewSlabX.sign != -1 || m_viewSlabY.sign != -1) {
+        FloatBox lifted = box;
+        if (m_liftDistance != 0) {
+            lifted.zmin += m_liftDistance;
+            lifted.zmax += m_liftDistance;
+        }
+        return m_viewSlabX.Overlaps(lifted) && m_viewSlabY.Overlaps(lifted);
+    }
+    // Without a picture's slabs the pick region is the viewport under the
+    // pick matrix: the box passes when its projected corners reach into it.
     GLdouble model[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
@@ -421,4 +565,263 @@ bool CTessDisplay::IsBoxInView(const FloatBox& box)
     }
     (void)viewport;
     return high[0] >= -1 && low[0] <= 1 && high[1] >= -1 && low[1] <= 1;
+}
+
+void CTessDisplay::DrawShadedTriangle(const Cxyz<float>& a, const Cxyz<float>& b,
+                                      const Cxyz<float>& c, const Cxyz<float>& normalA,
+                                      const Cxyz<float>& normalB, const Cxyz<float>& normalC,
+                                      bool useNormals, bool showNormals)
+{
+    SelectSchemeColor(0);
+    // Triangles emitted into an open strip would become its vertices.
+    if (m_currentPrimitive != kGLTriangles && m_currentPrimitive != kNoPrimitive)
+        CTessDisplay::EndPrimitive();
+    if (m_currentPrimitive == kNoPrimitive) {
+        m_currentPrimitive = kGLTriangles;
+        glBegin(GL_TRIANGLES);
+    }
+    const Cxyz<float>* corners[3] = {&a, &b, &c};
+    const Cxyz<float>* normals[3] = {&normalA, &normalB, &normalC};
+    if (!useNormals) {
+        const Cxyz<float> n = Cross(b - a, c - a);
+        glNormal3f(n.x, n.y, n.z);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (useNormals)
+            glNormal3f(-normals[i]->x, -normals[i]->y, -normals[i]->z);
+        Emit(*corners[i]);
+    }
+    if (!showNormals)
+        return;
+    glEnd();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DITHER);
+    glBegin(GL_LINES);
+    for (int i = 0; i < 3; ++i) {
+        const Cxyz<float> tip = *corners[i] + *normals[i] * kShownNormalLength;
+        glVertex3f(corners[i]->x, corners[i]->y, corners[i]->z);
+        glVertex3f(tip.x, tip.y, tip.z);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DITHER);
+    glBegin(m_currentPrimitive);
+}
+
+bool CTessDisplay::MarkerColor(std::int32_t style, std::int32_t element,
+                               std::array<float, 4>& color)
+{
+    if (style == 0)
+        return false;
+    color = {0, 0, 0, 0};
+    GetElementColor(element, color[0], color[1], color[2], color[3]);
+    if (style == 3)
+        color[3] = 1;
+    return true;
+}
+
+void CTessDisplay::DrawSphere(const Cxyz<double>& centre, double radius, float red, float green,
+                              float blue, float alpha)
+{
+    CTessDisplay::EndPrimitive();
+    MarkerMaterial material(red, green, blue, alpha, false);
+    DrawSphereAt(Single(centre), static_cast<float>(radius), &m_sphereQuadric);
+}
+
+void CTessDisplay::DrawMarker(const Cxyz<float>& point, float radius, std::int32_t element)
+{
+    std::array<float, 4> color{0, 0, 0, 0};
+    GetElementColor(element, color[0], color[1], color[2], color[3]);
+    DrawSphere({point.x, point.y, point.z}, radius, color[0], color[1], color[2], 1.0f);
+}
+
+void CTessDisplay::DrawOrientedMarker(const Cxyz<float>& position, const Cxyz<float>& direction)
+{
+    SetDirection(direction);
+    DrawMarker(position + LiftVector(), kOrientedMarkerRadius, 1);
+}
+
+void CTessDisplay::DrawCone(const Cxyz<double>& apex, const Cxyz<double>& axis, double endRadius,
+                            double height, float red, float green, float blue)
+{
+    CTessDisplay::EndPrimitive();
+    MarkerMaterial material(red, green, blue, kConeAlpha, false);
+    m_shapeQuadric.drawStyle = kGLUFill;
+    DrawConeAt(m_shapeQuadric, Single(apex), axis, endRadius, height);
+}
+
+void CTessDisplay::DrawDisk(const Cxyz<double>& centre, const Cxyz<double>& normal, double radius,
+                            float red, float green, float blue)
+{
+    CTessDisplay::EndPrimitive();
+    MarkerMaterial material(red, green, blue, 1.0f, false);
+    m_shapeQuadric.drawStyle = kGLUFill;
+    DrawDiskAt(m_shapeQuadric, centre, normal, 0, radius);
+}
+
+void CTessDisplay::DrawElementDisk(std::int32_t style, const Cxyz<double>& centre,
+                                   const Cxyz<double>& normal, double innerRadius,
+                                   double outerRadius, std::int32_t element)
+{
+    std::array<float, 4> color;
+    if (!MarkerColor(style, element, color))
+        return;
+    CTessDisplay::EndPrimitive();
+    MarkerMaterial material(color[0], color[1], color[2], color[3], style == 1);
+    m_shapeQuadric.drawStyle = style == 1 ? kGLULine : kGLUFill;
+    DrawDiskAt(m_shapeQuadric, centre, normal, innerRadius, outerRadius);
+}
+
+void CTessDisplay::DrawSolidDisc(const Cxyz<double>& centre, const Cxyz<double>& normal,
+                                 double radius, std::int32_t element)
+{
+    DrawElementDisk(2, centre, normal, 0, radius, element);
+}
+
+void CTessDisplay::DrawSectionCone(std::int32_t style, const Cxyz<double>& base,
+                                   const Cxyz<double>& axis, double height, double baseRadius,
+                                   double topRadius, std::int32_t slices, std::int32_t stacks,
+                                   std::int32_t element)
+{
+    std::array<float, 4> color;
+    if (!MarkerColor(style, element, color))
+        return;
+    CTessDisplay::EndPrimitive();
+    MarkerMaterial material(color[0], color[1], color[2], color[3], style == 1);
+    const bool wire = style == 1;
+    m_shapeQuadric.drawStyle = wire ? kGLULine : kGLUFill;
+    DrawCylinderAt(m_shapeQuadric, Single(base), axis, baseRadius, topRadius, height,
+                   wire ? slices : kMarkerSlices, wire ? std::max(stacks, 1) : 1);
+}
+
+void CTessDisplay::DrawElementTorus(std::int32_t style, const Cxyz<double>& centre,
+                                    const Cxyz<double>& axis, double tubeRadius, double ringRadius,
+                                    double endAngle, std::int32_t element)
+{
+    std::array<float, 4> color;
+    if (!MarkerColor(style, element, color))
+        return;
+    CTessDisplay::EndPrimitive();
+    MarkerMaterial material(color[0], color[1], color[2], color[3], style == 1);
+    if (style != 1) {
+        DrawTorusSection(centre, axis, tubeRadius, ringRadius, endAngle, kSolidTorusSteps);
+        return;
+    }
+    GLint modes[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    DrawTorusSection(centre, axis, tubeRadius, ringRadius, endAngle, kWireTorusSteps);
+    RestorePolygonMode(modes[0], modes[1]);
+}
+
+void CTessDisplay::DrawCircle(const Cxyz<float>& centre, const Cxyz<float>& axis, float radius,
+                              std::int32_t element)
+{
+    if (!(radius >= kSmallestCircle))
+        return;
+    SelectSchemeColor(element);
+    const Cxyz<double> c{centre.x, centre.y, centre.z};
+    Cxyz<double> k{axis.x, axis.y, axis.z};
+    // The chords are made about a unit axis; a circle about no axis has no
+    // plane.
+    const double axisLength = Length(k);
+    if (!(axisLength > 0) || !std::isfinite(axisLength))
+        return;
+    k = k / axisLength;
+    Cxyz<double> u = Cross(k, Cxyz<double>{1, 0, 0});
+    if (Length(u) < 0.01)
+        u = {0, 1, 0};
+    u = u / Length(u);
+    Cxyz<double> w = Cross(k, u);
+    const double wLength = Length(w);
+    w = wLength > 0 ? w / wLength : w;
+    const double r = radius;
+    const Cxyz<double> points[5] = {c - w * r, c - u * r, c + w * r, c + u * r, c - w * r};
+    const double tolerance = m_pixelSize;
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < 4; ++i)
+        EmitArcChords(points[i], points[i + 1], c, k, r, tolerance, i > 0);
+    glEnd();
+}
+
+void CTessDisplay::DrawCircleMarker(const Cxyz<double>& centre, const Cxyz<double>& normal,
+                                    double radius)
+{
+    std::array<float, 4> color{0, 0, 0, 0};
+    GetElementColor(0, color[0], color[1], color[2], color[3]);
+    CTessDisplay::EndPrimitive();
+    MarkerMaterial material(color[0], color[1], color[2], color[3], true);
+    DrawCircleAt(centre, normal, radius);
+}
+
+void CTessDisplay::BuildFontLists()
+{
+    if (m_view)
+        m_view->MakeCurrent();
+    BuildGlyphLists(LabelFontFile(), kGlyphListBase, m_glyphMetrics, m_database);
+    if (m_view)
+        for (std::int32_t i = 0; i < kGlyphCount; ++i)
+            m_view->AddDisplayList(static_cast<std::int32_t>(kGlyphListBase) + i);
+}
+
+CTessDisplay::SLabelMargins CTessDisplay::LabelMargins(double textHeight, double borderSpace,
+                                                       double borderWidth)
+{
+    if (textHeight == 0)
+        return {1, 1};
+    return {borderSpace / textHeight, (borderSpace + borderWidth) / textHeight};
+}
+
+void CTessDisplay::DrawLabel(const Cxyz<double>& anchor, const std::string& text, double textHeight,
+                             double borderSpace, double borderWidth, float red, float green,
+                             float blue)
+{
+    CTessDisplay::EndPrimitive();
+    if (!m_fontListsBuilt) {
+        BuildFontLists();
+        m_fontListsBuilt = true;
+    }
+    std::vector<std::uint32_t> glyphs;
+    double width = 0, height = 0;
+    for (const std::uint32_t code : CodePoints(text)) {
+        if (code >= static_cast<std::uint32_t>(kGlyphCount))
+            continue;
+        const SGlyphMetrics& m = m_glyphMetrics[code];
+        width += m.cellIncX;
+        height = std::max(height, static_cast<double>(m.blackBoxY));
+        glyphs.push_back(code);
+    }
+    glPushMatrix();
+    glEnable(GL_POLYGON_SMOOTH);
+    glTranslatef(static_cast<float>(anchor.x), static_cast<float>(anchor.y),
+                 static_cast<float>(anchor.z));
+    const Quaternion& q = m_viewRotation;
+    MultGLMatrix({-q.x, -q.y, -q.z, q.w});
+    const double size = textHeight / m_scale;
+    glScaled(size, size, size);
+    glPushAttrib(GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_FALSE);
+    const auto [inner, outer] = LabelMargins(textHeight, borderSpace, borderWidth);
+    glTranslated(-width / 2, outer, textHeight);
+    GLfloat saved[4] = {0, 0, 0, 1};
+    glGetFloatv(GL_CURRENT_COLOR, saved);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(red, green, blue, kPlateAlpha);
+    glRectd(-outer, -outer, width + outer, height + outer);
+    glColor4f(kInnerPlateGrey, kInnerPlateGrey, kInnerPlateGrey, kPlateAlpha);
+    glRectd(-inner, -inner, width + inner, height + inner);
+    glColor4f(red, green, blue, 1.0f);
+    // The off-screen library fails replaying lists while picking or feeding
+    // back; a picked label is found by its plates.
+    GLint renderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    if (renderMode == GL_RENDER)
+        for (const std::uint32_t code : glyphs)
+            glCallList(kGlyphListBase + code);
+    glDisable(GL_POLYGON_SMOOTH);
+    glColor4f(saved[0], saved[1], saved[2], saved[3]);
+    glPopMatrix();
+    glPopAttrib();
 }

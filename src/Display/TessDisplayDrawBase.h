@@ -11,6 +11,7 @@
 #include "Geometry/FloatBox.h"
 
 class CGrid;
+class CRenderingState;
 
 // OpenGL primitive and state numbers the drawing state keeps, so that
 // callers need not include the GL headers.
@@ -23,6 +24,26 @@ inline constexpr std::uint32_t kGLTriangleFan = 0x0006;
 inline constexpr std::int32_t kGLFlat = 0x1D00;
 inline constexpr std::int32_t kGLSmooth = 0x1D01;
 
+// A visible range of the view across or up the screen: n is the screen
+// direction in the model, m the same after the model rotation, and a box is
+// in view when its extent along m meets [low, high]. Sign -1 is a slab never
+// computed, which culls nothing.
+struct ViewSlab
+{
+    Cxyz<float> n{0, 0, 0};
+    Cxyz<float> m{0, 0, 0};
+    float low = 99999.99f;
+    float high = -8.88888e28f;
+    std::int32_t sign = -1;  // 4 (m.x > 0) + 2 (m.y > 0) + (m.z > 0)
+    Cxyz<float> angles{0, 0, 0};
+
+    // Turns m to n under the inverse of the model rotation of the angles
+    // (radians) when they changed.
+    void SetRotation(const Cxyz<float>& rotation);
+    // False when the box's extent along m misses the range.
+    bool Overlaps(const FloatBox& box) const;
+};
+
 // The drawing target of the display evaluators: the primitives they draw
 // with, in the model frame. Element kinds 1 and 2 name the colours of the
 // entity's elements; lines are drawn as strips, which EndPrimitive closes.
@@ -33,6 +54,12 @@ class CTessDisplayDrawBase
 {
 public:
     virtual ~CTessDisplayDrawBase() = default;
+
+    // The colour of the element as four values in 0 to 1; a target without
+    // colours writes nothing.
+    virtual void GetElementColor(std::int32_t, float&, float&, float&, float&) {}
+    // Dims later colour selections; a target without colours ignores it.
+    virtual void SetColorFactor(double) {}
 
     // Begins a strip unless continuing one (or the element colour changed);
     // each end is lifted by m_liftDistance along its direction.
@@ -163,14 +190,27 @@ public:
     std::int32_t m_arrowMode = 0;  // 0 none, 1 at a strip's end, 2 after every segment
     float m_tickLength = 0;
     float m_pixelSize = 1;  // model millimetres
-    // The view's zoom: a size divided by it keeps its size on screen.
-    float m_scaleFactor = 1;
+    // The view's zoom, screen millimetres a model millimetre: a size divided
+    // by it keeps its size on screen.
+    float m_scale = 1;
+    // Model point p is drawn at m_viewRotation * (p + m_viewOffset).
+    Cxyz<float> m_viewOffset{0, 0, 0};
+    // The picture drawn into; null for a target made without one.
+    CRenderingState* m_view = nullptr;
+    ViewSlab m_viewSlabX;
+    ViewSlab m_viewSlabY;
     std::int32_t m_displayStyle = 0;
     // A value of the element drawn now (a toolpath segment's feed factor),
     // that a colour scheme may show.
     double m_elementValue = 0;
 
 protected:
+    // The view of a picture: the fields above, the pixel size
+    // 1 / (scale x the state's larger pixels per millimetre) and the slabs
+    // of the state's width and height.
+    void InitView(const Quaternion& viewRotation, const Cxyz<float>& viewOffset, float scale,
+                  CRenderingState* view);
+
     static Cxyz<float> Single(const Cxyz<double>& p)
     {
         return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};

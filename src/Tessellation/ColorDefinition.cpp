@@ -1,5 +1,7 @@
 #include "Tessellation/ColorDefinition.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -96,14 +98,59 @@ CColorDefinition::CColorDefinition(std::int32_t typeNumber) : CEntityBase(typeNu
     SetColorRef(EntityDefaultColor());
 }
 
+CColorDefinition::SMaterial CColorDefinition::LitMaterial(float newRed, float newGreen,
+                                                          float newBlue, float newAlpha)
+{
+    return {{newRed, newGreen, newBlue, newAlpha},
+            {0.2f, 0.2f, 0.2f, 1.0f},
+            {1.0f, 1.0f, 1.0f, 1.0f},
+            {0.05f, 0.05f, 0.05f, 1.0f},
+            65.0f};
+}
+
 void CColorDefinition::SetColor(float newRed, float newGreen, float newBlue, float newAlpha)
 {
+    const SMaterial lit = LitMaterial(newRed, newGreen, newBlue, newAlpha);
     red = newRed, green = newGreen, blue = newBlue, alpha = newAlpha;
-    ambient = {0.2f, 0.2f, 0.2f, 1.0f};
+    ambient = lit.ambient;
     fifthColor = {0.0f, 0.4f, 0.0f, 1.0f};
-    specular = {1.0f, 1.0f, 1.0f, 1.0f};
-    emission = {0.05f, 0.05f, 0.05f, 1.0f};
-    shininess = 65.0f;
+    specular = lit.specular;
+    emission = lit.emission;
+    shininess = lit.shininess;
+}
+
+void CColorDefinition::ApplyMaterial(const SMaterial& material, std::int32_t style)
+{
+    const auto& [red, green, blue, alpha] = material.diffuse;
+    if (alpha == 1.0f)
+        glBlendFunc(GL_ONE, GL_ZERO);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Styles outside 2 to 20 draw in whatever colour is current.
+    if (style < 2 || style > 20)
+        return;
+    switch (style) {
+    case 11:
+    case 12:
+    case 13:
+    case 17:
+    case 18:
+        glDisable(GL_LINE_SMOOTH);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_DITHER);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material.ambient.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material.diffuse.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material.specular.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, &material.shininess);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, material.emission.data());
+        break;
+    default:
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DITHER);
+        break;
+    }
+    glColor4f(red, green, blue, alpha);
 }
 
 void CColorDefinition::SetMatteColor(float newRed, float newGreen, float newBlue, float newAlpha)

@@ -29,6 +29,23 @@ public:
     void SetMatteColor(float newRed, float newGreen, float newBlue, float newAlpha);
     // Unpacks the 8-bit channels of 0xAABBGGRR into the diffuse colour only.
     void SetPackedColor(std::uint32_t packed);
+    // The terms that reach GL, so that a drawing can dim a copy.
+    struct SMaterial
+    {
+        SColor diffuse, ambient, specular, emission;
+        float shininess;
+    };
+    SMaterial Material() const
+    {
+        return {{red, green, blue, alpha}, ambient, specular, emission, shininess};
+    }
+    // The material SetColor gives, without making an entity.
+    static SMaterial LitMaterial(float newRed, float newGreen, float newBlue, float newAlpha);
+    // Into the current GL context: the blend function for the alpha, then
+    // for the display styles 2 to 20 the lit material (11, 12, 13, 17, 18)
+    // or unlit state, and the colour.
+    void ApplyMaterial(std::int32_t style) const { ApplyMaterial(Material(), style); }
+    static void ApplyMaterial(const SMaterial& material, std::int32_t style);
 
     float red = 0, green = 0, blue = 0, alpha = 0;  // diffuse
     SColor ambient{};

@@ -48,7 +48,7 @@ std::vector<std::string> Drawn(CEntityDatabase& database, CEntityKey key, std::i
 {
     const auto evaluator = CreateEvaluatorWithOptions(database, key, mode, mode);
     CRecordingDrawTarget target(&database);
-    target.m_scaleFactor = scaleFactor;
+    target.m_scale = scaleFactor;
     dynamic_cast<EvaTessBase&>(*evaluator).Draw(target, scale);
     std::vector<std::string> shapes;
     for (const std::string& call : target.calls)

@@ -7,48 +7,18 @@
 #include <functional>
 #include <vector>
 
+#include "Core/RegistryKeys.h"
+#include "Core/RegistrySettings.h"
+#include "Display/RenderingState.h"
+#include "FeedbackVertices.h"
 #include "Support/OffscreenContext.h"
 #include "Support/RecordingDrawTarget.h"
+#include "Support/ScratchFolder.h"
 
 namespace {
-// The line vertices that GL receives while f draws, in model units: a
-// feedback buffer under a view that maps model x, y and z in [-10, 10]
-// one to one onto window units divided by 10.
 std::vector<Cxyz<float>> Fed(const std::function<void()>& f)
 {
-    std::vector<GLfloat> buffer(8192);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    glViewport(-1, -1, 2, 2);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-10, 10, -10, 10, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    f();
-    const GLint used = glRenderMode(GL_RENDER);
-    std::vector<Cxyz<float>> vertices;
-    const auto take = [&](GLint at) {
-        const Cxyz<float> p{buffer[at] * 10, buffer[at + 1] * 10, (1 - 2 * buffer[at + 2]) * 10};
-        if (vertices.empty() || Length(vertices.back() - p) > 1e-4f)
-            vertices.push_back(p);
-    };
-    for (GLint i = 0; i < used;) {
-        const auto token = static_cast<GLint>(buffer[i]);
-        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            take(i + 1);
-            take(i + 4);
-            i += 7;
-        } else if (token == GL_POLYGON_TOKEN) {
-            const auto n = static_cast<GLint>(buffer[i + 1]);
-            for (GLint k = 0; k < n; ++k)
-                take(i + 2 + 3 * k);
-            i += 2 + 3 * n;
-        } else {
-            ++i;
-        }
-    }
-    return vertices;
+    return FedVertices(f, true);
 }
 
 void ExpectNear(const Cxyz<float>& p, const Cxyz<float>& q, float tolerance = 1e-3f)
@@ -144,4 +114,105 @@ TEST(CTessDisplayDrawBase, ArrowHeadIsOneSizeLongAndFacesTheViewer)
     EXPECT_EQ(target.CallsStartingWith("triangle"),
               std::vector<std::string>{"triangle (10, 0, 0) (7.9, 1, 0) (7.9, -1, 0) m4 e0"});
     EXPECT_EQ(target.calls.back(), "end");
+}
+
+TEST(CTessDisplay, ArcsOverAHalfTurnStayOnTheirCircleWithinAPixel)
+{
+    COffscreenContext gl;
+    constexpr float kPixel = 0.01f;
+    CTessDisplay display(nullptr, {0, 0, 0, 1}, kPixel);
+    struct Case
+    {
+        const char* name;
+        bool clockwise;
+        Cxyz<float> start, end;
+        float turns;  // signed, anticlockwise positive
+    };
+    const Case cases[] = {
+        {"three quarters anticlockwise", false, {5, 0, 0}, {0, -5, 0}, 0.75f},
+        {"three quarters clockwise", true, {0, -5, 0}, {5, 0, 0}, -0.75f},
+        {"a full helix turn", false, {5, 0, 0}, {5, 0, 4}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Cxyz<float>> fed = Fed([&] {
+            display.DrawArc(c.clockwise, c.start, {0, 0, 0}, c.end, false, 0, {0, 0, 1}, {0, 0, 1});
+            display.EndPrimitive();
+        });
+        ASSERT_GT(fed.size(), 8u);
+        double swept = 0;
+        for (std::size_t i = 0; i < fed.size(); ++i) {
+            EXPECT_NEAR(std::hypot(fed[i].x, fed[i].y), 5.0f, 2e-3f) << i;
+            if (i == 0)
+                continue;
+            const Cxyz<float> p = fed[i - 1], q = fed[i];
+            const double half = std::hypot(q.x - p.x, q.y - p.y) / 2;
+            EXPECT_LE(5 - std::sqrt(25 - half * half), kPixel * 1.01) << i;
+            swept += std::remainder(std::atan2(q.y, q.x) - std::atan2(p.y, p.x), 2 * M_PI);
+        }
+        EXPECT_NEAR(swept / (2 * M_PI), c.turns, 1e-3);
+        EXPECT_NEAR(fed.back().z, c.end.z, 1e-3f);
+    }
+}
+
+TEST(CTessDisplay, PictureViewGivesThePixelSizeAndCullsPicksByTheSlabs)
+{
+    CSettingsSandbox sandbox;
+    ASSERT_TRUE(CRegistrySettings::Instance().WriteFloat(RegistryKeys().graphicsOptions,
+                                                         "PixelsPerMillimetre", 4.0f));
+    CRenderingState state;
+    state.m_size = {200, 100};
+    ASSERT_TRUE(state.Create({}, false, 0));
+    ASSERT_TRUE(state.MakeCurrent());
+    CTessDisplay zoomed({0, 0, 0, 1}, {0, 0, 0}, 2.0f, nullptr, &state, nullptr);
+    EXPECT_FLOAT_EQ(zoomed.m_pixelSize, 0.125f);
+
+    // At scale 1 the picture shows x from -25 to 25 and y from -12.5 to 12.5,
+    // moved by the offset.
+    CTessDisplay display({0, 0, 0, 1}, {10, 0, 0}, 1.0f, nullptr, &state, nullptr);
+    const auto box = [](float x0, float x1, float y0, float y1) {
+        FloatBox b;
+        b.Extend({x0, y0, 0});
+        b.Extend({x1, y1, 1});
+        return b;
+    };
+    const FloatBox inside = box(-30, -20, -1, 1);
+    const FloatBox beyondX = box(16, 20, -1, 1);
+    const FloatBox beyondY = box(0, 1, 13, 14);
+    std::vector<GLuint> hits(64);
+    glSelectBuffer(static_cast<GLsizei>(hits.size()), hits.data());
+    glRenderMode(GL_SELECT);
+    EXPECT_TRUE(display.IsBoxInView(inside));
+    EXPECT_FALSE(display.IsBoxInView(beyondX));
+    EXPECT_FALSE(display.IsBoxInView(beyondY));
+    // Turned a quarter about Z the model's x runs up the screen, where the
+    // picture is narrower.
+    const FloatBox farRight = box(13, 14, -1, 1);
+    EXPECT_TRUE(display.IsBoxInView(farRight));
+    display.SetModelRotation(0, 0, static_cast<float>(M_PI / 2));
+    EXPECT_FALSE(display.IsBoxInView(farRight));
+    display.SetModelRotation(0, 0, 0);
+    glRenderMode(GL_RENDER);
+    EXPECT_TRUE(display.IsBoxInView(beyondX));
+    EXPECT_TRUE(display.IsBoxInView(beyondY));
+}
+
+TEST(CTessDisplay, ShadedTriangleSendsTheNegatedNormals)
+{
+    COffscreenContext gl;
+    CTessDisplay display(nullptr);
+    display.DrawShadedTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1},
+                               {0.6f, 0, 0.8f}, true, false);
+    display.EndPrimitive();
+    GLfloat normal[4] = {};
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    EXPECT_FLOAT_EQ(normal[0], -0.6f);
+    EXPECT_FLOAT_EQ(normal[2], -0.8f);
+
+    display.DrawShadedTriangle({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1},
+                               false, false);
+    display.EndPrimitive();
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    EXPECT_FLOAT_EQ(normal[2], 4.0f);  // the facet normal, not normalised
+    EXPECT_EQ(display.m_currentPrimitive, kNoPrimitive);
 }
