@@ -4,6 +4,7 @@
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
+#include "plans/Utility/ToolpathCheckerPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
@@ -22,6 +23,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeUntrimSurfacesPlan, "EvaUntrimSurfacesPlan", &MakePlanEvaluator<EvaUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, "EvaEditTrimSurfacesPlan",
      &MakePlanEvaluator<EvaEditTrimSurfacesPlan>},
+    {kTypeToolpathCheckerPlan, "EvaToolpathCheckerPlan",
+     &MakePlanEvaluator<EvaToolpathCheckerPlan>},
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
+#include "plans/Utility/ToolpathCheckerPlan.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
@@ -16,6 +17,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeParameterSpacePlan, &CreateEntityOf<CParameterSpacePlan>},
     {kTypeUntrimSurfacesPlan, &CreateEntityOf<CUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
+    {kTypeToolpathCheckerPlan, &CreateEntityOf<CToolpathCheckerPlan>},
 };
 }  // namespace
 
