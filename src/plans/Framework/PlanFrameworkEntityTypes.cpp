@@ -44,7 +44,6 @@ const SEntityCreatorRow kCreators[] = {
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
     {5210, &CreateEntityOf<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan
     {5212, &CreateEntityOf<CPendingEntity<5212, CPlanBase>>},  // CSelectPlan
-    {5214, &CreateEntityOf<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan

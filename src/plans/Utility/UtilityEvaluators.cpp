@@ -2,6 +2,7 @@
 
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
+#include "plans/Utility/LoadToolpathsPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 #include "plans/Utility/ToolpathCheckerPlan.h"
@@ -25,6 +26,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaEditTrimSurfacesPlan>},
     {kTypeToolpathCheckerPlan, "EvaToolpathCheckerPlan",
      &MakePlanEvaluator<EvaToolpathCheckerPlan>},
+    {kTypeLoadToolpathsPlan, "EvaLoadToolpathsPlan", &MakePlanEvaluator<EvaLoadToolpathsPlan>},
 };
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
+#include "plans/Utility/LoadToolpathsPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 #include "plans/Utility/ToolpathCheckerPlan.h"
@@ -18,6 +19,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeUntrimSurfacesPlan, &CreateEntityOf<CUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
     {kTypeToolpathCheckerPlan, &CreateEntityOf<CToolpathCheckerPlan>},
+    {kTypeLoadToolpathsPlan, &CreateEntityOf<CLoadToolpathsPlan>},
 };
 }  // namespace
 
