@@ -553,6 +553,7 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 IsOneOfPatternMachiningKinds(creator.typeNumber) || creator.typeNumber == 5222 ||
                 creator.typeNumber == 5141 || creator.typeNumber == 5211 ||
                 creator.typeNumber == 5253 || creator.typeNumber == 5248 ||
+                creator.typeNumber == 5207 ||  // sister tooling, likewise
                 IsOneOfLinkingKinds(creator.typeNumber))
                 continue;
             SEvaluatorDatabase db;

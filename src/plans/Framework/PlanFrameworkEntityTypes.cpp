@@ -39,7 +39,6 @@ const SEntityCreatorRow kCreators[] = {
     {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5204, &CreateEntityOf<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
     {5206, &CreateEntityOf<CPendingEntity<5206, CPlanBase>>},  // CTransformCurveTessellationPlan
-    {5207, &CreateEntityOf<CPendingEntity<5207, CPlanBase>>},  // CToolpathSisterToolingPlan
     {5208, &CreateEntityOf<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
     {5210, &CreateEntityOf<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan

@@ -4,6 +4,7 @@
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/LoadToolpathsPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/SisterToolingPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 #include "plans/Utility/ToolpathCheckerPlan.h"
 
@@ -27,6 +28,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeToolpathCheckerPlan, "EvaToolpathCheckerPlan",
      &MakePlanEvaluator<EvaToolpathCheckerPlan>},
     {kTypeLoadToolpathsPlan, "EvaLoadToolpathsPlan", &MakePlanEvaluator<EvaLoadToolpathsPlan>},
+    {kTypeSisterToolingPlan, "EvaToolpathSisterToolingPlan",
+     &MakePlanEvaluator<EvaToolpathSisterToolingPlan>},
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/LoadToolpathsPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/SisterToolingPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 #include "plans/Utility/ToolpathCheckerPlan.h"
 
@@ -20,6 +21,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
     {kTypeToolpathCheckerPlan, &CreateEntityOf<CToolpathCheckerPlan>},
     {kTypeLoadToolpathsPlan, &CreateEntityOf<CLoadToolpathsPlan>},
+    {kTypeSisterToolingPlan, &CreateEntityOf<CToolpathSisterToolingPlan>},
 };
 }  // namespace
 
