@@ -1,5 +1,6 @@
 #include "plans/Utility/UtilityEvaluators.h"
 
+#include "plans/Utility/CombineToolpathsPlan.h"
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/LoadToolpathsPlan.h"
@@ -30,6 +31,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeLoadToolpathsPlan, "EvaLoadToolpathsPlan", &MakePlanEvaluator<EvaLoadToolpathsPlan>},
     {kTypeSisterToolingPlan, "EvaToolpathSisterToolingPlan",
      &MakePlanEvaluator<EvaToolpathSisterToolingPlan>},
+    {kTypeCombineToolpathsPlan, "EvaCombineToolpathsPlan",
+     &MakePlanEvaluator<EvaCombineToolpathsPlan>},
 };
 }  // namespace
 

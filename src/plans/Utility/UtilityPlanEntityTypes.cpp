@@ -1,5 +1,6 @@
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 
+#include "plans/Utility/CombineToolpathsPlan.h"
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/LoadToolpathsPlan.h"
@@ -22,6 +23,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeToolpathCheckerPlan, &CreateEntityOf<CToolpathCheckerPlan>},
     {kTypeLoadToolpathsPlan, &CreateEntityOf<CLoadToolpathsPlan>},
     {kTypeSisterToolingPlan, &CreateEntityOf<CToolpathSisterToolingPlan>},
+    {kTypeCombineToolpathsPlan, &CreateEntityOf<CCombineToolpathsPlan>},
 };
 }  // namespace
 
