@@ -39,18 +39,7 @@ struct SCombineJob : SMachiningBaseDatabase
 {
     CEntityKey Frag(Cxyz<float> a, Cxyz<float> b, std::int32_t type)
     {
-        CEntityKey key = kNoEntity;
-        {
-            CEntityHolderW<CTessToolpath> toolpath(&database, static_cast<std::uint32_t>(type),
-                                                   key);
-            MsArray points(false, 0, 0, 0);
-            points.AppendPoint(a);
-            points.AppendPoint(b);
-            std::vector<CGridVal> values{CGridVal::FromCode(0), CGridVal::FromCode(1)};
-            toolpath->AppendPasses(points, ToStoredGrid(TGridC(values.data(), values.size())));
-        }
-        database.GetEntityStore().CommitEntity(key);
-        return CreateWholePassFrag(database, key, type);
+        return CreateKindFrag(database, a, b, type);
     }
 
     // A plan whose Toolpath output holds the frags, turned by a about X.
