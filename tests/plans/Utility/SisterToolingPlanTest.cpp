@@ -346,3 +346,22 @@ TEST(BuildSisterApproach, AnUntiltedToolAboveTheClearanceNeedsNone)
     EXPECT_EQ(BuildSisterRetract(link, {0, 0, 2}, captured.database).Size(), 1u);
 }
 }  // namespace
+
+// The linking plan's values are read through an evaluator of the kind plan
+// dialogs use, on the worker. A range check failing inside one of them is
+// reported in the log, never as a box waiting for an answer, and the value
+// still counts.
+TEST(CToolpathSisterToolingPlan, ARangeCheckFailingInTheLinkingPlansValuesIsLoggedAndTheRunGoesOn)
+{
+    SSisterJob job;
+    job.SetFourCuts();
+    job.SetText(job.linking, SisterParam::LinkZClearance, "20 + 0 * DDV_MinDistance(-1.0, 0.0)");
+    const CEntityKey second = job.MakeSister(2, 2);
+    EXPECT_TRUE(job.Run(second));
+    EXPECT_EQ(
+        job.log.window.Texts(),
+        std::vector<std::string>{"error: Please enter a number greater than or equal to 0\n"});
+    const std::vector<CEntityKey> two = job.Output(second);
+    ASSERT_FALSE(two.empty());
+    EXPECT_EQ(job.Ends(two[0]).first, (Cxyz<double>{40, 0, 20}));
+}
