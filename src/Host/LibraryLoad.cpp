@@ -57,6 +57,7 @@
 #include "plans/Drilling/DrillingCycleMessages.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
 #include "plans/Utility/UtilityPlanEntityTypes.h"
+#include "plans/Utility/ToolpathUtilityMessages.h"
 #include "Dialogs/DocumentFilters.h"
 #include "Dialogs/FrameWindowEntity.h"
 #include "Display/DisplayEvaluators.h"
@@ -160,7 +161,8 @@ void RegisterLibraryMessageTexts()
                                                           LinkerMessageTexts(),
                                                           TessellationPlanMessageTexts(),
                                                           StockModelMessageTexts(),
-                                                          RestFinishingMessageTexts()})
+                                                          RestFinishingMessageTexts(),
+                                                          ToolpathUtilityMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();

@@ -553,6 +553,7 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 IsOneOfPatternMachiningKinds(creator.typeNumber) || creator.typeNumber == 5222 ||
                 creator.typeNumber == 5141 || creator.typeNumber == 5211 ||
                 creator.typeNumber == 5253 || creator.typeNumber == 5248 ||
+                creator.typeNumber == 5207 ||  // sister tooling, likewise
                 IsOneOfLinkingKinds(creator.typeNumber))
                 continue;
             SEvaluatorDatabase db;
@@ -614,7 +615,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     CEntityKey surface = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(db.database.CreateEntity(5234, plan));
+    ASSERT_TRUE(db.database.CreateEntity(5162, plan));
     // The collection's general row has its class (a frag set); its options
     // row has none.
     EXPECT_EQ(CreateEvaluatorWithOptions(db.database, collection, 0, 0), nullptr);
@@ -629,7 +630,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
               (std::vector<std::string>{
                   "error: Cannot create an evaluator for unknown entity type 5104.\n",
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
-                  "error: Cannot create an evaluator for unknown entity type 5234.\n"}));
+                  "error: Cannot create an evaluator for unknown entity type 5162.\n"}));
 }
 
 }  // namespace

@@ -113,6 +113,24 @@ inline CEntityKey CreateTestFrag(CEntityDatabase& database, const STestPass& pas
                                reversed);
 }
 
+// A frag over a new committed toolpath of a real toolpath kind from a to b,
+// so that the store answers that kind for the frag's toolpath.
+inline CEntityKey CreateKindFrag(CEntityDatabase& database, Cxyz<float> a, Cxyz<float> b,
+                                 std::int32_t type)
+{
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessToolpath> toolpath(&database, static_cast<std::uint32_t>(type), key);
+        MsArray points(false, 0, 0, 0);
+        points.AppendPoint(a);
+        points.AppendPoint(b);
+        std::vector<CGridVal> values{CGridVal::FromCode(0), CGridVal::FromCode(1)};
+        toolpath->AppendPasses(points, ToStoredGrid(TGridC(values.data(), values.size())));
+    }
+    database.GetEntityStore().CommitEntity(key);
+    return CreateWholePassFrag(database, key, type);
+}
+
 // A committed passes collection (or toolpath collection) of the frags, in
 // their order, with rotation angles in radians.
 inline CEntityKey CreatePassesCollection(CEntityDatabase& database,

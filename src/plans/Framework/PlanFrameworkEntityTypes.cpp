@@ -39,12 +39,10 @@ const SEntityCreatorRow kCreators[] = {
     {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5204, &CreateEntityOf<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
     {5206, &CreateEntityOf<CPendingEntity<5206, CPlanBase>>},  // CTransformCurveTessellationPlan
-    {5207, &CreateEntityOf<CPendingEntity<5207, CPlanBase>>},  // CToolpathSisterToolingPlan
     {5208, &CreateEntityOf<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
     {5210, &CreateEntityOf<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan
     {5212, &CreateEntityOf<CPendingEntity<5212, CPlanBase>>},  // CSelectPlan
-    {5214, &CreateEntityOf<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
@@ -54,12 +52,10 @@ const SEntityCreatorRow kCreators[] = {
     {5228, &CreateEntityOf<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
     {5231, &CreateEntityOf<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
     {5233, &CreateEntityOf<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
-    {5234, &CreateEntityOf<CPendingEntity<5234, CPlanBase>>},  // CCombineToolpathsPlan
     {5236, &CreateEntityOf<CPendingEntity<5236, CPlanBase>>},  // CImportedPassesPlan
     {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
     {5245, &CreateEntityOf<CPendingEntity<5245, CPlanBase>>},  // CFiveAxisSwarfMachiningPlan
-    {5247, &CreateEntityOf<CPendingEntity<5247, CPlanBase>>},  // CToolpathCheckerPlan
     {5251, &CreateEntityOf<CPendingEntity<5251, CPlanBase>>},  // CFiveAxisParallelCutsPlan
 };
 }  // namespace

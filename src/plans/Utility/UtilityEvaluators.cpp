@@ -1,9 +1,13 @@
 #include "plans/Utility/UtilityEvaluators.h"
 
+#include "plans/Utility/CombineToolpathsPlan.h"
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
+#include "plans/Utility/LoadToolpathsPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/SisterToolingPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
+#include "plans/Utility/ToolpathCheckerPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
@@ -22,6 +26,13 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeUntrimSurfacesPlan, "EvaUntrimSurfacesPlan", &MakePlanEvaluator<EvaUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, "EvaEditTrimSurfacesPlan",
      &MakePlanEvaluator<EvaEditTrimSurfacesPlan>},
+    {kTypeToolpathCheckerPlan, "EvaToolpathCheckerPlan",
+     &MakePlanEvaluator<EvaToolpathCheckerPlan>},
+    {kTypeLoadToolpathsPlan, "EvaLoadToolpathsPlan", &MakePlanEvaluator<EvaLoadToolpathsPlan>},
+    {kTypeSisterToolingPlan, "EvaToolpathSisterToolingPlan",
+     &MakePlanEvaluator<EvaToolpathSisterToolingPlan>},
+    {kTypeCombineToolpathsPlan, "EvaCombineToolpathsPlan",
+     &MakePlanEvaluator<EvaCombineToolpathsPlan>},
 };
 }  // namespace
 

@@ -1,9 +1,13 @@
 #include "plans/Utility/UtilityPlanEntityTypes.h"
 
+#include "plans/Utility/CombineToolpathsPlan.h"
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
+#include "plans/Utility/LoadToolpathsPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/SisterToolingPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
+#include "plans/Utility/ToolpathCheckerPlan.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
@@ -16,6 +20,10 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeParameterSpacePlan, &CreateEntityOf<CParameterSpacePlan>},
     {kTypeUntrimSurfacesPlan, &CreateEntityOf<CUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
+    {kTypeToolpathCheckerPlan, &CreateEntityOf<CToolpathCheckerPlan>},
+    {kTypeLoadToolpathsPlan, &CreateEntityOf<CLoadToolpathsPlan>},
+    {kTypeSisterToolingPlan, &CreateEntityOf<CToolpathSisterToolingPlan>},
+    {kTypeCombineToolpathsPlan, &CreateEntityOf<CCombineToolpathsPlan>},
 };
 }  // namespace
 

@@ -1,0 +1,307 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/RotationAngles.h"
+#include "Database/EntityDatabase.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/TessSurfaceCollection.h"
+#include "Tessellation/TessToolpathKinds.h"
+#include "plans/Utility/SisterToolingPlan.h"
+
+namespace {
+// The extents of a surface collection that has none yet.
+constexpr double kUnsetTop = -8.888880e28;
+
+const Quaternion kIdentity{0, 0, 0, 1};
+
+bool IsFlatArc(std::int32_t kind)
+{
+    return kind == kSegmentHorizontalArc || kind == kSegmentArc;
+}
+
+struct SFragEnds
+{
+    Cxyz<double> start, end;  // in traversal order
+    std::int32_t kind;
+};
+
+SFragEnds ReadEnds(CEntityDatabase& database, CEntityKey key)
+{
+    CEntityHolderR<CToolpathFrag> frag(&database, key);
+    const FragPosition& start = frag->reversed ? frag->end : frag->start;
+    const FragPosition& end = frag->reversed ? frag->start : frag->end;
+    return {start.point, end.point, frag->toolpathType};
+}
+
+Cxyz<double> Raised(const Cxyz<double>& p, double dz)
+{
+    return {p.x, p.y, p.z + dz};
+}
+
+// The segment as the pipe's move of its kind.
+void AppendSegment(CPipeThinToolpath& pipe, CFragIterator& walk)
+{
+    if (walk.kind == kSegmentHelix || IsFlatArc(walk.kind))
+        pipe.AddArcPoint(walk.end, {walk.centre.x, walk.centre.y}, walk.radius,
+                         walk.IsHelixSegment(), false, true);
+    else if (IsVerticalArcKind(walk.kind))
+        pipe.AddVerticalArcPoint(walk.end, walk.centre, walk.radius, false);
+    else
+        pipe.AddPoint(walk.end, true);
+}
+
+// Calls visit with each loaded segment of the frags first to last, each
+// walked forwards; visit answers false to skip the rest.
+template <class Visit>
+void WalkSegments(CEntityDatabase& database, const std::vector<CEntityKey>& frags,
+                  std::int64_t first, std::int64_t last, Visit visit)
+{
+    for (std::int64_t j = first; j <= last; ++j) {
+        CFragQueriesHolder frag(database, frags[static_cast<std::size_t>(j)], kIdentity, 0);
+        CFragIterator walk(*frag.Get(), false);
+        do {
+            if (walk.loaded && !visit(walk))
+                return;
+        } while (walk.Next());
+    }
+}
+
+EntityList WritePipeAsToolpath(CPipeThinToolpath& pipe, std::int32_t type,
+                               CEntityDatabase& database)
+{
+    EntityList keys(false);
+    if (pipe.passes.empty())
+        return keys;
+    CEntityKey key = kNoEntity;
+    LiveWorkUnit detached;
+    pipe.WriteToolpath(key, database, keys, nullptr, type, detached, 0);
+    return keys;
+}
+
+// Mode 1 starts at the first flat arc, mode 0 at the segment after the
+// first vertical arc; the start is raised by x.
+void CopyLeadInFromArc(CPipeThinToolpath& pipe, std::int64_t first, std::int64_t last,
+                       const std::vector<CEntityKey>& frags, double x, bool fromFlatArc,
+                       CEntityDatabase& database)
+{
+    bool started = false;
+    bool afterVerticalArc = false;
+    WalkSegments(database, frags, first, last, [&](CFragIterator& walk) {
+        if (started) {
+            AppendSegment(pipe, walk);
+        } else if (fromFlatArc ? IsFlatArc(walk.kind) : afterVerticalArc) {
+            pipe.StartPass(Raised(walk.start, x), true, CPipeThinToolpath::kGeneralPassKind, false);
+            if (x > 0)
+                pipe.AddPoint(walk.start, true);
+            started = true;
+            AppendSegment(pipe, walk);
+        }
+        afterVerticalArc = IsVerticalArcKind(walk.kind);
+        return true;
+    });
+    if (started)
+        pipe.EndChain();
+}
+
+bool IsTilted(const SSisterLink& link)
+{
+    return link.a != 0 || link.b != 0;
+}
+
+// The curl-over arc of a tilted tool: its centre beside the point and the
+// point W on it where the tool leaves along its axis, with that axis.
+struct SCurl
+{
+    Quaternion q;
+    Cxyz<double> axis, centre, w;
+};
+
+SCurl MakeCurl(const SSisterLink& link, const Cxyz<double>& q)
+{
+    SCurl curl;
+    curl.q = QuaternionFromEulerAngles({link.a, link.b, link.c});
+    const Cxyz<double> u = QuaternionRotateBack(curl.q, {0, 0, 1});
+    curl.axis = u;
+    const double s2 = 1 - u.z * u.z;
+    const double s = s2 < 0 ? 0 : std::sqrt(s2);
+    double length = std::hypot(u.x, u.y);
+    if (length == 0)
+        length = 1;
+    const double hx = u.x / length, hy = u.y / length;
+    const double r = link.curlRadius;
+    curl.centre = {q.x + r * hx, q.y + r * hy, q.z};
+    curl.w = {q.x + r * hx * (1 - u.z), q.y + r * hy * (1 - u.z), q.z + r * s};
+    return curl;
+}
+}  // namespace
+
+EntityList BuildSisterLeadIn(std::int64_t first, std::int64_t last,
+                             const std::vector<CEntityKey>& frags, double x,
+                             CEntityDatabase& database)
+{
+    CPipeThinToolpath pipe;
+    CopyLeadInFromArc(pipe, first, last, frags, x, true, database);
+    if (pipe.passes.empty())
+        CopyLeadInFromArc(pipe, first, last, frags, x, false, database);
+    if (pipe.passes.empty()) {
+        if (x > 0) {
+            const Cxyz<double> p = ReadEnds(database, frags[static_cast<std::size_t>(first)]).start;
+            pipe.StartPass(Raised(p, x), true, CPipeThinToolpath::kGeneralPassKind, false);
+            pipe.AddPoint(p, true);
+            pipe.EndChain();
+        }
+        // Kept as they are: a flat frag must not flatten the raised start.
+        for (std::int64_t j = first; j <= last; ++j) {
+            CFragQueriesHolder frag(database, frags[static_cast<std::size_t>(j)], kIdentity, 0);
+            pipe.AppendFrag(*frag.Get(), true, false);
+        }
+    }
+    return WritePipeAsToolpath(pipe, kTypeTessToolpathRampDown, database);
+}
+
+EntityList BuildSisterLeadOut(std::int64_t first, std::int64_t last,
+                              const std::vector<CEntityKey>& frags, double x,
+                              CEntityDatabase& database)
+{
+    CPipeThinToolpath pipe;
+    const SFragEnds ends = ReadEnds(database, frags[static_cast<std::size_t>(first)]);
+    if (ends.kind == kTypeTessToolpathRampUp) {
+        pipe.StartPass(ends.start, true, CPipeThinToolpath::kGeneralPassKind, false);
+        WalkSegments(database, frags, first, last, [&](CFragIterator& walk) {
+            if (IsFlatArc(walk.kind)) {
+                AppendSegment(pipe, walk);
+                if (x > 0)
+                    pipe.AddPoint(Raised(walk.end, x), true);
+                return false;
+            }
+            if (walk.kind == kSegmentHelix || IsVerticalArcKind(walk.kind) ||
+                walk.end != pipe.lastPoint)
+                AppendSegment(pipe, walk);
+            return true;
+        });
+        pipe.EndChain();
+    } else if (x > 0) {
+        pipe.StartPass(ends.start, true, CPipeThinToolpath::kGeneralPassKind, false);
+        pipe.AddPoint(Raised(ends.start, x), true);
+        pipe.EndChain();
+    }
+    return WritePipeAsToolpath(pipe, kTypeTessToolpathRampUp, database);
+}
+
+EntityList BuildSisterApproach(const SSisterLink& link, const Cxyz<double>& p,
+                               CEntityDatabase& database)
+{
+    CPipeThinToolpath pipe;
+    const Cxyz<double> q{p.x, p.y, std::max(link.clearance, p.z)};
+    bool started = false;
+    if (IsTilted(link)) {
+        const SCurl curl = MakeCurl(link, q);
+        const double d = link.safeZ - QuaternionRotate(curl.q, curl.w).z;
+        if (d > 0) {
+            pipe.StartPass(curl.w + curl.axis * d, true, CPipeThinToolpath::kGeneralPassKind,
+                           false);
+            pipe.AddPoint(curl.w, true);
+            pipe.AddVerticalArcPoint(q, curl.centre, link.curlRadius, false);
+            started = true;
+        }
+    }
+    if (!started && link.clearance > p.z) {
+        pipe.StartPass(q, true, CPipeThinToolpath::kGeneralPassKind, false);
+        started = true;
+    }
+    if (link.clearance > p.z)
+        pipe.AddPoint(p, true);
+    if (started)
+        pipe.EndChain();
+    return WritePipeAsToolpath(pipe, kTypeTessToolpathRapid, database);
+}
+
+EntityList BuildSisterRetract(const SSisterLink& link, const Cxyz<double>& p,
+                              CEntityDatabase& database)
+{
+    CPipeThinToolpath pipe;
+    bool started = false;
+    double reached = p.z;
+    if (link.clearance > p.z) {
+        pipe.StartPass(p, true, CPipeThinToolpath::kGeneralPassKind, false);
+        pipe.AddPoint({p.x, p.y, link.clearance}, true);
+        reached = link.clearance;
+        started = true;
+    }
+    if (IsTilted(link)) {
+        const SCurl curl = MakeCurl(link, {p.x, p.y, reached});
+        const double d = link.safeZ - QuaternionRotate(curl.q, curl.w).z;
+        if (d > 0) {
+            if (!started)
+                pipe.StartPass(p, true, CPipeThinToolpath::kGeneralPassKind, false);
+            started = true;
+            pipe.AddVerticalArcPoint(curl.w, curl.centre, link.curlRadius, false);
+            pipe.AddPoint(curl.w + curl.axis * d, true);
+        }
+    }
+    if (started)
+        pipe.EndChain();
+    return WritePipeAsToolpath(pipe, kTypeTessToolpathRapid, database);
+}
+
+void EvaToolpathSisterToolingPlan::WriteSisterToolPiece(const SisterToolPiece& piece,
+                                                        const std::vector<CEntityKey>& frags)
+{
+    using namespace SisterParam;
+    CEntityDatabase& database = Database();
+    CEntityKey inputKey = kNoEntity;
+    TryGetEntityKeyParameter(ToolpathIn, inputKey);
+    const std::unique_ptr<EvaPlan> input = EvaPlan::EvaPlanInteractive(database, inputKey);
+    SSisterLink link;
+    link.safeZ = input->GetRealParameter(LinkSafeZ);
+    const double zClearance = input->GetRealParameter(LinkZClearance);
+    CEntityKey surfacesKey = kNoEntity;
+    input->TryGetEntityKeyParameter(SisterParam::Surfaces, surfacesKey);
+    double top = kUnsetTop;
+    {
+        CEntityHolderR<CPlanBase> surfacesPlan(&database, surfacesKey);
+        CEntityHolderR<CTessSurfaceCollection> surfaces(&database,
+                                                        surfacesPlan->FindOutputKey(Tessellations));
+        const FloatBox box = surfaces->GetExtents(0, 0, 0);
+        if (box.count != 0)
+            top = box.zmax;
+    }
+    link.clearance = std::max(zClearance, top + input->GetRealParameter(LinkClearSurfaceBy));
+    link.curlRadius = input->GetRealParameter(LinkCurlOverradius);
+    link.a = GetAngleParameter(MachParam::ToolARotation);
+    link.b = GetAngleParameter(MachParam::ToolBRotation);
+    link.c = GetAngleParameter(MachParam::ToolCRotation);
+    const double x = GetRealParameter(LinkRampHeightOffset);
+
+    const auto n = static_cast<std::int64_t>(frags.size());
+    const auto at = [&](std::int64_t i) { return frags[static_cast<std::size_t>(i)]; };
+    EntityList piecesFrags(false);
+    if (piece.startFirst != 0) {
+        const EntityList lead =
+            BuildSisterLeadIn(piece.startFirst, piece.startLast, frags, x, database);
+        const CEntityKey entry = lead.IsEmpty() ? at(piece.startFirst) : lead.Elements().front();
+        piecesFrags.Unite(BuildSisterApproach(link, ReadEnds(database, entry).start, database));
+        piecesFrags.Unite(lead);
+    } else {
+        piecesFrags.Add(at(0));
+    }
+    for (std::int64_t i = piece.startLast + 1; i < piece.endFirst; ++i)
+        piecesFrags.Add(at(i));
+    if (piece.endFirst < n - 1) {
+        const EntityList lead =
+            BuildSisterLeadOut(piece.endFirst, piece.endLast, frags, x, database);
+        piecesFrags.Unite(lead);
+        const Cxyz<double> exit = lead.IsEmpty() ? ReadEnds(database, at(piece.endFirst)).start
+                                                 : ReadEnds(database, lead.Elements().back()).end;
+        piecesFrags.Unite(BuildSisterRetract(link, exit, database));
+    } else {
+        piecesFrags.Add(at(piece.endFirst));
+    }
+    LiveWorkUnit detached;
+    TrimPassesToBoundaries(piecesFrags, detached);
+}

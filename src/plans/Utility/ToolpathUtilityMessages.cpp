@@ -1,0 +1,22 @@
+#include "plans/Utility/ToolpathUtilityMessages.h"
+
+namespace {
+const SMessageText kTexts[] = {
+    {kMsgToolpathNumberOutOfRange,
+     "The toolpath number %d is not among the %d toolpaths of the input plan."},
+    {kMsgMemberNotToolpathCollection,
+     "The toolpath number %d of the input plan is not a toolpath collection."},
+    {kMsgSisterIndexBeyondPieces,
+     "The sister tool index %d is beyond the %d pieces the toolpath was cut into."},
+    {kMsgSisterToolpathWithoutFrags,
+     "The toolpath has no frags: there is nothing to share among sister tools."},
+    {kMsgCombineListsItself,
+     "The combine plan \"%s\" lists itself among the plans it combines and would read its own "
+     "output."},
+};
+}  // namespace
+
+std::span<const SMessageText> ToolpathUtilityMessageTexts()
+{
+    return kTexts;
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include <span>
+
+#include "Core/MessageBlock.h"
+
+// Ids of the texts of the plans that load, split and combine toolpaths.
+
+inline constexpr int kMsgToolpathNumberOutOfRange = 5990;
+inline constexpr int kMsgMemberNotToolpathCollection = 5991;
+inline constexpr int kMsgSisterIndexBeyondPieces = 5992;
+inline constexpr int kMsgSisterToolpathWithoutFrags = 5993;
+inline constexpr int kMsgCombineListsItself = 5994;
+
+// The texts of these ids, registered at load.
+std::span<const SMessageText> ToolpathUtilityMessageTexts();

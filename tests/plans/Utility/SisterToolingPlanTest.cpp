@@ -1,0 +1,367 @@
+#include "plans/Utility/SisterToolingPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Core/MathConstants.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragQueries.h"
+#include "Support/FailureText.h"
+#include "Support/TestToolpaths.h"
+#include "Tessellation/TessToolpathKinds.h"
+#include "plans/Framework/MachiningBaseFixture.h"
+
+namespace {
+constexpr std::int32_t kRapid = kTypeTessToolpathRapid;
+constexpr std::int32_t kMill = kTypeTessToolpathMill;
+constexpr std::int32_t kUp = kTypeTessToolpathRampUp;
+constexpr std::int32_t kDown = kTypeTessToolpathRampDown;
+constexpr std::int32_t kRasterPassesKind = 5124;
+constexpr std::int32_t kLinkingKind = 5148;
+
+using Pieces = std::vector<SisterToolPiece>;
+
+SSisterFrag Cut(double length, std::int32_t kind = kMill, bool closed = false)
+{
+    return {kind == kRapid ? 0.0 : length, kind, closed};
+}
+
+// Four cuts of 10, each plunged into by a ramp down of 1 and left by a ramp
+// up of 1, joined by rapids: 15 frags, 48 of cutting length.
+std::vector<SSisterFrag> FourCuts()
+{
+    std::vector<SSisterFrag> frags;
+    for (int k = 0; k < 4; ++k) {
+        frags.push_back(Cut(1, kDown));
+        frags.push_back(Cut(10));
+        frags.push_back(Cut(1, kUp));
+        if (k < 3)
+            frags.push_back(Cut(20, kRapid));
+    }
+    return frags;
+}
+
+TEST(ComputeSisterToolPieces, CutsAtRetractsPlungesAndOpenFrags)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<SSisterFrag> frags;
+        SSisterSearch search;
+        Pieces pieces;
+    };
+    const Case cases[] = {
+        // Half the length ends exactly on the retract after cut 2; the
+        // look-behind is shorter than a cut, so the retract after cut 1 is
+        // never a candidate. Piece 2 starts at the next plunge.
+        {"two tools", FourCuts(), {2, 1000, 5, false}, {{0, 0, 6, 6}, {8, 8, 14, 14}}},
+        // With the look-behind of 1000 the retract after cut 1 stays the
+        // candidate when the half is reached.
+        {"two tools, long look-behind",
+         FourCuts(),
+         {2, 1000, 1000, false},
+         {{0, 0, 2, 2}, {4, 4, 14, 14}}},
+        {"one tool", FourCuts(), {1, 1000, 5, false}, {{0, 0, 14, 14}}},
+        // Four tools: the plunge that starts a piece is not counted in its
+        // length, so piece 2 reaches its share only on the plunge of cut 3
+        // and runs on to the next retract; the third share is then one cut.
+        {"four tools",
+         FourCuts(),
+         {4, 1000, 0.5, false},
+         {{0, 0, 2, 2}, {4, 4, 10, 10}, {12, 12, 14, 14}}},
+        // No retract: the search ahead takes the plunge once more than the
+        // look-ahead of cutting length lies behind it.
+        {"plunge after the look-ahead",
+         {Cut(10), Cut(10), Cut(1, kDown), Cut(10), Cut(10)},
+         {2, 5, 0.5, false},
+         {{0, 0, 2, 2}, {2, 2, 4, 4}}},
+        // Area clearance: closed loops with an open frag among them; the open
+        // frag ends piece 1 and begins piece 2.
+        {"open frag between closed frags",
+         {Cut(10, kMill, true), Cut(10, kMill, true), Cut(10, kMill, true), Cut(10),
+          Cut(10, kMill, true), Cut(10, kMill, true)},
+         {2, 5, 0.5, true},
+         {{0, 0, 3, 3}, {3, 3, 5, 5}}},
+        // Without the rule the same toolpath has no place to cut: one piece.
+        {"closed frags without the rule",
+         {Cut(10, kMill, true), Cut(10, kMill, true), Cut(10, kMill, true), Cut(10),
+          Cut(10, kMill, true), Cut(10, kMill, true)},
+         {2, 5, 0.5, false},
+         {{0, 0, 5, 5}}},
+        {"no frags", {}, {2, 1000, 1000, false}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ComputeSisterToolPieces(c.frags, c.search, nullptr), c.pieces);
+    }
+}
+
+// A linking plan over a raster passes plan over the plane z = 0, its linked
+// toolpath the four cuts built of real toolpath kinds; sister tooling plans
+// over it.
+struct SSisterJob : SMachiningBaseDatabase
+{
+    SSisterJob()
+    {
+        passes = MakeKindPlan(kRasterPassesKind, {}, kNoEntity, MakeFlatSurfaces(0));
+        if (!database.CreateEntity(static_cast<std::uint32_t>(kLinkingKind), linking))
+            throw std::runtime_error("no linking plan");
+        BindInput(linking, MachParam::MachiningPasses, passes);
+        for (const auto& [id, text] : {std::pair{SisterParam::LinkZClearance, "20"},
+                                       {SisterParam::LinkClearSurfaceBy, "5"},
+                                       {SisterParam::LinkSafeZ, "30"},
+                                       {SisterParam::LinkRampHeightOffset, "0"}})
+            SetText(linking, id, text);
+    }
+
+    CEntityKey Frag(Cxyz<float> a, Cxyz<float> b, std::int32_t type)
+    {
+        return CreateKindFrag(database, a, b, type);
+    }
+
+    // Cut k runs along x from 20 k to 20 k + 10 at z = 0, plunged into from
+    // z = 1 and left up to z = 1; rapids join the cuts at z = 1.
+    void SetFourCuts()
+    {
+        frags.clear();
+        for (int k = 0; k < 4; ++k) {
+            const float x = 20.0f * static_cast<float>(k);
+            frags.push_back(Frag({x, 0, 1}, {x, 0, 0}, kDown));
+            frags.push_back(Frag({x, 0, 0}, {x + 10, 0, 0}, kMill));
+            frags.push_back(Frag({x + 10, 0, 0}, {x + 10, 0, 1}, kUp));
+            if (k < 3)
+                frags.push_back(Frag({x + 10, 0, 1}, {x + 20, 0, 1}, kRapid));
+        }
+        const CEntityKey collection =
+            CreatePassesCollection(database, frags, 0, 0, 0, kTypeTessToolpathCollection);
+        Edit(linking, [&](CPlanBase& plan) {
+            plan.Outputs().clear();
+            plan.BindOutput(SisterParam::Toolpath, collection, true, "Toolpath.");
+        });
+    }
+
+    CEntityKey MakeSister(int tools, int index)
+    {
+        CEntityKey key = kNoEntity;
+        if (!database.CreateEntity(static_cast<std::uint32_t>(kTypeSisterToolingPlan), key))
+            throw std::runtime_error("no sister tooling plan");
+        BindInput(key, SisterParam::ToolpathIn, linking);
+        SetText(key, SisterParam::NumberSisterTools, std::to_string(tools));
+        SetText(key, SisterParam::IndexSisterTool, std::to_string(index));
+        SetText(key, SisterParam::SearchLeadInDistance, "5");
+        for (const std::int32_t id :
+             {MachParam::EnableTrimToBoundaries, MachParam::EnableTrimToZRange,
+              MachParam::EnableTrimToSurfaces})
+            SetText(key, id, "false");
+        Edit(key, [&](CPlanBase& plan) {
+            EvaPlan scratch(database, linking, EvaPlan::SInteractive{});
+            EXPECT_TRUE(plan.CreateOutputs(scratch));
+        });
+        return key;
+    }
+
+    bool Run(CEntityKey key)
+    {
+        bool result = false;
+        EXPECT_EQ(FailureText([&] {
+                      EvaToolpathSisterToolingPlan evaluator(database, key);
+                      result = evaluator.Evaluate(nullptr);
+                  }),
+                  "<no exception>");
+        return result;
+    }
+
+    std::vector<CEntityKey> Output(CEntityKey key)
+    {
+        CEntityHolderR<CPlanBase> plan(&database, key);
+        CEntityHolderR<CTessToolpathCollection> output(&database,
+                                                       plan->FindOutputKey(SisterParam::Toolpath));
+        return output->GetMembers().Elements();
+    }
+
+    std::int32_t ToolpathType(CEntityKey frag)
+    {
+        CEntityHolderR<CToolpathFrag> record(&database, frag);
+        return database.GetEntityStore().GetEntityType(record->toolpathKey);
+    }
+
+    // Brute force over the frags: what is not a rapid cuts.
+    double CuttingLength(const std::vector<CEntityKey>& keys)
+    {
+        double total = 0;
+        for (const CEntityKey key : keys) {
+            if (ToolpathType(key) == kRapid)
+                continue;
+            CFragQueriesHolder frag(database, key, Quaternion{0, 0, 0, 1}, 0);
+            total += frag->GetFragLength();
+        }
+        return total;
+    }
+
+    std::pair<Cxyz<double>, Cxyz<double>> Ends(CEntityKey key)
+    {
+        CEntityHolderR<CToolpathFrag> frag(&database, key);
+        return {frag->start.point, frag->end.point};
+    }
+
+    CEntityKey passes = kNoEntity;
+    CEntityKey linking = kNoEntity;
+    std::vector<CEntityKey> frags;
+};
+
+TEST(CToolpathSisterToolingPlan, TwoToolsShareTheCuttingLengthWithNewRetractAndApproach)
+{
+    SSisterJob job;
+    job.SetFourCuts();
+    const CEntityKey first = job.MakeSister(2, 1);
+    const CEntityKey second = job.MakeSister(2, 2);
+    EXPECT_TRUE(job.Run(first));
+    EXPECT_TRUE(job.Run(second));
+    const std::vector<CEntityKey> one = job.Output(first);
+    const std::vector<CEntityKey> two = job.Output(second);
+
+    // Piece 1: the source up to cut 2, a rebuilt retract and a rapid up to
+    // the clearance height max(20, 0 + 5); no approach.
+    ASSERT_EQ(one.size(), 8u);
+    EXPECT_EQ(std::vector<CEntityKey>(one.begin(), one.begin() + 6),
+              std::vector<CEntityKey>(job.frags.begin(), job.frags.begin() + 6));
+    EXPECT_EQ(job.ToolpathType(one[6]), kUp);
+    EXPECT_EQ(job.Ends(one[6]).first.z, 0);
+    EXPECT_EQ(job.Ends(one[6]).second.z, 1);
+    EXPECT_EQ(job.ToolpathType(one[7]), kRapid);
+    EXPECT_EQ(job.Ends(one[7]).first.z, 1);
+    EXPECT_EQ(job.Ends(one[7]).second.z, 20);
+
+    // Piece 2: a rapid down from the clearance height onto the plunge of
+    // cut 3, the plunge rebuilt, then the source to the end.
+    ASSERT_EQ(two.size(), 8u);
+    EXPECT_EQ(job.ToolpathType(two[0]), kRapid);
+    EXPECT_EQ(job.Ends(two[0]).first, (Cxyz<double>{40, 0, 20}));
+    EXPECT_EQ(job.Ends(two[0]).second, (Cxyz<double>{40, 0, 1}));
+    EXPECT_EQ(job.ToolpathType(two[1]), kDown);
+    EXPECT_EQ(std::vector<CEntityKey>(two.begin() + 2, two.end()),
+              std::vector<CEntityKey>(job.frags.begin() + 9, job.frags.end()));
+
+    EXPECT_DOUBLE_EQ(job.CuttingLength(one), 24);
+    EXPECT_DOUBLE_EQ(job.CuttingLength(two), 24);
+}
+
+TEST(CToolpathSisterToolingPlan, OneToolKeepsTheWholeToolpath)
+{
+    SSisterJob job;
+    job.SetFourCuts();
+    const CEntityKey plan = job.MakeSister(1, 1);
+    EXPECT_TRUE(job.Run(plan));
+    EXPECT_EQ(job.Output(plan), job.frags);
+}
+
+TEST(CToolpathSisterToolingPlan, AnIndexBeyondThePiecesOrAnEmptyToolpathFails)
+{
+    {
+        SSisterJob job;
+        job.SetFourCuts();
+        // Four cuts give at most four pieces; with five tools the fifth gets none.
+        const CEntityKey plan = job.MakeSister(5, 5);
+        job.SetText(plan, SisterParam::SearchLeadInDistance, "0.5");
+        EXPECT_FALSE(job.Run(plan));
+        EXPECT_TRUE(job.Output(plan).empty());
+        EXPECT_EQ(job.log.window.Texts(),
+                  std::vector<std::string>{"warning: The sister tool index 5 is beyond the 4 "
+                                           "pieces the toolpath was cut into.\n"});
+    }
+    {
+        SSisterJob job;
+        job.Edit(job.linking, [&](CPlanBase& plan) {
+            plan.Outputs().clear();
+            plan.BindOutput(
+                SisterParam::Toolpath,
+                CreatePassesCollection(job.database, {}, 0, 0, 0, kTypeTessToolpathCollection),
+                true, "Toolpath.");
+        });
+        const CEntityKey plan = job.MakeSister(2, 1);
+        EXPECT_FALSE(job.Run(plan));
+        EXPECT_EQ(job.log.window.Texts(),
+                  (std::vector<std::string>{
+                      "warning: The toolpath has no frags: there is nothing to share among "
+                      "sister tools.\n",
+                      "warning: The sister tool index 1 is beyond the 0 pieces the toolpath was "
+                      "cut into.\n"}));
+    }
+}
+
+TEST(BuildSisterApproach, ATiltedToolComesAlongItsAxisAndCurlsIntoTheVertical)
+{
+    SCapturedLogDatabase captured;
+    SSisterLink link;
+    link.safeZ = 80;
+    link.clearance = 20;
+    link.a = Pi / 6;
+    link.curlRadius = 5;
+    const EntityList keys = BuildSisterApproach(link, {3, 4, 1}, captured.database);
+    ASSERT_EQ(keys.Size(), 1u);
+    CFragQueriesHolder frag(captured.database, keys.Elements().front(), Quaternion{0, 0, 0, 1}, 0);
+    CFragIterator walk(*frag.Get(), false);
+    std::vector<std::int32_t> kinds;
+    std::vector<std::pair<Cxyz<double>, Cxyz<double>>> ends;
+    std::vector<Cxyz<double>> centres;
+    do {
+        if (!walk.loaded)
+            continue;
+        kinds.push_back(walk.kind);
+        ends.emplace_back(walk.start, walk.end);
+        centres.push_back(walk.centre);
+    } while (walk.Next());
+    ASSERT_EQ(kinds.size(), 3u);
+    EXPECT_TRUE(IsLineKind(kinds[0]));
+    EXPECT_TRUE(IsVerticalArcKind(kinds[1]));
+    EXPECT_TRUE(IsLineKind(kinds[2]));
+    constexpr double kStored = 1e-4;  // points are stored in single precision
+    // The tool axis of A = 30 lies in the YZ plane, 30 degrees off Z.
+    const Cxyz<double> along = ends[0].second - ends[0].first;
+    const double length = std::sqrt(LengthSquared(along));
+    EXPECT_NEAR(std::abs(along.x) / length, 0, kStored);
+    EXPECT_NEAR(std::abs(along.z) / length, std::cos(Pi / 6), kStored);
+    // The arc of the curl-over radius ends above the point at the clearance
+    // height, its centre level with that end, so it leaves vertically.
+    const Cxyz<double> centre = centres[1];
+    EXPECT_NEAR(std::sqrt(LengthSquared(ends[1].first - centre)), 5, kStored);
+    EXPECT_NEAR(std::sqrt(LengthSquared(ends[1].second - centre)), 5, kStored);
+    EXPECT_NEAR(ends[1].second.x, 3, kStored);
+    EXPECT_NEAR(ends[1].second.y, 4, kStored);
+    EXPECT_NEAR(ends[1].second.z, 20, kStored);
+    EXPECT_NEAR(centre.z, 20, kStored);
+    EXPECT_NEAR(ends[2].second.z, 1, kStored);
+}
+
+TEST(BuildSisterApproach, AnUntiltedToolAboveTheClearanceNeedsNone)
+{
+    SCapturedLogDatabase captured;
+    SSisterLink link;
+    link.clearance = 20;
+    EXPECT_TRUE(BuildSisterApproach(link, {0, 0, 25}, captured.database).IsEmpty());
+    EXPECT_TRUE(BuildSisterRetract(link, {0, 0, 25}, captured.database).IsEmpty());
+    EXPECT_EQ(BuildSisterRetract(link, {0, 0, 2}, captured.database).Size(), 1u);
+}
+}  // namespace
+
+// The linking plan's values are read through an evaluator of the kind plan
+// dialogs use, on the worker. A range check failing inside one of them is
+// reported in the log, never as a box waiting for an answer, and the value
+// still counts.
+TEST(CToolpathSisterToolingPlan, ARangeCheckFailingInTheLinkingPlansValuesIsLoggedAndTheRunGoesOn)
+{
+    SSisterJob job;
+    job.SetFourCuts();
+    job.SetText(job.linking, SisterParam::LinkZClearance, "20 + 0 * DDV_MinDistance(-1.0, 0.0)");
+    const CEntityKey second = job.MakeSister(2, 2);
+    EXPECT_TRUE(job.Run(second));
+    EXPECT_EQ(
+        job.log.window.Texts(),
+        std::vector<std::string>{"error: Please enter a number greater than or equal to 0\n"});
+    const std::vector<CEntityKey> two = job.Output(second);
+    ASSERT_FALSE(two.empty());
+    EXPECT_EQ(job.Ends(two[0]).first, (Cxyz<double>{40, 0, 20}));
+}
