@@ -108,6 +108,7 @@
 #include "Dialogs/DialogsMessages.h"
 #include "Host/HostMessages.h"
 #include "PostProcessing/PostProcessingMessages.h"
+#include "plans/Utility/MachiningUtilityMessages.h"
 #include "plans/Utility/UtilityEvaluators.h"
 #include "plans/ZLevel/ZLevelEvaluators.h"
 #include "plans/ZLevel/ZLevelMessages.h"
@@ -162,6 +163,7 @@ void RegisterLibraryMessageTexts()
                                                           StockModelMessageTexts(),
                                                           RestFinishingMessageTexts()})
             RegisterMessageTexts(texts);
+        RegisterMessageTexts(UtilityMessageTexts());
         return true;
     }();
     (void)registered;

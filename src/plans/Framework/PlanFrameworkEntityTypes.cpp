@@ -52,7 +52,6 @@ const SEntityCreatorRow kCreators[] = {
      &CreateEntityOf<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
     {5227, &CreateEntityOf<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
     {5228, &CreateEntityOf<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
-    {5231, &CreateEntityOf<CPendingEntity<5231, CPlanBase>>},  // CMachineAlongCurvePlan
     {5233, &CreateEntityOf<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
     {5234, &CreateEntityOf<CPendingEntity<5234, CPlanBase>>},  // CCombineToolpathsPlan
     {5236, &CreateEntityOf<CPendingEntity<5236, CPlanBase>>},  // CImportedPassesPlan

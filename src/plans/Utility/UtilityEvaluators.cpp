@@ -2,6 +2,7 @@
 
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
+#include "plans/Utility/MachineAlongCurvePlan.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 
@@ -22,6 +23,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeUntrimSurfacesPlan, "EvaUntrimSurfacesPlan", &MakePlanEvaluator<EvaUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, "EvaEditTrimSurfacesPlan",
      &MakePlanEvaluator<EvaEditTrimSurfacesPlan>},
+    {kTypeMachineAlongCurvePlan, "EvaMachineAlongCurvePlan",
+     &MakePlanEvaluator<EvaMachineAlongCurvePlan>},
 };
 }  // namespace
 

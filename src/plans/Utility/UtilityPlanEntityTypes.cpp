@@ -2,6 +2,7 @@
 
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
+#include "plans/Utility/MachineAlongCurvePlan.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 
@@ -16,6 +17,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeParameterSpacePlan, &CreateEntityOf<CParameterSpacePlan>},
     {kTypeUntrimSurfacesPlan, &CreateEntityOf<CUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
+    {kTypeMachineAlongCurvePlan, &CreateEntityOf<CMachineAlongCurvePlan>},
 };
 }  // namespace
 
