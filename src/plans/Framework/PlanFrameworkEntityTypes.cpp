@@ -15,7 +15,6 @@ const SEntityCreatorRow kCreators[] = {
     {5133,
      &CreateEntityOf<CPendingEntity<5133, CPlanBase>>},  // CConstantStepoverPassesFromPassesPlan
     {5134, &CreateEntityOf<CPendingEntity<5134, CPlanBase>>},  // CShaftProfilePlan
-    {5135, &CreateEntityOf<CPendingEntity<5135, CPlanBase>>},  // CPencilPassesPlan
     {5136, &CreateEntityOf<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan

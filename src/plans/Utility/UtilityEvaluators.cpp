@@ -2,7 +2,9 @@
 
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
-#include "plans/Utility/MachineAlongCurvePlan.h"
+#include "plans/Utility/EvaMachineAlongCurvePlan.h"
+#include "plans/Utility/EvaPencilPassesPlan.h"
+#include "plans/Utility/MachiningUtilityPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 
@@ -25,6 +27,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaEditTrimSurfacesPlan>},
     {kTypeMachineAlongCurvePlan, "EvaMachineAlongCurvePlan",
      &MakePlanEvaluator<EvaMachineAlongCurvePlan>},
+    {kTypePencilPassesPlan, "EvaPencilPassesPlan", &MakePlanEvaluator<EvaPencilPassesPlan>},
 };
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
-#include "plans/Utility/MachineAlongCurvePlan.h"
+#include "plans/Utility/MachiningUtilityPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 
@@ -18,6 +18,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeUntrimSurfacesPlan, &CreateEntityOf<CUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
     {kTypeMachineAlongCurvePlan, &CreateEntityOf<CMachineAlongCurvePlan>},
+    {kTypePencilPassesPlan, &CreateEntityOf<CPencilPassesPlan>},
 };
 }  // namespace
 

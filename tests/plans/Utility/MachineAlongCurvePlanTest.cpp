@@ -1,4 +1,5 @@
-#include "plans/Utility/MachineAlongCurvePlan.h"
+#include "plans/Utility/EvaMachineAlongCurvePlan.h"
+#include "plans/Utility/MachiningUtilityPlans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,12 @@
-#include "plans/Utility/MachineAlongCurvePlan.h"
+#include "plans/Utility/EvaMachineAlongCurvePlan.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
-#include "Core/Messages.h"
 #include "Core/RotationAngles.h"
-#include "Database/EntityArchive.h"
 #include "Geometry/OffsetProfileBuilder.h"
 #include "Tessellation/TessCollections.h"
 #include "Tessellation/TessSimpleCurve.h"
@@ -17,27 +14,13 @@
 #include "Tessellation/TessToolpathKinds.h"
 #include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/EntityHolders.h"
-#include "plans/MachiningParameters/CutterParameterTexts.h"
-#include "plans/MachiningParameters/GroupTexts.h"
-#include "plans/MachiningParameters/MachiningKinds.h"
-#include "plans/MachiningParameters/ZLevelProfileParameters.h"
 #include "plans/Utility/MachiningUtilityMessages.h"
+#include "plans/Utility/MachiningUtilityPlans.h"
 
 using namespace MachParam;
+using namespace UtilityParam;
 
 namespace {
-constexpr std::int32_t kParamDepth = 7750;
-constexpr std::int32_t kParamThickness = 7751;
-constexpr std::int32_t kParamCurves = 7752;
-constexpr std::int32_t kParamReverse = 7793;
-constexpr std::int32_t kParamSide = 7794;
-constexpr std::int32_t kParamSideDistance = 7795;
-constexpr std::int32_t kParamFullOffset = 7796;
-constexpr std::int32_t kParamTrimBoundaries = 7801;
-constexpr std::int32_t kParamTrimOffset = 7803;
-constexpr std::int32_t kParamFullDepth = 7819;
-constexpr std::int32_t kParamCutterComp = 7870;
-constexpr std::int32_t kOutputTessellations = 6810;
 // A curve whose z extent is below this is flat: its offset loops are resolved.
 constexpr float kFlatCurveExtent = 0.001f;
 // Below this the offset is none at all.
@@ -56,81 +39,23 @@ bool HasNonFinitePoint(const MsArray& points)
 }
 }  // namespace
 
-CMachineAlongCurvePlan::CMachineAlongCurvePlan() : CMachiningBasePlan(kKindMachineAlongCurve)
-{
-    for (const std::int32_t input :
-         {ConstraintBoundaries, Surfaces, ProtectedSurfaces, kParamCurves})
-        DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
-
-    const CString side = ParamCall(kParamSide);
-    const CString onSide = side + " != 0";
-    const CString sideSum = "(" + ParamCall(kParamSideDistance) + " + " +
-                            ParamCall(kParamThickness) + " + " + ParamCall(ToolThicknessXY) + ")";
-    const CString fullOffset =
-        side + "==0 ? 0.0 : (" + side + "==1 ? " + sideSum + " : -" + sideSum + ")";
-    const CString& help = UndocumentedHelp();
-    const SParameterRow rows[] = {
-        {kParamDepth, MachType::Real, kUnitDistance, "0", "true", "true", help},
-        {kParamThickness, MachType::Real, kUnitDistance, "0", "true", onSide, help},
-        {kParamReverse, MachType::Bool, kUnitPlain, "false", "true", "true", help},
-        {kParamSide, MachType::Int, kUnitPlain, "0", "DDV_MinInt(%1, 0)", "true", help},
-        {kParamSideDistance, MachType::Real, kUnitDistance, ParamCall(ToolCutterDiameter) + "/2.0",
-         "true", onSide, help},
-        {kParamCutterComp, MachType::Int, kUnitPlain, "0", "DDV_MinInt(%1, 0)", "true", help},
-        {kParamFullOffset, MachType::Real, kUnitDistance, fullOffset, "true", "true", help},
-        {kParamFullDepth, MachType::Real, kUnitDistance,
-         ParamCall(kParamDepth) + " - " + ParamCall(ToolThicknessZ), "true", "true", help},
-        {kParamTrimOffset, MachType::Real, kUnitDistance,
-         "max(0.0, fabs(" + ParamCall(kParamFullOffset) + ")*1.01)", "DDV_MinDistance(%1, 0)",
-         "true", help},
-    };
-    DeclareParameterRows(*this, rows);
-    DeclareWeaveCutterParameters(*this);
-    DeclareMachiningParameters(*this, kKindMachineAlongCurve);
-}
-
-void CMachineAlongCurvePlan::Save(EntityArchive& archive)
-{
-    archive.WriteValue(kArchiveVersion);
-    CMachiningBasePlan::Save(archive);
-}
-
-void CMachineAlongCurvePlan::Load(EntityArchive& archive)
-{
-    std::int32_t version = 0;
-    archive.ReadValue(version);
-    if (version != kArchiveVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
-    ReadMachiningPlan(archive, *this);
-}
-
-bool CMachineAlongCurvePlan::CreateOutputs(EvaPlan&)
-{
-    const bool passes =
-        CreateOutput(MachiningPasses, kTypeMachiningPassesCollection, true, UndocumentedHelp());
-    const bool trim =
-        CreateOutput(kParamTrimBoundaries, kTypeTessBoundaryCollection, true, UndocumentedHelp());
-    return passes && trim;
-}
-
 bool EvaMachineAlongCurvePlan::Evaluate(LiveWorkUnit* workUnit)
 {
     LiveWorkUnit detached;
     LiveWorkUnit& unit = workUnit ? *workUnit : detached;
-    const double depth = GetRealParameter(kParamFullDepth);
-    const double offset = GetRealParameter(kParamFullOffset);
-    const bool reverse = GetBoolParameter(kParamReverse);
+    const double depth = GetRealParameter(MachineAlongCurveFullDepth);
+    const double offset = GetRealParameter(MachineAlongCurveFullOffset);
+    const bool reverse = GetBoolParameter(MachineAlongCurveReverse);
     m_trimToBoundaries = GetBoolParameter(EnableTrimToBoundaries);
     if (m_trimToBoundaries)
         ResolveConstraintBoundaries();
 
     CEntityKey curvesPlan = kNoEntity;
-    TryGetEntityKeyParameter(kParamCurves, curvesPlan);
+    TryGetEntityKeyParameter(Curves, curvesPlan);
     EntityList curves;
     {
         CEntityHolderR<CPlanBase> plan(&Database(), curvesPlan);
-        CEntityHolderR<CTessCollection> collection(&Database(),
-                                                   plan->FindOutputKey(kOutputTessellations));
+        CEntityHolderR<CTessCollection> collection(&Database(), plan->FindOutputKey(Tessellations));
         curves = collection->GetMembers();
     }
     return MachineCurves(curves, depth, offset, reverse, unit);
