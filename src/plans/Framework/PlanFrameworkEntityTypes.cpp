@@ -14,7 +14,6 @@ const SEntityCreatorRow kCreators[] = {
                CPendingEntity<5132, CPlanBase>>},  // CConstantStepoverPassesFrom2DBoundariesPlan
     {5133,
      &CreateEntityOf<CPendingEntity<5133, CPlanBase>>},  // CConstantStepoverPassesFromPassesPlan
-    {5134, &CreateEntityOf<CPendingEntity<5134, CPlanBase>>},  // CShaftProfilePlan
     {5136, &CreateEntityOf<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan

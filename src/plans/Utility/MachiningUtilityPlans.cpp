@@ -90,8 +90,8 @@ CMachineAlongCurvePlan::CMachineAlongCurvePlan() : CMachiningUtilityPlan(kKindMa
 bool CMachineAlongCurvePlan::CreateOutputs(EvaPlan& evaluator)
 {
     const bool passes = CMachiningUtilityPlan::CreateOutputs(evaluator);
-    const bool trim =
-        CreateOutput(AlongCurveTrimBoundaries, kTypeTessBoundaryCollection, true, UndocumentedHelp());
+    const bool trim = CreateOutput(AlongCurveTrimBoundaries, kTypeTessBoundaryCollection, true,
+                                   UndocumentedHelp());
     return passes && trim;
 }
 

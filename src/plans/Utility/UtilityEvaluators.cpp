@@ -4,6 +4,7 @@
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/EvaMachineAlongCurvePlan.h"
 #include "plans/Utility/EvaPencilPassesPlan.h"
+#include "plans/Utility/EvaShaftProfilePlan.h"
 #include "plans/Utility/MachiningUtilityPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
@@ -28,6 +29,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeMachineAlongCurvePlan, "EvaMachineAlongCurvePlan",
      &MakePlanEvaluator<EvaMachineAlongCurvePlan>},
     {kTypePencilPassesPlan, "EvaPencilPassesPlan", &MakePlanEvaluator<EvaPencilPassesPlan>},
+    {kTypeShaftProfilePlan, "EvaShaftProfilePlan", &MakePlanEvaluator<EvaShaftProfilePlan>},
 };
 }  // namespace
 

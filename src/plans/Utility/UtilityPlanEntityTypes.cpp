@@ -19,6 +19,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
     {kTypeMachineAlongCurvePlan, &CreateEntityOf<CMachineAlongCurvePlan>},
     {kTypePencilPassesPlan, &CreateEntityOf<CPencilPassesPlan>},
+    {kTypeShaftProfilePlan, &CreateEntityOf<CShaftProfilePlan>},
 };
 }  // namespace
 

@@ -29,6 +29,7 @@ TEST(MachiningUtilityPlans, RecordIsVersionOneThenTheBaseRecordAndOtherVersionsA
     const SCase cases[] = {
         {5231, 5},
         {5135, 5},
+        {5134, 5},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -65,6 +65,12 @@ struct SMachiningUtilityDatabase : SPatternDatabase
         return MakeSourcePlan(kOutputTessellations, key);
     }
 
+    CEntityKey FindOutput(CEntityKey plan, std::int32_t outputId)
+    {
+        CEntityHolderR<CPlanBase> read(&database, plan);
+        return read->FindOutputKey(outputId);
+    }
+
     std::vector<CEntityKey> OutputFrags(CEntityKey plan, std::int32_t outputId)
     {
         CEntityHolderR<CPlanBase> read(&database, plan);
