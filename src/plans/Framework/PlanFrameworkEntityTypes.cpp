@@ -24,7 +24,6 @@ const SEntityCreatorRow kCreators[] = {
     {5172, &CreateEntityOf<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
     {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
     {5179, &CreateEntityOf<CPendingEntity<5179, CPlanBase>>},  // CAxiallyOffsetPassesPlan
-    {5180, &CreateEntityOf<CPendingEntity<5180, CPlanBase>>},  // CPlanarPatchPlan
     {5185, &CreateEntityOf<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
     {5189, &CreateEntityOf<
                CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan

@@ -7,6 +7,7 @@
 #include "plans/Utility/EvaShaftProfilePlan.h"
 #include "plans/Utility/MachiningUtilityPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/PlanarPatchPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaMachineAlongCurvePlan>},
     {kTypePencilPassesPlan, "EvaPencilPassesPlan", &MakePlanEvaluator<EvaPencilPassesPlan>},
     {kTypeShaftProfilePlan, "EvaShaftProfilePlan", &MakePlanEvaluator<EvaShaftProfilePlan>},
+    {kTypePlanarPatchPlan, "EvaPlanarPatchPlan", &MakePlanEvaluator<EvaPlanarPatchPlan>},
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/MachiningUtilityPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/PlanarPatchPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 
 namespace {
@@ -20,6 +21,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeMachineAlongCurvePlan, &CreateEntityOf<CMachineAlongCurvePlan>},
     {kTypePencilPassesPlan, &CreateEntityOf<CPencilPassesPlan>},
     {kTypeShaftProfilePlan, &CreateEntityOf<CShaftProfilePlan>},
+    {kTypePlanarPatchPlan, &CreateEntityOf<CPlanarPatchPlan>},
 };
 }  // namespace
 

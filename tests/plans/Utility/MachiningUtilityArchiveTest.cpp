@@ -30,6 +30,7 @@ TEST(MachiningUtilityPlans, RecordIsVersionOneThenTheBaseRecordAndOtherVersionsA
         {5231, 5},
         {5135, 5},
         {5134, 5},
+        {5180, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.kind);
