@@ -51,7 +51,6 @@ const SEntityCreatorRow kCreators[] = {
     {5228, &CreateEntityOf<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
     {5233, &CreateEntityOf<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
     {5234, &CreateEntityOf<CPendingEntity<5234, CPlanBase>>},  // CCombineToolpathsPlan
-    {5236, &CreateEntityOf<CPendingEntity<5236, CPlanBase>>},  // CImportedPassesPlan
     {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
     {5245, &CreateEntityOf<CPendingEntity<5245, CPlanBase>>},  // CFiveAxisSwarfMachiningPlan

@@ -2,6 +2,7 @@
 
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
+#include "plans/Utility/EvaImportedPassesPlan.h"
 #include "plans/Utility/EvaMachineAlongCurvePlan.h"
 #include "plans/Utility/EvaPencilPassesPlan.h"
 #include "plans/Utility/EvaShaftProfilePlan.h"
@@ -32,6 +33,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypePencilPassesPlan, "EvaPencilPassesPlan", &MakePlanEvaluator<EvaPencilPassesPlan>},
     {kTypeShaftProfilePlan, "EvaShaftProfilePlan", &MakePlanEvaluator<EvaShaftProfilePlan>},
     {kTypePlanarPatchPlan, "EvaPlanarPatchPlan", &MakePlanEvaluator<EvaPlanarPatchPlan>},
+    {kTypeImportedPassesPlan, "EvaImportedPassesPlan", &MakePlanEvaluator<EvaImportedPassesPlan>},
 };
 }  // namespace
 

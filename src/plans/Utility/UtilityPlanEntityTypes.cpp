@@ -22,6 +22,7 @@ const SEntityCreatorRow kCreators[] = {
     {kTypePencilPassesPlan, &CreateEntityOf<CPencilPassesPlan>},
     {kTypeShaftProfilePlan, &CreateEntityOf<CShaftProfilePlan>},
     {kTypePlanarPatchPlan, &CreateEntityOf<CPlanarPatchPlan>},
+    {kTypeImportedPassesPlan, &CreateEntityOf<CImportedPassesPlan>},
 };
 }  // namespace
 

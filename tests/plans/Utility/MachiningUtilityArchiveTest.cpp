@@ -27,10 +27,7 @@ TEST(MachiningUtilityPlans, RecordIsVersionOneThenTheBaseRecordAndOtherVersionsA
         std::int32_t baseVersion;  // 0: the plain plan record follows
     };
     const SCase cases[] = {
-        {5231, 5},
-        {5135, 5},
-        {5134, 5},
-        {5180, 0},
+        {5231, 5}, {5135, 5}, {5134, 5}, {5180, 0}, {5236, 5},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.kind);
