@@ -109,6 +109,7 @@
 #include "Dialogs/DialogsMessages.h"
 #include "Host/HostMessages.h"
 #include "PostProcessing/PostProcessingMessages.h"
+#include "plans/Utility/MachiningUtilityMessages.h"
 #include "plans/Utility/UtilityEvaluators.h"
 #include "plans/ZLevel/ZLevelEvaluators.h"
 #include "plans/ZLevel/ZLevelMessages.h"
@@ -164,6 +165,7 @@ void RegisterLibraryMessageTexts()
                                                           RestFinishingMessageTexts(),
                                                           ToolpathUtilityMessageTexts()})
             RegisterMessageTexts(texts);
+        RegisterMessageTexts(UtilityMessageTexts());
         return true;
     }();
     (void)registered;

@@ -384,6 +384,13 @@ bool IsOneOfPatternMachiningKinds(std::int32_t typeNumber)
            typeNumber == 5171;
 }
 
+// The machining utility plans: along curve, pencil, shaft profile and
+// imported passes.
+bool IsOneOfMachiningUtilityKinds(std::int32_t typeNumber)
+{
+    return typeNumber == 5231 || typeNumber == 5135 || typeNumber == 5134 || typeNumber == 5236;
+}
+
 // The linking kinds, whose one evaluator needs the passes plan it links.
 bool IsOneOfLinkingKinds(std::int32_t typeNumber)
 {
@@ -554,7 +561,8 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5141 || creator.typeNumber == 5211 ||
                 creator.typeNumber == 5253 || creator.typeNumber == 5248 ||
                 creator.typeNumber == 5207 ||  // sister tooling, likewise
-                IsOneOfLinkingKinds(creator.typeNumber))
+                IsOneOfLinkingKinds(creator.typeNumber) ||
+                IsOneOfMachiningUtilityKinds(creator.typeNumber))
                 continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);

@@ -27,26 +27,13 @@ CString FlatRadiusAgainstResolution()
 void DeclareWeaveRows(CPlanBase& plan)
 {
     const CString& help = UndocumentedHelp();
-    const CString radius = ParamCall(WeaveCutterRadius);
-    const SParameterRow rows[] = {
+    const SParameterRow gaps[] = {
         {PassesJoinGaps, MachType::Real, kUnitDistance, RealText(1), "DDV_MinDistance(%1, 0)",
          "true", help},
-        {WeaveFlatTip, MachType::Bool, kUnitPlain,
-         "(" + ParamCall(ToolCornerRadius) + " + " + ParamCall(ToolThicknessZ) + " <= 0.0)", "true",
-         "true", help},
-        {VorProfileFlatRad, MachType::Real, kUnitDistance,
-         "(" + ParamCall(WeaveFlatTip) + " ? 0.0 : " + ParamCall(ToolShaftRadius) + " - " +
-             ParamCall(ToolCornerRadius) + ")",
-         "true", "true", help},
-        {WeaveCutterRadius, MachType::Real, kUnitDistance,
-         ParamCall(ToolShaftRadius) + " + " + ParamCall(ToolThicknessZ) + " - " +
-             ParamCall(VorProfileFlatRad),
-         "true", "true", help},
-        // The weave divides its layout by the resolution, so 0 is refused.
-        {MachWeaveResolution, MachType::Real, kUnitDistance,
-         "1.414 * sqrt(square(" + radius + ") - square(max(" + radius + " - " +
-             ParamCall(StepMachTolerance) + ", 0.0)))",
-         AboveZero(), "true", kResolutionHelp},
+    };
+    DeclareParameterRows(plan, gaps);
+    DeclareWeaveCutterParameters(plan);
+    const SParameterRow rows[] = {
         {WeaveSubdivision, MachType::Bool, kUnitPlain, FlatRadiusAgainstResolution(), "true",
          "true", help},
     };
@@ -165,6 +152,31 @@ void DeclareStockCheckRows(CPlanBase& plan, std::int32_t kind)
     DeclareParameterRows(plan, rows);
 }
 }  // namespace
+
+void DeclareWeaveCutterParameters(CPlanBase& plan)
+{
+    const CString& help = UndocumentedHelp();
+    const CString radius = ParamCall(WeaveCutterRadius);
+    const SParameterRow rows[] = {
+        {WeaveFlatTip, MachType::Bool, kUnitPlain,
+         "(" + ParamCall(ToolCornerRadius) + " + " + ParamCall(ToolThicknessZ) + " <= 0.0)", "true",
+         "true", help},
+        {VorProfileFlatRad, MachType::Real, kUnitDistance,
+         "(" + ParamCall(WeaveFlatTip) + " ? 0.0 : " + ParamCall(ToolShaftRadius) + " - " +
+             ParamCall(ToolCornerRadius) + ")",
+         "true", "true", help},
+        {WeaveCutterRadius, MachType::Real, kUnitDistance,
+         ParamCall(ToolShaftRadius) + " + " + ParamCall(ToolThicknessZ) + " - " +
+             ParamCall(VorProfileFlatRad),
+         "true", "true", help},
+        // The weave divides its layout by the resolution, so 0 is refused.
+        {MachWeaveResolution, MachType::Real, kUnitDistance,
+         "1.414 * sqrt(square(" + radius + ") - square(max(" + radius + " - " +
+             ParamCall(StepMachTolerance) + ", 0.0)))",
+         AboveZero(), "true", kResolutionHelp},
+    };
+    DeclareParameterRows(plan, rows);
+}
 
 void DeclareZLevelProfileParameters(CPlanBase& plan, std::int32_t kind)
 {

@@ -9,6 +9,11 @@ class CPlanBase;
 // stock against the shaft.
 void DeclareZLevelProfileParameters(CPlanBase& plan, std::int32_t kind);
 
+// The weave's cutter (flat tip, flat radius, weave radius) and its scanning
+// resolution, above 0, for the plans that weave a profile or offset
+// boundaries through a weave.
+void DeclareWeaveCutterParameters(CPlanBase& plan);
+
 // The roughing plans that clear areas level by level: the tolerance of the
 // smoothed inner offsets, the extra offset radius and the anti-vibration
 // passes.

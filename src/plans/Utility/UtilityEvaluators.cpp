@@ -6,6 +6,12 @@
 #include "plans/Utility/LoadToolpathsPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SisterToolingPlan.h"
+#include "plans/Utility/EvaImportedPassesPlan.h"
+#include "plans/Utility/EvaMachineAlongCurvePlan.h"
+#include "plans/Utility/EvaPencilPassesPlan.h"
+#include "plans/Utility/EvaShaftProfilePlan.h"
+#include "plans/Utility/MachiningUtilityPlans.h"
+#include "plans/Utility/PlanarPatchPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 #include "plans/Utility/ToolpathCheckerPlan.h"
 
@@ -33,6 +39,12 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaToolpathSisterToolingPlan>},
     {kTypeCombineToolpathsPlan, "EvaCombineToolpathsPlan",
      &MakePlanEvaluator<EvaCombineToolpathsPlan>},
+    {kTypeMachineAlongCurvePlan, "EvaMachineAlongCurvePlan",
+     &MakePlanEvaluator<EvaMachineAlongCurvePlan>},
+    {kTypePencilPassesPlan, "EvaPencilPassesPlan", &MakePlanEvaluator<EvaPencilPassesPlan>},
+    {kTypeShaftProfilePlan, "EvaShaftProfilePlan", &MakePlanEvaluator<EvaShaftProfilePlan>},
+    {kTypePlanarPatchPlan, "EvaPlanarPatchPlan", &MakePlanEvaluator<EvaPlanarPatchPlan>},
+    {kTypeImportedPassesPlan, "EvaImportedPassesPlan", &MakePlanEvaluator<EvaImportedPassesPlan>},
 };
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include "plans/Utility/LoadToolpathsPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SisterToolingPlan.h"
+#include "plans/Utility/MachiningUtilityPlans.h"
+#include "plans/Utility/PlanarPatchPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 #include "plans/Utility/ToolpathCheckerPlan.h"
 
@@ -24,6 +26,11 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeLoadToolpathsPlan, &CreateEntityOf<CLoadToolpathsPlan>},
     {kTypeSisterToolingPlan, &CreateEntityOf<CToolpathSisterToolingPlan>},
     {kTypeCombineToolpathsPlan, &CreateEntityOf<CCombineToolpathsPlan>},
+    {kTypeMachineAlongCurvePlan, &CreateEntityOf<CMachineAlongCurvePlan>},
+    {kTypePencilPassesPlan, &CreateEntityOf<CPencilPassesPlan>},
+    {kTypeShaftProfilePlan, &CreateEntityOf<CShaftProfilePlan>},
+    {kTypePlanarPatchPlan, &CreateEntityOf<CPlanarPatchPlan>},
+    {kTypeImportedPassesPlan, &CreateEntityOf<CImportedPassesPlan>},
 };
 }  // namespace
 

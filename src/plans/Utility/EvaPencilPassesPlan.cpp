@@ -1,0 +1,138 @@
+#include "plans/Utility/EvaPencilPassesPlan.h"
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Database/EntityStore.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "Tessellation/TessToolpathKinds.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+
+using namespace MachParam;
+
+namespace {
+constexpr std::int32_t kLogPencilInformation = kLogInformation | kLogReportCategory;
+}  // namespace
+
+EvaPencilPassesPlan::~EvaPencilPassesPlan() = default;
+
+ToolBoxSet& EvaPencilPassesPlan::PencilToolBoxSet()
+{
+    return BoundaryToolBoxSet();
+}
+
+std::int32_t EvaPencilPassesPlan::AdjustContactPoint(CSCutL& location)
+{
+    SCutterLocation at{location.position, location.contact};
+    const double answer = EvaMachLocBasePlan::AdjustContactPoint(at, false);
+    location.position = at.tip;
+    location.contact = at.contact;
+    return answer < 0 ? -1 : 0;
+}
+
+bool EvaPencilPassesPlan::NodeInRange(const CSCutLB& node)
+{
+    return IsContactInLimits({node.tip, node.contact});
+}
+
+SampleSpacingTest EvaPencilPassesPlan::StepTest() const
+{
+    const SStepControl& step = StepControl();
+    SampleSpacingTest test(step.minHorizontalChange, step.maxHorizontalChange,
+                           step.contactPointChordChange, step.maxVerticalChange, m_pencilCutter, -1,
+                           -1);
+    test.cuspLimit = step.machTolerance;
+    return test;
+}
+
+bool EvaPencilPassesPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    LiveWorkUnit detached;
+    LiveWorkUnit& unit = workUnit ? *workUnit : detached;
+    {
+        LiveWorkUnit preparation(unit, 0.1f);
+        Prepare(preparation);
+    }
+    {
+        LiveWorkUnit build(unit, 0.9f);
+        m_net.Build(*m_spacing, StepTest(), build);
+    }
+    CLogFilePtr(kLogPencilInformation, GetDatabase())
+        .AppendText("pencil chains ")
+        .AppendInt(static_cast<std::int32_t>(m_net.chains.size()));
+    {
+        LiveWorkUnit writing(unit, 0.9f);
+        WritePieces(writing);
+    }
+    if (GetBoolParameter(ShaftProfileEnable)) {
+        LiveWorkUnit shaft(unit, 1.0f);
+        ApplyShaftProfile(shaft);
+    }
+    CommitFragAdjacency();
+    return true;
+}
+
+void EvaPencilPassesPlan::Prepare(LiveWorkUnit& unit)
+{
+    m_overthickness = GetRealParameter(PencilOverthickness);
+    if (m_overthickness == 0)
+        m_pencilCutter = GetCutter();
+    else
+        m_pencilCutter.InitOffset(GetCutter(), 0, m_overthickness, 0);
+    const double stepLimit =
+        m_overthickness == 0 ? -1.0 : GetRealParameter(StepMinHorizontalChange);
+    const double bigCell = GetRealParameter(PencilBigCellResolution);
+    m_net.BuildWeave(static_cast<float>(bigCell), 0, *this, m_overthickness, stepLimit);
+    const float margin = GetModelMargin(GetCutter(), 2 * bigCell);
+    ToolBoxSet& boundaries = BoundaryToolBoxSet();
+    {
+        LiveWorkUnit child(unit, 0.8f);
+        Surfaces().PrepareForPlan(*this, boundaries.region, margin, true, child);
+    }
+    boundaries.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+    if (GetBoolParameter(EnableTrimToBoundaries))
+        ResolveConstraintBoundaries();
+
+    m_spacing.emplace(GetRealParameter(PencilBiTangentMinHorizontalChange),
+                      GetRealParameter(PencilCellResolution),
+                      GetRealParameter(PencilBiTangentMaxContactPointChordChange),
+                      GetRealParameter(PencilBiTangentMaxVerticalStepforward), m_pencilCutter, -1,
+                      -1);
+    m_spacing->profileFilter = contactSegmentRule;
+    m_spacing->keepFlagged = secondSegmentFlat ? 1 : 0;
+}
+
+void EvaPencilPassesPlan::WritePieces(LiveWorkUnit& unit)
+{
+    const double minFragLength = GetRealParameter(MinFragLength);
+    const double chordThreshold =
+        GetRealParameter(PencilBiTangentMaxContactPointChordChangeThreshold);
+    const double verticalLimit = GetRealParameter(PencilBiTangentMaxVerticalStepforward);
+    const bool trimToBoundaries = GetBoolParameter(EnableTrimToBoundaries);
+    const bool flat = GetCutter().kind == kCutterFlat;
+    const auto thicknessZ = static_cast<float>(GetToolThicknessZ());
+    const SampleSpacingTest step = StepTest();
+    for (PencilChain& chain : m_net.chains) {
+        TList<PencilChain> pieces;
+        chain.SplitIntoPieces(pieces, verticalLimit, chordThreshold, minFragLength, flat,
+                              m_overthickness != 0, step);
+        for (PencilChain& piece : pieces) {
+            thinToolpath.Init(thinSettings, CPipeThinSettings{});
+            thinToolpath.andRule = true;
+            m_net.WritePencilPaths(thinToolpath, piece, thicknessZ, step, false);
+            CEntityKey key = kNoEntity;
+            EntityList frags;
+            LiveWorkUnit write;
+            // Trimming to the surfaces as the toolpath is written has no
+            // trimmer yet: the plan's base refuses surface trimming before
+            // the run gets here.
+            thinToolpath.WriteToolpath(key, Database(), frags, nullptr, kTypeTessToolpathMill,
+                                       write, static_cast<std::int32_t>(OutputFrags().Size()));
+            if (key == kNoEntity)
+                continue;
+            AddOutputFrag(key);
+            TrimPasses(frags, trimToBoundaries ? &TrimBoundaryBoxSet() : nullptr, unit);
+        }
+        unit.SetProgress(-1.0f);
+    }
+}
