@@ -18,6 +18,9 @@
 #include "ParasolidGeometry/ParasolidEntityTypes.h"
 #include "Kavrel/KavrelEntityTypes.h"
 #include "VDA/VDAEntityTypes.h"
+#include "VDA/VDAFile.h"
+#include "VDA/VDAMessages.h"
+#include "VDAGeometry/VDAEvaluators.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/DatabaseServices.h"
 #include "Dialogs/DialogsEntityTypes.h"
@@ -160,7 +163,8 @@ void RegisterLibraryMessageTexts()
                                                           LinkerMessageTexts(),
                                                           TessellationPlanMessageTexts(),
                                                           StockModelMessageTexts(),
-                                                          RestFinishingMessageTexts()})
+                                                          RestFinishingMessageTexts(),
+                                                          VDAMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -246,6 +250,7 @@ void InstallEvaluatorTables()
     InstallEvaluatorCreators({
         GenericEvaluatorCreators(),
         IGESEvaluatorCreators(),
+        VDAEvaluatorCreators(),
         ToolpathEvaluatorCreators(),
         DisplayEvaluatorCreators(),
         FullTriangulatedSurfaceEvaluatorCreators(),
@@ -276,6 +281,7 @@ void InstallEvaluatorTables()
     InstallLoopInteriorMeasure(&MakeToolBoxSetLoopInteriorMeasure);
     InstallFragSetMeasures(&MakeToolBoxSetFragMeasures, &MakeToolBoxSetOverFrags);
     InstallGougeTestMaker(&MakeBoxSetGougeTest);
+    InstallVDAFileMaker(&MakeVDAFile);
     InstallHorizStockModelCreator(&MakeHorizStockModel);
     InstallPassesKindReader(&GetPassesKind);
     InstallUserMessageBox(&ShowFileMessage);

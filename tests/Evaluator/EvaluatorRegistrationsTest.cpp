@@ -555,6 +555,11 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5253 || creator.typeNumber == 5248 ||
                 IsOneOfLinkingKinds(creator.typeNumber))
                 continue;
+            // The VDA-FS curves, surfaces and faces refuse empty lists; their
+            // own tests build them from files.
+            if (creator.typeNumber >= 8112 && creator.typeNumber <= 8143 &&
+                creator.typeNumber != 8116)
+                continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);
             std::unique_ptr<EvaBase> evaluator;
