@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
             m_sequence += 10;
             number = std::to_string(m_sequence);
         }
+        // Longer text would run into the sequence number.
+        if (line.size() > 72)
+            throw std::length_error(line);
         line.resize(72, ' ');
         number.insert(0, 8 - std::min<std::size_t>(8, number.size()), '0');
         m_text += line + number + "\n";
