@@ -42,6 +42,8 @@ const char* const kElements[] = {
     "F5 = FACE / S3, 1, 1, E1, 0., 1.",
     "F6 = FACE / S3, 1, 0",
     "S4 = SURF / 1, 0, 0., 1., 0.",
+    "S5 = SURF / 1, 1, 0., 1., 0., 1., 1, 1, 0., 0., 0X",
+    "F7 = FACE / S5, 1, 1, E1, 0., 1.",
 };
 
 class VDAEvaluatorTest : public ::testing::Test
@@ -54,7 +56,8 @@ protected:
         for (const char* card : kElements)
             cards.Card(card);
         ASSERT_TRUE(m_read.Read(cards.End().Text()));
-        ASSERT_TRUE(m_read.failed.empty());
+        // S5 alone fails: its last value is no real.
+        ASSERT_EQ(m_read.failed.size(), 1u);
     }
 
     CEntityDatabase& Db() { return m_read.database(); }
@@ -173,8 +176,10 @@ TEST_F(VDAEvaluatorTest, SurfacePatchesCornersAndExtrapolation)
         ExpectNear(surface->DerivativeV(u, v),
                    (surface->Position(u, v + h) - surface->Position(u, v - h)) / (2 * h), 1e-5);
     }
-    EXPECT_EQ(FailureText([&] { Surface("S4"); }),
-              "Bad input data. [exception thrown from VDAGeometry\\EvaVDASurface, line 31.]");
+    for (const char* failed : {"S4", "S5"})
+        EXPECT_EQ(FailureText([&] { Surface(failed); }),
+                  "Bad input data. [exception thrown from VDAGeometry\\EvaVDASurface, line 31.]")
+            << failed;
 }
 
 TEST_F(VDAEvaluatorTest, ClosedSetsRunHeadToTail)
@@ -236,12 +241,13 @@ TEST_F(VDAEvaluatorTest, FacesHaveTheirBoundaries)
     {
         const char* face;
         std::int32_t outer, others;
-    } faces[] = {{"F3", 1, 0}, {"F6", 1, 0}};
+    } faces[] = {{"F3", 1, 0}, {"F6", 1, 0}, {"F7", 1, 0}};
     for (const auto& f : faces) {
         CEntityKey key = Key(f.face);
         CEntityKey none = kNoEntity;
         CEvaluatorHolder noSurface;
-        if (std::string(f.face) == "F6") {
+        // No member to evaluate, or a surface whose reading failed.
+        if (std::string(f.face) != "F3") {
             EXPECT_EQ(FailureText([&] {
                           CreateGeometryEvaluator(Db(), key, none, 0, false, noSurface, -1, none);
                       }).substr(0, 15),

@@ -214,6 +214,79 @@ TEST(VDAReader, ATransformationListNamingItselfFinishes)
     EXPECT_EQ(point->GetTransformKey(), matrix);
 }
 
+// A member that names no element fails the list after the earlier members
+// were given the matrix; the element pass goes on.
+TEST(VDAReader, ATransformationListWithAnUnknownMemberFailsAlone)
+{
+    SVDARead read;
+    ASSERT_TRUE(read.Read(CVDACards()
+                              .Header(0)
+                              .Card("M1 = TMAT / 1., 0., 0., 0., 1., 0., 0., 0., 1., 5., 6., 7.")
+                              .Card("T1 = TLIST / M1, 3, P1, NOPE, P2")
+                              .Card("P1 = POINT / 1., 2., 3.")
+                              .Card("P2 = POINT / 1., 2., 3.")
+                              .End()
+                              .Text()));
+    EXPECT_EQ(read.failed, std::vector<std::size_t>{1});
+    CEntityHolderR<VDAPoint> first(&read.database(), read.Key("P1"));
+    EXPECT_EQ(first->GetTransformKey(), read.Key("M1"));
+    CEntityHolderR<VDAPoint> last(&read.database(), read.Key("P2"));
+    EXPECT_EQ(last->GetTransformKey(), kNoEntity);
+    EXPECT_TRUE(read.loaded.Contains(read.Key("P2")));
+}
+
+// Topology, point sets and curves on surfaces read their counts, lists and
+// references as their statements give them.
+TEST(VDAReader, ListsAndReferences)
+{
+    SVDARead read;
+    ASSERT_TRUE(read.Read(CVDACards()
+                              .Header(0)
+                              .Card("S1 = SURF / 1, 1, 0., 1., 0., 1., 1, 1, 0., 0., 0.")
+                              .Card("C1 = CONS / S1, , 1., .25, 1, 0., 1., 2, 0., 1., 0., 0.")
+                              .Card("F1 = FACE / S1, 1, 1, C1, 1., .25")
+                              .Card("T1 = TOP / 1, F1, 1, C1, 0., 1., F1, 1, C1, .5, 1., 2")
+                              .Card("Q1 = PSET / 0")
+                              .Card("V1 = MDI / 1, 1., 2., 3., 0., 0., 1.")
+                              .End()
+                              .Text()));
+    ASSERT_TRUE(read.failed.empty());
+    CEntityHolderR<VDACurveOnSurface> cons(&read.database(), read.Key("C1"));
+    EXPECT_EQ(cons->curveKey, kNoEntity);
+    EntityList referenced(false);
+    cons->GetReferencedKeys(referenced);
+    EXPECT_EQ(referenced.Elements(), (std::vector<CEntityKey>{read.Key("S1"), kNoEntity}));
+    CEntityHolderR<VDABoundedSurface> face(&read.database(), read.Key("F1"));
+    CEntityHolderR<VDAClosedCurveSetOnSurface> set(&read.database(), face->boundaries.at(0));
+    EXPECT_EQ(set->cumulative, (std::vector<double>{0, 0.75}));
+    CEntityHolderR<VDATopSurface> top(&read.database(), read.Key("T1"));
+    EXPECT_EQ(top->curveCounts, (std::vector<std::int32_t>{1, 1}));
+    EXPECT_EQ(top->faceKeys, (std::vector<CEntityKey>{read.Key("F1"), read.Key("F1")}));
+    EXPECT_EQ(top->continuity, std::vector<std::int32_t>{2});
+    EXPECT_EQ(top->starts, (std::vector<std::vector<double>>{{0}, {0.5}}));
+    CEntityHolderR<VDAPointSequence> none(&read.database(), read.Key("Q1"));
+    EXPECT_TRUE(none->x.empty());
+    CEntityHolderR<VDAPointVectorSequence> vectors(&read.database(), read.Key("V1"));
+    EXPECT_EQ(vectors->vz, std::vector<double>{1});
+}
+
+// A count that the rest of the record cannot hold fails its element before
+// it sizes anything.
+TEST(VDAReader, CountsBeyondTheRecordFailTheElement)
+{
+    SVDARead read;
+    ASSERT_TRUE(read.Read(CVDACards()
+                              .Header(0)
+                              .Card("Q1 = PSET / 2000000000, 1., 2., 3.")
+                              .Card("S1 = SURF / 100000, 100000, 0., 1.")
+                              .Card("K1 = CURVE / 1, 0., 1., 2000000000, 1.")
+                              .Card("P1 = POINT / 1., 2., 3.")
+                              .End()
+                              .Text()));
+    EXPECT_EQ(read.failed, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_TRUE(read.loaded.Contains(read.Key("P1")));
+}
+
 // The second fixture: one element of each kind, with a face of two
 // boundaries and a transformation list.
 TEST(VDAReader, SecondFixture)
