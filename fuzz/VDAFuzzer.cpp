@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
+#include "Database/GeometryBase.h"
 #include "Platform/Exception.h"
 #include "Templates/TypedDtbObjectPtr.h"
 #include "VDA/VDAFile.h"
