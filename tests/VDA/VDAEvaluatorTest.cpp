@@ -37,6 +37,7 @@ const char* const kElements[] = {
     "E3 = CONS / S3, , 0., 1., 1, 0., 1., 2, 0., 1., 1., 0.",
     "E4 = CONS / S3, , 0., 2., 1, 0., 2., 2, 0., 0., 1., -1.",
     "L1 = CURVE / 1, 0., 1., 2, 0., 10., 0., 0., 0., 0.",
+    "E5 = CONS / S3, , 0., 1., 1, 0., 1., 2, 0., 2., 0., 0.",
     "F3 = FACE / S3, 1, 4, E1, 0., 1., E2, 0., 1., E3, 0., 1., E4, 0., 2.",
     "F4 = FACE / S3, 1, 4, E1, 0., 1., E2, -.5, 1., E3, 0., 1., E4, 0., 2.",
     "F5 = FACE / S3, 1, 1, E1, 0., 1.",
@@ -155,6 +156,11 @@ TEST_F(VDAEvaluatorTest, ACurveOnSurfaceRunsItsModelCurveBackwards)
     for (const double t : {0.2, 0.6})
         ExpectDerivativeOf(*backwards.Get(), t);
     EXPECT_EQ(PCurve(Key("M1"), 0)->GetRepresentation(), EvaPCurve::kParameterSpace);
+    // Off the surface's range in parameter space: clamped onto its edge.
+    EvaluatorHolder<EvaPCurve> beyond = PCurve(Key("E5"), 0);
+    ExpectNear(beyond->ParameterSpacePosition(1), {2, 0, 0});
+    ExpectNear(beyond->Position(1), {10, 0, 0});
+    ExpectNear(beyond->Position(0.25), {5, 0, 0});
 }
 
 TEST_F(VDAEvaluatorTest, SurfacePatchesCornersAndExtrapolation)
