@@ -63,6 +63,23 @@ void ReadRealArrays(EntityArchive& archive, std::vector<std::vector<double>>& ar
         ReadRealArray(archive, values);
 }
 
+// The form that transformation lists and faces share: a count, a key, keys.
+void WriteCountKeyAndKeys(EntityArchive& archive, std::int32_t count, CEntityKey key,
+                          const std::vector<CEntityKey>& keys)
+{
+    archive.WriteValue(count);
+    archive.WriteKey(key);
+    archive.WriteKeys(keys);
+}
+
+void ReadCountKeyAndKeys(EntityArchive& archive, std::int32_t& count, CEntityKey& key,
+                         std::vector<CEntityKey>& keys)
+{
+    archive.ReadValue(count);
+    archive.ReadKey(key);
+    archive.ReadKeys(keys);
+}
+
 void AddKeys(MSet<CEntityKey>& keys, const std::vector<CEntityKey>& added)
 {
     for (const CEntityKey key : added)
@@ -323,17 +340,13 @@ bool VDATList::InputVDARecord(CVDARecordPtr& record, EntityList&)
 void VDATList::Save(EntityArchive& archive)
 {
     SaveHead(archive);
-    archive.WriteValue(count);
-    archive.WriteKey(matrixKey);
-    archive.WriteKeys(members);
+    WriteCountKeyAndKeys(archive, count, matrixKey, members);
 }
 
 void VDATList::Load(EntityArchive& archive)
 {
     LoadHead(archive);
-    archive.ReadValue(count);
-    archive.ReadKey(matrixKey);
-    archive.ReadKeys(members);
+    ReadCountKeyAndKeys(archive, count, matrixKey, members);
 }
 
 bool VDACurve::InputVDARecord(CVDARecordPtr& record, EntityList&)
@@ -626,17 +639,13 @@ void VDABoundedSurface::CollectBoundaryKeys(MSet<CEntityKey>& keys)
 void VDABoundedSurface::Save(EntityArchive& archive)
 {
     SaveHead(archive);
-    archive.WriteValue(count);
-    archive.WriteKey(surfaceKey);
-    archive.WriteKeys(boundaries);
+    WriteCountKeyAndKeys(archive, count, surfaceKey, boundaries);
 }
 
 void VDABoundedSurface::Load(EntityArchive& archive)
 {
     LoadHead(archive);
-    archive.ReadValue(count);
-    archive.ReadKey(surfaceKey);
-    archive.ReadKeys(boundaries);
+    ReadCountKeyAndKeys(archive, count, surfaceKey, boundaries);
 }
 
 bool VDATopSurface::InputVDARecord(CVDARecordPtr& record, EntityList&)

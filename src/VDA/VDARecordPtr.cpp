@@ -1,5 +1,6 @@
 #include "VDA/VDARecordPtr.h"
 
+#include "IGES/IGESRecordPtr.h"
 #include "VDA/VDAFile.h"
 
 namespace {
@@ -10,15 +11,8 @@ CString VDALatin1ToUtf8(const char* first, const char* end)
 {
     CString text;
     text.reserve(static_cast<std::size_t>(end - first));
-    for (const char* p = first; p < end; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte < 0x80) {
-            text += static_cast<char>(byte);
-        } else {
-            text += static_cast<char>(0xC0 | (byte >> 6));
-            text += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
+    for (const char* p = first; p < end; ++p)
+        AppendLatin1(text, *p);
     return text;
 }
 

@@ -7,14 +7,6 @@
 #include "VDAGeometry/EvaVDASurface.h"
 
 namespace {
-template <class T>
-std::unique_ptr<EvaBase> MakePlaced(CEntityDatabase& database, CEntityKey& key,
-                                    CEntityKey& workPlaneKey, std::int32_t depth, bool,
-                                    CEvaluatorHolder&, std::int32_t, CEntityKey& placementKey)
-{
-    return std::make_unique<T>(database, key, workPlaneKey, depth, placementKey);
-}
-
 // Curves on the surface take the surface holder and the trimming preference
 // that the creator's surface and index arguments carry.
 template <class T>
