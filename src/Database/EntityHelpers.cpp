@@ -1,6 +1,8 @@
 #include "Database/EntityHelpers.h"
 
 #include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityStore.h"
 
 namespace {
 template <class T> EntityArchive& WriteArray(EntityArchive& archive, const std::vector<T>& values)
@@ -63,4 +65,19 @@ void IntArraySetAt(std::vector<std::int32_t>& values, std::size_t index, std::in
     if (index >= values.size())
         values.resize(index + 1, 0);
     values[index] = value;
+}
+
+void EraseEntitiesWithAttributes(CEntityDatabase& database, const std::vector<CEntityKey>& keys)
+{
+    CEntityStore& store = database.GetEntityStore();
+    std::vector<CEntityKey> erased;
+    for (const CEntityKey key : keys) {
+        const std::int32_t type = store.GetEntityType(key);
+        const CEntityKey attributes = store.GetAttributesKey(key);
+        erased.push_back(key);
+        if (type != kTypeUnknownEntity && attributes != kNoEntity &&
+            attributes != database.GetTypeAttributes(type))
+            erased.push_back(attributes);
+    }
+    store.EraseEntities(erased);
 }

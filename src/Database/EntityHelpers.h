@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "Core/EntityKey.h"
+
+class CEntityDatabase;
 class EntityArchive;
 
 // Arrays are written with an 8-byte count and read with the stream's count
@@ -21,3 +24,7 @@ EntityArchive& ReadPairList(EntityArchive& archive,
 
 // Stores value at index, first growing the array with zeros to reach it.
 void IntArraySetAt(std::vector<std::int32_t>& values, std::size_t index, std::int32_t value);
+
+// Erases the entities of a load that did not go through, and the attributes
+// each was given of its own (not its type's shared ones).
+void EraseEntitiesWithAttributes(CEntityDatabase& database, const std::vector<CEntityKey>& keys);

@@ -161,6 +161,16 @@ std::unique_ptr<EvaBase> MakeCurveKind(CEntityDatabase& database, CEntityKey& ke
     return std::make_unique<T>(database, key, workPlaneKey, depth);
 }
 
+// Geometry creator of the classes that take database, key, work plane, depth
+// and placement.
+template <class T>
+std::unique_ptr<EvaBase> MakePlaced(CEntityDatabase& database, CEntityKey& key,
+                                    CEntityKey& workPlaneKey, std::int32_t depth, bool,
+                                    CEvaluatorHolder&, std::int32_t, CEntityKey& placementKey)
+{
+    return std::make_unique<T>(database, key, workPlaneKey, depth, placementKey);
+}
+
 // The identity orientation, for callers of CreateEvaluator without a rotation.
 inline Quaternion IdentityOrientation()
 {

@@ -18,6 +18,9 @@
 #include "ParasolidGeometry/ParasolidEntityTypes.h"
 #include "Kavrel/KavrelEntityTypes.h"
 #include "VDA/VDAEntityTypes.h"
+#include "VDA/VDAFile.h"
+#include "VDA/VDAMessages.h"
+#include "VDAGeometry/VDAEvaluators.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/DatabaseServices.h"
 #include "Dialogs/DialogsEntityTypes.h"
@@ -163,7 +166,8 @@ void RegisterLibraryMessageTexts()
                                                           TessellationPlanMessageTexts(),
                                                           StockModelMessageTexts(),
                                                           RestFinishingMessageTexts(),
-                                                          ToolpathUtilityMessageTexts()})
+                                                          ToolpathUtilityMessageTexts(),
+                                                          VDAMessageTexts()})
             RegisterMessageTexts(texts);
         RegisterMessageTexts(UtilityMessageTexts());
         return true;
@@ -250,6 +254,7 @@ void InstallEvaluatorTables()
     InstallEvaluatorCreators({
         GenericEvaluatorCreators(),
         IGESEvaluatorCreators(),
+        VDAEvaluatorCreators(),
         ToolpathEvaluatorCreators(),
         DisplayEvaluatorCreators(),
         FullTriangulatedSurfaceEvaluatorCreators(),
@@ -280,6 +285,7 @@ void InstallEvaluatorTables()
     InstallLoopInteriorMeasure(&MakeToolBoxSetLoopInteriorMeasure);
     InstallFragSetMeasures(&MakeToolBoxSetFragMeasures, &MakeToolBoxSetOverFrags);
     InstallGougeTestMaker(&MakeBoxSetGougeTest);
+    InstallVDAFileMaker(&MakeVDAFile);
     InstallHorizStockModelCreator(&MakeHorizStockModel);
     InstallPassesKindReader(&GetPassesKind);
     InstallUserMessageBox(&ShowFileMessage);

@@ -20,15 +20,6 @@
 #include "IGES/IGESTrimmingEntities.h"
 
 namespace {
-// The creator of the classes that take database, key, work plane, depth and placement.
-template <class T>
-std::unique_ptr<EvaBase> MakePlaced(CEntityDatabase& database, CEntityKey& key,
-                                    CEntityKey& workPlaneKey, std::int32_t depth, bool,
-                                    CEvaluatorHolder&, std::int32_t, CEntityKey& placementKey)
-{
-    return std::make_unique<T>(database, key, workPlaneKey, depth, placementKey);
-}
-
 // Curves on surfaces take the surface holder and the trimming preference
 // that the creator's surface and index arguments carry.
 std::unique_ptr<EvaBase> MakeCurveOnSurface(CEntityDatabase& database, CEntityKey& key,

@@ -12,6 +12,7 @@
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESBase.h"
 #include "IGES/IGESBRepEntities.h"
+#include "Database/EntityHelpers.h"
 #include "IGES/IGESMessages.h"
 #include "IGES/IGESTransformationIndex.h"
 #include "Templates/TypedDtbObjectPtr.h"
@@ -37,20 +38,9 @@ public:
     }
 
 private:
-    // The attributes an entity was given of its own go with it.
     void EraseWithAttributes(const std::vector<CEntityKey>& keys)
     {
-        CEntityStore& store = m_database.GetEntityStore();
-        std::vector<CEntityKey> erased;
-        for (const CEntityKey key : keys) {
-            const std::int32_t type = store.GetEntityType(key);
-            const CEntityKey attributes = store.GetAttributesKey(key);
-            erased.push_back(key);
-            if (type != kTypeUnknownEntity && attributes != kNoEntity &&
-                attributes != m_database.GetTypeAttributes(type))
-                erased.push_back(attributes);
-        }
-        store.EraseEntities(erased);
+        EraseEntitiesWithAttributes(m_database, keys);
     }
 
     CEntityDatabase& m_database;

@@ -564,6 +564,11 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 IsOneOfLinkingKinds(creator.typeNumber) ||
                 IsOneOfMachiningUtilityKinds(creator.typeNumber))
                 continue;
+            // The VDA-FS curves, surfaces and faces refuse empty lists; their
+            // own tests build them from files.
+            if (creator.typeNumber >= 8112 && creator.typeNumber <= 8143 &&
+                creator.typeNumber != 8116)
+                continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);
             std::unique_ptr<EvaBase> evaluator;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -289,6 +290,63 @@ TEST_F(RasterJobInput, DegenerateDuplicatedAndInvertedFacetsMachineAsTheSoundMes
         EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
         EXPECT_GT(gouges.samples, 10000u);
     }
+}
+
+// The arch of one VDA-FS patch, written by hand: x = -60 + 120u, y = -40 + 80v,
+// z = 30 + 20u - 20u^2, its face bounded by four curves along the edges.
+std::vector<SPartTriangle> Arch()
+{
+    const auto point = [](double u, double v) {
+        return SCheckPoint{-60 + 120 * u, -40 + 80 * v, 30 + 20 * u - 20 * u * u};
+    };
+    std::vector<SPartTriangle> out;
+    constexpr int kSteps = 120;
+    for (int i = 0; i < kSteps; ++i) {
+        const double u0 = double(i) / kSteps, u1 = double(i + 1) / kSteps;
+        for (const auto [v0, v1] : {std::pair{0.0, 0.5}, std::pair{0.5, 1.0}}) {
+            out.push_back({point(u0, v0), point(u1, v0), point(u1, v1)});
+            out.push_back({point(u0, v0), point(u1, v1), point(u0, v1)});
+        }
+    }
+    return out;
+}
+
+TEST_F(RasterJobInput, AHandWrittenVDAFaceIsMachinedOverItsTop)
+{
+    const SHostJob job(
+        JobMacro(kSource / "tests/data/vda/arch.vda", Rectangle(-60, -40, 60, 40), 0.5, 0.01));
+    ASSERT_EQ(job.exitStatus, 0) << job.Context();
+    std::size_t toolpathLines = 0;
+    for (std::size_t at = 0; (at = job.out.find("toolpaths:", at)) != std::string::npos; ++at)
+        ++toolpathLines;
+    EXPECT_EQ(toolpathLines, 1u) << job.Context();
+    const std::size_t summary = job.out.find("summary: tool 2 (diameter 6, corner radius 3), ");
+    ASSERT_NE(summary, std::string::npos) << job.Context();
+    EXPECT_EQ(job.out.find("moves, cutting 0.0 mm", summary), std::string::npos) << job.Context();
+    EXPECT_NE(job.out.find("NC file:"), std::string::npos) << job.Context();
+    EXPECT_NE(job.out.find("results: 2"), std::string::npos) << job.Context();
+    ASSERT_EQ(job.canon.errors, "") << job.Context();
+    ASSERT_GT(FeedMoves(job.canon.moves), 100u);
+    double highest = -1e9;
+    for (const SCanonMove& m : job.canon.moves)
+        if (m.kind != ECanonMoveKind::kTraverse)
+            highest = std::max({highest, m.start.z, m.end.z});
+    EXPECT_NEAR(highest, 35, 0.012);
+    const SGougeReport gouges = CheckGouges(job.canon.moves, Arch(), BallWithin(0.01));
+    EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
+}
+
+// A file pass that fails fails the loader with the reader's message.
+TEST_F(RasterJobInput, AVDAFileWithoutItsEndCardFailsTheLoad)
+{
+    CScratchFolder models;
+    std::string arch = ReadWhole(kSource / "tests/data/vda/arch.vda");
+    arch.resize(arch.rfind("VDAEND"));
+    std::ofstream(models / "cut.vda", std::ios::binary) << arch;
+    const SHostJob job(JobMacro(models / "cut.vda", Rectangle(-60, -40, 60, 40), 0.5, 0.01));
+    EXPECT_EQ(job.exitStatus, 1) << job.Context();
+    EXPECT_NE(job.err.find("Bad VDA trailer"), std::string::npos) << job.Context();
+    EXPECT_NE(job.err.find("(5153) failed"), std::string::npos) << job.Context();
 }
 
 TEST_F(RasterJobInput, ARealMeshWithSliversMachinesAndPosts)

@@ -30,6 +30,7 @@
 #include "Host/HostMessages.h"
 #include "Host/KavrelApp.h"
 #include "IGES/IGESMessages.h"
+#include "VDA/VDAMessages.h"
 #include "Machining/Drilling/DrillingMessages.h"
 #include "Machining/StockModel/PackDirection.h"
 #include "Macro/BuiltinMessages.h"
@@ -143,7 +144,7 @@ TEST(LibraryGlobals, LoadRegisteredTheTextsOfEveryFolder)
           MacroMessageTexts(), BuiltinMessageTexts(), EvaluatorMessageTexts(), IGESMessageTexts(),
           TessellationMessageTexts(), FrameworkMessageTexts(), DrillingMessageTexts(),
           DataExchangeMessageTexts(), PlanBuiltinMessageTexts(), PostBuiltinMessageTexts(),
-          DialogsMessageTexts(), HostMessageTexts()}) {
+          DialogsMessageTexts(), HostMessageTexts(), VDAMessageTexts()}) {
         ASSERT_FALSE(texts.empty());
         for (const SMessageText& text : texts) {
             const char* found = CMessageTable::Main().Find(text.id);

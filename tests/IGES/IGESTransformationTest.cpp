@@ -141,12 +141,18 @@ TEST(IGESTransformationMatrix, VDARecordReadsRowsThenTranslation)
     EXPECT_EQ(matrix.T3, 7.5);
     EXPECT_EQ(matrix.determinant, 1);
     EXPECT_TRUE(record.AtEnd());
-    // Eleven fields, or one that is no real, cannot make a matrix.
-    for (const std::string bad : {"1,0,0,0,1,0,0,0,1,5,6,", "1,0,0,0,1,0,0,x,1,5,6,7,"}) {
-        CVDARecordPtr cut(&file);
-        cut.AddSpan(bad.data(), bad.data() + bad.size() - 1);
-        EXPECT_THROW(matrix.InputVDARecord(cut), CVDARecordException) << bad;
-    }
+    // A field that is no real cannot make a matrix; a missing last field
+    // reads as 0, as every VDA-FS value at the end of its statement does.
+    const std::string bad = "1,0,0,0,1,0,0,x,1,5,6,7,";
+    CVDARecordPtr cut(&file);
+    cut.AddSpan(bad.data(), bad.data() + bad.size() - 1);
+    EXPECT_THROW(matrix.InputVDARecord(cut), CVDARecordException);
+    const std::string eleven = "1,0,0,0,1,0,0,0,1,5,6,";
+    CVDARecordPtr shortRecord(&file);
+    shortRecord.AddSpan(eleven.data(), eleven.data() + eleven.size() - 1);
+    EXPECT_TRUE(matrix.InputVDARecord(shortRecord));
+    EXPECT_EQ(matrix.T2, 6);
+    EXPECT_EQ(matrix.T3, 0);
 }
 
 }  // namespace

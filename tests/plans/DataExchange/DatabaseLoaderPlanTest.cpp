@@ -405,7 +405,7 @@ TEST_F(DatabaseLoaderPlanTest, RecordFileStepsLeaveOutBadRecordsAndStopAtLibrary
         for (std::size_t i = 0; i < errors.size(); ++i)
             EXPECT_NE(errors[i].find(c.errors[i]), std::string::npos) << errors[i];
     }
-    InstallVDAFileMaker(nullptr);
+    InstallVDAFileMaker(&MakeVDAFile);
     InstallKVFileMaker(nullptr);
 }
 

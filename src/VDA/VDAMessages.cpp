@@ -1,0 +1,39 @@
+#include "VDA/VDAMessages.h"
+
+namespace {
+const SMessageText kVDAMessages[] = {
+    {kMsgVDANameTooLong, "VDA name (%s) too long. Should be less than or equal to %d characters."},
+    {kMsgVDABadElement, "Bad VDA element at record %d"},
+    {kMsgVDABadHeader, "Bad VDA header "},
+    {kMsgVDABadTrailer, "Bad VDA trailer"},
+    {kMsgVDAInvalidStartPoint, "VDA closed curve set on surface %s: curve %d:  invalid start "
+                               "point (%f). Setting to %f."},
+    {kMsgVDABadSequenceNumber, "Bad VDA sequence number"},
+    {kMsgVDAInvalidPatches,
+     "Invalid number of patches in VDA surface %s. U patches: %d. V patches: %d"},
+    {kMsgVDAVersionNumber, "VDAFS Version Number"},
+    {kMsgVDARangeExceeded, "VDA curve on surface %s: PCurve s1-s2 range exceeds parametric range"},
+    {5313, "Sending Firm"},
+    {5314, "Contact Person"},
+    {5315, "Telephone Number"},
+    {5316, "Address"},
+    {5317, "Generating System"},
+    {5318, "Date Of Creation"},
+    {5319, "Filename Of Sender"},
+    {5320, "Project Name"},
+    {5321, "Object Description"},
+    {5322, "Variants"},
+    {5323, "Confidentiality"},
+    {5324, "Date Effective"},
+    {5325, "Receiving Company's Name"},
+    {kMsgVDAReceiverName, "Receiver's Name / Department"},
+    {kMsgVDAFieldColumn, "Field"},
+    {kMsgVDAValueColumn, "Value"},
+    {kMsgVDAPropertiesCaption, "VDA File Properties"},
+};
+}  // namespace
+
+std::span<const SMessageText> VDAMessageTexts()
+{
+    return kVDAMessages;
+}
