@@ -20,7 +20,6 @@ const SEntityCreatorRow kCreators[] = {
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
-    {5158, &CreateEntityOf<CPendingEntity<5158, CPlanBase>>},  // CMetaPlan
     {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
     {5172, &CreateEntityOf<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
@@ -43,7 +42,6 @@ const SEntityCreatorRow kCreators[] = {
     {5208, &CreateEntityOf<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
     {5210, &CreateEntityOf<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan
-    {5212, &CreateEntityOf<CPendingEntity<5212, CPlanBase>>},  // CSelectPlan
     {5214, &CreateEntityOf<CPendingEntity<5214, CPlanBase>>},  // CLoadToolpathsPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
     {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan

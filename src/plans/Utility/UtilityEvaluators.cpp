@@ -2,7 +2,9 @@
 
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
+#include "plans/Utility/MetaPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/SelectPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 
 namespace {
@@ -22,6 +24,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeUntrimSurfacesPlan, "EvaUntrimSurfacesPlan", &MakePlanEvaluator<EvaUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, "EvaEditTrimSurfacesPlan",
      &MakePlanEvaluator<EvaEditTrimSurfacesPlan>},
+    {kMetaPlanKind, "EvaMetaPlan", &MakePlanEvaluator<EvaMetaPlan>},
+    {kSelectPlanKind, "EvaSelectPlan", &MakePlanEvaluator<EvaSelectPlan>},
 };
 }  // namespace
 

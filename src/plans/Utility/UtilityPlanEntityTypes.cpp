@@ -2,7 +2,9 @@
 
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
+#include "plans/Utility/MetaPlan.h"
 #include "plans/Utility/PlanOfPlans.h"
+#include "plans/Utility/SelectPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 
 namespace {
@@ -16,6 +18,8 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeParameterSpacePlan, &CreateEntityOf<CParameterSpacePlan>},
     {kTypeUntrimSurfacesPlan, &CreateEntityOf<CUntrimSurfacesPlan>},
     {kTypeEditTrimSurfacesPlan, &CreateEntityOf<CEditTrimSurfacesPlan>},
+    {kMetaPlanKind, &CreateEntityOf<CMetaPlan>},
+    {kSelectPlanKind, &CreateEntityOf<CSelectPlan>},
 };
 }  // namespace
 
