@@ -162,3 +162,22 @@ TEST_F(PlanDefaultsProfiles, UserHiveProfileHidesTheMachinesAndInputsKeepTheirTe
     ListPlanDefaultsProfiles(profiles);
     EXPECT_EQ(profiles.ToText(), "[s: Alpha, Shop, Zeta]");
 }
+
+TEST_F(PlanDefaultsProfiles, ANameThatWouldLeaveTheProfilesKeyIsRefusedAndChangesNothing)
+{
+    // Each name would reach a key beside the profiles if it were joined in.
+    WriteHive("user", ProfileKey("A", "5173") + "\"Strategy\"=\"\\\"A\\\"\"\n" +
+                          std::string(kProfilesKey) + "\\..\\Outside\\5149]\n" +
+                          "\"Strategy\"=\"\\\"O\\\"\"\n");
+    CEntityDatabase database;
+    ASSERT_TRUE(database.LoadPlanDefaultsProfile("A", false));
+    const std::optional<CEntityKey> passes = database.FindPlanDefaults(kTypeAreaClearancePasses);
+    ASSERT_TRUE(passes);
+    for (const char* name : {"..", "..\\Outside", "A\\..\\..\\Outside", "A/B", "A\tB", "A\x7f"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(database.LoadPlanDefaultsProfile(name, true));
+        EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "A");
+        EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePasses), passes);
+        EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearanceLinking));
+    }
+}
