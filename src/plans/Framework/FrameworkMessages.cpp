@@ -28,9 +28,10 @@ const SMessageText kFrameworkMessages[] = {
     {kMsgStockModelToolAxisMismatch,
      "Stock model toolaxis (%f, %f, %f) does not match current toolaxis (%f, %f, %f)"},
     {kMsgMacroTextDefines, "The macro text of the plan may not define %s."},
-    {kMsgMacroTextFileLevelCode, "The macro text of the plan may not run code at file level."},
-    {kMsgPlanOfPlansCycle,
+    {kMsgPlanOfPlansCycleNamed,
      "The plan of plans %s lists itself, directly or through another plan of plans."},
+    {kMsgPlanOfPlansCycle,
+     "A plan of plans lists itself, directly or through another plan of plans."},
 };
 
 }  // namespace

@@ -75,7 +75,7 @@ bool CheckRestrictedMacroText(const CPlanBase& plan, const CString& text,
         }
     }
     if (scratch.Initialisers().size() != initialisers) {
-        error = MessageText(kMsgMacroTextFileLevelCode);
+        error = MessageText(kMsgMacroTextDefines, "code that runs at file level");
         return false;
     }
     if (!sink.first.empty()) {
