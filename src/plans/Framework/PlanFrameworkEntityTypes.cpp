@@ -30,14 +30,9 @@ const SEntityCreatorRow kCreators[] = {
     {5189, &CreateEntityOf<
                CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
     {5194, &CreateEntityOf<CPendingEntity<5194, CPlanBase>>},  // CCuttingParametersPlan
-    {5197, &CreateEntityOf<CPendingEntity<5197, CPlanBase>>},  // CTransformSurfaceTessellationPlan
-    {5198, &CreateEntityOf<CPendingEntity<5198, CPlanBase>>},  // CTransformToolpathPlan
-    {5199, &CreateEntityOf<CPendingEntity<5199, CPlanBase>>},  // CTransform2DBoundariesPlan
-    {5200, &CreateEntityOf<CPendingEntity<5200, CPlanBase>>},  // CTransform3DBoundariesPlan
     {5201, &CreateEntityOf<CProjectSettingsPlan>},
     {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5204, &CreateEntityOf<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
-    {5206, &CreateEntityOf<CPendingEntity<5206, CPlanBase>>},  // CTransformCurveTessellationPlan
     {5207, &CreateEntityOf<CPendingEntity<5207, CPlanBase>>},  // CToolpathSisterToolingPlan
     {5208, &CreateEntityOf<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
