@@ -9,6 +9,7 @@
 
 #include "Database/MemoryArchive.h"
 #include "Macro/MacroFileLookup.h"
+#include "Machining/Linker/FragAdjacency.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
@@ -349,5 +350,159 @@ TEST_F(TransformationPlansTest, TransformedToolpathDefaultsFollowTheSource)
     const std::string tail = " [part.ngc:1]";
     ASSERT_GE(label.size(), tail.size()) << label;
     EXPECT_EQ(label.substr(label.size() - tail.size()), tail) << label;
+}
+
+class TransformToolpathTest : public TransformationPlansTest
+{
+protected:
+    // A mill frag over one pass through the points, its toolpath numbered.
+    CEntityKey Frag(const std::vector<Cxyz<float>>& points, std::int32_t number)
+    {
+        STestPass pass;
+        pass.points = points;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            pass.codes.push_back(i);
+        const CEntityKey toolpath = CreateTestToolpath(database, pass);
+        {
+            CEntityHolderW<CTessToolpath> numbered;
+            numbered.Attach(&database, toolpath);
+            numbered->toolpathNumber = number;
+        }
+        return CreateWholePassFrag(database, toolpath, kTypeTessToolpathMill);
+    }
+
+    CEntityKey Adjacency(std::vector<std::pair<std::int32_t, std::int32_t>> pairs,
+                         std::vector<std::vector<std::int32_t>> groups)
+    {
+        CEntityKey key = kNoEntity;
+        {
+            CEntityHolderW<CFragAdjacency> adjacency(&database, kTypeFragAdjacency, key);
+            adjacency->followPairs = std::move(pairs);
+            adjacency->fragGroups = std::move(groups);
+            adjacency->groupLinks = {{0, 1}};
+        }
+        database.GetEntityStore().CommitEntity(key);
+        return key;
+    }
+
+    // A loader plan standing for a passes plan whose first output holds the
+    // frags, at the rotations (radians), with the adjacency.
+    CEntityKey PassesSource(const std::vector<CEntityKey>& frags, double a = 0,
+                            CEntityKey adjacency = kNoEntity)
+    {
+        const CEntityKey collection = CreatePassesCollection(database, frags, a, 0, 0);
+        {
+            CEntityHolderW<CMachiningPassesCollection> passes;
+            passes.Attach(&database, collection);
+            passes->fragAdjacencyKey = adjacency;
+        }
+        return PlanOver(collection);
+    }
+
+    // A transform toolpath plan over the source with the plan's rotations in
+    // degrees (the source declares none to inherit).
+    CEntityKey Transform(CEntityKey source, ParameterTexts texts, const char* a = "0")
+    {
+        texts.emplace_back(T::ToolARotation, a);
+        texts.emplace_back(T::ToolBRotation, "0");
+        texts.emplace_back(T::ToolCRotation, "0");
+        return NewPlan(kTypeTransformToolpathPlanKind, texts, source);
+    }
+
+    std::vector<CEntityKey> Copies(CEntityKey plan)
+    {
+        const CEntityHolderR<CEntityCollection> output(&database, OutputKeys(plan).at(0));
+        return output->GetMembers().Elements();
+    }
+
+    CEntityHolderR<CMachiningPassesCollection> Passes(CEntityKey plan)
+    {
+        return CEntityHolderR<CMachiningPassesCollection>(&database, OutputKeys(plan).at(0));
+    }
+};
+
+TEST_F(TransformToolpathTest, IdentityCopiesEqualTheSourceAndDropZeroLengthFrags)
+{
+    const CEntityKey first = Frag({{0, 0, 0}, {10, 0, 0}, {10, 5, -1}}, 0);
+    const CEntityKey second = Frag({{1, 2, 3}, {4, 6, 3}}, 1);
+    CEntityKey point = kNoEntity;
+    CreateFragAtPosition(point, database, first, FragPosition{1, {10, 0, 0}, 1});
+    const CEntityKey source = PassesSource({first, point, second});
+    const CEntityKey plan = Transform(source, {});
+    ASSERT_TRUE(RunPlan<EvaTransformToolpathFragPlan>(plan));
+    const std::vector<CEntityKey> copies = Copies(plan);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(Walk(copies[0]), Walk(first));
+    EXPECT_EQ(Walk(copies[1]), Walk(second));
+    EXPECT_NE(ToolpathOf(copies[0]), ToolpathOf(first));
+}
+
+TEST_F(TransformToolpathTest, PointsLeaveTheSourcesToolOrientationForThePlans)
+{
+    const CEntityKey frag = Frag({{1, 2, 3}, {1, 5, 3}}, 0);
+    const CEntityKey source = PassesSource({frag}, std::numbers::pi / 2);
+    const CEntityKey plan = Transform(source, {{T::Workplane, "[r: 1, 10, 0, 0, 0]"}});
+    ASSERT_TRUE(RunPlan<EvaTransformToolpathFragPlan>(plan));
+    const std::vector<CEntityKey> copies = Copies(plan);
+    ASSERT_EQ(copies.size(), 1u);
+    const std::vector<Cxyz<double>> walk = Walk(copies[0]);
+    ASSERT_EQ(walk.size(), 2u);
+    // A quarter turn about X takes (y, z) to (-z, y) or (z, -y); then the shift.
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Cxyz<double> p = Walk(frag)[i];
+        EXPECT_NEAR(walk[i].x, p.x + 10, kFloatTolerance);
+        EXPECT_NEAR(std::abs(walk[i].y), std::abs(p.z), kFloatTolerance);
+        EXPECT_NEAR(std::abs(walk[i].z), std::abs(p.y), kFloatTolerance);
+    }
+    const CEntityHolderR<CMachiningPassesCollection> output = Passes(plan);
+    const CEntityHolderR<CMachiningPassesCollection> from(&database, OutputKeys(source).at(0));
+    EXPECT_EQ(output->aRotation, 0);
+    EXPECT_EQ(from->aRotation, std::numbers::pi / 2);
+    EXPECT_EQ(output->toolMode, from->toolMode);
+}
+
+TEST_F(TransformToolpathTest, CopiesGetAnAdjacencyOfTheirOwn)
+{
+    const std::vector<std::pair<std::int32_t, std::int32_t>> pairs = {
+        {10, -1}, {11, 10}, {12, 11}, {-1, 12}};
+    const CEntityKey adjacency = Adjacency(pairs, {{10, 11}, {12}});
+    const CEntityKey a = Frag({{0, 0, 3}, {5, 0, 3}}, 10);
+    const CEntityKey b = Frag({{0, 0, 2}, {5, 0, 2}}, 11);
+    const CEntityKey c = Frag({{0, 0, 1}, {5, 0, 1}}, 12);
+    const CEntityKey source = PassesSource({a, b, c}, 0, adjacency);
+    const CEntityKey plan = Transform(source, {});
+    ASSERT_TRUE(RunPlan<EvaTransformToolpathFragPlan>(plan));
+    const CEntityKey own = Passes(plan)->fragAdjacencyKey;
+    ASSERT_NE(own, kNoEntity);
+    ASSERT_NE(own, adjacency);
+    {
+        const CEntityHolderR<CFragAdjacency> mapped(&database, own);
+        EXPECT_EQ(mapped->followPairs, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                                           {0, -1}, {1, 0}, {2, 1}, {-1, 2}}));
+        EXPECT_EQ(mapped->fragGroups, (std::vector<std::vector<std::int32_t>>{{0, 1}, {2}}));
+        EXPECT_EQ(mapped->groupLinks, (std::map<std::int64_t, std::int64_t>{{0, 1}}));
+    }
+    const std::vector<CEntityKey> copies = Copies(plan);
+    ASSERT_EQ(copies.size(), 3u);
+    for (std::int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Read<CTessToolpath>(ToolpathOf(copies[i]))->toolpathNumber, i);
+    const CEntityHolderR<CFragAdjacency> kept(&database, adjacency);
+    EXPECT_EQ(kept->followPairs, pairs) << "the source's adjacency stays as it was";
+}
+
+TEST_F(TransformToolpathTest, AFragLeftOutDropsItsPairs)
+{
+    const CEntityKey adjacency =
+        Adjacency({{10, -1}, {11, 10}, {12, 11}, {-1, 12}}, {{10, 11, 12}});
+    const CEntityKey a = Frag({{0, 0, 3}, {5, 0, 3}}, 10);
+    const CEntityKey b = Frag({{0, 0, 2}, {0, 0, 2}}, 11);
+    const CEntityKey c = Frag({{0, 0, 1}, {5, 0, 1}}, 12);
+    const CEntityKey plan = Transform(PassesSource({a, b, c}, 0, adjacency), {});
+    ASSERT_TRUE(RunPlan<EvaTransformToolpathFragPlan>(plan));
+    ASSERT_EQ(Copies(plan).size(), 2u);
+    const CEntityHolderR<CFragAdjacency> mapped(&database, Passes(plan)->fragAdjacencyKey);
+    EXPECT_EQ(mapped->followPairs,
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, -1}, {-1, 1}}));
+    EXPECT_EQ(mapped->fragGroups, (std::vector<std::vector<std::int32_t>>{{0, 1}}));
 }
 }  // namespace
