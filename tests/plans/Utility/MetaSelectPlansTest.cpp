@@ -176,6 +176,12 @@ TEST_F(MetaSelectPlansTest, PlansStandingForSourcesReportTheFirstPlansType)
     const CEntityKey select = NewPlan(kSelectPlanKind, OnGeometry({}), meta);
     EXPECT_EQ(PlanType(meta), kTypeDatabaseLoaderPlan);
     EXPECT_EQ(PlanType(select), kTypeDatabaseLoaderPlan);
+
+    // Sources that lead back end the walk.
+    Bind(meta, kParamSourcePlanInput, select);
+    EXPECT_NE(FailureText([&] { PlanType(select); }).find(kRecordNotOfExpectedType),
+              std::string::npos);
+    EXPECT_EQ(PlanType(source), kTypeDatabaseLoaderPlan);
 }
 
 TEST_F(MetaSelectPlansTest, SelectByLevelAndColour)
