@@ -230,6 +230,9 @@ TEST_F(MetaSelectPlansTest, SelectByLevelAndColour)
         const CEntityKey select = NewPlan(kSelectPlanKind, OnGeometry(k.texts), source);
         ASSERT_TRUE(RunPlan<EvaSelectPlan>(select));
         EXPECT_EQ(Output(select, kGeometryOutput), k.expected);
+        // A second run lists its own selection, not that and the first's.
+        ASSERT_TRUE(RunPlan<EvaSelectPlan>(select));
+        EXPECT_EQ(Output(select, kGeometryOutput), k.expected);
     }
 }
 
