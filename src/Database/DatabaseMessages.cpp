@@ -37,6 +37,9 @@ const SMessageText kDatabaseMessages[] = {
      "on each other."},
     {kMsgDependencyPathsTooMany,
      "The plans depend on each other along too many paths to be put in order."},
+    {kMsgDefaultsProfileNameRefused,
+     "The defaults profile name %s was refused: a profile name may not hold a path separator, "
+     "\"..\" or a control character."},
 };
 
 }  // namespace

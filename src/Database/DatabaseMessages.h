@@ -24,6 +24,7 @@ inline constexpr int kMsgArchiveEntitiesSkipped = 5762;
 inline constexpr int kMsgArchiveTooOld = 5763;
 inline constexpr int kMsgDependencyCycle = 5810;
 inline constexpr int kMsgDependencyPathsTooMany = 5811;
+inline constexpr int kMsgDefaultsProfileNameRefused = 5999;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DatabaseMessageTexts();

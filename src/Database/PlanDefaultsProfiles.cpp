@@ -5,7 +5,10 @@
 #include <optional>
 #include <strings.h>
 
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Database/DatabaseFactory.h"
+#include "Database/DatabaseMessages.h"
 #include "Database/EntityDatabase.h"
 #include "Core/RegistryKeys.h"
 #include "Core/RegistrySettings.h"
@@ -27,6 +30,18 @@ std::optional<std::int32_t> LeadingTypeNumber(const CString& name)
     if (end == start || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
         return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+// The name is joined into the settings key path, so a separator or ".."
+// would reach keys outside the profiles.
+bool IsSafeProfileName(const CString& name)
+{
+    if (name.find("..") != CString::npos)
+        return false;
+    for (const char c : name)
+        if (c == '\\' || c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
 }
 
 bool SameTextIgnoringCase(const CString& a, const CString& b)
@@ -96,6 +111,11 @@ bool CEntityDatabase::LoadPlanDefaultsProfile(const CString& profileName, bool f
         return false;
     if (!force && SameTextIgnoringCase(profileName, GetProjectSettings().defaultsProfileName))
         return false;
+    if (!IsSafeProfileName(profileName)) {
+        CLogFilePtr(kLogError, this)
+            .AppendString(MessageText(kMsgDefaultsProfileNameRefused, profileName.c_str()));
+        return false;
+    }
     {
         CSpinLockGuard lock(m_planDefaultsLock);
         const auto kept = m_planDefaults.find(kTypeProjectSettingsPlan);

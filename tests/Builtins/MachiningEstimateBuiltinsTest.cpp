@@ -191,7 +191,7 @@ TEST(MachiningEstimateBuiltins, PassesTrimmedThroughTheSourceChain)
     const CEntityKey linking = f.Create(kTypeChainTestPlan);
     f.BindInput(linking, trim);
     const CEntityKey meta = f.Create(kTypeMetaPlan);
-    f.Edit(meta, [&](CPlanBase& p) { p.DeclareInput(6841, kInputDependent, trim, true, "S."); });
+    f.BindInput(meta, trim);
     const CEntityKey throughMeta = f.Create(kTypeChainTestPlan);
     f.BindInput(throughMeta, meta);
     const CEntityKey raster = f.Create(kTypeBoundingBoxPlan);

@@ -57,9 +57,20 @@ struct SPlanQueryFixture : SPlanMacroFixture
     CEntityKey WithInput(std::int32_t kind, std::int32_t id, CEntityKey source)
     {
         const CEntityKey key = Create(kind);
-        Edit(key,
-             [&](CPlanBase& plan) { plan.DeclareInput(id, kInputDependent, source, true, ""); });
+        Edit(key, [&](CPlanBase& plan) { DeclareOrBind(plan, id, source); });
         return key;
+    }
+
+    // A kind that declares the input itself has its record bound; a second
+    // record of the id would hide the first from the plan's parameters.
+    static void DeclareOrBind(CPlanBase& plan, std::int32_t id, CEntityKey source)
+    {
+        for (CPlanIORecord& record : plan.Inputs())
+            if (record.parameterId == static_cast<std::uint32_t>(id)) {
+                record.key = source;
+                return;
+            }
+        plan.DeclareInput(id, kInputDependent, source, true, "");
     }
 
     // A meta plan of the operation with the inputs given, in order.
@@ -68,8 +79,9 @@ struct SPlanQueryFixture : SPlanMacroFixture
         const CEntityKey key = Create(kKindMetaPlan);
         Edit(key, [&](CPlanBase& plan) {
             for (const auto& [id, source] : inputs)
-                plan.DeclareInput(id, kInputDependent, source, true, "");
+                DeclareOrBind(plan, id, source);
             plan.DeclareIntegerParameter(kMetaOperation, operation, "true", "true", "", 0);
+            plan.FindParameter(kMetaOperation)->defaultText = std::to_string(operation);
         });
         return key;
     }

@@ -111,6 +111,12 @@ TEST(GetEntityImageIndex, PlansOverASourcePlanShowTheSourcesIcon)
         const CEntityKey key = MakeEntity(database, kind);
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&database, key);
+        // A kind that declares the input itself has its record bound.
+        for (CPlanIORecord& record : plan->Inputs())
+            if (record.parameterId == static_cast<std::uint32_t>(input)) {
+                record.key = source;
+                return key;
+            }
         plan->DeclareInput(input, kInputDependent, source, true, "");
         return key;
     };

@@ -5,6 +5,7 @@
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "Database/PlanDefaultsProfiles.h"
+#include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestEntities.h"
 #include "Templates/EntityHolder.h"
@@ -161,4 +162,29 @@ TEST_F(PlanDefaultsProfiles, UserHiveProfileHidesTheMachinesAndInputsKeepTheirTe
     profiles.Add("stale");
     ListPlanDefaultsProfiles(profiles);
     EXPECT_EQ(profiles.ToText(), "[s: Alpha, Shop, Zeta]");
+}
+
+TEST_F(PlanDefaultsProfiles, ANameThatWouldLeaveTheProfilesKeyIsRefusedAndChangesNothing)
+{
+    // Each name would reach a key beside the profiles if it were joined in.
+    WriteHive("user", ProfileKey("A", "5173") + "\"Strategy\"=\"\\\"A\\\"\"\n" +
+                          std::string(kProfilesKey) + "\\..\\Outside\\5149]\n" +
+                          "\"Strategy\"=\"\\\"O\\\"\"\n");
+    SCapturedLogDatabase log;
+    CEntityDatabase& database = log.database;
+    ASSERT_TRUE(database.LoadPlanDefaultsProfile("A", false));
+    const std::optional<CEntityKey> passes = database.FindPlanDefaults(kTypeAreaClearancePasses);
+    ASSERT_TRUE(passes);
+    for (const char* name : {"..", "..\\Outside", "A\\..\\..\\Outside", "A/B", "A\tB", "A\x7f"}) {
+        SCOPED_TRACE(name);
+        const std::size_t before = log.window.Lines().size();
+        EXPECT_FALSE(database.LoadPlanDefaultsProfile(name, true));
+        const auto lines = log.window.Lines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back().level & 0xFF, kLogError);
+        EXPECT_NE(lines.back().text.find(name), std::string::npos) << lines.back().text;
+        EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "A");
+        EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePasses), passes);
+        EXPECT_FALSE(database.FindPlanDefaults(kTypeAreaClearanceLinking));
+    }
 }

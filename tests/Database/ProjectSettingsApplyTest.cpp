@@ -149,6 +149,27 @@ TEST(CEntityDatabase, ProjectSettingsPlanLoadsItsProfileUnlessItIsTheCurrentOne)
     EXPECT_EQ(database.GetProjectSettings().prefix, "Part7") << "the rest is still applied";
 }
 
+TEST(CEntityDatabase, ProjectSettingsPlanRefusesAProfileNameThatLeavesTheProfilesKey)
+{
+    CSettingsSandbox sandbox;
+    std::filesystem::create_directories(sandbox.Folder() / "user");
+    WriteWholeFile(sandbox.Folder() / "user/settings",
+                   std::string(kProfilesKey) + "\\Shop\\5173]\n\"Strategy\"=\"\\\"Rough\\\"\"\n" +
+                       std::string(kProfilesKey) + "\\..\\5173]\n\"Strategy\"=\"\\\"Out\\\"\"\n");
+    CEntityDatabase database;
+    Apply(database, MakeSettingsPlan(database, {{kParamProjectDefaultsProfileName, "\"Shop\""}}));
+    const std::optional<CEntityKey> passes = database.FindPlanDefaults(kTypeAreaClearancePasses);
+    ASSERT_TRUE(passes);
+    for (const char* name : {"\"..\"", "\"Shop\\\\..\"", "\"x\\\\..\\\\..\"", "\"a\\tb\""}) {
+        SCOPED_TRACE(name);
+        Apply(database, MakeSettingsPlan(database, {{kParamProjectDefaultsProfileName, name},
+                                                    {kParamProjectPrefix, "\"Next\""}}));
+        EXPECT_EQ(database.GetProjectSettings().defaultsProfileName, "Shop");
+        EXPECT_EQ(database.FindPlanDefaults(kTypeAreaClearancePasses), passes);
+        EXPECT_EQ(database.GetProjectSettings().prefix, "Next") << "the rest is still applied";
+    }
+}
+
 TEST(CEntityDatabase, ProjectFromPathTakesTheFoldersAsOnDiskAndTheName)
 {
     CScratchFolder scratch;

@@ -299,11 +299,23 @@ TEST_F(DetectHolesPlanTest, PlanChainsAreWalkedByKindAndACycleFails)
         plan.Attach(&Database(), key);
         plan->BindOutput(7335, listed, true, "Listed");
         plan->BindOutput(6810, tessellations, true, "Tessellations");
-        for (const auto& [id, input] : inputs)
-            plan->DeclareInput(id, kInputDependent, input, true, "input");
-        if (operation)
+        for (const auto& [id, input] : inputs) {
+            // A kind that declares the input itself has its record bound.
+            bool bound = false;
+            for (CPlanIORecord& record : plan->Inputs())
+                if (record.parameterId == static_cast<std::uint32_t>(id)) {
+                    record.key = input;
+                    bound = true;
+                }
+            if (!bound)
+                plan->DeclareInput(id, kInputDependent, input, true, "input");
+        }
+        if (operation) {
             plan->DeclareParameter(6843, CMacroType{MACRO_FLAG_SINGLET, MACRO_TYPE_INT}, kUnitPlain,
                                    operation, "true", "true", "MetaOperation", 0);
+            // A kind that declares the parameter itself keeps its definition.
+            plan->FindParameter(6843)->defaultText = operation;
+        }
         return key;
     };
     const struct

@@ -4,6 +4,7 @@
 #include "Core/Messages.h"
 #include "Core/NumberText.h"
 #include "Database/EntityArchive.h"
+#include "plans/Framework/PlanArchive.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
@@ -78,12 +79,6 @@ const char* BoolText(bool value)
     return value ? "true" : "false";
 }
 
-// The archives that software 4.0 wrote carry no version word of the kind's class.
-bool WrittenBySoftware40(EntityArchive& archive)
-{
-    int major = 0, minor = 0, build = 0;
-    return archive.GetVersion(major, minor, build) && major == 4 && minor == 0;
-}
 }  // namespace
 
 CCombinedBoundariesPlan::CCombinedBoundariesPlan(std::int32_t kind) : CBoundariesPlan(kind)

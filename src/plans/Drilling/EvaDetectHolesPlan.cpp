@@ -290,7 +290,9 @@ void EvaDetectHolesPlan::WalkSourcePlan(const std::vector<double>& transform, CE
     std::vector<CEntityKey> inputs;
     {
         CEntityHolderR<CPlanBase> plan(&Database(), planKey);
-        kind = plan->GetPlanType();
+        // The plan's own kind: plans that stand for a source report the
+        // source's plan type, but are walked through here.
+        kind = plan->GetTypeNumber();
         for (const CPlanIORecord& input : plan->Inputs())
             inputs.push_back(input.key);
     }

@@ -125,7 +125,8 @@ CEntityKey GeometryPlanOf(CEntityDatabase& database, CEntityKey sourcePlan,
     std::int32_t planType = 0;
     {
         CEntityHolderR<CPlanBase> plan(&database, sourcePlan);
-        planType = plan->GetPlanType();
+        // The plan's own kind: a transform plan reports its source's type.
+        planType = plan->GetTypeNumber();
     }
     if (planType == kTypeSurfaceTessellationPlan) {
         frame = WorkplaneOf(database, sourcePlan);

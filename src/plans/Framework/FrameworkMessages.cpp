@@ -27,6 +27,11 @@ const SMessageText kFrameworkMessages[] = {
      "User variable %d does not hold a single expression; it was not put into %s."},
     {kMsgStockModelToolAxisMismatch,
      "Stock model toolaxis (%f, %f, %f) does not match current toolaxis (%f, %f, %f)"},
+    {kMsgMacroTextDefines, "The macro text of the plan may not define %s."},
+    {kMsgPlanOfPlansCycleNamed,
+     "The plan of plans %s lists itself, directly or through another plan of plans."},
+    {kMsgPlanOfPlansCycle,
+     "A plan of plans lists itself, directly or through another plan of plans."},
 };
 
 }  // namespace

@@ -15,6 +15,9 @@ inline constexpr int kMsgUserVariableReference = 1070;
 inline constexpr int kMsgUserVariablesUnresolved = 1071;
 inline constexpr int kMsgUserVariableNotExpression = 5772;
 inline constexpr int kMsgStockModelToolAxisMismatch = 1217;
+inline constexpr int kMsgMacroTextDefines = 5996;
+inline constexpr int kMsgPlanOfPlansCycleNamed = 5997;
+inline constexpr int kMsgPlanOfPlansCycle = 5998;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> FrameworkMessageTexts();

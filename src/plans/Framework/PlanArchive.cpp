@@ -157,3 +157,9 @@ void ReadPlanFromArchive(EntityArchive& archive, CPlanBase& plan)
             match->key = input.key;
     }
 }
+
+bool WrittenBySoftware40(EntityArchive& archive)
+{
+    int major = 0, minor = 0, build = 0;
+    return archive.GetVersion(major, minor, build) && major == 4 && minor == 0;
+}

@@ -19,3 +19,7 @@ void WritePlanIORecords(EntityArchive& archive, const std::vector<CPlanIORecord>
 void ReadParameterDefinitions(EntityArchive& archive,
                               std::map<std::int32_t, CParameterDefinition>& definitions);
 void ReadPlanIORecords(EntityArchive& archive, std::vector<CPlanIORecord>& records);
+
+// The archives that software 4.0 wrote carry no version word of some plan
+// classes.
+bool WrittenBySoftware40(EntityArchive& archive);

@@ -1,12 +1,20 @@
 #include "plans/Utility/PlanOfPlans.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
+#include "Core/LogFile.h"
+#include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "Database/EntityAttributes.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/EntityCollection.h"
+#include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/PlanArchive.h"
 #include "plans/Framework/PlanWords.h"
 
@@ -14,7 +22,18 @@ namespace {
 constexpr std::int32_t kParamSuppressFail = 7441;
 constexpr std::uint32_t kClassVersionGenericCollection = 1;
 
+constexpr char kSource[] = "plans\\Utility\\PlanOfPlans";
+
 const CMacroType kBool{MACRO_FLAG_SINGLET, MACRO_TYPE_BOOL};
+
+CString PlanLabel(CEntityDatabase* database, CEntityKey key)
+{
+    CEntityAttributesHolderR attributes;
+    attributes.OpenByKey(database, key, true);
+    if (attributes && !attributes->name.empty())
+        return attributes->name;
+    return "#" + std::to_string(key);
+}
 
 }  // namespace
 
@@ -74,9 +93,40 @@ void CPlanOfPlans::ConvertCollection()
             record.key = key;
 }
 
+bool CPlanOfPlans::ListsItself() const
+{
+    CEntityDatabase* database = GetDatabase();
+    std::set<CEntityKey> visited{GetKey()};
+    std::vector<CEntityKey> collections{InputCollection()};
+    while (!collections.empty()) {
+        EntityList members(false);
+        {
+            CEntityHolderR<CPlanCollection> collection(database, collections.back());
+            members = collection->GetMembers();
+        }
+        collections.pop_back();
+        for (const CEntityKey member : members.Elements()) {
+            if (member == GetKey()) {
+                CLogFilePtr(kLogError, database)
+                    .AppendString(MessageText(kMsgPlanOfPlansCycleNamed,
+                                              PlanLabel(database, GetKey()).c_str()));
+                return true;
+            }
+            if (database->GetEntityStore().GetEntityType(member) != kTypePlanOfPlans ||
+                !visited.insert(member).second)
+                continue;
+            CEntityHolderR<CPlanOfPlans> nested(database, member);
+            collections.push_back(nested->InputCollection());
+        }
+    }
+    return false;
+}
+
 void CPlanOfPlans::CollectInputKeys(MSet<CEntityKey>& keys)
 {
     CPlanBase::CollectInputKeys(keys);
+    if (ListsItself())
+        return;
     CEntityHolderR<CPlanCollection> collection(GetDatabase(), InputCollection());
     keys.Unite(collection->GetMembers());
 }
@@ -89,6 +139,8 @@ bool CPlanOfPlans::CreateOutputs(EvaPlan&)
 
 void CPlanOfPlans::AddOwnKey(MSet<CEntityKey>& keys)
 {
+    if (ListsItself())
+        ThrowSourceLocationException(kSource, 1, kMsgPlanOfPlansCycle);
     CEntityHolderR<CPlanCollection> collection(GetDatabase(), InputCollection());
     for (const CEntityKey member : collection->GetMembers().Elements()) {
         CEntityHolderR<CPlanBase> plan(GetDatabase(), member);
@@ -103,6 +155,8 @@ EvaPlanOfPlans::EvaPlanOfPlans(CEntityDatabase& database, CEntityKey planKey)
 
 bool EvaPlanOfPlans::Evaluate(LiveWorkUnit* workUnit)
 {
+    if (static_cast<const CPlanOfPlans&>(GetPlan()).ListsItself())
+        return false;
     if (workUnit)
         workUnit->SetProgress(1.0f);
     return true;

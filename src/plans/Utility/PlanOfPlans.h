@@ -22,9 +22,15 @@ public:
     // members into a new plan collection that input and output then name.
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;  // raises 5712 for another class version
+    // A collection that reaches this plan again, directly or through nested
+    // plans of plans, is refused with an error line naming the plan: the
+    // queue then holds the plan for none of its members, so that it fails
+    // when it runs instead of waiting on itself, and the plan list raises.
     void CollectInputKeys(MSet<CEntityKey>& keys) override;
     bool CreateOutputs(EvaPlan& evaluator) override;
     void AddOwnKey(MSet<CEntityKey>& keys) override;
+    // Logs the error line when it answers true.
+    bool ListsItself() const;
 
 private:
     CEntityKey InputCollection() const;

@@ -12,6 +12,8 @@
 #include "plans/Utility/EvaShaftProfilePlan.h"
 #include "plans/Utility/MachiningUtilityPlans.h"
 #include "plans/Utility/PlanarPatchPlan.h"
+#include "plans/Utility/MetaPlan.h"
+#include "plans/Utility/SelectPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 #include "plans/Utility/ToolpathCheckerPlan.h"
 
@@ -45,6 +47,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeShaftProfilePlan, "EvaShaftProfilePlan", &MakePlanEvaluator<EvaShaftProfilePlan>},
     {kTypePlanarPatchPlan, "EvaPlanarPatchPlan", &MakePlanEvaluator<EvaPlanarPatchPlan>},
     {kTypeImportedPassesPlan, "EvaImportedPassesPlan", &MakePlanEvaluator<EvaImportedPassesPlan>},
+    {kMetaPlanKind, "EvaMetaPlan", &MakePlanEvaluator<EvaMetaPlan>},
+    {kSelectPlanKind, "EvaSelectPlan", &MakePlanEvaluator<EvaSelectPlan>},
 };
 }  // namespace
 

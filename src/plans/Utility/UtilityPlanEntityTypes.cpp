@@ -8,6 +8,8 @@
 #include "plans/Utility/SisterToolingPlan.h"
 #include "plans/Utility/MachiningUtilityPlans.h"
 #include "plans/Utility/PlanarPatchPlan.h"
+#include "plans/Utility/MetaPlan.h"
+#include "plans/Utility/SelectPlan.h"
 #include "plans/Utility/SurfaceGeometryPlans.h"
 #include "plans/Utility/ToolpathCheckerPlan.h"
 
@@ -31,6 +33,8 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeShaftProfilePlan, &CreateEntityOf<CShaftProfilePlan>},
     {kTypePlanarPatchPlan, &CreateEntityOf<CPlanarPatchPlan>},
     {kTypeImportedPassesPlan, &CreateEntityOf<CImportedPassesPlan>},
+    {kMetaPlanKind, &CreateEntityOf<CMetaPlan>},
+    {kSelectPlanKind, &CreateEntityOf<CSelectPlan>},
 };
 }  // namespace
 

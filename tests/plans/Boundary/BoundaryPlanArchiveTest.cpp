@@ -6,6 +6,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/MemoryArchive.h"
 #include "Support/FailureText.h"
+#include "Support/Software40Archive.h"
 #include "plans/Boundary/BoundaryPlanFixture.h"
 #include "plans/Boundary/CombinedBoundariesPlan.h"
 #include "plans/Boundary/CompactMemoryPlan.h"
@@ -16,20 +17,6 @@
 namespace {
 constexpr const char* kNewer = "This archive was created with a newer version of the software or "
                                "is corrupt. Some or all of the archive has not been read.";
-
-// An archive that says software 4.0 wrote it.
-class CSoftware40Archive : public CMemoryEntityArchive
-{
-public:
-    using CMemoryEntityArchive::CMemoryEntityArchive;
-    bool GetVersion(int& major, int& minor, int& build) override
-    {
-        major = 4;
-        minor = 0;
-        build = 0;
-        return true;
-    }
-};
 
 std::vector<std::uint32_t> LeadingWords(const std::vector<std::uint8_t>& bytes, std::size_t n)
 {

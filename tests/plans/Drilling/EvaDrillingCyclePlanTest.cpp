@@ -7,6 +7,7 @@
 
 #include "DrillingCycleFixture.h"
 #include "DrillingPlunges.h"
+#include "Support/FailureText.h"
 #include "plans/MachiningParameters/GroupPlanFixture.h"
 
 namespace {
@@ -268,4 +269,32 @@ TEST(EvaDrillingCyclePlan, DrillingToDepthWithoutAHolderToCheckIsRefused)
     const std::vector<Points> plunges = Plunges(f, unchecked);
     ASSERT_EQ(plunges.size(), 1u);
     ExpectPlunge(plunges[0], 0, 0, 1, -20);
+}
+
+TEST(EvaDrillingCyclePlan, APlanOfPlansThatListsItselfFailsTheCycle)
+{
+    SDrillingCycleDatabase f;
+    const CEntityKey surfaces = f.Squares({{-25, 25, -25, 25, 0}});
+    const CEntityKey plan = f.CyclePlan({f.DataPlan(kFourHoles)}, surfaces);
+    CEntityKey planOfPlans = kNoEntity;
+    CEntityKey collection = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> cycle(&f.database, plan);
+        for (const CPlanIORecord& input : cycle->Inputs())
+            if (input.parameterId == static_cast<std::uint32_t>(kParamCycleDrillingPlansIn))
+                planOfPlans = input.key;
+        CEntityHolderR<CPlanBase> folder(&f.database, planOfPlans);
+        collection = folder->Inputs().front().key;
+    }
+    {
+        CEntityHolderW<CEntityCollection> plans;
+        plans.Attach(&f.database, collection);
+        plans->AddKey(planOfPlans);
+    }
+    EXPECT_EQ(
+        FailureText([&] {
+            f.Run(plan);
+        }).rfind("A plan of plans lists itself, directly or through another plan of plans.", 0),
+        0u);
+    EXPECT_TRUE(LoggedText(f, "lists itself"));
 }

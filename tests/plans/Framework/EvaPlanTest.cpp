@@ -203,12 +203,8 @@ TEST(EvaPlan, SourcePlansAnswerUndeclaredIdsThroughTwoLevels)
     const CEntityKey tool = fixture.Create(kTypeToolTestPlan);
     const CEntityKey select = fixture.Create(5212);
     const CEntityKey meta = fixture.Create(5158);
-    fixture.Edit(select, [&](CPlanBase& plan) {
-        plan.DeclareInput(kSourcePlan, kInputDependent, tool, true, "");
-    });
-    fixture.Edit(meta, [&](CPlanBase& plan) {
-        plan.DeclareInput(kSourcePlan, kInputDependent, select, true, "");
-    });
+    fixture.Edit(select, [&](CPlanBase& plan) { BindOrDeclareInput(plan, kSourcePlan, tool); });
+    fixture.Edit(meta, [&](CPlanBase& plan) { BindOrDeclareInput(plan, kSourcePlan, select); });
 
     EvaPlan evaluator(fixture.database, meta);
     EXPECT_EQ(evaluator.GetRealParameter(kToolCutterDiameter), 6.0);
@@ -225,12 +221,8 @@ TEST(EvaPlan, SourcePlansThatNameEachOtherEndTheSearch)
     SPlanFixture fixture;
     const CEntityKey first = fixture.Create(5212);
     const CEntityKey second = fixture.Create(5212);
-    fixture.Edit(first, [&](CPlanBase& plan) {
-        plan.DeclareInput(kSourcePlan, kInputDependent, second, true, "");
-    });
-    fixture.Edit(second, [&](CPlanBase& plan) {
-        plan.DeclareInput(kSourcePlan, kInputDependent, first, true, "");
-    });
+    fixture.Edit(first, [&](CPlanBase& plan) { BindOrDeclareInput(plan, kSourcePlan, second); });
+    fixture.Edit(second, [&](CPlanBase& plan) { BindOrDeclareInput(plan, kSourcePlan, first); });
     EvaPlan evaluator(fixture.database, first);
     RealList list;
     EXPECT_FALSE(evaluator.EvaluateParameter(kToolCutterDiameter, list));

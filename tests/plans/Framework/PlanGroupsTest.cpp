@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "PlanTestSupport.h"
 #include "Support/FailureText.h"
 #include "Tessellation/EntityCollection.h"
@@ -24,15 +26,7 @@ struct SPlanGroupFixture : SPlanFixture
     {
         const CEntityKey key = Create(kind);
         if (input != 0)
-            Edit(key, [&](CPlanBase& plan) {
-                // A kind that declares the input already takes the key there.
-                for (CPlanIORecord& record : plan.Inputs())
-                    if (record.parameterId == static_cast<std::uint32_t>(input)) {
-                        record.key = source;
-                        return;
-                    }
-                plan.DeclareInput(input, kInputDependent, source, true, "");
-            });
+            Edit(key, [&](CPlanBase& plan) { BindOrDeclareInput(plan, input, source); });
         return key;
     }
 };
@@ -102,9 +96,9 @@ TEST(CollectRecursiveInputPlans, GathersTheTessellationsThatFeedAPlan)
     auto meta = [&](int operation) {
         const CEntityKey key = fixture.Plan(kKindMetaPlan, kTessellations, surfaces);
         fixture.Edit(key, [&](CPlanBase& plan) {
-            plan.DeclareInput(kEditSurfacesInput, kInputDependent, more, false, "");
-            plan.DeclareInput(kSourcePlan, kInputDependent, more, false, "");
-            plan.DeclareIntegerParameter(kMetaOperation, operation, "true", "true", "", 0);
+            BindOrDeclareInput(plan, kEditSurfacesInput, more, false);
+            BindOrDeclareInput(plan, kSourcePlan, more, false);
+            plan.FindParameter(kMetaOperation)->defaultText = std::to_string(operation);
         });
         return key;
     };

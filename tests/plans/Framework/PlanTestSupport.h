@@ -65,6 +65,20 @@ inline void RegisterTestPlanKinds()
     (void)registered;
 }
 
+// Binds the source to the plan's input of the id, declaring the input only
+// for a kind that does not declare it itself: a second record of the id would
+// hide the first from the plan's parameters.
+inline void BindOrDeclareInput(CPlanBase& plan, std::int32_t id, CEntityKey source,
+                               bool main = true)
+{
+    for (CPlanIORecord& record : plan.Inputs())
+        if (record.parameterId == static_cast<std::uint32_t>(id)) {
+            record.key = source;
+            return;
+        }
+    plan.DeclareInput(id, kInputDependent, source, main, "");
+}
+
 // A database whose log lines are kept, with helpers to make plans in it.
 struct SPlanFixture
 {

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support/CanonMoves.h"
+#include "Support/ExampleJobFolder.h"
+#include "Support/ScratchFolder.h"
+
+// The README's job once more, and its finishing toolpath moved 150 mm along
+// X by a transform toolpath plan, each posted into a program of its own.
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kSource = KAVREL_SOURCE_DIR;
+// The programs write four decimals of coordinates stored as floats: a moved
+// coordinate may round the other way.
+constexpr double kWordTolerance = 0.0001 + 1e-9;  // mm
+
+constexpr char kMacro[] = R"(include "examples/machine-job.mco"
+
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entityList elJob = MachinePart("examples/parts/insert.igs", "part.ngc", false);
+    entity ekFinishing = GetSinglet(elJob, 2);
+    entity ekMoved = CreatePlan(5198, [s: "Geometry"], [e: ekFinishing], [s: "WorkplaneFormulae"],
+                                [s: "[s: \"1\", \"150\", \"0\", \"0\", \"0\"]"], false);
+    entity ekFirst = CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekFinishing])],
+                                [s: "PostProcessorName", "FileName"],
+                                [s: Quoted("G-code"), Quoted("./first.ngc")], false);
+    entity ekSecond = CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekMoved])],
+                                 [s: "PostProcessorName", "FileName"],
+                                 [s: Quoted("G-code"), Quoted("./second.ngc")], false);
+    return [e: ekFirst, ekSecond];
+}
+)";
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+struct SWord
+{
+    char letter;
+    double value;
+};
+
+std::vector<SWord> Words(const std::string& line)
+{
+    static const std::regex word("([A-Z])(-?[0-9.]+)");
+    std::vector<SWord> words;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), word);
+         it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[1].str()[0], std::stod((*it)[2].str())});
+    return words;
+}
+
+TEST(TransformedToolpathJob, TheMovedFinishingDiffersOnlyInItsXWords)
+{
+    CScratchFolder folder;
+    const fs::path root = folder.Path();
+    PrepareExampleJobFolder(root, kSource);
+    std::ofstream(root / "moved.mco") << kMacro;
+    std::ofstream(root / "tools.tbl") << "T2 P2 D6 Z0 ;\n";
+    const std::string command =
+        "cd '" + root.string() +
+        "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp XDG_STATE_HOME=state '" +
+        KAVREL_HOST_PROGRAM + "' moved.mco > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    const std::string out = ReadWhole(root / "out.txt");
+    const std::string context = "output:\n" + out + "\nerrors:\n" + ReadWhole(root / "err.txt");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << context;
+    EXPECT_NE(out.find("NC file: " + (root / "first.ngc").string()), std::string::npos) << context;
+    EXPECT_NE(out.find("NC file: " + (root / "second.ngc").string()), std::string::npos) << context;
+
+    if (RS274Available())
+        for (const char* name : {"first.ngc", "second.ngc"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(InterpretProgram(root / name, root / "tools.tbl").errors, "");
+        }
+
+    const std::vector<std::string> first = Lines(ReadWhole(root / "first.ngc"));
+    const std::vector<std::string> second = Lines(ReadWhole(root / "second.ngc"));
+    ASSERT_EQ(first.size(), second.size());
+    std::size_t moves = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (first[i].starts_with("("))  // the program's and the toolpath's names
+            continue;
+        SCOPED_TRACE(first[i] + " | " + second[i]);
+        const std::vector<SWord> a = Words(first[i]), b = Words(second[i]);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t w = 0; w < a.size(); ++w) {
+            ASSERT_EQ(a[w].letter, b[w].letter);
+            const double shift = a[w].letter == 'X' ? 150 : 0;
+            EXPECT_NEAR(b[w].value, a[w].value + shift, kWordTolerance);
+            moves += a[w].letter == 'X';
+        }
+    }
+    EXPECT_GT(moves, 1000u);
+}
+}  // namespace
