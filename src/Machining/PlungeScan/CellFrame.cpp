@@ -409,8 +409,8 @@ void CellFrame::SpacingSplit(CellSplitDecision& decision, CellSplitPlacement& pl
 bool CellFrame::MidpointSplit(CellSplitPlacement& placement, const PlungeScanSettings& settings,
                               ToolBoxSet* reference) const
 {
-    if ((settings.midpointUpper == -1 && settings.midpointLower == -1) || ends.empty() ||
-        !reference)
+    if (settings.areaMode || (settings.midpointUpper == -1 && settings.midpointLower == -1) ||
+        ends.empty() || !reference)
         return false;
     const double tol = settings.fibreOffsetEndpointTolerance;
     bool wanted = false;
@@ -459,7 +459,7 @@ bool CellFrame::MidpointSplit(CellSplitPlacement& placement, const PlungeScanSet
 bool CellFrame::CountSplit(CellSplitPlacement& placement, const PlungeScanSettings& settings) const
 {
     const std::size_t n = ends.size();
-    if (n < static_cast<std::size_t>(kMinEndsForCount))
+    if (settings.areaMode || n < static_cast<std::size_t>(kMinEndsForCount))
         return false;
     TArray<BetweenScanPoint> at;
     for (const CellEndRef& end : ends)

@@ -65,6 +65,7 @@ struct CellFrame
     void SpacingSplit(CellSplitDecision& decision, CellSplitPlacement& placement,
                       const PlungeScanSettings& settings, ToolBoxSet* reference,
                       const SampleSpacingTest& spacing, PlungeScanClassConstStep& engine) const;
+    // Neither asks for a split in area mode.
     bool MidpointSplit(CellSplitPlacement& placement, const PlungeScanSettings& settings,
                        ToolBoxSet* reference) const;
     bool CountSplit(CellSplitPlacement& placement, const PlungeScanSettings& settings) const;
