@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Geometry/CurveDiameter.h"
 #include "Machining/PlungeScan/PlungeScanFixtures.h"
+#include "Machining/Tools/StepControl.h"
+#include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 
 namespace {
@@ -15,8 +19,10 @@ constexpr double kTolerance = 0.01;  // the endpoint tolerance of the area scans
 // resolution 0.5: walk, prepare, subdivide, trace and group.
 struct SAreaPipeline : SRegionScan
 {
-    explicit SAreaPipeline(std::vector<std::array<double, 3>> discs)
-        : SRegionScan(SquareOutline(-20, 20), 0.5f)
+    explicit SAreaPipeline(
+        std::vector<std::array<double, 3>> discs, float half = 20,
+        std::function<double(double, double)> height = [](double, double) { return 0.0; })
+        : SRegionScan(SquareOutline(-half, half), 0.5f, std::move(height))
     {
         owner.judge = DiscJudge(std::move(discs));
     }
@@ -26,10 +32,13 @@ struct SAreaPipeline : SRegionScan
         engine->WalkCells(settings, nullptr);
         walkLog = logged.window.Texts();
     }
-    void Trace()
+    void Trace(const SStepControl* limits = nullptr)
     {
         engine->PrepareCells();
-        engine->SubdivideCells(settings, nullptr, nullptr, nullptr);
+        {
+            CScopedThreadDatabase context(&logged.database);
+            engine->SubdivideCells(settings, nullptr, limits, nullptr);
+        }
         profiles.clear();
         groups.clear();
         engine->TraceProfiles(profiles);
@@ -110,4 +119,140 @@ TEST(PlungeScanAreaCells, TwoDiscsGiveTwoGroups)
     std::sort(diameters.begin(), diameters.end());
     EXPECT_NEAR(diameters[0], 1.2, 0.05);
     EXPECT_NEAR(diameters[1], 10, 0.02);
+}
+
+namespace {
+// Spacing limits with only the far limit (strong) or the height limit
+// (plain) on.
+SStepControl SpacingLimits(const CCutter& cutter, double far, double height)
+{
+    SStepControl limits;
+    limits.minHorizontalChange = 0;
+    limits.machTolerance = -1;
+    limits.maxHorizontalChange = far;
+    limits.contactPointChordChange = -1;
+    limits.maxVerticalChange = height;
+    limits.cutter = &cutter;
+    return limits;
+}
+
+std::string Decimal(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15f", v);
+    std::string s = text;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+struct SGridSize
+{
+    std::int64_t columns, rows;
+    std::int64_t Size() const { return columns * rows; }
+    // The smaller of the sizes the grid can have grown from.
+    std::int64_t Before() const { return std::min((columns - 1) * rows, columns * (rows - 1)); }
+};
+
+SGridSize GridOf(const PathCell& cell)
+{
+    return {cell.seriesCount + 1,
+            static_cast<std::int64_t>(cell.extras.size()) - cell.seriesCount + 1};
+}
+}  // namespace
+
+// The subdivision limit counts sub-cells; a strong split may grow a cell to
+// five times it. Only strong refusals are logged, with the cell's ranges.
+TEST(PlungeScanSubdivision, LimitBoundsTheSubCells)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t limit;
+        double far, height;
+        std::int64_t bound;  // no split starts from a grid of this size
+        bool logged;
+    };
+    const Case cases[] = {
+        {"weak splits at limit 4", 4, -1, 0.001, 4, false},
+        {"strong splits at limit 4", 4, 0.05, -1, 20, true},
+        {"no limit", -1, 0.05, -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAreaPipeline scan({{0, 0, 5}}, 20, [](double x, double) { return 0.2 * x; });
+        scan.settings.subdivisionLimit = c.limit;
+        scan.settings.minHorizontalStep = 0.02;
+        scan.Walk();
+        const SStepControl limits = SpacingLimits(scan.owner.cutter, c.far, c.height);
+        scan.Trace(&limits);
+        std::int64_t largest = 0;
+        std::vector<std::string> expected;
+        for (const TList<PathCell>& row : scan.engine->rows) {
+            for (const PathCell& cell : row) {
+                const SGridSize grid = GridOf(cell);
+                largest = std::max(largest, grid.Size());
+                if (c.bound > 0 && grid.Size() > 1)
+                    EXPECT_LT(grid.Before(), c.bound) << cell.column << " " << cell.row;
+                if (c.bound > 0 && grid.Size() >= c.bound) {
+                    const CFibreSet& xs = scan.engine->weave.xFibres;
+                    const CFibreSet& ys = scan.engine->weave.yFibres;
+                    expected.push_back("warning: Exceeded cell subdivision between x " +
+                                       Decimal(xs.Position(cell.column - 1)) + ", " +
+                                       Decimal(xs.Position(cell.column)) + " and y " +
+                                       Decimal(ys.Position(cell.row - 1)) + ", " +
+                                       Decimal(ys.Position(cell.row)) + " with strength\n");
+                }
+            }
+        }
+        EXPECT_GE(largest, c.bound > 0 ? c.bound : 21);
+        std::vector<std::string> refusals;
+        for (const std::string& line : scan.logged.window.Texts())
+            if (line.find("Exceeded cell subdivision") != std::string::npos)
+                refusals.push_back(line);
+        if (c.logged) {
+            ASSERT_FALSE(refusals.empty());
+            for (const std::string& line : refusals)
+                EXPECT_NE(std::find(expected.begin(), expected.end(), line), expected.end())
+                    << line;
+        } else {
+            EXPECT_TRUE(refusals.empty());
+        }
+        // Every link still closes a loop after the splits.
+        EXPECT_EQ(scan.groups.size(), 1u);
+    }
+}
+
+// A judge that accepts at random in a small window: subdivision without a
+// limit still ends, at the width of the smallest step.
+TEST(PlungeScanSubdivision, NoisyJudgeWithoutLimitEnds)
+{
+    SAreaPipeline scan({}, 3);
+    scan.owner.judge = [](const Cxyz<double>& p) {
+        if (std::fabs(p.x) > 0.6 || std::fabs(p.y) > 0.6)
+            return -1.0;
+        const auto h = static_cast<std::uint64_t>(std::llround(p.x * 1e5) * 73856093) ^
+                       static_cast<std::uint64_t>(std::llround(p.y * 1e5) * 19349663);
+        return (h >> 3) % 2 ? 0.0 : -1.0;
+    };
+    scan.settings.subdivisionLimit = -1;
+    scan.settings.minHorizontalStep = 0.05;
+    scan.Walk();
+    const SStepControl limits = SpacingLimits(scan.owner.cutter, 0.01, -1);
+    scan.engine->PrepareCells();
+    scan.engine->SubdivideCells(scan.settings, nullptr, &limits, nullptr);
+    std::int64_t largest = 0;
+    for (const TList<PathCell>& row : scan.engine->rows) {
+        for (const PathCell& cell : row) {
+            largest = std::max(largest, GridOf(cell).Size());
+            // Only cells wider than the smallest step are split, at least half way in.
+            for (std::size_t k = 1; k < cell.extras.size(); ++k)
+                if (k != static_cast<std::size_t>(cell.seriesCount))
+                    EXPECT_GT(cell.extras[k].coordinate - cell.extras[k - 1].coordinate,
+                              0.5 * scan.settings.minHorizontalStep);
+        }
+    }
+    EXPECT_GT(largest, 1);
 }
