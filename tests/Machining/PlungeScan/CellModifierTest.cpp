@@ -5,27 +5,6 @@
 #include "Machining/PlungeScan/CellModifier.h"
 #include "Machining/PlungeScan/PlungeScanFixtures.h"
 
-namespace {
-// Hand-laid cells over the weave of a 10 x 10 square at resolution 1.
-struct SHandCells : SRegionScan
-{
-    SHandCells() : SRegionScan(SquareOutline(0, 10), 1.0f)
-    {
-        engine->rows.resize(static_cast<std::size_t>(engine->weave.yFibres.count));
-    }
-    PathCell& Add(std::int32_t column, std::int32_t row)
-    {
-        PathCell& cell = engine->rows[static_cast<std::size_t>(row)].emplace_back();
-        cell.column = column;
-        cell.row = row;
-        return cell;
-    }
-    double X(std::int32_t i) const { return engine->weave.xFibres.Position(i); }
-    double Y(std::int32_t j) const { return engine->weave.yFibres.Position(j); }
-    PathCellRow& Row(std::int32_t j) { return engine->rows[static_cast<std::size_t>(j)]; }
-};
-}  // namespace
-
 TEST(PScellMod, FindsOnlyAdjacentNeighbours)
 {
     SHandCells cells;
