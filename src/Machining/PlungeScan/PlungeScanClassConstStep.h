@@ -157,4 +157,26 @@ private:
         PathCell& ownCell;
     };
     bool WalkEdge(const SWalkEdgeArgs& edge, const PlungeScanSettings& settings);
+
+    // One side of a cell or sub-cell being dissolved: its pieces from the
+    // far corner to the near one, and whether it lies in a removed region.
+    struct SBridgeArgs
+    {
+        BPseries& series;
+        BPseries::iterator first;
+        BPseries::iterator stop;
+        bool alongY;
+        Cxy<double> far;
+        BetweenScanPoint* near;
+        bool* nearComputed;
+        Cxy<double> nearAt;
+        bool deleting;
+    };
+    static bool IsRemovedEnd(const ScanEndRecord& end, const TArray<std::int32_t>& numbers);
+    void BridgeSide(const SBridgeArgs& side, const TArray<std::int32_t>& numbers);
+    // Splits the pieces that straddle t along the side at a fresh drop.
+    void SplitSideAt(BPseries& series, bool alongY, double fixed, double t, std::int32_t row);
+    // Links naming one end of from name the same end of to, near the row.
+    void RedirectLinks(std::int32_t row, const BetweenScanPieces* from, bool fromStart,
+                       BetweenScanPieces* to);
 };

@@ -256,3 +256,56 @@ TEST(PlungeScanSubdivision, NoisyJudgeWithoutLimitEnds)
     }
     EXPECT_GT(largest, 1);
 }
+
+// Removing the small disc's profile dissolves it into its surroundings:
+// retracing finds the large disc alone, and the edges that lay wholly in
+// the small disc are bridged corner to corner.
+TEST(PlungeScanRemoval, SmallProfileMergesIntoItsSurroundings)
+{
+    SAreaPipeline scan({{0, 0, 5}, {12, 0, 0.6}});
+    scan.Walk();
+    scan.Trace();
+    ASSERT_EQ(scan.groups.size(), 2u);
+    TArray<std::int32_t> small;
+    for (const TArray<std::int32_t>& group : scan.groups) {
+        TMsArray points;
+        TArray<TGridC> grids;
+        if (scan.engine->EmitProfileGroup(nullptr, nullptr, points, grids, group, scan.profiles) <
+            5)
+            small.insert(small.end(), group.begin(), group.end());
+    }
+    ASSERT_EQ(small.size(), 1u);
+    scan.engine->RemoveProfiles({});
+    scan.engine->RemoveProfiles(small);
+
+    const CFibreSet& xs = scan.engine->weave.xFibres;
+    const CFibreSet& ys = scan.engine->weave.yFibres;
+    auto onFibre = [](const CFibreSet& set, double v) {
+        const std::int32_t i = set.NearestFibre(static_cast<float>(v));
+        return set.Position(i) == static_cast<float>(v);
+    };
+    int cornerToCorner = 0;
+    scan.ForEachPiece([&](PathCell&, BetweenScanPieces& piece) {
+        if (piece.tag != -10)
+            return;
+        EXPECT_EQ(piece.start.kind, ScanEndOpen);
+        EXPECT_EQ(piece.finish.kind, ScanEndOpen);
+        const BetweenScanPoint& a = piece.front();
+        const BetweenScanPoint& b = piece.back();
+        if (onFibre(xs, a.x) && onFibre(ys, a.y) && onFibre(xs, b.x) && onFibre(ys, b.y))
+            ++cornerToCorner;
+        EXPECT_NEAR(std::hypot(a.x - 12, a.y), 0.6, 0.6);
+    });
+    EXPECT_GT(cornerToCorner, 0);
+
+    scan.profiles.clear();
+    scan.groups.clear();
+    scan.engine->TraceProfiles(scan.profiles);
+    scan.engine->GroupProfiles(scan.groups, scan.profiles);
+    ASSERT_EQ(scan.groups.size(), 1u);
+    TMsArray points;
+    TArray<TGridC> grids;
+    EXPECT_NEAR(scan.engine->EmitProfileGroup(nullptr, nullptr, points, grids, scan.groups[0],
+                                              scan.profiles),
+                10, 0.02);
+}
