@@ -30,14 +30,6 @@ bool CarriesEnds(const BPseries& series)
     return false;
 }
 
-template <class Visit> void ForEachSeries(PathCell& cell, Visit visit)
-{
-    visit(cell.horizontal);
-    visit(cell.vertical);
-    for (PathCellExtraSeries& line : cell.extras)
-        visit(line.series);
-}
-
 void ClearCutPartners(BPseries& series)
 {
     for (BetweenScanPieces& piece : series) {
@@ -98,7 +90,7 @@ std::uint32_t PlungeScanClassConstStep::PrepareCells()
                               (neighbours.leftSeries && CarriesEnds(*neighbours.leftSeries)) ||
                               !cell.extras.empty();
             if (busy) {
-                ForEachSeries(cell, ClearCutPartners);
+                cell.ForEachSeries(ClearCutPartners);
                 ++active;
             } else if (inRegion) {
                 ++region;
@@ -140,7 +132,7 @@ void PlungeScanClassConstStep::ClearLinksInto(std::int32_t row, std::int32_t col
     for (std::int32_t r = std::max(row - 2, 0); r <= std::min(row + 1, ny - 1); ++r)
         for (PathCell& cell : rows[static_cast<std::size_t>(r)])
             if (cell.column >= column - 2 && cell.column <= column + 1)
-                ForEachSeries(cell, clear);
+                cell.ForEachSeries(clear);
 }
 
 std::int32_t PlungeScanClassConstStep::SubdivideCells(const PlungeScanSettings& settings,

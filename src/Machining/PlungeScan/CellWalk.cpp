@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "Core/Exceptions.h"
@@ -78,6 +79,45 @@ bool PlungeScanClassConstStep::WalkEdge(const SWalkEdgeArgs& edge,
     return changed;
 }
 
+void PlungeScanClassConstStep::StartRows()
+{
+    if (!evaluator)
+        ThrowSourceLocationException("Machining\\PlungeScanClassConstStep", 2100, kMsgBadInputData);
+    ReleaseCells();
+    rows.clear();
+    rows.resize(static_cast<std::size_t>(std::max(weave.yFibres.count, 0)));
+}
+
+void PlungeScanClassConstStep::StartWorkingCell(PathCell& cell, std::int32_t column,
+                                                std::int32_t row)
+{
+    cell.Reset(Pool());
+    cell.corner = BetweenScanPoint{};
+    cell.cornerComputed = false;
+    cell.column = column;
+    cell.row = row;
+    cell.lowerHasPieces = 0;
+}
+
+std::uint64_t PlungeScanClassConstStep::StoreRow(TList<PathCell>& row, TArray<PathCell>& cells,
+                                                 std::int32_t j)
+{
+    std::uint64_t stored = 0;
+    bool leftVertical = false;
+    for (PathCell& p : cells) {
+        const bool hasVertical = !p.vertical.empty();
+        const bool outsideCorner = p.cornerComputed && !IsInside(p.corner);
+        if (outsideCorner || !p.horizontal.empty() || hasVertical || leftVertical ||
+            p.lowerHasPieces) {
+            p.row = j;
+            StoreCell(row, p);
+            ++stored;
+        }
+        leftVertical = hasVertical;
+    }
+    return stored;
+}
+
 PathCell& PlungeScanClassConstStep::StoreCell(TList<PathCell>& row, PathCell& cell)
 {
     PathCell& stored = row.emplace_back();
@@ -93,14 +133,10 @@ PathCell& PlungeScanClassConstStep::StoreCell(TList<PathCell>& row, PathCell& ce
 bool PlungeScanClassConstStep::WalkCells(const PlungeScanSettings& settings, LiveWorkUnit* progress)
 {
     ScanPointPool& pool = Pool();
-    if (!evaluator)
-        ThrowSourceLocationException("Machining\\PlungeScanClassConstStep", 2100, kMsgBadInputData);
+    StartRows();
     const CFibreSet& xs = weave.xFibres;
     const CFibreSet& ys = weave.yFibres;
     const std::int32_t nx = xs.count, ny = ys.count;
-    ReleaseCells();
-    rows.clear();
-    rows.resize(static_cast<std::size_t>(ny));
     cellWalkDone = 1;
 
     const auto columns = static_cast<std::size_t>(nx);
@@ -118,12 +154,7 @@ bool PlungeScanClassConstStep::WalkCells(const PlungeScanSettings& settings, Liv
             const auto ci = static_cast<std::size_t>(i);
             const double x = xs.Position(i);
             PathCell& c = current[ci];
-            c.Reset(pool);
-            c.corner = BetweenScanPoint{};
-            c.cornerComputed = false;
-            c.column = i;
-            c.row = j;
-            c.lowerHasPieces = 0;
+            StartWorkingCell(c, i, j);
             bool h0 = false, v0 = false;
             if (i >= 1)
                 h0 = WalkEdge({c.horizontal, ys.Fibre(j), rowCursor, false, y, xs.Position(i - 1),
@@ -187,22 +218,8 @@ bool PlungeScanClassConstStep::WalkCells(const PlungeScanSettings& settings, Liv
             progress->SetProgress(static_cast<float>(j + 1) / static_cast<float>(ny));
     }
 
-    if (ny >= 1) {
-        TList<PathCell>& row = rows[static_cast<std::size_t>(ny - 1)];
-        bool leftVertical = false;
-        for (std::int32_t i = 0; i < nx; ++i) {
-            PathCell& p = previous[static_cast<std::size_t>(i)];
-            const bool hasVertical = !p.vertical.empty();
-            const bool outsideCorner = p.cornerComputed && !IsInside(p.corner);
-            if (!p.horizontal.empty() || hasVertical || leftVertical || p.lowerHasPieces ||
-                outsideCorner) {
-                p.row = ny - 1;
-                StoreCell(row, p);
-                ++stored;
-            }
-            leftVertical = hasVertical;
-        }
-    }
+    if (ny >= 1)
+        stored += StoreRow(rows[static_cast<std::size_t>(ny - 1)], previous, ny - 1);
     for (PathCell& cell : previous)
         cell.Reset(pool);
     for (PathCell& cell : current)

@@ -31,6 +31,14 @@ public:
     // Files a new scan line at position in extras, moving the series in.
     void InsertExtraLine(double coordinate, BPseries& series, std::size_t position);
     bool HasExtraLines() const { return !extras.empty(); }
+    // The horizontal, the vertical and every extra series, in that order.
+    template <class Visit> void ForEachSeries(Visit visit)
+    {
+        visit(horizontal);
+        visit(vertical);
+        for (PathCellExtraSeries& line : extras)
+            visit(line.series);
+    }
 
     // The region cells keep the group at the corner in the same word.
     std::int32_t& CornerGroup() { return lowerHasPieces; }

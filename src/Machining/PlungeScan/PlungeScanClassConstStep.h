@@ -157,6 +157,24 @@ private:
         PathCell& ownCell;
     };
     bool WalkEdge(const SWalkEdgeArgs& edge, const PlungeScanSettings& settings);
+    // Fresh rows, one per weave row; the cells go back to the pool first.
+    void StartRows();
+    void StartWorkingCell(PathCell& cell, std::int32_t column, std::int32_t row);
+    // Stores the cells of a finished row that carry pieces, border a cell
+    // that does, lie over one that did, or have an outside corner.
+    std::uint64_t StoreRow(TList<PathCell>& row, TArray<PathCell>& cells, std::int32_t j);
+    // The region's spans on one edge as pieces of their own; whether an
+    // interval covers the cell's own corner.
+    bool RegionEdge(const SWalkEdgeArgs& edge, bool border);
+
+    // The five stages of a rescan on one row: cells for the region's new
+    // corners, new values, cut ends where points became inside, offset
+    // refinement and the removal of cells left with nothing.
+    void RescanFill(std::int32_t row, LiveWorkUnit* progress);
+    void RescanMeasure(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference);
+    void RescanCutFlagged(std::int32_t row);
+    void RescanRefine(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference);
+    void RescanPrune(std::int32_t row);
 
     // One side of a cell or sub-cell being dissolved: its pieces from the
     // far corner to the near one, and whether it lies in a removed region.

@@ -7,13 +7,6 @@
 namespace {
 constexpr std::int32_t kRemovalConnectorTag = -10;
 
-template <class Visit> void ForEachSeries(PathCell& cell, Visit visit)
-{
-    visit(cell.horizontal);
-    visit(cell.vertical);
-    for (PathCellExtraSeries& line : cell.extras)
-        visit(line.series);
-}
 }  // namespace
 
 bool PlungeScanClassConstStep::IsRemovedEnd(const ScanEndRecord& end,
@@ -55,7 +48,7 @@ void PlungeScanClassConstStep::RedirectLinks(std::int32_t row, const BetweenScan
     const auto ny = static_cast<std::int32_t>(rows.size());
     for (std::int32_t r = std::max(row - 1, 0); r <= std::min(row + 1, ny - 1); ++r)
         for (PathCell& cell : rows[static_cast<std::size_t>(r)])
-            ForEachSeries(cell, [&](BPseries& series) {
+            cell.ForEachSeries([&](BPseries& series) {
                 for (BetweenScanPieces& piece : series)
                     for (ScanEndRecord* record : {&piece.start, &piece.finish})
                         if (record->partner == from && record->partnerIsStart == fromStart)
