@@ -189,6 +189,7 @@ private:
         bool* nearComputed;
         Cxy<double> nearAt;
         bool deleting;
+        std::int32_t row;  // of the cell
     };
     static bool IsRemovedEnd(const ScanEndRecord& end, const TArray<std::int32_t>& numbers);
     void BridgeSide(const SBridgeArgs& side, const TArray<std::int32_t>& numbers);

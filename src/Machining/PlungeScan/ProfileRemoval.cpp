@@ -107,6 +107,7 @@ void PlungeScanClassConstStep::BridgeSide(const SBridgeArgs& side,
         if (walls && sameSpan) {
             k->start = previous->start;
             k->front() = previous->front();
+            RedirectLinks(side.row, &*previous, true, &*k);
             series.ErasePiece(previous, pool);
             continue;
         }
@@ -159,7 +160,8 @@ void PlungeScanClassConstStep::RemoveProfiles(const TArray<std::int32_t>& number
                                 &cell.corner,
                                 &cell.cornerComputed,
                                 cornerAt,
-                                deleting},
+                                deleting,
+                                ri},
                                numbers);
                 if (ri >= 1)
                     BridgeSide({cell.vertical,
@@ -170,7 +172,8 @@ void PlungeScanClassConstStep::RemoveProfiles(const TArray<std::int32_t>& number
                                 &cell.corner,
                                 &cell.cornerComputed,
                                 cornerAt,
-                                deleting},
+                                deleting,
+                                ri},
                                numbers);
             } else {
                 mod.BuildSubCells(false);
@@ -202,7 +205,8 @@ void PlungeScanClassConstStep::RemoveProfiles(const TArray<std::int32_t>& number
                                     &near,
                                     &nearComputed,
                                     nearAt,
-                                    on},
+                                    on,
+                                    ri},
                                    numbers);
                         BridgeSide({*f.right.series,
                                     f.right.cursor.first,
@@ -212,7 +216,8 @@ void PlungeScanClassConstStep::RemoveProfiles(const TArray<std::int32_t>& number
                                     &near,
                                     &nearComputed,
                                     nearAt,
-                                    on},
+                                    on,
+                                    ri},
                                    numbers);
                         // The bridges changed the series: the cursors of the
                         // sub-cells still to come are laid out again.

@@ -44,6 +44,13 @@ struct SAreaPipeline : SRegionScan
         engine->TraceProfiles(profiles);
         engine->GroupProfiles(groups, profiles);
     }
+    // The result of writing one group out as points and grids.
+    double Diameter(std::size_t group)
+    {
+        TMsArray points;
+        TArray<TGridC> grids;
+        return engine->EmitProfileGroup(nullptr, nullptr, points, grids, groups[group], profiles);
+    }
     PlungeScanSettings settings = AreaSettings(kTolerance);
     SCapturedLogDatabase logged;
     std::vector<std::string> walkLog;
@@ -303,9 +310,23 @@ TEST(PlungeScanRemoval, SmallProfileMergesIntoItsSurroundings)
     scan.engine->TraceProfiles(scan.profiles);
     scan.engine->GroupProfiles(scan.groups, scan.profiles);
     ASSERT_EQ(scan.groups.size(), 1u);
-    TMsArray points;
-    TArray<TGridC> grids;
-    EXPECT_NEAR(scan.engine->EmitProfileGroup(nullptr, nullptr, points, grids, scan.groups[0],
-                                              scan.profiles),
-                10, 0.02);
+    EXPECT_NEAR(scan.Diameter(0), 10, 0.02);
+}
+
+// A judgement that is no number counts as outside: it neither links nor
+// flags a point inside, and the disc comes out as with a plain refusal.
+TEST(PlungeScanAreaCells, NaNJudgementCountsAsOutside)
+{
+    SAreaPipeline scan({}, 10);
+    const auto disc = DiscJudge({{0, 0, 5}});
+    scan.owner.judge = [disc](const Cxyz<double>& p) { return disc(p) >= 0 ? 0.0 : std::nan(""); };
+    scan.Walk();
+    scan.ForEachPiece([&](PathCell&, BetweenScanPieces& piece) {
+        for (const BetweenScanPoint& p : piece)
+            if (std::isnan(p.value))
+                EXPECT_FALSE(IsInside(p));
+    });
+    scan.Trace();
+    ASSERT_EQ(scan.groups.size(), 1u);
+    EXPECT_NEAR(scan.Diameter(0), 10, 0.02);
 }

@@ -260,3 +260,44 @@ TEST(PlungeScanRescan, StagesFollowTheOffset)
         EXPECT_GT(cuts, 0);
     }
 }
+
+// A single row still passes all five stages: a border end near the
+// reference is cut and refined onto the contour. Without an offset a point
+// flagged inside before stays inside though its new value is not negative.
+TEST(PlungeScanRescan, SingleRowPassesEveryStage)
+{
+    for (const bool offset : {true, false}) {
+        SCOPED_TRACE(offset);
+        SHandCells cells;
+        cells.engine->rows.resize(1);
+        PathCell& cell = cells.Add(3, 0);
+        const double y = cells.Y(0), x0 = cells.X(2), x1 = cells.X(3);
+        cell.corner = Sample(x1, y, 0, 0, false);
+        cell.cornerComputed = true;
+        cell.horizontal.AppendPieceFromEnds(Sample(x0, y, 0, 0, false), true,
+                                            Sample(x1, y, 0, 0, false), false, true, cells.pool);
+        const auto xr = static_cast<float>(x0 - 1.5);
+        const auto yf = static_cast<float>(y);
+        if (offset) {
+            SPolylineReference reference({{xr, yf - 5, 0}, {xr, yf + 5, 0}});
+            cells.engine->RescanCells(OffsetSettings(2), *reference.set, nullptr);
+        } else {
+            SetInside(cell.horizontal.front().back(), true);
+            SPolylineReference reference(SquareOutline(-20, 20));
+            cells.engine->RescanCells(OffsetSettings(-1), *reference.set, nullptr);
+        }
+        ASSERT_EQ(cells.Row(0).size(), 1u);
+        const BPseries& h = cells.Row(0).front().horizontal;
+        ASSERT_EQ(h.size(), 1u);
+        if (offset) {
+            EXPECT_TRUE(h.front().start.kind == ScanEndCut ||
+                        h.front().start.kind == ScanEndCutBeyond);
+            EXPECT_NEAR(h.front().EndPosition(true).x - xr, 2, kEndTolerance);
+            EXPECT_EQ(h.front().finish.kind, ScanEndOpen);
+        } else {
+            EXPECT_EQ(h.front().start.kind, ScanEndBorder);
+            EXPECT_GT(h.front().back().value, 0);
+            EXPECT_TRUE(IsInside(h.front().back()));
+        }
+    }
+}
