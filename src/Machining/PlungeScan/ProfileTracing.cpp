@@ -55,6 +55,9 @@ template <class Visit> void ForEachSeriesOf(PathCell& cell, Visit visit)
 // profiles that bound one stretch of region belong to one group.
 struct SRowPairing
 {
+    // Both start in the state the cell walk leaves the row's first corner.
+    explicit SRowPairing(bool cellWalkDone) : walkDone(cellWalkDone), inside(cellWalkDone) {}
+
     void Piece(const BetweenScanPieces& piece, bool backward)
     {
         const ScanEndRecord& first = backward ? piece.finish : piece.start;
@@ -273,7 +276,7 @@ void PlungeScanClassConstStep::GroupProfiles(PlungeProfileGroups& groups, Plunge
         const PlungeProfile& profile = profiles[static_cast<std::size_t>(number)];
         if (profile.group != -1)
             continue;
-        SRowPairing pairing{cellWalkDone != 0, cellWalkDone != 0};
+        SRowPairing pairing(cellWalkDone != 0);
         TList<PathCell>& row = rows[static_cast<std::size_t>(profile.row)];
         for (auto it = row.begin(); it != row.end(); ++it) {
             BPseries& h = it->horizontal;

@@ -31,6 +31,8 @@ struct SAreaPipeline : SRegionScan
         CScopedThreadDatabase context(&logged.database);
         engine->WalkCells(settings, nullptr);
         walkLog = logged.window.Texts();
+        for (const CCollectingLogWindow::SLine& line : logged.window.Lines())
+            walkLevels.push_back(line.level);
     }
     void Trace(const SStepControl* limits = nullptr)
     {
@@ -54,6 +56,7 @@ struct SAreaPipeline : SRegionScan
     PlungeScanSettings settings = AreaSettings(kTolerance);
     SCapturedLogDatabase logged;
     std::vector<std::string> walkLog;
+    std::vector<std::int32_t> walkLevels;
     PlungeProfiles profiles;
     PlungeProfileGroups groups;
 };
@@ -74,6 +77,7 @@ TEST(PlungeScanAreaCells, DiscGivesOneClosedProfileOnItsOutline)
     const std::uint64_t stored = scan.StoredCells();
     ASSERT_EQ(scan.walkLog.size(), 1u);
     EXPECT_EQ(scan.walkLog[0], StoredLine(stored, nx * ny));
+    EXPECT_EQ(scan.walkLevels[0], 0x8000001);
     EXPECT_LT(stored * 4, nx * ny);
     EXPECT_EQ(scan.engine->cellWalkDone, 1);
 
@@ -219,6 +223,9 @@ TEST(PlungeScanSubdivision, LimitBoundsTheSubCells)
         for (const std::string& line : scan.logged.window.Texts())
             if (line.find("Exceeded cell subdivision") != std::string::npos)
                 refusals.push_back(line);
+        for (const CCollectingLogWindow::SLine& line : scan.logged.window.Lines())
+            if (line.text.find("Exceeded cell subdivision") != std::string::npos)
+                EXPECT_EQ(line.level, 0x8000002);
         if (c.logged) {
             ASSERT_FALSE(refusals.empty());
             for (const std::string& line : refusals)
