@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
 #include "Geometry/CurveDiameter.h"
 #include "Machining/PlungeScan/PlungeScanFixtures.h"
 #include "Machining/Tools/StepControl.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
+#include "Support/ProgressProbe.h"
 
 namespace {
 constexpr double kTolerance = 0.01;  // the endpoint tolerance of the area scans
@@ -205,8 +208,9 @@ TEST(PlungeScanSubdivision, LimitBoundsTheSubCells)
             for (const PathCell& cell : row) {
                 const SGridSize grid = GridOf(cell);
                 largest = std::max(largest, grid.Size());
-                if (c.bound > 0 && grid.Size() > 1)
+                if (c.bound > 0 && grid.Size() > 1) {
                     EXPECT_LT(grid.Before(), c.bound) << cell.column << " " << cell.row;
+                }
                 if (c.bound > 0 && grid.Size() >= c.bound) {
                     const CFibreSet& xs = scan.engine->weave.xFibres;
                     const CFibreSet& ys = scan.engine->weave.yFibres;
@@ -224,8 +228,9 @@ TEST(PlungeScanSubdivision, LimitBoundsTheSubCells)
             if (line.find("Exceeded cell subdivision") != std::string::npos)
                 refusals.push_back(line);
         for (const CCollectingLogWindow::SLine& line : scan.logged.window.Lines())
-            if (line.text.find("Exceeded cell subdivision") != std::string::npos)
+            if (line.text.find("Exceeded cell subdivision") != std::string::npos) {
                 EXPECT_EQ(line.level, 0x8000002);
+            }
         if (c.logged) {
             ASSERT_FALSE(refusals.empty());
             for (const std::string& line : refusals)
@@ -263,9 +268,10 @@ TEST(PlungeScanSubdivision, NoisyJudgeWithoutLimitEnds)
             largest = std::max(largest, GridOf(cell).Size());
             // Only cells wider than the smallest step are split, at least half way in.
             for (std::size_t k = 1; k < cell.extras.size(); ++k)
-                if (k != static_cast<std::size_t>(cell.seriesCount))
+                if (k != static_cast<std::size_t>(cell.seriesCount)) {
                     EXPECT_GT(cell.extras[k].coordinate - cell.extras[k - 1].coordinate,
                               0.5 * scan.settings.minHorizontalStep);
+                }
         }
     }
     EXPECT_GT(largest, 1);
@@ -330,10 +336,40 @@ TEST(PlungeScanAreaCells, NaNJudgementCountsAsOutside)
     scan.Walk();
     scan.ForEachPiece([&](PathCell&, BetweenScanPieces& piece) {
         for (const BetweenScanPoint& p : piece)
-            if (std::isnan(p.value))
+            if (std::isnan(p.value)) {
                 EXPECT_FALSE(IsInside(p));
+            }
     });
     scan.Trace();
     ASSERT_EQ(scan.groups.size(), 1u);
     EXPECT_NEAR(scan.Diameter(0), 10, 0.02);
+}
+
+// The walk reports row by row up to the whole, and a cancellation at one of its
+// progress calls unwinds it with the rows walked so far kept.
+TEST(PlungeScanAreaCells, WalkReportsRowsAndUnwindsWhenCancelled)
+{
+    int checks = 0;
+    std::uint64_t allStored = 0;
+    {
+        SAreaPipeline scan({{0, 0, 5}});
+        SProgressProbe probe;
+        LiveWorkUnitTiming timing(kTimingLive);
+        LiveWorkUnit root(&probe, &timing);
+        scan.engine->WalkCells(scan.settings, &root);
+        ASSERT_FALSE(probe.published.empty());
+        EXPECT_TRUE(std::is_sorted(probe.published.begin(), probe.published.end()));
+        EXPECT_EQ(probe.published.back(), 100);
+        checks = probe.checks;
+        allStored = scan.StoredCells();
+    }
+    ASSERT_GT(checks, 4);
+    SAreaPipeline scan({{0, 0, 5}});
+    SProgressProbe probe;
+    probe.stopAt = checks / 2;
+    LiveWorkUnitTiming timing(kTimingLive);
+    LiveWorkUnit root(&probe, &timing);
+    EXPECT_THROW(scan.engine->WalkCells(scan.settings, &root), CPlanTerminationException);
+    EXPECT_LT(scan.StoredCells(), allStored);
+    EXPECT_EQ(scan.engine->rows.size(), static_cast<std::size_t>(scan.engine->weave.yFibres.count));
 }
