@@ -9,6 +9,7 @@
 
 #include "Machining/PlungeScan/PlungeScanFixtures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+#include "Support/ProgressProbe.h"
 
 namespace {
 constexpr double kEndTolerance = 0.002;  // fibreOffsetEndpointTolerance
@@ -278,14 +279,20 @@ TEST(PlungeScanRescan, SingleRowPassesEveryStage)
                                             Sample(x1, y, 0, 0, false), false, true, cells.pool);
         const auto xr = static_cast<float>(x0 - 1.5);
         const auto yf = static_cast<float>(y);
+        SProgressProbe probe;
+        LiveWorkUnitTiming timing(kTimingLive);
+        LiveWorkUnit root(&probe, &timing);
         if (offset) {
             SPolylineReference reference({{xr, yf - 5, 0}, {xr, yf + 5, 0}});
-            cells.engine->RescanCells(OffsetSettings(2), *reference.set, nullptr);
+            cells.engine->RescanCells(OffsetSettings(2), *reference.set, &root);
         } else {
             SetInside(cell.horizontal.front().back(), true);
             SPolylineReference reference(SquareOutline(-20, 20));
-            cells.engine->RescanCells(OffsetSettings(-1), *reference.set, nullptr);
+            cells.engine->RescanCells(OffsetSettings(-1), *reference.set, &root);
         }
+        // Five steps a = 0 .. 4, the last reporting 4 / (ny + 4).
+        ASSERT_FALSE(probe.published.empty());
+        EXPECT_EQ(probe.published.back(), 80);
         ASSERT_EQ(cells.Row(0).size(), 1u);
         const BPseries& h = cells.Row(0).front().horizontal;
         ASSERT_EQ(h.size(), 1u);
