@@ -17,37 +17,22 @@
 #include <tuple>
 #include <vector>
 
-#include "Database/EntityDatabase.h"
-#include "Display/DisplayFixtures.h"
-#include "Machining/BoxSet/EvaBoxSet.h"
 #include "CountedAllocations.h"
-#include "StlMesh.h"
-#include "Tessellation/TessSurfaceCollection.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "MountRushBoxSet.h"
 
 namespace {
 void BM_DropCutterRaster(benchmark::State& state, double radius, double corner)
 {
     const double residentBefore = StatusKilobytes("VmRSS");
-    const auto facets = BenchModel();
-    if (facets.empty()) {
-        state.SkipWithError("../shared/bench/mount_rush.stl is missing or short");
+    SMountRushBoxSet mesh(radius, corner);
+    if (!mesh.ready) {
+        state.SkipWithError(mesh.failure);
         return;
     }
-    const SWeldedMesh model = WeldFacets(facets);
-    CEntityDatabase database;
-    const CEntityKey surface = MakeTriangulatedSurface(database, model.vertices, {model.words});
-    const CEntityKey collection =
-        MakeCollection<CTessSurfaceCollection>(database, {surface}, kTypeTessSurfaceCollection);
-    FloatBox box = model.box;
-    box.xmin -= 5, box.xmax += 5, box.ymin -= 5, box.ymax += 5, box.zmin -= 5, box.zmax += 5;
-    EvaBoxSet set(database, collection, Quaternion{0, 0, 0, 1}, 0);
-    set.BuildForCutter(box.zmin, radius, corner, box, 1.0f);
-    if (!set.built) {
-        state.SkipWithError("the set was not built");
-        return;
-    }
-    CCutter cutter;
-    cutter.InitFromRadii(radius, corner);
+    const SWeldedMesh& model = mesh.model;
+    EvaBoxSet& set = *mesh.set;
+    const CCutter& cutter = mesh.cutter;
     const int columns = 859, rows = 432;
     // A drop rises from its start onto the model: started above the model
     // it would stay there and time no contact at all.

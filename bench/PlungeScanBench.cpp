@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "Database/EntityDatabase.h"
-#include "Display/DisplayFixtures.h"
 #include "Geometry/GridC.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/MsArray.h"
@@ -30,8 +28,7 @@
 #include "Machining/PlungeScan/PlungeScanOwner.h"
 #include "Machining/PlungeScan/ScanSeries.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
-#include "StlMesh.h"
-#include "Tessellation/TessSurfaceCollection.h"
+#include "MountRushBoxSet.h"
 
 namespace {
 constexpr double kOffset = 2;
@@ -82,26 +79,14 @@ void ScanLines(BPseries* lines, PlungeScanClassConstStep& engine,
 
 void BM_PlungeScanOffsetLines(benchmark::State& state)
 {
-    const auto facets = BenchModel();
-    if (facets.empty()) {
-        state.SkipWithError("../shared/bench/mount_rush.stl is missing or short");
+    SMountRushBoxSet mesh(3, 3);
+    if (!mesh.ready) {
+        state.SkipWithError(mesh.failure);
         return;
     }
-    const SWeldedMesh model = WeldFacets(facets);
-    CEntityDatabase database;
-    const CEntityKey surface = MakeTriangulatedSurface(database, model.vertices, {model.words});
-    const CEntityKey collection =
-        MakeCollection<CTessSurfaceCollection>(database, {surface}, kTypeTessSurfaceCollection);
-    FloatBox box = model.box;
-    box.xmin -= 5, box.xmax += 5, box.ymin -= 5, box.ymax += 5, box.zmin -= 5, box.zmax += 5;
-    EvaBoxSet set(database, collection, Quaternion{0, 0, 0, 1}, 0);
-    set.BuildForCutter(box.zmin, 3, 3, box, 1.0f);
-    if (!set.built) {
-        state.SkipWithError("the set was not built");
-        return;
-    }
-    CCutter ball;
-    ball.InitFromRadii(3, 3);
+    const FloatBox& box = mesh.box;
+    EvaBoxSet& set = *mesh.set;
+    const CCutter& ball = mesh.cutter;
 
     // The reference pass: the drops along y = -3 that rest on the model.
     TMsArray points;

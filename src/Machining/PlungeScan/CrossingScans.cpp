@@ -111,7 +111,8 @@ void BPseries::ScanBetween(bool alongY, double fixed, const BetweenScanPoint& st
 
     if (made.empty()) {
         if (!startPulledBack || !endPulledBack)
-            CLogFilePtr(kLogWarning, GetThreadLogContext()).AppendText(" non-pullbacks on empty");
+            CLogFilePtr(kLogReportCategory | kLogWarning, GetThreadLogContext())
+                .AppendText(" non-pullbacks on empty");
         return;
     }
     auto pullIn = [&](ScanEndRecord& record, BetweenScanPoint& p) {

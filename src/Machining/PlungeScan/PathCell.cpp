@@ -1,12 +1,13 @@
 #include "Machining/PlungeScan/PathCell.h"
 
+#include <algorithm>
 #include <iterator>
 #include <unordered_map>
 
 PathCell::PathCell(const PathCell& other)
-    : column(other.column), row(other.row), corner(other.corner),
-      cornerComputed(other.cornerComputed), horizontal(other.horizontal), vertical(other.vertical),
-      extras(other.extras)
+    : column(other.column), row(other.row), lowerHasPieces(other.lowerHasPieces),
+      corner(other.corner), cornerComputed(other.cornerComputed), horizontal(other.horizontal),
+      vertical(other.vertical), extras(other.extras), seriesCount(other.seriesCount)
 {
     RelinkPartners(other);
 }
@@ -17,11 +18,13 @@ PathCell& PathCell::operator=(const PathCell& other)
         return *this;
     column = other.column;
     row = other.row;
+    lowerHasPieces = other.lowerHasPieces;
     corner = other.corner;
     cornerComputed = other.cornerComputed;
     horizontal = other.horizontal;
     vertical = other.vertical;
     extras = other.extras;
+    seriesCount = other.seriesCount;
     RelinkPartners(other);
     return *this;
 }
@@ -30,8 +33,10 @@ void PathCell::CopyFrom(const PathCell& source, ScanPointPool& pool)
 {
     column = source.column;
     row = source.row;
+    lowerHasPieces = source.lowerHasPieces;
     corner = source.corner;
     cornerComputed = source.cornerComputed;
+    seriesCount = source.seriesCount;
     horizontal.AppendCopies(source.horizontal, pool);
     vertical.AppendCopies(source.vertical, pool);
     for (const PathCellExtraSeries& extra : source.extras) {
@@ -51,7 +56,17 @@ void PathCell::MoveFrom(PathCell& source)
         moved.coordinate = extra.coordinate;
         moved.series.splice(moved.series.cend(), extra.series);
     }
+    seriesCount = source.seriesCount;
     source.extras.clear();
+    source.seriesCount = 0;
+}
+
+void PathCell::InsertExtraLine(double coordinate, BPseries& series, std::size_t position)
+{
+    position = std::min(position, extras.size());
+    auto line = extras.emplace(extras.begin() + static_cast<std::ptrdiff_t>(position));
+    line->coordinate = coordinate;
+    line->series.splice(line->series.cend(), series);
 }
 
 void PathCell::Reset(ScanPointPool& pool)
@@ -61,6 +76,7 @@ void PathCell::Reset(ScanPointPool& pool)
     for (PathCellExtraSeries& extra : extras)
         extra.series.ReleaseAll(pool);
     extras.clear();
+    seriesCount = 0;
 }
 
 // Copies were appended piece for piece in the source's order: the last

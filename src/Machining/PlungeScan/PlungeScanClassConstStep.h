@@ -12,10 +12,15 @@
 #include "Geometry/MsArray.h"
 #include "Machining/Fibre/Weave.h"
 #include "Machining/PlungeScan/PathCell.h"
+#include "Machining/PlungeScan/PlungeProfile.h"
 #include "Machining/PlungeScan/ScanPieces.h"
 
+class CPipeThinToolpath;
 class IPlungeScanOwner;
+class LiveWorkUnit;
+class PScellMod;
 class ToolBoxSet;
+struct SStepControl;
 
 // The plunge-scan engine of one region or pocket: a weave laid over the
 // region at the resolution, whose fibres bound the grid cells the scans run
@@ -40,6 +45,52 @@ public:
 
     // Every stored cell's series back to the pool; the row lists stay.
     void ReleaseCells();
+    // Another instance's layout, intervals, pools and results, with its
+    // cells of one group as the rows; shares its raw set.
+    void Assign(PlungeScanClassConstStep& other, std::int32_t group);
+    // Only the cells of one group stay, their pieces copied through the pool.
+    void RebuildRows(std::int32_t group);
+
+    // Area mode: scans every grid edge where the weave has region and keeps
+    // the cells the region's outline crosses. Logs the count kept.
+    bool WalkCells(const PlungeScanSettings& settings, LiveWorkUnit* progress);
+    // Clears the stale links of the cells that carry ends; the count of
+    // those cells (with the region's other cells when the walk did not run).
+    std::uint32_t PrepareCells();
+    // Lays extra scan lines across the cells whose frames ask for a split,
+    // within the subdivision limit; the limits, when given, are the spacing
+    // limits of the split test. Answers the last row index.
+    std::int32_t SubdivideCells(const PlungeScanSettings& settings, ToolBoxSet* reference,
+                                const SStepControl* limits, LiveWorkUnit* progress);
+    // Rescans the cells against a new reference at the settings' offset.
+    void RescanCells(const PlungeScanSettings& settings, ToolBoxSet& reference,
+                     LiveWorkUnit* progress);
+
+    // Follows the partner links of every cut end into closed profiles;
+    // answers the count of ends numbered. A broken loop raises "Generic
+    // algorithm failure.".
+    std::int32_t TraceProfiles(PlungeProfiles& profiles);
+    void GroupProfiles(PlungeProfileGroups& groups, PlungeProfiles& profiles);
+    // Writes each profile of the group as points and a closed grid and, with
+    // a toolpath, as a closed pass; chordLimits (two values, or null) say
+    // where a steep step gets points at the height limits. -1 when every
+    // step touched the border, -0.5 when passes were asked for and none was
+    // written, else the first profile's diameter.
+    double EmitProfileGroup(CPipeThinToolpath* toolpath, const double* chordLimits,
+                            TMsArray& points, TArray<TGridC>& grids,
+                            const TArray<std::int32_t>& group, const PlungeProfiles& profiles);
+    // Dissolves the cut ends of the listed profiles, joining the pieces on
+    // both sides with connectors, so that retracing no longer finds them.
+    void RemoveProfiles(const TArray<std::int32_t>& numbers);
+
+    // Constant stepover: the region's spans as cells, border ends made
+    // ScanEndBorder when border is set.
+    void BuildRegionCells(bool border);
+    void LabelPiecesByGroup(const PlungeProfiles& profiles);
+    // The source's cells that hold pieces of the group, copied through the
+    // pool into destination; answers the last row index.
+    std::int32_t CopyGroupRows(PlungeScanClassConstStep& source,
+                               TArray<TList<PathCell>>& destination, std::int32_t group);
 
     // The drop at the XY point, valued against the reference (offset mode)
     // or by the evaluator's judge (area mode). A NaN height or value counts
@@ -62,6 +113,13 @@ public:
     ToolBoxSet* PullBackReference() const;
     ScanPointPool& Pool();
 
+    // The corner scanned (valued) or dropped once.
+    BetweenScanPoint& ScanCorner(PathCell& cell, const Cxy<double>& at,
+                                 const PlungeScanSettings& settings);
+    BetweenScanPoint& DropCorner(PathCell& cell, const Cxy<double>& at);
+    // A new cell at the end of the row that takes over the cell's series.
+    static PathCell& StoreCell(TList<PathCell>& row, PathCell& cell);
+
     float resolution = 0;  // mm
     CWeave weave;
     IPlungeScanOwner* evaluator = nullptr;
@@ -78,4 +136,66 @@ public:
     EntityList previousFragKeys;
     std::uint32_t cellCount = 0;
     std::uint64_t weightedCellCount = 0;
+    // Ends the last tracing numbered: no profile walk is longer.
+    std::int64_t tracedEnds = 0;
+
+private:
+    // Clears every link into the series a split of the cell may re-cut.
+    void ClearLinksInto(std::int32_t row, std::int32_t column, const PScellMod& modifier);
+    // One edge of the walk: from the lower (or left) cell's corner to the
+    // cell's own corner along a fibre, with the fibre's persistent cursor.
+    struct SWalkEdgeArgs
+    {
+        BPseries& series;
+        const FibreIntervalList& fibre;
+        std::size_t& cursor;
+        bool alongY;
+        double fixed;  // mm: the fibre's coordinate
+        double low;    // mm: the far corner along the edge
+        double high;   // mm: the cell's own corner along the edge
+        PathCell& lowCell;
+        PathCell& ownCell;
+    };
+    bool WalkEdge(const SWalkEdgeArgs& edge, const PlungeScanSettings& settings);
+    // Fresh rows, one per weave row; the cells go back to the pool first.
+    void StartRows();
+    void StartWorkingCell(PathCell& cell, std::int32_t column, std::int32_t row);
+    // Stores the cells of a finished row that carry pieces, border a cell
+    // that does, lie over one that did, or have an outside corner.
+    std::uint64_t StoreRow(TList<PathCell>& row, TArray<PathCell>& cells, std::int32_t j);
+    // The region's spans on one edge as pieces of their own; whether an
+    // interval covers the cell's own corner.
+    bool RegionEdge(const SWalkEdgeArgs& edge, bool border);
+
+    // The five stages of a rescan on one row: cells for the region's new
+    // corners, new values, cut ends where points became inside, offset
+    // refinement and the removal of cells left with nothing.
+    void RescanFill(std::int32_t row, LiveWorkUnit* progress);
+    void RescanMeasure(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference);
+    void RescanCutFlagged(std::int32_t row);
+    void RescanRefine(std::int32_t row, const PlungeScanSettings& settings, ToolBoxSet& reference);
+    void RescanPrune(std::int32_t row);
+
+    // One side of a cell or sub-cell being dissolved: its pieces from the
+    // far corner to the near one, and whether it lies in a removed region.
+    struct SBridgeArgs
+    {
+        BPseries& series;
+        BPseries::iterator first;
+        BPseries::iterator stop;
+        bool alongY;
+        Cxy<double> far;
+        BetweenScanPoint* near;
+        bool* nearComputed;
+        Cxy<double> nearAt;
+        bool deleting;
+        std::int32_t row;  // of the cell
+    };
+    static bool IsRemovedEnd(const ScanEndRecord& end, const TArray<std::int32_t>& numbers);
+    void BridgeSide(const SBridgeArgs& side, const TArray<std::int32_t>& numbers);
+    // Splits the pieces that straddle t along the side at a fresh drop.
+    void SplitSideAt(BPseries& series, bool alongY, double fixed, double t, std::int32_t row);
+    // Links naming one end of from name the same end of to, near the row.
+    void RedirectLinks(std::int32_t row, const BetweenScanPieces* from, bool fromStart,
+                       BetweenScanPieces* to);
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+
 #include "Machining/BoxSet/EvaBoxSet.h"
 
 class CCutter;
@@ -17,6 +19,19 @@ public:
     virtual double PlungeJudge(const SDropContact& point) = 0;
     virtual const CCutter& PlungeCutter() const = 0;
     virtual double PlungeLowestHeight() const = 0;
+
+    // The judgement with the evaluator's tolerance on its limits, as the
+    // passes of a traced profile are judged a second time.
+    virtual double PlungeJudgeWithTolerance(const SDropContact& point)
+    {
+        return PlungeJudge(point);
+    }
+    // The current pair of height limits, low then high, and the height
+    // offset the passes are raised by (mm).
+    virtual std::pair<double, double> PlungeHeightLimits() const { return {-1e30, 1e30}; }
+    virtual double PlungeHeightOffset() const { return 0; }
+    // A split the subdivision limit refused; constant stepover counts them.
+    virtual void PlungeSplitRefused() {}
 
 protected:
     ~IPlungeScanOwner() = default;

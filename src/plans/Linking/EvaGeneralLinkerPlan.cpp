@@ -20,6 +20,7 @@
 #include "Machining/Linker/PassPreProcessor.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
 #include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Machining/Tools/StepControl.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessCollections.h"

@@ -15,6 +15,7 @@
 #include "Machining/Pencil/PencilFixtures.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
+#include "Support/ProgressProbe.h"
 
 namespace {
 const double kGrooveTip = 5 * (std::sqrt(2.0) - 1);
@@ -30,19 +31,6 @@ struct SGroove
     }
     SPencilBoundary boundary;
     CMeshPencilOwner owner;
-};
-
-// Counts the progress checks of a run, keeps what it published and stops
-// the run at the given check.
-struct SProgressProbe : IProgressRecord
-{
-    void ShowPercent(std::int32_t percent) override { published.push_back(percent); }
-    void PublishPercent(std::int32_t percent) override { published.push_back(percent); }
-    bool WaitWhileSuspendedAndGoOn() override { return ++checks < stopAt; }
-
-    std::vector<std::int32_t> published;
-    int checks = 0;
-    int stopAt = std::numeric_limits<int>::max();
 };
 
 std::vector<std::int32_t> LoggedValues(const std::vector<std::string>& lines,

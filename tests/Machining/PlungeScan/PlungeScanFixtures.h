@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -102,3 +103,105 @@ inline double SegmentDistance(const Cxyz<double>& p, const Cxyz<double>& a, cons
     const double ex = p.x - (a.x + t * d.x), ey = p.y - (a.y + t * d.y), ez = p.z - (a.z + t * d.z);
     return std::sqrt(ex * ex + ey * ey + ez * ez);
 }
+
+// A closed outline through the points, the first repeated at the end.
+inline std::vector<Cxyz<float>> ClosedOutline(std::vector<Cxyz<float>> points)
+{
+    points.push_back(points.front());
+    return points;
+}
+
+inline std::vector<Cxyz<float>> SquareOutline(float low, float high, float z = 0)
+{
+    return ClosedOutline({{low, low, z}, {high, low, z}, {high, high, z}, {low, high, z}});
+}
+
+// The settings of area detection: area mode, no offset, the endpoint
+// tolerance as the smallest step, interior points dropped.
+inline PlungeScanSettings AreaSettings(double endpointTolerance, std::int32_t limit = 140)
+{
+    PlungeScanSettings s =
+        MakePlungeScanSettings(-1, 0.5, 1, 1000, endpointTolerance, 0.002, -1, -1, -1, 0.5, limit);
+    s.areaMode = 1;
+    s.endpointTolerance = endpointTolerance;
+    s.normalChangeSquared = -1;
+    s.offset = -1;
+    s.dropInteriorPoints = 1;
+    return s;
+}
+
+// A plunge scan over the weave of a region outline on a flat model, with
+// its own pools and fake evaluator.
+struct SRegionScan
+{
+    SRegionScan(
+        const std::vector<Cxyz<float>>& outline, float resolution,
+        std::function<double(double, double)> height = [](double, double) { return 0.0; })
+        : owner(std::move(height)), region(outline)
+    {
+        engine = std::make_unique<PlungeScanClassConstStep>(&pool, &pieces, resolution, 0.0f, 0.0f,
+                                                            &owner, *region.set, nullptr);
+    }
+    ~SRegionScan()
+    {
+        if (engine)
+            engine->ReleaseCells();
+    }
+    std::size_t StoredCells() const
+    {
+        std::size_t n = 0;
+        for (const TList<PathCell>& row : engine->rows)
+            n += row.size();
+        return n;
+    }
+    template <class Visit> void ForEachPiece(Visit visit)
+    {
+        for (TList<PathCell>& row : engine->rows)
+            for (PathCell& cell : row) {
+                for (BetweenScanPieces& piece : cell.horizontal)
+                    visit(cell, piece);
+                for (BetweenScanPieces& piece : cell.vertical)
+                    visit(cell, piece);
+                for (PathCellExtraSeries& line : cell.extras)
+                    for (BetweenScanPieces& piece : line.series)
+                        visit(cell, piece);
+            }
+    }
+
+    CFakePlungeOwner owner;
+    SPolylineReference region;
+    ScanPointPool pool;
+    TList<BetweenScanPieces> pieces;
+    std::unique_ptr<PlungeScanClassConstStep> engine;
+};
+
+// Accepts the positions inside the discs (centre x, centre y, radius).
+inline std::function<double(const Cxyz<double>&)>
+DiscJudge(std::vector<std::array<double, 3>> discs)
+{
+    return [discs](const Cxyz<double>& p) {
+        for (const auto& [cx, cy, r] : discs)
+            if ((p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy) < r * r)
+                return 0.0;
+        return -1.0;
+    };
+}
+
+// Hand-laid cells over the weave of a 10 x 10 square at resolution 1.
+struct SHandCells : SRegionScan
+{
+    SHandCells() : SRegionScan(SquareOutline(0, 10), 1.0f)
+    {
+        engine->rows.resize(static_cast<std::size_t>(engine->weave.yFibres.count));
+    }
+    PathCell& Add(std::int32_t column, std::int32_t row)
+    {
+        PathCell& cell = engine->rows[static_cast<std::size_t>(row)].emplace_back();
+        cell.column = column;
+        cell.row = row;
+        return cell;
+    }
+    double X(std::int32_t i) const { return engine->weave.xFibres.Position(i); }
+    double Y(std::int32_t j) const { return engine->weave.yFibres.Position(j); }
+    TList<PathCell>& Row(std::int32_t j) { return engine->rows[static_cast<std::size_t>(j)]; }
+};

@@ -560,14 +560,33 @@ SDropContact EvaMachLocBasePlan::PlungeDrop(double x, double y)
     return DropCutterAt({x, y}, surfaces->baseZ);
 }
 
-double EvaMachLocBasePlan::PlungeJudge(const SDropContact& point)
+namespace {
+// Where the check surfaces hold the cutter higher, it is judged there.
+double JudgeAboveCheckSurfaces(EvaMachLocBasePlan& plan, const SDropContact& point,
+                               bool useTolerance)
 {
-    // Where the check surfaces hold the cutter higher, it is judged there.
     SCutterLocation location = point;
-    const double rise = RaiseAboveCheckSurfaces(location);
+    const double rise = plan.RaiseAboveCheckSurfaces(location);
     if (rise > 0)
         location.tip.z += rise;
-    return AdjustContactPoint(location, false);
+    return plan.AdjustContactPoint(location, useTolerance);
+}
+}  // namespace
+
+double EvaMachLocBasePlan::PlungeJudge(const SDropContact& point)
+{
+    return JudgeAboveCheckSurfaces(*this, point, false);
+}
+
+double EvaMachLocBasePlan::PlungeJudgeWithTolerance(const SDropContact& point)
+{
+    return JudgeAboveCheckSurfaces(*this, point, true);
+}
+
+std::pair<double, double> EvaMachLocBasePlan::PlungeHeightLimits() const
+{
+    const SZBand& band = CurrentBand(false);
+    return {band.lo, band.hi};
 }
 
 float EvaMachLocBasePlan::GetModelMargin(const CCutter& tool, double extra)

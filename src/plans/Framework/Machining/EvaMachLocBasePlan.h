@@ -72,6 +72,10 @@ public:
     // the check surfaces first, then the contact limits without tolerance.
     SDropContact PlungeDrop(double x, double y) override;
     double PlungeJudge(const SDropContact& point) override;
+    double PlungeJudgeWithTolerance(const SDropContact& point) override;
+    // The current Z band without tolerance; the axial thickness.
+    std::pair<double, double> PlungeHeightLimits() const override;
+    double PlungeHeightOffset() const override { return thickness; }
     const CCutter& PlungeCutter() const override { return cutter; }
     double PlungeLowestHeight() const override { return surfaces->baseZ; }
 

@@ -9,6 +9,7 @@
 #include "Machining/BoxSet/ShaftProfiler.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/Tools/Cutter.h"
+#include "Machining/Tools/StepControl.h"
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/Machining/EvaMachLocBasePlan.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlanShaftGrid.h"
@@ -17,19 +18,6 @@ class EvaBoxSet;
 struct SDropContact;
 class LiveWorkUnit;
 class ToolBoxSet;
-
-// The step limits every pass kernel receives.
-struct SStepControl
-{
-    double minHorizontalChange = 0;
-    double machTolerance = 0;
-    double maxHorizontalChange = 0;
-    double contactPointChordChange = 0;
-    double maxVerticalChange = 0;
-    std::int32_t cutterFlag = 0;  // 1 when the machining cutter is classified
-    bool spare = false;
-    const CCutter* cutter = nullptr;
-};
 
 // The base of every evaluator that computes machining passes: the values
 // they all read once per run, the record of the output toolpaths and their

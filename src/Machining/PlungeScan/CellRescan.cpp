@@ -1,0 +1,197 @@
+#include <cmath>
+#include <iterator>
+
+#include "Core/LiveWorkUnit.h"
+#include "Machining/PlungeScan/CellModifier.h"
+#include "Machining/PlungeScan/PlungeScanClassConstStep.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
+
+namespace {
+constexpr std::int32_t kConnectorTag = -1;
+constexpr std::int32_t kStages = 5;
+
+bool SameSample(const BetweenScanPoint& a, const BetweenScanPoint& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The new value of a sample against the reference, without a new drop; a
+// point already inside stays inside, and one that is no number never
+// becomes so.
+void Remeasure(BetweenScanPoint& p, const PlungeScanSettings& settings, ToolBoxSet& reference)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        p.value = std::nanf("");
+        return;
+    }
+    if (settings.offset != -1)
+        p.value =
+            static_cast<float>(NearestSegmentDistance3D({p.x, p.y, p.z}, settings.searchRadius,
+                                                        reference, settings.heightScale) -
+                               settings.offset);
+    else
+        p.value = static_cast<float>(
+            MeasureInteriorDistance2D(p.x, p.y, settings.searchRadius, reference));
+    if (p.value < 0)
+        SetInside(p, true);
+}
+
+// Every sample of the series measured once: a point that repeats the last
+// one of the piece before takes its value and flag.
+void RemeasureSideSamples(BPseries& series, const PlungeScanSettings& settings,
+                          ToolBoxSet& reference)
+{
+    const BetweenScanPoint* before = nullptr;
+    for (BetweenScanPieces& piece : series) {
+        for (auto p = piece.begin(); p != piece.end(); ++p) {
+            if (p == piece.begin() && before && SameSample(*p, *before)) {
+                p->value = before->value;
+                SetInside(*p, IsInside(*before));
+                continue;
+            }
+            Remeasure(*p, settings, reference);
+        }
+        before = piece.empty() ? nullptr : &piece.back();
+    }
+}
+}  // namespace
+
+void PlungeScanClassConstStep::RescanFill(std::int32_t r, LiveWorkUnit* progress)
+{
+    ScanPointPool& pool = Pool();
+    const CFibreSet& xs = weave.xFibres;
+    const CFibreSet& ys = weave.yFibres;
+    TList<PathCell>& row = rows[static_cast<std::size_t>(r)];
+    TList<PathCell>* lower = r > 0 ? &rows[static_cast<std::size_t>(r - 1)] : nullptr;
+    auto position = lower ? lower->begin() : row.end();
+    const FibreIntervalList& fibre = ys.Fibre(r);
+    const double y = ys.Position(r);
+    std::size_t k = 0;
+    bool inRegion = cellWalkDone != 0;
+    auto it = row.begin();
+    for (std::int32_t column = 0; column < xs.count; ++column) {
+        if (progress)
+            progress->SetProgress(LiveWorkUnit::kKeepProgress);
+        const double x = xs.Position(column);
+        while (k < fibre.size() && fibre[k].high < x)
+            ++k;
+        const bool cornerInRegion = k < fibre.size() && fibre[k].low <= x;
+        auto cell = row.end();
+        if (it != row.end() && it->column == column) {
+            cell = it++;
+            inRegion = !IsInside(cell->corner);
+        } else if (inRegion && cornerInRegion) {
+            cell = row.emplace(it);
+            cell->column = column;
+            cell->row = r;
+            DropCornerPoint(cell->corner, cell->cornerComputed, {x, y});
+        }
+        if (cell == row.end() || !inRegion || !cornerInRegion)
+            continue;
+        DropCornerPoint(cell->corner, cell->cornerComputed, {x, y});
+        PScellModNeigh neighbours(row, cell, lower, position);
+        const PathCell* left = neighbours.leftCell;
+        const PathCell* below = neighbours.lowerCell;
+        if (cell->horizontal.empty() && left && left->cornerComputed && !IsInside(left->corner))
+            cell->horizontal.AppendTwoPointPiece(left->corner, cell->corner, pool, kConnectorTag);
+        if (cell->vertical.empty() && below && below->cornerComputed && !IsInside(below->corner))
+            cell->vertical.AppendTwoPointPiece(below->corner, cell->corner, pool, kConnectorTag);
+    }
+}
+
+void PlungeScanClassConstStep::RescanMeasure(std::int32_t r, const PlungeScanSettings& settings,
+                                             ToolBoxSet& reference)
+{
+    for (PathCell& cell : rows[static_cast<std::size_t>(r)]) {
+        if (cell.cornerComputed)
+            Remeasure(cell.corner, settings, reference);
+        cell.ForEachSeries(
+            [&](BPseries& series) { RemeasureSideSamples(series, settings, reference); });
+    }
+}
+
+void PlungeScanClassConstStep::RescanCutFlagged(std::int32_t r)
+{
+    auto cut = [](ScanEndRecord& record, const BetweenScanPoint& p) {
+        if (IsInside(p) && (record.kind == ScanEndOpen || record.kind == ScanEndBorder))
+            record = MakeScanEnd(ScanEndCut);
+        // The refinement that follows replaces pieces: no link may name them.
+        record.partner = nullptr;
+    };
+    for (PathCell& cell : rows[static_cast<std::size_t>(r)])
+        cell.ForEachSeries([&](BPseries& series) {
+            for (BetweenScanPieces& piece : series) {
+                if (piece.empty())
+                    continue;
+                cut(piece.start, piece.front());
+                cut(piece.finish, piece.back());
+            }
+        });
+}
+
+void PlungeScanClassConstStep::RescanRefine(std::int32_t r, const PlungeScanSettings& settings,
+                                            ToolBoxSet& reference)
+{
+    const CFibreSet& xs = weave.xFibres;
+    const double y = weave.yFibres.Position(r);
+    for (PathCell& cell : rows[static_cast<std::size_t>(r)]) {
+        const double x = xs.Position(cell.column);
+        cell.horizontal.RebuildOffset(false, y, settings, *this, reference);
+        cell.vertical.RebuildOffset(true, x, settings, *this, reference);
+        for (std::size_t i = 0; i < cell.extras.size(); ++i) {
+            PathCellExtraSeries& line = cell.extras[i];
+            line.series.RebuildOffset(i < static_cast<std::size_t>(cell.seriesCount),
+                                      line.coordinate, settings, *this, reference);
+        }
+    }
+}
+
+void PlungeScanClassConstStep::RescanPrune(std::int32_t r)
+{
+    TList<PathCell>& row = rows[static_cast<std::size_t>(r)];
+    TList<PathCell>* lower = r > 0 ? &rows[static_cast<std::size_t>(r - 1)] : nullptr;
+    auto position = lower ? lower->begin() : row.end();
+    for (auto it = row.begin(); it != row.end();) {
+        bool empty = false;
+        {
+            PScellModNeigh neighbours(row, it, lower, position);
+            const PathCell& cell = *it;
+            empty = (IsInside(cell.corner) || !cell.cornerComputed) && cell.horizontal.empty() &&
+                    cell.vertical.empty() &&
+                    (!neighbours.leftSeries || neighbours.leftSeries->empty()) &&
+                    (!neighbours.lowerSeries || neighbours.lowerSeries->empty());
+            for (const PathCellExtraSeries& line : cell.extras)
+                empty = empty && line.series.empty();
+        }
+        if (empty) {
+            it->Reset(Pool());
+            it = row.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PlungeScanClassConstStep::RescanCells(const PlungeScanSettings& settings,
+                                           ToolBoxSet& reference, LiveWorkUnit* progress)
+{
+    const auto ny = static_cast<std::int32_t>(rows.size());
+    const bool offsetMode = settings.offset != -1;
+    auto valid = [ny](std::int32_t r) { return r >= 0 && r <= ny - 1; };
+    for (std::int32_t a = 0; a <= ny + kStages - 2; ++a) {
+        if (valid(a))
+            RescanFill(a, progress);
+        if (valid(a - 1))
+            RescanMeasure(a - 1, settings, reference);
+        if (offsetMode) {
+            if (valid(a - 2))
+                RescanCutFlagged(a - 2);
+            if (valid(a - 3))
+                RescanRefine(a - 3, settings, reference);
+            if (valid(a - 4))
+                RescanPrune(a - 4);
+        }
+        if (progress)
+            progress->SetProgress(static_cast<float>(a) / static_cast<float>(ny + kStages - 1));
+    }
+}

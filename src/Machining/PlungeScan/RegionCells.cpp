@@ -1,0 +1,228 @@
+#include <algorithm>
+#include <iterator>
+#include <span>
+
+#include "Core/Exceptions.h"
+#include "Core/Messages.h"
+#include "Machining/PlungeScan/CellModifier.h"
+#include "Machining/PlungeScan/PlungeScanClassConstStep.h"
+
+namespace {
+bool HasTagged(const BPseries* series, std::int32_t tag)
+{
+    return series && std::any_of(series->begin(), series->end(),
+                                 [tag](const BetweenScanPieces& p) { return p.tag == tag; });
+}
+
+// Copies hold links into the cells they came from: none survives, the
+// next subdivision links the copies afresh.
+void ClearPartners(PathCell& cell)
+{
+    cell.ForEachSeries([](BPseries& series) {
+        for (BetweenScanPieces& piece : series) {
+            piece.start.partner = nullptr;
+            piece.finish.partner = nullptr;
+        }
+    });
+}
+
+// The tag of the piece of the series that lies at t along it, -1 when none
+// does or it starts cut.
+std::int32_t TagAt(const BPseries& series, bool alongY, double t)
+{
+    for (const BetweenScanPieces& piece : series) {
+        if (piece.empty())
+            continue;
+        if (ScanCoordinate(piece.front(), alongY) <= t && t <= ScanCoordinate(piece.back(), alongY))
+            return piece.start.kind != ScanEndOpen ? -1 : piece.tag;
+    }
+    return -1;
+}
+}  // namespace
+
+bool PlungeScanClassConstStep::RegionEdge(const SWalkEdgeArgs& edge, bool border)
+{
+    ScanPointPool& pool = Pool();
+    auto at = [&](double u) { return ScanLinePoint(edge.alongY, edge.fixed, u); };
+    const FibreIntervalList& fibre = edge.fibre;
+    std::size_t& k = edge.cursor;
+    while (k < fibre.size() && edge.high > fibre[k].high) {
+        const bool fromCorner = fibre[k].low <= edge.low;
+        const BetweenScanPoint start =
+            fromCorner ? DropCorner(edge.lowCell, at(edge.low)) : DropPoint(at(fibre[k].low));
+        edge.series.AppendPieceFromEnds(start, !fromCorner, DropPoint(at(fibre[k].high)), true,
+                                        border, pool);
+        ++k;
+    }
+    const bool covered = k < fibre.size() && fibre[k].low <= edge.high;
+    if (covered && fibre[k].low > edge.low) {
+        const BetweenScanPoint start = DropPoint(at(fibre[k].low));
+        edge.series.AppendPieceFromEnds(start, true, DropCorner(edge.ownCell, at(edge.high)), false,
+                                        border, pool);
+    }
+    return covered;
+}
+
+void PlungeScanClassConstStep::BuildRegionCells(bool border)
+{
+    ScanPointPool& pool = Pool();
+    StartRows();
+    const CFibreSet& xs = weave.xFibres;
+    const CFibreSet& ys = weave.yFibres;
+    const std::int32_t nx = xs.count, ny = ys.count;
+    cellWalkDone = 0;
+    const auto columns = static_cast<std::size_t>(nx);
+    TArray<PathCell> current(columns), previous(columns);
+    TArray<std::size_t> columnCursor(columns, 0);
+
+    for (std::int32_t j = 0; j < ny; ++j) {
+        const double y = ys.Position(j);
+        std::size_t rowCursor = 0;
+        for (std::int32_t i = 0; i < nx; ++i) {
+            const auto ci = static_cast<std::size_t>(i);
+            const double x = xs.Position(i);
+            PathCell& c = current[ci];
+            StartWorkingCell(c, i, j);
+            bool covered = i >= 1;
+            if (i >= 1)
+                covered = RegionEdge({c.horizontal, ys.Fibre(j), rowCursor, false, y,
+                                      xs.Position(i - 1), x, current[ci - 1], c},
+                                     border);
+            if (j >= 1) {
+                const bool verticalCovered =
+                    RegionEdge({c.vertical, xs.Fibre(i), columnCursor[ci], true, x,
+                                ys.Position(j - 1), y, previous[ci], c},
+                               border);
+                covered = i >= 1 ? covered && verticalCovered : verticalCovered;
+            }
+            // The inside flag of a region cell's corner marks it outside the region.
+            if (!covered || i == 0)
+                SetInside(c.corner, true);
+        }
+        if (j >= 1) {
+            StoreRow(rows[static_cast<std::size_t>(j - 1)], previous, j - 1);
+            for (std::size_t ci = 0; ci < columns; ++ci)
+                current[ci].lowerHasPieces = 0;
+            for (const PathCell& p : rows[static_cast<std::size_t>(j - 1)])
+                current[static_cast<std::size_t>(p.column)].lowerHasPieces =
+                    p.horizontal.empty() ? 0 : 1;
+        }
+        std::swap(current, previous);
+    }
+    if (ny >= 1)
+        StoreRow(rows[static_cast<std::size_t>(ny - 1)], previous, ny - 1);
+    for (PathCell& cell : previous)
+        cell.Reset(pool);
+    for (PathCell& cell : current)
+        cell.Reset(pool);
+}
+
+void PlungeScanClassConstStep::LabelPiecesByGroup(const PlungeProfiles& profiles)
+{
+    TArray<std::int32_t> groupOf;
+    for (const PlungeProfile& profile : profiles)
+        groupOf.push_back(profile.group);
+    const std::span<const std::int32_t> groups(groupOf.data(), groupOf.size());
+    TArray<std::int32_t> column(static_cast<std::size_t>(std::max(weave.xFibres.count, 0)), -1);
+    auto columnValue = [&](std::int32_t c) -> std::int32_t& {
+        return column[static_cast<std::size_t>(c)];
+    };
+    for (TList<PathCell>& row : rows) {
+        for (PathCell& cell : row) {
+            if (cell.column < 0 || static_cast<std::size_t>(cell.column) >= column.size())
+                continue;
+            const std::int32_t fromLeft = cell.column == 0 ? -1 : columnValue(cell.column - 1);
+            const std::int32_t atCorner = cell.horizontal.TagRunsForward(groups, fromLeft);
+            cell.CornerGroup() = atCorner;
+            const std::int32_t fromBelow = columnValue(cell.column);
+            columnValue(cell.column) = atCorner;
+            cell.vertical.TagRunsForward(groups, fromBelow);
+            for (std::size_t j = 0; j < cell.extras.size(); ++j) {
+                PathCellExtraSeries& line = cell.extras[j];
+                const bool fixedX = j < static_cast<std::size_t>(cell.seriesCount);
+                const std::int32_t start = fixedX ? TagAt(cell.horizontal, false, line.coordinate)
+                                                  : TagAt(cell.vertical, true, line.coordinate);
+                line.series.TagRunsBackward(groups, start);
+            }
+        }
+    }
+}
+
+std::int32_t PlungeScanClassConstStep::CopyGroupRows(PlungeScanClassConstStep& source,
+                                                     TArray<TList<PathCell>>& destination,
+                                                     std::int32_t group)
+{
+    ScanPointPool& pool = Pool();
+    const std::size_t ny = source.rows.size();
+    destination.clear();
+    destination.resize(ny);
+    for (std::size_t r = 0; r < ny; ++r) {
+        TList<PathCell>& row = source.rows[r];
+        TList<PathCell>* previous = r > 0 ? &source.rows[r - 1] : nullptr;
+        auto position = previous ? previous->begin() : row.end();
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            PScellModNeigh neighbours(row, it, previous, position);
+            PathCell copy;
+            copy.CopyFrom(*it, pool);
+            bool holds = copy.horizontal.KeepTagged(group, pool);
+            holds = copy.vertical.KeepTagged(group, pool) || holds;
+            for (PathCellExtraSeries& line : copy.extras)
+                holds = line.series.KeepTagged(group, pool) || holds;
+            holds = holds || HasTagged(neighbours.leftSeries, group) ||
+                    HasTagged(neighbours.lowerSeries, group);
+            if (copy.CornerGroup() != group)
+                SetInside(copy.corner, true);
+            else if (copy.cornerComputed)
+                holds = true;
+            if (!holds) {
+                copy.Reset(pool);
+                continue;
+            }
+            ClearPartners(copy);
+            PathCell& kept = destination[r].emplace_back();
+            kept.column = copy.column;
+            kept.row = copy.row;
+            kept.lowerHasPieces = copy.lowerHasPieces;
+            kept.corner = copy.corner;
+            kept.cornerComputed = copy.cornerComputed;
+            kept.MoveFrom(copy);
+        }
+    }
+    return static_cast<std::int32_t>(ny) - 1;
+}
+
+void PlungeScanClassConstStep::Assign(PlungeScanClassConstStep& other, std::int32_t group)
+{
+    if (&other == this) {
+        RebuildRows(group);
+        return;
+    }
+    resolution = other.resolution;
+    evaluator = other.evaluator;
+    pointPool = other.pointPool;
+    piecePool = other.piecePool;
+    previousFragKeys = other.previousFragKeys;
+    cellWalkDone = other.cellWalkDone;
+    offsetsDone = other.offsetsDone;
+    weave.CopyLayout(other.weave);
+    weave.CopyIntervals(other.weave);
+    ReleaseCells();
+    TArray<TList<PathCell>> copied;
+    CopyGroupRows(other, copied, group);
+    rows.swap(copied);
+    while (!copied.empty())
+        copied.pop_back();
+    rawSet = other.rawSet;
+}
+
+void PlungeScanClassConstStep::RebuildRows(std::int32_t group)
+{
+    TArray<TList<PathCell>> rebuilt;
+    CopyGroupRows(*this, rebuilt, group);
+    rows.swap(rebuilt);
+    for (TList<PathCell>& row : rebuilt)
+        for (PathCell& cell : row)
+            cell.Reset(Pool());
+    while (!rebuilt.empty())
+        rebuilt.pop_back();
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Machining/PlungeScan/PlungeScanFixtures.h"
+#include "Machining/Toolpath/PipeThinToolpath.h"
+#include "Support/FailureText.h"
+#include "Support/LogCapture.h"
+
+namespace {
+std::string Decimal(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15f", v);
+    std::string s = text;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+// A disc of radius 5 scanned in area mode and subdivided, its ends linked.
+struct SLinkedDisc : SRegionScan
+{
+    SLinkedDisc() : SRegionScan(SquareOutline(-8, 8), 0.5f)
+    {
+        owner.judge = DiscJudge({{0, 0, 5}});
+        engine->WalkCells(settings, nullptr);
+        engine->PrepareCells();
+        engine->SubdivideCells(settings, nullptr, nullptr, nullptr);
+    }
+    PlungeScanSettings settings = AreaSettings(0.01);
+};
+
+// Two pieces on the horizontal edge of one cell whose facing ends, of the
+// given kind, are linked to each other: a profile of two ends.
+struct STwoEndProfile : SHandCells
+{
+    explicit STwoEndProfile(ScanEndKind kind)
+    {
+        PathCell& cell = Add(3, 3);
+        const double y = Y(3);
+        cell.horizontal.AppendTwoPointPiece(Sample(X(2), y, 0, -1, false),
+                                            Sample(X(2) + 0.3, y, 0, 0, false), pool, 0);
+        cell.horizontal.AppendTwoPointPiece(Sample(X(3) - 0.3, y, 0, 0, false),
+                                            Sample(X(3), y, 0, -1, false), pool, 0);
+        BetweenScanPieces& a = cell.horizontal.front();
+        BetweenScanPieces& b = cell.horizontal.back();
+        a.finish = MakeScanEnd(kind);
+        b.start = MakeScanEnd(kind);
+        a.finish.partner = &b;
+        a.finish.partnerIsStart = true;
+        b.start.partner = &a;
+        b.start.partnerIsStart = false;
+        engine->TraceProfiles(profiles);
+        engine->GroupProfiles(groups, profiles);
+    }
+    PlungeProfiles profiles;
+    PlungeProfileGroups groups;
+};
+}  // namespace
+
+// A link removed by hand breaks the loop: the line names the piece where
+// the walk stopped and the run fails with the algorithm failure.
+TEST(PlungeScanTracing, BrokenLinkFailsTheRun)
+{
+    SLinkedDisc disc;
+    BetweenScanPieces* cut = nullptr;
+    disc.ForEachPiece([&](PathCell&, BetweenScanPieces& piece) {
+        if (!cut && piece.finish.kind != ScanEndOpen && piece.finish.partner)
+            cut = &piece;
+    });
+    ASSERT_NE(cut, nullptr);
+    cut->finish.partner = nullptr;
+    SCapturedLogDatabase logged;
+    CScopedThreadDatabase context(&logged.database);
+    PlungeProfiles profiles;
+    EXPECT_EQ(FailureText([&] { disc.engine->TraceProfiles(profiles); }),
+              "Generic algorithm failure. [exception thrown from "
+              "Machining\\PlungeScanClassConstStep, line 2812.]");
+    const std::vector<std::string> lines = logged.window.Texts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "warning:   nends " + Decimal(cut->front().x) + ", " +
+                            Decimal(cut->front().y) + "\n");
+}
+
+TEST(PlungeScanTracing, LinkedEndsFormTwoEndProfiles)
+{
+    struct Case
+    {
+        const char* name;
+        ScanEndKind kind;
+        bool passes;
+        double result;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"all along the border", ScanEndBorder, false, -1.0, true},
+        {"passes of a degenerate loop", ScanEndCut, true, -0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        STwoEndProfile two(c.kind);
+        ASSERT_EQ(two.profiles.size(), 1u);
+        EXPECT_EQ(two.profiles[0].flags, c.kind == ScanEndBorder ? PlungeProfile::kHasBorderEnd
+                                                                 : PlungeProfile::kHasInnerEnd);
+        ASSERT_EQ(two.groups.size(), 1u);
+        TMsArray points;
+        TArray<TGridC> grids;
+        CPipeThinToolpath toolpath;
+        const double result = two.engine->EmitProfileGroup(
+            c.passes ? &toolpath : nullptr, nullptr, points, grids, two.groups[0], two.profiles);
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(toolpath.passes.empty());
+        ASSERT_EQ(grids.size(), 1u);
+        ASSERT_EQ(grids[0].count, 3u);
+        EXPECT_EQ(points.PointCount(), 2u);
+        for (std::uint64_t k = 0; k < grids[0].count; ++k)
+            EXPECT_EQ(grids[0].GetGridVal(k).FlagPart(),
+                      c.flagged ? static_cast<std::uint64_t>(CGridVal::kFlagsClassMinus) : 0u)
+                << k;
+    }
+}
+
+TEST(PlungeScanTracing, DiscGroupWritesOneClosedPass)
+{
+    SLinkedDisc disc;
+    PlungeProfiles profiles;
+    PlungeProfileGroups groups;
+    disc.engine->TraceProfiles(profiles);
+    disc.engine->GroupProfiles(groups, profiles);
+    ASSERT_EQ(groups.size(), 1u);
+    TMsArray points;
+    TArray<TGridC> grids;
+    CPipeThinToolpath toolpath;
+    const double diameter =
+        disc.engine->EmitProfileGroup(&toolpath, nullptr, points, grids, groups[0], profiles);
+    EXPECT_NEAR(diameter, 10, 0.02);
+    ASSERT_EQ(toolpath.passes.size(), 1u);
+    ASSERT_EQ(toolpath.passKinds.size(), 1u);
+    EXPECT_EQ(toolpath.passKinds[0], CPipeThinToolpath::kGeneralPassKind);
+}
