@@ -17,6 +17,9 @@
 #include "MarlstoneGeometry/MarlstoneEntityTypes.h"
 #include "ParasolidGeometry/ParasolidEntityTypes.h"
 #include "Kavrel/KavrelEntityTypes.h"
+#include "Kavrel/KavrelEvaluators.h"
+#include "Kavrel/KavrelMessages.h"
+#include "Kavrel/KVFileReader.h"
 #include "VDA/VDAEntityTypes.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/DatabaseServices.h"
@@ -160,7 +163,8 @@ void RegisterLibraryMessageTexts()
                                                           LinkerMessageTexts(),
                                                           TessellationPlanMessageTexts(),
                                                           StockModelMessageTexts(),
-                                                          RestFinishingMessageTexts()})
+                                                          RestFinishingMessageTexts(),
+                                                          KavrelMessageTexts()})
             RegisterMessageTexts(texts);
         return true;
     }();
@@ -266,6 +270,7 @@ void InstallEvaluatorTables()
         DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
+        KavrelEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
@@ -279,6 +284,7 @@ void InstallEvaluatorTables()
     InstallHorizStockModelCreator(&MakeHorizStockModel);
     InstallPassesKindReader(&GetPassesKind);
     InstallUserMessageBox(&ShowFileMessage);
+    InstallKVFileMaker(&MakeKVFileReader);
 }
 
 // Every entity class reaches the type table, and the database its services,
