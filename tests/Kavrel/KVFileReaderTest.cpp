@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Database/SourceEntity.h"
+#include "Evaluator/EvaCurve.h"
+#include "Evaluator/EvaluatorFactory.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "Kavrel/KVEntities.h"
 #include "KVLoadSupport.h"
@@ -76,6 +78,26 @@ TEST_F(KVFileReaderTest, HeaderAndDirectoryCases)
         CEntityHolderR<CSourceEntity> source(&Database(), line->GetSourceKey());
         EXPECT_FLOAT_EQ(source->scale, 25.4f);
     }
+}
+
+// Inch files keep their coordinates: the unit reaches millimetres only on
+// the way out of an evaluator.
+TEST_F(KVFileReaderTest, InchLineIsOneUnitInModelSpaceAndAnInchOnOutput)
+{
+    const SKVLoad load = Load(KVFileBytes({Line("inch", 0)}, {9996, 25}));
+    ASSERT_EQ(load.read.Size(), 1u);
+    CEntityKey key = load.keys.Elements()[0];
+    CEntityKey noWorkPlane = kNoEntity;
+    CEntityKey noPlacement = kNoEntity;
+    CEvaluatorHolder noSurface;
+    const std::unique_ptr<EvaBase> made =
+        CreateGeometryEvaluator(Database(), key, noWorkPlane, 0, false, noSurface, -1, noPlacement);
+    auto* line = dynamic_cast<EvaCurve*>(made.get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(Length(line->Position(1) - line->Position(0)), 1.0);
+    EXPECT_NEAR(Length(line->TransformToOutput(line->Position(1)) -
+                       line->TransformToOutput(line->Position(0))),
+                25.4, 1e-5);
 }
 
 TEST_F(KVFileReaderTest, EmptyDirectoryMakesOnlyTheSourceEntity)
