@@ -21,6 +21,12 @@ constexpr double kQuarterTurnsPerRadian = 0.6366193198289964;   // 2 / pi
 constexpr double kCircleAxisTolerance = 1.1920928955078125e-06;
 // A full turn of the circle's parameter.
 constexpr double kCircleTurn = 4.0;
+// Ranges read from a file may be any float: past this many whole steps, or
+// when an end is not finite or lies past where doubles step by 1, only the
+// two ends are breakpoints, so a hostile range neither fills memory nor
+// loops for ever.
+constexpr double kMostUnitSteps = 100000;
+constexpr double kLargestStepped = 4503599627370496.0;  // 2^52
 
 double Sense(double radius)
 {
@@ -62,6 +68,11 @@ double Candidate(double numerator, double denominator)
 std::int64_t KVUnitStepBreakpoints(TArray<double>& list, double start, double end)
 {
     RealVector steps;
+    if (!(std::fabs(start) < kLargestStepped) || !(std::fabs(end) < kLargestStepped) ||
+        std::fabs(std::floor(end) - std::floor(start)) > kMostUnitSteps) {
+        list.assign({start, end});
+        return 2;
+    }
     AppendUnitSteps(steps, {start, end});
     list.assign(steps.begin(), steps.end());
     return static_cast<std::int64_t>(list.size());

@@ -128,5 +128,6 @@ private:
 };
 
 // The breakpoints of the native curves: the range's ends and the whole
-// numbers inside it.
+// numbers inside it; only the ends when an end is not finite or past 2^52,
+// or the range spans more than 100,000 whole steps.
 std::int64_t KVUnitStepBreakpoints(TArray<double>& list, double start, double end);

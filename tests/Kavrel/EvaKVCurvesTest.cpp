@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "Kavrel/EvaKVSurfaces.h"
@@ -194,4 +195,46 @@ TEST_F(EvaKVCurvesTest, PCurveDerivativeSideAtWholeParameters)
     });
     EXPECT_EQ(CreationFailure(lonely),
               "Bad input data. [exception thrown from Kavrel\\EvaKVPCurve, line 35.]");
+}
+
+// Ranges come from the file as any float; the whole steps stop where they
+// would fill memory or never end.
+TEST(KVUnitSteps, WholeNumbersInsideOrOnlyTheEnds)
+{
+    const double huge = 1e20;
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        double start, end;
+        std::vector<double> expected;
+    } cases[] = {
+        {"fractional ends", 0.5, 3.25, {0.5, 1, 2, 3, 3.25}},
+        {"whole ends", 0, 2, {0, 1, 2}},
+        {"empty", 1, 1, {1, 1}},
+        {"100,000 steps", 0, 100000, {}},
+        {"too many steps", 0, 100001, {0, 100001}},
+        {"past 2^52", huge, huge + 1e5, {huge, huge + 1e5}},
+        {"not a number", 0, nan, {0, nan}},
+        {"infinite", -inf, 0, {-inf, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TArray<double> list;
+        const std::int64_t count = KVUnitStepBreakpoints(list, c.start, c.end);
+        ASSERT_EQ(count, static_cast<std::int64_t>(list.size()));
+        if (c.expected.empty()) {
+            EXPECT_EQ(list.size(), 100001u);
+            EXPECT_EQ(list.back(), 100000);
+            continue;
+        }
+        ASSERT_EQ(list.size(), c.expected.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (std::isnan(c.expected[i]))
+                EXPECT_TRUE(std::isnan(list[i]));
+            else
+                EXPECT_EQ(list[i], c.expected[i]);
+        }
+    }
 }

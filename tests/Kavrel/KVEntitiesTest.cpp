@@ -109,18 +109,7 @@ TEST_F(KVEntitiesTest, PCurveSurfaceNameGroupsStandLastFirst)
 
 TEST_F(KVEntitiesTest, NurbSurfaceWithoutWeightsIsPolynomial)
 {
-    SKVItem item;
-    item.recordType = 22;
-    item.name = "nurb";
-    item.body = {KVInt(0), KVInt(1), KVInt(1), KVInt(1), KVInt(1)};
-    for (const float knot : {0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 1.f, 1.f})
-        item.body.push_back(KVReal(knot));
-    for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 2; ++i)
-            for (const float v : {float(i), float(j), 0.f})
-                item.body.push_back(KVReal(v));
-    item.trailer = KVTrailer(20, 0, 1, 0, 1);
-    const CEntityKey key = LoadOne({item});
+    const CEntityKey key = LoadOne({KVBilinearNurbItem("nurb")});
     CEntityHolderR<KVNurbSurface> surface(&Database(), key);
     EXPECT_EQ(surface->polynomial, 1);
     EXPECT_EQ(surface->weights, std::vector<double>(4, 1.0));

@@ -4,27 +4,9 @@
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "KVLoadSupport.h"
+#include "Support/KVSeedFiles.h"
 
 namespace {
-// Every kind of record the reader knows, with a transformed biarc and a trim.
-std::string MixedFile()
-{
-    std::vector<SKVItem> items;
-    items.push_back(KVLineItem("LINE", {0, 0, 0}, {1, 0, 0}));
-    items.push_back(
-        KVAnalyticItem(8, "CIRCLE", {0, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1}, {0, 0, 3, 1}));
-    const std::array<float, 16> shift = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 0};
-    items.push_back(
-        KVBiarcItem("BIARC", {{0, 0, 5, 0}, {8, 2, -5, 0}, {9, 9, 0, 0}}, 0, 2, &shift));
-    items.push_back(KVPolysurfItem("SURF", 1, 1, KVFlatNodes(1, 1, 10, 0)));
-    items.back().itemWord = 3;
-    items.push_back(KVPCurveItem("PCTRIM", {{0, 0}, {1, 0}, {1, 1}, {0, 0}}, "SURF", 0));
-    items.back().subscript = 3;
-    items.push_back(KVBoundaryItem("LOOP", {{"PCTRIM", 3}}));
-    items.push_back(KVPlaneItem("PLANE", {0, 0, 0}, {1, 0, 0}, {1, 1, 0}));
-    return KVFileBytes(items);
-}
-
 // Loads the bytes as the loader does and evaluates what was read; a raise
 // of the system's family is a clear refusal, anything else fails the test.
 void Exercise(CKVLoadFixture& fixture, const std::string& bytes)
@@ -51,9 +33,23 @@ void Exercise(CKVLoadFixture& fixture, const std::string& bytes)
 }
 }  // namespace
 
+// The fuzz seeds start whole: every record reads.
+TEST(KVHostileFiles, SeedFilesReadEveryRecord)
+{
+    CKVLoadFixture fixture;
+    for (const auto& [name, bytes] : KVSeedFiles()) {
+        SCOPED_TRACE(name);
+        const SKVLoad load = fixture.Load(bytes, name);
+        ASSERT_TRUE(load.loaded);
+        EXPECT_TRUE(load.failedRecords.empty());
+        EXPECT_FALSE(load.libraryFault);
+        EXPECT_EQ(load.read.Size(), load.keys.Size());
+    }
+}
+
 TEST(KVHostileFiles, TruncatedAtEveryWordEndsInSuccessOrRefusal)
 {
-    const std::string whole = MixedFile();
+    const std::string whole = KVMixedFile();
     CKVLoadFixture fixture;
     ASSERT_TRUE(fixture.Load(whole).loaded);
     for (std::size_t length = 0; length < whole.size(); length += 4) {
@@ -66,7 +62,7 @@ TEST(KVHostileFiles, TruncatedAtEveryWordEndsInSuccessOrRefusal)
 
 TEST(KVHostileFiles, FlippedBytesEndInSuccessOrRefusal)
 {
-    const std::string whole = MixedFile();
+    const std::string whole = KVMixedFile();
     CKVLoadFixture fixture;
     for (std::size_t at = 0; at < whole.size(); ++at) {
         SCOPED_TRACE(at);

@@ -237,6 +237,24 @@ inline SKVItem KVPolysurfItem(const std::string& name, std::int32_t M, std::int3
     return item;
 }
 
+// The NURB surface (record 22) of degree 1 by 1 without weights over the
+// unit square in z = 0, knots 0 0 1 1 both ways.
+inline SKVItem KVBilinearNurbItem(const std::string& name)
+{
+    SKVItem item;
+    item.recordType = 22;
+    item.name = name;
+    item.body = {KVInt(0), KVInt(1), KVInt(1), KVInt(1), KVInt(1)};
+    for (const float knot : {0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 1.f, 1.f})
+        item.body.push_back(KVReal(knot));
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            for (const float v : {float(i), float(j), 0.f})
+                item.body.push_back(KVReal(v));
+    item.trailer = KVTrailer(20, 0, 1, 0, 1);
+    return item;
+}
+
 // A p-curve of (u, v) points naming its surface in the trailer, the name's
 // three groups stored last group first.
 inline SKVItem KVPCurveItem(const std::string& name, const std::vector<std::array<float, 2>>& uv,
