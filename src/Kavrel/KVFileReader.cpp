@@ -1,6 +1,7 @@
 #include "Kavrel/KVFileReader.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "Core/LogFile.h"
@@ -19,6 +20,18 @@ namespace {
 constexpr const char* kSource = "Kavrel\\KVFile";
 constexpr std::int32_t kOldVersion = 8996;
 constexpr std::int32_t kWordsPerEntry = 14;
+// Products of the file's counts saturate here: a body this long is past any
+// file's size and refused by the span check, and sums of a few such terms
+// and 32-bit counts stay inside 64 bits.
+constexpr std::int64_t kLongestBody = std::numeric_limits<std::int64_t>::max() / 8;
+
+std::int64_t Times(std::int64_t x, std::int64_t y)
+{
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(x, y, &product) || product > kLongestBody || product < -kLongestBody)
+        return (x < 0) != (y < 0) ? -kLongestBody : kLongestBody;
+    return product;
+}
 constexpr std::uint32_t kOpaque = 0xFF000000;
 
 // Only one native database loads its first phase at a time.
@@ -121,7 +134,7 @@ SKVRecordLength KVRecordLength(std::int32_t recordType, std::int64_t a, std::int
         return {4 * a + 20, 15};
     case 3:
     case 17:
-        return {a == 0 && b == 0 ? 0 : a * (16 * b - 2) - 2 * b, 20};
+        return {a == 0 && b == 0 ? 0 : Times(a, 16 * b - 2) - 2 * b, 20};
     case 4:
     case 5:
     case 6:
@@ -145,9 +158,9 @@ SKVRecordLength KVRecordLength(std::int32_t recordType, std::int64_t a, std::int
         const std::int64_t perPoint = firstWords[0] != 0 ? 4 : 3;
         const std::int64_t e = firstWords[1], f = firstWords[2];
         if (recordType == 21)
-            return {e + f + 7 + (e + 1) * perPoint, 20};
+            return {e + f + 7 + Times(e + 1, perPoint), 20};
         const std::int64_t g = firstWords[3], h = firstWords[4];
-        return {e + f + g + h + 9 + (e + 1) * (g + 1) * perPoint, 20};
+        return {e + f + g + h + 9 + Times(Times(e + 1, g + 1), perPoint), 20};
     }
     default:
         return {};
@@ -232,8 +245,10 @@ std::optional<CKVRecordPtr> CKVFileReader::BuildRecord(std::size_t i, const KVDi
     if (length.body <= 0)
         return record;
     // Every span is checked against the mapping before it is kept.
+    if (start < 0 || length.body > size / 4)
+        return std::nullopt;
     const std::int64_t bodyEnd = start + 4 * length.body;
-    if (start < 0 || length.body > size / 4 || bodyEnd > size)
+    if (bodyEnd > size)
         return std::nullopt;
     record.AddSpan(view + start, view + bodyEnd - 1);
     if (length.trailer <= 0)

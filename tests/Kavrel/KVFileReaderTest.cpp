@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Database/SourceEntity.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaluatorFactory.h"
@@ -278,6 +280,29 @@ TEST_F(KVFileReaderTest, SpansOutsideTheFileRefuseItWhole)
         EXPECT_TRUE(KeysOfType(kTypeKVLine).empty());
         EXPECT_TRUE(KeysOfType(kTypeColorDefinition).empty());
         EXPECT_TRUE(KeysOfType(kTypeSourceEntity).empty());
+    }
+}
+
+// Counts near the 32-bit limits size bodies past any file: the lengths
+// saturate instead of wrapping and the file is refused.
+TEST_F(KVFileReaderTest, HugeCountsSizeBodiesPastTheFile)
+{
+    const std::int64_t most = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    const std::int32_t hugeNurb[5] = {1, std::numeric_limits<std::int32_t>::max(), 1,
+                                      std::numeric_limits<std::int32_t>::max(), 1};
+    EXPECT_GT(KVRecordLength(3, most, most, 9996, nullptr).body, std::int64_t{1} << 59);
+    EXPECT_GT(KVRecordLength(22, 0, 0, 9996, hugeNurb).body, std::int64_t{1} << 59);
+    EXPECT_GT(KVRecordLength(21, 0, 0, 9996, hugeNurb).body, std::int64_t{1} << 32);
+
+    SKVItem surface = KVPolysurfItem("s", 1, 1, KVFlatNodes(1, 1, 1, 0));
+    surface.M = surface.N = std::numeric_limits<std::int32_t>::max() - 1;
+    SKVItem nurb = KVBilinearNurbItem("n");
+    nurb.body[1] = nurb.body[3] = KVInt(std::numeric_limits<std::int32_t>::max());
+    for (const SKVItem& item : {surface, nurb}) {
+        SCOPED_TRACE(item.name);
+        const SKVLoad load = Load(KVFileBytes({item}));
+        EXPECT_TRUE(load.header);
+        EXPECT_FALSE(load.loaded);
     }
 }
 
