@@ -221,7 +221,7 @@ const SKVBiarcSpan& EvaKVBiarc::SpanAt(double x)
     const std::vector<KVBiarcNode>& nodes = m_biarc.nodes;
     const auto last = static_cast<double>(nodes.size() - 2);
     // Parameters below the first node stay on the first span.
-    const double index = std::clamp(std::trunc(x), 0.0, last);
+    const double index = KVPieceIndex(x, last);
     const auto s = static_cast<std::size_t>(index);
     const KVBiarcNode& a = nodes[s];
     const KVBiarcNode& b = nodes[s + 1];
@@ -283,8 +283,10 @@ bool EvaKVBiarc::GetArcData(double t, Cxyz<double>& centre, bool& clockwise, std
     case SKVBiarcSpan::kSingleArc:
         centre = s.centre;
         clockwise = s.sense0 < 0;
-        count =
-            s.t == 0 ? static_cast<std::int32_t>(std::ceil(s.sweep * kQuarterTurnsPerRadian)) : 1;
+        // A sweep of the file's NaN counts one arc.
+        count = s.t == 0 && std::isfinite(s.sweep)
+                    ? static_cast<std::int32_t>(std::ceil(s.sweep * kQuarterTurnsPerRadian))
+                    : 1;
         break;
     case SKVBiarcSpan::kTwoArcs:
         if (s.t == 0) {
@@ -431,9 +433,9 @@ std::int64_t EvaKVPCurve::GetBreakpoints(TArray<double>& list)
 Cxyz<double> EvaKVPCurve::ParameterSpacePosition(double t)
 {
     const auto last = static_cast<double>(m_points.size() - 2);
-    const double index = std::min(std::trunc(t), last);
-    if (index < 0)
+    if (std::trunc(t) < 0)
         return {m_points.front().first, m_points.front().second, 0};
+    const double index = KVPieceIndex(t, last);
     const auto i = static_cast<std::size_t>(index);
     const auto& [u0, v0] = m_points[i];
     const auto& [u1, v1] = m_points[i + 1];
@@ -449,7 +451,7 @@ Cxyz<double> EvaKVPCurve::ParameterSpaceDerivative(double t, std::int32_t side)
     if (t == index && side == -1 && index > 0)
         index -= 1;
     // Parameters below the first point use the first segment.
-    index = std::clamp(index, 0.0, static_cast<double>(m_points.size() - 2));
+    index = KVPieceIndex(index, static_cast<double>(m_points.size() - 2));
     const auto i = static_cast<std::size_t>(index);
     return {m_points[i + 1].first - m_points[i].first, m_points[i + 1].second - m_points[i].second,
             0};

@@ -37,7 +37,7 @@ SHermite Hermite(double t)
 // Patch index and local parameter: trunc(x) kept inside 0..last.
 std::pair<std::int32_t, double> Patch(double x, std::int32_t last)
 {
-    const double index = std::clamp(std::trunc(x), 0.0, static_cast<double>(last));
+    const double index = KVPieceIndex(x, static_cast<double>(last));
     return {static_cast<std::int32_t>(index), x - index};
 }
 }  // namespace
@@ -276,8 +276,8 @@ SKVNetworkPoint EvaKVRulsurf::EvaluateRuled(double u, double v) const
         r.dv = NormalizeVector(mean) * ((g + h) / 2);
         return r;
     }
-    const double p = std::clamp(std::floor(v), 0.0, static_cast<double>(columns - 1));
-    const double q = std::clamp(std::floor(v) + 1, 1.0, static_cast<double>(columns));
+    const double p = KVPieceIndex(std::floor(v), static_cast<double>(columns - 1));
+    const double q = p + 1;
     const double sigma = v - p;
     const SKVNetworkPoint a = EvaluateNetwork(u, p);
     const SKVNetworkPoint b = EvaluateNetwork(u, q);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
@@ -44,6 +47,41 @@ TEST(KVHostileFiles, SeedFilesReadEveryRecord)
         EXPECT_TRUE(load.failedRecords.empty());
         EXPECT_FALSE(load.libraryFault);
         EXPECT_EQ(load.read.Size(), load.keys.Size());
+    }
+}
+
+// Parameters reach the evaluators from the file's floats too (p-curve
+// points, ranges): NaN, infinite and huge ones give values, not faults.
+TEST(KVHostileFiles, UnboundedParametersEvaluateWithoutFaults)
+{
+    CKVLoadFixture fixture;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [name, bytes] : KVSeedFiles()) {
+        SCOPED_TRACE(name);
+        SKVLoad load = fixture.Load(bytes, name);
+        ASSERT_TRUE(load.loaded);
+        load.read.Unite(load.extra);
+        for (CEntityKey key : load.read.Elements()) {
+            CEntityKey noWorkPlane = kNoEntity;
+            CEntityKey noPlacement = kNoEntity;
+            CEvaluatorHolder noSurface;
+            const std::unique_ptr<EvaBase> evaluator = CreateGeometryEvaluator(
+                fixture.Database(), key, noWorkPlane, 0, false, noSurface, -1, noPlacement);
+            for (const double t : {std::nan(""), inf, -inf, 1e300, -1e300}) {
+                if (auto* curve = dynamic_cast<EvaCurve*>(evaluator.get())) {
+                    Cxyz<double> centre;
+                    bool clockwise = false;
+                    std::int32_t count = 0;
+                    curve->Position(t);
+                    curve->Derivative(t, -1);
+                    curve->GetArcData(t, centre, clockwise, count);
+                } else if (auto* surface = dynamic_cast<EvaSurface*>(evaluator.get())) {
+                    surface->Position(t, t);
+                    surface->DerivativeU(t, 0.5);
+                    surface->DerivativeV(0.5, t);
+                }
+            }
+        }
     }
 }
 
