@@ -148,6 +148,11 @@ std::uint64_t CInputRecordPtr::BytesLeft() const
     return left;
 }
 
+std::uint64_t CInputRecordPtr::BytesLeftInRange() const
+{
+    return m_cursor ? static_cast<std::uint64_t>(m_ranges[m_range].last - m_cursor) + 1 : 0;
+}
+
 bool CInputRecordPtr::ReadBytes(void* out, std::size_t count)
 {
     if (count == 0)

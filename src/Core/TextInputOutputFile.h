@@ -118,6 +118,8 @@ public:
     bool ReadBytes(void* out, std::size_t count);
     // Bytes from the cursor to the end of the last range.
     std::uint64_t BytesLeft() const;
+    // Bytes from the cursor to the end of the range it stands in.
+    std::uint64_t BytesLeftInRange() const;
     // The byte the cursor stands on, null at the end.
     const char* Position() const { return m_cursor; }
     bool AtEnd() const { return m_cursor == nullptr; }

@@ -17,6 +17,9 @@
 #include "MarlstoneGeometry/MarlstoneEntityTypes.h"
 #include "ParasolidGeometry/ParasolidEntityTypes.h"
 #include "Kavrel/KavrelEntityTypes.h"
+#include "Kavrel/KavrelEvaluators.h"
+#include "Kavrel/KavrelMessages.h"
+#include "Kavrel/KVFileReader.h"
 #include "VDA/VDAEntityTypes.h"
 #include "VDA/VDAFile.h"
 #include "VDA/VDAMessages.h"
@@ -167,7 +170,8 @@ void RegisterLibraryMessageTexts()
                                                           StockModelMessageTexts(),
                                                           RestFinishingMessageTexts(),
                                                           ToolpathUtilityMessageTexts(),
-                                                          VDAMessageTexts()})
+                                                          VDAMessageTexts(),
+                                                          KavrelMessageTexts()})
             RegisterMessageTexts(texts);
         RegisterMessageTexts(UtilityMessageTexts());
         return true;
@@ -275,6 +279,7 @@ void InstallEvaluatorTables()
         DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
+        KavrelEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);
@@ -289,6 +294,7 @@ void InstallEvaluatorTables()
     InstallHorizStockModelCreator(&MakeHorizStockModel);
     InstallPassesKindReader(&GetPassesKind);
     InstallUserMessageBox(&ShowFileMessage);
+    InstallKVFileMaker(&MakeKVFileReader);
 }
 
 // Every entity class reaches the type table, and the database its services,

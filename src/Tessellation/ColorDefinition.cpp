@@ -60,6 +60,7 @@ std::uint32_t PackChannel(float value, int shift)
 }
 // The entity default colour where the settings hold none: opaque (52, 128, 230).
 constexpr std::uint32_t kEntityDefaultColor = 0xFFE68034;
+}  // namespace
 
 // Read once per process: colours are made in numbers while files load and
 // pages come in, and each settings read opens its key anew.
@@ -71,6 +72,7 @@ std::uint32_t EntityDefaultColor()
     return color;
 }
 
+namespace {
 void WriteColor(EntityArchive& archive, const CColorDefinition::SColor& color)
 {
     archive.WriteCount(color.size());

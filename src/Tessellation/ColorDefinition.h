@@ -4,6 +4,10 @@
 
 #include "Database/EntityBase.h"
 
+// The setting "Entity Default" under Options\Colors as 0xAABBGGRR, opaque
+// (52, 128, 230) without one; read once per process.
+std::uint32_t EntityDefaultColor();
+
 // A colour as an entity: the material of whatever refers to it. The diffuse
 // colour, red, green, blue and alpha in 0 to 1, is the colour proper.
 class CColorDefinition : public CEntityBase

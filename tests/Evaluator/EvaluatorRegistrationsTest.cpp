@@ -569,6 +569,11 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             if (creator.typeNumber >= 8112 && creator.typeNumber <= 8143 &&
                 creator.typeNumber != 8116)
                 continue;
+            // The native database evaluators refuse an empty record; their own
+            // tests build them over records read from files.
+            if ((creator.typeNumber >= 1002 && creator.typeNumber <= 1025) ||
+                creator.typeNumber == 1100)
+                continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);
             std::unique_ptr<EvaBase> evaluator;

@@ -333,6 +333,10 @@ bool EvaDatabaseLoaderPlan::Evaluate(LiveWorkUnit* workUnit)
         if (TryInChain(step.step, workUnit))
             return true;
     }
+    // A file of native database name that no step took would otherwise
+    // fail with no word of why.
+    if (fileType == kFileTypeKVDatabase && !m_kvRefusalReported)
+        CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgNotKVDatabase));
     // Otherwise the plan would fail with no word of why.
     if (const char* kind = UnreadKind(fileType, marlstone))
         CLogFilePtr(kLogError, &Database())
@@ -532,6 +536,10 @@ bool EvaDatabaseLoaderPlan::LoadKVDatabase(LiveWorkUnit* workUnit)
             file->AddError(kMsgKVRecordFailed, position);
         } catch (const CException&) {
             file->AddError(kMsgNotKVDatabase);
+            m_kvRefusalReported = true;
+            // The entities not read yet were never committed: none may stay.
+            for (std::size_t j = i + 1; j < records.size(); ++j)
+                Database().GetEntityStore().EraseEntities({&records[j], 1});
             return false;
         }
         if (workUnit)

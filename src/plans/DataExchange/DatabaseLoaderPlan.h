@@ -119,6 +119,9 @@ private:
     bool LoadSTLFile(CSTLFile& file, LiveWorkUnit* workUnit);
     template <class File, class Test>
     bool LoadMeshFile(File& file, Test isOfKind, LiveWorkUnit* workUnit);
+
+    // The native database step said already that the file is no valid one.
+    bool m_kvRefusalReported = false;
 };
 
 // Holds the calling thread's floating-point environment for its life, with

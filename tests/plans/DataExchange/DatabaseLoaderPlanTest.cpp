@@ -17,9 +17,11 @@
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESFileProperties.h"
 #include "Kavrel/KVFile.h"
+#include "Kavrel/KVFileReader.h"
 #include "Kavrel/KVRecordPtr.h"
 #include "VDA/VDAFile.h"
 #include "VDA/VDARecordPtr.h"
+#include "Support/KVTestFile.h"
 #include "Support/ScratchFolder.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/DataExchange/FileKinds.h"
@@ -406,7 +408,57 @@ TEST_F(DatabaseLoaderPlanTest, RecordFileStepsLeaveOutBadRecordsAndStopAtLibrary
             EXPECT_NE(errors[i].find(c.errors[i]), std::string::npos) << errors[i];
     }
     InstallVDAFileMaker(&MakeVDAFile);
-    InstallKVFileMaker(nullptr);
+    InstallKVFileMaker(&MakeKVFileReader);
+}
+
+// The native database reader through the plan: a file it reads, one whose
+// header it refuses (no other step takes it either) and one with a record
+// too short for its class.
+TEST_F(DatabaseLoaderPlanTest, NativeDatabaseFilesLoadOrFailWithTheirMessages)
+{
+    SKVItem shortRecord = KVPolysurfItem("tab", 2, 0, KVFlatNodes(2, 0, 1, 0));
+    shortRecord.recordType = 11;
+    shortRecord.N = 1;
+    const SKVItem line = KVLineItem("line", {0, 0, 0}, {1, 0, 0});
+    const SKVItem plane = KVPlaneItem("plane", {0, 0, 0}, {1, 0, 0}, {1, 1, 0});
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::multiset<std::int32_t> types;
+        bool completes;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"read", KVFileBytes({line, plane}), {1010, 1004}, true, {}},
+        {"header refused",
+         KVFileBytes({line}, {9997, 1}),
+         {},
+         false,
+         {"File is not a valid Kavrel database."}},
+        {"short record",
+         KVFileBytes({shortRecord, line}),
+         {1010},
+         true,
+         {"Failed to input Kavrel record 0."}},
+    };
+    CScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / (std::string(c.name) + ".dtb");
+        WriteWholeFile(path, c.bytes);
+        const std::size_t errorsBefore = Lines(kLogError).size();
+        std::int32_t state = 0;
+        EXPECT_EQ(LoadThroughPlan(path, state), c.types);
+        EXPECT_EQ(state == kPlanCompleted, c.completes);
+        const std::vector<std::string> all = Lines(kLogError);
+        std::vector<std::string> errors;
+        for (std::size_t i = errorsBefore; i < all.size(); ++i)
+            if (all[i].find("Kavrel") != std::string::npos)
+                errors.push_back(all[i]);
+        ASSERT_EQ(errors.size(), c.errors.size());
+        for (std::size_t i = 0; i < errors.size(); ++i)
+            EXPECT_NE(errors[i].find(c.errors[i]), std::string::npos) << errors[i];
+    }
 }
 
 namespace {
