@@ -21,18 +21,17 @@ struct SPencilSpacing
 // The evaluator of the rest finishing passes plan (5248): it traces where a
 // larger ball-nosed reference cutter touches two surfaces at once, cuts
 // those pencil chains into runs that the constraint boundaries keep, and
-// makes the fillets of left-over material along them. The passes over the
-// fillets are not made yet: a run ends, after the fillets are smoothed, in a
-// failure that counts them. One run, one worker thread; the chain lists and
-// the fillets live on its private heap and go with the evaluator, whatever
-// ends the run.
+// makes the fillets of left-over material along them, orders them into
+// sequences and projects the plan's own cutter along and across them into
+// the output passes, chained in the frag adjacency for the rest finishing
+// linking plan. One run, one worker thread; the chain lists and the fillets
+// live on its private heap and go with the evaluator, whatever ends the run.
 class EvaRestFinishingPassesPlan : public EvaMachiningBasePlan, public IPencilNetOwner
 {
 public:
     EvaRestFinishingPassesPlan(CEntityDatabase& database, CEntityKey planKey);
     ~EvaRestFinishingPassesPlan() override;
 
-    // Fails the plan with the count of the fillets made.
     bool Evaluate(LiveWorkUnit* workUnit) override;
 
     // The stages of a run, in order.
@@ -51,7 +50,17 @@ public:
     // Drops the chains whose two contact paths the boundaries cut down to
     // (almost) nothing; the paths themselves are not kept.
     void TestContactPaths(TList<PencilChain>& chains);
+    // The fillets, then, once PrepareFilletPlan has run, their sequences
+    // and pass positions.
     void BuildFillets();
+    // What the fillet code reads of this plan, for the plan's own cutter.
+    void PrepareFilletPlan();
+    // The projected passes of every sequence as toolpaths of the output, one
+    // frag group a sequence, each group followed by the next.
+    void WriteProjectedPasses(LiveWorkUnit& unit);
+    // The intermediate toolpath of one pass; a closed pass is closed only
+    // when its ends meet or the move between them is clear of the part.
+    void FillPipeThinToolpath(bool closed, ProjectedPass& pass);
 
     ToolBoxSet& PencilToolBoxSet() override;
     EvaBoxSet& PencilSurfaces() override { return Surfaces(); }
@@ -81,6 +90,7 @@ private:
     double m_minFragLength = 0;
     FullPencilNet m_net;
     SPencilSpacing m_spacing;
+    SFilletPlan m_filletPlan;
     CFilletContext m_fillets;
     CCutter m_referenceCutter;
     CCutter m_pencilCutter;
