@@ -6,6 +6,7 @@
 #include "Core/MessageTable.h"
 #include "Machining/RestFinishing/FilletContext.h"
 #include "Machining/RestFinishing/FilletMessages.h"
+#include "Machining/RestFinishing/PassPositions.h"
 #include "Machining/Tools/Cutter.h"
 
 namespace {
@@ -48,6 +49,42 @@ void LogCapped(const SFilletPlan* plan, std::size_t index)
                                   static_cast<int>(kMaxSequencePasses)));
 }
 }  // namespace
+
+double EdgeMargin(double b, double stepover, double width)
+{
+    const double margin = b < stepover / 4 ? stepover / 4 : b > stepover / 2 ? stepover / 2 : b;
+    return std::min(margin, width / 3);
+}
+
+bool CrossPositionsAlong(const TArray<double>& ts, const TArray<double>& lengths, double margin,
+                         double stepover, TArray<double>& positions)
+{
+    const std::size_t count = std::min(ts.size(), lengths.size());
+    if (count == 0)
+        return true;
+    const double usable = lengths[count - 1] - 2 * margin;
+    std::uint64_t g = 0;
+    const bool whole = StepCount(usable, stepover, g);
+    for (std::uint64_t k = 0; k <= g; ++k) {
+        const double a =
+            g == 0 ? margin : margin + static_cast<double>(k) * (usable / static_cast<double>(g));
+        std::size_t i = 0;
+        while (i < count && lengths[i] < a)
+            ++i;
+        double t = 0;
+        if (i == 0)
+            t = ts[0];
+        else if (i == count)
+            t = ts[count - 1];
+        else if (ts[i - 1] == ts[i] || lengths[i] == lengths[i - 1])
+            t = ts[i - 1];
+        else
+            t = ts[i - 1] +
+                (ts[i] - ts[i - 1]) * (a - lengths[i - 1]) / (lengths[i] - lengths[i - 1]);
+        positions.push_back(t);
+    }
+    return whole;
+}
 
 void CFilletContext::PrepareSequences(double stepdown, double stepover)
 {
@@ -107,48 +144,26 @@ void CFilletContext::MakeCrossPositions(CFilletSequence& sequence, double stepov
                 s = section.s;
             }
     }
-    double ts[kWidthSamples], lengths[kWidthSamples];
+    TArray<double> ts, lengths;
     FilletPoint previous{};
     for (int j = 0; j < kWidthSamples; ++j) {
         const double t = j * (1.0 / (kWidthSamples - 1));
         const std::optional<FilletPoint> target = widest->GetSurfacePoint(s, t);
         const CFilletProjection sample =
             ProjectOnPiece(*widest, s, t, target.value_or(FilletPoint{}), false, true);
-        ts[j] = t;
-        lengths[j] = j == 0 ? 0 : lengths[j - 1] + Length(sample.tip - previous);
+        ts.push_back(t);
+        lengths.push_back(j == 0 ? 0 : lengths.back() + Length(sample.tip - previous));
         previous = sample.tip;
     }
-    const double width = lengths[kWidthSamples - 1];
     double b = 0;
     if (plan != nullptr && plan->cutter != nullptr && plan->reference != nullptr) {
         const double e = settings.minDepthOfCut;
         const auto root = [e](double r) { return std::sqrt(std::max(0.0, 2 * r * e - e * e)); };
         b = root(plan->cutter->cornerRadius) + root(plan->reference->cornerRadius);
     }
-    double margin = b < stepover / 4 ? stepover / 4 : b > stepover / 2 ? stepover / 2 : b;
-    margin = std::min(margin, width / 3);
-    const double usable = width - 2 * margin;
-    std::uint64_t g = 0;
-    if (!StepCount(usable, stepover, g))
+    const double margin = EdgeMargin(b, stepover, lengths.back());
+    if (!CrossPositionsAlong(ts, lengths, margin, stepover, sequence.positions))
         LogCapped(plan, index);
-    for (std::uint64_t k = 0; k <= g; ++k) {
-        const double a =
-            g == 0 ? margin : margin + static_cast<double>(k) * (usable / static_cast<double>(g));
-        int i = 0;
-        while (i < kWidthSamples && lengths[i] < a)
-            ++i;
-        double t = 0;
-        if (i == 0)
-            t = ts[0];
-        else if (i == kWidthSamples)
-            t = ts[kWidthSamples - 1];
-        else if (ts[i - 1] == ts[i] || lengths[i] == lengths[i - 1])
-            t = ts[i - 1];
-        else
-            t = ts[i - 1] +
-                (ts[i] - ts[i - 1]) * (a - lengths[i - 1]) / (lengths[i] - lengths[i - 1]);
-        sequence.positions.push_back(t);
-    }
     if (!settings.spiral)
         return;
     for (CFilletBase* end : {sequence.pieces.front(), sequence.pieces.back()})
