@@ -107,9 +107,13 @@ public:
     // Fold cleaning.
     bool StepIsClear(const CFilletProjection& earlier, const CFilletProjection& later) const;
     // Whether the straight move between two tips stays clear of the part:
-    // the plan cutter, thinned by the tolerance, dropped along it at steps
-    // of a quarter of its radius comes no higher than the move.
+    // the plan cutter's ball, thinned by the tolerance, dropped along it at
+    // steps of a quarter of its radius is raised by the part no higher than
+    // the move.
     bool MoveIsClear(const FilletPoint& from, const FilletPoint& to) const;
+    // The lowest height at the tip's XY, no lower than the tip, where the
+    // plan cutter's ball clears the part as the box set's drop finds it.
+    double LowestClearTip(const FilletPoint& tip) const;
     void CleanFolds(CProjectedFilletSequence& sequence, double coarse, double fine,
                     double squaredShort, std::int32_t cycles) const;
 

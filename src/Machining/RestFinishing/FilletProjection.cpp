@@ -89,6 +89,7 @@ void SFilletPlan::PrepareCutters()
         return;
     ball.InitFromRadii(cutter->cornerRadius, cutter->cornerRadius);
     clearance.InitOffset(*cutter, 0, -machTolerance, 0);
+    ballClearance.InitOffset(ball, 0, -machTolerance, 0);
     spacing.emplace(steps.horizontal, steps.far, steps.chord, steps.axial, *cutter, -1, -1);
     spacing->cuspLimit = steps.cusp;
 }
@@ -513,11 +514,18 @@ bool CFilletContext::MoveIsClear(const FilletPoint& from, const FilletPoint& to)
     const auto count = static_cast<std::int64_t>(std::min(std::ceil(length / step), 1e5)) + 1;
     for (std::int64_t k = 0; k <= count; ++k) {
         const FilletPoint p = from + (to - from) * (static_cast<double>(k) / count);
-        if (plan->surfaces->DropCutterPos(p.x, p.y, p.z, plan->clearance).TipZ >
+        if (plan->surfaces->DropCutterPos(p.x, p.y, p.z, plan->ballClearance).TipZ >
             p.z + plan->machTolerance)
             return false;
     }
     return true;
+}
+
+double CFilletContext::LowestClearTip(const FilletPoint& tip) const
+{
+    if (plan == nullptr || plan->surfaces == nullptr || plan->cutter == nullptr)
+        return tip.z;
+    return std::max(tip.z, plan->surfaces->DropCutterPos(tip.x, tip.y, tip.z, plan->ball).TipZ);
 }
 
 void CFilletContext::ProjectSequences(TList<CProjectedFilletSequence>& out, LiveWorkUnit& unit)

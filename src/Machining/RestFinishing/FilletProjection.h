@@ -93,10 +93,12 @@ struct SFilletPlan
     std::int32_t foldCycles = 20;
 
     // Made by PrepareCutters from cutter: a ball of its corner radius, the
-    // cutter thinned axially by the tolerance for the clearance drops, and
-    // the cusp estimate between samples.
+    // cutter and the ball thinned axially by the tolerance for the clearance
+    // drops, and the cusp estimate between samples. The drops from above
+    // take the ball: the cutter's outline may carry its holder.
     CCutter ball;
     CCutter clearance;
+    CCutter ballClearance;
     std::optional<SampleSpacingTest> spacing;
     void PrepareCutters();
 

@@ -492,16 +492,26 @@ void EvaRestFinishingPassesPlan::FillPipeThinToolpath(bool closed, ProjectedPass
     thinToolpath.Clear();
     thinToolpath.Init(thinSettings, CPipeThinSettings{});
     const double thickness = GetToolThicknessZ();
-    const auto point = [thickness](const CFilletProjection& sample) {
-        return PipePoint{sample.tip.x, sample.tip.y, sample.tip.z + thickness};
+    const double tolerance = StepControl().machTolerance;
+    // A sample the push reached from the side, under material that a drop
+    // from above meets first (an undercut), is raised onto that material
+    // and not cut: the passes never come into the part.
+    const auto point = [&](const CFilletProjection& sample, bool& raised) {
+        const double clear = m_fillets.LowestClearTip(sample.tip);
+        raised = clear > sample.tip.z + tolerance;
+        return PipePoint{sample.tip.x, sample.tip.y, (raised ? clear : sample.tip.z) + thickness};
     };
-    const bool firstFlag = closed && pass.size() > 1
-                               ? m_fillets.StepIsClear(*std::prev(pass.end(), 2), pass.back())
-                               : !pass.front().Invalid();
-    thinToolpath.StartPass(point(pass.front()), firstFlag, CPipeThinToolpath::kGeneralPassKind,
-                           false);
-    for (auto it = std::next(pass.begin()); it != pass.end(); ++it)
-        thinToolpath.AddPoint(point(*it), m_fillets.StepIsClear(*std::prev(it), *it));
+    bool raised = false;
+    const PipePoint first = point(pass.front(), raised);
+    const bool firstFlag =
+        !raised &&
+        (closed && pass.size() > 1 ? m_fillets.StepIsClear(*std::prev(pass.end(), 2), pass.back())
+                                   : !pass.front().Invalid());
+    thinToolpath.StartPass(first, firstFlag, CPipeThinToolpath::kGeneralPassKind, false);
+    for (auto it = std::next(pass.begin()); it != pass.end(); ++it) {
+        const PipePoint next = point(*it, raised);
+        thinToolpath.AddPoint(next, !raised && m_fillets.StepIsClear(*std::prev(it), *it));
+    }
     thinToolpath.EndChain();
 }
 

@@ -533,3 +533,13 @@ TEST(FoldCleaning, AStepIsClearUnlessItsLaterSampleIsInvalidOrNearAndDeep)
     b.tip.z = -3;
     EXPECT_TRUE(alone.StepIsClear(a, b)) << "nothing to test against";
 }
+
+TEST(FoldCleaning, ATipUnderThePartIsRaisedOntoItAndOneAboveItIsKept)
+{
+    SProjection f(Corner());
+    EXPECT_NEAR(f.context.LowestClearTip({10, 5, -3}), 0, 1e-6);
+    EXPECT_EQ(f.context.LowestClearTip({10, 5, 4}), 4);
+    // Over the wall's top edge, 1 from its axis, the ball rests on it.
+    EXPECT_NEAR(f.context.LowestClearTip({1, 5, -3}),
+                30 - kCutter + std::sqrt(kCutter * kCutter - 1), 1e-3);
+}
