@@ -420,6 +420,11 @@ void EvaRestFinishingPassesPlan::WriteProjectedPasses(LiveWorkUnit& unit)
 {
     TList<CProjectedFilletSequence> projected;
     m_fillets.ProjectSequences(projected, unit);
+    WriteProjectedSequences(projected);
+}
+
+void EvaRestFinishingPassesPlan::WriteProjectedSequences(TList<CProjectedFilletSequence>& projected)
+{
     std::int64_t group = 0;
     for (CProjectedFilletSequence& sequence : projected) {
         StartFragGroup();

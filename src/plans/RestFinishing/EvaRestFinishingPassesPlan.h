@@ -58,6 +58,7 @@ public:
     // The projected passes of every sequence as toolpaths of the output, one
     // frag group a sequence, each group followed by the next.
     void WriteProjectedPasses(LiveWorkUnit& unit);
+    void WriteProjectedSequences(TList<CProjectedFilletSequence>& projected);
     // The intermediate toolpath of one pass; a closed pass is closed only
     // when its ends meet or the move between them is clear of the part.
     void FillPipeThinToolpath(bool closed, ProjectedPass& pass);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,31 +131,41 @@ struct SPocketRun
         plan = plans.MakeRestPlan(
             mesh, SMachiningBaseDatabase::Box(-5, 45, -5, 35),
             {{ToolParam::ToolCutterDiameter, "4"}, {ToolParam::ToolCornerRadius, "2"}});
-        {
-            const auto evaluator = plans.Evaluator(plan);
-            LiveWorkUnit unit;
-            failure = FailureText([&] { evaluator->Evaluate(&unit); });
-            sequences = evaluator->FilletContext().sequences.size();
-        }
+        evaluator = plans.Evaluator(plan);
+        LiveWorkUnit unit;
+        failure = FailureText([&] { evaluator->Evaluate(&unit); });
+        sequences = evaluator->FilletContext().sequences.size();
         passes = ReadPasses(plans.database, plan, adjacencyKey);
     }
 
     SRestFinishingDatabase plans;
     PencilMesh mesh;
     CEntityKey plan = kNoEntity;
+    std::unique_ptr<EvaRestFinishingPassesPlan> evaluator;
     std::string failure;
     std::size_t sequences = 0;
     std::vector<SPass> passes;
     CEntityKey adjacencyKey = kNoEntity;
 };
 
-SPocketRun& PocketRun()
+// The run is made once for the tests that read it, and goes before the
+// worker's heap does at exit.
+class RestFinishingPassesOutput : public ::testing::Test
 {
-    static SPocketRun run;
-    return run;
-}
+protected:
+    static SPocketRun& PocketRun()
+    {
+        if (!s_run)
+            s_run = std::make_unique<SPocketRun>();
+        return *s_run;
+    }
+    static void TearDownTestSuite() { s_run.reset(); }
 
-TEST(RestFinishingPassesOutput, PocketPassesRunAlongTheFloorAndAcrossTheWallCorners)
+private:
+    static inline std::unique_ptr<SPocketRun> s_run;
+};
+
+TEST_F(RestFinishingPassesOutput, PocketPassesRunAlongTheFloorAndAcrossTheWallCorners)
 {
     SPocketRun& run = PocketRun();
     ASSERT_EQ(run.failure, "<no exception>");
@@ -220,12 +231,12 @@ void ExpectNoPointBelowADrop(const SPocketRun& run)
     EXPECT_LE(worst, kTolerance + 1e-4) << deepest;
 }
 
-TEST(RestFinishingPassesOutput, NoPassPointComesBelowADropOfThePlansBall)
+TEST_F(RestFinishingPassesOutput, NoPassPointComesBelowADropOfThePlansBall)
 {
     ExpectNoPointBelowADrop(PocketRun());
 }
 
-TEST(RestFinishingPassesOutput, OneFragGroupASequenceInOrderAndTheLinkingPlanLinksThem)
+TEST_F(RestFinishingPassesOutput, OneFragGroupASequenceInOrderAndTheLinkingPlanLinksThem)
 {
     SPocketRun& run = PocketRun();
     ASSERT_EQ(run.failure, "<no exception>");
@@ -254,5 +265,83 @@ TEST(RestFinishingPassesOutput, OneFragGroupASequenceInOrderAndTheLinkingPlanLin
     EvaGeneralLinkerPlan linker(database, linking);
     LiveWorkUnit unit;
     EXPECT_EQ(FailureText([&] { EXPECT_TRUE(linker.Evaluate(&unit)); }), "<no exception>");
+}
+
+ProjectedPass PassThrough(const std::vector<Point>& tips)
+{
+    ProjectedPass pass;
+    for (const Point& tip : tips) {
+        CFilletProjection sample;
+        sample.tip = tip;
+        pass.push_back(sample);
+    }
+    return pass;
+}
+
+TEST_F(RestFinishingPassesOutput, ClosedPassesAreClosedWhenTheirEndsMeetOrTheMoveIsClear)
+{
+    SPocketRun& run = PocketRun();
+    ASSERT_EQ(run.failure, "<no exception>");
+    struct SCase
+    {
+        const char* name;
+        Point last;
+        bool closed, logged;
+    };
+    const SCase cases[] = {
+        {"equal ends", {5, 5, 1}, false, false},
+        {"within the tolerance", {5.005, 5, 1}, true, false},
+        {"apart, over the floor", {30, 5, 1}, true, true},
+        {"apart, through the wall", {-10, 5, 1}, false, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectedPass pass = PassThrough({{5, 5, 1}, {5, 10, 1}, {20, 10, 1}, c.last});
+        const std::size_t lines = run.plans.LinesWith("gap in cyclic");
+        run.evaluator->FillPipeThinToolpath(true, pass);
+        EXPECT_EQ(pass.size(), c.closed ? 5u : 4u);
+        if (c.closed)
+            EXPECT_EQ(pass.back().tip, pass.front().tip);
+        EXPECT_EQ(run.plans.LinesWith("gap in cyclic") - lines, c.logged ? 1u : 0u);
+        run.evaluator->thinToolpath.Clear();
+    }
+    EXPECT_EQ(run.plans.LinesWith("EvaRestFinishingPassesPlan::FillPipeThinToolpath: gap in cyclic "
+                                  "greater than pointtol: 25 between (30, 5, 1) and (5, 5, 1)"),
+              1u);
+}
+
+TEST_F(RestFinishingPassesOutput, SequencesOpenGroupsInOrderAndUnwrittenPassesLinkNothing)
+{
+    SRestFinishingDatabase plans;
+    const CEntityKey plan = plans.MakeRestPlan(
+        Pocket(80), SMachiningBaseDatabase::Box(-5, 45, -5, 35),
+        {{ToolParam::ToolCutterDiameter, "4"}, {ToolParam::ToolCornerRadius, "2"}});
+    const auto evaluator = plans.Evaluator(plan);
+    TList<CProjectedFilletSequence> projected;
+    for (int k = 0; k < 2; ++k) {
+        CProjectedFilletSequence& sequence = projected.emplace_back();
+        const double y = 5 + 10 * k;
+        for (const bool empty : {false, true, false}) {
+            ProjectedPass pass =
+                empty ? ProjectedPass{} : PassThrough({{5, y, 1}, {20, y, 1}, {35, y, 1}});
+            sequence.AddPass(pass);
+        }
+        sequence.FillOrder();
+    }
+    evaluator->WriteProjectedSequences(projected);
+    CFragAdjacency* adjacency = evaluator->FragAdjacency();
+    ASSERT_NE(adjacency, nullptr);
+    EXPECT_EQ(evaluator->OutputFrags().Size(), 4u);
+    EXPECT_EQ(adjacency->fragGroups, (std::vector<std::vector<std::int32_t>>{{0, 1}, {2, 3}}));
+    EXPECT_EQ(adjacency->groupLinks, (std::map<std::int64_t, std::int64_t>{{0, 1}}));
+    // Within each sequence the second written pass follows the first, over
+    // the pass that wrote nothing; nothing links one sequence to the next.
+    for (const auto& [next, previous] : {std::pair{1, 0}, std::pair{3, 2}})
+        EXPECT_NE(std::find(adjacency->followPairs.begin(), adjacency->followPairs.end(),
+                            std::pair{next, previous}),
+                  adjacency->followPairs.end());
+    EXPECT_EQ(
+        std::find(adjacency->followPairs.begin(), adjacency->followPairs.end(), std::pair{2, 1}),
+        adjacency->followPairs.end());
 }
 }  // namespace
