@@ -112,7 +112,8 @@ public:
     // the move.
     bool MoveIsClear(const FilletPoint& from, const FilletPoint& to) const;
     // The lowest height at the tip's XY, no lower than the tip, where the
-    // plan cutter's ball clears the part as the box set's drop finds it.
+    // plan cutter's ball narrowed by the tolerance clears the part as the
+    // box set's drop finds it.
     double LowestClearTip(const FilletPoint& tip) const;
     void CleanFolds(CProjectedFilletSequence& sequence, double coarse, double fine,
                     double squaredShort, std::int32_t cycles) const;

@@ -90,6 +90,11 @@ void SFilletPlan::PrepareCutters()
     ball.InitFromRadii(cutter->cornerRadius, cutter->cornerRadius);
     clearance.InitOffset(*cutter, 0, -machTolerance, 0);
     ballClearance.InitOffset(ball, 0, -machTolerance, 0);
+    const double narrow = cutter->cornerRadius - std::max(machTolerance, 0.0);
+    if (narrow > 0)
+        narrowBall.InitFromRadii(narrow, narrow);
+    else
+        narrowBall = ball;
     spacing.emplace(steps.horizontal, steps.far, steps.chord, steps.axial, *cutter, -1, -1);
     spacing->cuspLimit = steps.cusp;
 }
@@ -525,7 +530,8 @@ double CFilletContext::LowestClearTip(const FilletPoint& tip) const
 {
     if (plan == nullptr || plan->surfaces == nullptr || plan->cutter == nullptr)
         return tip.z;
-    return std::max(tip.z, plan->surfaces->DropCutterPos(tip.x, tip.y, tip.z, plan->ball).TipZ);
+    return std::max(tip.z,
+                    plan->surfaces->DropCutterPos(tip.x, tip.y, tip.z, plan->narrowBall).TipZ);
 }
 
 void CFilletContext::ProjectSequences(TList<CProjectedFilletSequence>& out, LiveWorkUnit& unit)

@@ -99,6 +99,10 @@ struct SFilletPlan
     CCutter ball;
     CCutter clearance;
     CCutter ballClearance;
+    // The ball narrowed by the tolerance about its tip, for the drops that
+    // judge whether a tip lies under the part: a ball touching a wall from
+    // the side is not under it.
+    CCutter narrowBall;
     std::optional<SampleSpacingTest> spacing;
     void PrepareCutters();
 

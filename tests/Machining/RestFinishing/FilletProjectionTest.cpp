@@ -539,7 +539,12 @@ TEST(FoldCleaning, ATipUnderThePartIsRaisedOntoItAndOneAboveItIsKept)
     SProjection f(Corner());
     EXPECT_NEAR(f.context.LowestClearTip({10, 5, -3}), 0, 1e-6);
     EXPECT_EQ(f.context.LowestClearTip({10, 5, 4}), 4);
-    // Over the wall's top edge, 1 from its axis, the ball rests on it.
-    EXPECT_NEAR(f.context.LowestClearTip({1, 5, -3}),
-                30 - kCutter + std::sqrt(kCutter * kCutter - 1), 1e-3);
+    // Over the wall's top edge, 1 from its axis, the narrowed ball rests on
+    // it.
+    const double narrow = kCutter - f.plan.machTolerance;
+    EXPECT_NEAR(f.context.LowestClearTip({1, 5, -3}), 30 - narrow + std::sqrt(narrow * narrow - 1),
+                1e-4);
+    // Touching the wall from the side, 2 from it, the ball is not under it.
+    EXPECT_NEAR(f.context.LowestClearTip({2, 5, -3}), 0, 1e-6);
+    EXPECT_NEAR(f.context.LowestClearTip({2, 5, 3}), 3, 1e-6);
 }

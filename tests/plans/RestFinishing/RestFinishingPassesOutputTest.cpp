@@ -300,8 +300,9 @@ TEST_F(RestFinishingPassesOutput, ClosedPassesAreClosedWhenTheirEndsMeetOrTheMov
         const std::size_t lines = run.plans.LinesWith("gap in cyclic");
         run.evaluator->FillPipeThinToolpath(true, pass);
         EXPECT_EQ(pass.size(), c.closed ? 5u : 4u);
-        if (c.closed)
+        if (c.closed) {
             EXPECT_EQ(pass.back().tip, pass.front().tip);
+        }
         EXPECT_EQ(run.plans.LinesWith("gap in cyclic") - lines, c.logged ? 1u : 0u);
         run.evaluator->thinToolpath.Clear();
     }
