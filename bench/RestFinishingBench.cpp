@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BenchModelLoad.h"
+#include "RestBenchSupport.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/ThreadHeap.h"
 #include "Machining/RestFinishing/FilletSmoothing.h"
@@ -34,29 +35,12 @@
 using namespace MachParam;
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::uint64_t HeapPeak()
-{
-    const SThreadHeapStatistics& heap = GetThreadHeap()->Statistics();
-    return heap.peakLargeBytes + heap.chunkMemory;
-}
-
 void BM_RestFilletsModel(benchmark::State& state)
 {
     SMachiningBaseDatabase db;
-    CEntityKey surfaces = kNoEntity;
-    if (const char* error = LoadBenchCollection(db.database, surfaces)) {
-        state.SkipWithError(error);
+    CEntityKey surfaces = kNoEntity, boundaries = kNoEntity;
+    if (!LoadRestModel(state, db, surfaces, boundaries))
         return;
-    }
-    const CEntityKey boundaries =
-        db.MakeBoundaries({SMachiningBaseDatabase::Box(-60, 65, -45, 40)});
     const std::vector<std::pair<std::int32_t, CString>> texts = {{ToolCutterDiameter, "6"},
                                                                  {ToolCornerRadius, "3"}};
     double stageSeconds = 0, buildSeconds = 0;
@@ -68,20 +52,14 @@ void BM_RestFilletsModel(benchmark::State& state)
         {
             EvaRestFinishingPassesPlan engine(db.database, plan);
             LiveWorkUnit unit;
-            const CCutter own = engine.cutter;
-            engine.cutter = engine.ReferenceCutter();
-            if (!engine.ReadInputs(unit)) {
-                state.SkipWithError("the pencil net was not built");
+            CCutter own;
+            if (!ReadRestInputs(state, engine, unit, own))
                 return;
-            }
             state.ResumeTiming();
-            const auto start = Clock::now();
-            engine.BuildPencilChains(unit);
-            for (TList<PencilChain>& list : engine.PencilChains())
-                engine.TestContactPaths(list);
-            engine.cutter = own;
+            const auto start = RestBenchClock::now();
+            BuildRestChains(engine, unit, own);
             engine.BuildFillets();
-            stageSeconds = Seconds(start);
+            stageSeconds = SecondsSince(start);
             state.PauseTiming();
 
             chains = 0;
@@ -100,9 +78,9 @@ void BM_RestFilletsModel(benchmark::State& state)
             FullPencilNet net;
             net.BuildWeave(static_cast<float>(engine.GetRealParameter(PencilBigCellResolution)), 0,
                            engine, engine.PencilNet().overthickness, -1);
-            const auto build = Clock::now();
+            const auto build = RestBenchClock::now();
             net.Build(*engine.PencilSpacing().test, engine.StepTest(), unit);
-            buildSeconds = Seconds(build);
+            buildSeconds = SecondsSince(build);
             engine.cutter = own;
             heapPeak = std::max(heapPeak, HeapPeak());
         }

@@ -1,37 +1,54 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
-// A rest finishing plan over the example insert, as a user would first try
-// it: the job's helpers, a ball nose D4 and every other setting left alone.
-// The passes are not made yet, so the plan fails, telling how many fillets
-// it found.
+// Rest finishing over the example insert, as a user would first try it: the
+// job's helpers, a ball nose D4 after the D10 reference and every other
+// setting left alone, linked by the rest finishing linking plan and posted
+// with the example post. The passes lie in the pocket's corners, and the
+// posted program cuts no deeper into the part than the tolerance.
 
 namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = KAVREL_SOURCE_DIR;
+constexpr int kTool = 1;
+// The plan's default tolerance, and what the posted program adds to it:
+// rs274 reads coordinates to 0.1 um and the posted chords are floats.
+constexpr double kTolerance = 0.01;
+constexpr double kProgramRounding = 0.001;
 
 constexpr const char* kMacro = R"(include "examples/machine-job.mco"
 
 entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 {
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted(".")], false);
     entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
                            [s: Quoted("examples/parts/insert.igs"), "true"]);
     entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
     entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: "Tolerance"], [s: "0.002"]);
     entity ekOutline = BoundaryPlan(Outline(), "Outline");
     entity ekRest = Plan(5248, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekOutline],
-                         [s: "ToolCutterDiameter", "ToolCornerRadius"], [s: "4", "2"]);
-    return [e: ekRest];
+                         [s: "ToolToolNumber", "ToolCutterDiameter", "ToolCornerRadius"],
+                         [s: "1", "4", "2"]);
+    entity ekLinked = Plan(5252, [s: "MachiningPasses"], [e: ekRest], [s: ], [s: ]);
+    CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekLinked])],
+               [s: "PostProcessorName", "FileName"], [s: Quoted("G-code"), Quoted("./rest.ngc")],
+               false);
+    return [e: ekRest, ekLinked];
 }
 )";
 
@@ -41,33 +58,121 @@ std::string ReadWhole(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(RestFinishingJob, InsertFailsWithItsFilletCounts)
+struct SRestRun
 {
+    SRestRun()
+    {
+        const fs::path root = folder.Path();
+        PrepareExampleJobFolder(root, kSource);
+        std::ofstream(root / "job.mco") << kMacro;
+        const std::string command = "cd '" + root.string() +
+                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
+                                    "XDG_STATE_HOME=state '" +
+                                    KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        out = ReadWhole(root / "out.txt");
+        err = ReadWhole(root / "err.txt");
+        tape = root / "rest.ngc";
+        tools = root / "tools.tbl";
+        WriteRS274ToolTable(tools, {{kTool, 4.0}});
+    }
+
+    std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
+
+    // The points of each boundary block, in order.
+    std::vector<std::vector<SCheckPoint>> Boundaries() const
+    {
+        std::vector<std::vector<SCheckPoint>> found;
+        std::istringstream lines(out);
+        std::string line;
+        bool inside = false;
+        while (std::getline(lines, line)) {
+            if (line == "boundary") {
+                found.emplace_back();
+                inside = true;
+            } else if (line == "end of boundary") {
+                inside = false;
+            } else if (inside && line.rfind("  point (", 0) == 0) {
+                SCheckPoint p;
+                char comma = 0;
+                std::istringstream numbers(line.substr(9));
+                if (numbers >> p.x >> comma >> p.y >> comma >> p.z)
+                    found.back().push_back(p);
+            }
+        }
+        return found;
+    }
+
     CScratchFolder folder;
-    const fs::path root = folder.Path();
-    PrepareExampleJobFolder(root, kSource);
-    std::ofstream(root / "job.mco") << kMacro;
-    const std::string command = "cd '" + root.string() +
-                                "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                "XDG_STATE_HOME=state '" +
-                                KAVREL_HOST_PROGRAM + "' job.mco --log - > out.txt 2> err.txt";
-    const int status = std::system(command.c_str());
-    const std::string out = ReadWhole(root / "out.txt");
-    const std::string err = ReadWhole(root / "err.txt");
-    const std::string context = "output:\n" + out + "\nerrors:\n" + err;
-    ASSERT_TRUE(WIFEXITED(status)) << context;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << context;
-    EXPECT_NE(err.find("kavrel: error 101 (plan failed)"), std::string::npos) << context;
-    EXPECT_EQ(out.find("results:"), std::string::npos) << context;
-    std::smatch fillets;
-    ASSERT_TRUE(std::regex_search(err, fillets,
-                                  std::regex("\\(5248\\) failed: Rest finishing passes are not "
-                                             "available yet: 0 steep and ([0-9]+) shallow "
-                                             "fillets were made\\.")))
-        << context;
-    EXPECT_GE(std::stoi(fillets[1]), 1) << "the pocket's floor meets its wall";
-    std::smatch chains;
-    ASSERT_TRUE(std::regex_search(err, chains, std::regex("pencil chains ([0-9]+)"))) << context;
-    EXPECT_GE(std::stoi(chains[1]), 1);
+    int exitStatus = -1;
+    std::string out, err;
+    fs::path tape, tools;
+};
+
+const SRestRun& FirstRun()
+{
+    static const SRestRun run;
+    return run;
+}
+
+TEST(RestFinishingJob, InsertPassesLieInThePocketsCornersAndAreLinked)
+{
+    const SRestRun& run = FirstRun();
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::vector<std::vector<SCheckPoint>> passes = run.Boundaries();
+    ASSERT_GE(passes.size(), 1u) << run.Context();
+    // Every block printed counts: each pass of the plan, then the linked
+    // toolpaths.
+    EXPECT_NE(run.out.find("\nresults: " + std::to_string(passes.size() + 1) + "\n"),
+              std::string::npos)
+        << run.Context();
+    for (const std::vector<SCheckPoint>& pass : passes)
+        for (const SCheckPoint& p : pass) {
+            // The pocket less the cutter's radius, from its floor up to where
+            // the reference ball touches its walls.
+            EXPECT_LE(std::fabs(p.x), 28 + 1e-6) << p.x << ", " << p.y << ", " << p.z;
+            EXPECT_LE(std::fabs(p.y), 18 + 1e-6) << p.x << ", " << p.y << ", " << p.z;
+            EXPECT_GE(p.z, 20 - kTolerance - 1e-6) << p.x << ", " << p.y << ", " << p.z;
+            EXPECT_LE(p.z, 25 + 1e-6) << p.x << ", " << p.y << ", " << p.z;
+        }
+    EXPECT_NE(run.out.find("\ntoolpaths: "), std::string::npos) << run.Context();
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(run.out, summary,
+                                  std::regex("summary: tool [0-9]+ \\(diameter 4, corner radius "
+                                             "2\\), [0-9]+ moves, cutting ([0-9.]+) mm")))
+        << run.Context();
+    EXPECT_GT(std::stod(summary[1]), 0);
+}
+
+TEST(RestFinishingJob, InsertRunsTheSameTwice)
+{
+    const SRestRun& first = FirstRun();
+    const SRestRun second;
+    ASSERT_EQ(second.exitStatus, 0) << second.Context();
+    EXPECT_EQ(second.out, first.out);
+}
+
+TEST(RestFinishingJob, PostedPassesCutNoDeeperThanTheTolerance)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const SRestRun& run = FirstRun();
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    ASSERT_TRUE(fs::exists(run.tape)) << run.Context();
+    const SInterpretedProgram program = InterpretProgram(run.tape, run.tools);
+    EXPECT_EQ(program.errors, "");
+    std::size_t feeds = 0;
+    for (const SCanonMove& move : program.moves)
+        feeds += move.kind != ECanonMoveKind::kTraverse;
+    EXPECT_GT(feeds, 0u);
+    const std::vector<SPartTriangle> part =
+        ReadPartTriangles(kSource / "examples/parts/insert.stl");
+    const CheckToolTable tools{
+        {kTool, {ECheckCutterShape::kBallNose, 2, -(kTolerance + kProgramRounding), 0}}};
+    const SGougeReport gouges = CheckGouges(program.moves, part, tools);
+    EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
+    const SGougeReport rapids = CheckRapids(program.moves, part, tools);
+    EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
 }
 }  // namespace

@@ -151,6 +151,7 @@ void CFilletContext::BuildFillets(PencilChainLists& chains, const CCutter& refer
                             steep ? &steepFillets : nullptr, shallow ? &shallowFillets : nullptr);
     DropDegenerate(steepFillets);
     DropDegenerate(shallowFillets);
+    RemoveOverlappingShallowFillets(build.smoothTolerance);
     if (!build.smooth)
         return;
     for (CFillet& fillet : steepFillets)
@@ -161,6 +162,7 @@ void CFilletContext::BuildFillets(PencilChainLists& chains, const CCutter& refer
 
 void CFilletContext::Clear()
 {
+    sequences.clear();
     endCaps.clear();
     joins.clear();
     shallowFillets.clear();

@@ -5,8 +5,11 @@
 #include "Core/HeapContainers.h"
 #include "Machining/Pencil/PencilChain.h"
 #include "Machining/RestFinishing/FilletPieces.h"
+#include "Machining/RestFinishing/FilletProjection.h"
+#include "Machining/RestFinishing/FilletSequences.h"
 
 class CCutter;
+class LiveWorkUnit;
 
 // The plan's settings that the fillet code reads, once per run.
 struct SFilletSettings
@@ -38,21 +41,89 @@ using PencilChainLists = std::vector<TList<PencilChain>>;
 class CFilletContext
 {
 public:
+    // Null in a context built without a plan: every operation then does
+    // nothing or answers empty results.
+    SFilletPlan* plan = nullptr;
     SFilletSettings settings;
     TList<CFillet> steepFillets;
     TList<CFillet> shallowFillets;
     TList<CFilletJoin> joins;
     TList<CFilletEndCap> endCaps;
+    TList<CFilletSequence> sequences;
 
     // The fillets of the chains for the reference cutter, as the areas to
-    // machine ask, smoothed when asked.
+    // machine ask; shallow fillets lying over others go, then the rest are
+    // smoothed when asked.
     // The last item of a chain that drops below the lowest Z along a
     // vertical wall is lifted onto it, which changes its contacts.
     void BuildFillets(PencilChainLists& chains, const CCutter& reference,
                       const SFilletBuild& build);
-    // Empties the lists, end caps and joins before the fillets they name.
+    // Empties the lists: sequences, end caps and joins before the fillets
+    // they name.
     void Clear();
+
+    // The fillets of the chains, then their sequences with the positions of
+    // their passes. A stepdown or stepover that is not finite and above 0
+    // fails the plan with a message before anything is projected.
+    void BuildFilletSequences(PencilChainLists& chains, const SFilletBuild& build);
+    // One projected sequence per sequence, in order; the unit's progress
+    // moves to j / n after sequence j.
+    void ProjectSequences(TList<CProjectedFilletSequence>& out, LiveWorkUnit& unit);
+
+    // Sequences and merging.
+    void RemoveOverlappingShallowFillets(double tolerance);
+    void MakeSequences();
+    void Merge(bool join, bool threeD, bool filletMode, bool endCaps, double angleLimit,
+               double squaredGap);
+    void RemoveSequenceFolds();
+    void RemoveEmptySequences();
+    void OrderSteepSequences(double limit);
+
+    // Pass positions; the counts are capped (a message names the sequence).
+    void PrepareSequences(double stepdown, double stepover);
+    // index names the sequence in the message of a capped count.
+    void MakeStations(CFilletSequence& sequence, double stepdown, std::size_t index = 0) const;
+    void MakeCrossPositions(CFilletSequence& sequence, double stepover, std::size_t index = 0);
+
+    // Projection.
+    CFilletProjection ProjectOnPiece(const CFilletBase& piece, double s, double t,
+                                     const FilletPoint& point, bool useSurface,
+                                     bool ballCutter) const;
+    CFilletProjection ProjectAlong(const CFilletBase& piece, const FilletPoint& start,
+                                   const FilletPoint& direction) const;
+    bool NeedsSplit(const CFilletProjection& earlier, CFilletProjection& later,
+                    bool averageDirections) const;
+    // Refines the gap before the pass's last sample; answers the samples
+    // inserted. At most kMaxInsertsPerGap go into one gap and the budget's
+    // worth into the pass; a gap left unrefined by either sets capped.
+    std::uint32_t RefinePass(ProjectedPass& pass, bool averageDirections,
+                             std::uint32_t* passBudget = nullptr, bool* capped = nullptr) const;
+    void CrossPasses(const CFilletSequence& sequence, CProjectedFilletSequence& out) const;
+    void AlongPasses(const CFilletSequence& sequence, CProjectedFilletSequence& out,
+                     bool clockwise) const;
+    void DepthFilter(CProjectedFilletSequence& sequence) const;
+    void SpiralFilter(CProjectedFilletSequence& sequence) const;
+
+    // Fold cleaning.
+    bool StepIsClear(const CFilletProjection& earlier, const CFilletProjection& later) const;
+    // Whether the straight move between two tips stays clear of the part:
+    // the plan cutter's ball, thinned by the tolerance, dropped along it at
+    // steps of a quarter of its radius is raised by the part no higher than
+    // the move.
+    bool MoveIsClear(const FilletPoint& from, const FilletPoint& to) const;
+    // The lowest height at the tip's XY, no lower than the tip, where the
+    // plan cutter's ball narrowed by the tolerance clears the part as the
+    // box set's drop finds it.
+    double LowestClearTip(const FilletPoint& tip) const;
+    void CleanFolds(CProjectedFilletSequence& sequence, double coarse, double fine,
+                    double squaredShort, std::int32_t cycles) const;
+
+    // Counters for the benchmarks.
+    mutable std::uint64_t insertedSamples = 0;
 };
+
+// The sum of total over the sequence's fillets.
+double FilletLength(const CFilletSequence& sequence);
 
 // The fillets of one chain above the height limit: each run that is
 // uniformly steep (slope at least slopeLimit) or uniformly shallow becomes

@@ -1,5 +1,6 @@
 #include "Machining/RestFinishing/FilletPieces.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Machining/FragOrder/LinkMovementConnect.h"
@@ -47,9 +48,12 @@ std::optional<FilletPoint> Interpolate(const FilletSections& sections, double s,
 {
     if (sections.size() < 2 || !InUnitRange(s))
         return std::nullopt;
-    std::size_t k = 1;
-    while (k + 1 < sections.size() && !(s <= sections[k].s))
-        ++k;
+    // The first section from the second on whose parameter reaches s, or the
+    // last; the parameters rise along the fillet.
+    const auto found =
+        std::partition_point(sections.begin() + 1, sections.end() - 1,
+                             [s](const CFilletSection& section) { return section.s < s; });
+    const auto k = static_cast<std::size_t>(found - sections.begin());
     const CFilletSection& low = sections[k - 1];
     const CFilletSection& high = sections[k];
     const FilletPoint a = pick(low);

@@ -9,6 +9,7 @@
 #include "Machining/Pencil/PencilChain.h"
 
 class CCutter;
+class CFilletContext;
 
 using FilletPoint = Cxyz<double>;
 
@@ -138,6 +139,15 @@ public:
     std::optional<FilletPoint> GetSurfacePoint(double s, double t) const override;
     // With a curve, the range becomes {min - max, 0}.
     void AdjustProjectionRange(std::pair<double, double>& range) const override;
+
+    // The curve that takes the pass at cross position a over the end to
+    // cross position b, from the plan cutter's projections near the end.
+    void AddCapCurve(double a, double b, const CFilletContext& context);
+    // Pairs of the sorted positions from the outside in; the start cap's
+    // pairs lie one position over, so passes over both ends advance like a
+    // spiral.
+    void AddCapCurvesMirrored(const TArray<double>& positions, const CFilletContext& context);
+    void AddCapCurvesCrossed(const TArray<double>& positions, const CFilletContext& context);
 
     const CFillet* fillet;
     bool atStart;

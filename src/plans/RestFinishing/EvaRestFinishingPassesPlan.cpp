@@ -12,6 +12,7 @@
 #include "Machining/ToolBoxSet/ContactPoint.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessToolpathKinds.h"
 #include "Tessellation/TessCollections.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
@@ -31,26 +32,6 @@ constexpr std::int32_t kLogRestInformation = kLogInformation | kLogReportCategor
 // The end repair takes the contacts of another chain's end within this
 // fraction of the reference corner radius.
 constexpr double kEndRepairFraction = 0.05;
-
-// The failure of a run that made its fillets but has no passes to make of
-// them yet, with their counts.
-class CRestPassesUnavailable : public CException
-{
-public:
-    CRestPassesUnavailable(std::size_t steep, std::size_t shallow)
-        : m_text(MessageText(kMsgRestFinishingPassesNotAvailable, static_cast<int>(steep),
-                             static_cast<int>(shallow)))
-    {
-    }
-    bool GetErrorMessage(char* buffer, std::size_t capacity, unsigned*) const override
-    {
-        CopyTextToBuffer(m_text, buffer, capacity);
-        return true;
-    }
-
-private:
-    CString m_text;
-};
 
 Cxyz<double> AsDouble(const Cxyz<float>& p)
 {
@@ -417,7 +398,138 @@ void EvaRestFinishingPassesPlan::BuildFillets()
     build.steepAngle = GetRealParameter(RestSteepAngle);
     build.smooth = GetBoolParameter(RestSmoothFillet);
     build.smoothTolerance = GetRealParameter(RestSmoothFilletTolerance);
-    m_fillets.BuildFillets(m_chains, m_referenceCutter, build);
+    if (m_fillets.plan != nullptr)
+        m_fillets.BuildFilletSequences(m_chains, build);
+    else
+        m_fillets.BuildFillets(m_chains, m_referenceCutter, build);
+}
+
+void EvaRestFinishingPassesPlan::PrepareFilletPlan()
+{
+    SFilletPlan& plan = m_filletPlan;
+    plan.surfaces = &Surfaces();
+    plan.cutter = &GetCutter();
+    plan.reference = &m_referenceCutter;
+    plan.log = GetDatabase();
+    const SStepControl& step = StepControl();
+    plan.steps = {step.minHorizontalChange, step.machTolerance, step.maxHorizontalChange,
+                  step.contactPointChordChange, step.maxVerticalChange};
+    plan.machTolerance = step.machTolerance;
+    plan.smoothTolerance = GetRealParameter(RestSmoothFilletTolerance);
+    plan.cornerConnections = GetIntParameter(CornerConnections);
+    plan.spiralConnections = GetIntParameter(SpiralConnections);
+    plan.cornerAngleLimit = GetRealParameter(CornerConnectionAngleLimit);
+    plan.clockwise = GetBoolParameter(RestSprialClockWiseDirection);
+    plan.cleanFolds = GetBoolParameter(RestCleanFolds);
+    plan.foldAngle = GetRealParameter(RestCleanFoldsAngularThreshold);
+    plan.foldCoarseAngle = GetRealParameter(RestCleanFoldsCoarseAngularThreshold);
+    plan.foldShortSegment = GetRealParameter(RestCleanFoldsShortSegmentTolerance);
+    plan.foldCycles = GetIntParameter(RestCleanFoldsNumberOfCycles);
+    plan.PrepareCutters();
+    m_fillets.plan = &plan;
+}
+
+void EvaRestFinishingPassesPlan::WriteProjectedPasses(LiveWorkUnit& unit)
+{
+    TList<CProjectedFilletSequence> projected;
+    m_fillets.ProjectSequences(projected, unit);
+    WriteProjectedSequences(projected);
+}
+
+void EvaRestFinishingPassesPlan::WriteProjectedSequences(TList<CProjectedFilletSequence>& projected)
+{
+    IPassTrimmer* trimmer = WriteTrimmer();
+    std::int64_t group = 0;
+    for (CProjectedFilletSequence& sequence : projected) {
+        StartFragGroup();
+        if (group > 0)
+            if (CFragAdjacency* adjacency = FragAdjacency())
+                adjacency->groupLinks[group - 1] = group;
+        ++group;
+        CEntityKey previous = kNoEntity;
+        for (const std::uint64_t index : sequence.order) {
+            if (index >= sequence.passes.size() || sequence.passes[index].empty())
+                continue;
+            FillPipeThinToolpath(sequence.closed, sequence.passes[index]);
+            CEntityKey key = kNoEntity;
+            EntityList frags;
+            LiveWorkUnit detached;
+            thinToolpath.WriteToolpath(key, Database(), frags, trimmer,
+                                       sequence.across ? kTypeTessToolpathSteep
+                                                       : kTypeTessToolpathShallow,
+                                       detached, static_cast<std::int32_t>(OutputFrags().Size()));
+            thinToolpath.Clear();
+            if (key == kNoEntity)
+                continue;
+            AddOutputFrag(key);
+            if (previous != kNoEntity)
+                LinkFrags(previous, key);
+            previous = key;
+            TrimPassesToBoundaries(frags, detached);
+        }
+    }
+}
+
+void EvaRestFinishingPassesPlan::FillPipeThinToolpath(bool closed, ProjectedPass& pass)
+{
+    if (closed && pass.size() > 1 && pass.back().tip != pass.front().tip) {
+        const Cxyz<double> last = pass.back().tip, first = pass.front().tip;
+        const double gap = Length(first - last);
+        bool close = true;
+        if (gap > StepControl().machTolerance) {
+            CLogFilePtr(kLogRestWarning, GetDatabase())
+                .AppendText("EvaRestFinishingPassesPlan::FillPipeThinToolpath: gap in cyclic "
+                            "greater than pointtol: ")
+                .AppendDouble(gap)
+                .AppendText(" between (")
+                .AppendDouble(last.x)
+                .AppendText(", ")
+                .AppendDouble(last.y)
+                .AppendText(", ")
+                .AppendDouble(last.z)
+                .AppendText(") and (")
+                .AppendDouble(first.x)
+                .AppendText(", ")
+                .AppendDouble(first.y)
+                .AppendText(", ")
+                .AppendDouble(first.z)
+                .AppendText(")");
+            // A wide gap closed by a straight move could cut through the
+            // material between the ends.
+            close = m_fillets.MoveIsClear(last, first);
+        }
+        if (close) {
+            CFilletProjection closing = pass.front();
+            closing.nearPrevious = false;
+            pass.push_back(closing);
+        } else {
+            closed = false;
+        }
+    }
+    thinToolpath.Clear();
+    thinToolpath.Init(thinSettings, CPipeThinSettings{});
+    const double thickness = GetToolThicknessZ();
+    const double tolerance = StepControl().machTolerance;
+    // A sample the push reached from the side, under material that a drop
+    // from above meets first (an undercut), is raised onto that material
+    // and not cut: the passes never come into the part.
+    const auto point = [&](const CFilletProjection& sample, bool& raised) {
+        const double clear = m_fillets.LowestClearTip(sample.tip);
+        raised = clear > sample.tip.z + tolerance;
+        return PipePoint{sample.tip.x, sample.tip.y, (raised ? clear : sample.tip.z) + thickness};
+    };
+    bool raised = false;
+    const PipePoint first = point(pass.front(), raised);
+    const bool firstFlag =
+        !raised &&
+        (closed && pass.size() > 1 ? m_fillets.StepIsClear(*std::prev(pass.end(), 2), pass.back())
+                                   : !pass.front().Invalid());
+    thinToolpath.StartPass(first, firstFlag, CPipeThinToolpath::kGeneralPassKind, false);
+    for (auto it = std::next(pass.begin()); it != pass.end(); ++it) {
+        const PipePoint next = point(*it, raised);
+        thinToolpath.AddPoint(next, !raised && m_fillets.StepIsClear(*std::prev(it), *it));
+    }
+    thinToolpath.EndChain();
 }
 
 void EvaRestFinishingPassesPlan::ProfileAndCommitPasses(LiveWorkUnit& unit)
@@ -447,6 +559,12 @@ bool EvaRestFinishingPassesPlan::Evaluate(LiveWorkUnit* workUnit)
     for (TList<PencilChain>& list : m_chains)
         TestContactPaths(list);
     cutter = own;
+    PrepareFilletPlan();
     BuildFillets();
-    throw CRestPassesUnavailable(m_fillets.steepFillets.size(), m_fillets.shallowFillets.size());
+    {
+        LiveWorkUnit projection(unit, 0.9f);
+        WriteProjectedPasses(projection);
+    }
+    ProfileAndCommitPasses(unit);
+    return true;
 }

@@ -21,18 +21,17 @@ struct SPencilSpacing
 // The evaluator of the rest finishing passes plan (5248): it traces where a
 // larger ball-nosed reference cutter touches two surfaces at once, cuts
 // those pencil chains into runs that the constraint boundaries keep, and
-// makes the fillets of left-over material along them. The passes over the
-// fillets are not made yet: a run ends, after the fillets are smoothed, in a
-// failure that counts them. One run, one worker thread; the chain lists and
-// the fillets live on its private heap and go with the evaluator, whatever
-// ends the run.
+// makes the fillets of left-over material along them, orders them into
+// sequences and projects the plan's own cutter along and across them into
+// the output passes, chained in the frag adjacency for the rest finishing
+// linking plan. One run, one worker thread; the chain lists and the fillets
+// live on its private heap and go with the evaluator, whatever ends the run.
 class EvaRestFinishingPassesPlan : public EvaMachiningBasePlan, public IPencilNetOwner
 {
 public:
     EvaRestFinishingPassesPlan(CEntityDatabase& database, CEntityKey planKey);
     ~EvaRestFinishingPassesPlan() override;
 
-    // Fails the plan with the count of the fillets made.
     bool Evaluate(LiveWorkUnit* workUnit) override;
 
     // The stages of a run, in order.
@@ -53,7 +52,6 @@ public:
     // written through the run's write trimmer, or the one given.
     void TestContactPaths(TList<PencilChain>& chains);
     void TestContactPaths(TList<PencilChain>& chains, IPassTrimmer* trimmer);
-    void BuildFillets();
     // The last steps once the passes are written: their shaft profile when
     // the plan asks for it (to the end of the unit), then the commit of the
     // frag adjacency that the linking plan follows; the chain lists go.
@@ -65,6 +63,18 @@ public:
     // written untrimmed.
     IPassTrimmer* WriteTrimmer();
     bool TrimsToSurfacesWhileWriting() const { return m_trimToSurfacesSimultaneously; }
+    // The fillets, then, once PrepareFilletPlan has run, their sequences
+    // and pass positions.
+    void BuildFillets();
+    // What the fillet code reads of this plan, for the plan's own cutter.
+    void PrepareFilletPlan();
+    // The projected passes of every sequence as toolpaths of the output, one
+    // frag group a sequence, each group followed by the next.
+    void WriteProjectedPasses(LiveWorkUnit& unit);
+    void WriteProjectedSequences(TList<CProjectedFilletSequence>& projected);
+    // The intermediate toolpath of one pass; a closed pass is closed only
+    // when its ends meet or the move between them is clear of the part.
+    void FillPipeThinToolpath(bool closed, ProjectedPass& pass);
 
     ToolBoxSet& PencilToolBoxSet() override;
     EvaBoxSet& PencilSurfaces() override { return Surfaces(); }
@@ -95,6 +105,7 @@ private:
     double m_minFragLength = 0;
     FullPencilNet m_net;
     SPencilSpacing m_spacing;
+    SFilletPlan m_filletPlan;
     CFilletContext m_fillets;
     CCutter m_referenceCutter;
     CCutter m_pencilCutter;

@@ -1,10 +1,17 @@
 #include "plans/RestFinishing/RestFinishingMessages.h"
 
+#include "Machining/RestFinishing/FilletMessages.h"
+
 namespace {
 const SMessageText kRestFinishingMessages[] = {
-    {kMsgRestFinishingPassesNotAvailable,
-     "Rest finishing passes are not available yet: %d steep and %d shallow fillets were made."},
     {kMsgBoxsetInvalidRegion, "ToolBoxSet:: Boxset has invalid region"},
+    {kMsgFilletStepdownInvalid, "Rest finishing: the stepdown must be a finite value above 0."},
+    {kMsgFilletStepoverInvalid, "Rest finishing: the stepover must be a finite value above 0."},
+    {kMsgFilletPassesCapped,
+     "Rest finishing: fillet sequence %d needs more passes than %d; only that many are made."},
+    {kMsgFilletInsertionsCapped,
+     "Rest finishing: a projected pass has gaps that %d inserted samples did not refine; they "
+     "are left as they are."},
 };
 }  // namespace
 

@@ -99,7 +99,7 @@ TEST(EvaRestFinishingPassesPlan, BoundariesWithoutRegionFailThePlan)
     EXPECT_EQ(plans.LinesWith("pencil chains"), 0u);
 }
 
-TEST(EvaRestFinishingPassesPlan, RunEndsAfterTheFilletsWithTheirCounts)
+TEST(EvaRestFinishingPassesPlan, RunWritesPassesOverItsFillets)
 {
     struct SCase
     {
@@ -118,24 +118,27 @@ TEST(EvaRestFinishingPassesPlan, RunEndsAfterTheFilletsWithTheirCounts)
         SCOPED_TRACE(c.name);
         SRestFinishingDatabase plans;
         const CEntityKey plan = plans.MakeRestPlan(c.mesh, c.box);
-        const std::size_t before = plans.ToolpathEntities();
+        CEntityStore& store = plans.database.GetEntityStore();
+        const std::size_t before = store.GetKeysOfType(5076).Size();
         const auto evaluator = plans.Evaluator(plan);
         LiveWorkUnit unit;
-        const std::string failure = FailureText([&] { evaluator->Evaluate(&unit); });
+        EXPECT_EQ(FailureText([&] { EXPECT_TRUE(evaluator->Evaluate(&unit)); }), "<no exception>");
         const CFilletContext& fillets = evaluator->FilletContext();
-        EXPECT_EQ(failure, "Rest finishing passes are not available yet: " +
-                               std::to_string(fillets.steepFillets.size()) + " steep and " +
-                               std::to_string(fillets.shallowFillets.size()) +
-                               " shallow fillets were made.");
         EXPECT_EQ(plans.LinesWith("pencil chains "), 1u);
+        const std::size_t passes =
+            store.GetKeysOfType(5249).Size() + store.GetKeysOfType(5250).Size();
+        EXPECT_EQ(passes, evaluator->OutputFrags().Size());
         if (!c.chains) {
             EXPECT_EQ(plans.LinesWith("pencil chains 0"), 1u);
             EXPECT_TRUE(evaluator->PencilChains().empty());
+            EXPECT_EQ(passes, 0u);
         } else {
             EXPECT_FALSE(fillets.shallowFillets.empty());
+            EXPECT_GT(passes, 0u);
         }
+        // The contact paths that judged the chains are not kept.
+        EXPECT_EQ(store.GetKeysOfType(5076).Size(), before);
         EXPECT_EQ(evaluator->cutter.cornerRadius, 3) << "the plan's cutter is back";
-        EXPECT_EQ(plans.ToolpathEntities(), before);
     }
 }
 TEST(EvaRestFinishingPassesPlan, LastStepsProfileThePassesWhenAskedAndCommitTheAdjacency)
