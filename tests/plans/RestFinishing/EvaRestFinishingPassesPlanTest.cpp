@@ -211,7 +211,19 @@ TEST(EvaRestFinishingPassesPlan, WallsLeaningTogetherGiveASteepFilletAndUprightO
                                                    SMachiningBaseDatabase::Box(-30, 15, -30, 15));
         const auto evaluator = plans.Evaluator(plan);
         LiveWorkUnit unit;
-        FailureText([&] { evaluator->Evaluate(&unit); });
+        // The stages up to the fillets, as a run takes them: the chains go
+        // once a run has written its passes.
+        const CCutter own = evaluator->cutter;
+        evaluator->cutter = evaluator->ReferenceCutter();
+        FailureText([&] {
+            evaluator->ReadInputs(unit);
+            evaluator->BuildPencilChains(unit);
+            for (TList<PencilChain>& list : evaluator->PencilChains())
+                evaluator->TestContactPaths(list);
+            evaluator->cutter = own;
+            evaluator->PrepareFilletPlan();
+            evaluator->BuildFillets();
+        });
         const CFilletContext& fillets = evaluator->FilletContext();
         EXPECT_FALSE(fillets.shallowFillets.empty()) << "the floor-wall corners";
         // Items inside the corner, clear of the floor and the top: none
