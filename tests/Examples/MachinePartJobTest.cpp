@@ -99,26 +99,11 @@ protected:
     }
 };
 
-double Length(const SCanonMove& m)
-{
-    if (m.kind != ECanonMoveKind::kArc)
-        return std::hypot(m.end.x - m.start.x, m.end.y - m.start.y, m.end.z - m.start.z);
-    const double ax = m.start.x - m.centre.x, ay = m.start.y - m.centre.y;
-    const double bx = m.end.x - m.centre.x, by = m.end.y - m.centre.y;
-    double turn = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
-    if (m.turns < 0)
-        turn = -turn;
-    if (turn <= 1e-9)
-        turn += 2 * M_PI;
-    turn += 2 * M_PI * (std::abs(m.turns) - 1);
-    return std::hypot(std::hypot(ax, ay) * turn, m.end.z - m.start.z);
-}
-
 // The first point, every 0.1 mm along a straight move, that the test finds
 // wrong, as "line L at (x, y, z)"; empty when there is none.
 template <class TWrong> std::string FirstWrongSample(const SCanonMove& m, TWrong wrong)
 {
-    const int steps = std::max(1, static_cast<int>(std::ceil(Length(m) / 0.1)));
+    const int steps = std::max(1, static_cast<int>(std::ceil(MoveLength(m) / 0.1)));
     for (int i = 0; i <= steps; ++i) {
         const double t = static_cast<double>(i) / steps;
         const double x = m.start.x + t * (m.end.x - m.start.x);
@@ -323,7 +308,7 @@ TEST_F(MachinePartJob, WritesAnNCProgramThatTheInterpreterReadsToItsEnd)
     }
     for (const SCanonMove& m : run.moves)
         if (m.kind != ECanonMoveKind::kTraverse)
-            cut[m.tool] += Length(m);
+            cut[m.tool] += MoveLength(m);
     for (const int tool : {1, 2}) {
         SCOPED_TRACE(tool);
         EXPECT_NEAR(cut[tool], summed[tool], 0.005 * summed[tool] + 1);

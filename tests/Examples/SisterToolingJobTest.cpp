@@ -89,21 +89,6 @@ double CuttingLength(const std::string& summary)
     return std::stod(match[1]);
 }
 
-double Length(const SCanonMove& m)
-{
-    if (m.kind != ECanonMoveKind::kArc)
-        return std::hypot(m.end.x - m.start.x, m.end.y - m.start.y, m.end.z - m.start.z);
-    const double ax = m.start.x - m.centre.x, ay = m.start.y - m.centre.y;
-    const double bx = m.end.x - m.centre.x, by = m.end.y - m.centre.y;
-    double turn = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
-    if (m.turns < 0)
-        turn = -turn;
-    if (turn <= 1e-9)
-        turn += 2 * M_PI;
-    turn += 2 * M_PI * (std::abs(m.turns) - 1);
-    return std::hypot(std::hypot(ax, ay) * turn, m.end.z - m.start.z);
-}
-
 TEST(SisterToolingJob, CombinesSummarisesAndChecksBothHalvesClean)
 {
     const SSisterJobRun& run = SisterJob();
@@ -139,7 +124,7 @@ TEST(SisterToolingJob, EachToolCutsAboutHalfOfTheProgram)
     std::map<int, double> feed;
     for (const SCanonMove& m : run.canon.moves)
         if (m.kind != ECanonMoveKind::kTraverse)
-            feed[m.tool] += Length(m);
+            feed[m.tool] += MoveLength(m);
     ASSERT_EQ(feed.size(), 2u);
     const double total = feed.begin()->second + feed.rbegin()->second;
     for (const auto& [tool, length] : feed) {

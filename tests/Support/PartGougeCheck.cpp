@@ -638,6 +638,8 @@ SArcPath ArcPath(const SCanonMove& move)
     return arc;
 }
 
+}  // namespace
+
 double MoveLength(const SCanonMove& move)
 {
     if (move.kind != ECanonMoveKind::kArc)
@@ -645,6 +647,8 @@ double MoveLength(const SCanonMove& move)
     const SArcPath arc = ArcPath(move);
     return Hypot(std::abs(arc.sweep) * (arc.radius0 + arc.radius1) / 2, arc.axial1 - arc.axial0);
 }
+
+namespace {
 
 // Tools whose moves can be checked, and a line for each feed that cannot.
 std::vector<std::string> UncheckableMoves(const std::vector<SCanonMove>& moves,

@@ -64,6 +64,9 @@ double CutterTriangleDistance(const SCheckCutter& cutter, const SCheckPoint& tip
 // evenly spread, both ends included. A traverse gives its two ends.
 std::vector<SCheckPoint> SampleMove(const SCanonMove& move, double step);
 
+// The length along one move: an arc's full turns and its rise counted.
+double MoveLength(const SCanonMove& move);
+
 inline constexpr double kCheckSampleStep = 0.05;  // mm along the path
 
 struct SGougeReport

@@ -81,7 +81,7 @@ double FragDiagonal(CEntityDatabase& database, CEntityKey key)
 
 EvaRestFinishingPassesPlan::EvaRestFinishingPassesPlan(CEntityDatabase& database,
                                                        CEntityKey planKey)
-    : EvaMachiningBasePlan(database, planKey)
+    : EvaPencilNetPlan(database, planKey)
 {
     m_trimToSurfacesSimultaneously =
         GetBoolParameter(EnableTrimToSurfaces) && GetBoolParameter(TrimToSurfaceSimultanious);
@@ -134,35 +134,6 @@ void EvaRestFinishingPassesPlan::BuildReferenceCutter()
         CLogFilePtr(kLogRestWarning, GetDatabase()).AppendString(text);
     }
     m_referenceCutter.InitFromRadii(shaft + thicknessZ, used + thicknessZ);
-}
-
-ToolBoxSet& EvaRestFinishingPassesPlan::PencilToolBoxSet()
-{
-    return BoundaryToolBoxSet();
-}
-
-std::int32_t EvaRestFinishingPassesPlan::AdjustContactPoint(CSCutL& location)
-{
-    SCutterLocation at{location.position, location.contact};
-    const double answer = EvaMachLocBasePlan::AdjustContactPoint(at, false);
-    location.position = at.tip;
-    location.contact = at.contact;
-    return answer < 0 ? -1 : 0;
-}
-
-bool EvaRestFinishingPassesPlan::NodeInRange(const CSCutLB& node)
-{
-    return IsContactInLimits({node.tip, node.contact});
-}
-
-SampleSpacingTest EvaRestFinishingPassesPlan::StepTest() const
-{
-    const SStepControl& step = StepControl();
-    SampleSpacingTest test(step.minHorizontalChange, step.maxHorizontalChange,
-                           step.contactPointChordChange, step.maxVerticalChange, m_pencilCutter, -1,
-                           -1);
-    test.cuspLimit = step.machTolerance;
-    return test;
 }
 
 bool EvaRestFinishingPassesPlan::ReadInputs(LiveWorkUnit& unit)

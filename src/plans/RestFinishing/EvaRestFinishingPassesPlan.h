@@ -7,7 +7,7 @@
 #include "Machining/RestFinishing/FilletContext.h"
 #include "Machining/ToolBoxSet/SampleSpacing.h"
 #include "Machining/Tools/Cutter.h"
-#include "plans/Framework/Machining/EvaMachiningBasePlan.h"
+#include "plans/Framework/Machining/EvaPencilNetPlan.h"
 
 // The pencil limits of neighbouring samples of the net, then the two
 // contact settings of the machining base.
@@ -26,7 +26,7 @@ struct SPencilSpacing
 // the output passes, chained in the frag adjacency for the rest finishing
 // linking plan. One run, one worker thread; the chain lists and the fillets
 // live on its private heap and go with the evaluator, whatever ends the run.
-class EvaRestFinishingPassesPlan : public EvaMachiningBasePlan, public IPencilNetOwner
+class EvaRestFinishingPassesPlan : public EvaPencilNetPlan
 {
 public:
     EvaRestFinishingPassesPlan(CEntityDatabase& database, CEntityKey planKey);
@@ -76,21 +76,13 @@ public:
     // when its ends meet or the move between them is clear of the part.
     void FillPipeThinToolpath(bool closed, ProjectedPass& pass);
 
-    ToolBoxSet& PencilToolBoxSet() override;
-    EvaBoxSet& PencilSurfaces() override { return Surfaces(); }
-    const CCutter& PencilDropCutter() const override { return m_pencilCutter; }
-    const CCutter& PencilCutter() const override { return GetCutter(); }
     bool PencilOverthicknessIsZero() const override { return m_zeroOverthickness; }
-    std::int32_t AdjustContactPoint(CSCutL& location) override;
-    bool NodeInRange(const CSCutLB& node) override;
 
     const CCutter& ReferenceCutter() const { return m_referenceCutter; }
     FullPencilNet& PencilNet() { return m_net; }
     PencilChainLists& PencilChains() { return m_chains; }
     CFilletContext& FilletContext() { return m_fillets; }
     const SPencilSpacing& PencilSpacing() const { return m_spacing; }
-    // The step limits along a chain, for the pencil cutter.
-    SampleSpacingTest StepTest() const;
 
 private:
     void BuildReferenceCutter();
@@ -108,7 +100,6 @@ private:
     SFilletPlan m_filletPlan;
     CFilletContext m_fillets;
     CCutter m_referenceCutter;
-    CCutter m_pencilCutter;
     bool m_zeroOverthickness = false;
     PencilChainLists m_chains;
 };

@@ -16,35 +16,6 @@ constexpr std::int32_t kLogPencilInformation = kLogInformation | kLogReportCateg
 
 EvaPencilPassesPlan::~EvaPencilPassesPlan() = default;
 
-ToolBoxSet& EvaPencilPassesPlan::PencilToolBoxSet()
-{
-    return BoundaryToolBoxSet();
-}
-
-std::int32_t EvaPencilPassesPlan::AdjustContactPoint(CSCutL& location)
-{
-    SCutterLocation at{location.position, location.contact};
-    const double answer = EvaMachLocBasePlan::AdjustContactPoint(at, false);
-    location.position = at.tip;
-    location.contact = at.contact;
-    return answer < 0 ? -1 : 0;
-}
-
-bool EvaPencilPassesPlan::NodeInRange(const CSCutLB& node)
-{
-    return IsContactInLimits({node.tip, node.contact});
-}
-
-SampleSpacingTest EvaPencilPassesPlan::StepTest() const
-{
-    const SStepControl& step = StepControl();
-    SampleSpacingTest test(step.minHorizontalChange, step.maxHorizontalChange,
-                           step.contactPointChordChange, step.maxVerticalChange, m_pencilCutter, -1,
-                           -1);
-    test.cuspLimit = step.machTolerance;
-    return test;
-}
-
 bool EvaPencilPassesPlan::Evaluate(LiveWorkUnit* workUnit)
 {
     LiveWorkUnit detached;
