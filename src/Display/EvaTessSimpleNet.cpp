@@ -8,12 +8,9 @@
 #include "Tessellation/TessSimpleCurve.h"
 
 namespace {
-// Off the path: the segment ending there is not drawn.
-constexpr std::uint64_t kHiddenSignal = 4;
-
 bool IsHidden(const CGridVal& code)
 {
-    return (code.code >> 28 & 0xF) == kHiddenSignal;
+    return CTessDisplayDrawBase::IsHiddenGridPosition(code);
 }
 }  // namespace
 

@@ -2,13 +2,17 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Core/RotationAngles.h"
 #include "Database/EntityDatabase.h"
 #include "Display/RenderingState.h"
 #include "Geometry/ArcSpan3D.h"
+#include "Geometry/GridC.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/ColorDefinition.h"
 
@@ -194,6 +198,56 @@ void CTessDisplay::DrawArrowHead(float notch)
         vertex(l - a * (1 - notch));
     vertex(l - a - q);
     vertex(l);
+}
+
+void CTessDisplay::DrawPlanarGridPolyline(std::span<const std::pair<double, double>> pairs,
+                                          const CGrid& grid, std::int32_t gridCount,
+                                          std::int32_t gridIndex)
+{
+    const auto pointAt = [&](const CGridVal& code, Cxyz<float>& out) {
+        if (code.PointIndex() >= pairs.size())
+            return false;
+        const auto& [x, y] = pairs[code.PointIndex()];
+        out = {static_cast<float>(x), static_cast<float>(y), 0.0f};
+        return true;
+    };
+    // Picks name the segment by the position it ends at; a name past the
+    // element range is clamped rather than wrapped onto another segment.
+    const auto nameOf = [&](std::size_t k) {
+        const std::int64_t name =
+            static_cast<std::int64_t>(gridIndex) + static_cast<std::int64_t>(k) * gridCount;
+        return static_cast<std::int32_t>(std::min<std::int64_t>(name, INT32_MAX));
+    };
+    const std::vector<CGridVal>& codes = grid.codes;
+    bool open = false;
+    Cxyz<float> last;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        const CGridVal& code = codes[k];
+        if (code.IsPlanarArcCentre()) {
+            Cxyz<float> centre, end;
+            if (open && k + 1 < codes.size() && !IsHiddenGridPosition(codes[k + 1]) &&
+                pointAt(code, centre) && pointAt(codes[k + 1], end)) {
+                ++k;
+                DrawArc(code.Kind() == 4, last, centre, end, true, nameOf(k), {0, 0, 1}, {0, 0, 1});
+                last = end;
+            } else {
+                open = false;
+            }
+            continue;
+        }
+        Cxyz<float> p;
+        if (!pointAt(code, p)) {
+            open = false;
+            continue;
+        }
+        if (open && !IsHiddenGridPosition(code))
+            DrawLine(last, p, true, nameOf(k));
+        else
+            EndPrimitive();
+        last = p;
+        open = true;
+    }
+    EndPrimitive();
 }
 
 void CTessDisplay::DrawArc(bool clockwise, const Cxyz<float>& start, const Cxyz<float>& centre,

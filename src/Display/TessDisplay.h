@@ -17,7 +17,6 @@ class CEntityDatabase;
 // draw front faces in element 0 and back faces in element 1. Draws into the
 // GL context current on the calling thread, which must stay current for the
 // object's life; made on the stack for one drawing pass.
-// Placeholder: planar grid polylines draw nothing yet.
 class CTessDisplay : public CTessDisplayDrawBase
 {
 public:
@@ -132,10 +131,10 @@ public:
         m_colorKeys.Clear();
         m_colorKeys.Add(key);
     }
-    void DrawPlanarGridPolyline(std::span<const std::pair<double, double>>, const CGrid&,
-                                std::int32_t, std::int32_t) override
-    {
-    }
+    // The strip breaks at a hidden position or a code past the pairs; an
+    // arc centre without both ends on the strip draws nothing.
+    void DrawPlanarGridPolyline(std::span<const std::pair<double, double>> pairs, const CGrid& grid,
+                                std::int32_t gridCount, std::int32_t gridIndex) override;
 
     // Appends one lifted vertex to the open line strip, opening one first.
     void LineTo(const Cxyz<float>& point, const Cxyz<float>& direction);

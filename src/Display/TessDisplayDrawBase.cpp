@@ -5,6 +5,7 @@
 
 #include "Core/RotationAngles.h"
 #include "Display/RenderingState.h"
+#include "Geometry/GridVal.h"
 
 namespace {
 constexpr int kCircleArcPieces = 4;
@@ -112,4 +113,9 @@ void CTessDisplayDrawBase::DrawArrow(const Cxyz<float>& from, const Cxyz<float>&
     const Cxyz<float> half = side * static_cast<float>(headSize * kArrowHalfWidth);
     DrawTriangle(to, to - back - half, to - back + half, kGLTriangles, 0);
     EndPrimitive();
+}
+
+bool CTessDisplayDrawBase::IsHiddenGridPosition(const CGridVal& code)
+{
+    return (code.code >> 28 & 0xF) == 4;
 }

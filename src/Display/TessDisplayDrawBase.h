@@ -11,6 +11,7 @@
 #include "Geometry/FloatBox.h"
 
 class CGrid;
+class CGridVal;
 class CRenderingState;
 
 // OpenGL primitive and state numbers the drawing state keeps, so that
@@ -171,6 +172,9 @@ public:
     virtual void DrawPlanarGridPolyline(std::span<const std::pair<double, double>> pairs,
                                         const CGrid& grid, std::int32_t gridCount,
                                         std::int32_t gridIndex) = 0;
+    // A position of a planar net off the path: the segment ending there is
+    // not drawn.
+    static bool IsHiddenGridPosition(const CGridVal& code);
     // A curved facet (corners P0, P1, P2, then the control points of
     // P0-P1, P1-P2, P2-P0) as the triangle of its corners.
     void DrawCurvedFacet(const Cxyz<double> (&p)[6])

@@ -216,3 +216,25 @@ TEST(CTessDisplay, ShadedTriangleSendsTheNegatedNormals)
     EXPECT_FLOAT_EQ(normal[2], 4.0f);  // the facet normal, not normalised
     EXPECT_EQ(display.m_currentPrimitive, kNoPrimitive);
 }
+
+TEST(CTessDisplay, PlanarGridPolylinesBreakAtHiddenPositionsAndNameSegmentsByTheirEnd)
+{
+    COffscreenContext gl;
+    CRecordingDrawTarget target;
+    const std::vector<std::pair<double, double>> pairs{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 1}};
+    const auto at = [](std::uint64_t index, std::int32_t kind = 0, std::int32_t flags = 0) {
+        return CGridVal(index, kind, flags);
+    };
+    constexpr std::int32_t kHidden = 0x40000000;
+    CGrid grid;
+    // 0 -> 1, a clockwise arc about 2 to 3, a hidden 4 (nothing ends
+    // there), 1, a code past the pairs, then 0 with nothing to join.
+    grid.codes = {at(0), at(1), at(2, CGridVal::kKindClockwiseArc), at(3), at(4, 0, kHidden), at(1),
+                  at(9), at(0)};
+    target.CTessDisplay::DrawPlanarGridPolyline(pairs, grid, 3, 1);
+    EXPECT_EQ(target.CallsStartingWith("line"),
+              (std::vector<std::string>{"line (0, 0, 0) (1, 0, 0) continuing e4",
+                                        "line (3, 1, 0) (1, 0, 0) continuing e16"}));
+    EXPECT_EQ(target.CallsStartingWith("arc"),
+              (std::vector<std::string>{"arc cw (1, 0, 0) (1, 1, 0) (2, 1, 0) continuing"}));
+}
