@@ -686,8 +686,13 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
         resultParameter = origin.z - r - resultTipHeight;
         return resultParameter;
     }
+    const bool filed = surfaces.VisitFiledFacets(*this);
     const std::int32_t count = surfaces.AreaCount();
     for (std::int32_t area = 0; area < count; ++area) {
+        if (filed && surfaces.AreaFiled(area)) {
+            unit.SetProgress(static_cast<float>(area + 1) / static_cast<float>(count));
+            continue;
+        }
         float areaBox[6];
         const bool boxed = surfaces.AreaBox(area, areaBox);
         if (!boxed || !(areaBox[0] > box[1] || areaBox[1] < box[0] || areaBox[2] > box[3] ||

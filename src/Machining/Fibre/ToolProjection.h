@@ -38,6 +38,11 @@ public:
     // The cutter lowered at (x, y) from startTip, raised by what it meets.
     virtual SProjectionDrop DropCutter(const CCutter& cutter, double x, double y,
                                        double startTip) const = 0;
+    // Hands the projection, once each, the facets its box reaches of every
+    // area filed in a cell grid, and answers whether it could: the area walk
+    // then passes the filed areas over. Sets without cells answer false.
+    virtual bool VisitFiledFacets(CToolProjectPos&) const { return false; }
+    virtual bool AreaFiled(std::int32_t) const { return false; }
 };
 
 using ProjectionIntervalList = FloatIntervalListOf<SFibreInterval>;
