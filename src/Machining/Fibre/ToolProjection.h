@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -160,6 +161,8 @@ public:
 
     // Fills the result; the result parameter for a vertical line, else 0.
     double Project(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit);
+    // Outside Project the facet is solved at once; during it the facets are
+    // kept and solved once the walk is over, nearest along the line first.
     void VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
     void TakeFirstContact();
 
@@ -189,5 +192,25 @@ public:
     double resultParameter = 0;
 
 private:
+    // A facet that passed the box and slab tests, in line coordinates, with
+    // the lowest line parameter at which the cutter can touch it.
+    struct SCandidate
+    {
+        Cxyz<double> a, b, c;
+        Cxyz<float> p1, p2, p3;
+        double first;
+    };
+    void SolveFacet(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
+                    const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
+    // The kept facets by their first parameter, up to the first whose first
+    // parameter lies past the low end of the interval the result is taken from.
+    void SolveNearestFirst();
+
     std::int64_t m_facetsSolved = 0;
+    // How far ahead of its reference point along the line the cutter
+    // reaches; infinite when its shaft rises ahead, and the facets are then
+    // solved in the walk's order, every one.
+    double m_lead = HUGE_VAL;
+    bool m_keepFacets = false;
+    TArray<SCandidate> m_candidates;
 };
