@@ -107,6 +107,12 @@ CCutterProjection::CCutterProjection(const CCutter& cutter, const SProjectionFra
 {
 }
 
+void CCutterProjection::Clear()
+{
+    m_contacts.clear();
+    m_intervals.clear();
+}
+
 void CCutterProjection::AddContact(double t, bool entering, const Point& point, const Point& normal,
                                    std::int32_t index, bool corner)
 {
@@ -533,12 +539,20 @@ bool CCutterProjection::AddContactPointsToFibre(const Cxyz<float>& p1, const Cxy
 {
     if (m_contacts.empty())
         return false;
-    std::stable_sort(m_contacts.begin(), m_contacts.end(),
-                     [](const SProjectionContact& x, const SProjectionContact& y) {
-                         if (x.t != y.t)
-                             return x.t < y.t;
-                         return x.entering && !y.entering;
-                     });
+    // A stable insertion sort: a facet gives a handful of contacts, and a
+    // library stable sort would take a buffer from the system heap for each.
+    const auto before = [](const SProjectionContact& x, const SProjectionContact& y) {
+        if (x.t != y.t)
+            return x.t < y.t;
+        return x.entering && !y.entering;
+    };
+    for (std::size_t i = 1; i < m_contacts.size(); ++i) {
+        const SProjectionContact moving = m_contacts[i];
+        std::size_t j = i;
+        for (; j > 0 && before(moving, m_contacts[j - 1]); --j)
+            m_contacts[j] = m_contacts[j - 1];
+        m_contacts[j] = moving;
+    }
     const std::size_t count = m_contacts.size();
     const auto warn = [](const char* text) {
         CLogFilePtr(kLogWarning, GetThreadLogContext()).AppendText(text);
@@ -777,9 +791,9 @@ void CToolProjectPos::SolveFacet(const Point& a, const Point& b, const Point& c,
 {
     if (!horizontal) {
         ++m_facetsSolved;
-        CCutterProjection projection(cutter, frame, range, origin, rowExtents, lows, highs);
-        if (projection.ProjectFacet(a, b, c, p1, p2, p3))
-            for (const SFibreInterval& interval : projection.Intervals())
+        m_facet.Clear();
+        if (m_facet.ProjectFacet(a, b, c, p1, p2, p3))
+            for (const SFibreInterval& interval : m_facet.Intervals())
                 intervals.Add(interval);
         return;
     }

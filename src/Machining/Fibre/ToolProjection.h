@@ -81,6 +81,10 @@ public:
                       const TArray<std::pair<double, double>>& rowExtents, const DoubleArray& lows,
                       const DoubleArray& highs);
 
+    // Forgets the last facet's contacts and intervals but keeps their room:
+    // one projection serves every facet of a query.
+    void Clear();
+
     // a, b, c the local coordinates of the facet's vertices, p1 to p3 the
     // same in world floats; true when some interval came out.
     bool ProjectFacet(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
@@ -158,6 +162,9 @@ public:
     CToolProjectPos(const CCutter& cutter, const Cxyz<double>& direction,
                     const Cxyz<double>& origin, const std::pair<double, double>& range,
                     double floor, float top);
+    // The facet projection refers to this query's own frame and tables.
+    CToolProjectPos(const CToolProjectPos&) = delete;
+    CToolProjectPos& operator=(const CToolProjectPos&) = delete;
 
     // Fills the result; the result parameter for a vertical line, else 0.
     double Project(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit);
@@ -213,4 +220,5 @@ private:
     double m_lead = HUGE_VAL;
     bool m_keepFacets = false;
     TArray<SCandidate> m_candidates;
+    CCutterProjection m_facet{cutter, frame, range, origin, rowExtents, lows, highs};
 };
