@@ -8,15 +8,16 @@
 // writing of the toolpaths. The targets: projection queries a second at
 // least a third of DropCutterRaster's drops a second (bench/
 // DropCutterBench.cpp, ball 6: 185,544, so 61,848), and the projection's
-// growth of the private heap at most twice the size of the projected passes
-// (heap_over_passes <= 2). The refinement case: one along pass over a
+// peak private heap at most twice the size of the projected passes
+// (heap_over_passes <= 2), read on a thread of the projection's own whose
+// heap starts empty. The refinement case: one along pass over a
 // straight floor-wall fillet of 500, 5,000 and 50,000 sections a hundredth
 // apart, pushed against the corner's box set with a step limit of 0.006, a
 // little over half the section spacing, so that about 1,000, 10,000 and
 // 100,000 samples result;
 // the target is a constant rate of samples a second at every size (linear).
 // Single-threaded. Counters: sequences, passes, samples, inserted samples,
-// projection queries and the private heap's growth.
+// projection queries and the projection's peak private heap.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,7 +73,7 @@ void BM_RestPassesModel(benchmark::State& state)
                                                                  {MachStepover, "0.5"},
                                                                  {Stepdown, "0.5"}};
     double totalSeconds = 0, projectionSeconds = 0;
-    std::uint64_t sequences = 0, queries = 0, inserted = 0, heapGrowth = 0;
+    std::uint64_t sequences = 0, queries = 0, inserted = 0, heapPeak = 0;
     SPassCounts counts;
     for (auto _ : state) {
         state.PauseTiming();
@@ -97,17 +99,23 @@ void BM_RestPassesModel(benchmark::State& state)
             sequences = context.sequences.size();
             context.insertedSamples = 0;
             const std::uint64_t queriesBefore = context.plan->queries;
-            const std::uint64_t heapBefore = HeapInUse();
-            TList<CProjectedFilletSequence> projected;
+            // The projection runs on a thread of its own, whose private heap
+            // starts empty: the heap's peak there is what the projection
+            // held at once, its passes included, and none of the earlier
+            // stages' peaks, which the main thread's counters keep.
             state.ResumeTiming();
-            const auto start = RestBenchClock::now();
-            context.ProjectSequences(projected, unit);
-            projectionSeconds = SecondsSince(start);
+            std::thread([&] {
+                LiveWorkUnit own;
+                TList<CProjectedFilletSequence> projected;
+                const auto start = RestBenchClock::now();
+                context.ProjectSequences(projected, own);
+                projectionSeconds = SecondsSince(start);
+                heapPeak = HeapPeak();
+                counts = Count(projected);
+            }).join();
             state.PauseTiming();
-            heapGrowth = HeapPeak() > heapBefore ? HeapPeak() - heapBefore : 0;
             queries = context.plan->queries - queriesBefore;
             inserted = context.insertedSamples;
-            counts = Count(projected);
         }
         state.ResumeTiming();
     }
@@ -121,10 +129,10 @@ void BM_RestPassesModel(benchmark::State& state)
     state.counters["projection_s"] = projectionSeconds;
     state.counters["queries_per_s"] =
         projectionSeconds > 0 ? static_cast<double>(queries) / projectionSeconds : 0;
-    state.counters["heap_growth_MB"] = static_cast<double>(heapGrowth) / (1 << 20);
+    state.counters["heap_peak_MB"] = static_cast<double>(heapPeak) / (1 << 20);
     state.counters["passes_MB"] = passBytes / (1 << 20);
     state.counters["heap_over_passes"] =
-        passBytes > 0 ? static_cast<double>(heapGrowth) / passBytes : 0;
+        passBytes > 0 ? static_cast<double>(heapPeak) / passBytes : 0;
 }
 BENCHMARK(BM_RestPassesModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 

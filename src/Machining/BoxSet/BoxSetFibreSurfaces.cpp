@@ -1,5 +1,8 @@
 #include "Machining/BoxSet/BoxSetFibreSurfaces.h"
 
+#include <cmath>
+
+#include "Machining/BoxSet/CellRecordVisits.h"
 #include "Machining/BoxSet/SliceVisitors.h"
 #include "Machining/BoxSet/ToolDropPos.h"
 
@@ -59,6 +62,58 @@ void CBoxSetProjectionSurfaces::VisitAreaFacets(std::int32_t area,
     CProjectionFacetTarget target(projection);
     TSliceVisitor<CProjectionFacetTarget> visitor(target, reach, EUnsetBox::kVisited);
     VisitTessArea(visitor, member, SWalkParts{false, false, true});
+}
+
+namespace {
+// The first and last cell along an axis that the closed interval reaches,
+// when the interval lies inside the grid's range; a low end exactly on a
+// boundary also takes the cell below, where a facet may end on it.
+bool CellsWithin(double low, double high, double gridLow, double gridHigh,
+                 const TArray<double>& bounds, std::int32_t first, std::int32_t last,
+                 std::pair<std::int32_t, std::int32_t>& cells)
+{
+    if (!(low > gridLow && high < gridHigh))
+        return false;
+    cells = {first, last};
+    if (cells.first >= 1 && bounds[static_cast<std::size_t>(cells.first)] == low)
+        --cells.first;
+    return true;
+}
+}  // namespace
+
+bool CBoxSetProjectionSurfaces::VisitFiledFacets(CToolProjectPos& projection) const
+{
+    const CBoxGrid& g = m_set.grid;
+    if (!m_set.built || !g.rawFacets ||
+        m_set.cellRawFacets.size() != static_cast<std::size_t>(g.count))
+        return false;
+    const float* box = projection.box;
+    std::pair<std::int32_t, std::int32_t> columns, rows;
+    if (!CellsWithin(box[0], box[1], g.xmin, g.xmax, g.xBounds, g.CellX(box[0]), g.CellX(box[1]),
+                     columns) ||
+        !CellsWithin(box[2], box[3], g.ymin, g.ymax, g.yBounds, g.CellY(box[2]), g.CellY(box[3]),
+                     rows))
+        return false;
+    m_set.NextVisitStamp();
+    // Entries run from the highest down: the first below the box's floor
+    // ends the cell.
+    const double threshold = std::nextafter(box[4], -HUGE_VALF);
+    const auto visit = [&](const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) {
+        projection.VisitFacet(a, b, c);
+    };
+    for (std::int32_t row = rows.first; row <= rows.second; ++row)
+        for (std::int32_t column = columns.first; column <= columns.second; ++column)
+            VisitCellRawFacets(m_set, column + row * g.nx, threshold, visit);
+    return true;
+}
+
+bool CBoxSetProjectionSurfaces::AreaFiled(std::int32_t area) const
+{
+    const EvaTessArea* member = MemberArea(m_set, area);
+    if (!member || member->GetEdges().empty())
+        return false;
+    const FloatBox& box = member->GetAreaBox();
+    return box.count == 0 || BoxesOverlap(box, m_set.grid.box);
 }
 
 SProjectionDrop CBoxSetProjectionSurfaces::DropCutter(const CCutter& cutter, double x, double y,

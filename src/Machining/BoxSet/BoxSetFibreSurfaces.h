@@ -21,6 +21,12 @@ public:
     void VisitAreaFacets(std::int32_t area, CToolProjectPos& projection) const override;
     SProjectionDrop DropCutter(const CCutter& cutter, double x, double y,
                                double startTip) const override;
+    // A built set with raw-facet lists answers from the cells under the
+    // projection's box when that box lies inside its grid: the walk over
+    // whole areas would hand every facet of a large mesh to each query.
+    bool VisitFiledFacets(CToolProjectPos& projection) const override;
+    // An area with edge records within the grid's box, as the build files.
+    bool AreaFiled(std::int32_t area) const override;
 
 private:
     EvaBoxSet& m_set;

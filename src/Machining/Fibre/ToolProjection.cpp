@@ -16,6 +16,9 @@ using Point = Cxyz<double>;
 
 // Reach added to every range test of the projection (mm).
 constexpr double kReach = 0.001;
+// How much nearer than its bound a facet may still be touched: the
+// touching slack of the contact algebra, with room to spare.
+constexpr double kLeadSlack = 0.01;
 // Below this |direction z| a line is horizontal, within it of 1 vertical.
 constexpr double kLevelLine = 1e-6;
 // An edge this near the axis direction (1 - |u . e|) crosses no row plane.
@@ -102,6 +105,12 @@ CCutterProjection::CCutterProjection(const CCutter& cutter, const SProjectionFra
     : m_cutter(cutter), m_frame(frame), m_range(range), m_origin(origin), m_rowExtents(rowExtents),
       m_lows(lows), m_highs(highs)
 {
+}
+
+void CCutterProjection::Clear()
+{
+    m_contacts.clear();
+    m_intervals.clear();
 }
 
 void CCutterProjection::AddContact(double t, bool entering, const Point& point, const Point& normal,
@@ -530,12 +539,20 @@ bool CCutterProjection::AddContactPointsToFibre(const Cxyz<float>& p1, const Cxy
 {
     if (m_contacts.empty())
         return false;
-    std::stable_sort(m_contacts.begin(), m_contacts.end(),
-                     [](const SProjectionContact& x, const SProjectionContact& y) {
-                         if (x.t != y.t)
-                             return x.t < y.t;
-                         return x.entering && !y.entering;
-                     });
+    // A stable insertion sort: a facet gives a handful of contacts, and a
+    // library stable sort would take a buffer from the system heap for each.
+    const auto before = [](const SProjectionContact& x, const SProjectionContact& y) {
+        if (x.t != y.t)
+            return x.t < y.t;
+        return x.entering && !y.entering;
+    };
+    for (std::size_t i = 1; i < m_contacts.size(); ++i) {
+        const SProjectionContact moving = m_contacts[i];
+        std::size_t j = i;
+        for (; j > 0 && before(moving, m_contacts[j - 1]); --j)
+            m_contacts[j] = m_contacts[j - 1];
+        m_contacts[j] = moving;
+    }
     const std::size_t count = m_contacts.size();
     const auto warn = [](const char* text) {
         CLogFilePtr(kLogWarning, GetThreadLogContext()).AppendText(text);
@@ -667,6 +684,17 @@ CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const 
         highs.push_back(k == 0 ? r : hi);
         lowestExtent = std::min(lowestExtent, lo);
     }
+    // Along the line a point of the cutter at radius rho and height h above
+    // the reference lies at most rho |X_plan| + h X.z ahead; over the
+    // profile's cones that is greatest at a row, below row 0 at most r |X.z|
+    // above the row's own; the shaft above the last row rises without end.
+    const double rise = frame.x.z;
+    if (!rows.empty() && rise <= 0) {
+        const double plan = std::sqrt(std::max(0.0, 1 - rise * rise));
+        m_lead = rows[0].radius * plan - r * rise;
+        for (const CCutterProfileRow& row : rows)
+            m_lead = std::max(m_lead, row.radius * plan + (row.height - r) * rise);
+    }
 }
 
 double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit)
@@ -686,8 +714,15 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
         resultParameter = origin.z - r - resultTipHeight;
         return resultParameter;
     }
+    m_keepFacets = true;
+    m_candidates.clear();
+    const bool filed = surfaces.VisitFiledFacets(*this);
     const std::int32_t count = surfaces.AreaCount();
     for (std::int32_t area = 0; area < count; ++area) {
+        if (filed && surfaces.AreaFiled(area)) {
+            unit.SetProgress(static_cast<float>(area + 1) / static_cast<float>(count));
+            continue;
+        }
         float areaBox[6];
         const bool boxed = surfaces.AreaBox(area, areaBox);
         if (!boxed || !(areaBox[0] > box[1] || areaBox[1] < box[0] || areaBox[2] > box[3] ||
@@ -695,6 +730,8 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
             surfaces.VisitAreaFacets(area, *this);
         unit.SetProgress(static_cast<float>(area + 1) / static_cast<float>(count));
     }
+    m_keepFacets = false;
+    SolveNearestFirst();
     TakeFirstContact();
     return 0;
 }
@@ -718,11 +755,45 @@ void CToolProjectPos::VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
         return;
     if (std::max({a.z, b.z, c.z}) < lowestExtent - tolerance)
         return;
+    if (m_keepFacets) {
+        m_candidates.push_back({a, b, c, p1, p2, p3, std::min({a.x, b.x, c.x}) - m_lead});
+        return;
+    }
+    SolveFacet(a, b, c, p1, p2, p3);
+}
+
+void CToolProjectPos::SolveNearestFirst()
+{
+    if (std::isfinite(m_lead))
+        std::stable_sort(
+            m_candidates.begin(), m_candidates.end(),
+            [](const SCandidate& x, const SCandidate& y) { return x.first < y.first; });
+    // The result is the low end of the first interval reaching 0 or
+    // beyond. A facet first touched past that low end can neither lower it
+    // nor join an interval before it, and no later facet can either.
+    const auto low = [this] {
+        for (const SFibreInterval& interval : intervals)
+            if (interval.high >= 0)
+                return static_cast<double>(interval.low);
+        return HUGE_VAL;
+    };
+    for (const SCandidate& facet : m_candidates) {
+        if (std::isfinite(m_lead) && facet.first > low() + kLeadSlack)
+            break;
+        SolveFacet(facet.a, facet.b, facet.c, facet.p1, facet.p2, facet.p3);
+    }
+    m_candidates.clear();
+}
+
+void CToolProjectPos::SolveFacet(const Point& a, const Point& b, const Point& c,
+                                 const Cxyz<float>& p1, const Cxyz<float>& p2,
+                                 const Cxyz<float>& p3)
+{
     if (!horizontal) {
         ++m_facetsSolved;
-        CCutterProjection projection(cutter, frame, range, origin, rowExtents, lows, highs);
-        if (projection.ProjectFacet(a, b, c, p1, p2, p3))
-            for (const SFibreInterval& interval : projection.Intervals())
+        m_facet.Clear();
+        if (m_facet.ProjectFacet(a, b, c, p1, p2, p3))
+            for (const SFibreInterval& interval : m_facet.Intervals())
                 intervals.Add(interval);
         return;
     }

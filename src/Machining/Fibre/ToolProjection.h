@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -38,6 +39,11 @@ public:
     // The cutter lowered at (x, y) from startTip, raised by what it meets.
     virtual SProjectionDrop DropCutter(const CCutter& cutter, double x, double y,
                                        double startTip) const = 0;
+    // Hands the projection, once each, the facets its box reaches of every
+    // area filed in a cell grid, and answers whether it could: the area walk
+    // then passes the filed areas over. Sets without cells answer false.
+    virtual bool VisitFiledFacets(CToolProjectPos&) const { return false; }
+    virtual bool AreaFiled(std::int32_t) const { return false; }
 };
 
 using ProjectionIntervalList = FloatIntervalListOf<SFibreInterval>;
@@ -74,6 +80,10 @@ public:
                       const std::pair<double, double>& range, const Cxyz<double>& origin,
                       const TArray<std::pair<double, double>>& rowExtents, const DoubleArray& lows,
                       const DoubleArray& highs);
+
+    // Forgets the last facet's contacts and intervals but keeps their room:
+    // one projection serves every facet of a query.
+    void Clear();
 
     // a, b, c the local coordinates of the facet's vertices, p1 to p3 the
     // same in world floats; true when some interval came out.
@@ -152,9 +162,14 @@ public:
     CToolProjectPos(const CCutter& cutter, const Cxyz<double>& direction,
                     const Cxyz<double>& origin, const std::pair<double, double>& range,
                     double floor, float top);
+    // The facet projection refers to this query's own frame and tables.
+    CToolProjectPos(const CToolProjectPos&) = delete;
+    CToolProjectPos& operator=(const CToolProjectPos&) = delete;
 
     // Fills the result; the result parameter for a vertical line, else 0.
     double Project(const IProjectionSurfaces& surfaces, LiveWorkUnit& unit);
+    // Outside Project the facet is solved at once; during it the facets are
+    // kept and solved once the walk is over, nearest along the line first.
     void VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
     void TakeFirstContact();
 
@@ -184,5 +199,26 @@ public:
     double resultParameter = 0;
 
 private:
+    // A facet that passed the box and slab tests, in line coordinates, with
+    // the lowest line parameter at which the cutter can touch it.
+    struct SCandidate
+    {
+        Cxyz<double> a, b, c;
+        Cxyz<float> p1, p2, p3;
+        double first;
+    };
+    void SolveFacet(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
+                    const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
+    // The kept facets by their first parameter, up to the first whose first
+    // parameter lies past the low end of the interval the result is taken from.
+    void SolveNearestFirst();
+
     std::int64_t m_facetsSolved = 0;
+    // How far ahead of its reference point along the line the cutter
+    // reaches; infinite when its shaft rises ahead, and the facets are then
+    // solved in the walk's order, every one.
+    double m_lead = HUGE_VAL;
+    bool m_keepFacets = false;
+    TArray<SCandidate> m_candidates;
+    CCutterProjection m_facet{cutter, frame, range, origin, rowExtents, lows, highs};
 };

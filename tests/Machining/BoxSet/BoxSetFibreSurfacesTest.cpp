@@ -132,4 +132,65 @@ TEST(CBoxSetProjectionSurfaces, VerticalLineIsTheBoxSetsDropRaisedToTheFloor)
     }
 }
 
+TEST(CBoxSetProjectionSurfaces, CellsAndNearestFirstAnswerAsEveryFacetSolvedInWalkOrder)
+{
+    // A wavy sheet of 0.5 facets over x, y -10..10 under a wall at x = 6:
+    // lines meet it through many cells, on faces, edges and vertices.
+    std::vector<Facet> facets;
+    const auto height = [](float x, float y) {
+        return static_cast<float>(std::sin(0.7 * x) * std::cos(0.5 * y));
+    };
+    for (float x = -10; x < 10; x += 0.5f)
+        for (float y = -10; y < 10; y += 0.5f) {
+            const Cxyz<float> a{x, y, height(x, y)}, b{x + 0.5f, y, height(x + 0.5f, y)},
+                c{x + 0.5f, y + 0.5f, height(x + 0.5f, y + 0.5f)},
+                d{x, y + 0.5f, height(x, y + 0.5f)};
+            facets.push_back({a, b, c});
+            facets.push_back({a, c, d});
+        }
+    facets.push_back({{{6, -10, -2}, {6, 10, -2}, {6, 10, 8}}});
+    facets.push_back({{{6, -10, -2}, {6, 10, 8}, {6, -10, 8}}});
+    const CCutter ball = CutterFromRadii(1, 1);
+    const CCutter bull = CutterFromRadii(1.5, 0.5);
+    SFacetBoxSet fixture(facets, ball);
+    EvaBoxSet& set = *fixture.holder.Get();
+    ASSERT_TRUE(set.built);
+    const double s = std::sqrt(0.5);
+    struct SCase
+    {
+        const char* name;
+        const CCutter* cutter;
+        Cxyz<double> direction, origin;
+        std::pair<double, double> range;
+    };
+    const SCase cases[] = {
+        {"down at 45 degrees", &ball, {s, 0, -s}, {-2, 1, 4}, {-1, 8}},
+        {"down across the axes", &ball, {0.5, 0.5, -s}, {-3, -2, 3}, {-1, 9}},
+        {"steeply down", &ball, {0.1, -0.05, -0.99}, {1.3, 0.7, 4}, {-1, 7}},
+        {"level into the wall", &ball, {1, 0, 0}, {0, 2.2, 1.4}, {-1, 9}},
+        {"level, missing the wall's end", &ball, {0, 1, 0}, {4.5, -5, 1.6}, {0, 8}},
+        {"rising towards the wall", &ball, {s, 0, s}, {2, -1, -0.5}, {-1, 6}},
+        {"down, corner cutter", &bull, {s, 0.1, -s}, {-1, 3, 3}, {-1, 8}},
+        {"already touching at the start", &ball, {s, 0, -s}, {0.5, 0, 1}, {-1, 3}},
+        {"box beyond the grid", &ball, {1, 0, 0}, {-2, 0, 1.5}, {0, 60}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The reference: every facet of every area handed in outside a
+        // query's walk, each solved as it comes, none passed over.
+        const CBoxSetProjectionSurfaces cells(set);
+        CToolProjectPos byCells(*c.cutter, c.direction, c.origin, c.range, -100,
+                                set.GetExtents().zmax);
+        CToolProjectPos byWalk(*c.cutter, c.direction, c.origin, c.range, -100,
+                               set.GetExtents().zmax);
+        LiveWorkUnit unit;
+        byCells.Project(cells, unit);
+        for (std::int32_t area = 0; area < cells.AreaCount(); ++area)
+            cells.VisitAreaFacets(area, byWalk);
+        byWalk.TakeFirstContact();
+        EXPECT_NEAR(byCells.resultParameter, byWalk.resultParameter, 1e-9);
+        EXPECT_NEAR(byCells.resultTipHeight, byWalk.resultTipHeight, 1e-9);
+        EXPECT_EQ(IsNoContact(byCells.resultContact), IsNoContact(byWalk.resultContact));
+    }
+}
 }  // namespace
