@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Database/MemoryArchive.h"
 #include "Machining/Toolpath/ToolpathBuffer.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
 #include "plans/Framework/MachiningBaseFixture.h"
+#include "plans/Linking/LinkingPlanFixture.h"
 #include "plans/Framework/PlanTestSupport.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
@@ -386,4 +388,31 @@ TEST(CCuttingParametersPlan, EstimatedTimeAlignsTermsByFeedRateIndex)
     }
     EXPECT_EQ(FormatMachiningTime(std::nan(""), ":"), "00:00:00");
     EXPECT_EQ(FormatMachiningTime(61.5, ""), "010130");
+}
+
+// The plan kinds of this folder that keep nothing of their own share one
+// record: version 1, then the plan; a newer version is refused.
+TEST(CCuttingParametersPlan, TheDataPlansSaveVersionOneAndRefuseNewer)
+{
+    SCuttingJob job;
+    for (const std::int32_t kind : {kTypeCuttingParametersPlan, 5204, 5208, 5238}) {
+        SCOPED_TRACE(kind);
+        CEntityKey key = kNoEntity;
+        ASSERT_TRUE(job.database.CreateEntity(static_cast<std::uint32_t>(kind), key));
+        CMemoryEntityArchive archive;
+        CEntityKey loadedKey = kNoEntity;
+        {
+            CEntityHolderW<CPlanBase> plan;
+            plan.Attach(&job.database, key);
+            plan->Save(archive);
+        }
+        EXPECT_EQ(Words(archive, 1), std::vector<std::int32_t>{1});
+        ASSERT_TRUE(job.database.CreateEntity(static_cast<std::uint32_t>(kind), loadedKey));
+        CEntityHolderW<CPlanBase> loaded;
+        loaded.Attach(&job.database, loadedKey);
+        CMemoryEntityArchive newer;
+        newer.WriteUInt32(2);
+        EXPECT_TRUE(StartsWith(FailureText([&] { loaded->Load(newer); }),
+                               "This archive was created with a newer version of the software"));
+    }
 }
