@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
 // The finishing of the README's main job handed on through a cutting
@@ -103,6 +106,41 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::strin
     return found;
 }
 
+// The main job's roughing under feed-rate control, posted with the example
+// post.
+constexpr const char* kControlledMain = R"(
+entity Roughing()
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.igs"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: "Tolerance"], [s: "0.002"]);
+    entity ekOutline = BoundaryPlan(Outline(), "Outline");
+    stringList slNames = ToolParameters();
+    slNames += [s: "Stepdown", "ToolThickness"];
+    stringList slValues = FlatEndMillD10();
+    slValues += [s: "2", "0.5"];
+    entity ekRoughing = Plan(5173, [s: "Surfaces", "ConstraintBoundaries"],
+                             [e: ekSurfaces, ekOutline], slNames, slValues);
+    return Plan(5149, [s: "MachiningPasses"], [e: ekRoughing],
+                [s: "LinkRetractStyle", "DefaultEntityLabel"], [s: "2", Quoted("Roughing")]);
+}
+
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory", "ProjectToolDatabase"],
+               [s: Quoted("."), Quoted("examples/tools.tdb")], false);
+    entity ekCutting = Plan(5194, [s: "ToolpathIn"], [e: Roughing()],
+                            [s: "FeedrateControlAdjustForFullWidthCuts",
+                             "FeedrateControlAdjustForPathShape"],
+                            [s: "true", "true"]);
+    CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekCutting])],
+               [s: "PostProcessorName", "FileName"], [s: Quoted("G-code"), Quoted("./part.ngc")],
+               false);
+    return [e: ekCutting];
+}
+)";
+
 std::string WriterMain(const std::string& fileName)
 {
     return R"(
@@ -166,4 +204,38 @@ TEST(CuttingParametersJob, TheAPTWriterWritesInsideTheJobFolderOnly)
     EXPECT_NE(all.find("\"../part.apt\" is not in a folder"), std::string::npos)
         << refused.Context();
     EXPECT_FALSE(fs::exists(refused.folder / "../part.apt"));
+}
+
+// A feed factor never moves the cutter: the rebuilt roughing, posted, keeps
+// the 0.5 mm it leaves (less the tolerance), and slows its full-width cuts.
+TEST(CuttingParametersJob, FeedControlledToolpathsKeepTheirPath)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    constexpr int kTool = 1;
+    const SJobRun run(kControlledMain, "--summary");
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const fs::path tape = run.folder / "part.ngc";
+    ASSERT_TRUE(fs::exists(tape)) << run.Context();
+    const fs::path table = run.folder / "tools.tbl";
+    WriteRS274ToolTable(table, {{kTool, 10.0}});
+    const SInterpretedProgram program = InterpretProgram(tape, table);
+    EXPECT_EQ(program.errors, "");
+    // Full-width cuts go at 1200 x 0.4 within the factor code's 1/15; the
+    // ramps keep their own 300.
+    std::set<double> rates;
+    for (const SCanonMove& move : program.moves)
+        if (move.kind != ECanonMoveKind::kTraverse)
+            rates.insert(move.feed);
+    ASSERT_FALSE(rates.empty());
+    EXPECT_EQ(*rates.rbegin(), 1200);
+    EXPECT_NE(rates.lower_bound(1200 * (0.4 - 1.0 / 15) - 1e-6),
+              rates.upper_bound(1200 * (0.4 + 1.0 / 15) + 1e-6));
+    const std::vector<SPartTriangle> part =
+        ReadPartTriangles(kSource / "examples/parts/insert.stl");
+    const CheckToolTable tools{{kTool, {ECheckCutterShape::kFlatEnd, 5, 0.486}}};
+    const SGougeReport gouges = CheckGouges(program.moves, part, tools);
+    EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
+    const SGougeReport rapids = CheckRapids(program.moves, part, tools);
+    EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
 }
