@@ -353,6 +353,16 @@ TEST(CCuttingParametersPlan, BadSourcesFailWithTheReadersMessage)
     EXPECT_TRUE(
         StartsWith(FailureText([&] { job.Run(notPlan); }), "Record is not of the expected type."));
 
+    // A feed setting that is no number.
+    for (const Texts& texts :
+         {Texts{{AdjustForPathShape, "true"}, {FeedrateControlMin, "log(-1.0)"}},
+          Texts{{AdjustForFullWidthCuts, "true"},
+                {FullWidthCutReductionPercentage, "log(-1.0)"}}}) {
+        const CEntityKey nan = job.WithOutputs(source, texts);
+        EXPECT_TRUE(StartsWith(FailureText([&] { job.Run(nan); }), "Bad input data."));
+        EXPECT_EQ(job.Members(job.collection), frags);
+    }
+
     // A frag whose toolpath key is unset.
     {
         CEntityHolderW<CToolpathFrag> frag;
