@@ -426,3 +426,22 @@ TEST(CCuttingParametersPlan, TheDataPlansSaveVersionOneAndRefuseNewer)
                                "This archive was created with a newer version of the software"));
     }
 }
+
+TEST(CCuttingParametersPlan, TheDataPlanKindsNameTheirStrategyAndLabel)
+{
+    SCuttingJob job;
+    const std::pair<std::int32_t, std::pair<const char*, const char*>> kinds[] = {
+        {kTypeCuttingParametersPlan, {"\"Cutting Parameters\"", nullptr}},
+        {5204, {"\"Converted p-curves\"", "Strategy()"}},
+        {5238, {"\"APT Writer\"", "Strategy() + \" [\" + PathFindFileName(FileName()) + \"]\""}},
+    };
+    for (const auto& [kind, texts] : kinds) {
+        SCOPED_TRACE(kind);
+        CEntityKey key = kNoEntity;
+        ASSERT_TRUE(job.database.CreateEntity(static_cast<std::uint32_t>(kind), key));
+        CEntityHolderR<CPlanBase> plan(&job.database, key);
+        EXPECT_EQ(plan->FindParameter(kParamStrategy)->defaultText, texts.first);
+        if (texts.second)
+            EXPECT_EQ(plan->FindParameter(kParamDefaultEntityLabel)->defaultText, texts.second);
+    }
+}
