@@ -3,6 +3,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Dialogs/BoundaryDlgs.h"
+#include "Dialogs/CuttingParametersDlg.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/Drilling/DrillingCycleDlg.h"
@@ -145,7 +146,7 @@ void CPlanDlgFactory::RegisterAll()
         {5188, &MakeDialog<CRollBoundaryDlg>},
         {5189, &MakePlain},  // CConstantStepoverPassesFrom3DBoundariesDlg
         {5190, &MakePlain},  // CTessellationDlg
-        {5194, &MakePlain},  // CCuttingParametersDlg
+        {5194, &MakeDialog<CCuttingParametersDlg>},
         {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking
         {5197, &MakePlain},                               // CWorkPlaneDlg
         {5198, &MakePlain},                               // CWorkPlaneDlg

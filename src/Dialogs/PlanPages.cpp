@@ -8,6 +8,7 @@
 #include "Core/NumberText.h"
 #include "Core/RegistrySettings.h"
 #include "Dialogs/BoundaryDlgs.h"
+#include "Dialogs/CuttingParametersDlg.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/DialogsMessages.h"
@@ -67,7 +68,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
          {BoundaryPageTemplates(), LinkingPageTemplates(), PostProcessorPageTemplates(),
           ZLevelPageTemplates(), PatternPageTemplates(), DataExchangePageTemplates(),
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
-          RestFinishingPageTemplates()})
+          RestFinishingPageTemplates(), CuttingParametersPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -43,7 +43,7 @@ std::int32_t MoveColourIndexOfToolpathType(std::int32_t toolpathType)
     default:
         break;
     }
-    const std::int32_t moveClass = MoveClassOfToolpathType(toolpathType);
+    const std::int32_t moveClass = FeedrateIndexOfToolpathType(toolpathType);
     return moveClass < 0 ? 0 : 2 * (moveClass + 1);
 }
 

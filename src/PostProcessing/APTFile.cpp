@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Core/MessageTable.h"
 #include "Core/Quaternion.h"
 #include "Core/RotationAngles.h"
+#include "Core/SafeFileReplace.h"
 #include "Core/ValueList.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
@@ -25,6 +27,7 @@
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Machining/Tools/ToolDefinitions.h"
+#include "Platform/FileException.h"
 #include "PostProcessing/PostProcessingMessages.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/TessLinear.h"
@@ -380,9 +383,27 @@ CString FormatAPTNumber(double value)
 
 bool CAPTFile::WriteAPTFile(const CString& fileName, const EntityList& plans, LiveWorkUnit& unit)
 {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out)
+    try {
+        return ReplaceAPTFile(fileName, plans, unit);
+    } catch (const CFileException&) {
         return false;
+    }
+}
+
+bool CAPTFile::ReplaceAPTFile(const CString& fileName, const EntityList& plans, LiveWorkUnit& unit)
+{
+    CSafeFileReplace file(fileName);
+    std::ostringstream text;
+    if (!WriteAPTFile(text, plans, unit))
+        return false;
+    file.Write(text.view());
+    file.Commit();
+    file.Finish();
+    return true;
+}
+
+bool CAPTFile::WriteAPTFile(std::ostream& out, const EntityList& plans, LiveWorkUnit& unit)
+{
     const std::vector<CEntityKey>& keys = plans.Elements();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == kNoEntity)

@@ -30,8 +30,15 @@ public:
 
     // The output passes collection of each plan in order, each after a
     // remark of its plan's tool. False when the file cannot be made or a
-    // plan has no output; what was written stays.
+    // plan has no output; the file is replaced only when the whole program
+    // was written, so a failure leaves an earlier file as it was.
     bool WriteAPTFile(const CString& fileName, const EntityList& plans, LiveWorkUnit& unit);
+    // The same, but a file that cannot be made or replaced raises
+    // CFileException with the system's text.
+    bool ReplaceAPTFile(const CString& fileName, const EntityList& plans, LiveWorkUnit& unit);
+    // The program into the stream; false at a plan without output, or when
+    // the stream fails.
+    bool WriteAPTFile(std::ostream& out, const EntityList& plans, LiveWorkUnit& unit);
     // One passes collection, its levels numbered on from those written
     // before. The tool remark is written first when not empty.
     bool WritePasses(std::ostream& out, CEntityKey collectionKey, const CString& toolRemark);

@@ -244,6 +244,13 @@ RealList CTessToolpathCollection::GetCuttingParameterRealList(std::int32_t param
 
 void CTessToolpathCollection::GetCuttingMetrics(CEntityDatabase& database, RealList& totals) const
 {
+    for (const auto& [moveClass, length] : GetCuttingMetricsByIndex(database))
+        totals.Add(length);
+}
+
+std::map<std::int32_t, double>
+CTessToolpathCollection::GetCuttingMetricsByIndex(CEntityDatabase& database) const
+{
     std::map<std::int32_t, double> byClass;
     for (CEntityKey key : GetMembers().Elements()) {
         Quaternion identity = IdentityOrientation();
@@ -251,6 +258,18 @@ void CTessToolpathCollection::GetCuttingMetrics(CEntityDatabase& database, RealL
         frag.Assign(CreateEvaluator(database, key, identity, 0));
         byClass[frag->GetFrag().moveClass] += frag->GetCachedFragLength();
     }
-    for (const auto& [moveClass, length] : byClass)
-        totals.Add(length);
+    return byClass;
+}
+
+void CTessToolpathCollection::CopyCuttingParameters(const CTessToolpathCollection& source)
+{
+    toolNumber = source.toolNumber;
+    spindleSpeed = source.spindleSpeed;
+    spindleCounterClockwise = source.spindleCounterClockwise;
+    coolant = source.coolant;
+    rapidFeedRate = source.rapidFeedRate;
+    rampDownFeedRate = source.rampDownFeedRate;
+    rampUpFeedRate = source.rampUpFeedRate;
+    cuttingFeedRate = source.cuttingFeedRate;
+    feedRates = source.feedRates;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 
 #include "Core/ValueList.h"
 #include "Core/EntityKey.h"
@@ -74,6 +75,10 @@ public:
     // present, classes ascending. A member that is not a frag raises 5715
     // before anything is appended.
     void GetCuttingMetrics(CEntityDatabase& database, RealList& totals) const;
+    // The same totals by move class, so that each can meet its own feed rate.
+    std::map<std::int32_t, double> GetCuttingMetricsByIndex(CEntityDatabase& database) const;
+    // The cutting record: tool number, spindle, coolant and every feed rate.
+    void CopyCuttingParameters(const CTessToolpathCollection& source);
 
     std::int32_t toolNumber = -1;  // -1: the record holds no cutting parameters
     double spindleSpeed = 0;

@@ -34,7 +34,7 @@ ELengthClass LengthClassOfType(std::int32_t toolpathType)
         return ELengthClass::kNone;
     if (toolpathType == kExternalToolpath)
         return ELengthClass::kCut;
-    switch (MoveClassOfToolpathType(toolpathType)) {
+    switch (FeedrateIndexOfToolpathType(toolpathType)) {
     case 0:
         return ELengthClass::kRapid;
     case 1:

@@ -83,7 +83,7 @@ const SKindCase kKinds[] = {
     {5188, "CRollBoundaryDlg", kOwn, 0},
     {5189, "CConstantStepoverPassesFrom3DBoundariesDlg", kPlain, 0},
     {5190, "CTessellationDlg", kPlain, 0},
-    {5194, "CCuttingParametersDlg", kPlain, 0},
+    {5194, "CCuttingParametersDlg", kOwn, 0},
     {5196, "CHorizontalAreaLinkingDlg", kOwn, 0},
     {5197, "CWorkPlaneDlg", kPlain, 0},
     {5198, "CWorkPlaneDlg", kPlain, 0},

@@ -116,6 +116,9 @@ TEST(CKLVHBPlanTranslator, PlansWithoutResultsSayWhy)
             writable.Attach(&f.database, plan);
             writable->BindOutput(c.type == 5148 || c.type == 5194 ? 6960 : 6810, collection, false,
                                  "");
+            // Without a source the plan's feed rates come from its own text.
+            if (c.type == 5194)
+                writable->FindParameter(6732)->defaultText = "[r: 10000, 300, 1000, 1000]";
         }
         // Writes its reply into the toolpath header, which the library sent
         // with a reply of 0.

@@ -10,6 +10,8 @@
 #include "plans/Framework/EntityHolders.h"
 #include "Host/HostRecording.h"
 #include "Host/KLVHBPlanTranslator.h"
+#include "plans/DataExchange/CuttingParametersPlan.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "Macro/MacroType.h"
 #include "Support/TestToolpaths.h"
@@ -255,4 +257,62 @@ TEST(CKLVHBToolpathTranslation, SummariesBringTheToolAndTheTapeFile)
     const std::string path(reinterpret_cast<const char*>(tape) + 4,
                            HostRecord::Read<std::uint32_t>(tape, 0));
     EXPECT_EQ(path, (std::filesystem::current_path() / "part.ngc").string());
+}
+
+// A cutting parameters plan without feed-rate control over a linking plan
+// whose tool turns at 10000 with 0.05 mm a tooth and two teeth: its Toolpath
+// is the source's own, cutting moves go at 1000 and rapid ones at 10000.
+TEST(CKLVHBToolpathTranslation, ACuttingParametersPlanSendsItsToolsFeedRates)
+{
+    RegisterTestPlanKinds();
+    SToolpathTranslation t;
+    const CEntityKey rapid = CreateTestFrag(t.database, FlatLines(1), kTypeRapidBreak);
+    const CEntityKey cut = CreateTestFrag(t.database, FlatLines(0), kTypeMill);
+    const CEntityKey source = t.Plan(kTypeBareTestPlan, {rapid, cut});
+    {
+        CEntityHolderW<CPlanBase> writable;
+        writable.Attach(&t.database, source);
+        writable->DeclareIntegerParameter(MachParam::ToolSpindleSpeed, 10000, "true", "true", "",
+                                          0);
+        writable->DeclareRealParameter(MachParam::ToolCuttingFeedrate, 0.05, "true", "true", "");
+        writable->DeclareIntegerParameter(MachParam::ToolNumberOfTeeth, 2, "true", "true", "", 0);
+        writable->DeclareRealParameter(MachParam::ToolRampDown, 300, "true", "true", "");
+    }
+    auto make = [&] {
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(t.database.CreateEntity(kTypeCuttingParametersPlan, key));
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&t.database, key);
+        plan->Inputs().front().key = source;
+        return key;
+    };
+    const CEntityKey plan = make();
+    {
+        EvaPlan evaluator(t.database, make(), EvaPlan::SInteractive{});
+        EXPECT_EQ(evaluator.GetRealParameter(CuttingParam::FeedrateCutting), 1000);
+        EXPECT_EQ(evaluator.GetRealParameter(CuttingParam::FeedrateRampUp), 1000);
+        EXPECT_EQ(evaluator.GetRealParameter(CuttingParam::FeedrateRapid), 10000);
+        CEntityHolderW<CPlanBase> writable;
+        writable.Attach(&t.database, plan);
+        EXPECT_TRUE(writable->CreateOutputs(evaluator));
+    }
+    {
+        CEntityHolderR<CPlanBase> read(&t.database, plan);
+        CEntityHolderR<CPlanBase> linked(&t.database, source);
+        EXPECT_EQ(read->FindOutputKey(kParamToolpath), linked->FindOutputKey(kParamToolpath));
+    }
+    ASSERT_TRUE(t.translator.Translate(plan));
+    const std::vector<std::uint32_t> codes = t.Codes();
+    const auto breakAt = std::find(codes.begin(), codes.end(), HostRecord::kRapidBreak);
+    ASSERT_NE(breakAt, codes.end());
+    EXPECT_TRUE(*std::prev(breakAt) == HostRecord::kFeedPoint);
+    std::vector<std::pair<double, std::uint32_t>> feeds;
+    for (const SHostRecord& record : t.host.records)
+        if (record.code == HostRecord::kFeedPoint)
+            feeds.emplace_back(HostRecord::Read<double>(record.data.data(), 0),
+                               HostRecord::Read<std::uint32_t>(record.data.data(), 32));
+    ASSERT_FALSE(feeds.empty());
+    for (const auto& [feed, kind] : feeds)
+        EXPECT_EQ(feed, kind == 0 ? 10000 : 1000) << kind;
+    EXPECT_EQ(feeds.back().first, 1000);
 }

@@ -100,7 +100,7 @@ inline CEntityKey CreateWholePassFrag(CEntityDatabase& database, CEntityKey tool
         CEntityHolderW<CToolpathFrag> frag;
         frag.Attach(&database, key);
         frag->toolpathType = toolpathType;
-        frag->moveClass = MoveClassOfToolpathType(toolpathType);
+        frag->moveClass = FeedrateIndexOfToolpathType(toolpathType);
     }
     return key;
 }

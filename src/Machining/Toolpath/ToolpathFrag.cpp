@@ -87,7 +87,7 @@ CEntityKey CreateFragFromSource(CEntityKey& outKey, CEntityDatabase& database, C
 }
 }  // namespace
 
-std::int32_t MoveClassOfToolpathType(std::int32_t toolpathType)
+std::int32_t FeedrateIndexOfToolpathType(std::int32_t toolpathType)
 {
     switch (toolpathType) {
     case 5037:
@@ -100,6 +100,7 @@ std::int32_t MoveClassOfToolpathType(std::int32_t toolpathType)
     case 5068:
     case 5069:
     case 5076:
+    case 5088:
     case 5089:
     case 5099:
     case 5113:
@@ -242,7 +243,7 @@ void CToolpathFrag::InitFromToolpath(const CTessLinearBase& toolpath, std::uint6
     toolpathType = toolpath.GetTypeNumber();
     toolpathKey = toolpath.GetKey();
     const auto* external = dynamic_cast<const CExternalToolpath*>(&toolpath);
-    moveClass = external ? external->moveClass : MoveClassOfToolpathType(toolpathType);
+    moveClass = external ? external->moveClass : FeedrateIndexOfToolpathType(toolpathType);
     passIndex = pass;
     start = from;
     end = to;

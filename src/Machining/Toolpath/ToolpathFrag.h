@@ -76,8 +76,8 @@ bool IsAreaClearanceToolpathType(std::int32_t toolpathType);
 // becomes mill.
 std::int32_t TransformedToolpathType(std::int32_t toolpathType);
 
-// The move class that frags of a toolpath type record.
-std::int32_t MoveClassOfToolpathType(std::int32_t toolpathType);
+// The feed-rate index (move class) that frags of a toolpath type record.
+std::int32_t FeedrateIndexOfToolpathType(std::int32_t toolpathType);
 
 // Creates a frag over a pass of the held toolpath (InitFromToolpath's
 // arguments), commits it and answers its key, also written to outKey. A frag

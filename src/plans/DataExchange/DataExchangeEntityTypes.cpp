@@ -1,5 +1,8 @@
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
 
+#include "plans/DataExchange/APTWriterPlan.h"
+#include "plans/DataExchange/ConvertPlans.h"
+#include "plans/DataExchange/CuttingParametersPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
@@ -9,8 +12,12 @@ namespace {
 const SEntityCreatorRow kCreators[] = {
     {5153, &CreateEntityOf<CDatabaseLoaderPlan>},
     {5161, &CreateEntityOf<CDatabaseArchiverPlan>},
+    {5194, &CreateEntityOf<CCuttingParametersPlan>},
+    {5204, &CreateEntityOf<CConvertPCurveToTopCurvePlan>},
     {5205, &CreateEntityOf<CDatabaseCloserPlan>},
+    {5208, &CreateEntityOf<CConvertToPrimaryOutputPlan>},
     {5220, &CreateEntityOf<CInspectionResultsPlan>},
+    {5238, &CreateEntityOf<CAPTWriterPlan>},
 };
 }  // namespace
 

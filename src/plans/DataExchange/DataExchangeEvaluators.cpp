@@ -1,5 +1,8 @@
 #include "plans/DataExchange/DataExchangeEvaluators.h"
 
+#include "plans/DataExchange/APTWriterPlan.h"
+#include "plans/DataExchange/ConvertPlans.h"
+#include "plans/DataExchange/CuttingParametersPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
@@ -10,9 +13,16 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeDatabaseLoaderPlan, "EvaDatabaseLoaderPlan", &MakePlanEvaluator<EvaDatabaseLoaderPlan>},
     {kTypeDatabaseArchiverPlan, "EvaDatabaseArchiverPlan",
      &MakePlanEvaluator<EvaDatabaseArchiverPlan>},
+    {kTypeCuttingParametersPlan, "EvaCuttingParametersPlan",
+     &MakePlanEvaluator<EvaCuttingParametersPlan>},
+    {kTypeConvertPCurveToTopCurvePlan, "EvaConvertPCurveToTopCurvePlan",
+     &MakePlanEvaluator<EvaConvertPCurveToTopCurvePlan>},
     {kTypeDatabaseCloserPlan, "EvaDatabaseCloserPlan", &MakePlanEvaluator<EvaDatabaseCloserPlan>},
+    {kTypeConvertToPrimaryOutputPlan, "EvaConvertToPrimaryOutputPlan",
+     &MakePlanEvaluator<EvaConvertToPrimaryOutputPlan>},
     {kTypeInspectionResultsPlan, "EvaInspectionResultsPlan",
      &MakePlanEvaluator<EvaInspectionResultsPlan>},
+    {kTypeAPTWriterPlan, "EvaAPTWriterPlan", &MakePlanEvaluator<EvaAPTWriterPlan>},
 };
 }  // namespace
 

@@ -86,6 +86,13 @@ bool EvaDatabaseArchiverPlan::Evaluate(LiveWorkUnit* workUnit)
 
 void CheckArchivePath(const CEntityDatabase& database, const CString& path)
 {
+    CheckOutputFilePath(database, path, "archive file", "the project may be saved to",
+                        kMsgArchiveFolderNotAllowed);
+}
+
+void CheckOutputFilePath(const CEntityDatabase& database, const CString& path,
+                         const char* fileWords, const char* folderWords, int messageId)
+{
     namespace fs = std::filesystem;
     const fs::path target = fs::absolute(fs::path(path));
     bool refused = target.filename().empty();
@@ -110,9 +117,13 @@ void CheckArchivePath(const CEntityDatabase& database, const CString& path)
     }
     if (refused) {
         CLogFilePtr(kLogError, &database)
-            .AppendText("The archive file \"")
+            .AppendText("The ")
+            .AppendText(fileWords)
+            .AppendText(" \"")
             .AppendString(path)
-            .AppendText("\" is not in a folder that the project may be saved to.");
-        throw CPlanAbortException(kMsgArchiveFolderNotAllowed);
+            .AppendText("\" is not in a folder that ")
+            .AppendText(folderWords)
+            .AppendText(".");
+        throw CPlanAbortException(messageId);
     }
 }

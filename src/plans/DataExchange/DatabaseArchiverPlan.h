@@ -24,6 +24,11 @@ public:
 // own file, the temporary-files folder or an output root of the settings,
 // without "..": the name is a macro expression a loaded archive can carry.
 void CheckArchivePath(const CEntityDatabase& database, const CString& path);
+// The same rule for any file a plan writes: the error line reads "The
+// <file words> "<path>" is not in a folder that <folder words>.", and the
+// abort carries the message id.
+void CheckOutputFilePath(const CEntityDatabase& database, const CString& path,
+                         const char* fileWords, const char* folderWords, int messageId);
 
 // Runs an archiver plan on the queue's worker. The archive replaces the file
 // only once it is whole: a failure leaves an earlier file as it was.

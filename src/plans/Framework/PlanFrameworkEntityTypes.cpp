@@ -26,11 +26,8 @@ const SEntityCreatorRow kCreators[] = {
     {5185, &CreateEntityOf<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
     {5189, &CreateEntityOf<
                CPendingEntity<5189, CPlanBase>>},  // CConstantStepoverPassesFrom3DBoundariesPlan
-    {5194, &CreateEntityOf<CPendingEntity<5194, CPlanBase>>},  // CCuttingParametersPlan
     {5201, &CreateEntityOf<CProjectSettingsPlan>},
     {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
-    {5204, &CreateEntityOf<CPendingEntity<5204, CPlanBase>>},  // CConvertPCurveToTopCurvePlan
-    {5208, &CreateEntityOf<CPendingEntity<5208, CPlanBase>>},  // CConvertToPrimaryOutputPlan
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
     {5210, &CreateEntityOf<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan
     {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
@@ -41,7 +38,6 @@ const SEntityCreatorRow kCreators[] = {
     {5227, &CreateEntityOf<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
     {5228, &CreateEntityOf<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
     {5233, &CreateEntityOf<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
-    {5238, &CreateEntityOf<CPendingEntity<5238, CPlanBase>>},  // CAPTWriterPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
     {5245, &CreateEntityOf<CPendingEntity<5245, CPlanBase>>},  // CFiveAxisSwarfMachiningPlan
     {5251, &CreateEntityOf<CPendingEntity<5251, CPlanBase>>},  // CFiveAxisParallelCutsPlan

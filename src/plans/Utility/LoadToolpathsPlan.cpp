@@ -37,19 +37,6 @@ void LogMessage(CEntityDatabase& database, int id, int first, int second)
     LoadMessageText(text, id, first, second);
     CLogFilePtr(kLogError, &database).AppendString(text);
 }
-
-void CopyCuttingParameters(const CTessToolpathCollection& from, CTessToolpathCollection& to)
-{
-    to.toolNumber = from.toolNumber;
-    to.spindleSpeed = from.spindleSpeed;
-    to.spindleCounterClockwise = from.spindleCounterClockwise;
-    to.coolant = from.coolant;
-    to.rapidFeedRate = from.rapidFeedRate;
-    to.rampDownFeedRate = from.rampDownFeedRate;
-    to.rampUpFeedRate = from.rampUpFeedRate;
-    to.cuttingFeedRate = from.cuttingFeedRate;
-    to.feedRates = from.feedRates;
-}
 }  // namespace
 
 CLoadToolpathsPlan::CLoadToolpathsPlan() : CPlanBase(kTypeLoadToolpathsPlan)
@@ -156,7 +143,7 @@ bool EvaLoadToolpathsPlan::Evaluate(LiveWorkUnit*)
         CEntityHolderW<CTessToolpathCollection> output;
         output.Attach(&database, outputKey);
         output->CopySettings(*source);
-        CopyCuttingParameters(*source, *output);
+        output->CopyCuttingParameters(*source);
     }
     database.GetEntityStore().CommitEntity(outputKey);
     return true;

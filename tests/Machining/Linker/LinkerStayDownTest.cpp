@@ -98,7 +98,7 @@ struct SAreaRun : SOwnEngineRun
                 CEntityHolderW<CToolpathFrag> held;
                 held.Attach(&database, frag);
                 held->toolpathType = kTypeTessToolpathAreaClear;
-                held->moveClass = MoveClassOfToolpathType(kTypeTessToolpathAreaClear);
+                held->moveClass = FeedrateIndexOfToolpathType(kTypeTessToolpathAreaClear);
             }
             frags.push_back(frag);
         }

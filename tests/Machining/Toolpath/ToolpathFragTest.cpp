@@ -293,13 +293,14 @@ TEST(CToolpathFrag, EffectiveToolpathOfAnOrdinaryFragIsItsOwn)
     EXPECT_EQ(GetEffectiveToolpathKey(f.Database(), *frag), path);
 }
 
-TEST(CToolpathFrag, MoveClassOfToolpathTypes)
+TEST(CToolpathFrag, FeedrateIndexOfToolpathTypes)
 {
     const std::pair<std::int32_t, std::int32_t> cases[] = {
-        {5073, 0}, {5078, 1}, {5076, 2}, {5036, 2}, {5077, 3}, {5118, -1}, {5088, -1}};
+        {5037, 0}, {5072, 0}, {5073, 0}, {5078, 1}, {5076, 2},  {5036, 2},
+        {5088, 2}, {5089, 2}, {5250, 2}, {5077, 3}, {5118, -1}, {5074, -1}};
     for (const auto& [type, moveClass] : cases) {
         SCOPED_TRACE(type);
-        EXPECT_EQ(MoveClassOfToolpathType(type), moveClass);
+        EXPECT_EQ(FeedrateIndexOfToolpathType(type), moveClass);
     }
 }
 

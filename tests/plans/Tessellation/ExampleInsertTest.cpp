@@ -13,9 +13,11 @@
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "IGES/IGESEntityTypes.h"
+#include "IGES/IGESTrimmedParametricSurface.h"
 #include "Tessellation/FacetGroup.h"
 #include "Tessellation/TessRawSurface.h"
 #include "Tessellation/TriangulatedSurface.h"
+#include "plans/DataExchange/ConvertPlans.h"
 #include "plans/Tessellation/TessellationPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/TopEntityFixture.h"
@@ -394,3 +396,27 @@ TEST(ExampleInsertSTL, IsClosedAndFacesOutwards)
     EXPECT_LT(volume, 120 * 80 * 39.4 - 60 * 40 * 14.0);
 }
 }  // namespace
+
+// The convert p-curve plan over the tessellated faces gathers the boundary
+// keys of every trimmed face behind them, in the faces' order.
+TEST_F(ExampleInsertTest, TheTopCurvesAreTheBoundariesOfEveryFace)
+{
+    const CEntityKey loader = Loader(kParts / "insert.igs");
+    const CEntityKey top = MakePlan(kTypeDetectTopSurfacesPlan, loader);
+    const CEntityKey tessellation = MakePlan(kTypeSurfaceTessellationPlanKind, top);
+    SetParameter(tessellation, P::Tolerance, "0.002");
+    const CEntityKey curves = MakePlan(kTypeConvertPCurveToTopCurvePlan, tessellation);
+    ASSERT_EQ(Run({loader, top, tessellation, curves}), kPlanCompleted);
+    std::vector<CEntityKey> expected;
+    for (const CEntityKey key : Output(tessellation, P::Tessellations)) {
+        ASSERT_EQ(Database().GetEntityStore().GetEntityType(key), kTypeTriangulatedSurface);
+        CEntityHolderR<CTriangulatedSurface> surface(&Database(), key);
+        CEntityHolderR<IGESTrimmedParametricSurface> face(&Database(), surface->sourceKey);
+        if (face->OuterBoundaryFlag != 0)
+            expected.push_back(face->OuterBoundaryKey);
+        for (const CEntityKey inner : face->InnerBoundaryKeys)
+            expected.push_back(inner);
+    }
+    EXPECT_GE(expected.size(), kFaces);
+    EXPECT_EQ(Output(curves, ConvertParam::Geometry), expected);
+}

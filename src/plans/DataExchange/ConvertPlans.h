@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+
+#include "plans/Framework/EvaPlan.h"
+#include "plans/Framework/SimplePlanRecord.h"
+
+inline constexpr std::int32_t kTypeConvertPCurveToTopCurvePlan = 5204;
+inline constexpr std::int32_t kTypeConvertToPrimaryOutputPlan = 5208;
+
+namespace ConvertParam {
+inline constexpr std::int32_t Tessellations = 6810;
+inline constexpr std::int32_t Geometry = 6806;
+inline constexpr std::int32_t SourcePlan = 6841;
+inline constexpr std::int32_t OutputID = 6844;
+}  // namespace ConvertParam
+
+// Gathers the model-space boundary curves behind the trimmed and
+// triangulated surfaces of another plan's first output into its Geometry.
+// Locked like any entity.
+class CConvertPCurveToTopCurvePlan : public CSimplePlan
+{
+public:
+    CConvertPCurveToTopCurvePlan();
+
+    bool CreateOutputs(EvaPlan& evaluator) override;
+};
+
+// One run, one thread. A source without outputs, a surface without a
+// geometry key and a geometry naming a boundary by no key fail the plan.
+class EvaConvertPCurveToTopCurvePlan : public EvaPlan
+{
+public:
+    EvaConvertPCurveToTopCurvePlan(CEntityDatabase& database, CEntityKey planKey);
+
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+};
+
+// Exposes one output of its source plan as its own: under the id of the
+// source's primary output when the entity types agree, else under its own
+// id. It computes nothing, and answers its source's plan type. The edited
+// passes kind is built on it. Locked like any entity.
+class CConvertToPrimaryOutputPlan : public CSimplePlan
+{
+public:
+    explicit CConvertToPrimaryOutputPlan(std::int32_t kind = kTypeConvertToPrimaryOutputPlan);
+
+    // An unset or unknown SourcePlan raises 5718, one that is no plan 5726.
+    std::int32_t GetPlanType() override;
+    bool CreateOutputs(EvaPlan& evaluator) override;  // always true
+};
+
+// Writes nothing: the outputs were bound when they were made.
+class EvaConvertToPrimaryOutputPlan : public EvaPlan
+{
+public:
+    EvaConvertToPrimaryOutputPlan(CEntityDatabase& database, CEntityKey planKey);
+
+    bool Evaluate(LiveWorkUnit* workUnit) override;  // always true
+};
