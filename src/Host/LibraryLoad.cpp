@@ -59,6 +59,8 @@
 #include "plans/StockModel/StockModelPlanEvaluators.h"
 #include "Machining/StockModel/StockModelMessages.h"
 #include "plans/RestFinishing/RestFinishingEntityTypes.h"
+#include "plans/Stepover/ConstantStepoverEntityTypes.h"
+#include "plans/Stepover/ConstantStepoverEvaluators.h"
 #include "plans/Drilling/DrillingCycleEntityTypes.h"
 #include "plans/Drilling/DrillingCycleMessages.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
@@ -276,6 +278,7 @@ void InstallEvaluatorTables()
         PatternEvaluatorCreators(),
         StockModelPlanEvaluatorCreators(),
         RestFinishingEvaluatorCreators(),
+        ConstantStepoverEvaluatorCreators(),
         DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
@@ -339,6 +342,7 @@ std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
             PatternEntityCreators(),
             StockModelPlanEntityCreators(),
             RestFinishingEntityCreators(),
+            ConstantStepoverEntityCreators(),
             DrillingCycleEntityCreators(),
             TessellationPlanEntityCreators()};
 }
