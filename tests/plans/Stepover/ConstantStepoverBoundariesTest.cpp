@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "Database/DatabaseFactory.h"
+#include "Database/MemoryArchive.h"
+#include "Support/ArchiveTexts.h"
 
 #include "plans/Stepover/ConstantStepoverFixture.h"
 
@@ -149,4 +156,123 @@ TEST(ConstantStepoverFrom3DBoundaries, FirstPassIsTheBoundaryOffsetByTheToleranc
     EXPECT_EQ(plans.Follows(), follows);
     EXPECT_EQ(plans.LinesWith("First offset failed."), 0u);
     EXPECT_EQ(plans.LinesWith("All first offset attempts failed"), 0u);
+}
+
+// A boundary too small for any first radius: each failed attempt names the
+// next radius, the last one the boundary's first point.
+TEST(ConstantStepoverFrom3DBoundaries, FailedFirstOffsetsAreRetriedAtGrowingRadii)
+{
+    SStepoverDatabase plans;
+    const CEntityKey drive =
+        plans.MakeBoundaries({SMachiningBaseDatabase::Box(-0.02f, 0.02f, -0.02f, 0.02f)});
+    const CEntityKey plan = plans.MakeStepoverPlan(k3D, drive, Limited(2));
+    ASSERT_EQ(plans.Run(plan), "<no exception>");
+    EXPECT_TRUE(plans.Passes(plan).empty());
+    for (const char* radius : {"0.15", "0.225", "0.3375"})
+        EXPECT_EQ(
+            plans.LinesWith(std::string("First offset failed.  Retry with rad = ") + radius + "\n"),
+            1u)
+            << radius;
+    EXPECT_EQ(plans.LinesWith("First offset failed."), 3u);
+    EXPECT_EQ(plans.LinesWith("All first offset attempts failed on this profile.  -0.02,-0.02,"),
+              1u);
+}
+
+namespace {
+std::vector<std::uint8_t> Saved(CPlanBase& plan)
+{
+    CMemoryEntityArchive archive;
+    plan.Save(archive);
+    return archive.Bytes();
+}
+
+std::string LoadVersion(std::int32_t kind, std::vector<std::uint8_t> bytes, std::int32_t version,
+                        std::unique_ptr<CEntityBase>& loaded)
+{
+    std::memcpy(bytes.data(), &version, sizeof version);
+    CMemoryEntityArchive archive;
+    archive.Write(bytes.data(), bytes.size());
+    loaded = CDatabaseFactory::Instance().Create(kind);
+    return FailureText([&] { loaded->Load(archive); });
+}
+
+CEntityKey InputKey(const CPlanBase& plan, std::int32_t id)
+{
+    for (const CPlanIORecord& record : plan.Inputs())
+        if (record.parameterId == static_cast<std::uint32_t>(id))
+            return record.key;
+    return kNoEntity;
+}
+}  // namespace
+
+// Version 2 is written; version 1 named the boundaries by ConstraintBoundaries
+// alone and loads with DriveBoundaries holding the same key.
+TEST(ConstantStepoverFromBoundariesPlan, ArchiveVersionsTwoAndOne)
+{
+    for (const std::int32_t kind : {k2D, k3D}) {
+        SCOPED_TRACE(kind);
+        const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kind);
+        auto& plan = dynamic_cast<CPlanBase&>(*entity);
+        for (CPlanIORecord& record : plan.Inputs())
+            if (record.parameterId == static_cast<std::uint32_t>(ConstraintBoundaries))
+                record.key = 77;
+        const std::vector<std::uint8_t> bytes = Saved(plan);
+        std::int32_t version = 0;
+        std::memcpy(&version, bytes.data(), sizeof version);
+        EXPECT_EQ(version, 2);
+
+        std::unique_ptr<CEntityBase> loaded;
+        ASSERT_EQ(LoadVersion(kind, bytes, 2, loaded), "<no exception>");
+        EXPECT_EQ(InputKey(dynamic_cast<CPlanBase&>(*loaded), DriveBoundaries), kNoEntity);
+        ASSERT_EQ(LoadVersion(kind, bytes, 1, loaded), "<no exception>");
+        EXPECT_EQ(InputKey(dynamic_cast<CPlanBase&>(*loaded), DriveBoundaries), 77u);
+        for (const std::int32_t wrong : {0, 3})
+            EXPECT_EQ(LoadVersion(kind, bytes, wrong, loaded), kArchiveNewerVersionText) << wrong;
+    }
+}
+
+TEST(ConstantStepoverFromBoundariesPlan, DeclaresItsKindsOwnRows)
+{
+    struct SCase
+    {
+        std::int32_t kind;
+        bool passesInput, tolerance;
+    };
+    for (const SCase& c : {SCase{k2D, true, false}, SCase{k3D, false, true}}) {
+        SCOPED_TRACE(c.kind);
+        const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(c.kind);
+        auto& plan = dynamic_cast<CPlanBase&>(*entity);
+        EXPECT_EQ(plan.IsInputOrOutput(MachiningPassesIn), c.passesInput);
+        EXPECT_TRUE(plan.IsInputOrOutput(DriveBoundaries));
+        EXPECT_EQ(plan.FindParameter(MachConstLimitOffsets)->defaultText, "false");
+        EXPECT_EQ(plan.FindParameter(MachConstNumberOfOffsets)->defaultText, "0");
+        const CParameterDefinition* tolerance =
+            plan.FindParameter(StepoverParam::Mach3DBoundaryTolerance);
+        ASSERT_EQ(tolerance != nullptr, c.tolerance);
+        if (tolerance) {
+            EXPECT_EQ(tolerance->defaultText, "0.1");
+            EXPECT_EQ(tolerance->validationText, "DDV_MinDistanceEx(Mach3DBoundaryTolerance(), 0)");
+        }
+    }
+}
+
+// Outputs made with DriveBoundaries left empty take ConstraintBoundaries.
+TEST(ConstantStepoverFromBoundariesPlan, EmptyDriveTakesTheConstraintOnOutput)
+{
+    SStepoverDatabase plans;
+    const CEntityKey plan = plans.MakeStepoverPlan(k2D, plans.MakeBoundaries({}), Limited(1));
+    plans.BindInput(plan, DriveBoundaries, kNoEntity);
+    CEntityKey constraint = kNoEntity;
+    {
+        // The evaluator stands for the run; the outputs read nothing of it.
+        EvaPlan evaluator(plans.database, plans.MakeStepoverPlan(k2D, kNoEntity, {}),
+                          EvaPlan::SInteractive{});
+        plans.Edit(plan, [&](CPlanBase& p) {
+            constraint = InputKey(p, ConstraintBoundaries);
+            EXPECT_TRUE(p.CreateOutputs(evaluator));
+        });
+    }
+    CEntityHolderR<CPlanBase> read(&plans.database, plan);
+    EXPECT_EQ(InputKey(*read, DriveBoundaries), constraint);
+    EXPECT_NE(read->FindOutputKey(MachiningPasses), kNoEntity);
 }
