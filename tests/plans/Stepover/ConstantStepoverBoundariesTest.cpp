@@ -276,3 +276,27 @@ TEST(ConstantStepoverFromBoundariesPlan, EmptyDriveTakesTheConstraintOnOutput)
     EXPECT_EQ(InputKey(*read, DriveBoundaries), constraint);
     EXPECT_NE(read->FindOutputKey(MachiningPasses), kNoEntity);
 }
+
+// Splits the subdivision refuses reach the evaluator as its scans' owner
+// and are reported once, when it ends; none, no line.
+TEST(ConstantStepoverFrom2DBoundaries, RefusedSplitsAreReportedOnce)
+{
+    for (const int refused : {0, 2}) {
+        SCOPED_TRACE(refused);
+        SStepoverDatabase plans;
+        const CEntityKey drive =
+            plans.MakeBoundaries({SMachiningBaseDatabase::Box(-10, 10, -10, 10)});
+        const CEntityKey plan = plans.MakeStepoverPlan(k2D, drive, Limited(1));
+        {
+            EvaConstantStepoverPassesFrom2DBoundariesPlan evaluator(plans.database, plan);
+            IPlungeScanOwner& owner = evaluator;
+            for (int i = 0; i < refused; ++i)
+                owner.PlungeSplitRefused();
+        }
+        EXPECT_EQ(plans.LinesWith("Exceeded cell subdivision 2 times.\n"), refused ? 1u : 0u);
+        EXPECT_EQ(plans.LinesWith("Exceeded cell subdivision"), refused ? 1u : 0u);
+        EXPECT_EQ(plans.LinesWith("  SbspS list contains 0 elements,  and Spspc contains 0 "
+                                  "elements.\n"),
+                  1u);
+    }
+}
