@@ -10,8 +10,6 @@ namespace {
 const SEntityCreatorRow kCreators[] = {
     {5130, &CreateEntityOf<CPendingEntity<5130, CPlanBase>>},  // CDetectShallowAreasPlan
     {5131, &CreateEntityOf<CPendingEntity<5131, CPlanBase>>},  // CSilhouetteBoundaryPlan
-    {5133,
-     &CreateEntityOf<CPendingEntity<5133, CPlanBase>>},  // CConstantStepoverPassesFromPassesPlan
     {5136, &CreateEntityOf<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan

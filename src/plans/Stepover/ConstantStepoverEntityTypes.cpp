@@ -6,6 +6,8 @@ namespace {
 const SEntityCreatorRow kCreators[] = {
     {CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
      &CreateEntityOf<CConstantStepoverPassesFrom2DBoundariesPlan>},
+    {CConstantStepoverPassesFromPassesPlan::kKind,
+     &CreateEntityOf<CConstantStepoverPassesFromPassesPlan>},
     {CConstantStepoverPassesFrom3DBoundariesPlan::kKind,
      &CreateEntityOf<CConstantStepoverPassesFrom3DBoundariesPlan>},
 };

@@ -11,6 +11,9 @@ using namespace MachParam;
 
 namespace {
 constexpr std::int32_t kTypePassesCollection = 5108;
+constexpr std::int32_t kTypeBoundaryCollection = 5103;
+constexpr std::int32_t kOutputBoundaries = 6980;
+const CMacroType kEntity{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};
 
 CPlanIORecord* FindInput(CPlanBase& plan, std::int32_t id)
 {
@@ -90,4 +93,39 @@ CConstantStepoverPassesFrom2DBoundariesPlan::CConstantStepoverPassesFrom2DBounda
 CConstantStepoverPassesFrom3DBoundariesPlan::CConstantStepoverPassesFrom3DBoundariesPlan()
     : CConstantStepoverPassesFromBoundariesPlan(kKind)
 {
+}
+
+CConstantStepoverPassesFromPassesPlan::CConstantStepoverPassesFromPassesPlan()
+    : CMachiningBasePlan(kKind)
+{
+    for (const std::int32_t input : {ConstraintBoundaries, MachiningPassesIn, ProtectedSurfaces})
+        DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
+    const SParameterRow rows[] = {
+        {Surfaces, kEntity, kUnitPlain, "EvaluateE(MachiningPassesIn(), 6831)", "true", "true",
+         UndocumentedHelp()},
+    };
+    DeclareParameterRows(*this, rows);
+    DeclareMachiningParameters(*this, kKind);
+    DeclarePassesOffsetLimit(*this);
+}
+
+void CConstantStepoverPassesFromPassesPlan::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kArchiveVersion);
+    CMachiningBasePlan::Save(archive);
+}
+
+void CConstantStepoverPassesFromPassesPlan::Load(EntityArchive& archive)
+{
+    std::int32_t version = 0;
+    archive.ReadValue(version);
+    if (version != kArchiveVersion)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    ReadMachiningPlan(archive, *this);
+}
+
+bool CConstantStepoverPassesFromPassesPlan::CreateOutputs(EvaPlan&)
+{
+    return CreateOutput(MachiningPasses, kTypePassesCollection, true, UndocumentedHelp()) &&
+           CreateOutput(kOutputBoundaries, kTypeBoundaryCollection, true, UndocumentedHelp());
 }

@@ -50,3 +50,23 @@ public:
     static constexpr std::int32_t kKind = 5189;
     CConstantStepoverPassesFrom3DBoundariesPlan();
 };
+
+// The constant-stepover plan that starts from the passes of another plan,
+// inside its constraint boundaries: its inputs, the machining parameters of
+// its kind (the tool taken from the source plan) and the offset limit (5 by
+// default). Its archive part is one version word (1) in front of the
+// machining plan record; its outputs are the passes collection and a
+// boundary collection that nothing fills.
+class CConstantStepoverPassesFromPassesPlan final : public CMachiningBasePlan
+{
+public:
+    static constexpr std::int32_t kKind = 5133;
+    static constexpr std::int32_t kArchiveVersion = 1;
+
+    CConstantStepoverPassesFromPassesPlan();
+
+    void Save(EntityArchive& archive) override;
+    // Any version word but 1 raises 5712 before the record is touched.
+    void Load(EntityArchive& archive) override;
+    bool CreateOutputs(EvaPlan& evaluator) override;
+};

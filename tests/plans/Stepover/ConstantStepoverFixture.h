@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +12,8 @@
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityStore.h"
 #include "Machining/Linker/FragAdjacency.h"
+#include "Display/EvaToolpathFrag.h"
+#include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessLinear.h"
@@ -18,6 +22,8 @@
 #include "plans/Framework/MachiningBaseFixture.h"
 #include "plans/Stepover/ConstantStepoverPlans.h"
 #include "plans/Stepover/EvaConstantStepoverBoundaryPlans.h"
+#include "plans/Stepover/EvaConstantStepoverPassesFromPassesPlan.h"
+#include "Support/TestToolpaths.h"
 
 using StepoverTexts = std::vector<std::pair<std::int32_t, CString>>;
 
@@ -85,12 +91,46 @@ struct SStepoverDatabase : SMachiningBaseDatabase
         return plan;
     }
 
+    // The passes plan over the source frags inside the square x, y
+    // -10..10: its source is a plan carrying the tool whose passes output
+    // is the collection of the frags.
+    CEntityKey MakePassesPlan(const std::vector<CEntityKey>& frags, const StepoverTexts& texts)
+    {
+        StepoverTexts all = {{ToolParam::ToolCutterDiameter, "6"},
+                             {ToolParam::ToolCornerRadius, "3"},
+                             {MachParam::MachWeaveResolution, "0.5"}};
+        const CEntityKey source = MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
+                                               all, kNoEntity, MakeFlatSurfaces(0));
+        const CEntityKey collection = CreatePassesCollection(database, frags);
+        Edit(source, [&](CPlanBase& p) { p.Outputs().front().key = collection; });
+        all.insert(all.end(), texts.begin(), texts.end());
+        CEntityKey plan = kNoEntity;
+        if (!database.CreateEntity(CConstantStepoverPassesFromPassesPlan::kKind, plan))
+            throw std::runtime_error("no passes plan");
+        const CEntityKey passes =
+            MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
+        Edit(plan, [&](CPlanBase& p) {
+            p.Outputs().insert(p.Outputs().begin(),
+                               {static_cast<std::uint32_t>(MachParam::MachiningPasses), kOutputKind,
+                                passes, false});
+            for (const auto& [id, text] : all)
+                p.FindParameter(id)->defaultText = text;
+        });
+        BindInput(plan, MachParam::ConstraintBoundaries,
+                  MakeSourcePlan(kOutputBoundaries, MakeBoundaries({Box(-10, 10, -10, 10)})));
+        BindInput(plan, MachParam::MachiningPassesIn, source);
+        return plan;
+    }
+
     // Runs the plan's evaluator; the failure text or "<no exception>".
     std::string Run(CEntityKey plan)
     {
         return FailureText([&] {
             std::unique_ptr<EvaPlan> evaluator;
-            if (GetEntityType(plan) == CConstantStepoverPassesFrom2DBoundariesPlan::kKind)
+            if (GetEntityType(plan) == CConstantStepoverPassesFromPassesPlan::kKind)
+                evaluator =
+                    std::make_unique<EvaConstantStepoverPassesFromPassesPlan>(database, plan);
+            else if (GetEntityType(plan) == CConstantStepoverPassesFrom2DBoundariesPlan::kKind)
                 evaluator =
                     std::make_unique<EvaConstantStepoverPassesFrom2DBoundariesPlan>(database, plan);
             else
@@ -121,11 +161,18 @@ struct SStepoverDatabase : SMachiningBaseDatabase
             SStepoverPass& pass = byToolpath[frag->toolpathKey];
             pass.type = GetEntityType(frag->toolpathKey);
             pass.number = toolpath->toolpathNumber;
-            FGridC view(toolpath->passes.at(frag->passIndex));
-            for (std::uint64_t p = 0; p < view.count; ++p) {
-                const Cxyz<float> q = toolpath->points.Point(GetGridPoint(view, p).PointIndex());
-                pass.points.push_back({q.x, q.y, q.z});
-            }
+            // The frag's own range of the pass: what trimming kept.
+            EvaluatorHolder<EvaToolpathFrag> queries(database, member, Quaternion{0, 0, 0, 1}, 0);
+            CFragIterator walk(*queries.Get(), false);
+            bool first = true;
+            do {
+                if (!walk.loaded)
+                    continue;
+                if (first)
+                    pass.points.push_back(walk.start);
+                first = false;
+                pass.points.push_back(walk.end);
+            } while (walk.Next());
         }
         std::vector<SStepoverPass> out;
         for (auto& [key, pass] : byToolpath)
@@ -168,4 +215,25 @@ inline double SquareOutlineDistance(const Cxyz<double>& p, double cx, double cy,
     if (dx <= half && dy <= half)
         return std::min(half - dx, half - dy);
     return std::hypot(std::max(dx - half, 0.0), std::max(dy - half, 0.0));
+}
+
+// The 3D distance from p to the segment a-b.
+inline double SegmentDistance3D(const Cxyz<double>& p, const Cxyz<double>& a, const Cxyz<double>& b)
+{
+    const Cxyz<double> d{b.x - a.x, b.y - a.y, b.z - a.z};
+    const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    double t = len2 == 0 ? 0 : ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / len2;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * d.x), p.y - (a.y + t * d.y), p.z - (a.z + t * d.z));
+}
+
+// The 3D distance from p to the polyline through the points.
+inline double PolylineDistance3D(const Cxyz<double>& p, const std::vector<Cxyz<double>>& line)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        best = std::min(best, SegmentDistance3D(p, line[i], line[i + 1]));
+    if (line.size() == 1)
+        best = SegmentDistance3D(p, line[0], line[0]);
+    return best;
 }
