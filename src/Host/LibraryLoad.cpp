@@ -59,8 +59,9 @@
 #include "plans/StockModel/StockModelPlanEvaluators.h"
 #include "Machining/StockModel/StockModelMessages.h"
 #include "plans/RestFinishing/RestFinishingEntityTypes.h"
-#include "plans/Stepover/ConstantStepoverEntityTypes.h"
-#include "plans/Stepover/ConstantStepoverEvaluators.h"
+#include "plans/Stepover/StepoverPlanEntityTypes.h"
+#include "plans/Stepover/StepoverPlanEvaluators.h"
+#include "plans/Stepover/StepoverMessages.h"
 #include "plans/Drilling/DrillingCycleEntityTypes.h"
 #include "plans/Drilling/DrillingCycleMessages.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
@@ -171,6 +172,7 @@ void RegisterLibraryMessageTexts()
                                                           TessellationPlanMessageTexts(),
                                                           StockModelMessageTexts(),
                                                           RestFinishingMessageTexts(),
+                                                          StepoverMessageTexts(),
                                                           ToolpathUtilityMessageTexts(),
                                                           VDAMessageTexts(),
                                                           KavrelMessageTexts()})
@@ -278,7 +280,7 @@ void InstallEvaluatorTables()
         PatternEvaluatorCreators(),
         StockModelPlanEvaluatorCreators(),
         RestFinishingEvaluatorCreators(),
-        ConstantStepoverEvaluatorCreators(),
+        StepoverPlanEvaluatorCreators(),
         DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
@@ -342,7 +344,7 @@ std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
             PatternEntityCreators(),
             StockModelPlanEntityCreators(),
             RestFinishingEntityCreators(),
-            ConstantStepoverEntityCreators(),
+            StepoverPlanEntityCreators(),
             DrillingCycleEntityCreators(),
             TessellationPlanEntityCreators()};
 }

@@ -18,7 +18,6 @@ const SEntityCreatorRow kCreators[] = {
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
     {5172, &CreateEntityOf<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
     {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
-    {5179, &CreateEntityOf<CPendingEntity<5179, CPlanBase>>},  // CAxiallyOffsetPassesPlan
     {5185, &CreateEntityOf<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
     {5194, &CreateEntityOf<CPendingEntity<5194, CPlanBase>>},  // CCuttingParametersPlan
     {5201, &CreateEntityOf<CProjectSettingsPlan>},

@@ -1,5 +1,6 @@
-#include "plans/Stepover/ConstantStepoverEntityTypes.h"
+#include "plans/Stepover/StepoverPlanEntityTypes.h"
 
+#include "plans/Stepover/AxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/ConstantStepoverPlans.h"
 
 namespace {
@@ -10,10 +11,11 @@ const SEntityCreatorRow kCreators[] = {
      &CreateEntityOf<CConstantStepoverPassesFromPassesPlan>},
     {CConstantStepoverPassesFrom3DBoundariesPlan::kKind,
      &CreateEntityOf<CConstantStepoverPassesFrom3DBoundariesPlan>},
+    {CAxiallyOffsetPassesPlan::kKind, &CreateEntityOf<CAxiallyOffsetPassesPlan>},
 };
 }  // namespace
 
-std::span<const SEntityCreatorRow> ConstantStepoverEntityCreators()
+std::span<const SEntityCreatorRow> StepoverPlanEntityCreators()
 {
     return kCreators;
 }

@@ -1,5 +1,6 @@
-#include "plans/Stepover/ConstantStepoverEvaluators.h"
+#include "plans/Stepover/StepoverPlanEvaluators.h"
 
+#include "plans/Stepover/EvaAxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/EvaConstantStepoverBoundaryPlans.h"
 #include "plans/Stepover/EvaConstantStepoverPassesFromPassesPlan.h"
 
@@ -9,12 +10,13 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaConstantStepoverPassesFrom2DBoundariesPlan>},
     {5133, "EvaConstantStepoverPassesFromPassesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFromPassesPlan>},
+    {5179, "EvaAxiallyOffsetPassesPlan", &MakePlanEvaluator<EvaAxiallyOffsetPassesPlan>},
     {5189, "EvaConstantStepoverPassesFrom3DBoundariesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFrom3DBoundariesPlan>},
 };
 }  // namespace
 
-std::span<const SEvaluatorCreatorRow> ConstantStepoverEvaluatorCreators()
+std::span<const SEvaluatorCreatorRow> StepoverPlanEvaluatorCreators()
 {
     return kCreators;
 }

@@ -1,8 +1,0 @@
-#pragma once
-#include <span>
-
-#include "Evaluator/EvaluatorFactory.h"
-
-// The evaluator creators of the constant-stepover plan kinds, handed to the
-// evaluator factory at load.
-std::span<const SEvaluatorCreatorRow> ConstantStepoverEvaluatorCreators();
