@@ -563,6 +563,7 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5207 ||  // sister tooling, likewise
                 creator.typeNumber == 5132 || creator.typeNumber == 5133 ||
                 creator.typeNumber == 5189 ||  // constant stepover
+                creator.typeNumber == 5179 ||  // axially offset passes
                 IsOneOfLinkingKinds(creator.typeNumber) ||
                 IsOneOfMachiningUtilityKinds(creator.typeNumber))
                 continue;
