@@ -114,3 +114,18 @@ bool PassesOutsideTest(const TArray<std::int32_t>& group, const PlungeProfiles& 
         .AppendText(" Getting back thought to be discarded profile with an island");
     return true;
 }
+
+bool PassRepeatsReference(const TMsArray& points, const PlungeScanSettings& settings,
+                          ToolBoxSet& reference)
+{
+    if (points.PointCount() == 0)
+        return false;
+    for (std::size_t k = 0; k < points.PointCount(); ++k) {
+        const Cxyz<float> p = points.Point(k);
+        const double d = NearestSegmentDistance3D({p.x, p.y, p.z}, settings.searchRadius, reference,
+                                                  settings.heightScale);
+        if (!(d <= settings.fibreOffsetEndpointTolerance))
+            return false;
+    }
+    return true;
+}

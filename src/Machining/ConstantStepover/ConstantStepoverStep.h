@@ -75,3 +75,9 @@ void PrepareOffsetWeave(PlungeScanClassConstStep& scan, ToolBoxSet& reference, d
 bool PassesOutsideTest(const TArray<std::int32_t>& group, const PlungeProfiles& profiles,
                        const PlungeScanSettings& settings, ToolBoxSet& reference,
                        const ILogContext* log);
+
+// Whether every point of a new pass lies within the endpoint tolerance of
+// the reference it was offset from: a pass that did not move, which would be
+// offset into itself again and again. An empty pass repeats nothing.
+bool PassRepeatsReference(const TMsArray& points, const PlungeScanSettings& settings,
+                          ToolBoxSet& reference);

@@ -50,6 +50,14 @@ FloatBox Merged(const FloatBox& a, const FloatBox& b)
     return box;
 }
 
+bool FiniteBox(const FloatBox& box)
+{
+    for (const float v : {box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 bool PositiveNumber(double value)
 {
     return std::isfinite(value) && value > 0;
@@ -130,6 +138,8 @@ void EvaConstantStepoverPassesPlan::PrepareScan(LiveWorkUnit& unit)
 
     MakeBoundaryEvaluator(m_pocketSource, Database(), collectionKey, kIdentity);
     EvaToolBoxBoundaries& source = *m_pocketSource.Get();
+    if (!source.frags.empty() && !FiniteBox(source.region))
+        throw CPlanAbortException(kMsgBadInputData);
     source.storeColors = true;
     source.includeAll = true;
     source.BuildToolBoxSetRoundEverything(true, kBoxSize, kBoxMargin);
@@ -300,8 +310,11 @@ bool EvaConstantStepoverPassesPlan::OffsetStep(ScanQueue::iterator node,
                                   pass.grids, groups[l], profiles);
         if (result != -1)
             allFailed = false;
+        // A pass that did not move from its reference ends its scan.
+        const bool repeats =
+            offsetting && result >= 0 && PassRepeatsReference(pass.points, settings, reference);
         CEntityKey key = kNoEntity;
-        if (result >= 0) {
+        if (result >= 0 && !repeats) {
             EntityList frags;
             key = WriteMillToolpath(frags);
             allKeys.Unite(frags);
