@@ -9,6 +9,7 @@
 #include "Dialogs/Drilling/DrillingDataDlg.h"
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
+#include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/PatternPassesDlg.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
@@ -134,7 +135,7 @@ void CPlanDlgFactory::RegisterAll()
         {5174, &MakeDialog<CWaterlinePassesDlg>},
         {5177, &MakeMachining<kMachiningDlgAreaDetection>},  // CFilletSurfacesDlg
         {5178, &MakeDialog<CHorizontalAreaPassesDlg>},
-        {5179, &MakePlain},  // CAxiallyOffsetPassesDlg
+        {5179, &MakeDialog<CAxiallyOffsetPassesDlg>},
         {5180, &MakePlain},  // CPlanarPatchDlg
         {5181, &MakeDialog<COffsetBoundaryDlg>},
         {5182, &MakeDialog<CUnionBoundariesDlg>},

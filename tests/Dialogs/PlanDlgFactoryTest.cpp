@@ -72,7 +72,7 @@ const SKindCase kKinds[] = {
     {5174, "CWaterlinePassesDlg", kOwn, 0},
     {5177, "CFilletSurfacesDlg", kMachining, 12},
     {5178, "CHorizontalAreaPassesDlg", kOwn, 0},
-    {5179, "CAxiallyOffsetPassesDlg", kPlain, 0},
+    {5179, "CAxiallyOffsetPassesDlg", kOwn, 0},
     {5180, "CPlanarPatchDlg", kPlain, 0},
     {5181, "COffsetBoundaryDlg", kOwn, 0},
     {5182, "CUnionBoundariesDlg", kOwn, 0},
