@@ -10,6 +10,7 @@
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
+#include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/PatternPassesDlg.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
@@ -99,9 +100,9 @@ void CPlanDlgFactory::RegisterAll()
         {5130, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectShallowAreasDlg
         {5131, &MakePlain},                                  // CSilhouetteBoundaryDlg
         {5132, &MakeMachining<kMachiningDlgPasses>},  // CConstantStepoverPassesFrom2DBoundariesDlg
-        {5133, &MakePlain},                           // CConstantStepoverPassesFromPassesDlg
-        {5134, &MakePlain},                           // CShaftProfileDlg
-        {5135, &MakeMachining<kMachiningDlgPasses>},  // CPencilPassesDlg
+        {5133, &MakeDialog<CConstantStepoverPassesFromPassesDlg>},
+        {5134, &MakePlain},                                  // CShaftProfileDlg
+        {5135, &MakeMachining<kMachiningDlgPasses>},         // CPencilPassesDlg
         {5136, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectRestAreasDlg
         {5138, &MakeDialog<CBoundaryPassesDlg>},
         {5140, &MakePostProcessor},  // CPostProcessorDlg
@@ -144,9 +145,9 @@ void CPlanDlgFactory::RegisterAll()
         {5185, &MakeFileWriter<8>},              // CVRMLWriterDlg
         {5186, &MakeDialog<CPencilLinkingDlg>},  // linking
         {5188, &MakeDialog<CRollBoundaryDlg>},
-        {5189, &MakePlain},  // CConstantStepoverPassesFrom3DBoundariesDlg
-        {5190, &MakePlain},  // CTessellationDlg
-        {5194, &MakePlain},  // CCuttingParametersDlg
+        {5189, &MakeDialog<CConstantStepoverPassesFrom3DBoundariesDlg>},
+        {5190, &MakePlain},                               // CTessellationDlg
+        {5194, &MakePlain},                               // CCuttingParametersDlg
         {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking
         {5197, &MakePlain},                               // CWorkPlaneDlg
         {5198, &MakePlain},                               // CWorkPlaneDlg

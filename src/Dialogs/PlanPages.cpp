@@ -9,6 +9,7 @@
 #include "Core/RegistrySettings.h"
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/BoundaryDlgs.h"
+#include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/DialogsMessages.h"
@@ -68,7 +69,8 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
          {BoundaryPageTemplates(), LinkingPageTemplates(), PostProcessorPageTemplates(),
           ZLevelPageTemplates(), PatternPageTemplates(), DataExchangePageTemplates(),
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
-          RestFinishingPageTemplates(), AxiallyOffsetPageTemplates()})
+          RestFinishingPageTemplates(), AxiallyOffsetPageTemplates(),
+          ConstantStepoverPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;
