@@ -95,3 +95,13 @@ CConstantStepoverPassesDlg::~CConstantStepoverPassesDlg()
     while (!m_pages.empty())
         m_pages.pop_back();
 }
+
+CConstantStepoverPassesFrom2DBoundariesDlg::CConstantStepoverPassesFrom2DBoundariesDlg(
+    CEntityDatabase& database, CEntityKey planKey)
+    : CPatternPassesDlg(database, planKey,
+                        {kTemplateConstantStepoverPasses, kTemplateMachiningShaftProfile,
+                         kTemplateMachiningRestPasses},
+                        {kTemplateConstantStepoverAdvanced, kTemplateMachiningStepforward,
+                         kTemplateMachiningThinning})
+{
+}

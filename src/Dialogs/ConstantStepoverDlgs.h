@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "Dialogs/PatternPassesDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/PlanPages.h"
 
@@ -44,4 +45,14 @@ public:
         : CConstantStepoverPassesDlg(database, planKey, false)
     {
     }
+};
+
+// The builder of the constant-stepover plan from 2D boundaries: the machining
+// dialog's standard pages (passes flags, milling cutters), then the general
+// passes, shaft profile and rest passes pages shown and the advanced passes,
+// stepforward and thinning pages second.
+class CConstantStepoverPassesFrom2DBoundariesDlg final : public CPatternPassesDlg
+{
+public:
+    CConstantStepoverPassesFrom2DBoundariesDlg(CEntityDatabase& database, CEntityKey planKey);
 };

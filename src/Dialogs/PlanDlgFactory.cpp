@@ -99,7 +99,7 @@ void CPlanDlgFactory::RegisterAll()
         {5124, &MakeRasterPasses},
         {5130, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectShallowAreasDlg
         {5131, &MakePlain},                                  // CSilhouetteBoundaryDlg
-        {5132, &MakeMachining<kMachiningDlgPasses>},  // CConstantStepoverPassesFrom2DBoundariesDlg
+        {5132, &MakeDialog<CConstantStepoverPassesFrom2DBoundariesDlg>},
         {5133, &MakeDialog<CConstantStepoverPassesFromPassesDlg>},
         {5134, &MakePlain},                                  // CShaftProfileDlg
         {5135, &MakeMachining<kMachiningDlgPasses>},         // CPencilPassesDlg

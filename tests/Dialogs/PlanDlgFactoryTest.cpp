@@ -35,7 +35,7 @@ const SKindCase kKinds[] = {
     {5124, "CRasterPassesDlg", kOwn, 0},
     {5130, "CDetectShallowAreasDlg", kMachining, 12},
     {5131, "CSilhouetteBoundaryDlg", kPlain, 0},
-    {5132, "CConstantStepoverPassesFrom2DBoundariesDlg", kMachining, 14},
+    {5132, "CConstantStepoverPassesFrom2DBoundariesDlg", kOwn, 0},
     {5133, "CConstantStepoverPassesFromPassesDlg", kOwn, 0},
     {5134, "CShaftProfileDlg", kPlain, 0},
     {5135, "CPencilPassesDlg", kMachining, 14},
