@@ -60,6 +60,29 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 }
 )";
 
+constexpr const char* kAxialMacro = R"(include "examples/machine-job.mco"
+
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.igs"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: "Tolerance"], [s: "0.002"]);
+    entity ekRegion = BoundaryPlan(
+        Create2DBoundary([r: -20, -10, 20, -10, 20, 10, -20, 10], [i: 0, 1, 2, 3, 0], true),
+        "Region");
+    stringList slNames = ToolParameters();
+    slNames += [s: "MachStepover", "Tolerance", "ToolThickness"];
+    stringList slValues = BallNoseD6();
+    slValues += [s: "2", "0.01", "0"];
+    entity ekRaster = Plan(5124, [s: "Surfaces", "ConstraintBoundaries"],
+                           [e: ekSurfaces, ekRegion], slNames, slValues);
+    entity ekAxial = Plan(5179, [s: "MachiningPassesIn"], [e: ekRaster],
+                          [s: "NumberOfOffsets", "Stepdown"], [s: "2", "1.5"]);
+    return [e: ekRaster, ekAxial];
+}
+)";
+
 std::string ReadWhole(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -176,4 +199,30 @@ TEST(ConstantStepoverJob, PostedPassesCutNoDeeperThanTheToleranceAndRapidsStayCl
     EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
     const SGougeReport rapids = CheckRapids(program.moves, part, tools);
     EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+}
+
+// The raster's passes come back three times for each: raised by 3.0, by 1.5
+// and at their own height.
+TEST(ConstantStepoverJob, AxiallyOffsetRasterPassesComeThreeTimesEachHigher)
+{
+    const SJobRun run(kAxialMacro);
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::vector<std::vector<SCheckPoint>> boundaries = run.Boundaries();
+    ASSERT_EQ(boundaries.size() % 4, 0u) << run.Context();
+    const std::size_t raster = boundaries.size() / 4;
+    ASSERT_GT(raster, 0u) << run.Context();
+    for (std::size_t k = 0; k < raster; ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<SCheckPoint>& source = boundaries[k];
+        for (std::size_t level = 0; level < 3; ++level) {
+            const std::vector<SCheckPoint>& copy = boundaries[raster + 3 * k + level];
+            ASSERT_EQ(copy.size(), source.size());
+            const double raise = 1.5 * static_cast<double>(2 - level);
+            for (std::size_t i = 0; i < copy.size(); ++i) {
+                EXPECT_NEAR(copy[i].x, source[i].x, 1e-6);
+                EXPECT_NEAR(copy[i].y, source[i].y, 1e-6);
+                EXPECT_NEAR(copy[i].z, source[i].z + raise, 1e-4);
+            }
+        }
+    }
 }
