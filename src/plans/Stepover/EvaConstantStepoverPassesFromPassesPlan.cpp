@@ -55,7 +55,11 @@ void EvaConstantStepoverPassesFromPassesPlan::StartPocket(const EntityList& keys
         CEntityHolderR<CMachiningPassesCollection> passes(GetDatabase(), sourcePasses);
         for (const CEntityKey key : passes->GetMembers().Elements()) {
             EvaluatorHolder<EvaToolpathFrag> frag(Database(), key, kIdentity, 0);
-            if (frag->GetCachedFragLength() > 0)
+            const double length = frag->GetCachedFragLength();
+            // A frag that is no number would be skipped as if it were empty.
+            if (std::isnan(length))
+                throw CPlanAbortException(kMsgBadInputData);
+            if (length > 0)
                 thinToolpath.AppendFrag(*frag.Get(), true, true);
         }
     }

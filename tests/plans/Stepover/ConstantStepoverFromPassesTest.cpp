@@ -56,6 +56,17 @@ TEST(ConstantStepoverFromPasses, FirstPassIsTheSourceAndTheNextLiesOneStepoverAw
     EXPECT_FALSE(plans.Follows().empty());
 }
 
+TEST(ConstantStepoverFromPasses, SourcePassThatIsNoNumberIsRefused)
+{
+    SStepoverDatabase plans;
+    const float nan = std::nanf("");
+    const CEntityKey line =
+        CreateKindFrag(plans.database, {-5, 0, 0}, {nan, 0, 0}, kTypeToolpathMill);
+    const CEntityKey plan = plans.MakePassesPlan(
+        {line}, {{MachConstStepoverHorizontal, "1"}, {MachConstStepoverVertical, "1"}});
+    EXPECT_EQ(plans.Run(plan), "Bad input data.");
+}
+
 TEST(ConstantStepoverFromPasses, SourceWithoutPassesFailsTheEvaluator)
 {
     SStepoverDatabase plans;
