@@ -80,6 +80,29 @@ TEST(ConstantStepoverFrom2DBoundaries, NoOffsetsEndEveryScanAfterItsFirstStep)
     EXPECT_TRUE(plans.Follows().empty());
 }
 
+// Without a limit a scan ends at the step that writes no pass: the square is
+// offset until nothing of it is left.
+TEST(ConstantStepoverFrom2DBoundaries, UnlimitedOffsetsEndWhenTheRegionIsUsedUp)
+{
+    SStepoverDatabase plans;
+    const CEntityKey drive = plans.MakeBoundaries({SMachiningBaseDatabase::Box(-10, 10, -10, 10)});
+    StepoverTexts texts = Limited(0);
+    texts[2].second = "false";
+    const CEntityKey plan = plans.MakeStepoverPlan(k2D, drive, texts);
+    ASSERT_EQ(plans.Run(plan), "<no exception>");
+    const std::vector<SStepoverPass> passes = plans.Passes(plan);
+    // Half widths 10, 8, 6, 4 and 2; at most a last small loop about the centre.
+    ASSERT_GE(passes.size(), 5u);
+    ASSERT_LE(passes.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const double half = 10 - 2.0 * static_cast<double>(i);
+        for (const Cxyz<double>& p : passes[i].points)
+            EXPECT_LE(SquareOutlineDistance(p, 0, 0, half), kOutlineTolerance);
+    }
+    EXPECT_EQ(plans.LinesWith("psc.pmbp->evboxset->Ncommoncount = "), 1u);
+}
+
 TEST(ConstantStepoverFrom2DBoundaries, NoBoundariesGiveAnEmptyCommittedCollection)
 {
     SStepoverDatabase plans;
