@@ -225,19 +225,13 @@ TEST(CAxiallyOffsetPassesPlan, ArchiveIsVersionOne)
 {
     constexpr std::int32_t kind = CAxiallyOffsetPassesPlan::kKind;
     const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kind);
-    CMemoryEntityArchive archive;
-    dynamic_cast<CPlanBase&>(*entity).Save(archive);
-    std::vector<std::uint8_t> bytes = archive.Bytes();
     std::int32_t version = 0;
-    std::memcpy(&version, bytes.data(), sizeof version);
+    const std::vector<std::uint8_t> bytes = SavedPlan(dynamic_cast<CPlanBase&>(*entity), version);
     EXPECT_EQ(version, 1);
     for (const std::int32_t word : {1, 2}) {
-        SCOPED_TRACE(word);
-        std::memcpy(bytes.data(), &word, sizeof word);
-        CMemoryEntityArchive copy;
-        copy.Write(bytes.data(), bytes.size());
-        const std::unique_ptr<CEntityBase> loaded = CDatabaseFactory::Instance().Create(kind);
-        EXPECT_EQ(FailureText([&] { loaded->Load(copy); }),
-                  word == 1 ? "<no exception>" : kArchiveNewerVersionText);
+        std::unique_ptr<CEntityBase> loaded;
+        EXPECT_EQ(LoadVersion(kind, bytes, word, loaded),
+                  word == 1 ? "<no exception>" : kArchiveNewerVersionText)
+            << word;
     }
 }

@@ -202,23 +202,6 @@ TEST(ConstantStepoverFrom3DBoundaries, FailedFirstOffsetsAreRetriedAtGrowingRadi
 }
 
 namespace {
-std::vector<std::uint8_t> Saved(CPlanBase& plan)
-{
-    CMemoryEntityArchive archive;
-    plan.Save(archive);
-    return archive.Bytes();
-}
-
-std::string LoadVersion(std::int32_t kind, std::vector<std::uint8_t> bytes, std::int32_t version,
-                        std::unique_ptr<CEntityBase>& loaded)
-{
-    std::memcpy(bytes.data(), &version, sizeof version);
-    CMemoryEntityArchive archive;
-    archive.Write(bytes.data(), bytes.size());
-    loaded = CDatabaseFactory::Instance().Create(kind);
-    return FailureText([&] { loaded->Load(archive); });
-}
-
 CEntityKey InputKey(const CPlanBase& plan, std::int32_t id)
 {
     for (const CPlanIORecord& record : plan.Inputs())
@@ -239,9 +222,8 @@ TEST(ConstantStepoverFromBoundariesPlan, ArchiveVersionsTwoAndOne)
         for (CPlanIORecord& record : plan.Inputs())
             if (record.parameterId == static_cast<std::uint32_t>(ConstraintBoundaries))
                 record.key = 77;
-        const std::vector<std::uint8_t> bytes = Saved(plan);
         std::int32_t version = 0;
-        std::memcpy(&version, bytes.data(), sizeof version);
+        const std::vector<std::uint8_t> bytes = SavedPlan(plan, version);
         EXPECT_EQ(version, 2);
 
         std::unique_ptr<CEntityBase> loaded;

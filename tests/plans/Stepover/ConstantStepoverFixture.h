@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
+#include "Database/DatabaseFactory.h"
 #include "Database/EntityStore.h"
+#include "Database/MemoryArchive.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Display/EvaToolpathFrag.h"
 #include "Machining/Toolpath/FragIterator.h"
@@ -236,4 +239,25 @@ inline double PolylineDistance3D(const Cxyz<double>& p, const std::vector<Cxyz<d
     if (line.size() == 1)
         best = SegmentDistance3D(p, line[0], line[0]);
     return best;
+}
+
+// The plan's archive bytes; their first word is the class version.
+inline std::vector<std::uint8_t> SavedPlan(CPlanBase& plan, std::int32_t& version)
+{
+    CMemoryEntityArchive archive;
+    plan.Save(archive);
+    std::memcpy(&version, archive.Bytes().data(), sizeof version);
+    return archive.Bytes();
+}
+
+// Loads the bytes with their first word set to the version into a new plan
+// of the kind; the failure text or "<no exception>".
+inline std::string LoadVersion(std::int32_t kind, std::vector<std::uint8_t> bytes,
+                               std::int32_t version, std::unique_ptr<CEntityBase>& loaded)
+{
+    std::memcpy(bytes.data(), &version, sizeof version);
+    CMemoryEntityArchive archive;
+    archive.Write(bytes.data(), bytes.size());
+    loaded = CDatabaseFactory::Instance().Create(kind);
+    return FailureText([&] { loaded->Load(archive); });
 }

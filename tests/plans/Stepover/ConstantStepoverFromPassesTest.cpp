@@ -83,20 +83,14 @@ TEST(ConstantStepoverFromPassesPlan, ArchiveIsVersionOneAndOutputsBothCollection
     EXPECT_EQ(plan.FindParameter(MachConstLimitOffsets)->defaultText, "true");
     EXPECT_EQ(plan.FindParameter(MachConstNumberOfOffsets)->defaultText, "5");
     EXPECT_EQ(plan.FindParameter(Surfaces)->defaultText, "EvaluateE(MachiningPassesIn(), 6831)");
-    CMemoryEntityArchive archive;
-    plan.Save(archive);
-    std::vector<std::uint8_t> bytes = archive.Bytes();
     std::int32_t version = 0;
-    std::memcpy(&version, bytes.data(), sizeof version);
+    const std::vector<std::uint8_t> bytes = SavedPlan(plan, version);
     EXPECT_EQ(version, 1);
     for (const std::int32_t word : {1, 2}) {
-        SCOPED_TRACE(word);
-        std::memcpy(bytes.data(), &word, sizeof word);
-        CMemoryEntityArchive copy;
-        copy.Write(bytes.data(), bytes.size());
-        const std::unique_ptr<CEntityBase> loaded = CDatabaseFactory::Instance().Create(kind);
-        EXPECT_EQ(FailureText([&] { loaded->Load(copy); }),
-                  word == 1 ? "<no exception>" : kArchiveNewerVersionText);
+        std::unique_ptr<CEntityBase> loaded;
+        EXPECT_EQ(LoadVersion(kind, bytes, word, loaded),
+                  word == 1 ? "<no exception>" : kArchiveNewerVersionText)
+            << word;
     }
 
     SStepoverDatabase plans;
