@@ -10,6 +10,8 @@
 #include "Dialogs/Drilling/DrillingDataDlg.h"
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
+#include "Dialogs/AxiallyOffsetPassesDlg.h"
+#include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/PatternPassesDlg.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
@@ -98,10 +100,10 @@ void CPlanDlgFactory::RegisterAll()
         {5124, &MakeRasterPasses},
         {5130, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectShallowAreasDlg
         {5131, &MakePlain},                                  // CSilhouetteBoundaryDlg
-        {5132, &MakeMachining<kMachiningDlgPasses>},  // CConstantStepoverPassesFrom2DBoundariesDlg
-        {5133, &MakePlain},                           // CConstantStepoverPassesFromPassesDlg
-        {5134, &MakePlain},                           // CShaftProfileDlg
-        {5135, &MakeMachining<kMachiningDlgPasses>},  // CPencilPassesDlg
+        {5132, &MakeDialog<CConstantStepoverPassesFrom2DBoundariesDlg>},
+        {5133, &MakeDialog<CConstantStepoverPassesFromPassesDlg>},
+        {5134, &MakePlain},                                  // CShaftProfileDlg
+        {5135, &MakeMachining<kMachiningDlgPasses>},         // CPencilPassesDlg
         {5136, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectRestAreasDlg
         {5138, &MakeDialog<CBoundaryPassesDlg>},
         {5140, &MakePostProcessor},  // CPostProcessorDlg
@@ -135,7 +137,7 @@ void CPlanDlgFactory::RegisterAll()
         {5174, &MakeDialog<CWaterlinePassesDlg>},
         {5177, &MakeMachining<kMachiningDlgAreaDetection>},  // CFilletSurfacesDlg
         {5178, &MakeDialog<CHorizontalAreaPassesDlg>},
-        {5179, &MakePlain},  // CAxiallyOffsetPassesDlg
+        {5179, &MakeDialog<CAxiallyOffsetPassesDlg>},
         {5180, &MakePlain},  // CPlanarPatchDlg
         {5181, &MakeDialog<COffsetBoundaryDlg>},
         {5182, &MakeDialog<CUnionBoundariesDlg>},
@@ -144,7 +146,7 @@ void CPlanDlgFactory::RegisterAll()
         {5185, &MakeFileWriter<8>},              // CVRMLWriterDlg
         {5186, &MakeDialog<CPencilLinkingDlg>},  // linking
         {5188, &MakeDialog<CRollBoundaryDlg>},
-        {5189, &MakePlain},  // CConstantStepoverPassesFrom3DBoundariesDlg
+        {5189, &MakeDialog<CConstantStepoverPassesFrom3DBoundariesDlg>},
         {5190, &MakePlain},  // CTessellationDlg
         {5194, &MakeDialog<CCuttingParametersDlg>},
         {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking

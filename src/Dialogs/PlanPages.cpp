@@ -7,7 +7,9 @@
 #include "Core/MessageTable.h"
 #include "Core/NumberText.h"
 #include "Core/RegistrySettings.h"
+#include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/BoundaryDlgs.h"
+#include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/CuttingParametersDlg.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
@@ -68,7 +70,8 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
          {BoundaryPageTemplates(), LinkingPageTemplates(), PostProcessorPageTemplates(),
           ZLevelPageTemplates(), PatternPageTemplates(), DataExchangePageTemplates(),
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
-          RestFinishingPageTemplates(), CuttingParametersPageTemplates()})
+          RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
+          AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -59,6 +59,9 @@
 #include "plans/StockModel/StockModelPlanEvaluators.h"
 #include "Machining/StockModel/StockModelMessages.h"
 #include "plans/RestFinishing/RestFinishingEntityTypes.h"
+#include "plans/Stepover/StepoverPlanEntityTypes.h"
+#include "plans/Stepover/StepoverPlanEvaluators.h"
+#include "plans/Stepover/StepoverMessages.h"
 #include "plans/Drilling/DrillingCycleEntityTypes.h"
 #include "plans/Drilling/DrillingCycleMessages.h"
 #include "Dialogs/Drilling/DrillingDialogMessages.h"
@@ -169,6 +172,7 @@ void RegisterLibraryMessageTexts()
                                                           TessellationPlanMessageTexts(),
                                                           StockModelMessageTexts(),
                                                           RestFinishingMessageTexts(),
+                                                          StepoverMessageTexts(),
                                                           ToolpathUtilityMessageTexts(),
                                                           VDAMessageTexts(),
                                                           KavrelMessageTexts()})
@@ -276,6 +280,7 @@ void InstallEvaluatorTables()
         PatternEvaluatorCreators(),
         StockModelPlanEvaluatorCreators(),
         RestFinishingEvaluatorCreators(),
+        StepoverPlanEvaluatorCreators(),
         DrillingCycleEvaluatorCreators(),
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
@@ -339,6 +344,7 @@ std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
             PatternEntityCreators(),
             StockModelPlanEntityCreators(),
             RestFinishingEntityCreators(),
+            StepoverPlanEntityCreators(),
             DrillingCycleEntityCreators(),
             TessellationPlanEntityCreators()};
 }

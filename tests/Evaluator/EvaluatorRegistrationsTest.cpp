@@ -561,6 +561,9 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5141 || creator.typeNumber == 5211 ||
                 creator.typeNumber == 5253 || creator.typeNumber == 5248 ||
                 creator.typeNumber == 5207 ||  // sister tooling, likewise
+                creator.typeNumber == 5132 || creator.typeNumber == 5133 ||
+                creator.typeNumber == 5189 ||  // constant stepover
+                creator.typeNumber == 5179 ||  // axially offset passes
                 IsOneOfLinkingKinds(creator.typeNumber) ||
                 IsOneOfMachiningUtilityKinds(creator.typeNumber))
                 continue;

@@ -1,0 +1,21 @@
+#include "plans/Stepover/StepoverPlanEntityTypes.h"
+
+#include "plans/Stepover/AxiallyOffsetPassesPlan.h"
+#include "plans/Stepover/ConstantStepoverPlans.h"
+
+namespace {
+const SEntityCreatorRow kCreators[] = {
+    {CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
+     &CreateEntityOf<CConstantStepoverPassesFrom2DBoundariesPlan>},
+    {CConstantStepoverPassesFromPassesPlan::kKind,
+     &CreateEntityOf<CConstantStepoverPassesFromPassesPlan>},
+    {CConstantStepoverPassesFrom3DBoundariesPlan::kKind,
+     &CreateEntityOf<CConstantStepoverPassesFrom3DBoundariesPlan>},
+    {CAxiallyOffsetPassesPlan::kKind, &CreateEntityOf<CAxiallyOffsetPassesPlan>},
+};
+}  // namespace
+
+std::span<const SEntityCreatorRow> StepoverPlanEntityCreators()
+{
+    return kCreators;
+}

@@ -1,0 +1,22 @@
+#include "plans/Stepover/StepoverPlanEvaluators.h"
+
+#include "plans/Stepover/EvaAxiallyOffsetPassesPlan.h"
+#include "plans/Stepover/EvaConstantStepoverBoundaryPlans.h"
+#include "plans/Stepover/EvaConstantStepoverPassesFromPassesPlan.h"
+
+namespace {
+constexpr SEvaluatorCreatorRow kCreators[] = {
+    {5132, "EvaConstantStepoverPassesFrom2DBoundariesPlan",
+     &MakePlanEvaluator<EvaConstantStepoverPassesFrom2DBoundariesPlan>},
+    {5133, "EvaConstantStepoverPassesFromPassesPlan",
+     &MakePlanEvaluator<EvaConstantStepoverPassesFromPassesPlan>},
+    {5179, "EvaAxiallyOffsetPassesPlan", &MakePlanEvaluator<EvaAxiallyOffsetPassesPlan>},
+    {5189, "EvaConstantStepoverPassesFrom3DBoundariesPlan",
+     &MakePlanEvaluator<EvaConstantStepoverPassesFrom3DBoundariesPlan>},
+};
+}  // namespace
+
+std::span<const SEvaluatorCreatorRow> StepoverPlanEvaluatorCreators()
+{
+    return kCreators;
+}

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Database/DatabaseFactory.h"
+#include "Database/MemoryArchive.h"
+#include "Support/ArchiveTexts.h"
+#include "plans/Stepover/ConstantStepoverFixture.h"
+
+using namespace MachParam;
+
+namespace {
+constexpr std::int32_t kTypeToolpathMill = 5076;
+// The endpoint tolerance and smallest step of a stepover of 1 (0.002 and
+// 0.0009), with slack for single precision.
+constexpr double kStepTolerance = 0.004;
+}  // namespace
+
+// The source frags of positive length are the first pass, trimmed to the
+// pocket; the next pass lies one stepover away in 3D from the first.
+TEST(ConstantStepoverFromPasses, FirstPassIsTheSourceAndTheNextLiesOneStepoverAway)
+{
+    SStepoverDatabase plans;
+    const CEntityKey line =
+        CreateKindFrag(plans.database, {-15, 0, 0}, {15, 0, 0}, kTypeToolpathMill);
+    const CEntityKey point =
+        CreateKindFrag(plans.database, {3, 3, 0}, {3, 3, 0}, kTypeToolpathMill);
+    const CEntityKey plan = plans.MakePassesPlan({line, point}, {{MachConstStepoverHorizontal, "1"},
+                                                                 {MachConstStepoverVertical, "1"},
+                                                                 {MachConstNumberOfOffsets, "1"},
+                                                                 {EnableTrimToBoundaries, "true"}});
+    ASSERT_EQ(plans.Run(plan), "<no exception>");
+    const std::vector<SStepoverPass> passes = plans.Passes(plan);
+    ASSERT_GE(passes.size(), 2u);
+    EXPECT_EQ(passes[0].type, kTypeToolpathMill);
+    ASSERT_GE(passes[0].points.size(), 2u);
+    for (const Cxyz<double>& p : passes[0].points) {
+        EXPECT_LE(std::fabs(p.x), 10 + 1e-4);
+        EXPECT_NEAR(p.y, 0, 1e-6);
+        EXPECT_NEAR(p.z, 0, 1e-6);
+    }
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(passes[i].type, kTypeToolpathMill);
+        ASSERT_FALSE(passes[i].points.empty());
+        for (const Cxyz<double>& p : passes[i].points)
+            EXPECT_NEAR(PolylineDistance3D(p, passes[0].points), 1, kStepTolerance)
+                << p.x << " " << p.y << " " << p.z;
+    }
+    for (const auto& [next, previous] : plans.Follows())
+        EXPECT_EQ(previous, 0) << next;
+    EXPECT_FALSE(plans.Follows().empty());
+}
+
+TEST(ConstantStepoverFromPasses, SourcePassThatIsNoNumberIsRefused)
+{
+    SStepoverDatabase plans;
+    const float nan = std::nanf("");
+    const CEntityKey line =
+        CreateKindFrag(plans.database, {-5, 0, 0}, {nan, 0, 0}, kTypeToolpathMill);
+    const CEntityKey plan = plans.MakePassesPlan(
+        {line}, {{MachConstStepoverHorizontal, "1"}, {MachConstStepoverVertical, "1"}});
+    EXPECT_EQ(plans.Run(plan), "Bad input data.");
+}
+
+TEST(ConstantStepoverFromPasses, SourceWithoutPassesFailsTheEvaluator)
+{
+    SStepoverDatabase plans;
+    const CEntityKey plan = plans.MakePassesPlan({}, {});
+    plans.BindInput(plan, MachiningPassesIn, plans.MakeSourcePlan(6810, kNoEntity));
+    EXPECT_NE(plans.Run(plan), "<no exception>");
+}
+
+TEST(ConstantStepoverFromPassesPlan, ArchiveIsVersionOneAndOutputsBothCollections)
+{
+    constexpr std::int32_t kind = CConstantStepoverPassesFromPassesPlan::kKind;
+    const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kind);
+    auto& plan = dynamic_cast<CPlanBase&>(*entity);
+    EXPECT_EQ(plan.FindParameter(MachConstLimitOffsets)->defaultText, "true");
+    EXPECT_EQ(plan.FindParameter(MachConstNumberOfOffsets)->defaultText, "5");
+    EXPECT_EQ(plan.FindParameter(Surfaces)->defaultText, "EvaluateE(MachiningPassesIn(), 6831)");
+    std::int32_t version = 0;
+    const std::vector<std::uint8_t> bytes = SavedPlan(plan, version);
+    EXPECT_EQ(version, 1);
+    for (const std::int32_t word : {1, 2}) {
+        std::unique_ptr<CEntityBase> loaded;
+        EXPECT_EQ(LoadVersion(kind, bytes, word, loaded),
+                  word == 1 ? "<no exception>" : kArchiveNewerVersionText)
+            << word;
+    }
+
+    SStepoverDatabase plans;
+    const CEntityKey made = plans.MakePassesPlan({}, {});
+    {
+        EvaPlan evaluator(plans.database, plans.MakePassesPlan({}, {}), EvaPlan::SInteractive{});
+        plans.Edit(made, [&](CPlanBase& p) {
+            p.Outputs().clear();
+            EXPECT_TRUE(p.CreateOutputs(evaluator));
+        });
+    }
+    CEntityHolderR<CPlanBase> read(&plans.database, made);
+    ASSERT_EQ(read->Outputs().size(), 2u);
+    EXPECT_EQ(plans.GetEntityType(read->FindOutputKey(MachiningPasses)), 5108);
+    EXPECT_EQ(plans.GetEntityType(read->FindOutputKey(kOutputBoundaries)), 5103);
+}
