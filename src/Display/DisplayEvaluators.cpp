@@ -8,6 +8,7 @@
 #include "Display/EvaInspectionResult.h"
 #include "Display/EvaInspectionResultsCollection.h"
 #include "Display/EvaInspectionVector.h"
+#include "Display/EvaLineCollections.h"
 #include "Display/EvaTessRawSurface.h"
 #include "Display/EvaTessSimpleCurve.h"
 #include "Display/EvaTessSimpleNet.h"
@@ -46,6 +47,9 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {5057, "EvaHoleDataCollection", &MakeWithOptions<EvaHoleDataCollection>},
     {5058, "EvaCollisionPoint", &MakeWithOptions<EvaCollisionPoint>},
     {5091, "EvaInspectionResultsCollection", &MakeWithOptions<EvaInspectionResultsCollection>},
+    {5103, "EvaDrawTessBoundaryCollection", &MakeWithOptions<EvaDrawTessBoundaryCollection>},
+    {5107, "EvaDrawCurveCollection", &MakeWithOptions<EvaDrawCurveCollection>},
+    {5116, "EvaDrawTessBoundaryCollection", &MakeWithOptions<EvaDrawTessBoundaryCollection>},
     {5118, "EvaCompositeHoleShape", &MakeWithOptions<EvaCompositeHoleShape>},
 };
 }  // namespace
