@@ -175,7 +175,9 @@ void CVRMLWriter::DrawArc(bool clockwise, const Cxyz<float>& start, const Cxy<fl
     const double sweep = SweepAngle(clockwise, s, centre, e);
     // Halving measures the sagitta on the near side of the chord, which
     // holds for pieces of at most a quarter turn.
-    const int pieces = std::max(1, static_cast<int>(std::ceil(sweep / kQuarterTurn - 1e-6)));
+    const int pieces = std::isfinite(sweep) && radius > 0
+                           ? std::max(1, static_cast<int>(std::ceil(sweep / kQuarterTurn - 1e-6)))
+                           : 1;
     const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
     const double step = (clockwise ? -sweep : sweep) / pieces;
     Cxyz<float> from = start;

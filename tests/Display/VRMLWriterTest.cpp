@@ -125,7 +125,11 @@ TEST(VRMLWriter, ToolAxesAddOneViewEachAndRotateLaterPoints)
     });
     EXPECT_EQ(counts, (std::vector<std::size_t>{11, 11, 11, 11}));
     ASSERT_EQ(written.scene.viewpoints.size(), 11u);
-    EXPECT_EQ(written.scene.viewpoints.back().description.rfind("ToolAxis A", 0), 0u);
+    // The angles back from the rotation, in degrees with trailing zeros cut.
+    const std::string& named = written.scene.viewpoints.back().description;
+    EXPECT_EQ(named.rfind("ToolAxis A45", 0), 0u) << named;
+    EXPECT_NEAR(std::stod(named.substr(10)), 45, 1e-12) << named;
+    EXPECT_EQ(named.substr(named.size() - 6), " B0 C0") << named;
     ASSERT_EQ(written.scene.shapes.size(), 3u);
     const auto& turned = written.scene.shapes[0].points.at(0);
     EXPECT_NEAR(turned[1], std::sqrt(0.5), 1e-6);
@@ -218,6 +222,22 @@ TEST(VRMLWriter, ArcsBecomeChordsWithinTheTolerance)
             EXPECT_TRUE(west) << c.name;
         }
     }
+}
+
+TEST(VRMLWriter, DegenerateArcsAddTheirEnd)
+{
+    CEntityDatabase database;
+    const CEntityKey colour = Colour(database);
+    const float nan = std::nanf("");
+    const SWritten written = Write(database, [&](CVRMLWriter& writer) {
+        writer.DrawArc(false, {1, 1, 0}, {1, 1}, {1, 1, 0}, false, 0);
+        writer.DrawArc(true, {nan, 0, 0}, {0, 0}, {1, 0, 0}, true, 0);
+        writer.DrawVerticalArc(true, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, true, 0);
+        writer.WriteLineSet(colour);
+    });
+    ASSERT_EQ(written.scene.shapes.size(), 1u);
+    EXPECT_EQ(written.scene.shapes[0].points.front(), (std::array<double, 3>{1, 1, 0}));
+    EXPECT_EQ(written.scene.shapes[0].points.back(), (std::array<double, 3>{0, 0, 0}));
 }
 
 TEST(VRMLWriter, VerticalArcWithTheSenseBulgesUp)
