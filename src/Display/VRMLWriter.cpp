@@ -1,8 +1,8 @@
 #include "Display/VRMLWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "Core/NumberText.h"
 #include "Core/RotationAngles.h"
@@ -14,13 +14,6 @@ namespace {
 constexpr int kMaxHalvings = 8;
 constexpr double kSameViewDistance = 1e-5;
 constexpr double kQuarterTurn = M_PI / 2;
-
-std::string Index(std::size_t i)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(i));
-    return text;
-}
 
 Quaternion AxisAngle(const Cxyz<double>& axis, double angle)
 {
@@ -79,6 +72,36 @@ std::string FormatVRMLNumber(double value)
     return FormatReal(value, 15, false, ".", false, true);
 }
 
+void CVRMLWriter::AppendNumber(double value)
+{
+    // The fixed form with 15 decimals, without the allocations of the
+    // general formatter: files hold millions of numbers.
+    char text[64];
+    const auto [end, error] =
+        std::isfinite(value) ? std::to_chars(text, text + sizeof text, value == 0 ? 0.0 : value,
+                                             std::chars_format::fixed, 15)
+                             : std::to_chars_result{text, std::errc::value_too_large};
+    if (error == std::errc())
+        Write(std::string_view(text, static_cast<std::size_t>(end - text)));
+    else
+        Write(FormatVRMLNumber(value));
+}
+
+void CVRMLWriter::WriteIndex(std::size_t index)
+{
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<int>(index));
+    Write(std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
+}
+
+void CVRMLWriter::Flush()
+{
+    if (m_pending.empty())
+        return;
+    m_file.WriteText(m_pending);
+    m_pending.clear();
+}
+
 CVRMLWriter::CVRMLWriter(const FloatBox& box, CEntityDatabase& database,
                          const std::string& fileName, bool compressed, int compressionLevel)
     : sceneBox(box), m_fileName(fileName), m_database(database)
@@ -93,6 +116,7 @@ CVRMLWriter::~CVRMLWriter()
     // An exception on its way through the owner still leaves a whole file.
     try {
         WriteViewpoints();
+        Flush();
         m_file.Close();
     } catch (...) {
     }
@@ -324,8 +348,12 @@ void CVRMLWriter::SubdivideVerticalArc(const Cxyz<double>& start, const Cxyz<dou
 
 void CVRMLWriter::WritePoint(const Cxyz<float>& p)
 {
-    Write(FormatVRMLNumber(p.x) + " " + FormatVRMLNumber(p.y) + " " + FormatVRMLNumber(p.z) +
-          ",\n");
+    AppendNumber(p.x);
+    Write(" ");
+    AppendNumber(p.y);
+    Write(" ");
+    AppendNumber(p.z);
+    Write(",\n");
 }
 
 void CVRMLWriter::WriteFaceSet(CEntityKey colourKey)
@@ -351,8 +379,14 @@ void CVRMLWriter::WriteFaces(CEntityKey colourKey, bool smooth)
     for (const Cxyz<float>& p : m_triangleVertices)
         WritePoint(p);
     Write("]\n}\ncoordIndex [\n");
-    for (std::size_t n = 0; n + 2 < m_triangleVertices.size(); n += 3)
-        Write(Index(n) + ", " + Index(n + 1) + ", " + Index(n + 2) + ", -1,\n");
+    for (std::size_t n = 0; n + 2 < m_triangleVertices.size(); n += 3) {
+        WriteIndex(n);
+        Write(", ");
+        WriteIndex(n + 1);
+        Write(", ");
+        WriteIndex(n + 2);
+        Write(", -1,\n");
+    }
     Write("]\nsolid FALSE\n}\nappearance Appearance {\nmaterial Material {\n");
     Write("diffuseColor " + FormatVRMLNumber(red) + " " + FormatVRMLNumber(green) + " " +
           FormatVRMLNumber(blue) + "\n");
@@ -360,6 +394,7 @@ void CVRMLWriter::WriteFaces(CEntityKey colourKey, bool smooth)
           "specularColor 1 1 1\n");
     Write("transparency " + FormatVRMLNumber(transparency) + "\n");
     Write("}\n}\n}\n\n");
+    Flush();
     m_triangleVertices.clear();
 }
 
@@ -372,13 +407,16 @@ void CVRMLWriter::WriteLineSet(CEntityKey colourKey)
     for (const Cxyz<float>& p : m_lineVertices)
         WritePoint(p);
     Write("]\n}\ncoordIndex [\n");
-    for (std::size_t i = 0; i < m_lineVertices.size(); ++i)
-        Write(Index(i) + ",\n");
+    for (std::size_t i = 0; i < m_lineVertices.size(); ++i) {
+        WriteIndex(i);
+        Write(",\n");
+    }
     Write("]\n}\nappearance Appearance {\nmaterial Material {\n");
     Write("emissiveColor " + FormatVRMLNumber(red) + " " + FormatVRMLNumber(green) + " " +
           FormatVRMLNumber(blue) + "\n");
     Write("transparency " + FormatVRMLNumber(transparency) + "\n");
     Write("}\n}\n}\n\n");
+    Flush();
     m_lineVertices.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/CompressedTextFile.h"
@@ -85,7 +86,17 @@ private:
     void WriteHeader();
     void WriteViewpoints();
     void WriteFaces(CEntityKey colourKey, bool smooth);
-    void Write(const std::string& text) { m_file.WriteText(text); }
+    // Text is gathered and handed to the file in blocks.
+    void Write(std::string_view text)
+    {
+        m_pending.append(text);
+        if (m_pending.size() >= kBlockBytes)
+            Flush();
+    }
+    void Flush();
+    void AppendNumber(double value);
+    // "%d" of the index.
+    void WriteIndex(std::size_t index);
     void WritePoint(const Cxyz<float>& p);
     Cxyz<float> Transformed(const Cxyz<float>& p) const;
     void SubdivideArc(bool clockwise, const Cxyz<float>& start, const Cxy<float>& centre,
@@ -93,7 +104,10 @@ private:
     void SubdivideVerticalArc(const Cxyz<double>& start, const Cxyz<double>& centre,
                               const Cxyz<double>& end, const Cxyz<double>& normal, double radius);
 
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+
     CCompressedTextFile m_file;
+    std::string m_pending;
     TArray<Cxyz<float>> m_triangleVertices;
     TArray<Cxyz<float>> m_lineVertices;
     double m_toolAngles[3] = {0, 0, 0};
