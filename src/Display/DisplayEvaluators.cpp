@@ -8,6 +8,8 @@
 #include "Display/EvaInspectionResult.h"
 #include "Display/EvaInspectionResultsCollection.h"
 #include "Display/EvaInspectionVector.h"
+#include "Display/EvaLineCollections.h"
+#include "Display/EvaToolpathCollection.h"
 #include "Display/EvaTessRawSurface.h"
 #include "Display/EvaTessSimpleCurve.h"
 #include "Display/EvaTessSimpleNet.h"
@@ -46,6 +48,11 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {5057, "EvaHoleDataCollection", &MakeWithOptions<EvaHoleDataCollection>},
     {5058, "EvaCollisionPoint", &MakeWithOptions<EvaCollisionPoint>},
     {5091, "EvaInspectionResultsCollection", &MakeWithOptions<EvaInspectionResultsCollection>},
+    {5103, "EvaDrawTessBoundaryCollection", &MakeWithOptions<EvaDrawTessBoundaryCollection>},
+    {5104, "EvaToolpathCollection", &MakeWithOptions<EvaToolpathCollection>},
+    {5107, "EvaDrawCurveCollection", &MakeWithOptions<EvaDrawCurveCollection>},
+    {5108, "EvaToolpathCollection", &MakeWithOptions<EvaToolpathCollection>},
+    {5116, "EvaDrawTessBoundaryCollection", &MakeWithOptions<EvaDrawTessBoundaryCollection>},
     {5118, "EvaCompositeHoleShape", &MakeWithOptions<EvaCompositeHoleShape>},
 };
 }  // namespace

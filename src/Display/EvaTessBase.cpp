@@ -23,16 +23,6 @@ void CheckDepth(std::int32_t depth)
         ThrowSourceLocationException("Evaluator\\evaBase", 24, kMsgBadInputData);
 }
 
-// The colour keys of the entity's attributes; none without attributes.
-void ReadAttributeColors(CEntityKey entity, CEntityDatabase& database, EntityList& keys)
-{
-    if (database.GetEntityStore().GetAttributesKey(entity) == kNoEntity)
-        return;
-    CEntityAttributesHolderR attributes;
-    attributes.OpenByKey(&database, entity, true);
-    keys.Unite(attributes->colours);
-}
-
 bool SameKeys(const EntityList& a, const EntityList& b)
 {
     if (a.Size() != b.Size())
@@ -43,6 +33,15 @@ bool SameKeys(const EntityList& a, const EntityList& b)
     return x == y;
 }
 }  // namespace
+
+void ReadAttributeColors(CEntityKey entity, CEntityDatabase& database, EntityList& keys)
+{
+    if (database.GetEntityStore().GetAttributesKey(entity) == kNoEntity)
+        return;
+    CEntityAttributesHolderR attributes;
+    attributes.OpenByKey(&database, entity, true);
+    keys.Unite(attributes->colours);
+}
 
 EvaTessBase::EvaTessBase(CEntityDatabase& database, const CEntityKey& key,
                          const Quaternion& rotation, std::int32_t depth)

@@ -107,3 +107,6 @@ private:
     CEntityKey m_overrideColorKey = kNoEntity;
     EntityList m_overrideColorKeys;
 };
+
+// Adds the colour keys of the entity's attributes; none without attributes.
+void ReadAttributeColors(CEntityKey entity, CEntityDatabase& database, EntityList& keys);

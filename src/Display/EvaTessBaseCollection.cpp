@@ -131,23 +131,9 @@ std::int32_t EvaTessBaseCollection::DrawMembers(CTessDisplay& context, float sca
     if (!m_culling || context.IsBoxInView(m_collectionExtents)) {
         for (std::uint64_t i = m_nextMember; i < m_memberCount; ++i) {
             EvaTessBase& member = *m_members[i].Get();
-            if (restart == 2 && !m_highlightedKeys.Contains(member.GetEntityKey()) &&
-                !m_markedKeys.Contains(member.GetEntityKey()))
-                continue;
             if (m_culling && !context.IsBoxInView(member.GetExtents()))
                 continue;
-            const bool transparent = member.IsDrawnTransparent();
-            bool draw = false;
-            if (pass == 0) {
-                draw = !transparent;
-                counted += transparent;
-            } else if (pass == 1) {
-                draw = transparent;
-                counted += !transparent;
-            } else if (pass == 2) {
-                draw = true;
-            }
-            if (!draw)
+            if (!IsDrawnInPass(member, restart, pass, counted))
                 continue;
             member.PrepareRender(context, scale, renderMode);
             member.Draw(context, scale);
@@ -159,6 +145,24 @@ std::int32_t EvaTessBaseCollection::DrawMembers(CTessDisplay& context, float sca
     if (pass == 1)
         glDepthMask(GL_TRUE);
     return counted;
+}
+
+bool EvaTessBaseCollection::IsDrawnInPass(const EvaTessBase& member, std::int32_t restart,
+                                          std::int32_t pass, std::int32_t& counted) const
+{
+    if (restart == 2 && !m_highlightedKeys.Contains(member.GetEntityKey()) &&
+        !m_markedKeys.Contains(member.GetEntityKey()))
+        return false;
+    const bool transparent = member.IsDrawnTransparent();
+    if (pass == 0) {
+        counted += transparent;
+        return !transparent;
+    }
+    if (pass == 1) {
+        counted += !transparent;
+        return transparent;
+    }
+    return pass == 2;
 }
 
 void EvaTessBaseCollection::VisitPoints(CPointVisitor& visitor)

@@ -91,6 +91,13 @@ protected:
     void AppendMember(EvaluatorHolder<EvaTessBase> holder);
     void SetMemberCount(std::uint64_t count) { m_memberCount = count; }
     std::int32_t GetDepth() const { return m_depth; }
+    std::uint64_t GetNextMember() const { return m_nextMember; }
+    void SetNextMember(std::uint64_t index) { m_nextMember = index; }
+    // Whether the member is drawn in the pass (0 opaque, 1 transparent, 2
+    // all) and restart (2: only highlighted and marked members); counted
+    // grows by a member left for the other pass.
+    bool IsDrawnInPass(const EvaTessBase& member, std::int32_t restart, std::int32_t pass,
+                       std::int32_t& counted) const;
 
 private:
     FloatBox m_collectionExtents;

@@ -87,9 +87,8 @@ void ForEachGridTriangle(const TriangleGridGroup& group, T&& triangle, G&& gap)
 // kinds without parameters): the surface's grids with one box per grid in
 // the view, and the vertices in use under the view rotation. The walks of
 // the triangle box set read them; the surface is held for reading for the
-// evaluator's life; one thread.
-// Placeholder: the drawing (flat, shaded and parameter-space views) and the
-// point visits are not built; Draw draws what the area base draws.
+// evaluator's life; one thread. Modes 8 and 10 outline the inside cells in
+// parameter space and 16 fills them; every other mode draws as an area.
 class EvaTessUntrimmedSurface : public EvaTessArea
 {
 public:
@@ -104,6 +103,14 @@ public:
 
     // 13 (smooth shading) is 11 for a surface without vertex normals.
     std::int32_t GetDisplayMode(float scale) const override;
+    void Draw(CTessDisplayDrawBase& context, float scale) override;
+    // The grids in view, shaded with the vertex normals under smooth shading
+    // or while "DrawSurfaceNormals" is set (which also shows them), else
+    // flat in element 0.
+    void DrawFacets(CTessDisplayDrawBase& context, float scale) override;
+    // Each vertex of the inside cells of every grid the visitor has not yet
+    // covered, once a grid.
+    void VisitPoints(CPointVisitor& visitor) override;
     // With a rotation a rotated copy of the vertices, and each grid's box and
     // the area box over the rotated vertices of its inside cells.
     void PrepareVertices() override;
@@ -117,6 +124,23 @@ public:
 
 protected:
     void PrepareGrids(const std::vector<FacetGroup>& loops);
+    // The grids' facets in view in the shaded form (vertex normals when
+    // useNormals, else the facet normal) or flat.
+    void DrawGridFacets(CTessDisplayDrawBase& context, bool shaded, bool useNormals,
+                        bool showNormals);
+    // Whether the surface has a normal for every vertex.
+    bool HasVertexNormals() const;
+    // Whether every vertex has its (u, v) point.
+    bool HasParameterPoints() const;
+    // The inside cells of every grid filled over (u, v, 0) in the element.
+    void FillGridCells(CTessDisplayDrawBase& context, std::int32_t element);
+    // The outlines over (u, v, 0) of every grid's cells of the cell code, in
+    // the element; each shared edge once.
+    void OutlineGridCells(CTessDisplayDrawBase& context, std::uint32_t cellCode,
+                          std::int32_t element);
+    void VisitGridVertices(CPointVisitor& visitor);
+    // Mode 8, 10 or 16 over (u, v, 0); every vertex has its point.
+    virtual void DrawParameterView(CTessDisplayDrawBase& context, std::int32_t mode);
 
 private:
     void ReadSurface();
@@ -142,6 +166,13 @@ public:
     // The untrimmed preparation, then each strip's box over the vertices in
     // use, merged into the area box.
     void PrepareVertices() override;
+    // The grids, then the strips in view, in the same form.
+    void DrawFacets(CTessDisplayDrawBase& context, float scale) override;
+    // Primary mode 10 or 16: the outline points over (u, v, 0) of the grids'
+    // inside cells and of the strips; otherwise the grids' vertices, then
+    // each vertex of every strip the visitor has not yet covered, once a
+    // strip.
+    void VisitPoints(CPointVisitor& visitor) override;
     // The grids' triangles, then the strips'.
     void AddAllTriangles() override;
     void Reorient(const Quaternion& rotation) override;
@@ -149,6 +180,13 @@ public:
     const CTessTrimmedSurface& GetTrimmedSurface() const { return *m_trimmed; }
     // The strips' boxes are the area's facet group boxes.
     const TArray<FloatBox>& GetStripBoxes() const { return GetGroupBoxes(); }
+
+protected:
+    // Modes 8 and 10 outline the grids' inside and boundary cells and the
+    // strips (10 with their inner edges); 16 fills the strips by kind and
+    // the inside cells, then outlines strips and boundary cells, and leaves
+    // the polygon mode filled.
+    void DrawParameterView(CTessDisplayDrawBase& context, std::int32_t mode) override;
 
 private:
     void ReadTrimmedSurface();

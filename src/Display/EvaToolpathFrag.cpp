@@ -177,3 +177,9 @@ void EvaToolpathFrag::VisitPoints(CPointVisitor& visitor)
     CPointVisitor* const visitors[] = {&visitor};
     VisitFragPoints(*this, visitors);
 }
+
+void EvaToolpathFrag::VisitFlat(CPointVisitor& visitor, bool flat)
+{
+    CPointVisitor* const visitors[] = {&visitor};
+    VisitFragPoints(*this, visitors, flat);
+}

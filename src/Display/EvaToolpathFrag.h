@@ -41,6 +41,8 @@ public:
     // tagged with the grid index of each segment's end.
     void WriteGeometry(CGeometrySink& sink) override;
     void VisitPoints(CPointVisitor& visitor) override;
+    // The same with every point at height 0 when flat.
+    void VisitFlat(CPointVisitor& visitor, bool flat);
 
 private:
     void DrawFragRange(CTessDisplayDrawBase& context, const FragPosition& from,

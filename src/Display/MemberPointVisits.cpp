@@ -17,13 +17,18 @@ Cxyz<float> ToFloat(const Cxyz<double>& p)
 }
 }  // namespace
 
-void VisitFragPoints(const EvaToolpathFrag& frag, std::span<CPointVisitor* const> visitors)
+void VisitFragPoints(const EvaToolpathFrag& frag, std::span<CPointVisitor* const> visitors,
+                     bool flat)
 {
     // One walk serves every visitor: the walk costs more than the visits.
     std::vector<CMeasureVectorRange*> measures;
     for (CPointVisitor* visitor : visitors)
         measures.push_back(dynamic_cast<CMeasureVectorRange*>(visitor));
     CFragIterator walk(frag, false);
+    if (flat) {
+        walk.SetFixedHeight(true, 0);
+        walk.LoadSegment();
+    }
     bool started = false;
     do {
         if (!walk.loaded)

@@ -16,5 +16,6 @@ void VisitMemberPoints(CEntityDatabase& database, CEntityKey key,
                        std::span<CPointVisitor* const> visitors);
 
 // The segments of the whole frag in its own direction, walked once for all
-// the visitors.
-void VisitFragPoints(const EvaToolpathFrag& frag, std::span<CPointVisitor* const> visitors);
+// the visitors; flat, every point at height 0.
+void VisitFragPoints(const EvaToolpathFrag& frag, std::span<CPointVisitor* const> visitors,
+                     bool flat = false);

@@ -116,9 +116,10 @@ public:
     static SLabelMargins LabelMargins(double textHeight, double borderSpace, double borderWidth);
     // The triangle in element 0 with the negated normals, or its facet
     // normal; showNormals draws them 2.5 long, unlit.
-    void DrawShadedTriangle(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
-                            const Cxyz<float>& normalA, const Cxyz<float>& normalB,
-                            const Cxyz<float>& normalC, bool useNormals, bool showNormals);
+    virtual void DrawShadedTriangle(const Cxyz<float>& a, const Cxyz<float>& b,
+                                    const Cxyz<float>& c, const Cxyz<float>& normalA,
+                                    const Cxyz<float>& normalB, const Cxyz<float>& normalC,
+                                    bool useNormals, bool showNormals);
     void DrawPoint(const Cxyz<float>& point, std::int32_t element) override;
     void SetLineStipple(bool on, std::int32_t factor, std::uint16_t pattern) override;
     void DrawArrowHead() override { DrawArrowHead(0.0f); }

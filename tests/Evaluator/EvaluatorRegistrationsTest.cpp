@@ -631,15 +631,10 @@ TEST(CEvaluatorFactory, UnlistedTypesHaveNoEntry)
 TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
 {
     SEvaluatorDatabase db;
-    CEntityKey collection = kNoEntity;
-    ASSERT_TRUE(db.database.CreateEntity(5104, collection));
     CEntityKey surface = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5162, plan));
-    // The collection's general row has its class (a frag set); its options
-    // row has none.
-    EXPECT_EQ(CreateEvaluatorWithOptions(db.database, collection, 0, 0), nullptr);
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
@@ -649,7 +644,6 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     EXPECT_EQ(CreatePlanEvaluator(db.database, plan), nullptr);
     EXPECT_EQ(db.window.Texts(),
               (std::vector<std::string>{
-                  "error: Cannot create an evaluator for unknown entity type 5104.\n",
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
                   "error: Cannot create an evaluator for unknown entity type 5162.\n"}));
 }

@@ -59,6 +59,14 @@ public:
                std::to_string(mode) + " e" + std::to_string(element));
         CTessDisplay::DrawTriangleWithNormals(a, na, b, nb, c, nc, mode, element);
     }
+    void DrawShadedTriangle(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c,
+                            const Cxyz<float>& na, const Cxyz<float>& nb, const Cxyz<float>& nc,
+                            bool useNormals, bool showNormals) override
+    {
+        Record("shaded triangle " + Point(a) + " " + Point(b) + " " + Point(c) +
+               (useNormals ? " normals" : "") + (showNormals ? " shown" : ""));
+        CTessDisplay::DrawShadedTriangle(a, b, c, na, nb, nc, useNormals, showNormals);
+    }
     bool SelectElementColor(std::int32_t element) override
     {
         Record("select e" + std::to_string(element));

@@ -1,4 +1,4 @@
-#include "Machining/ZLevel/FragRangeVisit.h"
+#include "Display/FragRangeVisit.h"
 
 #include "Core/Quaternion.h"
 #include "Display/EvaToolpathFrag.h"

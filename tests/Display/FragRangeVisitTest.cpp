@@ -10,7 +10,7 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/Toolpath/RecordingRange.h"
 #include "Machining/Toolpath/ToolpathFixture.h"
-#include "Machining/ZLevel/FragRangeVisit.h"
+#include "Display/FragRangeVisit.h"
 
 namespace {
 const std::vector<Cxyz<float>> kLine = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
