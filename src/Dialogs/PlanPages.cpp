@@ -7,6 +7,7 @@
 #include "Core/MessageTable.h"
 #include "Core/NumberText.h"
 #include "Core/RegistrySettings.h"
+#include "Dialogs/AreaDetectionPageTemplates.h"
 #include "Dialogs/BoundaryDlgs.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
@@ -67,7 +68,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
          {BoundaryPageTemplates(), LinkingPageTemplates(), PostProcessorPageTemplates(),
           ZLevelPageTemplates(), PatternPageTemplates(), DataExchangePageTemplates(),
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
-          RestFinishingPageTemplates()})
+          RestFinishingPageTemplates(), AreaDetectionPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -561,6 +561,8 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5141 || creator.typeNumber == 5211 ||
                 creator.typeNumber == 5253 || creator.typeNumber == 5248 ||
                 creator.typeNumber == 5207 ||  // sister tooling, likewise
+                creator.typeNumber == 5130 || creator.typeNumber == 5136 ||
+                creator.typeNumber == 5172 ||  // area detection, likewise
                 IsOneOfLinkingKinds(creator.typeNumber) ||
                 IsOneOfMachiningUtilityKinds(creator.typeNumber))
                 continue;
