@@ -184,7 +184,7 @@ void EvaAreaDetectPlan::BuildBoundaries(LiveWorkUnit& unit)
         }
         {
             LiveWorkUnit subdivision(unit, 1.0f);
-            scan.PrepareCells();
+            m_rescannedCells += scan.PrepareCells();
             scan.SubdivideCells(m_asBuilt, &raw, later, &subdivision);
         }
         TMsArray offsetPoints;

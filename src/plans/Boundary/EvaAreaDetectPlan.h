@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "Core/HeapContainers.h"
@@ -39,6 +40,8 @@ public:
     std::int32_t FirstSubdivisionLimit() const { return m_firstSubdivisionLimit; }
     // The profiles removed as small before the offsets.
     std::size_t RemovedProfiles() const { return m_removedProfiles; }
+    // The cells that carried ends after the offset rescans, summed.
+    std::uint64_t RescannedCells() const { return m_rescannedCells; }
     // The weave margin the scan was grown by for its offsets (mm).
     float OffsetMargin() const { return m_offsetMargin; }
 
@@ -54,4 +57,5 @@ private:
     std::int32_t m_firstSubdivisionLimit = 0;
     std::size_t m_removedProfiles = 0;
     float m_offsetMargin = 0;
+    std::uint64_t m_rescannedCells = 0;
 };
