@@ -1,7 +1,10 @@
 #include "plans/Boundary/EvaAreaDetectPlan.h"
 
+#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
+#include "Core/MessageTable.h"
+#include "Core/Messages.h"
 #include "Core/ValueList.h"
 #include "Geometry/GridC.h"
 #include "Geometry/LoopCorners.h"
@@ -54,6 +57,14 @@ EvaAreaDetectPlan::~EvaAreaDetectPlan()
 
 void EvaAreaDetectPlan::PrepareBoxSets(double extraMargin, LiveWorkUnit& unit)
 {
+    // Surfaces without facets give no contact anywhere: an area plan over
+    // them has nothing to judge, which is a failure, not an empty result.
+    if (Surfaces().IsEmpty()) {
+        CString text;
+        LoadMessageText(text, kMsgNoSurfacesSelected);
+        CLogFilePtr(kLogError, GetDatabase()).AppendString(text);
+        throw CPlanAbortException(kMsgNoSurfacesSelected);
+    }
     ToolBoxSet& boundaries = BoundaryToolBoxSet();
     boundaries.BuildToolBoxSetRoundEverything(true, kBoundaryCellSize, kBoundaryCellMargin);
     const double extra = 2 * GetRealParameter(MachWeaveResolution) +

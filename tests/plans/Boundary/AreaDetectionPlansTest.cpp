@@ -227,3 +227,38 @@ TEST(EvaAreaDetectRestPlan, WarnsWhenTheTriangulationIsCoarserThanTheRestDepth)
         EXPECT_EQ(scene.Loops(scene.plan).size(), 1u);
     }
 }
+
+TEST(EvaAreaDetectCutterContactPlan, WithoutProtectedSurfacesOutlinesTheContactRange)
+{
+    // The default contact limits are 0 to 80 degrees: the ball's tip circle
+    // where its contact reaches 80 degrees on the sphere.
+    SAreaDetectionDatabase scene;
+    const CEntityKey plan = scene.MakeAreaPlan(
+        kTypeDetectContactAreasPlan, scene.HemisphereOnPlane(kSphereRadius, 0.001),
+        SMachiningBaseDatabase::Box(-35, 35, -35, 35), {{PosZLo, "1"}});
+    {
+        CScopedThreadDatabase context(&scene.database);
+        EvaAreaDetectCutterContactPlan evaluator(scene.database, plan);
+        EXPECT_TRUE(evaluator.Evaluate(nullptr));
+    }
+    const auto loops = scene.Loops(plan);
+    ASSERT_EQ(loops.size(), 1u);
+    const double reach = (kSphereRadius + kBallRadius) * std::sin(80 * std::acos(-1.0) / 180);
+    for (const Cxyz<float>& p : loops[0])
+        EXPECT_NEAR(RadiusOf(p), reach, 0.5) << p.x << ", " << p.y;
+}
+
+TEST(EvaAreaDetectShallowPlan, EmptySurfacesFailRatherThanFindNothing)
+{
+    SAreaDetectionDatabase scene;
+    const CEntityKey plan =
+        scene.MakeAreaPlan(kTypeDetectShallowAreasPlan,
+                           scene.MakeCollection<CTessSurfaceCollection>(kTypeTessSurfaceCollection),
+                           SMachiningBaseDatabase::Box(-35, 35, -35, 35));
+    const std::string failure = FailureText([&] {
+        EvaAreaDetectShallowPlan evaluator(scene.database, plan);
+        evaluator.Evaluate(nullptr);
+    });
+    EXPECT_EQ(failure, "No surfaces are selected");
+    EXPECT_TRUE(scene.Loops(plan).empty());
+}
