@@ -262,3 +262,45 @@ TEST(EvaAreaDetectShallowPlan, EmptySurfacesFailRatherThanFindNothing)
     EXPECT_EQ(failure, "No surfaces are selected");
     EXPECT_TRUE(scene.Loops(plan).empty());
 }
+
+TEST(EvaAreaDetectRestPlan, AReferenceOfAnotherToolAxisFailsThePlan)
+{
+    struct SCase
+    {
+        double a;  // the reference's A rotation, radians
+        bool fails;
+    };
+    const SCase cases[] = {{std::acos(-1.0) / 2, true}, {0, false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.a);
+        SRestOnPlane scene({});
+        CEntityKey passes = kNoEntity;
+        {
+            CEntityHolderW<CMachiningPassesCollection> collection(
+                &scene.database, kTypeMachiningPassesCollection, passes);
+            collection->SetRotation(c.a, 0, 0);
+        }
+        scene.database.GetEntityStore().CommitEntity(passes);
+        const CEntityKey reference = scene.MakeSourcePlan(MachiningPasses, passes);
+        CEntityKey plans = kNoEntity;
+        {
+            CEntityHolderW<CMachiningPassesCollection> collection(
+                &scene.database, kTypeMachiningPassesCollection, plans);
+            collection->AddKey(reference);
+        }
+        scene.database.GetEntityStore().CommitEntity(plans);
+        scene.BindInput(scene.plan, MachiningPassesIn,
+                        scene.MakeSourcePlan(MachiningPasses, plans));
+        bool answer = true;
+        {
+            CScopedThreadDatabase context(&scene.database);
+            EvaAreaDetectRestPlan evaluator(scene.database, scene.plan);
+            EXPECT_EQ(FailureText([&] { answer = evaluator.Evaluate(nullptr); }), "<no exception>");
+        }
+        EXPECT_EQ(answer, !c.fails);
+        EXPECT_EQ(
+            scene.LinesWith("error: Mismatch between toolpath toolaxis and boundary toolaxis"),
+            c.fails ? 1u : 0u);
+        EXPECT_EQ(scene.Loops(scene.plan).empty(), c.fails);
+    }
+}
