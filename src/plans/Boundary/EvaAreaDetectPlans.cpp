@@ -96,7 +96,6 @@ void EvaAreaDetectCutterContactPlan::PrepareProtectedSurfaces(CEntityKey protect
                                                               LiveWorkUnit& unit)
 {
     probeCutter.InitOffset(cutter, 0, GetRealParameter(ConstraintSurfaceThickness), 0);
-    dropThroughBoxSet = true;
     const Quaternion q = QuaternionFromEulerAngles({GetAngleParameter(ToolARotation),
                                                     GetAngleParameter(ToolBRotation),
                                                     GetAngleParameter(ToolCRotation)});
