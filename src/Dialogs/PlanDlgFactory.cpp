@@ -2,6 +2,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Dialogs/AreaDetectionDlgs.h"
 #include "Dialogs/BoundaryDlgs.h"
 #include "Dialogs/CuttingParametersDlg.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
@@ -98,13 +99,13 @@ void CPlanDlgFactory::RegisterAll()
     // Each kind with the dialog class it will have.
     static const SRegistration kRegistrations[] = {
         {5124, &MakeRasterPasses},
-        {5130, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectShallowAreasDlg
-        {5131, &MakePlain},                                  // CSilhouetteBoundaryDlg
+        {5130, &MakeDialog<CDetectShallowAreasDlg>},
+        {5131, &MakePlain},  // CSilhouetteBoundaryDlg
         {5132, &MakeDialog<CConstantStepoverPassesFrom2DBoundariesDlg>},
         {5133, &MakeDialog<CConstantStepoverPassesFromPassesDlg>},
-        {5134, &MakePlain},                                  // CShaftProfileDlg
-        {5135, &MakeMachining<kMachiningDlgPasses>},         // CPencilPassesDlg
-        {5136, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectRestAreasDlg
+        {5134, &MakePlain},                           // CShaftProfileDlg
+        {5135, &MakeMachining<kMachiningDlgPasses>},  // CPencilPassesDlg
+        {5136, &MakeDialog<CDetectRestAreasDlg>},
         {5138, &MakeDialog<CBoundaryPassesDlg>},
         {5140, &MakePostProcessor},  // CPostProcessorDlg
         {5141, &MakeDialog<CStockModelDlg>},
@@ -132,7 +133,7 @@ void CPlanDlgFactory::RegisterAll()
         {5168, &MakeDialog<CEditableBoundariesDlg>},
         {5170, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectTheoreticalRestAreasDlg
         {5171, &MakeDialog<CMorphedPassesDlg>},
-        {5172, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectContactAreasDlg
+        {5172, &MakeDialog<CDetectContactAreasDlg>},
         {5173, &MakeDialog<CAreaClearancePassesDlg>},
         {5174, &MakeDialog<CWaterlinePassesDlg>},
         {5177, &MakeMachining<kMachiningDlgAreaDetection>},  // CFilletSurfacesDlg

@@ -8,6 +8,7 @@
 #include "Core/NumberText.h"
 #include "Core/RegistrySettings.h"
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
+#include "Dialogs/AreaDetectionPageTemplates.h"
 #include "Dialogs/BoundaryDlgs.h"
 #include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/CuttingParametersDlg.h"
@@ -71,7 +72,8 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           ZLevelPageTemplates(), PatternPageTemplates(), DataExchangePageTemplates(),
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
-          AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates()})
+          AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
+          AreaDetectionPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -44,6 +44,7 @@
 #include "Tessellation/TessEntityTypes.h"
 #include "Tessellation/Triangulator/ShellFaceSource.h"
 #include "Tessellation/TessCollections.h"
+#include "plans/Boundary/AreaDetectionMessages.h"
 #include "plans/Boundary/BoundaryPlanEntityTypes.h"
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
 #include "plans/Framework/PlanFrameworkEntityTypes.h"
@@ -173,6 +174,7 @@ void RegisterLibraryMessageTexts()
                                                           StockModelMessageTexts(),
                                                           RestFinishingMessageTexts(),
                                                           StepoverMessageTexts(),
+                                                          AreaDetectionMessageTexts(),
                                                           ToolpathUtilityMessageTexts(),
                                                           VDAMessageTexts(),
                                                           KavrelMessageTexts()})

@@ -15,7 +15,9 @@
 
 class CPipeThinToolpath;
 class EvaBoxSet;
+class FMsArray;
 class LiveWorkUnit;
+class TGridC;
 class ToolBoxSet;
 
 // The blocked chord stretches of a side-profile probe.
@@ -152,6 +154,11 @@ public:
     // arcs and pass ends are skipped. Plan arcs go in as chords within the
     // toolpath's chord tolerance.
     void AddPassEdges(const CPipeThinToolpath& toolpath);
+    // The edges of one traced profile with every point lifted to height
+    // (mm): straight steps and chorded arcs, border steps (flag part
+    // 0x40000000 at the step's end) left out. A grid of fewer than two
+    // positions adds nothing.
+    void AddGridProfile(const FMsArray& points, const TGridC& grid, double height);
 
     // (fibre position, end value) on an X fibre, (end value, fibre position)
     // on a Y fibre.

@@ -5,6 +5,7 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
+#include "Geometry/LoopCorners.h"
 #include "Machining/ToolBoxSet/RadialMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
@@ -176,15 +177,7 @@ SLevelSpan MeasureData::SpanEndingAt(std::uint64_t grid, std::uint64_t lastVerte
 
 Cxy<double> MeasureData::SpanPoint(std::uint64_t grid, std::uint64_t position, double t) const
 {
-    const SLevelSpan span = SpanAt(grid, position);
-    if (!span.isArc) {
-        const Cxy<double> s = span.line.P0();
-        const Cxy<double> e = span.line.P1();
-        if (s.x == e.x && s.y == e.y)
-            return s;
-        return {t * e.x + (1 - t) * s.x, t * e.y + (1 - t) * s.y};
-    }
-    return span.arc.PointAtParameter(t);
+    return GridSpanPointAt(Points, m_codes[grid].data(), m_codes[grid].size(), position, t);
 }
 
 void MeasureData::RecordMeasureData(bool closedKinds, std::int64_t row)

@@ -1,5 +1,7 @@
 #include "plans/Boundary/BoundaryEvaluators.h"
 
+#include "plans/Boundary/AreaDetectionPlans.h"
+#include "plans/Boundary/EvaAreaDetectPlans.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/Boundary/CombinedBoundariesPlan.h"
 #include "plans/Boundary/CompactMemoryPlan.h"
@@ -10,6 +12,11 @@
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
+    {kTypeDetectShallowAreasPlan, "EvaAreaDetectShallowPlan",
+     &MakePlanEvaluator<EvaAreaDetectShallowPlan>},
+    {kTypeDetectRestAreasPlan, "EvaAreaDetectRestPlan", &MakePlanEvaluator<EvaAreaDetectRestPlan>},
+    {kTypeDetectContactAreasPlan, "EvaAreaDetectCutterContactPlan",
+     &MakePlanEvaluator<EvaAreaDetectCutterContactPlan>},
     {kTypeBoundariesPlan, "EvaBoundariesPlan", &MakePlanEvaluator<EvaBoundariesPlan>},
     {kTypeEditableBoundariesPlan, "EvaEditableBoundariesPlan",
      &MakePlanEvaluator<EvaEditableBoundariesPlan>},

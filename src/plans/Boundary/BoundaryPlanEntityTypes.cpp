@@ -1,5 +1,6 @@
 #include "plans/Boundary/BoundaryPlanEntityTypes.h"
 
+#include "plans/Boundary/AreaDetectionPlans.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/Boundary/CombinedBoundariesPlan.h"
 #include "plans/Boundary/CompactMemoryPlan.h"
@@ -9,10 +10,13 @@
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
+    {5130, &CreateEntityOf<CDetectShallowAreasPlan>},
+    {5136, &CreateEntityOf<CDetectRestAreasPlan>},
     {5159, &CreateEntityOf<CBoundariesPlan>},
     {5160, &CreateEntityOf<CEditableBoundariesPlan>},
     {5168, &CreateEntityOf<CConvertToBoundaryPlan>},
     {5169, &CreateEntityOf<CConvexHullBoundaryPlan>},
+    {5172, &CreateEntityOf<CDetectContactAreasPlan>},
     {5181, &CreateEntityOf<COffsetBoundariesPlan>},
     {5182, &CreateEntityOf<CUnionBoundariesPlan>},
     {5183, &CreateEntityOf<CIntersectBoundariesPlan>},

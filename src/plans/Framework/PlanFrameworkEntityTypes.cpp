@@ -8,15 +8,12 @@ namespace {
 // Plan kinds whose class is not built yet are plans all the same: their
 // placeholders derive from the plan base, so they declare and keep parameters.
 const SEntityCreatorRow kCreators[] = {
-    {5130, &CreateEntityOf<CPendingEntity<5130, CPlanBase>>},  // CDetectShallowAreasPlan
     {5131, &CreateEntityOf<CPendingEntity<5131, CPlanBase>>},  // CSilhouetteBoundaryPlan
-    {5136, &CreateEntityOf<CPendingEntity<5136, CPlanBase>>},  // CDetectRestAreasPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
     {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
     {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
-    {5172, &CreateEntityOf<CPendingEntity<5172, CPlanBase>>},  // CDetectContactAreasPlan
     {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
     {5185, &CreateEntityOf<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
     {5201, &CreateEntityOf<CProjectSettingsPlan>},

@@ -150,6 +150,20 @@ void EvaMachLocBasePlan::ReadSurfaces(const Quaternion& rotation)
     surfaces.Assign(CreateEvaluator(Database(), tessellations, orientation, 0));
 }
 
+SStepControl EvaMachLocBasePlan::ReadStepControl()
+{
+    using namespace MachParam;
+    SStepControl limits;
+    limits.maxVerticalChange = GetRealParameter(StepMaxVerticalChange);
+    limits.contactPointChordChange = GetRealParameter(StepContactPointChordChange);
+    limits.maxHorizontalChange = GetRealParameter(MaxHorizontalStepChange);
+    limits.machTolerance = GetRealParameter(StepMachTolerance);
+    limits.minHorizontalChange = GetRealParameter(StepMinHorizontalChange);
+    limits.cutter = &cutter;
+    limits.cutterFlag = cutter.tipClass != 0 ? 1 : 0;
+    return limits;
+}
+
 double EvaMachLocBasePlan::GetToolThicknessZ()
 {
     return PlanKind() == kKindFilletSurfaces ? 0.0 : GetRealParameter(MachParam::ToolThicknessZ);

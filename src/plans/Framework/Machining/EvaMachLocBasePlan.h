@@ -10,6 +10,7 @@
 #include "Machining/PlungeScan/PlungeScanOwner.h"
 #include "Machining/Tools/Cutter.h"
 #include "Machining/Tools/CutterContact.h"
+#include "Machining/Tools/StepControl.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 #include "plans/Framework/Machining/EvaMachBoundaryBasePlan.h"
 #include "plans/Stepover/SurfaceTrimming.h"
@@ -67,6 +68,8 @@ public:
     // The XY margin by which model geometry is gathered around a tool.
     float GetModelMargin(const CCutter& cutter, double extra);
     double GetToolThicknessZ();
+    // The five step limits with the plan's cutter, read afresh.
+    SStepControl ReadStepControl();
 
     // The plunge scans' drop from the surfaces' floor and their area judge:
     // the check surfaces first, then the contact limits without tolerance.

@@ -44,13 +44,7 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase& database, CEntityKey
     if (GetBoolParameter(ShaftProfileEnable))
         SetupShaftGrid();
 
-    m_stepControl.maxVerticalChange = GetRealParameter(StepMaxVerticalChange);
-    m_stepControl.contactPointChordChange = GetRealParameter(StepContactPointChordChange);
-    m_stepControl.maxHorizontalChange = GetRealParameter(MaxHorizontalStepChange);
-    m_stepControl.machTolerance = GetRealParameter(StepMachTolerance);
-    m_stepControl.minHorizontalChange = GetRealParameter(StepMinHorizontalChange);
-    m_stepControl.cutter = &GetCutter();
-    m_stepControl.cutterFlag = m_stepControl.cutter->tipClass != 0 ? 1 : 0;
+    m_stepControl = ReadStepControl();
 
     if (GetBoolParameter(EnableTrimToSurfaces))
         SetupSurfaceTrimmingTool();

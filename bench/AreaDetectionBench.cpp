@@ -1,0 +1,80 @@
+// Shallow area detection (5130's evaluator) on ../shared/bench/mount_rush.stl
+// as a user runs it: a ball of diameter 6, contact angles 0 to 30 degrees,
+// resolution 0.5 and one offset of 0.5, inside the boundary (-60, -45) to
+// (65, 40). The model is loaded and the box sets are built outside the
+// timing; timed is the scan, the outlines, their offset and their output.
+// Target, single-threaded: under 3 s, peak memory under 96 MB. Counters: the
+// cells rescanned for the offset and the profiles removed as small. Each run
+// is checked outside the timing: it writes the recorded number of
+// boundaries, or the case fails.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BenchModelLoad.h"
+#include "Core/LiveWorkUnit.h"
+#include "Display/DisplayFixtures.h"
+#include "plans/Boundary/AreaDetectionFixture.h"
+#include "plans/MachiningParameters/MachiningParameterIds.h"
+
+using namespace MachParam;
+
+namespace {
+// The boundaries the shallow areas of the model give.
+constexpr std::size_t kBoundaries = 46;
+
+std::size_t BoundaryCount(SAreaDetectionDatabase& db, CEntityKey plan)
+{
+    CEntityHolderR<CEntityCollection> collection(&db.database, db.OutputOf(plan));
+    return collection->GetMembers().Elements().size();
+}
+
+void BM_ShallowAreas(benchmark::State& state)
+{
+    const double residentBefore = StatusKilobytes("VmHWM");
+    SAreaDetectionDatabase db;
+    EntityList keys(false);
+    if (const char* error = LoadBenchModel(db.database, keys)) {
+        state.SkipWithError(error);
+        return;
+    }
+    const CEntityKey surfaces = MakeCollection<CTessSurfaceCollection>(db.database, keys.Elements(),
+                                                                       kTypeTessSurfaceCollection);
+    const AreaTexts texts = {{MachWeaveResolution, "0.5"}, {MachConstStepover, "0.5"}};
+    std::uint64_t rescanned = 0;
+    std::size_t removed = 0;
+    std::size_t boundaries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CEntityKey plan =
+            db.MakeAreaPlan(kTypeDetectShallowAreasPlan, surfaces,
+                            SMachiningBaseDatabase::Box(-60, 65, -45, 40), texts);
+        {
+            EvaAreaDetectShallowPlan evaluator(db.database, plan);
+            LiveWorkUnit preparation;
+            evaluator.PrepareBoxSets(0, preparation);
+            LiveWorkUnit detection;
+            state.ResumeTiming();
+            evaluator.DetectAreas(detection);
+            state.PauseTiming();
+            rescanned = evaluator.RescannedCells();
+            removed = evaluator.RemovedProfiles();
+        }
+        boundaries = BoundaryCount(db, plan);
+        state.ResumeTiming();
+        if (boundaries != kBoundaries) {
+            state.SkipWithError(("the run wrote " + std::to_string(boundaries) +
+                                 " boundaries, not the recorded count")
+                                    .c_str());
+            return;
+        }
+    }
+    state.counters["rescanned_cells"] = static_cast<double>(rescanned);
+    state.counters["removed_profiles"] = static_cast<double>(removed);
+    state.counters["boundaries"] = static_cast<double>(boundaries);
+    state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
+}
+BENCHMARK(BM_ShallowAreas)->Unit(benchmark::kMillisecond);
+}  // namespace

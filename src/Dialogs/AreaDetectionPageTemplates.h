@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "Dialogs/PlanPages.h"
+
+// Templates of the area detection plans' own pages.
+inline constexpr std::uint32_t kTemplateRestAreaBoundaries = 6709;
+inline constexpr std::uint32_t kTemplateShallowAreaBoundaries = 7022;
+inline constexpr std::uint32_t kTemplateContactAreaBoundaries = 6704;
+inline constexpr std::uint32_t kTemplateAreaSmoothing = 7081;
+inline constexpr std::uint32_t kTemplateAreaOffsetting = 7023;
+
+std::span<const SPageTemplate> AreaDetectionPageTemplates();
