@@ -52,7 +52,15 @@ void EvaZProfilePlan::TrimLevelToolpath(SZLevelToolpath& record, bool copy, Leve
     const std::vector<TGridC>& source = copy ? record.loopGrids : record.passGrids;
     {
         LiveWorkUnit trimming(unit, 0.1f);
-        pieces = TrimPassesToSurfaces(*this, source.size());
+        // A trimmer never asked for keeps every pass whole; one asked for
+        // and not set up refuses rather than drop the passes.
+        IPassTrimmer* trimmer = surfaceTrimming.passTrimmer;
+        if (!trimmer && WantsTrimToSurfaces(*this))
+            RefuseSurfaceTrimming(*this);
+        if (!trimmer)
+            trimmer = &surfaceTrimming.trimmer;
+        const TMsArray& points = copy ? record.loopPoints : record.passPoints;
+        pieces = trimmer->Trim(FMsArray(points), source, trimming);
     }
     if (!copy) {
         record.loopPoints = record.passPoints;
