@@ -24,17 +24,16 @@ namespace {
 constexpr std::int32_t kOutputTessellations = 6810;
 constexpr std::int32_t kParamTrimmedOutPasses = 7346;
 
-// The grown cutters dropped on the protected surfaces: a point of a pass is
-// in contact when the cutter of its mode, its tip lowered by the mode's
-// thickness, rests above that tip.
+// The grown cutters pushed up from a pass point onto the protected surfaces:
+// the point is in contact when the cutter of its mode, its tip lowered by
+// the mode's thickness, must rise above that tip to clear them.
 class CBoxSetContact final : public ISurfaceContact
 {
 public:
     CBoxSetContact(EvaBoxSet& surfaces, const CCutter& normal, const CCutter& defragment,
-                   double thickness, double defragmentThickness, double startHeight)
+                   double thickness, double defragmentThickness)
         : m_surfaces(surfaces), m_cutters{&normal, &defragment}, m_thickness{thickness,
-                                                                             defragmentThickness},
-          m_startHeight(startHeight)
+                                                                             defragmentThickness}
     {
     }
 
@@ -42,8 +41,7 @@ public:
     {
         const int m = mode == 1 ? 1 : 0;
         const double tip = point.z - m_thickness[m];
-        const SDropContact drop =
-            m_surfaces.DropCutter(point.x, point.y, std::max(m_startHeight, tip), *m_cutters[m]);
+        const SDropContact drop = m_surfaces.DropCutter(point.x, point.y, tip, *m_cutters[m]);
         return std::isfinite(drop.tip.z) && drop.tip.z > tip;
     }
 
@@ -51,7 +49,6 @@ private:
     EvaBoxSet& m_surfaces;
     const CCutter* m_cutters[2];
     double m_thickness[2];
-    double m_startHeight;
 };
 
 [[noreturn]] void FailWith(EvaPlan& plan, int messageId)
@@ -146,10 +143,8 @@ void PrepareSurfaceTrimming(EvaMachLocBasePlan& evaluator, LiveWorkUnit& unit)
         LiveWorkUnit child(unit, 1.0f);
         surfaces.PrepareForPlan(evaluator, region, margin, false, child);
     }
-    // Every drop starts above everything the grown cutters can touch.
-    const double start = region.zmax + std::abs(defragmentThickness) + 1.0;
     state.contact = std::make_unique<CBoxSetContact>(
-        surfaces, state.trimCutter, state.defragmentCutter, thickness, defragmentThickness, start);
+        surfaces, state.trimCutter, state.defragmentCutter, thickness, defragmentThickness);
     state.trimmer.Setup(state.trimmer.Settings(), state.contact.get());
     state.passTrimmer = &state.trimmer;
 }
