@@ -347,3 +347,52 @@ TEST(SurfaceTrimmer, BadSettingsAndPointsAreRefused)
     keys.Add(key);
     EXPECT_THROW(trimmer.TrimPassList(db.database, keys, nullptr, unit), CException);
 }
+
+TEST(SurfaceTrimmer, FinePiecesJoinWithinTheirCoarseStretch)
+{
+    // Mode 0 touches at x in (-8, -6), (6, 8) and (20, 22); the larger
+    // cutter of mode 1 touches only for |x| < 9.
+    class CTwoCutters final : public ISurfaceContact
+    {
+    public:
+        bool InContact(const Cxyz<double>& p, int mode) override
+        {
+            if (mode == 1)
+                return std::abs(p.x) < 9;
+            const double a = std::abs(p.x);
+            return (a > 6 && a < 8) || (p.x > 20 && p.x < 22);
+        }
+    };
+    struct SCase
+    {
+        const char* name;
+        double defragment;
+        double allowance;
+        std::vector<std::pair<double, double>> kept;
+    };
+    const SCase cases[] = {
+        {"joined in the coarse stretch, the piece outside it dropped", 0.5, 25, {{-8, 8}}},
+        {"apart when the gap is over the allowance", 0.5, 1, {{-8, -6}, {6, 8}}},
+        {"no coarse pass: the whole frag is the coarse stretch", 0, 25, {{-8, 22}}},
+        {"no coarse pass, no joining", 0, 0, {{-8, -6}, {6, 8}, {20, 22}}},
+    };
+    SMachiningBaseDatabase db;
+    const CEntityKey key = CreateTestFrag(db.database, Line(-30, 30, 1), kTypeTessToolpathMill);
+    SFrag f(db.database, key);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTwoCutters contact;
+        SSurfaceTrimSettings s = Settings();
+        s.defragmentThickness = c.defragment;
+        s.fragmentAllowance = c.allowance;
+        CSurfaceTrimmer trimmer;
+        trimmer.Setup(s, &contact);
+        LiveWorkUnit unit;
+        const FragIntervalList kept = trimmer.TrimFrag(f.frag, nullptr, unit);
+        ASSERT_EQ(kept.size(), c.kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_NEAR(kept[i].start.point.x, c.kept[i].first, 0.1);
+            EXPECT_NEAR(kept[i].end.point.x, c.kept[i].second, 0.1);
+        }
+    }
+}
