@@ -549,3 +549,43 @@ CSurfaceTrimmer::Trim(const FMsArray& points, const std::vector<TGridC>& grids, 
     }
     return kept;
 }
+
+std::vector<FragPositionPair>
+CSurfaceTrimmer::TrimPieces(const CTrimmedFrag& frag, const std::vector<FragPositionPair>& pieces,
+                            LiveWorkUnit& unit)
+{
+    const FragIntervalList kept = TrimFrag(frag, nullptr, unit);
+    const double loop = frag.Length();
+    std::vector<FragPositionPair> out;
+    for (const FragPositionPair& piece : pieces) {
+        FragInterval p = frag.WholeInterval();
+        if (!piece.first.IsUnset()) {
+            p = {piece.first, piece.second, frag.DistanceTo(piece.first),
+                 frag.DistanceTo(piece.second)};
+        }
+        const double pEnd = UnwrappedEnd(frag, p);
+        for (const FragInterval& k : kept) {
+            const double kEnd = UnwrappedEnd(frag, k);
+            // A stretch over the seam also meets the piece one loop on.
+            for (const double shift : {0.0, -loop, loop}) {
+                if (shift != 0 && !frag.IsClosed())
+                    continue;
+                const double low = std::max(p.from, k.from + shift);
+                const double high = std::min(pEnd, kEnd + shift);
+                if (!(high > low))
+                    continue;
+                auto at = [&](double d, const FragPosition& a, double da, const FragPosition& b,
+                              double db) {
+                    if (d == da)
+                        return a;
+                    if (d == db)
+                        return b;
+                    return frag.At(frag.IsClosed() ? std::fmod(d, loop) : d);
+                };
+                out.push_back({at(low, p.start, p.from, k.start, k.from + shift),
+                               at(high, p.end, pEnd, k.end, kEnd + shift)});
+            }
+        }
+    }
+    return out;
+}

@@ -115,6 +115,12 @@ public:
     std::vector<std::vector<FragPositionPair>>
     Trim(const FMsArray& points, const std::vector<TGridC>& grids, LiveWorkUnit& unit) override;
 
+    // Of each piece of the frag (a pair with an unset start standing for the
+    // whole frag), the parts that lie in the stretches TrimFrag keeps.
+    std::vector<FragPositionPair> TrimPieces(const CTrimmedFrag& frag,
+                                             const std::vector<FragPositionPair>& pieces,
+                                             LiveWorkUnit& unit);
+
     // The contact stretches of a span of the frag in one mode, appended to
     // out in walk order.
     void ScanSpan(const CTrimmedFrag& frag, const FragInterval& span, int mode,

@@ -396,3 +396,21 @@ TEST(SurfaceTrimmer, FinePiecesJoinWithinTheirCoarseStretch)
         }
     }
 }
+
+TEST(SurfaceTrimmer, PiecesKeepWhatLiesInTheKeptStretches)
+{
+    SRawPass open(40);
+    const CTrimmedFrag frag = open.Frag();
+    CRangesContact ranges({{5, 10}, {20, 25}});
+    CSurfaceTrimmer trimmer;
+    trimmer.Setup(Settings(), &ranges);
+    LiveWorkUnit unit;
+    const std::vector<FragPositionPair> pieces{{frag.At(0), frag.At(15)},
+                                               {FragPosition{}, FragPosition{}}};
+    const std::vector<FragPositionPair> kept = trimmer.TrimPieces(frag, pieces, unit);
+    ASSERT_EQ(kept.size(), 3u) << "one of the first piece, both of the whole pass";
+    EXPECT_NEAR(kept[0].first.point.x, 5, 0.1);
+    EXPECT_NEAR(kept[0].second.point.x, 10, 0.1);
+    EXPECT_NEAR(kept[2].first.point.x, 20, 0.1);
+    EXPECT_NEAR(kept[2].second.point.x, 25, 0.1);
+}

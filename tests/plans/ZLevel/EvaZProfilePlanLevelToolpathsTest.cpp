@@ -165,7 +165,7 @@ TEST(EvaZProfilePlan, TrimmingWithATrimmerNeverSetUpKeepsEveryPass)
         EXPECT_EQ(grid.count, 5u);
 }
 
-TEST(EvaZProfilePlan, TrimmingAWrittenToolpathWithoutSurfacesKeepsNoPiece)
+TEST(EvaZProfilePlan, TrimmingAWrittenToolpathWithATrimmerNeverSetUpKeepsEveryPiece)
 {
     SZLevelEngine z;
     SZLevelToolpath record = Written(z, Outline(0, 0, 10, 10, 0, {32}));
@@ -173,8 +173,8 @@ TEST(EvaZProfilePlan, TrimmingAWrittenToolpathWithoutSurfacesKeepsNoPiece)
     LiveWorkUnit unit;
     z.engine->TrimWrittenToolpath(record, pieces, unit);
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_TRUE(pieces[0].empty());
-    EXPECT_TRUE(pieces[1].empty());
+    EXPECT_EQ(pieces[0].size(), 1u) << "a trimmer never asked for keeps every piece";
+    EXPECT_EQ(pieces[1].size(), 1u);
 }
 
 TEST(EvaZProfilePlan, ZigZagLevelToolpathsAreReworkedBeforeTheirFrags)
