@@ -75,7 +75,7 @@ bool WantsTrimToSurfaces(EvaPlan& plan)
 
 void RefuseSurfaceTrimming(EvaPlan& plan)
 {
-    FailWith(plan, kMsgTrimToSurfacesNotAvailable);
+    FailWith(plan, kMsgTrimToSurfacesNotSetUp);
 }
 
 void SetupSurfaceTrimming(CSurfaceTrimmingState& state, EvaMachLocBasePlan& evaluator,
