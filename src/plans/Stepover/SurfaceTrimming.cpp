@@ -1,12 +1,71 @@
 #include "plans/Stepover/SurfaceTrimming.h"
 
+#include <cmath>
+
 #include "Core/Exceptions.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
+#include "Core/Messages.h"
+#include "Core/Quaternion.h"
+#include "Core/RotationAngles.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/EntityDatabase.h"
+#include "Tessellation/TessCollections.h"
+#include "plans/Framework/EntityHolders.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Templates/EntityHolder.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/Machining/EvaMachLocBasePlan.h"
 #include "plans/Framework/Machining/MachiningBaseMessages.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
+
+namespace {
+constexpr std::int32_t kOutputTessellations = 6810;
+constexpr std::int32_t kParamTrimmedOutPasses = 7346;
+
+// The grown cutters pushed up from a pass point onto the protected surfaces:
+// the point is in contact when the cutter of its mode, its tip lowered by
+// the mode's thickness, must rise above that tip to clear them.
+class CBoxSetContact final : public ISurfaceContact
+{
+public:
+    CBoxSetContact(EvaBoxSet& surfaces, const CCutter& normal, const CCutter& defragment,
+                   double thickness, double defragmentThickness)
+        : m_surfaces(surfaces), m_cutters{&normal, &defragment}, m_thickness{thickness,
+                                                                             defragmentThickness}
+    {
+    }
+
+    bool InContact(const Cxyz<double>& point, int mode) override
+    {
+        const int m = mode == 1 ? 1 : 0;
+        const double tip = point.z - m_thickness[m];
+        const SDropContact drop = m_surfaces.DropCutter(point.x, point.y, tip, *m_cutters[m]);
+        return std::isfinite(drop.tip.z) && drop.tip.z > tip;
+    }
+
+private:
+    EvaBoxSet& m_surfaces;
+    const CCutter* m_cutters[2];
+    double m_thickness[2];
+};
+
+[[noreturn]] void FailWith(EvaPlan& plan, int messageId)
+{
+    CString text;
+    LoadMessageText(text, messageId);
+    CLogFilePtr(kLogError, plan.GetDatabase()).AppendString(text);
+    throw CPlanAbortException(messageId);
+}
+
+double Thickness(EvaMachLocBasePlan& plan)
+{
+    using namespace MachParam;
+    const bool keepExterior = plan.GetBoolParameter(SurfaceTrimKeepExterior);
+    return plan.GetRealParameter(OverThickness) + (keepExterior ? plan.GetToolThicknessZ() : 0.0);
+}
+}  // namespace
 
 bool WantsTrimToSurfaces(EvaPlan& plan)
 {
@@ -16,29 +75,94 @@ bool WantsTrimToSurfaces(EvaPlan& plan)
 
 void RefuseSurfaceTrimming(EvaPlan& plan)
 {
-    CString text;
-    LoadMessageText(text, kMsgTrimToSurfacesNotAvailable);
-    CLogFilePtr(kLogError, plan.GetDatabase()).AppendString(text);
-    throw CPlanAbortException(kMsgTrimToSurfacesNotAvailable);
+    FailWith(plan, kMsgTrimToSurfacesNotSetUp);
 }
 
 void SetupSurfaceTrimming(CSurfaceTrimmingState& state, EvaMachLocBasePlan& evaluator,
                           const CCutter& trimCutter, const CCutter& defragmentCutter)
 {
-    (void)state;
-    (void)trimCutter;
-    (void)defragmentCutter;
-    RefuseSurfaceTrimming(evaluator);
+    using namespace MachParam;
+    state.trimCutter = trimCutter;
+    state.defragmentCutter = defragmentCutter;
+    SSurfaceTrimSettings settings;
+    settings.resolution = static_cast<float>(evaluator.GetRealParameter(TrimToSurfaceResolution));
+    settings.tolerance = evaluator.GetRealParameter(TrimToSurfaceTolerance);
+    settings.extension = evaluator.GetRealParameter(TrimToSurfExtension);
+    settings.joinGap = evaluator.GetRealParameter(TrimToSurfJoinGaps);
+    settings.fragmentAllowance = evaluator.GetRealParameter(TrimToSurfFragmentAllowance);
+    settings.defragmentThickness = evaluator.GetRealParameter(DefragmentThickness);
+    settings.keepExterior = evaluator.GetBoolParameter(SurfaceTrimKeepExterior);
+    try {
+        state.trimmer.Setup(settings, nullptr);
+    } catch (const CException&) {
+        FailWith(evaluator, kMsgBadInputData);
+    }
+    state.setUp = true;
 }
 
-void PrepareSurfaceTrimming(EvaMachLocBasePlan& evaluator, LiveWorkUnit& /*unit*/)
+void PrepareSurfaceTrimming(EvaMachLocBasePlan& evaluator, LiveWorkUnit& unit)
 {
-    RefuseSurfaceTrimming(evaluator);
+    using namespace MachParam;
+    CSurfaceTrimmingState& state = evaluator.surfaceTrimming;
+    CEntityKey protectedPlan = kNoEntity;
+    evaluator.TryGetEntityKeyParameter(ProtectedSurfaces, protectedPlan);
+    CEntityKey tessellations = kNoEntity;
+    if (protectedPlan != kNoEntity) {
+        CEntityHolderR<CPlanBase> plan(evaluator.GetDatabase(), protectedPlan);
+        tessellations = plan->FindOutputKey(kOutputTessellations);
+    }
+    if (tessellations == kNoEntity)
+        FailWith(evaluator, kMsgNoSurfacesSelected);
+
+    const Quaternion q = QuaternionFromEulerAngles({evaluator.GetAngleParameter(ToolARotation),
+                                                    evaluator.GetAngleParameter(ToolBRotation),
+                                                    evaluator.GetAngleParameter(ToolCRotation)});
+    Quaternion frame{-q.x, -q.y, -q.z, q.w};
+    state.surfaces.Assign(CreateEvaluator(evaluator.Database(), tessellations, frame, 0));
+    EvaBoxSet& surfaces = *state.surfaces.Get();
+    if (surfaces.IsEmpty())
+        FailWith(evaluator, kMsgNoSurfacesSelected);
+
+    const double thickness = Thickness(evaluator);
+    const double defragmentThickness = thickness + evaluator.GetRealParameter(DefragmentThickness);
+    const CCutter& cutter = evaluator.GetCutter();
+    surfaces.SetCutter(evaluator.Surfaces().baseZ, cutter.radius, cutter.cornerRadius);
+    FloatBox region = surfaces.GetExtents();
+    const float grow =
+        static_cast<float>(std::abs(thickness) + std::abs(defragmentThickness - thickness) +
+                           evaluator.GetRealParameter(ToolShaftRadius) + 1.0);
+    region.xmin -= grow, region.ymin -= grow, region.zmin -= grow;
+    region.xmax += grow, region.ymax += grow, region.zmax += grow;
+    const double shaft = evaluator.GetBoolParameter(ShaftProfileEnable)
+                             ? evaluator.GetRealParameter(ShaftProfileMaxShaftRadius)
+                             : 0.0;
+    const float margin = static_cast<float>(
+        2 * evaluator.GetRealParameter(SurfaceBoxWidth) +
+        std::max({shaft, state.trimCutter.radius, state.defragmentCutter.radius}) + 0.1);
+    {
+        LiveWorkUnit child(unit, 1.0f);
+        surfaces.PrepareForPlan(evaluator, region, margin, false, child);
+    }
+    state.contact = std::make_unique<CBoxSetContact>(
+        surfaces, state.trimCutter, state.defragmentCutter, thickness, defragmentThickness);
+    state.trimmer.Setup(state.trimmer.Settings(), state.contact.get());
+    state.passTrimmer = &state.trimmer;
 }
 
-EntityList TrimEntityListToSurfaces(CSurfaceTrimmingState& /*state*/,
-                                    const EntityList& /*fragKeys*/, LiveWorkUnit& /*unit*/)
+EntityList TrimEntityListToSurfaces(EvaMachLocBasePlan& evaluator, const EntityList& fragKeys,
+                                    LiveWorkUnit& unit)
 {
-    // No evaluator to log through here: the abort carries the message.
-    throw CPlanAbortException(kMsgTrimToSurfacesNotAvailable);
+    CSurfaceTrimmingState& state = evaluator.surfaceTrimming;
+    if (!state.trimmer.IsSetUp())
+        RefuseSurfaceTrimming(evaluator);
+    const CEntityKey trimmedOutKey = evaluator.GetPlan().FindOutputKey(kParamTrimmedOutPasses);
+    EntityList trimmedOut(true);
+    EntityList kept = state.trimmer.TrimPassList(
+        evaluator.Database(), fragKeys, trimmedOutKey != kNoEntity ? &trimmedOut : nullptr, unit);
+    if (trimmedOutKey != kNoEntity && !trimmedOut.IsEmpty()) {
+        CEntityHolderW<CEntityCollection> collection;
+        collection.Attach(&evaluator.Database(), trimmedOutKey);
+        collection->AddKeys(trimmedOut);
+    }
+    return kept;
 }

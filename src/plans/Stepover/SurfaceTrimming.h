@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "Core/Cxyz.h"
 #include "Core/EntityKey.h"
 #include "Core/HeapContainers.h"
@@ -6,7 +8,9 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/Fibre/Weave.h"
 #include "Machining/Tools/Cutter.h"
+#include "plans/Stepover/SurfaceTrimmer.h"
 
+class EvaBoxSet;
 class EvaMachLocBasePlan;
 class EvaPlan;
 class IPassTrimmer;
@@ -16,9 +20,6 @@ class LiveWorkUnit;
 // model surfaces: the trimmer's points and weave, the surfaces it trims
 // against and the two tools. Built empty with the evaluator, on its worker
 // thread; the vectors live on that thread's private heap.
-// Placeholder: the surface trimmer itself is not built yet, so every entry
-// point below refuses to run (an error line and CPlanAbortException) rather
-// than hand the passes on untrimmed.
 class CSurfaceTrimmingState
 {
 public:
@@ -26,24 +27,34 @@ public:
 
     TArray<Cxyz<float>> points;
     CWeave weave;
-    CEvaluatorHolder surfaces;
+    EvaluatorHolder<EvaBoxSet> surfaces;  // the protected surfaces, dropped on
     CCutter trimCutter;
     CCutter defragmentCutter;
     bool setUp = false;  // SetupSurfaceTrimming has run
     // The trimmer that pass writers hand to the toolpath writer to trim
     // while they write; none until one is set up.
     IPassTrimmer* passTrimmer = nullptr;
+    CSurfaceTrimmer trimmer;
+    std::unique_ptr<ISurfaceContact> contact;
 };
 
 // Whether the plan asks for its passes to be trimmed to surfaces
 // (EnableTrimToSurfaces declared and true).
 bool WantsTrimToSurfaces(EvaPlan& plan);
-// Refuses a plan that asks for surface trimming: an error line on the
-// plan's log and CPlanAbortException with the refusal's message.
+// Refuses a plan whose trimming to surfaces was asked for and never set up:
+// an error line on the plan's log and CPlanAbortException with the message.
 [[noreturn]] void RefuseSurfaceTrimming(EvaPlan& plan);
 
+// Reads the trimmer's settings from the plan (a bad resolution, tolerance
+// or length raises "Bad input data.") and takes the two grown cutters.
 void SetupSurfaceTrimming(CSurfaceTrimmingState& state, EvaMachLocBasePlan& evaluator,
                           const CCutter& trimCutter, const CCutter& defragmentCutter);
+// Builds the box set of the ProtectedSurfaces plan's tessellations that the
+// contact tests drop on, and hands the trimmer to the pass writers. A plan
+// without protected surfaces, or with surfaces that hold no facets, fails
+// with an error line rather than trim every pass away.
 void PrepareSurfaceTrimming(EvaMachLocBasePlan& evaluator, LiveWorkUnit& unit);
-EntityList TrimEntityListToSurfaces(CSurfaceTrimmingState& state, const EntityList& fragKeys,
+// The kept frags; what is trimmed away goes to the plan's TrimmedOutPasses
+// output when it has one.
+EntityList TrimEntityListToSurfaces(EvaMachLocBasePlan& evaluator, const EntityList& fragKeys,
                                     LiveWorkUnit& unit);

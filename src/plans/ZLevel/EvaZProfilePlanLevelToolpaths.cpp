@@ -108,9 +108,8 @@ void EvaZProfilePlan::WriteLevelToolpaths(bool direct, LiveWorkUnit& unit)
     const bool simultaneous =
         GetBoolParameter(EnableTrimToSurfaces) && GetBoolParameter(TrimToSurfaceSimultanious);
     // Trimming to surfaces as the levels are written needs the surface
-    // trimmer, which does not exist yet: refuse rather than write passes
-    // the plan asked to have trimmed.
-    if (simultaneous)
+    // trimmer: refuse rather than write passes the plan asked to have trimmed.
+    if (simultaneous && !surfaceTrimming.passTrimmer)
         RefuseSurfaceTrimming(*this);
     if (ZigZagKind)
         BeginLevelToolpaths();

@@ -9,17 +9,6 @@
 #include "plans/Stepover/SurfaceTrimming.h"
 
 namespace {
-// The piece lists of the passes as the surface trimmer leaves them. The
-// trimmer holds no surfaces until it is built, and a trimmer without
-// surfaces keeps nothing of any pass; a plan that asks for surfaces is
-// refused rather than given passes it did not ask for.
-LevelPieces TrimPassesToSurfaces(EvaZProfilePlan& engine, std::size_t passes)
-{
-    if (WantsTrimToSurfaces(engine))
-        RefuseSurfaceTrimming(engine);
-    return LevelPieces(passes);
-}
-
 // A copy of a stored pass with its kind and closed flag.
 TGridC CopyPass(const GridC& pass)
 {
@@ -52,7 +41,15 @@ void EvaZProfilePlan::TrimLevelToolpath(SZLevelToolpath& record, bool copy, Leve
     const std::vector<TGridC>& source = copy ? record.loopGrids : record.passGrids;
     {
         LiveWorkUnit trimming(unit, 0.1f);
-        pieces = TrimPassesToSurfaces(*this, source.size());
+        // A trimmer never asked for keeps every pass whole; one asked for
+        // and not set up refuses rather than drop the passes.
+        IPassTrimmer* trimmer = surfaceTrimming.passTrimmer;
+        if (!trimmer && WantsTrimToSurfaces(*this))
+            RefuseSurfaceTrimming(*this);
+        if (!trimmer)
+            trimmer = &surfaceTrimming.trimmer;
+        const TMsArray& points = copy ? record.loopPoints : record.passPoints;
+        pieces = trimmer->Trim(FMsArray(points), source, trimming);
     }
     if (!copy) {
         record.loopPoints = record.passPoints;
@@ -82,14 +79,25 @@ void EvaZProfilePlan::TrimLevelToolpath(SZLevelToolpath& record, bool copy, Leve
 void EvaZProfilePlan::TrimWrittenToolpath(SZLevelToolpath& record, LevelPieces& pieces,
                                           LiveWorkUnit& unit)
 {
-    {
-        // Raises for a record that was never written.
-        const CEntityHolderR<CTessToolpath> toolpath(&Database(), record.toolpathKey);
-    }
+    // Raises for a record that was never written.
+    const CEntityHolderR<CTessToolpath> toolpath(&Database(), record.toolpathKey);
     LiveWorkUnit trimming(unit, 0.1f);
-    // Every piece trimmed in turn gives nothing while the trimmer holds no
-    // surfaces: each pass's new list is empty.
-    pieces = TrimPassesToSurfaces(*this, pieces.size());
+    CSurfaceTrimmer& trimmer = surfaceTrimming.trimmer;
+    // A trimmer never asked for keeps every piece; one asked for and not
+    // set up refuses rather than drop the pieces.
+    if (!trimmer.IsSetUp()) {
+        if (WantsTrimToSurfaces(*this))
+            RefuseSurfaceTrimming(*this);
+        return;
+    }
+    const FMsArray points(toolpath->points);
+    for (std::size_t i = 0; i < pieces.size() && i < toolpath->passes.size(); ++i) {
+        const FGridC grid(toolpath->passes[i]);
+        if (pieces[i].empty() || grid.count == 0)
+            continue;
+        LiveWorkUnit pass(trimming, static_cast<float>(i + 1) / static_cast<float>(pieces.size()));
+        pieces[i] = trimmer.TrimPieces(CTrimmedFrag(points, grid, i), pieces[i], pass);
+    }
 }
 
 void EvaZProfilePlan::ReworkWrittenToolpath(SZLevelToolpath& record, std::vector<LevelLink>& pairs,

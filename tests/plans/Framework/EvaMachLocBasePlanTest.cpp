@@ -134,13 +134,15 @@ TEST(EvaMachLocBasePlan, WithoutSurfacesThePlanFailsWithoutABox)
     EXPECT_TRUE(Logged(plans, "error: No surfaces are selected"));
 }
 
-TEST(EvaMachLocBasePlan, TrimmingToSurfacesIsRefusedAtConstruction)
+TEST(EvaMachLocBasePlan, TrimmingToSurfacesIsSetUpByTheMachiningBaseNotHere)
 {
+    // The location base builds no trimmer: its passes reach no writer
+    // trimmed, and a trim asked of it later is refused there.
     SMachiningBaseDatabase plans;
     const CEntityKey plan = plans.MakePlan(kKindRasterPasses, {{EnableTrimToSurfaces, "true"}});
-    EXPECT_EQ(AbortMessage([&] { CLocationTestEvaluator evaluator(plans.database, plan); }),
-              kMsgTrimToSurfacesNotAvailable);
-    EXPECT_TRUE(Logged(plans, "error: Trimming passes to surfaces is not available"));
+    CLocationTestEvaluator evaluator(plans.database, plan);
+    EXPECT_EQ(evaluator.surfaceTrimming.passTrimmer, nullptr);
+    EXPECT_FALSE(evaluator.surfaceTrimming.trimmer.IsSetUp());
 }
 
 TEST(EvaMachLocBasePlan, AdjustContactPointRejectsOutsideTheBandAndTheAngles)

@@ -4,7 +4,12 @@
 
 #include <cmath>
 
+#include "Evaluator/EvaluatorFactory.h"
+#include "Machining/Toolpath/FragIterator.h"
+#include "Machining/Toolpath/FragQueries.h"
 #include "Support/FailureText.h"
+#include "Tessellation/TessToolpathCollections.h"
+#include "plans/Framework/EntityHolders.h"
 #include "Support/TestToolpaths.h"
 #include "plans/RestFinishing/RestFinishingFixture.h"
 
@@ -141,6 +146,50 @@ TEST(EvaRestFinishingPassesPlan, RunWritesPassesOverItsFillets)
         EXPECT_EQ(evaluator->cutter.cornerRadius, 3) << "the plan's cutter is back";
     }
 }
+TEST(EvaRestFinishingPassesPlan, TrimmingToSurfacesKeepsThePassesThatTouchTheProtectedPart)
+{
+    // The groove's passes run along x from 5 to 45; only the groove up to
+    // x = 20 is protected. The grown ball (r 3 + 0.5) cannot touch it past
+    // x = 23.5 and still touches its flanks at 20: the kept passes end in
+    // between, trimmed after writing or while writing alike.
+    for (const bool simultaneous : {false, true}) {
+        SCOPED_TRACE(simultaneous ? "while writing" : "after writing");
+        SRestFinishingDatabase plans;
+        const CEntityKey plan =
+            plans.MakeRestPlan(Groove(), GrooveBox(),
+                               {{EnableTrimToSurfaces, "true"},
+                                {TrimToSurfaceSimultanious, simultaneous ? "true" : "false"},
+                                {OverThickness, "0.5"},
+                                {TrimToSurfaceResolution, "0.5"},
+                                {TrimToSurfaceTolerance, "0.1"}});
+        plans.BindInput(plan, ProtectedSurfaces,
+                        plans.MakeSourcePlan(kOutputTessellations,
+                                             plans.SurfacesOf(VGrooveFacets(-10, 20, 30))));
+        std::unique_ptr<EvaRestFinishingPassesPlan> evaluator;
+        ASSERT_EQ(FailureText([&] { evaluator = plans.Evaluator(plan); }), "<no exception>");
+        LiveWorkUnit unit;
+        EXPECT_EQ(FailureText([&] { EXPECT_TRUE(evaluator->Evaluate(&unit)); }), "<no exception>");
+        CEntityHolderR<CPlanBase> read(&plans.database, plan);
+        CEntityHolderR<CMachiningPassesCollection> passes(&plans.database,
+                                                          read->FindOutputKey(MachiningPasses));
+        ASSERT_GT(passes->GetMembers().Size(), 0u);
+        double lowest = 1e9, highest = -1e9;
+        for (CEntityKey key : passes->GetMembers().Elements()) {
+            CFragQueriesHolder frag(plans.database, key, IdentityOrientation(), 0);
+            CFragIterator walk(*frag.Get(), false);
+            do {
+                for (const Cxyz<double>& p : {walk.start, walk.end}) {
+                    lowest = std::min(lowest, p.x);
+                    highest = std::max(highest, p.x);
+                }
+            } while (walk.Next());
+        }
+        EXPECT_LT(lowest, 10) << "the protected stretch is kept";
+        EXPECT_LT(highest, 23.5 + 0.1) << "beyond the grown ball's reach";
+        EXPECT_GT(highest, 20 + 0.1) << "short of the protected part's end";
+    }
+}
+
 TEST(EvaRestFinishingPassesPlan, LastStepsProfileThePassesWhenAskedAndCommitTheAdjacency)
 {
     for (const bool profile : {false, true}) {

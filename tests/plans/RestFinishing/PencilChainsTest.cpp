@@ -219,14 +219,21 @@ TEST(PencilChains, PathsAreWrittenThroughTheSurfaceTrimmerOnlyWhenTrimmingSimult
     evaluator->surfaceTrimming.passTrimmer = &trimmer;
     EXPECT_FALSE(evaluator->TrimsToSurfacesWhileWriting());
     EXPECT_EQ(evaluator->WriteTrimmer(), nullptr);
-    // Asked for, the trimming is refused until the surface trimmer exists,
-    // rather than the paths written untrimmed.
+    // Asked for with protected surfaces, the paths are written through the
+    // surface trimmer the machining base set up.
     const CEntityKey simultaneous =
         plans.MakeRestPlan(Groove(), GrooveBox(),
                            {{EnableTrimToSurfaces, "true"}, {TrimToSurfaceSimultanious, "true"}});
-    EXPECT_EQ(FailureText([&] { plans.Evaluator(simultaneous); }),
-              "Trimming passes to surfaces is not available in this edition yet; the plan was not "
-              "run. Switch off trimming to surfaces to run it.");
+    plans.BindInput(simultaneous, ProtectedSurfaces,
+                    plans.MakeSourcePlan(kOutputTessellations, plans.SurfacesOf(Groove())));
+    const auto trimming = plans.Evaluator(simultaneous);
+    EXPECT_TRUE(trimming->TrimsToSurfacesWhileWriting());
+    EXPECT_EQ(trimming->WriteTrimmer(), &trimming->surfaceTrimming.trimmer);
+    // Without protected surfaces it fails rather than trim every path away.
+    const CEntityKey unprotected =
+        plans.MakeRestPlan(Groove(), GrooveBox(),
+                           {{EnableTrimToSurfaces, "true"}, {TrimToSurfaceSimultanious, "true"}});
+    EXPECT_NE(FailureText([&] { plans.Evaluator(unprotected); }), "");
 }
 
 TEST(PencilChains, SingleContactEndsTakeTheContactsOfNearEnds)

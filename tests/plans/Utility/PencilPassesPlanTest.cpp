@@ -102,17 +102,25 @@ TEST(EvaPencilPassesPlan, ANetWithoutChainsWritesNothingAndSucceeds)
     EXPECT_TRUE(f.Read(plan).passes.empty());
 }
 
-TEST(EvaPencilPassesPlan, TrimmingToSurfacesRefusesToRun)
+TEST(EvaPencilPassesPlan, TrimmingToSurfacesRunsOverProtectedSurfacesAndFailsWithout)
 {
     SPencilFixture f;
-    const CEntityKey plan = f.MakePlan(f.MakeVGroove(), {{EnableTrimToSurfaces, "true"}});
+    const CEntityKey unprotected = f.MakePlan(f.MakeVGroove(), {{EnableTrimToSurfaces, "true"}});
     EXPECT_NE(FailureText([&] {
-                  EvaPencilPassesPlan engine(f.database, plan);
+                  EvaPencilPassesPlan engine(f.database, unprotected);
                   engine.Evaluate(nullptr);
-              })
-                  .find("Trimming passes to surfaces is not available in this edition yet; the "
-                        "plan was not run. Switch off trimming to surfaces to run it."),
-              std::string::npos);
+              }),
+              "<no exception>")
+        << "no protected surfaces: failed rather than every pass trimmed away";
+    const CEntityKey plan =
+        f.MakePlan(f.MakeVGroove(), {{EnableTrimToSurfaces, "true"}, {OverThickness, "0.5"}});
+    f.BindInput(plan, ProtectedSurfaces, f.MakeSourcePlan(kOutputTessellations, f.MakeVGroove()));
+    EXPECT_EQ(FailureText([&] {
+                  EvaPencilPassesPlan engine(f.database, plan);
+                  EXPECT_TRUE(engine.Evaluate(nullptr));
+              }),
+              "<no exception>");
+    EXPECT_FALSE(f.Read(plan).passes.empty()) << "the pencil passes touch the protected groove";
 }
 
 TEST(EvaPencilPassesPlan, AnOverthicknessGrowsBothRadiiOfThePencilCutter)

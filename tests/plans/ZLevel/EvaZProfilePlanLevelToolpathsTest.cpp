@@ -135,40 +135,37 @@ TEST(EvaZProfilePlan, ReworkGivesEachPassOneWholePieceAndALinkToThePassBefore)
     }
 }
 
-TEST(EvaZProfilePlan, TrimmingEmptiesLostPassesButNeverTheOutline)
+TEST(EvaZProfilePlan, TrimmingWithATrimmerNeverSetUpKeepsEveryPass)
 {
+    // Working passes 30, 32, 31, 32; a trimmer that was never asked for
+    // removes nothing, from the working passes or from a copy.
     SZLevelEngine z;
-    // Working passes 30, 32, 31, 32; nothing survives a trimmer without
-    // surfaces.
     SZLevelToolpath record = Outline(0, 0, 10, 10, 0, {32, 31, 32});
     LevelPieces pieces;
     LiveWorkUnit unit;
     z.engine->TrimLevelToolpath(record, false, pieces, unit);
-    EXPECT_EQ(pieces.size(), 4u);
+    ASSERT_EQ(pieces.size(), 4u);
+    for (const auto& kept : pieces)
+        EXPECT_EQ(kept.size(), 1u);
     for (const auto* grids : {&record.passGrids, &record.loopGrids}) {
         ASSERT_EQ(grids->size(), 4u);
-        EXPECT_EQ((*grids)[0].count, 5u);
-        EXPECT_EQ((*grids)[1].count, 0u);
-        EXPECT_EQ((*grids)[2].count, 5u);
-        EXPECT_EQ((*grids)[3].count, 0u);
+        for (const TGridC& grid : *grids)
+            EXPECT_EQ(grid.count, 5u);
     }
 
-    // From the copy: its passes 1 and 2 came from working passes 3 and none.
     SZLevelToolpath copied = Outline(0, 0, 10, 10, 0, {32, 31, 32});
     copied.loopPoints = copied.passPoints;
     copied.loopGrids = {copied.passGrids[0], copied.passGrids[3], copied.passGrids[1]};
     copied.remap = {{0, 0}, {3, 1}};
     z.engine->TrimLevelToolpath(copied, true, pieces, unit);
     EXPECT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(copied.loopGrids[0].count, 5u);
-    EXPECT_EQ(copied.loopGrids[1].count, 0u);
-    EXPECT_EQ(copied.loopGrids[2].count, 0u);
-    EXPECT_EQ(copied.passGrids[0].count, 5u);
-    EXPECT_EQ(copied.passGrids[1].count, 5u);  // no map entry names it: left alone
-    EXPECT_EQ(copied.passGrids[3].count, 0u);
+    for (const TGridC& grid : copied.loopGrids)
+        EXPECT_EQ(grid.count, 5u);
+    for (const TGridC& grid : copied.passGrids)
+        EXPECT_EQ(grid.count, 5u);
 }
 
-TEST(EvaZProfilePlan, TrimmingAWrittenToolpathWithoutSurfacesKeepsNoPiece)
+TEST(EvaZProfilePlan, TrimmingAWrittenToolpathWithATrimmerNeverSetUpKeepsEveryPiece)
 {
     SZLevelEngine z;
     SZLevelToolpath record = Written(z, Outline(0, 0, 10, 10, 0, {32}));
@@ -176,8 +173,8 @@ TEST(EvaZProfilePlan, TrimmingAWrittenToolpathWithoutSurfacesKeepsNoPiece)
     LiveWorkUnit unit;
     z.engine->TrimWrittenToolpath(record, pieces, unit);
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_TRUE(pieces[0].empty());
-    EXPECT_TRUE(pieces[1].empty());
+    EXPECT_EQ(pieces[0].size(), 1u) << "a trimmer never asked for keeps every piece";
+    EXPECT_EQ(pieces[1].size(), 1u);
 }
 
 TEST(EvaZProfilePlan, ZigZagLevelToolpathsAreReworkedBeforeTheirFrags)

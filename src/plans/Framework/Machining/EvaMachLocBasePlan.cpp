@@ -122,9 +122,6 @@ EvaMachLocBasePlan::EvaMachLocBasePlan(CEntityDatabase& database, CEntityKey pla
     referenceOverOffsetInZ = DeclaredReal(*this, ReferenceOverOffsetInZ);
     if (IsParameterDeclared(MachiningPassesIn))
         TryGetEntityKeyParameter(MachiningPassesIn, sourcePassesKey);
-
-    if (WantsTrimToSurfaces(*this))
-        RefuseSurfaceTrimming(*this);
 }
 
 EvaMachLocBasePlan::~EvaMachLocBasePlan() = default;

@@ -149,7 +149,7 @@ EntityList EvaMachiningBasePlan::TrimToBoundaries(const EntityList& frags, ToolB
 EntityList EvaMachiningBasePlan::TrimToSurfaces(const EntityList& frags, LiveWorkUnit& unit)
 {
     LiveWorkUnit child(unit, 0.9f);
-    return TrimEntityListToSurfaces(surfaceTrimming, frags, child);
+    return TrimEntityListToSurfaces(*this, frags, child);
 }
 
 SDropContact EvaMachiningBasePlan::DropLinkCutter(const Cxyz<double>& point, double startHeight)

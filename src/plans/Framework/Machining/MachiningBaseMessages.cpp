@@ -5,9 +5,9 @@ const SMessageText kMachiningBaseMessages[] = {
     {kMsgNegativeThicknessBeyondCorner,
      "The negative thickness you have specified is greater then the corner radius of your "
      "cutter. Results may be unreliable."},
-    {kMsgTrimToSurfacesNotAvailable,
-     "Trimming passes to surfaces is not available in this edition yet; the plan was not run. "
-     "Switch off trimming to surfaces to run it."},
+    {kMsgTrimToSurfacesNotSetUp,
+     "Trimming passes to surfaces was asked for, but no surface trimmer was set up for this "
+     "plan; the plan was not run."},
 };
 }  // namespace
 

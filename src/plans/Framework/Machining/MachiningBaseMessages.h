@@ -4,9 +4,9 @@
 // Ids of the machining evaluator bases' messages in the library's string table.
 
 inline constexpr int kMsgNegativeThicknessBeyondCorner = 111;
-// Not in the program's own table: the refusal of surface trimming while the
-// surface trimmer is missing.
-inline constexpr int kMsgTrimToSurfacesNotAvailable = 5930;
+// Not in the program's own table: the refusal of surface trimming asked of
+// an evaluator that set up no surface trimmer.
+inline constexpr int kMsgTrimToSurfacesNotSetUp = 5900;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> MachiningBaseMessageTexts();
