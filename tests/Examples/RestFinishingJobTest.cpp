@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Support/CanonMoves.h"
-#include "Support/ExampleJobFolder.h"
+#include "Support/ExampleJobRun.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
@@ -52,61 +52,15 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
 }
 )";
 
-std::string ReadWhole(const fs::path& path)
+struct SRestRun : SExampleJobRun
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct SRestRun
-{
-    SRestRun()
+    SRestRun() : SExampleJobRun(kSource, kMacro)
     {
-        const fs::path root = folder.Path();
-        PrepareExampleJobFolder(root, kSource);
-        std::ofstream(root / "job.mco") << kMacro;
-        const std::string command = "cd '" + root.string() +
-                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
-                                    "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
-        const int status = std::system(command.c_str());
-        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        out = ReadWhole(root / "out.txt");
-        err = ReadWhole(root / "err.txt");
-        tape = root / "rest.ngc";
-        tools = root / "tools.tbl";
+        tape = fs::path(folder.Path()) / "rest.ngc";
+        tools = fs::path(folder.Path()) / "tools.tbl";
         WriteRS274ToolTable(tools, {{kTool, 4.0}});
     }
 
-    std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
-
-    // The points of each boundary block, in order.
-    std::vector<std::vector<SCheckPoint>> Boundaries() const
-    {
-        std::vector<std::vector<SCheckPoint>> found;
-        std::istringstream lines(out);
-        std::string line;
-        bool inside = false;
-        while (std::getline(lines, line)) {
-            if (line == "boundary") {
-                found.emplace_back();
-                inside = true;
-            } else if (line == "end of boundary") {
-                inside = false;
-            } else if (inside && line.rfind("  point (", 0) == 0) {
-                SCheckPoint p;
-                char comma = 0;
-                std::istringstream numbers(line.substr(9));
-                if (numbers >> p.x >> comma >> p.y >> comma >> p.z)
-                    found.back().push_back(p);
-            }
-        }
-        return found;
-    }
-
-    CScratchFolder folder;
-    int exitStatus = -1;
-    std::string out, err;
     fs::path tape, tools;
 };
 

@@ -1,0 +1,71 @@
+#pragma once
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support/ExampleJobFolder.h"
+#include "Support/PartGougeCheck.h"
+#include "Support/ScratchFolder.h"
+
+// One run of kavrel (KAVREL_HOST_PROGRAM) over a job macro in a fresh
+// example folder, as a new user would start it: what it printed, what it
+// complained of and how it ended.
+struct SExampleJobRun
+{
+    SExampleJobRun(const std::filesystem::path& source, const std::string& macro)
+    {
+        const std::filesystem::path root = folder.Path();
+        PrepareExampleJobFolder(root, source);
+        std::ofstream(root / "job.mco") << macro;
+        const std::string command = "cd '" + root.string() +
+                                    "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
+                                    "XDG_STATE_HOME=state '" +
+                                    KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        out = ReadWhole(root / "out.txt");
+        err = ReadWhole(root / "err.txt");
+    }
+
+    std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
+
+    // The points of each boundary block printed, in order.
+    std::vector<std::vector<SCheckPoint>> Boundaries() const
+    {
+        std::vector<std::vector<SCheckPoint>> found;
+        std::istringstream lines(out);
+        std::string line;
+        bool inside = false;
+        while (std::getline(lines, line)) {
+            if (line == "boundary") {
+                found.emplace_back();
+                inside = true;
+            } else if (line == "end of boundary") {
+                inside = false;
+            } else if (inside && line.rfind("  point (", 0) == 0) {
+                SCheckPoint p;
+                char comma = 0;
+                std::istringstream numbers(line.substr(9));
+                if (numbers >> p.x >> comma >> p.y >> comma >> p.z)
+                    found.back().push_back(p);
+            }
+        }
+        return found;
+    }
+
+    static std::string ReadWhole(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    CScratchFolder folder;
+    int exitStatus = -1;
+    std::string out, err;
+};
