@@ -74,6 +74,8 @@ public:
         return static_cast<std::size_t>(elementColors.Size());
     }
     const std::vector<VRMLViewpoint>& GetViewpoints() const { return m_viewpoints; }
+    // The angles of the last SetToolAxis, radians.
+    double GetToolAngle(int axis) const { return m_toolAngles[axis]; }
 
     FloatBox sceneBox;
     std::int32_t primitiveMode = kNoPrimitive;

@@ -129,14 +129,19 @@ void CRAWFile::WriteText(std::string_view text)
     WriteFileBytes(*this, ToLatin1(text));
 }
 
-void CRAWFile::WriteNameLine(std::string_view name)
+std::string RAWNameLine(std::string_view name)
 {
-    CString line(name);
+    std::string line(name);
     for (char& c : line)
         if (static_cast<unsigned char>(c) < 32 || c == 127)
             c = ' ';
     line += '\n';
-    WriteText(line);
+    return line;
+}
+
+void CRAWFile::WriteNameLine(std::string_view name)
+{
+    WriteText(RAWNameLine(name));
 }
 
 void CRAWFile::FinishWriting()

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -83,3 +84,7 @@ public:
 private:
     std::unique_ptr<RAWFileProperties> m_properties;
 };
+
+// The name line of a block, line feed included: control characters, which
+// would end or break the line, become blanks.
+std::string RAWNameLine(std::string_view name);

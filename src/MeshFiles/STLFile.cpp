@@ -363,20 +363,27 @@ bool CSTLFile::Load(CEntityDatabase& database, EntityList& keys, LiveWorkUnit* w
     return true;
 }
 
-void CSTLFile::WriteBinary(const Cxyz<float>* points, std::size_t count)
+void WriteBinarySTL(const Cxyz<float>* points, std::size_t count, const STLByteSink& sink)
 {
+    std::string written;
     char header[kHeaderBytes] = {};
     // At most 80 bytes of the banner, the rest zero, as strncpy leaves them.
     const std::string banner = ToLatin1(MessageText(kMsgSTLWriterBanner));
     std::memcpy(header, banner.data(), std::min(banner.size(), kHeaderBytes));
-    m_written.append(header, kHeaderBytes);
-    AppendBytes(m_written, static_cast<std::uint32_t>(count / 3));
-    for (std::size_t k = 0; k + 2 < count; k += 3)
-        WriteFacet(points[k], points[k + 1], points[k + 2]);
-    FlushWritten();
+    written.append(header, kHeaderBytes);
+    AppendBytes(written, static_cast<std::uint32_t>(count / 3));
+    for (std::size_t k = 0; k + 2 < count; k += 3) {
+        AppendSTLFacet(written, points[k], points[k + 1], points[k + 2]);
+        if (written.size() >= kWriteChunk) {
+            sink(written);
+            written.clear();
+        }
+    }
+    sink(written);
 }
 
-void CSTLFile::WriteFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3)
+void AppendSTLFacet(std::string& out, const Cxyz<float>& p1, const Cxyz<float>& p2,
+                    const Cxyz<float>& p3)
 {
     // Widened before the differences, so that no precision is lost there.
     const double ux = double{p2.x} - p1.x, uy = double{p2.y} - p1.y, uz = double{p2.z} - p1.z;
@@ -387,11 +394,25 @@ void CSTLFile::WriteFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cx
     if (length == 0)
         length = 1;
     for (const double n : {nx, ny, nz})
-        AppendBytes(m_written, static_cast<float>(n / length));
+        AppendBytes(out, static_cast<float>(n / length));
     for (const Cxyz<float>* p : {&p1, &p2, &p3})
         for (const float v : {p->x, p->y, p->z})
-            AppendBytes(m_written, v);
-    AppendBytes(m_written, std::uint16_t{0});
+            AppendBytes(out, v);
+    AppendBytes(out, std::uint16_t{0});
+}
+
+void CSTLFile::WriteBinary(const Cxyz<float>* points, std::size_t count)
+{
+    FlushWritten();
+    WriteBinarySTL(points, count, [this](std::string_view bytes) {
+        m_written.assign(bytes);
+        FlushWritten();
+    });
+}
+
+void CSTLFile::WriteFacet(const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3)
+{
+    AppendSTLFacet(m_written, p1, p2, p3);
     if (m_written.size() >= kWriteChunk)
         FlushWritten();
 }

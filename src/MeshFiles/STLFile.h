@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,15 @@ private:
     std::unique_ptr<STLFileProperties> m_properties;
     std::string m_written;  // records not yet written
 };
+
+// What a binary STL body is handed to, a chunk at a time.
+using STLByteSink = std::function<void(std::string_view bytes)>;
+// A whole binary STL body of the points, three a facet: the banner header,
+// the facet count and one record a facet.
+void WriteBinarySTL(const Cxyz<float>* points, std::size_t count, const STLByteSink& sink);
+// One facet record with its unit normal, computed in double.
+void AppendSTLFacet(std::string& out, const Cxyz<float>& p1, const Cxyz<float>& p2,
+                    const Cxyz<float>& p3);
 
 // The colour of an attribute word, 0xAABBGGRR: five bits each of red, green
 // and blue, each times 8, and alpha 255; bit 15 is not a colour.

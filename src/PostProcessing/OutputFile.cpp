@@ -72,6 +72,21 @@ std::vector<fs::path> AllowedOutputFolders(const CEntityDatabase* database)
     return folders;
 }
 
+fs::path ResolveAllowedOutputPath(const CString& path, const std::vector<fs::path>& allowed)
+{
+    const fs::path target = fs::absolute(fs::path(path));
+    std::error_code error;
+    const fs::path folder = fs::canonical(target.parent_path(), error);
+    if (error)
+        ThrowFileException(error.value(), path);
+    const fs::path resolved = folder / target.filename();
+    if (target.filename().empty() ||
+        std::none_of(allowed.begin(), allowed.end(),
+                     [&](const fs::path& root) { return IsInside(folder, root); }))
+        ThrowBuiltinFailure(kMsgOutputFolderNotAllowed, resolved.string().c_str());
+    return resolved;
+}
+
 COutputFile::~COutputFile()
 {
     // Nothing may escape a destructor: a file that cannot take the target's
@@ -86,16 +101,9 @@ bool COutputFile::OpenForWriting(const CString& path, const std::vector<fs::path
 {
     CloseFile();
     const fs::path target = fs::absolute(fs::path(path));
-    std::error_code error;
-    const fs::path folder = fs::canonical(target.parent_path(), error);
-    if (error)
-        ThrowFileException(error.value(), path);
-    const fs::path resolved = folder / target.filename();
+    const fs::path resolved = ResolveAllowedOutputPath(path, allowed);
+    const fs::path folder = resolved.parent_path();
     const CString resolvedText = resolved.string();
-    if (target.filename().empty() ||
-        std::none_of(allowed.begin(), allowed.end(),
-                     [&](const fs::path& root) { return IsInside(folder, root); }))
-        ThrowBuiltinFailure(kMsgOutputFolderNotAllowed, resolvedText.c_str());
     // The target is only looked at, never written: the temporary file takes
     // its place by rename, which replaces a name and follows no link.
     unsigned mode = 0600;
@@ -158,6 +166,16 @@ void COutputFile::Flush()
     m_buffer.clear();
     if (!written)
         ThrowFileException(cause, m_name);
+}
+
+void COutputFile::Discard()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    m_buffer.clear();
+    ::unlink(m_temporary.c_str());
 }
 
 bool COutputFile::CloseFile()

@@ -13,6 +13,12 @@ class CEntityDatabase;
 // each resolved through its links. Folders that do not exist are left out.
 std::vector<std::filesystem::path> AllowedOutputFolders(const CEntityDatabase* database);
 
+// The target's path with its folders' links resolved, when that folder lies
+// in one of the allowed folders; otherwise raises the failure naming the
+// resolved path (a folder that does not exist raises the file exception).
+std::filesystem::path ResolveAllowedOutputPath(const CString& path,
+                                               const std::vector<std::filesystem::path>& allowed);
+
 // An output file of a post program. The new content grows in a temporary
 // file beside the target (made exclusively, mode 0600) and replaces the
 // target only when the file is closed, so a reader or a crash never sees a
@@ -37,6 +43,9 @@ public:
     // Flushes the temporary file and puts it in the target's place; true,
     // also when nothing is open.
     bool CloseFile();
+    // Closes the file and removes the temporary one: the target stays as it
+    // was. Nothing is raised.
+    void Discard();
 
     bool IsOpen() const { return m_fd >= 0; }
     // The target's resolved path, kept for the messages of later failures.

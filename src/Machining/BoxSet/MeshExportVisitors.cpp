@@ -9,8 +9,10 @@
 #include "Core/MessageTable.h"
 #include "Core/ThreadDatabase.h"
 #include "Machining/BoxSet/BoxSetFuncs.h"
+#include "MeshFiles/MeshFileSupport.h"
 #include "MeshFiles/MeshFilesMessages.h"
 #include "MeshFiles/STLFile.h"
+#include "PostProcessing/OutputFile.h"
 
 namespace {
 constexpr int kRawDecimals = 15;
@@ -40,8 +42,18 @@ CString RawCoordinateText(float value)
 }
 
 CRAWTriangleWriter::CRAWTriangleWriter(const std::filesystem::path& path)
-    : m_file(path.string(), CRAWFile::SForWriting{})
 {
+    m_file.emplace(path.string(), CRAWFile::SForWriting{});
+}
+
+void CRAWTriangleWriter::WriteText(std::string_view text)
+{
+    if (m_file) {
+        m_file->WriteText(text);
+        return;
+    }
+    const std::string bytes = ToLatin1(text);
+    m_output->WriteBytes(bytes.data(), bytes.size());
 }
 
 void CRAWTriangleWriter::VisitTessArea(EvaTessBase* area)
@@ -63,7 +75,7 @@ void CRAWTriangleWriter::AddTriangle(const Cxyz<float>& p1, const Cxyz<float>& p
 
 void CRAWTriangleWriter::WriteTriangles()
 {
-    m_file.WriteNameLine(m_name);
+    WriteText(RAWNameLine(m_name));
     CString text;
     for (std::size_t i = 0; i + 2 < m_points.size(); i += 3) {
         for (std::size_t k = 0; k < 3; ++k) {
@@ -74,7 +86,7 @@ void CRAWTriangleWriter::WriteTriangles()
         // Nine values separated by single spaces: the last one ends the line.
         text.back() = '\n';
     }
-    m_file.WriteText(text);
+    WriteText(text);
     m_points.clear();
 }
 
@@ -95,7 +107,7 @@ void CSTLTriangleWriter::AddTriangle(const Cxyz<float>& p1, const Cxyz<float>& p
     AppendFacet(m_points, p1, p2, p3, nullptr);
 }
 
-bool CSTLTriangleWriter::Write()
+bool CSTLTriangleWriter::HasWholeFacets() const
 {
     if (m_points.empty()) {
         LogError(kMsgSTLNoFacets);
@@ -105,6 +117,21 @@ bool CSTLTriangleWriter::Write()
         LogError(kMsgSTLBadFacets);
         return false;
     }
+    return true;
+}
+
+void CSTLTriangleWriter::WriteTo(COutputFile& output)
+{
+    WriteBinarySTL(m_points.data(), m_points.size(), [&output](std::string_view bytes) {
+        output.WriteBytes(bytes.data(), bytes.size());
+    });
+    m_points.clear();
+}
+
+bool CSTLTriangleWriter::Write()
+{
+    if (!HasWholeFacets())
+        return false;
     CSTLFile file(m_path.string(), CSTLFile::SForWriting{});
     file.WriteBinary(m_points.data(), m_points.size());
     file.FinishWriting();

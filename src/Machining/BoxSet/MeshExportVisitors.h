@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "Core/Cxyz.h"
 #include "Core/HeapContainers.h"
@@ -10,6 +12,7 @@
 #include "MeshFiles/RAWFile.h"
 #include "Platform/CString.h"
 
+class COutputFile;
 class EvaTessBase;
 
 // Facet points three to a triangle, on the private heap of the thread that
@@ -25,6 +28,8 @@ public:
     // Creates the file, or opens the one there to write it anew; raises the
     // file exception of the system error when it cannot.
     explicit CRAWTriangleWriter(const std::filesystem::path& path);
+    // Writes into an open output file, which its owner closes or discards.
+    explicit CRAWTriangleWriter(COutputFile& output) : m_output(&output) {}
 
     // Every facet of the area; surface collections give none, areas of
     // unknown type raise 5719.
@@ -42,7 +47,11 @@ public:
     const FacetPointList& GetPoints() const { return m_points; }
 
 private:
-    CRAWFile m_file;
+    // Latin-1, characters outside it as "?".
+    void WriteText(std::string_view text);
+
+    std::optional<CRAWFile> m_file;
+    COutputFile* m_output = nullptr;
     CString m_name;
     FacetPointList m_points;
 };
@@ -63,6 +72,11 @@ public:
     // not whole triangles; a file that cannot be written raises the file
     // exception of the system error. Empties the list once written.
     bool Write();
+    // The same checks, with their error lines, before anything is written.
+    bool HasWholeFacets() const;
+    // The binary STL of the facets into an open output file, which its owner
+    // closes or discards; empties the list.
+    void WriteTo(COutputFile& output);
 
     const FacetPointList& GetPoints() const { return m_points; }
 

@@ -1,5 +1,7 @@
 #include "plans/Boundary/BoundariesPlan.h"
 
+#include "plans/Boundary/BoundariesOutput.h"
+
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
@@ -309,4 +311,10 @@ bool EvaBoundariesPlan::Evaluate(LiveWorkUnit* workUnit)
     if (workUnit)
         workUnit->SetProgress(1.0f);
     return true;
+}
+
+CEntityKey ReadBoundariesOutput(CEntityDatabase& database, CEntityKey plan)
+{
+    CEntityHolderR<CBoundariesPlan> boundaries(&database, plan);
+    return boundaries->FindOutputKey(kParamBoundaries);
 }

@@ -7,16 +7,21 @@
 #include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
+#include "plans/DataExchange/MeshWriterPlans.h"
+#include "plans/DataExchange/VRMLWriterPlan.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
     {5153, &CreateEntityOf<CDatabaseLoaderPlan>},
     {5161, &CreateEntityOf<CDatabaseArchiverPlan>},
+    {5185, &CreateEntityOf<CVRMLWriterPlan>},
     {5194, &CreateEntityOf<CCuttingParametersPlan>},
     {5204, &CreateEntityOf<CConvertPCurveToTopCurvePlan>},
     {5205, &CreateEntityOf<CDatabaseCloserPlan>},
     {5208, &CreateEntityOf<CConvertToPrimaryOutputPlan>},
     {5220, &CreateEntityOf<CInspectionResultsPlan>},
+    {5227, &CreateEntityOf<CRAWWriterPlan>},
+    {5228, &CreateEntityOf<CSTLWriterPlan>},
     {5238, &CreateEntityOf<CAPTWriterPlan>},
 };
 }  // namespace

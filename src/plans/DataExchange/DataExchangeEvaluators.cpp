@@ -7,6 +7,8 @@
 #include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
+#include "plans/DataExchange/MeshWriterPlans.h"
+#include "plans/DataExchange/VRMLWriterPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
@@ -23,6 +25,9 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeInspectionResultsPlan, "EvaInspectionResultsPlan",
      &MakePlanEvaluator<EvaInspectionResultsPlan>},
     {kTypeAPTWriterPlan, "EvaAPTWriterPlan", &MakePlanEvaluator<EvaAPTWriterPlan>},
+    {kTypeVRMLWriterPlan, "EvaVRMLWriterPlan", &MakePlanEvaluator<EvaVRMLWriterPlan>},
+    {kTypeRAWWriterPlan, "EvaRAWWriterPlan", &MakePlanEvaluator<EvaRAWWriterPlan>},
+    {kTypeSTLWriterPlan, "EvaSTLWriterPlan", &MakePlanEvaluator<EvaSTLWriterPlan>},
 };
 }  // namespace
 

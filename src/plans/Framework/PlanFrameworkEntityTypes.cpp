@@ -15,7 +15,6 @@ const SEntityCreatorRow kCreators[] = {
     {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
     {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
-    {5185, &CreateEntityOf<CPendingEntity<5185, CPlanBase>>},  // CVRMLWriterPlan
     {5201, &CreateEntityOf<CProjectSettingsPlan>},
     {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
@@ -25,8 +24,6 @@ const SEntityCreatorRow kCreators[] = {
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
     {5225,
      &CreateEntityOf<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
-    {5227, &CreateEntityOf<CPendingEntity<5227, CPlanBase>>},  // CRAWWriterPlan
-    {5228, &CreateEntityOf<CPendingEntity<5228, CPlanBase>>},  // CSTLWriterPlan
     {5233, &CreateEntityOf<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
     {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
     {5245, &CreateEntityOf<CPendingEntity<5245, CPlanBase>>},  // CFiveAxisSwarfMachiningPlan

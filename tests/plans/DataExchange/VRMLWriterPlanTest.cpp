@@ -1,0 +1,244 @@
+#include "plans/DataExchange/VRMLWriterPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Database/EntityAttributes.h"
+#include "Database/EntityDatabase.h"
+#include "Display/DisplayFixtures.h"
+#include "Support/LogCapture.h"
+#include "Support/ScratchFolder.h"
+#include "Support/TestToolpaths.h"
+#include "Support/TestTriangulatedSurfaces.h"
+#include "Support/VRMLReader.h"
+#include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessSurfaceCollection.h"
+#include "Tessellation/TessToolpathCollections.h"
+#include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/PlanTestSupport.h"
+#include "plans/Utility/PlanOfPlans.h"
+
+namespace {
+using namespace VRMLWriterParam;
+
+constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
+constexpr std::int32_t kTypeRasterLinkingPlan = 5163;
+constexpr std::int32_t kTypeBoundariesPlan = 5159;
+constexpr std::int32_t kTypeMill = 5076;
+constexpr std::int32_t kTypeRapid = 5072;
+
+const STestPass kFullCircle{
+    {{1, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}};
+const STestPass kThreeQuarters{
+    {{1, 0, 0}, {0, 0, 0}, {0, -1, 0}}, {0, kAnticlockwiseArc | 1, 2}, {}, {}};
+const STestPass kLine{{{0, 0, 0}, {2, 0, 0}}, {0, 1}, {}, {}};
+
+class VRMLWriterPlanTest : public ::testing::Test
+{
+protected:
+    VRMLWriterPlanTest() { RegisterTestPlanKinds(); }
+
+    CEntityDatabase& Database() { return m_logged.database; }
+
+    CEntityKey Plan(std::int32_t kind, std::int32_t outputId, CEntityKey output)
+    {
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(Database().CreateEntity(static_cast<std::uint32_t>(kind), key));
+        if (output != kNoEntity) {
+            CEntityHolderW<CPlanBase> plan;
+            plan.Attach(&Database(), key);
+            plan->BindOutput(outputId, output, false, "");
+        }
+        return key;
+    }
+
+    CEntityKey Surfaces(const std::vector<CEntityKey>& members)
+    {
+        return Plan(kTypeSurfaceTessellationPlan, Tessellations,
+                    MakeCollection<CTessSurfaceCollection>(Database(), members,
+                                                           kTypeTessSurfaceCollection));
+    }
+
+    CEntityKey Toolpaths(const std::vector<CEntityKey>& frags, double a = 0)
+    {
+        return Plan(kTypeRasterLinkingPlan, 6832,
+                    CreatePassesCollection(Database(), frags, a, 0, 0));
+    }
+
+    CEntityKey BoundaryPlan(const std::vector<CEntityKey>& frags)
+    {
+        return Plan(kTypeBoundariesPlan, VRMLWriterParam::Boundaries,
+                    CreatePassesCollection(Database(), frags));
+    }
+
+    CEntityKey Frag(const STestPass& pass, std::int32_t type = kTypeMill)
+    {
+        const CEntityKey frag = CreateTestFrag(Database(), pass, type);
+        std::vector<CEntityKey> slots(11, m_colour);
+        CEntityAttributesHolderW attributes;
+        attributes.Acquire(&Database(), frag, true);
+        attributes->colours.Clear();
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            attributes->colours.Add(i == 2 ? m_rapidColour : slots[i]);
+        return frag;
+    }
+
+    CEntityKey Group(const std::vector<CEntityKey>& members)
+    {
+        CEntityKey collection = kNoEntity;
+        {
+            CEntityHolderW<CPlanCollection> plans(&Database(), kTypePlanCollection, collection);
+            for (const CEntityKey member : members)
+                plans->AddKey(member);
+        }
+        Database().GetEntityStore().CommitEntity(collection);
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(Database().CreateEntity(kTypePlanOfPlans, key));
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&Database(), key);
+        plan->Inputs().front().key = collection;
+        return key;
+    }
+
+    bool Run(CEntityKey entities, const std::string& path, bool normals = true)
+    {
+        CEntityKey key = kNoEntity;
+        EXPECT_TRUE(Database().CreateEntity(kTypeVRMLWriterPlan, key));
+        {
+            CEntityHolderW<CPlanBase> plan;
+            plan.Attach(&Database(), key);
+            plan->Inputs().front().key = entities;
+            plan->FindParameter(FileName)->defaultText = "\"" + path + "\"";
+            plan->FindParameter(Compressed)->defaultText = "false";
+            plan->FindParameter(OutputNormals)->defaultText = normals ? "true" : "false";
+        }
+        LiveWorkUnit unit;
+        return EvaVRMLWriterPlan(Database(), key).Evaluate(&unit);
+    }
+
+    SVRMLScene RunAndRead(CEntityKey entities, bool normals = true)
+    {
+        EXPECT_TRUE(Run(entities, m_path, normals));
+        return ReadVRMLFile(m_path);
+    }
+
+    SCapturedLogDatabase m_logged;
+    CScratchFolder m_folder;
+    std::string m_path = m_folder / "part.wrl";
+    CEntityKey m_colour = Colour(Database());
+    CEntityKey m_rapidColour = Colour(Database(), 0.25f);
+};
+
+double Radius(const std::array<double, 3>& p)
+{
+    return std::hypot(p[0], p[1]);
+}
+}  // namespace
+
+TEST_F(VRMLWriterPlanTest, WithoutPlansNoFileAndOtherKindsOnlyTheViews)
+{
+    EXPECT_TRUE(Run(Group({}), m_path));
+    EXPECT_FALSE(std::filesystem::exists(m_path));
+
+    CEntityKey other = kNoEntity;
+    ASSERT_TRUE(Database().CreateEntity(kTypeBareTestPlan, other));
+    const SVRMLScene scene = RunAndRead(Group({other}));
+    EXPECT_TRUE(scene.shapes.empty());
+    ASSERT_EQ(scene.viewpoints.size(), 10u);
+    EXPECT_EQ(scene.viewpoints[0].description, "Top View");
+    EXPECT_EQ(scene.viewpoints[0].position, (std::array<double, 3>{0, 0, 6}));
+}
+
+TEST_F(VRMLWriterPlanTest, SurfacesToolpathsAndBoundariesInTheirOrder)
+{
+    const CEntityKey square = MakeTwoTriangleSurface(Database());
+    GiveColours(Database(), square, {m_colour});
+    const CEntityKey boundaryPlan = BoundaryPlan({Frag(kLine)});
+    const CEntityKey plans =
+        Group({boundaryPlan, Surfaces({square}), Toolpaths({Frag(kLine, kTypeRapid), Frag(kLine)}),
+               boundaryPlan});
+    const SVRMLScene scene = RunAndRead(plans);
+    ASSERT_EQ(scene.shapes.size(), 5u);
+    const SVRMLShape& faces = scene.shapes[0];
+    EXPECT_TRUE(faces.faces);
+    // Only stock models are written with their normals.
+    EXPECT_FALSE(faces.smooth);
+    EXPECT_EQ(faces.points.size(), 6u);
+    EXPECT_EQ(faces.indices, (std::vector<std::int64_t>{0, 1, 2, -1, 3, 4, 5, -1}));
+    EXPECT_NEAR(faces.colour[0], 0.5, 1e-7);
+    EXPECT_NEAR(faces.transparency, 0, 1e-7);
+    // The rapid in its slot's colour, the cut in the cutting slot's.
+    EXPECT_NEAR(scene.shapes[1].transparency, 0.75, 1e-7);
+    EXPECT_NEAR(scene.shapes[2].transparency, 0, 1e-7);
+    // Both boundaries last, flat 3 above everything else (zmax 1).
+    for (std::size_t i : {3u, 4u}) {
+        EXPECT_FALSE(scene.shapes[i].faces);
+        for (const auto& p : scene.shapes[i].points)
+            EXPECT_FLOAT_EQ(p[2], 4.0f);
+    }
+}
+
+TEST_F(VRMLWriterPlanTest, ToolAxesAddOneViewAndTessellationsAreWrittenUnrotated)
+{
+    const CEntityKey square = MakeTwoTriangleSurface(Database());
+    GiveColours(Database(), square, {m_colour});
+    const double a = 0.5;
+    const SVRMLScene scene = RunAndRead(
+        Group({Toolpaths({Frag(kLine)}, a), Toolpaths({Frag(kLine)}, a), Surfaces({square})}));
+    ASSERT_EQ(scene.viewpoints.size(), 11u);
+    EXPECT_EQ(scene.viewpoints.back().description.substr(0, 8), "ToolAxis");
+    // The line along X is turned about X: it stays on the X axis.
+    EXPECT_NEAR(scene.shapes[0].points[1][0], 2, 1e-6);
+    ASSERT_EQ(scene.shapes.size(), 3u);
+    for (const auto& p : scene.shapes[2].points)
+        EXPECT_FLOAT_EQ(p[2], 1.0f);
+}
+
+TEST_F(VRMLWriterPlanTest, FullCirclesAndLongArcsStayOnTheirCircle)
+{
+    const SVRMLScene scene =
+        RunAndRead(Group({Toolpaths({Frag(kFullCircle), Frag(kThreeQuarters)})}));
+    ASSERT_EQ(scene.shapes.size(), 2u);
+    const auto& circle = scene.shapes[0].points;
+    ASSERT_GT(circle.size(), 8u);
+    EXPECT_EQ(circle.front(), circle.back());
+    bool left = false;
+    for (const auto& p : circle) {
+        EXPECT_NEAR(Radius(p), 1, 0.02);
+        left = left || p[0] < -0.99;
+    }
+    EXPECT_TRUE(left);
+    // Anticlockwise from (1, 0) to (0, -1): through (-1, 0), never (0.7, -0.7).
+    bool farSide = false;
+    for (const auto& p : scene.shapes[1].points) {
+        EXPECT_NEAR(Radius(p), 1, 0.02);
+        EXPECT_FALSE(p[0] > 0.1 && p[1] < -0.1) << p[0] << " " << p[1];
+        farSide = farSide || p[0] < -0.99;
+    }
+    EXPECT_TRUE(farSide);
+}
+
+TEST_F(VRMLWriterPlanTest, AWrongColourFailsAfterTheShapesBeforeIt)
+{
+    const CEntityKey first = MakeTwoTriangleSurface(Database());
+    GiveColours(Database(), first, {m_colour});
+    const CEntityKey second = MakeTriangle(Database(), 3);
+    GiveColours(Database(), second, {first});  // a surface, not a colour
+    EXPECT_THROW(Run(Group({Surfaces({first, second})}), m_path), CException);
+    const SVRMLScene scene = ReadVRMLFile(m_path);
+    EXPECT_EQ(scene.shapes.size(), 1u);
+    EXPECT_EQ(scene.viewpoints.size(), 10u);
+}
+
+TEST_F(VRMLWriterPlanTest, RefusesFoldersOutputMayNotGoTo)
+{
+    EXPECT_ANY_THROW(
+        Run(Group({Surfaces({MakeTwoTriangleSurface(Database())})}), "/proc/part.wrl"));
+    EXPECT_FALSE(std::filesystem::exists("/proc/part.wrl"));
+}
