@@ -119,7 +119,9 @@ TEST(CCuttingParametersDlg, LoadedToolpathsTakeTheKindsDefaultExpressions)
     CCuttingParametersDlg dialog(job.database, job.Cutting(loaded, edited));
     const CEntityKey defaults = job.database.GetDefaultPlan(kTypeCuttingParametersPlan);
     CEntityHolderR<CPlanBase> kind(&job.database, defaults);
-    for (const std::int32_t id : {FeedrateRapid, ToolpathToolNumber, FeedrateCutting}) {
+    for (const std::int32_t id :
+         {ToolpathToolNumber, ToolpathSpindleSpeed, ToolpathCoolant, FeedrateRapid,
+          FeedrateRampDown, FeedrateCutting, FeedrateRampUp}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(dialog.FindParameterText(id), kind->FindParameter(id)->defaultText);
         EXPECT_EQ(dialog.FindInitialText(id), kind->FindParameter(id)->defaultText);

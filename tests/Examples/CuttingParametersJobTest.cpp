@@ -12,6 +12,7 @@
 #include "Support/ExampleJobFolder.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Support/StockCheck.h"
 
 // The finishing of the README's main job handed on through a cutting
 // parameters plan, and written as an APT program by an APT writer plan.
@@ -238,4 +239,14 @@ TEST(CuttingParametersJob, FeedControlledToolpathsKeepTheirPath)
     EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
     const SGougeReport rapids = CheckRapids(program.moves, part, tools);
     EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+    // Followed through the main job's block as the machine meets it: no
+    // rapid into the stock, no cut above the end mill's 25 mm of flutes, no
+    // holder (2.5 diameters on the flutes) into stock or part. The first
+    // move comes from rs274's origin.
+    const SStockBlock block{-60, -40, 60, 40, 0, 39.3, 0.25};
+    const StockToolTable stockTools = {
+        {kTool, DefaultHolderTool(ECheckCutterShape::kFlatEnd, 5, 25)}};
+    const SStockReport stock = CheckStock(program.moves, block, stockTools, part, 1);
+    EXPECT_TRUE(stock.Passed()) << stock.Describe();
+    EXPECT_GT(stock.deepestEngagement.at(kTool), 1);
 }

@@ -14,6 +14,7 @@
 #include "Support/ExampleJobFolder.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Support/StockCheck.h"
 
 // Sister tooling as a new user tries it on the README's main job:
 // examples/sister-tooling.mco shares the finishing between tool 2 and its
@@ -38,7 +39,7 @@ struct SSisterJobRun
     {
         const fs::path root = folder.Path();
         PrepareExampleJobFolder(root, kSource);
-        WriteRS274ToolTable(root / "tools.tbl", {{2, 6}, {5, 6}});
+        WriteRS274ToolTable(root / "tools.tbl", {{1, 10}, {2, 6}, {3, 8}, {5, 6}});
         const std::string command =
             "cd '" + root.string() + "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp " +
             "XDG_STATE_HOME=state KAVREL_LOG_STDERR=1 '" + KAVREL_HOST_PROGRAM +
@@ -52,6 +53,8 @@ struct SSisterJobRun
         interpreted = RS274Available() && fs::exists(tape);
         if (interpreted)
             canon = InterpretProgram(tape, root / "tools.tbl");
+        if (interpreted && fs::exists(root / "part.ngc"))
+            roughing = InterpretProgram(root / "part.ngc", root / "tools.tbl");
     }
 
     std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
@@ -63,6 +66,9 @@ struct SSisterJobRun
     std::string program;
     bool interpreted = false;
     SInterpretedProgram canon;
+    // The main job's own program, whose roughing and semi-finishing leave
+    // the stock the sister tools finish.
+    SInterpretedProgram roughing;
 };
 
 const SSisterJobRun& SisterJob()
@@ -156,5 +162,50 @@ TEST(SisterToolingJob, NeitherHalfGougesAndNoRapidEntersThePart)
     EXPECT_GT(gouges.samples, 10000u);
     const SGougeReport rapids = CheckRapids(run.canon.moves, part, table);
     EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+}
+
+// The halves followed through the stock as the machine meets it: the main
+// job's block roughed and semi-finished by the end mill (part.ngc up to its
+// finishing), then sister.ngc: tool 1 the end mill, 2 and 5 the two balls.
+// The balls are those of the catalogue, on a D6 neck in a D20 holder 40 mm
+// above the tip, and take on no more than the roughing's steps and stock
+// leave them.
+TEST(SisterToolingJob, BothHalvesCutTheRoughedStockWithinTheToolsReach)
+{
+    const SSisterJobRun& run = SisterJob();
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    if (!run.interpreted)
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    ASSERT_EQ(run.roughing.errors, "");
+    constexpr int kEndMill = 1, kBall = 2, kSisterBall = 5;
+    // The first move of each program comes from rs274's origin.
+    std::vector<SCanonMove> moves;
+    for (std::size_t i = 1; i < run.roughing.moves.size(); ++i) {
+        if (run.roughing.moves[i].tool != kEndMill && run.roughing.moves[i].tool != -1)
+            break;
+        moves.push_back(run.roughing.moves[i]);
+    }
+    const std::size_t roughingMoves = moves.size();
+    ASSERT_GT(roughingMoves, 1000u);
+    moves.insert(moves.end(), run.canon.moves.begin() + 1, run.canon.moves.end());
+    ASSERT_GT(moves.size(), roughingMoves + 1000);
+
+    SStockTool ball = DefaultHolderTool(ECheckCutterShape::kBallNose, 3, 18);
+    ball.holderRadius = 10;
+    ball.holderHeight = 40;
+    ball.maxEngagement = 3;
+    const StockToolTable tools = {
+        {kEndMill, DefaultHolderTool(ECheckCutterShape::kFlatEnd, 5, 25)},
+        {kBall, ball},
+        {kSisterBall, ball},
+    };
+    const SStockBlock block{-60, -40, 60, 40, 0, 39.3, 0.25};
+    const std::vector<SPartTriangle> part =
+        ReadPartTriangles(kSource / "examples/parts/insert.stl");
+    const SStockReport report = CheckStock(moves, block, tools, part);
+    EXPECT_TRUE(report.Passed()) << report.Describe();
+    // Both balls did cut.
+    EXPECT_GT(report.deepestEngagement.at(kBall), 0.1);
+    EXPECT_GT(report.deepestEngagement.at(kSisterBall), 0.1);
 }
 }  // namespace

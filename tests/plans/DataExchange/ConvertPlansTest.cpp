@@ -190,6 +190,12 @@ TEST(CConvertToPrimaryOutputPlan, BindsTheChosenOutputUnderThePrimaryIdWhenTheTy
         });
         EXPECT_EQ(bound, c.bound);
     }
+    // The edited passes kind is built through the same constructor and keeps
+    // the source's plan type.
+    CConvertToPrimaryOutputPlan edited(5210);
+    edited.SetDatabase(&job.database);
+    edited.Inputs().front().key = source;
+    EXPECT_EQ(edited.GetPlanType(), 5124);
     // Evaluation writes nothing and ends at progress 1.
     const CEntityKey plan = job.Entity(kTypeConvertToPrimaryOutputPlan);
     CProgressLog progress;
