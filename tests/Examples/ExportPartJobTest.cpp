@@ -2,18 +2,19 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Support/ExampleJobFolder.h"
+#include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 #include "Support/VRMLReader.h"
 
@@ -80,13 +81,26 @@ float FloatAt(const std::string& bytes, std::size_t at)
     return value;
 }
 
-// Within the block, x -60..60, y -40..40, z 0..39.3, widened by the
+// The highest point of the insert: its freeform top reaches a little above
+// the 39.3 mm its README names.
+double TopOfTheInsert()
+{
+    static const double top = [] {
+        double z = 0;
+        for (const SPartTriangle& t : ReadPartTriangles(kSource / "examples/parts/insert.stl"))
+            z = std::max({z, t.a.z, t.b.z, t.c.z});
+        return z;
+    }();
+    return top;
+}
+
+// Within the block, x -60..60, y -40..40, z 0 to the top, widened by the
 // tessellation's tolerance.
 bool InsideTheBlock(const SVertex& v)
 {
     constexpr double w = 0.002;
     return v.x >= -60 - w && v.x <= 60 + w && v.y >= -40 - w && v.y <= 40 + w && v.z >= -w &&
-           v.z <= 39.3 + w;
+           v.z <= TopOfTheInsert() + w;
 }
 }  // namespace
 
@@ -94,9 +108,8 @@ TEST(ExportPartJob, EachFileIsToldWithItsSize)
 {
     const SKavrelRun& run = ExportRun();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
-    EXPECT_TRUE(std::regex_search(run.out, std::regex("(^|\n)toolpaths: [0-9]+ straight")))
-        << run.out;
-    EXPECT_TRUE(std::regex_search(run.out, std::regex("(^|\n)summary: tool 2 ")))
+    EXPECT_EQ(run.out.rfind("toolpaths: ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\nsummary: tool 2 (diameter 6, corner radius 3), "), std::string::npos)
         << run.out;
     const fs::path root = fs::canonical(run.Root());
     for (const char* name : {"part.wrl", "part.stl", "part.raw"}) {
@@ -173,19 +186,22 @@ TEST(ExportPartJob, TheVRMLFileHoldsOneLineSetPerFragOfTheToolpath)
 {
     const SKavrelRun& run = ExportRun();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
-    std::smatch counts;
-    ASSERT_TRUE(std::regex_search(run.out, counts, std::regex("toolpaths: .* ([0-9]+) frags\n")))
-        << run.out;
-    const std::size_t frags = std::stoul(counts[1]);
+    // "toolpaths: A straight, B helical or vertical arcs, N frags"
+    const std::size_t end = run.out.find(" frags\n");
+    ASSERT_NE(end, std::string::npos) << run.out;
+    const std::size_t start = run.out.rfind(' ', end - 1) + 1;
+    const std::size_t frags = std::stoul(run.out.substr(start, end - start));
     const std::string text = ReadWhole(run.Root() / "part.wrl");
     ASSERT_EQ(text.rfind("#VRML V2.0 utf8\n", 0), 0u);  // written plain
     const SVRMLScene scene = ReadVRMLFile(run.Root() / "part.wrl");
     std::size_t lineSets = 0, faceSets = 0;
     for (const SVRMLShape& shape : scene.shapes) {
         (shape.faces ? faceSets : lineSets) += 1;
-        if (shape.faces)
-            for (const auto& p : shape.points)
-                ASSERT_TRUE(InsideTheBlock({p[0], p[1], p[2]})) << p[0] << " " << p[1] << " " << p[2];
+        if (!shape.faces)
+            continue;
+        for (const auto& p : shape.points) {
+            ASSERT_TRUE(InsideTheBlock({p[0], p[1], p[2]})) << p[0] << " " << p[1] << " " << p[2];
+        }
     }
     EXPECT_EQ(lineSets, frags);
     EXPECT_GT(faceSets, 0u);
@@ -196,35 +212,34 @@ TEST(ExportPartJob, AFileOutsideTheAllowedFoldersFailsItsPlanAndIsNotMade)
 {
     CScratchFolder outside;
     const fs::path folder = fs::canonical(outside.Path());
-    std::string macro =
-        "include \"examples/machine-job.mco\"\n"
-        "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
-        "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectDirectory\"], [s: Quoted(\".\")], "
-        "false);\n"
-        "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], "
-        "[s: Quoted(\"examples/parts/insert.igs\"), \"true\"]);\n"
-        "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
-        "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], [s: \"Tolerance\"], "
-        "[s: \"0.1\"]);\n"
-        "    entity ekPlans = Folder([e: ekSurfaces]);\n"
-        "    entityList elWriters = [e: ];\n";
     const std::vector<std::pair<int, std::string>> writers = {
         {5185, "part.wrl"}, {5228, "part.stl"}, {5227, "part.raw"}};
-    for (const auto& [kind, name] : writers)
-        macro += "    elWriters += CreatePlan(" + std::to_string(kind) +
-                 ", [s: \"Entities\"], [e: ekPlans], [s: \"FileName\"], [s: Quoted(\"" +
-                 (folder / name).string() + "\")], false);\n";
-    macro += "    return elWriters;\n}\n";
-    const SKavrelRun run("job.mco", "--summary", macro);
-    EXPECT_EQ(run.exitStatus, 1) << run.Context();
     for (const auto& [kind, name] : writers) {
         SCOPED_TRACE(name);
-        const std::string message = "The output file \"" + (folder / name).string() +
+        const std::string target = (folder / name).string();
+        const std::string macro =
+            "include \"examples/machine-job.mco\"\n"
+            "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+            "    CreatePlan(5201, [s: ], [e: ], [s: \"ProjectDirectory\"], [s: Quoted(\".\")], "
+            "false);\n"
+            "    entity ekLoader = Plan(5153, [s: ], [e: ], [s: \"FileName\", "
+            "\"SuppressDialogs\"], [s: Quoted(\"examples/parts/insert.igs\"), \"true\"]);\n"
+            "    entity ekTop = Plan(5155, [s: \"Entities\"], [e: ekLoader], [s: ], [s: ]);\n"
+            "    entity ekSurfaces = Plan(5156, [s: \"Geometry\"], [e: ekTop], "
+            "[s: \"Tolerance\"], [s: \"0.1\"]);\n"
+            "    return [e: CreatePlan(" +
+            std::to_string(kind) +
+            ", [s: \"Entities\"], [e: Folder([e: ekSurfaces])], [s: \"FileName\"], "
+            "[s: Quoted(\"" +
+            target + "\")], false)];\n}\n";
+        const SKavrelRun run("job.mco", "--summary", macro);
+        EXPECT_EQ(run.exitStatus, 1) << run.Context();
+        const std::string message = "(" + std::to_string(kind) + ") failed: The output file \"" +
+                                    target +
                                     "\" is not in a folder that post programs may write to.";
-        EXPECT_NE(run.err.find("(" + std::to_string(kind) + ") failed: " + message),
-                  std::string::npos)
-            << run.Context();
-        EXPECT_EQ(run.out.find("file: " + (folder / name).string()), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.Context();
+        EXPECT_EQ(run.out.find("file: "), std::string::npos) << run.out;
+        // Nothing is made there, not even a temporary file.
+        EXPECT_TRUE(fs::is_empty(folder));
     }
-    EXPECT_TRUE(fs::is_empty(folder));
 }
