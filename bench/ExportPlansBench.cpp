@@ -41,8 +41,8 @@ struct SExportInput
     {
         const CEntityKey surface = MakeTriangulatedSurface(database, vertices, {words});
         GiveColours(database, surface, {Colour(database)});
-        const CEntityKey surfaces = MakeCollection<CTessSurfaceCollection>(
-            database, {surface}, kTypeTessSurfaceCollection);
+        const CEntityKey surfaces =
+            MakeCollection<CTessSurfaceCollection>(database, {surface}, kTypeTessSurfaceCollection);
         CEntityKey tessellation = kNoEntity;
         database.CreateEntity(kTypeSurfaceTessellationPlan, tessellation);
         {

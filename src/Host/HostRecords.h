@@ -175,8 +175,7 @@ inline constexpr bool PassesUnchanged(std::uint32_t code)
            code == kEndOfToolpaths || code == kBoundaryBegin || code == kBoundaryEnd ||
            code == kRapidBreak || code == kStockModelBegin || code == kStockModelEnd ||
            code == kToolpathTool || code == kTapeFile || code == kWrittenFile ||
-           code == kPlanMessage ||
-           code == kModelSummary;
+           code == kPlanMessage || code == kModelSummary;
 }
 
 // A scrambled record is a prefix of random bytes, four of which carry the
