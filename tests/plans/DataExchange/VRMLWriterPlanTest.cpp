@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
+#include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestToolpaths.h"
@@ -24,6 +26,7 @@
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessToolpathCollections.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/PlanTestSupport.h"
 #include "plans/Utility/PlanOfPlans.h"
@@ -305,6 +308,43 @@ TEST_F(VRMLWriterPlanTest, AWrongColourFailsAfterTheShapesBeforeIt)
     const SVRMLScene scene = ReadVRMLFile(m_path);
     EXPECT_EQ(scene.shapes.size(), 1u);
     EXPECT_EQ(scene.viewpoints.size(), 10u);
+}
+
+TEST_F(VRMLWriterPlanTest, BadMembersFailWithTheirMessageAndNaNOrZeroLengthStillParse)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const CEntityKey surface = MakeTwoTriangleSurface(Database());
+    const CEntityKey orphan = Frag(kLine);
+    {
+        CEntityHolderW<CToolpathFrag> frag;
+        frag.Attach(&Database(), orphan);
+        frag->toolpathKey = kNoEntity;
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<CEntityKey> frags;
+        std::string failure;  // empty: the plan succeeds
+    };
+    const std::vector<Case> cases = {
+        {"no frag", {surface}, "Entity wrong type in evaluator."},
+        {"no toolpath", {orphan}, "Record is not of expected type."},
+        {"zero length", {Frag({{{1, 1, 0}, {1, 1, 0}}, {0, 1}, {}, {}})}, ""},
+        {"NaN", {Frag({{{0, 0, 0}, {nan, 0, 0}, {2, 0, 0}}, {0, 1, 1}, {}, {}})}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_path);
+        const CEntityKey plans = Group({Toolpaths(c.frags)});
+        const std::string failure = FailureText([&] { Run(plans, m_path); });
+        if (c.failure.empty())
+            EXPECT_EQ(failure, "<no exception>");
+        else
+            EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
+        // The header and the views are there whatever the members were.
+        const SVRMLScene scene = ReadVRMLFile(m_path);
+        EXPECT_EQ(scene.viewpoints.size(), 10u);
+    }
 }
 
 TEST_F(VRMLWriterPlanTest, RefusesFoldersOutputMayNotGoTo)
