@@ -52,8 +52,10 @@ const char* const kHelp =
     "triangles, each result under its tag. After the moves of each toolpath comes\n"
     "its summary: tool, number of moves, cutting and rapid length and the time\n"
     "the cutting moves take at the programmed feed rates; a post-processor plan\n"
-    "that the macro returns is told as the path of the NC file it wrote, and a\n"
-    "loader, top-detection or tessellation plan as the summary of its model.\n"
+    "that the macro returns is told as the path of the NC file it wrote, a VRML,\n"
+    "RAW or STL writer plan as \"file: PATH, N bytes\" (\"not written\" when it\n"
+    "wrote none), and a loader, top-detection or tessellation plan as the summary\n"
+    "of its model.\n"
     "\n"
     "  --database FILE.hba  run the macro in a session over this database file;\n"
     "                       without it the macro runs once without a database file\n"
@@ -616,6 +618,16 @@ void ReceiveRecord(std::uint32_t code, void* pointer)
         const auto count = std::min<std::size_t>(HostRecord::Read<std::uint32_t>(data, 0),
                                                  HostRecord::kTapeFilePathBytes);
         Line("NC file: " + std::string(reinterpret_cast<const char*>(data) + 4, count));
+        break;
+    }
+    case HostRecord::kWrittenFile: {
+        ++g_run.results;
+        const auto size = HostRecord::Read<std::uint64_t>(data, 0);
+        const auto count = std::min<std::size_t>(HostRecord::Read<std::uint32_t>(data, 8),
+                                                 HostRecord::kTapeFilePathBytes);
+        Line("file: " + std::string(reinterpret_cast<const char*>(data) + 12, count) + ", " +
+             (size == HostRecord::kNoFile ? std::string("not written")
+                                          : std::to_string(size) + " bytes"));
         break;
     }
     case HostRecord::kModelSummary:

@@ -39,6 +39,12 @@ inline constexpr std::uint32_t kToolpathTool = 1800;  // u32 tool number, f64 di
                                                       // cutting, ramp up)
 inline constexpr std::uint32_t kTapeFile = 1900;      // u32 byte count, the path's UTF-8 bytes
 inline constexpr std::size_t kTapeFilePathBytes = 4096;
+// Sent only to a host that asked for summaries, for a VRML, RAW or STL
+// writer plan: the file it wrote. u64 the file's size in bytes (kNoFile: the
+// plan wrote none), u32 byte count, the path's UTF-8 bytes (at most
+// kTapeFilePathBytes).
+inline constexpr std::uint32_t kWrittenFile = 1910;
+inline constexpr std::uint64_t kNoFile = ~std::uint64_t{0};
 // Sent only to a host that asked for them (CKLVHBInterface::AskForMessages):
 // what happens to each plan the session waits for, and the warning and
 // error lines of the log, which then no longer go to standard error by
@@ -146,6 +152,8 @@ inline constexpr std::size_t DataSize(std::uint32_t code)
         return 52;
     case kTapeFile:
         return 4 + kTapeFilePathBytes;
+    case kWrittenFile:
+        return 12 + kTapeFilePathBytes;
     case kPlanMessage:
         return kPlanMessageTextOffset + kPlanMessageTextBytes;
     case kModelSummary:
@@ -166,8 +174,8 @@ inline constexpr bool PassesUnchanged(std::uint32_t code)
     return code == kError || code == kProgress || code == kToolpathHeader || code == kNewLevel ||
            code == kEndOfToolpaths || code == kBoundaryBegin || code == kBoundaryEnd ||
            code == kRapidBreak || code == kStockModelBegin || code == kStockModelEnd ||
-           code == kToolpathTool || code == kTapeFile || code == kPlanMessage ||
-           code == kModelSummary;
+           code == kToolpathTool || code == kTapeFile || code == kWrittenFile ||
+           code == kPlanMessage || code == kModelSummary;
 }
 
 // A scrambled record is a prefix of random bytes, four of which carry the

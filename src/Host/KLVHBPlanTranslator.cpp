@@ -42,6 +42,10 @@ constexpr std::int32_t kTypeStockModelPlan = 5141;
 constexpr std::int32_t kTypeCuttingParametersPlan = 5194;
 constexpr std::int32_t kTypeRapidBreakToolpath = 5073;
 constexpr std::int32_t kTypePostProcessorPlan = 5140;
+constexpr std::int32_t kTypeVRMLWriterPlan = 5185;
+constexpr std::int32_t kTypeRAWWriterPlan = 5227;
+constexpr std::int32_t kTypeSTLWriterPlan = 5228;
+constexpr std::int32_t kParamWriterFileName = 6807;
 constexpr std::int32_t kParamToolpathFeedrates = 6732;
 constexpr std::int32_t kParamToolpath = 6960;
 constexpr std::int32_t kParamToolpathToolNumber = 6726;
@@ -54,6 +58,19 @@ constexpr std::int32_t kParamToolCuttingFeedrate = 7145;  // per tooth
 constexpr std::int32_t kParamToolNumberOfTeeth = 7258;
 constexpr std::int32_t kParamToolRampDown = 7805;
 constexpr std::uint32_t kHostMoveKinds = 4;
+bool IsFileWriterPlanType(std::int32_t type)
+{
+    return type == kTypeVRMLWriterPlan || type == kTypeRAWWriterPlan || type == kTypeSTLWriterPlan;
+}
+
+// The path as a plan resolved it against the working folder.
+std::string AbsolutePath(const CString& name)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    return error ? std::string(name) : absolute.lexically_normal().string();
+}
+
 // Below every height a flat frag can have: the first flat frag always
 // starts a level.
 constexpr double kNoLevel = -1e38;
@@ -123,7 +140,7 @@ bool CKLVHBPlanTranslator::CanTranslate(CEntityKey key)
         return true;
     case kCategoryOtherPlans:
         return type == kTypeStockModelPlan || type == kTypeCuttingParametersPlan ||
-               (m_summaries && type == kTypePostProcessorPlan) ||
+               (m_summaries && (type == kTypePostProcessorPlan || IsFileWriterPlanType(type))) ||
                (m_modelSummaries && IsModelPlanType(type));
     default:
         return false;
@@ -470,15 +487,41 @@ bool CKLVHBPlanTranslator::TranslatePostProcessor(CEntityKey key)
         const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(*m_database, key);
         name = evaluator->GetStringParameter(kParamTapeFileName);
     }
-    // The path as the plan resolved it against the working folder.
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
-    const std::string path = error ? name : absolute.lexically_normal().string();
+    const std::string path = AbsolutePath(name);
     std::vector<std::uint8_t> record(HostRecord::DataSize(HostRecord::kTapeFile));
     const std::size_t count = std::min(path.size(), HostRecord::kTapeFilePathBytes);
     HostRecord::Write(record.data(), 0, static_cast<std::uint32_t>(count));
     std::copy_n(path.begin(), count, record.begin() + 4);
     Send(HostRecord::kTapeFile, record.data());
+    return true;
+}
+
+bool CKLVHBPlanTranslator::TranslateWrittenFile(CEntityKey key)
+{
+    if (!m_summaries)
+        return false;
+    CString name;
+    {
+        const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(*m_database, key);
+        name = evaluator->GetStringParameter(kParamWriterFileName);
+    }
+    const std::string path = AbsolutePath(name);
+    // A plan of plans without plans leaves no file; neither does a folder
+    // entry of another kind count as one.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    std::uint64_t size = HostRecord::kNoFile;
+    if (!error && std::filesystem::is_regular_file(status)) {
+        const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+        if (!error)
+            size = bytes;
+    }
+    std::vector<std::uint8_t> record(HostRecord::DataSize(HostRecord::kWrittenFile));
+    const std::size_t count = std::min(path.size(), HostRecord::kTapeFilePathBytes);
+    HostRecord::Write(record.data(), 0, size);
+    HostRecord::Write(record.data(), 8, static_cast<std::uint32_t>(count));
+    std::copy_n(path.begin(), count, record.begin() + 12);
+    Send(HostRecord::kWrittenFile, record.data());
     return true;
 }
 
@@ -539,6 +582,8 @@ bool CKLVHBPlanTranslator::Translate(CEntityKey key)
             return TranslateStockModel(key);
         if (IsModelPlanType(type))
             return TranslateModelSummary(key);
+        if (IsFileWriterPlanType(type))
+            return TranslateWrittenFile(key);
         return type == kTypePostProcessorPlan ? TranslatePostProcessor(key)
                                               : TranslateCuttingParameters(key);
     default:

@@ -43,6 +43,10 @@ public:
     // Answers false, unless summaries are switched on: then record 1900 with
     // the absolute path of the plan's tape file.
     virtual bool TranslatePostProcessor(CEntityKey key);
+    // Answers false, unless summaries are switched on: then record 1910 with
+    // the absolute path of the file the VRML, RAW or STL writer plan wrote
+    // and its size.
+    virtual bool TranslateWrittenFile(CEntityKey key);
     // Records 1500, one 1700 per facet of each surface of the plan's
     // Tessellations collection, 1600. A member without an area evaluator
     // raises 5715, an area of unknown type 5719.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "Macro/MacroType.h"
+#include "Support/ScratchFolder.h"
 #include "Support/TestToolpaths.h"
 #include "plans/Framework/PlanTestSupport.h"
 
@@ -257,6 +259,39 @@ TEST(CKLVHBToolpathTranslation, SummariesBringTheToolAndTheTapeFile)
     const std::string path(reinterpret_cast<const char*>(tape) + 4,
                            HostRecord::Read<std::uint32_t>(tape, 0));
     EXPECT_EQ(path, (std::filesystem::current_path() / "part.ngc").string());
+}
+
+// A writer plan is told, once summaries are asked for, as the path of its
+// file and the file's size; a file it did not write as no size.
+TEST(CKLVHBToolpathTranslation, WriterPlansSendTheirFileAndItsSize)
+{
+    CScratchFolder folder;
+    std::ofstream(folder / "part.stl") << std::string(134, 'x');
+    for (const std::int32_t kind : {5185, 5227, 5228}) {
+        SCOPED_TRACE(kind);
+        for (const auto& [name, size] :
+             {std::pair{"part.stl", std::uint64_t{134}}, {"none.wrl", HostRecord::kNoFile}}) {
+            SToolpathTranslation t;
+            CEntityKey plan = kNoEntity;
+            ASSERT_TRUE(t.database.CreateEntity(kind, plan));
+            {
+                CEntityHolderW<CPlanBase> writable;
+                writable.Attach(&t.database, plan);
+                writable->FindParameter(6807)->defaultText =
+                    "\"" + folder.Path() + "/out/../" + name + "\"";
+            }
+            EXPECT_FALSE(t.translator.CanTranslate(plan));
+            t.translator.SwitchSummariesOn();
+            t.host.records.clear();
+            ASSERT_TRUE(t.translator.Translate(plan));
+            ASSERT_EQ(t.Codes(), (std::vector<std::uint32_t>{HostRecord::kWrittenFile}));
+            const std::uint8_t* data = t.host.records.front().data.data();
+            EXPECT_EQ(HostRecord::Read<std::uint64_t>(data, 0), size);
+            const std::string path(reinterpret_cast<const char*>(data) + 12,
+                                   HostRecord::Read<std::uint32_t>(data, 8));
+            EXPECT_EQ(path, folder.Path() + "/" + name);
+        }
+    }
 }
 
 // A cutting parameters plan without feed-rate control over a linking plan

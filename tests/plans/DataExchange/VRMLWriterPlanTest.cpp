@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Display/DisplayFixtures.h"
+#include "Support/FailureText.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestToolpaths.h"
@@ -20,6 +26,7 @@
 #include "Tessellation/EntityCollection.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "Tessellation/TessToolpathCollections.h"
+#include "Machining/Toolpath/ToolpathFrag.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/PlanTestSupport.h"
 #include "plans/Utility/PlanOfPlans.h"
@@ -30,6 +37,7 @@ using namespace VRMLWriterParam;
 constexpr std::int32_t kTypeSurfaceTessellationPlan = 5156;
 constexpr std::int32_t kTypeRasterLinkingPlan = 5163;
 constexpr std::int32_t kTypeBoundariesPlan = 5159;
+constexpr std::int32_t kTypeStockModelPlan = 5141;
 constexpr std::int32_t kTypeMill = 5076;
 constexpr std::int32_t kTypeRapid = 5072;
 
@@ -61,6 +69,13 @@ protected:
     CEntityKey Surfaces(const std::vector<CEntityKey>& members)
     {
         return Plan(kTypeSurfaceTessellationPlan, Tessellations,
+                    MakeCollection<CTessSurfaceCollection>(Database(), members,
+                                                           kTypeTessSurfaceCollection));
+    }
+
+    CEntityKey StockModel(const std::vector<CEntityKey>& members)
+    {
+        return Plan(kTypeStockModelPlan, Tessellations,
                     MakeCollection<CTessSurfaceCollection>(Database(), members,
                                                            kTypeTessSurfaceCollection));
     }
@@ -106,7 +121,9 @@ protected:
         return key;
     }
 
-    bool Run(CEntityKey entities, const std::string& path, bool normals = true)
+    // compressed: the plan's default is left standing.
+    bool Run(CEntityKey entities, const std::string& path, bool normals = true,
+             bool compressed = false)
     {
         CEntityKey key = kNoEntity;
         EXPECT_TRUE(Database().CreateEntity(kTypeVRMLWriterPlan, key));
@@ -115,7 +132,8 @@ protected:
             plan.Attach(&Database(), key);
             plan->Inputs().front().key = entities;
             plan->FindParameter(FileName)->defaultText = "\"" + path + "\"";
-            plan->FindParameter(Compressed)->defaultText = "false";
+            if (!compressed)
+                plan->FindParameter(Compressed)->defaultText = "false";
             plan->FindParameter(OutputNormals)->defaultText = normals ? "true" : "false";
         }
         LiveWorkUnit unit;
@@ -200,6 +218,62 @@ TEST_F(VRMLWriterPlanTest, ToolAxesAddOneViewAndTessellationsAreWrittenUnrotated
         EXPECT_FLOAT_EQ(p[2], 1.0f);
 }
 
+TEST_F(VRMLWriterPlanTest, OnlyStockModelsWithNormalsAreSmooth)
+{
+    const CEntityKey square = MakeTwoTriangleSurface(Database());
+    GiveColours(Database(), square, {m_colour});
+    struct Case
+    {
+        bool normals;
+        std::vector<bool> smooth;  // stock model, then tessellation
+    };
+    for (const Case& c : {Case{true, {true, false}}, Case{false, {false, false}}}) {
+        SCOPED_TRACE(c.normals);
+        const SVRMLScene scene =
+            RunAndRead(Group({StockModel({square}), Surfaces({square})}), c.normals);
+        ASSERT_EQ(scene.shapes.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_TRUE(scene.shapes[i].faces);
+            EXPECT_EQ(scene.shapes[i].smooth, c.smooth[i]) << i;
+            EXPECT_EQ(scene.shapes[i].indices,
+                      (std::vector<std::int64_t>{0, 1, 2, -1, 3, 4, 5, -1}));
+        }
+    }
+    const std::string text = ReadVRMLText(m_path);
+    EXPECT_EQ(text.find("creaseAngle"), std::string::npos);
+}
+
+TEST_F(VRMLWriterPlanTest, CompressedByDefaultIntoOneGzipMember)
+{
+    const CEntityKey square = MakeTwoTriangleSurface(Database());
+    GiveColours(Database(), square, {m_colour});
+    ASSERT_TRUE(Run(Group({Surfaces({square})}), m_path, true, true));
+    std::ifstream in(m_path, std::ios::binary);
+    const std::string packed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(packed.size(), 18u);
+    EXPECT_EQ(packed.substr(0, 2), "\x1f\x8b");
+    const std::string text = ReadVRMLText(m_path);
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i]));
+    };
+    const std::size_t n = packed.size();
+    EXPECT_EQ(byte(n - 4) | byte(n - 3) << 8 | byte(n - 2) << 16 | byte(n - 1) << 24, text.size());
+    EXPECT_EQ(std::system(("gzip -t '" + m_path + "'").c_str()), 0);
+    EXPECT_EQ(ReadVRMLFile(m_path).shapes.size(), 1u);
+}
+
+TEST_F(VRMLWriterPlanTest, AHalfTurnAboutXIsTheViewAlongZ)
+{
+    const SVRMLScene scene = RunAndRead(Group({Toolpaths({Frag(kLine)}, std::numbers::pi)}));
+    ASSERT_EQ(scene.viewpoints.size(), 10u);
+    bool alongZ = false;
+    for (const SVRMLViewpoint& view : scene.viewpoints) {
+        EXPECT_NE(view.description.substr(0, 8), "ToolAxis");
+        alongZ = alongZ || view.description == "Along Z";
+    }
+    EXPECT_TRUE(alongZ);
+}
+
 TEST_F(VRMLWriterPlanTest, FullCirclesAndLongArcsStayOnTheirCircle)
 {
     const SVRMLScene scene =
@@ -234,6 +308,43 @@ TEST_F(VRMLWriterPlanTest, AWrongColourFailsAfterTheShapesBeforeIt)
     const SVRMLScene scene = ReadVRMLFile(m_path);
     EXPECT_EQ(scene.shapes.size(), 1u);
     EXPECT_EQ(scene.viewpoints.size(), 10u);
+}
+
+TEST_F(VRMLWriterPlanTest, BadMembersFailWithTheirMessageAndNaNOrZeroLengthStillParse)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const CEntityKey surface = MakeTwoTriangleSurface(Database());
+    const CEntityKey orphan = Frag(kLine);
+    {
+        CEntityHolderW<CToolpathFrag> frag;
+        frag.Attach(&Database(), orphan);
+        frag->toolpathKey = kNoEntity;
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<CEntityKey> frags;
+        std::string failure;  // empty: the plan succeeds
+    };
+    const std::vector<Case> cases = {
+        {"no frag", {surface}, "Entity wrong type in evaluator."},
+        {"no toolpath", {orphan}, "Record is not of expected type."},
+        {"zero length", {Frag({{{1, 1, 0}, {1, 1, 0}}, {0, 1}, {}, {}})}, ""},
+        {"NaN", {Frag({{{0, 0, 0}, {nan, 0, 0}, {2, 0, 0}}, {0, 1, 1}, {}, {}})}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_path);
+        const CEntityKey plans = Group({Toolpaths(c.frags)});
+        const std::string failure = FailureText([&] { Run(plans, m_path); });
+        if (c.failure.empty())
+            EXPECT_EQ(failure, "<no exception>");
+        else
+            EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
+        // The header and the views are there whatever the members were.
+        const SVRMLScene scene = ReadVRMLFile(m_path);
+        EXPECT_EQ(scene.viewpoints.size(), 10u);
+    }
 }
 
 TEST_F(VRMLWriterPlanTest, RefusesFoldersOutputMayNotGoTo)
