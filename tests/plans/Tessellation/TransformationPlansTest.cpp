@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Database/MemoryArchive.h"
+#include "Machining/Tools/ToolParameters.h"
 #include "Macro/MacroFileLookup.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/Toolpath/FragQueries.h"
@@ -346,10 +347,35 @@ TEST_F(TransformationPlansTest, TransformedToolpathDefaultsFollowTheSource)
     const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(database, plan);
     for (const std::int32_t id : {T::ToolARotation, T::ToolBRotation, T::ToolCRotation})
         EXPECT_EQ(evaluator->GetRealParameter(id), 0);
-    const std::string label = evaluator->GetStringParameter(kParamDefaultEntityLabel);
-    const std::string tail = " [part.ngc:1]";
-    ASSERT_GE(label.size(), tail.size()) << label;
-    EXPECT_EQ(label.substr(label.size() - tail.size()), tail) << label;
+
+    // The label names the file and toolpath, or without a toolpath number
+    // the tool and its thicknesses, Z only where it differs from XY.
+    const struct
+    {
+        const char* number;
+        const char* thicknessZ;
+        const char* tail;
+    } labels[] = {
+        {"0", "0.5", " [6x3] [part.ngc:1]"},
+        {"-1", "0.5", " [6x3, 0.5]"},
+        {"-1", "0.25", " [6x3, 0.5, 0.25]"},
+    };
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.tail);
+        const CEntityKey labelled = NewPlan(kTypeTransformToolpathPlanKind,
+                                            {{T::ToolpathNumber, l.number},
+                                             {T::FileName, "\"/jobs/out/part.ngc\""},
+                                             {ToolParam::ToolCutterDiameter, "6"},
+                                             {ToolParam::ToolCornerRadius, "3"},
+                                             {ToolParam::ToolThicknessXY, "0.5"},
+                                             {ToolParam::ToolThicknessZ, l.thicknessZ}},
+                                            fiveAxis);
+        const std::string label = EvaPlan::EvaPlanInteractive(database, labelled)
+                                      ->GetStringParameter(kParamDefaultEntityLabel);
+        const std::string tail = l.tail;
+        ASSERT_GE(label.size(), tail.size()) << label;
+        EXPECT_EQ(label.substr(label.size() - tail.size()), tail) << label;
+    }
 }
 
 class TransformToolpathTest : public TransformationPlansTest
