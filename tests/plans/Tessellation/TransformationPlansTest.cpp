@@ -239,6 +239,32 @@ TEST_F(TransformationPlansTest, FormulaeAreOneExpressionOverHarmlessCalls)
     }
 }
 
+TEST_F(TransformationPlansTest, RepeatedStepsBeyondTheLimitFailThePlan)
+{
+    const CEntityKey source = CurvePlan({Curve({10, 0, 0}, {20, 0, 0})});
+    const struct
+    {
+        const char* count;
+        bool runs;
+    } cases[] = {{"100000", true}, {"100001", false}, {"2147483647", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const CEntityKey plan =
+            NewPlan(kTypeTransformCurveTessellationPlanKind,
+                    {{T::WorkplaneFormulae, "[s: \"0\", \"0\", \"0\", \"1\", \"90\"]"},
+                     {T::RepeatCount, c.count}},
+                    source);
+        const std::size_t planes = CountOfType(kTypeTessWorkPlane);
+        const std::size_t refused = LinesWith("at most 100000 are allowed.").size();
+        EXPECT_EQ(RunPlan<EvaWorkPlaneTransformationPlan>(plan), c.runs);
+        EXPECT_EQ(LinesWith("at most 100000 are allowed.").size(), refused + (c.runs ? 0 : 1));
+        if (!c.runs) {
+            EXPECT_EQ(CountOfType(kTypeTessWorkPlane), planes);
+            EXPECT_TRUE(Output(plan, TessellationParam::Tessellations).empty());
+        }
+    }
+}
+
 TEST_F(TransformationPlansTest, BoundariesRecordsOfOlderVersionsLoad)
 {
     const std::string oldA =
