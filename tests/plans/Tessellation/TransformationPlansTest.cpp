@@ -132,7 +132,7 @@ TEST_F(TransformationPlansTest, RepeatedRotationOfACurveTessellation)
     ASSERT_TRUE(RunPlan<EvaWorkPlaneTransformationPlan>(plan));
     const std::vector<CEntityKey> copies = Output(plan, TessellationParam::Tessellations);
     ASSERT_EQ(copies.size(), 1u);
-    ExpectNear(PointOf(copies[0], 0), {0, 10, 0}, kFloatTolerance);
+    ExpectNear(PointOf(copies[0], 0), {0, 10, 0}, 1e-6);
     const CWorkPlaneTransform frame = FrameOf(copies[0]);
     ASSERT_EQ(frame.steps.size(), 3u);
     for (const WorkPlaneStep& step : frame.steps) {
