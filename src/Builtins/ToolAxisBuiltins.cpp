@@ -64,7 +64,10 @@ void SetWorkPlaneArgument(CTessWorkPlane& plane, CMacroRuntimeContext& context, 
     const auto& reals = ListArgument<RealList>(context, k);
     if (reals.Size() % kWorkPlaneStepReals != 0)
         ThrowMacroRuntimeException(nullptr, 0);
-    plane.SetTransform(CWorkPlaneTransform::FromRealList(reals.Elements()), count);
+    const CWorkPlaneTransform steps = CWorkPlaneTransform::FromRealList(reals.Elements());
+    if (RepeatedStepCount(steps, count) > kMaxWorkPlaneSteps)
+        ThrowMacroRuntimeException(nullptr, 0);
+    plane.SetTransform(steps, count);
 }
 
 void ABCToToolAxis(CMacroRuntimeContext& context, MList* result)

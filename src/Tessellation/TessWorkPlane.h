@@ -54,6 +54,17 @@ struct CWorkPlaneTransform
     std::vector<WorkPlaneStep> steps;
 };
 
+// The most steps a work plane keeps, its repetitions included. Every step is
+// stored, so a repeat count from a macro or an archive would otherwise take
+// all memory.
+inline constexpr std::int64_t kMaxWorkPlaneSteps = 100000;
+
+// The number of steps that count repetitions of the transform's steps come to.
+inline std::int64_t RepeatedStepCount(const CWorkPlaneTransform& transform, std::int32_t count)
+{
+    return count <= 0 ? 0 : static_cast<std::int64_t>(transform.steps.size()) * count;
+}
+
 // The work plane entity that output points are mapped through: a transform
 // and its determinant, filled once and then only read. Locked like any entity.
 class CTessWorkPlane : public CTessBase, public IOutputFrame

@@ -109,6 +109,13 @@ TEST(ToolAxisBuiltins, DirectionsThroughWorkPlanes)
          "A runtime error occured while executing , line 0."},
         {"realList", "rTransformABC(0, 0, 0, [r: 0, 1, 0, 0, 90, 1, 2], 1)",
          "A runtime error occured while executing , line 0."},
+        // Repeated, the steps are too many to keep.
+        {"realList", "rTransformABC(0, 0, 0, [r: 0, 0, 0, 1, 30], 2147483647)",
+         "A runtime error occured while executing , line 0."},
+        {"point", "rTransformVecEx(MakePoint(1, 0, 0), [r: 0, 0, 0, 1, 45, 1, 1, 0, 0, 0], 50001)",
+         "A runtime error occured while executing , line 0."},
+        {"point", "rTransformVecEx(MakePoint(1, 0, 0), [r: 0, 0, 0, 1, 45, 1, 1, 0, 0, 0], 50000)",
+         "[p: 1, 0, 0]"},
     };
     ExpectValues(cases);
 }

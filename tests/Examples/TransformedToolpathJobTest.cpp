@@ -12,6 +12,7 @@
 
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
+#include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
 
 // The README's job once more, and its finishing toolpath moved 150 mm along
@@ -92,11 +93,33 @@ TEST(TransformedToolpathJob, TheMovedFinishingDiffersOnlyInItsXWords)
     EXPECT_NE(out.find("NC file: " + (root / "first.ngc").string()), std::string::npos) << context;
     EXPECT_NE(out.find("NC file: " + (root / "second.ngc").string()), std::string::npos) << context;
 
-    if (RS274Available())
-        for (const char* name : {"first.ngc", "second.ngc"}) {
-            SCOPED_TRACE(name);
-            EXPECT_EQ(InterpretProgram(root / name, root / "tools.tbl").errors, "");
+    if (RS274Available()) {
+        // Played back, each program cuts its own part and no deeper into it
+        // than the machining, tessellation and STL tolerances together: the
+        // moved one the part moved 150 mm along X with it.
+        const CheckToolTable tools = {{2, {ECheckCutterShape::kBallNose, 3, -0.014}}};
+        const std::vector<SPartTriangle> part =
+            ReadPartTriangles(kSource / "examples/parts/insert.stl");
+        const struct
+        {
+            const char* name;
+            double shift;
+        } programs[] = {{"first.ngc", 0}, {"second.ngc", 150}};
+        for (const auto& p : programs) {
+            SCOPED_TRACE(p.name);
+            const SInterpretedProgram played = InterpretProgram(root / p.name, root / "tools.tbl");
+            EXPECT_EQ(played.errors, "");
+            std::vector<SPartTriangle> placed = part;
+            for (SPartTriangle& t : placed)
+                for (SCheckPoint* corner : {&t.a, &t.b, &t.c})
+                    corner->x += p.shift;
+            const SGougeReport gouges = CheckGouges(played.moves, placed, tools);
+            EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
+            EXPECT_GT(gouges.samples, 10000u);
+            const SGougeReport rapids = CheckRapids(played.moves, placed, tools);
+            EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
         }
+    }
 
     const std::vector<std::string> first = Lines(ReadWhole(root / "first.ngc"));
     const std::vector<std::string> second = Lines(ReadWhole(root / "second.ngc"));

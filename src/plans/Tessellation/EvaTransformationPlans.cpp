@@ -164,7 +164,15 @@ CEntityKey EvaWorkPlaneTransformationPlan::CreateWorkPlaneFromFormulae()
         EvaluateIntParameter(P::RepeatCount, repeat);
         CacheIntParameter(P::RepeatCount, repeat);
     }
-    return FindOrCreateWorkPlane(CWorkPlaneTransform::FromRealList(reals), repeat);
+    const CWorkPlaneTransform steps = CWorkPlaneTransform::FromRealList(reals);
+    if (RepeatedStepCount(steps, repeat) > kMaxWorkPlaneSteps) {
+        CLogFilePtr(kLogError, &Database())
+            .AppendString(MessageText(kMsgWorkPlaneTooManySteps,
+                                      static_cast<long long>(RepeatedStepCount(steps, repeat)),
+                                      static_cast<long long>(kMaxWorkPlaneSteps)));
+        return kNoEntity;
+    }
+    return FindOrCreateWorkPlane(steps, repeat);
 }
 
 CEntityKey

@@ -19,6 +19,8 @@ const SMessageText kTessellationPlanMessages[] = {
     {kMsgTessellationBadWorkPlane,
      "The work plane must be given as five finite numbers for each step."},
     {kMsgTessellationBadTolerance, "The tessellation tolerances must be positive numbers."},
+    {kMsgWorkPlaneTooManySteps,
+     "The work plane would hold %lld steps with its repetitions; at most %lld are allowed."},
     {kMsgTessellationEntitiesSkipped,
      "%d entities were left out of the tessellation because of errors."},
 };

@@ -14,6 +14,9 @@ inline constexpr int kMsgCurveDegenerate = 1093;
 inline constexpr int kMsgTessellationBadWorkPlane = 1094;
 inline constexpr int kMsgTessellationBadTolerance = 1095;
 inline constexpr int kMsgTessellationEntitiesSkipped = 1096;
+// Not in the program's own table: the refusal of a work plane whose steps,
+// repeated, would be too many to keep.
+inline constexpr int kMsgWorkPlaneTooManySteps = 5931;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> TessellationPlanMessageTexts();

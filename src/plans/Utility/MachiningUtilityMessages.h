@@ -5,6 +5,8 @@
 inline constexpr int kMsgToolpathMayContainLoops = 1099;
 // Not in the program's own table: a curve that cannot be followed.
 inline constexpr int kMsgCurvePointNotFinite = 5985;
+// Not in the program's own table: arcs that would become too many chords.
+inline constexpr int kMsgPlanarPatchTooManyPoints = 5932;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> UtilityMessageTexts();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/RotationAngles.h"
 #include "Database/EntityAttributes.h"
@@ -28,6 +29,7 @@
 #include "plans/MachiningParameters/CutterParameterTexts.h"
 #include "plans/MachiningParameters/GroupTexts.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/Utility/MachiningUtilityMessages.h"
 
 using namespace MachParam;
 
@@ -37,6 +39,8 @@ constexpr std::int32_t kParamBoundaries = 6980;
 constexpr std::int32_t kParamPlanarPatchZHeight = 7244;
 constexpr const char* kTrimmingCurveName = "Planar patch trimming curve";
 constexpr const char* kPatchName = "Planar patch";
+// The most points of one trimming curve, as its message says.
+constexpr std::uint64_t kMaxTrimmingCurvePoints = 1u << 20;
 // The pocket finding cells.
 constexpr float kPocketCellSize = 10;
 constexpr float kPocketCellMargin = 1;
@@ -201,6 +205,9 @@ CEntityKey CPlanarPatch::MakeTrimmingCurve(CEntityKey fragKey, bool outer)
         const ArcSpan2D span{centre.x, centre.y, Length(start - centre), start.x, start.y,
                              end.x,    end.y,    code.Kind() == 4};
         const int count = span.SegmentCount(m_tolerance);
+        // A tolerance far below the arcs' size would fill memory with chords.
+        if (xs.size() + static_cast<std::uint64_t>(count) > kMaxTrimmingCurvePoints)
+            throw CPlanAbortException(kMsgPlanarPatchTooManyPoints);
         for (int j = 1; j < count; ++j) {
             const int step = backwards ? count - j : j;
             const Cxy<double> p = span.PointAtParameter(static_cast<double>(step) / count);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Database/MemoryArchive.h"
+#include "Machining/Tools/ToolParameters.h"
 #include "Macro/MacroFileLookup.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/Toolpath/FragQueries.h"
@@ -131,7 +132,7 @@ TEST_F(TransformationPlansTest, RepeatedRotationOfACurveTessellation)
     ASSERT_TRUE(RunPlan<EvaWorkPlaneTransformationPlan>(plan));
     const std::vector<CEntityKey> copies = Output(plan, TessellationParam::Tessellations);
     ASSERT_EQ(copies.size(), 1u);
-    ExpectNear(PointOf(copies[0], 0), {0, 10, 0}, kFloatTolerance);
+    ExpectNear(PointOf(copies[0], 0), {0, 10, 0}, 1e-6);
     const CWorkPlaneTransform frame = FrameOf(copies[0]);
     ASSERT_EQ(frame.steps.size(), 3u);
     for (const WorkPlaneStep& step : frame.steps) {
@@ -234,6 +235,32 @@ TEST_F(TransformationPlansTest, FormulaeAreOneExpressionOverHarmlessCalls)
         } else {
             EXPECT_TRUE(Output(plan, TessellationParam::Tessellations).empty());
             EXPECT_GT(LinesWith("rror").size(), errors);
+        }
+    }
+}
+
+TEST_F(TransformationPlansTest, RepeatedStepsBeyondTheLimitFailThePlan)
+{
+    const CEntityKey source = CurvePlan({Curve({10, 0, 0}, {20, 0, 0})});
+    const struct
+    {
+        const char* count;
+        bool runs;
+    } cases[] = {{"100000", true}, {"100001", false}, {"2147483647", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const CEntityKey plan =
+            NewPlan(kTypeTransformCurveTessellationPlanKind,
+                    {{T::WorkplaneFormulae, "[s: \"0\", \"0\", \"0\", \"1\", \"90\"]"},
+                     {T::RepeatCount, c.count}},
+                    source);
+        const std::size_t planes = CountOfType(kTypeTessWorkPlane);
+        const std::size_t refused = LinesWith("at most 100000 are allowed.").size();
+        EXPECT_EQ(RunPlan<EvaWorkPlaneTransformationPlan>(plan), c.runs);
+        EXPECT_EQ(LinesWith("at most 100000 are allowed.").size(), refused + (c.runs ? 0 : 1));
+        if (!c.runs) {
+            EXPECT_EQ(CountOfType(kTypeTessWorkPlane), planes);
+            EXPECT_TRUE(Output(plan, TessellationParam::Tessellations).empty());
         }
     }
 }
@@ -346,10 +373,35 @@ TEST_F(TransformationPlansTest, TransformedToolpathDefaultsFollowTheSource)
     const std::unique_ptr<EvaPlan> evaluator = EvaPlan::EvaPlanInteractive(database, plan);
     for (const std::int32_t id : {T::ToolARotation, T::ToolBRotation, T::ToolCRotation})
         EXPECT_EQ(evaluator->GetRealParameter(id), 0);
-    const std::string label = evaluator->GetStringParameter(kParamDefaultEntityLabel);
-    const std::string tail = " [part.ngc:1]";
-    ASSERT_GE(label.size(), tail.size()) << label;
-    EXPECT_EQ(label.substr(label.size() - tail.size()), tail) << label;
+
+    // The label names the file and toolpath, or without a toolpath number
+    // the tool and its thicknesses, Z only where it differs from XY.
+    const struct
+    {
+        const char* number;
+        const char* thicknessZ;
+        const char* tail;
+    } labels[] = {
+        {"0", "0.5", " [6x3] [part.ngc:1]"},
+        {"-1", "0.5", " [6x3, 0.5]"},
+        {"-1", "0.25", " [6x3, 0.5, 0.25]"},
+    };
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.tail);
+        const CEntityKey labelled = NewPlan(kTypeTransformToolpathPlanKind,
+                                            {{T::ToolpathNumber, l.number},
+                                             {T::FileName, "\"/jobs/out/part.ngc\""},
+                                             {ToolParam::ToolCutterDiameter, "6"},
+                                             {ToolParam::ToolCornerRadius, "3"},
+                                             {ToolParam::ToolThicknessXY, "0.5"},
+                                             {ToolParam::ToolThicknessZ, l.thicknessZ}},
+                                            fiveAxis);
+        const std::string label = EvaPlan::EvaPlanInteractive(database, labelled)
+                                      ->GetStringParameter(kParamDefaultEntityLabel);
+        const std::string tail = l.tail;
+        ASSERT_GE(label.size(), tail.size()) << label;
+        EXPECT_EQ(label.substr(label.size() - tail.size()), tail) << label;
+    }
 }
 
 class TransformToolpathTest : public TransformationPlansTest

@@ -28,7 +28,7 @@ std::string OpenLevel(int x0, int x1, int z)
 }
 
 // One closed square pass [a, b]^2 at the height, with its remark.
-std::string Square(int a, int b, int z, const char* remark)
+std::string Square(double a, double b, int z, const char* remark)
 {
     const std::string h = "," + std::to_string(z);
     const std::string sa = std::to_string(a), sb = std::to_string(b);
@@ -266,7 +266,10 @@ TEST(EvaImportedPassesPlan, AFollowingLevelOutsideOrAboveIsLoggedAndTheRunSuccee
         bool logged;
     } cases[] = {
         {"inside and below", Square(10, 90, -5, "EXTERIOR BOUNDARY"), false},
-        {"just outside, within the epsilon", Square(-0.0, 100, -5, "EXTERIOR BOUNDARY"), false},
+        // The pass midpoint of a square is its far corner (b, b), outside the
+        // first level by (b - 100) * sqrt(2): within 0.012, then beyond it.
+        {"just outside, within the epsilon", Square(10, 100.005, -5, "EXTERIOR BOUNDARY"), false},
+        {"just beyond the epsilon", Square(10, 100.01, -5, "EXTERIOR BOUNDARY"), true},
         {"outside", Square(10, 110, -5, "EXTERIOR BOUNDARY"), true},
         {"above", Square(10, 90, 5, "EXTERIOR BOUNDARY"), true},
     };

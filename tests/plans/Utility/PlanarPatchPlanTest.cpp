@@ -226,13 +226,19 @@ TEST(EvaPlanarPatchPlan, RotatedBoundariesCarryTheMatrixThatPlacesThemInTheModel
     EXPECT_NEAR(matrix->Determinant(), 1, 1e-12);
 }
 
-TEST(EvaPlanarPatchPlan, AnArcGivesTheSameChordsWalkedEitherWay)
+// A D: a half circle of radius 10 about (20, 10) on the right.
+Loop HalfDisc()
 {
-    // A D: a half circle of radius 10 about (20, 10) on the right.
     Loop d = Polygon({{0, 0, 0}, {20, 0, 0}});
     d.push_back({{20, 10, 0}, kAnticlockwiseArc});
     d.push_back({{20, 20, 0}, 0});
     d.push_back({{0, 20, 0}, 0});
+    return d;
+}
+
+TEST(EvaPlanarPatchPlan, AnArcGivesTheSameChordsWalkedEitherWay)
+{
+    const Loop d = HalfDisc();
     std::vector<std::vector<std::pair<double, double>>> walked;
     for (const bool reverse : {false, true}) {
         SCOPED_TRACE(reverse);
@@ -262,6 +268,34 @@ TEST(EvaPlanarPatchPlan, AnArcGivesTheSameChordsWalkedEitherWay)
     }
     ASSERT_EQ(walked.size(), 2u);
     EXPECT_EQ(walked[0], walked[1]);
+}
+
+TEST(EvaPlanarPatchPlan, AToleranceFarBelowTheArcsSizeFailsRatherThanFillMemory)
+{
+    // Half a circle of radius 10 comes to about 111000 chords at 1e-9 and
+    // to 11 million at 1e-13.
+    const struct
+    {
+        const char* tolerance;
+        bool runs;
+    } cases[] = {{"0.000000001", true}, {"0.0000000000001", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        SPlanarPatchFixture f;
+        const CEntityKey plan = f.MakePlan({HalfDisc()}, {{6987, c.tolerance}});
+        const std::string failure = FailureText([&] {
+            EvaPlanarPatchPlan engine(f.database, plan);
+            engine.Evaluate(nullptr);
+        });
+        if (c.runs) {
+            EXPECT_EQ(failure, "<no exception>");
+        } else {
+            EXPECT_NE(failure.find("A planar patch trimming curve would have more than 1048576 "
+                                   "points"),
+                      std::string::npos)
+                << failure;
+        }
+    }
 }
 
 TEST(EvaPlanarPatchPlan, NoBoundariesSucceedWithNothingWritten)
