@@ -61,14 +61,14 @@ bool SameList(const RealList& a, const RealList& b)
 CString CatalogueName(EvaPlan& evaluator, std::int32_t id)
 {
     CString name;
-    evaluator.TryGetStringParameter(id, name);
+    ReadShownString(evaluator, id, name);
     return name;
 }
 
 std::int32_t CatalogueId(EvaPlan& evaluator, std::int32_t id)
 {
     std::int32_t value = kUnlinkedId;
-    if (!evaluator.TryGetIntParameter(id, value))
+    if (!ReadShownInt(evaluator, id, value))
         return kUnlinkedId;
     return value;
 }
@@ -80,7 +80,7 @@ bool IsUnlinked(EvaPlan& evaluator, std::int32_t nameId, std::int32_t idId)
     const CString name = CatalogueName(evaluator, nameId);
     if (name.empty() && CatalogueId(evaluator, idId) == kUnlinkedId)
         return true;
-    return name == CToolDatabaseManager::Instance().GetRecentCatalogueName();
+    return name == CToolDatabaseManager::ReadRecentCatalogueName();
 }
 
 bool Ask(CEntityDatabase& database, int messageId)
@@ -95,8 +95,9 @@ double BodyLastHeight(const RealList& body)
     const auto& values = body.Elements();
     if (values.empty())
         return 0;
-    return values.size() % 2 == 0 ? values.back() : values.size() >= 2 ? values[values.size() - 2]
-                                                                        : 0.0;
+    return values.size() % 2 == 0 ? values.back()
+           : values.size() >= 2   ? values[values.size() - 2]
+                                  : 0.0;
 }
 
 double BodyShankDiameter(const RealList& body)
@@ -172,8 +173,8 @@ void CMachiningBaseDlg::RefreshActivePage()
 {
     if (m_toolKind == kToolKindMillingCutter)
         ApplyToolType();
-    if (!m_initialised)
-        return;
+    // Only the pages already shown follow; the pictures of pages never
+    // shown wait for their own initialisation.
     CPlanBaseDlg::RefreshActivePage();
     m_holderPage.RefreshPicture();
     m_cutterPage.RefreshPicture();
@@ -182,7 +183,7 @@ void CMachiningBaseDlg::RefreshActivePage()
 void CMachiningBaseDlg::ApplyToolType()
 {
     if (m_toolKind == kToolKindMillingCutter) {
-        const CCutterDefinition cutter = ReadCutterDefinition(GetEvaluator());
+        const CCutterDefinition cutter = ReadShownCutter(GetEvaluator());
         if (cutter.ToolToolType != kToolTypeNone)
             SetIntParameter(ToolParam::ToolToolType, cutter.ClassifyToolType());
     } else if (m_toolKind >= kToolKindDrill && m_toolKind <= kToolKindBoreMill) {
@@ -218,8 +219,8 @@ bool CMachiningBaseDlg::IsHolderUnlinked()
 {
     StringList names;
     IntList ids;
-    GetEvaluator().GetStringListParameter(ToolParam::DatabasesForHolder, names);
-    GetEvaluator().GetIntListParameter(ToolParam::DatabaseIDsForHolder, ids);
+    ReadShownStringList(GetEvaluator(), ToolParam::DatabasesForHolder, names);
+    ReadShownIntList(GetEvaluator(), ToolParam::DatabaseIDsForHolder, ids);
     return names.IsEmpty() && ids.IsEmpty();
 }
 
@@ -227,7 +228,7 @@ bool CMachiningBaseDlg::CheckCatalogueTool()
 {
     if (IsToolUnlinked())
         return false;
-    const CToolDefinition plan = ReadToolDefinition(GetEvaluator());
+    const CToolDefinition plan = ReadShownTool(GetEvaluator());
     const CToolDefinition entry = CToolDatabaseManager::Instance().FindCatalogueTool(
         plan.DatabaseForTool, plan.DatabaseIDForTool);
     if (entry.Cutter.ToolToolType == kToolTypeNone)
@@ -247,7 +248,7 @@ void CMachiningBaseDlg::CheckCatalogueCutter()
 {
     if (IsCutterUnlinked())
         return;
-    const CCutterDefinition plan = ReadCutterDefinition(GetEvaluator());
+    const CCutterDefinition plan = ReadShownCutter(GetEvaluator());
     CCutterDefinition entry;
     CToolDatabaseManager& manager = CToolDatabaseManager::Instance();
     if (CToolDatabaseInterface* catalogue = manager.FindCatalogue(plan.ToolLibraryCatalogue))
@@ -267,11 +268,11 @@ void CMachiningBaseDlg::CheckCatalogueHolder()
 {
     if (IsHolderUnlinked())
         return;
-    const CHolderDefinition plan = ReadHolderDefinition(GetEvaluator());
+    const CHolderDefinition plan = ReadShownHolder(GetEvaluator());
     StringList names;
     IntList ids;
-    GetEvaluator().GetStringListParameter(ToolParam::DatabasesForHolder, names);
-    GetEvaluator().GetIntListParameter(ToolParam::DatabaseIDsForHolder, ids);
+    ReadShownStringList(GetEvaluator(), ToolParam::DatabasesForHolder, names);
+    ReadShownIntList(GetEvaluator(), ToolParam::DatabaseIDsForHolder, ids);
     const CHolderDefinition entry = CHolderDefinition::FromCatalogueItems(names, ids);
     if (entry.ToolHolderDefinition.IsEmpty() ||
         SameList(entry.ToolHolderDefinition, plan.ToolHolderDefinition))
@@ -309,11 +310,15 @@ void CMachiningBaseDlg::ApplyCatalogueHolder(const CHolderDefinition& holder)
 
 void CMachiningBaseDlg::RecordRecentTool()
 {
-    CToolDefinition tool = ReadToolDefinition(GetEvaluator());
+    // Without a recent-tools catalogue named there is none to find.
+    const CString recent = CToolDatabaseManager::ReadRecentCatalogueName();
+    if (recent.empty())
+        return;
+    CToolDefinition tool = ReadShownTool(GetEvaluator());
     if (!CProgramSettings::Instance().GetMRUUseAdvanced())
         tool.Cutter.HasCuttingData = false;
     CToolDatabaseManager& manager = CToolDatabaseManager::Instance();
-    if (manager.FindCatalogue(manager.GetRecentCatalogueName()))
+    if (manager.FindCatalogue(recent))
         manager.AddRecentTool(tool);
 }
 
@@ -342,7 +347,7 @@ double CMachiningBaseDlg::BaseLength(const CCutterDefinition& cutter, bool drill
 
 void CMachiningBaseDlg::SetBodyLength(double length)
 {
-    const CCutterDefinition cutter = ReadCutterDefinition(GetEvaluator());
+    const CCutterDefinition cutter = ReadShownCutter(GetEvaluator());
     const double flute = BaseLength(cutter, m_toolKind == kToolKindDrill);
     const double newLength = std::max(length, flute);
     CProfilesShape shape(CProfilesShape::kCutterBodyProfile);
@@ -359,12 +364,11 @@ void CMachiningBaseDlg::SetBodyLength(double length)
 
 void CMachiningBaseDlg::SetShankDiameter(double diameter)
 {
-    const CCutterDefinition cutter = ReadCutterDefinition(GetEvaluator());
+    const CCutterDefinition cutter = ReadShownCutter(GetEvaluator());
     if (diameter == BodyShankDiameter(cutter.ToolBodyDefinition))
         return;
-    const double bodyLength =
-        BaseLength(cutter, cutter.ToolToolType == kToolTypeDrill) +
-        BodyLastHeight(cutter.ToolBodyDefinition);
+    const double bodyLength = BaseLength(cutter, cutter.ToolToolType == kToolTypeDrill) +
+                              BodyLastHeight(cutter.ToolBodyDefinition);
     const double base = BaseLength(cutter, m_toolKind == kToolKindDrill);
     if (m_toolKind == kToolKindMillingCutter || m_toolKind == kToolKindBoreMill) {
         RealList body;

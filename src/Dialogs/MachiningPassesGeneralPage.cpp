@@ -1,6 +1,7 @@
 #include "Dialogs/MachiningPassesGeneralPage.h"
 
 #include "Dialogs/PlanBaseDlg.h"
+#include "Dialogs/ToolPages.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
 
@@ -38,7 +39,7 @@ double DeclaredReal(EvaPlan& evaluator, std::int32_t id)
 {
     double value = 0;
     if (evaluator.IsParameterDeclared(id))
-        evaluator.TryGetRealParameter(id, value);
+        ReadShownReal(evaluator, id, value);
     return value;
 }
 }  // namespace
@@ -47,15 +48,20 @@ CMachiningPassesGeneralPage::CMachiningPassesGeneralPage(EvaPlan& evaluator,
                                                          std::uint32_t templateId)
     : CPlanBasePage(evaluator, templateId, 0), m_planKind(evaluator.GetPlan().GetTypeNumber())
 {
-    evaluator.TryGetBoolParameter(kCuspHeightEnabled, m_cuspHeight);
-    m_target = DeclaredReal(evaluator, kCuspHeightDefault);
 }
 
 void CMachiningPassesGeneralPage::UpdateControls(bool force)
 {
     EvaPlan& evaluator = GetEvaluator();
+    // Read when first shown, not when built: the plan-building road builds
+    // the page and evaluates nothing of it.
+    if (!m_primed) {
+        m_primed = true;
+        ReadShownBool(evaluator, kCuspHeightEnabled, m_cuspHeight);
+        m_target = DeclaredReal(evaluator, kCuspHeightDefault);
+    }
     bool enabled = false;
-    evaluator.TryGetBoolParameter(kCuspHeightEnabled, enabled);
+    ReadShownBool(evaluator, kCuspHeightEnabled, enabled);
     const double target = DeclaredReal(evaluator, kCuspHeightTarget);
     const double contactAngleLo = DeclaredReal(evaluator, kContactAngleLo);
     const double stepover = DeclaredReal(evaluator, kMachStepover);

@@ -22,6 +22,7 @@ private:
     void SwitchSteps(bool on);
 
     std::int32_t m_planKind;
+    bool m_primed = false;
     bool m_cuspHeight = false;
     double m_target = 0;
     double m_stepover = 0;

@@ -69,7 +69,8 @@ CEntityKey ShaftProfileSource(EvaPlan& evaluator)
 {
     const CPlanBase& plan = evaluator.GetPlan();
     const std::int32_t kind = plan.GetTypeNumber();
-    const bool editsPasses = kind == kKindEditPassesToSurfaces || kind == kKindEditPassesToToolholder;
+    const bool editsPasses =
+        kind == kKindEditPassesToSurfaces || kind == kKindEditPassesToToolholder;
     if (!editsPasses || !plan.Outputs().empty()) {
         const std::int32_t category = GetEntityCategory(kind);
         if (plan.Outputs().empty() || category < 6 || category > 8)
@@ -84,6 +85,67 @@ CEntityKey ShaftProfileSource(EvaPlan& evaluator)
 }
 }  // namespace
 
+namespace {
+template <class Read> auto Safely(Read read, decltype(read()) failed)
+{
+    try {
+        return read();
+    } catch (const CException&) {
+        return failed;
+    }
+}
+}  // namespace
+
+bool ReadShownReal(EvaPlan& evaluator, std::int32_t id, double& value)
+{
+    return Safely([&] { return evaluator.TryGetRealParameter(id, value); }, false);
+}
+
+bool ReadShownInt(EvaPlan& evaluator, std::int32_t id, std::int32_t& value)
+{
+    return Safely([&] { return evaluator.TryGetIntParameter(id, value); }, false);
+}
+
+bool ReadShownBool(EvaPlan& evaluator, std::int32_t id, bool& value)
+{
+    return Safely([&] { return evaluator.TryGetBoolParameter(id, value); }, false);
+}
+
+bool ReadShownString(EvaPlan& evaluator, std::int32_t id, CString& value)
+{
+    return Safely([&] { return evaluator.TryGetStringParameter(id, value); }, false);
+}
+
+bool ReadShownRealList(EvaPlan& evaluator, std::int32_t id, RealList& value)
+{
+    return Safely([&] { return evaluator.GetRealListParameter(id, value); }, false);
+}
+
+bool ReadShownStringList(EvaPlan& evaluator, std::int32_t id, StringList& value)
+{
+    return Safely([&] { return evaluator.GetStringListParameter(id, value); }, false);
+}
+
+bool ReadShownIntList(EvaPlan& evaluator, std::int32_t id, IntList& value)
+{
+    return Safely([&] { return evaluator.GetIntListParameter(id, value); }, false);
+}
+
+CCutterDefinition ReadShownCutter(EvaPlan& evaluator)
+{
+    return Safely([&] { return ReadCutterDefinition(evaluator); }, CCutterDefinition());
+}
+
+CHolderDefinition ReadShownHolder(EvaPlan& evaluator)
+{
+    return Safely([&] { return ReadHolderDefinition(evaluator); }, CHolderDefinition());
+}
+
+CToolDefinition ReadShownTool(EvaPlan& evaluator)
+{
+    return Safely([&] { return ReadToolDefinition(evaluator); }, CToolDefinition());
+}
+
 CCutterImageCtrl::CCutterImageCtrl(EvaPlan& evaluator) : m_evaluator(evaluator) {}
 
 void CCutterImageCtrl::SetDrawingArea(int width, int height, double pixelsPerUnit)
@@ -95,7 +157,7 @@ void CCutterImageCtrl::SetDrawingArea(int width, int height, double pixelsPerUni
 
 void CCutterImageCtrl::SetupView()
 {
-    m_tool = ReadToolDefinition(m_evaluator);
+    m_tool = ReadShownTool(m_evaluator);
     if (m_tool.Cutter.ToolToolType == kToolTypeNone)
         m_tool = CToolDefinition();
     m_outline.clear();
@@ -128,8 +190,7 @@ void CCutterImageCtrl::SetupView()
         m_extents.largestHeight = m_outline.back().y1;
     if (!m_requiredOutline.empty()) {
         for (const CCutterOutlineSegment& segment : m_requiredOutline)
-            m_extents.largestRadius =
-                std::max({m_extents.largestRadius, segment.x0, segment.x1});
+            m_extents.largestRadius = std::max({m_extents.largestRadius, segment.x0, segment.x1});
         m_extents.leastHeight = std::min(m_extents.leastHeight, m_requiredOutline.front().y1);
         m_extents.largestHeight = std::max(m_extents.largestHeight, m_requiredOutline.back().y1);
     }
@@ -157,7 +218,7 @@ void CCutterImageCtrl::ComputeRequiredOutline()
     if (!m_evaluator.IsParameterDeclared(kParamShaftProfileEnable))
         return;
     bool enabled = false;
-    if (!m_evaluator.TryGetBoolParameter(kParamShaftProfileEnable, enabled) || !enabled)
+    if (!ReadShownBool(m_evaluator, kParamShaftProfileEnable, enabled) || !enabled)
         return;
     const CEntityKey key = ShaftProfileSource(m_evaluator);
     if (key == kNoEntity)
@@ -172,9 +233,8 @@ void CCutterImageCtrl::ComputeRequiredOutline()
     const auto& body = geometry.ToolBodyDefinition.Elements();
     m_requiredToolBodyLength = geometry.ToolFluteLength + (body.empty() ? 0.0 : body.back());
     BuildCutterOutline(m_requiredOutline, m_requiredCuttingSegments, geometry.CutterRadius,
-                       geometry.ToolCornerRadius, geometry.ToolTaperAngle,
-                       geometry.ToolFluteLength, geometry.ToolBodyDefinition,
-                       geometry.ToolHolderDefinition);
+                       geometry.ToolCornerRadius, geometry.ToolTaperAngle, geometry.ToolFluteLength,
+                       geometry.ToolBodyDefinition, geometry.ToolHolderDefinition);
     m_requiredCutter.InitWithOutline(geometry.CutterRadius, geometry.ToolCornerRadius,
                                      m_requiredOutline, m_requiredCuttingSegments);
 
@@ -245,8 +305,8 @@ double CCutterImageCtrl::StepDown()
     return StepDivisor();
 }
 
-CToolBodyPage::CToolBodyPage(EvaPlan& evaluator, std::uint32_t templateId,
-                             std::int32_t toolKind, bool selectable)
+CToolBodyPage::CToolBodyPage(EvaPlan& evaluator, std::uint32_t templateId, std::int32_t toolKind,
+                             bool selectable)
     : CPlanBasePage(evaluator, templateId, 0), m_toolKind(toolKind), m_selectable(selectable)
 {
     // Read-only in every template of the kind.
@@ -301,7 +361,7 @@ CDataExchange CToolBodyPage::ExchangeBodyValues(bool saving)
     if (m_bodyLengthMarked) {
         m_bodyLengthMarked = false;
         double flute = 0;
-        GetEvaluator().TryGetRealParameter(ToolParam::ToolFluteLength, flute);
+        ReadShownReal(GetEvaluator(), ToolParam::ToolFluteLength, flute);
         double value = m_bodyLength;
         if (!ExchangeLengthAtLeast(exchange, kCtrlBodyLength, value, flute, true))
             return exchange;
@@ -345,7 +405,7 @@ void CToolBodyPage::LoadOwnTexts()
 
 bool CToolBodyPage::ReadBodyValues()
 {
-    const CCutterDefinition cutter = ReadCutterDefinition(GetEvaluator());
+    const CCutterDefinition cutter = ReadShownCutter(GetEvaluator());
     if (cutter.ToolToolType == kToolTypeNone)
         return false;
     const double base = GetCutterCategory(cutter.ToolToolType) == kToolKindDrill
@@ -383,9 +443,10 @@ void CToolPage::PrepareValues(CPlanBaseDlg& dialog)
     m_requiredShown = m_picture.IsRequiredLengthKnown();
     m_recent.clear();
     m_recentEnabled = IsSelectable();
-    if (IsSelectable()) {
-        CToolDatabaseManager& manager = CToolDatabaseManager::Instance();
-        if (CToolDatabaseInterface* recent = manager.FindCatalogue(manager.GetRecentCatalogueName())) {
+    const CString recentName = CToolDatabaseManager::ReadRecentCatalogueName();
+    if (IsSelectable() && !recentName.empty()) {
+        if (CToolDatabaseInterface* recent =
+                CToolDatabaseManager::Instance().FindCatalogue(recentName)) {
             CRecentToolsCombo combo(m_recent);
             recent->FillRecentToolsCombo(combo, GetToolKind(),
                                          dialog.GetPlanKind() == kKindRestFinishingPasses);
@@ -483,7 +544,7 @@ void CCutterPage::PrepareValues(CPlanBaseDlg& dialog)
 {
     AttachDialog(dialog);
     UpdateBodyValues();
-    m_pictureTool = ReadToolDefinition(GetEvaluator());
+    m_pictureTool = ReadShownTool(GetEvaluator());
     CPlanBasePage::PrepareValues(dialog);
     LockCutterEdits();
     m_initialised = true;
@@ -524,13 +585,13 @@ void CCutterPage::RefreshPicture()
         return;
     UpdateBodyValues();
     LoadOwnTexts();
-    m_pictureTool = ReadToolDefinition(GetEvaluator());
+    m_pictureTool = ReadShownTool(GetEvaluator());
 }
 
 void CCutterPage::OnBodyDefinitionEdited(const RealList& body)
 {
     RealList current;
-    GetEvaluator().GetRealListParameter(ToolParam::ToolBodyDefinition, current);
+    ReadShownRealList(GetEvaluator(), ToolParam::ToolBodyDefinition, current);
     if (current.Elements() == body.Elements())
         return;
     CMachiningBaseDlg* dialog = MachiningDialog();
@@ -550,7 +611,7 @@ CHolderPage::CHolderPage(EvaPlan& evaluator) : CPlanBasePage(evaluator, kTemplat
 
 void CHolderPage::PrepareValues(CPlanBaseDlg& dialog)
 {
-    m_pictureTool = ReadToolDefinition(GetEvaluator());
+    m_pictureTool = ReadShownTool(GetEvaluator());
     CPlanBasePage::PrepareValues(dialog);
     m_initialised = true;
 }
@@ -565,13 +626,13 @@ void CHolderPage::UpdateControls(bool force)
 void CHolderPage::RefreshPicture()
 {
     if (m_initialised)
-        m_pictureTool = ReadToolDefinition(GetEvaluator());
+        m_pictureTool = ReadShownTool(GetEvaluator());
 }
 
 void CHolderPage::OnHolderDefinitionEdited(const RealList& profile, bool bottom)
 {
     RealList current;
-    GetEvaluator().GetRealListParameter(ToolParam::ToolHolderDefinition, current);
+    ReadShownRealList(GetEvaluator(), ToolParam::ToolHolderDefinition, current);
     CMachiningBaseDlg* dialog = dynamic_cast<CMachiningBaseDlg*>(GetPlanDialog());
     if (!dialog)
         return;
@@ -609,24 +670,24 @@ void CToolTechnologyPage::UpdateFeedrate()
     std::int32_t teeth = 0;
     double feed = 0;
     EvaPlan& evaluator = GetEvaluator();
-    evaluator.TryGetIntParameter(ToolParam::ToolSpindleSpeed, speed);
-    evaluator.TryGetIntParameter(ToolParam::ToolNumberOfTeeth, teeth);
-    evaluator.TryGetRealParameter(ToolParam::ToolCuttingFeedrate, feed);
+    ReadShownInt(evaluator, ToolParam::ToolSpindleSpeed, speed);
+    ReadShownInt(evaluator, ToolParam::ToolNumberOfTeeth, teeth);
+    ReadShownReal(evaluator, ToolParam::ToolCuttingFeedrate, feed);
     m_feedrate = RoundToDecimals(static_cast<double>(speed) * teeth * feed, 0);
 }
 
 void CToolTechnologyPage::UpdateCuttingSpeed()
 {
     EvaPlan& evaluator = GetEvaluator();
-    const CCutterDefinition cutter = ReadCutterDefinition(evaluator);
+    const CCutterDefinition cutter = ReadShownCutter(evaluator);
     const std::int32_t category = GetCutterCategory(cutter.ToolToolType);
     double diameter = 0;
     if (category == 1 || category == 6)
-        evaluator.TryGetRealParameter(ToolParam::ToolCutterDiameter, diameter);
+        ReadShownReal(evaluator, ToolParam::ToolCutterDiameter, diameter);
     else
         diameter = cutter.GetTopDiameter();
     std::int32_t speed = 0;
-    evaluator.TryGetIntParameter(ToolParam::ToolSpindleSpeed, speed);
+    ReadShownInt(evaluator, ToolParam::ToolSpindleSpeed, speed);
     m_speed = RoundToDecimals(speed * std::numbers::pi * diameter, 0);
 }
 

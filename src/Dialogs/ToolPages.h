@@ -16,6 +16,22 @@
 class CMachiningBaseDlg;
 class CCutterImageCtrl;
 
+// The plan's tool as the dialog shows it. A value whose expression cannot be
+// evaluated yet (an input still missing) leaves the definition empty, type 0,
+// as an incomplete read does.
+CCutterDefinition ReadShownCutter(EvaPlan& evaluator);
+CHolderDefinition ReadShownHolder(EvaPlan& evaluator);
+CToolDefinition ReadShownTool(EvaPlan& evaluator);
+// A value the pages show: cached, else evaluated and cached; false, the value
+// untouched, when it cannot be had.
+bool ReadShownReal(EvaPlan& evaluator, std::int32_t id, double& value);
+bool ReadShownInt(EvaPlan& evaluator, std::int32_t id, std::int32_t& value);
+bool ReadShownBool(EvaPlan& evaluator, std::int32_t id, bool& value);
+bool ReadShownString(EvaPlan& evaluator, std::int32_t id, CString& value);
+bool ReadShownRealList(EvaPlan& evaluator, std::int32_t id, RealList& value);
+bool ReadShownStringList(EvaPlan& evaluator, std::int32_t id, StringList& value);
+bool ReadShownIntList(EvaPlan& evaluator, std::int32_t id, IntList& value);
+
 // Where the cutter picture is drawn. The library has no window system, so it
 // installs none: a host that shows the picture gives its own.
 class ICutterPictureRenderer

@@ -39,9 +39,15 @@ TEST(CAreaDetectionDlg, KindsShowTheirBoundariesPageThenThinningAndTheirLastPage
         Pages second;
     };
     const SCase cases[] = {
-        {5136, {{6709, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7081, "Smoothing"}}},
-        {5130, {{7022, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
-        {5172, {{6704, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
+        {5136,
+         {{7780, "Tool"}, {7249, "Tool::Cutter"}, {7786, "Tool::Holder"}, {6709, "Boundaries"}},
+         {{6968, "Advanced::Thinning"}, {7081, "Smoothing"}}},
+        {5130,
+         {{7780, "Tool"}, {7249, "Tool::Cutter"}, {7786, "Tool::Holder"}, {7022, "Boundaries"}},
+         {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
+        {5172,
+         {{7780, "Tool"}, {7249, "Tool::Cutter"}, {7786, "Tool::Holder"}, {6704, "Boundaries"}},
+         {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
     };
     CEntityDatabase database;
     for (const SCase& c : cases) {
