@@ -80,12 +80,28 @@ struct SToolEnvironment
     CToolDefinition tool;
 };
 
+// Built by the first test that needs it and kept to the end of the run: the
+// manager it fills lives as long as the process.
+SToolEnvironment* g_environment = nullptr;
+
 SToolEnvironment& Environment()
 {
-    // Never destroyed: the manager it fills lives as long as the process.
-    static SToolEnvironment* environment = new SToolEnvironment;
-    return *environment;
+    if (!g_environment)
+        g_environment = new SToolEnvironment;
+    return *g_environment;
 }
+
+class CToolEnvironmentCleanup final : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        delete g_environment;
+        g_environment = nullptr;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_cleanup =
+    ::testing::AddGlobalTestEnvironment(new CToolEnvironmentCleanup);
 
 // Answers the questions in order, No once the script runs out, and keeps
 // what was asked.
