@@ -390,6 +390,9 @@ CDataExchange CToolBodyPage::ExchangeBodyValues(bool saving)
 
 bool CToolBodyPage::OnApply(CPlanBaseDlg& dialog)
 {
+    // A page never shown has no edits of its own to take values from.
+    if (!m_initialised)
+        return CPlanBasePage::OnApply(dialog);
     const CDataExchange exchange = ExchangeBodyValues(true);
     m_exchangeMessage = exchange.failed ? exchange.message : CString();
     if (exchange.failed)
