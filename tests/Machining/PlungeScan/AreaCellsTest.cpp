@@ -460,20 +460,7 @@ TEST(PlungeScanAreaCells, ModelWithoutTrianglesWalksToTheEnd)
     EvaBoxSet surfaces(database, collection, IdentityOrientation(), 0);
     surfaces.BuildForCutter(-5, 1, 1, {6, -20, 20, -20, 20, -1, 4}, 1);
     const CCutter ball = CutterFromRadii(1, 1);
-    struct CEmptyOwner final : CFakePlungeOwner
-    {
-        CEmptyOwner(EvaBoxSet& set, const CCutter& tool)
-            : CFakePlungeOwner([](double, double) { return 0.0; }), surfaces(set), ball(tool)
-        {
-        }
-        SDropContact PlungeDrop(double x, double y) override
-        {
-            ++drops;
-            return surfaces.DropCutter(x, y, -5, ball);
-        }
-        EvaBoxSet& surfaces;
-        const CCutter& ball;
-    } owner(surfaces, ball);
+    CBoxSetPlungeOwner owner(surfaces, ball, -5);
     // Accepts what rests above the floor: nothing here.
     owner.judge = [](const Cxyz<double>& tip) { return tip.z > -5 ? 0.0 : -1.0; };
     SPolylineReference region(SquareOutline(-5, 5));
