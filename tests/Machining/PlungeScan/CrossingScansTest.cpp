@@ -242,20 +242,7 @@ TEST(BPseriesScanBetween, AreaScanOverABoxMesh)
     ASSERT_TRUE(surfaces.built);
     const CCutter ball = CutterFromRadii(1, 1);
 
-    struct CMeshOwner final : CFakePlungeOwner
-    {
-        CMeshOwner(EvaBoxSet& set, const CCutter& tool)
-            : CFakePlungeOwner([](double, double) { return 0.0; }), surfaces(set), ball(tool)
-        {
-        }
-        SDropContact PlungeDrop(double x, double y) override
-        {
-            ++drops;
-            return surfaces.DropCutter(x, y, -5, ball);
-        }
-        EvaBoxSet& surfaces;
-        const CCutter& ball;
-    } owner(surfaces, ball);
+    CBoxSetPlungeOwner owner(surfaces, ball, -5);
     owner.judge = [](const Cxyz<double>& tip) { return tip.z - 1; };
     ScanPointPool pool;
     TList<BetweenScanPieces> pieces;
