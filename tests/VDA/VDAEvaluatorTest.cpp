@@ -174,7 +174,7 @@ TEST_F(VDAEvaluatorTest, SurfacePatchesCornersAndExtrapolation)
     ExpectNear(surface->Position(2, 0), {5, 1, 0});
     // Beyond the last breakpoint the last patch goes on (a = 3).
     ExpectNear(surface->Position(5, 1), {5 + 18 + 63, 4, 9});
-    for (const auto [u, v] : {std::pair{0.5, 1.0}, std::pair{1.7, 3.1}, std::pair{2.5, 2.0}}) {
+    for (const auto& [u, v] : {std::pair{0.5, 1.0}, std::pair{1.7, 3.1}, std::pair{2.5, 2.0}}) {
         SCOPED_TRACE(u + v);
         const double h = 1e-6;
         ExpectNear(surface->DerivativeU(u, v),
