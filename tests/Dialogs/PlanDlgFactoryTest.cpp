@@ -34,7 +34,7 @@ struct SKindCase
 const SKindCase kKinds[] = {
     {5124, "CRasterPassesDlg", kOwn, 0},
     {5130, "CDetectShallowAreasDlg", kOwn, 0},
-    {5131, "CSilhouetteBoundaryDlg", kPlain, 0},
+    {5131, "CSilhouetteBoundaryDlg", kOwn, 0},
     {5132, "CConstantStepoverPassesFrom2DBoundariesDlg", kOwn, 0},
     {5133, "CConstantStepoverPassesFromPassesDlg", kOwn, 0},
     {5134, "CShaftProfileDlg", kPlain, 0},
@@ -54,7 +54,7 @@ const SKindCase kKinds[] = {
     {5154, "CDetectTopCurvesDlg", kPlain, 0},
     {5155, "CDetectTopSurfacesDlg", kPlain, 0},
     {5156, "CTessellationDlg", kPlain, 0},
-    {5157, "CBoundingBoxDlg", kPlain, 0},
+    {5157, "CBoundingBoxDlg", kOwn, 0},
     {5158, "CMetaPlanDlg", kPlain, 0},
     {5160, "CEditableBoundariesDlg", kOwn, 0},
     {5161, "CDatabaseArchiverDlg", kFile, 0},
