@@ -66,8 +66,8 @@ constexpr SPageControl kOffsetting[] = {
 };
 
 constexpr SPageControl kFilletGeneral[] = {
-    Label("&Tolerance:"),  Edit(6860), Label("Re&solution:"),       Edit(7287),
-    Label("Minimum &Z:"),  Edit(6855), Label("Number of &facets:"), Edit(6830),
+    Label("&Tolerance:"), Edit(6860), Label("Re&solution:"),       Edit(7287),
+    Label("Minimum &Z:"), Edit(6855), Label("Number of &facets:"), Edit(6830),
 };
 
 const SPageTemplate kTemplates[] = {

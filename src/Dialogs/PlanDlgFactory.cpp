@@ -121,7 +121,7 @@ void CPlanDlgFactory::RegisterAll()
         {5155, &MakePlain},                                // CDetectTopSurfacesDlg
         {5156, &MakePlain},                                // CTessellationDlg
         {5157, &MakeDialog<CBoundingBoxDlg>},
-        {5158, &MakePlain},                                // CMetaPlanDlg
+        {5158, &MakePlain},  // CMetaPlanDlg
         {5160, &MakeDialog<CEditableBoundariesDlg>},
         {5161, &MakeFileWriter<0>},                // CDatabaseArchiverDlg
         {5162, &MakePlain},                        // CFontGeometryDlg

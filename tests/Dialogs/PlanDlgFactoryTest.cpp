@@ -70,7 +70,7 @@ const SKindCase kKinds[] = {
     {5172, "CDetectContactAreasDlg", kOwn, 0},
     {5173, "CAreaClearancePassesDlg", kOwn, 0},
     {5174, "CWaterlinePassesDlg", kOwn, 0},
-    {5177, "CFilletSurfacesDlg", kMachining, 12},
+    {5177, "CFilletSurfacesDlg", kOwn, 0},
     {5178, "CHorizontalAreaPassesDlg", kOwn, 0},
     {5179, "CAxiallyOffsetPassesDlg", kOwn, 0},
     {5180, "CPlanarPatchDlg", kPlain, 0},

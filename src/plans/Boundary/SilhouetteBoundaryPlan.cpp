@@ -69,8 +69,7 @@ CSilhouetteBoundaryPlan::CSilhouetteBoundaryPlan() : CMachiningBasePlan(kTypeSil
         {ToolShaftRadius, MachType::Real, kUnitDistance, "0.1", "DDV_MinDistance(%1, 0)", "true",
          "DO NOT ADJUST - The radius of the cutter which has been adjusted for thicknesses."},
         {MachWeaveResolution, MachType::Real, kUnitDistance, "0.3", "DDV_MinDistanceEx(%1, 0)",
-         "true",
-         "Resolution of scanning.  This is normally relative to the size of the cutter."},
+         "true", "Resolution of scanning.  This is normally relative to the size of the cutter."},
         {kParamMachWeaveMaxFibres, MachType::Int, kUnitPlain, "200000", "DDV_MinIntEx(%1, 0)",
          "true", undocumented},
         {MachBoundaryArcTolerance, MachType::Real, kUnitDistance, "-1", "true", "true",
@@ -102,15 +101,16 @@ CSilhouetteBoundaryPlan::CSilhouetteBoundaryPlan() : CMachiningBasePlan(kTypeSil
          "EvaluateB(ConstraintBoundaries(), 7617)", "true", "true",
          "Whether the displayed rotations are local or global."},
         {PreferredRotationModel, MachType::String, kUnitPlain,
-         "EvaluateS(ConstraintBoundaries(), 7618)", "true", "true", "The preferred rotation model."},
+         "EvaluateS(ConstraintBoundaries(), 7618)", "true", "true",
+         "The preferred rotation model."},
         {ThinSegmentLengthMaxEnable, MachType::Bool, kUnitPlain, "false", "true", "true",
          undocumented},
         {ThinCurveTolerance, MachType::Real, kUnitDistance, "0.1 * MachWeaveResolution()",
          "DDV_MinDistance(%1, 0)", "true",
          "Points which deviate by less than this amount (the chordal deviation) from the straight "
          "line between the adjacent points are discarded."},
-        {ThinSegmentLengthMin, MachType::Real, kUnitDistance, "0.0005",
-         "DDV_MinDistanceEx(%1, 0)", "true",
+        {ThinSegmentLengthMin, MachType::Real, kUnitDistance, "0.0005", "DDV_MinDistanceEx(%1, 0)",
+         "true",
          "If a segment between two nodes is shorter than this value, then one of its end nodes "
          "will be removed."},
         {ThinSegmentLengthMax, MachType::Real, kUnitDistance, "-1",
@@ -167,8 +167,7 @@ bool CSilhouetteBoundaryPlan::CreateOutputs(EvaPlan&)
     return CDetectRestAreasPlan::CreateAreaOutputs(*this);
 }
 
-EvaSilhouetteBoundaryPlan::EvaSilhouetteBoundaryPlan(CEntityDatabase& database,
-                                                     CEntityKey planKey)
+EvaSilhouetteBoundaryPlan::EvaSilhouetteBoundaryPlan(CEntityDatabase& database, CEntityKey planKey)
     : EvaMachLocBasePlan(database, planKey), m_weaveThin(ReadWeaveThinSettings(*this))
 {
 }
@@ -213,9 +212,12 @@ bool EvaSilhouetteBoundaryPlan::Evaluate(LiveWorkUnit* workUnit)
         // aperture, which no cylinder position may enter.
         m_main.FillFromToolBoxSet(constraint, radius, radius > 0 ? 1 : 0, true);
     }
-    const float region[6] = {m_main.xFibres.lo - radius, m_main.xFibres.hi + radius,
-                             m_main.yFibres.lo - radius, m_main.yFibres.hi + radius,
-                             zLow,                       zHigh};
+    const float region[6] = {m_main.xFibres.lo - radius,
+                             m_main.xFibres.hi + radius,
+                             m_main.yFibres.lo - radius,
+                             m_main.yFibres.hi + radius,
+                             zLow,
+                             zHigh};
     std::copy(std::begin(region), std::end(region), std::begin(m_main.box));
     m_main.sliceHeight = zHigh;
     m_main.cutter.InitFromRadii(radius, 0);
@@ -240,7 +242,10 @@ bool EvaSilhouetteBoundaryPlan::Evaluate(LiveWorkUnit* workUnit)
         // cylinder standing there would reach the outline.
         TMsArray points;
         std::vector<TGridC> grids;
-        thinToolpath.ToValueGrids(points, grids, true);
+        // Every step is swept: none of them stands for a scan border.
+        thinToolpath.FinishPasses();
+        MarkLoopsCutting(thinToolpath);
+        thinToolpath.ToValueGrids(points, grids, false);
         const FMsArray view(points);
         for (const TGridC& grid : grids)
             m_main.AddGridProfile(view, grid, zHigh);

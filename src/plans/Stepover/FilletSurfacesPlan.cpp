@@ -17,6 +17,7 @@
 #include "Tessellation/TessToolpathKinds.h"
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Boundary/AreaDetectionPlans.h"
+#include "plans/MachiningParameters/AreaDetectionParameters.h"
 #include "plans/MachiningParameters/GroupTexts.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
@@ -41,6 +42,7 @@ CFilletSurfacesPlan::CFilletSurfacesPlan() : CMachiningBasePlan(kTypeFilletSurfa
     for (const std::int32_t input : {ConstraintBoundaries, Surfaces})
         DeclareInput(input, kInputDependent, kNoEntity, true, UndocumentedHelp());
     DeclareMachiningParameters(*this, kTypeFilletSurfacesPlan);
+    DeclareFilletSurfaceParameters(*this);
 }
 
 void CFilletSurfacesPlan::Save(EntityArchive& archive)
@@ -55,8 +57,7 @@ void CFilletSurfacesPlan::Load(EntityArchive& archive)
 
 bool CFilletSurfacesPlan::CreateOutputs(EvaPlan&)
 {
-    return CreateOutput(kOutputTessellations, kTypeTessSurfaceCollection, true,
-                        UndocumentedHelp());
+    return CreateOutput(kOutputTessellations, kTypeTessSurfaceCollection, true, UndocumentedHelp());
 }
 
 EvaFilletSurfacesPlan::EvaFilletSurfacesPlan(CEntityDatabase& database, CEntityKey planKey)
@@ -192,47 +193,49 @@ void EvaFilletSurfacesPlan::BuildFilletSurfaces(LiveWorkUnit& unit)
         m_temporaries.Unite(frags);
         CEntityHolderW<CTessBoundaryCollection> collection;
         collection.Attach(&Database(), chains);
-        collection->AddKey(toolpath);
+        for (const CEntityKey frag : frags.Elements())
+            collection->AddKey(frag);
         ++written;
     }
     Database().GetEntityStore().CommitEntity(chains);
 
-    EvaluatorHolder<ToolBoxSet> chainSet;
-    {
-        Quaternion identity = kIdentity;
-        chainSet.Assign(CreateEvaluator(Database(), chains, identity, 0));
-    }
-    ToolBoxSet& boundaries = BoundaryToolBoxSet();
-    const auto h = static_cast<float>(GetCutter().radius + chainSet->cutter.radius) +
-                   kChainSetClearance;
-    const FloatBox& surfaces = Surfaces().GetExtents();
-    const float low = std::min(surfaces.zmin, chainSet->region.zmin) - kChainSetHeightMargin;
-    const float high = std::max(surfaces.zmax, chainSet->region.zmax) + kChainSetHeightMargin;
-    chainSet->BuildCells({boundaries.region.xmin - h, boundaries.region.xmax + h},
-                         {boundaries.region.ymin - h, boundaries.region.ymax + h}, {low, high},
-                         kCellSize, false, kIdentity);
-
-    CLogFilePtr(kLogFilletInformation, GetDatabase())
-        .AppendText("pencil chains ")
-        .AppendInt(written);
-
-    CEntityKey workPlane = kNoEntity;
-    {
-        CEntityHolderW<CTessWorkPlane> plane(&Database(), kTypeTessWorkPlane, workPlane);
-        plane->SetTransform(CWorkPlaneTransform(), 1);
-    }
-    Database().GetEntityStore().CommitEntity(workPlane);
-
-    const Quaternion rotation = QuaternionFromEulerAngles({GetAngleParameter(ToolARotation),
-                                                           GetAngleParameter(ToolBRotation),
-                                                           GetAngleParameter(ToolCRotation)});
     EntityList fillets(true);
-    m_net.CreateFilletEntities(fillets, Database(), boundaries, GetIntParameter(FilletNumberOfFacets),
-                               GetRealParameter(FilletEpsilonInterior), nullptr,
-                               GetRealParameter(FilletThinTol), rotation, 0.0,
-                               GetRealParameter(FlatBulgeFac), *chainSet.Get(), workPlane);
+    {
+        EvaluatorHolder<ToolBoxSet> chainSet;
+        {
+            Quaternion identity = kIdentity;
+            chainSet.Assign(CreateEvaluator(Database(), chains, identity, 0));
+        }
+        ToolBoxSet& boundaries = BoundaryToolBoxSet();
+        const auto h =
+            static_cast<float>(GetCutter().radius + chainSet->cutter.radius) + kChainSetClearance;
+        const FloatBox& surfaces = Surfaces().GetExtents();
+        const float low = std::min(surfaces.zmin, chainSet->region.zmin) - kChainSetHeightMargin;
+        const float high = std::max(surfaces.zmax, chainSet->region.zmax) + kChainSetHeightMargin;
+        chainSet->BuildCells({boundaries.region.xmin - h, boundaries.region.xmax + h},
+                             {boundaries.region.ymin - h, boundaries.region.ymax + h}, {low, high},
+                             kCellSize, false, kIdentity);
+
+        CLogFilePtr(kLogFilletInformation, GetDatabase())
+            .AppendText("pencil chains ")
+            .AppendInt(written);
+
+        CEntityKey workPlane = kNoEntity;
+        {
+            CEntityHolderW<CTessWorkPlane> plane(&Database(), kTypeTessWorkPlane, workPlane);
+            plane->SetTransform(CWorkPlaneTransform(), 1);
+        }
+        Database().GetEntityStore().CommitEntity(workPlane);
+
+        const Quaternion rotation = QuaternionFromEulerAngles({GetAngleParameter(ToolARotation),
+                                                               GetAngleParameter(ToolBRotation),
+                                                               GetAngleParameter(ToolCRotation)});
+        m_net.CreateFilletEntities(
+            fillets, Database(), boundaries, GetIntParameter(FilletNumberOfFacets),
+            GetRealParameter(FilletEpsilonInterior), nullptr, GetRealParameter(FilletThinTol),
+            rotation, 0.0, GetRealParameter(FlatBulgeFac), *chainSet.Get(), workPlane);
+    }
     GetPlan().AddKeysToOutputCollection(kOutputTessellations, fillets);
-    chainSet.Assign(std::unique_ptr<EvaBase>());
     EraseTemporaries();
     unit.SetProgress(1.0f);
 }

@@ -7,6 +7,7 @@
 
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
+#include "Dialogs/AreaDetectionPageTemplates.h"
 #include "Dialogs/BoundaryDlgs.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Support/FailureText.h"
@@ -16,6 +17,7 @@
 #include "plans/Boundary/BoundingBoxPlan.h"
 #include "plans/Boundary/SilhouetteBoundaryPlan.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
+#include "plans/Stepover/FilletSurfacesPlan.h"
 
 using namespace MachParam;
 
@@ -30,7 +32,8 @@ struct SOutlineDatabase : SAreaDetectionDatabase
     CEntityKey Part(float halfX, float halfY, float radius = 0, float height = 0)
     {
         std::vector<CEntityKey> areas{MakeTriangulatedSurface(
-            database, {{-halfX, -halfY, 0}, {halfX, -halfY, 0}, {halfX, halfY, 0}, {-halfX, halfY, 0}},
+            database,
+            {{-halfX, -halfY, 0}, {halfX, -halfY, 0}, {halfX, halfY, 0}, {-halfX, halfY, 0}},
             {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3}})};
         if (radius != 0) {
             constexpr std::uint32_t n = 360;
@@ -98,6 +101,24 @@ struct SOutlineDatabase : SAreaDetectionDatabase
         return evaluator.ValidateParameters();
     }
 
+    // The loops written, without the centres of their arcs.
+    std::vector<std::vector<Cxyz<float>>> LoopEnds(CEntityKey plan)
+    {
+        std::vector<std::vector<Cxyz<float>>> loops;
+        CEntityHolderR<CEntityCollection> collection(&database, OutputOf(plan));
+        for (const CEntityKey frag : collection->GetMembers().Elements()) {
+            CEntityHolderR<CToolpathFrag> held(&database, frag);
+            CEntityHolderR<CTessBoundary> boundary(&database, held->toolpathKey);
+            std::vector<Cxyz<float>> loop;
+            for (const GridC& pass : boundary->passes)
+                for (std::uint64_t i = 0; i < pass.count; ++i)
+                    if (!pass.GetGridVal(i).IsArcCentre())
+                        loop.push_back(boundary->points.Point(pass.GetGridVal(i).PointIndex()));
+            loops.push_back(std::move(loop));
+        }
+        return loops;
+    }
+
     template <class TEvaluator> bool Run(CEntityKey plan)
     {
         TEvaluator evaluator(database, plan);
@@ -163,24 +184,26 @@ TEST(EvaBoundingBoxPlan, ValidationRefusesAHighLimitBelowTheLow)
     SOutlineDatabase db;
     const CEntityKey surfaces = db.Part(20, 15);
     EXPECT_TRUE(db.Validates(db.Plan(kTypeBoundingBoxPlan, surfaces, {})));
-    EXPECT_FALSE(
-        db.Validates(db.Plan(kTypeBoundingBoxPlan, surfaces, {{kParamXMax, "-30"}})));
+    EXPECT_FALSE(db.Validates(db.Plan(kTypeBoundingBoxPlan, surfaces, {{kParamXMax, "-30"}})));
 }
 
 TEST(EvaSilhouetteBoundaryPlan, OutlinesABossSeenAlongTheToolAxis)
 {
     SOutlineDatabase db;
     const CEntityKey surfaces = db.Part(40, 40, 15, 10);
-    const CEntityKey plan = db.Plan(kTypeSilhouetteBoundaryPlan, surfaces,
-                                    {{ToolShaftRadius, "0.1"}, {PosZLo, "5"}});
+    const CEntityKey plan =
+        db.Plan(kTypeSilhouetteBoundaryPlan, surfaces, {{ToolShaftRadius, "0.1"}, {PosZLo, "5"}});
     ASSERT_TRUE(db.Validates(plan));
     ASSERT_TRUE(db.Run<EvaSilhouetteBoundaryPlan>(plan));
-    const auto loops = db.Loops(plan);
+    const auto loops = db.LoopEnds(plan);
+    ASSERT_EQ(loops.size(), 2u);
     std::size_t bosses = 0;
     for (const auto& loop : loops) {
         const SExtent e = ExtentOf(loop);
         if (e.xmax - e.xmin > 40) {
             // The constraint box, grown and shrunk again by the aperture.
+            EXPECT_NEAR(e.ymin, -30, 0.35);
+            EXPECT_NEAR(e.ymax, 30, 0.35);
             EXPECT_NEAR(e.xmin, -30, 0.35);
             EXPECT_NEAR(e.xmax, 30, 0.35);
             continue;
@@ -191,12 +214,12 @@ TEST(EvaSilhouetteBoundaryPlan, OutlinesABossSeenAlongTheToolAxis)
     }
     EXPECT_EQ(bosses, 1u);
 
-    // Below the plate's top the cylinder touches the plate everywhere: no
-    // position is free, so no boss loop is left inside the box.
-    const CEntityKey low = db.Plan(kTypeSilhouetteBoundaryPlan, surfaces,
-                                   {{ToolShaftRadius, "0.1"}, {PosZLo, "12"}});
+    // Standing above the boss the cylinder touches nothing: only the
+    // constraint box is left.
+    const CEntityKey low =
+        db.Plan(kTypeSilhouetteBoundaryPlan, surfaces, {{ToolShaftRadius, "0.1"}, {PosZLo, "12"}});
     ASSERT_TRUE(db.Run<EvaSilhouetteBoundaryPlan>(low));
-    for (const auto& loop : db.Loops(low)) {
+    for (const auto& loop : db.LoopEnds(low)) {
         const SExtent e = ExtentOf(loop);
         EXPECT_GT(e.xmax - e.xmin, 40) << "above the boss nothing is touched";
     }
@@ -206,11 +229,10 @@ TEST(EvaSilhouetteBoundaryPlan, LoopsNotLargerThanTheMinimumDiameterAreDropped)
 {
     SOutlineDatabase db;
     const CEntityKey surfaces = db.Part(40, 40, 15, 10);
-    const CEntityKey plan =
-        db.Plan(kTypeSilhouetteBoundaryPlan, surfaces,
-                {{ToolShaftRadius, "0.1"}, {PosZLo, "5"}, {MinDiameter, "40"}});
+    const CEntityKey plan = db.Plan(kTypeSilhouetteBoundaryPlan, surfaces,
+                                    {{ToolShaftRadius, "0.1"}, {PosZLo, "5"}, {MinDiameter, "40"}});
     ASSERT_TRUE(db.Run<EvaSilhouetteBoundaryPlan>(plan));
-    const auto loops = db.Loops(plan);
+    const auto loops = db.LoopEnds(plan);
     ASSERT_EQ(loops.size(), 1u);
     const SExtent e = ExtentOf(loops[0]);
     EXPECT_GT(e.xmax - e.xmin, 40);
@@ -231,15 +253,15 @@ TEST(EvaSilhouetteBoundaryPlan, AWideRegionWidensTheSpacingToTheFibreCap)
          "0.005", "200000", 0.01},
         {"within the cap the resolution stands", SMachiningBaseDatabase::Box(0, 200, 0, 50),
          "0.005", "200000", 0.005},
-        {"a tall region is capped by its height",
-         SMachiningBaseDatabase::Box(0, 10, 0, 1000), "0.01", "1000", 1.0},
+        {"a tall region is capped by its height", SMachiningBaseDatabase::Box(0, 10, 0, 1000),
+         "0.01", "1000", 1.0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         SOutlineDatabase db;
-        const CEntityKey plan =
-            db.Plan(kTypeSilhouetteBoundaryPlan, db.Part(10, 10),
-                    {{MachWeaveResolution, c.resolution}, {kParamMachWeaveMaxFibres, c.cap}}, c.box);
+        const CEntityKey plan = db.Plan(
+            kTypeSilhouetteBoundaryPlan, db.Part(10, 10),
+            {{MachWeaveResolution, c.resolution}, {kParamMachWeaveMaxFibres, c.cap}}, c.box);
         EvaSilhouetteBoundaryPlan evaluator(db.database, plan);
         evaluator.BoundaryToolBoxSet().BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
         EXPECT_NEAR(evaluator.FibreSpacing(), c.spacing, c.spacing * 0.01);
@@ -267,13 +289,14 @@ TEST(EvaSilhouetteBoundaryPlan, BadSettingsFailValidationAndTheRun)
         SOutlineDatabase db;
         const CEntityKey plan = db.Plan(kTypeSilhouetteBoundaryPlan, db.Part(10, 10), c.texts);
         EXPECT_EQ(db.Validates(plan), c.validates);
-        if (c.runFails)
+        if (c.runFails) {
             EXPECT_EQ(AbortMessage([&] { db.Run<EvaSilhouetteBoundaryPlan>(plan); }),
                       kMsgBadInputData);
+        }
     }
 }
 
-TEST(CBoundingBoxDlg, BothKindsBindOnlyParametersTheirPlanDeclares)
+TEST(CBoundingBoxDlg, EachKindsGeneralPageBindsOnlyParametersItsPlanDeclares)
 {
     struct SCase
     {
@@ -284,6 +307,7 @@ TEST(CBoundingBoxDlg, BothKindsBindOnlyParametersTheirPlanDeclares)
     const SCase cases[] = {
         {kTypeBoundingBoxPlan, kTemplateBoundingBoxGeneral, 17},
         {kTypeSilhouetteBoundaryPlan, kTemplateSilhouetteGeneral, 3},
+        {kTypeFilletSurfacesPlan, kTemplateFilletSurfacesGeneral, 4},
     };
     CEntityDatabase database;
     for (const SCase& c : cases) {
