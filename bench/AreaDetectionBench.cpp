@@ -6,7 +6,7 @@
 // Target, single-threaded: under 3 s, peak memory under 96 MB. Counters: the
 // cells rescanned for the offset and the profiles removed as small. Each run
 // is checked outside the timing: it writes the recorded number of
-// boundaries, or the case fails.
+// boundaries, or the case fails. The silhouette case follows below.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Display/DisplayFixtures.h"
 #include "plans/Boundary/AreaDetectionFixture.h"
+#include "plans/Boundary/SilhouetteBoundaryPlan.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
 using namespace MachParam;
@@ -77,4 +78,62 @@ void BM_ShallowAreas(benchmark::State& state)
     state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
 }
 BENCHMARK(BM_ShallowAreas)->Unit(benchmark::kMillisecond);
+
+// The loops the silhouette of the model gives inside the boundary: the
+// model's outline and the boundary itself.
+constexpr std::size_t kSilhouetteBoundaries = 2;
+
+// The silhouette at aperture 0.1 and resolution 0.3 from below the model,
+// inside the same boundary: timed is the evaluation (the constraint cells,
+// the weave fill, the facet visit, the loop sweep and the boundaries'
+// output); the model and the plan's evaluator (its surfaces' box set) are
+// made outside the timing. Target, single-threaded: under 1 s.
+void BM_Silhouette(benchmark::State& state)
+{
+    const double residentBefore = StatusKilobytes("VmHWM");
+    SAreaDetectionDatabase db;
+    EntityList keys(false);
+    if (const char* error = LoadBenchModel(db.database, keys)) {
+        state.SkipWithError(error);
+        return;
+    }
+    const CEntityKey surfaces = MakeCollection<CTessSurfaceCollection>(db.database, keys.Elements(),
+                                                                       kTypeTessSurfaceCollection);
+    const CEntityKey constraint =
+        db.MakeBoundaries({SMachiningBaseDatabase::Box(-60, 65, -45, 40)});
+    std::size_t boundaries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CEntityKey plan = kNoEntity;
+        db.database.CreateEntity(kTypeSilhouetteBoundaryPlan, plan);
+        const CEntityKey output =
+            db.MakeCollection<CTessBoundaryCollection>(kTypeTessBoundaryCollection);
+        db.Edit(plan, [&](CPlanBase& p) {
+            p.Outputs().insert(p.Outputs().begin(), {static_cast<std::uint32_t>(kOutputBoundaries),
+                                                     kOutputKind, output, false});
+        });
+        db.SetText(plan, ToolShaftRadius, "0.1");
+        db.SetText(plan, MachWeaveResolution, "0.3");
+        db.BindInput(plan, ConstraintBoundaries, db.MakeSourcePlan(kOutputBoundaries, constraint));
+        db.BindInput(plan, Surfaces, db.MakeSourcePlan(kOutputTessellations, surfaces));
+        {
+            EvaSilhouetteBoundaryPlan evaluator(db.database, plan);
+            LiveWorkUnit unit;
+            state.ResumeTiming();
+            evaluator.Evaluate(&unit);
+            state.PauseTiming();
+        }
+        boundaries = BoundaryCount(db, plan);
+        state.ResumeTiming();
+        if (boundaries != kSilhouetteBoundaries) {
+            state.SkipWithError(("the run wrote " + std::to_string(boundaries) +
+                                 " boundaries, not the recorded count")
+                                    .c_str());
+            return;
+        }
+    }
+    state.counters["boundaries"] = static_cast<double>(boundaries);
+    state.counters["peak_growth_MB"] = (StatusKilobytes("VmHWM") - residentBefore) / 1024.0;
+}
+BENCHMARK(BM_Silhouette)->Unit(benchmark::kMillisecond);
 }  // namespace
