@@ -6,9 +6,13 @@
 // Target, single-threaded: under 3 s, peak memory under 96 MB. Counters: the
 // cells rescanned for the offset and the profiles removed as small. Each run
 // is checked outside the timing: it writes the recorded number of
-// boundaries, or the case fails. The silhouette case follows below.
+// boundaries, or the case fails; before the runs the outlines as detected
+// are checked against single drops of the ball. The silhouette case follows
+// below.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "BenchModelLoad.h"
 #include "Core/LiveWorkUnit.h"
 #include "Display/DisplayFixtures.h"
+#include "Machining/ToolBoxSet/ContactPoint.h"
 #include "plans/Boundary/AreaDetectionFixture.h"
 #include "plans/Boundary/SilhouetteBoundaryPlan.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
@@ -32,6 +37,68 @@ std::size_t BoundaryCount(SAreaDetectionDatabase& db, CEntityKey plan)
     return collection->GetMembers().Elements().size();
 }
 
+// The region the shallow areas are detected in, and how far from its
+// border an outline point is taken to lie on it (mm).
+const FloatBox kRegion = SMachiningBaseDatabase::Box(-60, 65, -45, 40);
+constexpr double kBorderBand = 1.0;
+// The spacing of the drops along each of the four directions from an
+// outline point (mm): finer than the slivers of slope near the limit that
+// the scan's bisection finds.
+constexpr double kReachSampleStep = 0.001;
+
+// The outlines as detected (no offset) against drops of the plan's ball made
+// one by one: beside every point off the region's border, within the scan's
+// step along x or y, the ball touches the model beyond 30 degrees. The
+// failure, or empty.
+std::string CheckDetectedOutlines(SAreaDetectionDatabase& db, CEntityKey surfaces)
+{
+    const AreaTexts texts = {{MachWeaveResolution, "0.5"}, {MachConstStepover, "0"}};
+    const CEntityKey plan = db.MakeAreaPlan(kTypeDetectShallowAreasPlan, surfaces, kRegion, texts);
+    EvaAreaDetectShallowPlan evaluator(db.database, plan);
+    LiveWorkUnit preparation;
+    evaluator.PrepareBoxSets(0, preparation);
+    LiveWorkUnit detection;
+    evaluator.DetectAreas(detection);
+    const double reach = std::max(evaluator.GetRealParameter(MachFibreEndpointTolerance),
+                                  evaluator.GetRealParameter(MinHorizontalStepForward));
+    const double steep = std::cos(30 * std::acos(-1.0) / 180);
+    std::size_t checked = 0;
+    CEntityHolderR<CEntityCollection> collection(&db.database, db.OutputOf(plan));
+    for (const CEntityKey frag : collection->GetMembers().Elements()) {
+        CEntityHolderR<CToolpathFrag> held(&db.database, frag);
+        CEntityHolderR<CTessBoundary> boundary(&db.database, held->toolpathKey);
+        for (const GridC& pass : boundary->passes)
+            for (std::uint64_t i = 0; i < pass.count; ++i) {
+                if (pass.GetGridVal(i).IsArcCentre())
+                    continue;
+                const Cxyz<float> p = boundary->points.Point(pass.GetGridVal(i).PointIndex());
+                if (p.x < kRegion.xmin + kBorderBand || p.x > kRegion.xmax - kBorderBand ||
+                    p.y < kRegion.ymin + kBorderBand || p.y > kRegion.ymax - kBorderBand)
+                    continue;
+                // The normal jumps between facets: the steep contact may lie
+                // anywhere up to the reach, so the whole stretch is sampled.
+                bool steepNearby = false;
+                const int samples = static_cast<int>(std::ceil(reach / kReachSampleStep));
+                for (int k = 0; k <= samples && !steepNearby; ++k) {
+                    const double d = reach * k / samples;
+                    for (const Cxy<double> dir : {Cxy<double>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const SCutterLocation drop = evaluator.DropCutterAt(
+                            {p.x + d * dir.x, p.y + d * dir.y}, evaluator.Surfaces().baseZ);
+                        if (DecodeContactNormal(drop.contact, evaluator.GetCutter()).z < steep)
+                            steepNearby = true;
+                    }
+                }
+                if (!steepNearby)
+                    return "no drop beyond 30 degrees within " + std::to_string(reach) + " of (" +
+                           std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+                ++checked;
+            }
+    }
+    if (checked == 0)
+        return "no outline point to check";
+    return {};
+}
+
 void BM_ShallowAreas(benchmark::State& state)
 {
     const double residentBefore = StatusKilobytes("VmHWM");
@@ -43,6 +110,10 @@ void BM_ShallowAreas(benchmark::State& state)
     }
     const CEntityKey surfaces = MakeCollection<CTessSurfaceCollection>(db.database, keys.Elements(),
                                                                        kTypeTessSurfaceCollection);
+    if (const std::string failure = CheckDetectedOutlines(db, surfaces); !failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
     const AreaTexts texts = {{MachWeaveResolution, "0.5"}, {MachConstStepover, "0.5"}};
     std::uint64_t rescanned = 0;
     std::size_t removed = 0;
@@ -50,8 +121,7 @@ void BM_ShallowAreas(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const CEntityKey plan =
-            db.MakeAreaPlan(kTypeDetectShallowAreasPlan, surfaces,
-                            SMachiningBaseDatabase::Box(-60, 65, -45, 40), texts);
+            db.MakeAreaPlan(kTypeDetectShallowAreasPlan, surfaces, kRegion, texts);
         {
             EvaAreaDetectShallowPlan evaluator(db.database, plan);
             LiveWorkUnit preparation;
