@@ -296,6 +296,16 @@ TEST(EvaSilhouetteBoundaryPlan, BadSettingsFailValidationAndTheRun)
     }
 }
 
+TEST(EvaSilhouetteBoundaryPlan, NoConstraintBoundariesStopTheRunBeforeItStarts)
+{
+    SOutlineDatabase db;
+    const CEntityKey plan = db.Plan(kTypeSilhouetteBoundaryPlan, db.Part(10, 10), {});
+    db.BindInput(plan, ConstraintBoundaries,
+                 db.MakeSourcePlan(kOutputBoundaries, db.MakeBoundaries({})));
+    EXPECT_EQ(AbortMessage([&] { EvaSilhouetteBoundaryPlan evaluator(db.database, plan); }),
+              kMsgNoBoundaries);
+}
+
 TEST(CBoundingBoxDlg, EachKindsGeneralPageBindsOnlyParametersItsPlanDeclares)
 {
     struct SCase
