@@ -11,6 +11,13 @@ CAreaDetectionDlg::CAreaDetectionDlg(CEntityDatabase& database, CEntityKey planK
     AddAreaDetectionPages({firstPage, kTemplateMachiningThinning, lastPage});
 }
 
+CAreaDetectionDlg::CAreaDetectionDlg(CEntityDatabase& database, CEntityKey planKey,
+                                     std::initializer_list<std::uint32_t> pages)
+    : CMachiningBaseDlg(database, planKey, kMachiningDlgAreaDetection, kToolKindMillingCutter)
+{
+    AddAreaDetectionPages(pages);
+}
+
 CAreaDetectionDlg::~CAreaDetectionDlg()
 {
     while (!m_pages.empty())
@@ -43,5 +50,12 @@ CDetectShallowAreasDlg::CDetectShallowAreasDlg(CEntityDatabase& database, CEntit
 
 CDetectContactAreasDlg::CDetectContactAreasDlg(CEntityDatabase& database, CEntityKey planKey)
     : CAreaDetectionDlg(database, planKey, kTemplateContactAreaBoundaries, kTemplateAreaOffsetting)
+{
+}
+
+CFilletSurfacesDlg::CFilletSurfacesDlg(CEntityDatabase& database, CEntityKey planKey)
+    : CAreaDetectionDlg(database, planKey,
+                        {kTemplateFilletSurfacesGeneral, kTemplateMachiningStepforward,
+                         kTemplateMachiningThinning})
 {
 }

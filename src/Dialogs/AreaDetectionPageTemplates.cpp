@@ -65,12 +65,18 @@ constexpr SPageControl kOffsetting[] = {
     Label("Maximum &vertical step forward:"),   Edit(6991),
 };
 
+constexpr SPageControl kFilletGeneral[] = {
+    Label("&Tolerance:"), Edit(6860), Label("Re&solution:"),       Edit(7287),
+    Label("Minimum &Z:"), Edit(6855), Label("Number of &facets:"), Edit(6830),
+};
+
 const SPageTemplate kTemplates[] = {
     {kTemplateRestAreaBoundaries, "Boundaries", kRestBoundaries},
     {kTemplateShallowAreaBoundaries, "Boundaries", kShallowBoundaries},
     {kTemplateContactAreaBoundaries, "Boundaries", kContactPage},
     {kTemplateAreaSmoothing, "Smoothing", kSmoothing},
     {kTemplateAreaOffsetting, "Offsetting", kOffsetting},
+    {kTemplateFilletSurfacesGeneral, "General", kFilletGeneral},
 };
 }  // namespace
 

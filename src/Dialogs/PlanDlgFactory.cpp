@@ -100,7 +100,7 @@ void CPlanDlgFactory::RegisterAll()
     static const SRegistration kRegistrations[] = {
         {5124, &MakeRasterPasses},
         {5130, &MakeDialog<CDetectShallowAreasDlg>},
-        {5131, &MakePlain},  // CSilhouetteBoundaryDlg
+        {5131, &MakeDialog<CSilhouetteBoundaryDlg>},
         {5132, &MakeDialog<CConstantStepoverPassesFrom2DBoundariesDlg>},
         {5133, &MakeDialog<CConstantStepoverPassesFromPassesDlg>},
         {5134, &MakePlain},                           // CShaftProfileDlg
@@ -120,8 +120,8 @@ void CPlanDlgFactory::RegisterAll()
         {5154, &MakePlain},                                // CDetectTopCurvesDlg
         {5155, &MakePlain},                                // CDetectTopSurfacesDlg
         {5156, &MakePlain},                                // CTessellationDlg
-        {5157, &MakePlain},                                // CBoundingBoxDlg
-        {5158, &MakePlain},                                // CMetaPlanDlg
+        {5157, &MakeDialog<CBoundingBoxDlg>},
+        {5158, &MakePlain},  // CMetaPlanDlg
         {5160, &MakeDialog<CEditableBoundariesDlg>},
         {5161, &MakeFileWriter<0>},                // CDatabaseArchiverDlg
         {5162, &MakePlain},                        // CFontGeometryDlg
@@ -136,7 +136,7 @@ void CPlanDlgFactory::RegisterAll()
         {5172, &MakeDialog<CDetectContactAreasDlg>},
         {5173, &MakeDialog<CAreaClearancePassesDlg>},
         {5174, &MakeDialog<CWaterlinePassesDlg>},
-        {5177, &MakeMachining<kMachiningDlgAreaDetection>},  // CFilletSurfacesDlg
+        {5177, &MakeDialog<CFilletSurfacesDlg>},
         {5178, &MakeDialog<CHorizontalAreaPassesDlg>},
         {5179, &MakeDialog<CAxiallyOffsetPassesDlg>},
         {5180, &MakePlain},  // CPlanarPatchDlg

@@ -566,6 +566,8 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5179 ||  // axially offset passes
                 creator.typeNumber == 5130 || creator.typeNumber == 5136 ||
                 creator.typeNumber == 5172 ||  // area detection, likewise
+                creator.typeNumber == 5131 ||  // silhouette, likewise
+                creator.typeNumber == 5177 ||  // fillet surfaces, likewise
                 IsOneOfLinkingKinds(creator.typeNumber) ||
                 IsOneOfMachiningUtilityKinds(creator.typeNumber))
                 continue;

@@ -8,13 +8,10 @@ namespace {
 // Plan kinds whose class is not built yet are plans all the same: their
 // placeholders derive from the plan base, so they declare and keep parameters.
 const SEntityCreatorRow kCreators[] = {
-    {5131, &CreateEntityOf<CPendingEntity<5131, CPlanBase>>},  // CSilhouetteBoundaryPlan
     {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
     {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
-    {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
     {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
     {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
-    {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
     {5201, &CreateEntityOf<CProjectSettingsPlan>},
     {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan

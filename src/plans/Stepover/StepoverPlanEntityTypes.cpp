@@ -2,6 +2,7 @@
 
 #include "plans/Stepover/AxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/ConstantStepoverPlans.h"
+#include "plans/Stepover/FilletSurfacesPlan.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
@@ -12,6 +13,7 @@ const SEntityCreatorRow kCreators[] = {
     {CConstantStepoverPassesFrom3DBoundariesPlan::kKind,
      &CreateEntityOf<CConstantStepoverPassesFrom3DBoundariesPlan>},
     {CAxiallyOffsetPassesPlan::kKind, &CreateEntityOf<CAxiallyOffsetPassesPlan>},
+    {kTypeFilletSurfacesPlan, &CreateEntityOf<CFilletSurfacesPlan>},
 };
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "plans/Stepover/EvaAxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/EvaConstantStepoverBoundaryPlans.h"
 #include "plans/Stepover/EvaConstantStepoverPassesFromPassesPlan.h"
+#include "plans/Stepover/FilletSurfacesPlan.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
@@ -10,6 +11,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaConstantStepoverPassesFrom2DBoundariesPlan>},
     {5133, "EvaConstantStepoverPassesFromPassesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFromPassesPlan>},
+    {kTypeFilletSurfacesPlan, "EvaFilletSurfacesPlan", &MakePlanEvaluator<EvaFilletSurfacesPlan>},
     {5179, "EvaAxiallyOffsetPassesPlan", &MakePlanEvaluator<EvaAxiallyOffsetPassesPlan>},
     {5189, "EvaConstantStepoverPassesFrom3DBoundariesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFrom3DBoundariesPlan>},
