@@ -174,9 +174,8 @@ SFileFilter InspectionFileFilter(const CString& type, const CString& extension)
 }
 
 CInspectionVectorsDlg::CInspectionVectorsDlg(CEntityDatabase& database, CEntityKey planKey)
-    : CPlanBaseDlg(database, planKey),
-      m_general(std::make_unique<CPlanBasePage>(GetEvaluator(), kTemplateInspectionVectorsGeneral,
-                                                0))
+    : CPlanBaseDlg(database, planKey), m_general(std::make_unique<CPlanBasePage>(
+                                           GetEvaluator(), kTemplateInspectionVectorsGeneral, 0))
 {
     AddShownPage(*m_general);
 }
@@ -208,9 +207,8 @@ void CInspectionVectorsDlg::OnInitDialog()
 }
 
 CInspectionCNCFileDlg::CInspectionCNCFileDlg(CEntityDatabase& database, CEntityKey planKey)
-    : CPlanBaseDlg(database, planKey),
-      m_general(std::make_unique<CPlanBasePage>(GetEvaluator(), kTemplateInspectionCNCFileGeneral,
-                                                0)),
+    : CPlanBaseDlg(database, planKey), m_general(std::make_unique<CPlanBasePage>(
+                                           GetEvaluator(), kTemplateInspectionCNCFileGeneral, 0)),
       m_inputKey(InputEntityKey(GetEvaluator(), CNCParam::VectorData))
 {
     AddShownPage(*m_general);
@@ -243,11 +241,14 @@ void CInspectionCNCFileDlg::FillVectorList(CKLVListCtrl& list, std::int32_t& val
     for (const SProbingVector& vector : ReadProbingVectors(GetDatabase(), m_inputKey)) {
         const int row = list.AppendRow(MessageText(kMsgPointNamePrefix));
         list.SetItemData(row, static_cast<std::intptr_t>(vector.position));
-        const CString cells[] = {PointNameCell(vector),         ListCoordinate(vector.start.x),
-                                 ListCoordinate(vector.start.y), ListCoordinate(vector.start.z),
+        const CString cells[] = {PointNameCell(vector),
+                                 ListCoordinate(vector.start.x),
+                                 ListCoordinate(vector.start.y),
+                                 ListCoordinate(vector.start.z),
                                  ListCoordinate(vector.surface.x),
                                  ListCoordinate(vector.surface.y),
-                                 ListCoordinate(vector.surface.z), vector.task};
+                                 ListCoordinate(vector.surface.z),
+                                 vector.task};
         for (std::size_t i = 0; i < std::size(cells); ++i)
             list.SetCell(row, static_cast<int>(i + 1), cells[i]);
         ++(vector.state == EProbingVectorState::Valid ? valid : invalid);
@@ -275,8 +276,8 @@ CInspectionResultsColorPage::CInspectionResultsColorPage(EvaPlan& evaluator)
         const auto component = [&](std::int32_t id) {
             return static_cast<std::uint32_t>(evaluator.GetIntParameter(id)) & 0xFFu;
         };
-        const std::uint32_t colour = 0xFF000000u + component(red + 2) * 65536u +
-                                     component(red + 1) * 256u + component(red);
+        const std::uint32_t colour =
+            0xFF000000u + component(red + 2) * 65536u + component(red + 1) * 256u + component(red);
         SColourButton& button = m_buttons[c];
         if (colour != button.colour || button.redraw) {
             button.colour = colour;
@@ -307,9 +308,8 @@ bool CInspectionResultsColorPage::OnApply(CPlanBaseDlg& dialog)
 }
 
 CInspectionResultsDlg::CInspectionResultsDlg(CEntityDatabase& database, CEntityKey planKey)
-    : CPlanBaseDlg(database, planKey),
-      m_general(std::make_unique<CPlanBasePage>(GetEvaluator(), kTemplateInspectionResultsGeneral,
-                                                0)),
+    : CPlanBaseDlg(database, planKey), m_general(std::make_unique<CPlanBasePage>(
+                                           GetEvaluator(), kTemplateInspectionResultsGeneral, 0)),
       m_colours(std::make_unique<CInspectionResultsColorPage>(GetEvaluator()))
 {
     AddOwnPages(*m_general, *m_colours);
@@ -332,8 +332,8 @@ SFileChooserRequest CInspectionResultsDlg::BrowseRequest()
         type = cncFile.GetStringParameter(CNCParam::FileType);
         extension = cncFile.GetStringParameter(CNCParam::FileExtension);
     }
-    return InspectionFileRequest(true, evaluator.GetStringParameter(kParamInspectionResultsFileName),
-                                 type, extension);
+    return InspectionFileRequest(
+        true, evaluator.GetStringParameter(kParamInspectionResultsFileName), type, extension);
 }
 
 int CInspectionResultsDlg::BrowseFileName()

@@ -118,7 +118,7 @@ TEST(CInspectionCNCFileDlg, ListsEveryVectorAndCountsTheValidOnes)
     dialog.OnInitDialog();
     const CKLVListCtrl& list = dialog.VectorList();
     EXPECT_EQ(list.Headers(), (std::vector<CString>{"Name", "MP", "StartX", "StartY", "StartZ",
-                                                   "EndX", "EndY", "EndZ", "Task"}));
+                                                    "EndX", "EndY", "EndZ", "Task"}));
     ASSERT_EQ(list.Rows().size(), 5u);
     const std::vector<std::vector<CString>> expected = {
         {"MP", "MP1", "10", "20", "14", "10", "20", "5", "Bore1"},

@@ -55,8 +55,8 @@ TEST(InspectionJob, WritesTheProbingProgramAndReadsItBack)
 
 TEST(InspectionJob, AMissingResultsFileFailsTheResultsPlan)
 {
-    const SExampleJobRun run(kSource,
-                             InspectionJob("\"InspectionResultsFileName\"", "Quoted(\"./missing.tab\")"));
+    const SExampleJobRun run(
+        kSource, InspectionJob("\"InspectionResultsFileName\"", "Quoted(\"./missing.tab\")"));
     EXPECT_NE(run.exitStatus, 0) << run.Context();
     EXPECT_NE(run.err.find("kavrel: error 101 (plan failed)"), std::string::npos) << run.Context();
     EXPECT_NE(run.err.find("(5220) failed: Could not find file ./missing.tab"), std::string::npos)

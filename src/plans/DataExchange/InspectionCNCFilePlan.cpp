@@ -100,8 +100,8 @@ std::vector<CString> TemplateLines(const CString& path)
     return lines;
 }
 
-void CheckProbingProgramPath(CEntityDatabase& database, const CString& path,
-                             const CString& prefix, const CString& extension)
+void CheckProbingProgramPath(CEntityDatabase& database, const CString& path, const CString& prefix,
+                             const CString& extension)
 {
     if (HoldsSeparatorOrParent(prefix) || HoldsSeparatorOrParent(extension))
         throw CInspectionFileException("The probing program \"" + path +
@@ -116,8 +116,7 @@ void CheckProbingProgramPath(CEntityDatabase& database, const CString& path,
 }
 }  // namespace
 
-bool CInspectionFileException::GetErrorMessage(char* buffer, std::size_t capacity,
-                                               unsigned*) const
+bool CInspectionFileException::GetErrorMessage(char* buffer, std::size_t capacity, unsigned*) const
 {
     CopyTextToBuffer(m_text, buffer, capacity);
     return true;
@@ -155,9 +154,8 @@ std::vector<SProbingVector> ReadProbingVectors(CEntityDatabase& database, CEntit
     vectors.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
         CEntityHolderR<CInspectionVector> vector(&database, members[i]);
-        vectors.push_back(
-            {i, vector->PointAtDistance(approach), vector->end, vector->name,
-             ClassifyProbingVector(*vector)});
+        vectors.push_back({i, vector->PointAtDistance(approach), vector->end, vector->name,
+                           ClassifyProbingVector(*vector)});
     }
     return vectors;
 }
@@ -225,9 +223,9 @@ void EvaInspectionCNCFilePlan::WriteInspectionProbingProgram()
         extension = vectorsPlan.GetStringParameter(InspectionVectorsParam::FileExtension);
     }
     CheckProbingProgramPath(database, path, database.GetProjectSettings().prefix, extension);
-    const CString program = BuildProbingProgram(
-        GetFileName(path), ReadProbingVectors(database, input),
-        GetInspectionFolder() + kProbingTemplateName);
+    const CString program =
+        BuildProbingProgram(GetFileName(path), ReadProbingVectors(database, input),
+                            GetInspectionFolder() + kProbingTemplateName);
     try {
         CSafeFileReplace file(path);
         file.Write(program);

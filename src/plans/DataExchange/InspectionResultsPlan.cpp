@@ -256,9 +256,10 @@ void EvaInspectionResultsPlan::ReadResultRecord(std::string_view line)
             .AppendString(MessageText(kMsgBadInputData));
         return;
     }
-    const Cxyz<float> calibration{static_cast<float>(GetRealParameter(kParamInspectionCalibrationX)),
-                                  static_cast<float>(GetRealParameter(kParamInspectionCalibrationY)),
-                                  static_cast<float>(GetRealParameter(kParamInspectionCalibrationZ))};
+    const Cxyz<float> calibration{
+        static_cast<float>(GetRealParameter(kParamInspectionCalibrationX)),
+        static_cast<float>(GetRealParameter(kParamInspectionCalibrationY)),
+        static_cast<float>(GetRealParameter(kParamInspectionCalibrationZ))};
     const double offset = GetRealParameter(kParamInspectionOffset);
     const double underSize = GetRealParameter(kParamInspectionUnderSizeTolerance);
     const double overSize = GetRealParameter(kParamInspectionOverSizeTolerance);

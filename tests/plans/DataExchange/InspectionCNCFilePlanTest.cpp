@@ -188,7 +188,8 @@ TEST(CInspectionCNCFilePlan, AFailurePartWayKeepsThePreviousFile)
     const std::string path = job.folder / "probe.tab";
     WriteWholeFile(path, "previous\r\n");
     const CEntityKey vectors = job.VectorsPlan({{{0, 0, 0}, {0, 0, 1}, "A"}});
-    job.AddMember(vectors, InspectionVectorsParam::InspectionVectors, job.Create(kTypeBareTestPlan));
+    job.AddMember(vectors, InspectionVectorsParam::InspectionVectors,
+                  job.Create(kTypeBareTestPlan));
     bool ok = true;
     EXPECT_EQ(job.Run<EvaInspectionCNCFilePlan>(job.CNCFilePlan(vectors, path), ok)
                   .rfind("Record is not of the expected type.", 0),

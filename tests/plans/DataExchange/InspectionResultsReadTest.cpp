@@ -136,9 +136,9 @@ TEST(EvaInspectionResultsPlan, ReadsRecordsWithAndWithoutATaskAndNamesThemFromFi
 {
     SResultsRun run;
     const CEntityKey cnc = run.WriteProgram({{{0, 0, 0}, {0, 0, 10}, ""},
-                                            {{5, 0, 0}, {5, 0, 10}, "Slot"},
-                                            {{9, 0, 0}, {9, 0, -10}, "Down"},
-                                            {{7, 0, 0}, {7, 0, 10}, "Unmeasured"}});
+                                             {{5, 0, 0}, {5, 0, 10}, "Slot"},
+                                             {{9, 0, 0}, {9, 0, -10}, "Down"},
+                                             {{7, 0, 0}, {7, 0, 10}, "Unmeasured"}});
     // The downward vector has no row: the rows are MP1, MP2 and MP4, the
     // last left with "n/a" in a further column.
     run.Measure({{0, 0, 0}, {5, 0, 0.01f}, {7, 0, 0}}, "0 0 0 0");
@@ -217,8 +217,9 @@ TEST(EvaInspectionResultsPlan, ARecordWithoutAProbingDirectionIsLoggedAndPassedO
     for (const auto& line : run.log.window.Lines())
         if ((line.level & 0xFF) == kLogWarning)
             warnings.push_back(line.text);
-    EXPECT_EQ(warnings, std::vector<std::string>{
-                            "warning: Inspection results record 7 is passed over: Bad input data.\n"});
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{
+                  "warning: Inspection results record 7 is passed over: Bad input data.\n"});
 }
 
 TEST(EvaInspectionResultsPlan, AMissingResultsFileFailsThePlan)

@@ -81,14 +81,14 @@ TEST(CInspectionVectorsPlan, AnOutputOfAnotherClassFailsTheEvaluation)
     const CEntityKey plan = job.Create(kTypeInspectionVectorsPlan);
     CEntityKey results = kNoEntity;
     {
-        CEntityHolderW<CInspectionResultsCollection> made(&job.database,
-                                                          kTypeInspectionResultsCollection, results);
+        CEntityHolderW<CInspectionResultsCollection> made(
+            &job.database, kTypeInspectionResultsCollection, results);
     }
     job.database.GetEntityStore().CommitEntity(results);
     job.Edit(plan, [&](CPlanBase& p) { p.BindOutput(InspectionVectors, results, true, ""); });
     bool ok = true;
-    EXPECT_EQ(job.Run<EvaInspectionVectorsPlan>(plan, ok).rfind("Record is not of the expected type.",
-                                                                0),
-              0u);
+    EXPECT_EQ(
+        job.Run<EvaInspectionVectorsPlan>(plan, ok).rfind("Record is not of the expected type.", 0),
+        0u);
     EXPECT_FALSE(ok);
 }
