@@ -259,3 +259,32 @@ TEST(CInspectionCNCFilePlan, APathOutsideTheOutputFoldersIsRefused)
               1)
         << ::testing::PrintToString(errors);
 }
+
+TEST(CInspectionCNCFilePlan, AnInputThatIsNoVectorsPlanFailsThePlanWithoutAFile)
+{
+    struct Case
+    {
+        const char* name;
+        bool bare;  // a plan of another kind, else none
+        const char* failure;
+    };
+    const Case cases[] = {{"no input", false, "Record is not of expected type."},
+                          {"another kind", true, "Record is not of the expected type."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SInspectionFixture job;
+        const std::string path = job.folder / "probe.tab";
+        const CEntityKey input = c.bare ? job.Create(kTypeBareTestPlan) : kNoEntity;
+        const CEntityKey cnc = job.CNCFilePlan(input, path);
+        // Validation refuses such a plan already; the evaluation does too.
+        bool valid = true;
+        const std::string failure = FailureText([&] {
+            EvaInspectionCNCFilePlan evaluator(job.database, cnc);
+            valid = evaluator.ValidateParameters();
+            evaluator.Evaluate(nullptr);
+        });
+        EXPECT_FALSE(valid);
+        EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
