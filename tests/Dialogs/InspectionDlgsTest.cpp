@@ -7,7 +7,6 @@
 #include "Dialogs/PlanParameterCtrl.h"
 #include "Macro/MacroFileLookup.h"
 #include "plans/DataExchange/InspectionFixture.h"
-#include "plans/DataExchange/InspectionProbeTable.h"
 
 namespace {
 // Answers every request with one path and keeps the request.
@@ -24,40 +23,6 @@ public:
     SFileChooserRequest seen;
 };
 
-// The table read from a probe file of these bytes, in the place of the
-// process's for the scope.
-class CScopedProbeTable
-{
-public:
-    explicit CScopedProbeTable(const std::string& bytes)
-    {
-        CScratchFolder folder;
-        const std::string path = folder / "InspectionTool.ini";
-        WriteWholeFile(path, bytes);
-        m_table.ReadFile(path);
-        m_previous = ReplaceInspectionProbes(&m_table);
-    }
-    ~CScopedProbeTable() { ReplaceInspectionProbes(m_previous); }
-    CScopedProbeTable(const CScopedProbeTable&) = delete;
-    CScopedProbeTable& operator=(const CScopedProbeTable&) = delete;
-
-    const CInspectionProbeTable& Table() const { return m_table; }
-
-private:
-    CInspectionProbeTable m_table;
-    const CInspectionProbeTable* m_previous = nullptr;
-};
-
-constexpr const char* kProbeP1 = "[Parameter]\n"
-                                 "[Tastertypen/Probetypes]\n"
-                                 "T1=P1\n"
-                                 "T2=#\n"
-                                 "[P1]\n"
-                                 "D=6\n"
-                                 "L=50\n"
-                                 "P1=10,0,0\n"
-                                 "P2=12,0,30\n"
-                                 "P3=#\n";
 }  // namespace
 
 TEST(CInspectionVectorsDlg, ChoosingATableProbeGivesItsLengthAndHolder)

@@ -15,9 +15,45 @@
 #include "Tessellation/InspectionCollections.h"
 #include "Tessellation/InspectionEntities.h"
 #include "plans/DataExchange/InspectionCNCFilePlan.h"
+#include "plans/DataExchange/InspectionProbeTable.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
 #include "plans/DataExchange/InspectionVectorsPlan.h"
 #include "plans/Framework/PlanTestSupport.h"
+
+// The table read from a probe file of these bytes, in the place of the
+// process's for the scope.
+class CScopedProbeTable
+{
+public:
+    explicit CScopedProbeTable(const std::string& bytes)
+    {
+        CScratchFolder folder;
+        const std::string path = folder / "InspectionTool.ini";
+        WriteWholeFile(path, bytes);
+        m_table.ReadFile(path);
+        m_previous = ReplaceInspectionProbes(&m_table);
+    }
+    ~CScopedProbeTable() { ReplaceInspectionProbes(m_previous); }
+    CScopedProbeTable(const CScopedProbeTable&) = delete;
+    CScopedProbeTable& operator=(const CScopedProbeTable&) = delete;
+
+    const CInspectionProbeTable& Table() const { return m_table; }
+
+private:
+    CInspectionProbeTable m_table;
+    const CInspectionProbeTable* m_previous = nullptr;
+};
+
+inline constexpr const char* kProbeP1 = "[Parameter]\n"
+                                        "[Tastertypen/Probetypes]\n"
+                                        "T1=P1\n"
+                                        "T2=#\n"
+                                        "[P1]\n"
+                                        "D=6\n"
+                                        "L=50\n"
+                                        "P1=10,0,0\n"
+                                        "P2=12,0,30\n"
+                                        "P3=#\n";
 
 // One inspection vector as the tests lay it out: surface point S, direction
 // point D, task text and whether it is excluded.

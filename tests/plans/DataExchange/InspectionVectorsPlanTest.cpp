@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Database/EntityAttributes.h"
 #include "InspectionFixture.h"
 
@@ -9,21 +11,29 @@ namespace {
 using namespace InspectionVectorsParam;
 }  // namespace
 
-// The test program's folder holds no probe file, so no table knows the
-// default probe "TS632": the probe takes the table's defaults.
+// Neither the test program's folder, which holds no probe file, nor a table
+// of probe P1 knows the default probe "TS632": it takes the table's defaults.
 TEST(CInspectionVectorsPlan, AnUnknownProbeHasTheDefaultShapeAndApproach)
 {
-    SInspectionFixture job;
-    const CEntityKey plan = job.VectorsPlan({});
-    EvaInspectionVectorsPlan evaluator(job.database, plan, EvaPlan::SInteractive{});
-    EXPECT_EQ(evaluator.GetStringParameter(ProbeName), "TS632");
-    EXPECT_EQ(evaluator.GetRealParameter(ProbeDiameter), 6.0);
-    EXPECT_EQ(evaluator.GetRealParameter(ProbeLength), 100.0);
-    RealList holder(false);
-    ASSERT_TRUE(evaluator.GetRealListParameter(ProbeHolder, holder));
-    EXPECT_TRUE(holder.IsEmpty());
-    evaluator.ComputeApproachLength();
-    EXPECT_EQ(evaluator.GetApproachLength(), 9.0);
+    for (const bool withTable : {false, true}) {
+        SCOPED_TRACE(withTable ? "table of P1" : "no probe file");
+        std::optional<CScopedProbeTable> probes;
+        if (withTable) {
+            probes.emplace(kProbeP1);
+            ASSERT_EQ(probes->Table().State(), CInspectionProbeTable::kStateReady);
+        }
+        SInspectionFixture job;
+        const CEntityKey plan = job.VectorsPlan({});
+        EvaInspectionVectorsPlan evaluator(job.database, plan, EvaPlan::SInteractive{});
+        EXPECT_EQ(evaluator.GetStringParameter(ProbeName), "TS632");
+        EXPECT_EQ(evaluator.GetRealParameter(ProbeDiameter), 6.0);
+        EXPECT_EQ(evaluator.GetRealParameter(ProbeLength), 100.0);
+        RealList holder(false);
+        ASSERT_TRUE(evaluator.GetRealListParameter(ProbeHolder, holder));
+        EXPECT_TRUE(holder.IsEmpty());
+        evaluator.ComputeApproachLength();
+        EXPECT_EQ(evaluator.GetApproachLength(), 9.0);
+    }
 }
 
 // The factor is a plain number: its limits hold as typed in either unit.
