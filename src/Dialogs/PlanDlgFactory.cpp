@@ -7,6 +7,7 @@
 #include "Dialogs/CuttingParametersDlg.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
+#include "Dialogs/InspectionDlgs.h"
 #include "Dialogs/Drilling/DrillingCycleDlg.h"
 #include "Dialogs/Drilling/DrillingDataDlg.h"
 #include "Dialogs/LinkingDlg.h"
@@ -166,9 +167,9 @@ void CPlanDlgFactory::RegisterAll()
         {5212, &MakePlain},  // CSelectPlanDlg
         {5216, &MakeDialog<CCoreRoughingPassesDlg>},
         {5217, &MakeDialog<CCoreRoughingLinkingDlg>},  // linking
-        {5218, &MakePlain},                            // CInspectionVectorsDlg
-        {5219, &MakePlain},                            // CInspectionCNCFileDlg
-        {5220, &MakePlain},                            // CInspectionResultsDlg
+        {5218, &MakeDialog<CInspectionVectorsDlg>},
+        {5219, &MakeDialog<CInspectionCNCFileDlg>},
+        {5220, &MakeDialog<CInspectionResultsDlg>},
         {5221, &MakeDialog<CDrillingDataDlg>},
         {5222, &MakeDialog<CDrillingCycleDlg>},
         {5223, &MakeDialog<CDrillingCycleLinkingDlg>},  // linking

@@ -15,6 +15,7 @@
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/DialogsMessages.h"
+#include "Dialogs/InspectionDlgs.h"
 #include "Dialogs/Drilling/DrillingPageTemplates.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
@@ -73,7 +74,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
-          AreaDetectionPageTemplates()})
+          AreaDetectionPageTemplates(), InspectionPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

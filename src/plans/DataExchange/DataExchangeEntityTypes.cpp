@@ -6,7 +6,9 @@
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/DataExchange/InspectionCNCFilePlan.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
+#include "plans/DataExchange/InspectionVectorsPlan.h"
 #include "plans/DataExchange/MeshWriterPlans.h"
 #include "plans/DataExchange/VRMLWriterPlan.h"
 
@@ -19,6 +21,8 @@ const SEntityCreatorRow kCreators[] = {
     {5204, &CreateEntityOf<CConvertPCurveToTopCurvePlan>},
     {5205, &CreateEntityOf<CDatabaseCloserPlan>},
     {5208, &CreateEntityOf<CConvertToPrimaryOutputPlan>},
+    {5218, &CreateEntityOf<CInspectionVectorsPlan>},
+    {5219, &CreateEntityOf<CInspectionCNCFilePlan>},
     {5220, &CreateEntityOf<CInspectionResultsPlan>},
     {5227, &CreateEntityOf<CRAWWriterPlan>},
     {5228, &CreateEntityOf<CSTLWriterPlan>},

@@ -6,7 +6,9 @@
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/DataExchange/InspectionCNCFilePlan.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
+#include "plans/DataExchange/InspectionVectorsPlan.h"
 #include "plans/DataExchange/MeshWriterPlans.h"
 #include "plans/DataExchange/VRMLWriterPlan.h"
 
@@ -22,6 +24,10 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeDatabaseCloserPlan, "EvaDatabaseCloserPlan", &MakePlanEvaluator<EvaDatabaseCloserPlan>},
     {kTypeConvertToPrimaryOutputPlan, "EvaConvertToPrimaryOutputPlan",
      &MakePlanEvaluator<EvaConvertToPrimaryOutputPlan>},
+    {kTypeInspectionVectorsPlan, "EvaInspectionVectorsPlan",
+     &MakePlanEvaluator<EvaInspectionVectorsPlan>},
+    {kTypeInspectionCNCFilePlan, "EvaInspectionCNCFilePlan",
+     &MakePlanEvaluator<EvaInspectionCNCFilePlan>},
     {kTypeInspectionResultsPlan, "EvaInspectionResultsPlan",
      &MakePlanEvaluator<EvaInspectionResultsPlan>},
     {kTypeAPTWriterPlan, "EvaAPTWriterPlan", &MakePlanEvaluator<EvaAPTWriterPlan>},

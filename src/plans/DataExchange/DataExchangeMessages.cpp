@@ -21,6 +21,18 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgProbeFileUnterminated, "Inspection ini file does not terminate correctly"},
     {kMsgProbeFileNotFound, "Inspection ini file not found"},
     {kMsgCircleTaskTooFewVectors, "Circle task requires 3 or more inspection vectors"},
+    {kMsgCouldNotFindFile, "Could not find file %s"},
+    {kMsgUnableToCreateFile, "Unable to create or open file %s"},
+    {kMsgPointNamePrefix, "MP"},
+    {kMsgPointName, "MP%d"},
+    {kMsgHeadingName, "Name"},
+    {kMsgHeadingStartX, "StartX"},
+    {kMsgHeadingStartY, "StartY"},
+    {kMsgHeadingStartZ, "StartZ"},
+    {kMsgHeadingEndX, "EndX"},
+    {kMsgHeadingEndY, "EndY"},
+    {kMsgHeadingEndZ, "EndZ"},
+    {kMsgHeadingTask, "Task"},
 };
 
 }  // namespace

@@ -16,8 +16,6 @@ const SEntityCreatorRow kCreators[] = {
     {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
     {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
     {5210, &CreateEntityOf<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan
-    {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
-    {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
     {5225,
      &CreateEntityOf<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
