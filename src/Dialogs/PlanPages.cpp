@@ -22,6 +22,7 @@
 #include "Dialogs/RestFinishingPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
+#include "Dialogs/TrimPassesDlgs.h"
 #include "Dialogs/ZLevelPageTemplates.h"
 #include "Macro/MacroType.h"
 #include "Tessellation/EntityCollection.h"
@@ -73,7 +74,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
-          AreaDetectionPageTemplates()})
+          AreaDetectionPageTemplates(), TrimPassesPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

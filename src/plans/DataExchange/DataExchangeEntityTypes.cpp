@@ -16,6 +16,7 @@ const SEntityCreatorRow kCreators[] = {
     {5204, &CreateEntityOf<CConvertPCurveToTopCurvePlan>},
     {5205, &CreateEntityOf<CDatabaseCloserPlan>},
     {5208, &CreateEntityOf<CConvertToPrimaryOutputPlan>},
+    {5210, &CreateEntityOf<CEditedPassesPlan>},
     {5220, &CreateEntityOf<CInspectionResultsPlan>},
     {5238, &CreateEntityOf<CAPTWriterPlan>},
 };

@@ -20,6 +20,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeDatabaseCloserPlan, "EvaDatabaseCloserPlan", &MakePlanEvaluator<EvaDatabaseCloserPlan>},
     {kTypeConvertToPrimaryOutputPlan, "EvaConvertToPrimaryOutputPlan",
      &MakePlanEvaluator<EvaConvertToPrimaryOutputPlan>},
+    {kTypeEditedPassesPlan, "EvaConvertToPrimaryOutputPlan",
+     &MakePlanEvaluator<EvaConvertToPrimaryOutputPlan>},
     {kTypeInspectionResultsPlan, "EvaInspectionResultsPlan",
      &MakePlanEvaluator<EvaInspectionResultsPlan>},
     {kTypeAPTWriterPlan, "EvaAPTWriterPlan", &MakePlanEvaluator<EvaAPTWriterPlan>},

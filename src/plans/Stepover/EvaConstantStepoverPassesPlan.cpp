@@ -332,6 +332,19 @@ bool EvaConstantStepoverPassesPlan::OffsetStep(ScanQueue::iterator node,
     }
     TrimPasses(allKeys, TrimSet(*node), step);
     step.Complete();
+    if (stepObserver) {
+        SOffsetStepRecord record;
+        record.offsetting = offsetting;
+        record.cells = scan.cellCount;
+        if (offsetting) {
+            const auto& previous = static_cast<const COffsetReferenceSet&>(*ownReference.Get());
+            record.previous = {&previous.Points(), &previous.Grids()};
+        }
+        for (const SGroupPass& pass : passes)
+            if (pass.key != kNoEntity)
+                record.kept.push_back({&pass.points, &pass.grids});
+        stepObserver(record);
+    }
 
     if (firstWithPass == -1 || allFailed || (limited && scan.offsetsDone >= limit)) {
         RemoveScan(node);

@@ -2,6 +2,7 @@
 
 #include "plans/Stepover/AxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/ConstantStepoverPlans.h"
+#include "plans/Stepover/TrimPassesPlans.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
@@ -12,6 +13,9 @@ const SEntityCreatorRow kCreators[] = {
     {CConstantStepoverPassesFrom3DBoundariesPlan::kKind,
      &CreateEntityOf<CConstantStepoverPassesFrom3DBoundariesPlan>},
     {CAxiallyOffsetPassesPlan::kKind, &CreateEntityOf<CAxiallyOffsetPassesPlan>},
+    {CToolpathEditingPlan::kKind, &CreateEntityOf<CToolpathEditingPlan>},
+    {CTrimPassesToSurfacePlan::kKind, &CreateEntityOf<CTrimPassesToSurfacePlan>},
+    {CTrimPassesToHolderPlan::kKind, &CreateEntityOf<CTrimPassesToHolderPlan>},
 };
 }  // namespace
 

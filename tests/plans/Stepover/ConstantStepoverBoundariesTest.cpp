@@ -201,6 +201,26 @@ TEST(ConstantStepoverFrom3DBoundaries, FailedFirstOffsetsAreRetriedAtGrowingRadi
               1u);
 }
 
+// A square of half width 0.3 at resolution 0.5 yields no pass at the radii
+// 0.1 and 0.15 and one at 0.225: one line names each radius tried next, and
+// the success writes no all-failed line.
+TEST(ConstantStepoverFrom3DBoundaries, AFirstOffsetThatSucceedsOnARetryLogsOnlyTheRetries)
+{
+    SStepoverDatabase plans;
+    const CEntityKey drive =
+        plans.MakeBoundaries({SMachiningBaseDatabase::Box(-0.3f, 0.3f, -0.3f, 0.3f)});
+    const CEntityKey plan = plans.MakeStepoverPlan(k3D, drive, Limited(2));
+    ASSERT_EQ(plans.Run(plan), "<no exception>");
+    EXPECT_FALSE(plans.Passes(plan).empty());
+    for (const char* radius : {"0.15", "0.225"})
+        EXPECT_EQ(
+            plans.LinesWith(std::string("First offset failed.  Retry with rad = ") + radius + "\n"),
+            1u)
+            << radius;
+    EXPECT_EQ(plans.LinesWith("First offset failed."), 2u);
+    EXPECT_EQ(plans.LinesWith("All first offset attempts failed"), 0u);
+}
+
 namespace {
 CEntityKey InputKey(const CPlanBase& plan, std::int32_t id)
 {
