@@ -127,6 +127,34 @@ TEST(ConstantStepoverFrom2DBoundaries, StepoverOfNoLengthIsRefused)
     }
 }
 
+// A boundary corner that is no number fails the run with the system's text
+// instead of offsetting from it.
+TEST(ConstantStepoverFrom2DBoundaries, BoundaryThatIsNoNumberIsRefused)
+{
+    SStepoverDatabase plans;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const CEntityKey drive = plans.Collection({plans.Polygon({{-10, -10}, {10, -10}, {nan, 10}})});
+    const CEntityKey plan = plans.MakeStepoverPlan(k2D, drive, Limited(2));
+    EXPECT_EQ(plans.Run(plan), kBadInput);
+}
+
+// Over a model without facets nothing is met: the run ends, and whatever it
+// writes lies at finite heights.
+TEST(ConstantStepoverFrom2DBoundaries, AModelWithoutFacetsEndsWithFinitePasses)
+{
+    SStepoverDatabase plans;
+    const CEntityKey drive = plans.MakeBoundaries({SMachiningBaseDatabase::Box(-10, 10, -10, 10)});
+    const CEntityKey plan = plans.MakeStepoverPlan(k2D, drive, Limited(2));
+    plans.BindInput(plan, MachParam::Surfaces,
+                    plans.MakeSourcePlan(
+                        kOutputTessellations,
+                        plans.MakeCollection<CTessSurfaceCollection>(kTypeTessSurfaceCollection)));
+    ASSERT_EQ(plans.Run(plan), "<no exception>");
+    for (const SStepoverPass& pass : plans.Passes(plan))
+        for (const Cxyz<double>& p : pass.points)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
 // The bar vanishes at the first offset: the step logs two regions and each
 // lobe is offset on to its centre in a scan of its own.
 TEST(ConstantStepoverFrom2DBoundaries, DumbbellSpawnsAScanForItsSecondLobe)
