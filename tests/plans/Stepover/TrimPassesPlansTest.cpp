@@ -249,6 +249,66 @@ TEST(ToolpathEditingPlan, TrimsThePassesOfItsSource)
     }
 }
 
+// A line 0.5 above the flat model trimmed after the fact: the cutter grown
+// by 1 touches the model all along and keeps it whole, grown by 0.2 it
+// touches nothing and the line goes to the trimmed-out passes; protected
+// surfaces made along another tool axis fail the plan with line 1217 and
+// nothing written.
+TEST(EvaTrimPassesToSurfacePlan, KeepsWhatTheGrownCutterTouches)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* overThickness;
+        const char* protectedAxis;  // ToolARotation of the protected surfaces' plan
+        bool succeeds;
+        std::size_t kept, trimmedOut;
+    };
+    const SCase cases[] = {
+        {"touching", "1", "0", true, 1, 0},
+        {"clear", "0.2", "0", true, 0, 1},
+        {"another tool axis", "1", "30", false, 0, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SEditDatabase plans;
+        const CEntityKey line =
+            CreateKindFrag(plans.database, {-20, 0, 0.5f}, {20, 0, 0.5f}, kTypeToolpathMill);
+        const CEntityKey source = plans.MakeSource({line});
+        const CEntityKey surfaces = plans.MakeKindPlan(
+            CConstantStepoverPassesFrom2DBoundariesPlan::kKind, {{ToolARotation, c.protectedAxis}});
+        plans.Edit(surfaces, [&](CPlanBase& p) {
+            p.BindOutput(kOutputTessellations, plans.MakeFlatSurfaces(0), false, "Surfaces.");
+        });
+        const CEntityKey plan =
+            plans.MakeKindPlan(CTrimPassesToSurfacePlan::kKind, {{OverThickness, c.overThickness}});
+        const CEntityKey trimmedOut =
+            plans.MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
+        plans.Edit(plan, [&](CPlanBase& p) {
+            p.Outputs().push_back({static_cast<std::uint32_t>(TrimPlanParam::TrimmedOutPasses),
+                                   kOutputKind, trimmedOut, false});
+        });
+        plans.BindInput(plan, MachiningPassesIn, source);
+        plans.BindInput(plan, ProtectedSurfaces, surfaces);
+        bool answer = false;
+        const std::string failure = FailureText([&] {
+            EvaTrimPassesToSurfacePlan evaluator(plans.database, plan);
+            LiveWorkUnit unit;
+            answer = evaluator.Evaluate(&unit);
+        });
+        ASSERT_EQ(failure, "<no exception>");
+        EXPECT_EQ(answer, c.succeeds);
+        EXPECT_EQ(plans.MemberCount(plan), c.kept);
+        CEntityHolderR<CMachiningPassesCollection> removed(&plans.database, trimmedOut);
+        EXPECT_EQ(removed->GetMembers().Size(), c.trimmedOut);
+        EXPECT_EQ(plans.LinesWith("Stock model toolaxis (30.000000, 0.000000, 0.000000) does not "
+                                  "match current toolaxis (0.000000, 0.000000, 0.000000)"),
+                  c.succeeds ? 0u : 1u);
+        if (c.kept == 1)
+            EXPECT_EQ(plans.AdjacencyOf(plan), plans.AdjacencyOf(source));
+    }
+}
+
 // An edited passes plan's cutter group follows the user's setting: its
 // thickness check is the restrained one unless the setting turns it off.
 TEST(EditedPassesPlan, RestrainNegativeThicknessComesFromTheSettings)
