@@ -20,6 +20,7 @@
 #include "Dialogs/PostProcessorKPOSTDlg.h"
 #include "Dialogs/StockModelDlgs.h"
 #include "Dialogs/RestFinishingPassesDlg.h"
+#include "Dialogs/TrimPassesDlgs.h"
 #include "Dialogs/ZLevelDlgs.h"
 #include "plans/Framework/EvaPlan.h"
 
@@ -110,12 +111,12 @@ void CPlanDlgFactory::RegisterAll()
         {5138, &MakeDialog<CBoundaryPassesDlg>},
         {5140, &MakePostProcessor},  // CPostProcessorDlg
         {5141, &MakeDialog<CStockModelDlg>},
-        {5142, &MakePlain},  // CToolpathEditingDlg
+        {5142, &MakeDialog<CToolpathEditingDlg>},
         {5143, &MakeDialog<CRadialPassesDlg>},
         {5144, &MakeDialog<CSpiralPassesDlg>},
-        {5148, &MakeDialog<CWaterlineLinkingDlg>},         // linking
-        {5149, &MakeDialog<CAreaClearanceLinkingDlg>},     // linking
-        {5151, &MakePlain},                                // CTrimPassesToSurfaceDlg
+        {5148, &MakeDialog<CWaterlineLinkingDlg>},      // linking
+        {5149, &MakeDialog<CAreaClearanceLinkingDlg>},  // linking
+        {5151, &MakeDialog<CTrimPassesToSurfaceDlg>},
         {5152, &MakeDialog<CConstantStepoverLinkingDlg>},  // linking
         {5153, &MakeDialog<CDatabaseLoaderDlg>},           // CDatabaseLoaderDlg
         {5154, &MakePlain},                                // CDetectTopCurvesDlg
@@ -151,18 +152,18 @@ void CPlanDlgFactory::RegisterAll()
         {5189, &MakeDialog<CConstantStepoverPassesFrom3DBoundariesDlg>},
         {5190, &MakePlain},  // CTessellationDlg
         {5194, &MakeDialog<CCuttingParametersDlg>},
-        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking
-        {5197, &MakePlain},                               // CWorkPlaneDlg
-        {5198, &MakePlain},                               // CWorkPlaneDlg
-        {5199, &MakePlain},                               // CWorkPlaneDlg
-        {5200, &MakePlain},                               // CWorkPlaneDlg
-        {5201, &MakePlain},                               // CProjectSettingsDlg
-        {5202, &MakePlain},                               // CBitmapWriterDlg
-        {5203, &MakeDialog<CToolsheetDlg>},               // CToolsheetDlg
-        {5205, &MakeDialog<CDatabaseCloserDlg>},          // CDatabaseCloserDlg
-        {5206, &MakePlain},                               // CWorkPlaneDlg
-        {5207, &MakePlain},                               // CToolpathSisterToolingDlg
-        {5209, &MakeMachining<kMachiningDlgToolholder>},  // CTrimPassesToToolHolderDlg
+        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},  // linking
+        {5197, &MakePlain},                              // CWorkPlaneDlg
+        {5198, &MakePlain},                              // CWorkPlaneDlg
+        {5199, &MakePlain},                              // CWorkPlaneDlg
+        {5200, &MakePlain},                              // CWorkPlaneDlg
+        {5201, &MakePlain},                              // CProjectSettingsDlg
+        {5202, &MakePlain},                              // CBitmapWriterDlg
+        {5203, &MakeDialog<CToolsheetDlg>},              // CToolsheetDlg
+        {5205, &MakeDialog<CDatabaseCloserDlg>},         // CDatabaseCloserDlg
+        {5206, &MakePlain},                              // CWorkPlaneDlg
+        {5207, &MakePlain},                              // CToolpathSisterToolingDlg
+        {5209, &MakeDialog<CTrimPassesToToolHolderDlg>},
         {5211, &MakeDialog<C2DStockModelDlg>},
         {5212, &MakePlain},  // CSelectPlanDlg
         {5216, &MakeDialog<CCoreRoughingPassesDlg>},

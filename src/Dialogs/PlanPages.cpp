@@ -23,6 +23,7 @@
 #include "Dialogs/RestFinishingPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
+#include "Dialogs/TrimPassesDlgs.h"
 #include "Dialogs/ZLevelPageTemplates.h"
 #include "Macro/MacroType.h"
 #include "Tessellation/EntityCollection.h"
@@ -74,7 +75,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
-          AreaDetectionPageTemplates(), InspectionPageTemplates()})
+          AreaDetectionPageTemplates(), InspectionPageTemplates(), TrimPassesPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

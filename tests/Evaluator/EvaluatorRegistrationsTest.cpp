@@ -564,6 +564,8 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5132 || creator.typeNumber == 5133 ||
                 creator.typeNumber == 5189 ||  // constant stepover
                 creator.typeNumber == 5179 ||  // axially offset passes
+                creator.typeNumber == 5142 || creator.typeNumber == 5151 ||
+                creator.typeNumber == 5209 ||  // edit plans, over a source's passes
                 creator.typeNumber == 5130 || creator.typeNumber == 5136 ||
                 creator.typeNumber == 5172 ||  // area detection, likewise
                 creator.typeNumber == 5131 ||  // silhouette, likewise

@@ -23,6 +23,7 @@ const SEntityCreatorRow kCreators[] = {
     {5208, &CreateEntityOf<CConvertToPrimaryOutputPlan>},
     {5218, &CreateEntityOf<CInspectionVectorsPlan>},
     {5219, &CreateEntityOf<CInspectionCNCFilePlan>},
+    {5210, &CreateEntityOf<CEditedPassesPlan>},
     {5220, &CreateEntityOf<CInspectionResultsPlan>},
     {5227, &CreateEntityOf<CRAWWriterPlan>},
     {5228, &CreateEntityOf<CSTLWriterPlan>},

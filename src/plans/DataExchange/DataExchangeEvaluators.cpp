@@ -28,6 +28,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaInspectionVectorsPlan>},
     {kTypeInspectionCNCFilePlan, "EvaInspectionCNCFilePlan",
      &MakePlanEvaluator<EvaInspectionCNCFilePlan>},
+    {kTypeEditedPassesPlan, "EvaConvertToPrimaryOutputPlan",
+     &MakePlanEvaluator<EvaConvertToPrimaryOutputPlan>},
     {kTypeInspectionResultsPlan, "EvaInspectionResultsPlan",
      &MakePlanEvaluator<EvaInspectionResultsPlan>},
     {kTypeAPTWriterPlan, "EvaAPTWriterPlan", &MakePlanEvaluator<EvaAPTWriterPlan>},

@@ -3,6 +3,7 @@
 #include "plans/Stepover/AxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/ConstantStepoverPlans.h"
 #include "plans/Stepover/FilletSurfacesPlan.h"
+#include "plans/Stepover/TrimPassesPlans.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
@@ -14,6 +15,9 @@ const SEntityCreatorRow kCreators[] = {
      &CreateEntityOf<CConstantStepoverPassesFrom3DBoundariesPlan>},
     {CAxiallyOffsetPassesPlan::kKind, &CreateEntityOf<CAxiallyOffsetPassesPlan>},
     {kTypeFilletSurfacesPlan, &CreateEntityOf<CFilletSurfacesPlan>},
+    {CToolpathEditingPlan::kKind, &CreateEntityOf<CToolpathEditingPlan>},
+    {CTrimPassesToSurfacePlan::kKind, &CreateEntityOf<CTrimPassesToSurfacePlan>},
+    {CTrimPassesToHolderPlan::kKind, &CreateEntityOf<CTrimPassesToHolderPlan>},
 };
 }  // namespace
 

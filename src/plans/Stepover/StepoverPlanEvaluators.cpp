@@ -4,6 +4,7 @@
 #include "plans/Stepover/EvaConstantStepoverBoundaryPlans.h"
 #include "plans/Stepover/EvaConstantStepoverPassesFromPassesPlan.h"
 #include "plans/Stepover/FilletSurfacesPlan.h"
+#include "plans/Stepover/EvaTrimPassesPlans.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
@@ -12,9 +13,12 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {5133, "EvaConstantStepoverPassesFromPassesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFromPassesPlan>},
     {kTypeFilletSurfacesPlan, "EvaFilletSurfacesPlan", &MakePlanEvaluator<EvaFilletSurfacesPlan>},
+    {5142, "EvaToolpathEditingPlan", &MakePlanEvaluator<EvaToolpathEditingPlan>},
+    {5151, "EvaTrimPassesToSurfacePlan", &MakePlanEvaluator<EvaTrimPassesToSurfacePlan>},
     {5179, "EvaAxiallyOffsetPassesPlan", &MakePlanEvaluator<EvaAxiallyOffsetPassesPlan>},
     {5189, "EvaConstantStepoverPassesFrom3DBoundariesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFrom3DBoundariesPlan>},
+    {5209, "EvaTrimPassesToSurfacePlan", &MakePlanEvaluator<EvaTrimPassesToSurfacePlan>},
 };
 }  // namespace
 
