@@ -43,6 +43,13 @@ CDetectRestAreasDlg::CDetectRestAreasDlg(CEntityDatabase& database, CEntityKey p
 {
 }
 
+CDetectTheoreticalRestAreasDlg::CDetectTheoreticalRestAreasDlg(CEntityDatabase& database,
+                                                               CEntityKey planKey)
+    : CAreaDetectionDlg(database, planKey, kTemplateTheoreticalRestBoundaries,
+                        kTemplateAreaSmoothing)
+{
+}
+
 CDetectShallowAreasDlg::CDetectShallowAreasDlg(CEntityDatabase& database, CEntityKey planKey)
     : CAreaDetectionDlg(database, planKey, kTemplateShallowAreaBoundaries, kTemplateAreaOffsetting)
 {

@@ -34,6 +34,13 @@ public:
     CDetectRestAreasDlg(CEntityDatabase& database, CEntityKey planKey);
 };
 
+// The reference cutter on the boundaries page, then thinning and smoothing.
+class CDetectTheoreticalRestAreasDlg : public CAreaDetectionDlg
+{
+public:
+    CDetectTheoreticalRestAreasDlg(CEntityDatabase& database, CEntityKey planKey);
+};
+
 class CDetectShallowAreasDlg : public CAreaDetectionDlg
 {
 public:

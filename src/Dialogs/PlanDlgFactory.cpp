@@ -133,7 +133,7 @@ void CPlanDlgFactory::RegisterAll()
         {5166, &MakeDialog<CBoundaryLinkingDlg>},  // linking
         {5167, &MakeDialog<CMorphedLinkingDlg>},   // linking
         {5168, &MakeDialog<CEditableBoundariesDlg>},
-        {5170, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectTheoreticalRestAreasDlg
+        {5170, &MakeDialog<CDetectTheoreticalRestAreasDlg>},
         {5171, &MakeDialog<CMorphedPassesDlg>},
         {5172, &MakeDialog<CDetectContactAreasDlg>},
         {5173, &MakeDialog<CAreaClearancePassesDlg>},

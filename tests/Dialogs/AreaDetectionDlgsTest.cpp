@@ -42,6 +42,7 @@ TEST(CAreaDetectionDlg, KindsShowTheirBoundariesPageThenThinningAndTheirLastPage
         {5136, {{6709, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7081, "Smoothing"}}},
         {5130, {{7022, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
         {5172, {{6704, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
+        {5170, {{7026, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7081, "Smoothing"}}},
     };
     CEntityDatabase database;
     for (const SCase& c : cases) {
@@ -58,4 +59,22 @@ TEST(CAreaDetectionDlg, KindsShowTheirBoundariesPageThenThinningAndTheirLastPage
                                                  dialog->SecondPages().end());
         ExpectPages(*dialog, second, c.second);
     }
+}
+
+TEST(CDetectTheoreticalRestAreasDlg, BoundariesPageBindsTheReferenceCutterAndLimits)
+{
+    CEntityDatabase database;
+    const auto dialog =
+        CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5170));
+    std::vector<CPlanBasePage*> shown = dialog->ShownPages();
+    std::erase(shown, &dialog->InputsPage());
+    ASSERT_FALSE(shown.empty());
+    std::vector<std::int32_t> ids;
+    for (const SControlBinding& binding : shown.front()->Bindings()) {
+        ids.push_back(binding.parameterId);
+        EXPECT_NE(dialog->GetPlan().FindParameter(binding.parameterId), nullptr)
+            << binding.parameterId;
+    }
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{6747, 6745, 7457, 7456, 6985, 6976, 6855, 6856, 6741,
+                                              6970}));
 }

@@ -65,7 +65,7 @@ const SKindCase kKinds[] = {
     {5166, "CBoundaryLinkingDlg", kOwn, 0},
     {5167, "CMorphedLinkingDlg", kOwn, 0},
     {5168, "CEditableBoundariesDlg", kOwn, 0},
-    {5170, "CDetectTheoreticalRestAreasDlg", kMachining, 12},
+    {5170, "CDetectTheoreticalRestAreasDlg", kOwn, 12},
     {5171, "CMorphedPassesDlg", kOwn, 0},
     {5172, "CDetectContactAreasDlg", kOwn, 0},
     {5173, "CAreaClearancePassesDlg", kOwn, 0},

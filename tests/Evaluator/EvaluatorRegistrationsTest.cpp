@@ -567,8 +567,8 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5142 || creator.typeNumber == 5151 ||
                 creator.typeNumber == 5209 ||  // edit plans, over a source's passes
                 creator.typeNumber == 5130 || creator.typeNumber == 5136 ||
-                creator.typeNumber == 5172 ||  // area detection, likewise
-                creator.typeNumber == 5131 ||  // silhouette, likewise
+                creator.typeNumber == 5172 || creator.typeNumber == 5170 ||  // area detection
+                creator.typeNumber == 5131 ||                                // silhouette, likewise
                 creator.typeNumber == 5177 ||  // fillet surfaces, likewise
                 IsOneOfLinkingKinds(creator.typeNumber) ||
                 IsOneOfMachiningUtilityKinds(creator.typeNumber))

@@ -2,6 +2,7 @@
 
 #include "plans/Boundary/AreaDetectionPlans.h"
 #include "plans/Boundary/EvaAreaDetectPlans.h"
+#include "plans/Boundary/EvaAreaDetectTheoreticalRestPlan.h"
 #include "plans/Boundary/BoundariesPlan.h"
 #include "plans/Boundary/BoundingBoxPlan.h"
 #include "plans/Boundary/CombinedBoundariesPlan.h"
@@ -19,6 +20,8 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeDetectRestAreasPlan, "EvaAreaDetectRestPlan", &MakePlanEvaluator<EvaAreaDetectRestPlan>},
     {kTypeDetectContactAreasPlan, "EvaAreaDetectCutterContactPlan",
      &MakePlanEvaluator<EvaAreaDetectCutterContactPlan>},
+    {kTypeDetectTheoreticalRestAreasPlan, "EvaAreaDetectTheoreticalRestPlan",
+     &MakePlanEvaluator<EvaAreaDetectTheoreticalRestPlan>},
     {kTypeSilhouetteBoundaryPlan, "EvaSilhouetteBoundaryPlan",
      &MakePlanEvaluator<EvaSilhouetteBoundaryPlan>},
     {kTypeBoundingBoxPlan, "EvaBoundingBoxPlan", &MakePlanEvaluator<EvaBoundingBoxPlan>},

@@ -20,6 +20,7 @@ const SEntityCreatorRow kCreators[] = {
     {5160, &CreateEntityOf<CEditableBoundariesPlan>},
     {5168, &CreateEntityOf<CConvertToBoundaryPlan>},
     {5169, &CreateEntityOf<CConvexHullBoundaryPlan>},
+    {5170, &CreateEntityOf<CDetectTheoreticalRestAreasPlan>},
     {5172, &CreateEntityOf<CDetectContactAreasPlan>},
     {5181, &CreateEntityOf<COffsetBoundariesPlan>},
     {5182, &CreateEntityOf<CUnionBoundariesPlan>},

@@ -25,6 +25,7 @@ const SKind kKinds[] = {
     {kTypeDetectShallowAreasPlan, {ConstraintBoundaries, Surfaces}},
     {kTypeDetectContactAreasPlan, {ConstraintBoundaries, Surfaces, ProtectedSurfaces}},
     {kTypeSilhouetteBoundaryPlan, {ConstraintBoundaries, Surfaces}},
+    {kTypeDetectTheoreticalRestAreasPlan, {ConstraintBoundaries, Surfaces, MachiningPassesIn}},
 };
 
 std::unique_ptr<CPlanBase> MakeKind(std::int32_t kind)

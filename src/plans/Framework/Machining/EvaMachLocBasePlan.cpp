@@ -376,8 +376,6 @@ bool EvaMachLocBasePlan::CheckSurfacesEmpty() const
 double EvaMachLocBasePlan::AdjustContactPoint(SCutterLocation& location, bool useTolerance)
 {
     using namespace MachParam;
-    // Placeholder: the theoretical rest test of detect-rest plans over pencil
-    // passes waits for the area-detection evaluators.
     const SZBand& band = CurrentBand(useTolerance);
     const double z = location.tip.z + thickness;
     if (z < band.lo || z > band.hi)
@@ -437,7 +435,10 @@ double EvaMachLocBasePlan::AdjustContactPoint(SCutterLocation& location, bool us
 
     if (!referenceToolpathCheck)
         return 0;
-    return ReferenceToolpathRise(location);
+    const double rise = ReferenceToolpathRise(location);
+    if (rise < 0 || RejectedByPencilPasses(location))
+        return -1;
+    return rise;
 }
 
 double EvaMachLocBasePlan::ReferenceToolpathRise(const SCutterLocation& location)

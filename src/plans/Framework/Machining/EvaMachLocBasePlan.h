@@ -59,6 +59,9 @@ public:
     // the rise of the reference toolpath check, or the interior distance
     // beyond BoundaryOffsetContact of the constraint-surface check.
     double AdjustContactPoint(SCutterLocation& location, bool useTolerance);
+    // A further judgement of kinds that read passes of an input plan; true
+    // rejects the location. None by default.
+    virtual bool RejectedByPencilPasses(const SCutterLocation&) { return false; }
     // Inside the current band and the contact limits, without tolerance.
     bool IsContactInLimits(const SCompactCutterLocation& location);
     // How far the cutter must rise to clear the check surfaces; a rise
