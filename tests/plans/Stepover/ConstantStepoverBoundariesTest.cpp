@@ -230,23 +230,39 @@ TEST(ConstantStepoverFrom3DBoundaries, FailedFirstOffsetsAreRetriedAtGrowingRadi
 }
 
 // A square of half width 0.3 at resolution 0.5 yields no pass at the radii
-// 0.1 and 0.15 and one at 0.225: one line names each radius tried next, and
-// the success writes no all-failed line.
+// 0.1 and 0.15 and one at 0.225. From 0.1 two attempts fail; from 0.15 the
+// first fails and the second succeeds, with exactly one line. Each failure
+// names the radius tried next, the success writes no all-failed line, and
+// the first pass lies at the radius that succeeded.
 TEST(ConstantStepoverFrom3DBoundaries, AFirstOffsetThatSucceedsOnARetryLogsOnlyTheRetries)
 {
-    SStepoverDatabase plans;
-    const CEntityKey drive =
-        plans.MakeBoundaries({SMachiningBaseDatabase::Box(-0.3f, 0.3f, -0.3f, 0.3f)});
-    const CEntityKey plan = plans.MakeStepoverPlan(k3D, drive, Limited(2));
-    ASSERT_EQ(plans.Run(plan), "<no exception>");
-    EXPECT_FALSE(plans.Passes(plan).empty());
-    for (const char* radius : {"0.15", "0.225"})
-        EXPECT_EQ(
-            plans.LinesWith(std::string("First offset failed.  Retry with rad = ") + radius + "\n"),
-            1u)
-            << radius;
-    EXPECT_EQ(plans.LinesWith("First offset failed."), 2u);
-    EXPECT_EQ(plans.LinesWith("All first offset attempts failed"), 0u);
+    struct SCase
+    {
+        const char* tolerance;
+        std::vector<std::string> retries;
+    };
+    for (const SCase& c : {SCase{"0.1", {"0.15", "0.225"}}, SCase{"0.15", {"0.225"}}}) {
+        SCOPED_TRACE(c.tolerance);
+        SStepoverDatabase plans;
+        const CEntityKey drive =
+            plans.MakeBoundaries({SMachiningBaseDatabase::Box(-0.3f, 0.3f, -0.3f, 0.3f)});
+        const CEntityKey plan = plans.MakeStepoverPlan(k3D, drive, Limited(2));
+        plans.Edit(plan, [&](CPlanBase& p) {
+            p.FindParameter(StepoverParam::Mach3DBoundaryTolerance)->defaultText = c.tolerance;
+        });
+        ASSERT_EQ(plans.Run(plan), "<no exception>");
+        const std::vector<SStepoverPass> passes = plans.Passes(plan);
+        ASSERT_FALSE(passes.empty());
+        for (const Cxyz<double>& p : passes[0].points)
+            EXPECT_NEAR(SquareOutlineDistance(p, 0, 0, 0.3), 0.225, kOutlineTolerance)
+                << p.x << " " << p.y;
+        for (const std::string& radius : c.retries)
+            EXPECT_EQ(plans.LinesWith("First offset failed.  Retry with rad = " + radius + "\n"),
+                      1u)
+                << radius;
+        EXPECT_EQ(plans.LinesWith("First offset failed."), c.retries.size());
+        EXPECT_EQ(plans.LinesWith("All first offset attempts failed"), 0u);
+    }
 }
 
 namespace {
