@@ -181,3 +181,123 @@ TEST(EvaAreaDetectTheoreticalRestPlan, NearAPencilPassMeansInsideItOrAtAJunction
             }
     }
 }
+
+namespace {
+// A floor at z = 0 up to a wall at x = 10 rising to a plateau at z = 20:
+// one concave edge along y.
+CEntityKey FloorAndWall(STheoreticalRestDatabase& db)
+{
+    const auto quad = [&](Cxyz<float> a, Cxyz<float> b, Cxyz<float> c, Cxyz<float> d) {
+        return MakeTriangulatedSurface(db.database, {a, b, c, d},
+                                       {{FacetRunStart(kRunTriangleList, 0), 1, 2, 0, 2, 3}});
+    };
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CTessSurfaceCollection> collection(&db.database, kTypeTessSurfaceCollection,
+                                                          key);
+        collection->AddKey(quad({-30, -30, 0}, {10, -30, 0}, {10, 30, 0}, {-30, 30, 0}));
+        collection->AddKey(quad({10, -30, 0}, {10, -30, 20}, {10, 30, 20}, {10, 30, 0}));
+        collection->AddKey(quad({10, -30, 20}, {30, -30, 20}, {30, 30, 20}, {10, 30, 20}));
+    }
+    db.database.GetEntityStore().CommitEntity(key);
+    return key;
+}
+
+// The step's cross-section sampled finely, dropped on by a ball of the
+// radius centred at x: the point (x, z) of the section it rests on.
+std::pair<double, double> ContactOfBall(double x, double radius)
+{
+    constexpr double kSample = 0.005;
+    std::vector<std::pair<double, double>> section;
+    for (double s = x - radius; s <= x + radius; s += kSample)
+        section.push_back({s, s < 10 ? 0.0 : 20.0});
+    for (double z = 0; z <= 20; z += kSample)
+        section.push_back({10.0, z});
+    double best = -1e9;
+    std::pair<double, double> contact{x, 0};
+    for (const auto& [px, pz] : section) {
+        const double dx = px - x;
+        if (std::fabs(dx) > radius)
+            continue;
+        const double centre = pz + std::sqrt(radius * radius - dx * dx);
+        if (centre > best + 1e-9) {
+            best = centre;
+            contact = {px, pz};
+        }
+    }
+    return contact;
+}
+
+// The last centre x, stepping towards the wall, at which the ball rests on
+// the floor (onFloor) or below the plateau's edge.
+double LastCentre(double radius, bool onFloor)
+{
+    double last = -30;
+    for (double x = -5; x < 10; x += 0.01) {
+        const auto [px, pz] = ContactOfBall(x, radius);
+        if (onFloor ? pz > 0 : pz > 20 - 1e-6)
+            break;
+        last = x;
+    }
+    return last;
+}
+}  // namespace
+
+TEST(EvaAreaDetectTheoreticalRestPlan, OutlinesTheRestAlongAConcaveEdge)
+{
+    STheoreticalRestDatabase db;
+    // The outlines as detected, not offset.
+    const CEntityKey plan = db.Plan(FloorAndWall(db), {{MachConstStepover, "0"}});
+    // An end lies within one scan step, and the end point tolerance, of
+    // the change it marks.
+    const double step =
+        db.Real(plan, MachWeaveResolution) + db.Real(plan, MachFibreEndpointTolerance);
+    const double reference = db.Real(plan, RestReferenceToolCornerRadius) +
+                             db.Real(plan, RestReferenceToolOverThickness);
+    {
+        CScopedThreadDatabase context(&db.database);
+        EvaAreaDetectTheoreticalRestPlan evaluator(db.database, plan);
+        LiveWorkUnit unit;
+        ASSERT_TRUE(evaluator.Evaluate(&unit));
+        EXPECT_GT(evaluator.ReferencePassCount(), 0);
+    }
+    // Between the place where the reference cutter in the corner last
+    // touches the floor and the place where the plan's ball starts to climb
+    // the wall, found by dropping both balls on the section.
+    const double referenceReach = LastCentre(reference, true);
+    const double ballReach = LastCentre(3, false);
+    ASSERT_NEAR(referenceReach, 10 - reference, 0.02);
+    ASSERT_NEAR(ballReach, 7, 0.02);
+
+    const std::vector<std::vector<Cxyz<float>>> loops = db.Loops(plan);
+    ASSERT_FALSE(loops.empty());
+    double farthest = -1e9;
+    for (const std::vector<Cxyz<float>>& loop : loops) {
+        ASSERT_GE(loop.size(), 4u);
+        EXPECT_EQ(loop.front().x, loop.back().x);
+        EXPECT_EQ(loop.front().y, loop.back().y);
+        float ylo = 1e9f;
+        float yhi = -1e9f;
+        for (const Cxyz<float>& p : loop) {
+            SCOPED_TRACE(p.x);
+            SCOPED_TRACE(p.y);
+            ylo = std::min(ylo, p.y);
+            yhi = std::max(yhi, p.y);
+            farthest = std::max(farthest, static_cast<double>(p.x));
+            // Beyond the box the loop turns along the region's edge through
+            // cell corners, a step farther.
+            const double reach = std::fabs(p.y) <= 10 ? step : 2 * step;
+            EXPECT_GE(p.x, referenceReach - reach);
+            EXPECT_LE(p.x, ballReach + reach);
+        }
+        // The edge runs through the whole box of boundaries.
+        EXPECT_LE(ylo, -10.0f);
+        EXPECT_GE(yhi, 10.0f);
+    }
+    EXPECT_GE(farthest, ballReach - step);
+    // Only the work plane and the fillet surfaces stay.
+    CEntityStore& store = db.database.GetEntityStore();
+    EXPECT_EQ(store.GetKeysOfType(kTypeMachiningPassesCollection).Size(), 0u);
+    EXPECT_EQ(store.GetKeysOfType(kTypeTessToolpathMill).Size(), 0u);
+    EXPECT_EQ(store.GetKeysOfType(kTypeTessWorkPlane).Size(), 1u);
+}
