@@ -1,6 +1,7 @@
 #include "plans/DataExchange/DataExchangeEntityTypes.h"
 
 #include "plans/DataExchange/APTWriterPlan.h"
+#include "plans/DataExchange/BitmapWriterPlan.h"
 #include "plans/DataExchange/ConvertPlans.h"
 #include "plans/DataExchange/CuttingParametersPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
@@ -16,6 +17,7 @@ const SEntityCreatorRow kCreators[] = {
     {5161, &CreateEntityOf<CDatabaseArchiverPlan>},
     {5185, &CreateEntityOf<CVRMLWriterPlan>},
     {5194, &CreateEntityOf<CCuttingParametersPlan>},
+    {5202, &CreateEntityOf<CBitmapWriterPlan>},
     {5204, &CreateEntityOf<CConvertPCurveToTopCurvePlan>},
     {5205, &CreateEntityOf<CDatabaseCloserPlan>},
     {5208, &CreateEntityOf<CConvertToPrimaryOutputPlan>},

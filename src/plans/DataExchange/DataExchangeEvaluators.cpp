@@ -1,6 +1,7 @@
 #include "plans/DataExchange/DataExchangeEvaluators.h"
 
 #include "plans/DataExchange/APTWriterPlan.h"
+#include "plans/DataExchange/BitmapWriterPlan.h"
 #include "plans/DataExchange/ConvertPlans.h"
 #include "plans/DataExchange/CuttingParametersPlan.h"
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
@@ -28,6 +29,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeVRMLWriterPlan, "EvaVRMLWriterPlan", &MakePlanEvaluator<EvaVRMLWriterPlan>},
     {kTypeRAWWriterPlan, "EvaRAWWriterPlan", &MakePlanEvaluator<EvaRAWWriterPlan>},
     {kTypeSTLWriterPlan, "EvaSTLWriterPlan", &MakePlanEvaluator<EvaSTLWriterPlan>},
+    {kTypeBitmapWriterPlan, "EvaBitmapWriterPlan", &MakePlanEvaluator<EvaBitmapWriterPlan>},
 };
 }  // namespace
 
