@@ -22,6 +22,7 @@
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/MeasureVectorRange.h"
 #include "plans/DataExchange/BitmapAxisTriad.h"
+#include "plans/DataExchange/DatabaseLoaderPlan.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/ParameterCall.h"
 #include "plans/Framework/PlanWords.h"
@@ -222,6 +223,9 @@ bool EvaBitmapWriterPlan::Evaluate(LiveWorkUnit* workUnit)
     // The path rule of every output file, applied before anything is drawn.
     const std::filesystem::path target =
         ResolveAllowedOutputPath(fileName, AllowedOutputFolders(&database));
+    // The GL library's compiled drawing code computes with values that would
+    // trip the plan thread's floating-point traps.
+    const CFloatingPointEnvironmentScope environment;
     CRenderingState state;
     if (!RenderPicture(state, SRenderingRequest{2, 0x28, 32}, q, plans, unit))
         return false;
