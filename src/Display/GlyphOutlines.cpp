@@ -168,8 +168,8 @@ void BuildGlyphLists(const std::string& fontFile, std::uint32_t listBase,
 }
 
 void BuildCharacterLists(const std::string& fontFile, std::span<const std::uint32_t> codes,
-                         std::span<const std::uint32_t> listIds,
-                         std::span<SGlyphMetrics> metrics, const ILogContext* log)
+                         std::span<const std::uint32_t> listIds, std::span<SGlyphMetrics> metrics,
+                         const ILogContext* log)
 {
     std::fill(metrics.begin(), metrics.end(), SGlyphMetrics{});
     FT_Library library = nullptr;

@@ -61,8 +61,8 @@ constexpr std::int32_t kParamToolRampDown = 7805;
 constexpr std::uint32_t kHostMoveKinds = 4;
 bool IsFileWriterPlanType(std::int32_t type)
 {
-    return type == kTypeVRMLWriterPlan || type == kTypeRAWWriterPlan || type == kTypeSTLWriterPlan ||
-           type == kTypeBitmapWriterPlan;
+    return type == kTypeVRMLWriterPlan || type == kTypeRAWWriterPlan ||
+           type == kTypeSTLWriterPlan || type == kTypeBitmapWriterPlan;
 }
 
 // The path as a plan resolved it against the working folder.

@@ -218,10 +218,9 @@ TEST_F(BitmapWriterPlanTest, DrawTypesGiveTheirModesAndOtherKindsKeepTheirs)
         EXPECT_EQ(BitmapDrawTypeMode(type), mode) << type;
 
     const CEntityKey square = MakeTwoTriangleSurface(Database());
-    const EntityList plans =
-        Keys({Surfaces(kTypeSurfaceTessellationPlan, {square}),
-              Surfaces(kTypeStockModelPlan, {square}),
-              Passes({Line({0, 0, 0}, {1, 0, 0})}), Plan(kTypeBoundariesPlan, kNoEntity)});
+    const EntityList plans = Keys(
+        {Surfaces(kTypeSurfaceTessellationPlan, {square}), Surfaces(kTypeStockModelPlan, {square}),
+         Passes({Line({0, 0, 0}, {1, 0, 0})}), Plan(kTypeBoundariesPlan, kNoEntity)});
     for (const std::int32_t drawType : {0, 4, 7}) {
         SCOPED_TRACE(drawType);
         const CEntityKey writer = Writer(Group({}), m_path);
@@ -234,8 +233,8 @@ TEST_F(BitmapWriterPlanTest, DrawTypesGiveTheirModesAndOtherKindsKeepTheirs)
         std::vector<EvaluatorHolder<EvaTessBaseCollection>> evaluators;
         SViewExtents extents;
         LiveWorkUnit unit;
-        ASSERT_TRUE(evaluator.CollectDisplayEvaluators(plans, evaluators, extents,
-                                                       {0, 0, 0, 1}, unit));
+        ASSERT_TRUE(
+            evaluator.CollectDisplayEvaluators(plans, evaluators, extents, {0, 0, 0, 1}, unit));
         // The boundaries plan draws nothing.
         ASSERT_EQ(evaluators.size(), 3u);
         EXPECT_EQ(evaluators[0]->GetPrimaryMode(), BitmapDrawTypeMode(drawType));

@@ -34,15 +34,15 @@ struct SPictureRun
     SPictureRun()
     {
         PrepareExampleJobFolder(folder.Path(), kSource);
-        const std::string command = "cd '" + folder.Path().string() +
+        const std::string command = "cd '" + folder.Path() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                     "XDG_STATE_HOME=state '" +
                                     KAVREL_HOST_PROGRAM +
                                     "' examples/picture.mco --summary > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        out = ReadWhole(folder.Path() / "out.txt");
-        err = ReadWhole(folder.Path() / "err.txt");
+        out = ReadWhole(fs::path(folder.Path()) / "out.txt");
+        err = ReadWhole(fs::path(folder.Path()) / "err.txt");
     }
 
     std::string Context() const { return "output:\n" + out + "\nerrors:\n" + err; }
@@ -60,7 +60,7 @@ const SPictureRun& PictureRun()
 
 SPNGPicture Decoded(const char* name)
 {
-    const SPNGPicture picture = ReadPNGPicture(PictureRun().folder.Path() / name);
+    const SPNGPicture picture = ReadPNGPicture(fs::path(PictureRun().folder.Path()) / name);
     EXPECT_EQ(picture.fileFormat, static_cast<std::uint32_t>(PNG_FORMAT_RGB)) << name;
     EXPECT_EQ(picture.width, kWidth) << name;
     EXPECT_EQ(picture.height, kHeight) << name;
@@ -125,9 +125,10 @@ TEST(PictureJob, TheTopViewShowsTheBlockAndItsHoles)
         }
     for (const auto& [cx, cy] : {std::pair{50, 75}, {550, 75}, {50, 375}, {550, 375}})
         for (int row = cy - 15; row <= cy + 15; ++row)
-            for (int column = cx - 15; column <= cx + 15; ++column)
-                if ((row - cy) * (row - cy) + (column - cx) * (column - cx) <= 15 * 15)
-                    ASSERT_EQ(top.At(column, row), kBackground) << column << ", " << row;
+            for (int column = cx - 15; column <= cx + 15; ++column) {
+                const bool within = (row - cy) * (row - cy) + (column - cx) * (column - cx) <= 225;
+                EXPECT_TRUE(!within || top.At(column, row) == kBackground) << column << ", " << row;
+            }
     EXPECT_NE(top.At(300, 225), kBackground);
 }
 

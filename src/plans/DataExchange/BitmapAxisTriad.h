@@ -106,8 +106,8 @@ public:
     const std::array<SGlyphMetrics, 3>& LetterMetrics() const { return m_metrics; }
 
 private:
-    void DrawAxis(const Cxyz<float>& origin, const Cxyz<float>& direction, float length,
-                  float size, std::size_t letter, const Quaternion& q, const Cxyz<float>& view);
+    void DrawAxis(const Cxyz<float>& origin, const Cxyz<float>& direction, float length, float size,
+                  std::size_t letter, const Quaternion& q, const Cxyz<float>& view);
     void DrawArrow(const Cxyz<float>& origin, const Cxyz<float>& tip, float size,
                    const Cxyz<float>& view);
 

@@ -38,10 +38,9 @@ const CMacroType kReal{MACRO_FLAG_SINGLET, MACRO_TYPE_REAL};
 const CMacroType kRealList{0, MACRO_TYPE_REAL};
 
 constexpr std::array kToolpathKinds = {
-    5124, 5132, 5133, 5135, 5138, 5142, 5143, 5144, 5145, 5146, 5148, 5149, 5151, 5152,
-    5163, 5164, 5165, 5166, 5167, 5171, 5173, 5174, 5178, 5179, 5186, 5189, 5196, 5198,
-    5207, 5209, 5214, 5215, 5216, 5217, 5223, 5224, 5232, 5233, 5240, 5241, 5242, 5245,
-    5248, 5251, 5252};
+    5124, 5132, 5133, 5135, 5138, 5142, 5143, 5144, 5145, 5146, 5148, 5149, 5151, 5152, 5163,
+    5164, 5165, 5166, 5167, 5171, 5173, 5174, 5178, 5179, 5186, 5189, 5196, 5198, 5207, 5209,
+    5214, 5215, 5216, 5217, 5223, 5224, 5232, 5233, 5240, 5241, 5242, 5245, 5248, 5251, 5252};
 constexpr std::array kTessellationKinds = {5156, 5177, 5190, 5197};
 constexpr std::int32_t kStockModelKind = 5141;
 constexpr std::int32_t kToolpathMode = 4;
@@ -101,8 +100,7 @@ private:
 class CScratchBackgroundColour
 {
 public:
-    CScratchBackgroundColour(CEntityDatabase& database, std::uint32_t packed)
-        : m_database(database)
+    CScratchBackgroundColour(CEntityDatabase& database, std::uint32_t packed) : m_database(database)
     {
         if (!database.CreateEntityObject(kTypeColorDefinition, m_key))
             ThrowSourceLocationException("Templates\\EntityHolderW", 87, kMsgFailedToCreateEntity);
@@ -150,11 +148,11 @@ CBitmapWriterPlan::CBitmapWriterPlan() : CSimplePlan(kTypeBitmapWriterPlan)
     const CString& yes = words.alwaysTrue;
     const std::uint32_t background = CProgramSettings::Instance().GetGraphicsBackgroundColour();
     DeclareInput(Entities, kInputDependent, kNoEntity, false, help);
-    const CString fileName = "GetProjectToolsheetDirectory() + GetProjectPrefix() + IntToStringEx(" +
-                             MakeParameterCall(kParamPlanInstance) + ", 2) + \".png\"";
+    const CString fileName =
+        "GetProjectToolsheetDirectory() + GetProjectPrefix() + IntToStringEx(" +
+        MakeParameterCall(kParamPlanInstance) + ", 2) + \".png\"";
     DeclareParameter(FileName, kString, kUnitFileText, fileName, yes, yes, "A filename.", 0);
-    DeclareParameter(BitmapWidth, kInt, kUnitPlain, "600", yes, yes, "The width of the bitmap.",
-                     0);
+    DeclareParameter(BitmapWidth, kInt, kUnitPlain, "600", yes, yes, "The width of the bitmap.", 0);
     DeclareParameter(BitmapHeight, kInt, kUnitPlain, "450", yes, yes, "The height of the bitmap.",
                      0);
     DeclareParameter(BackgroundRed, kInt, kUnitPlain, ColourByte(background, 0), yes, yes,
