@@ -95,25 +95,30 @@ void CGLAxisTriadTarget::Letter(const Cxyz<float>& position, std::int32_t listId
     glPopMatrix();
 }
 
-void CGLAxisTriadTarget::BeginOverEverything()
+void CGLAxisTriadTarget::PushAttributes(bool lines)
 {
-    glPushAttrib(GL_DEPTH_BUFFER_BIT);
-    glDepthFunc(GL_ALWAYS);
-    glDepthMask(GL_FALSE);
+    glPushAttrib(lines ? GL_DEPTH_BUFFER_BIT | GL_LINE_BIT : GL_DEPTH_BUFFER_BIT);
 }
 
-void CGLAxisTriadTarget::BeginHiddenStipple(std::int32_t factor, std::uint16_t pattern)
-{
-    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_LINE_BIT);
-    glEnable(GL_LINE_STIPPLE);
-    glDepthFunc(GL_GEQUAL);
-    glDepthMask(GL_FALSE);
-    glLineStipple(factor, pattern);
-}
-
-void CGLAxisTriadTarget::EndAttributes()
+void CGLAxisTriadTarget::PopAttributes()
 {
     glPopAttrib();
+}
+
+void CGLAxisTriadTarget::DepthFunction(std::uint32_t function)
+{
+    glDepthFunc(function);
+}
+
+void CGLAxisTriadTarget::DepthWrites(bool on)
+{
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void CGLAxisTriadTarget::LineStipple(std::int32_t factor, std::uint16_t pattern)
+{
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(factor, pattern);
 }
 
 bool CGLAxisTriadTarget::HasLetterList(std::int32_t listId)
@@ -176,16 +181,23 @@ void CAxisTriad::Draw(const SAxisTriadView& view, const std::array<char, 3>& let
         for (std::size_t i = 0; i < 3; ++i)
             DrawAxis(o, axes[i], length, size, i, view.q, v);
     };
-    if (depth == 1)
-        m_target.BeginOverEverything();
+    if (depth == 1) {
+        m_target.PushAttributes(false);
+        m_target.DepthFunction(GL_ALWAYS);
+        m_target.DepthWrites(false);
+    }
     drawAll();
+    // What the geometry hides is drawn again, dashed.
     if (depth == 2) {
-        m_target.BeginHiddenStipple(4, 0xAAAA);
+        m_target.PushAttributes(true);
+        m_target.DepthFunction(GL_GEQUAL);
+        m_target.DepthWrites(false);
+        m_target.LineStipple(kStippleFactor, kStipplePattern);
         drawAll();
-        m_target.EndAttributes();
+        m_target.PopAttributes();
     }
     if (depth == 1)
-        m_target.EndAttributes();
+        m_target.PopAttributes();
 }
 
 void CAxisTriad::DrawAxis(const Cxyz<float>& origin, const Cxyz<float>& direction, float length,

@@ -38,12 +38,15 @@ public:
     // centred by its black box.
     virtual void Letter(const Cxyz<float>& position, std::int32_t listId, float size,
                         const Quaternion& q, const SGlyphMetrics& metrics) = 0;
-    // Depth tests pass always, depth writes off, under pushed depth attributes.
-    virtual void BeginOverEverything() = 0;
-    // Depth tests pass greater-or-equal, depth writes off, lines stippled,
-    // under pushed depth and line attributes.
-    virtual void BeginHiddenStipple(std::int32_t factor, std::uint16_t pattern) = 0;
-    virtual void EndAttributes() = 0;
+    // Saves the depth attributes, and with lines the line attributes, until
+    // PopAttributes.
+    virtual void PushAttributes(bool lines) = 0;
+    virtual void PopAttributes() = 0;
+    // A GL depth function: GL_ALWAYS, GL_GEQUAL.
+    virtual void DepthFunction(std::uint32_t function) = 0;
+    virtual void DepthWrites(bool on) = 0;
+    // Switches stippled lines on with the factor and pattern.
+    virtual void LineStipple(std::int32_t factor, std::uint16_t pattern) = 0;
     virtual bool HasLetterList(std::int32_t listId) = 0;
     // Makes the three lists of the letters; fills their metrics.
     virtual void BuildLetterLists(const std::array<char, 3>& letters,
@@ -62,9 +65,11 @@ public:
     void Triangle(const Cxyz<float>& a, const Cxyz<float>& b, const Cxyz<float>& c) override;
     void Letter(const Cxyz<float>& position, std::int32_t listId, float size, const Quaternion& q,
                 const SGlyphMetrics& metrics) override;
-    void BeginOverEverything() override;
-    void BeginHiddenStipple(std::int32_t factor, std::uint16_t pattern) override;
-    void EndAttributes() override;
+    void PushAttributes(bool lines) override;
+    void PopAttributes() override;
+    void DepthFunction(std::uint32_t function) override;
+    void DepthWrites(bool on) override;
+    void LineStipple(std::int32_t factor, std::uint16_t pattern) override;
     bool HasLetterList(std::int32_t listId) override;
     void BuildLetterLists(const std::array<char, 3>& letters,
                           const std::array<std::int32_t, 3>& listIds,
@@ -93,6 +98,8 @@ class CAxisTriad
 public:
     static constexpr std::array<std::int32_t, 3> kLetterLists{1, 2, 3};
     static constexpr std::int32_t kMaxTicks = 1001;
+    static constexpr std::int32_t kStippleFactor = 4;
+    static constexpr std::uint16_t kStipplePattern = 0xAAAA;
 
     CAxisTriad(const SAxisTriadSettings& settings, IAxisTriadTarget& target)
         : m_settings(settings), m_target(target)
