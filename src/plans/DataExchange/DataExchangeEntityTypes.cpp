@@ -7,6 +7,7 @@
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/DataExchange/FontGeometryPlan.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
 #include "plans/DataExchange/MeshWriterPlans.h"
 #include "plans/DataExchange/VRMLWriterPlan.h"
@@ -15,6 +16,7 @@ namespace {
 const SEntityCreatorRow kCreators[] = {
     {5153, &CreateEntityOf<CDatabaseLoaderPlan>},
     {5161, &CreateEntityOf<CDatabaseArchiverPlan>},
+    {5162, &CreateEntityOf<CFontGeometryPlan>},
     {5185, &CreateEntityOf<CVRMLWriterPlan>},
     {5194, &CreateEntityOf<CCuttingParametersPlan>},
     {5202, &CreateEntityOf<CBitmapWriterPlan>},

@@ -7,6 +7,7 @@
 #include "plans/DataExchange/DatabaseArchiverPlan.h"
 #include "plans/DataExchange/DatabaseCloserPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/DataExchange/FontGeometryPlan.h"
 #include "plans/DataExchange/InspectionResultsPlan.h"
 #include "plans/DataExchange/MeshWriterPlans.h"
 #include "plans/DataExchange/VRMLWriterPlan.h"
@@ -30,6 +31,7 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeRAWWriterPlan, "EvaRAWWriterPlan", &MakePlanEvaluator<EvaRAWWriterPlan>},
     {kTypeSTLWriterPlan, "EvaSTLWriterPlan", &MakePlanEvaluator<EvaSTLWriterPlan>},
     {kTypeBitmapWriterPlan, "EvaBitmapWriterPlan", &MakePlanEvaluator<EvaBitmapWriterPlan>},
+    {kTypeFontGeometryPlan, "EvaFontGeometryPlan", &MakePlanEvaluator<EvaFontGeometryPlan>},
 };
 }  // namespace
 
