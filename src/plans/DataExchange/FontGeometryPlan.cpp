@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 
 const CMacroType kInt{MACRO_FLAG_SINGLET, MACRO_TYPE_INT};
 const CMacroType kString{MACRO_FLAG_SINGLET, MACRO_TYPE_STRING};
-constexpr std::uint32_t kClassVersion = 1;
+constexpr std::uint32_t kFontPlanVersion = 1;
 constexpr const char* kFontHelp = "To generate font geometry - see MSDN Help for LOGFONT.";
 // The stock GUI font of the platform this stands in for: 8 points at 96 dpi.
 constexpr std::int32_t kDefaultGuiFontHeight = -11;
@@ -46,7 +47,8 @@ constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype";
 constexpr const char* kFallbackFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kPixelsPerMillimetre = "PixelsPerMillimetre";
 constexpr float kDefaultPixelsPerMm = 96.0f / 25.4f;
-constexpr std::int32_t kBoldWeight = 600;
+constexpr int kBoldWeight = 700;
+constexpr int kNormalWeight = 400;
 // Font folders are walked at most this far: a folder of links or mounts
 // must not stall a plan.
 constexpr std::size_t kMostFontFiles = 20000;
@@ -264,18 +266,25 @@ std::string FindFontFile(const SFontDescription& font, const ILogContext* log)
             if (it->is_regular_file(error))
                 files.push_back(it->path());
         std::sort(files.begin(), files.end());
-        const bool bold = font.weight >= kBoldWeight;
+        // The weight nearest the asked one (0 is the normal 400), upright
+        // or slanted as asked.
+        const int weight = font.weight > 0 ? font.weight : kNormalWeight;
         const bool italic = font.italic != 0;
         std::string best;
-        int bestScore = -1;
+        long bestScore = std::numeric_limits<long>::min();
         for (const fs::path& file : files) {
             const CFontFace face(file.string());
             if (!face.Face() || !face.Face()->family_name ||
                 !SameText(face.Face()->family_name, wanted))
                 continue;
             const FT_Long style = face.Face()->style_flags;
-            const int score = (((style & FT_STYLE_FLAG_BOLD) != 0) == bold ? 2 : 0) +
-                              (((style & FT_STYLE_FLAG_ITALIC) != 0) == italic ? 1 : 0);
+            const auto* os2 =
+                static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face.Face(), FT_SFNT_OS2));
+            const int faceWeight =
+                os2 ? os2->usWeightClass
+                    : ((style & FT_STYLE_FLAG_BOLD) != 0 ? kBoldWeight : kNormalWeight);
+            const long score = -10L * std::abs(faceWeight - weight) -
+                               (((style & FT_STYLE_FLAG_ITALIC) != 0) == italic ? 0 : 100000L);
             if (score > bestScore) {
                 bestScore = score;
                 best = file.string();
@@ -317,7 +326,7 @@ CFontGeometryPlan::CFontGeometryPlan() : CMachiningBasePlan(kTypeFontGeometryPla
 
 void CFontGeometryPlan::Save(EntityArchive& archive)
 {
-    archive.WriteValue(kClassVersion);
+    archive.WriteValue(kFontPlanVersion);
     CMachiningBasePlan::Save(archive);
 }
 
@@ -325,7 +334,7 @@ void CFontGeometryPlan::Load(EntityArchive& archive)
 {
     std::uint32_t version = 0;
     archive.ReadValue(version);
-    if (version != kClassVersion)
+    if (version != kFontPlanVersion)
         ThrowEntityArchiveException(kMsgArchiveNewerVersion);
     CMachiningBasePlan::Load(archive);
 }
