@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include "IGES/IGESCopiousData.h"
 #include "IGES/IGESRationalBSplineCurve.h"
 #include "IGES/IGESSimpleCurves.h"
+#include "Macro/RunMacroFile.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/LogCapture.h"
@@ -25,6 +28,7 @@
 #include "Templates/EntityHolder.h"
 #include "Tessellation/EntityCollection.h"
 #include "plans/Framework/EntityHolders.h"
+#include "plans/Framework/PlanScheduler.h"
 
 namespace {
 using namespace FontGeometryParam;
@@ -397,4 +401,43 @@ TEST_F(FontGeometryPlanTest, DefaultsAndRecord)
     const std::unique_ptr<CEntityBase> refused =
         CDatabaseFactory::Instance().Create(kTypeFontGeometryPlan);
     EXPECT_EQ(FailureText([&] { refused->Load(wrong); }), kArchiveNewerVersionText);
+}
+
+// A macro makes the letter with CreatePlan, as a user's job does, and the
+// queue runs it.
+TEST_F(FontGeometryPlanTest, AMacroMakesTheLetterThroughCreatePlan)
+{
+    const fs::path macro = m_folder / "letter.mco";
+    std::ofstream(macro) << "entityList main(const entity& ekTarget, const entityList& elPlans)\n"
+                            "{\n"
+                            "    return [e: CreatePlan(5162, [s: ], [e: ], [s: \"Text\", "
+                            "\"FontHeight\"], [s: \"\\\"O\\\"\", \"10\"], false)];\n"
+                            "}\n";
+    CPlanScheduler& queue = Database().GetPlanScheduler();
+    EntityList inputs(false), made(false);
+    ASSERT_TRUE(RunMacroFile(&Database(), macro.string(), "main", kNoEntity, inputs, made));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!queue.IsAllFinished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(queue.IsAllFinished());
+    ASSERT_EQ(made.Size(), 1u);
+    const CEntityKey plan = made.Elements()[0];
+    EXPECT_EQ(TypeOf(plan), kTypeFontGeometryPlan);
+    const std::vector<CEntityKey> composites = Geometry(plan);
+    ASSERT_EQ(composites.size(), 2u);
+    ExpectClosedChains(composites);
+
+    // The same letter made directly has the same curves.
+    const CEntityKey direct = MakePlan("O");
+    ASSERT_TRUE(Run(direct));
+    const std::vector<CEntityKey> same = Geometry(direct);
+    ASSERT_EQ(same.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::vector<SEnds> a = Members(composites[i]), b = Members(same[i]);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a[k].type, b[k].type);
+            EXPECT_EQ(a[k].first, b[k].first);
+        }
+    }
 }
