@@ -14,6 +14,7 @@
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/PatternPassesDlg.h"
+#include "Dialogs/PictureDlgs.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PostProcessorKPOSTDlg.h"
@@ -124,7 +125,7 @@ void CPlanDlgFactory::RegisterAll()
         {5158, &MakePlain},                                // CMetaPlanDlg
         {5160, &MakeDialog<CEditableBoundariesDlg>},
         {5161, &MakeFileWriter<0>},                // CDatabaseArchiverDlg
-        {5162, &MakePlain},                        // CFontGeometryDlg
+        {5162, &MakeDialog<CFontGeometryDlg>},
         {5163, &MakeDialog<CRasterLinkingDlg>},    // linking
         {5164, &MakeDialog<CSpiralLinkingDlg>},    // linking
         {5165, &MakeDialog<CRadialLinkingDlg>},    // linking
@@ -156,7 +157,7 @@ void CPlanDlgFactory::RegisterAll()
         {5199, &MakePlain},                               // CWorkPlaneDlg
         {5200, &MakePlain},                               // CWorkPlaneDlg
         {5201, &MakePlain},                               // CProjectSettingsDlg
-        {5202, &MakePlain},                               // CBitmapWriterDlg
+        {5202, &MakeDialog<CBitmapWriterDlg>},
         {5203, &MakeDialog<CToolsheetDlg>},               // CToolsheetDlg
         {5205, &MakeDialog<CDatabaseCloserDlg>},          // CDatabaseCloserDlg
         {5206, &MakePlain},                               // CWorkPlaneDlg

@@ -18,6 +18,7 @@
 #include "Dialogs/Drilling/DrillingPageTemplates.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
+#include "Dialogs/PictureDlgs.h"
 #include "Dialogs/StockModelDlgs.h"
 #include "Dialogs/RestFinishingPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
@@ -73,7 +74,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
-          AreaDetectionPageTemplates()})
+          AreaDetectionPageTemplates(), PicturePageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

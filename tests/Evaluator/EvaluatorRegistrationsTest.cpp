@@ -636,7 +636,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     CEntityKey surface = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(db.database.CreateEntity(5162, plan));
+    ASSERT_TRUE(db.database.CreateEntity(5157, plan));
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
@@ -647,7 +647,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     EXPECT_EQ(db.window.Texts(),
               (std::vector<std::string>{
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
-                  "error: Cannot create an evaluator for unknown entity type 5162.\n"}));
+                  "error: Cannot create an evaluator for unknown entity type 5157.\n"}));
 }
 
 }  // namespace

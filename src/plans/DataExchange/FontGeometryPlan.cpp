@@ -396,24 +396,29 @@ EvaFontGeometryPlan::EvaFontGeometryPlan(CEntityDatabase& database, CEntityKey p
 {
 }
 
-SFontDescription EvaFontGeometryPlan::GetLogFont()
+SFontDescription ReadFontDescription(EvaPlan& evaluator)
 {
     SFontDescription font;
-    font.height = GetIntParameter(FontHeight);
-    font.width = GetIntParameter(FontWidth);
-    font.escapement = GetIntParameter(FontEscapement);
-    font.orientation = GetIntParameter(FontOrientation);
-    font.weight = GetIntParameter(FontWeight);
-    font.italic = LowByte(GetIntParameter(FontItalic));
-    font.underline = LowByte(GetIntParameter(FontUnderline));
-    font.strikeOut = LowByte(GetIntParameter(FontStrikeout));
-    font.charSet = LowByte(GetIntParameter(FontCharSet));
-    font.outPrecision = LowByte(GetIntParameter(FontOutPrecision));
-    font.clipPrecision = LowByte(GetIntParameter(FontClipPrecision));
-    font.quality = LowByte(GetIntParameter(FontQuality));
-    font.pitchAndFamily = LowByte(GetIntParameter(FontPitchAndFamily));
-    font.SetFaceName(GetStringParameter(FontFaceName));
+    font.height = evaluator.GetIntParameter(FontHeight);
+    font.width = evaluator.GetIntParameter(FontWidth);
+    font.escapement = evaluator.GetIntParameter(FontEscapement);
+    font.orientation = evaluator.GetIntParameter(FontOrientation);
+    font.weight = evaluator.GetIntParameter(FontWeight);
+    font.italic = LowByte(evaluator.GetIntParameter(FontItalic));
+    font.underline = LowByte(evaluator.GetIntParameter(FontUnderline));
+    font.strikeOut = LowByte(evaluator.GetIntParameter(FontStrikeout));
+    font.charSet = LowByte(evaluator.GetIntParameter(FontCharSet));
+    font.outPrecision = LowByte(evaluator.GetIntParameter(FontOutPrecision));
+    font.clipPrecision = LowByte(evaluator.GetIntParameter(FontClipPrecision));
+    font.quality = LowByte(evaluator.GetIntParameter(FontQuality));
+    font.pitchAndFamily = LowByte(evaluator.GetIntParameter(FontPitchAndFamily));
+    font.SetFaceName(evaluator.GetStringParameter(FontFaceName));
     return font;
+}
+
+SFontDescription EvaFontGeometryPlan::GetLogFont()
+{
+    return ReadFontDescription(*this);
 }
 
 double EvaFontGeometryPlan::FontScale(std::int32_t height, std::int32_t em, double pixelsPerInch)

@@ -50,6 +50,10 @@ struct SFontDescription
     CString FaceName() const { return faceName.data(); }
 };
 
+// The description from a plan's parameters through its evaluator (cached
+// values first); the byte fields take their parameters' low bytes.
+SFontDescription ReadFontDescription(EvaPlan& evaluator);
+
 // The font file of a face: the file under the "FontFolder" setting (the
 // system's TrueType folder without one) whose family is the name, ignoring
 // case, the bold and italic styles preferred as asked; DejaVu Sans for the
