@@ -302,7 +302,7 @@ std::string FindFontFile(const SFontDescription& font, const ILogContext* log)
 CFontGeometryPlan::CFontGeometryPlan() : CMachiningBasePlan(kTypeFontGeometryPlan)
 {
     const CString& yes = PlanWords().alwaysTrue;
-    DeclareStringParameter(Text, "\"VLD\"", "The text to use for the plan.");
+    DeclareStringParameter(Text, "VLD", "The text to use for the plan.");
     const auto integer = [&](std::int32_t id, std::int32_t value) {
         DeclareParameter(id, kInt, 0, FormatInt(value), yes, yes, kFontHelp, 0);
     };

@@ -373,6 +373,7 @@ TEST_F(FontGeometryPlanTest, DefaultsAndRecord)
     auto* plan = dynamic_cast<CFontGeometryPlan*>(entity.get());
     ASSERT_NE(plan, nullptr);
     EXPECT_EQ(plan->FindParameter(FontFaceName)->defaultText, "\"Tahoma\"");
+    EXPECT_EQ(plan->FindParameter(Text)->defaultText, "\"VLD\"");
     EXPECT_EQ(plan->FindParameter(FontHeight)->defaultText, "-11");
     EXPECT_EQ(plan->FindParameter(FontCharSet)->defaultText, "1");
     for (const std::int32_t id : {FontWidth, FontWeight, FontItalic, FontUnderline, FontStrikeout,
