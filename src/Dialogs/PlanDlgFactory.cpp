@@ -124,7 +124,7 @@ void CPlanDlgFactory::RegisterAll()
         {5157, &MakePlain},                                // CBoundingBoxDlg
         {5158, &MakePlain},                                // CMetaPlanDlg
         {5160, &MakeDialog<CEditableBoundariesDlg>},
-        {5161, &MakeFileWriter<0>},                // CDatabaseArchiverDlg
+        {5161, &MakeFileWriter<0>},  // CDatabaseArchiverDlg
         {5162, &MakeDialog<CFontGeometryDlg>},
         {5163, &MakeDialog<CRasterLinkingDlg>},    // linking
         {5164, &MakeDialog<CSpiralLinkingDlg>},    // linking
@@ -151,12 +151,12 @@ void CPlanDlgFactory::RegisterAll()
         {5189, &MakeDialog<CConstantStepoverPassesFrom3DBoundariesDlg>},
         {5190, &MakePlain},  // CTessellationDlg
         {5194, &MakeDialog<CCuttingParametersDlg>},
-        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking
-        {5197, &MakePlain},                               // CWorkPlaneDlg
-        {5198, &MakePlain},                               // CWorkPlaneDlg
-        {5199, &MakePlain},                               // CWorkPlaneDlg
-        {5200, &MakePlain},                               // CWorkPlaneDlg
-        {5201, &MakePlain},                               // CProjectSettingsDlg
+        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},  // linking
+        {5197, &MakePlain},                              // CWorkPlaneDlg
+        {5198, &MakePlain},                              // CWorkPlaneDlg
+        {5199, &MakePlain},                              // CWorkPlaneDlg
+        {5200, &MakePlain},                              // CWorkPlaneDlg
+        {5201, &MakePlain},                              // CProjectSettingsDlg
         {5202, &MakeDialog<CBitmapWriterDlg>},
         {5203, &MakeDialog<CToolsheetDlg>},               // CToolsheetDlg
         {5205, &MakeDialog<CDatabaseCloserDlg>},          // CDatabaseCloserDlg
