@@ -15,6 +15,7 @@
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/PatternPassesDlg.h"
+#include "Dialogs/PictureDlgs.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PostProcessorKPOSTDlg.h"
@@ -125,8 +126,8 @@ void CPlanDlgFactory::RegisterAll()
         {5157, &MakeDialog<CBoundingBoxDlg>},
         {5158, &MakePlain},  // CMetaPlanDlg
         {5160, &MakeDialog<CEditableBoundariesDlg>},
-        {5161, &MakeFileWriter<0>},                // CDatabaseArchiverDlg
-        {5162, &MakePlain},                        // CFontGeometryDlg
+        {5161, &MakeFileWriter<0>},  // CDatabaseArchiverDlg
+        {5162, &MakeDialog<CFontGeometryDlg>},
         {5163, &MakeDialog<CRasterLinkingDlg>},    // linking
         {5164, &MakeDialog<CSpiralLinkingDlg>},    // linking
         {5165, &MakeDialog<CRadialLinkingDlg>},    // linking
@@ -158,11 +159,11 @@ void CPlanDlgFactory::RegisterAll()
         {5199, &MakePlain},                              // CWorkPlaneDlg
         {5200, &MakePlain},                              // CWorkPlaneDlg
         {5201, &MakePlain},                              // CProjectSettingsDlg
-        {5202, &MakePlain},                              // CBitmapWriterDlg
-        {5203, &MakeDialog<CToolsheetDlg>},              // CToolsheetDlg
-        {5205, &MakeDialog<CDatabaseCloserDlg>},         // CDatabaseCloserDlg
-        {5206, &MakePlain},                              // CWorkPlaneDlg
-        {5207, &MakePlain},                              // CToolpathSisterToolingDlg
+        {5202, &MakeDialog<CBitmapWriterDlg>},
+        {5203, &MakeDialog<CToolsheetDlg>},       // CToolsheetDlg
+        {5205, &MakeDialog<CDatabaseCloserDlg>},  // CDatabaseCloserDlg
+        {5206, &MakePlain},                       // CWorkPlaneDlg
+        {5207, &MakePlain},                       // CToolpathSisterToolingDlg
         {5209, &MakeDialog<CTrimPassesToToolHolderDlg>},
         {5211, &MakeDialog<C2DStockModelDlg>},
         {5212, &MakePlain},  // CSelectPlanDlg

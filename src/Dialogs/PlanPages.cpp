@@ -19,6 +19,7 @@
 #include "Dialogs/Drilling/DrillingPageTemplates.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
+#include "Dialogs/PictureDlgs.h"
 #include "Dialogs/StockModelDlgs.h"
 #include "Dialogs/RestFinishingPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
@@ -75,7 +76,8 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
-          AreaDetectionPageTemplates(), InspectionPageTemplates(), TrimPassesPageTemplates()})
+          AreaDetectionPageTemplates(), InspectionPageTemplates(), TrimPassesPageTemplates(),
+          PicturePageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -11,6 +11,7 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgKVRecordFailed, "Failed to input Kavrel record %d."},
     {kMsgArchiveFolderNotAllowed,
      "The archive file is not in a folder that the project may be saved to."},
+    {kMsgFontFileFailed, "The font file \"%s\" cannot be read: %s."},
     {kMsgAPTFolderNotAllowed, "The APT file is not in a folder that output may be written to."},
     {kMsgProbeFileBadHeader, "Inspection ini file has incorrect header line. Line number %d: %s"},
     {kMsgProbeFileBadParameter, "Inspection ini file has bad parameter line. Line number %d: %s"},
