@@ -110,9 +110,11 @@ void SetupSurfaceTrimming(CSurfaceTrimmingState& state, EvaMachLocBasePlan& eval
     }
     const float thickness = static_cast<float>(Thickness(evaluator));
     const float defragmentThickness = static_cast<float>(settings.defragmentThickness) + thickness;
-    state.levelMargin =
-        SurfaceTrimLevelMargin(evaluator.GetRealParameter(ToolCornerRadius), defragmentThickness,
-                               evaluator.GetRealParameter(MachWeaveResolution));
+    // Plans that declare no weave spacing have no levels to slice.
+    if (evaluator.IsParameterDeclared(MachWeaveResolution))
+        state.levelMargin = SurfaceTrimLevelMargin(evaluator.GetRealParameter(ToolCornerRadius),
+                                                   defragmentThickness,
+                                                   evaluator.GetRealParameter(MachWeaveResolution));
     if (evaluator.IsParameterDeclared(PosZHi))
         state.levelHeight =
             static_cast<float>(evaluator.GetRealParameter(PosZHi) + 10 + trimCutter.radius);
