@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "Database/DatabaseFactory.h"
 #include "Database/MemoryArchive.h"
+#include "Machining/Tools/ToolGeometry.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/ScratchFolder.h"
 #include "Support/Software40Archive.h"
@@ -339,4 +341,120 @@ TEST(EditedPassesPlan, RestrainNegativeThicknessComesFromTheSettings)
     const std::vector<std::uint8_t> bytes = SavedBytes(*entity);
     EXPECT_EQ(LeadingWords(bytes, 2), (std::vector<std::int32_t>{1, 1}));
     EXPECT_EQ(LoadBytes<CMemoryEntityArchive>(kTypeEditedPassesPlan, bytes), "<no exception>");
+}
+
+// The level margin grows the corner by the defragment thickness, a tenth of
+// the weave spacing and the sag over half a cell's diagonal; a spacing wider
+// than the circle's diagonal leaves no sag to subtract: K = 2 K0 + 0.1 w.
+TEST(SurfaceTrimLevelMargin, FollowsTheWeaveResolution)
+{
+    struct SCase
+    {
+        double corner, defragment, weave, margin;
+    };
+    const SCase cases[] = {
+        {3, 0.5, 6, 2 * 3.5 + 0.6 - 3},                                       // above sqrt 2 x K0
+        {3, 0.5, 3.5 * std::sqrt(2.0), 2 * 3.5 + 0.35 * std::sqrt(2.0) - 3},  // at it
+        {3, 0, 0.1, 3 + 0.01 + (3 - std::sqrt(9 - 0.005)) - 3},               // fine weave
+        {0, 0, 1, 0.1 + 0 + 0},                                               // flat: no circle
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.weave);
+        EXPECT_NEAR(SurfaceTrimLevelMargin(c.corner, c.defragment, c.weave), c.margin, 1e-5);
+    }
+}
+
+// Trimming finished passes skips only when the plan's tool differs from the
+// source's, the tool records agree and the source's holder measure stays
+// below the top of the plan's tool. The line 0.5 above the flat model would
+// go whole to the trimmed-out passes at OverThickness 0.2; a skip keeps it,
+// its own key, and removes nothing.
+TEST(EvaTrimPassesToSurfacePlan, SkipsWhenTheSourceToolAlreadyClears)
+{
+    const char* kSourceHolder = "[r: 20, 0, 20, 30]";
+    struct SCase
+    {
+        const char* name;
+        const char* planHolder;  // the trim plan's ToolHolderDefinition; null inherits the source's
+        bool recordHolder;       // the source collection stores its holder
+        bool recordsAgree;       // the stored tool records are the same tool
+        bool skips;
+    };
+    const SCase cases[] = {
+        {"equal tool never skips", nullptr, true, true, false},
+        {"equal tool given again never skips", kSourceHolder, true, true, false},
+        {"no holder of its own: nothing to hit", "[r: ]", true, true, true},
+        {"a narrower holder still reaches the measure", "[r: 10, 0, 10, 30]", true, true, false},
+        {"source stores no holder", "[r: ]", false, true, false},
+        {"tool records differ", "[r: ]", true, false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SEditDatabase plans;
+        const CEntityKey line =
+            CreateKindFrag(plans.database, {-20, 0, 0.5f}, {20, 0, 0.5f}, kTypeToolpathMill);
+        const CEntityKey source = plans.MakeSource({line});
+        plans.SetText(source, ToolParam::ToolHolderDefinition, kSourceHolder);
+        const CEntityKey surfaces =
+            plans.MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind, {});
+        plans.Edit(surfaces, [&](CPlanBase& p) {
+            p.BindOutput(kOutputTessellations, plans.MakeFlatSurfaces(0), false, "Surfaces.");
+        });
+        StepoverTexts texts = {{OverThickness, "0.2"},
+                               {ToolParam::ToolCutterDiameter, "6"},
+                               {ToolParam::ToolCornerRadius, "3"}};
+        if (c.planHolder)
+            texts.push_back({ToolParam::ToolHolderDefinition, c.planHolder});
+        const CEntityKey plan = plans.MakeKindPlan(CTrimPassesToSurfacePlan::kKind, texts);
+        const CEntityKey trimmedOut =
+            plans.MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
+        plans.Edit(plan, [&](CPlanBase& p) {
+            p.Outputs().push_back({static_cast<std::uint32_t>(TrimPlanParam::TrimmedOutPasses),
+                                   kOutputKind, trimmedOut, false});
+        });
+        plans.BindInput(plan, MachiningPassesIn, source);
+        plans.BindInput(plan, ProtectedSurfaces, surfaces);
+        // The evaluator records the plan's own tool on its output; the
+        // source collection takes that record, with the source's holder.
+        ASSERT_EQ(FailureText([&] { EvaTrimPassesToSurfacePlan(plans.database, plan); }),
+                  "<no exception>");
+        CToolGeometry record;
+        {
+            CEntityHolderR<CPlanBase> read(&plans.database, plan);
+            CEntityHolderR<CMachiningPassesCollection> own(&plans.database, read->GetOutputKey(0));
+            record = own->toolGeometry;
+        }
+        record.ToolHolderDefinition.Clear();
+        if (c.recordHolder)
+            for (double v : {20.0, 0.0, 20.0, 30.0})
+                record.ToolHolderDefinition.Add(v);
+        if (!c.recordsAgree)
+            record.ToolFluteLength += 1;
+        {
+            CEntityHolderR<CPlanBase> read(&plans.database, source);
+            CEntityHolderW<CMachiningPassesCollection> passes;
+            passes.Attach(&plans.database, read->GetOutputKey(0));
+            passes->toolGeometry = record;
+        }
+
+        bool answer = false;
+        const std::string failure = FailureText([&] {
+            EvaTrimPassesToSurfacePlan evaluator(plans.database, plan);
+            LiveWorkUnit unit;
+            answer = evaluator.Evaluate(&unit);
+        });
+        ASSERT_EQ(failure, "<no exception>");
+        EXPECT_TRUE(answer);
+        CEntityHolderR<CPlanBase> read(&plans.database, plan);
+        CEntityHolderR<CMachiningPassesCollection> kept(&plans.database, read->GetOutputKey(0));
+        CEntityHolderR<CMachiningPassesCollection> removed(&plans.database, trimmedOut);
+        if (c.skips) {
+            ASSERT_EQ(kept->GetMembers().Size(), 1u);
+            EXPECT_EQ(kept->GetMembers().Elements().front(), line);
+            EXPECT_EQ(removed->GetMembers().Size(), 0u);
+        } else {
+            EXPECT_EQ(kept->GetMembers().Size(), 0u);
+            EXPECT_EQ(removed->GetMembers().Size(), 1u);
+        }
+    }
 }
