@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -241,63 +242,94 @@ double LastCentre(double radius, bool onFloor)
     }
     return last;
 }
+
+// The first centre x, stepping from the reference ball's towards the wall,
+// at which the ball's contact on the section lies at least depth outside
+// the reference ball resting in the corner with its centre at
+// (centre.first, centre.second).
+double FirstCentreWithMaterial(double radius, std::pair<double, double> centre, double depth)
+{
+    for (double x = centre.first; x < 10; x += 0.01) {
+        const auto [px, pz] = ContactOfBall(x, radius);
+        if (std::hypot(px - centre.first, pz - centre.second) - centre.second >= depth)
+            return x;
+    }
+    return 10;
+}
 }  // namespace
 
 TEST(EvaAreaDetectTheoreticalRestPlan, OutlinesTheRestAlongAConcaveEdge)
 {
-    STheoreticalRestDatabase db;
-    // The outlines as detected, not offset.
-    const CEntityKey plan = db.Plan(FloorAndWall(db), {{MachConstStepover, "0"}});
-    // An end lies within one scan step, and the end point tolerance, of
-    // the change it marks.
-    const double step =
-        db.Real(plan, MachWeaveResolution) + db.Real(plan, MachFibreEndpointTolerance);
-    const double reference = db.Real(plan, RestReferenceToolCornerRadius) +
-                             db.Real(plan, RestReferenceToolOverThickness);
-    {
-        CScopedThreadDatabase context(&db.database);
-        EvaAreaDetectTheoreticalRestPlan evaluator(db.database, plan);
-        LiveWorkUnit unit;
-        ASSERT_TRUE(evaluator.Evaluate(&unit));
-        EXPECT_GT(evaluator.ReferencePassCount(), 0);
-    }
-    // Between the place where the reference cutter in the corner last
-    // touches the floor and the place where the plan's ball starts to climb
-    // the wall, found by dropping both balls on the section.
-    const double referenceReach = LastCentre(reference, true);
-    const double ballReach = LastCentre(3, false);
-    ASSERT_NEAR(referenceReach, 10 - reference, 0.02);
-    ASSERT_NEAR(ballReach, 7, 0.02);
-
-    const std::vector<std::vector<Cxyz<float>>> loops = db.Loops(plan);
-    ASSERT_FALSE(loops.empty());
-    double farthest = -1e9;
-    for (const std::vector<Cxyz<float>>& loop : loops) {
-        ASSERT_GE(loop.size(), 4u);
-        EXPECT_EQ(loop.front().x, loop.back().x);
-        EXPECT_EQ(loop.front().y, loop.back().y);
-        float ylo = 1e9f;
-        float yhi = -1e9f;
-        for (const Cxyz<float>& p : loop) {
-            SCOPED_TRACE(p.x);
-            SCOPED_TRACE(p.y);
-            ylo = std::min(ylo, p.y);
-            yhi = std::max(yhi, p.y);
-            farthest = std::max(farthest, static_cast<double>(p.x));
-            // Beyond the box the loop turns along the region's edge through
-            // cell corners, a step farther.
-            const double reach = std::fabs(p.y) <= 10 ? step : 2 * step;
-            EXPECT_GE(p.x, referenceReach - reach);
-            EXPECT_LE(p.x, ballReach + reach);
+    // The fillet surfaces are facetted; the outline must not follow their
+    // facets, however many there are.
+    for (const char* facets : {"8", "30", "120"}) {
+        SCOPED_TRACE(facets);
+        STheoreticalRestDatabase db;
+        // The outlines as detected, not offset.
+        const CEntityKey plan =
+            db.Plan(FloorAndWall(db), {{MachConstStepover, "0"}, {FilletNumberOfFacets, facets}});
+        // An end lies within one scan step, and the end point tolerance, of
+        // the change it marks.
+        const double step =
+            db.Real(plan, MachWeaveResolution) + db.Real(plan, MachFibreEndpointTolerance);
+        const double reference = db.Real(plan, RestReferenceToolCornerRadius) +
+                                 db.Real(plan, RestReferenceToolOverThickness);
+        const double depth = db.Real(plan, RestMinMaterialDepth);
+        {
+            CScopedThreadDatabase context(&db.database);
+            EvaAreaDetectTheoreticalRestPlan evaluator(db.database, plan);
+            LiveWorkUnit unit;
+            ASSERT_TRUE(evaluator.Evaluate(&unit));
+            EXPECT_GT(evaluator.ReferencePassCount(), 0);
         }
-        // The edge runs through the whole box of boundaries.
-        EXPECT_LE(ylo, -10.0f);
-        EXPECT_GE(yhi, 10.0f);
+        // Between the place where the reference cutter in the corner last
+        // touches the floor and the place where the plan's ball starts to
+        // climb the wall, found by dropping both balls on the section; and
+        // only where the material the reference leaves in the corner is at
+        // least the minimum depth thick at the plan's contact.
+        const double referenceReach = LastCentre(reference, true);
+        const double ballReach = LastCentre(3, false);
+        ASSERT_NEAR(referenceReach, 10 - reference, 0.02);
+        ASSERT_NEAR(ballReach, 7, 0.02);
+        const double depthReach = FirstCentreWithMaterial(3, {referenceReach, reference}, depth);
+        ASSERT_GT(depthReach, referenceReach + 1);
+        ASSERT_LT(depthReach, ballReach - 1);
+
+        const std::vector<std::vector<Cxyz<float>>> loops = db.Loops(plan);
+        ASSERT_FALSE(loops.empty());
+        double nearest = 1e9;
+        double farthest = -1e9;
+        for (const std::vector<Cxyz<float>>& loop : loops) {
+            ASSERT_GE(loop.size(), 4u);
+            EXPECT_EQ(loop.front().x, loop.back().x);
+            EXPECT_EQ(loop.front().y, loop.back().y);
+            float ylo = 1e9f;
+            float yhi = -1e9f;
+            for (const Cxyz<float>& p : loop) {
+                SCOPED_TRACE(p.x);
+                SCOPED_TRACE(p.y);
+                ylo = std::min(ylo, p.y);
+                yhi = std::max(yhi, p.y);
+                nearest = std::min(nearest, static_cast<double>(p.x));
+                farthest = std::max(farthest, static_cast<double>(p.x));
+                // Beyond the box the loop turns along the region's edge
+                // through cell corners, a step farther.
+                const double reach = std::fabs(p.y) <= 10 ? step : 2 * step;
+                EXPECT_GE(p.x, depthReach - reach);
+                EXPECT_LE(p.x, ballReach + reach);
+            }
+            // The edge runs through the whole box of boundaries.
+            EXPECT_LE(ylo, -10.0f);
+            EXPECT_GE(yhi, 10.0f);
+        }
+        // One band: from the depth limit to the wall side.
+        EXPECT_EQ(loops.size(), 1u);
+        EXPECT_LE(nearest, depthReach + step);
+        EXPECT_GE(farthest, ballReach - step);
+        // Only the work plane and the fillet surfaces stay.
+        CEntityStore& store = db.database.GetEntityStore();
+        EXPECT_EQ(store.GetKeysOfType(kTypeMachiningPassesCollection).Size(), 0u);
+        EXPECT_EQ(store.GetKeysOfType(kTypeTessToolpathMill).Size(), 0u);
+        EXPECT_EQ(store.GetKeysOfType(kTypeTessWorkPlane).Size(), 1u);
     }
-    EXPECT_GE(farthest, ballReach - step);
-    // Only the work plane and the fillet surfaces stay.
-    CEntityStore& store = db.database.GetEntityStore();
-    EXPECT_EQ(store.GetKeysOfType(kTypeMachiningPassesCollection).Size(), 0u);
-    EXPECT_EQ(store.GetKeysOfType(kTypeTessToolpathMill).Size(), 0u);
-    EXPECT_EQ(store.GetKeysOfType(kTypeTessWorkPlane).Size(), 1u);
 }
