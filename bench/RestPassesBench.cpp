@@ -7,7 +7,8 @@
 // of the sequences can be timed on its own (projection_s), without the
 // writing of the toolpaths. The targets: projection queries a second at
 // least a third of DropCutterRaster's drops a second (bench/
-// DropCutterBench.cpp, ball 6: 185,544, so 61,848), and the projection's
+// DropCutterBench.cpp, ball 6, measured on the same machine at the same
+// time: the rates of both move with the machine's load), and the projection's
 // peak private heap at most twice the size of the projected passes
 // (heap_over_passes <= 2), read on a thread of the projection's own whose
 // heap starts empty. The refinement case: one along pass over a

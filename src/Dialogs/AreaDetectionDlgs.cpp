@@ -11,6 +11,13 @@ CAreaDetectionDlg::CAreaDetectionDlg(CEntityDatabase& database, CEntityKey planK
     AddAreaDetectionPages({firstPage, kTemplateMachiningThinning, lastPage});
 }
 
+CAreaDetectionDlg::CAreaDetectionDlg(CEntityDatabase& database, CEntityKey planKey,
+                                     std::initializer_list<std::uint32_t> pages)
+    : CMachiningBaseDlg(database, planKey, kMachiningDlgAreaDetection, kToolKindMillingCutter)
+{
+    AddAreaDetectionPages(pages);
+}
+
 CAreaDetectionDlg::~CAreaDetectionDlg()
 {
     while (!m_pages.empty())
@@ -36,6 +43,13 @@ CDetectRestAreasDlg::CDetectRestAreasDlg(CEntityDatabase& database, CEntityKey p
 {
 }
 
+CDetectTheoreticalRestAreasDlg::CDetectTheoreticalRestAreasDlg(CEntityDatabase& database,
+                                                               CEntityKey planKey)
+    : CAreaDetectionDlg(database, planKey, kTemplateTheoreticalRestBoundaries,
+                        kTemplateAreaSmoothing)
+{
+}
+
 CDetectShallowAreasDlg::CDetectShallowAreasDlg(CEntityDatabase& database, CEntityKey planKey)
     : CAreaDetectionDlg(database, planKey, kTemplateShallowAreaBoundaries, kTemplateAreaOffsetting)
 {
@@ -43,5 +57,12 @@ CDetectShallowAreasDlg::CDetectShallowAreasDlg(CEntityDatabase& database, CEntit
 
 CDetectContactAreasDlg::CDetectContactAreasDlg(CEntityDatabase& database, CEntityKey planKey)
     : CAreaDetectionDlg(database, planKey, kTemplateContactAreaBoundaries, kTemplateAreaOffsetting)
+{
+}
+
+CFilletSurfacesDlg::CFilletSurfacesDlg(CEntityDatabase& database, CEntityKey planKey)
+    : CAreaDetectionDlg(database, planKey,
+                        {kTemplateFilletSurfacesGeneral, kTemplateMachiningStepforward,
+                         kTemplateMachiningThinning})
 {
 }

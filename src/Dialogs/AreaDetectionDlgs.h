@@ -17,6 +17,9 @@ class CAreaDetectionDlg : public CMachiningBaseDlg
 public:
     CAreaDetectionDlg(CEntityDatabase& database, CEntityKey planKey, std::uint32_t firstPage,
                       std::uint32_t lastPage);
+    // The first page shown, the others on the second list.
+    CAreaDetectionDlg(CEntityDatabase& database, CEntityKey planKey,
+                      std::initializer_list<std::uint32_t> pages);
     ~CAreaDetectionDlg() override;
 
     void AddAreaDetectionPages(std::initializer_list<std::uint32_t> pages);
@@ -31,6 +34,13 @@ public:
     CDetectRestAreasDlg(CEntityDatabase& database, CEntityKey planKey);
 };
 
+// The reference cutter on the boundaries page, then thinning and smoothing.
+class CDetectTheoreticalRestAreasDlg : public CAreaDetectionDlg
+{
+public:
+    CDetectTheoreticalRestAreasDlg(CEntityDatabase& database, CEntityKey planKey);
+};
+
 class CDetectShallowAreasDlg : public CAreaDetectionDlg
 {
 public:
@@ -41,4 +51,13 @@ class CDetectContactAreasDlg : public CAreaDetectionDlg
 {
 public:
     CDetectContactAreasDlg(CEntityDatabase& database, CEntityKey planKey);
+};
+
+// The fillet surfaces plan's builder: the standard machining pages, its
+// general page shown first, the step-forward and thinning pages on the
+// second list.
+class CFilletSurfacesDlg : public CAreaDetectionDlg
+{
+public:
+    CFilletSurfacesDlg(CEntityDatabase& database, CEntityKey planKey);
 };

@@ -57,6 +57,32 @@ constexpr std::array<SPageControl, 12> kContactRest = {Edit(7760),
                                                        Check(7763, "Allo&w encroachment")};
 constexpr auto kContactPage = Join(kContactBoundaries, kContactRest);
 
+constexpr SPageControl kTheoreticalRestBoundaries[] = {
+    Group("Reference Cutter"),
+    Label("Cutter &diameter:"),
+    Edit(6747),
+    Label("Corner &radius:"),
+    Edit(6745),
+    Group("Boundaries"),
+    Label("&XY Thickness:"),
+    Edit(7457),
+    Label("Z &Thickness:"),
+    Edit(7456),
+    Label("Min d&iameter:"),
+    Edit(6985),
+    Label("&Offset:"),
+    Edit(6976),
+    Group("Limits"),
+    Label("&Z:"),
+    Edit(6855),
+    Edit(6856),
+    Label("Min &material depth:"),
+    Edit(6741),
+    Group(),
+    Label("Re&solution:"),
+    Edit(6970),
+};
+
 constexpr SPageControl kSmoothing[] = {Label("&Max divergence:"), Edit(6982)};
 constexpr SPageControl kOffsetting[] = {
     Label("&Fibre endpoint tolerance:"),        Edit(6973),
@@ -65,12 +91,19 @@ constexpr SPageControl kOffsetting[] = {
     Label("Maximum &vertical step forward:"),   Edit(6991),
 };
 
+constexpr SPageControl kFilletGeneral[] = {
+    Label("&Tolerance:"), Edit(6860), Label("Re&solution:"),       Edit(7287),
+    Label("Minimum &Z:"), Edit(6855), Label("Number of &facets:"), Edit(6830),
+};
+
 const SPageTemplate kTemplates[] = {
     {kTemplateRestAreaBoundaries, "Boundaries", kRestBoundaries},
     {kTemplateShallowAreaBoundaries, "Boundaries", kShallowBoundaries},
     {kTemplateContactAreaBoundaries, "Boundaries", kContactPage},
+    {kTemplateTheoreticalRestBoundaries, "Boundaries", kTheoreticalRestBoundaries},
     {kTemplateAreaSmoothing, "Smoothing", kSmoothing},
     {kTemplateAreaOffsetting, "Offsetting", kOffsetting},
+    {kTemplateFilletSurfacesGeneral, "General", kFilletGeneral},
 };
 }  // namespace
 

@@ -11,6 +11,8 @@ inline constexpr std::uint32_t kTemplateCombinedBoundariesGeneral = 7213;
 inline constexpr std::uint32_t kTemplateOffsetBoundaryGeneral = 7206;
 inline constexpr std::uint32_t kTemplateRollBoundaryGeneral = 7207;
 inline constexpr std::uint32_t kTemplateEditableBoundariesGeneral = 6800;
+inline constexpr std::uint32_t kTemplateBoundingBoxGeneral = 6728;
+inline constexpr std::uint32_t kTemplateSilhouetteGeneral = 7027;
 
 std::span<const SPageTemplate> BoundaryPageTemplates();
 
@@ -72,6 +74,30 @@ public:
 
 private:
     std::unique_ptr<CPlanBasePage> m_general;
+};
+
+// The limits, centres and lengths of the box, its offset and the display
+// rotations, on one page. Never shown.
+class CBoundingBoxDlg : public CPlanBaseDlg
+{
+public:
+    CBoundingBoxDlg(CEntityDatabase& database, CEntityKey planKey);
+    ~CBoundingBoxDlg() override;
+
+private:
+    std::unique_ptr<CPlanBasePage> m_general;
+};
+
+// Minimum diameter, aperture and resolution, and thinning.
+class CSilhouetteBoundaryDlg : public CPlanBaseDlg
+{
+public:
+    CSilhouetteBoundaryDlg(CEntityDatabase& database, CEntityKey planKey);
+    ~CSilhouetteBoundaryDlg() override;
+
+private:
+    std::unique_ptr<CPlanBasePage> m_general;
+    std::unique_ptr<CPlanBasePage> m_thinning;
 };
 
 // The composite hole shape plan's builder: its base, nothing more.

@@ -7,6 +7,7 @@
 #include "Dialogs/CuttingParametersDlg.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
+#include "Dialogs/InspectionDlgs.h"
 #include "Dialogs/Drilling/DrillingCycleDlg.h"
 #include "Dialogs/Drilling/DrillingDataDlg.h"
 #include "Dialogs/LinkingDlg.h"
@@ -14,11 +15,13 @@
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/PatternPassesDlg.h"
+#include "Dialogs/PictureDlgs.h"
 #include "Dialogs/PlanFileDlg.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PostProcessorKPOSTDlg.h"
 #include "Dialogs/StockModelDlgs.h"
 #include "Dialogs/RestFinishingPassesDlg.h"
+#include "Dialogs/TrimPassesDlgs.h"
 #include "Dialogs/ZLevelDlgs.h"
 #include "plans/Framework/EvaPlan.h"
 
@@ -100,7 +103,7 @@ void CPlanDlgFactory::RegisterAll()
     static const SRegistration kRegistrations[] = {
         {5124, &MakeRasterPasses},
         {5130, &MakeDialog<CDetectShallowAreasDlg>},
-        {5131, &MakePlain},  // CSilhouetteBoundaryDlg
+        {5131, &MakeDialog<CSilhouetteBoundaryDlg>},
         {5132, &MakeDialog<CConstantStepoverPassesFrom2DBoundariesDlg>},
         {5133, &MakeDialog<CConstantStepoverPassesFromPassesDlg>},
         {5134, &MakePlain},                           // CShaftProfileDlg
@@ -109,34 +112,34 @@ void CPlanDlgFactory::RegisterAll()
         {5138, &MakeDialog<CBoundaryPassesDlg>},
         {5140, &MakePostProcessor},  // CPostProcessorDlg
         {5141, &MakeDialog<CStockModelDlg>},
-        {5142, &MakePlain},  // CToolpathEditingDlg
+        {5142, &MakeDialog<CToolpathEditingDlg>},
         {5143, &MakeDialog<CRadialPassesDlg>},
         {5144, &MakeDialog<CSpiralPassesDlg>},
-        {5148, &MakeDialog<CWaterlineLinkingDlg>},         // linking
-        {5149, &MakeDialog<CAreaClearanceLinkingDlg>},     // linking
-        {5151, &MakePlain},                                // CTrimPassesToSurfaceDlg
+        {5148, &MakeDialog<CWaterlineLinkingDlg>},      // linking
+        {5149, &MakeDialog<CAreaClearanceLinkingDlg>},  // linking
+        {5151, &MakeDialog<CTrimPassesToSurfaceDlg>},
         {5152, &MakeDialog<CConstantStepoverLinkingDlg>},  // linking
         {5153, &MakeDialog<CDatabaseLoaderDlg>},           // CDatabaseLoaderDlg
         {5154, &MakePlain},                                // CDetectTopCurvesDlg
         {5155, &MakePlain},                                // CDetectTopSurfacesDlg
         {5156, &MakePlain},                                // CTessellationDlg
-        {5157, &MakePlain},                                // CBoundingBoxDlg
-        {5158, &MakePlain},                                // CMetaPlanDlg
+        {5157, &MakeDialog<CBoundingBoxDlg>},
+        {5158, &MakePlain},  // CMetaPlanDlg
         {5160, &MakeDialog<CEditableBoundariesDlg>},
-        {5161, &MakeFileWriter<0>},                // CDatabaseArchiverDlg
-        {5162, &MakePlain},                        // CFontGeometryDlg
+        {5161, &MakeFileWriter<0>},  // CDatabaseArchiverDlg
+        {5162, &MakeDialog<CFontGeometryDlg>},
         {5163, &MakeDialog<CRasterLinkingDlg>},    // linking
         {5164, &MakeDialog<CSpiralLinkingDlg>},    // linking
         {5165, &MakeDialog<CRadialLinkingDlg>},    // linking
         {5166, &MakeDialog<CBoundaryLinkingDlg>},  // linking
         {5167, &MakeDialog<CMorphedLinkingDlg>},   // linking
         {5168, &MakeDialog<CEditableBoundariesDlg>},
-        {5170, &MakeMachining<kMachiningDlgAreaDetection>},  // CDetectTheoreticalRestAreasDlg
+        {5170, &MakeDialog<CDetectTheoreticalRestAreasDlg>},
         {5171, &MakeDialog<CMorphedPassesDlg>},
         {5172, &MakeDialog<CDetectContactAreasDlg>},
         {5173, &MakeDialog<CAreaClearancePassesDlg>},
         {5174, &MakeDialog<CWaterlinePassesDlg>},
-        {5177, &MakeMachining<kMachiningDlgAreaDetection>},  // CFilletSurfacesDlg
+        {5177, &MakeDialog<CFilletSurfacesDlg>},
         {5178, &MakeDialog<CHorizontalAreaPassesDlg>},
         {5179, &MakeDialog<CAxiallyOffsetPassesDlg>},
         {5180, &MakePlain},  // CPlanarPatchDlg
@@ -150,25 +153,25 @@ void CPlanDlgFactory::RegisterAll()
         {5189, &MakeDialog<CConstantStepoverPassesFrom3DBoundariesDlg>},
         {5190, &MakePlain},  // CTessellationDlg
         {5194, &MakeDialog<CCuttingParametersDlg>},
-        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},   // linking
-        {5197, &MakePlain},                               // CWorkPlaneDlg
-        {5198, &MakePlain},                               // CWorkPlaneDlg
-        {5199, &MakePlain},                               // CWorkPlaneDlg
-        {5200, &MakePlain},                               // CWorkPlaneDlg
-        {5201, &MakePlain},                               // CProjectSettingsDlg
-        {5202, &MakePlain},                               // CBitmapWriterDlg
-        {5203, &MakeDialog<CToolsheetDlg>},               // CToolsheetDlg
-        {5205, &MakeDialog<CDatabaseCloserDlg>},          // CDatabaseCloserDlg
-        {5206, &MakePlain},                               // CWorkPlaneDlg
-        {5207, &MakePlain},                               // CToolpathSisterToolingDlg
-        {5209, &MakeMachining<kMachiningDlgToolholder>},  // CTrimPassesToToolHolderDlg
+        {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},  // linking
+        {5197, &MakePlain},                              // CWorkPlaneDlg
+        {5198, &MakePlain},                              // CWorkPlaneDlg
+        {5199, &MakePlain},                              // CWorkPlaneDlg
+        {5200, &MakePlain},                              // CWorkPlaneDlg
+        {5201, &MakePlain},                              // CProjectSettingsDlg
+        {5202, &MakeDialog<CBitmapWriterDlg>},
+        {5203, &MakeDialog<CToolsheetDlg>},       // CToolsheetDlg
+        {5205, &MakeDialog<CDatabaseCloserDlg>},  // CDatabaseCloserDlg
+        {5206, &MakePlain},                       // CWorkPlaneDlg
+        {5207, &MakePlain},                       // CToolpathSisterToolingDlg
+        {5209, &MakeDialog<CTrimPassesToToolHolderDlg>},
         {5211, &MakeDialog<C2DStockModelDlg>},
         {5212, &MakePlain},  // CSelectPlanDlg
         {5216, &MakeDialog<CCoreRoughingPassesDlg>},
         {5217, &MakeDialog<CCoreRoughingLinkingDlg>},  // linking
-        {5218, &MakePlain},                            // CInspectionVectorsDlg
-        {5219, &MakePlain},                            // CInspectionCNCFileDlg
-        {5220, &MakePlain},                            // CInspectionResultsDlg
+        {5218, &MakeDialog<CInspectionVectorsDlg>},
+        {5219, &MakeDialog<CInspectionCNCFileDlg>},
+        {5220, &MakeDialog<CInspectionResultsDlg>},
         {5221, &MakeDialog<CDrillingDataDlg>},
         {5222, &MakeDialog<CDrillingCycleDlg>},
         {5223, &MakeDialog<CDrillingCycleLinkingDlg>},  // linking

@@ -15,14 +15,17 @@
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/DialogsMessages.h"
+#include "Dialogs/InspectionDlgs.h"
 #include "Dialogs/Drilling/DrillingPageTemplates.h"
 #include "Dialogs/LinkingPageTemplates.h"
 #include "Dialogs/PatternPageTemplates.h"
+#include "Dialogs/PictureDlgs.h"
 #include "Dialogs/StockModelDlgs.h"
 #include "Dialogs/ToolPageTemplates.h"
 #include "Dialogs/RestFinishingPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
+#include "Dialogs/TrimPassesDlgs.h"
 #include "Dialogs/ZLevelPageTemplates.h"
 #include "Macro/MacroType.h"
 #include "Tessellation/EntityCollection.h"
@@ -74,7 +77,8 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
-          AreaDetectionPageTemplates(), ToolPageTemplates()})
+          AreaDetectionPageTemplates(), InspectionPageTemplates(), TrimPassesPageTemplates(),
+          PicturePageTemplates(), ToolPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

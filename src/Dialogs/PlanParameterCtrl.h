@@ -125,6 +125,9 @@ public:
     int GetSelection() const { return m_selection; }
     const CString& GetWindowText() const { return m_text; }
     std::span<const char* const> Items() const { return m_items; }
+    // Items the page fills at run time in place of the template's; the page
+    // keeps the texts alive. The shown choice follows on the next refresh.
+    void SetItems(std::span<const char* const> items) { m_items = items; }
 
 private:
     void SelectShown(int index);

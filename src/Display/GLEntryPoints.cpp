@@ -93,6 +93,12 @@ KAVREL_GL_ENTRY(void, glScissor, (GLint x, GLint y, GLsizei width, GLsizei heigh
 KAVREL_GL_ENTRY(void, glTranslated, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))
 KAVREL_GL_ENTRY(void, glVertex2d, (GLdouble x, GLdouble y), (x, y))
 KAVREL_GL_ENTRY(void, glVertex3d, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))
+KAVREL_GL_ENTRY(void, glLightf, (GLenum light, GLenum name, GLfloat value), (light, name, value))
+KAVREL_GL_ENTRY(void, glLightfv, (GLenum light, GLenum name, const GLfloat* values),
+                (light, name, values))
+KAVREL_GL_ENTRY(void, glLightModeli, (GLenum name, GLint value), (name, value))
+KAVREL_GL_ENTRY(void, glLightModelfv, (GLenum name, const GLfloat* values), (name, values))
+KAVREL_GL_ENTRY(void, glColorMaterial, (GLenum face, GLenum mode), (face, mode))
 KAVREL_GL_ENTRY(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height),
                 (x, y, width, height))
 

@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -157,7 +158,20 @@ std::string LabelFontFile()
 void BuildGlyphLists(const std::string& fontFile, std::uint32_t listBase,
                      std::array<SGlyphMetrics, kGlyphCount>& metrics, const ILogContext* log)
 {
-    metrics.fill({});
+    std::array<std::uint32_t, kGlyphCount> codes{};
+    std::array<std::uint32_t, kGlyphCount> lists{};
+    for (std::uint32_t code = 0; code < kGlyphCount; ++code) {
+        codes[code] = code;
+        lists[code] = listBase + code;
+    }
+    BuildCharacterLists(fontFile, codes, lists, metrics, log);
+}
+
+void BuildCharacterLists(const std::string& fontFile, std::span<const std::uint32_t> codes,
+                         std::span<const std::uint32_t> listIds, std::span<SGlyphMetrics> metrics,
+                         const ILogContext* log)
+{
+    std::fill(metrics.begin(), metrics.end(), SGlyphMetrics{});
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     const SGLUTessEntries* glu = GLUTessEntries();
@@ -178,9 +192,11 @@ void BuildGlyphLists(const std::string& fontFile, std::uint32_t listBase,
         glu->tessNormal(tess, 0, 0, 1);
     }
     const FT_Outline_Funcs walker{&MoveTo, &LineTo, &ConicTo, &CubicTo, 0, 0};
-    for (std::int32_t code = 0; code < kGlyphCount; ++code) {
-        glNewList(listBase + static_cast<std::uint32_t>(code), GL_COMPILE);
-        SGlyphMetrics& m = metrics[static_cast<std::size_t>(code)];
+    const std::size_t count = std::min({codes.size(), listIds.size(), metrics.size()});
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t code = codes[i];
+        glNewList(listIds[i], GL_COMPILE);
+        SGlyphMetrics& m = metrics[i];
         if (readable) {
             const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
             const bool loaded =

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 class ILogContext;
@@ -24,6 +25,12 @@ inline constexpr std::int32_t kGlyphCount = 256;
 // glyph the tessellator refuses keeps what it drew.
 void BuildGlyphLists(const std::string& fontFile, std::uint32_t listBase,
                      std::array<SGlyphMetrics, kGlyphCount>& metrics, const ILogContext* log);
+
+// The same for the given code points, code i into list listIds[i] with
+// metrics[i]; a list is made for each code of the shortest of the three.
+void BuildCharacterLists(const std::string& fontFile, std::span<const std::uint32_t> codes,
+                         std::span<const std::uint32_t> listIds, std::span<SGlyphMetrics> metrics,
+                         const ILogContext* log);
 
 // The label font of the settings ("LabelFontFile" under Options\Graphics),
 // DejaVu Sans without one.

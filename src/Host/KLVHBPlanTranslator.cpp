@@ -45,6 +45,7 @@ constexpr std::int32_t kTypePostProcessorPlan = 5140;
 constexpr std::int32_t kTypeVRMLWriterPlan = 5185;
 constexpr std::int32_t kTypeRAWWriterPlan = 5227;
 constexpr std::int32_t kTypeSTLWriterPlan = 5228;
+constexpr std::int32_t kTypeBitmapWriterPlan = 5202;
 constexpr std::int32_t kParamWriterFileName = 6807;
 constexpr std::int32_t kParamToolpathFeedrates = 6732;
 constexpr std::int32_t kParamToolpath = 6960;
@@ -60,7 +61,8 @@ constexpr std::int32_t kParamToolRampDown = 7805;
 constexpr std::uint32_t kHostMoveKinds = 4;
 bool IsFileWriterPlanType(std::int32_t type)
 {
-    return type == kTypeVRMLWriterPlan || type == kTypeRAWWriterPlan || type == kTypeSTLWriterPlan;
+    return type == kTypeVRMLWriterPlan || type == kTypeRAWWriterPlan ||
+           type == kTypeSTLWriterPlan || type == kTypeBitmapWriterPlan;
 }
 
 // The path as a plan resolved it against the working folder.

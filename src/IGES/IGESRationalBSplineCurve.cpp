@@ -71,19 +71,36 @@ bool IGESRationalBSplineCurve::ReadParameters(CIGESRecordPtr& record, MSet<CEnti
 void IGESRationalBSplineCurve::SetQuadraticBezier(const Cxy<double>& p0, const Cxy<double>& p1,
                                                   const Cxy<double>& p2)
 {
-    K = 2;
-    M = 2;
+    SetBezier({p0, p1, p2});
+}
+
+void IGESRationalBSplineCurve::SetCubicBezier(const Cxy<double>& p0, const Cxy<double>& p1,
+                                              const Cxy<double>& p2, const Cxy<double>& p3)
+{
+    SetBezier({p0, p1, p2, p3});
+}
+
+void IGESRationalBSplineCurve::SetBezier(std::initializer_list<Cxy<double>> points)
+{
+    const auto degree = static_cast<std::int32_t>(points.size()) - 1;
+    K = degree;
+    M = degree;
     N = 1;
     PROP1 = 1;
     PROP2 = 0;
     PROP3 = 1;
     PROP4 = 0;
-    knots.start = -2;
-    knots.knots.assign({0, 0, 0, 1, 1, 1});
-    weights.assign({1, 1, 1});
-    X.assign({p0.x, p1.x, p2.x});
-    Y.assign({p0.y, p1.y, p2.y});
-    Z.assign({0, 0, 0});
+    knots.start = -degree;
+    knots.knots.assign(points.size(), 0.0);
+    knots.knots.resize(2 * points.size(), 1.0);
+    weights.assign(points.size(), 1.0);
+    X.clear();
+    Y.clear();
+    for (const Cxy<double>& p : points) {
+        X.push_back(p.x);
+        Y.push_back(p.y);
+    }
+    Z.assign(points.size(), 0.0);
     V0 = 0;
     V1 = 1;
     XNORM = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
 
     // A planar quadratic Bezier segment over [0, 1] in the XY plane.
     void SetQuadraticBezier(const Cxy<double>& p0, const Cxy<double>& p1, const Cxy<double>& p2);
+    // The same of degree 3.
+    void SetCubicBezier(const Cxy<double>& p0, const Cxy<double>& p1, const Cxy<double>& p2,
+                        const Cxy<double>& p3);
 
     std::int32_t K = 0;  // K + 1 control points
     std::int32_t M = 0;  // degree
@@ -35,6 +39,9 @@ public:
     std::vector<double> X, Y, Z;
     double V0 = 0, V1 = 0;
     double XNORM = 0, YNORM = 0, ZNORM = 0;  // 0, 0, 0 when the record has none
+
+private:
+    void SetBezier(std::initializer_list<Cxy<double>> points);
 };
 
 // The generic rational B-spline set up from the entity; its log lines name

@@ -77,6 +77,9 @@ public:
     Cxyz<float> circleCentre{0, 0, 0};
     Cxyz<double> circleAxis{0, 0, 0};
     double circleRadius = 0;
+    // Left out of the probing program. The archive record has no place for
+    // it, so it is not saved: a loaded vector is never excluded.
+    bool excluded = false;
 };
 
 // A datum frame: an origin and three axis directions, drawn as axes of the

@@ -42,7 +42,8 @@ bool SegmentsHold(std::int32_t count, const std::vector<std::int32_t>& orders,
                   std::initializer_list<const std::vector<std::vector<double>>*> lists)
 {
     if (count < 0 || orders.size() < static_cast<std::size_t>(count) ||
-        parameters.size() < static_cast<std::size_t>(count) + 1)
+        parameters.size() < static_cast<std::size_t>(count) + 1 ||
+        !VDABreakpointsInOrder(parameters, count))
         return false;
     for (const std::vector<std::vector<double>>* list : lists) {
         if (list->size() < static_cast<std::size_t>(count))

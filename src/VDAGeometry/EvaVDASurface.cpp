@@ -22,6 +22,8 @@ bool PatchesHold(const VDASurface& s)
         s.vOrders.size() < patches || s.x.size() < patches || s.y.size() < patches ||
         s.z.size() < patches)
         return false;
+    if (!VDABreakpointsInOrder(s.uParameters, s.nu) || !VDABreakpointsInOrder(s.vParameters, s.nv))
+        return false;
     for (std::size_t patch = 0; patch < patches; ++patch) {
         const std::int64_t ku = s.uOrders[patch];
         const std::int64_t kv = s.vOrders[patch];

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,20 @@ inline SVDASpan FindVDASpanSided(const std::vector<double>& breakpoints, std::in
 inline bool HoldsOrder(const std::vector<double>& coefficients, std::int64_t needed)
 {
     return needed <= 0 || static_cast<std::int64_t>(coefficients.size()) >= needed;
+}
+
+// Whether breakpoints 0 .. count of a list that holds them are numbers that
+// never fall. The halving search and the ranges built on them need them in
+// order: a file's falling values would give a range that runs backwards.
+inline bool VDABreakpointsInOrder(const std::vector<double>& breakpoints, std::int32_t count)
+{
+    for (std::int32_t i = 0; i <= count; ++i) {
+        const double value = breakpoints[static_cast<std::size_t>(i)];
+        if (!std::isfinite(value) ||
+            (i > 0 && value < breakpoints[static_cast<std::size_t>(i - 1)]))
+            return false;
+    }
+    return true;
 }
 
 // Breakpoints 0 .. count of a list that holds them.

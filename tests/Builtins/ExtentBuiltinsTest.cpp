@@ -8,6 +8,7 @@
 #include "Builtins/EntityBuiltinsFixture.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/ToolBoxSet/ToolBoxSet.h"
+#include "plans/Framework/PlanTestSupport.h"
 
 namespace {
 constexpr std::int32_t kTypeTestSegments = 9941;
@@ -235,9 +236,7 @@ TEST(ExtentBuiltins, StockModelExtentOfThePassesAPlanOfPlansCollects)
     // An editing plan counts with the passes it edits; a boundary plan is no
     // passes plan and is passed over.
     const CEntityKey editing = f.Create(kTypeToolpathEditingPlan);
-    f.Edit(editing, [&](CPlanBase& p) {
-        p.DeclareInput(kMachiningPassesIn, kInputDependent, other, true, "The passes.");
-    });
+    f.Edit(editing, [&](CPlanBase& p) { BindOrDeclareInput(p, kMachiningPassesIn, other); });
     const CEntityKey boundaries = PlanWithOutput(
         f, kTypeBoundingBoxPlan, f.TessCollection({f.Boundary({{-50, -50, 0}, {0, 0, 0}})}));
     const CEntityKey members = f.Create(kTypePlanCollection);

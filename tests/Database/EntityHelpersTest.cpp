@@ -14,6 +14,7 @@
 #include "plans/Framework/PlanBase.h"
 #include "plans/Framework/PlanEntityHelpers.h"
 #include "Database/SourceEntity.h"
+#include "plans/Framework/PlanTestSupport.h"
 
 namespace {
 // The bytes of an array stored with a 4-byte count, as older archives hold it.
@@ -111,13 +112,7 @@ TEST(GetEntityImageIndex, PlansOverASourcePlanShowTheSourcesIcon)
         const CEntityKey key = MakeEntity(database, kind);
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&database, key);
-        // A kind that declares the input itself has its record bound.
-        for (CPlanIORecord& record : plan->Inputs())
-            if (record.parameterId == static_cast<std::uint32_t>(input)) {
-                record.key = source;
-                return key;
-            }
-        plan->DeclareInput(input, kInputDependent, source, true, "");
+        BindOrDeclareInput(*plan, input, source);
         return key;
     };
     const CEntityKey curves = MakeEntity(database, kCurveTessellation);
@@ -128,7 +123,7 @@ TEST(GetEntityImageIndex, PlansOverASourcePlanShowTheSourcesIcon)
     {
         CEntityHolderW<CPlanBase> plan;
         plan.Attach(&database, editing);
-        plan->DeclareInput(kMachiningPassesIn, kInputDependent, area, true, "");
+        BindOrDeclareInput(*plan, kMachiningPassesIn, area);
     }
     CEntityHolderR<CEntityBase> any(&database, curves);
 

@@ -48,6 +48,9 @@ TEST(CAreaDetectionDlg, KindsShowTheirBoundariesPageThenThinningAndTheirLastPage
         {5172,
          {{7780, "Tool"}, {7249, "Tool::Cutter"}, {7786, "Tool::Holder"}, {6704, "Boundaries"}},
          {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
+        {5170,
+         {{7780, "Tool"}, {7249, "Tool::Cutter"}, {7786, "Tool::Holder"}, {7026, "Boundaries"}},
+         {{6968, "Advanced::Thinning"}, {7081, "Smoothing"}}},
     };
     CEntityDatabase database;
     for (const SCase& c : cases) {
@@ -64,4 +67,23 @@ TEST(CAreaDetectionDlg, KindsShowTheirBoundariesPageThenThinningAndTheirLastPage
                                                  dialog->SecondPages().end());
         ExpectPages(*dialog, second, c.second);
     }
+}
+
+TEST(CDetectTheoreticalRestAreasDlg, BoundariesPageBindsTheReferenceCutterAndLimits)
+{
+    CEntityDatabase database;
+    const auto dialog =
+        CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5170));
+    std::vector<CPlanBasePage*> shown = dialog->ShownPages();
+    std::erase(shown, &dialog->InputsPage());
+    // After the machining dialog's tool, cutter and holder pages.
+    ASSERT_EQ(shown.size(), 4u);
+    std::vector<std::int32_t> ids;
+    for (const SControlBinding& binding : shown.back()->Bindings()) {
+        ids.push_back(binding.parameterId);
+        EXPECT_NE(dialog->GetPlan().FindParameter(binding.parameterId), nullptr)
+            << binding.parameterId;
+    }
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{6747, 6745, 7457, 7456, 6985, 6976, 6855, 6856, 6741,
+                                              6970}));
 }

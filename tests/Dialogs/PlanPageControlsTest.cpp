@@ -340,6 +340,40 @@ TEST(CPlanAdvancedParameterPage, ListsTheParametersThatAreNoInputsOutputsOrEntit
     EXPECT_EQ(CompareAdvancedParameterRows(a, a, list), 0);
 }
 
+// Text columns compare without regard to case: the formula "SG() + 1" sorts
+// after "false", as it would not byte by byte.
+TEST(CPlanAdvancedParameterPage, TextColumnsSortIgnoringCaseAndDescendingReversesEachResult)
+{
+    SPageDialog d;
+    ASSERT_TRUE(d.page.EditText(kDistance, "SG() + 1"));
+    d.dialog.CommitPages();
+    auto& all = dynamic_cast<CPlanAdvancedParameterPage&>(*d.dialog.SecondPages().front());
+    all.PrepareValues(d.dialog);
+    const CKLVListCtrl& list = all.List();
+    ASSERT_GE(list.Rows().size(), 3u);
+    const auto control = [&](std::size_t row) -> const CPlanAdvancedParameterCtrl& {
+        return *reinterpret_cast<const CPlanAdvancedParameterCtrl*>(list.Rows()[row].data);
+    };
+    for (const int column : {0, 2, 3}) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(std::to_string(column) + (ascending ? " ascending" : " descending"));
+            all.SortRows(column, ascending);
+            for (std::size_t i = 1; i < list.Rows().size(); ++i) {
+                const std::string before = Lower(list.Cell(static_cast<int>(i) - 1, column));
+                const std::string after = Lower(list.Cell(static_cast<int>(i), column));
+                EXPECT_TRUE(ascending ? before <= after : before >= after)
+                    << before << " / " << after;
+            }
+            const std::size_t last = list.Rows().size() - 1;
+            const int forward = CompareAdvancedParameterRows(control(0), control(last), list);
+            const int backward = CompareAdvancedParameterRows(control(last), control(0), list);
+            EXPECT_EQ(forward, -backward);
+            if (Lower(list.Cell(0, column)) != Lower(list.Cell(static_cast<int>(last), column)))
+                EXPECT_LT(forward, 0);
+        }
+    }
+}
+
 TEST(CPlanAdvancedParameterPage, InUserSetModeListsOnlyTheDeclaredMembersOfTheSet)
 {
     SPageDialog d;

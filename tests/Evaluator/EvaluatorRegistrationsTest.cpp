@@ -564,8 +564,12 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5132 || creator.typeNumber == 5133 ||
                 creator.typeNumber == 5189 ||  // constant stepover
                 creator.typeNumber == 5179 ||  // axially offset passes
+                creator.typeNumber == 5142 || creator.typeNumber == 5151 ||
+                creator.typeNumber == 5209 ||  // edit plans, over a source's passes
                 creator.typeNumber == 5130 || creator.typeNumber == 5136 ||
-                creator.typeNumber == 5172 ||  // area detection, likewise
+                creator.typeNumber == 5172 || creator.typeNumber == 5170 ||  // area detection
+                creator.typeNumber == 5131 ||                                // silhouette, likewise
+                creator.typeNumber == 5177 ||  // fillet surfaces, likewise
                 IsOneOfLinkingKinds(creator.typeNumber) ||
                 IsOneOfMachiningUtilityKinds(creator.typeNumber))
                 continue;
@@ -636,7 +640,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     CEntityKey surface = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(db.database.CreateEntity(5162, plan));
+    ASSERT_TRUE(db.database.CreateEntity(5224, plan));
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
@@ -647,7 +651,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     EXPECT_EQ(db.window.Texts(),
               (std::vector<std::string>{
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
-                  "error: Cannot create an evaluator for unknown entity type 5162.\n"}));
+                  "error: Cannot create an evaluator for unknown entity type 5224.\n"}));
 }
 
 }  // namespace

@@ -79,6 +79,12 @@ entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
                            [e: ekSurfaces, ekRegion], slNames, slValues);
     entity ekAxial = Plan(5179, [s: "MachiningPassesIn"], [e: ekRaster],
                           [s: "NumberOfOffsets", "Stepdown"], [s: "2", "1.5"]);
+    entity ekLinked = Plan(5163, [s: "MachiningPasses"], [e: ekAxial],
+                           [s: "LinkRetractStyle"], [s: "2"]);
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted(".")], false);
+    CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekLinked])],
+               [s: "PostProcessorName", "FileName"],
+               [s: Quoted("G-code"), Quoted("./stepover.ngc")], false);
     return [e: ekRaster, ekAxial];
 }
 )";
@@ -99,6 +105,33 @@ const SJobRun& FirstRun()
 {
     static const SJobRun run(kMacro);
     return run;
+}
+
+const SJobRun& AxialRun()
+{
+    static const SJobRun run(kAxialMacro);
+    return run;
+}
+
+// The posted program of a run, checked against the part by brute force: no
+// feed move deeper than the tolerance, no rapid into the part.
+void ExpectPostedProgramClearOfThePart(const SJobRun& run)
+{
+    ASSERT_TRUE(fs::exists(run.tape)) << run.Context();
+    const SInterpretedProgram program = InterpretProgram(run.tape, run.tools);
+    EXPECT_EQ(program.errors, "");
+    std::size_t feeds = 0;
+    for (const SCanonMove& move : program.moves)
+        feeds += move.kind != ECanonMoveKind::kTraverse;
+    EXPECT_GT(feeds, 0u);
+    const std::vector<SPartTriangle> part =
+        ReadPartTriangles(kSource / "examples/parts/insert.stl");
+    const CheckToolTable tools{
+        {kTool, {ECheckCutterShape::kBallNose, 3, -(kTolerance + kProgramRounding), 0}}};
+    const SGougeReport gouges = CheckGouges(program.moves, part, tools);
+    EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
+    const SGougeReport rapids = CheckRapids(program.moves, part, tools);
+    EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
 }
 
 // How far p lies from the outline of the rectangle of the half sizes.
@@ -139,28 +172,14 @@ TEST(ConstantStepoverJob, PostedPassesCutNoDeeperThanTheToleranceAndRapidsStayCl
         GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
     const SJobRun& run = FirstRun();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
-    ASSERT_TRUE(fs::exists(run.tape)) << run.Context();
-    const SInterpretedProgram program = InterpretProgram(run.tape, run.tools);
-    EXPECT_EQ(program.errors, "");
-    std::size_t feeds = 0;
-    for (const SCanonMove& move : program.moves)
-        feeds += move.kind != ECanonMoveKind::kTraverse;
-    EXPECT_GT(feeds, 0u);
-    const std::vector<SPartTriangle> part =
-        ReadPartTriangles(kSource / "examples/parts/insert.stl");
-    const CheckToolTable tools{
-        {kTool, {ECheckCutterShape::kBallNose, 3, -(kTolerance + kProgramRounding), 0}}};
-    const SGougeReport gouges = CheckGouges(program.moves, part, tools);
-    EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
-    const SGougeReport rapids = CheckRapids(program.moves, part, tools);
-    EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+    ExpectPostedProgramClearOfThePart(run);
 }
 
 // The raster's passes come back three times for each: raised by 3.0, by 1.5
 // and at their own height.
 TEST(ConstantStepoverJob, AxiallyOffsetRasterPassesComeThreeTimesEachHigher)
 {
-    const SJobRun run(kAxialMacro);
+    const SJobRun& run = AxialRun();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
     const std::vector<std::vector<SCheckPoint>> boundaries = run.Boundaries();
     ASSERT_EQ(boundaries.size() % 4, 0u) << run.Context();
@@ -180,4 +199,15 @@ TEST(ConstantStepoverJob, AxiallyOffsetRasterPassesComeThreeTimesEachHigher)
             }
         }
     }
+}
+
+// The copies linked level to level and posted: the links between the
+// levels and between the raster lines stay clear of the part too.
+TEST(ConstantStepoverJob, AxiallyOffsetPassesLinkedAndPostedCutNoGouge)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const SJobRun& run = AxialRun();
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    ExpectPostedProgramClearOfThePart(run);
 }

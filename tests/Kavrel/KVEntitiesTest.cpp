@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -256,4 +257,27 @@ TEST(KVEntityArchive, EveryClassLoadsWhatItSaved)
         refused.Write(wrong.data(), wrong.size());
         EXPECT_EQ(FailureText([&] { make()->Load(refused); }), kArchiveRefused);
     }
+}
+
+// A revolved surface's archive holds its axis direction before its point,
+// whatever order the record gives them in.
+TEST(KVEntityArchive, ARevolvedSurfaceKeepsItsAxisDirectionBeforeItsPoint)
+{
+    KVRevsurf saved;
+    saved.axisDirection = {0, 0, 1};
+    saved.axisPoint = {4, 5, 6};
+    CMemoryEntityArchive archive;
+    saved.Save(archive);
+    const std::vector<std::uint8_t> bytes = archive.Bytes();
+    const auto offsetOf = [&](const Cxyz<double>& p) {
+        const double values[3] = {p.x, p.y, p.z};
+        const auto* first = reinterpret_cast<const std::uint8_t*>(values);
+        const auto found = std::search(bytes.begin(), bytes.end(), first, first + sizeof values);
+        return found == bytes.end() ? -1 : found - bytes.begin();
+    };
+    const auto direction = offsetOf(saved.axisDirection);
+    const auto point = offsetOf(saved.axisPoint);
+    ASSERT_GE(direction, 0);
+    ASSERT_GE(point, 0);
+    EXPECT_EQ(point - direction, 3 * static_cast<std::ptrdiff_t>(sizeof(double)));
 }

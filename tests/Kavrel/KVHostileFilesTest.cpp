@@ -6,8 +6,11 @@
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Core/FileMapping.h"
 #include "KVLoadSupport.h"
+#include "Support/FileEndGuard/FileEndGuard.h"
 #include "Support/KVSeedFiles.h"
+#include "Support/ScratchFolder.h"
 
 namespace {
 // Loads the bytes as the loader does and evaluates what was read; a raise
@@ -89,7 +92,9 @@ TEST(KVHostileFiles, TruncatedAtEveryWordEndsInSuccessOrRefusal)
 {
     const std::string whole = KVMixedFile();
     CKVLoadFixture fixture;
+    const std::size_t guarded = GuardedFileMappings();
     ASSERT_TRUE(fixture.Load(whole).loaded);
+    EXPECT_GT(GuardedFileMappings(), guarded) << "a read past the end of a file would go unseen";
     for (std::size_t length = 0; length < whole.size(); length += 4) {
         SCOPED_TRACE(length);
         Exercise(fixture, whole.substr(0, length));
@@ -108,4 +113,19 @@ TEST(KVHostileFiles, FlippedBytesEndInSuccessOrRefusal)
         bytes[at] = static_cast<char>(bytes[at] ^ (at % 2 == 0 ? 0x80 : 0x7F));
         Exercise(fixture, bytes);
     }
+}
+
+// The guard the hostile files run under: a mapped file's bytes are there, the
+// one after its end is not.
+TEST(FileEndGuardDeathTest, AReadPastTheEndOfAMappedFileFaults)
+{
+    const CScratchFolder folder;
+    const std::string path = folder / "five.bin";
+    WriteWholeFile(path, "12345");
+    CFileMapping mapping;
+    ASSERT_TRUE(mapping.MapFile(path));
+    ASSERT_EQ(mapping.Size(), 5u);
+    EXPECT_EQ(std::string(mapping.View(), 5), "12345");
+    const volatile char* past = mapping.View() + mapping.Size();
+    EXPECT_DEATH((void)*past, "");
 }

@@ -9,12 +9,12 @@ namespace {
 constexpr std::int32_t kTypeBoundaryPassesPlan = 5138;  // group 8
 constexpr std::int32_t kTypeDrillingCyclePlan = 5222;   // group 20
 constexpr std::int32_t kTypeToolpathEditingPlan = 5142;
-constexpr std::int32_t kTypeBoundingBoxPlan = 5157;
+// A kind that declares no inputs of its own, so the test's are its only ones.
+constexpr std::int32_t kTypePlanWithoutInputs = 5224;
 
 void Feeds(SPlanFixture& f, CEntityKey plan, std::int32_t input, CEntityKey source)
 {
-    f.Edit(plan,
-           [&](CPlanBase& p) { p.DeclareInput(input, kInputDependent, source, true, "In."); });
+    f.Edit(plan, [&](CPlanBase& p) { BindOrDeclareInput(p, input, source); });
 }
 }  // namespace
 
@@ -24,9 +24,9 @@ TEST(SourcePassesPlans, ResolvesThroughInputsToThePassesPlan)
     const CEntityKey passes = f.Create(kTypeBoundaryPassesPlan);
     const CEntityKey editing = f.Create(kTypeToolpathEditingPlan);
     Feeds(f, editing, kMachiningPassesIn, passes);
-    const CEntityKey boundary = f.Create(kTypeBoundingBoxPlan);
+    const CEntityKey boundary = f.Create(kTypePlanWithoutInputs);
     Feeds(f, boundary, 6806, editing);
-    const CEntityKey alone = f.Create(kTypeBoundingBoxPlan);
+    const CEntityKey alone = f.Create(kTypePlanWithoutInputs);
     const CEntityKey drilling = f.Create(kTypeDrillingCyclePlan);
     const CEntityKey unbound = f.Create(kTypeToolpathEditingPlan);
 

@@ -45,6 +45,14 @@ const char* const kElements[] = {
     "S4 = SURF / 1, 0, 0., 1., 0.",
     "S5 = SURF / 1, 1, 0., 1., 0., 1., 1, 1, 0., 0., 0X",
     "F7 = FACE / S5, 1, 1, E1, 0., 1.",
+    // Breakpoints that fall.
+    "S6 = SURF / 2, 1, 0., 1., .5, 0., 1.,",
+    "  2, 2, 0., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.,",
+    "  2, 2, 1., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.",
+    "K3 = CURVE / 2, 0., 2., 1., 2, 0., 1., 0., 0., 0., 0., 2, 1., 1., 0.,",
+    "  0., 0., 0.",
+    "C3 = CONS / S3, , 0., 1., 2, 0., 1., .5, 2, 0., 1., 0., 0., 2, 0., 1.,",
+    "  0., 0.",
 };
 
 class VDAEvaluatorTest : public ::testing::Test
@@ -174,7 +182,7 @@ TEST_F(VDAEvaluatorTest, SurfacePatchesCornersAndExtrapolation)
     ExpectNear(surface->Position(2, 0), {5, 1, 0});
     // Beyond the last breakpoint the last patch goes on (a = 3).
     ExpectNear(surface->Position(5, 1), {5 + 18 + 63, 4, 9});
-    for (const auto [u, v] : {std::pair{0.5, 1.0}, std::pair{1.7, 3.1}, std::pair{2.5, 2.0}}) {
+    for (const auto& [u, v] : {std::pair{0.5, 1.0}, std::pair{1.7, 3.1}, std::pair{2.5, 2.0}}) {
         SCOPED_TRACE(u + v);
         const double h = 1e-6;
         ExpectNear(surface->DerivativeU(u, v),
@@ -182,10 +190,12 @@ TEST_F(VDAEvaluatorTest, SurfacePatchesCornersAndExtrapolation)
         ExpectNear(surface->DerivativeV(u, v),
                    (surface->Position(u, v + h) - surface->Position(u, v - h)) / (2 * h), 1e-5);
     }
-    for (const char* failed : {"S4", "S5"})
+    for (const char* failed : {"S4", "S5", "S6"})
         EXPECT_EQ(FailureText([&] { Surface(failed); }),
                   "Bad input data. [exception thrown from VDAGeometry\\EvaVDASurface, line 31.]")
             << failed;
+    EXPECT_EQ(FailureText([&] { Curve("K3"); }).substr(0, 15), "Bad input data.");
+    EXPECT_EQ(FailureText([&] { PCurve(Key("C3"), 0); }).substr(0, 15), "Bad input data.");
 }
 
 TEST_F(VDAEvaluatorTest, ClosedSetsRunHeadToTail)

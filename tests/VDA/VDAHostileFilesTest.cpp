@@ -3,6 +3,7 @@
 #include <random>
 
 #include "Evaluator/SubEvaluators.h"
+#include "Support/FileEndGuard/FileEndGuard.h"
 #include "VDA/VDAEntities.h"
 #include "VDATestFiles.h"
 
@@ -52,6 +53,10 @@ TEST(VDAHostileFiles, TruncatedAtEveryLength)
         const std::string whole = ReadVDAFile(kData + name);
         ASSERT_GT(whole.size(), 1000u);
         SVDARead read;
+        const std::size_t guarded = GuardedFileMappings();
+        ASSERT_TRUE(read.Read(whole));
+        EXPECT_GT(GuardedFileMappings(), guarded)
+            << "a read past the end of a file would go unseen";
         for (std::size_t length = 0; length < whole.size(); ++length)
             ReadAndEvaluate(read, whole.substr(0, length));
         EXPECT_TRUE(read.Read(whole));

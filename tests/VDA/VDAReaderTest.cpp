@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Database/EntityAttributes.h"
+#include "Evaluator/SubEvaluators.h"
 #include "IGES/IGESTransformationMatrix.h"
 #include "VDA/VDAEntities.h"
 #include "VDA/VDAFileProperties.h"
@@ -341,6 +342,19 @@ TEST(VDAReader, SecondFixture)
         EXPECT_EQ(curve->GetTransformKey(), read.Key("M1"));
         EXPECT_EQ(curve->orders, std::vector<std::int32_t>{4});
         EXPECT_EQ(curve->parameters, (std::vector<double>{0, 2}));
+        // The list's matrix moves the curve by its translation (5, 6, 7).
+        {
+            EvaluatorHolder<EvaCurve> moved =
+                CreateCurveEvaluatorHolder(read.database(), read.Key("K1"), 0);
+            const Cxyz<double> start = moved->Position(0);
+            const Cxyz<double> end = moved->Position(2);
+            EXPECT_EQ(start.x, 1 + 5.0);
+            EXPECT_EQ(start.y, 0 + 6.0);
+            EXPECT_EQ(start.z, 0 + 7.0);
+            EXPECT_EQ(end.x, 3 + 5.0);
+            EXPECT_EQ(end.y, 1 + 6.0);
+            EXPECT_EQ(end.z, 1 + 7.0);
+        }
         CEntityHolderR<VDASurface> surface(&read.database(), read.Key("S2"));
         EXPECT_EQ(surface->uParameters.size(), 3u);
         EXPECT_EQ(surface->vParameters.size(), 2u);

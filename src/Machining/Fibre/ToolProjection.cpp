@@ -694,6 +694,15 @@ CToolProjectPos::CToolProjectPos(const CCutter& cutter, const Point& dir, const 
         m_lead = rows[0].radius * plan - r * rise;
         for (const CCutterProfileRow& row : rows)
             m_lead = std::max(m_lead, row.radius * plan + (row.height - r) * rise);
+        // Rows and the cones between them lie within their farthest row of
+        // the half-line: above the reference point by their radius, below it
+        // by their distance from it; the ball's sphere by its radius.
+        double reach2 = cutter.kind == kCutterBall ? r * r : 0;
+        for (const CCutterProfileRow& row : rows) {
+            const double below = std::max(0.0, r - row.height);
+            reach2 = std::max(reach2, row.radius * row.radius + below * below);
+        }
+        m_reach = std::sqrt(reach2) + kReach;
     }
 }
 
@@ -756,18 +765,77 @@ void CToolProjectPos::VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
     if (std::max({a.z, b.z, c.z}) < lowestExtent - tolerance)
         return;
     if (m_keepFacets) {
-        m_candidates.push_back({a, b, c, p1, p2, p3, std::min({a.x, b.x, c.x}) - m_lead});
+        const double touch = m_reach > 0 ? EarliestTouch(a, b, c) : -HUGE_VAL;
+        // Touched past the line's end, if at all: no interval comes of it.
+        if (touch > range.second + kLeadSlack)
+            return;
+        m_candidates.push_back({a, b, c, p1, p2, p3, std::min({a.x, b.x, c.x}) - m_lead, touch,
+                                static_cast<std::uint32_t>(m_candidates.size())});
         return;
     }
     SolveFacet(a, b, c, p1, p2, p3);
 }
 
+double CToolProjectPos::EarliestTouch(const Point& a, const Point& b, const Point& c) const
+{
+    // A facet point at lateral offset y lies within m_reach of the
+    // half-line only if, in the vertical plane of the line, it lies within
+    // rho = sqrt(m_reach^2 - y^2) of the half-line's trace there; that
+    // reaches ahead of the reference point, at height z, by L(z): the disc
+    // sqrt(rho^2 - z^2) up to where the half-line's side takes over, then
+    // the side, falling linearly as the half-line leans back.
+    const double ylo = std::min({a.y, b.y, c.y}), yhi = std::max({a.y, b.y, c.y});
+    const double dy = ylo > 0 ? ylo : yhi < 0 ? -yhi : 0;
+    const double rho2 = m_reach * m_reach - dy * dy;
+    if (rho2 <= 0)
+        return HUGE_VAL;
+    const double rho = std::sqrt(rho2);
+    if (std::max({a.z, b.z, c.z}) < -rho)
+        return HUGE_VAL;
+    const double lean = -frame.x.z;  // >= 0: the line does not rise
+    const double upright = frame.z.z;
+    const double knee = rho * lean;
+    const auto reach = [&](double z, double& slope) {
+        if (z > knee) {
+            slope = -lean / upright;
+            return (rho - z * lean) / upright;
+        }
+        const double w = std::sqrt(std::max(rho2 - z * z, 0.0));
+        slope = w > 0 ? -z / w : 0;
+        return w;
+    };
+    // x - L(z) is convex (L is concave), so it lies above its tangent plane
+    // at any height inside the disc; the plane's least value over the facet
+    // is at a vertex. The tangent is taken where the bound is least among
+    // the vertices, kept off the disc's lower pole.
+    const Point v[3] = {a, b, c};
+    double z0 = 0, best = HUGE_VAL;
+    for (const Point& p : v) {
+        if (p.z < -rho)
+            continue;
+        double slope;
+        const double value = p.x - reach(p.z, slope);
+        if (value < best) {
+            best = value;
+            z0 = p.z;
+        }
+    }
+    z0 = std::max(z0, -0.9 * rho);
+    double slope;
+    const double l0 = reach(z0, slope);
+    double bound = HUGE_VAL;
+    for (const Point& p : v)
+        bound = std::min(bound, p.x - l0 - slope * (p.z - z0));
+    return bound;
+}
+
 void CToolProjectPos::SolveNearestFirst()
 {
     if (std::isfinite(m_lead))
-        std::stable_sort(
-            m_candidates.begin(), m_candidates.end(),
-            [](const SCandidate& x, const SCandidate& y) { return x.first < y.first; });
+        std::sort(m_candidates.begin(), m_candidates.end(),
+                  [](const SCandidate& x, const SCandidate& y) {
+                      return x.first < y.first || (x.first == y.first && x.walked < y.walked);
+                  });
     // The result is the low end of the first interval reaching 0 or
     // beyond. A facet first touched past that low end can neither lower it
     // nor join an interval before it, and no later facet can either.
@@ -777,9 +845,14 @@ void CToolProjectPos::SolveNearestFirst()
                 return static_cast<double>(interval.low);
         return HUGE_VAL;
     };
+    // A facet the cutter first touches past that low end is passed over
+    // for the same reason; the order stays as it is, and with it which
+    // facet gives an end two facets share its contact.
     for (const SCandidate& facet : m_candidates) {
         if (std::isfinite(m_lead) && facet.first > low() + kLeadSlack)
             break;
+        if (facet.touch > low() + kLeadSlack)
+            continue;
         SolveFacet(facet.a, facet.b, facet.c, facet.p1, facet.p2, facet.p3);
     }
     m_candidates.clear();

@@ -200,24 +200,35 @@ public:
 
 private:
     // A facet that passed the box and slab tests, in line coordinates, with
-    // the lowest line parameter at which the cutter can touch it.
+    // the lowest line parameter at which the cutter's lead can reach it
+    // (the solving order), a tighter lower bound of where the cutter can
+    // touch it, and its place in the walk, which orders equal leads.
     struct SCandidate
     {
         Cxyz<double> a, b, c;
         Cxyz<float> p1, p2, p3;
         double first;
+        double touch;
+        std::uint32_t walked;
     };
     void SolveFacet(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                     const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
     // The kept facets by their first parameter, up to the first whose first
     // parameter lies past the low end of the interval the result is taken from.
     void SolveNearestFirst();
+    // A lower bound of the line parameters at which the cutter can touch
+    // the facet (line coordinates); infinite when it never can.
+    double EarliestTouch(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c) const;
 
     std::int64_t m_facetsSolved = 0;
     // How far ahead of its reference point along the line the cutter
     // reaches; infinite when its shaft rises ahead, and the facets are then
     // solved in the walk's order, every one.
     double m_lead = HUGE_VAL;
+    // Every element of the cutter the contact algebra solves lies within
+    // this of the half-line up the axis from the reference point; 0 where
+    // the line rises and the facets are solved in the walk's order.
+    double m_reach = 0;
     bool m_keepFacets = false;
     TArray<SCandidate> m_candidates;
     CCutterProjection m_facet{cutter, frame, range, origin, rowExtents, lows, highs};

@@ -220,7 +220,11 @@ BPseries::CrossingSample BPseries::SampleCrossing(PieceCursor& cursor, bool alon
                     BetweenScanPoint& target = action == kFirst ? out.front() : out.back();
                     target = inside;
                     ScanEndRecord& record = action == kFirst ? out.start : out.finish;
-                    if (before(x.z, action == kFirst ? hs : he))
+                    // The end stays where the wall leaves the tube while that
+                    // height is still on the shortened wall; only a sample past
+                    // it, towards the piece's other end, carries it along.
+                    const bool pastEnd = action == kFirst ? before(hs, x.z) : before(x.z, he);
+                    if (pastEnd)
                         record.wallHeight = x.z;
                 }
             }

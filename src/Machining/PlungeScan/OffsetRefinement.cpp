@@ -12,6 +12,9 @@ namespace {
 constexpr double kCrossingChordFactor = 1.2f;
 // Where no crossing is estimated the gap is bisected.
 constexpr double kMiddle = 0.5;
+// The values are single precision: a chord is judged clear of the offset
+// only beyond this.
+constexpr double kValueSlack = 1e-5;  // mm
 
 Cxyz<double> Tip(const BetweenScanPoint& p)
 {
@@ -33,6 +36,13 @@ double OffsetValue(const Cxyz<double>& p, double r, ToolBoxSet& reference,
     return NearestSegmentDistance3D(p, r, reference, settings.heightScale) - settings.offset;
 }
 
+// Whether a chord whose ends lie vp and vn beyond the offset keeps clear
+// of it all along: a point of the chord lies within the chord's length of
+// both ends, so it is at least (vp + vn - length) / 2 beyond the offset.
+bool StaysOutside(double vp, double vn, double chordSquared)
+{
+    return vp + vn - kValueSlack > std::sqrt(chordSquared);
+}
 }  // namespace
 
 void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, double fixed,
@@ -85,6 +95,9 @@ void BetweenScanPieces::RefineOffsetGaps(ScanWallEvents& events, bool alongY, do
             const double vmax = std::max(vp, vn);
             if (vp >= 0 && vn >= 0 && chord <= vmax * vmax) {
                 // Both ends farther than the chord: the segment stays outside.
+            } else if (vp >= 0 && vn >= 0 && StaysOutside(vp, vn, chord)) {
+                // No point of the chord is nearer than the offset: the query
+                // would find nothing.
             } else if (vp <= 0 && vn <= 0 && chord <= vmax * vmax) {
                 inside.push_back({0, 1});
             } else {

@@ -58,6 +58,32 @@ bool FibreCoversStrictly(const FibreIntervalList& fibre, float y)
     return false;
 }
 
+// The extra sets reach as far as their cutters do, which may be beyond the
+// layout: cut back to half a spacing inside the outermost fibres, so that a
+// cell always lies beyond the region's edge and its profiles can close.
+void KeepOffOuterFibres(CFibreSet& set, float spacing)
+{
+    if (set.count < 1)
+        return;
+    const float low = set.crossLo + spacing / 2;
+    const float high = set.crossHi - spacing / 2;
+    for (std::int32_t i = 0; i < set.count; ++i) {
+        FibreIntervalList& fibre = set.Fibre(i);
+        if (i == 0 || i == set.count - 1) {
+            fibre.clear();
+            continue;
+        }
+        FibreIntervalList kept;
+        for (SFibreInterval interval : fibre) {
+            interval.low = std::max(interval.low, low);
+            interval.high = std::min(interval.high, high);
+            if (interval.low <= interval.high)
+                kept.push_back(interval);
+        }
+        fibre.swap(kept);
+    }
+}
+
 bool IsFinitePoint(const SDropContact& drop)
 {
     return std::isfinite(drop.tip.x) && std::isfinite(drop.tip.y) && std::isfinite(drop.tip.z);
@@ -114,6 +140,8 @@ PlungeScanClassConstStep::PlungeScanClassConstStep(
             extra.box[5] = static_cast<float>(box.zmax + kExtraSetHeightMargin);
             VisitToolBoxSetInRegion(extra, *set, kToolBoxIdentity);
         }
+        KeepOffOuterFibres(extra.xFibres, spacing);
+        KeepOffOuterFibres(extra.yFibres, spacing);
         extra.CloseBorders();
         weave.CloseBorders();
         weave.xFibres.MergeIntervals(extra.xFibres);

@@ -197,6 +197,8 @@ void PlungeScanClassConstStep::Assign(PlungeScanClassConstStep& other, std::int3
         RebuildRows(group);
         return;
     }
+    // The old cells' points go back to the pool they came from.
+    ReleaseCells();
     resolution = other.resolution;
     evaluator = other.evaluator;
     pointPool = other.pointPool;
@@ -206,7 +208,6 @@ void PlungeScanClassConstStep::Assign(PlungeScanClassConstStep& other, std::int3
     offsetsDone = other.offsetsDone;
     weave.CopyLayout(other.weave);
     weave.CopyIntervals(other.weave);
-    ReleaseCells();
     TArray<TList<PathCell>> copied;
     CopyGroupRows(other, copied, group);
     rows.swap(copied);

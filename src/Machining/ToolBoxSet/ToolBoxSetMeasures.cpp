@@ -237,8 +237,13 @@ void MeasurePointDistance3D::Line(const Cxyz<double>& start, const Cxyz<double>&
                                   const SSegmentTag&)
 {
     Cxyz<double> a = RoundedToFloat(start), b = RoundedToFloat(end);
+    if (BoxBeyond(a.x, a.y, b.x, b.y, {point.x, point.y}))
+        return;
     a.z = Scale(a.z);
     b.z = Scale(b.z);
+    const double reach = (dist < 0 ? std::sqrt(distSq) : dist) * kMeasureReachSlack;
+    if (point.z < std::min(a.z, b.z) - reach || point.z > std::max(a.z, b.z) + reach)
+        return;
     Offer(ClosestPointOnSegmentClamped(MakeSegment3D(a, b), point).distanceSquared);
 }
 

@@ -145,6 +145,19 @@ void TrimFragToZRange(CEntityDatabase& database, CEntityKey key, const HeightRan
         EmitPiece(database, key, frag, pieceStart, pieceEnd, out);
 }
 
+std::int64_t CountRunSegments(CEntityDatabase& database, const EntityList& keys)
+{
+    std::int64_t count = 0;
+    for (const CEntityKey key : keys.Elements()) {
+        OpenFrag open(database, key);
+        CFragIterator walk(*open.holder.Get(), false);
+        do {
+            count += walk.loaded ? 1 : 0;
+        } while (walk.Next());
+    }
+    return count;
+}
+
 EntityList TrimFragsAtSegmentParameters(CEntityDatabase& database, const EntityList& keys,
                                         const IntList& counters, const RealList& parameters)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -31,3 +32,6 @@ void TrimFragToZRange(CEntityDatabase& database, CEntityKey key, const HeightRan
 // "Bad input data.".
 EntityList TrimFragsAtSegmentParameters(CEntityDatabase& database, const EntityList& keys,
                                         const IntList& counters, const RealList& parameters);
+// The valid segments of the frags taken as one run: what the counters of
+// TrimFragsAtSegmentParameters count.
+std::int64_t CountRunSegments(CEntityDatabase& database, const EntityList& keys);

@@ -288,6 +288,9 @@ template <bool Strict> std::int32_t CCutter::FindRow(double x) const
     if (s >= n)
         return n;  // also a table never built
     const auto beyond = [&](std::ptrdiff_t k) { return Strict ? x >= squared[k] : x > squared[k]; };
+    // Most contacts lie within the first row (the corner): no search.
+    if (!beyond(s))
+        return s;
     return FirstRejected(s, n - s, beyond);
 }
 

@@ -99,3 +99,30 @@ bool CDetectContactAreasPlan::CreateOutputs(EvaPlan&)
 {
     return CDetectRestAreasPlan::CreateAreaOutputs(*this);
 }
+
+CDetectTheoreticalRestAreasPlan::CDetectTheoreticalRestAreasPlan()
+    : CMachiningBasePlan(kTypeDetectTheoreticalRestAreasPlan)
+{
+    DeclareInputs(*this, {ConstraintBoundaries, Surfaces, MachiningPassesIn});
+    const SParameterRow rows[] = {
+        {WppHorizAreasReq, MachType::Bool, kUnitPlain, "false", "true", "true", UndocumentedHelp()},
+    };
+    DeclareParameterRows(*this, rows);
+    DeclareMachiningParameters(*this, kTypeDetectTheoreticalRestAreasPlan);
+    DeclareTheoreticalRestAreaParameters(*this);
+}
+
+void CDetectTheoreticalRestAreasPlan::Save(EntityArchive& archive)
+{
+    SaveAreaPlan(archive, *this);
+}
+
+void CDetectTheoreticalRestAreasPlan::Load(EntityArchive& archive)
+{
+    CDetectRestAreasPlan::LoadAreaPlan(archive, *this);
+}
+
+bool CDetectTheoreticalRestAreasPlan::CreateOutputs(EvaPlan&)
+{
+    return CDetectRestAreasPlan::CreateAreaOutputs(*this);
+}

@@ -9,6 +9,7 @@ class EvaPlan;
 inline constexpr std::int32_t kTypeDetectShallowAreasPlan = 5130;
 inline constexpr std::int32_t kTypeDetectRestAreasPlan = 5136;
 inline constexpr std::int32_t kTypeDetectContactAreasPlan = 5172;
+inline constexpr std::int32_t kTypeDetectTheoreticalRestAreasPlan = 5170;
 
 // The plans whose one output is a boundary collection around areas of the
 // model: rest material left by earlier passes, shallow slopes, or contact
@@ -45,6 +46,17 @@ class CDetectContactAreasPlan : public CMachiningBasePlan
 {
 public:
     CDetectContactAreasPlan();
+    void Save(EntityArchive& archive) override;
+    void Load(EntityArchive& archive) override;
+    bool CreateOutputs(EvaPlan&) override;
+};
+
+// The rest a larger reference cutter would leave, found without any earlier
+// toolpath; a pencil passes plan as MachiningPassesIn also takes part.
+class CDetectTheoreticalRestAreasPlan : public CMachiningBasePlan
+{
+public:
+    CDetectTheoreticalRestAreasPlan();
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;
     bool CreateOutputs(EvaPlan&) override;

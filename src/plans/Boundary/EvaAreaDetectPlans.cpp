@@ -133,12 +133,7 @@ bool EvaAreaDetectRestPlan::Evaluate(LiveWorkUnit* workUnit)
         LiveWorkUnit preparation(unit, 0.1f);
         PrepareBoxSets(0, preparation);
     }
-    const double tolerance = GetRealParameter(Tolerance);
-    const double depth = GetRealParameter(RestMinMaterialDepth);
-    if (tolerance > depth)
-        CLogFilePtr(kLogWarning, GetDatabase())
-            .AppendString(MessageText(kMsgTriangulationCoarserThanRestDepth,
-                                      Length(tolerance).c_str(), Length(depth).c_str()));
+    WarnOfCoarseTriangulation();
     ReadReferences();
     GrowReferences();
     if (!ReferenceAxesMatch()) {
@@ -149,6 +144,16 @@ bool EvaAreaDetectRestPlan::Evaluate(LiveWorkUnit* workUnit)
     }
     LiveWorkUnit detection(unit, 1.0f);
     return DetectAreas(detection);
+}
+
+void EvaAreaDetectRestPlan::WarnOfCoarseTriangulation()
+{
+    const double tolerance = GetRealParameter(Tolerance);
+    const double depth = GetRealParameter(RestMinMaterialDepth);
+    if (tolerance > depth)
+        CLogFilePtr(kLogWarning, GetDatabase())
+            .AppendString(MessageText(kMsgTriangulationCoarserThanRestDepth,
+                                      Length(tolerance).c_str(), Length(depth).c_str()));
 }
 
 void EvaAreaDetectRestPlan::ReadReferences()

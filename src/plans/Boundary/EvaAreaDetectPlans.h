@@ -38,6 +38,10 @@ public:
     // the boundaries fails with message 1264.
     bool Evaluate(LiveWorkUnit* workUnit) override;
 
+protected:
+    // Message 38 when Tolerance is above RestMinMaterialDepth.
+    void WarnOfCoarseTriangulation();
+
 private:
     void ReadReferences();
     void GrowReferences();

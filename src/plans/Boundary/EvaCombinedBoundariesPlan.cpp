@@ -50,15 +50,6 @@ CString DistanceLabel(float distance)
     return FormatFloatLength(distance, 3, ".", true);
 }
 
-// The weave's loops come as moves that do not cut, and a boundary is cut into
-// frags only along cutting moves: every loop is boundary here.
-void MarkLoopsCutting(CPipeThinToolpath& toolpath)
-{
-    for (CPipeThinPass& pass : toolpath.passes)
-        for (CThinSeg& seg : pass.segs)
-            seg.signal = 1;
-}
-
 CPipeThinSettings PlainSettings()
 {
     CPipeThinSettings settings;

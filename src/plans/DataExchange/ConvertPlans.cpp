@@ -3,6 +3,8 @@
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
+#include "Database/DatabaseFactory.h"
+#include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
 #include "Templates/EntityHolder.h"
@@ -11,6 +13,10 @@
 #include "Tessellation/TriangulatedSurface.h"
 #include "plans/Framework/PlanWords.h"
 #include "plans/Framework/SourcePlanType.h"
+#include "plans/MachiningParameters/CutterParameters.h"
+#include "plans/MachiningParameters/ToolCatalogueParameters.h"
+#include "plans/MachiningParameters/ToolDataParameters.h"
+#include "plans/MachiningParameters/ToolRotationParameters.h"
 
 namespace {
 using namespace ConvertParam;
@@ -125,6 +131,37 @@ bool CConvertToPrimaryOutputPlan::CreateOutputs(EvaPlan& evaluator)
             record.key, record.flag, PlanWords().undocumentedParameter);
     }
     return true;
+}
+
+CEditedPassesPlan::CEditedPassesPlan() : CConvertToPrimaryOutputPlan(kTypeEditedPassesPlan)
+{
+    DeclareSourceToolParameters();
+}
+
+void CEditedPassesPlan::DeclareSourceToolParameters()
+{
+    const CString source = "(EvaluateE(SourcePlan(), 7088))";
+    const bool restrain = RestrainNegativeThickness();
+    const std::int32_t category = CDatabaseFactory::Instance().GetCategory(kTypeEditedPassesPlan);
+    DeclareCutterParameters(*this, kTypeEditedPassesPlan, category, source, restrain);
+    DeclareToolDataParameters(*this, source);
+    DeclareToolCatalogueParameters(*this, source);
+    DeclareToolRotationParameters(*this, source);
+}
+
+void CEditedPassesPlan::Save(EntityArchive& archive)
+{
+    archive.WriteValue(kArchiveVersion);
+    CConvertToPrimaryOutputPlan::Save(archive);
+}
+
+void CEditedPassesPlan::Load(EntityArchive& archive)
+{
+    std::int32_t version = 0;
+    archive.ReadValue(version);
+    if (version != kArchiveVersion)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    CConvertToPrimaryOutputPlan::Load(archive);
 }
 
 EvaConvertToPrimaryOutputPlan::EvaConvertToPrimaryOutputPlan(CEntityDatabase& database,

@@ -6,6 +6,7 @@
 
 inline constexpr std::int32_t kTypeConvertPCurveToTopCurvePlan = 5204;
 inline constexpr std::int32_t kTypeConvertToPrimaryOutputPlan = 5208;
+inline constexpr std::int32_t kTypeEditedPassesPlan = 5210;
 
 namespace ConvertParam {
 inline constexpr std::int32_t Tessellations = 6810;
@@ -47,6 +48,26 @@ public:
     // An unset or unknown SourcePlan raises 5718, one that is no plan 5726.
     std::int32_t GetPlanType() override;
     bool CreateOutputs(EvaPlan& evaluator) override;  // always true
+};
+
+// The chosen output of an edit plan as a plan of its own, with the tool of
+// the passes plan behind that edit plan. Its archive part is a version word
+// (1) in front of the simple plan record.
+class CEditedPassesPlan final : public CConvertToPrimaryOutputPlan
+{
+public:
+    static constexpr std::int32_t kArchiveVersion = 1;
+
+    CEditedPassesPlan();
+
+    void Save(EntityArchive& archive) override;
+    // Any version word but 1 raises 5712 before the record is touched.
+    void Load(EntityArchive& archive) override;
+
+private:
+    // The cutter, tool data, catalogue and rotation groups, their defaults
+    // read from the MachiningPassesIn of the source plan.
+    void DeclareSourceToolParameters();
 };
 
 // Writes nothing: the outputs were bound when they were made.

@@ -8,8 +8,6 @@
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Core/Messages.h"
-#include "Core/RegistryKeys.h"
-#include "Core/RegistrySettings.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
 #include "Machining/Toolpath/CreateMachining.h"
@@ -51,12 +49,6 @@ const char* const kPathShape =
 const char* const kFullWidth =
     "PlanTypeNumber(ToolpathIn()) == 5149 || PlanTypeNumber(ToolpathIn()) == 5217 || "
     "PlanTypeNumber(ToolpathIn()) == 5196 || PlanTypeNumber(ToolpathIn()) == 5241";
-
-bool RestrainNegativeThickness()
-{
-    static const CRegistrySettings settings;
-    return settings.ReadInt(RegistryKeys().settings, "RestrainNegativeThickness", 1) != 0;
-}
 
 CString Loaded(const char* getter, std::int32_t id, const CString& otherwise)
 {

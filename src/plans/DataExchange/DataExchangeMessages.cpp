@@ -11,6 +11,7 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgKVRecordFailed, "Failed to input Kavrel record %d."},
     {kMsgArchiveFolderNotAllowed,
      "The archive file is not in a folder that the project may be saved to."},
+    {kMsgFontFileFailed, "The font file \"%s\" cannot be read: %s."},
     {kMsgAPTFolderNotAllowed, "The APT file is not in a folder that output may be written to."},
     {kMsgProbeFileBadHeader, "Inspection ini file has incorrect header line. Line number %d: %s"},
     {kMsgProbeFileBadParameter, "Inspection ini file has bad parameter line. Line number %d: %s"},
@@ -21,6 +22,18 @@ const SMessageText kDataExchangeMessages[] = {
     {kMsgProbeFileUnterminated, "Inspection ini file does not terminate correctly"},
     {kMsgProbeFileNotFound, "Inspection ini file not found"},
     {kMsgCircleTaskTooFewVectors, "Circle task requires 3 or more inspection vectors"},
+    {kMsgCouldNotFindFile, "Could not find file %s"},
+    {kMsgUnableToCreateFile, "Unable to create or open file %s"},
+    {kMsgPointNamePrefix, "MP"},
+    {kMsgPointName, "MP%d"},
+    {kMsgHeadingName, "Name"},
+    {kMsgHeadingStartX, "StartX"},
+    {kMsgHeadingStartY, "StartY"},
+    {kMsgHeadingStartZ, "StartZ"},
+    {kMsgHeadingEndX, "EndX"},
+    {kMsgHeadingEndY, "EndY"},
+    {kMsgHeadingEndZ, "EndZ"},
+    {kMsgHeadingTask, "Task"},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@ inline constexpr int kMsgFileNotFound = 101;
 inline constexpr int kMsgNotKVDatabase = 4340;
 inline constexpr int kMsgKVRecordFailed = 4341;
 inline constexpr int kMsgArchiveFolderNotAllowed = 4342;
+inline constexpr int kMsgFontFileFailed = 4343;
 inline constexpr int kMsgAPTFolderNotAllowed = 5912;
 inline constexpr int kMsgProbeFileBadHeader = 927;
 inline constexpr int kMsgProbeFileBadParameter = 928;
@@ -18,6 +19,19 @@ inline constexpr int kMsgProbeFileBadPoint = 931;
 inline constexpr int kMsgProbeFileUnterminated = 932;
 inline constexpr int kMsgCircleTaskTooFewVectors = 937;
 inline constexpr int kMsgProbeFileNotFound = 977;
+inline constexpr int kMsgCouldNotFindFile = 933;
+inline constexpr int kMsgUnableToCreateFile = 978;
+inline constexpr int kMsgPointNamePrefix = 974;
+inline constexpr int kMsgPointName = 975;
+// The headings of the probing program dialog's vector list.
+inline constexpr int kMsgHeadingName = 263;
+inline constexpr int kMsgHeadingStartX = 253;
+inline constexpr int kMsgHeadingStartY = 255;
+inline constexpr int kMsgHeadingStartZ = 256;
+inline constexpr int kMsgHeadingEndX = 257;
+inline constexpr int kMsgHeadingEndY = 260;
+inline constexpr int kMsgHeadingEndZ = 262;
+inline constexpr int kMsgHeadingTask = 272;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DataExchangeMessageTexts();

@@ -1,6 +1,7 @@
 #include "plans/DataExchange/InspectionProbeTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -107,9 +108,20 @@ struct SProcessProbeTable
 };
 }  // namespace
 
+namespace {
+std::atomic<const CInspectionProbeTable*> ReplacedProbes{nullptr};
+}  // namespace
+
 const CInspectionProbeTable& InspectionProbes()
 {
+    if (const CInspectionProbeTable* replaced = ReplacedProbes.load())
+        return *replaced;
     return BuiltOnFirstUse<SProcessProbeTable>().table;
+}
+
+const CInspectionProbeTable* ReplaceInspectionProbes(const CInspectionProbeTable* table)
+{
+    return ReplacedProbes.exchange(table);
 }
 
 void CInspectionProbeTable::ReadFile(const CString& path)

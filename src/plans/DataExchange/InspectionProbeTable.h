@@ -72,3 +72,8 @@ CString GetInspectionFolder();
 // The process's probe table, read from the inspection folder on first use by
 // any thread and released at unload: a later change to the file is not seen.
 const CInspectionProbeTable& InspectionProbes();
+// Puts a table (not owned) in the place of the process's for every later
+// query, or the file's again for null; answers the one it replaced, null for
+// the file's. For hosts and tests that supply probes of their own; set it
+// before any thread asks.
+const CInspectionProbeTable* ReplaceInspectionProbes(const CInspectionProbeTable* table);

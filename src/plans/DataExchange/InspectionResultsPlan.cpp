@@ -1,6 +1,14 @@
 #include "plans/DataExchange/InspectionResultsPlan.h"
 
+#include <array>
+#include <cmath>
+#include <fstream>
+
 #include "Core/Exceptions.h"
+#include "Core/LiveWorkUnit.h"
+#include "Core/NumberText.h"
+#include "Database/EntityAttributes.h"
+#include "Database/EntityStore.h"
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
@@ -10,6 +18,7 @@
 #include "Tessellation/InspectionCollections.h"
 #include "Tessellation/InspectionEntities.h"
 #include "plans/DataExchange/DataExchangeMessages.h"
+#include "plans/DataExchange/InspectionCNCFilePlan.h"
 #include "plans/Framework/PlanWords.h"
 
 namespace {
@@ -72,6 +81,48 @@ const SParameter kParameters[] = {
 constexpr std::int32_t kColourDefaults[12] = {25, 175, 25, 255, 0, 0, 0, 0, 0, 0, 0, 255};
 
 constexpr std::int32_t kParamPostProcessorName = 6967;
+
+// The record number, the point name, thirteen numbers and the task word.
+constexpr std::size_t kLeastRecordFields = 15;
+constexpr std::size_t kMostRecordFields = 16;
+constexpr std::size_t kFirstNumberField = 2;
+
+bool IsFieldSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The first fields of a line, at most kMostRecordFields of them; false when
+// one of those is longer than the limit. What follows them is not looked at.
+bool SplitRecord(std::string_view line, std::vector<std::string_view>& fields)
+{
+    std::size_t at = 0;
+    while (fields.size() < kMostRecordFields) {
+        while (at < line.size() && IsFieldSeparator(line[at]))
+            ++at;
+        if (at == line.size())
+            break;
+        const std::size_t start = at;
+        while (at < line.size() && !IsFieldSeparator(line[at]) &&
+               at - start <= kMaxResultsFieldLength)
+            ++at;
+        if (at - start > kMaxResultsFieldLength)
+            return false;
+        fields.push_back(line.substr(start, at - start));
+    }
+    return true;
+}
+
+bool ParseFiniteReal(std::string_view field, double& value)
+{
+    return ParseRealExact(field, value) && std::isfinite(value);
+}
+
+Cxyz<float> FloatPoint(const std::array<double, 13>& numbers, std::size_t first)
+{
+    return {static_cast<float>(numbers[first]), static_cast<float>(numbers[first + 1]),
+            static_cast<float>(numbers[first + 2])};
+}
 
 std::unique_ptr<IInspectionResultsPlanView> OpenInspectionResultsPlan(CEntityDatabase& database,
                                                                       CEntityKey planKey)
@@ -158,6 +209,71 @@ EvaInspectionResultsPlan::EvaInspectionResultsPlan(CEntityDatabase& database, CE
 EvaInspectionResultsPlan::~EvaInspectionResultsPlan()
 {
     m_circleTasks.clear();
+}
+
+bool EvaInspectionResultsPlan::Evaluate(LiveWorkUnit* workUnit)
+{
+    ReadResultsFile();
+    if (workUnit)
+        workUnit->SetProgress(1.0f);
+    return true;
+}
+
+void EvaInspectionResultsPlan::ReadResultsFile()
+{
+    const CString fileName = GetStringParameter(kParamInspectionResultsFileName);
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        throw CInspectionFileException(MessageText(kMsgCouldNotFindFile, fileName.c_str()));
+    CString line;
+    while (std::getline(file, line))
+        if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+            ReadResultRecord(line);
+}
+
+void EvaInspectionResultsPlan::ReadResultRecord(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    if (!SplitRecord(line, fields) || fields.size() < kLeastRecordFields)
+        return;
+    std::int32_t record = 0;
+    if (!ParseInteger(fields[0], record) || record <= 0)
+        return;
+    std::array<double, 13> numbers{};
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        if (!ParseFiniteReal(fields[kFirstNumberField + i], numbers[i]))
+            return;
+    const Cxyz<float> start = FloatPoint(numbers, 0);
+    const Cxyz<float> surface = FloatPoint(numbers, 3);
+    const Cxyz<float> measured = FloatPoint(numbers, 6);
+    CEntityDatabase* database = GetDatabase();
+    // Without a probing direction the deviation has no sign.
+    if (start == surface) {
+        CLogFilePtr(kLogWarning, database)
+            .AppendText("Inspection results record ")
+            .AppendString(FormatInt(record))
+            .AppendText(" is passed over: ")
+            .AppendString(MessageText(kMsgBadInputData));
+        return;
+    }
+    const Cxyz<float> calibration{
+        static_cast<float>(GetRealParameter(kParamInspectionCalibrationX)),
+        static_cast<float>(GetRealParameter(kParamInspectionCalibrationY)),
+        static_cast<float>(GetRealParameter(kParamInspectionCalibrationZ))};
+    const double offset = GetRealParameter(kParamInspectionOffset);
+    const double underSize = GetRealParameter(kParamInspectionUnderSizeTolerance);
+    const double overSize = GetRealParameter(kParamInspectionOverSizeTolerance);
+    const double zoom = GetRealParameter(kParamInspectionZoomFactor);
+    const CString task = fields.size() > kLeastRecordFields ? CString(fields[15]) : CString();
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CInspectionResult> result(database, kTypeInspectionResult, key);
+        result->Set(start, surface, measured, task, zoom, overSize, underSize, calibration, offset);
+        CEntityAttributesHolderW attributes(*result.Get());
+        attributes->SetName(CString(fields[1]));
+    }
+    database->GetEntityStore().CommitEntity(key);
+    GetPlan().AddToOutputCollection(kParamInspectionResults, key);
 }
 
 SInspectionDisplaySettings EvaInspectionResultsPlan::ReadDisplaySettings()

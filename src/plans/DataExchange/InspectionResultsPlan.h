@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string_view>
 
 #include "Core/Cxyz.h"
 #include "Display/InspectionResultsPlanView.h"
@@ -58,16 +59,30 @@ struct SAveragedCircle
 };
 SAveragedCircle AverageThreePointCircles(const std::vector<Cxyz<double>>& points);
 
-// Evaluates an inspection results plan: the deviation map's reading of its
-// parameters and its circle tasks. One thread at a time.
-// Placeholder: reading the results file (Evaluate) is not built yet; the
-// base evaluation answers false and makes no results.
+// The longest field a results record may hold; a longer one rejects its
+// record.
+inline constexpr std::size_t kMaxResultsFieldLength = 1024;
+
+// Evaluates an inspection results plan: reads the results table into
+// results, and serves the deviation map's reading of its parameters and its
+// circle tasks. One thread at a time.
 class EvaInspectionResultsPlan : public EvaPlan, public IInspectionResultsPlanView
 {
 public:
     // A plan of another kind raises 5726.
     EvaInspectionResultsPlan(CEntityDatabase& database, CEntityKey planKey);
     ~EvaInspectionResultsPlan() override;
+
+    // Appends a result per accepted record of the results file; a file that
+    // cannot be opened fails the plan with message 933.
+    bool Evaluate(LiveWorkUnit* workUnit) override;
+    void ReadResultsFile();
+    // One line that starts with a digit: the record number (above 0), the
+    // point name, thirteen numbers and an optional task word. A record with
+    // too few fields, a field over the limit or a number that does not read
+    // or is not finite is passed over; one whose start and surface points
+    // coincide is passed over with a warning naming its record number.
+    void ReadResultRecord(std::string_view line);
 
     SInspectionDisplaySettings ReadDisplaySettings() override;
     // Builds the tasks once per evaluator: every result of the output

@@ -8,19 +8,7 @@ namespace {
 // Plan kinds whose class is not built yet are plans all the same: their
 // placeholders derive from the plan base, so they declare and keep parameters.
 const SEntityCreatorRow kCreators[] = {
-    {5131, &CreateEntityOf<CPendingEntity<5131, CPlanBase>>},  // CSilhouetteBoundaryPlan
-    {5142, &CreateEntityOf<CPendingEntity<5142, CPlanBase>>},  // CToolpathEditingPlan
-    {5151, &CreateEntityOf<CPendingEntity<5151, CPlanBase>>},  // CTrimPassesToSurfacePlan
-    {5157, &CreateEntityOf<CPendingEntity<5157, CPlanBase>>},  // CBoundingBoxPlan
-    {5162, &CreateEntityOf<CPendingEntity<5162, CPlanBase>>},  // CFontGeometryPlan
-    {5170, &CreateEntityOf<CPendingEntity<5170, CPlanBase>>},  // CDetectTheoreticalRestAreasPlan
-    {5177, &CreateEntityOf<CPendingEntity<5177, CPlanBase>>},  // CFilletSurfacesPlan
     {5201, &CreateEntityOf<CProjectSettingsPlan>},
-    {5202, &CreateEntityOf<CPendingEntity<5202, CPlanBase>>},  // CBitmapWriterPlan
-    {5209, &CreateEntityOf<CPendingEntity<5209, CPlanBase>>},  // CTrimPassesToHolderPlan
-    {5210, &CreateEntityOf<CPendingEntity<5210, CPlanBase>>},  // CEditedPassesPlan
-    {5218, &CreateEntityOf<CPendingEntity<5218, CPlanBase>>},  // CInspectionVectorsPlan
-    {5219, &CreateEntityOf<CPendingEntity<5219, CPlanBase>>},  // CInspectionCNCFilePlan
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
     {5225,
      &CreateEntityOf<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan

@@ -85,7 +85,8 @@ void DeclareTheoreticalRestAreaParameters(CPlanBase& plan)
     const CString depth = ParamCall(RestMinMaterialDepth);
     const CString& help = UndocumentedHelp();
     const SParameterRow rows[] = {
-        {RestReferenceToolCornerRadius, MachType::Real, kUnitDistance, RealText(10), AtLeastZero(),
+        // Above 0, not 0 or more: the pencil pass distance limit divides by it.
+        {RestReferenceToolCornerRadius, MachType::Real, kUnitDistance, RealText(10), AboveZero(),
          "true", "reference cutter corner radius"},
         {RestReferenceToolCutterDiameter, MachType::Real, kUnitDistance, RealText(20),
          MakeDistanceValidation(kMinDistance, "2 * " + corner) + " && " + AboveZero(), "true",

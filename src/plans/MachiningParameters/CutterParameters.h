@@ -21,6 +21,8 @@ void DeclareDefaultCutterParameters(CPlanBase& plan, std::int32_t kind, bool res
 void DeclareCutterParameters(CPlanBase& plan, std::int32_t kind, std::int32_t category,
                              const CString& source, bool restrain);
 void DeclareLoadedToolpathCutterParameters(CPlanBase& plan);
+// The user's "RestrainNegativeThickness" setting (absent counts as on).
+bool RestrainNegativeThickness();
 
 // The rows that every cutter form derives alike from its measures, from the
 // shaft radius on; the shaft radius's default is handed in.

@@ -229,6 +229,7 @@ inline constexpr std::int32_t ToolIsBallNosedUnAdjusted = 7579;
 inline constexpr std::int32_t DrillingGougeProtection = 7591;
 inline constexpr std::int32_t DisplayGlobalRotation = 7617;
 inline constexpr std::int32_t PreferredRotationModel = 7618;
+inline constexpr std::int32_t WppHorizAreasReq = 7629;
 inline constexpr std::int32_t DrillingDepthOvershoot = 7643;
 inline constexpr std::int32_t DrillingDepthOvershootDistance = 7644;
 inline constexpr std::int32_t StepDownInflexionToleranceEnable = 7670;

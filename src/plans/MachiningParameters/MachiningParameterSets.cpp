@@ -60,14 +60,6 @@ bool IsPencilKind(std::int32_t kind)
                           kKindRestFinishingPasses});
 }
 
-// The negative thickness floor is read through one settings object that
-// lives as long as the process.
-bool RestrainNegativeThickness()
-{
-    static const CRegistrySettings settings;
-    return settings.ReadInt(RegistryKeys().settings, "RestrainNegativeThickness", 1) != 0;
-}
-
 bool RememberZMinMax()
 {
     return CProgramSettings::Instance().ReadInt(RegistryKeys().settings, "RememberZMinMax", 0) != 0;
@@ -301,6 +293,14 @@ void DeclarePencilRows(CPlanBase& plan, std::int32_t kind)
     }
 }
 }  // namespace
+
+// The negative thickness floor is read through one settings object that
+// lives as long as the process.
+bool RestrainNegativeThickness()
+{
+    static const CRegistrySettings settings;
+    return settings.ReadInt(RegistryKeys().settings, "RestrainNegativeThickness", 1) != 0;
+}
 
 std::int32_t CMachiningBasePlan::GetSourceParameter(const CPlanBase& plan, std::int32_t kind,
                                                     std::int32_t category)

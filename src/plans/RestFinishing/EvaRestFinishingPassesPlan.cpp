@@ -126,6 +126,10 @@ void EvaRestFinishingPassesPlan::BuildReferenceCutter()
 {
     const double corner = GetRealParameter(RestReferenceToolCornerRadius);
     const double shaft = GetRealParameter(RestReferenceToolShaftRadius);
+    // The shaft radius is not validated with the plan: a value that is no
+    // number, or narrower than the corner, describes no cutter at all.
+    if (!std::isfinite(shaft) || !std::isgreaterequal(shaft, corner - 1e-9))
+        throw CPlanAbortException(kMsgReferenceShaftInvalid);
     const double thicknessZ = GetToolThicknessZ();
     const double used = std::max(corner, -thicknessZ);
     if (used > corner) {

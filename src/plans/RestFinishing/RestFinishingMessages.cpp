@@ -5,6 +5,9 @@
 namespace {
 const SMessageText kRestFinishingMessages[] = {
     {kMsgBoxsetInvalidRegion, "ToolBoxSet:: Boxset has invalid region"},
+    {kMsgReferenceShaftInvalid,
+     "Rest finishing: RestReferenceToolShaftRadius must be a number no smaller than the "
+     "reference cutter's corner radius."},
     {kMsgFilletStepdownInvalid, "Rest finishing: the stepdown must be a finite value above 0."},
     {kMsgFilletStepoverInvalid, "Rest finishing: the stepover must be a finite value above 0."},
     {kMsgFilletPassesCapped,

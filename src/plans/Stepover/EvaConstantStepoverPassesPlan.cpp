@@ -8,6 +8,7 @@
 #include "Core/LiveWorkUnit.h"
 #include "Core/LogFile.h"
 #include "Core/Messages.h"
+#include "Display/EvaToolpathFrag.h"
 #include "Machining/ConstantStepover/BoundaryPockets.h"
 #include "Tessellation/TessCollections.h"
 #include "Templates/EntityHolder.h"
@@ -55,6 +56,23 @@ bool FiniteBox(const FloatBox& box)
     for (const float v : {box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax})
         if (!std::isfinite(v))
             return false;
+    return true;
+}
+
+// Whether every point of the set's boundaries is a number: the box of the
+// points passes over one that is not.
+bool FinitePoints(const EvaToolBoxBoundaries& set)
+{
+    for (const SToolBoxFragElement& element : set.frags) {
+        TMsArray points;
+        TGridC grid;
+        element.frag->AppendToGrid(points, grid);
+        for (std::size_t k = 0; k < points.PointCount(); ++k) {
+            const Cxyz<float> p = points.Point(k);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                return false;
+        }
+    }
     return true;
 }
 
@@ -138,7 +156,7 @@ void EvaConstantStepoverPassesPlan::PrepareScan(LiveWorkUnit& unit)
 
     MakeBoundaryEvaluator(m_pocketSource, Database(), collectionKey, kIdentity);
     EvaToolBoxBoundaries& source = *m_pocketSource.Get();
-    if (!source.frags.empty() && !FiniteBox(source.region))
+    if (!source.frags.empty() && (!FiniteBox(source.region) || !FinitePoints(source)))
         throw CPlanAbortException(kMsgBadInputData);
     source.storeColors = true;
     source.includeAll = true;
@@ -332,6 +350,19 @@ bool EvaConstantStepoverPassesPlan::OffsetStep(ScanQueue::iterator node,
     }
     TrimPasses(allKeys, TrimSet(*node), step);
     step.Complete();
+    if (stepObserver) {
+        SOffsetStepRecord record;
+        record.offsetting = offsetting;
+        record.cells = scan.cellCount;
+        if (offsetting) {
+            const auto& previous = static_cast<const COffsetReferenceSet&>(*ownReference.Get());
+            record.previous = {&previous.Points(), &previous.Grids()};
+        }
+        for (const SGroupPass& pass : passes)
+            if (pass.key != kNoEntity)
+                record.kept.push_back({&pass.points, &pass.grids});
+        stepObserver(record);
+    }
 
     if (firstWithPass == -1 || allFailed || (limited && scan.offsetsDone >= limit)) {
         RemoveScan(node);

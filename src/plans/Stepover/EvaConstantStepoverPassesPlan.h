@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Core/HeapContainers.h"
@@ -11,6 +12,22 @@
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
 
 class LiveWorkUnit;
+
+// What one offset step leaves, for an observer that checks the run: the
+// cells it rescanned, the pass it measured against (none for a first step)
+// and the passes that go on as the next references.
+struct SOffsetStepRecord
+{
+    struct SPass
+    {
+        const TMsArray* points = nullptr;
+        const TArray<TGridC>* grids = nullptr;
+    };
+    bool offsetting = false;
+    std::uint64_t cells = 0;
+    SPass previous;
+    std::vector<SPass> kept;
+};
 
 // The evaluator base of the constant-stepover kinds: it groups the boundaries
 // into pockets, gives each pocket a plunge scan holding its current pass and
@@ -56,6 +73,8 @@ public:
     std::vector<std::vector<std::uint64_t>> pockets;
     TList<EvaluatorHolder<EvaToolBoxBoundaries>> pocketSets;
     std::uint32_t subdivisionOverflows = 0;
+    // Told after every offset step, before its passes go on; none by default.
+    std::function<void(const SOffsetStepRecord&)> stepObserver;
 
 protected:
     // The kind's fractions of the unit after the set-up and the pockets.

@@ -2,6 +2,8 @@
 
 #include "plans/Stepover/AxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/ConstantStepoverPlans.h"
+#include "plans/Stepover/FilletSurfacesPlan.h"
+#include "plans/Stepover/TrimPassesPlans.h"
 
 namespace {
 const SEntityCreatorRow kCreators[] = {
@@ -12,6 +14,10 @@ const SEntityCreatorRow kCreators[] = {
     {CConstantStepoverPassesFrom3DBoundariesPlan::kKind,
      &CreateEntityOf<CConstantStepoverPassesFrom3DBoundariesPlan>},
     {CAxiallyOffsetPassesPlan::kKind, &CreateEntityOf<CAxiallyOffsetPassesPlan>},
+    {kTypeFilletSurfacesPlan, &CreateEntityOf<CFilletSurfacesPlan>},
+    {CToolpathEditingPlan::kKind, &CreateEntityOf<CToolpathEditingPlan>},
+    {CTrimPassesToSurfacePlan::kKind, &CreateEntityOf<CTrimPassesToSurfacePlan>},
+    {CTrimPassesToHolderPlan::kKind, &CreateEntityOf<CTrimPassesToHolderPlan>},
 };
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include "plans/Stepover/EvaAxiallyOffsetPassesPlan.h"
 #include "plans/Stepover/EvaConstantStepoverBoundaryPlans.h"
 #include "plans/Stepover/EvaConstantStepoverPassesFromPassesPlan.h"
+#include "plans/Stepover/FilletSurfacesPlan.h"
+#include "plans/Stepover/EvaTrimPassesPlans.h"
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
@@ -10,9 +12,13 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
      &MakePlanEvaluator<EvaConstantStepoverPassesFrom2DBoundariesPlan>},
     {5133, "EvaConstantStepoverPassesFromPassesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFromPassesPlan>},
+    {kTypeFilletSurfacesPlan, "EvaFilletSurfacesPlan", &MakePlanEvaluator<EvaFilletSurfacesPlan>},
+    {5142, "EvaToolpathEditingPlan", &MakePlanEvaluator<EvaToolpathEditingPlan>},
+    {5151, "EvaTrimPassesToSurfacePlan", &MakePlanEvaluator<EvaTrimPassesToSurfacePlan>},
     {5179, "EvaAxiallyOffsetPassesPlan", &MakePlanEvaluator<EvaAxiallyOffsetPassesPlan>},
     {5189, "EvaConstantStepoverPassesFrom3DBoundariesPlan",
      &MakePlanEvaluator<EvaConstantStepoverPassesFrom3DBoundariesPlan>},
+    {5209, "EvaTrimPassesToSurfacePlan", &MakePlanEvaluator<EvaTrimPassesToSurfacePlan>},
 };
 }  // namespace
 

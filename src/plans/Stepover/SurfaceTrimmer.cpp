@@ -495,6 +495,8 @@ FragIntervalList CSurfaceTrimmer::TrimFrag(const CTrimmedFrag& frag, FragInterva
 EntityList CSurfaceTrimmer::TrimPassList(CEntityDatabase& database, const EntityList& keys,
                                          EntityList* trimmedOut, LiveWorkUnit& unit)
 {
+    if (m_skip)
+        return keys;
     EntityList out(true);
     for (CEntityKey key : keys.Elements()) {
         Quaternion identity = IdentityOrientation();

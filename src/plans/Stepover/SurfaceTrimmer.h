@@ -95,6 +95,11 @@ public:
     // negative or NaN length setting, raises "Bad input data.".
     void Setup(const SSurfaceTrimSettings& settings, ISurfaceContact* contact);
     bool IsSetUp() const { return m_contact != nullptr; }
+    // A trimmer that skips hands every key of TrimPassList back untouched:
+    // the finished passes it would trim were cut with a tool that already
+    // clears what it protects.
+    void SetSkip(bool skip) { m_skip = skip; }
+    bool Skips() const { return m_skip; }
     const SSurfaceTrimSettings& Settings() const { return m_settings; }
 
     // The stretches of the frag to keep (in frag order, the seam stretch
@@ -149,4 +154,5 @@ private:
 
     SSurfaceTrimSettings m_settings;
     ISurfaceContact* m_contact = nullptr;
+    bool m_skip = false;
 };

@@ -67,6 +67,17 @@ double Thickness(EvaMachLocBasePlan& plan)
 }
 }  // namespace
 
+float SurfaceTrimLevelMargin(double cornerRadius, double defragmentThickness,
+                             double weaveResolution)
+{
+    const float k0 = static_cast<float>(cornerRadius + defragmentThickness);
+    const float w = static_cast<float>(weaveResolution);
+    const float square = k0 * k0 - 2 * (w / 2) * (w / 2);
+    const float sag = square > 0 ? std::sqrt(square) : 0.0f;
+    const float k = k0 + 0.1f * w + (k0 - sag);
+    return k - static_cast<float>(cornerRadius);
+}
+
 bool WantsTrimToSurfaces(EvaPlan& plan)
 {
     return plan.IsParameterDeclared(MachParam::EnableTrimToSurfaces) &&
@@ -97,6 +108,16 @@ void SetupSurfaceTrimming(CSurfaceTrimmingState& state, EvaMachLocBasePlan& eval
     } catch (const CException&) {
         FailWith(evaluator, kMsgBadInputData);
     }
+    const float thickness = static_cast<float>(Thickness(evaluator));
+    const float defragmentThickness = static_cast<float>(settings.defragmentThickness) + thickness;
+    // Plans that declare no weave spacing have no levels to slice.
+    if (evaluator.IsParameterDeclared(MachWeaveResolution))
+        state.levelMargin = SurfaceTrimLevelMargin(evaluator.GetRealParameter(ToolCornerRadius),
+                                                   defragmentThickness,
+                                                   evaluator.GetRealParameter(MachWeaveResolution));
+    if (evaluator.IsParameterDeclared(PosZHi))
+        state.levelHeight =
+            static_cast<float>(evaluator.GetRealParameter(PosZHi) + 10 + trimCutter.radius);
     state.setUp = true;
 }
 

@@ -6,6 +6,7 @@
 #include "Core/HeapContainers.h"
 #include "Core/ValueList.h"
 #include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/FloatBox.h"
 #include "Machining/Fibre/Weave.h"
 #include "Machining/Tools/Cutter.h"
 #include "plans/Stepover/SurfaceTrimmer.h"
@@ -36,7 +37,20 @@ public:
     IPassTrimmer* passTrimmer = nullptr;
     CSurfaceTrimmer trimmer;
     std::unique_ptr<ISurfaceContact> contact;
+    // How far beyond the corner the slice of a level reaches, and the height
+    // the levels are sliced from.
+    float levelMargin = 0;
+    float levelHeight = 0;
+    // Trimming finished passes: the source's extent widened by the cutter's
+    // reach (count 0 until known).
+    FloatBox levelBox{};
 };
+
+// The level margin: the corner radius grown by the defragment thickness, a
+// tenth of the weave spacing and the sag of that circle over half a weave
+// cell's diagonal, less the corner radius. Single precision, as the slices.
+float SurfaceTrimLevelMargin(double cornerRadius, double defragmentThickness,
+                             double weaveResolution);
 
 // Whether the plan asks for its passes to be trimmed to surfaces
 // (EnableTrimToSurfaces declared and true).

@@ -2,8 +2,6 @@
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
-#include "Core/RegistryKeys.h"
-#include "Core/RegistrySettings.h"
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
@@ -49,12 +47,6 @@ void DeclareRotations(CPlanBase& plan, const CString& prefix)
         plan.DeclareParameter(kRotationIds[i], kReal, kUnitAngle,
                               prefix + TransformedRotationExpression(i), "true", "true",
                               kRotationHelp[i], 0);
-}
-
-bool RestrainNegativeThickness()
-{
-    static const CRegistrySettings settings;
-    return settings.ReadInt(RegistryKeys().settings, "RestrainNegativeThickness", 1) != 0;
 }
 
 }  // namespace

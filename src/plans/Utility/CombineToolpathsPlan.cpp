@@ -7,8 +7,6 @@
 #include "Core/LogFile.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
-#include "Core/ProgramSettings.h"
-#include "Core/RegistryKeys.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
@@ -36,12 +34,6 @@ constexpr double kChordTolerance = 0.01;  // mm
 
 const char kFirstListedPlan[] =
     "GetSinglet(GetCollectionMembers(GetPlanOutputByIndex(CombineToolpathsIn(), 0)), 0)";
-
-bool RestrainNegativeThickness()
-{
-    return CProgramSettings::Instance().ReadInt(RegistryKeys().settings,
-                                                "RestrainNegativeThickness", 1) != 0;
-}
 
 void AddSegment(CCreateMachining& builder, const ToolpathSegment& s, std::int32_t kind,
                 bool withAxes)

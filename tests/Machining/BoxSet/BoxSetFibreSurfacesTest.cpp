@@ -62,6 +62,50 @@ SResult Project(EvaBoxSet& set, const CCutter& cutter, const Cxyz<double>& direc
             query.Intervals().empty() ? 0 : query.Intervals()[0].high};
 }
 
+// The height field over x, y lo..hi as facets of the given size, two to a
+// square.
+template <class Height>
+void AddSheet(std::vector<Facet>& facets, float lo, float hi, float size, Height height)
+{
+    for (float x = lo; x < hi; x += size)
+        for (float y = lo; y < hi; y += size) {
+            const Cxyz<float> a{x, y, height(x, y)}, b{x + size, y, height(x + size, y)},
+                c{x + size, y + size, height(x + size, y + size)},
+                d{x, y + size, height(x, y + size)};
+            facets.push_back({a, b, c});
+            facets.push_back({a, c, d});
+        }
+}
+
+// One line projected over the box set's cells, nearest first, and as the
+// reference with every facet of every area handed in outside a query's
+// walk, each solved as it comes, none passed over.
+struct SWalkComparison
+{
+    SWalkComparison(EvaBoxSet& set, const CCutter& cutter, const Cxyz<double>& direction,
+                    const Cxyz<double>& origin, std::pair<double, double> range)
+        : byCells(cutter, direction, origin, range, -100, set.GetExtents().zmax),
+          byWalk(cutter, direction, origin, range, -100, set.GetExtents().zmax)
+    {
+        const CBoxSetProjectionSurfaces cells(set);
+        LiveWorkUnit unit;
+        byCells.Project(cells, unit);
+        for (std::int32_t area = 0; area < cells.AreaCount(); ++area)
+            cells.VisitAreaFacets(area, byWalk);
+        byWalk.TakeFirstContact();
+    }
+    void ExpectSameResult(bool contacts) const
+    {
+        EXPECT_NEAR(byCells.resultParameter, byWalk.resultParameter, 1e-9);
+        EXPECT_NEAR(byCells.resultTipHeight, byWalk.resultTipHeight, 1e-9);
+        if (contacts) {
+            EXPECT_EQ(IsNoContact(byCells.resultContact), IsNoContact(byWalk.resultContact));
+        }
+    }
+
+    CToolProjectPos byCells, byWalk;
+};
+
 TEST(CBoxSetProjectionSurfaces, ProjectsOntoTheBoxSetsFacets)
 {
     std::vector<Facet> facets;
@@ -140,14 +184,7 @@ TEST(CBoxSetProjectionSurfaces, CellsAndNearestFirstAnswerAsEveryFacetSolvedInWa
     const auto height = [](float x, float y) {
         return static_cast<float>(std::sin(0.7 * x) * std::cos(0.5 * y));
     };
-    for (float x = -10; x < 10; x += 0.5f)
-        for (float y = -10; y < 10; y += 0.5f) {
-            const Cxyz<float> a{x, y, height(x, y)}, b{x + 0.5f, y, height(x + 0.5f, y)},
-                c{x + 0.5f, y + 0.5f, height(x + 0.5f, y + 0.5f)},
-                d{x, y + 0.5f, height(x, y + 0.5f)};
-            facets.push_back({a, b, c});
-            facets.push_back({a, c, d});
-        }
+    AddSheet(facets, -10, 10, 0.5f, height);
     facets.push_back({{{6, -10, -2}, {6, 10, -2}, {6, 10, 8}}});
     facets.push_back({{{6, -10, -2}, {6, 10, 8}, {6, -10, 8}}});
     const CCutter ball = CutterFromRadii(1, 1);
@@ -176,21 +213,66 @@ TEST(CBoxSetProjectionSurfaces, CellsAndNearestFirstAnswerAsEveryFacetSolvedInWa
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // The reference: every facet of every area handed in outside a
-        // query's walk, each solved as it comes, none passed over.
-        const CBoxSetProjectionSurfaces cells(set);
-        CToolProjectPos byCells(*c.cutter, c.direction, c.origin, c.range, -100,
-                                set.GetExtents().zmax);
-        CToolProjectPos byWalk(*c.cutter, c.direction, c.origin, c.range, -100,
-                               set.GetExtents().zmax);
-        LiveWorkUnit unit;
-        byCells.Project(cells, unit);
-        for (std::int32_t area = 0; area < cells.AreaCount(); ++area)
-            cells.VisitAreaFacets(area, byWalk);
-        byWalk.TakeFirstContact();
-        EXPECT_NEAR(byCells.resultParameter, byWalk.resultParameter, 1e-9);
-        EXPECT_NEAR(byCells.resultTipHeight, byWalk.resultTipHeight, 1e-9);
-        EXPECT_EQ(IsNoContact(byCells.resultContact), IsNoContact(byWalk.resultContact));
+        SWalkComparison(set, *c.cutter, c.direction, c.origin, c.range).ExpectSameResult(true);
     }
+}
+
+TEST(CBoxSetProjectionSurfaces, FacetsPassedOverNeverChangeTheResultOverASweepOfLines)
+{
+    // A corner of a floor, a wall and a roof over it, creased and tilted
+    // a little so that lines meet faces, edges and vertices: every line of
+    // a sweep of starts, directions and cutters must answer as every facet
+    // solved in walk order does, while the bound of where the cutter can
+    // touch passes most facets over (beside, above, behind the cutter or
+    // past the result).
+    std::vector<Facet> facets;
+    const auto floor = [](float x, float y) {
+        return static_cast<float>(0.15 * std::sin(1.3 * x) + 0.1 * std::cos(0.9 * y));
+    };
+    AddSheet(facets, -8, 8, 0.4f, floor);
+    for (float y = -8; y < 8; y += 0.5f)
+        for (float z = -1; z < 6; z += 0.5f) {
+            const auto wall = [](float y0, float z0) {
+                return Cxyz<float>{4 + 0.05f * z0 + 0.03f * y0, y0, z0};
+            };
+            facets.push_back({wall(y, z), wall(y + 0.5f, z), wall(y + 0.5f, z + 0.5f)});
+            facets.push_back({wall(y, z), wall(y + 0.5f, z + 0.5f), wall(y, z + 0.5f)});
+        }
+    AddPlate(facets, -6, 2, -3, 3, 4.5f);
+    const CCutter ball = CutterFromRadii(1, 1);
+    const CCutter bull = CutterFromRadii(1.5, 0.5);
+    const CCutter flat = CutterFromRadii(1, 0);
+    SFacetBoxSet fixture(facets, bull);
+    EvaBoxSet& set = *fixture.holder.Get();
+    ASSERT_TRUE(set.built);
+    const Cxyz<double> directions[] = {{1, 0, 0},        {0.8, 0.6, 0},     {0.8, 0, -0.6},
+                                       {0.6, 0, -0.8},   {0.5, -0.5, -0.7}, {0.2, 0.1, -0.97},
+                                       {-0.3, 0.9, -0.3}};
+    int lines = 0;
+    std::int64_t solved = 0, walked = 0;
+    for (const CCutter* cutter : {&ball, &bull, &flat})
+        for (const Cxyz<double>& d : directions)
+            for (int i = 0; i < 6; ++i)
+                for (int j = 0; j < 5; ++j)
+                    for (double z : {0.6, 1.3, 2.4}) {
+                        const double x = -2 + 1.1 * i, y = -2.5 + 1.25 * j;
+                        const Cxyz<double> direction = d / Length(d);
+                        const Cxyz<double> origin{x, y, z};
+                        const std::pair<double, double> range{-1, 2.5};
+                        const SWalkComparison line(set, *cutter, direction, origin, range);
+                        SCOPED_TRACE(testing::Message()
+                                     << "cutter " << cutter->radius << "/" << cutter->cornerRadius
+                                     << " from " << x << ", " << y << ", " << z << " along " << d.x
+                                     << ", " << d.y << ", " << d.z);
+                        // A line already inside the part at its start has its low
+                        // end cut there, with or without a contact by whichever
+                        // facet came first: the solving orders differ in that.
+                        line.ExpectSameResult(line.byWalk.resultParameter > range.first);
+                        solved += line.byCells.FacetsSolved();
+                        walked += line.byWalk.FacetsSolved();
+                        ++lines;
+                    }
+    EXPECT_EQ(lines, 3 * 7 * 6 * 5 * 3);
+    EXPECT_LT(solved * 4, walked);
 }
 }  // namespace

@@ -9,6 +9,8 @@
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
 #include "Geometry/CurveDiameter.h"
+#include "Machining/BoxSet/BoxSetFixtures.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
 #include "Machining/PlungeScan/PlungeScanFixtures.h"
 #include "Machining/Tools/StepControl.h"
 #include "Support/FailureText.h"
@@ -244,6 +246,81 @@ TEST(PlungeScanSubdivision, LimitBoundsTheSubCells)
     }
 }
 
+// A cell whose top side runs out open while its corner is inside: its
+// sides disagree at the corner, so a limited subdivision leaves it whole,
+// while without a limit every split wider than the smallest step goes ahead.
+TEST(PlungeScanSubdivision, NoLimitSkipsTheCornerTest)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t limit;
+        bool split;
+    };
+    const Case cases[] = {{"limited", 1000, false}, {"no limit", -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHandCells cells;
+        cells.owner.judge = [](const Cxyz<double>&) { return 0.0; };
+        PathCell& cell = cells.Add(3, 3);
+        const double x0 = cells.X(2), x1 = cells.X(3), y0 = cells.Y(2), y1 = cells.Y(3);
+        cell.corner = Sample(x1, y1, 0, 0, true);
+        cell.cornerComputed = true;
+        cell.horizontal.AppendTwoPointPiece(Sample(x0, y1, 0, 0, true), Sample(x1, y1, 0, 0, true),
+                                            cells.pool, 0);
+        cell.horizontal.front().finish = MakeScanEnd(ScanEndOpen);
+        cell.vertical.AppendTwoPointPiece(Sample(x1, y0, 0, 0, true), Sample(x1, y1, 0, 0, true),
+                                          cells.pool, 0);
+        cell.vertical.front().start = MakeScanEnd(ScanEndOpen);
+        PlungeScanSettings settings = AreaSettings(0.1, c.limit);
+        const SStepControl limits = SpacingLimits(cells.owner.cutter, 0.05, -1);
+        cells.engine->PrepareCells();
+        cells.engine->SubdivideCells(settings, nullptr, &limits, nullptr);
+        const PathCell& after = cells.Row(3).front();
+        EXPECT_EQ(!after.extras.empty(), c.split);
+        for (std::size_t k = 1; k < after.extras.size(); ++k)
+            if (k != static_cast<std::size_t>(after.seriesCount)) {
+                EXPECT_GT(after.extras[k].coordinate - after.extras[k - 1].coordinate,
+                          0.5 * settings.minHorizontalStep);
+            }
+    }
+}
+
+// A split re-cuts the side the cell shares with the row below, so the row
+// below is visited again before the row above. Every visit judges the ends
+// of its frame: the rows those judgements fall in step back one at a time.
+TEST(PlungeScanSubdivision, ASplitRevisitsTheRowBelowFirst)
+{
+    SAreaPipeline scan({{0, 0, 5}}, 20, [](double x, double) { return 0.2 * x; });
+    scan.settings.subdivisionLimit = 4;
+    scan.settings.minHorizontalStep = 0.02;
+    scan.Walk();
+    const CFibreSet& ys = scan.engine->weave.yFibres;
+    std::vector<std::int32_t> visited;
+    const auto judge = scan.owner.judge;
+    scan.owner.judge = [&](const Cxyz<double>& p) {
+        const auto y = static_cast<float>(p.y);
+        const std::int32_t j = ys.CellIndex(y);
+        // Only positions strictly between two fibres name their row.
+        if (y != ys.Position(j) && y != ys.Position(j + 1)) {
+            const std::int32_t row = j + 1;
+            if (visited.empty() || visited.back() != row)
+                visited.push_back(row);
+        }
+        return judge(p);
+    };
+    const SStepControl limits = SpacingLimits(scan.owner.cutter, 0.05, -1);
+    scan.Trace(&limits);
+    int descents = 0;
+    for (std::size_t k = 1; k < visited.size(); ++k)
+        if (visited[k] < visited[k - 1]) {
+            ++descents;
+            EXPECT_EQ(visited[k], visited[k - 1] - 1) << k;
+        }
+    EXPECT_GT(descents, 0);
+    EXPECT_EQ(scan.groups.size(), 1u);
+}
+
 // A judge that accepts at random in a small window: subdivision without a
 // limit still ends, at the width of the smallest step.
 TEST(PlungeScanSubdivision, NoisyJudgeWithoutLimitEnds)
@@ -372,4 +449,42 @@ TEST(PlungeScanAreaCells, WalkReportsRowsAndUnwindsWhenCancelled)
     EXPECT_THROW(scan.engine->WalkCells(scan.settings, &root), CPlanTerminationException);
     EXPECT_LT(scan.StoredCells(), allStored);
     EXPECT_EQ(scan.engine->rows.size(), static_cast<std::size_t>(scan.engine->weave.yFibres.count));
+}
+
+// A model without triangles: every drop rests at the box set's floor with
+// a finite answer, nothing is accepted and the walk ends with no cell kept.
+TEST(PlungeScanAreaCells, ModelWithoutTrianglesWalksToTheEnd)
+{
+    CEntityDatabase database;
+    const CEntityKey collection = MakeSurfaceCollection(database, {});
+    EvaBoxSet surfaces(database, collection, IdentityOrientation(), 0);
+    surfaces.BuildForCutter(-5, 1, 1, {6, -20, 20, -20, 20, -1, 4}, 1);
+    const CCutter ball = CutterFromRadii(1, 1);
+    CBoxSetPlungeOwner owner(surfaces, ball, -5);
+    // Accepts what rests above the floor: nothing here.
+    owner.judge = [](const Cxyz<double>& tip) { return tip.z > -5 ? 0.0 : -1.0; };
+    SPolylineReference region(SquareOutline(-5, 5));
+    ScanPointPool pool;
+    TList<BetweenScanPieces> pieces;
+    PlungeScanClassConstStep engine(&pool, &pieces, 0.5f, 0, 0, &owner, *region.set, nullptr);
+    const PlungeScanSettings settings = AreaSettings(kTolerance);
+    EXPECT_TRUE(engine.WalkCells(settings, nullptr));
+    EXPECT_GT(owner.drops, 0);
+    for (TList<PathCell>& row : engine.rows)
+        for (PathCell& cell : row) {
+            EXPECT_TRUE(std::isfinite(cell.corner.z));
+            cell.ForEachSeries([](BPseries& series) {
+                for (const BetweenScanPieces& piece : series)
+                    for (const BetweenScanPoint& p : piece) {
+                        EXPECT_TRUE(std::isfinite(p.z));
+                        EXPECT_FALSE(IsInside(p));
+                    }
+            });
+        }
+    engine.PrepareCells();
+    engine.SubdivideCells(settings, nullptr, nullptr, nullptr);
+    PlungeProfiles profiles;
+    engine.TraceProfiles(profiles);
+    EXPECT_TRUE(profiles.empty());
+    engine.ReleaseCells();
 }

@@ -242,20 +242,7 @@ TEST(BPseriesScanBetween, AreaScanOverABoxMesh)
     ASSERT_TRUE(surfaces.built);
     const CCutter ball = CutterFromRadii(1, 1);
 
-    struct CMeshOwner final : CFakePlungeOwner
-    {
-        CMeshOwner(EvaBoxSet& set, const CCutter& tool)
-            : CFakePlungeOwner([](double, double) { return 0.0; }), surfaces(set), ball(tool)
-        {
-        }
-        SDropContact PlungeDrop(double x, double y) override
-        {
-            ++drops;
-            return surfaces.DropCutter(x, y, -5, ball);
-        }
-        EvaBoxSet& surfaces;
-        const CCutter& ball;
-    } owner(surfaces, ball);
+    CBoxSetPlungeOwner owner(surfaces, ball, -5);
     owner.judge = [](const Cxyz<double>& tip) { return tip.z - 1; };
     ScanPointPool pool;
     TList<BetweenScanPieces> pieces;
@@ -383,6 +370,70 @@ TEST(BPseries, SampleCrossingSplitsAWallAtAnOutsideSample)
     EXPECT_FALSE(sample.cut);
     EXPECT_EQ(sample.point.z, 5);
     series.ReleaseAll(bench.pool);
+}
+
+// A crossing line that meets a wall piece below the height where the wall
+// leaves the tube moves the piece's end point to the crossing sample, but
+// the wall end stays on the tube; a sample past the end height carries the
+// end along. The step lies at y = 1; the reference runs along y = ref at
+// z = 0, offset 2, so the wall leaves the tube at sqrt(3).
+TEST(BPseries, SampleCrossingOnAWallKeepsTheEndOnTheTube)
+{
+    const double root3 = std::sqrt(3.0);
+    struct SCase
+    {
+        const char* name;
+        bool wallAtStart;     // the wall end is the piece's start (it runs upward)
+        double ledge;         // height of the drop at the crossing
+        double endHeight;     // the wall end's height before the crossing
+        double expected;      // and after it
+        double tubeDistance;  // of the wall end from the reference, -1: not checked
+    };
+    const SCase cases[] = {
+        {"foot below the start", true, 0, root3, root3, 2},
+        {"ledge past the start", true, 1.5, 1.0, 1.5, -1},
+        {"foot past the end", false, 0, root3, root3, 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double ref = c.wallAtStart ? 0 : 2;
+        const double crossing = c.wallAtStart ? 0.9998 : 1.0002;
+        SScanBench bench([&](double, double y) {
+            const bool low = c.wallAtStart ? y < 1 : y >= 1;
+            if (!low)
+                return 10.0;
+            return std::fabs(y - crossing) < 1e-9 ? c.ledge : 0.0;
+        });
+        SPolylineReference reference(
+            {{-10, static_cast<float>(ref), 0}, {10, static_cast<float>(ref), 0}});
+        const PlungeScanSettings s = OffsetTwoSettings();
+        BPseries series;
+        BetweenScanPieces& wall = series.emplace_back();
+        const double below = 0.9996, above = 1.0004;
+        if (c.wallAtStart) {
+            wall.AppendPoint(Sample(5, below, 0, -1, true), bench.pool);
+            wall.AppendPoint(Sample(5, above, 10, 8, false), bench.pool);
+            wall.start = MakeScanEnd(ScanEndWall, c.endHeight);
+        } else {
+            wall.AppendPoint(Sample(5, below, 10, 8, false), bench.pool);
+            wall.AppendPoint(Sample(5, above, 0, -1, true), bench.pool);
+            wall.finish = MakeScanEnd(ScanEndWall, c.endHeight);
+        }
+        BPseries::PieceCursor cursor{series.begin(), series.end()};
+        series.SampleCrossing(cursor, true, crossing, 5, bench.engine, s, reference.set.get());
+        ASSERT_EQ(series.size(), 1u);
+        const BetweenScanPieces& piece = series.front();
+        const ScanEndRecord& end = c.wallAtStart ? piece.start : piece.finish;
+        ASSERT_EQ(end.kind, ScanEndWall);
+        EXPECT_EQ((c.wallAtStart ? piece.front() : piece.back()).y, crossing);
+        EXPECT_NEAR(end.wallHeight, c.expected, 1e-9);
+        if (c.tubeDistance > 0) {
+            const BetweenScanPoint e = piece.EndPosition(c.wallAtStart);
+            EXPECT_NEAR(SegmentDistance({e.x, e.y, e.z}, {-10, ref, 0}, {10, ref, 0}),
+                        c.tubeDistance, kEndTolerance);
+        }
+        series.ReleaseAll(bench.pool);
+    }
 }
 
 // A long scan whose two samples both measure beyond the search radius: the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -181,9 +182,16 @@ TEST(PlungeScanRegionCells, DumbbellSplitsIntoTwoGroups)
     // Which group lies on the right.
     const TArray<Cxyz<float>> first = scan.Loop(0);
     const std::int32_t right = first.front().x > 0 ? 0 : 1;
+    SPolylineReference raw(SquareOutline(-1, 1));
+    scan.engine->rawSet.Assign(std::unique_ptr<EvaBase>(raw.set.release()));
+    scan.engine->offsetsDone = 3;
     PlungeScanClassConstStep other;
     other.Assign(*scan.engine, right);
     EXPECT_EQ(other.evaluator, scan.engine->evaluator);
+    EXPECT_EQ(other.pointPool, scan.engine->pointPool);
+    EXPECT_EQ(other.offsetsDone, 3);
+    // The raw set is shared, not copied.
+    EXPECT_EQ(other.rawSet.Get(), scan.engine->rawSet.Get());
     EXPECT_EQ(other.weave.xFibres.count, scan.engine->weave.xFibres.count);
     other.PrepareCells();
     other.SubdivideCells(scan.settings, scan.reference.set.get(), nullptr, nullptr);
@@ -207,7 +215,9 @@ TEST(PlungeScanRegionCells, DumbbellSplitsIntoTwoGroups)
     groups.clear();
     scan.engine->TraceProfiles(profiles);
     scan.engine->GroupProfiles(groups, profiles);
-    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups.size(), 1u);
+    // The raw set views rows that go before the engine does.
+    scan.engine->rawSet.Reset();
 }
 
 TEST(PlungeScanRescan, StagesFollowTheOffset)

@@ -40,6 +40,28 @@ public:
     int drops = 0;
 };
 
+// The fake evaluator dropping a real cutter on a triangle box set from
+// the given floor.
+class CBoxSetPlungeOwner final : public CFakePlungeOwner
+{
+public:
+    CBoxSetPlungeOwner(EvaBoxSet& set, const CCutter& tool, double floor)
+        : CFakePlungeOwner([](double, double) { return 0.0; }), m_set(set), m_tool(tool),
+          m_floor(floor)
+    {
+    }
+    SDropContact PlungeDrop(double x, double y) override
+    {
+        ++drops;
+        return m_set.DropCutter(x, y, m_floor, m_tool);
+    }
+
+private:
+    EvaBoxSet& m_set;
+    const CCutter& m_tool;
+    double m_floor;
+};
+
 // A built raw tool box set over one open polyline.
 struct SPolylineReference
 {

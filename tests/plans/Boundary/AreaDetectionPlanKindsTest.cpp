@@ -9,6 +9,7 @@
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "plans/Boundary/AreaDetectionPlans.h"
+#include "plans/Boundary/SilhouetteBoundaryPlan.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
 using namespace MachParam;
@@ -23,6 +24,8 @@ const SKind kKinds[] = {
     {kTypeDetectRestAreasPlan, {ConstraintBoundaries, MachiningPassesIn, Surfaces}},
     {kTypeDetectShallowAreasPlan, {ConstraintBoundaries, Surfaces}},
     {kTypeDetectContactAreasPlan, {ConstraintBoundaries, Surfaces, ProtectedSurfaces}},
+    {kTypeSilhouetteBoundaryPlan, {ConstraintBoundaries, Surfaces}},
+    {kTypeDetectTheoreticalRestAreasPlan, {ConstraintBoundaries, Surfaces, MachiningPassesIn}},
 };
 
 std::unique_ptr<CPlanBase> MakeKind(std::int32_t kind)

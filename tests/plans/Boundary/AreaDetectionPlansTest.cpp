@@ -98,6 +98,27 @@ TEST(EvaAreaDetectShallowPlan, OffsetsTheOutlineByTheStepover)
     EXPECT_FLOAT_EQ(offset.offsetMargin, 2.0f);
 }
 
+TEST(EvaAreaDetectShallowPlan, SmoothsTheOutlinesOnlyWithADivergence)
+{
+    const AreaTexts asDetected = {{MachConstStepover, "0"}, {SmoothingDivergence, "0"}};
+    SShallowHemisphere detected(asDetected);
+    detected.Run();
+    const auto outline = detected.Loops(detected.plan);
+    ASSERT_EQ(outline.size(), 1u);
+
+    SShallowHemisphere smoothed({{MachConstStepover, "0"}, {SmoothingDivergence, "0.5"}});
+    smoothed.Run();
+    const auto loops = smoothed.Loops(smoothed.plan);
+    ASSERT_EQ(loops.size(), 1u);
+    // The circle's corners all point outwards: chords whose sag stays under
+    // the divergence replace them, and the detected outline stays that
+    // close to what is left.
+    EXPECT_LT(loops[0].size(), outline[0].size());
+    EXPECT_GE(loops[0].size(), 5u);
+    for (const Cxyz<float>& p : outline[0])
+        EXPECT_LE(DistanceToLoop(p, loops[0]), 0.5 + kOffsetAllowance) << p.x << ", " << p.y;
+}
+
 TEST(EvaAreaDetectShallowPlan, ScanSettingsFollowTheStepoverAndLimits)
 {
     struct SCase

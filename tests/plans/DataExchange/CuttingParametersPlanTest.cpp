@@ -405,7 +405,8 @@ TEST(CCuttingParametersPlan, EstimatedTimeAlignsTermsByFeedRateIndex)
 TEST(CCuttingParametersPlan, TheDataPlansSaveVersionOneAndRefuseNewer)
 {
     SCuttingJob job;
-    for (const std::int32_t kind : {kTypeCuttingParametersPlan, 5204, 5208, 5238}) {
+    for (const std::int32_t kind :
+         {kTypeCuttingParametersPlan, 5204, 5208, 5218, 5219, 5220, 5238}) {
         SCOPED_TRACE(kind);
         CEntityKey key = kNoEntity;
         ASSERT_TRUE(job.database.CreateEntity(static_cast<std::uint32_t>(kind), key));

@@ -41,9 +41,8 @@ TEST(CEntityDatabase, ResolvePlanGroupFollowsSourcePlans)
     const CEntityKey ofStock = fixture.Plan(kKindSurfaceTessellation, kGeometry, stock);
     const CEntityKey ofGeometry = fixture.Plan(kKindSurfaceTessellation, kGeometry, area);
     const CEntityKey editing = fixture.Plan(kKindToolpathEditing, kSourcePlan, stock);
-    fixture.Edit(editing, [&](CPlanBase& plan) {
-        plan.DeclareInput(kMachiningPassesIn, kInputDependent, area, true, "");
-    });
+    fixture.Edit(editing,
+                 [&](CPlanBase& plan) { BindOrDeclareInput(plan, kMachiningPassesIn, area); });
     const CEntityKey collection = fixture.Create(kTypeEntityCollection);
 
     struct Case

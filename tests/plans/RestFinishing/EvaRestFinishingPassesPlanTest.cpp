@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Core/LiveWorkUnit.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragQueries.h"
@@ -102,6 +103,71 @@ TEST(EvaRestFinishingPassesPlan, BoundariesWithoutRegionFailThePlan)
               "ToolBoxSet:: Boxset has invalid region");
     EXPECT_EQ(plans.LinesWith("ToolBoxSet:: Boxset has invalid region"), 1u);
     EXPECT_EQ(plans.LinesWith("pencil chains"), 0u);
+}
+
+// What the run driver reports for the plan: the first parameter whose
+// validation fails, else the run's own failure.
+std::string Refusal(SRestFinishingDatabase& plans, CEntityKey plan)
+{
+    const std::size_t before = plans.log.window.Texts().size();
+    {
+        EvaPlan check(plans.database, plan, EvaPlan::SInteractive{});
+        if (!check.ValidateParameters()) {
+            const std::vector<std::string> lines = plans.log.window.Texts();
+            return lines.size() > before ? lines.back() : "no line";
+        }
+    }
+    return FailureText([&] {
+        const auto evaluator = plans.Evaluator(plan);
+        LiveWorkUnit unit;
+        evaluator->Evaluate(&unit);
+    });
+}
+
+TEST(EvaRestFinishingPassesPlan, SettingsThatAreNoNumbersOrOutOfRangeFailNamingTheParameter)
+{
+    struct SCase
+    {
+        std::int32_t id;
+        const char* name;
+        const char* value;
+    };
+    const SCase cases[] = {
+        {RestSteepAngle, "RestSteepAngle", "log(-1)"},
+        {RestReferenceToolCutterDiameter, "RestReferenceToolCutterDiameter", "log(-1)"},
+        {RestReferenceToolShaftRadius, "RestReferenceToolShaftRadius", "log(-1)"},
+        {RestReferenceToolShaftRadius, "RestReferenceToolShaftRadius", "0"},
+        {RestReferenceToolShaftRadius, "RestReferenceToolShaftRadius", "1"},
+        {RestMinDepthOfCut, "RestMinDepthOfCut", "log(-1)"},
+        {RestMaxDepthOfCut, "RestMaxDepthOfCut", "log(-1)"},
+        {CornerConnectionAngleLimit, "CornerConnectionAngleLimit", "log(-1)"},
+        {RestSmoothFilletTolerance, "RestSmoothFilletTolerance", "log(-1)"},
+        {RestCleanFoldsAngularThreshold, "RestCleanFoldsAngularThreshold", "log(-1)"},
+        {RestCleanFoldsCoarseAngularThreshold, "RestCleanFoldsCoarseAngularThreshold", "log(-1)"},
+        {RestCleanFoldsShortSegmentTolerance, "RestCleanFoldsShortSegmentTolerance", "log(-1)"},
+        {RestAreasToMachine, "RestAreasToMachine", "3"},
+        {Stepdown, "Stepdown", "log(-1)"},
+        {MachStepover, "MachStepover", "log(-1)"},
+        {PencilOverthickness, "PencilOverthickness", "log(-1)"},
+    };
+    // The fixture's surfaces carry no tolerance for the tool's own stepover
+    // to derive from.
+    const RestTexts valid = {{ToolParam::ToolStepOver, "1"}};
+    {
+        SRestFinishingDatabase plans;
+        const CEntityKey plan = plans.MakeRestPlan(Groove(), GrooveBox(), valid);
+        EvaPlan check(plans.database, plan, EvaPlan::SInteractive{});
+        ASSERT_TRUE(check.ValidateParameters()) << plans.log.window.Texts().back();
+    }
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.value);
+        SRestFinishingDatabase plans;
+        RestTexts texts = valid;
+        texts.push_back({c.id, c.value});
+        const CEntityKey plan = plans.MakeRestPlan(Groove(), GrooveBox(), texts);
+        const std::string text = Refusal(plans, plan);
+        EXPECT_NE(text.find(c.name), std::string::npos) << text;
+    }
 }
 
 TEST(EvaRestFinishingPassesPlan, RunWritesPassesOverItsFillets)

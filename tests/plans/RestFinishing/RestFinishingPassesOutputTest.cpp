@@ -9,6 +9,8 @@
 
 #include "Core/LiveWorkUnit.h"
 #include "Database/EntityStore.h"
+#include "Evaluator/EvaluatorFactory.h"
+#include "Machining/BoxSet/BoxSetGougeChecks.h"
 #include "Machining/Linker/FragAdjacency.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
 #include "Tessellation/TessLinear.h"
@@ -18,6 +20,7 @@
 #include "plans/MachiningParameters/MachiningKinds.h"
 #include "plans/RestFinishing/RestFinishingFixture.h"
 #include "Support/FailureText.h"
+#include "Support/PartGougeCheck.h"
 
 // A pocket as rest finishing meets it: leaning walls meeting at right
 // angles in plan over a flat floor. The passes of the plan's Ø4 ball, left
@@ -265,6 +268,63 @@ TEST_F(RestFinishingPassesOutput, OneFragGroupASequenceInOrderAndTheLinkingPlanL
     EvaGeneralLinkerPlan linker(database, linking);
     LiveWorkUnit unit;
     EXPECT_EQ(FailureText([&] { EXPECT_TRUE(linker.Evaluate(&unit)); }), "<no exception>");
+}
+
+// The passes as the machine would cut them, each frag one run of feeds,
+// against the pocket's own triangles: the cutter is tested along every
+// move, not only at its points.
+TEST_F(RestFinishingPassesOutput, TheGougeCheckerAndABruteForceCutterFindNoGouge)
+{
+    SPocketRun& run = PocketRun();
+    ASSERT_EQ(run.failure, "<no exception>");
+    std::vector<SPartTriangle> part;
+    for (const std::vector<PencilFacet>& face : run.mesh)
+        for (const PencilFacet& f : face)
+            part.push_back(
+                {{f[0].x, f[0].y, f[0].z}, {f[1].x, f[1].y, f[1].z}, {f[2].x, f[2].y, f[2].z}});
+    std::vector<SCanonMove> moves;
+    for (const SPass& pass : run.passes) {
+        SCanonMove traverse;
+        traverse.kind = ECanonMoveKind::kTraverse;
+        traverse.start = moves.empty() ? pass.points.front() : moves.back().end;
+        traverse.end = pass.points.front();
+        traverse.tool = 1;
+        moves.push_back(traverse);
+        for (std::size_t k = 1; k < pass.points.size(); ++k) {
+            SCanonMove feed;
+            feed.start = pass.points[k - 1];
+            feed.end = pass.points[k];
+            feed.tool = 1;
+            moves.push_back(feed);
+        }
+    }
+    // The float points of the written toolpath add their rounding.
+    const CheckToolTable tools{
+        {1, {ECheckCutterShape::kBallNose, kRadius, -(kTolerance + 1e-4), 0}}};
+    const SGougeReport brute = CheckGouges(moves, part, tools);
+    EXPECT_GT(brute.samples, run.passes.size());
+    EXPECT_TRUE(brute.Passed()) << brute.Describe();
+
+    // The engine's own gouge checker over the plan's output.
+    SCheckerSettings settings;
+    settings.step = 0.05;
+    settings.gougeTolerance = kTolerance;
+    SCheckerTool tool;
+    tool.cutter.InitFromRadii(kRadius, kRadius);
+    tool.surfaceBoxWidth = 0.2;
+    CToolpathChecker checker(run.plans.database, run.plan, settings, tool);
+    ASSERT_NE(checker.tessellationsKey, kNoEntity);
+    ASSERT_GT(checker.walker.fragCount, 0u);
+    if (!checker.triangleMachining)
+        checker.triangleMachining = MakeBoxSetGougeTest(
+            run.plans.database, checker.tessellationsKey, IdentityOrientation(), checker.toolCutter,
+            tool.surfaceBoxWidth, checker.walker.collection->GetExtents(0, 0, 0), tool.thicknessZ);
+    std::list<GougeRecord> gouges;
+    EXPECT_TRUE(checker.CheckGouges(gouges, nullptr).ran);
+    EXPECT_GT(checker.dropCount, 0);
+    EXPECT_TRUE(gouges.empty()) << gouges.size() << " gouges, the first at "
+                                << gouges.front().point.x << ", " << gouges.front().point.y << ", "
+                                << gouges.front().point.z;
 }
 
 ProjectedPass PassThrough(const std::vector<Point>& tips)

@@ -127,6 +127,34 @@ TEST(ConstantStepoverFrom2DBoundaries, StepoverOfNoLengthIsRefused)
     }
 }
 
+// A boundary corner that is no number fails the run with the system's text
+// instead of offsetting from it.
+TEST(ConstantStepoverFrom2DBoundaries, BoundaryThatIsNoNumberIsRefused)
+{
+    SStepoverDatabase plans;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const CEntityKey drive = plans.Collection({plans.Polygon({{-10, -10}, {10, -10}, {nan, 10}})});
+    const CEntityKey plan = plans.MakeStepoverPlan(k2D, drive, Limited(2));
+    EXPECT_EQ(plans.Run(plan), kBadInput);
+}
+
+// Over a model without facets nothing is met: the run ends, and whatever it
+// writes lies at finite heights.
+TEST(ConstantStepoverFrom2DBoundaries, AModelWithoutFacetsEndsWithFinitePasses)
+{
+    SStepoverDatabase plans;
+    const CEntityKey drive = plans.MakeBoundaries({SMachiningBaseDatabase::Box(-10, 10, -10, 10)});
+    const CEntityKey plan = plans.MakeStepoverPlan(k2D, drive, Limited(2));
+    plans.BindInput(plan, MachParam::Surfaces,
+                    plans.MakeSourcePlan(
+                        kOutputTessellations,
+                        plans.MakeCollection<CTessSurfaceCollection>(kTypeTessSurfaceCollection)));
+    ASSERT_EQ(plans.Run(plan), "<no exception>");
+    for (const SStepoverPass& pass : plans.Passes(plan))
+        for (const Cxyz<double>& p : pass.points)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
 // The bar vanishes at the first offset: the step logs two regions and each
 // lobe is offset on to its centre in a scan of its own.
 TEST(ConstantStepoverFrom2DBoundaries, DumbbellSpawnsAScanForItsSecondLobe)
@@ -199,6 +227,42 @@ TEST(ConstantStepoverFrom3DBoundaries, FailedFirstOffsetsAreRetriedAtGrowingRadi
     EXPECT_EQ(plans.LinesWith("First offset failed."), 3u);
     EXPECT_EQ(plans.LinesWith("All first offset attempts failed on this profile.  -0.02,-0.02,"),
               1u);
+}
+
+// A square of half width 0.3 at resolution 0.5 yields no pass at the radii
+// 0.1 and 0.15 and one at 0.225. From 0.1 two attempts fail; from 0.15 the
+// first fails and the second succeeds, with exactly one line. Each failure
+// names the radius tried next, the success writes no all-failed line, and
+// the first pass lies at the radius that succeeded.
+TEST(ConstantStepoverFrom3DBoundaries, AFirstOffsetThatSucceedsOnARetryLogsOnlyTheRetries)
+{
+    struct SCase
+    {
+        const char* tolerance;
+        std::vector<std::string> retries;
+    };
+    for (const SCase& c : {SCase{"0.1", {"0.15", "0.225"}}, SCase{"0.15", {"0.225"}}}) {
+        SCOPED_TRACE(c.tolerance);
+        SStepoverDatabase plans;
+        const CEntityKey drive =
+            plans.MakeBoundaries({SMachiningBaseDatabase::Box(-0.3f, 0.3f, -0.3f, 0.3f)});
+        const CEntityKey plan = plans.MakeStepoverPlan(k3D, drive, Limited(2));
+        plans.Edit(plan, [&](CPlanBase& p) {
+            p.FindParameter(StepoverParam::Mach3DBoundaryTolerance)->defaultText = c.tolerance;
+        });
+        ASSERT_EQ(plans.Run(plan), "<no exception>");
+        const std::vector<SStepoverPass> passes = plans.Passes(plan);
+        ASSERT_FALSE(passes.empty());
+        for (const Cxyz<double>& p : passes[0].points)
+            EXPECT_NEAR(SquareOutlineDistance(p, 0, 0, 0.3), 0.225, kOutlineTolerance)
+                << p.x << " " << p.y;
+        for (const std::string& radius : c.retries)
+            EXPECT_EQ(plans.LinesWith("First offset failed.  Retry with rad = " + radius + "\n"),
+                      1u)
+                << radius;
+        EXPECT_EQ(plans.LinesWith("First offset failed."), c.retries.size());
+        EXPECT_EQ(plans.LinesWith("All first offset attempts failed"), 0u);
+    }
 }
 
 namespace {

@@ -99,13 +99,25 @@ struct SStepoverDatabase : SMachiningBaseDatabase
     // is the collection of the frags.
     CEntityKey MakePassesPlan(const std::vector<CEntityKey>& frags, const StepoverTexts& texts)
     {
-        StepoverTexts all = {{ToolParam::ToolCutterDiameter, "6"},
-                             {ToolParam::ToolCornerRadius, "3"},
-                             {MachParam::MachWeaveResolution, "0.5"}};
         const CEntityKey source = MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind,
-                                               all, kNoEntity, MakeFlatSurfaces(0));
+                                               BallTexts(), kNoEntity, MakeFlatSurfaces(0));
         const CEntityKey collection = CreatePassesCollection(database, frags);
         Edit(source, [&](CPlanBase& p) { p.Outputs().front().key = collection; });
+        return MakePassesPlanOver(source, texts);
+    }
+
+    static StepoverTexts BallTexts()
+    {
+        return {{ToolParam::ToolCutterDiameter, "6"},
+                {ToolParam::ToolCornerRadius, "3"},
+                {MachParam::MachWeaveResolution, "0.5"}};
+    }
+
+    // The passes plan over the passes output of the source plan, inside
+    // the square x, y -10..10.
+    CEntityKey MakePassesPlanOver(CEntityKey source, const StepoverTexts& texts)
+    {
+        StepoverTexts all = BallTexts();
         all.insert(all.end(), texts.begin(), texts.end());
         CEntityKey plan = kNoEntity;
         if (!database.CreateEntity(CConstantStepoverPassesFromPassesPlan::kKind, plan))

@@ -9,6 +9,7 @@
 #include "Database/DatabaseFactory.h"
 #include "Database/MemoryArchive.h"
 #include "Support/ArchiveTexts.h"
+#include "plans/Pattern/EvaLinearPassesPlan.h"
 #include "plans/Stepover/ConstantStepoverFixture.h"
 
 using namespace MachParam;
@@ -54,6 +55,61 @@ TEST(ConstantStepoverFromPasses, FirstPassIsTheSourceAndTheNextLiesOneStepoverAw
     for (const auto& [next, previous] : plans.Follows())
         EXPECT_EQ(previous, 0) << next;
     EXPECT_FALSE(plans.Follows().empty());
+}
+
+// A raster machined with a Z thickness lies that high over the model: the
+// first pass is the raster as written, and the next pass lies one stepover
+// in 3D from the raster lowered back onto the model, so 1 away across.
+TEST(ConstantStepoverFromPasses, RasterSourceIsMeasuredLoweredByTheZThickness)
+{
+    constexpr double kThickness = 0.6;
+    SStepoverDatabase plans;
+    const StepoverTexts rasterTexts = {{ToolParam::ToolCutterDiameter, "6"},
+                                       {ToolParam::ToolCornerRadius, "3"},
+                                       {ToolParam::ToolThicknessZ, "0.6"},
+                                       {MachStepover, "5"},
+                                       {6872, "0"},
+                                       {ThinCurveTolerance, "0"},
+                                       {ThinSegmentLengthMin, "0"}};
+    const CEntityKey raster = plans.MakeKindPlan(
+        5124, rasterTexts, plans.MakeBoundaries({SMachiningBaseDatabase::Box(-15, 15, -1, 1)}),
+        plans.MakeFlatSurfaces(0));
+    {
+        EvaRasterPassesPlan engine(plans.database, raster);
+        LiveWorkUnit unit;
+        ASSERT_TRUE(engine.Evaluate(&unit));
+    }
+    const std::vector<SStepoverPass> source = plans.Passes(raster);
+    ASSERT_EQ(source.size(), 1u);
+    std::vector<Cxyz<double>> lowered;
+    for (const Cxyz<double>& p : source[0].points) {
+        ASSERT_NEAR(p.z, kThickness, 1e-4);
+        lowered.push_back({p.x, p.y, p.z - kThickness});
+    }
+
+    const CEntityKey plan = plans.MakePassesPlanOver(raster, {{MachConstStepoverHorizontal, "1"},
+                                                              {MachConstStepoverVertical, "1"},
+                                                              {MachConstNumberOfOffsets, "1"},
+                                                              {ToolParam::ToolThicknessZ, "0.6"},
+                                                              {EnableTrimToBoundaries, "true"}});
+    ASSERT_EQ(plans.Run(plan), "<no exception>");
+    const std::vector<SStepoverPass> passes = plans.Passes(plan);
+    ASSERT_GE(passes.size(), 2u);
+    EXPECT_EQ(passes[0].type, kTypeToolpathMill);
+    ASSERT_GE(passes[0].points.size(), 2u);
+    for (const Cxyz<double>& p : passes[0].points) {
+        EXPECT_LE(std::fabs(p.x), 10 + 1e-4);
+        EXPECT_LE(PolylineDistance3D(p, source[0].points), 1e-4) << p.x << " " << p.y << " " << p.z;
+    }
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(passes[i].points.empty());
+        for (const Cxyz<double>& p : passes[i].points) {
+            const Cxyz<double> contact{p.x, p.y, p.z - kThickness};
+            EXPECT_NEAR(PolylineDistance3D(contact, lowered), 1, kStepTolerance)
+                << p.x << " " << p.y << " " << p.z;
+        }
+    }
 }
 
 TEST(ConstantStepoverFromPasses, SourcePassThatIsNoNumberIsRefused)

@@ -41,12 +41,7 @@ void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& s
     CPipeThinToolpath toolpath(thin, CPipeThinSettings{});
     weave.ExtractLoops(toolpath);
     toolpath.FinishPasses();
-    // The weave hands its loops over as moves that do not cut, and a
-    // boundary is cut into frags only along cutting moves: every loop is
-    // boundary here.
-    for (CPipeThinPass& pass : toolpath.passes)
-        for (CThinSeg& seg : pass.segs)
-            seg.signal = 1;
+    MarkLoopsCutting(toolpath);
     toolpath.WriteBoundaries(database, keys, name, 0.0);
 }
 
@@ -84,6 +79,13 @@ bool EvaMachBoundaryBasePlan::IsThinArcEnabled()
 double EvaMachBoundaryBasePlan::GetThinCurveTolerance()
 {
     return GetRealParameter(MachParam::ThinCurveTolerance);
+}
+
+void MarkLoopsCutting(CPipeThinToolpath& toolpath)
+{
+    for (CPipeThinPass& pass : toolpath.passes)
+        for (CThinSeg& seg : pass.segs)
+            seg.signal = 1;
 }
 
 CPipeThinSettings ReadPlanThinSettings(EvaPlan& plan, double tolerance, bool arcs)

@@ -18,6 +18,10 @@ void WriteOffsetBoundaryLoops(CEntityDatabase& database, EvaToolBoxBoundaries& s
                               float resolution, const CPipeThinSettings& thin, const CString& name,
                               EntityList& keys);
 
+// The weave hands its loops over as moves that do not cut, and a boundary
+// is cut into frags only along cutting moves: every loop is boundary here.
+void MarkLoopsCutting(CPipeThinToolpath& toolpath);
+
 // The thinning block of a plan's "Thin..." and "StraightLine..." parameters:
 // mode 0 for a tolerance of 0, else 2 with arcs, 1 without.
 CPipeThinSettings ReadPlanThinSettings(EvaPlan& plan, double tolerance, bool arcs);

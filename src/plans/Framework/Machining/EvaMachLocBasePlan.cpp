@@ -373,11 +373,10 @@ bool EvaMachLocBasePlan::CheckSurfacesEmpty() const
     return !checkSurfaces || checkSurfaces->IsEmpty();
 }
 
-double EvaMachLocBasePlan::AdjustContactPoint(SCutterLocation& location, bool useTolerance)
+double EvaMachLocBasePlan::AdjustContactPoint(SCutterLocation& location, bool useTolerance,
+                                              const SCutterLocation* material)
 {
     using namespace MachParam;
-    // Placeholder: the theoretical rest test of detect-rest plans over pencil
-    // passes waits for the area-detection evaluators.
     const SZBand& band = CurrentBand(useTolerance);
     const double z = location.tip.z + thickness;
     if (z < band.lo || z > band.hi)
@@ -437,18 +436,28 @@ double EvaMachLocBasePlan::AdjustContactPoint(SCutterLocation& location, bool us
 
     if (!referenceToolpathCheck)
         return 0;
-    return ReferenceToolpathRise(location);
+    const double rise = ReferenceToolpathRise(location, material ? *material : location);
+    if (rise < 0 || RejectedByPencilPasses(location))
+        return -1;
+    return rise;
 }
 
-double EvaMachLocBasePlan::ReferenceToolpathRise(const SCutterLocation& location)
+double EvaMachLocBasePlan::ReferenceToolpathRise(const SCutterLocation& location,
+                                                 const SCutterLocation& material)
 {
     const double start = std::fabs(thickness) + surfaces->GetExtents().zmax + 1;
-    const Cxyz<double> p = location.tip + DecodeContactPoint(location.contact, cutter);
+    // A contact on theoretical fillet surfaces lies on the reference
+    // cutter's own envelope, where no material is left to measure: the
+    // depth is measured at the model contact below it.
+    const Cxyz<double> p = material.tip + DecodeContactPoint(material.contact, cutter);
     const Quaternion identity{0, 0, 0, 1};
+    // The bottom of the reference's swept cutter: a set's cutter grown by the
+    // minimum depth is lowered by it, so that the growth keeps the centres
+    // and the chop stands the depth off the reference's envelope.
     auto chop = [&](ToolBoxSet& set) {
-        CToolChopPos position(p.x, p.y, start, cutter, set.chordTolerance);
+        CToolChopPos position(p.x, p.y, start, set.cutter, set.chordTolerance);
         position.ChopToolBoxSet(set, identity);
-        return position.height;
+        return position.height + std::min(set.cutterRadialOffset, 0.0);
     };
 
     double h = start;
@@ -578,9 +587,11 @@ double JudgeAboveCheckSurfaces(EvaMachLocBasePlan& plan, const SDropContact& poi
 {
     SCutterLocation location = point;
     const double rise = plan.RaiseAboveCheckSurfaces(location);
-    if (rise > 0)
-        location.tip.z += rise;
-    return plan.AdjustContactPoint(location, useTolerance);
+    if (!(rise > 0))
+        return plan.AdjustContactPoint(location, useTolerance);
+    location.tip.z += rise;
+    const SCutterLocation material = point;
+    return plan.AdjustContactPoint(location, useTolerance, &material);
 }
 }  // namespace
 

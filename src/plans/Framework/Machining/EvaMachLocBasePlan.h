@@ -57,8 +57,14 @@ public:
 
     // -1 rejects the location; otherwise not negative: 0 a plain accept,
     // the rise of the reference toolpath check, or the interior distance
-    // beyond BoundaryOffsetContact of the constraint-surface check.
-    double AdjustContactPoint(SCutterLocation& location, bool useTolerance);
+    // beyond BoundaryOffsetContact of the constraint-surface check. Where
+    // the check surfaces raised the location, material is the model's own
+    // contact below it: the reference toolpaths measure the material there.
+    double AdjustContactPoint(SCutterLocation& location, bool useTolerance,
+                              const SCutterLocation* material = nullptr);
+    // A further judgement of kinds that read passes of an input plan; true
+    // rejects the location. None by default.
+    virtual bool RejectedByPencilPasses(const SCutterLocation&) { return false; }
     // Inside the current band and the contact limits, without tolerance.
     bool IsContactInLimits(const SCompactCutterLocation& location);
     // How far the cutter must rise to clear the check surfaces; a rise
@@ -138,5 +144,5 @@ private:
     void SetRasterStepover();
     void SetZFloor(std::int32_t kind, bool linking);
     double LinkingSourceLowestZ(std::int32_t kind);
-    double ReferenceToolpathRise(const SCutterLocation& location);
+    double ReferenceToolpathRise(const SCutterLocation& location, const SCutterLocation& material);
 };

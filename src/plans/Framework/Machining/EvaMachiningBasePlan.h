@@ -16,6 +16,7 @@
 
 class EvaBoxSet;
 struct SDropContact;
+struct CToolGeometry;
 class LiveWorkUnit;
 class ToolBoxSet;
 
@@ -105,6 +106,11 @@ private:
     void CreateFragAdjacency();
     void SetupShaftGrid();
     void SetupSurfaceTrimmingTool();
+    // Trimming finished passes: the level box and height from the source's
+    // extent, and whether the source's tool already clears what this plan's
+    // tool would trim to.
+    void SetupTrimOfSourcePasses();
+    bool SourceHolderClears(CEntityKey sourcePlan, const CToolGeometry& source);
     EntityList TrimToSurfaces(const EntityList& frags, LiveWorkUnit& unit);
     // The tool's outline from the plan's body (and holder, unless left out);
     // outlineOnly makes the cutter wholly of the outline.

@@ -7,6 +7,9 @@
 #include "Core/MessageTable.h"
 #include "Core/RotationAngles.h"
 #include "Machining/Tools/CutterOutline.h"
+#include "Machining/Tools/ToolGeometry.h"
+#include "Tessellation/TessCollections.h"
+#include "Tessellation/TessToolpathCollections.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/FrameworkMessages.h"
 #include "plans/Framework/Machining/EvaMachiningBasePlan.h"
@@ -17,6 +20,13 @@ using namespace MachParam;
 
 namespace {
 constexpr std::int32_t kKindMeta = 5158;
+constexpr std::int32_t kKindTrimToSurface = 5151;
+constexpr std::int32_t kKindTrimToHolder = 5209;
+
+double LastValue(const RealList& list)
+{
+    return list.Elements().empty() ? 0.0 : list.Elements().back();
+}
 
 CEntityKey InputKey(const CPlanBase& plan, std::int32_t id)
 {
@@ -164,6 +174,85 @@ void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
     trimCutter.InitOffset(tool, holderThickness, thickness, 0);
     defragmentCutter.InitOffset(tool, holderThickness, defragThickness, 0);
     SetupSurfaceTrimming(surfaceTrimming, *this, trimCutter, defragmentCutter);
+    // The plan's own kind: its plan type answers the kind of the passes it
+    // trims.
+    const std::int32_t ownKind = GetPlan().GetTypeNumber();
+    if (ownKind == kKindTrimToSurface || ownKind == kKindTrimToHolder)
+        SetupTrimOfSourcePasses();
     LiveWorkUnit unit;
     PrepareSurfaceTrimming(*this, unit);
+}
+
+void EvaMachiningBasePlan::SetupTrimOfSourcePasses()
+{
+    CSurfaceTrimmingState& state = surfaceTrimming;
+    const CEntityKey sourcePlan = InputKey(GetPlan(), MachiningPassesIn);
+    CEntityKey sourceKey = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> plan(&Database(), sourcePlan);
+        sourceKey = plan->GetOutputKey(0);
+    }
+    CEntityHolderR<CMachiningPassesCollection> source(&Database(), sourceKey);
+    if (source->GetMembers().IsEmpty())
+        return;
+
+    FloatBox box = source->extent;
+    float top = box.zmax;
+    const CEntityKey protectedPlan = InputKey(GetPlan(), ProtectedSurfaces);
+    if (protectedPlan != kNoEntity) {
+        CEntityKey surfacesKey = kNoEntity;
+        {
+            CEntityHolderR<CPlanBase> plan(&Database(), protectedPlan);
+            surfacesKey = plan->GetOutputKey(0);
+        }
+        if (surfacesKey != kNoEntity) {
+            CEntityHolderR<CTessCollection> surfaces(&Database(), surfacesKey);
+            if (surfaces->extent.count > 0)
+                top = std::max(top, surfaces->extent.zmax);
+        }
+    }
+    const float reach = static_cast<float>(state.trimCutter.radius);
+    state.levelHeight = top + 10 + reach;
+    box.xmin -= reach + 1, box.xmax += reach + 1;
+    box.ymin -= reach + 1, box.ymax += reach + 1;
+    state.levelBox = box;
+
+    const bool toolDiffers =
+        HolderDiffersFromSource(sourcePlan) || ToolDiffersFromSource(sourcePlan);
+    bool skip = false;
+    if (toolDiffers) {
+        CEntityHolderR<CTessBoundaryCollection> own(&Database(), GetPlan().GetOutputKey(0));
+        if (source->toolGeometry.IsSameTool(own->toolGeometry))
+            skip = SourceHolderClears(sourcePlan, source->toolGeometry);
+    }
+    state.trimmer.SetSkip(skip);
+}
+
+bool EvaMachiningBasePlan::SourceHolderClears(CEntityKey sourcePlan, const CToolGeometry& source)
+{
+    if (source.ToolHolderDefinition.Elements().empty())
+        return false;
+    RealList holder;
+    GetRealListParameter(ToolHolderDefinition, holder);
+    CutterOutline outline;
+    std::uint64_t cuttingSegments = 0;
+    BuildCutterOutline(outline, cuttingSegments, source.CutterRadius, source.ToolCornerRadius,
+                       source.ToolTaperAngle, source.ToolFluteLength, source.ToolBodyDefinition,
+                       holder);
+    CCutter sourceTool;
+    sourceTool.InitFromOutline(outline, cuttingSegments);
+
+    const std::unique_ptr<EvaPlan> sourceEvaluator =
+        EvaPlan::EvaPlanInteractive(Database(), sourcePlan);
+    double growth = GetRealParameter(ToolHolderThickness);
+    if (sourceEvaluator->IsParameterDeclared(ToolHolderDefinition))
+        growth -= sourceEvaluator->GetRealParameter(ToolHolderThickness);
+    CCutter grown;
+    grown.InitOffset(sourceTool, growth, 0, 0);
+
+    const double clearance = grown.DropOntoHolderProfile(
+        source.ToolHolderDefinition, source.ToolFluteLength + LastValue(source.ToolBodyDefinition));
+    RealList body;
+    GetRealListParameter(ToolBodyDefinition, body);
+    return clearance < GetRealParameter(ToolFluteLength) + LastValue(body);
 }

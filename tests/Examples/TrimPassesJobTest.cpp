@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Support/CanonMoves.h"
+#include "Support/ExampleJobRun.h"
+#include "Support/PartGougeCheck.h"
+
+// Raster passes of the ball nose D6 over the example insert, 0.5 mm above
+// its surfaces, inside a rectangle off the holes (x +-35, y +-25), edited
+// after the fact: trimmed to the surfaces themselves, or again to a square
+// and a Z range. The edited passes are linked, posted and checked against
+// the part.
+
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kSource = KAVREL_SOURCE_DIR;
+constexpr int kTool = 2;  // the example ball nose D6
+constexpr double kTolerance = 0.01;
+// rs274 reads coordinates to 0.1 um and the posted chords are floats.
+constexpr double kProgramRounding = 0.001;
+
+// The job: the raster plan ekRaster, then the plans of the part given, which
+// returns the plans to print.
+std::string Macro(const std::string& rasterNames, const std::string& rasterValues,
+                  const std::string& rest)
+{
+    return R"(include "examples/machine-job.mco"
+
+entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)
+{
+    entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"],
+                           [s: Quoted("examples/parts/insert.igs"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: "Tolerance"], [s: "0.002"]);
+    entity ekRegion = BoundaryPlan(
+        Create2DBoundary([r: -35, -25, 35, -25, 35, 25, -35, 25], [i: 0, 1, 2, 3, 0], true),
+        "Region");
+    stringList slNames = ToolParameters();
+    slNames += [s: "MachStepover", "Tolerance", "ToolThickness")" +
+           rasterNames + R"(];
+    stringList slValues = BallNoseD6();
+    slValues += [s: "2", "0.01", "0.5")" +
+           rasterValues + R"(];
+    entity ekRaster = Plan(5124, [s: "Surfaces", "ConstraintBoundaries")" +
+           (rasterNames.empty() ? "" : ", \"ProtectedSurfaces\"") +
+           R"(], [e: ekSurfaces, ekRegion)" + (rasterNames.empty() ? "" : ", ekSurfaces") +
+           R"(], slNames, slValues);
+)" + rest + "}\n";
+}
+
+const char* const kRasterOnly = "    return [e: ekRaster];\n";
+
+std::string TrimToSurfaces(const char* overThickness)
+{
+    return std::string(
+               R"(    entity ekTrimmed = Plan(5151, [s: "MachiningPassesIn", "ProtectedSurfaces"],
+                            [e: ekRaster, ekSurfaces], [s: "OverThickness"], [s: ")") +
+           overThickness + R"("]);
+    return [e: ekTrimmed];
+)";
+}
+
+std::string Edit(const std::string& names, const std::string& values)
+{
+    return R"(    entity ekSquare = BoundaryPlan(
+        Create2DBoundary([r: -10, -10, 10, -10, 10, 10, -10, 10], [i: 0, 1, 2, 3, 0], true),
+        "Square");
+    entity ekEdited = Plan(5142, [s: "MachiningPassesIn", "TrimBoundaries"],
+                           [e: ekRaster, ekSquare], [s: )" +
+           names + "], [s: " + values + R"(]);
+    entity ekLinked = Plan(5163, [s: "MachiningPasses"], [e: ekEdited],
+                           [s: "LinkRetractStyle"], [s: "2"]);
+    CreatePlan(5201, [s: ], [e: ], [s: "ProjectTapeDirectory"], [s: Quoted(".")], false);
+    CreatePlan(5140, [s: "PostProcessorToolpathsIn"], [e: Folder([e: ekLinked])],
+               [s: "PostProcessorName", "FileName"],
+               [s: Quoted("G-code"), Quoted("./edited.ngc")], false);
+    return [e: ekEdited];
+)";
+}
+
+std::size_t RasterCount()
+{
+    static const std::size_t count = [] {
+        const SExampleJobRun run(kSource, Macro("", "", kRasterOnly));
+        EXPECT_EQ(run.exitStatus, 0) << run.Context();
+        return run.Boundaries().size();
+    }();
+    return count;
+}
+
+// The posted program of an edit job, checked against the part by brute force.
+void ExpectPostedProgramClearOfThePart(const SExampleJobRun& run)
+{
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const fs::path tape = fs::path(run.folder.Path()) / "edited.ngc";
+    const fs::path tools = fs::path(run.folder.Path()) / "tools.tbl";
+    WriteRS274ToolTable(tools, {{kTool, 6.0}});
+    ASSERT_TRUE(fs::exists(tape)) << run.Context();
+    const SInterpretedProgram program = InterpretProgram(tape, tools);
+    EXPECT_EQ(program.errors, "");
+    std::size_t feeds = 0;
+    for (const SCanonMove& move : program.moves)
+        feeds += move.kind != ECanonMoveKind::kTraverse;
+    EXPECT_GT(feeds, 0u);
+    const std::vector<SPartTriangle> part =
+        ReadPartTriangles(kSource / "examples/parts/insert.stl");
+    const CheckToolTable table{
+        {kTool, {ECheckCutterShape::kBallNose, 3, -(kTolerance + kProgramRounding), 0}}};
+    const SGougeReport gouges = CheckGouges(program.moves, part, table);
+    EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
+    const SGougeReport rapids = CheckRapids(program.moves, part, table);
+    EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+}
+}  // namespace
+
+// Protected surfaces turn trimming on while the raster is made: the grown
+// cutter (1 over the 0.5 left) touches them all along, so every pass stays.
+TEST(TrimPassesJob, RasterTrimmedToItsOwnSurfacesWhileMadeKeepsEveryPass)
+{
+    const SExampleJobRun run(kSource, Macro(", \"OverThickness\"", ", \"1\"", kRasterOnly));
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    EXPECT_EQ(run.err.find("not available"), std::string::npos) << run.Context();
+    EXPECT_EQ(run.Boundaries().size(), RasterCount()) << run.Context();
+}
+
+// Trimmed after the fact: grown by 1 the cutter touches the surfaces under
+// every pass, grown by 0.2 it touches none of them.
+TEST(TrimPassesJob, TrimmingFinishedPassesToTheSurfacesKeepsWhatTouches)
+{
+    const SExampleJobRun touching(kSource, Macro("", "", TrimToSurfaces("1")));
+    ASSERT_EQ(touching.exitStatus, 0) << touching.Context();
+    EXPECT_EQ(touching.Boundaries().size(), RasterCount()) << touching.Context();
+
+    const SExampleJobRun clear(kSource, Macro("", "", TrimToSurfaces("0.2")));
+    EXPECT_NE(clear.exitStatus, 0) << clear.Context();
+    EXPECT_NE(clear.err.find("kavrel: error 106 (empty result), plan type 5151"), std::string::npos)
+        << clear.Context();
+}
+
+TEST(TrimPassesJob, EditedToASquareKeepsOnlyItsInsideAndCutsNoGouge)
+{
+    const SExampleJobRun run(kSource,
+                             Macro("", "", Edit("\"EnableTrimToBoundaries\"", "\"true\"")));
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::vector<std::vector<SCheckPoint>> boundaries = run.Boundaries();
+    ASSERT_FALSE(boundaries.empty()) << run.Context();
+    for (const std::vector<SCheckPoint>& pass : boundaries)
+        for (const SCheckPoint& p : pass) {
+            EXPECT_LE(std::fabs(p.x), 10 + 1e-3) << p.x << ", " << p.y;
+            EXPECT_LE(std::fabs(p.y), 10 + 1e-3) << p.x << ", " << p.y;
+        }
+    ExpectPostedProgramClearOfThePart(run);
+}
+
+TEST(TrimPassesJob, EditedToAZRangeKeepsNothingAboveItAndCutsNoGouge)
+{
+    const SExampleJobRun run(
+        kSource, Macro("", "", Edit("\"EnableTrimToZRange\", \"PosZHi\"", "\"true\", \"25\"")));
+    ASSERT_EQ(run.exitStatus, 0) << run.Context();
+    const std::vector<std::vector<SCheckPoint>> boundaries = run.Boundaries();
+    ASSERT_FALSE(boundaries.empty()) << run.Context();
+    for (const std::vector<SCheckPoint>& pass : boundaries)
+        for (const SCheckPoint& p : pass)
+            EXPECT_LE(p.z, 25 + 1e-3) << p.x << ", " << p.y << ", " << p.z;
+    ExpectPostedProgramClearOfThePart(run);
+}
