@@ -3,6 +3,9 @@
 namespace {
 const SMessageText kDialogsMessages[] = {
     {kMsgUserAdvancedCaption, "User Advanced"},
+    {165, "Would you like to update the cutter to the new definition in the tool database?"},
+    {166, "Would you like to update the holder to the new definition in the tool database?"},
+    {167, "Would you like to update the tool to the new definition in the tool database?"},
     {kMsgAllTypesFilterText, "All Types (%s)"},
     {kMsgAllFilesFilterText, "All Files (*.*)"},
     {kMsgFileChoiceCancelled, "No file was chosen; the file name stays \"%s\"."},

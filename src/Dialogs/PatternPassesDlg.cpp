@@ -1,5 +1,6 @@
 #include "Dialogs/PatternPassesDlg.h"
 
+#include "Dialogs/MachiningPassesGeneralPage.h"
 #include "Dialogs/PatternPageTemplates.h"
 
 CPatternPassesDlg::CPatternPassesDlg(CEntityDatabase& database, CEntityKey planKey,
@@ -9,7 +10,11 @@ CPatternPassesDlg::CPatternPassesDlg(CEntityDatabase& database, CEntityKey planK
 {
     AddStandardPages();
     for (const std::uint32_t id : shown) {
-        m_pages.push_back(std::make_unique<CPlanBasePage>(GetEvaluator(), id, 0));
+        // The passes page comes first: it swaps the steps for the cusp height.
+        if (m_pages.empty())
+            m_pages.push_back(std::make_unique<CMachiningPassesGeneralPage>(GetEvaluator(), id));
+        else
+            m_pages.push_back(std::make_unique<CPlanBasePage>(GetEvaluator(), id, 0));
         AddShownPage(*m_pages.back());
     }
     for (const std::uint32_t id : advanced) {

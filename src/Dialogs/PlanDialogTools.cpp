@@ -8,7 +8,8 @@
 
 bool CPlanDialogToolSink::SetParameterText(std::int32_t id, const CString& text)
 {
-    return m_dialog.SetParameterValue(id, text);
+    return m_mode == EToolWrite::Watched ? m_dialog.SetWatchedParameterValue(id, text)
+                                         : m_dialog.SetParameterValue(id, text);
 }
 
 void CPlanDialogToolSink::ResetParameter(std::int32_t id)
@@ -31,20 +32,23 @@ std::int32_t CPlanDialogToolSink::PlanKind() const
     return m_dialog.GetPlanKind();
 }
 
-void WriteToDialog(const CCutterDefinition& cutter, CPlanBaseDlg& dialog, bool resetNames)
+void WriteToDialog(const CCutterDefinition& cutter, CPlanBaseDlg& dialog, bool resetNames,
+                   EToolWrite mode)
 {
-    CPlanDialogToolSink sink(dialog);
+    CPlanDialogToolSink sink(dialog, mode);
     cutter.WriteToDialog(sink, resetNames);
 }
 
-void WriteToDialog(const CHolderDefinition& holder, CPlanBaseDlg& dialog, bool resetNames)
+void WriteToDialog(const CHolderDefinition& holder, CPlanBaseDlg& dialog, bool resetNames,
+                   EToolWrite mode)
 {
-    CPlanDialogToolSink sink(dialog);
+    CPlanDialogToolSink sink(dialog, mode);
     holder.WriteToDialog(sink, resetNames);
 }
 
-void WriteToDialog(const CToolDefinition& tool, CPlanBaseDlg& dialog, bool resetNames)
+void WriteToDialog(const CToolDefinition& tool, CPlanBaseDlg& dialog, bool resetNames,
+                   EToolWrite mode)
 {
-    CPlanDialogToolSink sink(dialog);
+    CPlanDialogToolSink sink(dialog, mode);
     tool.WriteToDialog(sink, resetNames);
 }

@@ -21,6 +21,7 @@
 #include "Dialogs/PatternPageTemplates.h"
 #include "Dialogs/PictureDlgs.h"
 #include "Dialogs/StockModelDlgs.h"
+#include "Dialogs/ToolPageTemplates.h"
 #include "Dialogs/RestFinishingPageTemplates.h"
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
@@ -77,7 +78,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
           AreaDetectionPageTemplates(), InspectionPageTemplates(), TrimPassesPageTemplates(),
-          PicturePageTemplates()})
+          PicturePageTemplates(), ToolPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -110,9 +110,9 @@ public:
     // a change is left alone.
     virtual void UpdateControls(bool force);
     // Every control drops its typed text, then the page shows again.
-    void RefreshControls();
+    virtual void RefreshControls();
     // The dialog resets the parameters of every bound control.
-    void ResetToDefaults();
+    virtual void ResetToDefaults();
     // The dialog that prepared or stored the page; null before.
     CPlanBaseDlg* GetPlanDialog() const { return m_dialog; }
 

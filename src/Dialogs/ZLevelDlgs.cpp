@@ -85,7 +85,7 @@ int CZLevelPlanDlg::DoModalCheckingStepIn()
         for (CPlanBasePage* page : m_main)
             if (page->GetTemplateId() == kTemplateEditPasses)
                 RemovePage(page);
-    const int result = CPlanBaseDlg::DoModal();
+    const int result = CMachiningBaseDlg::DoModal();
     if (result == 2)
         return 2;
     if (!evaluator.GetBoolParameter(kParamAdaptiveStepdown))

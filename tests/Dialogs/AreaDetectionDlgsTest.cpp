@@ -39,10 +39,18 @@ TEST(CAreaDetectionDlg, KindsShowTheirBoundariesPageThenThinningAndTheirLastPage
         Pages second;
     };
     const SCase cases[] = {
-        {5136, {{6709, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7081, "Smoothing"}}},
-        {5130, {{7022, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
-        {5172, {{6704, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
-        {5170, {{7026, "Boundaries"}}, {{6968, "Advanced::Thinning"}, {7081, "Smoothing"}}},
+        {5136,
+         {{7780, "Tool"}, {7249, "Tool::Cutter"}, {7786, "Tool::Holder"}, {6709, "Boundaries"}},
+         {{6968, "Advanced::Thinning"}, {7081, "Smoothing"}}},
+        {5130,
+         {{7780, "Tool"}, {7249, "Tool::Cutter"}, {7786, "Tool::Holder"}, {7022, "Boundaries"}},
+         {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
+        {5172,
+         {{7780, "Tool"}, {7249, "Tool::Cutter"}, {7786, "Tool::Holder"}, {6704, "Boundaries"}},
+         {{6968, "Advanced::Thinning"}, {7023, "Offsetting"}}},
+        {5170,
+         {{7780, "Tool"}, {7249, "Tool::Cutter"}, {7786, "Tool::Holder"}, {7026, "Boundaries"}},
+         {{6968, "Advanced::Thinning"}, {7081, "Smoothing"}}},
     };
     CEntityDatabase database;
     for (const SCase& c : cases) {
@@ -68,9 +76,10 @@ TEST(CDetectTheoreticalRestAreasDlg, BoundariesPageBindsTheReferenceCutterAndLim
         CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5170));
     std::vector<CPlanBasePage*> shown = dialog->ShownPages();
     std::erase(shown, &dialog->InputsPage());
-    ASSERT_FALSE(shown.empty());
+    // After the machining dialog's tool, cutter and holder pages.
+    ASSERT_EQ(shown.size(), 4u);
     std::vector<std::int32_t> ids;
-    for (const SControlBinding& binding : shown.front()->Bindings()) {
+    for (const SControlBinding& binding : shown.back()->Bindings()) {
         ids.push_back(binding.parameterId);
         EXPECT_NE(dialog->GetPlan().FindParameter(binding.parameterId), nullptr)
             << binding.parameterId;

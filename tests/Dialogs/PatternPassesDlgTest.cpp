@@ -68,6 +68,11 @@ TEST(CPatternPassesDlg, KindsListTheirPagesInOrder)
         // shown ones, the parameter list first among the advanced ones.
         std::vector<CPlanBasePage*> shown = dialog->ShownPages();
         std::erase(shown, &dialog->InputsPage());
+        // The machining dialog's tool pages come first.
+        ASSERT_GE(shown.size(), 4u);
+        EXPECT_EQ(shown[0], &pattern->ToolPage());
+        EXPECT_EQ(shown[3], &pattern->TechnologyPage());
+        shown.erase(shown.begin(), shown.begin() + 4);
         ExpectPages(*dialog, shown, c.shown);
         const std::vector<CPlanBasePage*> second(dialog->SecondPages().begin() + 1,
                                                  dialog->SecondPages().end());

@@ -45,6 +45,10 @@ TEST(CRestFinishingPassesDlg, PagesBindTheirParametersInTabOrder)
     EXPECT_EQ(rest->GetFlags(), kMachiningDlgPasses);
     std::vector<CPlanBasePage*> shown = dialog->ShownPages();
     std::erase(shown, &dialog->InputsPage());
+    // After the machining dialog's tool pages.
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0], &rest->ToolPage());
+    shown.erase(shown.begin(), shown.begin() + 4);
     ExpectPages(*dialog, shown,
                 {{8129, "Passes", {7457, 7456, 6860, 6750, 6874, 6873, 8133, 6747, 6745, 6855,
                                    6856, 8134, 8135, 8131, 8130, 8132, 8136, 8201, 8041, 6865}},

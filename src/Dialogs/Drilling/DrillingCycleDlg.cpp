@@ -128,20 +128,10 @@ CString CDrillingCycleDlg::TechnologyPageTitle() const
     }
 }
 
-void CDrillingCycleDlg::OnInitDialog()
+bool CDrillingCycleDlg::OnInitDialog()
 {
-    m_initialised = true;
     FindCompositeHoleShape();
-    PreparePages();
-}
-
-int CDrillingCycleDlg::DoModal()
-{
-    // A sheet already shown keeps what was edited on it.
-    if (!m_initialised)
-        OnInitDialog();
-    CommitPages();
-    return 1;
+    return CMachiningBaseDlg::OnInitDialog();
 }
 
 void CDrillingCycleDlg::FindCompositeHoleShape()

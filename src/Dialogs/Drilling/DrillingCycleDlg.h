@@ -50,8 +50,7 @@ public:
     CDrillingCycleDlg(CEntityDatabase& database, CEntityKey planKey);
     ~CDrillingCycleDlg() override;
 
-    int DoModal() override;
-    void OnInitDialog();
+    bool OnInitDialog() override;
     // The shape of the first drilling data plan's composite holes plan; none
     // when there is no such plan or shape.
     void FindCompositeHoleShape();
@@ -71,7 +70,6 @@ private:
     CEntityKey m_planKey;
     CEntityKey m_shapeKey = kNoEntity;
     bool m_refresh = false;
-    bool m_initialised = false;
 };
 
 // The tool kind of the dialog for a cycle type: reamer, tap, bore, bore mill,

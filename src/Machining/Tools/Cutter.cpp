@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
@@ -418,6 +419,30 @@ void CCutter::AppendShaftProfile(RealList& list, double w, double b0, double p, 
         list.Add(diameter);
         list.Add(row.height - b0);
     }
+}
+
+double CCutter::RequiredBodyLength(const CCutter& cutter, const RealList& profile,
+                                   double bodyLength)
+{
+    double lift = 0;
+    const std::vector<double>& values = profile.Elements();
+    for (std::size_t k = 0; k + 1 < values.size(); k += 2) {
+        const double r = values[k] / 2;
+        const double z = bodyLength + values[k + 1];
+        // The lowest holder height wider than the point: there the holder
+        // would first touch it.
+        double lowest = HUGE_VAL;
+        for (std::uint64_t i = cutter.cuttingSegmentCount; i < cutter.outline.size(); ++i) {
+            const CCutterOutlineSegment& s = cutter.outline[i];
+            if (s.x0 > r)
+                lowest = std::min(lowest, s.y0);
+            else if (s.x1 > r)
+                lowest = std::min(lowest, s.y0 + (r - s.x0) / (s.x1 - s.x0) * (s.y1 - s.y0));
+        }
+        if (lowest != HUGE_VAL)
+            lift = std::max(lift, z - lowest);
+    }
+    return bodyLength + lift;
 }
 
 double CCutter::DropOntoHolderProfile(const RealList& holder, double z0) const

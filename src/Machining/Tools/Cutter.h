@@ -114,6 +114,13 @@ public:
     // How far above z0 the cutter comes to rest on the holder profile; 0 when
     // the outline has no holder segment.
     double DropOntoHolderProfile(const RealList& holder, double baseHeight) const;
+    // The body length the cutter's holder segments need to clear a shaft
+    // profile of (diameter, height above bodyLength) pairs, each a point of
+    // the model the holder must not reach: bodyLength itself when nothing is
+    // in the way or there is no holder segment, else the holder raised until
+    // its first radius beyond each point's lies above it.
+    static double RequiredBodyLength(const CCutter& cutter, const RealList& profile,
+                                     double bodyLength);
 
     // Holder segments with their heights from the holder's own bottom, the
     // cutting segments as zeros; the segment count.

@@ -210,7 +210,7 @@ bool CToolDatabaseManager::SetDefaultCatalogue(const CString& name)
     return Settings().WriteString(RegistryKeys().toolDatabase, kDefaultCatalogue, name);
 }
 
-CString CToolDatabaseManager::GetRecentCatalogueName() const
+CString CToolDatabaseManager::ReadRecentCatalogueName()
 {
     return Settings().ReadString(RegistryKeys().toolDatabase, kMRUCatalogue);
 }

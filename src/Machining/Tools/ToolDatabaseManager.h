@@ -53,7 +53,9 @@ public:
     bool UnregisterCatalogue(const CString& name);
     CString GetDefaultCatalogue() const;
     bool SetDefaultCatalogue(const CString& name);
-    CString GetRecentCatalogueName() const;
+    CString GetRecentCatalogueName() const { return ReadRecentCatalogueName(); }
+    // The same from the settings, without building the manager.
+    static CString ReadRecentCatalogueName();
     void SetRecentCatalogueName(const CString& name);
     void EnsureRecentCatalogue();
 

@@ -184,7 +184,7 @@ CCutterDefinition CCutterDefinition::FromImportRow(const SImportedCutterRow& row
     cutter.ToolStepDown = r != 0 ? 0.2 * r : 0.2 * d;
     cutter.Material = row.secondText;
     cutter.HasCuttingData = false;
-    cutter.ToolToolType = cutter.TypeFromGeometry();
+    cutter.ToolToolType = cutter.ClassifyToolType();
     return cutter;
 }
 
@@ -256,7 +256,7 @@ bool CCutterDefinition::IsEqual(const CCutterDefinition& other, bool compareMate
            GetRampDownText() == other.GetRampDownText();
 }
 
-std::int32_t CCutterDefinition::TypeFromGeometry() const
+std::int32_t CCutterDefinition::ClassifyToolType() const
 {
     const double r = ToolCornerRadius;
     if (r < 0)

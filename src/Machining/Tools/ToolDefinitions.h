@@ -68,7 +68,7 @@ public:
     // Real values compare exactly; feeds and steps by their texts.
     bool IsEqual(const CCutterDefinition& other, bool compareMaterials, bool geometryOnly) const;
     // 0 to 6 from the corner radius, diameter and taper angle.
-    std::int32_t TypeFromGeometry() const;
+    std::int32_t ClassifyToolType() const;
 
     double GetEffectiveRadius() const;
     double GetFlatRadius() const;

@@ -52,7 +52,7 @@ TEST(ExampleToolCatalogue, HoldsTheFlatEndMillAndTheBallNose)
         EXPECT_EQ(tool.Cutter.ToolToolType, c.type);
         EXPECT_EQ(tool.Cutter.ToolCutterDiameter, c.diameter);
         EXPECT_EQ(tool.Cutter.ToolCornerRadius, c.cornerRadius);
-        EXPECT_EQ(tool.Cutter.TypeFromGeometry(), c.type);
+        EXPECT_EQ(tool.Cutter.ClassifyToolType(), c.type);
         EXPECT_GT(tool.Cutter.ToolCuttingFeedrate, 0);
         EXPECT_GT(tool.Cutter.ToolSpindleSpeed, 0);
         const auto& body = tool.Cutter.ToolBodyDefinition.Elements();

@@ -70,7 +70,7 @@ IntList Numbers(std::initializer_list<int> numbers)
 }
 }  // namespace
 
-TEST(CCutterDefinition, TypeFromGeometry)
+TEST(CCutterDefinition, ClassifyToolType)
 {
     struct Case
     {
@@ -94,7 +94,7 @@ TEST(CCutterDefinition, TypeFromGeometry)
         cutter.ToolCutterDiameter = c.diameter;
         cutter.ToolCornerRadius = c.radius;
         cutter.ToolTaperAngle = c.taper;
-        EXPECT_EQ(cutter.TypeFromGeometry(), c.type);
+        EXPECT_EQ(cutter.ClassifyToolType(), c.type);
     }
 }
 
