@@ -325,13 +325,15 @@ TEST(CBoundingBoxDlg, EachKindsGeneralPageBindsOnlyParametersItsPlanDeclares)
         const auto dialog =
             CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(c.kind));
         ASSERT_NE(dialog, nullptr);
-        std::vector<CPlanBasePage*> shown = dialog->ShownPages();
-        std::erase(shown, &dialog->InputsPage());
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.front()->GetTemplateId(), c.page);
-        EXPECT_EQ(shown.front()->GetCaption(), "General");
-        EXPECT_EQ(shown.front()->Bindings().size(), c.bindings);
-        for (const SControlBinding& binding : shown.front()->Bindings())
+        // A machining kind shows its tool pages before its own.
+        const std::vector<CPlanBasePage*> shown = dialog->ShownPages();
+        const auto general = std::find_if(shown.begin(), shown.end(), [&](CPlanBasePage* page) {
+            return page->GetTemplateId() == c.page;
+        });
+        ASSERT_NE(general, shown.end());
+        EXPECT_EQ((*general)->GetCaption(), "General");
+        EXPECT_EQ((*general)->Bindings().size(), c.bindings);
+        for (const SControlBinding& binding : (*general)->Bindings())
             EXPECT_NE(dialog->GetPlan().FindParameter(binding.parameterId), nullptr)
                 << binding.parameterId;
     }

@@ -510,6 +510,8 @@ TEST(EvaMachLocBasePlan, ReferenceToolpathsLiftOrRejectALocation)
     CEntityKey earlier = plans.MakeBoundaries({SMachiningBaseDatabase::Box(0, 10, 0, 20)});
     EvaluatorHolder<ToolBoxSet> reference;
     reference.Assign(CreateEvaluator(plans.database, earlier, identity, 0));
+    // The earlier machining cut with the same cutter: its set is chopped with it.
+    reference->cutter = evaluator.GetCutter();
     evaluator.referenceBoxSets.push_back(reference);
     evaluator.referenceToolpathCheck = true;
 
