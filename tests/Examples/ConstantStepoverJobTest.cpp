@@ -14,6 +14,7 @@
 #include "Support/ExampleJobRun.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Examples/PostedProgramCheck.h"
 
 // Constant stepover passes over the example insert, driven by a rectangle
 // on the flat pocket floor (z = 20, walls at x = +-30, y = +-20): the
@@ -117,21 +118,9 @@ const SJobRun& AxialRun()
 // feed move deeper than the tolerance, no rapid into the part.
 void ExpectPostedProgramClearOfThePart(const SJobRun& run)
 {
-    ASSERT_TRUE(fs::exists(run.tape)) << run.Context();
-    const SInterpretedProgram program = InterpretProgram(run.tape, run.tools);
-    EXPECT_EQ(program.errors, "");
-    std::size_t feeds = 0;
-    for (const SCanonMove& move : program.moves)
-        feeds += move.kind != ECanonMoveKind::kTraverse;
-    EXPECT_GT(feeds, 0u);
-    const std::vector<SPartTriangle> part =
-        ReadPartTriangles(kSource / "examples/parts/insert.stl");
-    const CheckToolTable tools{
-        {kTool, {ECheckCutterShape::kBallNose, 3, -(kTolerance + kProgramRounding), 0}}};
-    const SGougeReport gouges = CheckGouges(program.moves, part, tools);
-    EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
-    const SGougeReport rapids = CheckRapids(program.moves, part, tools);
-    EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+    ExpectProgramClearOfThePart(
+        run.tape, run.tools, kSource / "examples/parts/insert.stl",
+        {{kTool, {ECheckCutterShape::kBallNose, 3, -(kTolerance + kProgramRounding), 0}}});
 }
 
 // How far p lies from the outline of the rectangle of the half sizes.

@@ -14,6 +14,7 @@
 #include "Support/ExampleJobRun.h"
 #include "Support/PartGougeCheck.h"
 #include "Support/ScratchFolder.h"
+#include "Examples/PostedProgramCheck.h"
 
 // Rest finishing over the example insert, as a user would first try it: the
 // job's helpers, a ball nose D4 after the D10 reference and every other
@@ -113,20 +114,8 @@ TEST(RestFinishingJob, PostedPassesCutNoDeeperThanTheTolerance)
         GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
     const SRestRun& run = FirstRun();
     ASSERT_EQ(run.exitStatus, 0) << run.Context();
-    ASSERT_TRUE(fs::exists(run.tape)) << run.Context();
-    const SInterpretedProgram program = InterpretProgram(run.tape, run.tools);
-    EXPECT_EQ(program.errors, "");
-    std::size_t feeds = 0;
-    for (const SCanonMove& move : program.moves)
-        feeds += move.kind != ECanonMoveKind::kTraverse;
-    EXPECT_GT(feeds, 0u);
-    const std::vector<SPartTriangle> part =
-        ReadPartTriangles(kSource / "examples/parts/insert.stl");
-    const CheckToolTable tools{
-        {kTool, {ECheckCutterShape::kBallNose, 2, -(kTolerance + kProgramRounding), 0}}};
-    const SGougeReport gouges = CheckGouges(program.moves, part, tools);
-    EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
-    const SGougeReport rapids = CheckRapids(program.moves, part, tools);
-    EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+    ExpectProgramClearOfThePart(
+        run.tape, run.tools, kSource / "examples/parts/insert.stl",
+        {{kTool, {ECheckCutterShape::kBallNose, 2, -(kTolerance + kProgramRounding), 0}}});
 }
 }  // namespace

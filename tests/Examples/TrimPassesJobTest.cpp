@@ -8,6 +8,7 @@
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobRun.h"
 #include "Support/PartGougeCheck.h"
+#include "Examples/PostedProgramCheck.h"
 
 // Raster passes of the ball nose D6 over the example insert, 0.5 mm above
 // its surfaces, inside a rectangle off the holes (x +-35, y +-25), edited
@@ -101,21 +102,9 @@ void ExpectPostedProgramClearOfThePart(const SExampleJobRun& run)
     const fs::path tape = fs::path(run.folder.Path()) / "edited.ngc";
     const fs::path tools = fs::path(run.folder.Path()) / "tools.tbl";
     WriteRS274ToolTable(tools, {{kTool, 6.0}});
-    ASSERT_TRUE(fs::exists(tape)) << run.Context();
-    const SInterpretedProgram program = InterpretProgram(tape, tools);
-    EXPECT_EQ(program.errors, "");
-    std::size_t feeds = 0;
-    for (const SCanonMove& move : program.moves)
-        feeds += move.kind != ECanonMoveKind::kTraverse;
-    EXPECT_GT(feeds, 0u);
-    const std::vector<SPartTriangle> part =
-        ReadPartTriangles(kSource / "examples/parts/insert.stl");
-    const CheckToolTable table{
-        {kTool, {ECheckCutterShape::kBallNose, 3, -(kTolerance + kProgramRounding), 0}}};
-    const SGougeReport gouges = CheckGouges(program.moves, part, table);
-    EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
-    const SGougeReport rapids = CheckRapids(program.moves, part, table);
-    EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+    ExpectProgramClearOfThePart(
+        tape, tools, kSource / "examples/parts/insert.stl",
+        {{kTool, {ECheckCutterShape::kBallNose, 3, -(kTolerance + kProgramRounding), 0}}});
 }
 }  // namespace
 
