@@ -36,7 +36,7 @@ bool StripBuilder::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c
     // The new triangle runs along the primitive's edge x -> y backwards, as a
     // consistently wound neighbour does.
     const auto edge = [p, q](std::uint32_t x, std::uint32_t y) { return q == x && p == y; };
-    std::vector<std::uint32_t>& u = m_vertices;
+    std::deque<std::uint32_t>& u = m_vertices;
     const auto afterFirst = [&u, v] { u.insert(u.begin() + 1, v); };
 
     switch (m_state) {
@@ -115,7 +115,7 @@ bool StripBuilder::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c
 
 void StripBuilder::Flush()
 {
-    const std::vector<std::uint32_t>& u = m_vertices;
+    const std::deque<std::uint32_t>& u = m_vertices;
     const auto run = [this](std::uint32_t kind, auto first, auto last) {
         m_output.push_back(*first | kind << kKindShift);
         m_output.insert(m_output.end(), first + 1, last);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // Groups a stream of triangles into the primitive list that meshes are stored
@@ -43,7 +44,9 @@ private:
     };
 
     std::vector<std::uint32_t>& m_output;
-    std::vector<std::uint32_t> m_vertices;  // of the current primitive
+    // Of the current primitive. A deque, because fans and strips also grow at
+    // their front and a long one would otherwise be copied on every triangle.
+    std::deque<std::uint32_t> m_vertices;
     bool m_eitherWinding;
     EState m_state = kEmpty;
     // The current strip's first triangle is (x1, x0, x2), not (x0, x1, x2).
