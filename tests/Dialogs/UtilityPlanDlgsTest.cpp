@@ -14,6 +14,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
+#include "Dialogs/DialogTestPlans.h"
 #include "Dialogs/MachiningUtilityDlgs.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Geometry/GridC.h"
@@ -110,16 +111,6 @@ const SDialogCase kDialogs[] = {
       7424, 7423, 7730, 6747, 6745, 7732, 7733, 6752, 6759, 6788, 6751, 6789, 6749, 7287, 6863,
       6971, 6861, 6854, 6864, 6866, 6867, 7792, 7295, 7294, 6868, 6981, 6984, 6987}},
 };
-
-std::map<std::int32_t, std::string> DefinitionTexts(CEntityDatabase& database, CEntityKey key)
-{
-    CEntityHolderR<CPlanBase> plan(&database, key);
-    std::map<std::int32_t, std::string> texts;
-    for (const auto& [id, definition] : plan->Definitions())
-        texts[id] =
-            definition.defaultText + "|" + definition.validationText + "|" + definition.enabledText;
-    return texts;
-}
 
 struct SBuiltPlan
 {
