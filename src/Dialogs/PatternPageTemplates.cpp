@@ -61,15 +61,11 @@ constexpr auto kPencilPasses =
     Join(Join(Join(kThicknessAndTolerance, kPencilOwn), kLimits), kPointSpacing);
 // The step limits of the machining pages' stepforward page.
 constexpr SPageControl kStepforward[] = {
-    Label("&Tolerance:"),
-    Edit(6860),
-    Label("Min &horizontal change:"),
-    Edit(6863),
-    Label("Max &vertical change:"),
-    Edit(6971),
-    Label("Max &change in contact point normal:"),
-    Edit(6861),
-    Label("Contact &angle tolerance:"),
+    Group(),    Label("&Tolerance:"),
+    Edit(6860), Label("Min &horizontal change:"),
+    Edit(6863), Label("Max &vertical change:"),
+    Edit(6971), Label("Max &change in contact point normal:"),
+    Edit(6861), Label("Contact &angle tolerance:"),
     Edit(6854),
 };
 

@@ -519,3 +519,18 @@ TEST_F(CAlongCurvePreview, PlanWithoutCurvesDrawsNothing)
     EXPECT_TRUE(Draw(kNoEntity, false, 30).empty());
     EXPECT_TRUE(Draw(MakeCurvesPlan({}), false, 30).empty());
 }
+
+TEST(CImportedPassesDlg, ConstantZLevelsDisableTheClosingLink)
+{
+    CEntityDatabase database;
+    CImportedPassesDlg dialog(database, database.GetDefaultPlan(5236));
+    CPlanBasePage& page = dialog.GeneralPage();
+    EXPECT_EQ(&page.GetEvaluator(), &dialog.GetEvaluator());
+    dialog.PreparePages();
+    EXPECT_TRUE(page.IsControlEnabled(7856));
+    ASSERT_TRUE(page.SetCheck(7863, true));
+    dialog.CommitPages();
+    dialog.RefreshActivePage();
+    EXPECT_FALSE(page.IsControlEnabled(7856));
+    EXPECT_TRUE(page.IsControlEnabled(7855));
+}
