@@ -1,6 +1,7 @@
 #include "Dialogs/DetectHolesDlg.h"
 
 #include "Core/RotationAngles.h"
+#include "Dialogs/KLVColorButton.h"
 #include "Dialogs/PageControls.h"
 #include "plans/Drilling/DetectHolesPlan.h"
 #include "plans/Drilling/DrillingDataPlan.h"
@@ -67,11 +68,6 @@ const SPageTemplate kTemplates[] = {
     {kTemplateDetectHolesGeneral, "General", kGeneral},
     {kTemplateDetectHolesFilter, "Filter", kFilter},
 };
-
-std::uint32_t ColourByte(double component)
-{
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(component * 255)) & 0xFFu;
-}
 }  // namespace
 
 std::span<const SPageTemplate> DrillingPageTemplates()
@@ -104,11 +100,7 @@ void CDetectHolesFilterPage::RefreshControls()
 
 void CDetectHolesFilterPage::UpdateColour()
 {
-    EvaPlan& evaluator = GetEvaluator();
-    const std::uint32_t word = 0x01000000u |
-                               ColourByte(evaluator.GetRealParameter(kParamSelColorBlue)) << 16 |
-                               ColourByte(evaluator.GetRealParameter(kParamSelColorGreen)) << 8 |
-                               ColourByte(evaluator.GetRealParameter(kParamSelColorRed));
+    const std::uint32_t word = SelectionColourValue(GetEvaluator());
     if (word == m_shownColour && !m_repaintPending)
         return;
     m_repaintPending = false;

@@ -54,17 +54,18 @@ constexpr std::array<SPageControl, 2> kSpiralAdvanced = {Label("&Linearisation t
 constexpr auto kBoundaryPasses = Join(Join(kThicknessAndTolerance, kLimits), kPointSpacing);
 
 constexpr auto kMorphedPasses = Join(Join(kThicknessAndTolerance, kStepover), kCuspLimitsSpacing);
+
+constexpr std::array<SPageControl, 4> kPencilOwn = {Label("&Overthickness:"), Edit(6790),
+                                                    Label("Bitangency a&ngle:"), Edit(6750)};
+constexpr auto kPencilPasses =
+    Join(Join(Join(kThicknessAndTolerance, kPencilOwn), kLimits), kPointSpacing);
 // The step limits of the machining pages' stepforward page.
 constexpr SPageControl kStepforward[] = {
-    Label("&Tolerance:"),
-    Edit(6860),
-    Label("Min &horizontal change:"),
-    Edit(6863),
-    Label("Max &vertical change:"),
-    Edit(6971),
-    Label("Max &change in contact point normal:"),
-    Edit(6861),
-    Label("Contact &angle tolerance:"),
+    Group(),    Label("&Tolerance:"),
+    Edit(6860), Label("Min &horizontal change:"),
+    Edit(6863), Label("Max &vertical change:"),
+    Edit(6971), Label("Max &change in contact point normal:"),
+    Edit(6861), Label("Contact &angle tolerance:"),
     Edit(6854),
 };
 
@@ -80,6 +81,7 @@ const SPageTemplate kTemplates[] = {
     {kTemplateBoundaryPasses, "Passes", kBoundaryPasses},
     {kTemplateMorphedPasses, "Passes", kMorphedPasses},
     {kTemplateMorphedAdvancedPasses, "Advanced::Passes", kMorphedAdvanced},
+    {kTemplatePencilPasses, "Passes", kPencilPasses},
     // Of the shared machining pages, "Rest Passes" and "Advanced::Thinning"
     // come with the Z-level templates; the surfaces page shows its caption
     // only.

@@ -12,6 +12,7 @@
 #include "Dialogs/Drilling/DrillingDataDlg.h"
 #include "Dialogs/LinkingDlg.h"
 #include "Dialogs/MachiningBaseDlg.h"
+#include "Dialogs/MachiningUtilityDlgs.h"
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/PatternPassesDlg.h"
@@ -22,6 +23,7 @@
 #include "Dialogs/StockModelDlgs.h"
 #include "Dialogs/RestFinishingPassesDlg.h"
 #include "Dialogs/TrimPassesDlgs.h"
+#include "Dialogs/UtilityPlanDlgs.h"
 #include "Dialogs/ZLevelDlgs.h"
 #include "plans/Framework/EvaPlan.h"
 
@@ -106,8 +108,8 @@ void CPlanDlgFactory::RegisterAll()
         {5131, &MakeDialog<CSilhouetteBoundaryDlg>},
         {5132, &MakeDialog<CConstantStepoverPassesFrom2DBoundariesDlg>},
         {5133, &MakeDialog<CConstantStepoverPassesFromPassesDlg>},
-        {5134, &MakePlain},                           // CShaftProfileDlg
-        {5135, &MakeMachining<kMachiningDlgPasses>},  // CPencilPassesDlg
+        {5134, &MakeDialog<CShaftProfileDlg>},
+        {5135, &MakeDialog<CPencilPassesDlg>},
         {5136, &MakeDialog<CDetectRestAreasDlg>},
         {5138, &MakeDialog<CBoundaryPassesDlg>},
         {5140, &MakePostProcessor},  // CPostProcessorDlg
@@ -124,7 +126,7 @@ void CPlanDlgFactory::RegisterAll()
         {5155, &MakePlain},                                // CDetectTopSurfacesDlg
         {5156, &MakePlain},                                // CTessellationDlg
         {5157, &MakeDialog<CBoundingBoxDlg>},
-        {5158, &MakePlain},  // CMetaPlanDlg
+        {5158, &MakeDialog<CMetaPlanDlg>},
         {5160, &MakeDialog<CEditableBoundariesDlg>},
         {5161, &MakeFileWriter<0>},  // CDatabaseArchiverDlg
         {5162, &MakeDialog<CFontGeometryDlg>},
@@ -142,7 +144,7 @@ void CPlanDlgFactory::RegisterAll()
         {5177, &MakeDialog<CFilletSurfacesDlg>},
         {5178, &MakeDialog<CHorizontalAreaPassesDlg>},
         {5179, &MakeDialog<CAxiallyOffsetPassesDlg>},
-        {5180, &MakePlain},  // CPlanarPatchDlg
+        {5180, &MakeDialog<CPlanarPatchDlg>},
         {5181, &MakeDialog<COffsetBoundaryDlg>},
         {5182, &MakeDialog<CUnionBoundariesDlg>},
         {5183, &MakeDialog<CIntersectBoundariesDlg>},
@@ -163,10 +165,10 @@ void CPlanDlgFactory::RegisterAll()
         {5203, &MakeDialog<CToolsheetDlg>},       // CToolsheetDlg
         {5205, &MakeDialog<CDatabaseCloserDlg>},  // CDatabaseCloserDlg
         {5206, &MakePlain},                       // CWorkPlaneDlg
-        {5207, &MakePlain},                       // CToolpathSisterToolingDlg
+        {5207, &MakeDialog<CToolpathSisterToolingDlg>},
         {5209, &MakeDialog<CTrimPassesToToolHolderDlg>},
         {5211, &MakeDialog<C2DStockModelDlg>},
-        {5212, &MakePlain},  // CSelectPlanDlg
+        {5212, &MakeDialog<CSelectPlanDlg>},
         {5216, &MakeDialog<CCoreRoughingPassesDlg>},
         {5217, &MakeDialog<CCoreRoughingLinkingDlg>},  // linking
         {5218, &MakeDialog<CInspectionVectorsDlg>},
@@ -181,12 +183,12 @@ void CPlanDlgFactory::RegisterAll()
         {5227, &MakeFileWriter<9>},   // CRAWWriterDlg
         {5228, &MakeFileWriter<10>},  // CSTLWriterDlg
         {5229, &MakeDialog<CCompositeHoleShapeDlg>},
-        {5231, &MakeMachining<kMachiningDlgPasses>},        // CMachineAlongCurveDlg
+        {5231, &MakeDialog<CMachineAlongCurveDlg>},
         {5232, &MakeDialog<CMachineAlongCurveLinkingDlg>},  // linking
         {5233, &MakeMachining<kMachiningDlgPasses>},        // CFiveAxisMorphBetweenSurfacesDlg
-        {5234, &MakePlain},                                 // CCombineToolpathsDlg
+        {5234, &MakeDialog<CCombineToolpathsDlg>},
         {5235, &MakeDialog<CUVFineFinishingPassesDlg>},
-        {5236, &MakeMachining<kMachiningDlgPasses>},     // CImportedPassesDlg
+        {5236, &MakeDialog<CImportedPassesDlg>},
         {5237, &MakeDialog<CImportedPassesLinkingDlg>},  // linking
         {5238, &MakeFileWriter<15>},                     // CAPTWriterDlg
         {5239, &MakeDialog<CPostProcessorKPOSTDlg>},
@@ -196,10 +198,10 @@ void CPlanDlgFactory::RegisterAll()
         {5243, &MakePlain},                                       // CDetectTopPointsDlg
         {5244, &MakePlain},                                       // CDetectTopEntitiesDlg
         {5245, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisSwarfMachiningDlg
-        {5247, &MakePlain},                                       // CToolpathCheckerDlg
-        {5248, &MakeDialog<CRestFinishingPassesDlg>},             // rest finishing
-        {5251, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisParallelCutsDlg
-        {5252, &MakeDialog<CRestFinishingPassesLinkingDlg>},      // linking
+        {5247, &MakeDialog<CToolpathCheckerDlg>},
+        {5248, &MakeDialog<CRestFinishingPassesDlg>},         // rest finishing
+        {5251, &MakeMachining<kMachiningDlgPasses>},          // CFiveAxisParallelCutsDlg
+        {5252, &MakeDialog<CRestFinishingPassesLinkingDlg>},  // linking
         {5253, &MakeDialog<CConvertToStockModelDlg>},
     };
     for (const SRegistration& registration : kRegistrations)

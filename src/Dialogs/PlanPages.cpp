@@ -26,6 +26,7 @@
 #include "Dialogs/PostProcessorDlg.h"
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/TrimPassesDlgs.h"
+#include "Dialogs/UtilityPageTemplates.h"
 #include "Dialogs/ZLevelPageTemplates.h"
 #include "Macro/MacroType.h"
 #include "Tessellation/EntityCollection.h"
@@ -78,7 +79,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
           AreaDetectionPageTemplates(), InspectionPageTemplates(), TrimPassesPageTemplates(),
-          PicturePageTemplates(), ToolPageTemplates()})
+          PicturePageTemplates(), ToolPageTemplates(), UtilityPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -56,19 +56,13 @@ constexpr SPageControl kPasses[] = {
 };
 
 constexpr SPageControl kBitangency[] = {
-    Label("Min &horizontal change:"),
-    Edit(6752),
-    Label("Max &vertical change:"),
-    Edit(6759),
-    Label("Change in contact point normal &threshold:"),
-    Edit(6788),
-    Label("Max contact point cho&rdal change:"),
-    Edit(6751),
-    Label("Change in contact point ch&ord threshold:"),
-    Edit(6789),
-    Label("&Big cell resolution:"),
-    Edit(6749),
-    Label("Re&solution:"),
+    Group(),    Label("Min &horizontal change:"),
+    Edit(6752), Label("Max &vertical change:"),
+    Edit(6759), Label("Change in contact point normal &threshold:"),
+    Edit(6788), Label("Max contact point cho&rdal change:"),
+    Edit(6751), Label("Change in contact point ch&ord threshold:"),
+    Edit(6789), Label("&Big cell resolution:"),
+    Edit(6749), Label("Re&solution:"),
     Edit(7287),
 };
 

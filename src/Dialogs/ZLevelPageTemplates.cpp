@@ -257,18 +257,40 @@ constexpr SPageControl kSmoothingOffset[] = {
 // The pages shared with the other machining dialogs: their controls bind
 // these parameters.
 constexpr SPageControl kRestPasses[] = {
-    Check(7730, ""), Edit(6747), Edit(6745), Edit(7732), Edit(7733),
+    Group("Reference Cutter"),
+    Check(7730, "&Enable"),
+    Label("Cutter &diameter:"),
+    Edit(6747),
+    Label("Corner &radius:"),
+    Edit(6745),
+    Group("Boundaries"),
+    Label("&XY overthickness:"),
+    Edit(7732),
+    Label("&Z overthickness:"),
+    Edit(7733),
 };
 
 constexpr SPageControl kThinning[] = {
-    Edit(6864), Edit(6866),      Edit(6865), Edit(6867),
-    Edit(7792), Check(7295, ""), Edit(7294), Check(6868, ""),
+    Group(),
+    Label("&Tolerance:"),
+    Edit(6864),
+    Label("Mi&nimum segment length:"),
+    Edit(6866),
+    Label("Ma&ximum segment length:"),
+    Edit(6865),
+    Label("&Angle tolerance:"),
+    Edit(6867),
+    Label("&Offset profile tolerance:"),
+    Edit(7792),
+    Check(7295, "&Prefer straight lines"),
+    Label("&Straight line tolerance:"),
+    Edit(7294),
+    Check(6868, "&Enable arcs"),
 };
 
 constexpr SPageControl kBoundaryTrimming[] = {
-    Edit(6981),
-    Edit(6984),
-    Edit(6987),
+    Group(),    Label("&Boundary thickness:"), Edit(6981), Label("&Join gaps of:"),
+    Edit(6984), Label("&Arc tolerance:"),      Edit(6987),
 };
 
 const SPageTemplate kTemplates[] = {

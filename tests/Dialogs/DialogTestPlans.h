@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "Database/DatabaseFactory.h"
 #include "Database/EntityDatabase.h"
+#include "Templates/EntityHolder.h"
 #include "plans/Framework/PlanBase.h"
 
 // A plan kind only these tests know, with a tolerance, a file name, an
@@ -51,4 +54,16 @@ inline CEntityKey MakeCommittedEntity(CEntityDatabase& database, std::int32_t ty
     database.CreateEntity(static_cast<std::uint32_t>(type), key);
     database.GetEntityStore().CommitEntity(key);
     return key;
+}
+
+// What a plan's definitions say, for comparing two plans.
+inline std::map<std::int32_t, std::string> DefinitionTexts(CEntityDatabase& database,
+                                                           CEntityKey key)
+{
+    CEntityHolderR<CPlanBase> plan(&database, key);
+    std::map<std::int32_t, std::string> texts;
+    for (const auto& [id, definition] : plan->Definitions())
+        texts[id] =
+            definition.defaultText + "|" + definition.validationText + "|" + definition.enabledText;
+    return texts;
 }

@@ -26,17 +26,6 @@ StringList Strings(std::initializer_list<const char*> items)
     return list;
 }
 
-// What a plan's definitions say, for comparing two plans.
-std::map<std::int32_t, std::string> DefinitionTexts(CEntityDatabase& database, CEntityKey key)
-{
-    CEntityHolderR<CPlanBase> plan(&database, key);
-    std::map<std::int32_t, std::string> texts;
-    for (const auto& [id, definition] : plan->Definitions())
-        texts[id] =
-            definition.defaultText + "|" + definition.validationText + "|" + definition.enabledText;
-    return texts;
-}
-
 class CPlanBuilder : public testing::Test
 {
 protected:
