@@ -203,3 +203,50 @@ TEST(ToolLibraryOptionsPage, CheckBoxesAreSavedAndReadBack)
     EXPECT_TRUE(reread.filterByConnection);
     EXPECT_FALSE(reread.toolDesignRelativeHeights);
 }
+
+TEST(PostProcessorOptionsPage, SelectionChangeAsksAboutPendingEdits)
+{
+    CSettingsSandbox sandbox;
+    auto first = std::make_shared<CListedPost>();
+    auto second = std::make_shared<CListedPost>();
+    for (CListedPost* post : {first.get(), second.get()}) {
+        post->labels = {"Feed"};
+        post->names = {"feed"};
+        post->globals["feed"] = Ints(1);
+    }
+    struct Case
+    {
+        int answer;
+        int selectionAfter;
+        bool stored;
+    };
+    const Case cases[] = {{2, 0, false}, {6, 1, true}, {7, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        first->stored.clear();
+        CPostProcessorOptionsPage page;
+        page.parameters.PreSubclassWindow();
+        page.processors = {first, second};
+        page.entries = {{"First", 0}, {"Second", 1}};
+        page.selection = 0;
+        int asked = 0;
+        SPostPageQuestions questions{[&](const CString& text) {
+                                         ++asked;
+                                         EXPECT_EQ(text, "Do you want to save the changes you "
+                                                         "have made to the post processor "
+                                                         "settings?");
+                                         return c.answer;
+                                     },
+                                     {}};
+        page.OnSelectionChange(questions);
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(page.parameters.Shown(), first.get());
+        page.parameters.pendingEdits["feed"] = "250";
+        page.selection = 1;
+        page.OnSelectionChange(questions);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(page.selection, c.selectionAfter);
+        EXPECT_EQ(!first->stored.empty(), c.stored);
+        EXPECT_EQ(page.parameters.Shown(), c.selectionAfter == 1 ? second.get() : first.get());
+    }
+}
