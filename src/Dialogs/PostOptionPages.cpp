@@ -156,8 +156,8 @@ bool CPostProcessorParametersListCtrl::AddParameterRow(const CString& label, con
     const MList* variable = m_shown->FindVariable(name);
     if (!variable)
         return false;
-    // A point is shown as the list of its three coordinates' point; other
-    // kinds only when they hold a single value.
+    // Only what one formula text can stand for: a single value, or a point
+    // list of three points.
     const bool shown =
         variable->Kind() == kPointType ? variable->Size() == 3 : variable->Size() == 1;
     if (!shown)

@@ -61,6 +61,17 @@ TEST(MaterialDatabasePage, ChoosingANewFileStoresAndLoadsIt)
     EXPECT_EQ(page.Shown().controlTexts[CToolDatabaseManagementMaterialPage::kCtrlFileName],
               chosen);
 
+    CMaterial steel;
+    steel.Name = "Steel";
+    steel.Number = 7;
+    manager.Materials().EditMaterials()[7] = steel;
+    page.RefillMaterials(manager);
+    ASSERT_EQ(page.materials.Rows().size(), 1u);
+    EXPECT_EQ(page.materials.Rows()[0].data, 7);
+    EXPECT_EQ(page.materials.Cell(0, 1), "Steel");
+    EXPECT_EQ(page.materials.Headers()[1], "Material Name");
+    EXPECT_FALSE(page.refilling);
+
     // A cancelled dialog changes nothing.
     ASSERT_TRUE(page.BrowseMaterialDatabase(manager, std::nullopt, message));
     EXPECT_EQ(StoredMaterialDatabase(), chosen);

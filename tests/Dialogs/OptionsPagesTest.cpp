@@ -232,6 +232,29 @@ TEST(OptionsPages, ApplyWritesInThePagesOrder)
     EXPECT_EQ(sent, (std::vector<std::uint32_t>{kMsgSettingsChanged}));
 }
 
+TEST(OptionsPages, MousePageMakesTheApplicationRereadItsMouse)
+{
+    CSettingsSandbox sandbox;
+    ASSERT_TRUE(Settings().WriteInt(RegistryKeys().mouseOptions, "MouseType", 3));
+    int rereads = 0;
+    std::vector<std::uint32_t> sent;
+    SHostScope host({[&](std::uint32_t message) { sent.push_back(message); },
+                     [&] {
+                         EXPECT_TRUE(sent.empty());  // the mouse first, then the main window
+                         ++rereads;
+                     },
+                     {},
+                     {}});
+    CMouseOptionsPage page;
+    EXPECT_EQ(page.mouseType, 0);
+    page.mouseType = 1;
+    CDataExchange controls;
+    ASSERT_TRUE(page.OnApply(controls));
+    EXPECT_EQ(rereads, 1);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Settings().ReadInt(RegistryKeys().mouseOptions, "MouseType", 0), 1);
+}
+
 TEST(OptionsPages, GraphicsTranslationIsADistanceOnlyInModelSpace)
 {
     CSettingsSandbox sandbox;
