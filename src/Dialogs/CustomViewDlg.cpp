@@ -398,7 +398,13 @@ void CCutterOrientationPage::OnReset()
 
 // ---- Sheet
 
-CCustomViewDlg::CCustomViewDlg() : eye(*this), clipPlane(*this), toolAxis(*this) {}
+CCustomViewDlg::CCustomViewDlg()
+    : CResizablePropertySheet(true, kMsgCustomViewCaption), eye(*this), clipPlane(*this),
+      toolAxis(*this)
+{
+    const CString captions[] = {eye.Caption(), clipPlane.Caption(), toolAxis.Caption()};
+    BuildPageTree(captions);
+}
 
 CString CCustomViewDlg::Caption() const
 {

@@ -7,6 +7,7 @@
 #include "Core/DataExchange.h"
 #include "Core/Quaternion.h"
 #include "Core/RotationAngles.h"
+#include "Dialogs/ResizablePropertySheet.h"
 #include "Dialogs/ViewConstraints.h"
 
 // What the custom view pages edit of a graphics view beside its orientation
@@ -148,7 +149,7 @@ public:
 
 // The custom view sheet of one graphics view: eye, clipping plane and tool
 // axis pages. Without a target view every page does nothing.
-class CCustomViewDlg
+class CCustomViewDlg final : public CResizablePropertySheet
 {
 public:
     CCustomViewDlg();

@@ -353,7 +353,9 @@ bool CMouseOptionsPage::WriteSettings(CDataExchange& exchange)
 // ---- Sheet
 
 COptionsSheet::COptionsSheet(bool toolDatabaseEditor)
-    : m_systemColours(std::make_unique<CSystemColorOptionsPage>()),
+    : CResizablePropertySheet(true, toolDatabaseEditor ? kMsgToolDatabaseEditorCaption
+                                                       : kMsgOptionsCaption),
+      m_systemColours(std::make_unique<CSystemColorOptionsPage>()),
       m_entityColours(std::make_unique<CEntityDefaultColorOptionsPage>()),
       m_post(std::make_unique<CPostOptionsPage>()),
       m_postProcessors(std::make_unique<CPostProcessorOptionsPage>()),
@@ -367,6 +369,10 @@ COptionsSheet::COptionsSheet(bool toolDatabaseEditor)
             &m_mouse, m_post.get(),       m_postProcessors.get(), m_systemColours.get()};
     m_added.push_back(m_toolLibrary.get());
     m_added.push_back(m_materials.get());
+    std::vector<CString> captions;
+    for (const COptionsPage* page : m_added)
+        captions.push_back(page->Caption());
+    BuildPageTree(captions);
     m_active = StartPage();
 }
 

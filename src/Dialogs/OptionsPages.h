@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Dialogs/OptionsPage.h"
+#include "Dialogs/ResizablePropertySheet.h"
 
 // The general pages of the options sheet. Edits are exchanged through the
 // control ids below; check boxes and combo indices are the members.
@@ -174,13 +175,13 @@ class CToolLibraryOptionsPage;
 class CToolDatabaseManagementMaterialPage;
 
 // The options sheet: every page built (and its settings loaded) with it; the
-// pages added depend on the face. The index of the page it was closed on
-// outlives it.
-class COptionsSheet
+// pages added depend on the face, and stand in the page tree by their
+// captions. The index of the page it was closed on outlives it.
+class COptionsSheet final : public CResizablePropertySheet
 {
 public:
     explicit COptionsSheet(bool toolDatabaseEditor);
-    ~COptionsSheet();
+    ~COptionsSheet() override;
     COptionsSheet(const COptionsSheet&) = delete;
     COptionsSheet& operator=(const COptionsSheet&) = delete;
 

@@ -259,6 +259,8 @@ TEST(CustomView, ToolAxisAnglesAppliedAsShownKeepTheView)
 TEST(CustomView, WithoutAViewNothingHappens)
 {
     CCustomViewDlg sheet;
+    EXPECT_EQ(sheet.Caption(), "Custom View");
+    EXPECT_EQ(sheet.PageTree().size(), 3u);
     sheet.Open();
     EXPECT_TRUE(sheet.OnApply());
     sheet.OnCancel();

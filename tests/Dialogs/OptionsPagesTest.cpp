@@ -175,6 +175,16 @@ TEST(OptionsPages, RefusedInputKeepsThePageAndWritesNothing)
     }
 }
 
+TEST(OptionsPages, AStoredValueOutOfRangeIsToldWhenThePageOpens)
+{
+    CSettingsSandbox sandbox;
+    ASSERT_TRUE(Settings().WriteInt(RegistryKeys().cutterAnimationDlg, "NumberOfRings", 1));
+    CCutterAnimationOptionsPage page;
+    const CDataExchange shown = page.Shown();
+    EXPECT_TRUE(shown.failed);
+    EXPECT_EQ(shown.message, "Please enter a number greater than or equal to 2");
+}
+
 TEST(OptionsPages, DistancesShowInTheCurrentUnitAndStoreMillimetres)
 {
     CSettingsSandbox sandbox;
@@ -303,6 +313,13 @@ TEST(OptionsSheet, FacesAndTheRememberedPage)
                                                   "General", "Graphics", "Mouse", "Post Processor",
                                                   "Post Processor::Macros", "System colors",
                                                   "Tool Database", "Materials"}));
+        // "Post Processor::Macros" stands under the post-processing page.
+        ASSERT_EQ(sheet.PageTree().size(), 10u);
+        const SPageTreeItem& post = sheet.PageTree()[6];
+        EXPECT_EQ(post.text, "Post Processor");
+        ASSERT_EQ(post.children.size(), 1u);
+        EXPECT_EQ(post.children[0].text, "Macros");
+        EXPECT_EQ(post.children[0].data, 7);
         sheet.SetActivePage(2);
         sheet.DestroyWindow();
     }
