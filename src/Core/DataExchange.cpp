@@ -95,6 +95,19 @@ template bool ExchangeReal(CDataExchange&, int, double&, double);
 template bool ExchangeLength(CDataExchange&, int, float&, double);
 template bool ExchangeLength(CDataExchange&, int, double&, double);
 
+bool ExchangeInteger(CDataExchange& exchange, int controlId, std::int32_t& value)
+{
+    if (!exchange.saving) {
+        exchange.controlTexts[controlId] = FormatInt(value);
+        return !exchange.failed;
+    }
+    if (!ParseInteger(ControlText(exchange, controlId), value)) {
+        Fail(exchange, MessageText(kMsgEnterInteger));
+        return false;
+    }
+    return true;
+}
+
 void ReportInvalidValue(CDataExchange& exchange, int messageId, double value)
 {
     Fail(exchange, InsertValue(messageId, ValueText(value)));

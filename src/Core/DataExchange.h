@@ -1,5 +1,6 @@
 #pragma once
 #include <concepts>
+#include <cstdint>
 #include <map>
 #include <string_view>
 
@@ -33,6 +34,11 @@ bool ExchangeReal(CDataExchange& exchange, int controlId, Real& value, double sh
 // millimetres, shown in the current unit.
 template <std::floating_point Real>
 bool ExchangeLength(CDataExchange& exchange, int controlId, Real& value, double shown);
+
+// The framework's integer exchange: saving reads a whole decimal integer
+// between blanks (message "Please enter an integer." otherwise); loading
+// shows the value.
+bool ExchangeInteger(CDataExchange& exchange, int controlId, std::int32_t& value);
 
 // Fails the exchange with the message, whose "%1" receives the value.
 void ReportInvalidValue(CDataExchange& exchange, int messageId, double value);

@@ -54,6 +54,7 @@ const SMessageText kCoreMessages[] = {
      "\"0x%08x\""},
     {kMsgNoBoundaries, "No boundaries were provided for the process."},
     {kMsgValidationFailed, "Validation of the plan parameters failed. The plan will not be run."},
+    {kMsgEnterInteger, "Please enter an integer."},
     {kMsgEnterNumber, "Please enter a number."},
 };
 }  // namespace

@@ -74,4 +74,5 @@ inline constexpr int kMsgStructuredException = 5730;
 inline constexpr int kMsgNoBoundaries = 5732;
 inline constexpr int kMsgValidationFailed = 5733;
 // The dialog framework's own prompt for a control text that is not a number.
+inline constexpr int kMsgEnterInteger = 0xF110;
 inline constexpr int kMsgEnterNumber = 0xF111;

@@ -311,9 +311,9 @@ CString CProgramSettings::GetTemporaryFilesFolder() const
 
 // The user's setting: a machine-wide one would change the folder of every
 // user, and a user's value would hide any later machine-wide change anyway.
-void CProgramSettings::SetTemporaryFilesFolder(std::string_view folder) const
+bool CProgramSettings::SetTemporaryFilesFolder(std::string_view folder) const
 {
-    WriteString(RegistryKeys().settings, kTemporaryFilesFolder, folder, true);
+    return WriteString(RegistryKeys().settings, kTemporaryFilesFolder, folder, true);
 }
 
 CString CProgramSettings::GetMaterialDatabase() const

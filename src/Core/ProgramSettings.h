@@ -68,7 +68,7 @@ public:
     // read and written, else $TMPDIR when it does, else /tmp; "./" when there
     // is none. Always ends with a separator.
     CString GetTemporaryFilesFolder() const;
-    void SetTemporaryFilesFolder(std::string_view folder) const;  // the user's setting
+    bool SetTemporaryFilesFolder(std::string_view folder) const;  // the user's; false unwritten
     // Machine-wide only: a user's own value is not looked at.
     CString GetMaterialDatabase() const;
     CString GetPostProcessorFolder() const;

@@ -25,6 +25,26 @@ inline constexpr int kMsgPostedToolpathsTitle = 192;
 inline constexpr int kMsgCombinedToolpathsTitle = 191;
 // A validator that answered false without saying why.
 inline constexpr int kMsgParameterValueRefused = 5977;
+// A settings write that failed, with the file's path; a typed path refused.
+inline constexpr int kMsgSettingsFileNotWritten = 5802;
+inline constexpr int kMsgPathRefused = 5803;
+// The options sheet and its pages.
+inline constexpr int kMsgOptionsCaption = 10;
+inline constexpr int kMsgToolDatabaseEditorCaption = 176;
+inline constexpr int kMsgTemporaryFolderPrompt = 894;
+inline constexpr int kMsgDisplayDialogsCaption = 897;
+inline constexpr int kMsgSkipTriangulationCaption = 898;
+inline constexpr int kMsgPostFolderPrompt = 1231;
+inline constexpr int kMsgSavePostChanges = 30;
+inline constexpr int kMsgPostNotLoaded = 26;
+inline constexpr int kMsgParameterHeader = 31;
+inline constexpr int kMsgVariableHeader = 39;
+inline constexpr int kMsgCatalogueDescriptionHeader = 153;
+inline constexpr int kMsgCatalogueFileHeader = 156;
+inline constexpr int kMsgMaterialNameHeader = 170;
+inline constexpr int kMsgCuttingSpeedHeader = 175;
+inline constexpr int kMsgMaterialDatabaseFilter = 5804;
+inline constexpr int kMsgCustomViewCaption = 222;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DialogsMessageTexts();

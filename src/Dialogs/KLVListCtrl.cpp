@@ -90,3 +90,42 @@ std::int32_t ListCellToolTip(bool reportView, int row, int column, int visibleWi
         return -1;
     return ListCellToolId(row, column);
 }
+
+int CKLVListSink::InsertItem(int row, const CString& text, int image)
+{
+    const int at = m_list.InsertRow(std::clamp(row, 0, GetItemCount()), text);
+    m_list.SetImage(at, image);
+    return at;
+}
+
+void CKLVListSink::SetItemText(int row, int column, const CString& text)
+{
+    m_list.SetCell(row, column, text);
+}
+
+void CKLVListSink::SetItemData(int row, std::int64_t data)
+{
+    m_list.SetItemData(row, static_cast<std::intptr_t>(data));
+}
+
+int CKLVListSink::ContentsWidth(int column) const
+{
+    std::size_t widest = 0;
+    for (std::size_t row = 0; row < m_list.Rows().size(); ++row)
+        widest = std::max(widest, m_list.Cell(static_cast<int>(row), column).size());
+    return static_cast<int>(widest) * 8;
+}
+
+int CKLVListSink::HeaderWidth(int column) const
+{
+    const auto& headers = m_list.Headers();
+    return column >= 0 && static_cast<std::size_t>(column) < headers.size()
+               ? static_cast<int>(headers[static_cast<std::size_t>(column)].size()) * 8 + 12
+               : 0;
+}
+
+int CKLVListSink::ColumnWidth(int column) const
+{
+    const auto found = m_widths.find(column);
+    return found == m_widths.end() ? -1 : found->second;
+}

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
+#include "Machining/Tools/ToolCatalogueSinks.h"
 #include "Platform/CString.h"
 
 // A report list as data: columns with headers, rows of cells with an item
@@ -60,3 +62,29 @@ std::int32_t ListCellToolId(int row, int column);
 // view and the cell's visible width is short of its text's width plus 6
 // pixels; then the cell's tool id.
 std::int32_t ListCellToolTip(bool reportView, int row, int column, int visibleWidth, int textWidth);
+
+// A report list filled through the catalogue and material sinks. Widths are
+// estimated at eight pixels a character, as a binding would measure them.
+class CKLVListSink final : public IListSink
+{
+public:
+    explicit CKLVListSink(CKLVListCtrl& list) : m_list(list) {}
+
+    int GetItemCount() const override { return static_cast<int>(m_list.Rows().size()); }
+    int GetSelectionMark() const override { return m_mark; }
+    void SetSelectionMark(int row) override { m_mark = row; }
+    void DeleteAllItems() override { m_list.DeleteAllRows(); }
+    int InsertItem(int row, const CString& text, int image) override;
+    void SetItemText(int row, int column, const CString& text) override;
+    void SetItemData(int row, std::int64_t data) override;
+    int ContentsWidth(int column) const override;
+    int HeaderWidth(int column) const override;
+    int ClientWidth() const override { return 400; }
+    void SetColumnWidth(int column, int width) override { m_widths[column] = width; }
+    int ColumnWidth(int column) const;
+
+private:
+    CKLVListCtrl& m_list;
+    std::map<int, int> m_widths;
+    int m_mark = -1;
+};
