@@ -9,6 +9,7 @@
 #include "Core/RegistrySettings.h"
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/AreaDetectionPageTemplates.h"
+#include "Dialogs/FiveAxisPageTemplates.h"
 #include "Dialogs/BoundaryDlgs.h"
 #include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/CuttingParametersDlg.h"
@@ -78,7 +79,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
           AreaDetectionPageTemplates(), InspectionPageTemplates(), TrimPassesPageTemplates(),
-          PicturePageTemplates(), ToolPageTemplates()})
+          PicturePageTemplates(), ToolPageTemplates(), FiveAxisPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;
