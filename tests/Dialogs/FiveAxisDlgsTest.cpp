@@ -54,18 +54,15 @@ TEST(CFiveAxisParallelCutsDlg, ToolPagesThenPassesAndLinkingWithDebugLastAmongTh
     EXPECT_EQ(shown[2], &parallel->HolderPage());
     EXPECT_EQ(shown[3], &parallel->TechnologyPage());
     shown.erase(shown.begin(), shown.begin() + 4);
-    ExpectPages(*dialog, shown,
-                {{8122,
-                  "Passes",
-                  {8020, 8021, 7983, 8127, 8055, 8128, 8057, 8059, 8090, 8091, 8092, 8022, 8025,
-                   8026, 8027, 8023, 8024, 8116, 8149, 7871, 7882, 7883, 7995, 8002, 8003}},
-                 {8064,
-                  "Linking",
-                  {7901, 7902, 7903, 8065, 7904, 7905, 7906, 7907, 8066, 8067, 8068, 8069, 7911,
-                   8146, 8028, 8030, 7921, 7920, 8029, 8031, 7930, 7929}}});
+    ExpectPages(
+        *dialog, shown,
+        {{8122, "Passes", {8020, 8021, 7983, 8127, 8055, 8128, 8057, 8059, 8090,
+                           8091, 8092, 8022, 8025, 8026, 8027, 8023, 8024, 8116,
+                           8149, 7871, 7882, 7883, 7995, 8002, 8003}},
+         {8064, "Linking", {7901, 7902, 7903, 8065, 7904, 7905, 7906, 7907, 8066, 8067, 8068,
+                            8069, 7911, 8146, 8028, 8030, 7921, 7920, 8029, 8031, 7930, 7929}}});
     ASSERT_FALSE(dialog->SecondPages().empty());
-    ExpectPages(*dialog, {dialog->SecondPages().back()},
-                {{7984, "Advanced::Debug", {7985, 7986}}});
+    ExpectPages(*dialog, {dialog->SecondPages().back()}, {{7984, "Advanced::Debug", {7985, 7986}}});
 }
 
 TEST(CFiveAxisParallelCutsDlg, ZigZagDisablesTheCuttingDirection)
@@ -82,7 +79,8 @@ TEST(CFiveAxisParallelCutsDlg, ZigZagDisablesTheCuttingDirection)
     CPlanBasePage& passes = **found;
     EXPECT_EQ(passes.ShownText(8057), "Climb");
     EXPECT_EQ(passes.ShownText(8022), "Tilt relative to cut direction");
-    for (const auto& [type, enabled] : {std::pair{1, false}, std::pair{0, true}, std::pair{2, true}}) {
+    for (const auto& [type, enabled] :
+         {std::pair{1, false}, std::pair{0, true}, std::pair{2, true}}) {
         SCOPED_TRACE(type);
         ASSERT_TRUE(passes.SelectItem(8055, type));
         dialog->CommitPages();
