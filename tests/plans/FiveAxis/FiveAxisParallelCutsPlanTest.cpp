@@ -19,6 +19,7 @@
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
 #include "Tessellation/EntityCollection.h"
+#include "Tessellation/TessToolpathCollections.h"
 #include "plans/FiveAxis/FiveAxisEvaluators.h"
 #include "plans/FiveAxis/FiveAxisParameterTables.h"
 #include "plans/Framework/EntityHolders.h"
@@ -486,6 +487,10 @@ TEST(CFiveAxisParallelCutsPlan, AQueuedPlanFailsWithItsOutputsEmptyAndSaysWhy)
             EXPECT_EQ(run.database.GetEntityStore().GetEntityType(output.key), outputs[i].second);
             CEntityHolderR<CEntityCollection> collection(&run.database, output.key);
             EXPECT_EQ(collection->GetMembers().Size(), 0u);
+            if (const auto* toolpaths =
+                    dynamic_cast<const CTessToolpathCollection*>(collection.Get())) {
+                EXPECT_EQ(toolpaths->fragAdjacencyKey, kNoEntity);
+            }
             if (c.evaluated) {
                 EXPECT_TRUE(run.database.GetEntityStore().IsCommitted(output.key));
             }
