@@ -118,3 +118,38 @@ TEST(FiveAxisPost, TheGCodePostRefusesAToolpathWithToolAxes)
     EXPECT_TRUE(refused) << ::testing::PrintToString(post.Lines());
 }
 }  // namespace
+
+namespace {
+// Everything but the tool axes is the G-code post's: a three-axis job with
+// milling and drilling comes out the same through both, apart from the
+// program's name.
+TEST(FiveAxisPost, AThreeAxisJobComesOutAsTheGCodePostWritesIt)
+{
+    SFiveAxisPost post;
+    CEntityDatabase& database = post.logged.database;
+    const STestPass cut{{{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {30, 10, 0}},
+                        {0, 1, kAnticlockwiseArc | 2, 3},
+                        {},
+                        {}};
+    const CEntityKey milling =
+        post.Toolpath({CreateTestFrag(database, Line({0, 0, 20}, {10, 0, 0}), 5073),
+                       CreateTestFrag(database, cut, 5076)},
+                      post.LinkingPlan(), 1);
+    const STestPass approach{{{60, 0, 20}, {60, 0, 5}, {60, 0, 0}}, {0, 1, 2}, {}, {}};
+    const CEntityKey drilling =
+        post.Toolpath({CreateTestFrag(database, approach, 5076),
+                       CreateTestFrag(database, Line({60, 0, 0}, {60, 0, -10}), 5089),
+                       CreateTestFrag(database, Line({60, 0, -10}, {60, 0, 20}), 5076)},
+                      post.DrillingSource(), 2);
+    std::vector<std::string> programs;
+    for (const char* name : {"G-code", "Five-axis"}) {
+        SCOPED_TRACE(name);
+        post.output = post.folder / (std::string(name) + ".tap");
+        ASSERT_TRUE(post.Post({milling, drilling}, name)) << ::testing::PrintToString(post.Lines());
+        std::string text = ReadWholeFile(post.output);
+        programs.push_back(text.substr(text.find('\n') + 1));
+    }
+    EXPECT_NE(programs[0].find("G81"), std::string::npos) << programs[0];
+    EXPECT_EQ(programs[1], programs[0]);
+}
+}  // namespace
