@@ -83,6 +83,12 @@ struct SParallelCuts : SRecipeDatabase
         return plan;
     }
 
+    std::uint32_t FindBaseType(CEntityKey key, std::int32_t id)
+    {
+        CEntityHolderR<CPlanBase> plan(&database, key);
+        return plan->FindParameter(id)->baseType;
+    }
+
     bool Enabled(CEntityKey key, std::int32_t id)
     {
         EvaPlan evaluator(database, key, EvaPlan::SInteractive{});
@@ -276,6 +282,88 @@ TEST(CFiveAxisParallelCutsPlan, OneWayDirectionFollowsTheCuttingDirection)
         plans.SetText(plan, kCurMachType, type);
         EXPECT_EQ(plans.Enabled(plan, kSwarfDirForOneWay), enabled) << type;
     }
+}
+
+// How switches of one group drive values and enabling in another, each case
+// from a fresh plan with the settings given.
+TEST(CFiveAxisParallelCutsPlan, SwitchesDriveTheValuesAndControlsThatDependOnThem)
+{
+    enum EAsk
+    {
+        kValue,
+        kEnabled
+    };
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<std::int32_t, const char*>> settings;
+        std::int32_t id;
+        EAsk ask;
+        double expected;  // 1 and 0 for true and false
+    };
+    const SCase cases[] = {
+        {"no surface test leaves the primary strategy off",
+         {{7882, "false"}, {7883, "false"}},
+         kColl1Status,
+         kValue,
+         0},
+        {"the tilting strategy fails a tilt through a point",
+         {{kColl1Status, "true"}, {kToolAxisControl, "2"}},
+         kColl1Strategy,
+         kValue,
+         2},
+        {"check-surface clearance needs neither strategy on the drive",
+         {{7882, "false"}, {8002, "false"}},
+         8149,
+         kEnabled,
+         1},
+        {"a drive test disables the check-surface clearance", {}, 8149, kEnabled, 0},
+        {"stock to leave follows the clearance off the drive",
+         {{7882, "false"}, {8002, "false"}, {8149, "0.3"}},
+         7888,
+         kValue,
+         0.3},
+        {"stock to leave is 0 on the drive", {{8149, "0.3"}}, 8008, kValue, 0},
+        {"the holder test follows either strategy",
+         {{7882, "false"}, {7883, "false"}, {8002, "false"}, {8003, "false"}},
+         8116,
+         kValue,
+         0},
+        {"rapid distance is at least 20", {{7911, "5"}}, 7910, kValue, 20},
+        {"rapid distance follows a larger safety distance", {{7911, "35"}}, 7910, kValue, 35},
+        {"a direct link strategy takes no lead macro", {{8146, "0"}, {8028, "1"}}, 7942, kValue, 0},
+        {"a retract strategy with a lead takes the macro",
+         {{8146, "3"}, {8028, "1"}},
+         7942,
+         kValue,
+         1},
+        {"chaining tolerance follows the cutting tolerance", {{6860, "0.02"}}, 8050, kValue, 0.1},
+        {"the cone axis needs its own axis choice", {{7978, "true"}}, 7980, kEnabled, 0},
+        {"the cone axis vector for choice 3", {{7978, "true"}, {7979, "3"}}, 7980, kEnabled, 1},
+        {"the sphere's radius on a cylinder", {{7901, "1"}}, 8066, kEnabled, 0},
+        {"the cylinder's radius on a cylinder", {{7901, "1"}}, 7904, kEnabled, 1},
+        {"the rapid angle step on a plane", {}, 7908, kEnabled, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SParallelCuts plans;
+        const CEntityKey plan = plans.MakeSizedPlan();
+        for (const auto& [id, text] : c.settings)
+            plans.SetText(plan, id, text);
+        const double got = c.ask == kEnabled ? plans.Enabled(plan, c.id)
+                           : plans.FindBaseType(plan, c.id) == MACRO_TYPE_BOOL
+                               ? plans.Bool(plan, c.id)
+                               : plans.Real(plan, c.id);
+        EXPECT_NEAR(got, c.expected, 1e-12);
+    }
+    // The tilting strategy kept on under a tilt through a point is refused.
+    SParallelCuts plans;
+    const CEntityKey plan = plans.MakeSizedPlan();
+    plans.SetText(plan, kColl1Status, "true");
+    plans.SetText(plan, kToolAxisControl, "2");
+    EXPECT_FALSE(plans.Valid(plan, kColl1Strategy));
+    EXPECT_TRUE(
+        Logged(plans, "A tilting gouge avoidance strategy conflicts with the tilt preference"));
 }
 
 // The percentages of the cutter diameter never divide by a diameter of 0:
