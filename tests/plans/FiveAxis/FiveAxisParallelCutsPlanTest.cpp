@@ -25,6 +25,7 @@
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/PlanScheduler.h"
 #include "plans/MachiningParameters/GroupPlanFixture.h"
+#include "plans/MachiningParameters/GroupTexts.h"
 
 using namespace MachParam;
 
@@ -128,7 +129,10 @@ TEST(CFiveAxisParallelCutsPlan, EveryRowIsDeclaredOnceAndTakesEffect)
         EXPECT_EQ(definition->validationText, FormatValidationTemplate(row.validation, row.id));
         EXPECT_EQ(definition->enabledText, row.enabled);
         EXPECT_EQ(definition->flag, 0);
+        EXPECT_EQ(definition->helpText, row.help ? CString(row.help) : UndocumentedHelp());
     }
+    EXPECT_EQ(plan->FindParameter(8196)->helpText,
+              "A switch for gouge checking the tool-tip part of the flute");
     std::vector<std::int32_t> inputs;
     for (const CPlanIORecord& input : plan->Inputs()) {
         inputs.push_back(static_cast<std::int32_t>(input.parameterId));
