@@ -263,6 +263,29 @@ planfailures)
     expect_in "$work/err" '^kavrel: plan "[^"]+" \([0-9]+\) cancelled$'
     expect_in "$work/err" '^kavrel: cancelled$'
     ;;
+fiveaxis)
+    # A five-axis plan over the example part's surfaces validates and runs,
+    # and says that the motion engine it needs is missing.
+    cd "$examples/.." || exit 1
+    body='entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"], [s: Quoted("examples/parts/insert.igs"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: "Tolerance"], [s: "0.002"]);
+    entity ekFive = CreatePlan(5251, [s: "Surfaces"], [e: ekSurfaces], ToolParameters(), BallNoseD6(), true);'
+    printf '%s\n' 'include "examples/machine-job.mco"' \
+        'entityList main(const entity& t, const entityList& inputs)' '{' "    $body" \
+        '    entityList elNone;' '    return elNone;' '}' >"$work/five.mco"
+    run "$kavrel" "$work/five.mco"
+    expect_status 1
+    expect_in "$work/err" '^kavrel: plan "Five-Axis Parallel Cuts Toolpath [0-9]+[^"]*" \(5251\) failed: Five-axis machining is not available in this edition yet; the plan made no toolpath\.$'
+    expect_in "$work/err" '^kavrel: error 101 \(plan failed\)$'
+    expect_not_in "$work/err" 'Cannot create an evaluator'
+    printf '%s\n' 'include "examples/machine-job.mco"' \
+        'entityList main(const entity& t, const entityList& inputs)' '{' "    $body" \
+        '    return [e: ekFive];' '}' >"$work/returned.mco"
+    run "$kavrel" "$work/returned.mco"
+    expect_status 1
+    expect_in "$work/err" '^kavrel: error 103 \(bad argument\)$'
+    ;;
 model)
     # What a model holds, with no macro.
     igs=$examples/parts/insert.igs

@@ -7,6 +7,7 @@
 #include "Dialogs/CuttingParametersDlg.h"
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
+#include "Dialogs/FiveAxisDlgs.h"
 #include "Dialogs/InspectionDlgs.h"
 #include "Dialogs/Drilling/DrillingCycleDlg.h"
 #include "Dialogs/Drilling/DrillingDataDlg.h"
@@ -199,8 +200,8 @@ void CPlanDlgFactory::RegisterAll()
         {5244, &MakePlain},                                       // CDetectTopEntitiesDlg
         {5245, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisSwarfMachiningDlg
         {5247, &MakeDialog<CToolpathCheckerDlg>},
-        {5248, &MakeDialog<CRestFinishingPassesDlg>},         // rest finishing
-        {5251, &MakeMachining<kMachiningDlgPasses>},          // CFiveAxisParallelCutsDlg
+        {5248, &MakeDialog<CRestFinishingPassesDlg>},  // rest finishing
+        {5251, &MakeDialog<CFiveAxisParallelCutsDlg>},
         {5252, &MakeDialog<CRestFinishingPassesLinkingDlg>},  // linking
         {5253, &MakeDialog<CConvertToStockModelDlg>},
     };

@@ -9,6 +9,7 @@
 #include "Core/RegistrySettings.h"
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/AreaDetectionPageTemplates.h"
+#include "Dialogs/FiveAxisPageTemplates.h"
 #include "Dialogs/BoundaryDlgs.h"
 #include "Dialogs/ConstantStepoverDlgs.h"
 #include "Dialogs/CuttingParametersDlg.h"
@@ -72,14 +73,16 @@ bool IsInputOrOutput(const CPlanBase& plan, std::int32_t id)
 
 const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
 {
-    for (const auto& templates :
-         {BoundaryPageTemplates(), LinkingPageTemplates(), PostProcessorPageTemplates(),
-          ZLevelPageTemplates(), PatternPageTemplates(), DataExchangePageTemplates(),
-          DrillingPageTemplates(), DrillingPlanPageTemplates(), StockModelPageTemplates(),
-          RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
-          AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
-          AreaDetectionPageTemplates(), InspectionPageTemplates(), TrimPassesPageTemplates(),
-          PicturePageTemplates(), ToolPageTemplates(), UtilityPageTemplates()})
+    for (const auto& templates : {BoundaryPageTemplates(),          LinkingPageTemplates(),
+                                  PostProcessorPageTemplates(),     ZLevelPageTemplates(),
+                                  PatternPageTemplates(),           DataExchangePageTemplates(),
+                                  DrillingPageTemplates(),          DrillingPlanPageTemplates(),
+                                  StockModelPageTemplates(),        RestFinishingPageTemplates(),
+                                  CuttingParametersPageTemplates(), AxiallyOffsetPageTemplates(),
+                                  ConstantStepoverPageTemplates(),  AreaDetectionPageTemplates(),
+                                  InspectionPageTemplates(),        TrimPassesPageTemplates(),
+                                  PicturePageTemplates(),           ToolPageTemplates(),
+                                  UtilityPageTemplates(),           FiveAxisPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -56,6 +56,7 @@
 #include "plans/Linking/LinkingEntityTypes.h"
 #include "plans/ZLevel/ZLevelEntityTypes.h"
 #include "plans/Pattern/PatternEntityTypes.h"
+#include "plans/FiveAxis/FiveAxisEntityTypes.h"
 #include "plans/StockModel/StockModelPlanEntityTypes.h"
 #include "plans/StockModel/StockModelPlanEvaluators.h"
 #include "Machining/StockModel/StockModelMessages.h"
@@ -125,6 +126,8 @@
 #include "plans/ZLevel/ZLevelMessages.h"
 #include "plans/Pattern/PatternEvaluators.h"
 #include "plans/Pattern/PatternMessages.h"
+#include "plans/FiveAxis/FiveAxisEvaluators.h"
+#include "plans/FiveAxis/FiveAxisMessages.h"
 #include "plans/RestFinishing/RestFinishingEvaluators.h"
 #include "plans/RestFinishing/RestFinishingMessages.h"
 #include "plans/Tessellation/TessellationPlanEntityTypes.h"
@@ -167,6 +170,7 @@ void RegisterLibraryMessageTexts()
                                                           ZLevelMessageTexts(),
                                                           FragOrderMessageTexts(),
                                                           PatternMessageTexts(),
+                                                          FiveAxisMessageTexts(),
                                                           DrillingCycleMessageTexts(),
                                                           DrillingDialogMessageTexts(),
                                                           LinkerMessageTexts(),
@@ -280,6 +284,7 @@ void InstallEvaluatorTables()
         UtilityEvaluatorCreators(),
         ZLevelEvaluatorCreators(),
         PatternEvaluatorCreators(),
+        FiveAxisEvaluatorCreators(),
         StockModelPlanEvaluatorCreators(),
         RestFinishingEvaluatorCreators(),
         StepoverPlanEvaluatorCreators(),
@@ -344,6 +349,7 @@ std::vector<std::span<const SEntityCreatorRow>> FolderEntityCreators()
             LinkingEntityCreators(),
             ZLevelEntityCreators(),
             PatternEntityCreators(),
+            FiveAxisEntityCreators(),
             StockModelPlanEntityCreators(),
             RestFinishingEntityCreators(),
             StepoverPlanEntityCreators(),

@@ -129,7 +129,7 @@ const SKindCase kKinds[] = {
     {5245, "CFiveAxisSwarfMachiningDlg", kMachining, 14},
     {5247, "CToolpathCheckerDlg", kOwn, 0},
     {5248, "CRestFinishingPassesDlg", kOwn, 0},
-    {5251, "CFiveAxisParallelCutsDlg", kMachining, 14},
+    {5251, "CFiveAxisParallelCutsDlg", kOwn, 0},
     {5252, "CRestFinishingPassesLinkingDlg", kOwn, 0},
     {5253, "CConvertToStockModelDlg", kOwn, 0},
 };

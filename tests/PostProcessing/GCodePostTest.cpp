@@ -15,6 +15,7 @@
 #include "Core/Paths.h"
 #include "Macro/MacroType.h"
 #include "PostProcessing/PostProcessorPlan.h"
+#include "GCodePostFixture.h"
 #include "PushWalkFixture.h"
 #include "RS274Interpreter.h"
 #include "Tessellation/EntityCollection.h"
@@ -27,64 +28,9 @@
 namespace {
 constexpr double kClose = 0.001;
 
-struct SGCodePost : SPushWalk
-{
-    CEntityKey Toolpath(const std::vector<CEntityKey>& frags, CEntityKey source, int tool)
-    {
-        const CEntityKey plan =
-            ToolpathPlan(CreatePassesCollection(logged.database, frags), source);
-        EditPlan(plan, [&](CPlanBase& p) {
-            p.DeclareIntegerParameter(6726, tool, "true", "true", "", 0);
-            p.DeclareRealParameter(6730, 12000, "true", "true", "");
-            p.DeclareParameter(6732, {0, MACRO_TYPE_REAL}, kUnitPlain, "[r: 5000, 300, 1000, 400]",
-                               "true", "true", "", 0);
-        });
-        return plan;
-    }
-
-    CEntityKey DrillingSource()
-    {
-        // Stands for the drilling cycle plan: the walk reads only these.
-        const CEntityKey drilling = CreateStandIn(kTypeBareTestPlan);
-        EditPlan(drilling, [&](CPlanBase& plan) {
-            plan.DeclareIntegerParameter(7548, 0, "true", "true", "", 0);
-            plan.DeclareRealParameter(7555, 2, "true", "true", "");
-            plan.DeclareRealParameter(7557, 0, "true", "true", "");
-        });
-        return PlanOver(5223, kMachiningPasses, drilling);
-    }
-
-    // The post-processor plan over the toolpaths, evaluated.
-    bool Post(const std::vector<CEntityKey>& toolpaths)
-    {
-        const CEntityKey collection = Create(kTypeEntityCollection);
-        {
-            CEntityHolderW<CEntityCollection> holder;
-            holder.Attach(&logged.database, collection);
-            EntityList members(false);
-            for (const CEntityKey key : toolpaths)
-                members.Add(key);
-            holder->AddKeys(members);
-        }
-        const CEntityKey input = Create(kTypeBareTestPlan);
-        EditPlan(input, [&](CPlanBase& p) { p.BindOutput(6960, collection, false, ""); });
-        const CEntityKey plan = Create(kTypePostProcessorPlan);
-        EditPlan(plan, [&](CPlanBase& p) {
-            p.Inputs().front().key = input;
-            p.FindParameter(kParamPostProcessorName)->defaultText = "\"G-code\"";
-            p.FindParameter(kParamTapeFileName)->defaultText = "\"" + output + "\"";
-        });
-        LiveWorkUnit run;
-        return EvaPostProcessorPlan(logged.database, plan).Evaluate(&run);
-    }
-};
-
 std::string ReadExample()
 {
-    std::ifstream file(std::string(KAVREL_TEST_DATA) + "/../../examples/gcode-post.mco");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return ReadExamplePost(KAVREL_TEST_DATA, "gcode-post.mco");
 }
 
 // Checks one interpreted move against the expected one: its kind, its

@@ -116,6 +116,7 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
 {
     std::vector<SCanonMove> moves;
     Cxyz<double> position;
+    Cxyz<double> rotary;
     // rs274 prints coordinates in the work frame in force; the moves are
     // given in the frame of its first work offsets, so that a later G92 or
     // work offset moves the tool where the machine would.
@@ -183,6 +184,9 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
                 name == "STRAIGHT_TRAVERSE" ? ECanonMoveKind::kTraverse : ECanonMoveKind::kFeed;
             move.start = position;
             move.end = at(v[0], v[1], v[2]);
+            if (v.size() >= 6)
+                rotary = {v[3], v[4], v[5]};
+            move.rotary = rotary;
             move.tool = tool;
             move.feed = feed;
             move.line = sequence;
@@ -210,6 +214,9 @@ std::vector<SCanonMove> ParseCanonMoves(const std::string& output)
             SetCoordinate(move.centre, plane.axis, Coordinate(position, plane.axis));
             move.axis = plane.axis;
             move.turns = static_cast<int>(v[4]);
+            if (v.size() >= 9)
+                rotary = {v[6], v[7], v[8]};
+            move.rotary = rotary;
             if (move.turns == 0)
                 throw LineError("A canonical arc of no turn", line);
             move.tool = tool;

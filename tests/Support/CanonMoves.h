@@ -32,6 +32,10 @@ struct SCanonMove
     Cxyz<double> centre;
     int axis = 2;
     int turns = 0;
+    // The rotary axes A, B and C at the end, in degrees, as rs274 prints
+    // them after the linear ones; those of the move before where it prints
+    // none.
+    Cxyz<double> rotary;
     int tool = -1;    // the tool selected at the last change, -1 before any
     double feed = 0;  // mm/min
     int line = 0;     // the sequence number rs274 printed for the command

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "Dialogs/PlanPages.h"
+
+// Templates of the five-axis plans' pages: the parallel cuts "Passes" page
+// and the "Linking" and "Advanced::Debug" pages that the kinds share.
+inline constexpr std::uint32_t kTemplateFiveAxisParallelCutsPasses = 8122;
+inline constexpr std::uint32_t kTemplateFiveAxisLinking = 8064;
+inline constexpr std::uint32_t kTemplateFiveAxisDebug = 7984;
+
+std::span<const SPageTemplate> FiveAxisPageTemplates();

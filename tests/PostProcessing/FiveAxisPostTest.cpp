@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Core/Paths.h"
+#include "GCodePostFixture.h"
+#include "Macro/RunMacroFile.h"
+#include "Support/CanonMoves.h"
+
+// The example five-axis post writes the rotary words of a toolpath that
+// carries tool axes, so that an outside interpreter (LinuxCNC's rs274) plays
+// it back with the tool turned as the toolpath says; the G-code post refuses
+// such a toolpath.
+
+namespace {
+const double kTilt = 30.0 * M_PI / 180.0;
+const Cxyz<float> kVertical{0, 0, 1};
+const Cxyz<float> kTilted{0, static_cast<float>(-std::sin(kTilt)),
+                          static_cast<float>(std::cos(kTilt))};
+
+struct SFiveAxisPost : SGCodePost
+{
+    SFiveAxisPost()
+    {
+        Register("G-code", kPostTypePush, ReadExamplePost(KAVREL_TEST_DATA, "gcode-post.mco"));
+        Register("Five-axis", kPostTypePush,
+                 ReadExamplePost(KAVREL_TEST_DATA, "five-axis-post.mco"));
+    }
+
+    // A cut along X with the tool upright, then along Y tilted by 30 degrees
+    // about X.
+    CEntityKey TiltedToolpath()
+    {
+        CEntityDatabase& database = logged.database;
+        STestPass upright = Line({0, 0, 5}, {10, 0, 0});
+        upright.axes = {kVertical, kVertical};
+        STestPass tilted = Line({10, 0, 0}, {10, 10, 0});
+        tilted.axes = {kTilted, kTilted};
+        return Toolpath(
+            {CreateTestFrag(database, upright, 5076), CreateTestFrag(database, tilted, 5076)},
+            LinkingPlan(), 1);
+    }
+
+    // The tool axis that ABCToToolAxis gives for the angles.
+    Cxyz<double> AxisOf(const Cxyz<double>& abc)
+    {
+        const std::string macro = folder / "axis.mco";
+        WriteWholeFile(macro, "entityList main(const entity& ekTarget, const entityList& el)\n"
+                              "{\n"
+                              "    point p = ABCToToolAxis(" +
+                                  std::to_string(abc.x) + ", " + std::to_string(abc.y) + ", " +
+                                  std::to_string(abc.z) +
+                                  ");\n"
+                                  "    LogFile(1, RealToString(GetXPosition(p), 9, false, \".\", "
+                                  "false, false) + \" \" + RealToString(GetYPosition(p), 9, false, "
+                                  "\".\", false, false) + \" \" + RealToString(GetZPosition(p), 9, "
+                                  "false, \".\", false, false));\n"
+                                  "    return [e: ];\n"
+                                  "}\n");
+        EntityList inputs(false), made(false);
+        if (!RunMacroFile(&logged.database, macro, "main", kNoEntity, inputs, made))
+            throw std::runtime_error("ABCToToolAxis did not run");
+        const std::vector<std::string> lines = Lines();
+        double x = 0, y = 0, z = 0;
+        if (lines.empty() ||
+            std::sscanf(lines.back().c_str(), "information: %lf %lf %lf", &x, &y, &z) != 3)
+            throw std::runtime_error("no axis logged");
+        return {x, y, z};
+    }
+};
+
+TEST(FiveAxisPost, RotaryWordsCarryTheToolAxisThroughAnOutsideInterpreter)
+{
+    SFiveAxisPost post;
+    const CEntityKey toolpath = post.TiltedToolpath();
+    ASSERT_TRUE(post.Post({toolpath}, "Five-axis")) << ::testing::PrintToString(post.Lines());
+
+    const std::string tools = post.folder / "tools.tbl";
+    WriteRS274ToolTable(tools, {{1, 10}});
+    if (!RS274Available())
+        GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
+    const SInterpretedProgram program = InterpretProgram(post.output, tools);
+    ASSERT_EQ(program.errors, "") << ReadWholeFile(post.output);
+
+    // The approach and the upright cut, then the tilted one.
+    std::vector<SCanonMove> moves;
+    for (const SCanonMove& move : program.moves)
+        if (move.tool == 1)
+            moves.push_back(move);
+    ASSERT_GE(moves.size(), 3u) << program.output;
+    EXPECT_NEAR(moves.front().rotary.x, 0, 1e-9);
+    EXPECT_NEAR(moves.front().rotary.y, 0, 1e-9);
+    const SCanonMove& last = moves.back();
+    EXPECT_NEAR(last.end.y, 10, 1e-4);
+    EXPECT_NEAR(std::fabs(last.rotary.x), 30, 1e-6);
+    EXPECT_NEAR(last.rotary.y, 0, 1e-6);
+    EXPECT_NEAR(last.rotary.z, 0, 1e-6);
+    for (const auto& [abc, axis] :
+         {std::pair{moves.front().rotary, kVertical}, std::pair{last.rotary, kTilted}}) {
+        const Cxyz<double> back = post.AxisOf(abc);
+        EXPECT_NEAR(back.x, axis.x, 1e-6);
+        EXPECT_NEAR(back.y, axis.y, 1e-6);
+        EXPECT_NEAR(back.z, axis.z, 1e-6);
+    }
+}
+
+TEST(FiveAxisPost, TheGCodePostRefusesAToolpathWithToolAxes)
+{
+    SFiveAxisPost post;
+    const CEntityKey toolpath = post.TiltedToolpath();
+    EXPECT_FALSE(post.Post({toolpath}, "G-code"));
+    bool refused = false;
+    for (const std::string& line : post.Lines())
+        refused |= line.find("Failed to load system function prototype. "
+                             "(ppMultiAxisToolpathBegin)") != std::string::npos;
+    EXPECT_TRUE(refused) << ::testing::PrintToString(post.Lines());
+}
+}  // namespace
+
+namespace {
+// Everything but the tool axes is the G-code post's: a three-axis job with
+// milling and drilling comes out the same through both, apart from the
+// program's name.
+TEST(FiveAxisPost, AThreeAxisJobComesOutAsTheGCodePostWritesIt)
+{
+    SFiveAxisPost post;
+    CEntityDatabase& database = post.logged.database;
+    const STestPass cut{{{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {30, 10, 0}},
+                        {0, 1, kAnticlockwiseArc | 2, 3},
+                        {},
+                        {}};
+    const CEntityKey milling =
+        post.Toolpath({CreateTestFrag(database, Line({0, 0, 20}, {10, 0, 0}), 5073),
+                       CreateTestFrag(database, cut, 5076)},
+                      post.LinkingPlan(), 1);
+    const STestPass approach{{{60, 0, 20}, {60, 0, 5}, {60, 0, 0}}, {0, 1, 2}, {}, {}};
+    const CEntityKey drilling =
+        post.Toolpath({CreateTestFrag(database, approach, 5076),
+                       CreateTestFrag(database, Line({60, 0, 0}, {60, 0, -10}), 5089),
+                       CreateTestFrag(database, Line({60, 0, -10}, {60, 0, 20}), 5076)},
+                      post.DrillingSource(), 2);
+    std::vector<std::string> programs;
+    for (const char* name : {"G-code", "Five-axis"}) {
+        SCOPED_TRACE(name);
+        post.output = post.folder / (std::string(name) + ".tap");
+        ASSERT_TRUE(post.Post({milling, drilling}, name)) << ::testing::PrintToString(post.Lines());
+        std::string text = ReadWholeFile(post.output);
+        programs.push_back(text.substr(text.find('\n') + 1));
+    }
+    EXPECT_NE(programs[0].find("G81"), std::string::npos) << programs[0];
+    EXPECT_EQ(programs[1], programs[0]);
+}
+}  // namespace
