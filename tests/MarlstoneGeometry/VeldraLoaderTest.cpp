@@ -707,3 +707,102 @@ TEST_F(VeldraLoaderTest, HostileModelsEndInWarningsNotCrashes)
     for (const auto& unlink : unlinks)
         unlink();
 }
+
+TEST_F(VeldraLoaderTest, AMetreModelKeepsItsSplinesAndComesOutInMillimetres)
+{
+    auto model = KernelModel(
+        {KernelFace(1, KernelPlane(0, 2, 0, 3, 0.5), {KernelRectangle(0, 2, 0, 3, 0.5, true)})});
+    model->lengthConversion = 1;
+    const SLoad load = Load(KernelContainer(model));
+    const std::vector<CEntityKey> surfaces =
+        OfType<CMarlstoneBSplineSurface>(load, kTypeMarlstoneBSplineSurface);
+    ASSERT_EQ(surfaces.size(), 1u);
+    {
+        const CEntityHolderR<CMarlstoneBSplineSurface> stored(&Database(), surfaces.front());
+        EXPECT_EQ(stored->knotsU, (std::vector<double>{0, 0, 2, 2}));  // in metres, as given
+    }
+    const auto surface = CreateAs<EvaSurface>(surfaces.front());
+    ASSERT_TRUE(surface);
+    ExpectNear(surface->Position(2, 3), {2, 3, 0.5}, 1e-12);
+    ExpectNear(surface->TransformToOutput(surface->Position(2, 3)), {2000, 3000, 500}, 1e-9);
+}
+
+TEST_F(VeldraLoaderTest, CurveItemsAndDatumsBecomeEntities)
+{
+    const auto line = [](double y) {
+        auto c = std::make_shared<CFakeCurve>();
+        c->form = KernelLine({0, y, 0}, {1, y, 0});
+        return c;
+    };
+    auto composite = std::make_shared<CFakeCurve>();
+    composite->kind = IKernelCurve::kComposite;
+    composite->segments = {line(0), line(1), line(2)};
+    auto inner = std::make_shared<CFakeCurve>();
+    inner->kind = IKernelCurve::kComposite;
+    inner->segments = {line(5)};
+    composite->segments.push_back(inner);
+    const auto curveItem = [](std::int32_t id, KHandle<IKernelCurve> geometry) {
+        auto item = std::make_shared<CFakeCurveItem>();
+        item->item.id = id;
+        item->geometry = std::move(geometry);
+        return item;
+    };
+    auto fromItem = std::make_shared<CFakeCurve>();
+    fromItem->kind = IKernelCurve::kFromItem;
+    auto ninth = curveItem(52, fromItem);
+    ninth->form = KernelLine({0, 0, 1}, {0, 0, 2});
+    auto model = KernelModel({});
+    model->curves = {curveItem(51, composite), ninth, curveItem(53, line(9))};
+    model->layers = std::vector<SKernelLayer>{{6, 2, {{1, 53, {}, {}}}, nullptr}};
+    const auto csys = [](std::int32_t id, bool frame) {
+        auto item = std::make_shared<CFakeCsysItem>();
+        item->item.id = id;
+        if (frame)
+            item->frame = SKernelFrame{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {4, 5, 6}};
+        return item;
+    };
+    model->csys = {csys(42, true), csys(-3, true), csys(44, false)};
+    const SLoad load = Load(KernelContainer(model));
+    EXPECT_TRUE(load.loaded);
+
+    const std::vector<CEntityKey> composites =
+        OfType<CMarlstoneCompositeCurve>(load, kTypeMarlstoneCompositeCurve);
+    ASSERT_EQ(composites.size(), 1u);
+    const CEntityHolderR<CMarlstoneCompositeCurve> chain(&Database(), composites.front());
+    ASSERT_EQ(chain->segmentKeys.size(), 4u);  // the nested one flattened, depth first
+    const double heights[] = {0, 1, 2, 5};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const CEntityHolderR<CMarlstoneBSplineCurve> segment(&Database(), chain->segmentKeys[i]);
+        EXPECT_EQ(segment->blankStatus, 1);
+        EXPECT_EQ(segment->controlPoints.front().y, heights[i]);
+        EXPECT_TRUE(segment->weights.empty());
+    }
+    EXPECT_EQ(chain->blankStatus, 0);
+    std::size_t lone = 0;
+    for (const CEntityKey key : OfType<CMarlstoneBSplineCurve>(load, kTypeMarlstoneBSplineCurve)) {
+        const CEntityHolderR<CMarlstoneBSplineCurve> curve(&Database(), key);
+        CEntityAttributesHolderR attributes;
+        attributes.OpenByKey(&Database(), key, true);
+        if (curve->controlPoints.front().y == 9) {
+            ++lone;
+            EXPECT_EQ(curve->blankStatus, 1);  // on the blanked layer
+            EXPECT_EQ(attributes->level, 6);
+        } else if (curve->controlPoints.front().z == 1) {
+            ++lone;
+            EXPECT_EQ(curve->blankStatus, 0);
+        }
+    }
+    EXPECT_EQ(lone, 2u);
+
+    const std::vector<CEntityKey> datums = OfType<CMarlstoneDatum>(load, kTypeMarlstoneDatum);
+    ASSERT_EQ(datums.size(), 2u);
+    const CEntityHolderR<CMarlstoneDatum> first(&Database(), datums[0]);
+    EXPECT_EQ(first->kernelId, 42);
+    ExpectNear(first->origin, {4, 5, 6}, 0);
+    ExpectNear(first->xAxis, {0, 1, 0}, 0);
+    CEntityAttributesHolderR name;
+    name.OpenByKey(&Database(), datums[0], true);
+    EXPECT_EQ(name->name, "42");
+    const CEntityHolderR<CMarlstoneDatum> second(&Database(), datums[1]);
+    EXPECT_EQ(second->kernelId, -1);
+}
