@@ -195,6 +195,8 @@ TEST(VeldraFaceJob, APartFileWithoutAKernelIsDeclined)
     EXPECT_NE(job.err.find("No reader takes this kind of file (Veldra): "), std::string::npos)
         << job.Context();
     EXPECT_NE(job.err.find("part.prt"), std::string::npos) << job.Context();
-    EXPECT_NE(job.err.find("kavrel: error 101 (plan failed), plan type 5153"), std::string::npos)
+    EXPECT_NE(job.err.find("(5153) failed: No reader takes this kind of file (Veldra): part.prt"),
+              std::string::npos)
         << job.Context();
+    EXPECT_NE(job.err.find("kavrel: error 101 (plan failed)"), std::string::npos) << job.Context();
 }
