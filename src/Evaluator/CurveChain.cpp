@@ -50,16 +50,18 @@ CCurveChain::SMemberParameter CCurveChain::Locate(double t, std::int32_t side)
     return {k, reversed ? -tau : tau, reversed};
 }
 
-std::int64_t CCurveChain::GetBreakpoints(TArray<double>& list)
+std::int64_t ChainBreakpoints(const TArray<EvaluatorHolder<EvaCurve>>& members,
+                              const CCompositeCurveOrientation& orientation,
+                              const TArray<double>& joints, TArray<double>& list)
 {
     list.clear();
     TArray<double> own;
-    for (std::size_t k = 0; k < m_members.size(); ++k) {
+    for (std::size_t k = 0; k < members.size(); ++k) {
         own.clear();
-        m_members[k]->GetBreakpoints(own);
+        members[k]->GetBreakpoints(own);
         if (own.empty())
             continue;
-        if (IsReversed(k)) {
+        if (orientation.Flags()[k] == CCompositeCurveOrientation::kReversed) {
             std::reverse(own.begin(), own.end());
             for (double& value : own)
                 value = -value;
@@ -68,9 +70,14 @@ std::int64_t CCurveChain::GetBreakpoints(TArray<double>& list)
         if (!list.empty())
             list.pop_back();
         for (const double value : own)
-            list.push_back(value - own.front() + m_cumulative[k]);
+            list.push_back(value - own.front() + joints[k]);
     }
     return static_cast<std::int64_t>(list.size());
+}
+
+std::int64_t CCurveChain::GetBreakpoints(TArray<double>& list)
+{
+    return ChainBreakpoints(m_members, m_orientation, m_cumulative, list);
 }
 
 Cxyz<double> CCurveChain::Position(double t)

@@ -5,6 +5,13 @@
 #include "Evaluator/CompositeCurveOrientation.h"
 #include "Evaluator/EvaCurve.h"
 
+// The breakpoints of members laid end to end from their joints: each
+// member's own, reversed and negated when its orientation says it runs
+// backwards, shifted to start at its joint, each joint once.
+std::int64_t ChainBreakpoints(const TArray<EvaluatorHolder<EvaCurve>>& members,
+                              const CCompositeCurveOrientation& orientation,
+                              const TArray<double>& joints, TArray<double>& list);
+
 // Member curves laid end to end on one parameter: member k covers
 // [c(k), c(k+1)] of the chain, a reversed member seen as running over
 // [-e, -s]. The chains of the kernel readers (boundary loops and composite

@@ -17,7 +17,7 @@
 #include "Tessellation/ColorDefinition.h"
 #include "Tessellation/FacetGroup.h"
 #include "Tessellation/TessRawSurface.h"
-#include "Tessellation/Triangulator/Triangulator.h"
+#include "Support/FaceTriangulation.h"
 
 namespace {
 struct SLoad
@@ -88,49 +88,6 @@ SKernelMatrix Translation(double x, double y, double z)
     return m;
 }
 
-// The area of the inside triangles and their height range.
-struct STriangulated
-{
-    double area = 0;
-    double zLow = std::numeric_limits<double>::max();
-    double zHigh = -std::numeric_limits<double>::max();
-};
-
-STriangulated Triangulate(CEntityDatabase& database, CEntityKey key)
-{
-    CEntityKey noWorkPlane = kNoEntity;
-    CEntityKey noPlacement = kNoEntity;
-    CEvaluatorHolder noSurface;
-    EvaluatorHolder<EvaTrimmedSurface> face;
-    face.Assign(
-        CreateGeometryEvaluator(database, key, noWorkPlane, 0, false, noSurface, 0, noPlacement));
-    Triangulator triangulator;
-    triangulator.TrimmedSurface = face;
-    triangulator.Surface.Assign(face->surface);
-    triangulator.Database = &database;
-    triangulator.Name = "face";
-    triangulator.UsePSInfo = true;
-    triangulator.Settings = PlanDefaultTriangulatorSettings(0.01, 0.01, 10, true);
-    LiveWorkUnit unit;
-    triangulator.Unit = &unit;
-    triangulator.Triangulate();
-    STriangulated result;
-    EXPECT_FALSE(triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed);
-    const PSMesh& mesh = triangulator.ResultMesh();
-    for (const PSTriangle& t : mesh.Triangles) {
-        if (t.Inside != kInsideTrimmed)
-            continue;
-        Cxyz<double> p[3];
-        for (int k = 0; k < 3; ++k) {
-            const PSVertex& v = mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
-            p[k] = {v.X, v.Y, v.Z};
-            result.zLow = std::min(result.zLow, p[k].z);
-            result.zHigh = std::max(result.zHigh, p[k].z);
-        }
-        result.area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
-    }
-    return result;
-}
 }  // namespace
 
 TEST_F(VeldraLoaderTest, LoopsGroupByTheOuterBoxThatHoldsThem)
@@ -202,7 +159,9 @@ TEST_F(VeldraLoaderTest, AFaceWithHolesTessellatesOnItsPlane)
          KernelRectangle(5, 10, -2, 2, 12, false)})})));
     const std::vector<CEntityKey> faces = Faces(load);
     ASSERT_EQ(faces.size(), 1u);
-    const STriangulated mesh = Triangulate(Database(), faces.front());
+    const STriangulatedFace mesh =
+        TriangulateFace(Database(), FaceEvaluator(Database(), faces.front()));
+    ASSERT_FALSE(mesh.failed);
     EXPECT_NEAR(mesh.area, 40 * 40 - 2 * 5 * 4, 0.05);
     EXPECT_NEAR(mesh.zLow, 12, 1e-9);
     EXPECT_NEAR(mesh.zHigh, 12, 1e-9);
