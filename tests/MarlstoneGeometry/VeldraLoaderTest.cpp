@@ -186,7 +186,12 @@ TEST_F(VeldraLoaderTest, LayersBlankTheirItemsAndColoursAreSharedPerLoad)
     model->layered = {layered};
     SKernelLayer shown{3, 0, {{1, 21, {}, {}}}, nullptr};
     SKernelLayer blanked{4, 2, {{1, 7, {}, {}}}, nullptr};
-    model->layers = std::vector<SKernelLayer>{shown, blanked};
+    // A blanked layer whose own geometry holds the model's face list: its
+    // faces are blanked unless a layer of their own shows them.
+    auto geometry = std::make_shared<CFakeLayerGeometry>();
+    geometry->owners = {model->owner.get()};
+    SKernelLayer holding{9, 2, {}, geometry};
+    model->layers = std::vector<SKernelLayer>{shown, blanked, holding};
     const SLoad load = Load(KernelContainer(model));
     const std::vector<CEntityKey> faces = Faces(load);
     ASSERT_EQ(faces.size(), 3u);
@@ -208,7 +213,8 @@ TEST_F(VeldraLoaderTest, LayersBlankTheirItemsAndColoursAreSharedPerLoad)
             colours[0] = attributes->colours.Elements().front();
             break;
         case 22:
-            EXPECT_EQ(attributes->level, 0);
+            EXPECT_EQ(face->blankStatus, 1);
+            EXPECT_EQ(attributes->level, 9);
             colours[1] = attributes->colours.Elements().front();
             break;
         default:
