@@ -10,6 +10,7 @@
 #include "Core/Messages.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
+#include "Evaluator/EvaluatorFactory.h"
 #include "Evaluator/SubEvaluators.h"
 #include "MarlstoneGeometry/MarlstoneEntities.h"
 #include "MarlstoneGeometry/MarlstoneMessages.h"
@@ -415,6 +416,11 @@ EvaMarlstoneFace::EvaMarlstoneFace(CEntityDatabase& database, const CEntityKey& 
     const auto& face = EntityAs<CMarlstoneFace>(*this, kFaceSource, 30);
     const auto m = static_cast<std::int32_t>(face.boundaryKeys.size());
     outerCount = face.noOuterBoundary || m == 0 ? 0 : 1;
+    // A face placed in an assembly carries the placement; its surface and
+    // loops take it as theirs, so that what they give out lies where the
+    // part stands.
+    CEntityKey placement = face.GetTransformKey() != kNoEntity ? key : kNoEntity;
+    CEntityKey noWorkPlane = kNoEntity;
     if (face.surfaceKey == kNoEntity) {
         CEntityAttributesHolderR attributes;
         attributes.OpenByKey(&database, key, true);
@@ -422,11 +428,18 @@ EvaMarlstoneFace::EvaMarlstoneFace(CEntityDatabase& database, const CEntityKey& 
             .AppendString(
                 MessageText(kMsgMarlstoneSurfaceNoGeometry, attributes->GetDisplayName().c_str()));
     } else {
-        surface = CreateSurfaceEvaluatorHolder(database, face.surfaceKey, GetDepth());
+        CEntityKey surfaceKey = face.surfaceKey;
+        CEvaluatorHolder none;
+        surface.Assign(CreateGeometryEvaluator(database, surfaceKey, noWorkPlane, GetDepth(), false,
+                                               none, -1, placement));
         surface->SetContextKey(key);
     }
     const auto loop = [&](CEntityKey boundary) {
-        return CreatePCurveEvaluatorHolder(database, boundary, GetDepth(), surface, 0);
+        EvaluatorHolder<EvaPCurve> holder;
+        CEvaluatorHolder onSurface = surface;
+        holder.Assign(CreateGeometryEvaluator(database, boundary, noWorkPlane, GetDepth(), false,
+                                              onSurface, 0, placement));
+        return holder;
     };
     if (outerCount == 1)
         outer = loop(face.boundaryKeys.front());

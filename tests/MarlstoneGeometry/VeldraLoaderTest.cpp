@@ -163,8 +163,8 @@ TEST_F(VeldraLoaderTest, AFaceWithHolesTessellatesOnItsPlane)
         TriangulateFace(Database(), FaceEvaluator(Database(), faces.front()));
     ASSERT_FALSE(mesh.failed);
     EXPECT_NEAR(mesh.area, 40 * 40 - 2 * 5 * 4, 0.05);
-    EXPECT_NEAR(mesh.zLow, 12, 1e-9);
-    EXPECT_NEAR(mesh.zHigh, 12, 1e-9);
+    ExpectNear(mesh.low, {-20, -20, 12}, 1e-9);
+    ExpectNear(mesh.high, {20, 20, 12}, 1e-9);
 }
 
 TEST_F(VeldraLoaderTest, LayersBlankTheirItemsAndColoursAreSharedPerLoad)
@@ -321,6 +321,17 @@ TEST_F(VeldraLoaderTest, AssembliesFlattenWithTheProductsOfTheirPlacements)
             for (int b = 0; b < 3; ++b)
                 EXPECT_EQ(r[a][b], expected[i].r[a][b]) << a << b;
         ExpectNear({m->T1, m->T2, m->T3}, expected[i].t, 0);
+        // The unit square of each part tessellates where its placement puts it.
+        const STriangulatedFace mesh =
+            TriangulateFace(Database(), FaceEvaluator(Database(), faces[i]));
+        ASSERT_FALSE(mesh.failed);
+        EXPECT_NEAR(mesh.area, 1, 1e-9);
+        const Cxyz<double> corner = expected[i].t;
+        const Cxyz<double> far =
+            corner + Cxyz<double>{expected[i].r[0][0] + expected[i].r[0][1],
+                                  expected[i].r[1][0] + expected[i].r[1][1], 0};
+        ExpectNear(mesh.low, {std::min(corner.x, far.x), std::min(corner.y, far.y), 0}, 1e-9);
+        ExpectNear(mesh.high, {std::max(corner.x, far.x), std::max(corner.y, far.y), 0}, 1e-9);
     }
 }
 

@@ -21,13 +21,15 @@ inline EvaluatorHolder<EvaTrimmedSurface> FaceEvaluator(CEntityDatabase& databas
 }
 
 // What the triangulator made of a face within 0.01: the area of its inside
-// triangles and their height range in model space.
+// triangles and the box of their corners.
 struct STriangulatedFace
 {
+    static constexpr double kBig = std::numeric_limits<double>::max();
+
     bool failed = false;
     double area = 0;
-    double zLow = std::numeric_limits<double>::max();
-    double zHigh = -std::numeric_limits<double>::max();
+    Cxyz<double> low{kBig, kBig, kBig};
+    Cxyz<double> high{-kBig, -kBig, -kBig};
 };
 
 inline STriangulatedFace TriangulateFace(CEntityDatabase& database,
@@ -56,8 +58,10 @@ inline STriangulatedFace TriangulateFace(CEntityDatabase& database,
         for (int k = 0; k < 3; ++k) {
             const PSVertex& v = mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
             p[k] = {v.X, v.Y, v.Z};
-            result.zLow = std::min(result.zLow, p[k].z);
-            result.zHigh = std::max(result.zHigh, p[k].z);
+            result.low = {std::min(result.low.x, p[k].x), std::min(result.low.y, p[k].y),
+                          std::min(result.low.z, p[k].z)};
+            result.high = {std::max(result.high.x, p[k].x), std::max(result.high.y, p[k].y),
+                           std::max(result.high.z, p[k].z)};
         }
         result.area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
     }
