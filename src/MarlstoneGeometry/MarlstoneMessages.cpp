@@ -8,9 +8,6 @@ const SMessageText kMarlstoneMessages[] = {
     {kMsgMarlstoneFaceNotLoaded, "Face ID %d could not be loaded into Kavrel"},
     {kMsgMarlstoneSurfaceNotConverted,
      "Failed to convert surface of face ID %d to a B-spline surface"},
-    {kMsgVeldraFilePropertiesCaption, "Veldra File Properties"},
-    {kMsgVeldraHeaderNameColumn, "Name"},
-    {kMsgVeldraHeaderValueColumn, "Value"},
 };
 }  // namespace
 

@@ -8,8 +8,5 @@ inline constexpr int kMsgMarlstoneSurfaceNoGeometry = 1086;
 inline constexpr int kMsgMarlstoneCurveNotLoaded = 1259;
 inline constexpr int kMsgMarlstoneFaceNotLoaded = 1260;
 inline constexpr int kMsgMarlstoneSurfaceNotConverted = 1261;
-inline constexpr int kMsgVeldraFilePropertiesCaption = 1236;
-inline constexpr int kMsgVeldraHeaderNameColumn = 1233;
-inline constexpr int kMsgVeldraHeaderValueColumn = 1234;
 
 std::span<const SMessageText> MarlstoneMessageTexts();
