@@ -15,6 +15,8 @@
 #include "Core/ReleaseList.h"
 #include "DETKGeometry/DETKEntityTypes.h"
 #include "MarlstoneGeometry/MarlstoneEntityTypes.h"
+#include "MarlstoneGeometry/MarlstoneEvaluators.h"
+#include "MarlstoneGeometry/MarlstoneMessages.h"
 #include "ParasolidGeometry/ParasolidEntityTypes.h"
 #include "Kavrel/KavrelEntityTypes.h"
 #include "Kavrel/KavrelEvaluators.h"
@@ -181,7 +183,8 @@ void RegisterLibraryMessageTexts()
                                                           AreaDetectionMessageTexts(),
                                                           ToolpathUtilityMessageTexts(),
                                                           VDAMessageTexts(),
-                                                          KavrelMessageTexts()})
+                                                          KavrelMessageTexts(),
+                                                          MarlstoneMessageTexts()})
             RegisterMessageTexts(texts);
         RegisterMessageTexts(UtilityMessageTexts());
         return true;
@@ -292,6 +295,7 @@ void InstallEvaluatorTables()
         LinkingEvaluatorCreators(),
         TessellationPlanEvaluatorCreators(),
         KavrelEvaluatorCreators(),
+        MarlstoneEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);

@@ -8,6 +8,7 @@
 #include "Core/ValueList.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityHelpers.h"
+#include "Evaluator/CurveChain.h"
 #include "Evaluator/EvaRationalBSplineCurve.h"
 #include "Evaluator/PolynomialFlag.h"
 #include "Evaluator/SubEvaluators.h"
@@ -215,24 +216,7 @@ EvaIGESCompositeCurve::SSegment EvaIGESCompositeCurve::FindSegment(double t,
 
 std::int64_t EvaIGESCompositeCurve::GetBreakpoints(TArray<double>& list)
 {
-    list.clear();
-    TArray<double> own;
-    for (std::size_t i = 0; i < m_segments.size(); ++i) {
-        m_segments[i]->GetBreakpoints(own);
-        if (own.empty())
-            continue;
-        if (IsReversed(i)) {
-            std::reverse(own.begin(), own.end());
-            for (double& value : own)
-                value = -value;
-        }
-        // The first value of a segment stands on the joint the last one ended at.
-        if (!list.empty())
-            list.pop_back();
-        for (const double value : own)
-            list.push_back(value - own.front() + m_joints[i]);
-    }
-    return static_cast<std::int64_t>(list.size());
+    return ChainBreakpoints(m_segments, m_orientation, m_joints, list);
 }
 
 Cxyz<double> EvaIGESCompositeCurve::Position(double t)

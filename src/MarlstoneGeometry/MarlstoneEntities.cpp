@@ -123,6 +123,10 @@ void CMarlstoneFace::Load(EntityArchive& archive)
 void CMarlstoneBoundary::GetReferencedKeys(MSet<CEntityKey>& keys)
 {
     AddKeys(keys, curveKeys);
+    // A parameter-space loop cannot be evaluated without its surface: an
+    // archive written from the references must carry it.
+    if (surfaceKey != kNoEntity)
+        keys.Add(surfaceKey);
 }
 
 void CMarlstoneBoundary::Save(EntityArchive& archive)
@@ -258,6 +262,12 @@ void CMarlstoneDatum::Load(EntityArchive& archive)
 {
     RequireVersion(archive, kVersion1);
     CMarlstoneCoordinateSystem::Load(archive);
+}
+
+void CMarlstoneAnalyticSurface::GetReferencedKeys(MSet<CEntityKey>& keys)
+{
+    if (coordinateSystemKey != kNoEntity)
+        keys.Add(coordinateSystemKey);
 }
 
 void CMarlstoneAnalyticSurface::Save(EntityArchive& archive)

@@ -66,7 +66,7 @@ public:
 
     CMarlstoneBoundary() : CMarlstoneBase(kTypeMarlstoneBoundary) {}
 
-    void GetReferencedKeys(MSet<CEntityKey>& keys) override;  // the curves, not the surface
+    void GetReferencedKeys(MSet<CEntityKey>& keys) override;  // the curves, then the surface
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;  // versions 1 and 2
 
@@ -159,6 +159,8 @@ public:
 class CMarlstoneAnalyticSurface : public CMarlstoneBase
 {
 public:
+    // The frame, which the evaluators read.
+    void GetReferencedKeys(MSet<CEntityKey>& keys) override;
     void Save(EntityArchive& archive) override;
     void Load(EntityArchive& archive) override;
 

@@ -583,6 +583,10 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             if ((creator.typeNumber >= 1002 && creator.typeNumber <= 1025) ||
                 creator.typeNumber == 1100)
                 continue;
+            // The kernel part evaluators refuse empty chains, frames and faces
+            // without a surface; their own tests build them over whole entities.
+            if (creator.typeNumber >= 1200 && creator.typeNumber <= 1209)
+                continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);
             std::unique_ptr<EvaBase> evaluator;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Examples/PostedProgramCheck.h"
 #include "Support/CanonMoves.h"
 #include "Support/ExampleJobFolder.h"
 #include "Support/KVTestFile.h"
@@ -122,22 +123,10 @@ TEST_F(NativeDatabaseJob, PlaneIsFinishedAndPostedAtItsHeight)
 {
     const SNativeJob& job = Millimetres();
     ASSERT_EQ(job.exitStatus, 0) << job.Context();
-    EXPECT_NE(job.out.find("summary: tool 2 (diameter 6, corner radius 3), "), std::string::npos)
-        << job.Context();
-    EXPECT_NE(job.out.find("NC file:"), std::string::npos) << job.Context();
-    EXPECT_NE(job.out.find("results: 2"), std::string::npos) << job.Context();
-    EXPECT_EQ(job.out.find("cutting length 0 "), std::string::npos) << job.Context();
+    ExpectBallNoseJobSummary(job.out, job.Context());
     if (!job.interpreted)
         GTEST_SKIP() << "rs274 is not installed (scripts/install-deps installs it)";
-    EXPECT_TRUE(job.canon.errors.empty()) << job.canon.errors;
-    std::size_t feeds = 0;
-    for (const SCanonMove& move : job.canon.moves) {
-        if (move.kind != ECanonMoveKind::kFeed)
-            continue;
-        ++feeds;
-        EXPECT_NEAR(move.end.z, 30, kOnPlane) << "line " << move.line;
-    }
-    EXPECT_GT(feeds, 10u);
+    ExpectFeedsAtHeight(job.canon, 30, kOnPlane);
 }
 
 TEST_F(NativeDatabaseJob, InchFileMachinesTheSameMoves)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Support/CanonMoves.h"
@@ -28,4 +29,30 @@ inline void ExpectProgramClearOfThePart(const std::filesystem::path& tape,
     EXPECT_TRUE(gouges.Passed()) << gouges.Describe();
     const SGougeReport rapids = CheckRapids(program.moves, part, tools);
     EXPECT_TRUE(rapids.Passed()) << rapids.Describe();
+}
+
+// The summary of a job finished with tool 2, the ball nose D6, and posted
+// once: it cut, wrote its program and gave both plans back.
+inline void ExpectBallNoseJobSummary(const std::string& out, const std::string& context)
+{
+    EXPECT_NE(out.find("summary: tool 2 (diameter 6, corner radius 3), "), std::string::npos)
+        << context;
+    EXPECT_NE(out.find("NC file:"), std::string::npos) << context;
+    EXPECT_NE(out.find("results: 2"), std::string::npos) << context;
+    EXPECT_EQ(out.find("cutting length 0 "), std::string::npos) << context;
+}
+
+// Every feed move of a played-back program ends at height z, within
+// tolerance, and there are more than ten of them.
+inline void ExpectFeedsAtHeight(const SInterpretedProgram& canon, double z, double tolerance)
+{
+    EXPECT_TRUE(canon.errors.empty()) << canon.errors;
+    std::size_t feeds = 0;
+    for (const SCanonMove& move : canon.moves) {
+        if (move.kind != ECanonMoveKind::kFeed)
+            continue;
+        ++feeds;
+        EXPECT_NEAR(move.end.z, z, tolerance) << "line " << move.line;
+    }
+    EXPECT_GT(feeds, 10u);
 }

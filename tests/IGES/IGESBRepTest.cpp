@@ -12,51 +12,18 @@
 #include "IGESEntityTestSupport.h"
 #include "IGESTestFiles.h"
 #include "Support/TestEntities.h"
-#include "Tessellation/Triangulator/Triangulator.h"
+#include "Support/FaceTriangulation.h"
 
 namespace {
 
 const std::string kMillimetres =
     ",2,2HMM,1,0.1,15H20261215.120000,0.001,100.0,4Hnone,4Hnone,11,0,15H20261215.120000;";
 
-EvaluatorHolder<EvaTrimmedSurface> FaceEvaluator(CEntityDatabase& database, CEntityKey key)
-{
-    CEntityKey noWorkPlane = kNoEntity;
-    CEntityKey noPlacement = kNoEntity;
-    CEvaluatorHolder noSurface;
-    EvaluatorHolder<EvaTrimmedSurface> face;
-    face.Assign(
-        CreateGeometryEvaluator(database, key, noWorkPlane, 0, false, noSurface, 0, noPlacement));
-    return face;
-}
-
 // The area of the inside triangles in model space.
 double TriangulatedArea(CEntityDatabase& database, const EvaluatorHolder<EvaTrimmedSurface>& face)
 {
-    Triangulator triangulator;
-    triangulator.TrimmedSurface = face;
-    triangulator.Surface.Assign(face->surface);
-    triangulator.Database = &database;
-    triangulator.Name = "face";
-    triangulator.UsePSInfo = true;
-    triangulator.Settings = PlanDefaultTriangulatorSettings(0.01, 0.01, 10, true);
-    LiveWorkUnit unit;
-    triangulator.Unit = &unit;
-    triangulator.Triangulate();
-    if (triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed)
-        return -1;
-    const PSMesh& mesh = triangulator.ResultMesh();
-    double area = 0;
-    for (const PSTriangle& t : mesh.Triangles) {
-        if (t.Inside != kInsideTrimmed)
-            continue;
-        const auto at = [&](int k) {
-            const PSVertex& p = mesh.Vertices[static_cast<std::size_t>(t.Vertices[k])];
-            return Cxyz<double>{p.X, p.Y, p.Z};
-        };
-        area += Length(Cross(at(1) - at(0), at(2) - at(0))) / 2;
-    }
-    return area;
+    const STriangulatedFace triangulated = TriangulateFace(database, face);
+    return triangulated.failed ? -1 : triangulated.area;
 }
 
 // The box loads whatever order its entries come in: loops before the edge

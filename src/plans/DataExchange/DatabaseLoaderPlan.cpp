@@ -33,6 +33,7 @@
 #include "Templates/EntityHolder.h"
 #include "plans/DataExchange/FileKinds.h"
 #include "plans/Framework/PlanWords.h"
+#include "MarlstoneGeometry/VeldraLoader.h"
 #include "Tessellation/EntityCollection.h"
 
 namespace {
@@ -583,13 +584,28 @@ bool EvaDatabaseLoaderPlan::LoadSolidWorks(bool, bool& handled, LiveWorkUnit*)
     return false;
 }
 
-bool EvaDatabaseLoaderPlan::LoadVeldra(bool& handled, LiveWorkUnit*)
+bool EvaDatabaseLoaderPlan::LoadVeldra(bool& handled, LiveWorkUnit* workUnit)
 {
     handled = false;
-    // The kernel runs with every trap masked; whatever leaves it, the
-    // caller's floating-point environment comes back as it was.
-    const CFloatingPointEnvironmentScope environment;
-    return false;
+    CEntityKey placement = kNoEntity;
+    for (const CPlanIORecord& input : GetPlan().Inputs())
+        if (input.parameterId == static_cast<std::uint32_t>(kParamVeldraTransform))
+            placement = input.key;
+    // The loader masks every trap while the kernel runs and gives the
+    // caller's floating-point environment back however it ends.
+    CVeldraLoader loader(GetStringParameter(kParamFileName), placement);
+    EntityList keys(false);
+    LiveWorkUnit detached;
+    bool accepted = false;
+    const bool loaded =
+        loader.LoadGeometry(Database(), keys, accepted, workUnit ? *workUnit : detached);
+    if (loaded || accepted) {
+        Database().AddInputFileProperties(
+            CountedPtr<CInputFileProperties>(loader.TakeProperties().release()));
+        GetPlan().AddKeysToOutputCollection(kParamGeometry, keys);
+    }
+    handled = accepted;
+    return loaded;
 }
 
 bool EvaDatabaseLoaderPlan::LoadCATIAV4(LiveWorkUnit*)
@@ -604,17 +620,4 @@ bool EvaDatabaseLoaderPlan::LoadCATIAV5(LiveWorkUnit*)
     if (DetectFileType(GetStringParameter(kParamFileName)) != kFileTypeCATIAV5)
         return false;
     return false;
-}
-
-CFloatingPointEnvironmentScope::CFloatingPointEnvironmentScope()
-{
-    std::fegetenv(&m_saved);
-    // Clears the flags and masks every trap.
-    fenv_t held;
-    std::feholdexcept(&held);
-}
-
-CFloatingPointEnvironmentScope::~CFloatingPointEnvironmentScope()
-{
-    std::fesetenv(&m_saved);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "Core/FloatingPointScope.h"
 #include "Platform/CString.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/SimplePlanRecord.h"
@@ -122,19 +123,4 @@ private:
 
     // The native database step said already that the file is no valid one.
     bool m_kvRefusalReported = false;
-};
-
-// Holds the calling thread's floating-point environment for its life, with
-// every trap masked and the flags clear, and puts it back however the scope
-// is left.
-class CFloatingPointEnvironmentScope
-{
-public:
-    CFloatingPointEnvironmentScope();
-    ~CFloatingPointEnvironmentScope();
-    CFloatingPointEnvironmentScope(const CFloatingPointEnvironmentScope&) = delete;
-    CFloatingPointEnvironmentScope& operator=(const CFloatingPointEnvironmentScope&) = delete;
-
-private:
-    fenv_t m_saved;
 };
