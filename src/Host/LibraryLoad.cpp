@@ -14,6 +14,8 @@
 #include "Core/ProgramSettings.h"
 #include "Core/ReleaseList.h"
 #include "DETKGeometry/DETKEntityTypes.h"
+#include "DETKGeometry/DETKEvaluators.h"
+#include "DETKGeometry/DETKMessages.h"
 #include "MarlstoneGeometry/MarlstoneEntityTypes.h"
 #include "ParasolidGeometry/ParasolidEntityTypes.h"
 #include "Kavrel/KavrelEntityTypes.h"
@@ -150,6 +152,7 @@ void RegisterLibraryMessageTexts()
                                                           BuiltinMessageTexts(),
                                                           EvaluatorMessageTexts(),
                                                           IGESMessageTexts(),
+                                                          DETKMessageTexts(),
                                                           MeshFilesMessageTexts(),
                                                           TessellationMessageTexts(),
                                                           TriangulatorMessageTexts(),
@@ -265,6 +268,7 @@ void InstallEvaluatorTables()
         GenericEvaluatorCreators(),
         IGESEvaluatorCreators(),
         VDAEvaluatorCreators(),
+        DETKEvaluatorCreators(),
         ToolpathEvaluatorCreators(),
         DisplayEvaluatorCreators(),
         FullTriangulatedSurfaceEvaluatorCreators(),
