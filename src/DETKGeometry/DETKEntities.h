@@ -52,9 +52,7 @@ public:
 class CDETKSurface : public CDETKGeometricRepresentationItem
 {
 public:
-    explicit CDETKSurface(std::int32_t typeNumber) : CDETKGeometricRepresentationItem(typeNumber)
-    {
-    }
+    explicit CDETKSurface(std::int32_t typeNumber) : CDETKGeometricRepresentationItem(typeNumber) {}
     void Describe(CDETKFieldVisitor& f) override
     {
         f.Level();
@@ -251,7 +249,7 @@ public:
     }
 
     bool isPoint = false;
-    Cxyz<double> point;  // -1 each when the trim is a parameter
+    Cxyz<double> point;    // -1 each when the trim is a parameter
     double parameter = 0;  // -1 when the trim is a point
 };
 

@@ -20,9 +20,9 @@ void AddBoundaries(EvaTrimmedSurface& trimmed, const std::vector<CEntityKey>& ke
         trimmed.outer =
             CreatePCurveEvaluatorHolder(database, keys[0], trimmed.GetDepth(), trimmed.surface, 0);
     for (std::int32_t i = 0; i < innerCount; ++i)
-        trimmed.boundaries.push_back(CreatePCurveEvaluatorHolder(
-            database, keys[static_cast<std::size_t>(outerCount + i)], trimmed.GetDepth(),
-            trimmed.surface, 0));
+        trimmed.boundaries.push_back(
+            CreatePCurveEvaluatorHolder(database, keys[static_cast<std::size_t>(outerCount + i)],
+                                        trimmed.GetDepth(), trimmed.surface, 0));
 }
 
 void MakeSurface(EvaTrimmedSurface& trimmed, CEntityKey surfaceKey)

@@ -75,8 +75,7 @@ Cxyz<double> EvaDETKCircle::Derivative(double t, std::int32_t)
     return TransformVector((m_frame.x * -std::sin(t) + m_frame.y * std::cos(t)) * m_radius);
 }
 
-bool EvaDETKCircle::GetArcData(double, Cxyz<double>& centre, bool& clockwise,
-                               std::int32_t& count)
+bool EvaDETKCircle::GetArcData(double, Cxyz<double>& centre, bool& clockwise, std::int32_t& count)
 {
     centre = m_frame.origin;
     clockwise = false;
@@ -240,13 +239,12 @@ Cxyz<double> EvaDETKPolyline::Derivative(double t, std::int32_t side)
     double i = std::floor(t);
     if (side == -1 && t == i && i >= 1)
         i -= 1;
-    const auto k = static_cast<std::size_t>(
-        std::clamp(i, 0.0, static_cast<double>(m_points.size() - 2)));
+    const auto k =
+        static_cast<std::size_t>(std::clamp(i, 0.0, static_cast<double>(m_points.size() - 2)));
     return TransformVector(m_points[k + 1] - m_points[k]);
 }
 
-bool EvaDETKPolyline::GetArcData(double, Cxyz<double>& centre, bool& clockwise,
-                                 std::int32_t& count)
+bool EvaDETKPolyline::GetArcData(double, Cxyz<double>& centre, bool& clockwise, std::int32_t& count)
 {
     return NoArcData(centre, clockwise, count);
 }
@@ -319,8 +317,7 @@ EvaDETKBezierCurve::EvaDETKBezierCurve(CEntityDatabase& database, const CEntityK
     SetKnotRange();
 }
 
-EvaDETKQuasiUniformCurve::EvaDETKQuasiUniformCurve(CEntityDatabase& database,
-                                                   const CEntityKey& key,
+EvaDETKQuasiUniformCurve::EvaDETKQuasiUniformCurve(CEntityDatabase& database, const CEntityKey& key,
                                                    const CEntityKey& workPlaneKey,
                                                    std::int32_t depth)
     : EvaDETKBSplineCurve(database, key, workPlaneKey, depth)

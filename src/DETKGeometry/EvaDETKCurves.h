@@ -46,8 +46,8 @@ private:
 class EvaDETKEllipse : public EvaDETKConic
 {
 public:
-    EvaDETKEllipse(CEntityDatabase& database, const CEntityKey& key,
-                   const CEntityKey& workPlaneKey, std::int32_t depth);
+    EvaDETKEllipse(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
+                   std::int32_t depth);
 
     Cxyz<double> Position(double t) override;
     Cxyz<double> Derivative(double t, std::int32_t side) override;

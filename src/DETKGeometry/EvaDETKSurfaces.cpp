@@ -70,14 +70,13 @@ Cxyz<double> Unit(const Cxyz<double>& v)
 
 // ---- elementary surfaces --------------------------------------------------
 
-EvaDETKElementarySurface::EvaDETKElementarySurface(CEntityDatabase& database,
-                                                   const CEntityKey& key,
+EvaDETKElementarySurface::EvaDETKElementarySurface(CEntityDatabase& database, const CEntityKey& key,
                                                    const CEntityKey& workPlaneKey,
                                                    std::int32_t depth)
     : EvaSurface(database, key, workPlaneKey, depth, kNoEntity)
 {
-    const auto& surface = DETKEntityAs<CDETKElementarySurface>(
-        *this, "DETKGeometry\\EvaDETKElementarySurface", 24);
+    const auto& surface =
+        DETKEntityAs<CDETKElementarySurface>(*this, "DETKGeometry\\EvaDETKElementarySurface", 24);
     m_frame = ReadDETKFrame(database, surface.position, true);
 }
 
@@ -142,14 +141,12 @@ Cxyz<double> EvaDETKPlane::Position(double u, double v)
     return TransformPoint(m_frame.origin + m_frame.x * u + m_frame.y * v);
 }
 
-EvaDETKSphericalSurface::EvaDETKSphericalSurface(CEntityDatabase& database,
-                                                 const CEntityKey& key,
-                                                 const CEntityKey& workPlaneKey,
-                                                 std::int32_t depth)
+EvaDETKSphericalSurface::EvaDETKSphericalSurface(CEntityDatabase& database, const CEntityKey& key,
+                                                 const CEntityKey& workPlaneKey, std::int32_t depth)
     : EvaSphere(database, key, workPlaneKey, depth, kNoEntity)
 {
-    const auto& sphere = DETKEntityAs<CDETKSphericalSurface>(
-        *this, "DETKGeometry\\EvaDETKSphericalSurface", 25);
+    const auto& sphere =
+        DETKEntityAs<CDETKSphericalSurface>(*this, "DETKGeometry\\EvaDETKSphericalSurface", 25);
     m_frame = ReadDETKFrame(database, sphere.position, false);
     m_axis = Cross(m_frame.x, m_frame.y);
     centre = m_frame.origin;
@@ -159,10 +156,10 @@ EvaDETKSphericalSurface::EvaDETKSphericalSurface(CEntityDatabase& database,
 Cxyz<double> EvaDETKSphericalSurface::Position(double u, double v)
 {
     const double a = u * kDegree, b = v * kDegree;
-    return TransformPoint(centre + (m_frame.x * (std::cos(a) * std::cos(b)) +
-                                    m_frame.y * (std::sin(a) * std::cos(b)) +
-                                    m_axis * std::sin(b)) *
-                                       radius);
+    return TransformPoint(centre +
+                          (m_frame.x * (std::cos(a) * std::cos(b)) +
+                           m_frame.y * (std::sin(a) * std::cos(b)) + m_axis * std::sin(b)) *
+                              radius);
 }
 
 Cxyz<double> EvaDETKSphericalSurface::DerivativeU(double u, double v)
@@ -248,8 +245,7 @@ void EvaDETKSweptSurface::SetContextKey(CEntityKey key)
 {
     EvaSurface::SetContextKey(key);
     CEntityDatabase& database = GetDatabase();
-    const std::int32_t type =
-        key == kNoEntity ? 0 : database.GetEntityStore().GetEntityType(key);
+    const std::int32_t type = key == kNoEntity ? 0 : database.GetEntityStore().GetEntityType(key);
     if (type == kTypeDETKRectangularTrimmedSurface) {
         CTypedDtbObjectPtrR<CDETKRectangularTrimmedSurface> trimmed;
         trimmed.Attach(&database, key);
@@ -283,9 +279,9 @@ EvaDETKSurfaceOfLinearExtrusion::EvaDETKSurfaceOfLinearExtrusion(CEntityDatabase
     : EvaDETKSweptSurface(database, key, workPlaneKey, depth, kExtrusionSource, 30)
 {
     CTypedDtbObjectPtrR<CDETKVector> vector;
-    vector.Attach(&database,
-                  DETKEntityAs<CDETKSurfaceOfLinearExtrusion>(*this, kExtrusionSource, 30)
-                      .extrusionAxis);
+    vector.Attach(
+        &database,
+        DETKEntityAs<CDETKSurfaceOfLinearExtrusion>(*this, kExtrusionSource, 30).extrusionAxis);
     m_direction = vector->orientation;
     SetFreeVRange();
 }
@@ -367,9 +363,10 @@ Cxyz<double> EvaDETKSurfaceOfRevolution::DerivativeV(double u, double v)
 
 // ---- rectangular trimmed and ruled ----------------------------------------
 
-EvaDETKRectangularTrimmedSurface::EvaDETKRectangularTrimmedSurface(
-    CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
-    std::int32_t depth)
+EvaDETKRectangularTrimmedSurface::EvaDETKRectangularTrimmedSurface(CEntityDatabase& database,
+                                                                   const CEntityKey& key,
+                                                                   const CEntityKey& workPlaneKey,
+                                                                   std::int32_t depth)
     : EvaSurface(database, key, workPlaneKey, depth, kNoEntity)
 {
     const auto& trimmed = DETKEntityAs<CDETKRectangularTrimmedSurface>(
@@ -438,8 +435,7 @@ EvaDETKRuledSurface::EvaDETKRuledSurface(CEntityDatabase& database, const CEntit
 // ---- parametric patches ---------------------------------------------------
 
 EvaDETKParametricPatch::EvaDETKParametricPatch(CEntityDatabase& database, const CEntityKey& key,
-                                               const CEntityKey& workPlaneKey,
-                                               std::int32_t depth)
+                                               const CEntityKey& workPlaneKey, std::int32_t depth)
     : EvaSurface(database, key, workPlaneKey, depth, kNoEntity)
 {
     constexpr const char* kSource = "DETKGeometry\\EvaDETKParametricPatch";
@@ -454,8 +450,7 @@ EvaDETKParametricPatch::EvaDETKParametricPatch(CEntityDatabase& database, const 
                 return false;
         return true;
     };
-    if (!holds(patch.coefficientsX) || !holds(patch.coefficientsY) ||
-        !holds(patch.coefficientsZ))
+    if (!holds(patch.coefficientsX) || !holds(patch.coefficientsY) || !holds(patch.coefficientsZ))
         ThrowSourceLocationException(kSource, 30, kMsgBadInputData);
     m_coefficients.assign(nu, std::vector<Cxyz<double>>(nv));
     for (std::size_t k = 0; k < nu; ++k)
@@ -509,8 +504,7 @@ Cxyz<double> EvaDETKParametricPatch::Position(double u, double v)
     return TransformPoint(Evaluate(u, v, 0, 0));
 }
 
-EvaDETKParametricSurface::EvaDETKParametricSurface(CEntityDatabase& database,
-                                                   const CEntityKey& key,
+EvaDETKParametricSurface::EvaDETKParametricSurface(CEntityDatabase& database, const CEntityKey& key,
                                                    const CEntityKey& workPlaneKey,
                                                    std::int32_t depth)
     : EvaSurface(database, key, workPlaneKey, depth, kNoEntity)
@@ -522,7 +516,8 @@ EvaDETKParametricSurface::EvaDETKParametricSurface(CEntityDatabase& database,
     // Every patch the counts reach must be there.
     bool holds = m_nu >= 1 && m_nv >= 1 && surface.patches.size() >= static_cast<std::size_t>(m_nu);
     for (std::int32_t i = 0; holds && i < m_nu; ++i)
-        holds = surface.patches[static_cast<std::size_t>(i)].size() >= static_cast<std::size_t>(m_nv);
+        holds =
+            surface.patches[static_cast<std::size_t>(i)].size() >= static_cast<std::size_t>(m_nv);
     if (!holds)
         ThrowSourceLocationException(kSource, 33, kMsgBadInputData);
     for (const std::vector<CEntityKey>& row : surface.patches) {
@@ -544,8 +539,7 @@ Cxyz<double> EvaDETKParametricSurface::Evaluate(double u, double v, int du, int 
 {
     const double i = std::clamp(std::floor(u), 0.0, static_cast<double>(m_nu - 1));
     const double j = std::clamp(std::floor(v), 0.0, static_cast<double>(m_nv - 1));
-    const auto& patch =
-        *m_patches[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)].Get();
+    const auto& patch = *m_patches[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)].Get();
     return patch.Evaluate(u - i, v - j, du, dv);
 }
 
@@ -620,8 +614,7 @@ EvaDETKBSplineSurface::EvaDETKBSplineSurface(CEntityDatabase& database, const CE
 
 void EvaDETKBSplineSurface::SetKnotsFrom(const SDETKSurfaceKnots& knots)
 {
-    if (!KnotsExpandTo(knots.uMultiplicities, knots.uKnots.size(),
-                       std::int64_t{m_nu} + m_pu + 1) ||
+    if (!KnotsExpandTo(knots.uMultiplicities, knots.uKnots.size(), std::int64_t{m_nu} + m_pu + 1) ||
         !KnotsExpandTo(knots.vMultiplicities, knots.vKnots.size(), std::int64_t{m_nv} + m_pv + 1))
         ThrowSourceLocationException(kBSplineSurfaceSource, 60, kMsgBadInputData);
     SetKnots(KnotVector{ExpandKnots(knots.uKnots, knots.uMultiplicities), -m_pu},

@@ -99,7 +99,8 @@ protected:
             c.knotMultiplicities = {2, 2};
         });
     }
-    template <class T> CEntityKey Composite(std::vector<CEntityKey> segments, CEntityKey surface = 0)
+    template <class T>
+    CEntityKey Composite(std::vector<CEntityKey> segments, CEntityKey surface = 0)
     {
         return Add<T>([&](T& c) {
             c.segments = segments;
@@ -219,8 +220,8 @@ TEST_F(DETKEvaluatorTest, BSplineCurvesOfKnownForm)
 {
     // A rational quadratic quarter of the unit circle.
     const double w = std::sqrt(0.5);
-    auto arc = CurveOf(Add<CDETKRationalBSplineCurveWithKnots>(
-        [&](CDETKRationalBSplineCurveWithKnots& c) {
+    auto arc =
+        CurveOf(Add<CDETKRationalBSplineCurveWithKnots>([&](CDETKRationalBSplineCurveWithKnots& c) {
             c.degree = 2;
             c.controlPointCount = 3;
             c.controlPointsX = {1, 1, 0};
@@ -248,8 +249,7 @@ TEST_F(DETKEvaluatorTest, BSplineCurvesOfKnownForm)
     auto bezier = CurveOf(bezierKey);
     const auto* generic = dynamic_cast<EvaRationalBSplineCurve*>(bezier.Get());
     ASSERT_NE(generic, nullptr);
-    EXPECT_EQ(generic->GetKnots().knots,
-              (TArray<double>{0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}));
+    EXPECT_EQ(generic->GetKnots().knots, (TArray<double>{0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}));
     EXPECT_EQ(bezier->GetStart(), 0);
     EXPECT_EQ(bezier->GetEnd(), 2);
 
@@ -502,10 +502,10 @@ TEST_F(DETKEvaluatorTest, BoundarySegmentsStoredBackwardsRunAlongTheChain)
 {
     const CEntityKey plane = Plane(Placement({0, 0, 5}));
     // The second segment is stored from (2, 2) down to (2, 0).
-    const CEntityKey boundary = Composite<CDETKBoundaryCurve>(
-        {Segment(Line({0, 0, 0}, {2, 0, 0})), Segment(Line({2, 2, 0}, {2, 0, 0})),
-         Segment(Line({2, 2, 0}, {0, 0, 0}))},
-        plane);
+    const CEntityKey boundary = Composite<CDETKBoundaryCurve>({Segment(Line({0, 0, 0}, {2, 0, 0})),
+                                                               Segment(Line({2, 2, 0}, {2, 0, 0})),
+                                                               Segment(Line({2, 2, 0}, {0, 0, 0}))},
+                                                              plane);
     auto curve = CreatePCurveEvaluatorHolder(db(), boundary, 0, CEvaluatorHolder(), 0);
     auto* chain = dynamic_cast<EvaDETKBoundaryCurve*>(curve.Get());
     ASSERT_NE(chain, nullptr);
@@ -519,7 +519,8 @@ TEST_F(DETKEvaluatorTest, BoundarySegmentsStoredBackwardsRunAlongTheChain)
     EXPECT_EQ(breaks[1], 2);
     EXPECT_EQ(breaks[2], 4);
 
-    const CEntityKey outer = Polygon<CDETKOuterBoundaryCurve>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, plane);
+    const CEntityKey outer =
+        Polygon<CDETKOuterBoundaryCurve>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, plane);
     auto outerCurve = CreatePCurveEvaluatorHolder(db(), outer, 0, CEvaluatorHolder(), 0);
     EXPECT_TRUE(dynamic_cast<EvaDETKOuterBoundaryCurve&>(*outerCurve.Get()).IsOuterBoundary());
 
@@ -534,7 +535,8 @@ TEST_F(DETKEvaluatorTest, SquareWithAHoleTriangulatesOnTheSurface)
     const CEntityKey plane = Plane(Placement({0, 0, 5}));
     const CEntityKey square =
         Polygon({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}}, plane);
-    const CEntityKey hole = Composite<CDETKBoundaryCurve>({Segment(Circle(10, Placement()))}, plane);
+    const CEntityKey hole =
+        Composite<CDETKBoundaryCurve>({Segment(Circle(10, Placement()))}, plane);
     const CEntityKey face = Bounded(plane, {square, hole});
     Triangulator triangulator;
     LiveWorkUnit unit;
@@ -582,17 +584,16 @@ TEST_F(DETKEvaluatorTest, FailuresRaiseTheirMessages)
 
     const auto spline = [&](std::int32_t degree, std::int32_t count, std::vector<std::int32_t> m,
                             std::vector<double> weights) {
-        return Add<CDETKRationalBSplineCurveWithKnots>(
-            [&](CDETKRationalBSplineCurveWithKnots& c) {
-                c.degree = degree;
-                c.controlPointCount = count;
-                c.controlPointsX.assign(static_cast<std::size_t>(count), 1);
-                c.controlPointsY.assign(static_cast<std::size_t>(count), 0);
-                c.controlPointsZ.assign(static_cast<std::size_t>(count), 0);
-                c.knots = {0, 1};
-                c.knotMultiplicities = m;
-                c.weightsData = weights;
-            });
+        return Add<CDETKRationalBSplineCurveWithKnots>([&](CDETKRationalBSplineCurveWithKnots& c) {
+            c.degree = degree;
+            c.controlPointCount = count;
+            c.controlPointsX.assign(static_cast<std::size_t>(count), 1);
+            c.controlPointsY.assign(static_cast<std::size_t>(count), 0);
+            c.controlPointsZ.assign(static_cast<std::size_t>(count), 0);
+            c.knots = {0, 1};
+            c.knotMultiplicities = m;
+            c.weightsData = weights;
+        });
     };
     struct Case
     {
