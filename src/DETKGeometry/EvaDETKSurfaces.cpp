@@ -61,6 +61,23 @@ std::vector<CEntityKey> SegmentKeysOf(CEntityDatabase& database, std::vector<CEn
     return segments;
 }
 
+// The trimming entities on the surface: curve-bounded surfaces and, as the
+// later files name planes as their surfaces too, faces.
+std::vector<CEntityKey> TrimmingsOf(CEntityDatabase& database, CEntityKey surface)
+{
+    std::vector<CEntityKey> found;
+    for (const std::int32_t type : {kTypeDETKCurveBoundedSurface, kTypeDETKGenericFace}) {
+        const EntityList trimmings = database.GetEntityStore().GetKeysOfType(type);
+        for (const CEntityKey trimming : trimmings.Elements()) {
+            CTypedDtbObjectPtrR<CGeometryBase> entity;
+            entity.Attach(&database, trimming);
+            if (*entity->GetKeyAddress() == surface)
+                found.push_back(trimming);
+        }
+    }
+    return found;
+}
+
 Cxyz<double> Unit(const Cxyz<double>& v)
 {
     const double length = Length(v);
@@ -86,30 +103,19 @@ EvaDETKPlane::EvaDETKPlane(CEntityDatabase& database, const CEntityKey& key,
 {
     DETKEntityAs<CDETKPlane>(*this, "DETKGeometry\\EvaDETKPlane", 27);
     SExtent u, v;
-    // Faces of the later files name the plane as their surface too.
-    for (const std::int32_t type : {kTypeDETKCurveBoundedSurface, kTypeDETKGenericFace}) {
-        const EntityList trimmings = database.GetEntityStore().GetKeysOfType(type);
-        for (const CEntityKey trimming : trimmings.Elements()) {
-            std::vector<CEntityKey> bounds;
-            {
-                CTypedDtbObjectPtrR<CGeometryBase> entity;
-                entity.Attach(&database, trimming);
-                if (*entity->GetKeyAddress() != key)
-                    continue;
-            }
-            bounds = BoundaryKeysOf(database, trimming);
-            for (const CEntityKey segment : SegmentKeysOf(database, bounds)) {
-                EvaluatorHolder<EvaCurve> curve = CreateCurveEvaluatorHolder(database, segment, -1);
-                TArray<Cxyz<double>> points;
-                CGrid grid;
-                curve->AppendSamplesToGrid(points, grid);
-                for (const Cxyz<double>& p : points) {
-                    u.Add(p.x);
-                    v.Add(p.y);
-                }
+    const std::vector<CEntityKey> trimmings = TrimmingsOf(database, key);
+    for (const CEntityKey trimming : trimmings)
+        for (const CEntityKey segment :
+             SegmentKeysOf(database, BoundaryKeysOf(database, trimming))) {
+            EvaluatorHolder<EvaCurve> curve = CreateCurveEvaluatorHolder(database, segment, -1);
+            TArray<Cxyz<double>> points;
+            CGrid grid;
+            curve->AppendSamplesToGrid(points, grid);
+            for (const Cxyz<double>& p : points) {
+                u.Add(p.x);
+                v.Add(p.y);
             }
         }
-    }
     const SInterval uRange = u.range.value_or(SInterval{0, 1});
     const SInterval vRange = v.range.value_or(SInterval{0, 1});
     SetURange(uRange.low - 10, uRange.high + 10);
