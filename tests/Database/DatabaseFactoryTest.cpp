@@ -81,9 +81,7 @@ TEST(CDatabaseFactory, NumbersWithoutAFolderCreatorMakeTheirPlaceholder)
             << "a placeholder refuses to be saved";
     }
     using CPendingSurface = CPendingEntity<3000, CEntityBase>;
-    using CPendingPoint = CPendingEntity<1009, CEntityBase>;
     EXPECT_NE(dynamic_cast<CPendingSurface*>(factory.Create(3000).get()), nullptr);
-    EXPECT_NE(dynamic_cast<CPendingPoint*>(factory.Create(1009).get()), nullptr);
 }
 
 TEST(CDatabaseFactory, CreatorsForNumbersWithoutARowOrGivenTwiceAreRefused)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -116,15 +117,22 @@ TEST(CATIAFaceJob, ACurveBoundedPlaneIsFinishedAtItsHeight)
     WriteRS274ToolTable(root / "tools.tbl", {{2, 6.0}});
     const SInterpretedProgram program = InterpretProgram(root / "job.ngc", root / "tools.tbl");
     EXPECT_EQ(program.errors, "");
+    // Inside the region every feed move lies on the face; leads and links
+    // rise off it outside, and nothing cuts deeper anywhere.
     std::size_t feeds = 0;
     for (const SCanonMove& move : program.moves) {
         if (move.kind == ECanonMoveKind::kTraverse)
             continue;
+        EXPECT_GE(move.end.z, 5 - 0.01) << "line " << move.line << ": nothing cuts deeper";
+        if (std::abs(move.end.x) > 15 || std::abs(move.end.y) > 15)
+            continue;
         ++feeds;
         EXPECT_NEAR(move.end.z, 5, 0.01) << "line " << move.line;
-        EXPECT_LE(std::abs(move.end.x), 15 + 0.01);
-        EXPECT_LE(std::abs(move.end.y), 15 + 0.01);
     }
     EXPECT_GT(feeds, 10u) << "cutting above 0";
+    // 31 passes 1 mm apart across the 30 mm square.
+    const std::size_t cuttingAt = job.out.find(", cutting ", at);
+    ASSERT_NE(cuttingAt, std::string::npos) << job.Context();
+    EXPECT_GT(std::stod(job.out.substr(cuttingAt + 10)), 900) << job.Context();
 }
 }  // namespace
