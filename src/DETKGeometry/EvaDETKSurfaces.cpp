@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "Core/MathConstants.h"
 #include "Database/EntityDatabase.h"
+#include "Database/TypeChangeCount.h"
 #include "Evaluator/SubEvaluators.h"
 #include "Geometry/GridC.h"
 
@@ -61,19 +63,58 @@ std::vector<CEntityKey> SegmentKeysOf(CEntityDatabase& database, std::vector<CEn
     return segments;
 }
 
-// The trimming entities on the surface: curve-bounded surfaces and, as the
-// later files name planes as their surfaces too, faces.
+// The trimming entities of each surface: curve-bounded surfaces and, as the
+// later files name planes as their surfaces too, faces. Made once while no
+// entity of either type changes and kept by the thread, so that a plane
+// finds its own without reading every trimming entity again. An entry is
+// confirmed before it is used: the index may stem from another database.
+struct STrimmingIndex
+{
+    const CEntityDatabase* database = nullptr;
+    std::uint64_t changes = 0;
+    std::unordered_map<CEntityKey, std::vector<CEntityKey>> bySurface;
+};
+
+constexpr std::int32_t kTrimmingTypes[] = {kTypeDETKCurveBoundedSurface, kTypeDETKGenericFace};
+
+std::uint64_t TrimmingChanges()
+{
+    std::uint64_t changes = 0;
+    for (const std::int32_t type : kTrimmingTypes)
+        changes += TypeChangeCount(type);
+    return changes;
+}
+
 std::vector<CEntityKey> TrimmingsOf(CEntityDatabase& database, CEntityKey surface)
 {
-    std::vector<CEntityKey> found;
-    for (const std::int32_t type : {kTypeDETKCurveBoundedSurface, kTypeDETKGenericFace}) {
-        const EntityList trimmings = database.GetEntityStore().GetKeysOfType(type);
-        for (const CEntityKey trimming : trimmings.Elements()) {
-            CTypedDtbObjectPtrR<CGeometryBase> entity;
-            entity.Attach(&database, trimming);
-            if (*entity->GetKeyAddress() == surface)
-                found.push_back(trimming);
+    thread_local STrimmingIndex index;
+    CEntityStore& store = database.GetEntityStore();
+    const std::uint64_t changes = TrimmingChanges();
+    if (index.database != &database || index.changes != changes) {
+        index.bySurface.clear();
+        for (const std::int32_t type : kTrimmingTypes) {
+            const EntityList trimmings = store.GetKeysOfType(type);
+            for (const CEntityKey trimming : trimmings.Elements()) {
+                CTypedDtbObjectPtrR<CGeometryBase> entity;
+                entity.Attach(&database, trimming);
+                index.bySurface[*entity->GetKeyAddress()].push_back(trimming);
+            }
         }
+        index.database = &database;
+        index.changes = changes;
+    }
+    std::vector<CEntityKey> found;
+    const auto listed = index.bySurface.find(surface);
+    if (listed == index.bySurface.end())
+        return found;
+    for (const CEntityKey trimming : listed->second) {
+        const std::int32_t type = store.GetEntityType(trimming);
+        if (type != kTypeDETKCurveBoundedSurface && type != kTypeDETKGenericFace)
+            continue;
+        CTypedDtbObjectPtrR<CGeometryBase> entity;
+        entity.Attach(&database, trimming);
+        if (*entity->GetKeyAddress() == surface)
+            found.push_back(trimming);
     }
     return found;
 }

@@ -354,6 +354,10 @@ TEST_F(DETKEvaluatorTest, SurfacesOfKnownForm)
     EXPECT_NEAR(boundedPlane->GetUEnd(), 15, 1e-12);
     EXPECT_NEAR(boundedPlane->GetVStart(), -9, 1e-12);
     EXPECT_NEAR(boundedPlane->GetVEnd(), 13, 1e-12);
+    // A second surface on the plane, made after the first evaluator, counts.
+    Bounded(bounded, {Polygon({{0, 0, 0}, {30, 0, 0}, {30, 3, 0}}, bounded)});
+    EXPECT_NEAR(SurfaceOf(bounded)->GetUEnd(), 40, 1e-12);
+    EXPECT_NEAR(SurfaceOf(bounded)->GetVStart(), -10, 1e-12);
 
     // The point (1, 0, 0) turned about Z, the axis given at length 2.
     const CEntityKey axis = Add<CDETKAxis1Placement>([](CDETKAxis1Placement& a) {
