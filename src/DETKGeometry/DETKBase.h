@@ -1,15 +1,43 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Core/Cxyz.h"
 #include "Database/GeometryBase.h"
+#include "Platform/CString.h"
 
-inline constexpr std::int32_t kTypeDETKCompositeCurveSegment = 2007;
-inline constexpr std::int32_t kTypeDETKCartesianTransformationOperator3D = 2036;
+// One walk over the fields of a CATIA entity in the order of its archive
+// record: a class level's version, then its base's whole walk, then its own
+// fields. Saving, loading and the referenced keys are walks of this kind, so
+// the record and the keys of a class are written down once.
+class CDETKFieldVisitor
+{
+public:
+    virtual ~CDETKFieldVisitor() = default;
 
-// Base of the CATIA geometry entities: the geometry base and two values of
-// the CATIA reader, stored and loaded unchanged.
-// Placeholder: evaluation and reading from CATIA files are missing.
+    virtual void Level() = 0;  // the 32-bit class version of one level
+    virtual void GeometryBase(CGeometryBase& entity) = 0;
+    virtual void Int(std::int32_t& value) = 0;
+    virtual void Flag(bool& value) = 0;  // a 32-bit 0 or 1; any other value reads as set
+    virtual void Real(double& value) = 0;
+    virtual void Key(CEntityKey& key) = 0;
+    virtual void Reals(std::vector<double>& values) = 0;
+    virtual void Ints(std::vector<std::int32_t>& values) = 0;
+    virtual void Keys(std::vector<CEntityKey>& keys) = 0;
+    virtual void RealRows(std::vector<std::vector<double>>& rows) = 0;
+    virtual void KeyRows(std::vector<std::vector<CEntityKey>>& rows) = 0;
+    virtual void Text(CString& text) = 0;
+
+    void Point(Cxyz<double>& p)
+    {
+        Real(p.x);
+        Real(p.y);
+        Real(p.z);
+    }
+};
+
+// Base of the CATIA geometry entities: the geometry base and the two status
+// words of the source entity, stored and loaded unchanged.
 class CDETKBase : public CGeometryBase
 {
 public:
@@ -17,48 +45,28 @@ public:
 
     explicit CDETKBase(std::int32_t typeNumber) : CGeometryBase(typeNumber) {}
 
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;
+    // Every level's version must be 1, else archive error 5712.
+    void Save(EntityArchive& archive) final;
+    void Load(EntityArchive& archive) final;
+    // Every key the entity holds, empty ones left out.
+    void GetReferencedKeys(MSet<CEntityKey>& keys) final;
+
+    virtual void Describe(CDETKFieldVisitor& fields);
 
     std::int32_t blankedStatus = 0;    // the CATIA library's blanked status: 0 shown
     std::int32_t subordinateFlag = 0;  // 0 or 2: not physically dependent
 };
 
-// One segment of a CATIA composite curve: two values of the reader and the
-// curve it belongs to.
-class CDETKCompositeCurveSegment : public CDETKBase
+// A class that adds nothing to its base but its name and a level of its own
+// in the record.
+template <std::int32_t Number, class TBase> class CDETKNamed : public TBase
 {
 public:
-    static constexpr std::uint32_t kClassVersion = 1;
+    explicit CDETKNamed(std::int32_t typeNumber = Number) : TBase(typeNumber) {}
 
-    CDETKCompositeCurveSegment() : CDETKBase(kTypeDETKCompositeCurveSegment) {}
-
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;
-
-    std::int32_t segmentValue1 = 0;
-    std::int32_t segmentValue2 = 0;
-    CEntityKey parentCurve = kNoEntity;
-};
-
-// A cartesian transformation operator of a CATIA file: its three axes, its
-// local origin and its scale, in the order the file gives them.
-// Placeholder: nothing reads it from CATIA files yet.
-class CDETKCartesianTransformationOperator3D : public CDETKBase
-{
-public:
-    static constexpr std::uint32_t kClassVersion = 1;
-
-    CDETKCartesianTransformationOperator3D() : CDETKBase(kTypeDETKCartesianTransformationOperator3D)
+    void Describe(CDETKFieldVisitor& fields) override
     {
+        fields.Level();
+        TBase::Describe(fields);
     }
-
-    void Save(EntityArchive& archive) override;
-    void Load(EntityArchive& archive) override;  // version 1, else 5712
-
-    Cxyz<double> firstAxis{1, 0, 0};
-    Cxyz<double> secondAxis{0, 1, 0};
-    Cxyz<double> localOrigin;
-    double scale = 1;
-    Cxyz<double> thirdAxis{0, 0, 1};
 };

@@ -12,8 +12,6 @@
 
 class CEntityBase;
 class CEntityDatabase;
-class CDETKBase;
-class CDETKCompositeCurveSegment;
 class CGeometryBase;
 class EntityList;
 
@@ -89,12 +87,6 @@ public:
     EntityArchive& ReadGeometryBase(CGeometryBase& geometry);
     // The older layout: two words, the attributes key and the transformation.
     EntityArchive& ReadGeometryBaseV2Part(CGeometryBase& geometry);
-
-    // The CATIA records; their bodies live with the CATIA classes.
-    EntityArchive& WriteDETKEntity(CDETKBase& entity);
-    EntityArchive& ReadDETKEntity(CDETKBase& entity);
-    EntityArchive& WriteDETKCompositeCurveSegment(CDETKCompositeCurveSegment& segment);
-    EntityArchive& ReadDETKCompositeCurveSegment(CDETKCompositeCurveSegment& segment);
 
     CEntityDatabase* GetDatabase() const { return m_database; }
     bool IsWriting() const { return m_writing; }

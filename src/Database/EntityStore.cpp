@@ -1,5 +1,6 @@
 #include "Database/EntityStore.h"
 
+#include "Database/TypeChangeCount.h"
 #include <algorithm>
 #include <ctime>
 #include <thread>
@@ -117,6 +118,7 @@ void CEntityStore::CommitEntity(CEntityKey key)
     if (!record || (record->attributes.state & CEntityStoreAttributes::kCommitted))
         return;
     record->attributes.state = CEntityStoreAttributes::kCommitted;
+    NoteTypeChange(record->attributes.typeNumber);
     NotifyObservers(key);
     m_archiveQueue.push_back(key);
     m_lazyPaging->WakeArchiver();
@@ -139,6 +141,7 @@ bool CEntityStore::EraseEntities(std::span<const CEntityKey> keys)
                     record ? record->attributes.typeNumber : kTypeUnknownEntity;
                 erased = CAtomicStore::Erase(key);
                 if (erased) {
+                    NoteTypeChange(typeNumber);
                     erasedByType[typeNumber].Add(key);
                     erasedKeys.push_back(key);
                     break;
@@ -221,6 +224,7 @@ bool CEntityStore::Insert(const CEntityKey& key, std::unique_ptr<CEntityBase>& e
     if (!CAtomicStore::Insert(key, entity))
         return false;
     FindRecord(key)->attributes.typeNumber = typeNumber;
+    NoteTypeChange(typeNumber);
     m_typeIndex.try_emplace(typeNumber, kEntityType, true).first->second.Add(key);
     m_highestKey = std::max(m_highestKey, key);
     return true;
@@ -240,6 +244,8 @@ bool CEntityStore::Release(const CEntityKey& key)
     SRecord* record = FindRecord(key);
     if (!record || !IsHeld(*record))
         return false;
+    if (record->attributes.writeHeld)
+        NoteTypeChange(record->attributes.typeNumber);
     // Every write release of a committed entity is written again, and until
     // then its newest state is only in memory: the pager must not drop it.
     if (record->attributes.writeHeld &&
@@ -258,6 +264,7 @@ bool CEntityStore::Erase(const CEntityKey& key)
     const std::int32_t typeNumber = record ? record->attributes.typeNumber : kTypeUnknownEntity;
     if (!CAtomicStore::Erase(key))
         return false;
+    NoteTypeChange(typeNumber);
     EntityList erased;
     erased.Add(key);
     RemoveFromTypeIndex(typeNumber, erased);

@@ -99,7 +99,7 @@ const SEntityTypeRow kEntityTypes[] = {
     {2017, 6144, 12, 0, kPending<2017>},                   // CDETKVector
     {2018, 6145, 2, 0, kPending<2018>},                    // CDETKTrimmedCurve
     {2019, 6146, 0, 0, kPending<2019>},                    // CDETKPlane
-    {2020, 6134, 2, 7, kPending<2020>},                    // CDETKCompositeCurve
+    {2020, 6147, 2, 7, kPending<2020>},                    // CDETKCompositeCurve
     {2022, 6149, 12, 0, kPending<2022>},                   // CDETKTrimmingSelect
     {2023, 6150, 2, 0, kPending<2023>},                    // CDETKCircle
     {2024, 6151, 12, 0, kPending<2024>},                   // CDETKAxisPlacement2D
@@ -593,6 +593,7 @@ const SMessageText kTypeNames[] = {
     {6144, "DETK Vector"},
     {6145, "DETK Trimmed Curve"},
     {6146, "DETK Plane"},
+    {6147, "DETK Composite Curve"},
     {6149, "DETK Trimming Select"},
     {6150, "DETK Circle"},
     {6151, "DETK Axis Placement 2D"},

@@ -14,6 +14,8 @@
 #include "Core/ProgramSettings.h"
 #include "Core/ReleaseList.h"
 #include "DETKGeometry/DETKEntityTypes.h"
+#include "DETKGeometry/DETKEvaluators.h"
+#include "DETKGeometry/DETKMessages.h"
 #include "MarlstoneGeometry/MarlstoneEntityTypes.h"
 #include "MarlstoneGeometry/MarlstoneEvaluators.h"
 #include "MarlstoneGeometry/MarlstoneMessages.h"
@@ -155,6 +157,7 @@ void RegisterLibraryMessageTexts()
                                                           BuiltinMessageTexts(),
                                                           EvaluatorMessageTexts(),
                                                           IGESMessageTexts(),
+                                                          DETKMessageTexts(),
                                                           MeshFilesMessageTexts(),
                                                           TessellationMessageTexts(),
                                                           TriangulatorMessageTexts(),
@@ -272,6 +275,7 @@ void InstallEvaluatorTables()
         GenericEvaluatorCreators(),
         IGESEvaluatorCreators(),
         VDAEvaluatorCreators(),
+        DETKEvaluatorCreators(),
         ToolpathEvaluatorCreators(),
         DisplayEvaluatorCreators(),
         FullTriangulatedSurfaceEvaluatorCreators(),

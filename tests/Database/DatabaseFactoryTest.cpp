@@ -80,10 +80,8 @@ TEST(CDatabaseFactory, NumbersWithoutAFolderCreatorMakeTheirPlaceholder)
         EXPECT_NE(FailureText([&] { file.WriteEntityRecord(*entity, false); }), "<no exception>")
             << "a placeholder refuses to be saved";
     }
-    using CPendingCatiaPlane = CPendingEntity<2019, CEntityBase>;
-    using CPendingCatiaReplica = CPendingEntity<2062, CEntityBase>;
-    EXPECT_NE(dynamic_cast<CPendingCatiaPlane*>(factory.Create(2019).get()), nullptr);
-    EXPECT_NE(dynamic_cast<CPendingCatiaReplica*>(factory.Create(2062).get()), nullptr);
+    using CPendingSurface = CPendingEntity<3000, CEntityBase>;
+    EXPECT_NE(dynamic_cast<CPendingSurface*>(factory.Create(3000).get()), nullptr);
 }
 
 TEST(CDatabaseFactory, CreatorsForNumbersWithoutARowOrGivenTwiceAreRefused)

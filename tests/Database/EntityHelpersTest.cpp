@@ -5,7 +5,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityHelpers.h"
-#include "DETKGeometry/DETKBase.h"
+#include "DETKGeometry/DETKEntities.h"
 #include "IGES/IGESNull.h"
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
@@ -214,8 +214,8 @@ TEST(CDETKCompositeCurveSegment, RecordHoldsItsValuesAndParentCurve)
     saved.SetSourceKey(7);
     saved.blankedStatus = 11;
     saved.subordinateFlag = -12;
-    saved.segmentValue1 = 3;
-    saved.segmentValue2 = 4;
+    saved.transition = 3;
+    saved.sameSense = 4;
     saved.parentCurve = 99;
     CMemoryArchive archive;
     saved.Save(archive);
@@ -229,8 +229,8 @@ TEST(CDETKCompositeCurveSegment, RecordHoldsItsValuesAndParentCurve)
     EXPECT_EQ(loaded.GetSourceKey(), 7u);
     EXPECT_EQ(loaded.blankedStatus, 11);
     EXPECT_EQ(loaded.subordinateFlag, -12);
-    EXPECT_EQ(loaded.segmentValue1, 3);
-    EXPECT_EQ(loaded.segmentValue2, 4);
+    EXPECT_EQ(loaded.transition, 3);
+    EXPECT_EQ(loaded.sameSense, 4);
     EXPECT_EQ(loaded.parentCurve, 99u);
 
     for (const std::size_t versionAt : {0u, 4u}) {

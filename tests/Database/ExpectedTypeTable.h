@@ -96,7 +96,7 @@ inline constexpr SExpectedType kExpectedTypes[] = {
     {2017, "DETK Vector", 12, 0},
     {2018, "DETK Trimmed Curve", 2, 0},
     {2019, "DETK Plane", 0, 0},
-    {2020, "DETK Composite Curve Segment", 2, 7},
+    {2020, "DETK Composite Curve", 2, 7},
     {2022, "DETK Trimming Select", 12, 0},
     {2023, "DETK Circle", 2, 0},
     {2024, "DETK Axis Placement 2D", 12, 0},

@@ -578,6 +578,10 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             if (creator.typeNumber >= 8112 && creator.typeNumber <= 8143 &&
                 creator.typeNumber != 8116)
                 continue;
+            // The CATIA evaluators refuse entities without their geometry;
+            // their own tests build them over filled entities.
+            if (creator.typeNumber >= 2001 && creator.typeNumber <= 2103)
+                continue;
             // The native database evaluators refuse an empty record; their own
             // tests build them over records read from files.
             if ((creator.typeNumber >= 1002 && creator.typeNumber <= 1025) ||

@@ -18,7 +18,9 @@
 // complained of and how it ended.
 struct SExampleJobRun
 {
-    SExampleJobRun(const std::filesystem::path& source, const std::string& macro)
+    // Arguments follow the macro on the command line.
+    SExampleJobRun(const std::filesystem::path& source, const std::string& macro,
+                   const std::string& arguments = "")
     {
         const std::filesystem::path root = folder.Path();
         PrepareExampleJobFolder(root, source);
@@ -26,7 +28,8 @@ struct SExampleJobRun
         const std::string command = "cd '" + root.string() +
                                     "' && KAVREL_SETTINGS_DIR=settings TMPDIR=temp "
                                     "XDG_STATE_HOME=state '" +
-                                    KAVREL_HOST_PROGRAM + "' job.mco > out.txt 2> err.txt";
+                                    KAVREL_HOST_PROGRAM + "' job.mco " + arguments +
+                                    " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         out = ReadWhole(root / "out.txt");

@@ -1,6 +1,6 @@
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
-#include "DETKGeometry/DETKBase.h"
+#include "DETKGeometry/DETKEntities.h"
 #include "Database/SourceEntity.h"
 #include "MarlstoneGeometry/MarlstoneEntities.h"
 #include "Tessellation/EntityAttributeCopy.h"
@@ -58,9 +58,9 @@ void EvaTessellationPlan::CreateDatumPoints(EntityList& keys)
         } else {
             CEntityHolderR<CDETKCartesianTransformationOperator3D> datum(&database, member);
             frame.origin = Single(datum->localOrigin);
-            frame.xAxis = Single(datum->firstAxis);
-            frame.yAxis = Single(datum->secondAxis);
-            frame.zAxis = Single(datum->thirdAxis);
+            frame.xAxis = Single(datum->axis1);
+            frame.yAxis = Single(datum->axis2);
+            frame.zAxis = Single(datum->axis3);
         }
         CEntityKey key = kNoEntity;
         {

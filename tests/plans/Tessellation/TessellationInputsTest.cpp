@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "DETKGeometry/DETKBase.h"
+#include "DETKGeometry/DETKEntities.h"
 #include "Database/SourceEntity.h"
 #include "MarlstoneGeometry/MarlstoneEntities.h"
 #include "TessellationPlanFixture.h"
