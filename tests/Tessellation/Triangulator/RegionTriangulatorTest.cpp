@@ -694,9 +694,8 @@ TEST(RegionTriangulator, ImproveAnglesLeavesTheMeshThatMeasuringEveryEdgeLeaves)
 
 TEST(RegionTriangulator, RunningOutOfWorkStopsTheAnglesOrGivesUp)
 {
-    // The circle's regions with the whole budget, with too little for the
-    // angle improvement (every trim edge still linked) and with too little
-    // for the crossing scans of recovery (the stage gives up).
+    // The circle's regions with the whole budget and with too little for the
+    // angle improvement: every trim edge is still linked.
     struct SCase
     {
         const char* name;
@@ -707,9 +706,8 @@ TEST(RegionTriangulator, RunningOutOfWorkStopsTheAnglesOrGivesUp)
         {"no limit", -1, -1, false, false},
         {"ample work", 100000000, 100000000, false, false},
         {"too little for the angles", 50, -1, true, false},
-        {"too little for the scans", -1, 5, true, true},
     };
-    PSMesh unlimited;
+    std::vector<std::array<std::int64_t, 3>> unlimited;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         SHolePlane plane;
@@ -728,13 +726,36 @@ TEST(RegionTriangulator, RunningOutOfWorkStopsTheAnglesOrGivesUp)
         EXPECT_EQ(MeshFault(trimmed), "");
         for (const LoopPiece& t : trimEdges)
             EXPECT_TRUE(t.useCount == 0 || t.meshEdge >= 0);
-        if (c.angleWork < 0)
-            unlimited = trimmed;
-        else if (!c.cut) {
-            ASSERT_EQ(trimmed.Triangles.size(), unlimited.Triangles.size());
-            for (std::size_t t = 0; t < trimmed.Triangles.size(); ++t)
-                EXPECT_EQ(trimmed.Triangles[t].Vertices, unlimited.Triangles[t].Vertices);
+        std::vector<std::array<std::int64_t, 3>> triangles;
+        for (const PSTriangle& t : trimmed.Triangles)
+            triangles.push_back(t.Vertices);
+        if (c.angleWork < 0) {
+            unlimited = triangles;
+        } else if (!c.cut) {
+            EXPECT_EQ(triangles, unlimited);
         }
+    }
+    // A trim edge across a strip of six triangles that no single flip makes,
+    // which recovery finds by scanning the region's edges: with too little
+    // scan work the stage gives up instead.
+    for (const std::int64_t scans : {std::int64_t{-1}, std::int64_t{5}}) {
+        SCOPED_TRACE(scans);
+        std::vector<PSVertex> strip;
+        for (int k = 0; k < 8; ++k)
+            strip.push_back(Flat(k % 4, k / 4));
+        std::vector<std::array<std::int64_t, 3>> triangles;
+        for (std::int64_t k = 0; k < 3; ++k) {
+            triangles.push_back({k, k + 1, k + 5});
+            triangles.push_back({k, k + 5, k + 4});
+        }
+        SRecoveryMesh m(strip, triangles);
+        m.Trim(0, 7);
+        m.stage.BuildTrimEdgeKeys(m.trimEdges);
+        m.stage.ScanWorkLeft = scans;
+        m.stage.RecoverTrimEdges(m.trimEdges, 0, 0);
+        EXPECT_EQ(m.stage.WorkCut, scans >= 0);
+        EXPECT_EQ(m.stage.Abandoned, scans >= 0);
+        EXPECT_EQ(MeshFault(m.mesh), "");
     }
 }
 
