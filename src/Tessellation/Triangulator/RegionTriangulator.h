@@ -80,6 +80,11 @@ public:
                          std::int64_t p, bool& last);
     bool RerouteThroughNeighbour(TArray<LoopPiece>& trimEdges, std::int64_t t, std::int64_t first);
     void ImproveAngles(std::int64_t first);
+    // Takes work from the budget left; false once too little is left.
+    static bool Spend(std::int64_t& left, std::int64_t work);
+    // A scan over that many edges of the region; false, giving up, once the
+    // scan budget is spent.
+    bool SpendScan(std::int64_t edges);
 
     static VertexPair PairOf(std::int64_t a, std::int64_t b);
 
@@ -90,6 +95,13 @@ public:
     bool Abandoned = false;
     PairMap PendingEdges;
     PairMap TrimEdgeKeys;
+    // Work the regions may still do, negative for no limit. When the angle
+    // improvement runs out, the remaining regions keep the angles that
+    // recovery left. When the edge scans of recovery run out, the stage gives
+    // up. Either sets WorkCut.
+    std::int64_t AngleWorkLeft = -1;
+    std::int64_t ScanWorkLeft = -1;
+    bool WorkCut = false;
 
 private:
     void Link(TArray<LoopPiece>& trimEdges, std::int64_t t, std::int64_t e);

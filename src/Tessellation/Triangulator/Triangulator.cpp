@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "Core/LiveWorkUnit.h"
@@ -49,6 +50,23 @@ namespace {
 // Type numbers of trimmed surfaces whose loops decide the region by their
 // orientation when they have no outer boundary.
 constexpr std::int32_t kTypesOrientedByLoops[] = {144, 1200, 2001, 3003};
+
+// Work of the region stage of a pass per grid cell that the grid's limit
+// allows, as many edges looked at: many times what a trimmed grid at that
+// limit needs, so that only a surface whose loops put tens of thousands of
+// points into single grid triangles runs out (it ran for many minutes and
+// gigabytes otherwise).
+constexpr double kAngleWorkPerCell = 256;
+constexpr double kScanWorkPerCell = 1024;
+
+std::int64_t RegionWorkBudget(double perCell, std::int64_t maxNumberGridLines)
+{
+    const double lines = static_cast<double>(std::max<std::int64_t>(maxNumberGridLines, 2));
+    const double work = perCell * lines * lines;
+    return work >= 9e18 ? std::numeric_limits<std::int64_t>::max()
+                        : static_cast<std::int64_t>(work);
+}
+
 // The caller's share of the first pass, and where each retry ends.
 constexpr float kFirstPassEnd = 0.9f;
 constexpr float kRetryEnd = 0.901f;
@@ -205,12 +223,13 @@ void Triangulator::Triangulate()
         withPS = true;
         pass(kRetryEnd);
     }
-    if (Abandoned) {
+    // A pass that ran out of work would only cost more at half the tolerance.
+    if (Abandoned && !WorkCut) {
         Settings.Tolerance *= 0.5;
         Settings.CurveTolerance *= 0.5;
         pass(kRetryEnd);
     }
-    if (TooLarge)
+    if (TooLarge || WorkCut)
         Warn(kMsgSurfaceTooLarge);
     if (withPS && AreaUnbounded && !Abandoned) {
         withPS = false;
@@ -225,7 +244,7 @@ void Triangulator::Triangulate()
 void Triangulator::RunPass(bool withPS, const PSRange& uRange, const PSRange& vRange,
                            LiveWorkUnit& unit)
 {
-    Abandoned = NoFacets = Oriented = TooLarge = false;
+    Abandoned = NoFacets = Oriented = TooLarge = WorkCut = false;
     GridMesh.Reset();
     TrimmedMesh.Reset();
     LoopGrids.clear();
@@ -344,9 +363,13 @@ void Triangulator::RunPass(bool withPS, const PSRange& uRange, const PSRange& vR
             LiveWorkUnit child(unit, 0.9f);
             RegionTriangulator regions;
             bool gaveUp = false;
+            regions.AngleWorkLeft =
+                RegionWorkBudget(kAngleWorkPerCell, Settings.MaxNumberGridLines);
+            regions.ScanWorkLeft = RegionWorkBudget(kScanWorkPerCell, Settings.MaxNumberGridLines);
             regions.Run(GridMesh, pieces, Settings.CurveTolerance, TrimmedMesh, trimEdges, gaveUp,
                         child);
             Abandoned = gaveUp;
+            WorkCut = regions.WorkCut;
             child.Complete();
         }
         if (!Abandoned) {

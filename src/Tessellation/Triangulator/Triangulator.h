@@ -64,6 +64,9 @@ public:
     bool Failed = false;
     bool Oriented = false;
     bool TooLarge = false;
+    // The pass ran out of the work that the grid's limit allows for the angle
+    // improvement of its regions; logged as a surface too large.
+    bool WorkCut = false;
     bool BoundaryOrientation = false;
     bool AreaUnbounded = false;
     // Per loop: its trim points in (u, v), empty without a parameter form.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "Geometry/Segment2D.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr int kMaxReroutes = 100;
 // Sweeps of the angle improvement of one region.
 constexpr int kMaxAngleSweeps = 99;
+// Work of measuring an edge's angles against looking at its corners.
+constexpr std::int64_t kMeasureWork = 8;
 
 double Cross(double au, double av, double bu, double bv)
 {
@@ -84,6 +87,8 @@ void RegionTriangulator::RecoverTrimEdges(TArray<LoopPiece>& trimEdges, std::siz
             continue;
         const Segment2D chord = SegmentOf(VertexAt(t.startVertex), VertexAt(t.endVertex));
         TArray<std::int64_t> crossed;
+        if (!SpendScan(edgeCount() - first))
+            return;
         for (std::int64_t e = first; e < edgeCount(); ++e) {
             const PSEdge& edge = EdgeAt(e);
             if (edge.Vertices[0] == t.startVertex || edge.Vertices[0] == t.endVertex ||
@@ -229,6 +234,8 @@ void RegionTriangulator::FindCrossings(const TArray<LoopPiece>& trimEdges, std::
     std::multimap<double, std::int64_t, std::less<>,
                   HeapAllocator<std::pair<const double, std::int64_t>>>
         crossings;
+    if (!SpendScan(static_cast<std::int64_t>(TrimmedMesh->Edges.size()) - first))
+        return;
     for (auto e = static_cast<std::size_t>(first); e < TrimmedMesh->Edges.size(); ++e) {
         if (TrimmedMesh->Edges[e].Vertices[0] == trim.startVertex)
             continue;
@@ -374,14 +381,67 @@ bool RegionTriangulator::RerouteThroughNeighbour(TArray<LoopPiece>& trimEdges, s
     return true;
 }
 
+bool RegionTriangulator::SpendScan(std::int64_t edges)
+{
+    if (Spend(ScanWorkLeft, edges))
+        return true;
+    WorkCut = Abandoned = true;
+    return false;
+}
+
+bool RegionTriangulator::Spend(std::int64_t& left, std::int64_t work)
+{
+    if (left < 0)
+        return true;
+    if (left < work) {
+        left = 0;
+        return false;
+    }
+    left -= work;
+    return true;
+}
+
 void RegionTriangulator::ImproveAngles(std::int64_t first)
 {
+    // The angles of an edge's two triangles depend only on its two vertices
+    // and its two apexes, and an edge whose angles would not grow is never
+    // handed to the flip. So an edge that a sweep left alone, and whose
+    // vertices and apexes are still the same, is left alone again without
+    // measuring: a sweep then costs little more than the edges that changed.
+    // Regions holding tens of thousands of trim points otherwise measured
+    // every edge in every one of the sweeps.
+    using Corners = std::array<std::int64_t, 4>;
+    const auto cornersOf = [](const PSEdge& edge) -> Corners {
+        return {std::min(edge.Vertices[0], edge.Vertices[1]),
+                std::max(edge.Vertices[0], edge.Vertices[1]),
+                std::min(edge.Opposite[0], edge.Opposite[1]),
+                std::max(edge.Opposite[0], edge.Opposite[1])};
+    };
+    constexpr Corners kUnmeasured = {kNoIndex, kNoIndex, kNoIndex, kNoIndex};
+    TArray<Corners> leftAlone;
+    if (AngleWorkLeft == 0)
+        return;
     for (int sweep = 0; sweep < kMaxAngleSweeps; ++sweep) {
         bool flipped = false;
         for (auto e = static_cast<std::size_t>(first); e < TrimmedMesh->Edges.size(); ++e) {
             const PSEdge& edge = TrimmedMesh->Edges[e];
             if (edge.Opposite[0] == kNoIndex || edge.Opposite[1] == kNoIndex)
                 continue;
+            const std::size_t k = e - static_cast<std::size_t>(first);
+            if (k >= leftAlone.size())
+                leftAlone.resize(TrimmedMesh->Edges.size() - static_cast<std::size_t>(first),
+                                 kUnmeasured);
+            const Corners corners = cornersOf(edge);
+            if (!Spend(AngleWorkLeft, 1)) {
+                WorkCut = true;
+                return;
+            }
+            if (leftAlone[k] == corners)
+                continue;
+            if (!Spend(AngleWorkLeft, kMeasureWork)) {
+                WorkCut = true;
+                return;
+            }
             const Cxyz<double> p = PointOf(VertexAt(edge.Vertices[0]));
             const Cxyz<double> q = PointOf(VertexAt(edge.Vertices[1]));
             const Cxyz<double> a = PointOf(VertexAt(edge.Opposite[0]));
@@ -392,7 +452,12 @@ void RegionTriangulator::ImproveAngles(std::int64_t first)
             };
             const double now = std::min(smallest(p, q, a), smallest(p, q, b));
             const double then = std::min(smallest(p, a, b), smallest(q, a, b));
-            if (then > now && !TryFlip(static_cast<std::int64_t>(e)))
+            if (!(then > now)) {
+                leftAlone[k] = corners;
+                continue;
+            }
+            leftAlone[k] = kUnmeasured;
+            if (!TryFlip(static_cast<std::int64_t>(e)))
                 flipped = true;
         }
         if (!flipped)

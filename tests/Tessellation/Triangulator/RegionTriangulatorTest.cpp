@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <set>
 
+#include "Tessellation/Triangulator/FacetChecker.h"
 #include "Tessellation/Triangulator/LoopImprinter.h"
 #include "Tessellation/Triangulator/TrimCurveSampler.h"
 #include "TriangulatorTestSupport.h"
@@ -600,6 +604,159 @@ TEST(RegionTriangulator, ImproveAnglesStopsAfterItsSweepsWithFlipsLeft)
     m.stage.ImproveAngles(0);
     EXPECT_NE(edgePairs(), afterFirst);
     EXPECT_EQ(MeshFault(m.mesh), "");
+}
+
+// Every sweep measuring every edge, flipping where the smallest angle grows.
+void ImproveAnglesMeasuringEveryEdge(RegionTriangulator& stage)
+{
+    const PSMesh& mesh = *stage.TrimmedMesh;
+    const auto at = [&](std::int64_t v) {
+        const PSVertex& p = mesh.Vertices[static_cast<std::size_t>(v)];
+        return Cxyz<double>{p.X, p.Y, p.Z};
+    };
+    const auto smallest = [](const Cxyz<double>& x, const Cxyz<double>& y, const Cxyz<double>& z) {
+        return std::min({CornerAngle(x, y, z), CornerAngle(y, z, x), CornerAngle(z, x, y)});
+    };
+    for (int sweep = 0; sweep < 99; ++sweep) {
+        bool flipped = false;
+        for (std::size_t e = 0; e < mesh.Edges.size(); ++e) {
+            const PSEdge& edge = mesh.Edges[e];
+            if (edge.Opposite[0] == kNoIndex || edge.Opposite[1] == kNoIndex)
+                continue;
+            const auto p = at(edge.Vertices[0]), q = at(edge.Vertices[1]);
+            const auto a = at(edge.Opposite[0]), b = at(edge.Opposite[1]);
+            if (std::min(smallest(p, a, b), smallest(q, a, b)) >
+                    std::min(smallest(p, q, a), smallest(p, q, b)) &&
+                !stage.TryFlip(static_cast<std::int64_t>(e)))
+                flipped = true;
+        }
+        if (!flipped)
+            break;
+    }
+}
+
+TEST(RegionTriangulator, ImproveAnglesLeavesTheMeshThatMeasuringEveryEdgeLeaves)
+{
+    // Sweeps that skip the edges whose corners did not change must end in
+    // the same triangles, vertex order and pairing included, as sweeps that
+    // measure every edge: a fan of slivers that needs all the sweeps, and a
+    // curved sheet that settles after a few.
+    constexpr std::int64_t kChain = 600;
+    std::vector<PSVertex> chain = {Flat(0, -0.001)};
+    std::vector<std::array<std::int64_t, 3>> fan;
+    for (std::int64_t i = 0; i <= kChain; ++i) {
+        const double u = static_cast<double>(i) / kChain;
+        chain.push_back(Flat(u, 0.01 * std::sin(kPi * u)));
+        if (i > 0)
+            fan.push_back({0, i + 1, i});
+    }
+    std::vector<PSVertex> sheet;
+    std::vector<std::array<std::int64_t, 3>> cells;
+    constexpr std::int64_t kSide = 12;
+    for (std::int64_t j = 0; j <= kSide; ++j)
+        for (std::int64_t i = 0; i <= kSide; ++i) {
+            const double u = static_cast<double>(i) / kSide, v = static_cast<double>(j) / kSide;
+            sheet.push_back({u, v, 3 * u, v * v + 0.3 * std::sin(7 * u), 0.5 * u * v});
+            if (i > 0 && j > 0) {
+                const std::int64_t a = (j - 1) * (kSide + 1) + i - 1, b = a + 1;
+                const std::int64_t c = a + kSide + 1, d = c + 1;
+                cells.push_back({a, b, d});
+                cells.push_back({a, d, c});
+            }
+        }
+    struct SCase
+    {
+        const char* name;
+        const std::vector<PSVertex>* vertices;
+        const std::vector<std::array<std::int64_t, 3>>* triangles;
+    };
+    for (const SCase& c :
+         {SCase{"a fan of slivers", &chain, &fan}, SCase{"a curved sheet", &sheet, &cells}}) {
+        SCOPED_TRACE(c.name);
+        SRecoveryMesh skipping(*c.vertices, *c.triangles), measuring(*c.vertices, *c.triangles);
+        skipping.stage.ImproveAngles(0);
+        ImproveAnglesMeasuringEveryEdge(measuring.stage);
+        ASSERT_EQ(skipping.mesh.Edges.size(), measuring.mesh.Edges.size());
+        for (std::size_t e = 0; e < skipping.mesh.Edges.size(); ++e) {
+            const PSEdge &x = skipping.mesh.Edges[e], &y = measuring.mesh.Edges[e];
+            EXPECT_EQ(x.Vertices, y.Vertices) << e;
+            EXPECT_EQ(x.Opposite, y.Opposite) << e;
+            EXPECT_EQ(x.Triangles, y.Triangles) << e;
+        }
+        for (std::size_t t = 0; t < skipping.mesh.Triangles.size(); ++t) {
+            EXPECT_EQ(skipping.mesh.Triangles[t].Vertices, measuring.mesh.Triangles[t].Vertices)
+                << t;
+            EXPECT_EQ(skipping.mesh.Triangles[t].Edges, measuring.mesh.Triangles[t].Edges) << t;
+        }
+        EXPECT_FALSE(skipping.stage.WorkCut);
+    }
+}
+
+TEST(RegionTriangulator, RunningOutOfWorkStopsTheAnglesOrGivesUp)
+{
+    // The circle's regions with the whole budget and with too little for the
+    // angle improvement: every trim edge is still linked.
+    struct SCase
+    {
+        const char* name;
+        std::int64_t angleWork, scanWork;
+        bool cut, gaveUp;
+    };
+    const SCase cases[] = {
+        {"no limit", -1, -1, false, false},
+        {"ample work", 100000000, 100000000, false, false},
+        {"too little for the angles", 50, -1, true, false},
+    };
+    std::vector<std::array<std::int64_t, 3>> unlimited;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHolePlane plane;
+        PSMesh trimmed;
+        TArray<LoopPiece> trimEdges;
+        RegionTriangulator stage;
+        stage.AngleWorkLeft = c.angleWork;
+        stage.ScanWorkLeft = c.scanWork;
+        LiveWorkUnit unit;
+        bool gaveUp = false;
+        stage.Run(plane.grid, plane.pieces, 0.01, trimmed, trimEdges, gaveUp, unit);
+        EXPECT_EQ(stage.WorkCut, c.cut);
+        EXPECT_EQ(gaveUp, c.gaveUp);
+        if (c.gaveUp)
+            continue;
+        EXPECT_EQ(MeshFault(trimmed), "");
+        for (const LoopPiece& t : trimEdges)
+            EXPECT_TRUE(t.useCount == 0 || t.meshEdge >= 0);
+        std::vector<std::array<std::int64_t, 3>> triangles;
+        for (const PSTriangle& t : trimmed.Triangles)
+            triangles.push_back(t.Vertices);
+        if (c.angleWork < 0) {
+            unlimited = triangles;
+        } else if (!c.cut) {
+            EXPECT_EQ(triangles, unlimited);
+        }
+    }
+    // A trim edge across a strip of six triangles that no single flip makes,
+    // which recovery finds by scanning the region's edges: with too little
+    // scan work the stage gives up instead.
+    for (const std::int64_t scans : {std::int64_t{-1}, std::int64_t{5}}) {
+        SCOPED_TRACE(scans);
+        std::vector<PSVertex> strip;
+        for (int k = 0; k < 8; ++k)
+            strip.push_back(Flat(k % 4, k / 4));
+        std::vector<std::array<std::int64_t, 3>> triangles;
+        for (std::int64_t k = 0; k < 3; ++k) {
+            triangles.push_back({k, k + 1, k + 5});
+            triangles.push_back({k, k + 5, k + 4});
+        }
+        SRecoveryMesh m(strip, triangles);
+        m.Trim(0, 7);
+        m.stage.BuildTrimEdgeKeys(m.trimEdges);
+        m.stage.ScanWorkLeft = scans;
+        m.stage.RecoverTrimEdges(m.trimEdges, 0, 0);
+        EXPECT_EQ(m.stage.WorkCut, scans >= 0);
+        EXPECT_EQ(m.stage.Abandoned, scans >= 0);
+        EXPECT_EQ(MeshFault(m.mesh), "");
+    }
 }
 
 TEST(RegionTriangulator, SplitAndReplaceKeepTheTrimEdgeListKeyedAndLinked)
