@@ -9,7 +9,7 @@
 #include "Core/MessageTable.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
-#include "DETKGeometry/DETKMessages.h"
+#include "Evaluator/EvaluatorMessages.h"
 #include "Templates/TypedDtbObjectPtr.h"
 
 SDETKFrame ReadDETKFrame(CEntityDatabase& database, CEntityKey key, bool zeroKeyAllowed)
@@ -79,7 +79,7 @@ void LogNoGeometry(CEntityDatabase& database, CEntityKey key)
     if (attributes->number != 0)
         name += " (" + std::to_string(attributes->number) + ")";
     CString text;
-    LoadMessageText(text, kMsgDETKSurfaceHasNoGeometry, name.c_str());
+    LoadMessageText(text, kMsgSurfaceHasNoGeometry, name.c_str());
     CLogFilePtr(kLogWarning, &database).AppendString(text);
 }
 

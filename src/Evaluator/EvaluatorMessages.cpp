@@ -27,6 +27,8 @@ const SMessageText kEvaluatorMessages[] = {
     {kMsgSurfaceInvalidEndV, "Parameter record %d: rational b-spline surface has invalid ending "
                              "parameter value (%.15lf) in V "
                              "direction. Correcting to %.15lf."},
+    {kMsgSurfaceHasNoGeometry,
+     "Surface %s has no geometry.  It has been removed from the tessellation."},
     {kMsgKnotsRepaired,
      "Parameter record %d: rational b-spline knots %d to %d decrease and have been set to %.15lf."},
 };

@@ -14,6 +14,8 @@ inline constexpr int kMsgSurfaceInvalidEndU = 5070;
 inline constexpr int kMsgSurfaceInvalidStartV = 5071;
 inline constexpr int kMsgSurfaceInvalidEndV = 5072;
 inline constexpr int kMsgKnotsRepaired = 1130;
+// A reader's face or bounded surface that names no surface.
+inline constexpr int kMsgSurfaceHasNoGeometry = 1086;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> EvaluatorMessageTexts();

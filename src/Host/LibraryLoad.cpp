@@ -15,7 +15,6 @@
 #include "Core/ReleaseList.h"
 #include "DETKGeometry/DETKEntityTypes.h"
 #include "DETKGeometry/DETKEvaluators.h"
-#include "DETKGeometry/DETKMessages.h"
 #include "MarlstoneGeometry/MarlstoneEntityTypes.h"
 #include "MarlstoneGeometry/MarlstoneEvaluators.h"
 #include "MarlstoneGeometry/MarlstoneMessages.h"
@@ -157,7 +156,6 @@ void RegisterLibraryMessageTexts()
                                                           BuiltinMessageTexts(),
                                                           EvaluatorMessageTexts(),
                                                           IGESMessageTexts(),
-                                                          DETKMessageTexts(),
                                                           MeshFilesMessageTexts(),
                                                           TessellationMessageTexts(),
                                                           TriangulatorMessageTexts(),

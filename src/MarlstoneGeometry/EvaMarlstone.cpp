@@ -11,6 +11,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Evaluator/EvaluatorMessages.h"
 #include "Evaluator/SubEvaluators.h"
 #include "MarlstoneGeometry/MarlstoneEntities.h"
 #include "MarlstoneGeometry/MarlstoneMessages.h"
@@ -426,7 +427,7 @@ EvaMarlstoneFace::EvaMarlstoneFace(CEntityDatabase& database, const CEntityKey& 
         attributes.OpenByKey(&database, key, true);
         CLogFilePtr(kLogWarning, &database)
             .AppendString(
-                MessageText(kMsgMarlstoneSurfaceNoGeometry, attributes->GetDisplayName().c_str()));
+                MessageText(kMsgSurfaceHasNoGeometry, attributes->GetDisplayName().c_str()));
     } else {
         CEntityKey surfaceKey = face.surfaceKey;
         CEvaluatorHolder none;

@@ -2,8 +2,6 @@
 
 namespace {
 const SMessageText kMarlstoneMessages[] = {
-    {kMsgMarlstoneSurfaceNoGeometry,
-     "Surface %s has no geometry.  It has been removed from the tessellation."},
     {kMsgMarlstoneCurveNotLoaded, "Curve ID %d could not be loaded into Kavrel"},
     {kMsgMarlstoneFaceNotLoaded, "Face ID %d could not be loaded into Kavrel"},
     {kMsgMarlstoneSurfaceNotConverted,

@@ -4,7 +4,6 @@
 #include "Core/MessageBlock.h"
 
 // Ids of the kernel part loader's messages in the library's string table.
-inline constexpr int kMsgMarlstoneSurfaceNoGeometry = 1086;
 inline constexpr int kMsgMarlstoneCurveNotLoaded = 1259;
 inline constexpr int kMsgMarlstoneFaceNotLoaded = 1260;
 inline constexpr int kMsgMarlstoneSurfaceNotConverted = 1261;
