@@ -25,6 +25,13 @@ inline constexpr int kMsgPostedToolpathsTitle = 192;
 inline constexpr int kMsgCombinedToolpathsTitle = 191;
 // A validator that answered false without saying why.
 inline constexpr int kMsgParameterValueRefused = 5977;
+// The project settings pages: the speed unit in inches and the user
+// variables' column headers.
+inline constexpr int kMsgInchesPerMinute = 188;
+inline constexpr int kMsgUserVariableNumberHeader = 1067;
+inline constexpr int kMsgUserVariableNameHeader = 1068;
+inline constexpr int kMsgUserVariableValueHeader = 1069;
+inline constexpr int kMsgUserVariableCommentHeader = 1117;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DialogsMessageTexts();

@@ -7,6 +7,7 @@
 #include "Core/MessageTable.h"
 #include "Core/NumberText.h"
 #include "Core/RegistrySettings.h"
+#include "Dialogs/AssortedPageTemplates.h"
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/AreaDetectionPageTemplates.h"
 #include "Dialogs/BoundaryDlgs.h"
@@ -78,7 +79,7 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
           RestFinishingPageTemplates(), CuttingParametersPageTemplates(),
           AxiallyOffsetPageTemplates(), ConstantStepoverPageTemplates(),
           AreaDetectionPageTemplates(), InspectionPageTemplates(), TrimPassesPageTemplates(),
-          PicturePageTemplates(), ToolPageTemplates()})
+          PicturePageTemplates(), ToolPageTemplates(), AssortedPlanPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;
