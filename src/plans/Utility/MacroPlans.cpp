@@ -13,6 +13,7 @@
 
 namespace {
 constexpr std::int32_t kKindTheoreticalRestAreas = 5170;
+constexpr std::int32_t kDefaultEntityLabel = 7131;
 
 // The highest (corner 1) or lowest (corner 0) point of the extents of the
 // surfaces plan's first output.
@@ -202,6 +203,14 @@ CWaterlinePlusParallelPencilPassesPlan::CWaterlinePlusParallelPencilPassesPlan()
     // The groups of the theoretical rest area detection plan: this kind has
     // none of its own.
     DeclareMachiningParameters(*this, kKindTheoreticalRestAreas);
+    // The kind's label asks whether protected surfaces are a stock model, an
+    // input this kind does not have: without that test the label compiles.
+    if (CParameterDefinition* label = FindParameter(kDefaultEntityLabel)) {
+        const CString stock = " || IsStockModel(ProtectedSurfaces())";
+        const std::size_t at = label->defaultText.find(stock);
+        if (at != CString::npos)
+            label->defaultText.erase(at, stock.size());
+    }
 }
 
 bool CWaterlinePlusParallelPencilPassesPlan::CreateOutputs(EvaPlan&)

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Database/DatabaseFactory.h"
 #include "Database/MemoryArchive.h"
 #include "Evaluator/EvaluatorFactory.h"
+#include "Support/FailureText.h"
 #include "Tessellation/TessSurfaceCollection.h"
 #include "plans/Framework/MachiningBaseFixture.h"
 
@@ -31,6 +33,7 @@ struct SMacroJob : SMachiningBaseDatabase
         }
         database.GetEntityStore().CommitEntity(collection);
         surfaces = MakeSourcePlan(kOutputTessellations, collection);
+        boundaries = MakeSourcePlan(kOutputBoundaries, MakeBoundaries({Box(-10, 30, 0, 20)}));
     }
 
     CEntityKey MakeMacro(std::int32_t kind)
@@ -39,10 +42,12 @@ struct SMacroJob : SMachiningBaseDatabase
         if (!database.CreateEntity(static_cast<std::uint32_t>(kind), key))
             throw std::runtime_error("no plan of the kind");
         BindInput(key, P::Surfaces, surfaces);
+        BindInput(key, P::ConstraintBoundaries, boundaries);
         return key;
     }
 
     CEntityKey surfaces = kNoEntity;
+    CEntityKey boundaries = kNoEntity;
 };
 
 // Evaluates the plan through the evaluator its kind registers.
@@ -111,10 +116,12 @@ TEST(MacroPlans, TheUVMacroRunFailsWithAnEmptyToolpathAndTheOtherCompletesWithou
     SMacroJob job;
     const CEntityKey uv = job.MakeMacro(kTypeUVFineFinishingMacroPlan);
     job.Edit(uv, [&](CPlanBase& plan) {
-        EvaPlan scratch(job.database, uv, EvaPlan::SInteractive{});
+        EvaPlan scratch(job.database, job.surfaces, EvaPlan::SInteractive{});
         EXPECT_TRUE(plan.CreateOutputs(scratch));
     });
-    EXPECT_FALSE(RunsThrough(job, uv));
+    bool ran = true;
+    EXPECT_EQ(FailureText([&] { ran = RunsThrough(job, uv); }), "<no exception>");
+    EXPECT_FALSE(ran);
     {
         CEntityHolderR<CPlanBase> read(&job.database, uv);
         ASSERT_EQ(read->Outputs().size(), 1u);
@@ -128,12 +135,13 @@ TEST(MacroPlans, TheUVMacroRunFailsWithAnEmptyToolpathAndTheOtherCompletesWithou
 
     const CEntityKey pencil = job.MakeMacro(kTypeWaterlinePlusParallelPencilPassesPlan);
     job.Edit(pencil, [&](CPlanBase& plan) {
-        EvaPlan scratch(job.database, pencil, EvaPlan::SInteractive{});
+        EvaPlan scratch(job.database, job.surfaces, EvaPlan::SInteractive{});
         EXPECT_TRUE(plan.CreateOutputs(scratch));
         EXPECT_TRUE(plan.Outputs().empty());
     });
-    EXPECT_TRUE(RunsThrough(job, pencil));
-    EXPECT_TRUE(job.ErrorLines().empty());
+    EXPECT_EQ(FailureText([&] { ran = RunsThrough(job, pencil); }), "<no exception>");
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(job.log.window.Texts(), std::vector<std::string>{});
 }
 
 TEST(MacroPlans, BothKindsSaveAndReload)
@@ -168,7 +176,7 @@ TEST(MacroPlans, ThePencilPlanTakesTheTheoreticalRestGroupsBesideItsOwnSteps)
               "DDV_MinMaxReal(WppTransitionOverlap(),0, 10)");
     EXPECT_EQ(read->FindParameter(P::WppTransitionAngle)->enabledText, "false");
     // Rows of the theoretical rest area detection groups.
-    for (const std::int32_t id : {6747, 6745, 6985, 6976, 6741, 6970})
+    for (const std::int32_t id : {6985, 6976, 6741, 6970, 6855, 6856})
         EXPECT_NE(read->FindParameter(id), nullptr) << id;
 }
 }  // namespace
