@@ -570,6 +570,7 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5172 || creator.typeNumber == 5170 ||  // area detection
                 creator.typeNumber == 5131 ||                                // silhouette, likewise
                 creator.typeNumber == 5177 ||  // fillet surfaces, likewise
+                creator.typeNumber == 5225 ||  // waterline plus pencil, likewise
                 IsOneOfLinkingKinds(creator.typeNumber) ||
                 IsOneOfMachiningUtilityKinds(creator.typeNumber))
                 continue;

@@ -53,7 +53,10 @@ TEST(MacroPlanJob, AUVMacroPlanOverTheModelFailsAsAPlanNotAsAnUnknownKind)
     const std::string context = "output:\n" + out + "\nerrors:\n" + err;
     ASSERT_TRUE(WIFEXITED(status)) << context;
     EXPECT_EQ(WEXITSTATUS(status), 1) << context;
-    EXPECT_NE(err.find("kavrel: error 101 (plan failed), plan type 5224"), std::string::npos)
+    // The failure names the plan and its kind once, then the error.
+    EXPECT_NE(err.find("(5224) failed"), std::string::npos) << context;
+    EXPECT_NE(err.find("kavrel: error 101 (plan failed)"), std::string::npos) << context;
+    EXPECT_NE((out + err).find("plan UV Fine Finishing 1 [10x5, 0]: failed"), std::string::npos)
         << context;
     EXPECT_EQ((out + err).find("Cannot create an evaluator"), std::string::npos) << context;
 }
