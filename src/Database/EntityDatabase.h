@@ -192,6 +192,9 @@ public:
     // written so far and every other thread the settings from before.
     CProjectSettings GetProjectSettings() const;
     void SetProjectSettings(const CProjectSettings& settings);
+    // Replaces the user variables alone, under the settings lock, so that
+    // the other fields keep what any thread wrote meanwhile.
+    void SetProjectUserVariables(const CProjectSettings::UserVariables& variables);
     // Writes the settings from the parameters of a Project Settings plan, each
     // field as soon as its parameter is read; other threads see all of them
     // at once when the plan's parameters are read. A parameter that cannot be

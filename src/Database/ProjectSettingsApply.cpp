@@ -112,6 +112,12 @@ void CEntityDatabase::ApplyProjectSettingsPlan(IProjectSettingsParameters& param
     PublishProjectSettingsDraft(draft, nextTapeNumber);
 }
 
+void CEntityDatabase::SetProjectUserVariables(const CProjectSettings::UserVariables& variables)
+{
+    std::lock_guard guard(m_projectMutex);
+    m_projectSettings.SetUserVariables(variables);
+}
+
 void CEntityDatabase::PublishProjectSettingsDraft(const CProjectSettings& draft,
                                                   std::optional<std::int32_t> nextTapeNumber)
 {

@@ -59,6 +59,11 @@ const SMessageText kDialogsMessages[] = {
     {kMsgPostedToolpathsTitle, "Inputs::Toolpaths"},
     {kMsgCombinedToolpathsTitle, "Inputs::Toolpaths"},
     {kMsgParameterValueRefused, "The value of parameter %s is not valid."},
+    {kMsgInchesPerMinute, "inches/min"},
+    {kMsgUserVariableNumberHeader, "Number"},
+    {kMsgUserVariableNameHeader, "Name"},
+    {kMsgUserVariableValueHeader, "Value"},
+    {kMsgUserVariableCommentHeader, "Comment"},
 };
 
 }  // namespace

@@ -45,6 +45,13 @@ inline constexpr int kMsgMaterialNameHeader = 170;
 inline constexpr int kMsgCuttingSpeedHeader = 175;
 inline constexpr int kMsgMaterialDatabaseFilter = 5804;
 inline constexpr int kMsgCustomViewCaption = 222;
+// The project settings pages: the speed unit in inches and the user
+// variables' column headers.
+inline constexpr int kMsgInchesPerMinute = 188;
+inline constexpr int kMsgUserVariableNumberHeader = 1067;
+inline constexpr int kMsgUserVariableNameHeader = 1068;
+inline constexpr int kMsgUserVariableValueHeader = 1069;
+inline constexpr int kMsgUserVariableCommentHeader = 1117;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DialogsMessageTexts();

@@ -8,6 +8,10 @@
 #include "Dialogs/DatabaseLoaderDlg.h"
 #include "Dialogs/DetectHolesDlg.h"
 #include "Dialogs/FiveAxisDlgs.h"
+#include "Dialogs/DetectTopDlgs.h"
+#include "Dialogs/MacroPlanDlgs.h"
+#include "Dialogs/ProjectSettingsDlg.h"
+#include "Dialogs/TessellationDlg.h"
 #include "Dialogs/InspectionDlgs.h"
 #include "Dialogs/Drilling/DrillingCycleDlg.h"
 #include "Dialogs/Drilling/DrillingDataDlg.h"
@@ -123,9 +127,9 @@ void CPlanDlgFactory::RegisterAll()
         {5151, &MakeDialog<CTrimPassesToSurfaceDlg>},
         {5152, &MakeDialog<CConstantStepoverLinkingDlg>},  // linking
         {5153, &MakeDialog<CDatabaseLoaderDlg>},           // CDatabaseLoaderDlg
-        {5154, &MakePlain},                                // CDetectTopCurvesDlg
-        {5155, &MakePlain},                                // CDetectTopSurfacesDlg
-        {5156, &MakePlain},                                // CTessellationDlg
+        {5154, &MakeDialog<CDetectTopCurvesDlg>},
+        {5155, &MakeDialog<CDetectTopSurfacesDlg>},
+        {5156, &MakeDialog<CTessellationDlg>},
         {5157, &MakeDialog<CBoundingBoxDlg>},
         {5158, &MakeDialog<CMetaPlanDlg>},
         {5160, &MakeDialog<CEditableBoundariesDlg>},
@@ -154,18 +158,18 @@ void CPlanDlgFactory::RegisterAll()
         {5186, &MakeDialog<CPencilLinkingDlg>},  // linking
         {5188, &MakeDialog<CRollBoundaryDlg>},
         {5189, &MakeDialog<CConstantStepoverPassesFrom3DBoundariesDlg>},
-        {5190, &MakePlain},  // CTessellationDlg
+        {5190, &MakeDialog<CTessellationDlg>},
         {5194, &MakeDialog<CCuttingParametersDlg>},
         {5196, &MakeDialog<CHorizontalAreaLinkingDlg>},  // linking
-        {5197, &MakePlain},                              // CWorkPlaneDlg
-        {5198, &MakePlain},                              // CWorkPlaneDlg
-        {5199, &MakePlain},                              // CWorkPlaneDlg
-        {5200, &MakePlain},                              // CWorkPlaneDlg
-        {5201, &MakePlain},                              // CProjectSettingsDlg
+        {5197, &MakeDialog<CWorkPlaneDlg>},
+        {5198, &MakeDialog<CWorkPlaneDlg>},
+        {5199, &MakeDialog<CWorkPlaneDlg>},
+        {5200, &MakeDialog<CWorkPlaneDlg>},
+        {5201, &MakeDialog<CProjectSettingsDlg>},
         {5202, &MakeDialog<CBitmapWriterDlg>},
         {5203, &MakeDialog<CToolsheetDlg>},       // CToolsheetDlg
         {5205, &MakeDialog<CDatabaseCloserDlg>},  // CDatabaseCloserDlg
-        {5206, &MakePlain},                       // CWorkPlaneDlg
+        {5206, &MakeDialog<CWorkPlaneDlg>},
         {5207, &MakeDialog<CToolpathSisterToolingDlg>},
         {5209, &MakeDialog<CTrimPassesToToolHolderDlg>},
         {5211, &MakeDialog<C2DStockModelDlg>},
@@ -178,8 +182,8 @@ void CPlanDlgFactory::RegisterAll()
         {5221, &MakeDialog<CDrillingDataDlg>},
         {5222, &MakeDialog<CDrillingCycleDlg>},
         {5223, &MakeDialog<CDrillingCycleLinkingDlg>},  // linking
-        {5224, &MakePlain},                             // CUVFineFinishingMacroDlg
-        {5225, &MakeMachining<kMachiningDlgPasses>},    // CWaterlinePlusParallelPencilPassesDlg
+        {5224, &MakeDialog<CUVFineFinishingMacroDlg>},
+        {5225, &MakeDialog<CWaterlinePlusParallelPencilPassesDlg>},
         {5226, &MakeDialog<CDetectHolesDlg>},
         {5227, &MakeFileWriter<9>},   // CRAWWriterDlg
         {5228, &MakeFileWriter<10>},  // CSTLWriterDlg
@@ -196,9 +200,9 @@ void CPlanDlgFactory::RegisterAll()
         {5240, &MakeDialog<CZigZagRoughingPassesDlg>},
         {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},           // linking
         {5242, &MakeMachining<kMachiningDlgFiveAxisConversion>},  // CFiveAxisConversionDlg
-        {5243, &MakePlain},                                       // CDetectTopPointsDlg
-        {5244, &MakePlain},                                       // CDetectTopEntitiesDlg
-        {5245, &MakeMachining<kMachiningDlgPasses>},              // CFiveAxisSwarfMachiningDlg
+        {5243, &MakeDialog<CDetectTopPointsDlg>},
+        {5244, &MakeDialog<CDetectTopEntitiesDlg>},
+        {5245, &MakeMachining<kMachiningDlgPasses>},  // CFiveAxisSwarfMachiningDlg
         {5247, &MakeDialog<CToolpathCheckerDlg>},
         {5248, &MakeDialog<CRestFinishingPassesDlg>},  // rest finishing
         {5251, &MakeDialog<CFiveAxisParallelCutsDlg>},

@@ -7,6 +7,7 @@
 #include "Core/MessageTable.h"
 #include "Core/NumberText.h"
 #include "Core/RegistrySettings.h"
+#include "Dialogs/AssortedPageTemplates.h"
 #include "Dialogs/AxiallyOffsetPassesDlg.h"
 #include "Dialogs/AreaDetectionPageTemplates.h"
 #include "Dialogs/FiveAxisPageTemplates.h"
@@ -82,7 +83,8 @@ const SPageTemplate* FindPageTemplate(std::uint32_t templateId)
                                   ConstantStepoverPageTemplates(),  AreaDetectionPageTemplates(),
                                   InspectionPageTemplates(),        TrimPassesPageTemplates(),
                                   PicturePageTemplates(),           ToolPageTemplates(),
-                                  UtilityPageTemplates(),           FiveAxisPageTemplates()})
+                                  UtilityPageTemplates(),           FiveAxisPageTemplates(),
+                                  AssortedPlanPageTemplates()})
         for (const SPageTemplate& page : templates)
             if (page.id == templateId)
                 return &page;

@@ -31,6 +31,10 @@
 #include "Tessellation/TessSurfaceCollection.h"
 
 namespace {
+// The UV fine finishing macro plan: a parameter set whose one output is a
+// toolpath collection.
+constexpr std::int32_t kTypeUVMacroPlan = 5224;
+
 constexpr const char* kSource = "Host\\KLVHBPlanTranslator";
 constexpr std::int32_t kParamTessellations = 6810;
 constexpr std::int32_t kCategoryBoundaryPlans = 5;
@@ -142,6 +146,7 @@ bool CKLVHBPlanTranslator::CanTranslate(CEntityKey key)
         return true;
     case kCategoryOtherPlans:
         return type == kTypeStockModelPlan || type == kTypeCuttingParametersPlan ||
+               type == kTypeUVMacroPlan ||
                (m_summaries && (type == kTypePostProcessorPlan || IsFileWriterPlanType(type))) ||
                (m_modelSummaries && IsModelPlanType(type));
     default:
@@ -580,6 +585,9 @@ bool CKLVHBPlanTranslator::Translate(CEntityKey key)
     case kCategoryLinkingPlans:
         return TranslateToolpaths(key);
     case kCategoryOtherPlans:
+        // Its one output is a toolpath collection, as a linking plan's.
+        if (type == kTypeUVMacroPlan)
+            return TranslateToolpaths(key);
         if (type == kTypeStockModelPlan)
             return TranslateStockModel(key);
         if (IsModelPlanType(type))

@@ -144,7 +144,7 @@ TEST(CDatabaseFactory, PlanDefaultsRecords)
 
 TEST(CDatabaseFactory, PlaceholderRefusesToBeSaved)
 {
-    const auto pending = CDatabaseFactory::Instance().Create(5224);
+    const auto pending = CDatabaseFactory::Instance().Create(5245);
     EntityPageFile file;
     EXPECT_EQ(FailureText([&] { file.WriteEntityRecord(*pending, false); }),
               "This kind of entity cannot be saved: its class is missing from this build. "

@@ -570,6 +570,7 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
                 creator.typeNumber == 5172 || creator.typeNumber == 5170 ||  // area detection
                 creator.typeNumber == 5131 ||                                // silhouette, likewise
                 creator.typeNumber == 5177 ||  // fillet surfaces, likewise
+                creator.typeNumber == 5225 ||  // waterline plus pencil, likewise
                 IsOneOfLinkingKinds(creator.typeNumber) ||
                 IsOneOfMachiningUtilityKinds(creator.typeNumber))
                 continue;
@@ -648,7 +649,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     CEntityKey surface = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(db.database.CreateEntity(5224, plan));
+    ASSERT_TRUE(db.database.CreateEntity(5245, plan));
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
@@ -659,7 +660,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     EXPECT_EQ(db.window.Texts(),
               (std::vector<std::string>{
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
-                  "error: Cannot create an evaluator for unknown entity type 5224.\n"}));
+                  "error: Cannot create an evaluator for unknown entity type 5245.\n"}));
 }
 
 }  // namespace

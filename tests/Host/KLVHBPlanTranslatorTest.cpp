@@ -60,6 +60,7 @@ TEST(CKLVHBPlanTranslator, TranslatesPlansThatMakeGeometryOnly)
         {5142, true},   // a passes-editing plan
         {5141, true},   // Stock model plan
         {5194, true},   // Cutting parameters plan
+        {5224, true},   // UV fine finishing macro plan: a toolpath collection
         {5140, false},  // Post processor plan
         {5153, false},  // Database loader plan
         {5106, false},  // Entity collection

@@ -10,7 +10,7 @@ constexpr std::int32_t kTypeBoundaryPassesPlan = 5138;  // group 8
 constexpr std::int32_t kTypeDrillingCyclePlan = 5222;   // group 20
 constexpr std::int32_t kTypeToolpathEditingPlan = 5142;
 // A kind that declares no inputs of its own, so the test's are its only ones.
-constexpr std::int32_t kTypePlanWithoutInputs = 5224;
+constexpr std::int32_t kTypePlanWithoutInputs = 5245;
 
 void Feeds(SPlanFixture& f, CEntityKey plan, std::int32_t input, CEntityKey source)
 {

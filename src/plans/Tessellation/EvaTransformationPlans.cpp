@@ -103,18 +103,17 @@ EvaWorkPlaneTransformationPlan::~EvaWorkPlaneTransformationPlan()
     m_combined.clear();
 }
 
-CEntityKey EvaWorkPlaneTransformationPlan::CreateWorkPlaneFromFormulae()
+bool EvaluateWorkPlaneFormulae(EvaPlan& evaluator, const StringList& formulae,
+                               std::vector<double>& reals, CString& error)
 {
-    StringList formulae;
-    GetStringListParameter(P::WorkplaneFormulae, formulae);
-    std::vector<double> reals;
+    reals.clear();
     for (const CString& formula : formulae.Elements()) {
         // A formula comes from archives too: it may be one expression only,
         // over the plan's parameters and built-ins without effects, so that
         // it can neither close the function it is put in nor reach files.
-        CString error;
+        error.clear();
         const bool allowed = IsOneMacroExpression(formula) &&
-                             CheckRestrictedMacroText(GetPlan(),
+                             CheckRestrictedMacroText(evaluator.GetPlan(),
                                                       "real " + CString(kFormulaFunction) +
                                                           "() { return " + formula + "; }",
                                                       {"abs",           "fabs",
@@ -141,19 +140,27 @@ CEntityKey EvaWorkPlaneTransformationPlan::CreateWorkPlaneFromFormulae()
                                                        "IsNullKey",     "PlanTypeNumber",
                                                        "IsFiveAxisPlan"},
                                                       {kFormulaFunction}, error);
-        if (!allowed) {
-            CLogFilePtr(kLogError, &Database())
-                .AppendString(error.empty() ? MessageText(kMsgTessellationBadWorkPlane) : error);
-            return kNoEntity;
-        }
         RealList value;
-        if (!RunContext().ExecuteCode(&value, formula, "real") || value.Size() != 1 ||
-            !std::isfinite(value.Elements().front())) {
-            CLogFilePtr(kLogError, &Database())
-                .AppendString(MessageText(kMsgTessellationBadWorkPlane));
-            return kNoEntity;
+        if (!allowed || !evaluator.RunContext().ExecuteCode(&value, formula, "real") ||
+            value.Size() != 1 || !std::isfinite(value.Elements().front())) {
+            if (error.empty())
+                error = MessageText(kMsgTessellationBadWorkPlane);
+            return false;
         }
         reals.push_back(value.Elements().front());
+    }
+    return true;
+}
+
+CEntityKey EvaWorkPlaneTransformationPlan::CreateWorkPlaneFromFormulae()
+{
+    StringList formulae;
+    GetStringListParameter(P::WorkplaneFormulae, formulae);
+    std::vector<double> reals;
+    CString error;
+    if (!EvaluateWorkPlaneFormulae(*this, formulae, reals, error)) {
+        CLogFilePtr(kLogError, &Database()).AppendString(error);
+        return kNoEntity;
     }
     if (reals.size() % 5 != 0) {
         CLogFilePtr(kLogError, &Database()).AppendString(MessageText(kMsgTessellationBadWorkPlane));

@@ -1,9 +1,18 @@
 #pragma once
 #include <map>
+#include <vector>
 
+#include "Core/ValueList.h"
 #include "plans/Framework/EvaPlan.h"
 
 class CWorkPlaneTransform;
+
+// The value of each work-plane formula in the evaluator's plan context, in
+// order. A formula must be one expression over side-effect-free built-ins
+// and the plan's parameters and give one finite real; at the first that does
+// not, the answer is false with the reason in error.
+bool EvaluateWorkPlaneFormulae(EvaPlan& evaluator, const StringList& formulae,
+                               std::vector<double>& reals, CString& error);
 
 // The evaluator of the transformation plans: it builds the plan's work plane
 // from the work-plane formulae and, for the tessellation kinds, copies every

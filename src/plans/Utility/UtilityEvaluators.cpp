@@ -4,6 +4,7 @@
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/LoadToolpathsPlan.h"
+#include "plans/Utility/MacroPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SisterToolingPlan.h"
 #include "plans/Utility/EvaImportedPassesPlan.h"
@@ -49,6 +50,10 @@ constexpr SEvaluatorCreatorRow kCreators[] = {
     {kTypeImportedPassesPlan, "EvaImportedPassesPlan", &MakePlanEvaluator<EvaImportedPassesPlan>},
     {kMetaPlanKind, "EvaMetaPlan", &MakePlanEvaluator<EvaMetaPlan>},
     {kSelectPlanKind, "EvaSelectPlan", &MakePlanEvaluator<EvaSelectPlan>},
+    {kTypeUVFineFinishingMacroPlan, "EvaUVFineFinishingMacroPlan",
+     &MakePlanEvaluator<EvaUVFineFinishingMacroPlan>},
+    {kTypeWaterlinePlusParallelPencilPassesPlan, "EvaWaterlinePlusParallelPencilPassesPlan",
+     &MakePlanEvaluator<EvaWaterlinePlusParallelPencilPassesPlan>},
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "plans/Utility/CompositeCurvesPlan.h"
 #include "plans/Utility/DetectTopPlans.h"
 #include "plans/Utility/LoadToolpathsPlan.h"
+#include "plans/Utility/MacroPlans.h"
 #include "plans/Utility/PlanOfPlans.h"
 #include "plans/Utility/SisterToolingPlan.h"
 #include "plans/Utility/MachiningUtilityPlans.h"
@@ -35,6 +36,9 @@ const SEntityCreatorRow kCreators[] = {
     {kTypeImportedPassesPlan, &CreateEntityOf<CImportedPassesPlan>},
     {kMetaPlanKind, &CreateEntityOf<CMetaPlan>},
     {kSelectPlanKind, &CreateEntityOf<CSelectPlan>},
+    {kTypeUVFineFinishingMacroPlan, &CreateEntityOf<CUVFineFinishingMacroPlan>},
+    {kTypeWaterlinePlusParallelPencilPassesPlan,
+     &CreateEntityOf<CWaterlinePlusParallelPencilPassesPlan>},
 };
 }  // namespace
 
