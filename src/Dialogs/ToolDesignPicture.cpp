@@ -131,6 +131,42 @@ void CLabelFontMeasure::Measure(const std::string& utf8, std::int32_t& width, st
     height = static_cast<std::int32_t>((face->size->metrics.height + 63) / 64);
 }
 
+void CLabelFontMeasure::Paint(CMemoryBitmap& bitmap, const std::string& utf8, std::int32_t left,
+                              std::int32_t top, std::uint32_t colour)
+{
+    FT_Face face = m_font->face;
+    if (!face || !bitmap.HasBits())
+        return;
+    const std::int32_t width = bitmap.BitmapWidth(), height = bitmap.BitmapHeight();
+    const std::int32_t ascender = static_cast<std::int32_t>(face->size->metrics.ascender / 64);
+    const double ink[3] = {static_cast<double>(colour & 0xFF),
+                           static_cast<double>((colour >> 8) & 0xFF),
+                           static_cast<double>((colour >> 16) & 0xFF)};
+    long pen = 0;
+    for (const std::uint32_t code : CodePoints(utf8)) {
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
+            continue;
+        const FT_GlyphSlot glyph = face->glyph;
+        const FT_Bitmap& g = glyph->bitmap;
+        const std::int32_t x0 = left + static_cast<std::int32_t>(pen / 64) + glyph->bitmap_left;
+        const std::int32_t y0 = top + ascender - glyph->bitmap_top;
+        for (std::uint32_t row = 0; row < g.rows; ++row)
+            for (std::uint32_t column = 0; column < g.width; ++column) {
+                const std::int32_t x = x0 + static_cast<std::int32_t>(column);
+                const std::int32_t y = y0 + static_cast<std::int32_t>(row);
+                if (x < 0 || y < 0 || x >= width || y >= height)
+                    continue;
+                const double a = g.buffer[row * g.pitch + column] / 255.0;
+                // Rows bottom first, as GL numbers them.
+                unsigned char* px =
+                    bitmap.Bits() + 4 * (static_cast<std::size_t>(height - 1 - y) * width + x);
+                for (int k = 0; k < 3; ++k)
+                    px[k] = static_cast<unsigned char>(std::lround(px[k] * (1 - a) + ink[k] * a));
+            }
+        pen += glyph->advance.x;
+    }
+}
+
 CDesignPictureBase::CDesignPictureBase(const CToolDefinition& tool, bool holderPicture,
                                        bool drawCutter, bool labels)
     : m_holderPicture(holderPicture), m_drawCutter(drawCutter), m_emphasis(holderPicture),
@@ -391,6 +427,15 @@ void DrawLineOnBitmap(CMemoryBitmap& bitmap, double x0, double y0, double x1, do
 
 }  // namespace
 
+void CDesignPictureBase::PaintCentred(const std::string& text, const SPictureRect& box,
+                                      std::uint32_t colour)
+{
+    std::int32_t w = 0, h = 0;
+    m_measure->Measure(text, w, h);
+    m_measure->Paint(*m_state, text, (box.left + box.right - w) / 2, (box.top + box.bottom - h) / 2,
+                     colour);
+}
+
 void CDesignPictureBase::PaintLabels()
 {
     const auto& points = m_shape.Points();
@@ -404,13 +449,21 @@ void CDesignPictureBase::PaintLabels()
             DrawLineOnBitmap(*m_state, x0, y0, x1, y1, kLeader);
         }
         FillRect(*m_state, row.heightBox, kTooltipBackground, kTooltipText);
+        PaintCentred(row.heightText, row.heightBox, 0x000000);
         FillRect(*m_state, row.diameterBox, kTooltipBackground, kTooltipText);
-        if (row.hasDelete)
+        PaintCentred(row.diameterText, row.diameterBox, 0x000000);
+        if (row.hasDelete) {
             FillRect(*m_state, row.deleteBox, kButtonFace, kButtonShadow);
-        if (!row.rowButtonText.empty())
+            PaintCentred("X", row.deleteBox, 0x0000FF);
+        }
+        if (!row.rowButtonText.empty()) {
             FillRect(*m_state, row.rowButton, kButtonFace, kButtonShadow);
-        if (row.hasTopButton)
+            PaintCentred(row.rowButtonText, row.rowButton, 0x000000);
+        }
+        if (row.hasTopButton) {
             FillRect(*m_state, row.topButton, kButtonFace, kButtonShadow);
+            PaintCentred("*", row.topButton, 0x000000);
+        }
     }
 }
 

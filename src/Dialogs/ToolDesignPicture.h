@@ -56,6 +56,13 @@ class IPictureTextMeasure
 public:
     virtual ~IPictureTextMeasure() = default;
     virtual void Measure(const std::string& utf8, std::int32_t& width, std::int32_t& height) = 0;
+    // Draws the text in the colour (0x00BBGGRR) with its box's top left at
+    // (left, top), window y from the top; a measure without glyphs draws
+    // nothing.
+    virtual void Paint(CMemoryBitmap&, const std::string&, std::int32_t, std::int32_t,
+                       std::uint32_t)
+    {
+    }
 };
 
 // FreeType measure of the label font ("LabelFontFile"); a font that cannot
@@ -66,6 +73,8 @@ public:
     explicit CLabelFontMeasure(std::int32_t pixelHeight = 13);
     ~CLabelFontMeasure() override;
     void Measure(const std::string& utf8, std::int32_t& width, std::int32_t& height) override;
+    void Paint(CMemoryBitmap& bitmap, const std::string& utf8, std::int32_t left, std::int32_t top,
+               std::uint32_t colour) override;
 
 private:
     struct SFont;
@@ -161,6 +170,7 @@ private:
     double HalfWidth() const;
     double HalfHeight() const;
     void PaintLabels();
+    void PaintCentred(const std::string& text, const SPictureRect& box, std::uint32_t colour);
 
     std::unique_ptr<CRenderingState> m_state;
     CRenderingState::OffscreenSource m_source = nullptr;
