@@ -9,6 +9,8 @@
 
 #include "Core/DecimalSettings.h"
 #include "Core/NumberText.h"
+#include "Core/ProgramSettings.h"
+#include "Core/RegistryKeys.h"
 #include "Core/PolynomialSolvers.h"
 #include "Display/GlyphOutlines.h"
 #include "Display/TessDisplayRGB.h"
@@ -173,6 +175,30 @@ CDesignPictureBase::CDesignPictureBase(const CToolDefinition& tool, bool holderP
       m_labels(labels), m_tool(tool), m_shape(holderPicture ? 0 : 1)
 {
     topRow.row = 0;
+    m_relativeHeights = CProgramSettings::Instance().ReadInt(RegistryKeys().toolDatabase,
+                                                             "ToolDesignRelativeHeights", 1) != 0;
+}
+
+CDynamicEditModel::EKeyAction CDynamicEditModel::KeyDown(std::int32_t virtualKey, bool control)
+{
+    if (virtualKey == kKeyDelete)
+        return EKeyAction::DispatchAndFit;
+    if (virtualKey == kKeyEnter || virtualKey == kKeyEscape || control)
+        return EKeyAction::DispatchConsumed;
+    if (virtualKey == kKeyTab) {
+        tabbedOut = true;
+        return EKeyAction::TabOut;
+    }
+    return EKeyAction::Ordinary;
+}
+
+std::int32_t CDynamicEditModel::FitWidthToText(bool textEmpty, std::int32_t textWidth,
+                                               std::int32_t currentWidth) const
+{
+    constexpr std::int32_t kMargin = 16;
+    if (textEmpty || textWidth + kMargin < minimumWidth)
+        return currentWidth;
+    return textWidth + kMargin;
 }
 
 CDesignPictureBase::~CDesignPictureBase() = default;

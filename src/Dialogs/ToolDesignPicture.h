@@ -82,6 +82,33 @@ private:
     std::int32_t m_pixelHeight;
 };
 
+// The in-place edit of a label: what a key pressed in it does, and its
+// width grown to its text.
+class CDynamicEditModel
+{
+public:
+    enum class EKeyAction
+    {
+        Ordinary,          // the ordinary pre-translation
+        DispatchAndFit,    // Delete: handled at once, then the width fitted
+        DispatchConsumed,  // Enter, Escape or any key with Ctrl: never reaches the dialog
+        TabOut,            // Tab: handled, then the focus goes to the parent
+    };
+    static constexpr std::int32_t kKeyTab = 0x09;
+    static constexpr std::int32_t kKeyEnter = 0x0D;
+    static constexpr std::int32_t kKeyEscape = 0x1B;
+    static constexpr std::int32_t kKeyDelete = 0x2E;
+
+    EKeyAction KeyDown(std::int32_t virtualKey, bool control);
+    // The new width for a text of the measured width; the old one for an
+    // empty text or one that would fall below the minimum width.
+    std::int32_t FitWidthToText(bool textEmpty, std::int32_t textWidth,
+                                std::int32_t currentWidth) const;
+
+    bool tabbedOut = false;
+    std::int32_t minimumWidth = 0;
+};
+
 class CDesignPictureBase
 {
 public:
@@ -142,6 +169,10 @@ public:
     float Scale() const { return m_scale; }
     double BaseLine() const { return m_baseLine; }
     double PixelsPerUnitHeight() const { return m_pixelsPerUnitHeight; }
+    // "ToolDesignRelativeHeights", read when the picture is made; not
+    // consulted by the picture itself.
+    bool RelativeHeights() const { return m_relativeHeights; }
+    CDynamicEditModel& InPlaceEdit() { return m_edit; }
 
     std::vector<SPictureHit> heightLabelHits, diameterLabelHits, rowButtonHits, deleteButtonHits;
     SPictureHit topRow;
@@ -167,6 +198,8 @@ protected:
     double m_labelColumn = 0;
 
 private:
+    bool m_relativeHeights = true;
+    CDynamicEditModel m_edit;
     double HalfWidth() const;
     double HalfHeight() const;
     void PaintLabels();

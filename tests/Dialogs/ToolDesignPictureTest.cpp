@@ -228,3 +228,35 @@ TEST(ToolDesignPicture, WithoutTheOffscreenLibraryTheRenderFails)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(picture.Picture(), nullptr);
 }
+
+TEST(ToolDesignPicture, InPlaceEditKeys)
+{
+    using Action = CDynamicEditModel::EKeyAction;
+    struct Case
+    {
+        std::int32_t key;
+        bool control;
+        Action action;
+    };
+    const Case cases[] = {
+        {CDynamicEditModel::kKeyDelete, false, Action::DispatchAndFit},
+        {CDynamicEditModel::kKeyEnter, false, Action::DispatchConsumed},
+        {CDynamicEditModel::kKeyEscape, false, Action::DispatchConsumed},
+        {'A', true, Action::DispatchConsumed},
+        {CDynamicEditModel::kKeyTab, true, Action::DispatchConsumed},
+        {'7', false, Action::Ordinary},
+    };
+    for (const Case& c : cases) {
+        CDynamicEditModel edit;
+        EXPECT_EQ(edit.KeyDown(c.key, c.control), c.action) << c.key << " " << c.control;
+        EXPECT_FALSE(edit.tabbedOut);
+    }
+    CDynamicEditModel edit;
+    EXPECT_EQ(edit.KeyDown(CDynamicEditModel::kKeyTab, false), Action::TabOut);
+    EXPECT_TRUE(edit.tabbedOut);
+
+    edit.minimumWidth = 40;
+    EXPECT_EQ(edit.FitWidthToText(false, 30, 50), 46);
+    EXPECT_EQ(edit.FitWidthToText(false, 20, 50), 50) << "never below the minimum";
+    EXPECT_EQ(edit.FitWidthToText(true, 30, 50), 50) << "an empty text keeps the width";
+}
