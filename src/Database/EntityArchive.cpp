@@ -42,6 +42,11 @@ bool EntityArchive::GetVersion(int& major, int& minor, int& build)
     return true;
 }
 
+bool EntityArchive::ViewUnreadRecord(SUnreadRecord&)
+{
+    return false;
+}
+
 std::uint64_t EntityArchive::BytesLeft()
 {
     return std::numeric_limits<std::uint64_t>::max();

@@ -44,6 +44,19 @@ public:
     virtual bool UsesLongCounts() = 0;
     virtual EntityArchive& Write(const void* data, std::size_t byteCount) = 0;
     virtual EntityArchive& Read(void* data, std::size_t byteCount) = 0;
+    // The unread bytes of the record being read, with the widths the stream
+    // stores keys and counts in, for readers that must tell two layouts of one
+    // version apart; false where the stream cannot show them without reading.
+    struct SUnreadRecord
+    {
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        std::size_t keyBytes = 0;
+        std::size_t countBytes = 0;
+        // What the stream itself stores after the entity's own bytes.
+        std::size_t trailerBytes = 0;
+    };
+    virtual bool ViewUnreadRecord(SUnreadRecord& record);
     // What a reader can still take. Every count read from a stream is checked
     // against it before anything is sized, so a corrupt count raises instead
     // of exhausting memory. The base knows no end.

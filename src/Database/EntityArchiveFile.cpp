@@ -692,6 +692,20 @@ void EntityArchiveFile::CloseReadFile()
     m_windowLength = 0;
 }
 
+bool EntityArchiveFile::ViewUnreadRecord(SUnreadRecord& record)
+{
+    if (IsWriting() || m_depth == 0)
+        return false;
+    const SInflateLevel& level = *m_levels[m_depth - 1];
+    record.data = level.data.data() + level.position;
+    record.size = level.size - level.position;
+    record.keyBytes = sizeof(std::uint32_t);
+    record.countBytes = UsesLongCounts() ? sizeof(std::uint64_t) : sizeof(std::uint32_t);
+    // The attributes key that follows every entity but an attributes entity.
+    record.trailerBytes = m_archiveVersion >= kAttributesKeyVersion ? sizeof(std::uint32_t) : 0;
+    return true;
+}
+
 std::uint64_t EntityArchiveFile::BytesLeft()
 {
     if (IsWriting())

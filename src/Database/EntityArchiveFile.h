@@ -92,6 +92,8 @@ public:
     EntityArchive& WriteKey(CEntityKey key) override;
     EntityArchive& ReadString(CString& text) override;
     EntityArchive& ReadKey(CEntityKey& key) override;
+    // Inside a record only: the file's keys are 32-bit indices.
+    bool ViewUnreadRecord(SUnreadRecord& record) override;
     bool UsesLongCounts() override { return !IsWriting() && m_archiveVersion >= 5; }
     EntityArchive& Write(const void* data, std::size_t byteCount) override;
     EntityArchive& Read(void* data, std::size_t byteCount) override;

@@ -2,12 +2,62 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <limits>
 
 namespace {
-constexpr std::uint16_t kSurfaceBits = 32;
 constexpr std::size_t kBytesPerPixel = 4;
+
+struct SImageEncoder
+{
+    const char* mimeType;
+    ImageEncoderId id;
+};
+
+// Our stand-in for the system's encoder list: one encoder, writing through
+// libpng.
+constexpr SImageEncoder kEncoders[] = {
+    {"image/png", {'k', 'a', 'v', 'r', 'e', 'l', ' ', 'i', 'm', 'a', 'g', 'e', '/', 'p', 'n', 'g'}},
+};
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 }  // namespace
+
+std::int32_t FindImageEncoder(std::string_view mimeType, ImageEncoderId& id)
+{
+    for (std::size_t i = 0; i < std::size(kEncoders); ++i)
+        if (SameTextIgnoringCase(kEncoders[i].mimeType, mimeType)) {
+            id = kEncoders[i].id;
+            return static_cast<std::int32_t>(i);
+        }
+    return -1;
+}
+
+std::int64_t BitmapRowBytes(std::uint16_t bitCount, std::int32_t width)
+{
+    if (width < 0)
+        return -1;
+    // In 64 bits: the 32-bit form of this count overflows on wide bitmaps.
+    return (static_cast<std::int64_t>(bitCount) * width + 31) / 32 * 4;
+}
+
+std::int64_t BitmapImageBytes(std::uint16_t bitCount, std::int32_t width, std::int32_t height)
+{
+    const std::int64_t row = BitmapRowBytes(bitCount, width);
+    if (row < 0 || height < 0)
+        return -1;
+    if (height != 0 && row > std::numeric_limits<std::int32_t>::max() / height)
+        return -1;
+    return row * height;
+}
 
 CMemoryBitmap::~CMemoryBitmap()
 {
@@ -19,10 +69,16 @@ bool CMemoryBitmap::Create(std::int32_t width, std::int32_t height, std::uint16_
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
         bitCount > kSurfaceBits)
         return false;
+    const std::uint16_t bits = std::max(bitCount, kSurfaceBits);
+    const std::int64_t imageBytes = BitmapImageBytes(bits, width, height);
+    if (imageBytes < 0)
+        return false;
     m_bits.assign(
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kBytesPerPixel, 0);
     m_width = width;
     m_height = height;
+    m_bitCount = bits;
+    m_imageBytes = imageBytes;
     return true;
 }
 
@@ -31,6 +87,20 @@ void CMemoryBitmap::Release()
     std::vector<unsigned char>().swap(m_bits);
     m_width = 0;
     m_height = 0;
+    m_bitCount = 0;
+    m_imageBytes = 0;
+}
+
+bool CMemoryBitmap::SaveToFile(const std::filesystem::path& path,
+                               const ImageEncoderId& encoder) const
+{
+    if (m_bits.empty())
+        return false;
+    const auto known = std::find_if(std::begin(kEncoders), std::end(kEncoders),
+                                    [&](const SImageEncoder& e) { return e.id == encoder; });
+    if (known == std::end(kEncoders))
+        return false;
+    return SaveImage(path);
 }
 
 bool CMemoryBitmap::SaveImage(const std::filesystem::path& path) const

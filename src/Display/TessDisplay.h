@@ -85,12 +85,12 @@ public:
     void DrawSolidDisc(const Cxyz<double>& centre, const Cxyz<double>& normal, double radius,
                        std::int32_t element) override;
     void DrawElementDisk(std::int32_t style, const Cxyz<double>& centre, const Cxyz<double>& normal,
-                         double innerRadius, double outerRadius, std::int32_t element);
+                         double innerRadius, double outerRadius, std::int32_t element) override;
     // A torus section about the axis from the tube's bottom to the end angle
     // (degrees); style 1 in lines, leaving the polygon modes as they were.
     void DrawElementTorus(std::int32_t style, const Cxyz<double>& centre, const Cxyz<double>& axis,
                           double tubeRadius, double ringRadius, double endAngle,
-                          std::int32_t element);
+                          std::int32_t element) override;
     // A loop of 50 points, unlit in element 0's colour.
     void DrawCircleMarker(const Cxyz<double>& centre, const Cxyz<double>& normal, double radius);
     void DrawSphere(const Cxyz<double>& centre, double radius, float red, float green, float blue,

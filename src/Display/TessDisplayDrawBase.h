@@ -137,6 +137,19 @@ public:
     // drawn before it is the colour after it.
     virtual void DrawSolidDisc(const Cxyz<double>& centre, const Cxyz<double>& normal,
                                double radius, std::int32_t element) = 0;
+    // An annulus normal to the axis between the radii, and a torus section
+    // about the axis from the tube's bottom (270 degrees) to the end angle
+    // (degrees), by marker style: 0 nothing, 1 lines, 2 shaded in the
+    // element's alpha, 3 shaded opaque. A target without solids draws
+    // nothing.
+    virtual void DrawElementDisk(std::int32_t, const Cxyz<double>&, const Cxyz<double>&, double,
+                                 double, std::int32_t)
+    {
+    }
+    virtual void DrawElementTorus(std::int32_t, const Cxyz<double>&, const Cxyz<double>&, double,
+                                  double, double, std::int32_t)
+    {
+    }
     virtual void DrawSphere(const Cxyz<double>& centre, double radius, float red, float green,
                             float blue, float alpha) = 0;
     virtual void DrawDisk(const Cxyz<double>& centre, const Cxyz<double>& normal, double radius,

@@ -107,6 +107,19 @@ public:
                Number(endRadius) + " " + std::to_string(slices) + "x" + std::to_string(stacks) +
                " e" + std::to_string(element));
     }
+    void DrawElementDisk(std::int32_t style, const Cxyz<double>& c, const Cxyz<double>& normal,
+                         double inner, double outer, std::int32_t element) override
+    {
+        Record("element disk k" + std::to_string(style) + " " + Point(c) + " " + Point(normal) +
+               " " + Number(inner) + " " + Number(outer) + " e" + std::to_string(element));
+    }
+    void DrawElementTorus(std::int32_t style, const Cxyz<double>& c, const Cxyz<double>& axis,
+                          double tube, double ring, double endAngle, std::int32_t element) override
+    {
+        Record("element torus k" + std::to_string(style) + " " + Point(c) + " " + Point(axis) +
+               " " + Number(tube) + " " + Number(ring) + " " + Number(endAngle) + " e" +
+               std::to_string(element));
+    }
     void DrawSolidDisc(const Cxyz<double>& c, const Cxyz<double>& normal, double radius,
                        std::int32_t element) override
     {

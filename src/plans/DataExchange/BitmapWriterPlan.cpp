@@ -239,7 +239,10 @@ bool EvaBitmapWriterPlan::Evaluate(LiveWorkUnit* workUnit)
 bool EvaBitmapWriterPlan::EncodePicture(const CMemoryBitmap& picture,
                                         const std::filesystem::path& path)
 {
-    return picture.SaveImage(path);
+    ImageEncoderId encoder{};
+    if (FindImageEncoder("image/png", encoder) < 0)
+        return false;
+    return picture.SaveToFile(path, encoder);
 }
 
 bool EvaBitmapWriterPlan::CollectDisplayEvaluators(
