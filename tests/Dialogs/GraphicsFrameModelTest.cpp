@@ -14,6 +14,7 @@
 #include "Dialogs/PlanBaseDlg.h"
 #include "Dialogs/PlanDlgFactory.h"
 #include "Dialogs/RecordingPlanTree.h"
+#include "Dialogs/ShellModels.h"
 #include "Macro/MacroFileLookup.h"
 #include "Macro/RunMacroFile.h"
 #include "Support/LogCapture.h"
@@ -173,6 +174,15 @@ TEST_F(GraphicsFrameCommandsTest, DetectTopAndTessellationOfAShownLoaderReplaceI
     // Both plans are queued.
     const std::vector<CEntityKey> queued = Database().GetPlanScheduler().QueuedPlanKeys();
     EXPECT_EQ(queued, (std::vector<CEntityKey>{loader, *top, *tessellation}));
+    // The process list sees the same queue, in its order.
+    CPlanQueueProcesses processes(Database());
+    CProcessListModel list;
+    list.SetSource(&processes);
+    list.ResetSource();
+    ASSERT_EQ(list.Rows().size(), 3u);
+    EXPECT_EQ(list.Rows()[2].key, *tessellation);
+    EXPECT_EQ(list.Rows()[2].name, Database().GetPlanScheduler().PlanName(*tessellation));
+    EXPECT_EQ(list.Rows()[0].state, "Queued");
 
     const std::vector<std::string> files = Backups();
     ASSERT_EQ(files.size(), 2u) << ::testing::PrintToString(files);
