@@ -24,6 +24,8 @@
 #include "Tessellation/TessWorkPlane.h"
 #include "plans/Boundary/EditableBoundariesPlan.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
@@ -764,6 +766,73 @@ bool CGraphicsFrameModel::RunMacroFile(const CString& fileName, CEntityKey targe
     if (paused)
         queue.SetPaused(false);
     return ran;
+}
+
+CEntityKey CGraphicsFrameModel::GetHoleShapePlan(CEntityKey drillingData, CEntityKey holeShape)
+{
+    CEntityKey plan = kNoEntity;
+    {
+        const std::unique_ptr<EvaPlan> evaluator =
+            EvaPlan::EvaPlanInteractive(m_database, drillingData);
+        if (!evaluator->FindCachedEntityKey(kParamDrillingHoleShape, plan)) {
+            if (!evaluator->EvaluateEntityKey(kParamDrillingHoleShape, plan))
+                return kNoEntity;
+            evaluator->CacheEntityKey(kParamDrillingHoleShape, plan);
+        }
+    }
+    if (plan == kNoEntity ||
+        m_database.GetEntityStore().GetEntityType(plan) != kTypeCompositeHoleShapePlan)
+        return kNoEntity;
+    CEntityKey output = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> record(&m_database, plan);
+        output = record->FindOutputKey(kParamCompositeHoleShape);
+    }
+    if (output == kNoEntity)
+        return kNoEntity;
+    CEntityHolderR<CEntityCollection> shapes(&m_database, output);
+    const auto& members = shapes->GetMembers().Elements();
+    return !members.empty() && members.front() == holeShape ? plan : kNoEntity;
+}
+
+std::optional<CEntityKey> CGraphicsFrameModel::FindOrCreateHoleShapePlan(CEntityKey holeShape)
+{
+    for (CEntityNode* node : m_topList) {
+        const std::int32_t type = m_database.GetEntityStore().GetEntityType(node->GetKey());
+        if (type == kTypeDrillingDataPlan) {
+            if (const CEntityKey found = GetHoleShapePlan(node->GetKey(), holeShape))
+                return found;
+        } else if (type == kTypeDrillingDataTopFolderPlan && node->GetNodeKind() == kNodePlan) {
+            for (CEntityKey plan :
+                 CollectPlansOfGroup(static_cast<CPlanNode&>(*node), kPlanGroupDrillingData))
+                if (const CEntityKey found = GetHoleShapePlan(plan, holeShape))
+                    return found;
+        }
+    }
+    const std::unique_ptr<CPlanBaseDlg> dialog =
+        MakeDialog(m_database, kTypeCompositeHoleShapePlan);
+    if (!dialog)
+        return std::nullopt;
+    dialog->RefreshActivePage();
+    CEntityKey key = kNoEntity;
+    dialog->BuildPlan(key, true, false);
+    if (key == kNoEntity)
+        return std::nullopt;
+    if (!IsAssemblyLoadPlan(key)) {
+        m_database.GetPlanScheduler().SubmitPlan(key);
+        m_database.RaisePlanCount(m_database.GetEntityStore().GetEntityType(key));
+    }
+    CEntityKey output = kNoEntity;
+    {
+        CEntityHolderR<CPlanBase> record(&m_database, key);
+        output = record->FindOutputKey(kParamCompositeHoleShape);
+    }
+    if (output != kNoEntity) {
+        CEntityHolderW<CEntityCollection> shapes;
+        shapes.Attach(&m_database, output);
+        shapes->AddKey(holeShape);
+    }
+    return key;
 }
 
 // ---------------------------------------------------------------------------

@@ -120,6 +120,12 @@ public:
     bool GetWorkPlaneOfPlan(CEntityKey plan, RealList& values, StringList& texts);
     bool IsAssemblyLoadPlan(CEntityKey plan);
     bool RunMacroFile(const CString& fileName, CEntityKey target);
+    // The composite holes plan a drilling data plan names, when its output
+    // starts with the hole shape; none otherwise.
+    CEntityKey GetHoleShapePlan(CEntityKey drillingData, CEntityKey holeShape);
+    // The composite holes plan of the top list's drilling plans that holds the
+    // shape, else a new one (queued, not in the tree) whose output is the shape.
+    std::optional<CEntityKey> FindOrCreateHoleShapePlan(CEntityKey holeShape);
     // Writes the top list's plans as macro source; see the file name rules.
     void WriteBackup();
     // The path the next backup goes to, none when none may be written.

@@ -19,7 +19,10 @@
 #include "Macro/RunMacroFile.h"
 #include "Support/LogCapture.h"
 #include "Support/ScratchFolder.h"
+#include "Tessellation/EntityCollection.h"
 #include "plans/DataExchange/DatabaseLoaderPlan.h"
+#include "plans/Drilling/CompositeHoleShapePlan.h"
+#include "plans/Drilling/DrillingDataPlan.h"
 #include "plans/Framework/EntityHolders.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/PlanBase.h"
@@ -285,6 +288,42 @@ TEST_F(GraphicsFrameCommandsTest, AMissingProjectDirectoryAsksMessage37AndTheUna
     fs::create_directories(folder / "missing");
     frame.WriteBackup();
     EXPECT_EQ(Backups(), std::vector<std::string>{"P1_Backup0.mco"});
+}
+
+TEST_F(GraphicsFrameCommandsTest, HoleShapesFindTheirCompositeHolesPlanOrGetANewOne)
+{
+    const auto shapesOf = [&](CEntityKey plan) {
+        CEntityHolderR<CPlanBase> record(&Database(), plan);
+        CEntityHolderR<CEntityCollection> shapes(&Database(),
+                                                 record->FindOutputKey(kParamCompositeHoleShape));
+        return shapes->GetMembers().Elements();
+    };
+    const CEntityKey shape = MakeCommittedEntity(Database(), 116);
+    const std::optional<CEntityKey> made = frame.FindOrCreateHoleShapePlan(shape);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Database().GetEntityStore().GetEntityType(*made), kTypeCompositeHoleShapePlan);
+    EXPECT_EQ(shapesOf(*made), std::vector<CEntityKey>{shape});
+    EXPECT_TRUE(frame.TopList().empty());
+    EXPECT_EQ(Database().GetPlanScheduler().QueuedPlanKeys(), std::vector<CEntityKey>{*made});
+
+    // A drilling data plan of the frame that names it: found, nothing new.
+    const CEntityKey drilling = MakeCommittedEntity(Database(), kTypeDrillingDataPlan);
+    {
+        CEntityHolderW<CPlanBase> plan;
+        plan.Attach(&Database(), drilling);
+        for (CPlanIORecord& input : plan->Inputs())
+            if (input.parameterId == static_cast<std::uint32_t>(kParamDrillingHoleShape))
+                input.key = *made;
+    }
+    frame.AppendNode(*frame.GetOrCreateNode(drilling), false);
+    EXPECT_EQ(frame.FindOrCreateHoleShapePlan(shape), made);
+    EXPECT_EQ(Database().GetPlanScheduler().QueuedPlanKeys().size(), 1u);
+    // Another shape gets a plan of its own.
+    const CEntityKey other = MakeCommittedEntity(Database(), 116);
+    const std::optional<CEntityKey> second = frame.FindOrCreateHoleShapePlan(other);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *made);
+    EXPECT_EQ(shapesOf(*second), std::vector<CEntityKey>{other});
 }
 
 TEST_F(GraphicsFrameCommandsTest, RotationWorkPlaneListsTheNonZeroAngles)
