@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::int32_t kTypeSurfaceTessellation = 5156;
-constexpr std::int32_t kTypeRotationTestPlan = 9961;
+constexpr std::int32_t kTypeRotationTestPlan = 9947;
 
 const fs::path kInsert = fs::path(KAVREL_TEST_DATA) / "../../examples/parts/insert.igs";
 

@@ -131,9 +131,14 @@ TEST_F(TipsTest, AStoredPositionShowsItsLineAndTheNextStartsOverAtTheTop)
         tips.ReadNextTip();
         EXPECT_EQ(tips.Tip(), "second tip\n");
     }
-    CTipsReader again(path);
-    EXPECT_EQ(again.Tip(), "third tip\n");
-    EXPECT_TRUE(again.Trouble().empty());
+    {
+        CTipsReader again(path);
+        EXPECT_EQ(again.Tip(), "third tip\n");
+        EXPECT_TRUE(again.Trouble().empty());
+    }
+    // The last tip shown leaves the position at the end: the next start wraps.
+    CTipsReader wrapped(path);
+    EXPECT_EQ(wrapped.Tip(), "first tip\n");
 }
 
 TEST_F(TipsTest, ANewerFileRestartsAtTheFirstTipAndStoresItsTime)
