@@ -164,6 +164,29 @@ void CProcessListModel::RefreshList()
     }
 }
 
+void CProcessListModel::ReadSettings(std::int32_t clientWidth)
+{
+    const CRegistrySettings& settings = CRegistrySettings::Instance();
+    const CString& key = RegistryKeys().processManagerDlg;
+    m_autoScroll = settings.ReadInt(key, "AutoScrollProcesses", 0) != 0;
+    m_showPercentage = settings.ReadInt(key, "ShowProcessPercentage", 1) != 0;
+    m_automaticRemoval = settings.ReadInt(key, "AutomaticProcessRemoval", 1) != 0;
+    const auto width = [&](const char* name, std::int32_t percent) {
+        return settings.ReadInt(key, name, clientWidth * percent / 100);
+    };
+    m_columnWidths = {width("NameColumnWidth", 55), width("StateColumnWidth", 25),
+                      width("PercentageColumnWidth", 20)};
+    if (m_showTime)
+        m_columnWidths.push_back(width("TimeColumnWidth", 25));
+    if (m_showMemory)
+        m_columnWidths.push_back(width("MemoryColumnWidth", 25));
+}
+
+CString CoordinatePaneSample(std::int32_t lengthDecimals)
+{
+    return CString(static_cast<std::size_t>(std::max(0, lengthDecimals) + 1), '0') + "X -00000.";
+}
+
 std::size_t CProcessListModel::ScrollTarget() const
 {
     for (const auto& [key, record] : m_records)

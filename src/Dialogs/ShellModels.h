@@ -87,6 +87,16 @@ public:
     }
     // The row that auto-scroll makes visible: the first running one, or 0.
     std::size_t ScrollTarget() const;
+    // The dialog's flags ("AutoScrollProcesses" 0, "ShowProcessPercentage" 1,
+    // "AutomaticProcessRemoval" 1) and the column widths for a list of the
+    // client width ("NameColumnWidth" 55 %, "StateColumnWidth" 25 %,
+    // "PercentageColumnWidth" 20 %, "TimeColumnWidth" and "MemoryColumnWidth"
+    // 25 %), as the initialisation reads them; absent columns are left out.
+    void ReadSettings(std::int32_t clientWidth);
+    bool AutoScroll() const { return m_autoScroll; }
+    bool ShowsPercentage() const { return m_showPercentage; }
+    bool RemovesAutomatically() const { return m_automaticRemoval; }
+    const std::vector<std::int32_t>& ColumnWidths() const { return m_columnWidths; }
 
 private:
     struct SRecord
@@ -105,7 +115,15 @@ private:
     std::vector<SProcessRow> m_rows;
     bool m_showTime = false;
     bool m_showMemory = false;
+    bool m_autoScroll = false;
+    bool m_showPercentage = true;
+    bool m_automaticRemoval = true;
+    std::vector<std::int32_t> m_columnWidths;
 };
+
+// The text whose width the cutter animation's coordinate panes take: one zero
+// more than the length decimals, then "X -00000.".
+CString CoordinatePaneSample(std::int32_t lengthDecimals);
 
 // ---------------------------------------------------------------------------
 // Tips

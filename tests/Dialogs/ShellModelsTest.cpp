@@ -95,6 +95,27 @@ TEST(CProcessListModel, RefreshFollowsStateTimeMemoryAndRemovedPlans)
     EXPECT_EQ(list.Rows()[1].progress, "60%");
 }
 
+TEST(CProcessListModel, SettingsGiveTheFlagsAndColumnWidths)
+{
+    CSettingsSandbox sandbox;
+    CProcessListModel list;
+    list.SetColumns(true, false);
+    list.ReadSettings(400);
+    EXPECT_FALSE(list.AutoScroll());
+    EXPECT_TRUE(list.ShowsPercentage());
+    EXPECT_TRUE(list.RemovesAutomatically());
+    EXPECT_EQ(list.ColumnWidths(), (std::vector<std::int32_t>{220, 100, 80, 100}));
+    CRegistrySettings::Instance().WriteInt(RegistryKeys().processManagerDlg, "StateColumnWidth", 7);
+    list.ReadSettings(400);
+    EXPECT_EQ(list.ColumnWidths()[1], 7);
+}
+
+TEST(CoordinatePaneSample, HasOneZeroMoreThanTheLengthDecimals)
+{
+    EXPECT_EQ(CoordinatePaneSample(4), "00000X -00000.");
+    EXPECT_EQ(CoordinatePaneSample(0), "0X -00000.");
+}
+
 // ---------------------------------------------------------------------------
 // Tips
 
