@@ -64,6 +64,15 @@ const SMessageText kDialogsMessages[] = {
     {kMsgUserVariableNameHeader, "Name"},
     {kMsgUserVariableValueHeader, "Value"},
     {kMsgUserVariableCommentHeader, "Comment"},
+    {kMsgBackupFileName, "%s%s_Backup%d.mco"},
+    {kMsgProjectDirectoryInvalid,
+     "The current project directory is invalid.\nWould you like to set a new project directory "
+     "now?"},
+    {kMsgTipsFileTrouble, "Trouble reading the tips file"},
+    {kMsgBackupPrefixRefused,
+     "No backup was written: the project prefix \"%s\" holds a separator or \"..\"."},
+    {kMsgBackupNotRenamed, "The older backup %s could not be renamed: %s"},
+    {kMsgBackupNotWritten, "The backup %s could not be written: %s"},
 };
 
 }  // namespace

@@ -55,3 +55,10 @@ inline constexpr int kMsgUserVariableCommentHeader = 1117;
 
 // The texts of these ids, registered at load.
 std::span<const SMessageText> DialogsMessageTexts();
+// The stand-alone shell's frames, backups and tips.
+inline constexpr int kMsgBackupFileName = 2;
+inline constexpr int kMsgProjectDirectoryInvalid = 37;
+inline constexpr int kMsgTipsFileTrouble = 105;
+inline constexpr int kMsgBackupPrefixRefused = 5820;
+inline constexpr int kMsgBackupNotRenamed = 5821;
+inline constexpr int kMsgBackupNotWritten = 5822;

@@ -360,6 +360,12 @@ std::vector<SPlanEntryState> CPlanScheduler::GetEntryStates()
     return states;
 }
 
+std::vector<std::shared_ptr<CPlanQueueEntry>> CPlanScheduler::SnapshotEntries()
+{
+    std::lock_guard lock(m_lock);
+    return {m_entries.begin(), m_entries.end()};
+}
+
 std::uint64_t CPlanScheduler::StateGeneration()
 {
     std::lock_guard lock(m_lock);

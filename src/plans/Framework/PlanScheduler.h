@@ -88,6 +88,9 @@ public:
     bool IsAllFinished();
     std::uint32_t RunningCount();
     std::vector<SPlanEntryState> GetEntryStates();
+    // The entries in queue order, copied under the lock so that a reader of
+    // their fields never holds it.
+    std::vector<std::shared_ptr<CPlanQueueEntry>> SnapshotEntries();
     // Moves on with every submission, start, end, cancellation and pause, so
     // that a waiter sleeps only until something it reports has changed.
     std::uint64_t StateGeneration();
