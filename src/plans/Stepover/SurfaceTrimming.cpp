@@ -42,9 +42,8 @@ public:
     bool InContact(const Cxyz<double>& point, int mode) override
     {
         const int m = mode == 1 ? 1 : 0;
-        const double tip = point.z - m_thickness[m];
-        const SDropContact drop = m_surfaces.DropCutter(point.x, point.y, tip, *m_cutters[m]);
-        return std::isfinite(drop.tip.z) && drop.tip.z > tip;
+        return m_surfaces.CutterRisesAbove(point.x, point.y, point.z - m_thickness[m],
+                                           *m_cutters[m]);
     }
 
 private:
