@@ -544,18 +544,6 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         throw;
     }
     built = true;
-    cellsHoldEveryArea = true;
-    for (std::uint64_t i = 0; i < GetCount() && cellsHoldEveryArea; ++i) {
-        const auto* area = dynamic_cast<const EvaTessArea*>(GetMember(i));
-        if (!area)
-            continue;
-        const FloatBox& b = area->GetAreaBox();
-        const bool inside =
-            b.count > 0 && b.xmin >= grid.xmin && b.xmax <= grid.xmax && b.ymin >= grid.ymin &&
-            b.ymax <= grid.ymax &&
-            (grid.box.count == 0 || (b.zmin >= grid.box.zmin && b.zmax <= grid.box.zmax));
-        cellsHoldEveryArea = inside;
-    }
 }
 
 void EvaBoxSet::FinishCells(LiveWorkUnit& unit)
