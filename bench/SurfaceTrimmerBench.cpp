@@ -28,7 +28,15 @@ struct SBallContact final : ISurfaceContact
     EvaBoxSet* set = nullptr;
     CCutter cutters[2];
     double thickness[2] = {0, 0};
+    // As the machining plans' contact: the drop ends at the first contact
+    // that lifts the tip.
     bool InContact(const Cxyz<double>& p, int mode) override
+    {
+        const int m = mode == 1 ? 1 : 0;
+        return set->CutterRisesAbove(p.x, p.y, p.z - thickness[m], cutters[m]);
+    }
+    // The whole drop, for the check.
+    bool DroppedContact(const Cxyz<double>& p, int mode)
     {
         const int m = mode == 1 ? 1 : 0;
         const double tip = p.z - thickness[m];
@@ -125,7 +133,7 @@ void BM_TrimPasses(benchmark::State& state, double defragment, int passCount)
             const Cxyz<float> a = points.Point(GetGridPoint(view, i).PointIndex());
             const Cxyz<float> b = points.Point(GetGridPoint(view, i + 1).PointIndex());
             const double f = std::clamp(t - static_cast<double>(i), 0.0, 1.0);
-            return contact.InContact({x, a.y, a.z + f * (b.z - a.z)}, 0);
+            return contact.DroppedContact({x, a.y, a.z + f * (b.z - a.z)}, 0);
         };
         const Cxyz<float> last = points.Point(GetGridPoint(view, view.count - 1).PointIndex());
         // Changes at 0.01 steps; near an end that finds none, a contact

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
@@ -49,9 +50,16 @@ struct SDropRings
     {
         return d2 > reach2 ? -1.0 : drop.Cutter->HeightAtRadiusSquared(d2);
     }
-    double ThresholdBase() const { return drop.TipZ - drop.Cutter->bulgeDepth; }
+    // A stopped drop has nothing left in reach: the walk closes every side.
+    double ThresholdBase() const
+    {
+        return drop.Stopped() ? std::numeric_limits<double>::infinity()
+                              : drop.TipZ - drop.Cutter->bulgeDepth;
+    }
     void VisitCell(std::int32_t cell, double h)
     {
+        if (drop.Stopped())
+            return;
         if (edges)
             drop.VisitCellEdges(set, cell, h);
         else
@@ -93,6 +101,8 @@ bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, 
                 break;
             any = true;
             DropOnVertex(p, Smoothing, 0);
+            if (Stopped())
+                return any;
         }
     }
     if (facetPass) {
@@ -113,6 +123,8 @@ bool CToolDropPos::VisitCellFacets(EvaBoxSet& set, std::int32_t cell, double h, 
             if (f.p[2] && f.e[2])
                 DropOnFacet(f, m_skipBottom ? 1 : 0);
             Stamp(word, m_stamp);
+            if (Stopped())
+                return any;
         }
     }
     return any;
@@ -139,6 +151,8 @@ bool CToolDropPos::VisitCellEdges(EvaBoxSet& set, std::int32_t cell, double h)
             continue;
         DropOnEdgeRecord(*entry.element, word);
         Stamp(word, m_stamp);
+        if (Stopped())
+            return any;
     }
     return any;
 }
@@ -216,17 +230,19 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
                 if (f.p[2] && f.e[2])
                     DropOnFacet(f, 0);
                 Stamp(FlagWord(*entry.element), m_stamp);
+                if (Stopped())
+                    break;
             }
         }
         const bool vertexPass = !(Smoothing && plain);
         SCellRingGrid rings = CellRingGridOf(set, top);
         SDropRings visitor{*this, set, reach * reach, false, vertexPass, facetPass};
         const bool inReach = !(top < TipZ - s);
-        if ((vertexPass || facetPass) && inReach) {
+        if ((vertexPass || facetPass) && inReach && !Stopped()) {
             VisitCellFacets(set, home, 0, vertexPass, facetPass);
             WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
         }
-        if (!(top < TipZ - s)) {
+        if (!(top < TipZ - s) && !Stopped()) {
             m_stamp = set.NextVisitStamp();
             // Without raw facets the cell tops hold only the vertices, and an
             // edge may pass high through a cell whose vertices are low.
@@ -237,6 +253,9 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
             WalkCellRings(rings, column, row, X, Y, visitor, searchFlags);
         }
     }
+    // Whatever the rest would add can only raise the tip further.
+    if (Stopped())
+        return false;
     if (!box_set_walk::WalkStockModelRings(
             set.stockModels, X, Y,
             [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
@@ -327,9 +346,11 @@ void CToolDropPos::DropOnToolBoxSegments(ToolBoxSet& set)
 
 namespace {
 CToolDropPos DropFromAbove(EvaBoxSet& set, double x, double y, double startZ, const CCutter& cutter,
-                           std::uint8_t fullSearch, std::uint8_t smoothing, bool keepNormal)
+                           std::uint8_t fullSearch, std::uint8_t smoothing, bool keepNormal,
+                           double stopAbove = std::numeric_limits<double>::infinity())
 {
     CToolDropPos drop;
+    drop.StopAbove = stopAbove;
     drop.X = x;
     drop.Y = y;
     drop.TipZ = startZ;
@@ -358,6 +379,16 @@ SDropContact PackedDrop(const CToolDropPos& drop, const CCutter& cutter)
 CToolDropPos EvaBoxSet::DropCutterPos(double x, double y, double startZ, const CCutter& cutter)
 {
     return DropFromAbove(*this, x, y, startZ, cutter, 0, grid.smoothedFacets, false);
+}
+
+bool EvaBoxSet::CutterRisesAbove(double x, double y, double tipZ, const CCutter& cutter)
+{
+    // A bulge contact reseats the tip afterwards, which may lower it: such
+    // a cutter drops the whole way.
+    const double stop = cutter.bulgeDepth != 0 ? std::numeric_limits<double>::infinity() : tipZ;
+    const CToolDropPos drop =
+        DropFromAbove(*this, x, y, tipZ, cutter, 0, grid.smoothedFacets, false, stop);
+    return std::isfinite(drop.TipZ) && drop.TipZ > tipZ;
 }
 
 SDropContact EvaBoxSet::DropCutter(double x, double y, double startZ, const CCutter& cutter)

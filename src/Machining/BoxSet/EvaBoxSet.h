@@ -145,6 +145,10 @@ public:
     // The cutter dropped along the vertical at (x, y) from startZ onto
     // everything filed here, with the grid's smoothing.
     SDropContact DropCutter(double x, double y, double startZ, const CCutter& cutter);
+    // Whether the cutter, its tip at tipZ, must rise to clear everything
+    // filed here: the answer of DropCutter from tipZ, found as soon as one
+    // contact lifts the tip.
+    bool CutterRisesAbove(double x, double y, double tipZ, const CCutter& cutter);
     // The same drop, finished, with its contact fields unpacked.
     CToolDropPos DropCutterPos(double x, double y, double startZ, const CCutter& cutter);
     // The same drop with every contact searched, smoothed only when asked

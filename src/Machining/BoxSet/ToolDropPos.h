@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +49,11 @@ public:
     std::int32_t Segment = 0;
     std::uint8_t ContactByNormal = 0;
     std::uint8_t BulgeContact = 0;
+    // A drop that only asks whether the tip must rise above this height
+    // ends at the first contact that lifts it there: contacts only raise
+    // the tip, so the answer is the whole drop's. Infinite for a whole drop.
+    double StopAbove = std::numeric_limits<double>::infinity();
+    bool Stopped() const { return TipZ > StopAbove; }
 
     // After a bulge contact: the tip onto the real cutter at the contact.
     void ReseatOnContact(bool keepNormal);

@@ -63,10 +63,17 @@ bool EvaTrimPassesToSurfacePlan::TrimInputPasses(LiveWorkUnit& unit)
         boundaries->BuildToolBoxSetRoundEverything(true, kAutomaticBoxSize, kBoxMargin);
     const std::vector<CEntityKey> keys = source->GetMembers().Elements();
     const std::size_t n = keys.size();
+    // Level by level the trimmer hands the inputs out in its own order:
+    // the level passes from the highest down, then every other pass.
+    CSurfaceTrimmer& trimmer = surfaceTrimming.trimmer;
+    const bool perLevel = trimmer.WorksPerLevel() && trimmer.InputCount() == n;
     for (std::size_t i = 1; i <= n; ++i) {
         const float done = static_cast<float>(i) / static_cast<float>(n);
         EntityList one(true);
-        one.Add(keys[i - 1]);
+        {
+            LiveWorkUnit child(unit, done);
+            one.Add(perLevel ? trimmer.GetInputToolpath(i - 1, child) : keys[i - 1]);
+        }
         {
             LiveWorkUnit child(unit, done);
             TrimPasses(one, boundaries, child);

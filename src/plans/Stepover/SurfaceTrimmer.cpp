@@ -10,16 +10,24 @@
 #include "Core/Messages.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Geometry/ArcSpan2D.h"
+#include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/ToolBoxSet/RadialMeasures.h"
+#include "Machining/ToolBoxSet/ToolBoxSetMeasures.h"
 #include "Machining/Toolpath/FragMeasures.h"
 #include "Machining/Toolpath/FragQueries.h"
 #include "Machining/Toolpath/ToolpathFrag.h"
+#include "Tessellation/TessCollections.h"
 #include "Tessellation/TessLinear.h"
+#include "Templates/EntityHolder.h"
 
 namespace {
 constexpr const char* kSource = "Stepover\\SurfaceTrimmer";
 // Bisection halves the bracket; past this many halvings a double bracket
 // has no width left, whatever the tolerance.
 constexpr int kMaxBisections = 64;
+// Pass points are floats: a point this far below its level still counts as
+// on it.
+constexpr double kLevelSlack = 1e-4;  // mm
 
 // Helices are sampled along their arc; vertical arcs and arcs of no known
 // form along their chord.
@@ -200,8 +208,153 @@ bool CSurfaceTrimmer::Contact(const Cxyz<double>& point, int mode)
 {
     if (!IsFinitePoint(point))
         ThrowSourceLocationException(kSource, 188, kMsgBadInputData);
+    // Deep inside the loops of the level the larger cutter is clear: the
+    // coarse pass answers such points without a drop.
+    if (mode == 1 && LevelAnswers(point.z) && m_levelCovers[1]) {
+        const double f = m_levels.flatRadius[1];
+        if (InsideDistance(point.x, point.y, std::max(f, 0.01) + 1.0) > f) {
+            ++levelAnswers;
+            return false;
+        }
+    }
     ++dropTests;
     return m_contact->InContact(point, mode);
+}
+
+bool CSurfaceTrimmer::LevelAnswers(double z) const
+{
+    return m_perLevel && m_levelPrepared && m_levelActive && m_loopsValid &&
+           z >= m_levelHeight - kLevelSlack;
+}
+
+double CSurfaceTrimmer::InsideDistance(double x, double y, double searchRadius) const
+{
+    return MeasureInteriorDistance2D(x, y, searchRadius, *m_loops->set);
+}
+
+bool CSurfaceTrimmer::IsSegmentClear(CFragIterator& walk, int mode, bool knownStart, bool& deep)
+{
+    const double f = m_levels.flatRadius[mode == 1 ? 1 : 0];
+    const double d = std::max(f, 0.01);
+    const double e = d + 0.001;
+    if (!knownStart)
+        deep = InsideDistance(walk.start.x, walk.start.y, e) > f;
+    IntervalList near;
+    RadialCrossingList crossings;
+    if (SampledAsArc(walk)) {
+        MeasureRadSegsArc2D m(SegmentArc(walk), d, &near, &crossings);
+        VisitToolBoxSet(*m_loops->set, m);
+    } else {
+        MeasureRadSegs2D m({walk.start.x, walk.start.y}, {walk.end.x, walk.end.y}, d, nullptr,
+                           &near, &crossings);
+        VisitToolBoxSet(*m_loops->set, m);
+    }
+    // No loop within reach: the segment stays on the side of its start.
+    if (near.empty() && crossings.empty())
+        return deep;
+    deep = InsideDistance(walk.end.x, walk.end.y, e) > f;
+    return false;
+}
+
+void CSurfaceTrimmer::SetupLevels(SSurfaceTrimLevels levels)
+{
+    m_levels = std::move(levels);
+    m_slice = m_levels.weave;
+    m_sliceHeight = m_levels.sliceHeight;
+    // Keeping the exterior keeps what is clear: it never works per level.
+    m_perLevel = m_levels.surfaces != nullptr && !m_settings.keepExterior;
+    const double ball = m_levels.weave.cutter.radius;
+    for (int m = 0; m < 2; ++m)
+        m_levelCovers[m] = m_levels.reach[m] <= m_levels.flatRadius[m] + ball + 1e-9;
+    m_loops.reset();
+    m_loopsValid = m_levelPrepared = m_levelActive = false;
+}
+
+void CSurfaceTrimmer::PrepareLevel(double height, LiveWorkUnit& unit)
+{
+    if (!m_perLevel || !IsSetUp() || m_skip)
+        return;
+    const CutterProfile& profile = m_slice.cutter.profile;
+    const double top = profile.empty() ? 0.0 : profile.back().height;
+    m_slice.CopyIntervals(m_levels.weave);
+    m_slice.box[4] = static_cast<float>(height - m_levels.margin - 0.1);
+    m_slice.box[5] = static_cast<float>(m_sliceHeight + top + 0.1);
+    m_sliceHeight = height - m_levels.margin;
+    {
+        LiveWorkUnit child(unit, 1.0f);
+        m_slice.SliceAtHeight(m_sliceHeight, *m_levels.surfaces, child);
+    }
+    auto loops = std::make_shared<SLevelLoops>();
+    m_loopsValid = BuildLevelLoops(m_slice, *loops);
+    if (m_loopsValid)
+        m_loops = std::move(loops);
+    m_levelHeight = height;
+    m_levelPrepared = true;
+    m_levelActive = true;
+    unit.SetProgress(1.0f);
+}
+
+bool CSurfaceTrimmer::BuildLevelLoops(CWeave& weave, SLevelLoops& loops)
+{
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    const CPipeThinSettings main{1, 0.001, std::cos(179.5 * kDegree), 0,
+                                 0, true,  std::cos(0.0001),          std::sin(0.0001)};
+    const CPipeThinSettings alternate{0, 0, 0, 0, 0, false, 1.0, 0};
+    CPipeThinToolpath toolpath(main, alternate);
+    toolpath.pointTolerance = 0.0003;
+    weave.ExtractLoops(toolpath);
+    toolpath.FinishPasses();
+    toolpath.ToValueGrids(loops.points, loops.grids, true);
+    toolpath.Clear();
+    loops.rows.clear();
+    for (const TGridC& grid : loops.grids)
+        if (FGridC(grid).count >= 2)
+            loops.rows.emplace_back(grid);
+    if (loops.rows.empty())
+        return false;
+    loops.set = std::make_unique<ToolBoxSetRaw>(FMsArray(loops.points), loops.rows.data(),
+                                                static_cast<std::uint32_t>(loops.rows.size()), -1,
+                                                true, false, true);
+    loops.set->BuildToolBoxSetRoundEverything(false, -1.0f, 1.0f);
+    return true;
+}
+
+void CSurfaceTrimmer::CollectLevelInputs(CEntityDatabase& database, CEntityKey collection)
+{
+    m_levelInputs.clear();
+    m_otherInputs.clear();
+    std::vector<CEntityKey> keys;
+    {
+        CEntityHolderR<CTessCollection> source(&database, collection);
+        keys = source->GetMembers().Elements();
+    }
+    for (const CEntityKey key : keys) {
+        CEntityKey toolpathKey = kNoEntity;
+        {
+            CEntityHolderR<CToolpathFrag> frag(&database, key);
+            toolpathKey = frag->toolpathKey;
+        }
+        const CEntityHolderR<CTessLinearBase> toolpath(&database, toolpathKey);
+        const auto& points = toolpath->points;
+        if (points.planar && points.HasZeroDirection())
+            m_levelInputs.emplace_back(-static_cast<float>(points.offset), key);
+        else
+            m_otherInputs.push_back(key);
+    }
+    std::sort(m_levelInputs.begin(), m_levelInputs.end());
+}
+
+CEntityKey CSurfaceTrimmer::GetInputToolpath(std::size_t i, LiveWorkUnit& unit)
+{
+    if (i < m_levelInputs.size()) {
+        const double height = -static_cast<double>(m_levelInputs[i].first);
+        if (i == 0 || !m_levelPrepared || height != m_levelHeight)
+            PrepareLevel(height, unit);
+        m_levelActive = m_levelPrepared;
+        return m_levelInputs[i].second;
+    }
+    LeaveLevel();
+    return m_otherInputs.at(i - m_levelInputs.size());
 }
 
 FragPosition CSurfaceTrimmer::RefineCrossing(CFragIterator& walk, double low, double high,
@@ -245,9 +398,23 @@ void CSurfaceTrimmer::ScanSpan(const CTrimmedFrag& frag, const FragInterval& spa
             return;
         out.push_back({pending, end, frag.DistanceTo(pending), frag.DistanceTo(end)});
     };
+    // Whether deep holds the answer of the previous segment's end.
+    bool deepKnown = false;
+    bool deep = false;
     do {
         if (!walk.loaded)
             continue;
+        if (!state && m_levelCovers[mode == 1 ? 1 : 0] &&
+            LevelAnswers(std::min(walk.start.z, walk.end.z))) {
+            const bool clear = IsSegmentClear(walk, mode, deepKnown, deep);
+            deepKnown = true;
+            if (clear) {
+                ++clearSegments;
+                continue;
+            }
+        } else {
+            deepKnown = false;
+        }
         const ArcSpan2D arc = SegmentArc(walk);
         const double length = SegmentLength(walk, arc);
         const double ratio = length / step;
@@ -540,6 +707,19 @@ std::vector<std::vector<FragPositionPair>>
 CSurfaceTrimmer::Trim(const FMsArray& points, const std::vector<TGridC>& grids, LiveWorkUnit& unit)
 {
     std::vector<std::vector<FragPositionPair>> kept(grids.size());
+    if (m_perLevel) {
+        // Passes in one horizontal plane are trimmed on their level; any
+        // others off every level.
+        if (points.planar && points.HasZeroDirection()) {
+            if (!m_levelPrepared || points.offset != m_levelHeight) {
+                LiveWorkUnit preparation;
+                PrepareLevel(points.offset, preparation);
+            }
+            m_levelActive = m_levelPrepared;
+        } else {
+            LeaveLevel();
+        }
+    }
     for (std::size_t i = 0; i < grids.size(); ++i) {
         LiveWorkUnit child(unit, static_cast<float>(i + 1) / static_cast<float>(grids.size()));
         const FGridC grid(grids[i]);

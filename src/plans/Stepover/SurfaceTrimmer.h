@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Core/Cxyz.h"
@@ -8,12 +10,15 @@
 #include "Core/ValueList.h"
 #include "Geometry/GridC.h"
 #include "Geometry/MsArray.h"
+#include "Machining/Fibre/Weave.h"
+#include "Machining/ToolBoxSet/ToolBoxSetRaw.h"
 #include "Machining/Toolpath/FragIterator.h"
 #include "Machining/Toolpath/FragPosition.h"
 #include "Machining/Toolpath/PipeThinToolpath.h"
 
 class CEntityDatabase;
 class CFragQueries;
+class EvaBoxSet;
 class LiveWorkUnit;
 
 // A stretch of one frag: its two positions and their distances along the
@@ -47,6 +52,31 @@ struct SSurfaceTrimSettings
     double fragmentAllowance = 0;    // mm, pieces of one coarse stretch nearer than this join
     double defragmentThickness = 0;  // above 0: a coarse pass with the larger cutter first
     bool keepExterior = false;       // keep the stretches clear of the surfaces
+};
+
+// The picture of one Z level that answers most points without a drop: the
+// weave laid over the region (covered outside it, its cutter a ball that
+// holds the grown cutters' corners) is sliced at each level's height less
+// the margin, and the loops of what stays uncovered bound where the cutters
+// are clear.
+struct SSurfaceTrimLevels
+{
+    CWeave weave;
+    float margin = 0;        // mm from a level's height down to its slice
+    double sliceHeight = 0;  // mm, the first slice's height
+    double flatRadius[2]{};  // of the normal and the defragment cutter
+    double reach[2]{};       // widest radius of each cutter
+    EvaBoxSet* surfaces = nullptr;
+};
+
+// The closed loops of one level slice and the set that measures them; the
+// set refers to the points and rows held beside it.
+struct SLevelLoops
+{
+    TMsArray points{false, 0, 0, 0};
+    std::vector<TGridC> grids;
+    std::vector<FGridC> rows;
+    std::unique_ptr<ToolBoxSetRaw> set;
 };
 
 // The frag the trimmer walks: a frag entity, or one pass grid over a raw
@@ -114,9 +144,39 @@ public:
     EntityList TrimPassList(CEntityDatabase& database, const EntityList& keys,
                             EntityList* trimmedOut, LiveWorkUnit& unit);
 
+    // Works level by level from now on. Only cutters whose every radius
+    // lies within the flat radius plus the weave's ball are answered from
+    // the loops; for any other the loops could call a colliding shaft or
+    // holder clear, so the trimmer then keeps dropping.
+    void SetupLevels(SSurfaceTrimLevels levels);
+    bool WorksPerLevel() const { return m_perLevel; }
+    // Slices the level at height and builds its loops; without levels, or
+    // not set up, nothing happens. A level whose slice leaves no loops
+    // answers every point with a drop.
+    void PrepareLevel(double height, LiveWorkUnit& unit);
+    // Points and segments that lie at or above the prepared level are
+    // answered from its loops; trimming passes off every level (ramps,
+    // non-planar passes) leaves the level with this.
+    void LeaveLevel() { m_levelActive = false; }
+    bool LevelLoopsValid() const { return m_loopsValid; }
+    double LevelHeight() const { return m_levelHeight; }
+    // The loops' own slice of a weave, into loops: false when it has none.
+    static bool BuildLevelLoops(CWeave& weave, SLevelLoops& loops);
+
+    // The level inputs of a passes collection: its frags whose toolpath lies
+    // in one horizontal plane, by height descending, then key; the others in
+    // collection order after them. Every member is in one of the two lists.
+    void CollectLevelInputs(CEntityDatabase& database, CEntityKey collection);
+    std::size_t InputCount() const { return m_levelInputs.size() + m_otherInputs.size(); }
+    std::size_t LevelInputCount() const { return m_levelInputs.size(); }
+    // The i-th input in trimming order; a level input prepares its level
+    // when it is the first or its height differs from the prepared one, any
+    // other input is trimmed off every level.
+    CEntityKey GetInputToolpath(std::size_t i, LiveWorkUnit& unit);
+
     // IPassTrimmer: raw grids, trimmed while they are written.
-    bool WantsPreparationAtHeight() const override { return false; }
-    void PrepareAtHeight(double /*height*/, LiveWorkUnit& /*unit*/) override {}
+    bool WantsPreparationAtHeight() const override { return m_perLevel && IsSetUp(); }
+    void PrepareAtHeight(double height, LiveWorkUnit& unit) override { PrepareLevel(height, unit); }
     std::vector<std::vector<FragPositionPair>>
     Trim(const FMsArray& points, const std::vector<TGridC>& grids, LiveWorkUnit& unit) override;
 
@@ -144,15 +204,36 @@ public:
                                   double joinGap);
     static FragIntervalList Complement(const CTrimmedFrag& frag, const FragIntervalList& list);
 
-    std::uint64_t dropTests = 0;  // contact tests made
-    std::uint64_t intervals = 0;  // kept stretches answered
+    std::uint64_t dropTests = 0;      // contact tests made with a drop
+    std::uint64_t levelAnswers = 0;   // points answered clear from the level loops
+    std::uint64_t clearSegments = 0;  // segments left unsampled, clear from the loops
+    std::uint64_t intervals = 0;      // kept stretches answered
 
 private:
     bool Contact(const Cxyz<double>& point, int mode);
+    // The level answers for points at or above this height.
+    bool LevelAnswers(double z) const;
+    double InsideDistance(double x, double y, double searchRadius) const;
+    // Whether the segment lies deep inside the loops, so that it needs no
+    // sample; its end's answer is carried into deep.
+    bool IsSegmentClear(CFragIterator& walk, int mode, bool knownStart, bool& deep);
     FragPosition RefineCrossing(CFragIterator& walk, double low, double high, bool lowState,
                                 int mode);
 
     SSurfaceTrimSettings m_settings;
     ISurfaceContact* m_contact = nullptr;
     bool m_skip = false;
+
+    bool m_perLevel = false;
+    SSurfaceTrimLevels m_levels;
+    CWeave m_slice;
+    std::shared_ptr<SLevelLoops> m_loops;
+    bool m_loopsValid = false;
+    bool m_levelPrepared = false;
+    bool m_levelActive = false;
+    bool m_levelCovers[2]{};  // the loops answer for the mode's cutter
+    double m_levelHeight = 0;
+    double m_sliceHeight = 0;
+    std::vector<std::pair<float, CEntityKey>> m_levelInputs;  // height negated, key
+    std::vector<CEntityKey> m_otherInputs;
 };

@@ -14,6 +14,8 @@
 #include "plans/Framework/EntityHolders.h"
 #include "Evaluator/EvaluatorFactory.h"
 #include "Machining/BoxSet/EvaBoxSet.h"
+#include "Machining/ToolBoxSet/ToolBoxSetKinds.h"
+#include "Tessellation/TessBoundary.h"
 #include "Templates/EntityHolder.h"
 #include "plans/Framework/EvaPlan.h"
 #include "plans/Framework/Machining/EvaMachLocBasePlan.h"
@@ -40,9 +42,8 @@ public:
     bool InContact(const Cxyz<double>& point, int mode) override
     {
         const int m = mode == 1 ? 1 : 0;
-        const double tip = point.z - m_thickness[m];
-        const SDropContact drop = m_surfaces.DropCutter(point.x, point.y, tip, *m_cutters[m]);
-        return std::isfinite(drop.tip.z) && drop.tip.z > tip;
+        return m_surfaces.CutterRisesAbove(point.x, point.y, point.z - m_thickness[m],
+                                           *m_cutters[m]);
     }
 
 private:
@@ -168,6 +169,83 @@ void PrepareSurfaceTrimming(EvaMachLocBasePlan& evaluator, LiveWorkUnit& unit)
         surfaces, state.trimCutter, state.defragmentCutter, thickness, defragmentThickness);
     state.trimmer.Setup(state.trimmer.Settings(), state.contact.get());
     state.passTrimmer = &state.trimmer;
+}
+
+SSurfaceTrimLevels LaySurfaceTrimLevels(ToolBoxSet& region, float spacing, float margin,
+                                        double cornerRadius, double sliceHeight,
+                                        const CCutter& normal, const CCutter& defragment,
+                                        EvaBoxSet& surfaces)
+{
+    const float k = margin + static_cast<float>(cornerRadius);
+    SSurfaceTrimLevels levels;
+    levels.weave = CWeave(region, static_cast<float>(defragment.flatRadius), spacing);
+    // Covered outside the region: the loops bound where the ball is clear.
+    levels.weave.FillFromToolBoxSet(region, 0.0f, 0, true);
+    CWeave& weave = levels.weave;
+    weave.cutter.InitFromRadii(k, k);
+    const auto z = static_cast<float>(sliceHeight);
+    const float box[6] = {weave.xFibres.lo - k,
+                          weave.xFibres.hi + k,
+                          weave.yFibres.lo - k,
+                          weave.yFibres.hi + k,
+                          z,
+                          z};
+    std::copy(std::begin(box), std::end(box), std::begin(weave.box));
+    weave.sliceHeight = sliceHeight;
+    levels.margin = margin;
+    levels.sliceHeight = sliceHeight;
+    const CCutter* cutters[2] = {&normal, &defragment};
+    for (int m = 0; m < 2; ++m) {
+        levels.flatRadius[m] = cutters[m]->flatRadius;
+        levels.reach[m] =
+            cutters[m]->profile.empty() ? cutters[m]->radius : cutters[m]->profile.back().radius;
+    }
+    levels.surfaces = &surfaces;
+    return levels;
+}
+
+void SetupSurfaceTrimLevels(EvaMachLocBasePlan& evaluator, ToolBoxSet* region,
+                            CEntityKey sourcePasses)
+{
+    using namespace MachParam;
+    CSurfaceTrimmingState& state = evaluator.surfaceTrimming;
+    if (!state.trimmer.IsSetUp() || state.trimmer.Skips() || !state.surfaces.Get())
+        return;
+    if (!evaluator.IsParameterDeclared(TrimToSurfacePerZLevel) ||
+        !evaluator.GetBoolParameter(TrimToSurfacePerZLevel) ||
+        evaluator.GetBoolParameter(SurfaceTrimKeepExterior) ||
+        !evaluator.IsParameterDeclared(MachWeaveResolution))
+        return;
+    const double spacing = evaluator.GetRealParameter(MachWeaveResolution);
+    const double thickness = Thickness(evaluator);
+    const double defragment = evaluator.GetRealParameter(DefragmentThickness);
+    // The weave's ball sits on the corner centre of both cutters only while
+    // neither thickness shrinks the corner.
+    if (!(spacing > 0) || !std::isfinite(spacing) || !(thickness >= 0) || !(defragment >= 0))
+        return;
+    std::unique_ptr<EvaToolBoxFrags> boxBoundary;
+    if (!region) {
+        if (state.levelBox.count == 0)
+            return;
+        const CEntityKey frag = CreateBoxBoundary(evaluator.Database(), state.levelBox, false);
+        if (frag == kNoEntity)
+            return;
+        EntityList keys(true);
+        keys.Add(frag);
+        boxBoundary =
+            std::make_unique<EvaToolBoxFrags>(evaluator.Database(), keys, IdentityOrientation(), 0);
+        boxBoundary->BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+        region = boxBoundary.get();
+    }
+    if (region->region.count == 0)
+        return;
+
+    state.trimmer.SetupLevels(
+        LaySurfaceTrimLevels(*region, static_cast<float>(spacing), state.levelMargin,
+                             evaluator.GetRealParameter(ToolCornerRadius), state.levelHeight,
+                             state.trimCutter, state.defragmentCutter, *state.surfaces.Get()));
+    if (sourcePasses != kNoEntity)
+        state.trimmer.CollectLevelInputs(evaluator.Database(), sourcePasses);
 }
 
 EntityList TrimEntityListToSurfaces(EvaMachLocBasePlan& evaluator, const EntityList& fragKeys,

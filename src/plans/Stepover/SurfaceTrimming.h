@@ -16,6 +16,7 @@ class EvaMachLocBasePlan;
 class EvaPlan;
 class IPassTrimmer;
 class LiveWorkUnit;
+class ToolBoxSet;
 
 // What a machining evaluator keeps for trimming its passes against the
 // model surfaces: the trimmer's points and weave, the surfaces it trims
@@ -44,6 +45,8 @@ public:
     // Trimming finished passes: the source's extent widened by the cutter's
     // reach (count 0 until known).
     FloatBox levelBox{};
+    // Trimming finished passes: their collection, none when it is empty.
+    CEntityKey sourcePasses = kNoEntity;
 };
 
 // The level margin: the corner radius grown by the defragment thickness, a
@@ -51,6 +54,24 @@ public:
 // cell's diagonal, less the corner radius. Single precision, as the slices.
 float SurfaceTrimLevelMargin(double cornerRadius, double defragmentThickness,
                              double weaveResolution);
+
+// The level weave over the region: margin the defragment cutter's flat
+// radius, the given spacing, covered outside the region, its cutter the
+// ball of the corner radius plus the level margin, its box the fibres'
+// range widened by that ball at the slice height.
+SSurfaceTrimLevels LaySurfaceTrimLevels(ToolBoxSet& region, float spacing, float margin,
+                                        double cornerRadius, double sliceHeight,
+                                        const CCutter& normal, const CCutter& defragment,
+                                        EvaBoxSet& surfaces);
+
+// Works the trimmer level by level when the plan asks for it
+// (TrimToSurfacePerZLevel, not keeping the exterior, a weave spacing above 0
+// and no negative thickness): the level weave laid over the region, or,
+// without one, over a box boundary of the source passes' widened extent.
+// For a source collection its frags become the level inputs. Nothing
+// happens otherwise.
+void SetupSurfaceTrimLevels(EvaMachLocBasePlan& evaluator, ToolBoxSet* region,
+                            CEntityKey sourcePasses);
 
 // Whether the plan asks for its passes to be trimmed to surfaces
 // (EnableTrimToSurfaces declared and true).

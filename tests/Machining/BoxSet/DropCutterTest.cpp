@@ -616,3 +616,43 @@ TEST(CToolDropPos, SmoothedCapDropFollowsThePatch)
         }
     }
 }
+
+// The contact question ends its drop at the first contact that lifts the
+// tip: its answer must be the whole drop's at every height, for cutters the
+// cells were filed for and others, a bulging one, tight and wide grids.
+TEST(EvaBoxSet, CutterRisesAboveAnswersAsTheWholeDrop)
+{
+    const CCutter cutters[] = {CutterFromRadii(1.5, 0), CutterFromRadii(1.5, 0.5),
+                               CutterFromRadii(1.5, 1.5), CutterFromRadii(2, 2), TaperedCutter()};
+    for (const unsigned seed : {21u, 22u}) {
+        const std::vector<Facet> facets = RandomMesh(seed);
+        for (const bool wide : {false, true}) {
+            CEntityDatabase database;
+            const CEntityKey collection =
+                MakeSurfaceCollection(database, {MakeFacets(database, facets)});
+            EvaBoxSet set(database, collection, IdentityOrientation(), 0);
+            const float margin = wide ? 4.0f : 0.0f;
+            set.BuildForCutter(-5, 1.5, 1.5, {6, -margin, 8 + margin, -margin, 8 + margin, -2, 4},
+                               0.7f);
+            ASSERT_TRUE(set.built);
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> at(-2, 10);
+            int risen = 0, clear = 0;
+            for (const CCutter& c : cutters)
+                for (int k = 0; k < 40; ++k) {
+                    const double x = at(random), y = at(random);
+                    const double rest = set.DropCutter(x, y, -10, c).tip.z;
+                    for (const double dz : {-0.7, -0.01, 0.0, 0.01, 0.7}) {
+                        const double tip = rest + dz;
+                        SCOPED_TRACE(testing::Message() << "cutter " << c.kind << " at " << x
+                                                        << ", " << y << ", " << tip);
+                        const bool whole = set.DropCutter(x, y, tip, c).tip.z > tip;
+                        EXPECT_EQ(set.CutterRisesAbove(x, y, tip, c), whole);
+                        (whole ? risen : clear) += 1;
+                    }
+                }
+            EXPECT_GT(risen, 100);
+            EXPECT_GT(clear, 100);
+        }
+    }
+}

@@ -458,3 +458,84 @@ TEST(EvaTrimPassesToSurfacePlan, SkipsWhenTheSourceToolAlreadyClears)
         }
     }
 }
+
+// Level by level a source of passes in horizontal planes and of other
+// passes (a ramp) is trimmed as without levels: the planar passes from the
+// highest level down, then the others off every level, each source pass
+// once. Over the flat model at OverThickness 1 the line at 0.5 touches and
+// is kept, the one at 3 is clear and goes whole to the trimmed-out passes,
+// the ramp keeps its lower part and loses the rest.
+TEST(EvaTrimPassesToSurfacePlan, LevelAndOtherPassesTrimAsWithoutLevels)
+{
+    struct SRun
+    {
+        bool perLevel = false;
+        std::size_t inputs = 0, levelInputs = 0, kept = 0, trimmedOut = 0;
+        std::vector<CEntityKey> order, expected;
+    };
+    auto run = [](const char* perLevel) {
+        SRun out;
+        SEditDatabase plans;
+        auto flat = [&](float y, float z) {
+            return CreateTestFrag(plans.database, {{{-20, y, z}, {20, y, z}}, {0, 1}, {}, z},
+                                  kTypeToolpathMill);
+        };
+        const CEntityKey low = flat(0, 0.5f);
+        const CEntityKey ramp =
+            CreateKindFrag(plans.database, {-20, -5, 0.5f}, {20, -5, 3}, kTypeToolpathMill);
+        const CEntityKey high = flat(5, 3);
+        out.expected = {high, low, ramp};
+        const CEntityKey source = plans.MakeSource({low, ramp, high});
+        const CEntityKey surfaces =
+            plans.MakeKindPlan(CConstantStepoverPassesFrom2DBoundariesPlan::kKind, {});
+        plans.Edit(surfaces, [&](CPlanBase& p) {
+            p.BindOutput(kOutputTessellations, plans.MakeFlatSurfaces(0), false, "Surfaces.");
+        });
+        const CEntityKey plan =
+            plans.MakeKindPlan(CTrimPassesToSurfacePlan::kKind, {{OverThickness, "1"},
+                                                                 {TrimToSurfacePerZLevel, perLevel},
+                                                                 {MachWeaveResolution, "0.5"}});
+        const CEntityKey trimmedOut =
+            plans.MakeCollection<CMachiningPassesCollection>(kTypeMachiningPassesCollection);
+        plans.Edit(plan, [&](CPlanBase& p) {
+            p.Outputs().push_back({static_cast<std::uint32_t>(TrimPlanParam::TrimmedOutPasses),
+                                   kOutputKind, trimmedOut, false});
+        });
+        plans.BindInput(plan, MachiningPassesIn, source);
+        plans.BindInput(plan, ProtectedSurfaces, surfaces);
+        EXPECT_EQ(FailureText([&] {
+                      EvaTrimPassesToSurfacePlan probe(plans.database, plan);
+                      CSurfaceTrimmer& trimmer = probe.surfaceTrimming.trimmer;
+                      out.perLevel = trimmer.WorksPerLevel();
+                      out.inputs = trimmer.InputCount();
+                      out.levelInputs = trimmer.LevelInputCount();
+                      LiveWorkUnit unit;
+                      for (std::size_t i = 0; out.perLevel && i < out.inputs; ++i)
+                          out.order.push_back(trimmer.GetInputToolpath(i, unit));
+                  }),
+                  "<no exception>");
+        bool answer = false;
+        EXPECT_EQ(FailureText([&] {
+                      EvaTrimPassesToSurfacePlan evaluator(plans.database, plan);
+                      LiveWorkUnit unit;
+                      answer = evaluator.Evaluate(&unit);
+                  }),
+                  "<no exception>");
+        EXPECT_TRUE(answer);
+        out.kept = plans.MemberCount(plan);
+        CEntityHolderR<CMachiningPassesCollection> removed(&plans.database, trimmedOut);
+        out.trimmedOut = removed->GetMembers().Size();
+        return out;
+    };
+    const SRun levels = run("true");
+    const SRun plain = run("false");
+    EXPECT_TRUE(levels.perLevel);
+    EXPECT_FALSE(plain.perLevel);
+    EXPECT_EQ(levels.inputs, 3u);
+    EXPECT_EQ(levels.levelInputs, 2u);
+    EXPECT_EQ(levels.order, levels.expected);
+    EXPECT_EQ(plain.kept, 2u);
+    EXPECT_EQ(plain.trimmedOut, 2u);
+    EXPECT_EQ(levels.kept, plain.kept);
+    EXPECT_EQ(levels.trimmedOut, plain.trimmedOut);
+}

@@ -177,10 +177,19 @@ void EvaMachiningBasePlan::SetupSurfaceTrimmingTool()
     // The plan's own kind: its plan type answers the kind of the passes it
     // trims.
     const std::int32_t ownKind = GetPlan().GetTypeNumber();
-    if (ownKind == kKindTrimToSurface || ownKind == kKindTrimToHolder)
+    const bool trimsSource = ownKind == kKindTrimToSurface || ownKind == kKindTrimToHolder;
+    if (trimsSource)
         SetupTrimOfSourcePasses();
     LiveWorkUnit unit;
     PrepareSurfaceTrimming(*this, unit);
+    if (trimsSource) {
+        SetupSurfaceTrimLevels(*this, nullptr, surfaceTrimming.sourcePasses);
+    } else if (IsParameterDeclared(TrimToSurfacePerZLevel) &&
+               GetBoolParameter(TrimToSurfacePerZLevel)) {
+        ToolBoxSet& boundaries = TrimBoundaryBoxSet();
+        boundaries.BuildToolBoxSetRoundEverything(true, -1.0f, 1.0f);
+        SetupSurfaceTrimLevels(*this, &boundaries, kNoEntity);
+    }
 }
 
 void EvaMachiningBasePlan::SetupTrimOfSourcePasses()
@@ -195,6 +204,7 @@ void EvaMachiningBasePlan::SetupTrimOfSourcePasses()
     CEntityHolderR<CMachiningPassesCollection> source(&Database(), sourceKey);
     if (source->GetMembers().IsEmpty())
         return;
+    state.sourcePasses = sourceKey;
 
     FloatBox box = source->extent;
     float top = box.zmax;
