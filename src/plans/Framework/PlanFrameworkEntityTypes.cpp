@@ -12,9 +12,6 @@ const SEntityCreatorRow kCreators[] = {
     {5224, &CreateEntityOf<CPendingEntity<5224, CPlanBase>>},  // CUVFineFinishingMacroPlan
     {5225,
      &CreateEntityOf<CPendingEntity<5225, CPlanBase>>},  // CWaterlinePlusParallelPencilPassesPlan
-    {5233, &CreateEntityOf<CPendingEntity<5233, CPlanBase>>},  // CFiveAxisMorphBetweenSurfacesPlan
-    {5242, &CreateEntityOf<CPendingEntity<5242, CPlanBase>>},  // CFiveAxisConversionPlan
-    {5245, &CreateEntityOf<CPendingEntity<5245, CPlanBase>>},  // CFiveAxisSwarfMachiningPlan
 };
 }  // namespace
 
