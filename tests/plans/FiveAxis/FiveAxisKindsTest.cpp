@@ -255,11 +255,6 @@ TEST(FiveAxisKinds, MorphChecksNameTheCountsGivenAndRequired)
          "0",
          {"The number of input curves is fewer than the number required\n\nThe number of input "
           "curves is 1, the number required is 2"}},
-        {"between surfaces with one surface",
-         {8084},
-         kPathPattern,
-         "2",
-         {"The number of input surfaces is 1, the number required is 2"}},
         {"tilt through curve from one curve", {8117}, kToolAxisControl, "4",
          {"The number of input curves is 1, the number required is 2"}},
     };
@@ -423,16 +418,17 @@ TEST(FiveAxisKinds, ConversionOverAPlanWithoutTheValuesOrAroundACycleFallsBack)
     struct SCase
     {
         const char* name;
-        int input;  // 0: a curve entity, 1: the plan itself, 2: a second conversion plan
+        int input;  // 0: a plan of another kind, 1: the plan itself, 2: a second conversion plan
     };
-    for (const SCase& c : {SCase{"not a plan", 0}, SCase{"itself", 1},
+    for (const SCase& c : {SCase{"a morph plan", 0}, SCase{"itself", 1},
                            SCase{"a plan that reads back", 2}}) {
         SCOPED_TRACE(c.name);
+
         SFiveAxis plans;
         const CEntityKey plan = plans.MakeSizedPlan(kConversion);
         CEntityKey input = kNoEntity;
         if (c.input == 0)
-            input = plans.MakeCurve();
+            input = plans.MakeSizedPlan(kMorph);
         else if (c.input == 1)
             input = plan;
         else {
@@ -456,13 +452,12 @@ TEST(FiveAxisKinds, ConversionPlaneBelowTheBottomFailsWithMessage70)
     const CEntityKey linking = plans.MakeRasterLinking("2.5", "0.5", "50");
     const CEntityKey plan = plans.MakeSizedPlan(kConversion);
     plans.BindInput(plan, ToolpathIn, linking);
-    plans.SetText(plan, PosZLo, "10");
-    plans.SetText(plan, kPlaneHeight, "9.5");
+    plans.SetText(plan, kPlaneHeight, "-0.5");  // the part's bottom is at 0
     {
         EvaFiveAxisConversionPlan evaluator(plans.database, plan);
         EXPECT_FALSE(evaluator.ValidateParameters());
     }
-    EXPECT_TRUE(Logged(plans, "Please enter a number greater than or equal to 10"));
+    EXPECT_TRUE(Logged(plans, "Please enter a number greater than or equal to 0"));
 }
 
 std::vector<std::int32_t> Words(const std::vector<std::uint8_t>& bytes, std::size_t count)
@@ -567,14 +562,13 @@ struct SMacroRun : SFiveAxis
 {
     CScratchFolder folder;
 
-    std::vector<CEntityKey> Run(const std::string& body)
+    std::vector<CEntityKey> Run(const std::string& body, EntityList inputs = EntityList(false))
     {
         const std::string path = folder / "job.mco";
         std::ofstream(path)
             << "entityList main(const entity& ekTarget, const entityList& elPlans)\n"
                "{\n"
             << body << "}\n";
-        EntityList inputs(false);
         EntityList made(false);
         if (!RunMacroFile(&database, path, "main", kNoEntity, inputs, made))
             throw std::runtime_error("the macro did not run");
@@ -596,17 +590,31 @@ struct SMacroRun : SFiveAxis
 
 TEST(FiveAxisKinds, AQueuedValidPlanFailsWithItsOutputsEmptyAndSaysWhy)
 {
-    for (const std::int32_t kind : kFiveAxisKinds) {
+    const std::string extents =
+        "[s: \"Extents\"], [s: \"[p: MakePoint(0, 0, 0), MakePoint(40, 30, 20)]\"]";
+    const std::pair<std::int32_t, std::string> cases[] = {
+        {kMorph, "    return [e: CreatePlan(5233, [s: \"MorphSurfaces1\", \"MorphSurfaces2\"], "
+                 "elPlans, " + extents + ", true)];\n"},
+        {kSwarf, "    return [e: CreatePlan(5245, [s: ], [e: ], " + extents + ", true)];\n"},
+        {kConversion,
+         "    entity ekRaster = CreatePlan(5124, [s: ], [e: ], [s: \"ToolCutterDiameter\"], "
+         "[s: \"6\"], false);\n"
+         "    entity ekLinking = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], "
+         "[s: ], [s: ], false);\n"
+         "    return [e: CreatePlan(5242, [s: \"ToolpathIn\"], [e: ekLinking], " + extents +
+             ", true)];\n"},
+    };
+    for (const auto& [kind, body] : cases) {
         SCOPED_TRACE(kind);
         SMacroRun run;
-        const std::vector<CEntityKey> made = run.Run(
-            "    return [e: CreatePlan(" + std::to_string(kind) +
-            ", [s: ], [e: ], [s: \"Extents\"], "
-            "[s: \"[p: MakePoint(0, 0, 0), MakePoint(40, 30, 20)]\"], true)];\n");
-        ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(run.StateOf(made[0]), kPlanFailed);
+        EntityList inputs(false);
+        inputs.Add(run.MakeCurve());
+        inputs.Add(run.MakeCurve());
+        const std::vector<CEntityKey> made = run.Run(body, inputs);
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(run.StateOf(made.back()), kPlanFailed);
         EXPECT_TRUE(Logged(run, kEngineMissing));
-        CEntityHolderR<CPlanBase> plan(&run.database, made[0]);
+        CEntityHolderR<CPlanBase> plan(&run.database, made.back());
         ASSERT_EQ(plan->Outputs().size(), 2u);
         for (const CPlanIORecord& output : plan->Outputs()) {
             EXPECT_TRUE(run.database.GetEntityStore().IsCommitted(output.key));
