@@ -452,12 +452,13 @@ TEST(FiveAxisKinds, ConversionPlaneBelowTheBottomFailsWithMessage70)
     const CEntityKey linking = plans.MakeRasterLinking("2.5", "0.5", "50");
     const CEntityKey plan = plans.MakeSizedPlan(kConversion);
     plans.BindInput(plan, ToolpathIn, linking);
-    plans.SetText(plan, kPlaneHeight, "-0.5");  // the part's bottom is at 0
+    plans.SetText(plan, PosZLo, "-2");
+    plans.SetText(plan, kPlaneHeight, "-2.5");
     {
         EvaFiveAxisConversionPlan evaluator(plans.database, plan);
         EXPECT_FALSE(evaluator.ValidateParameters());
     }
-    EXPECT_TRUE(Logged(plans, "Please enter a number greater than or equal to 0"));
+    EXPECT_TRUE(Logged(plans, "Please enter a number greater than or equal to -2"));
 }
 
 std::vector<std::int32_t> Words(const std::vector<std::uint8_t>& bytes, std::size_t count)
@@ -597,8 +598,8 @@ TEST(FiveAxisKinds, AQueuedValidPlanFailsWithItsOutputsEmptyAndSaysWhy)
                  "elPlans, " + extents + ", true)];\n"},
         {kSwarf, "    return [e: CreatePlan(5245, [s: ], [e: ], " + extents + ", true)];\n"},
         {kConversion,
-         "    entity ekRaster = CreatePlan(5124, [s: ], [e: ], [s: \"ToolCutterDiameter\"], "
-         "[s: \"6\"], false);\n"
+         "    entity ekRaster = CreatePlan(5124, [s: ], [e: ], [s: \"ToolCutterDiameter\", "
+         "\"ToolCornerRadius\"], [s: \"6\", \"0\"], false);\n"
          "    entity ekLinking = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], "
          "[s: ], [s: ], false);\n"
          "    return [e: CreatePlan(5242, [s: \"ToolpathIn\"], [e: ekLinking], " + extents +
