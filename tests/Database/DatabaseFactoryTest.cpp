@@ -146,7 +146,7 @@ TEST(CDatabaseFactory, PlanDefaultsRecords)
 
 TEST(CDatabaseFactory, PlaceholderRefusesToBeSaved)
 {
-    const auto pending = CDatabaseFactory::Instance().Create(5224);
+    const auto pending = CDatabaseFactory::Instance().Create(2001);  // no class in this build
     EntityPageFile file;
     EXPECT_EQ(FailureText([&] { file.WriteEntityRecord(*pending, false); }),
               "This kind of entity cannot be saved: its class is missing from this build. "

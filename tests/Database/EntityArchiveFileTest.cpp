@@ -746,7 +746,7 @@ TEST_F(EntityArchiveFileTest, FailedSaveLeavesTheOldFileAndNoTemporary)
     CEntityDatabase database;
     const CEntityKey fine = MakeLinked(database, 1);
     CEntityKey unbuilt = kNoEntity;
-    ASSERT_TRUE(database.CreateEntity(5224, unbuilt));  // a class this build lacks
+    ASSERT_TRUE(database.CreateEntity(2001, unbuilt));  // a class this build lacks
     Link(database, fine, {unbuilt});
 
     EXPECT_EQ(FailureText([&] { SaveEntityArchive(database, path, {fine}); }),

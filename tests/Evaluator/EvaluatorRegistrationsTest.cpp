@@ -640,7 +640,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     CEntityKey surface = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(db.database.CreateEntity(5224, plan));
+    ASSERT_TRUE(db.database.CreateEntity(2001, plan));  // no class in this build
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
@@ -651,7 +651,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     EXPECT_EQ(db.window.Texts(),
               (std::vector<std::string>{
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
-                  "error: Cannot create an evaluator for unknown entity type 5224.\n"}));
+                  "error: Cannot create an evaluator for unknown entity type 2001.\n"}));
 }
 
 }  // namespace
