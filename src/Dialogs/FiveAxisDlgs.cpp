@@ -14,7 +14,8 @@ CFiveAxisParallelCutsDlg::CFiveAxisParallelCutsDlg(CEntityDatabase& database, CE
     AddSecondPage(m_debug);
 }
 
-CFiveAxisMorphBetweenSurfacesDlg::CFiveAxisMorphBetweenSurfacesDlg(CEntityDatabase& database, CEntityKey planKey)
+CFiveAxisMorphBetweenSurfacesDlg::CFiveAxisMorphBetweenSurfacesDlg(CEntityDatabase& database,
+                                                                   CEntityKey planKey)
     : CMachiningBaseDlg(database, planKey, kMachiningDlgPasses, kToolKindMillingCutter),
       m_passes(GetEvaluator(), kTemplateFiveAxisMorphPasses, 0),
       m_linking(GetEvaluator(), kTemplateFiveAxisLinking, 0),
@@ -26,7 +27,8 @@ CFiveAxisMorphBetweenSurfacesDlg::CFiveAxisMorphBetweenSurfacesDlg(CEntityDataba
     AddSecondPage(m_debug);
 }
 
-CFiveAxisSwarfMachiningDlg::CFiveAxisSwarfMachiningDlg(CEntityDatabase& database, CEntityKey planKey)
+CFiveAxisSwarfMachiningDlg::CFiveAxisSwarfMachiningDlg(CEntityDatabase& database,
+                                                       CEntityKey planKey)
     : CMachiningBaseDlg(database, planKey, kMachiningDlgPasses, kToolKindMillingCutter),
       m_passes(GetEvaluator(), kTemplateFiveAxisSwarfPasses, 0),
       m_linking(GetEvaluator(), kTemplateFiveAxisLinking, 0),
@@ -39,8 +41,7 @@ CFiveAxisSwarfMachiningDlg::CFiveAxisSwarfMachiningDlg(CEntityDatabase& database
 }
 
 CFiveAxisConversionDlg::CFiveAxisConversionDlg(CEntityDatabase& database, CEntityKey planKey)
-    : CMachiningBaseDlg(database, planKey, kMachiningDlgFiveAxisConversion,
-                        kToolKindMillingCutter),
+    : CMachiningBaseDlg(database, planKey, kMachiningDlgFiveAxisConversion, kToolKindMillingCutter),
       m_passes(GetEvaluator(), kTemplateFiveAxisConversionPasses, 0),
       m_debug(GetEvaluator(), kTemplateFiveAxisDebug, 0)
 {

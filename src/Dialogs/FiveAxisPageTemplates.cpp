@@ -18,16 +18,11 @@ constexpr const char* kTiltPreferences[] = {"No Tilt",
 constexpr const char* kMorphPatterns[] = {"Morph between curves", "Morph from curve",
                                           "Morph between surfaces", "Morph from surface"};
 constexpr const char* kFiveAndFourAxes[] = {"5 Axis", "4 Axis"};
-constexpr const char* kSideTiltDefinitions[] = {"Parallel to surface ruling",
-                                                "Orthogonal to lead curve", " Orthogonal to toolpath"};
-constexpr const char* kGougeAvoidances[] = {"None",
-                                            "Retract along tool axis",
-                                            "Retract in Z",
-                                            "Tilt",
-                                            "Tilt (new)",
-                                            "Side Tilt",
-                                            "Lead/Lag Tilt",
-                                            "End toolpath"};
+constexpr const char* kSideTiltDefinitions[] = {
+    "Parallel to surface ruling", "Orthogonal to lead curve", " Orthogonal to toolpath"};
+constexpr const char* kGougeAvoidances[] = {
+    "None",      "Retract along tool axis", "Retract in Z", "Tilt", "Tilt (new)",
+    "Side Tilt", "Lead/Lag Tilt",           "End toolpath"};
 constexpr const char* kAxes[] = {"X", "Y", "Z"};
 constexpr const char* kLinkStrategies[] = {"Direct - straight line",   "Direct - spline curve",
                                            "Direct -  follow surface", "Retract to ramp distance",

@@ -194,10 +194,10 @@ void CPlanDlgFactory::RegisterAll()
         {5238, &MakeFileWriter<15>},                     // CAPTWriterDlg
         {5239, &MakeDialog<CPostProcessorKPOSTDlg>},
         {5240, &MakeDialog<CZigZagRoughingPassesDlg>},
-        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},           // linking
+        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},  // linking
         {5242, &MakeDialog<CFiveAxisConversionDlg>},
-        {5243, &MakePlain},                                       // CDetectTopPointsDlg
-        {5244, &MakePlain},                                       // CDetectTopEntitiesDlg
+        {5243, &MakePlain},  // CDetectTopPointsDlg
+        {5244, &MakePlain},  // CDetectTopEntitiesDlg
         {5245, &MakeDialog<CFiveAxisSwarfMachiningDlg>},
         {5247, &MakeDialog<CToolpathCheckerDlg>},
         {5248, &MakeDialog<CRestFinishingPassesDlg>},  // rest finishing

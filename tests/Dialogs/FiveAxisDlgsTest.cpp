@@ -104,26 +104,26 @@ TEST(FiveAxisDlgs, EachKindShowsItsPassesPageAfterTheToolPages)
         std::uint32_t flags;
         std::vector<SPage> pages;
     };
-    const SPage linking{8064,
-                        "Linking",
-                        {7901, 7902, 7903, 8065, 7904, 7905, 7906, 7907, 8066, 8067, 8068, 8069,
-                         7911, 8146, 8028, 8030, 7921, 7920, 8029, 8031, 7930, 7929}};
+    const SPage linking{8064, "Linking", {7901, 7902, 7903, 8065, 7904, 7905, 7906, 7907,
+                                          8066, 8067, 8068, 8069, 7911, 8146, 8028, 8030,
+                                          7921, 7920, 8029, 8031, 7930, 7929}};
     const SCase cases[] = {
         {5233,
          kMachiningDlgPasses,
-         {{8083, "Passes", {8020, 8021, 7983, 8121, 8055, 8057, 8059, 8090, 8091, 8092, 8022, 8025,
-                            8026, 8027, 8023, 8024, 8116, 8149, 7871, 7882, 7883, 7995, 8002,
-                            8003}},
+         {{8083, "Passes", {8020, 8021, 7983, 8121, 8055, 8057, 8059, 8090,
+                            8091, 8092, 8022, 8025, 8026, 8027, 8023, 8024,
+                            8116, 8149, 7871, 7882, 7883, 7995, 8002, 8003}},
           linking}},
         {5245,
          kMachiningDlgPasses,
-         {{8054, "Passes", {8020, 8021, 7983, 8055, 8057, 8059, 8090, 8091, 8092, 8058, 8060, 8023,
-                            8116, 8149, 7871, 7882, 7883, 7891, 7995, 8002, 8003}},
+         {{8054, "Passes", {8020, 8021, 7983, 8055, 8057, 8059, 8090, 8091, 8092, 8058, 8060,
+                            8023, 8116, 8149, 7871, 7882, 7883, 7891, 7995, 8002, 8003}},
           linking}},
         {5242,
          kMachiningDlgFiveAxisConversion,
-         {{8053, "Passes", {8020, 8021, 8022, 8025, 8026, 8027, 8023, 8024, 8116, 8189, 7897,
-                            8190, 8017, 8195}}}},
+         {{8053,
+           "Passes",
+           {8020, 8021, 8022, 8025, 8026, 8027, 8023, 8024, 8116, 8189, 7897, 8190, 8017, 8195}}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -146,15 +146,18 @@ TEST(FiveAxisDlgs, EachKindShowsItsPassesPageAfterTheToolPages)
                     {{7984, "Advanced::Debug", {7985, 7986}}});
     }
     CEntityDatabase database;
-    EXPECT_NE(dynamic_cast<CFiveAxisMorphBetweenSurfacesDlg*>(
-                  CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5233)).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<CFiveAxisSwarfMachiningDlg*>(
-                  CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5245)).get()),
-              nullptr);
-    EXPECT_NE(dynamic_cast<CFiveAxisConversionDlg*>(
-                  CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5242)).get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<CFiveAxisMorphBetweenSurfacesDlg*>(
+            CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5233)).get()),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<CFiveAxisSwarfMachiningDlg*>(
+            CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5245)).get()),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<CFiveAxisConversionDlg*>(
+            CPlanDlgFactory::Instance()->Create(&database, database.GetDefaultPlan(5242)).get()),
+        nullptr);
 }
 
 TEST(FiveAxisDlgs, ConversionGougeChoiceTiltEnablesKeepToolVertical)

@@ -17,8 +17,8 @@ CFiveAxisMorphBetweenSurfacesPlan::CFiveAxisMorphBetweenSurfacesPlan()
 void CFiveAxisMorphBetweenSurfacesPlan::DeclareInputs()
 {
     using namespace MachParam;
-    for (const std::int32_t id : {Surfaces, 8084, 8085, 8141, 8117, 8118, 8142, ProtectedSurfaces,
-                                  ConstraintBoundaries})
+    for (const std::int32_t id :
+         {Surfaces, 8084, 8085, 8141, 8117, 8118, 8142, ProtectedSurfaces, ConstraintBoundaries})
         DeclareInput(id, kInputDependent, kNoEntity, true, UndocumentedHelp());
 }
 

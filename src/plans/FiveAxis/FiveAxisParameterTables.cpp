@@ -562,16 +562,11 @@ constexpr const char* kConversionStepoverHelp =
 constexpr const char* kTiltAvoidEnabled = "FiveAxisColl1Status() && (FiveAxisColl1Strategy() == 2)";
 
 constexpr SFiveAxisUse kMorphPath[] = {
-    {8121},
-    {8048, "MapMorphPathPatternToExternalPathPattern(FiveAxisMorphPathPattern())"},
-    {8049},
-    {8127},
-    {8128},
-    {8055},
-    {8057},
-    {8056},
-    {8089},
-    {8150},
+    {8121}, {8048, "MapMorphPathPatternToExternalPathPattern(FiveAxisMorphPathPattern())"},
+    {8049}, {8127},
+    {8128}, {8055},
+    {8057}, {8056},
+    {8089}, {8150},
     {8059},
 };
 constexpr SFiveAxisUse kMorphTilt[] = {
@@ -580,7 +575,11 @@ constexpr SFiveAxisUse kMorphTilt[] = {
      "FiveAxisMorphPathPattern(), FiveAxisCurOutputType())",
      "DDV_MorphTiltType(%1, FiveAxisCurOutputType(), MorphCurves1(), MorphCurves2(), "
      "MorphCurves3(), FiveAxisMorphPathPattern())"},
-    {7956}, {8023}, {8024}, {8060}, {8061},
+    {7956},
+    {8023},
+    {8024},
+    {8060},
+    {8061},
 };
 constexpr SFiveAxisUse kSwarfPath[] = {
     {8048, "3"}, {8049, "2"}, {8127}, {8128}, {8055}, {8057}, {8056}, {8089}, {8150}, {8059},
@@ -609,12 +608,15 @@ constexpr SFiveAxisUse kConversionPass[] = {
 constexpr SFiveAxisUse kConversionTilt[] = {
     {8022, "SetDefault3to5TiltType(Curves(), FiveAxisCurOutputType())",
      "DDV_TiltCurve(%1, FiveAxisCurOutputType(), Curves())", "true"},
-    {7956}, {8023}, {8024}, {8060}, {8061},
+    {7956},
+    {8023},
+    {8024},
+    {8060},
+    {8061},
 };
 constexpr SFiveAxisUse kConversionGougeShared[] = {
-    {8152,
-     "max(min(ToolHolderThickness() * FiveAxisCollHolderClearanceAllowanceFactor(), "
-     "FiveAxisCollArborClearance()), 0.001)"},
+    {8152, "max(min(ToolHolderThickness() * FiveAxisCollHolderClearanceAllowanceFactor(), "
+           "FiveAxisCollArborClearance()), 0.001)"},
     {8196, "false"},
 };
 // The angle bounds that are other parameters compare as plain numbers: a
@@ -648,8 +650,7 @@ constexpr SFiveAxisUse kConversionGougePrimary[] = {
     {7895},
     {7896},
     {7885},
-    {7884,
-     "Map3to5GougeAvoidanceToExternalSideRetractDir(FiveAxis3to5DlgColl1GougeAvoidance())"},
+    {7884, "Map3to5GougeAvoidanceToExternalSideRetractDir(FiveAxis3to5DlgColl1GougeAvoidance())"},
     {7883, "FiveAxisColl1Status()", nullptr, "true"},
     {7889},
 };

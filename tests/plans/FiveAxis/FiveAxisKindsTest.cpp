@@ -166,10 +166,9 @@ TEST(FiveAxisKinds, DefaultsPassTheirValidationAndEnablingRulesEvaluate)
             CString text;
             EXPECT_TRUE(evaluator.GetParameterValueText(id, text));
             bool valid = false;
-            EXPECT_TRUE(
-                evaluator.EvaluateBoolFunction(evaluator.FindDefinition(id).GetValidateName(),
-                                               valid) &&
-                valid);
+            EXPECT_TRUE(evaluator.EvaluateBoolFunction(
+                            evaluator.FindDefinition(id).GetValidateName(), valid) &&
+                        valid);
             bool enabled = false;
             EXPECT_TRUE(evaluator.EvaluateBoolFunction(
                 evaluator.FindDefinition(id).GetEnabledName(), enabled));
@@ -255,7 +254,10 @@ TEST(FiveAxisKinds, MorphChecksNameTheCountsGivenAndRequired)
          "0",
          {"The number of input curves is fewer than the number required\n\nThe number of input "
           "curves is 1, the number required is 2"}},
-        {"tilt through curve from one curve", {8117}, kToolAxisControl, "4",
+        {"tilt through curve from one curve",
+         {8117},
+         kToolAxisControl,
+         "4",
          {"The number of input curves is 1, the number required is 2"}},
     };
     for (const SCase& c : cases) {
@@ -408,7 +410,8 @@ TEST(FiveAxisKinds, ConversionChoicesFollowTheTiltPreference)
     plans.BindInput(plan, kCurves, plans.MakeCurve());
     plans.SetText(plan, kColl1Choice, "3");
     EXPECT_FALSE(plans.Valid(plan, kColl1Choice));
-    EXPECT_TRUE(Logged(plans, "A tilting gouge avoidance strategy conflicts with the tilt preference"));
+    EXPECT_TRUE(
+        Logged(plans, "A tilting gouge avoidance strategy conflicts with the tilt preference"));
 }
 
 // The input plan lacking what is read, or a chain that comes back to the
@@ -420,8 +423,8 @@ TEST(FiveAxisKinds, ConversionOverAPlanWithoutTheValuesOrAroundACycleFallsBack)
         const char* name;
         int input;  // 0: a plan of another kind, 1: the plan itself, 2: a second conversion plan
     };
-    for (const SCase& c : {SCase{"a morph plan", 0}, SCase{"itself", 1},
-                           SCase{"a plan that reads back", 2}}) {
+    for (const SCase& c :
+         {SCase{"a morph plan", 0}, SCase{"itself", 1}, SCase{"a plan that reads back", 2}}) {
         SCOPED_TRACE(c.name);
 
         SFiveAxis plans;
@@ -500,8 +503,7 @@ TEST(FiveAxisKinds, RecordsStartWithTheirVersionsAndRefuseOthers)
         std::size_t left = 1;
         const std::unique_ptr<CEntityBase> back = Loaded(kind, bytes, &left);
         EXPECT_EQ(left, 0u);
-        EXPECT_EQ(dynamic_cast<CPlanBase&>(*back).FindParameter(kMaxStepover)->defaultText,
-                  "2.25");
+        EXPECT_EQ(dynamic_cast<CPlanBase&>(*back).FindParameter(kMaxStepover)->defaultText, "2.25");
         for (const auto& [word, value] : {std::pair{0, 3}, std::pair{1, 2}}) {
             std::vector<std::uint8_t> wrong = bytes;
             std::memcpy(wrong.data() + 4 * word, &value, 4);
@@ -534,7 +536,8 @@ TEST(FiveAxisKinds, ConversionVersionOneRecordsGetTheirChoicesBack)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<CEntityBase> entity = CDatabaseFactory::Instance().Create(kConversion);
+        const std::unique_ptr<CEntityBase> entity =
+            CDatabaseFactory::Instance().Create(kConversion);
         auto& plan = dynamic_cast<CPlanBase&>(*entity);
         plan.FindParameter(kColl2Strategy)->defaultText = c.strategy;
         plan.FindParameter(kColl2KeepVertical)->defaultText = c.keepVertical;
@@ -595,15 +598,16 @@ TEST(FiveAxisKinds, AQueuedValidPlanFailsWithItsOutputsEmptyAndSaysWhy)
         "[s: \"Extents\"], [s: \"[p: MakePoint(0, 0, 0), MakePoint(40, 30, 20)]\"]";
     const std::pair<std::int32_t, std::string> cases[] = {
         {kMorph, "    return [e: CreatePlan(5233, [s: \"MorphSurfaces1\", \"MorphSurfaces2\"], "
-                 "elPlans, " + extents + ", true)];\n"},
+                 "elPlans, " +
+                     extents + ", true)];\n"},
         {kSwarf, "    return [e: CreatePlan(5245, [s: ], [e: ], " + extents + ", true)];\n"},
         {kConversion,
          "    entity ekRaster = CreatePlan(5124, [s: ], [e: ], [s: \"ToolCutterDiameter\", "
          "\"ToolCornerRadius\"], [s: \"6\", \"0\"], false);\n"
          "    entity ekLinking = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], "
          "[s: ], [s: ], false);\n"
-         "    return [e: CreatePlan(5242, [s: \"ToolpathIn\"], [e: ekLinking], " + extents +
-             ", true)];\n"},
+         "    return [e: CreatePlan(5242, [s: \"ToolpathIn\"], [e: ekLinking], " +
+             extents + ", true)];\n"},
     };
     for (const auto& [kind, body] : cases) {
         SCOPED_TRACE(kind);
