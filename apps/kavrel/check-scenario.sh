@@ -263,6 +263,37 @@ planfailures)
     expect_in "$work/err" '^kavrel: plan "[^"]+" \([0-9]+\) cancelled$'
     expect_in "$work/err" '^kavrel: cancelled$'
     ;;
+fiveaxisconversion)
+    # A conversion plan over the finishing chain of the example part takes
+    # its stepover, lead-in radius and clearance from the linking plan.
+    cd "$examples/.." || exit 1
+    body='entity ekLoader = Plan(5153, [s: ], [e: ], [s: "FileName", "SuppressDialogs"], [s: Quoted("examples/parts/insert.igs"), "true"]);
+    entity ekTop = Plan(5155, [s: "Entities"], [e: ekLoader], [s: ], [s: ]);
+    entity ekSurfaces = Plan(5156, [s: "Geometry"], [e: ekTop], [s: "Tolerance"], [s: "0.002"]);
+    entity ekRegion = BoundaryPlan(Outline(), "Outline");
+    stringList slNames = ToolParameters();
+    slNames += [s: "MachStepover", "Tolerance", "ToolThickness"];
+    stringList slValues = BallNoseD6();
+    slValues += [s: "0.5", "0.01", "0"];
+    entity ekFinishing = Plan(5124, [s: "Surfaces", "ConstraintBoundaries"], [e: ekSurfaces, ekRegion], slNames, slValues);
+    entity ekLinked = Plan(5163, [s: "MachiningPasses"], [e: ekFinishing], [s: "LinkRetractStyle"], [s: "2"]);
+    entity ekFive = CreatePlan(5242, [s: "ToolpathIn"], [e: ekLinked], [s: ], [s: ], true);
+    LogFile(2, "stepover " + RealToString(EvaluateR(ekFive, 8059), 3, false, ".", true, false));
+    LogFile(2, "entry arc radius " + RealToString(EvaluateR(ekFive, 8030), 3, false, ".", true, false));
+    LogFile(2, "plane height " + RealToString(EvaluateR(ekFive, 7903), 3, false, ".", true, false));
+    LogFile(2, "local link strategy " + IntToString(EvaluateI(ekFive, 8146)));'
+    printf '%s\n' 'include "examples/machine-job.mco"' \
+        'entityList main(const entity& t, const entityList& inputs)' '{' "    $body" \
+        '    entityList elNone;' '    return elNone;' '}' >"$work/conversion.mco"
+    run "$kavrel" "$work/conversion.mco"
+    expect_status 1
+    expect_in "$work/err" 'stepover 0\.5'
+    expect_in "$work/err" 'entry arc radius 1'
+    expect_in "$work/err" 'plane height 5'
+    expect_in "$work/err" 'local link strategy 5'
+    expect_in "$work/err" '^kavrel: plan "[^"]*" \(5242\) failed: Five-axis machining is not available in this edition yet; the plan made no toolpath\.$'
+    expect_in "$work/err" '^kavrel: error 101 \(plan failed\)$'
+    ;;
 fiveaxis)
     # A five-axis plan over the example part's surfaces validates and runs,
     # and says that the motion engine it needs is missing.

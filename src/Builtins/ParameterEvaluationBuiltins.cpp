@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <typeinfo>
+#include <utility>
 
 #include "Core/Exceptions.h"
 #include "Core/ValueList.h"
@@ -20,13 +21,46 @@
 #include "plans/Framework/PlanBase.h"
 
 namespace {
+// The parameters being read through these built-ins on this thread. A plan
+// whose default reads another plan that reads it back (a conversion plan
+// over its own toolpath, two plans naming each other) would otherwise open
+// evaluators without end: a read already under way answers the fallback.
+class CReadInProgress
+{
+public:
+    CReadInProgress(CEntityKey plan, std::int32_t id) : m_key{plan, id}
+    {
+        m_entered = Reads().insert(m_key).second;
+    }
+    ~CReadInProgress()
+    {
+        if (m_entered)
+            Reads().erase(m_key);
+    }
+    CReadInProgress(const CReadInProgress&) = delete;
+    CReadInProgress& operator=(const CReadInProgress&) = delete;
+
+    bool Entered() const { return m_entered; }
+
+private:
+    static std::set<std::pair<CEntityKey, std::int32_t>>& Reads()
+    {
+        thread_local std::set<std::pair<CEntityKey, std::int32_t>> reads;
+        return reads;
+    }
+
+    std::pair<CEntityKey, std::int32_t> m_key;
+    bool m_entered = false;
+};
+
 template <class TList, auto Getter, class TValue>
 void EvaluateScalarBuiltin(CMacroRuntimeContext& context, MList* result)
 {
     const CEntityKey plan = context.GetEntityArgument(0);
     const std::int32_t id = context.GetIntArgument(1);
     TValue value{};
-    if (plan != kNoEntity) {
+    const CReadInProgress read(plan, id);
+    if (plan != kNoEntity && read.Entered()) {
         EvaPlan& evaluator = GetPlanEvaluator(context, plan);
         ReadCachedParameter([&] { (evaluator.*Getter)(id, value); });
     }
@@ -42,7 +76,8 @@ void EvaluateListBuiltin(CMacroRuntimeContext& context, MList* result)
     if (!typed)
         ThrowMacroRuntimeException(nullptr, 0);
     typed->Clear();
-    if (plan == kNoEntity)
+    const CReadInProgress read(plan, id);
+    if (plan == kNoEntity || !read.Entered())
         return;
     EvaPlan& evaluator = GetPlanEvaluator(context, plan);
     TList values;

@@ -17,3 +17,42 @@ private:
     CPlanBasePage m_linking;
     CPlanBasePage m_debug;
 };
+
+// The dialog of the five-axis morph plan: as the parallel cuts dialog, with
+// the morph "Passes" page.
+class CFiveAxisMorphBetweenSurfacesDlg : public CMachiningBaseDlg
+{
+public:
+    CFiveAxisMorphBetweenSurfacesDlg(CEntityDatabase& database, CEntityKey planKey);
+
+private:
+    CPlanBasePage m_passes;
+    CPlanBasePage m_linking;
+    CPlanBasePage m_debug;
+};
+
+// The dialog of the five-axis swarf machining plan: as the parallel cuts
+// dialog, with the swarf "Passes" page.
+class CFiveAxisSwarfMachiningDlg : public CMachiningBaseDlg
+{
+public:
+    CFiveAxisSwarfMachiningDlg(CEntityDatabase& database, CEntityKey planKey);
+
+private:
+    CPlanBasePage m_passes;
+    CPlanBasePage m_linking;
+    CPlanBasePage m_debug;
+};
+
+// The dialog of the five-axis conversion plan: the tool pages of its own
+// flags, "Passes" and the debug page, and no linking page, so the link and
+// lead values are those a macro gives or the defaults.
+class CFiveAxisConversionDlg : public CMachiningBaseDlg
+{
+public:
+    CFiveAxisConversionDlg(CEntityDatabase& database, CEntityKey planKey);
+
+private:
+    CPlanBasePage m_passes;
+    CPlanBasePage m_debug;
+};

@@ -190,7 +190,7 @@ void CPlanDlgFactory::RegisterAll()
         {5229, &MakeDialog<CCompositeHoleShapeDlg>},
         {5231, &MakeDialog<CMachineAlongCurveDlg>},
         {5232, &MakeDialog<CMachineAlongCurveLinkingDlg>},  // linking
-        {5233, &MakeMachining<kMachiningDlgPasses>},        // CFiveAxisMorphBetweenSurfacesDlg
+        {5233, &MakeDialog<CFiveAxisMorphBetweenSurfacesDlg>},
         {5234, &MakeDialog<CCombineToolpathsDlg>},
         {5235, &MakeDialog<CUVFineFinishingPassesDlg>},
         {5236, &MakeDialog<CImportedPassesDlg>},
@@ -198,11 +198,11 @@ void CPlanDlgFactory::RegisterAll()
         {5238, &MakeFileWriter<15>},                     // CAPTWriterDlg
         {5239, &MakeDialog<CPostProcessorKPOSTDlg>},
         {5240, &MakeDialog<CZigZagRoughingPassesDlg>},
-        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},           // linking
-        {5242, &MakeMachining<kMachiningDlgFiveAxisConversion>},  // CFiveAxisConversionDlg
+        {5241, &MakeDialog<CZigZagRoughingLinkingDlg>},  // linking
+        {5242, &MakeDialog<CFiveAxisConversionDlg>},
         {5243, &MakeDialog<CDetectTopPointsDlg>},
         {5244, &MakeDialog<CDetectTopEntitiesDlg>},
-        {5245, &MakeMachining<kMachiningDlgPasses>},  // CFiveAxisSwarfMachiningDlg
+        {5245, &MakeDialog<CFiveAxisSwarfMachiningDlg>},
         {5247, &MakeDialog<CToolpathCheckerDlg>},
         {5248, &MakeDialog<CRestFinishingPassesDlg>},  // rest finishing
         {5251, &MakeDialog<CFiveAxisParallelCutsDlg>},

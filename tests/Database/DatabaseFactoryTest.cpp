@@ -16,6 +16,7 @@
 #include "Host/LibraryLoad.h"
 #include "IGES/IGESNull.h"
 #include "Support/FailureText.h"
+#include "Support/UnbuiltKind.h"
 
 namespace {
 // Every creator the folders hand over at load, by number.
@@ -144,7 +145,7 @@ TEST(CDatabaseFactory, PlanDefaultsRecords)
 
 TEST(CDatabaseFactory, PlaceholderRefusesToBeSaved)
 {
-    const auto pending = CDatabaseFactory::Instance().Create(5245);
+    const auto pending = CDatabaseFactory::Instance().Create(UnbuiltPlanKind());
     EntityPageFile file;
     EXPECT_EQ(FailureText([&] { file.WriteEntityRecord(*pending, false); }),
               "This kind of entity cannot be saved: its class is missing from this build. "

@@ -21,6 +21,7 @@
 #include "Support/ArchiveTexts.h"
 #include "Support/FailureText.h"
 #include "Support/ScratchFolder.h"
+#include "Support/UnbuiltKind.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/EntityCollection.h"
 
@@ -746,7 +747,7 @@ TEST_F(EntityArchiveFileTest, FailedSaveLeavesTheOldFileAndNoTemporary)
     CEntityDatabase database;
     const CEntityKey fine = MakeLinked(database, 1);
     CEntityKey unbuilt = kNoEntity;
-    ASSERT_TRUE(database.CreateEntity(5245, unbuilt));  // a class this build lacks
+    ASSERT_TRUE(database.CreateEntity(UnbuiltPlanKind(), unbuilt));
     Link(database, fine, {unbuilt});
 
     EXPECT_EQ(FailureText([&] { SaveEntityArchive(database, path, {fine}); }),

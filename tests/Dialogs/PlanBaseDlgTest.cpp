@@ -295,14 +295,25 @@ TEST_F(CPlanBuilder, KeepToolVerticalOfOlderConversionPlansBecomesGougeAvoidance
         const char* keepVertical;
         const char* strategy;  // null: left at the default plan's text
         bool converted;
+        const char* defaultPlanStrategy = nullptr;  // the default plan's text, when edited
     };
     const Case cases[] = {
         {"kept vertical, default strategy", "true", nullptr, true},
         {"not kept vertical", "false", nullptr, false},
         {"kept vertical, strategy changed", "true", "2", false},
+        // The rule compares with the default plan as edited, not as built.
+        {"kept vertical, edited default plan", "true", nullptr, true, "2"},
+        {"edited default plan, strategy changed back", "true",
+         "Map3to5GougeAvoidanceToExternalCheckStrategy(FiveAxis3to5DlgColl1GougeAvoidance())",
+         false, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.defaultPlanStrategy) {
+            CEntityHolderW<CPlanBase> plan;
+            plan.Attach(&database, database.GetDefaultPlan(kFiveAxisConversion));
+            plan->FindParameter(kColl1Strategy)->defaultText = c.defaultPlanStrategy;
+        }
         CPlanBaseDlg dialog(database, database.GetDefaultPlan(kFiveAxisConversion));
         if (c.strategy)
             dialog.SetParameterValue(kColl1Strategy, c.strategy);

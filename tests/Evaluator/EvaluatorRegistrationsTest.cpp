@@ -12,6 +12,7 @@
 #include "EvaluatorTestSupport.h"
 #include "Support/FailureText.h"
 #include "Support/TestToolpaths.h"
+#include "Support/UnbuiltKind.h"
 #include "Tessellation/TessGeometryBase.h"
 #include "IGES/IGESCompositeCurve.h"
 #include "IGES/IGESRationalBSplineSurface.h"
@@ -649,7 +650,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     CEntityKey surface = kNoEntity;
     ASSERT_TRUE(db.database.CreateEntity(5032, surface));
     CEntityKey plan = kNoEntity;
-    ASSERT_TRUE(db.database.CreateEntity(5245, plan));
+    ASSERT_TRUE(db.database.CreateEntity(UnbuiltPlanKind(), plan));
     CEntityKey noWorkPlane = kNoEntity;
     CEntityKey noPlacement = kNoEntity;
     CEvaluatorHolder noSurface;
@@ -660,7 +661,7 @@ TEST(CEvaluatorFactory, RowsWithoutTheirClassCreateNothing)
     EXPECT_EQ(db.window.Texts(),
               (std::vector<std::string>{
                   "error: Cannot create an evaluator for unknown entity type 5032.\n",
-                  "error: Cannot create an evaluator for unknown entity type 5245.\n"}));
+                  "error: Cannot create an evaluator for unknown entity type 9945.\n"}));
 }
 
 }  // namespace

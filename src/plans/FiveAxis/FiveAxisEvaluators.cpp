@@ -17,6 +17,10 @@ bool EvaFiveAxisBasePlan::Evaluate(LiveWorkUnit*)
 
 namespace {
 constexpr SEvaluatorCreatorRow kCreators[] = {
+    {5233, "EvaFiveAxisMorphBetweenSurfacesPlan",
+     &MakePlanEvaluator<EvaFiveAxisMorphBetweenSurfacesPlan>},
+    {5242, "EvaFiveAxisConversionPlan", &MakePlanEvaluator<EvaFiveAxisConversionPlan>},
+    {5245, "EvaFiveAxisSwarfMachiningPlan", &MakePlanEvaluator<EvaFiveAxisSwarfMachiningPlan>},
     {5251, "EvaFiveAxisParallelCutsPlan", &MakePlanEvaluator<EvaFiveAxisParallelCutsPlan>},
 };
 }  // namespace

@@ -21,6 +21,24 @@ public:
     using EvaFiveAxisBasePlan::EvaFiveAxisBasePlan;
 };
 
+class EvaFiveAxisMorphBetweenSurfacesPlan : public EvaFiveAxisBasePlan
+{
+public:
+    using EvaFiveAxisBasePlan::EvaFiveAxisBasePlan;
+};
+
+class EvaFiveAxisConversionPlan : public EvaFiveAxisBasePlan
+{
+public:
+    using EvaFiveAxisBasePlan::EvaFiveAxisBasePlan;
+};
+
+class EvaFiveAxisSwarfMachiningPlan : public EvaFiveAxisBasePlan
+{
+public:
+    using EvaFiveAxisBasePlan::EvaFiveAxisBasePlan;
+};
+
 // The evaluator creators of the five-axis plans, handed to the evaluator
 // factory at load.
 std::span<const SEvaluatorCreatorRow> FiveAxisEvaluatorCreators();

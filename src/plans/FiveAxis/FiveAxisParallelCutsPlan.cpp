@@ -1,8 +1,5 @@
 #include "plans/FiveAxis/FiveAxisParallelCutsPlan.h"
 
-#include "Core/Exceptions.h"
-#include "Core/Messages.h"
-#include "Database/EntityArchive.h"
 #include "plans/MachiningParameters/GroupTexts.h"
 #include "plans/MachiningParameters/MachiningKinds.h"
 
@@ -37,15 +34,10 @@ void CFiveAxisParallelCutsPlan::DeclareTiltParameters()
 
 void CFiveAxisParallelCutsPlan::Save(EntityArchive& archive)
 {
-    archive.WriteValue(kArchiveVersion);
-    CFiveAxisPlanBase::Save(archive);
+    SaveVersioned(archive, kArchiveVersion);
 }
 
 void CFiveAxisParallelCutsPlan::Load(EntityArchive& archive)
 {
-    std::int32_t version = 0;
-    archive.ReadValue(version);
-    if (version != kArchiveVersion)
-        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
-    CFiveAxisPlanBase::Load(archive);
+    LoadVersioned(archive, kArchiveVersion);
 }

@@ -3,6 +3,9 @@
 #include "plans/Framework/PlanParameterDefinition.h"
 #include "plans/MachiningParameters/MachiningParameterIds.h"
 
+#include <stdexcept>
+#include <string>
+
 // Where a row departs from a plain transcription it says why:
 // - angles are declared with the angle unit and factors, percentages and
 //   direction components as plain numbers, since a distance would convert
@@ -13,6 +16,7 @@
 //   the part, so that the clearance area never cuts into it.
 
 namespace {
+constexpr CMacroType kEntityRow{MACRO_FLAG_SINGLET, MACRO_TYPE_ENTITY};
 constexpr const char* kCollMaxTiltAngleHelp =
     "The maximum angle change allowed to eliminate the collisions using tilt tool away strategy.";
 constexpr const char* kTipRadiusHelp = "A switch for gouge checking the tool-tip part of the flute";
@@ -522,6 +526,141 @@ constexpr SFiveAxisRow kLeadAndClearanceRows[] = {
     {8146, "FiveAxisLocalLinkStrategy", MachType::Int, kUnitPlain, "1", "true", "true", nullptr},
 };
 
+constexpr SFiveAxisRow kKindOwnRows[] = {
+    {8121, "FiveAxisMorphPathPattern", MachType::Int, kUnitPlain,
+     "SetDefaultMorphPathPattern(MorphSurfaces1(), MorphSurfaces2(), MorphCurves1(), "
+     "MorphCurves2())",
+     "DDV_MorphPathPattern(%1, MorphSurfaces1(), MorphSurfaces2(), MorphCurves1(), "
+     "MorphCurves2())",
+     "true", nullptr},
+    {8150, "FiveAxisSurfaceEdgeCurveTol", MachType::Real, kUnitDistance, "0.03", "true", "true",
+     nullptr},
+    {6831, "Surfaces", kEntityRow, kUnitPlain, "EvaluateE( EvaluateE(ToolpathIn(),6832), 6831)",
+     "true", "true", nullptr},
+    {6977, "ConstraintBoundaries", kEntityRow, kUnitPlain,
+     "EvaluateE( EvaluateE(ToolpathIn(),6832), 6977)", "true", "true", nullptr},
+    {8189, "FiveAxis3to5DlgColl1GougeAvoidance", MachType::Int, kUnitPlain,
+     "SetDefault3to5DlgColl1GougeAvoidance(FiveAxis3to5ToolAxisControl(), FiveAxisLagAngle(), "
+     "FiveAxisSideTiltAngle())",
+     "DDV_3to5DlgGougeAvoidance(%1, FiveAxisCurOutputType(), FiveAxis3to5ToolAxisControl(), "
+     "FiveAxisLagAngle(), FiveAxisSideTiltAngle())",
+     "true", nullptr},
+    // The secondary choice is the primary's with "Coll1" read as "Coll2",
+    // but for its default.
+    {8190, "FiveAxis3to5DlgColl2GougeAvoidance", MachType::Int, kUnitPlain, "1",
+     "DDV_3to5DlgGougeAvoidance(%1, FiveAxisCurOutputType(), FiveAxis3to5ToolAxisControl(), "
+     "FiveAxisLagAngle(), FiveAxisSideTiltAngle())",
+     "true", nullptr},
+};
+
+constexpr const char* kConversionStepoverHelp =
+    "You can set a stepover value for Raster Passes, Radial Passes, Spiral Passes, Morphed "
+    "Passes and Constant Surface Stepover Passes. For many strategies, Stepover is the distance "
+    "between the passes in a plane perpendicular to the cutter axis, but Constant Surface "
+    "Stepover measures in the surface. For most strategies this is a 2D distance, but for "
+    "Constant Stepover this is a 3D distance.";
+constexpr const char* kTiltAvoidEnabled = "FiveAxisColl1Status() && (FiveAxisColl1Strategy() == 2)";
+
+constexpr SFiveAxisUse kMorphPath[] = {
+    {8121}, {8048, "MapMorphPathPatternToExternalPathPattern(FiveAxisMorphPathPattern())"},
+    {8049}, {8127},
+    {8128}, {8055},
+    {8057}, {8056},
+    {8089}, {8150},
+    {8059},
+};
+constexpr SFiveAxisUse kMorphTilt[] = {
+    {8022,
+     "SetDefaultMorphTiltType(MorphCurves1(), MorphCurves2(), MorphCurves3(), "
+     "FiveAxisMorphPathPattern(), FiveAxisCurOutputType())",
+     "DDV_MorphTiltType(%1, FiveAxisCurOutputType(), MorphCurves1(), MorphCurves2(), "
+     "MorphCurves3(), FiveAxisMorphPathPattern())"},
+    {7956},
+    {8023},
+    {8024},
+    {8060},
+    {8061},
+};
+constexpr SFiveAxisUse kSwarfPath[] = {
+    {8048, "3"}, {8049, "2"}, {8127}, {8128}, {8055}, {8057}, {8056}, {8089}, {8150}, {8059},
+};
+constexpr SFiveAxisUse kSwarfTilt[] = {
+    {7956, "1", "true"}, {8023}, {8024, "90"}, {8060}, {8061},
+};
+constexpr SFiveAxisUse kSwarfGougeEdits[] = {
+    {7871, "FiveAxisColl1CheckDriveSurfaces() || FiveAxisColl1CheckSurfaces()", nullptr, "true"},
+    {7876, "2", "true"},
+    {7891, "1", "DDV_MinRealEx(%1,FiveAxisColl1AvoidMinTiltAngle()) && DDV_MaxReal(%1,180)"},
+    {7885, "1"},
+    {8000, nullptr, "true"},
+};
+constexpr SFiveAxisUse kConversionEntities[] = {{6831}, {6977}};
+constexpr SFiveAxisUse kConversionPass[] = {
+    {8048},
+    {8049},
+    {8127},
+    {8128},
+    {8055},
+    {8056, "3", nullptr, "FiveAxisCurMachType() != 1"},
+    {8089, "false"},
+    {8059, "EvaluateR(ToolpathIn(), 6873)", "true", nullptr, kConversionStepoverHelp},
+};
+constexpr SFiveAxisUse kConversionTilt[] = {
+    {8022, "SetDefault3to5TiltType(Curves(), FiveAxisCurOutputType())",
+     "DDV_TiltCurve(%1, FiveAxisCurOutputType(), Curves())", "true"},
+    {7956},
+    {8023},
+    {8024},
+    {8060},
+    {8061},
+};
+constexpr SFiveAxisUse kConversionGougeShared[] = {
+    {8152, "max(min(ToolHolderThickness() * FiveAxisCollHolderClearanceAllowanceFactor(), "
+           "FiveAxisCollArborClearance()), 0.001)"},
+    {8196, "false"},
+};
+// The angle bounds that are other parameters compare as plain numbers: a
+// distance check would convert the bound to inches in inch mode.
+constexpr SFiveAxisUse kConversionGougePrimary[] = {
+    {7871, "FiveAxis3to5DlgColl1GougeAvoidance() != 0", nullptr, "true"},
+    {7872, "true", nullptr, "false"},
+    {7873, nullptr, nullptr, "false"},
+    {7874},
+    {7875},
+    {7882, "false", nullptr, "true"},
+    {8189},
+    {7876, "Map3to5GougeAvoidanceToExternalCheckStrategy(FiveAxis3to5DlgColl1GougeAvoidance())",
+     "true", "true"},
+    {7877,
+     "Map3to5GougeAvoidanceToExternalAvoidTiltStrategy(FiveAxis3to5DlgColl1GougeAvoidance())"},
+    {7897, nullptr, nullptr, "FiveAxis3to5DlgColl1GougeAvoidance() == 3"},
+    {7898},
+    {7899},
+    {7887},
+    {7886},
+    {7890, "0",
+     "DDV_MinMaxReal(%1, 0, 179.99) && DDV_MaxReal(%1, FiveAxisColl1AvoidMaxTiltAngle())",
+     kTiltAvoidEnabled},
+    {7891, "FiveAxisCollMaxTiltAngle()", "DDV_MinMaxReal(%1, 0.01, 180)", kTiltAvoidEnabled},
+    {7892, "-min(90.0, FiveAxisCollMaxTiltAngle())"},
+    {7893, "min(90.0, FiveAxisCollMaxTiltAngle())",
+     "DDV_MinMaxReal(%1, -90, 90) && "
+     "DDV_MinReal(%1, FiveAxisColl1MinAllowedAngleInCutDirection())"},
+    {7894},
+    {7895},
+    {7896},
+    {7885},
+    {7884, "Map3to5GougeAvoidanceToExternalSideRetractDir(FiveAxis3to5DlgColl1GougeAvoidance())"},
+    {7883, "FiveAxisColl1Status()", nullptr, "true"},
+    {7889},
+};
+constexpr SFiveAxisUse kConversionLinkEdits[] = {
+    {8030, "max(1.0, EvaluateR(ToolpathIn(),6945))"},
+    {8031, "max(1.0, EvaluateR(ToolpathIn(),6946))"},
+    {7903, "EvaluateR(ToolpathIn(), 6756)"},
+    {8146, "5"},
+};
+
 constexpr std::int32_t kUserAdvancedIds[] = {
     8050, 7983, 8033, 8032, 7955, 8059, 8058, 8150, 7879, 7878, 8049, 8165, 8166, 8167, 8168,
     8169, 8170, 8171, 8172, 8173, 8174, 8175, 8176, 8196, 8178, 8187, 7872, 7891, 7890, 7877,
@@ -557,6 +696,8 @@ std::span<const SFiveAxisRow> FiveAxisRows(EFiveAxisGroup group)
         return kParallelCutsPathRows;
     case EFiveAxisGroup::ParallelCutsTilt:
         return kParallelCutsTiltRows;
+    case EFiveAxisGroup::KindOwn:
+        return kKindOwnRows;
     }
     return {};
 }
@@ -564,4 +705,74 @@ std::span<const SFiveAxisRow> FiveAxisRows(EFiveAxisGroup group)
 std::span<const std::int32_t> FiveAxisUserAdvancedIds()
 {
     return kUserAdvancedIds;
+}
+
+std::span<const SFiveAxisUse> FiveAxisUses(EFiveAxisUses uses)
+{
+    switch (uses) {
+    case EFiveAxisUses::MorphPath:
+        return kMorphPath;
+    case EFiveAxisUses::MorphTilt:
+        return kMorphTilt;
+    case EFiveAxisUses::SwarfPath:
+        return kSwarfPath;
+    case EFiveAxisUses::SwarfTilt:
+        return kSwarfTilt;
+    case EFiveAxisUses::SwarfGougeEdits:
+        return kSwarfGougeEdits;
+    case EFiveAxisUses::ConversionEntities:
+        return kConversionEntities;
+    case EFiveAxisUses::ConversionPass:
+        return kConversionPass;
+    case EFiveAxisUses::ConversionTilt:
+        return kConversionTilt;
+    case EFiveAxisUses::ConversionGougeShared:
+        return kConversionGougeShared;
+    case EFiveAxisUses::ConversionGougePrimary:
+        return kConversionGougePrimary;
+    case EFiveAxisUses::ConversionLinkEdits:
+        return kConversionLinkEdits;
+    }
+    return {};
+}
+
+const SFiveAxisRow* FindFiveAxisRow(std::int32_t id)
+{
+    for (const EFiveAxisGroup group : kAllFiveAxisGroups)
+        for (const SFiveAxisRow& row : FiveAxisRows(group))
+            if (row.id == id)
+                return &row;
+    return nullptr;
+}
+
+SFiveAxisRow ResolveFiveAxisUse(const SFiveAxisUse& use)
+{
+    const SFiveAxisRow* shared = FindFiveAxisRow(use.id);
+    if (!shared)
+        throw std::logic_error("a five-axis use names an id no group holds");
+    SFiveAxisRow row = *shared;
+    if (use.defaultText)
+        row.defaultText = use.defaultText;
+    if (use.validation)
+        row.validation = use.validation;
+    if (use.enabled)
+        row.enabled = use.enabled;
+    if (use.help)
+        row.help = use.help;
+    return row;
+}
+
+std::int32_t FiveAxisSecondaryId(std::int32_t primaryId)
+{
+    const SFiveAxisRow* primary = FindFiveAxisRow(primaryId);
+    std::string name = primary ? primary->name : "";
+    const std::size_t at = name.find("Coll1");
+    if (at != std::string::npos) {
+        name[at + 4] = '2';
+        for (const EFiveAxisGroup group : {EFiveAxisGroup::GougeSecondary, EFiveAxisGroup::KindOwn})
+            for (const SFiveAxisRow& row : FiveAxisRows(group))
+                if (row.name == name)
+                    return row.id;
+    }
+    throw std::logic_error("no secondary row answers a primary gouge avoidance row");
 }

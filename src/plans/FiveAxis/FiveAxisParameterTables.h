@@ -34,6 +34,7 @@ enum class EFiveAxisGroup
     LeadAndClearance,
     ParallelCutsPath,
     ParallelCutsTilt,
+    KindOwn,  // rows that only some kinds declare, each in the group its kind lists
 };
 
 inline constexpr EFiveAxisGroup kAllFiveAxisGroups[] = {
@@ -48,6 +49,7 @@ inline constexpr EFiveAxisGroup kAllFiveAxisGroups[] = {
     EFiveAxisGroup::LeadAndClearance,
     EFiveAxisGroup::ParallelCutsPath,
     EFiveAxisGroup::ParallelCutsTilt,
+    EFiveAxisGroup::KindOwn,
 };
 
 std::span<const SFiveAxisRow> FiveAxisRows(EFiveAxisGroup group);
@@ -57,3 +59,42 @@ std::span<const std::int32_t> FiveAxisUserAdvancedIds();
 
 // The cutting group's one default that depends on the kind.
 inline constexpr std::int32_t kParamFiveAxisDistanceFlag = 8032;
+
+// A kind's use of a shared row: the row of the id, found in the groups above,
+// with each text given here in place of the row's. The kinds whose groups
+// differ from the shared ones in a few rows list them as uses, so no row is
+// transcribed twice.
+struct SFiveAxisUse
+{
+    std::int32_t id;
+    const char* defaultText = nullptr;
+    const char* validation = nullptr;
+    const char* enabled = nullptr;
+    const char* help = nullptr;
+};
+
+enum class EFiveAxisUses
+{
+    MorphPath,
+    MorphTilt,
+    SwarfPath,
+    SwarfTilt,
+    SwarfGougeEdits,  // the five changes to the shared gouge avoidance groups
+    ConversionEntities,
+    ConversionPass,
+    ConversionTilt,
+    ConversionGougeShared,
+    ConversionGougePrimary,  // the secondary group is this with "Coll1" read as "Coll2"
+    ConversionLinkEdits,     // the changes to the shared lead and clearance group
+};
+
+std::span<const SFiveAxisUse> FiveAxisUses(EFiveAxisUses uses);
+
+// The shared row of an id, or null when no group holds it.
+const SFiveAxisRow* FindFiveAxisRow(std::int32_t id);
+
+// The row a use stands for; the use's id must be in a group.
+SFiveAxisRow ResolveFiveAxisUse(const SFiveAxisUse& use);
+
+// The id of the secondary gouge avoidance row that answers a primary one.
+std::int32_t FiveAxisSecondaryId(std::int32_t primaryId);

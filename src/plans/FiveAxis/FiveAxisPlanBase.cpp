@@ -1,5 +1,8 @@
 #include "plans/FiveAxis/FiveAxisPlanBase.h"
 
+#include <algorithm>
+#include <string>
+
 #include "Core/Exceptions.h"
 #include "Core/Messages.h"
 #include "Database/EntityArchive.h"
@@ -14,6 +17,16 @@ constexpr const char* kCollisionPointsHelp =
 // The collision table ends with the two stock-to-leave rows, each declared
 // by a step of its own.
 constexpr std::size_t kStockToLeaveRows = 2;
+
+constexpr std::int32_t kParamFiveAxisColl2GougeAvoidance = 8190;
+
+std::string SecondaryText(std::string text)
+{
+    for (std::size_t at = text.find("Coll1"); at != std::string::npos;
+         at = text.find("Coll1", at + 5))
+        text[at + 4] = '2';
+    return text;
+}
 
 std::span<const SFiveAxisRow> Rows(EFiveAxisGroup group)
 {
@@ -108,6 +121,39 @@ void CFiveAxisPlanBase::DeclareUserAdvancedParameters()
         AddAdvancedParameter(id);
 }
 
+void CFiveAxisPlanBase::DeclareUses(std::span<const SFiveAxisUse> uses)
+{
+    for (const SFiveAxisUse& use : uses) {
+        const SFiveAxisRow row = ResolveFiveAxisUse(use);
+        DeclareRows(*this, {&row, 1});
+    }
+}
+
+void CFiveAxisPlanBase::DeclareEditedRows(std::span<const SFiveAxisRow> rows,
+                                          std::span<const SFiveAxisUse> edits)
+{
+    for (const SFiveAxisRow& row : rows) {
+        const auto edit = std::ranges::find(edits, row.id, &SFiveAxisUse::id);
+        const SFiveAxisRow declared = edit == edits.end() ? row : ResolveFiveAxisUse(*edit);
+        DeclareRows(*this, {&declared, 1});
+    }
+}
+
+void CFiveAxisPlanBase::DeclareSecondaryOf(std::span<const SFiveAxisUse> primary)
+{
+    for (const SFiveAxisUse& use : primary) {
+        const SFiveAxisRow first = ResolveFiveAxisUse(use);
+        const SFiveAxisRow* second = FindFiveAxisRow(FiveAxisSecondaryId(use.id));
+        const std::string defaultText = second->id == kParamFiveAxisColl2GougeAvoidance
+                                            ? std::string(second->defaultText)
+                                            : SecondaryText(first.defaultText);
+        DeclareParameter(second->id, second->type, second->unitKind, defaultText.c_str(),
+                         SecondaryText(first.validation).c_str(),
+                         SecondaryText(first.enabled).c_str(),
+                         first.help ? CString(first.help) : UndocumentedHelp(), 0);
+    }
+}
+
 void CFiveAxisPlanBase::Save(EntityArchive& archive)
 {
     archive.WriteValue(kArchiveVersion);
@@ -121,6 +167,21 @@ void CFiveAxisPlanBase::Load(EntityArchive& archive)
     if (version != kArchiveVersion)
         ThrowEntityArchiveException(kMsgArchiveNewerVersion);
     CMachiningBasePlan::Load(archive);
+}
+
+void CFiveAxisPlanBase::SaveVersioned(EntityArchive& archive, std::int32_t version)
+{
+    archive.WriteValue(version);
+    CFiveAxisPlanBase::Save(archive);
+}
+
+void CFiveAxisPlanBase::LoadVersioned(EntityArchive& archive, std::int32_t version)
+{
+    std::int32_t stored = 0;
+    archive.ReadValue(stored);
+    if (stored != version)
+        ThrowEntityArchiveException(kMsgArchiveNewerVersion);
+    CFiveAxisPlanBase::Load(archive);
 }
 
 bool CFiveAxisPlanBase::CreateOutputs(EvaPlan&)

@@ -40,6 +40,11 @@ public:
     static void DeclareRows(CPlanBase& plan, std::span<const SFiveAxisRow> rows);
 
 protected:
+    // A kind's own version word in front of the base's record; any other
+    // word on load raises 5712 before anything else is read.
+    void SaveVersioned(EntityArchive& archive, std::int32_t version);
+    void LoadVersioned(EntityArchive& archive, std::int32_t version);
+
     void DeclareCuttingParameters();
     void DeclareToolAxisParameters();
     void DeclareCollisionParameters();
@@ -54,4 +59,11 @@ protected:
     // Adds the listed ids the plan declares by now; the kinds call it again
     // after their own groups.
     void DeclareUserAdvancedParameters();
+
+    // A kind's groups made of shared rows: the uses in their order, a shared
+    // group with some of its rows changed, and the secondary gouge avoidance
+    // group read off a kind's primary one.
+    void DeclareUses(std::span<const SFiveAxisUse> uses);
+    void DeclareEditedRows(std::span<const SFiveAxisRow> rows, std::span<const SFiveAxisUse> edits);
+    void DeclareSecondaryOf(std::span<const SFiveAxisUse> primary);
 };
