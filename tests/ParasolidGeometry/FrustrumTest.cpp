@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ParasolidGeometry/ParasolidFileProperties.h"
 #include "Support/ScratchFolder.h"
 
 namespace {
@@ -226,4 +227,34 @@ TEST(Frustrum, TablesHoldTheEntriesInTheKernelsOrder)
     EXPECT_EQ(status, kFruSuccess);
     EXPECT_FALSE(FrustrumInCallback());
     FRU_memory_free(&bytes, &block, &status);
+}
+
+TEST(ParasolidFileProperties, HeaderRowsFollowTheTableAndStayEmptyWithoutIt)
+{
+    CParasolidFileProperties bare("part.x_t");
+    bare.CopyHeader({});
+    const HeaderRows rows = bare.Rows();
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0], (std::pair<CString, CString>{"File Name", "part.x_t"}));
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].second, "") << rows[i].first;
+
+    // Keys match exactly; a key the table lacks keeps its value.
+    CParasolidFileProperties filled("part.x_t");
+    filled.SCH = "kept";
+    filled.CopyHeader({{"MC", "x86"}, {"APPL", "modeller"}, {"mc", "other"}, {"DATE", "d"}});
+    EXPECT_EQ(filled.Rows(), (HeaderRows{{"File Name", "part.x_t"},
+                                         {"Model created by", "modeller"},
+                                         {"Supplier and Name", ""},
+                                         {"Operating System", ""},
+                                         {"Model created on (CPU)", "x86"},
+                                         {"File Format", ""},
+                                         {"Creation Date", "d"},
+                                         {"Schema", "kept"}}));
+    CSolidWorksFileProperties document("part.SLDPRT");
+    document.createdWith = "SolidWorks 2008";
+    document.timeStamp = "1234";
+    EXPECT_EQ(document.Rows(), (HeaderRows{{"File Name", "part.SLDPRT"},
+                                           {"Created With", "SolidWorks 2008"},
+                                           {"Time Stamp", "1234"}}));
 }
