@@ -587,8 +587,9 @@ bool EvaDatabaseLoaderPlan::LoadParasolid(LiveWorkUnit*)
 // loader's words, and no other reader is tried on it.
 bool EvaDatabaseLoaderPlan::LoadSolidWorks(bool knownKind, bool& handled, LiveWorkUnit*)
 {
-    handled = knownKind;
-    if (knownKind)
+    handled =
+        knownKind && DetectFileType(GetStringParameter(kParamFileName)) == kFileTypeSolidWorks;
+    if (handled)
         CLogFilePtr(kLogError, &Database())
             .AppendText("Could not find SolidWorks Document Manager DLL");
     return false;
