@@ -38,10 +38,18 @@ void ReadRows(EntityArchive& archive, std::vector<std::vector<double>>& rows)
         ReadRealArray(archive, row);
 }
 
+// Key 0 refers to nothing (an SP-curve's surface as the loader leaves it):
+// it is not a reference.
+void AddKey(MSet<CEntityKey>& keys, CEntityKey key)
+{
+    if (key != kNoEntity)
+        keys.Add(key);
+}
+
 void AddKeys(MSet<CEntityKey>& keys, const std::vector<CEntityKey>& added)
 {
     for (const CEntityKey key : added)
-        keys.Add(key);
+        AddKey(keys, key);
 }
 
 template <class T>
@@ -175,7 +183,7 @@ void CPKSPCurve::SetFromStandardForm(const SPKBCurveForm& f)
 
 void CPKSPCurve::GetReferencedKeys(MSet<CEntityKey>& keys)
 {
-    keys.Add(surfaceKey);
+    AddKey(keys, surfaceKey);
 }
 
 void CPKSPCurve::Save(EntityArchive& archive)
@@ -214,7 +222,7 @@ void CPKSPCurve::Load(EntityArchive& archive)
 
 void CPKBoundaryLoop::GetReferencedKeys(MSet<CEntityKey>& keys)
 {
-    keys.Add(surfaceKey);
+    AddKey(keys, surfaceKey);
     AddKeys(keys, curveKeys);
 }
 
@@ -238,7 +246,7 @@ void CPKBoundaryLoop::Load(EntityArchive& archive)
 
 void CPKTrimmedSurface::GetReferencedKeys(MSet<CEntityKey>& keys)
 {
-    keys.Add(surfaceKey);
+    AddKey(keys, surfaceKey);
     AddKeys(keys, loopKeys);
 }
 

@@ -230,6 +230,8 @@ TEST(ParasolidEntities, ArchivesRoundTripAndReferencesComeInOrder)
         refused.Write(wrong.data(), wrong.size());
         EXPECT_EQ(FailureText([&] { c.empty()->Load(refused); }), kArchiveRefused);
     }
+    CPKSPCurve loose;  // the loader leaves its surface key 0: no reference
+    EXPECT_TRUE(ReferencedKeys(loose).empty());
     EXPECT_TRUE(trimmed.IsReversed());
     EXPECT_EQ(*trimmed.GetKeyAddress(), 12u);
     EntityList boundaries(false);
