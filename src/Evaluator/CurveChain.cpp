@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <utility>
 
-void CCurveChain::Build(TArray<EvaluatorHolder<EvaCurve>> members)
+void CCurveChain::Build(TArray<EvaluatorHolder<EvaCurve>> members, bool orient)
 {
     m_members = std::move(members);
+    m_orientation = CCompositeCurveOrientation();
     m_orientation.InitForward(m_members.size());
-    m_orientation.DetermineOrientation(true, true, m_members);
+    if (orient)
+        m_orientation.DetermineOrientation(true, true, m_members);
     m_cumulative.assign(1, 0.0);
+    m_from.clear();
+    m_to.clear();
     for (std::size_t k = 0; k < m_members.size(); ++k) {
         const double s = m_members[k]->GetStart();
         const double e = m_members[k]->GetEnd();

@@ -28,8 +28,10 @@ public:
     };
 
     // Orders and orients the members (both options of the orientation) and
-    // lays out the cumulative parameters from 0. At least one member.
-    void Build(TArray<EvaluatorHolder<EvaCurve>> members);
+    // lays out the cumulative parameters from 0. At least one member. A
+    // kernel that already hands out its members in travel order and sense
+    // passes orient false: they are laid out as they come.
+    void Build(TArray<EvaluatorHolder<EvaCurve>> members, bool orient = true);
 
     double Start() const { return m_cumulative.front(); }
     double End() const { return m_cumulative.back(); }

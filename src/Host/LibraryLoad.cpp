@@ -19,6 +19,7 @@
 #include "MarlstoneGeometry/MarlstoneEvaluators.h"
 #include "MarlstoneGeometry/MarlstoneMessages.h"
 #include "ParasolidGeometry/ParasolidEntityTypes.h"
+#include "ParasolidGeometry/ParasolidEvaluators.h"
 #include "Kavrel/KavrelEntityTypes.h"
 #include "Kavrel/KavrelEvaluators.h"
 #include "Kavrel/KavrelMessages.h"
@@ -298,6 +299,7 @@ void InstallEvaluatorTables()
         TessellationPlanEvaluatorCreators(),
         KavrelEvaluatorCreators(),
         MarlstoneEvaluatorCreators(),
+        ParasolidEvaluatorCreators(),
     });
     InstallTrimmingCurveSource(&IGESTrimmingModelCurves);
     InstallShellFaceSource(&FaceIsInShell);

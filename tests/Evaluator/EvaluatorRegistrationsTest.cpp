@@ -593,6 +593,10 @@ TEST(CEvaluatorFactory, EveryInstalledCreatorBuildsTheClassItsRowNames)
             // without a surface; their own tests build them over whole entities.
             if (creator.typeNumber >= 1200 && creator.typeNumber <= 1209)
                 continue;
+            // The outside kernel's B-spline forms refuse empty counts and knots
+            // likewise; their own tests build them from standard forms.
+            if (creator.typeNumber >= 3000 && creator.typeNumber <= 3003)
+                continue;
             SEvaluatorDatabase db;
             const CEntityKey key = MakeEvaluatedEntity(db.database, creator.typeNumber);
             std::unique_ptr<EvaBase> evaluator;

@@ -573,14 +573,25 @@ bool EvaDatabaseLoaderPlan::LoadCLD()
 // before it touches the file or the database, as its loader does for a file
 // that is not of its kind.
 
+// No kernel backend is built on this platform: a part file of the kernel's
+// own kind is declined before anything is made, with the loader's words for
+// a kernel that does not start; other files pass on quietly.
 bool EvaDatabaseLoaderPlan::LoadParasolid(LiveWorkUnit*)
 {
+    if (DetectFileType(GetStringParameter(kParamFileName)) == kFileTypeParasolid)
+        CLogFilePtr(kLogError, &Database()).AppendText("The Parasolid kernel cannot be started");
     return false;
 }
 
-bool EvaDatabaseLoaderPlan::LoadSolidWorks(bool, bool& handled, LiveWorkUnit*)
+// Nor a document manager: a document of its kind is declined in the
+// loader's words, and no other reader is tried on it.
+bool EvaDatabaseLoaderPlan::LoadSolidWorks(bool knownKind, bool& handled, LiveWorkUnit*)
 {
-    handled = false;
+    handled =
+        knownKind && DetectFileType(GetStringParameter(kParamFileName)) == kFileTypeSolidWorks;
+    if (handled)
+        CLogFilePtr(kLogError, &Database())
+            .AppendText("Could not find SolidWorks Document Manager DLL");
     return false;
 }
 

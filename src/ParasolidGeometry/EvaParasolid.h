@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include "Evaluator/CurveChain.h"
+#include "Evaluator/EvaCurve.h"
+#include "Evaluator/EvaRationalBSplineCurve.h"
+#include "Evaluator/EvaRationalBSplineSurface.h"
+#include "Evaluator/EvaSurface.h"
+#include "Evaluator/EvaTrimmedSurface.h"
+
+// An SP-curve: a B-spline in its surface's (u, v) space, x and y the
+// surface parameters.
+class EvaPKSPCurve : public EvaRationalBSplineCurve
+{
+public:
+    EvaPKSPCurve(CEntityDatabase& database, const CEntityKey& key, const CEntityKey& workPlaneKey,
+                 std::int32_t depth, const CEntityKey& placementKey);
+};
+
+class EvaPKRationalBSplineSurface : public EvaRationalBSplineSurface
+{
+public:
+    EvaPKRationalBSplineSurface(CEntityDatabase& database, const CEntityKey& key,
+                                const CEntityKey& workPlaneKey, std::int32_t depth,
+                                const CEntityKey& placementKey);
+};
+
+// A loop's SP-curves end to end, as the kernel orders and orients them (no
+// member is reversed), evaluated on the surface at (u, v) clamped into its
+// ranges.
+class EvaPKBoundaryLoop : public EvaPCurve
+{
+public:
+    // surface: the trimmed surface's evaluator, or empty to build one from
+    // the loop's surface key.
+    EvaPKBoundaryLoop(CEntityDatabase& database, const CEntityKey& key,
+                      const CEntityKey& workPlaneKey, std::int32_t depth,
+                      const CEntityKey& placementKey, const CEvaluatorHolder& surface);
+
+    std::int64_t GetBreakpoints(TArray<double>& list) override;
+    Cxyz<double> Position(double t) override;
+    Cxyz<double> Derivative(double t, std::int32_t side) override;
+    // No arc: the kernel's loops are B-splines.
+    bool GetArcData(double t, Cxyz<double>& centre, bool& clockwise, std::int32_t& count) override;
+    Cxyz<double> ParameterSpacePosition(double t) override;
+    Cxyz<double> ParameterSpaceDerivative(double t, std::int32_t side) override;
+
+    CCurveChain& Chain() { return m_chain; }
+
+private:
+    CCurveChain m_chain;
+};
+
+// A face: its surface, the first loop outer and the others inner.
+class EvaPKTrimmedSurface : public EvaTrimmedSurface
+{
+public:
+    EvaPKTrimmedSurface(CEntityDatabase& database, const CEntityKey& key,
+                        const CEntityKey& workPlaneKey, std::int32_t depth);
+};
