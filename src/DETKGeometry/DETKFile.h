@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/EntityKey.h"
+#include "DETKGeometry/DETKRecords.h"
+
+class CEntityDatabase;
+class EntityList;
+class IDetkLibrary;
+class LiveWorkUnit;
+class CDETKBase;
+
+// The CATIA reader: walks a file through the CATIA library and turns each
+// record into a CATIA entity. Referenced records are converted first, depth
+// first, into entities of their own. Every entity a failed read made is
+// erased again, so a failure leaves nothing behind.
+class CDETKFile
+{
+public:
+    CDETKFile(IDetkLibrary& library, std::string path);
+    virtual ~CDETKFile() = default;
+    CDETKFile(const CDETKFile&) = delete;
+    CDETKFile& operator=(const CDETKFile&) = delete;
+
+    // Top-level routing of a V4 model's records; other kinds give 0.
+    CEntityKey ConvertModelEntity(std::int32_t kind, const SDetkRecord* record);
+
+    virtual CEntityKey ConvertCurve(const SDetkSelect* select);
+    virtual CEntityKey ConvertSurface(const SDetkSelect* select);
+    virtual CEntityKey ConvertCurveBoundedSurface(const SDetkRecord* record);
+
+    CEntityKey ConvertCartesianPoint(const SDetkCartesianPoint* record);
+    CEntityKey ConvertPointCoordinates(const SDetkBarePoint* point);
+    CEntityKey ConvertLine(const SDetkLine* record);
+    CEntityKey ConvertCircle(const SDetkCircle* record);
+    CEntityKey ConvertPlacement(const SDetkSelect* select);
+    CEntityKey ConvertAxisPlacement2D(const SDetkAxisPlacement2D* record);
+    CEntityKey ConvertAxisPlacement3D(const SDetkAxisPlacement3D* record);
+    CEntityKey ConvertPlane(const SDetkPlane* record);
+    CEntityKey
+    ConvertCartesianTransformationOperator3D(const SDetkTransformationOperator3D* record);
+    CEntityKey ConvertBSplineCurveWithKnots(const SDetkBSplineCurve* record);
+    virtual CEntityKey ConvertQuasiUniformCurve(const SDetkBSplineCurve* record);
+    CEntityKey ConvertCompositeCurveSegment(const SDetkCompositeCurveSegment* record);
+    CEntityKey ConvertCompositeCurve(const SDetkCompositeCurve* record);
+    CEntityKey ConvertBSplineSurfaceWithKnots(const SDetkBSplineSurface* record);
+
+    // Joins the output keys and gives the entity the block's name, colour and
+    // layer.
+    virtual void SetAttributes(CEntityKey key, const SDetkInfo& info);
+    // One colour definition per colour id per reader.
+    CEntityKey CreateColorKey(std::int32_t colourId);
+
+    const std::vector<CEntityKey>& Made() const { return m_made; }
+
+protected:
+    // A conversion's frame: the depth cap and the records in progress, which
+    // stop a record that refers to itself.
+    class CVisit;
+    template <class T, class TFill> CEntityKey Make(const SDetkRecord* withInfo, const TFill& fill);
+    // Raises 5717 after logging what is wrong with the record kind.
+    [[noreturn]] void Damaged(std::int32_t kind, const char* what) const;
+    void CheckCount(std::int32_t kind, std::int32_t count, std::size_t held) const;
+    // Erases what this read made; the read has failed.
+    void Discard();
+    void Begin(CEntityDatabase& database, EntityList* outputKeys);
+
+    IDetkLibrary& m_library;
+    std::string m_path;
+    CEntityDatabase* m_database = nullptr;
+    EntityList* m_outputKeys = nullptr;
+    CEntityKey m_sourceKey = kNoEntity;
+    std::map<std::int32_t, CEntityKey> m_colours;
+    std::vector<CEntityKey> m_made;
+    std::set<const void*> m_inProgress;
+    int m_depth = 0;
+};
+
+// The CATIA V4 reader.
+class CCATIAFile : public CDETKFile
+{
+public:
+    using CDETKFile::CDETKFile;
+
+    // Reads the file's models: all of them with loadAllModels, else the
+    // first. False, with the reason logged and nothing left in the database,
+    // when a model cannot be read.
+    bool Read(CEntityDatabase& database, bool loadAllModels, EntityList* outputKeys,
+              LiveWorkUnit* workUnit);
+
+    CEntityKey ConvertCurveBoundedSurface(const SDetkRecord* record) override;
+
+private:
+    bool ReadModel(LiveWorkUnit* workUnit, const SDetkHeader& header);
+    CEntityKey ConvertBoundaryUV(const SDetkCompositeCurve* record, CEntityKey surface, bool outer);
+};

@@ -1,0 +1,497 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Core/LiveWorkUnit.h"
+#include "Core/ValueList.h"
+#include "Database/EntityAttributes.h"
+#include "Database/EntityDatabase.h"
+#include "DETKGeometry/DETKEntities.h"
+#include "DETKGeometry/DETKFile.h"
+#include "DETKGeometry/DetkLibrary.h"
+#include "DETKGeometry/EvaDETKBounded.h"
+#include "Evaluator/SubEvaluators.h"
+#include "Support/FailureText.h"
+#include "Support/LogCapture.h"
+#include "Templates/EntityHolder.h"
+#include "Tessellation/Triangulator/Triangulator.h"
+#include "Tessellation/Triangulator/TriangulatorSettings.h"
+
+namespace {
+
+// Records of the fake library live here for the whole test.
+struct SPool
+{
+    template <class T> T* New()
+    {
+        auto owned = std::make_unique<T>();
+        T* raw = owned.get();
+        m_items.push_back(
+            std::shared_ptr<void>(owned.release(), [](void* p) { delete static_cast<T*>(p); }));
+        return raw;
+    }
+
+private:
+    std::vector<std::shared_ptr<void>> m_items;
+};
+
+struct SEntry
+{
+    std::int32_t kind = 0;
+    std::int32_t typeCode = 1;
+    std::int32_t answer = 0;
+    const SDetkRecord* record = nullptr;
+    bool throws = false;
+};
+
+struct SModel
+{
+    SDetkHeader header;
+    std::vector<SEntry> entries;
+    bool initFails = false;
+};
+
+// An in-memory library serving synthetic models.
+class CFakeLibrary : public IDetkLibrary
+{
+public:
+    std::int32_t GetListComponent(const std::string&, std::vector<std::string>& names) override
+    {
+        if (listAnswer < 0)
+            return listAnswer;
+        for (std::size_t i = 0; i < models.size(); ++i)
+            names.push_back("model" + std::to_string(i + 1));
+        return static_cast<std::int32_t>(models.size());
+    }
+    std::int32_t InitRead(const std::string&, const std::string&, std::int32_t model) override
+    {
+        opened.push_back(model);
+        m_current = &models.at(static_cast<std::size_t>(model - 1));
+        return m_current->initFails ? 1 : 0;
+    }
+    void EndRead() override { ++ended; }
+    const SDetkHeader* GetHeader() override { return &m_current->header; }
+    std::int32_t GetNbEntity() override
+    {
+        return static_cast<std::int32_t>(m_current->entries.size());
+    }
+    bool IsEntityIndependant(std::int32_t) override { return true; }
+    std::int32_t GetEntityIndex(std::int32_t position) override { return position + 1; }
+    std::int32_t ReadEntity(std::int32_t index, std::int32_t& kind, std::int32_t& typeCode,
+                            const SDetkRecord*& record) override
+    {
+        const SEntry& e = m_current->entries.at(static_cast<std::size_t>(index - 1));
+        if (e.throws)
+            throw std::runtime_error("NULL Pointer");
+        kind = e.kind;
+        typeCode = e.typeCode;
+        record = e.record;
+        return e.answer;
+    }
+    void FreeEntity(std::int32_t, const SDetkRecord*) override { ++freed; }
+    const SDetkCompositeCurve* GetOuterBoundaryUV(const SDetkRecord* surface) override
+    {
+        return outer.count(surface) ? outer[surface] : nullptr;
+    }
+    std::int32_t GetNbInnerBoundaries(const SDetkRecord* surface) override
+    {
+        return static_cast<std::int32_t>(inner[surface].size());
+    }
+    const SDetkCompositeCurve* GetInnerBoundaryUV(const SDetkRecord* surface,
+                                                  std::int32_t i) override
+    {
+        return inner[surface].at(static_cast<std::size_t>(i));
+    }
+    std::int32_t GetRGBColor(std::int32_t id, std::int32_t& r, std::int32_t& g, std::int32_t& b,
+                             std::int32_t& a) override
+    {
+        r = id * 10;
+        g = 20;
+        b = 30;
+        a = 255;
+        return 0;
+    }
+
+    std::vector<SModel> models;
+    std::int32_t listAnswer = 0;
+    std::map<const SDetkRecord*, const SDetkCompositeCurve*> outer;
+    std::map<const SDetkRecord*, std::vector<const SDetkCompositeCurve*>> inner;
+    std::vector<std::int32_t> opened;
+    int ended = 0;
+    int freed = 0;
+
+private:
+    SModel* m_current = nullptr;
+};
+
+class DETKFileTest : public ::testing::Test
+{
+public:
+    CEntityDatabase& db() { return m_log.database; }
+    std::vector<std::string> LogTexts() { return m_log.window.Texts(); }
+    bool LogHas(const std::string& text)
+    {
+        for (const std::string& line : LogTexts())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    const SDetkBarePoint* Bare(double x, double y, double z = 0)
+    {
+        auto* p = m_pool.New<SDetkBarePoint>();
+        p->xyz = {x, y, z};
+        return p;
+    }
+    SDetkLine* Line(Cxyz<double> from, Cxyz<double> to, std::int32_t colour = 0)
+    {
+        auto* direction = m_pool.New<SDetkDirection>();
+        const double length = Length(to - from);
+        direction->ratios = (to - from) / length;
+        auto* vector = m_pool.New<SDetkVector>();
+        vector->direction = direction;
+        vector->magnitude = length;
+        auto* line = m_pool.New<SDetkLine>();
+        line->point = Bare(from.x, from.y, from.z);
+        line->secondPoint = Bare(to.x, to.y, to.z);
+        line->vector = vector;
+        line->info.colourId = colour;
+        return line;
+    }
+    const SDetkSelect* Select(std::int32_t kind, const SDetkRecord* record)
+    {
+        auto* s = m_pool.New<SDetkSelect>();
+        s->kind = kind;
+        s->record = record;
+        return s;
+    }
+    // A closed polygon in the surface's parameter space.
+    SDetkCompositeCurve* Polygon(const std::vector<Cxyz<double>>& corners)
+    {
+        auto* curve = m_pool.New<SDetkCompositeCurve>();
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            auto* segment = m_pool.New<SDetkCompositeCurveSegment>();
+            segment->transition = 1;
+            segment->parentCurve =
+                Select(detk::kLine, Line(corners[i], corners[(i + 1) % corners.size()]));
+            curve->segments.push_back(segment);
+        }
+        curve->segmentCount = static_cast<std::int32_t>(corners.size());
+        return curve;
+    }
+    // A bilinear patch over [0,40]² at z=5, u along x and v along y.
+    SDetkBSplineSurface* Patch()
+    {
+        auto* s = m_pool.New<SDetkBSplineSurface>();
+        s->uDegree = s->vDegree = 1;
+        s->uCount = s->vCount = 2;
+        s->controlPoints = {{Bare(0, 0, 5), Bare(0, 40, 5)}, {Bare(40, 0, 5), Bare(40, 40, 5)}};
+        s->uKnotCount = s->vKnotCount = 2;
+        s->uMultiplicities = s->vMultiplicities = {2, 2};
+        s->uKnots = s->vKnots = {0, 1};
+        return s;
+    }
+    // The curve-bounded surface of the V4 model: the patch less a square
+    // hole of a quarter of its area.
+    SDetkCurveBoundedSurface* Face(std::int32_t colour)
+    {
+        auto* face = m_pool.New<SDetkCurveBoundedSurface>();
+        face->basisSurface = Select(detk::kBSplineSurfaceWithKnots, Patch());
+        face->boundaryCount = 2;
+        face->info.colourId = colour;
+        face->info.name = "pocket floor";
+        m_library.outer[face] = Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+        m_library.inner[face] = {
+            Polygon({{0.25, 0.25, 0}, {0.25, 0.75, 0}, {0.75, 0.75, 0}, {0.75, 0.25, 0}})};
+        return face;
+    }
+    SModel Model(std::vector<SEntry> entries)
+    {
+        SModel model;
+        model.header.originatingSystem = "fake";
+        model.header.lengthConversion = 1;
+        model.entries = std::move(entries);
+        return model;
+    }
+    SEntry LineEntry() { return {detk::kLine, 1, 0, Line({0, 0, 0}, {10, 0, 0}, 7)}; }
+
+    bool Read(bool loadAll = false)
+    {
+        m_reader = std::make_unique<CCATIAFile>(m_library, "part.model");
+        return m_reader->Read(db(), loadAll, &m_geometry, nullptr);
+    }
+    std::int32_t Type(CEntityKey key) { return db().GetEntityStore().GetEntityType(key); }
+    int Count(std::int32_t type)
+    {
+        int n = 0;
+        for (const CEntityKey key : m_reader->Made())
+            n += Type(key) == type;
+        return n;
+    }
+    bool NothingLeft()
+    {
+        for (const CEntityKey key : m_made)
+            if (Type(key) != kTypeUnknownEntity)
+                return false;
+        return m_geometry.IsEmpty();
+    }
+
+    SCapturedLogDatabase m_log;
+    CScopedThreadDatabase m_thread{&m_log.database};
+    SPool m_pool;
+    CFakeLibrary m_library;
+    std::unique_ptr<CCATIAFile> m_reader;
+    EntityList m_geometry;
+    std::vector<CEntityKey> m_made;
+};
+
+TEST_F(DETKFileTest, V4CurveBoundedSurfaceBecomesAFaceThatTriangulatesOnItsSurface)
+{
+    auto* point = m_pool.New<SDetkBarePoint>();
+    (void)point;
+    m_library.models = {Model({LineEntry(), {detk::kCurveBoundedSurface, 1, 0, Face(7)}})};
+    ASSERT_TRUE(Read());
+
+    // The line, the face, its basis, two boundaries, 8 segments, 8 curves.
+    EXPECT_EQ(m_geometry.Size(), 21u);
+    std::map<std::int32_t, int> types;
+    CEntityKey face = kNoEntity;
+    for (const CEntityKey key : m_geometry.Elements()) {
+        ++types[Type(key)];
+        if (Type(key) == 2001)
+            face = key;
+    }
+    EXPECT_EQ(types[2014], 9);
+    EXPECT_EQ(types[2001], 1);
+    EXPECT_EQ(types[2076], 1);
+    EXPECT_EQ(types[kTypeDETKOuterBoundaryCurve], 1);
+    EXPECT_EQ(types[kTypeDETKBoundaryCurve], 1);
+    EXPECT_EQ(types[kTypeDETKCompositeCurveSegment], 8);
+    EXPECT_EQ(types[kTypeColorDefinition], 0);
+    EXPECT_EQ(Count(kTypeColorDefinition), 1) << "one colour per colour id";
+    EXPECT_EQ(Count(2005), 0) << "bare points make no entity";
+    {
+        CEntityHolderR<CDETKCurveBoundedSurface> bounded(&db(), face);
+        EXPECT_EQ(bounded->boundaryCount, 2);
+        ASSERT_EQ(bounded->boundaries.size(), 2u);
+        EXPECT_EQ(Type(bounded->boundaries[0]), kTypeDETKOuterBoundaryCurve);
+        CEntityAttributesHolderR attributes;
+        attributes.OpenByKey(&db(), face, true);
+        EXPECT_EQ(attributes->name, "pocket floor");
+    }
+
+    CEntityKey k = face, noWorkPlane = kNoEntity, noPlacement = kNoEntity;
+    CEvaluatorHolder noSurface;
+    auto made = CreateGeometryEvaluator(db(), k, noWorkPlane, 0, false, noSurface, -1, noPlacement);
+    EvaluatorHolder<EvaTrimmedSurface> trimmed;
+    trimmed.Assign(std::move(made));
+    ASSERT_TRUE(trimmed);
+    Triangulator triangulator;
+    LiveWorkUnit unit;
+    triangulator.Database = &db();
+    triangulator.Surface.Assign(trimmed->surface);
+    triangulator.TrimmedSurface = trimmed;
+    triangulator.Name = "face";
+    triangulator.UsePSInfo = true;
+    const double tolerance = 0.01;
+    triangulator.Settings = PlanDefaultTriangulatorSettings(tolerance, tolerance, 10, true);
+    triangulator.Unit = &unit;
+    triangulator.Triangulate();
+    ASSERT_FALSE(triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed);
+    double area = 0;
+    for (const PSTriangle& t : triangulator.TrimmedMesh.Triangles) {
+        if (t.Inside != kInsideTrimmed)
+            continue;
+        Cxyz<double> p[3];
+        for (int c = 0; c < 3; ++c) {
+            const PSVertex& v =
+                triangulator.TrimmedMesh.Vertices[static_cast<std::size_t>(t.Vertices[c])];
+            p[c] = {v.X, v.Y, v.Z};
+            EXPECT_NEAR(v.Z, 5, tolerance);
+        }
+        const Cxyz<double> centroid = (p[0] + p[1] + p[2]) / 3.0;
+        EXPECT_FALSE(centroid.x > 10 + tolerance && centroid.x < 30 - tolerance &&
+                     centroid.y > 10 + tolerance && centroid.y < 30 - tolerance)
+            << "inside the hole";
+        area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
+    }
+    EXPECT_NEAR(area, 1600 - 400, 1);
+}
+
+TEST_F(DETKFileTest, ModelListsDecideWhatIsRead)
+{
+    struct SCase
+    {
+        const char* name;
+        std::int32_t listAnswer;
+        int models;
+        bool loadAll;
+        bool ok;
+        std::vector<std::int32_t> opened;
+        const char* logged;
+    };
+    const SCase cases[] = {
+        {"no models", -1, 0, false, true, {}, "Catia file contains no models"},
+        {"damaged", -2, 0, false, false, {}, "Catia file is incomplete"},
+        {"one model", 0, 1, false, true, {1}, nullptr},
+        {"all models", 0, 3, true, true, {1, 2, 3}, nullptr},
+        {"first of several", 0, 3, false, true, {1}, nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_library = CFakeLibrary();
+        m_library.listAnswer = c.listAnswer;
+        for (int i = 0; i < c.models; ++i)
+            m_library.models.push_back(Model({LineEntry()}));
+        m_geometry.Clear();
+        EXPECT_EQ(Read(c.loadAll), c.ok);
+        EXPECT_EQ(m_library.opened, c.opened);
+        EXPECT_EQ(m_library.ended, static_cast<int>(c.opened.size()));
+        EXPECT_EQ(m_geometry.Size(), c.ok ? c.opened.size() : 0u);
+        if (c.logged) {
+            EXPECT_TRUE(LogHas(c.logged));
+        }
+    }
+}
+
+TEST_F(DETKFileTest, AFailingLaterModelLeavesNothingOfTheEarlierOnes)
+{
+    m_library.models = {Model({LineEntry()}), Model({LineEntry()})};
+    m_library.models[1].initFails = true;
+    EXPECT_FALSE(Read(true));
+    m_made = m_reader->Made();
+    EXPECT_TRUE(m_made.empty());
+    EXPECT_TRUE(m_geometry.IsEmpty());
+    EXPECT_EQ(m_library.ended, 2);
+}
+
+TEST_F(DETKFileTest, UnreadableAndSkippedEntitiesLeaveTheWalkGoing)
+{
+    SEntry unreadable = LineEntry();
+    unreadable.answer = 3;
+    unreadable.typeCode = 4;
+    std::vector<SEntry> entries = {unreadable};
+    for (const std::int32_t code : {9, 15, 29, 31, 36, 40, 80, 120}) {
+        SEntry skipped = LineEntry();
+        skipped.typeCode = code;
+        entries.push_back(skipped);
+    }
+    entries.push_back(LineEntry());
+    m_library.models = {Model(entries)};
+    ASSERT_TRUE(Read());
+    EXPECT_EQ(m_geometry.Size(), 1u);
+    EXPECT_TRUE(LogHas("Unable to read geometry for Catia entity number 1 type 4"));
+    EXPECT_EQ(m_library.freed, 10) << "every record read is released";
+}
+
+TEST_F(DETKFileTest, ARecordMetTwiceBecomesTwoEntitiesAndAQuasiUniformCurveStaysOne)
+{
+    auto* spline = m_pool.New<SDetkBSplineCurve>();
+    spline->kind = detk::kQuasiUniformCurve;
+    spline->degree = 1;
+    spline->controlPointCount = 2;
+    spline->controlPoints = {Bare(0, 0), Bare(1, 0)};
+    auto* composite = m_pool.New<SDetkCompositeCurve>();
+    for (int i = 0; i < 2; ++i) {
+        auto* segment = m_pool.New<SDetkCompositeCurveSegment>();
+        segment->parentCurve = Select(detk::kQuasiUniformCurve, spline);
+        composite->segments.push_back(segment);
+    }
+    composite->segmentCount = 2;
+    m_library.models = {Model({{detk::kCompositeCurve, 1, 0, composite}})};
+    ASSERT_TRUE(Read());
+    EXPECT_EQ(Count(2013), 2);
+    EXPECT_EQ(Count(2058), 0) << "not a Bezier curve";
+}
+
+TEST_F(DETKFileTest, HostileRecordsFailTheReadAndLeaveNothing)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<SEntry(DETKFileTest&)> entry;
+        const char* logged;
+    };
+    const SCase cases[] = {
+        {"count beyond its list",
+         [](DETKFileTest& t) {
+             auto* spline = t.m_pool.New<SDetkBSplineCurve>();
+             spline->controlPointCount = 1000000;
+             spline->controlPoints = {t.Bare(0, 0)};
+             auto* segment = t.m_pool.New<SDetkCompositeCurveSegment>();
+             segment->parentCurve = t.Select(detk::kBSplineCurveWithKnots, spline);
+             auto* composite = t.m_pool.New<SDetkCompositeCurve>();
+             composite->segments = {segment};
+             composite->segmentCount = 1;
+             return SEntry{detk::kCompositeCurve, 1, 0, composite};
+         },
+         "Damaged Catia record of kind 124"},
+        {"negative count",
+         [](DETKFileTest& t) {
+             auto* composite = t.m_pool.New<SDetkCompositeCurve>();
+             composite->segmentCount = -3;
+             return SEntry{detk::kCompositeCurve, 1, 0, composite};
+         },
+         "Damaged Catia record of kind 160"},
+        {"refers to itself",
+         [](DETKFileTest& t) {
+             auto* composite = t.m_pool.New<SDetkCompositeCurve>();
+             auto* segment = t.m_pool.New<SDetkCompositeCurveSegment>();
+             segment->parentCurve = t.Select(detk::kCompositeCurve, composite);
+             composite->segments = {segment};
+             composite->segmentCount = 1;
+             return SEntry{detk::kCompositeCurve, 1, 0, composite};
+         },
+         "refers to itself"},
+        {"wrong record for its kind",
+         [](DETKFileTest& t) {
+             auto* segment = t.m_pool.New<SDetkCompositeCurveSegment>();
+             segment->parentCurve = t.Select(detk::kCircle, t.Line({0, 0, 0}, {1, 0, 0}));
+             auto* composite = t.m_pool.New<SDetkCompositeCurve>();
+             composite->segments = {segment};
+             composite->segmentCount = 1;
+             return SEntry{detk::kCompositeCurve, 1, 0, composite};
+         },
+         "Damaged Catia record of kind 111"},
+        {"library exception",
+         [](DETKFileTest&) {
+             return SEntry{0, 1, 0, nullptr, true};
+         },
+         "NULL Pointer"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_library = CFakeLibrary();
+        m_library.models = {Model({LineEntry(), c.entry(*this)})};
+        m_geometry.Clear();
+        bool ok = true;
+        const std::string raised = FailureText([&] { ok = Read(); });
+        EXPECT_TRUE(!ok || !raised.empty());
+        EXPECT_TRUE(m_reader->Made().empty());
+        EXPECT_TRUE(m_geometry.IsEmpty());
+        EXPECT_TRUE(LogHas(c.logged));
+        EXPECT_EQ(m_library.ended, 1);
+    }
+}
+
+TEST_F(DETKFileTest, AnOffsetCurveIsLeftOutWithAWarning)
+{
+    auto* segment = m_pool.New<SDetkCompositeCurveSegment>();
+    segment->parentCurve = Select(detk::kOffsetCurve3D, Line({0, 0, 0}, {1, 0, 0}));
+    auto* composite = m_pool.New<SDetkCompositeCurve>();
+    composite->segments = {segment};
+    composite->segmentCount = 1;
+    m_library.models = {Model({{detk::kCompositeCurve, 1, 0, composite}, LineEntry()})};
+    ASSERT_TRUE(Read());
+    EXPECT_TRUE(LogHas("3D offset curve"));
+    EXPECT_EQ(Count(kTypeDETKCompositeCurve), 1);
+    EXPECT_EQ(Count(2014), 1);
+}
+
+}  // namespace
