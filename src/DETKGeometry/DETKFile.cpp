@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 
 #include "Core/Exceptions.h"
@@ -74,8 +75,17 @@ private:
 };
 
 CDETKFile::CDETKFile(IDetkLibrary& library, std::string path)
-    : m_library(library), m_path(std::move(path))
+    : m_library(library), m_path(std::move(path)),
+      m_properties(std::make_unique<DETKFileProperties>(m_path))
 {
+}
+
+void CDETKFile::TakeHeader(const SDetkHeader& header)
+{
+    m_properties->header.Fill(&header);
+    CreateSourceEntity(m_sourceKey, *m_database, m_path, header.originatingSystem,
+                       header.preprocessorVersion, static_cast<float>(header.lengthConversion));
+    m_made.push_back(m_sourceKey);
 }
 
 void CDETKFile::Damaged(std::int32_t kind, const char* what) const
@@ -100,9 +110,7 @@ void CDETKFile::Begin(CEntityDatabase& database, EntityList* outputKeys)
 
 void CDETKFile::Discard()
 {
-    std::vector<CEntityKey> keys(m_made.rbegin(), m_made.rend());
-    if (m_sourceKey != kNoEntity)
-        keys.push_back(m_sourceKey);
+    const std::vector<CEntityKey> keys(m_made.rbegin(), m_made.rend());
     m_database->GetEntityStore().EraseEntities(keys);
     m_made.clear();
     m_colours.clear();
@@ -131,14 +139,24 @@ CEntityKey CDETKFile::Make(const SDetkRecord* withInfo, const TFill& fill)
     return key;
 }
 
-void CDETKFile::SetAttributes(CEntityKey key, const SDetkInfo& info)
+void CDETKFile::AddOutputKey(CEntityKey key)
 {
-    if (!m_outputKeys)
-        return;
     if (m_outputKeys->IsSorted())
         m_outputKeys->InsertSorted(key);
     else
         m_outputKeys->Add(key);
+}
+
+void CDETKFile::SetAttributes(CEntityKey key, const SDetkInfo& info)
+{
+    if (!m_outputKeys)
+        return;
+    AddOutputKey(key);
+    ApplyAttributes(key, info);
+}
+
+void CDETKFile::ApplyAttributes(CEntityKey key, const SDetkInfo& info)
+{
     if (info.name.empty() && info.colourId == 0 && info.layer == 0)
         return;
     const CEntityKey colour = info.colourId != 0 ? CreateColorKey(info.colourId) : kNoEntity;
@@ -222,6 +240,8 @@ CEntityKey CDETKFile::ConvertCurve(const SDetkSelect* select)
         return ConvertQuasiUniformCurve(need(As<SDetkBSplineCurve>(r)));
     case detk::kBSplineCurveWithKnots:
         return ConvertBSplineCurveWithKnots(need(As<SDetkBSplineCurve>(r)));
+    case detk::kRationalBSplineCurveWithKnots:
+        return ConvertRationalBSplineCurveWithKnots(need(As<SDetkBSplineCurve>(r)));
     case detk::kCompositeCurve:
         return ConvertCompositeCurve(need(As<SDetkCompositeCurve>(r)));
     case detk::kCompositeCurveSegment:
@@ -250,6 +270,10 @@ CEntityKey CDETKFile::ConvertSurface(const SDetkSelect* select)
     case detk::kBSplineSurfaceWithKnots:
         if (const auto* surface = As<SDetkBSplineSurface>(r))
             return ConvertBSplineSurfaceWithKnots(surface);
+        break;
+    case detk::kRationalBSplineSurfaceWithKnots:
+        if (const auto* surface = As<SDetkBSplineSurface>(r))
+            return ConvertRationalBSplineSurfaceWithKnots(surface);
         break;
     default:
         return kNoEntity;
@@ -361,6 +385,7 @@ CDETKFile::ConvertCartesianTransformationOperator3D(const SDetkTransformationOpe
 }
 
 namespace {
+template <class TCurve> void FillKnots(TCurve& e, const SDetkBSplineCurve& record);
 template <class TCurve> void FillBSplineCurve(TCurve& e, const SDetkBSplineCurve& record)
 {
     e.degree = record.degree;
@@ -387,12 +412,7 @@ CEntityKey CDETKFile::ConvertBSplineCurveWithKnots(const SDetkBSplineCurve* reco
                std::min(record->multiplicities.size(), record->knots.size()));
     return Make<CDETKBSplineCurveWithKnots>(record, [&](CDETKBSplineCurveWithKnots& e) {
         FillBSplineCurve(e, *record);
-        const auto m = static_cast<std::size_t>(record->knotCount);
-        e.knotCount = record->knotCount;
-        e.knotMultiplicities.assign(record->multiplicities.begin(),
-                                    record->multiplicities.begin() + static_cast<long>(m));
-        e.knots.assign(record->knots.begin(), record->knots.begin() + static_cast<long>(m));
-        e.knotSpec = record->knotSpec;
+        FillKnots(e, *record);
     });
 }
 
@@ -440,53 +460,108 @@ CEntityKey CDETKFile::ConvertCompositeCurve(const SDetkCompositeCurve* record)
     });
 }
 
+void CDETKFile::CheckSurface(const SDetkBSplineSurface& record) const
+{
+    const std::int32_t kind = record.kind;
+    CheckCount(kind, std::max(record.uCount, 0), record.controlPoints.size());
+    for (std::int32_t i = 0; i < record.uCount; ++i)
+        CheckCount(kind, std::max(record.vCount, 0),
+                   record.controlPoints[static_cast<std::size_t>(i)].size());
+    CheckCount(kind, record.uKnotCount,
+               std::min(record.uMultiplicities.size(), record.uKnots.size()));
+    CheckCount(kind, record.vKnotCount,
+               std::min(record.vMultiplicities.size(), record.vKnots.size()));
+}
+
+namespace {
+template <class TSurface> void FillSurface(TSurface& e, const SDetkBSplineSurface& record)
+{
+    e.uDegree = record.uDegree;
+    e.vDegree = record.vDegree;
+    e.uControlPointCount = record.uCount;
+    e.vControlPointCount = record.vCount;
+    for (std::int32_t i = 0; i < record.uCount; ++i) {
+        std::vector<double> x, y, z;
+        for (std::int32_t j = 0; j < record.vCount; ++j) {
+            const Cxyz<double> p = Coordinates(
+                record.controlPoints[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+            x.push_back(p.x);
+            y.push_back(p.y);
+            z.push_back(p.z);
+        }
+        e.controlPointsX.push_back(std::move(x));
+        e.controlPointsY.push_back(std::move(y));
+        e.controlPointsZ.push_back(std::move(z));
+    }
+    e.surfaceForm = record.surfaceForm;
+    e.uClosed = record.uClosed;
+    e.vClosed = record.vClosed;
+    e.selfIntersect = record.selfIntersect;
+    const auto first = [](const auto& list, std::int32_t n) {
+        return std::vector(list.begin(), list.begin() + n);
+    };
+    e.uMultiplicities = first(record.uMultiplicities, record.uKnotCount);
+    e.vMultiplicities = first(record.vMultiplicities, record.vKnotCount);
+    e.uKnots = first(record.uKnots, record.uKnotCount);
+    e.vKnots = first(record.vKnots, record.vKnotCount);
+    e.uKnotCount = record.uKnotCount;
+    e.vKnotCount = record.vKnotCount;
+    e.knotSpec = record.knotSpec;
+}
+
+template <class TCurve> void FillKnots(TCurve& e, const SDetkBSplineCurve& record)
+{
+    const auto m = static_cast<long>(record.knotCount);
+    e.knotCount = record.knotCount;
+    e.knotMultiplicities.assign(record.multiplicities.begin(), record.multiplicities.begin() + m);
+    e.knots.assign(record.knots.begin(), record.knots.begin() + m);
+    e.knotSpec = record.knotSpec;
+}
+}  // namespace
+
 CEntityKey CDETKFile::ConvertBSplineSurfaceWithKnots(const SDetkBSplineSurface* record)
 {
     if (!record)
         return kNoEntity;
-    const std::int32_t kind = record->kind;
-    CheckCount(kind, std::max(record->uCount, 0), record->controlPoints.size());
+    CheckSurface(*record);
+    return Make<CDETKBSplineSurfaceWithKnots>(
+        record, [&](CDETKBSplineSurfaceWithKnots& e) { FillSurface(e, *record); });
+}
+
+CEntityKey CDETKFile::ConvertRationalBSplineSurfaceWithKnots(const SDetkBSplineSurface* record)
+{
+    if (!record)
+        return kNoEntity;
+    CheckSurface(*record);
+    CheckCount(record->kind, std::max(record->uCount, 0), record->weights.size());
     for (std::int32_t i = 0; i < record->uCount; ++i)
-        CheckCount(kind, std::max(record->vCount, 0),
-                   record->controlPoints[static_cast<std::size_t>(i)].size());
-    CheckCount(kind, record->uKnotCount,
-               std::min(record->uMultiplicities.size(), record->uKnots.size()));
-    CheckCount(kind, record->vKnotCount,
-               std::min(record->vMultiplicities.size(), record->vKnots.size()));
-    return Make<CDETKBSplineSurfaceWithKnots>(record, [&](CDETKBSplineSurfaceWithKnots& e) {
-        e.uDegree = record->uDegree;
-        e.vDegree = record->vDegree;
-        e.uControlPointCount = record->uCount;
-        e.vControlPointCount = record->vCount;
-        for (std::int32_t i = 0; i < record->uCount; ++i) {
-            std::vector<double> x, y, z;
-            for (std::int32_t j = 0; j < record->vCount; ++j) {
-                const Cxyz<double> p = Coordinates(
-                    record
-                        ->controlPoints[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
-                x.push_back(p.x);
-                y.push_back(p.y);
-                z.push_back(p.z);
+        CheckCount(record->kind, std::max(record->vCount, 0),
+                   record->weights[static_cast<std::size_t>(i)].size());
+    return Make<CDETKRationalBSplineSurfaceWithKnots>(
+        record, [&](CDETKRationalBSplineSurfaceWithKnots& e) {
+            FillSurface(e, *record);
+            for (std::int32_t i = 0; i < record->uCount; ++i) {
+                const auto& row = record->weights[static_cast<std::size_t>(i)];
+                e.weightsData.emplace_back(row.begin(), row.begin() + std::max(record->vCount, 0));
             }
-            e.controlPointsX.push_back(std::move(x));
-            e.controlPointsY.push_back(std::move(y));
-            e.controlPointsZ.push_back(std::move(z));
-        }
-        e.surfaceForm = record->surfaceForm;
-        e.uClosed = record->uClosed;
-        e.vClosed = record->vClosed;
-        e.selfIntersect = record->selfIntersect;
-        const auto first = [](const auto& list, std::int32_t n) {
-            return std::vector(list.begin(), list.begin() + n);
-        };
-        e.uMultiplicities = first(record->uMultiplicities, record->uKnotCount);
-        e.vMultiplicities = first(record->vMultiplicities, record->vKnotCount);
-        e.uKnots = first(record->uKnots, record->uKnotCount);
-        e.vKnots = first(record->vKnots, record->vKnotCount);
-        e.uKnotCount = record->uKnotCount;
-        e.vKnotCount = record->vKnotCount;
-        e.knotSpec = record->knotSpec;
-    });
+        });
+}
+
+CEntityKey CDETKFile::ConvertRationalBSplineCurveWithKnots(const SDetkBSplineCurve* record)
+{
+    if (!record)
+        return kNoEntity;
+    CheckCount(record->kind, record->controlPointCount, record->controlPoints.size());
+    CheckCount(record->kind, record->controlPointCount, record->weights.size());
+    CheckCount(record->kind, record->knotCount,
+               std::min(record->multiplicities.size(), record->knots.size()));
+    return Make<CDETKRationalBSplineCurveWithKnots>(
+        record, [&](CDETKRationalBSplineCurveWithKnots& e) {
+            FillBSplineCurve(e, *record);
+            FillKnots(e, *record);
+            e.weightsData.assign(record->weights.begin(),
+                                 record->weights.begin() + record->controlPointCount);
+        });
 }
 
 CEntityKey CDETKFile::ConvertCurveBoundedSurface(const SDetkRecord* record)
@@ -566,8 +641,7 @@ CEntityKey CCATIAFile::ConvertBoundaryUV(const SDetkCompositeCurve* record, CEnt
 
 bool CCATIAFile::ReadModel(LiveWorkUnit* workUnit, const SDetkHeader& header)
 {
-    CreateSourceEntity(m_sourceKey, *m_database, m_path, header.originatingSystem,
-                       header.preprocessorVersion, static_cast<float>(header.lengthConversion));
+    TakeHeader(header);
     const std::int32_t n = m_library.GetNbEntity();
     for (std::int32_t i = 0; i < n; ++i) {
         if (!m_library.IsEntityIndependant(i))
@@ -640,6 +714,319 @@ bool CCATIAFile::Read(CEntityDatabase& database, bool loadAllModels, EntityList*
             }
             if (!ok)
                 break;
+        }
+        if (!ok)
+            Discard();
+        return ok;
+    } catch (const CException&) {
+        Discard();
+        throw;
+    } catch (const std::exception& error) {
+        CLogFilePtr(kLogError, &database).AppendString(error.what());
+        Discard();
+        return false;
+    }
+}
+
+// ---- V5 -------------------------------------------------------------------
+
+namespace {
+constexpr int kMaxProductDepth = 32;
+
+void Warn(CEntityDatabase* database, int id, const std::string& text)
+{
+    CString line;
+    LoadMessageText(line, id, text.c_str());
+    CLogFilePtr(kLogWarning, database).AppendString(line);
+}
+
+bool IsExtension(const std::filesystem::path& path, const char* extension)
+{
+    std::string a = path.extension().string(), b = extension;
+    std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(b.begin(), b.end(), b.begin(), [](unsigned char c) { return std::tolower(c); });
+    return a == b;
+}
+}  // namespace
+
+CEntityKey CCATIAv5File::ConvertCurve(const SDetkSelect* select)
+{
+    if (!select || select->kind != detk::kRationalBSplineCurveWithKnots)
+        return kNoEntity;
+    return CDETKFile::ConvertCurve(select);
+}
+
+CEntityKey CCATIAv5File::ConvertSurface(const SDetkSelect* select)
+{
+    if (!select || select->kind != detk::kRationalBSplineSurfaceWithKnots)
+        return kNoEntity;
+    return CDETKFile::ConvertSurface(select);
+}
+
+void CCATIAv5File::SetAttributes(CEntityKey key, const SDetkInfo& info)
+{
+    if (!m_outputKeys)
+        return;
+    AddOutputKey(key);
+    if (info.name.empty() && info.entityNumber != -1 && Type(key) == kTypeDETKGenericFace) {
+        SDetkInfo named = info;
+        named.name = std::to_string(info.entityNumber);
+        ApplyAttributes(key, named);
+        return;
+    }
+    ApplyAttributes(key, info);
+}
+
+std::int32_t CDETKFile::Type(CEntityKey key) const
+{
+    return m_database->GetEntityStore().GetEntityType(key);
+}
+
+void CCATIAv5File::SetInfoAttributes(CEntityKey key, const SDetkInfo* info)
+{
+    if (!m_outputKeys)
+        return;
+    AddOutputKey(key);
+    if (info)
+        ApplyAttributes(key, *info);
+}
+
+CEntityKey CCATIAv5File::ConvertCoedge(const SDetkCoedge* coedge)
+{
+    if (!coedge)
+        return kNoEntity;
+    const CEntityKey curve = ConvertCurve(&coedge->curve);
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CDETKCompositeCurveSegment> e(
+            m_database, static_cast<std::uint32_t>(kTypeDETKCompositeCurveSegment), key);
+        m_made.push_back(key);
+        e->SetSourceKey(m_sourceKey);
+        e->blankedStatus = coedge->info ? coedge->info->blankedStatus : 1;
+        e->subordinateFlag = coedge->info ? coedge->info->subordinateFlag : 1;
+        e->transition = 1;
+        e->sameSense = coedge->sense != 0 ? 1 : 0;
+        e->parentCurve = curve;
+    }
+    m_database->GetEntityStore().CommitEntity(key);
+    SetInfoAttributes(key, coedge->info);
+    return key;
+}
+
+CEntityKey CCATIAv5File::ConvertLoop(const SDetkLoop* loop, CEntityKey surface)
+{
+    if (!loop)
+        return kNoEntity;
+    std::vector<CEntityKey> segments;
+    for (const SDetkCoedge* coedge : loop->coedges) {
+        const SDetkCoedge* chosen = coedge;
+        if (chosen && chosen->face != loop->face)
+            chosen = chosen->adjacent && chosen->adjacent->face == loop->face ? chosen->adjacent
+                                                                              : nullptr;
+        segments.push_back(ConvertCoedge(chosen));
+    }
+    const auto fill = [&](CDETKBoundaryCurve& e) {
+        e.SetSourceKey(m_sourceKey);
+        e.blankedStatus = loop->info ? loop->info->blankedStatus : 1;
+        e.subordinateFlag = loop->info ? loop->info->subordinateFlag : 1;
+        e.segments = segments;
+        e.selfIntersect = 0;
+        e.nSegments = static_cast<std::int32_t>(segments.size());
+        e.closedCurve = true;
+        e.basisSurface = surface;
+    };
+    CEntityKey key = kNoEntity;
+    if (loop->isOuter) {
+        CEntityHolderW<CDETKOuterBoundaryCurve> e(
+            m_database, static_cast<std::uint32_t>(kTypeDETKOuterBoundaryCurve), key);
+        m_made.push_back(key);
+        fill(*e);
+    } else {
+        CEntityHolderW<CDETKBoundaryCurve> e(
+            m_database, static_cast<std::uint32_t>(kTypeDETKBoundaryCurve), key);
+        m_made.push_back(key);
+        fill(*e);
+    }
+    m_database->GetEntityStore().CommitEntity(key);
+    SetInfoAttributes(key, loop->info);
+    return key;
+}
+
+CEntityKey CCATIAv5File::ConvertFace(const SDetkFace* face, const SDetkTransform& placement)
+{
+    if (!face || !face->surface.record)
+        return kNoEntity;
+    m_library.TransformEntity(placement, face->surface.kind, face->surface.record);
+    const CEntityKey surface = ConvertSurface(&face->surface);
+    if (surface == kNoEntity)
+        return kNoEntity;
+    CEntityKey outer = kNoEntity;
+    std::vector<CEntityKey> inner;
+    for (const SDetkLoop* loop : face->loops) {
+        const CEntityKey key = ConvertLoop(loop, surface);
+        if (key == kNoEntity)
+            return kNoEntity;
+        if (Type(key) == kTypeDETKOuterBoundaryCurve)
+            outer = key;
+        else
+            inner.push_back(key);
+    }
+    if (outer == kNoEntity)
+        return kNoEntity;
+    CEntityKey key = kNoEntity;
+    {
+        CEntityHolderW<CDETKGenericFace> e(m_database,
+                                           static_cast<std::uint32_t>(kTypeDETKGenericFace), key);
+        m_made.push_back(key);
+        e->SetSourceKey(m_sourceKey);
+        e->blankedStatus = face->info ? face->info->blankedStatus : 0;
+        e->subordinateFlag = face->info ? face->info->subordinateFlag : 0;
+        e->faceGeometry = surface;
+        e->bounds.push_back(outer);
+        e->bounds.insert(e->bounds.end(), inner.begin(), inner.end());
+        e->reversed = face->sense == 0;
+    }
+    m_database->GetEntityStore().CommitEntity(key);
+    SetAttributes(key, face->surface.record->info);
+    return key;
+}
+
+void CCATIAv5File::ReadShells(const SDetkTransform& placement)
+{
+    const std::int32_t n = m_library.GetNbShells();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t id = m_library.GetNextShell();
+        if (m_library.IsAxisPlacementShell(id)) {
+            const SDetkTransformationOperator3D* record = nullptr;
+            if (m_library.ReadAxisPlacementShell(id, record) == 0 && record) {
+                struct SFree
+                {
+                    IDetkLibrary& library;
+                    const SDetkRecord* record;
+                    // Freed as the kind it was read as.
+                    ~SFree() { library.FreeEntity(detk::kTransformationOperator3D, record); }
+                } const release{m_library, record};
+                m_library.TransformEntity(placement, detk::kTransformationOperator3D, record);
+                const CEntityKey key = ConvertCartesianTransformationOperator3D(record);
+                CEntityAttributesHolderW attributes;
+                attributes.Acquire(m_database, key, true);
+                attributes->SetName(m_library.GetShellName(id));
+            }
+            continue;
+        }
+        if (m_library.IsInfinitePlaneShell(id))
+            continue;
+        struct SEnd
+        {
+            IDetkLibrary& library;
+            ~SEnd() { library.EndShell(); }
+        } const end{m_library};
+        const SDetkShell* shell = nullptr;
+        if (m_library.ReadShell(id, shell) != 0 || !shell || shell->blankedStatus != 0)
+            continue;
+        // Every face is visited: one that fails costs that face only.
+        for (std::size_t j = 0; j < shell->faces.size(); ++j) {
+            const SDetkFace* face = shell->faces[j];
+            if (face && !face->initFails && ConvertFace(face, placement) != kNoEntity)
+                continue;
+            Warn(m_database, kMsgDETKFaceDropped, std::to_string(j + 1));
+        }
+    }
+}
+
+bool CCATIAv5File::ReadPart(const std::string& path, const SDetkTransform& placement)
+{
+    struct SEnd
+    {
+        IDetkLibrary& library;
+        ~SEnd() { library.EndPart(); }
+    } const end{m_library};
+    if (m_library.InitPart(path) != 0)
+        return false;
+    ReadShells(placement);
+    return true;
+}
+
+bool CCATIAv5File::ReadAssembly(const std::string& path, std::int32_t id,
+                                const SDetkTransform& placement, int depth)
+{
+    std::vector<SDetkChild> children;
+    if (m_library.GetListTreeAssembly(id, path, children) != 0)
+        return false;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path().lexically_normal();
+    for (const SDetkChild& child : children) {
+        const SDetkTransform t = placement * child.matrix;
+        if (child.flag1 != 0 || child.flag2 != 1)
+            continue;
+        // Child paths come from inside the file: only files below the
+        // product's own folder are read, each once.
+        const fs::path given(child.path);
+        const fs::path resolved = (given.is_absolute() ? given : folder / given).lexically_normal();
+        const fs::path inside = resolved.lexically_relative(folder);
+        if (inside.empty() || *inside.begin() == ".." || depth >= kMaxProductDepth ||
+            !m_visited.insert(resolved.string()).second) {
+            Warn(m_database, kMsgDETKChildRefused, child.path);
+            continue;
+        }
+        bool ok = true;
+        if (IsExtension(resolved, ".CATProduct"))
+            ok = ReadAssembly(resolved.string(), child.id, t, depth + 1);
+        else if (IsExtension(resolved, ".CATPart"))
+            ok = ReadPart(resolved.string(), t);
+        else
+            continue;
+        if (!ok)
+            Warn(m_database, kMsgDETKFailedToLoad, child.path);
+    }
+    return true;
+}
+
+bool CCATIAv5File::ReadHeader(std::int32_t version)
+{
+    const SDetkHeader* header = m_library.GetHeaderV5();
+    if (!header)
+        return false;
+    SDetkHeader copy = *header;
+    if (copy.fileVersion.empty() && version > 0 && version <= 9999)
+        copy.fileVersion = std::to_string(version);
+    TakeHeader(copy);
+    return true;
+}
+
+bool CCATIAv5File::Read(CEntityDatabase& database, EntityList* outputKeys, LiveWorkUnit*)
+{
+    const std::lock_guard lock(DetkLock());
+    Begin(database, outputKeys);
+    try {
+        const std::int32_t version = m_library.GetFileVersion(m_path);
+        if (version != 0 && (version < 7 || version > 19))
+            Warn(&database, kMsgDETKUnsupportedVersion, m_path);
+        struct SEnd
+        {
+            IDetkLibrary& library;
+            ~SEnd() { library.EndReadV5(); }
+        } const end{m_library};
+        bool ok = m_library.InitReadV5(m_path, std::string()) == 0;
+        if (ok) {
+            struct SEndAssembly
+            {
+                IDetkLibrary& library;
+                ~SEndAssembly() { library.EndAssembly(); }
+            } const endAssembly{m_library};
+            m_visited.insert(std::filesystem::path(m_path).lexically_normal().string());
+            const std::int32_t kind = m_library.InitAssembly(m_path);
+            if (kind == 2) {
+                ok = ReadHeader(version) && ReadPart(m_path, SDetkTransform());
+            } else if (kind == 0) {
+                const std::int32_t root = m_library.GetAsmRoot();
+                if (m_library.GetAsmRootVisibility(root) == 0 &&
+                    m_library.GetAsmRootActivation(root) == 1)
+                    ok = ReadHeader(version) &&
+                         ReadAssembly(m_path, root, m_library.GetAsmRootMatrix(root), 0);
+            } else {
+                ok = false;
+            }
         }
         if (!ok)
             Discard();

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Core/EntityKey.h"
+#include "DETKGeometry/DETKFileProperties.h"
 #include "DETKGeometry/DETKRecords.h"
 
 class CEntityDatabase;
@@ -48,6 +50,8 @@ public:
     CEntityKey ConvertCompositeCurveSegment(const SDetkCompositeCurveSegment* record);
     CEntityKey ConvertCompositeCurve(const SDetkCompositeCurve* record);
     CEntityKey ConvertBSplineSurfaceWithKnots(const SDetkBSplineSurface* record);
+    CEntityKey ConvertRationalBSplineCurveWithKnots(const SDetkBSplineCurve* record);
+    CEntityKey ConvertRationalBSplineSurfaceWithKnots(const SDetkBSplineSurface* record);
 
     // Joins the output keys and gives the entity the block's name, colour and
     // layer.
@@ -56,6 +60,9 @@ public:
     CEntityKey CreateColorKey(std::int32_t colourId);
 
     const std::vector<CEntityKey>& Made() const { return m_made; }
+    const DETKFileProperties& Properties() const { return *m_properties; }
+    // Hands the properties to the caller after a successful read.
+    std::unique_ptr<DETKFileProperties> TakeProperties() { return std::move(m_properties); }
 
 protected:
     // A conversion's frame: the depth cap and the records in progress, which
@@ -64,10 +71,16 @@ protected:
     template <class T, class TFill> CEntityKey Make(const SDetkRecord* withInfo, const TFill& fill);
     // Raises 5717 after logging what is wrong with the record kind.
     [[noreturn]] void Damaged(std::int32_t kind, const char* what) const;
+    void CheckSurface(const SDetkBSplineSurface& record) const;
     void CheckCount(std::int32_t kind, std::int32_t count, std::size_t held) const;
     // Erases what this read made; the read has failed.
     void Discard();
     void Begin(CEntityDatabase& database, EntityList* outputKeys);
+    // Keeps the header and makes the source entity every entity refers to.
+    void TakeHeader(const SDetkHeader& header);
+    void AddOutputKey(CEntityKey key);
+    std::int32_t Type(CEntityKey key) const;
+    void ApplyAttributes(CEntityKey key, const SDetkInfo& info);
 
     IDetkLibrary& m_library;
     std::string m_path;
@@ -76,6 +89,7 @@ protected:
     CEntityKey m_sourceKey = kNoEntity;
     std::map<std::int32_t, CEntityKey> m_colours;
     std::vector<CEntityKey> m_made;
+    std::unique_ptr<DETKFileProperties> m_properties;
     std::set<const void*> m_inProgress;
     int m_depth = 0;
 };
@@ -97,4 +111,33 @@ public:
 private:
     bool ReadModel(LiveWorkUnit* workUnit, const SDetkHeader& header);
     CEntityKey ConvertBoundaryUV(const SDetkCompositeCurve* record, CEntityKey surface, bool outer);
+};
+
+// The CATIA V5 reader: a part, or a product and the parts and products below
+// it. Every curve and surface arrives as a rational B-spline with knots.
+class CCATIAv5File : public CDETKFile
+{
+public:
+    using CDETKFile::CDETKFile;
+
+    bool Read(CEntityDatabase& database, EntityList* outputKeys, LiveWorkUnit* workUnit);
+
+    CEntityKey ConvertCurve(const SDetkSelect* select) override;
+    CEntityKey ConvertSurface(const SDetkSelect* select) override;
+    // Generic faces with no name are named after their entity number.
+    void SetAttributes(CEntityKey key, const SDetkInfo& info) override;
+
+    CEntityKey ConvertFace(const SDetkFace* face, const SDetkTransform& placement);
+    CEntityKey ConvertLoop(const SDetkLoop* loop, CEntityKey surface);
+    CEntityKey ConvertCoedge(const SDetkCoedge* coedge);
+
+private:
+    bool ReadHeader(std::int32_t version);
+    bool ReadAssembly(const std::string& path, std::int32_t id, const SDetkTransform& placement,
+                      int depth);
+    bool ReadPart(const std::string& path, const SDetkTransform& placement);
+    void ReadShells(const SDetkTransform& placement);
+    void SetInfoAttributes(CEntityKey key, const SDetkInfo* info);
+
+    std::set<std::string> m_visited;
 };

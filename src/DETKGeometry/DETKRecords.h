@@ -20,12 +20,14 @@ inline constexpr std::int32_t kCurve = 120;
 inline constexpr std::int32_t kCircle = 111;
 inline constexpr std::int32_t kQuasiUniformCurve = 122;
 inline constexpr std::int32_t kBSplineCurveWithKnots = 124;
+inline constexpr std::int32_t kRationalBSplineCurveWithKnots = 126;
 inline constexpr std::int32_t kCompositeCurve = 160;
 inline constexpr std::int32_t kCompositeCurveSegment = 170;
 inline constexpr std::int32_t kOffsetCurve3D = 181;
 inline constexpr std::int32_t kPlane = 201;
 inline constexpr std::int32_t kCurveBoundedSurface = 222;
 inline constexpr std::int32_t kBSplineSurfaceWithKnots = 231;
+inline constexpr std::int32_t kRationalBSplineSurfaceWithKnots = 236;
 inline constexpr std::int32_t kSurface = 237;
 inline constexpr std::int32_t kDirection = -1;  // reached only through a pointer
 inline constexpr std::int32_t kVector = -2;
@@ -132,7 +134,8 @@ struct SDetkPlane : SDetkRecord
     const SDetkAxisPlacement3D* position = nullptr;
 };
 
-// Kinds 122 (quasi-uniform: no knots) and 124 (with knots).
+// Kinds 122 (quasi-uniform: no knots), 124 (with knots) and 126 (rational,
+// with knots and one weight per control point).
 struct SDetkBSplineCurve : SDetkRecord
 {
     explicit SDetkBSplineCurve(std::int32_t recordKind = detk::kBSplineCurveWithKnots)
@@ -149,6 +152,7 @@ struct SDetkBSplineCurve : SDetkRecord
     std::vector<std::int32_t> multiplicities;
     std::vector<double> knots;
     std::int32_t knotSpec = 1;
+    std::vector<double> weights;
 };
 
 struct SDetkCompositeCurveSegment : SDetkRecord
@@ -167,9 +171,13 @@ struct SDetkCompositeCurve : SDetkRecord
     std::int32_t selfIntersect = 0;
 };
 
+// Kinds 231 and 236 (rational: one weight per control point).
 struct SDetkBSplineSurface : SDetkRecord
 {
-    SDetkBSplineSurface() : SDetkRecord(detk::kBSplineSurfaceWithKnots) {}
+    explicit SDetkBSplineSurface(std::int32_t recordKind = detk::kBSplineSurfaceWithKnots)
+        : SDetkRecord(recordKind)
+    {
+    }
     std::int32_t uDegree = 0, vDegree = 0;
     std::int32_t uCount = 0, vCount = 0;
     std::vector<std::vector<const SDetkBarePoint*>> controlPoints;  // [u][v]
@@ -179,6 +187,7 @@ struct SDetkBSplineSurface : SDetkRecord
     std::vector<std::int32_t> uMultiplicities, vMultiplicities;
     std::vector<double> uKnots, vKnots;
     std::int32_t knotSpec = 1;
+    std::vector<std::vector<double>> weights;  // [u][v]
 };
 
 struct SDetkCurveBoundedSurface : SDetkRecord
@@ -189,11 +198,87 @@ struct SDetkCurveBoundedSurface : SDetkRecord
     std::int8_t implicitOuter = 0;
 };
 
+// A unit record of a header: its kind and the code of its name.
+struct SDetkUnit
+{
+    std::int32_t kind = 0;
+    std::int32_t nameCode = 0;
+};
+
 // The part of a file header the reader keeps.
 struct SDetkHeader
 {
+    const SDetkUnit* lengthUnit = nullptr;  // null: unitName says it
+    const SDetkUnit* angleUnit = nullptr;
     std::vector<std::string> descriptions, authors, organisations, schemaIdentifiers;
     std::string implementationLevel, name, timeStamp, preprocessorVersion, originatingSystem,
         authorization, unitName, fileVersion;
     double lengthConversion = 0, angleConversion = 0;
+};
+
+// ---- CATIA V5 -------------------------------------------------------------
+
+// A placement: rows of a 3 by 4 matrix, rotation then translation.
+struct SDetkTransform
+{
+    double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+
+    // this applied after other: the parent's placement on the left.
+    SDetkTransform operator*(const SDetkTransform& other) const
+    {
+        SDetkTransform r;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j) {
+                double v = j == 3 ? m[i][3] : 0;
+                for (int k = 0; k < 3; ++k)
+                    v += m[i][k] * other.m[k][j];
+                r.m[i][j] = v;
+            }
+        return r;
+    }
+};
+
+// A child of a product.
+struct SDetkChild
+{
+    std::int32_t id = 0;
+    std::string path;
+    std::int32_t flag1 = 0, flag2 = 1;  // 0 and 1: to be read
+    SDetkTransform matrix;
+};
+
+struct SDetkFace;
+
+// Topology the shell reader hands out; it owns them. A null info means the
+// library has no information for the item.
+struct SDetkCoedge
+{
+    const SDetkInfo* info = nullptr;
+    const SDetkFace* face = nullptr;
+    const SDetkCoedge* adjacent = nullptr;
+    SDetkSelect curve;  // in the face surface's parameter space
+    std::int32_t sense = 1;
+};
+
+struct SDetkLoop
+{
+    const SDetkInfo* info = nullptr;
+    const SDetkFace* face = nullptr;
+    bool isOuter = false;
+    std::vector<const SDetkCoedge*> coedges;
+};
+
+struct SDetkFace
+{
+    const SDetkInfo* info = nullptr;
+    SDetkSelect surface;  // the record's own information block names the face
+    bool initFails = false;
+    std::int32_t sense = 1;
+    std::vector<const SDetkLoop*> loops;
+};
+
+struct SDetkShell
+{
+    std::int32_t blankedStatus = 0;
+    std::vector<const SDetkFace*> faces;
 };

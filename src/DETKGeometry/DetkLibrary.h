@@ -34,6 +34,36 @@ public:
     virtual std::int32_t GetNbInnerBoundaries(const SDetkRecord* surface) = 0;
     virtual const SDetkCompositeCurve* GetInnerBoundaryUV(const SDetkRecord* surface,
                                                           std::int32_t index) = 0;
+    // ---- V5
+    virtual std::int32_t GetFileVersion(const std::string& path) = 0;
+    virtual std::int32_t InitReadV5(const std::string& path, const std::string& logPath) = 0;
+    virtual void EndReadV5() = 0;
+    // 0 a product, 2 a part.
+    virtual std::int32_t InitAssembly(const std::string& path) = 0;
+    virtual void EndAssembly() = 0;
+    virtual const SDetkHeader* GetHeaderV5() = 0;
+    virtual std::int32_t GetAsmRoot() = 0;
+    virtual std::int32_t GetAsmRootVisibility(std::int32_t root) = 0;
+    virtual std::int32_t GetAsmRootActivation(std::int32_t root) = 0;
+    virtual SDetkTransform GetAsmRootMatrix(std::int32_t root) = 0;
+    virtual std::int32_t GetListTreeAssembly(std::int32_t assembly, const std::string& path,
+                                             std::vector<SDetkChild>& children) = 0;
+    virtual std::int32_t InitPart(const std::string& path) = 0;
+    virtual void EndPart() = 0;
+    virtual std::int32_t GetNbShells() = 0;
+    virtual std::int32_t GetNextShell() = 0;
+    virtual bool IsAxisPlacementShell(std::int32_t shell) = 0;
+    virtual std::int32_t ReadAxisPlacementShell(std::int32_t shell,
+                                                const SDetkTransformationOperator3D*& record) = 0;
+    virtual std::string GetShellName(std::int32_t shell) = 0;
+    virtual bool IsInfinitePlaneShell(std::int32_t shell) = 0;
+    // The shell reader: the shell stays valid until EndShell.
+    virtual std::int32_t ReadShell(std::int32_t shell, const SDetkShell*& out) = 0;
+    virtual void EndShell() = 0;
+    // Moves a record into a placement, in place.
+    virtual void TransformEntity(const SDetkTransform& placement, std::int32_t kind,
+                                 const SDetkRecord* record) = 0;
+
     virtual std::int32_t GetRGBColor(std::int32_t colourId, std::int32_t& red, std::int32_t& green,
                                      std::int32_t& blue, std::int32_t& alpha) = 0;
 };

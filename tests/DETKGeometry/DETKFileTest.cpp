@@ -108,6 +108,69 @@ public:
     {
         return inner[surface].at(static_cast<std::size_t>(i));
     }
+    // ---- V5
+    struct SShellSpec
+    {
+        int form = 0;  // 0 topology, 1 axis placement, 2 infinite plane
+        const SDetkShell* shell = nullptr;
+        const SDetkTransformationOperator3D* axis = nullptr;
+        std::string name;
+    };
+    std::int32_t GetFileVersion(const std::string&) override { return version; }
+    std::int32_t InitReadV5(const std::string&, const std::string&) override { return 0; }
+    void EndReadV5() override { ++ended; }
+    std::int32_t InitAssembly(const std::string&) override { return assemblyKind; }
+    void EndAssembly() override {}
+    const SDetkHeader* GetHeaderV5() override { return &header; }
+    std::int32_t GetAsmRoot() override { return 1; }
+    std::int32_t GetAsmRootVisibility(std::int32_t) override { return rootVisibility; }
+    std::int32_t GetAsmRootActivation(std::int32_t) override { return rootActivation; }
+    SDetkTransform GetAsmRootMatrix(std::int32_t) override { return rootMatrix; }
+    std::int32_t GetListTreeAssembly(std::int32_t, const std::string& path,
+                                     std::vector<SDetkChild>& children) override
+    {
+        const auto found = products.find(path);
+        if (found == products.end())
+            return 1;
+        children = found->second;
+        return 0;
+    }
+    std::int32_t InitPart(const std::string& path) override
+    {
+        const auto found = parts.find(path);
+        if (found == parts.end())
+            return 1;
+        partsRead.push_back(path);
+        m_shells = &found->second;
+        m_nextShell = 0;
+        return 0;
+    }
+    void EndPart() override { m_shells = nullptr; }
+    std::int32_t GetNbShells() override
+    {
+        return m_shells ? static_cast<std::int32_t>(m_shells->size()) : 0;
+    }
+    std::int32_t GetNextShell() override { return m_nextShell++; }
+    bool IsAxisPlacementShell(std::int32_t id) override { return Spec(id).form == 1; }
+    std::int32_t ReadAxisPlacementShell(std::int32_t id,
+                                        const SDetkTransformationOperator3D*& record) override
+    {
+        record = Spec(id).axis;
+        return 0;
+    }
+    std::string GetShellName(std::int32_t id) override { return Spec(id).name; }
+    bool IsInfinitePlaneShell(std::int32_t id) override { return Spec(id).form == 2; }
+    std::int32_t ReadShell(std::int32_t id, const SDetkShell*& out) override
+    {
+        out = Spec(id).shell;
+        return 0;
+    }
+    void EndShell() override { ++shellsEnded; }
+    void TransformEntity(const SDetkTransform& placement, std::int32_t, const SDetkRecord*) override
+    {
+        placements.push_back(placement);
+    }
+
     std::int32_t GetRGBColor(std::int32_t id, std::int32_t& r, std::int32_t& g, std::int32_t& b,
                              std::int32_t& a) override
     {
@@ -126,8 +189,22 @@ public:
     int ended = 0;
     int freed = 0;
 
+    std::int32_t version = 12;
+    std::int32_t assemblyKind = 2;
+    SDetkHeader header;
+    std::int32_t rootVisibility = 0, rootActivation = 1;
+    SDetkTransform rootMatrix;
+    std::map<std::string, std::vector<SDetkChild>> products;
+    std::map<std::string, std::vector<SShellSpec>> parts;
+    std::vector<std::string> partsRead;
+    std::vector<SDetkTransform> placements;
+    int shellsEnded = 0;
+
 private:
+    const SShellSpec& Spec(std::int32_t id) { return m_shells->at(static_cast<std::size_t>(id)); }
     SModel* m_current = nullptr;
+    std::vector<SShellSpec>* m_shells = nullptr;
+    std::int32_t m_nextShell = 0;
 };
 
 class DETKFileTest : public ::testing::Test
