@@ -14,6 +14,7 @@
 #include "Database/EntityDatabase.h"
 #include "DETKGeometry/DETKEntities.h"
 #include "DETKGeometry/DETKFile.h"
+#include "DETKGeometry/DETKFileProperties.h"
 #include "DETKGeometry/DetkLibrary.h"
 #include "DETKGeometry/EvaDETKBounded.h"
 #include "Evaluator/SubEvaluators.h"
@@ -191,7 +192,11 @@ public:
 
     std::int32_t version = 12;
     std::int32_t assemblyKind = 2;
-    SDetkHeader header;
+    SDetkHeader header = [] {
+        SDetkHeader h;
+        h.lengthConversion = 1;  // evaluators scale by the source's unit
+        return h;
+    }();
     std::int32_t rootVisibility = 0, rootActivation = 1;
     SDetkTransform rootMatrix;
     std::map<std::string, std::vector<SDetkChild>> products;
@@ -319,6 +324,130 @@ public:
         return m_geometry.IsEmpty();
     }
 
+    // The area of a face's facets inside its trim; every facet vertex must lie
+    // on z=5, and none may lie inside the square [10,30]².
+    double TrimmedArea(CEntityKey face, bool hole)
+    {
+        CEntityKey k = face, noWorkPlane = kNoEntity, noPlacement = kNoEntity;
+        CEvaluatorHolder noSurface;
+        auto made =
+            CreateGeometryEvaluator(db(), k, noWorkPlane, 0, false, noSurface, -1, noPlacement);
+        EvaluatorHolder<EvaTrimmedSurface> trimmed;
+        trimmed.Assign(std::move(made));
+        EXPECT_TRUE(trimmed);
+        if (!trimmed)
+            return 0;
+        Triangulator triangulator;
+        LiveWorkUnit unit;
+        triangulator.Database = &db();
+        triangulator.Surface.Assign(trimmed->surface);
+        triangulator.TrimmedSurface = trimmed;
+        triangulator.Name = "face";
+        triangulator.UsePSInfo = true;
+        const double tolerance = 0.01;
+        triangulator.Settings = PlanDefaultTriangulatorSettings(tolerance, tolerance, 10, true);
+        triangulator.Unit = &unit;
+        triangulator.Triangulate();
+        EXPECT_FALSE(triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed);
+        double area = 0;
+        const PSMesh& mesh = triangulator.TrimmedMesh;
+        for (const PSTriangle& t : mesh.Triangles) {
+            if (t.Inside != kInsideTrimmed)
+                continue;
+            Cxyz<double> p[3];
+            for (int c = 0; c < 3; ++c) {
+                const PSVertex& v = mesh.Vertices[static_cast<std::size_t>(t.Vertices[c])];
+                p[c] = {v.X, v.Y, v.Z};
+                EXPECT_NEAR(v.Z, 5, tolerance);
+            }
+            const Cxyz<double> centroid = (p[0] + p[1] + p[2]) / 3.0;
+            if (hole) {
+                EXPECT_FALSE(centroid.x > 10 + tolerance && centroid.x < 30 - tolerance &&
+                             centroid.y > 10 + tolerance && centroid.y < 30 - tolerance)
+                    << "inside the hole";
+            }
+            area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
+        }
+        return area;
+    }
+
+    // ---- V5 pieces
+    // A rational straight line in parameter space, as kind 126.
+    const SDetkSelect* UVLine(Cxyz<double> from, Cxyz<double> to)
+    {
+        auto* c = m_pool.New<SDetkBSplineCurve>();
+        c->kind = detk::kRationalBSplineCurveWithKnots;
+        c->degree = 1;
+        c->controlPointCount = 2;
+        c->controlPoints = {Bare(from.x, from.y), Bare(to.x, to.y)};
+        c->weights = {1, 1};
+        c->knotCount = 2;
+        c->multiplicities = {2, 2};
+        c->knots = {0, 1};
+        return Select(detk::kRationalBSplineCurveWithKnots, c);
+    }
+    // A V5 face over the rational patch, bounded by the unit square of its
+    // parameters, with a square hole; senses[i] is the sense of outer coedge i.
+    SDetkFace* V5Face(std::int32_t entityNumber, std::vector<std::int32_t> senses = {1, 1, 1, 1})
+    {
+        auto* surface = Patch();
+        surface->kind = detk::kRationalBSplineSurfaceWithKnots;
+        surface->weights = {{1, 1}, {1, 1}};
+        surface->info.entityNumber = entityNumber;
+        auto* face = m_pool.New<SDetkFace>();
+        face->surface = {detk::kRationalBSplineSurfaceWithKnots, surface};
+        const auto loop = [&](std::vector<Cxyz<double>> corners, bool outer) {
+            auto* l = m_pool.New<SDetkLoop>();
+            l->face = face;
+            l->isOuter = outer;
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                auto* coedge = m_pool.New<SDetkCoedge>();
+                coedge->face = face;
+                coedge->sense = outer ? senses[i] : 1;
+                coedge->curve = *UVLine(corners[i], corners[(i + 1) % corners.size()]);
+                l->coedges.push_back(coedge);
+            }
+            return l;
+        };
+        face->loops = {
+            loop({{0.25, 0.25, 0}, {0.25, 0.75, 0}, {0.75, 0.75, 0}, {0.75, 0.25, 0}}, false),
+            loop({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true)};
+        return face;
+    }
+    const SDetkShell* Shell(std::vector<const SDetkFace*> faces, std::int32_t blanked = 0)
+    {
+        auto* shell = m_pool.New<SDetkShell>();
+        shell->faces = std::move(faces);
+        shell->blankedStatus = blanked;
+        return shell;
+    }
+    bool ReadV5(const std::string& path)
+    {
+        m_v5 = std::make_unique<CCATIAv5File>(m_library, path);
+        return m_v5->Read(db(), &m_geometry, nullptr);
+    }
+    int CountV5(std::int32_t type)
+    {
+        int n = 0;
+        for (const CEntityKey key : m_v5->Made())
+            n += Type(key) == type;
+        return n;
+    }
+    CEntityKey FirstV5(std::int32_t type)
+    {
+        for (const CEntityKey key : m_v5->Made())
+            if (Type(key) == type)
+                return key;
+        return kNoEntity;
+    }
+    std::string NameOf(CEntityKey key)
+    {
+        CEntityAttributesHolderR attributes;
+        attributes.OpenByKey(&db(), key, true);
+        return attributes->name;
+    }
+
+    std::unique_ptr<CCATIAv5File> m_v5;
     SCapturedLogDatabase m_log;
     CScopedThreadDatabase m_thread{&m_log.database};
     SPool m_pool;
@@ -363,41 +492,7 @@ TEST_F(DETKFileTest, V4CurveBoundedSurfaceBecomesAFaceThatTriangulatesOnItsSurfa
         EXPECT_EQ(attributes->name, "pocket floor");
     }
 
-    CEntityKey k = face, noWorkPlane = kNoEntity, noPlacement = kNoEntity;
-    CEvaluatorHolder noSurface;
-    auto made = CreateGeometryEvaluator(db(), k, noWorkPlane, 0, false, noSurface, -1, noPlacement);
-    EvaluatorHolder<EvaTrimmedSurface> trimmed;
-    trimmed.Assign(std::move(made));
-    ASSERT_TRUE(trimmed);
-    Triangulator triangulator;
-    LiveWorkUnit unit;
-    triangulator.Database = &db();
-    triangulator.Surface.Assign(trimmed->surface);
-    triangulator.TrimmedSurface = trimmed;
-    triangulator.Name = "face";
-    triangulator.UsePSInfo = true;
-    const double tolerance = 0.01;
-    triangulator.Settings = PlanDefaultTriangulatorSettings(tolerance, tolerance, 10, true);
-    triangulator.Unit = &unit;
-    triangulator.Triangulate();
-    ASSERT_FALSE(triangulator.Abandoned || triangulator.NoFacets || triangulator.Failed);
-    double area = 0;
-    for (const PSTriangle& t : triangulator.TrimmedMesh.Triangles) {
-        if (t.Inside != kInsideTrimmed)
-            continue;
-        Cxyz<double> p[3];
-        for (int c = 0; c < 3; ++c) {
-            const PSVertex& v =
-                triangulator.TrimmedMesh.Vertices[static_cast<std::size_t>(t.Vertices[c])];
-            p[c] = {v.X, v.Y, v.Z};
-            EXPECT_NEAR(v.Z, 5, tolerance);
-        }
-        const Cxyz<double> centroid = (p[0] + p[1] + p[2]) / 3.0;
-        EXPECT_FALSE(centroid.x > 10 + tolerance && centroid.x < 30 - tolerance &&
-                     centroid.y > 10 + tolerance && centroid.y < 30 - tolerance)
-            << "inside the hole";
-        area += Length(Cross(p[1] - p[0], p[2] - p[0])) / 2;
-    }
+    const double area = TrimmedArea(face, true);
     EXPECT_NEAR(area, 1600 - 400, 1);
 }
 
@@ -569,6 +664,174 @@ TEST_F(DETKFileTest, AnOffsetCurveIsLeftOutWithAWarning)
     EXPECT_TRUE(LogHas("3D offset curve"));
     EXPECT_EQ(Count(kTypeDETKCompositeCurve), 1);
     EXPECT_EQ(Count(2014), 1);
+}
+
+TEST_F(DETKFileTest, V5PartFacesTriangulateAndCarryTheirLoopsAndSenses)
+{
+    m_library.parts["/m/part.CATPart"] = {
+        {0, Shell({V5Face(42), V5Face(-1, {1, 0, 1, 1})}), nullptr, ""}};
+    ASSERT_TRUE(ReadV5("/m/part.CATPart"));
+    ASSERT_EQ(CountV5(kTypeDETKGenericFace), 2);
+    const CEntityKey face = FirstV5(kTypeDETKGenericFace);
+    EXPECT_EQ(NameOf(face), "42") << "named after its entity number";
+    EXPECT_NEAR(TrimmedArea(face, true), 1600 - 400, 1);
+    std::vector<std::int32_t> senses;
+    {
+        CEntityHolderR<CDETKGenericFace> generic(&db(), m_v5->Made().back());
+        ASSERT_EQ(generic->bounds.size(), 2u);
+        EXPECT_EQ(Type(generic->bounds[1]), kTypeDETKBoundaryCurve);
+        CEntityHolderR<CDETKOuterBoundaryCurve> outer(&db(), generic->bounds[0]);
+        for (const CEntityKey segment : outer->segments)
+            senses.push_back(CEntityHolderR<CDETKCompositeCurveSegment>(&db(), segment)->sameSense);
+    }
+    EXPECT_EQ(senses, (std::vector<std::int32_t>{1, 0, 1, 1}));
+    EXPECT_EQ(NameOf(m_v5->Made().back()), "") << "entity number -1 leaves it unnamed";
+    EXPECT_EQ(m_library.placements.size(), 2u) << "each face's surface is placed";
+}
+
+TEST_F(DETKFileTest, V5VersionsAreWarnedAboutButRead)
+{
+    const struct
+    {
+        std::int32_t version;
+        bool warned;
+    } cases[] = {{20, true}, {0, false}, {7, false}, {19, false}, {6, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        m_library = CFakeLibrary();
+        m_library.version = c.version;
+        m_library.parts["/m/part.CATPart"] = {{0, Shell({V5Face(1)}), nullptr, ""}};
+        const std::size_t before = LogTexts().size();
+        ASSERT_TRUE(ReadV5("/m/part.CATPart"));
+        const auto lines = LogTexts();
+        bool warned = false;
+        for (std::size_t i = before; i < lines.size(); ++i)
+            warned |= lines[i].find("The version of the Catia v5 file is not supported : "
+                                    "/m/part.CATPart") != std::string::npos;
+        EXPECT_EQ(warned, c.warned);
+        EXPECT_EQ(CountV5(kTypeDETKGenericFace), 1);
+    }
+}
+
+TEST_F(DETKFileTest, V5ShellsOfEveryForm)
+{
+    auto* axis = m_pool.New<SDetkTransformationOperator3D>();
+    auto* broken = V5Face(5);
+    broken->initFails = true;
+    auto* noOuter = V5Face(6);
+    const_cast<SDetkLoop*>(noOuter->loops[1])->isOuter = false;
+    m_library.parts["/m/part.CATPart"] = {
+        {1, nullptr, axis, "datum"},
+        {2, Shell({V5Face(1)}), nullptr, ""},
+        {0, Shell({V5Face(2)}, 1), nullptr, ""},
+        {0, Shell({broken, V5Face(3), noOuter, V5Face(4)}), nullptr, ""},
+    };
+    ASSERT_TRUE(ReadV5("/m/part.CATPart"));
+    EXPECT_EQ(CountV5(kTypeDETKCartesianTransformationOperator3D), 1);
+    EXPECT_EQ(NameOf(FirstV5(kTypeDETKCartesianTransformationOperator3D)), "datum");
+    EXPECT_EQ(CountV5(kTypeDETKGenericFace), 2) << "blanked and infinite shells make nothing";
+    EXPECT_EQ(m_library.freed, 1) << "the placement record is released";
+    int dropped = 0;
+    for (const std::string& line : LogTexts())
+        dropped += line.find("could not be read") != std::string::npos;
+    EXPECT_EQ(dropped, 2) << "each bad face costs that face only";
+}
+
+TEST_F(DETKFileTest, V5ProductsReadTheirChildrenInPlace)
+{
+    SDetkTransform quarterTurn;  // about z
+    quarterTurn.m[0][0] = 0;
+    quarterTurn.m[0][1] = -1;
+    quarterTurn.m[1][0] = 1;
+    quarterTurn.m[1][1] = 0;
+    SDetkTransform shift;
+    shift.m[0][3] = 1;
+    m_library.assemblyKind = 0;
+    m_library.rootMatrix = quarterTurn;
+    SDetkChild part{2, "sub/a.catpart", 0, 1, shift};
+    SDetkChild product{3, "b.CATProduct", 0, 1, {}};
+    SDetkChild unknown{4, "c.txt", 0, 1, {}};
+    SDetkChild flagged{5, "d.CATPart", 1, 1, {}};
+    SDetkChild missing{6, "missing.CATPart", 0, 1, {}};
+    SDetkChild outside{7, "../outside.CATPart", 0, 1, {}};
+    SDetkChild loop{8, "/m/top.CATProduct", 0, 1, {}};
+    m_library.products["/m/top.CATProduct"] = {part, product, unknown, flagged, missing, outside};
+    m_library.products["/m/b.CATProduct"] = {loop};
+    for (const char* path : {"/m/sub/a.catpart", "/m/d.CATPart", "/outside.CATPart"})
+        m_library.parts[path] = {{0, Shell({V5Face(1)}), nullptr, ""}};
+    ASSERT_TRUE(ReadV5("/m/top.CATProduct"));
+    EXPECT_EQ(m_library.partsRead, (std::vector<std::string>{"/m/sub/a.catpart"}));
+    ASSERT_EQ(m_library.placements.size(), 1u);
+    EXPECT_NEAR(m_library.placements[0].m[0][3], 0, 1e-12) << "the parent's placement on the left";
+    EXPECT_NEAR(m_library.placements[0].m[1][3], 1, 1e-12);
+    EXPECT_TRUE(LogHas("Failed to load missing.CATPart"));
+    EXPECT_TRUE(LogHas("Catia product child ../outside.CATPart"));
+    EXPECT_TRUE(LogHas("Catia product child /m/top.CATProduct")) << "a product met again";
+
+    for (const auto& [visibility, activation] : {std::pair{1, 1}, std::pair{0, 0}}) {
+        m_library.rootVisibility = visibility;
+        m_library.rootActivation = activation;
+        m_library.partsRead.clear();
+        m_geometry.Clear();
+        EXPECT_TRUE(ReadV5("/m/top.CATProduct"));
+        EXPECT_TRUE(m_v5->Made().empty());
+        EXPECT_TRUE(m_library.partsRead.empty());
+    }
+}
+
+TEST(DETKFilePropertiesTest, HeaderRows)
+{
+    const struct
+    {
+        const char* name;
+        std::string unitName;
+        SDetkUnit unit;
+        bool withUnit;
+        const char* text;
+        std::int32_t code;
+    } units[] = {
+        {"INCH by name", "INCH", {}, false, "inches", 1},
+        {"inch in lower case", "inch", {}, false, "", 2},
+        {"MM by name", "MM", {}, false, "mm", 2},
+        {"unit record kind 17", "MM", {17, 0}, true, "inches", 1},
+        {"unit record kind 12 code 26", "INCH", {12, 26}, true, "mm", 2},
+        {"other unit record", "INCH", {12, 3}, true, "", 2},
+    };
+    for (const auto& c : units) {
+        SCOPED_TRACE(c.name);
+        SDetkHeader header;
+        header.unitName = c.unitName;
+        header.lengthUnit = c.withUnit ? &c.unit : nullptr;
+        DETKFileHeader filled;
+        filled.Fill(&header);
+        EXPECT_EQ(filled.lengthUnit, c.text);
+        EXPECT_EQ(filled.lengthUnitCode, c.code);
+    }
+
+    SDetkHeader header;
+    header.authors = {"ann", "bo", "cy"};
+    header.lengthConversion = 0.5;
+    header.angleConversion = 1.0 / 3.0;
+    DETKFileProperties properties("/m/part.model");
+    properties.header.Fill(&header);
+    properties.header.Fill(nullptr);
+    const auto rows = properties.Rows();
+    std::vector<DETKFileProperties::SRow> authors;
+    std::map<std::string, std::string> values;
+    for (const auto& row : rows) {
+        values[row.first] = row.second;
+        if (row.second == "ann" || row.second == "bo" || row.second == "cy")
+            authors.push_back(row);
+    }
+    EXPECT_EQ(authors,
+              (std::vector<DETKFileProperties::SRow>{{"Authors", "ann"}, {"", "bo"}, {"", "cy"}}));
+    EXPECT_EQ(values["Length Conversion"], "0.5");
+    EXPECT_EQ(values["Angle Conversion"], "0.333333333333333");
+    EXPECT_EQ(values.count("Description"), 0u) << "an empty list adds no row";
+    EXPECT_EQ(values.count("Organization"), 0u);
+    EXPECT_EQ(rows.front().first, "Name");
+    EXPECT_EQ(rows.size(), 3u + 11u);
+    EXPECT_EQ(DETKFileProperties::Caption(), "DETK File Properties");
 }
 
 }  // namespace
