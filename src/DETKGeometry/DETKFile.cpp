@@ -33,6 +33,13 @@ std::mutex& DetkLock()
 
 constexpr int kMaxDepth = 100;
 
+void Warn(CEntityDatabase* database, int id, const std::string& text)
+{
+    CString line;
+    LoadMessageText(line, id, text.c_str());
+    CLogFilePtr(kLogWarning, database).AppendString(line);
+}
+
 Cxyz<double> Ratios(const SDetkDirection* direction)
 {
     return direction ? direction->ratios : Cxyz<double>{};
@@ -679,9 +686,9 @@ bool CCATIAFile::ReadModel(LiveWorkUnit* workUnit, const SDetkHeader& header)
 }
 
 bool CCATIAFile::Read(CEntityDatabase& database, bool loadAllModels, EntityList* outputKeys,
-                      LiveWorkUnit* workUnit)
+                      LiveWorkUnit* workUnit, const ModelChooser& chooser)
 {
-    const std::lock_guard lock(DetkLock());
+    std::unique_lock lock(DetkLock());
     Begin(database, outputKeys);
     try {
         std::vector<std::string> names;
@@ -692,12 +699,25 @@ bool CCATIAFile::Read(CEntityDatabase& database, bool loadAllModels, EntityList*
         } else if (count < 0) {
             CLogFilePtr(kLogError, &database).AppendString(MessageText(kMsgDETKIncomplete));
             return false;
-        } else if (count == 1 || !loadAllModels) {
-            if (count > 0)
-                models.push_back(0);
-        } else {
+        } else if (count == 1) {
+            models.push_back(0);
+        } else if (count > 1 && loadAllModels) {
             for (std::int32_t i = 0; i < count; ++i)
                 models.push_back(i);
+        } else if (count > 1 && chooser) {
+            // No one waits on the library while the user chooses.
+            lock.unlock();
+            const std::optional<std::vector<std::int32_t>> chosen = chooser(names);
+            lock.lock();
+            for (const std::int32_t row : chosen.value_or(std::vector<std::int32_t>{}))
+                if (row >= 0 && row < count)
+                    models.push_back(row);
+        } else if (count > 1) {
+            models.push_back(0);
+            std::string left;
+            for (std::size_t i = 1; i < names.size(); ++i)
+                left += (i > 1 ? ", " : "") + names[i];
+            Warn(&database, kMsgDETKModelsLeftOut, left);
         }
         bool ok = true;
         for (const std::int32_t model : models) {
@@ -732,13 +752,6 @@ bool CCATIAFile::Read(CEntityDatabase& database, bool loadAllModels, EntityList*
 
 namespace {
 constexpr int kMaxProductDepth = 32;
-
-void Warn(CEntityDatabase* database, int id, const std::string& text)
-{
-    CString line;
-    LoadMessageText(line, id, text.c_str());
-    CLogFilePtr(kLogWarning, database).AppendString(line);
-}
 
 bool IsExtension(const std::filesystem::path& path, const char* extension)
 {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -100,11 +102,17 @@ class CCATIAFile : public CDETKFile
 public:
     using CDETKFile::CDETKFile;
 
-    // Reads the file's models: all of them with loadAllModels, else the
-    // first. False, with the reason logged and nothing left in the database,
-    // when a model cannot be read.
+    // Asked, without the reader's lock, which of several models to read: the
+    // 0-based rows chosen, or nothing for Cancel.
+    using ModelChooser =
+        std::function<std::optional<std::vector<std::int32_t>>(const std::vector<std::string>&)>;
+
+    // Reads the file's models: all of them with loadAllModels, else those the
+    // chooser picks; without a chooser the first, logging the names left out.
+    // False, with the reason logged and nothing left in the database, when a
+    // model cannot be read.
     bool Read(CEntityDatabase& database, bool loadAllModels, EntityList* outputKeys,
-              LiveWorkUnit* workUnit);
+              LiveWorkUnit* workUnit, const ModelChooser& chooser = {});
 
     CEntityKey ConvertCurveBoundedSurface(const SDetkRecord* record) override;
 

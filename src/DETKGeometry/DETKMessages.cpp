@@ -32,6 +32,7 @@ const SMessageText kDETKMessages[] = {
      "Catia product child %s is outside the product's folder, nested too deep or met before; "
      "it has been passed over."},
     {kMsgDETKFaceDropped, "Catia face %s of a shell could not be read; it has been left out."},
+    {kMsgDETKModelsLeftOut, "Only the first Catia model has been read; not read: %s"},
     {kMsgDETKDamagedRecord, "Damaged Catia record of kind %d: %s"},
     {kMsgDETKOffsetCurve3D, "A Catia 3D offset curve cannot be converted; it has been left out."},
 };

@@ -31,6 +31,7 @@ inline constexpr int kMsgDETKUnsupportedVersion = 1237;
 inline constexpr int kMsgDETKFailedToLoad = 2521;
 inline constexpr int kMsgDETKChildRefused = 2524;
 inline constexpr int kMsgDETKFaceDropped = 2525;
+inline constexpr int kMsgDETKModelsLeftOut = 2526;
 inline constexpr int kMsgDETKDamagedRecord = 2522;
 inline constexpr int kMsgDETKOffsetCurve3D = 2523;
 

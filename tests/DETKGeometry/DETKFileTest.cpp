@@ -303,10 +303,10 @@ public:
     }
     SEntry LineEntry() { return {detk::kLine, 1, 0, Line({0, 0, 0}, {10, 0, 0}, 7)}; }
 
-    bool Read(bool loadAll = false)
+    bool Read(bool loadAll = false, const CCATIAFile::ModelChooser& chooser = {})
     {
         m_reader = std::make_unique<CCATIAFile>(m_library, "part.model");
-        return m_reader->Read(db(), loadAll, &m_geometry, nullptr);
+        return m_reader->Read(db(), loadAll, &m_geometry, nullptr, chooser);
     }
     std::int32_t Type(CEntityKey key) { return db().GetEntityStore().GetEntityType(key); }
     int Count(std::int32_t type)
@@ -507,13 +507,53 @@ TEST_F(DETKFileTest, ModelListsDecideWhatIsRead)
         bool ok;
         std::vector<std::int32_t> opened;
         const char* logged;
+        CCATIAFile::ModelChooser chooser = {};
     };
+    using Rows = std::optional<std::vector<std::int32_t>>;
     const SCase cases[] = {
         {"no models", -1, 0, false, true, {}, "Catia file contains no models"},
         {"damaged", -2, 0, false, false, {}, "Catia file is incomplete"},
         {"one model", 0, 1, false, true, {1}, nullptr},
         {"all models", 0, 3, true, true, {1, 2, 3}, nullptr},
-        {"first of several", 0, 3, false, true, {1}, nullptr},
+        {"unattended: the first of several", 0, 3, false, true, {1}, "not read: model2, model3"},
+        {"rows 0 and 2 chosen",
+         0,
+         3,
+         false,
+         true,
+         {1, 3},
+         nullptr,
+         [](const std::vector<std::string>& names) {
+             EXPECT_EQ(names.size(), 3u);
+             return Rows(std::vector<std::int32_t>{0, 2});
+         }},
+        {"Cancel",
+         0,
+         3,
+         false,
+         true,
+         {},
+         nullptr,
+         [](const std::vector<std::string>&) { return Rows(); }},
+        {"no row",
+         0,
+         3,
+         false,
+         true,
+         {},
+         nullptr,
+         [](const std::vector<std::string>&) { return Rows(std::vector<std::int32_t>{}); }},
+        {"one model asks no question",
+         0,
+         1,
+         false,
+         true,
+         {1},
+         nullptr,
+         [](const std::vector<std::string>&) -> Rows {
+             ADD_FAILURE() << "asked";
+             return {};
+         }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,7 +562,7 @@ TEST_F(DETKFileTest, ModelListsDecideWhatIsRead)
         for (int i = 0; i < c.models; ++i)
             m_library.models.push_back(Model({LineEntry()}));
         m_geometry.Clear();
-        EXPECT_EQ(Read(c.loadAll), c.ok);
+        EXPECT_EQ(Read(c.loadAll, c.chooser), c.ok);
         EXPECT_EQ(m_library.opened, c.opened);
         EXPECT_EQ(m_library.ended, static_cast<int>(c.opened.size()));
         EXPECT_EQ(m_geometry.Size(), c.ok ? c.opened.size() : 0u);
