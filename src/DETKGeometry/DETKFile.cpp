@@ -19,6 +19,7 @@
 #include "DETKGeometry/DETKMessages.h"
 #include "DETKGeometry/DetkLibrary.h"
 #include "IGES/IGESMessages.h"
+#include "Platform/UniqueFile.h"
 #include "Templates/EntityHolder.h"
 #include "Tessellation/ColorDefinition.h"
 
@@ -32,6 +33,27 @@ std::mutex& DetkLock()
 }
 
 constexpr int kMaxDepth = 100;
+
+// The library's log for one read: a fresh file in the temporary folder,
+// removed when the read ends, rather than a fixed name beside the program.
+class CDetkLog
+{
+public:
+    CDetkLog()
+    {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        if (!error)
+            m_file.Create(folder.string(), "kavrel-detk-", ".log");
+    }
+    ~CDetkLog() { m_file.Remove(); }
+    CDetkLog(const CDetkLog&) = delete;
+    CDetkLog& operator=(const CDetkLog&) = delete;
+    std::string Path() const { return m_file.IsOpen() ? m_file.Path() : std::string(); }
+
+private:
+    CUniqueFile m_file;
+};
 
 void Warn(CEntityDatabase* database, int id, const std::string& text)
 {
@@ -727,7 +749,8 @@ bool CCATIAFile::Read(CEntityDatabase& database, bool loadAllModels, EntityList*
                 IDetkLibrary& library;
                 ~SEnd() { library.EndRead(); }
             } const end{m_library};
-            ok = m_library.InitRead(m_path, std::string(), model + 1) == 0;
+            const CDetkLog log;
+            ok = m_library.InitRead(m_path, log.Path(), model + 1) == 0;
             if (ok) {
                 const SDetkHeader* header = m_library.GetHeader();
                 ok = header && ReadModel(workUnit, *header);
@@ -1020,7 +1043,8 @@ bool CCATIAv5File::Read(CEntityDatabase& database, EntityList* outputKeys, LiveW
             IDetkLibrary& library;
             ~SEnd() { library.EndReadV5(); }
         } const end{m_library};
-        bool ok = m_library.InitReadV5(m_path, std::string()) == 0;
+        const CDetkLog log;
+        bool ok = m_library.InitReadV5(m_path, log.Path()) == 0;
         if (ok) {
             struct SEndAssembly
             {

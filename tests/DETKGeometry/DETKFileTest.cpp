@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,8 +71,10 @@ public:
             names.push_back("model" + std::to_string(i + 1));
         return static_cast<std::int32_t>(models.size());
     }
-    std::int32_t InitRead(const std::string&, const std::string&, std::int32_t model) override
+    std::int32_t InitRead(const std::string&, const std::string& logPath,
+                          std::int32_t model) override
     {
+        logPaths.push_back(logPath);
         opened.push_back(model);
         m_current = &models.at(static_cast<std::size_t>(model - 1));
         return m_current->initFails ? 1 : 0;
@@ -118,7 +121,11 @@ public:
         std::string name;
     };
     std::int32_t GetFileVersion(const std::string&) override { return version; }
-    std::int32_t InitReadV5(const std::string&, const std::string&) override { return 0; }
+    std::int32_t InitReadV5(const std::string&, const std::string& logPath) override
+    {
+        logPaths.push_back(logPath);
+        return 0;
+    }
     void EndReadV5() override { ++ended; }
     std::int32_t InitAssembly(const std::string&) override { return assemblyKind; }
     void EndAssembly() override {}
@@ -187,6 +194,7 @@ public:
     std::map<const SDetkRecord*, const SDetkCompositeCurve*> outer;
     std::map<const SDetkRecord*, std::vector<const SDetkCompositeCurve*>> inner;
     std::vector<std::int32_t> opened;
+    std::vector<std::string> logPaths;
     int ended = 0;
     int freed = 0;
 
@@ -570,6 +578,21 @@ TEST_F(DETKFileTest, ModelListsDecideWhatIsRead)
             EXPECT_TRUE(LogHas(c.logged));
         }
     }
+}
+
+TEST_F(DETKFileTest, TheLibraryLogsToAFreshTemporaryFileThatGoesAfterTheRead)
+{
+    m_library.models = {Model({LineEntry()}), Model({LineEntry()})};
+    ASSERT_TRUE(Read(true));
+    m_library.parts["/m/part.CATPart"] = {};
+    ASSERT_TRUE(ReadV5("/m/part.CATPart"));
+    ASSERT_EQ(m_library.logPaths.size(), 3u);
+    const std::string temporary = std::filesystem::temp_directory_path().string();
+    for (const std::string& path : m_library.logPaths) {
+        EXPECT_EQ(path.rfind(temporary, 0), 0u) << path;
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    }
+    EXPECT_NE(m_library.logPaths[0], m_library.logPaths[1]);
 }
 
 TEST_F(DETKFileTest, AFailingLaterModelLeavesNothingOfTheEarlierOnes)
