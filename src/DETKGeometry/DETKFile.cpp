@@ -265,6 +265,14 @@ CEntityKey CDETKFile::ConvertCurve(const SDetkSelect* select)
         return ConvertLine(need(As<SDetkLine>(r)));
     case detk::kCircle:
         return ConvertCircle(need(As<SDetkCircle>(r)));
+    case detk::kEllipse:
+        return ConvertEllipse(need(As<SDetkConic>(r)));
+    case detk::kHyperbola:
+        return ConvertHyperbola(need(As<SDetkConic>(r)));
+    case detk::kParabola:
+        return ConvertParabola(need(As<SDetkConic>(r)));
+    case detk::kTrimmedCurve:
+        return ConvertTrimmedCurve(need(As<SDetkTrimmedCurve>(r)));
     case detk::kQuasiUniformCurve:
         return ConvertQuasiUniformCurve(need(As<SDetkBSplineCurve>(r)));
     case detk::kBSplineCurveWithKnots:
@@ -387,6 +395,68 @@ CEntityKey CDETKFile::ConvertCircle(const SDetkCircle* record)
     return Make<CDETKCircle>(record, [&](CDETKCircle& e) {
         e.position = position;
         e.radius = record->radius;
+    });
+}
+
+CEntityKey CDETKFile::ConvertEllipse(const SDetkConic* record)
+{
+    if (!record)
+        return kNoEntity;
+    const CVisit visit(*this, record, record->kind);
+    const CEntityKey position = ConvertPlacement(record->placement);
+    return Make<CDETKEllipse>(record, [&](CDETKEllipse& e) {
+        e.position = position;
+        e.semiAxis1 = record->first;
+        e.semiAxis2 = record->second;
+    });
+}
+
+CEntityKey CDETKFile::ConvertHyperbola(const SDetkConic* record)
+{
+    if (!record)
+        return kNoEntity;
+    const CVisit visit(*this, record, record->kind);
+    const CEntityKey position = ConvertPlacement(record->placement);
+    return Make<CDETKHyperbola>(record, [&](CDETKHyperbola& e) {
+        e.position = position;
+        e.semiAxis = record->first;
+        e.semiImagAxis = record->second;
+    });
+}
+
+CEntityKey CDETKFile::ConvertParabola(const SDetkConic* record)
+{
+    if (!record)
+        return kNoEntity;
+    const CVisit visit(*this, record, record->kind);
+    const CEntityKey position = ConvertPlacement(record->placement);
+    return Make<CDETKParabola>(record, [&](CDETKParabola& e) {
+        e.position = position;
+        e.focalDist = record->first;
+    });
+}
+
+CEntityKey CDETKFile::ConvertTrimmedCurve(const SDetkTrimmedCurve* record)
+{
+    if (!record)
+        return kNoEntity;
+    const CVisit visit(*this, record, record->kind);
+    // Trims are stored as they come: a point trim keeps parameter -1, a
+    // parameter trim the point (-1, -1, -1).
+    const auto trim = [](const SDetkTrim& t) {
+        SDETKTrimmingValue value;
+        value.isPoint = t.kind == detk::kPointTrim || t.kind == detk::kCartesianPoint;
+        value.parameter = value.isPoint ? -1.0 : t.parameter;
+        value.point = value.isPoint ? Coordinates(t.point) : Cxyz<double>{-1, -1, -1};
+        return value;
+    };
+    const CEntityKey basis = ConvertCurve(record->basisCurve);
+    return Make<CDETKTrimmedCurve>(record, [&](CDETKTrimmedCurve& e) {
+        e.basisCurve = basis;
+        e.trim1 = trim(record->trim1);
+        e.trim2 = trim(record->trim2);
+        e.senseAgreement = record->senseAgreement != 0;
+        e.masterRepresentation = record->masterRepresentation;
     });
 }
 

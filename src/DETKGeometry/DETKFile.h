@@ -42,6 +42,10 @@ public:
     CEntityKey ConvertLine(const SDetkLine* record);
     CEntityKey ConvertCircle(const SDetkCircle* record);
     CEntityKey ConvertPlacement(const SDetkSelect* select);
+    CEntityKey ConvertEllipse(const SDetkConic* record);
+    CEntityKey ConvertHyperbola(const SDetkConic* record);
+    CEntityKey ConvertParabola(const SDetkConic* record);
+    CEntityKey ConvertTrimmedCurve(const SDetkTrimmedCurve* record);
     CEntityKey ConvertAxisPlacement2D(const SDetkAxisPlacement2D* record);
     CEntityKey ConvertAxisPlacement3D(const SDetkAxisPlacement3D* record);
     CEntityKey ConvertPlane(const SDetkPlane* record);

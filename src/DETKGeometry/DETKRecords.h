@@ -18,6 +18,12 @@ inline constexpr std::int32_t kCartesianPoint = 37;
 inline constexpr std::int32_t kLine = 100;
 inline constexpr std::int32_t kCurve = 120;
 inline constexpr std::int32_t kCircle = 111;
+inline constexpr std::int32_t kEllipse = 112;
+inline constexpr std::int32_t kHyperbola = 113;
+inline constexpr std::int32_t kParabola = 114;
+inline constexpr std::int32_t kTrimmedCurve = 130;
+inline constexpr std::int32_t kPointTrim = 30;
+inline constexpr std::int32_t kParameterTrim = 10000;
 inline constexpr std::int32_t kQuasiUniformCurve = 122;
 inline constexpr std::int32_t kBSplineCurveWithKnots = 124;
 inline constexpr std::int32_t kRationalBSplineCurveWithKnots = 126;
@@ -126,6 +132,33 @@ struct SDetkCircle : SDetkRecord
     SDetkCircle() : SDetkRecord(detk::kCircle) {}
     const SDetkSelect* placement = nullptr;
     double radius = 0;
+};
+
+// Kinds 112 (two semi-axes), 113 (semi-axis, imaginary semi-axis) and 114
+// (focal distance in first).
+struct SDetkConic : SDetkRecord
+{
+    explicit SDetkConic(std::int32_t recordKind) : SDetkRecord(recordKind) {}
+    const SDetkSelect* placement = nullptr;
+    double first = 0;
+    double second = 0;
+};
+
+// The first trimming select of a trim: a point (kinds 30, 37) or a parameter.
+struct SDetkTrim
+{
+    std::int32_t kind = detk::kParameterTrim;
+    const SDetkBarePoint* point = nullptr;
+    double parameter = 0;
+};
+
+struct SDetkTrimmedCurve : SDetkRecord
+{
+    SDetkTrimmedCurve() : SDetkRecord(detk::kTrimmedCurve) {}
+    const SDetkSelect* basisCurve = nullptr;
+    SDetkTrim trim1, trim2;
+    std::int8_t senseAgreement = 1;
+    std::int32_t masterRepresentation = 0;
 };
 
 struct SDetkPlane : SDetkRecord

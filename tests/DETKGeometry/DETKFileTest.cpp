@@ -30,9 +30,9 @@ namespace {
 // Records of the fake library live here for the whole test.
 struct SPool
 {
-    template <class T> T* New()
+    template <class T, class... TArgs> T* New(TArgs... args)
     {
-        auto owned = std::make_unique<T>();
+        auto owned = std::make_unique<T>(args...);
         T* raw = owned.get();
         m_items.push_back(
             std::shared_ptr<void>(owned.release(), [](void* p) { delete static_cast<T*>(p); }));
@@ -713,6 +713,44 @@ TEST_F(DETKFileTest, HostileRecordsFailTheReadAndLeaveNothing)
         EXPECT_TRUE(LogHas(c.logged));
         EXPECT_EQ(m_library.ended, 1);
     }
+}
+
+TEST_F(DETKFileTest, TrimmedConicsKeepTheirTrimsAsTheyCome)
+{
+    auto* placement = m_pool.New<SDetkAxisPlacement3D>();
+    placement->location = Bare(1, 2, 3);
+    auto* ellipse = m_pool.New<SDetkConic>(detk::kEllipse);
+    ellipse->placement = Select(detk::kAxisPlacement3D, placement);
+    ellipse->first = 4;
+    ellipse->second = 2;
+    auto* trimmed = m_pool.New<SDetkTrimmedCurve>();
+    trimmed->basisCurve = Select(detk::kEllipse, ellipse);
+    trimmed->trim1 = {detk::kPointTrim, Bare(5, 2, 3), 0};
+    trimmed->trim2 = {detk::kParameterTrim, nullptr, 90};
+    trimmed->senseAgreement = 0;
+    auto* segment = m_pool.New<SDetkCompositeCurveSegment>();
+    segment->parentCurve = Select(detk::kTrimmedCurve, trimmed);
+    auto* composite = m_pool.New<SDetkCompositeCurve>();
+    composite->segments = {segment};
+    composite->segmentCount = 1;
+    m_library.models = {Model({{detk::kCompositeCurve, 1, 0, composite}})};
+    ASSERT_TRUE(Read());
+    CEntityKey key = kNoEntity;
+    for (const CEntityKey k : m_reader->Made())
+        if (Type(k) == 2018)
+            key = k;
+    CEntityHolderR<CDETKTrimmedCurve> curve(&db(), key);
+    EXPECT_TRUE(curve->trim1.isPoint);
+    EXPECT_EQ(curve->trim1.parameter, -1.0);
+    EXPECT_EQ(curve->trim1.point.x, 5);
+    EXPECT_FALSE(curve->trim2.isPoint);
+    EXPECT_EQ(curve->trim2.parameter, 90);
+    EXPECT_EQ(curve->trim2.point.z, -1);
+    EXPECT_FALSE(curve->senseAgreement);
+    CEntityHolderR<CDETKEllipse> conic(&db(), curve->basisCurve);
+    EXPECT_EQ(conic->semiAxis1, 4);
+    EXPECT_EQ(conic->semiAxis2, 2);
+    EXPECT_EQ(Type(conic->position), 2025);
 }
 
 TEST_F(DETKFileTest, AnOffsetCurveIsLeftOutWithAWarning)
