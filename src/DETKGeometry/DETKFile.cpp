@@ -398,14 +398,22 @@ CEntityKey CDETKFile::ConvertCircle(const SDetkCircle* record)
     });
 }
 
-CEntityKey CDETKFile::ConvertEllipse(const SDetkConic* record)
+template <class T, class TSet>
+CEntityKey CDETKFile::ConvertPlacedConic(const SDetkConic* record, const TSet& set)
 {
     if (!record)
         return kNoEntity;
     const CVisit visit(*this, record, record->kind);
     const CEntityKey position = ConvertPlacement(record->placement);
-    return Make<CDETKEllipse>(record, [&](CDETKEllipse& e) {
+    return Make<T>(record, [&](T& e) {
         e.position = position;
+        set(e);
+    });
+}
+
+CEntityKey CDETKFile::ConvertEllipse(const SDetkConic* record)
+{
+    return ConvertPlacedConic<CDETKEllipse>(record, [&](CDETKEllipse& e) {
         e.semiAxis1 = record->first;
         e.semiAxis2 = record->second;
     });
@@ -413,12 +421,7 @@ CEntityKey CDETKFile::ConvertEllipse(const SDetkConic* record)
 
 CEntityKey CDETKFile::ConvertHyperbola(const SDetkConic* record)
 {
-    if (!record)
-        return kNoEntity;
-    const CVisit visit(*this, record, record->kind);
-    const CEntityKey position = ConvertPlacement(record->placement);
-    return Make<CDETKHyperbola>(record, [&](CDETKHyperbola& e) {
-        e.position = position;
+    return ConvertPlacedConic<CDETKHyperbola>(record, [&](CDETKHyperbola& e) {
         e.semiAxis = record->first;
         e.semiImagAxis = record->second;
     });
@@ -426,14 +429,8 @@ CEntityKey CDETKFile::ConvertHyperbola(const SDetkConic* record)
 
 CEntityKey CDETKFile::ConvertParabola(const SDetkConic* record)
 {
-    if (!record)
-        return kNoEntity;
-    const CVisit visit(*this, record, record->kind);
-    const CEntityKey position = ConvertPlacement(record->placement);
-    return Make<CDETKParabola>(record, [&](CDETKParabola& e) {
-        e.position = position;
-        e.focalDist = record->first;
-    });
+    return ConvertPlacedConic<CDETKParabola>(
+        record, [&](CDETKParabola& e) { e.focalDist = record->first; });
 }
 
 CEntityKey CDETKFile::ConvertTrimmedCurve(const SDetkTrimmedCurve* record)

@@ -75,6 +75,8 @@ protected:
     // stop a record that refers to itself.
     class CVisit;
     template <class T, class TFill> CEntityKey Make(const SDetkRecord* withInfo, const TFill& fill);
+    template <class T, class TSet>
+    CEntityKey ConvertPlacedConic(const SDetkConic* record, const TSet& set);
     // Raises 5717 after logging what is wrong with the record kind.
     [[noreturn]] void Damaged(std::int32_t kind, const char* what) const;
     void CheckSurface(const SDetkBSplineSurface& record) const;
