@@ -15,6 +15,7 @@
 #include "Core/ReleaseList.h"
 #include "DETKGeometry/DETKEntityTypes.h"
 #include "DETKGeometry/DETKEvaluators.h"
+#include "DETKGeometry/DETKMessages.h"
 #include "MarlstoneGeometry/MarlstoneEntityTypes.h"
 #include "MarlstoneGeometry/MarlstoneEvaluators.h"
 #include "MarlstoneGeometry/MarlstoneMessages.h"
@@ -157,6 +158,7 @@ void RegisterLibraryMessageTexts()
                                                           BuiltinMessageTexts(),
                                                           EvaluatorMessageTexts(),
                                                           IGESMessageTexts(),
+                                                          DETKMessageTexts(),
                                                           MeshFilesMessageTexts(),
                                                           TessellationMessageTexts(),
                                                           TriangulatorMessageTexts(),

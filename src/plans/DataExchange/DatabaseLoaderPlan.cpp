@@ -12,6 +12,8 @@
 #include "Core/Exceptions.h"
 #include "Core/MessageTable.h"
 #include "Core/Messages.h"
+#include "DETKGeometry/DETKFile.h"
+#include "DETKGeometry/DetkLibrary.h"
 #include "Database/GeometryBase.h"
 #include "IGES/IGESMessages.h"
 #include "Kavrel/KVFile.h"
@@ -619,16 +621,36 @@ bool EvaDatabaseLoaderPlan::LoadVeldra(bool& handled, LiveWorkUnit* workUnit)
     return loaded;
 }
 
-bool EvaDatabaseLoaderPlan::LoadCATIAV4(LiveWorkUnit*)
+// Without an installed CATIA library the file is declined, and the loader
+// names the kind nobody reads.
+bool EvaDatabaseLoaderPlan::LoadCATIAV4(LiveWorkUnit* workUnit)
 {
-    if (DetectFileType(GetStringParameter(kParamFileName)) != kFileTypeCATIAV4)
+    const CString path = GetStringParameter(kParamFileName);
+    IDetkLibrary* library = InstalledDetkLibrary();
+    if (DetectFileType(path) != kFileTypeCATIAV4 || !library)
         return false;
-    return false;
+    CCATIAFile file(*library, path);
+    EntityList created(false);
+    if (!file.Read(Database(), GetBoolParameter(kParamLoadAllCatiaModels), &created, workUnit))
+        return false;
+    GetPlan().AddKeysToOutputCollection(kParamGeometry, created);
+    Database().AddInputFileProperties(
+        CountedPtr<CInputFileProperties>(file.TakeProperties().release()));
+    return true;
 }
 
-bool EvaDatabaseLoaderPlan::LoadCATIAV5(LiveWorkUnit*)
+bool EvaDatabaseLoaderPlan::LoadCATIAV5(LiveWorkUnit* workUnit)
 {
-    if (DetectFileType(GetStringParameter(kParamFileName)) != kFileTypeCATIAV5)
+    const CString path = GetStringParameter(kParamFileName);
+    IDetkLibrary* library = InstalledDetkLibrary();
+    if (DetectFileType(path) != kFileTypeCATIAV5 || !library)
         return false;
-    return false;
+    CCATIAv5File file(*library, path);
+    EntityList created(false);
+    if (!file.Read(Database(), &created, workUnit))
+        return false;
+    GetPlan().AddKeysToOutputCollection(kParamGeometry, created);
+    Database().AddInputFileProperties(
+        CountedPtr<CInputFileProperties>(file.TakeProperties().release()));
+    return true;
 }
