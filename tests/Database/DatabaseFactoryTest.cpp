@@ -11,7 +11,6 @@
 #include "Database/EntityPageFile.h"
 #include "Database/EntityTypeTable.h"
 #include "Database/SourceEntity.h"
-#include "Database/PendingEntity.h"
 #include "ExpectedTypeTable.h"
 #include "Host/LibraryLoad.h"
 #include "IGES/IGESNull.h"
@@ -78,11 +77,11 @@ TEST(CDatabaseFactory, NumbersWithoutAFolderCreatorMakeTheirPlaceholder)
         const auto entity = factory.Create(row.number);
         EXPECT_EQ(entity->GetTypeNumber(), row.number);
         EntityPageFile file;
-        EXPECT_NE(FailureText([&] { file.WriteEntityRecord(*entity, false); }), "<no exception>")
+        EXPECT_EQ(FailureText([&] { file.WriteEntityRecord(*entity, false); }),
+                  "This kind of entity cannot be saved: its class is missing from this build. "
+                  "[exception thrown from Database\\PendingEntity, line 21.]")
             << "a placeholder refuses to be saved";
     }
-    using CPendingSurface = CPendingEntity<3000, CEntityBase>;
-    EXPECT_NE(dynamic_cast<CPendingSurface*>(factory.Create(3000).get()), nullptr);
 }
 
 TEST(CDatabaseFactory, CreatorsForNumbersWithoutARowOrGivenTwiceAreRefused)

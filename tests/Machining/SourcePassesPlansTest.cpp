@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "Support/FailureText.h"
+#include "Support/UnbuiltKind.h"
 #include "plans/Framework/PlanTestSupport.h"
 
 namespace {
+// A kind that declares no inputs of its own, so the test's are its only ones.
+std::int32_t kTypePlanWithoutInputs()
+{
+    return UnbuiltPlanKind();
+}
 constexpr std::int32_t kTypeBoundaryPassesPlan = 5138;  // group 8
 constexpr std::int32_t kTypeDrillingCyclePlan = 5222;   // group 20
 constexpr std::int32_t kTypeToolpathEditingPlan = 5142;
-// A kind that declares no inputs of its own, so the test's are its only ones.
-constexpr std::int32_t kTypePlanWithoutInputs = 5245;
 
 void Feeds(SPlanFixture& f, CEntityKey plan, std::int32_t input, CEntityKey source)
 {
@@ -24,9 +28,9 @@ TEST(SourcePassesPlans, ResolvesThroughInputsToThePassesPlan)
     const CEntityKey passes = f.Create(kTypeBoundaryPassesPlan);
     const CEntityKey editing = f.Create(kTypeToolpathEditingPlan);
     Feeds(f, editing, kMachiningPassesIn, passes);
-    const CEntityKey boundary = f.Create(kTypePlanWithoutInputs);
+    const CEntityKey boundary = f.Create(kTypePlanWithoutInputs());
     Feeds(f, boundary, 6806, editing);
-    const CEntityKey alone = f.Create(kTypePlanWithoutInputs);
+    const CEntityKey alone = f.Create(kTypePlanWithoutInputs());
     const CEntityKey drilling = f.Create(kTypeDrillingCyclePlan);
     const CEntityKey unbound = f.Create(kTypeToolpathEditingPlan);
 
