@@ -50,6 +50,11 @@ public:
     // Inline: the builds and walks look up every end of every segment.
     std::int32_t CellX(double x) const { return CellOf(x, xmin, xmax, nx, xBounds, m_xScale); }
     std::int32_t CellY(double y) const { return CellOf(y, ymin, ymax, ny, yBounds, m_yScale); }
+    // As CellX and CellY, but the grid's far side itself is in its last
+    // column or row: what lies on it is filed there, else no cell walk would
+    // meet it.
+    std::int32_t FillColumn(double x) const { return OnFarSide(CellX(x), x, xmax, nx); }
+    std::int32_t FillRow(double y) const { return OnFarSide(CellY(y), y, ymax, ny); }
     // Columns touched by [x - r, x + r]; r of -1 is every column.
     SCellSpan ColumnsWithin(double x, double r) const;
     SCellSpan ColumnsOfInterval(double x0, double x1, double r) const;
@@ -76,6 +81,10 @@ public:
     double tolerance = 0;
 
 private:
+    static std::int32_t OnFarSide(std::int32_t i, double v, double high, std::int32_t n)
+    {
+        return i == n && n > 0 && v <= high ? n - 1 : i;
+    }
     static std::int32_t CellOf(double v, double low, double high, std::int32_t n,
                                const TArray<double>& bounds, double scale)
     {

@@ -261,14 +261,22 @@ bool CToolDropPos::Drop(EvaBoxSet& set)
             [&](EvaStockModel& stock, std::int32_t c, std::int32_t dc, std::int32_t r,
                 std::int32_t dr) { return stock.VisitDropCell(*this, c, dc, r, dr); }))
         searchFlags = kRingStockGridMissed;
-    const bool fellBack = !gridAnswered || searchFlags != 0;
+    const bool gridIncomplete = !gridAnswered || searchFlags != 0;
+    // Rings that only left a grid holding every area have met every facet:
+    // the fill files what lies on the grid's far side in its last cells. A
+    // full search still walks the whole areas, as it asks.
+    constexpr std::uint32_t kOffGrid =
+        kRingLeftMinusX | kRingLeftPlusX | kRingLeftMinusY | kRingLeftPlusY | kRingCellOffGrid;
+    const bool offGridOnly =
+        !FullSearch && set.cellsHoldEveryArea && (searchFlags & ~kOffGrid) == 0;
+    const bool fellBack = !gridAnswered || (searchFlags != 0 && !offGridOnly);
     if (fellBack)
         VisitSurfaceCollection(set);
     // A tool box set of stock slabs: the outlines bounding its levels, then
     // the levels' flat regions; a plain set only has segments.
     if (ToolBoxSet* attached = set.toolBoxSet.get()) {
         ToolBoxSet& segments = attached->SegmentSet();
-        if (!fellBack && attached->built && segments.built) {
+        if (!gridIncomplete && attached->built && segments.built) {
             DropOnToolBoxSegments(segments);
             DropOnLevels(*attached);
         } else {

@@ -66,7 +66,7 @@ void ForEachEdgeCell(const CBoxGrid& g, const Cxyz<float>& p, const Cxyz<float>&
         return along(v0, v1, v < low ? low : high);
     };
     const double ylow = std::min(a.y, b.y), yhigh = std::max(a.y, b.y);
-    const std::int32_t c0 = std::max(0, g.CellX(std::min(a.x, b.x)));
+    const std::int32_t c0 = std::max(0, g.FillColumn(std::min(a.x, b.x)));
     const std::int32_t c1 = std::min(g.nx - 1, g.CellX(std::max(a.x, b.x)));
     for (std::int32_t k = c0; k <= c1; ++k) {
         const double xl = g.xBounds[static_cast<std::size_t>(k)];
@@ -77,7 +77,7 @@ void ForEachEdgeCell(const CBoxGrid& g, const Cxyz<float>& p, const Cxyz<float>&
             return a.y == b.y ? a.y : std::clamp(a.y + t * (b.y - a.y), ylow, yhigh);
         };
         const double y0 = yAt(t0), y1 = yAt(t1);
-        const std::int32_t r0 = std::max(0, g.CellY(std::min(y0, y1)));
+        const std::int32_t r0 = std::max(0, g.FillRow(std::min(y0, y1)));
         const std::int32_t r1 = std::min(g.ny - 1, g.CellY(std::max(y0, y1)));
         for (std::int32_t r = r0; r <= r1; ++r) {
             const double yl = g.yBounds[static_cast<std::size_t>(r)];
@@ -139,8 +139,8 @@ public:
         const Cxyz<float> at = RotateFacetPoint(p, rotation);
         if (!Finite(at))
             return;
-        const std::int32_t c = m_grid.CellX(at.x);
-        const std::int32_t r = m_grid.CellY(at.y);
+        const std::int32_t c = m_grid.FillColumn(at.x);
+        const std::int32_t r = m_grid.FillRow(at.y);
         if (c < 0 || c >= m_grid.nx || r < 0 || r >= m_grid.ny)
             return;
         const auto k = static_cast<std::size_t>(c + r * m_grid.nx);
@@ -544,6 +544,18 @@ void EvaBoxSet::FillCells(BoxSetCount& count, StockModelList& scratch, LiveWorkU
         throw;
     }
     built = true;
+    cellsHoldEveryArea = true;
+    for (std::uint64_t i = 0; i < GetCount() && cellsHoldEveryArea; ++i) {
+        const auto* area = dynamic_cast<const EvaTessArea*>(GetMember(i));
+        if (!area)
+            continue;
+        const FloatBox& b = area->GetAreaBox();
+        const bool inside =
+            b.count > 0 && b.xmin >= grid.xmin && b.xmax <= grid.xmax && b.ymin >= grid.ymin &&
+            b.ymax <= grid.ymax &&
+            (grid.box.count == 0 || (b.zmin >= grid.box.zmin && b.zmax <= grid.box.zmax));
+        cellsHoldEveryArea = inside;
+    }
 }
 
 void EvaBoxSet::FinishCells(LiveWorkUnit& unit)

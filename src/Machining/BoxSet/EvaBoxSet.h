@@ -170,6 +170,10 @@ public:
 
     float baseZ = 0;
     bool built = false;
+    // Every area's box lies inside the grid: a ring walk that leaves the
+    // grid has found all there is, and its drop needs no walk over the
+    // whole areas.
+    bool cellsHoldEveryArea = false;
     StockModelList stockModels;
     CBoxGrid grid;
     TArray<const Cxyz<float>*> vertexStore;

@@ -49,7 +49,7 @@ void ForEachTriangleCell(const CBoxGrid& grid, const Cxyz<double>& p1, const Cxy
             return;
     const double ylow = std::min({p1.y, p2.y, p3.y});
     const double yhigh = std::max({p1.y, p2.y, p3.y});
-    const std::int32_t firstRow = std::max(0, grid.CellY(ylow - margin));
+    const std::int32_t firstRow = std::max(0, grid.FillRow(ylow - margin));
     const std::int32_t lastRow = std::min(grid.ny - 1, grid.CellY(yhigh + margin));
     for (std::int32_t r = firstRow; r <= lastRow; ++r) {
         SRowExtent extent;
@@ -57,7 +57,7 @@ void ForEachTriangleCell(const CBoxGrid& grid, const Cxyz<double>& p1, const Cxy
         if (!TriangleRowExtent(extent, grid.yBounds[row], grid.yBounds[row + 1], p1, p2, p3,
                                margin))
             continue;
-        const std::int32_t c0 = std::max(0, grid.CellX(extent.low));
+        const std::int32_t c0 = std::max(0, grid.FillColumn(extent.low));
         const std::int32_t c1 = std::min(grid.nx - 1, grid.CellX(extent.high));
         for (std::int32_t c = c0; c <= c1; ++c)
             cell(c, r);
