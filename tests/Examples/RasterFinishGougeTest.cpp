@@ -144,6 +144,7 @@ struct SRasterRun
     std::size_t feeds = 0;
     SGougeReport gouges;
     SFoldBackReport foldBack;
+    SGougeReport rapids;         // the traverses, each as if it cut
     double deepestFeedRate = 0;  // mm/min of the move that came nearest
     double tolerance = 0;
     double diameter = 0;
@@ -185,6 +186,17 @@ SRasterRun RunRaster(const fs::path& model, ECutter cutter, const STolerance& to
     if (result.gouges.found)
         result.deepestFeedRate = program.moves[result.gouges.move].feed;
     result.foldBack = CheckFoldBack(program.moves, kRasterAngle, result.tolerance);
+    // Rapids may not touch the part at all. The first move is rs274's from
+    // its origin, where the machine does not stand.
+    std::vector<SCanonMove> rapids;
+    for (std::size_t k = 1; k < program.moves.size(); ++k)
+        if (program.moves[k].kind == ECanonMoveKind::kTraverse) {
+            rapids.push_back(program.moves[k]);
+            rapids.back().kind = ECanonMoveKind::kFeed;
+        }
+    SCheckCutter untouched = checked;
+    untouched.clearance = -kProgramRounding;
+    result.rapids = CheckGouges(rapids, triangles, {{kTool, untouched}});
     return result;
 }
 
@@ -206,6 +218,7 @@ void ExpectWithinTolerance(const fs::path& model, ECutter cutter, const SToleran
         << run.gouges.DeepestIntrusion() << " on a move at F" << run.deepestFeedRate << "\n"
         << run.gouges.Describe();
     EXPECT_TRUE(run.foldBack.Passed()) << run.foldBack.Describe();
+    EXPECT_TRUE(run.rapids.Passed()) << "a rapid meets the part\n" << run.rapids.Describe();
     // A line per run, for the record of how deep each model came.
     ::testing::Test::RecordProperty(model.stem().string() + "_" +
                                         (cutter == ECutter::kBall ? "ball" : "bull") + "_" +
