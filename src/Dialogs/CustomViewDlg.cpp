@@ -194,7 +194,7 @@ void CEyePage::ApplyToView()
     Redraw(*view);
 }
 
-bool CEyePage::OnApply(bool active)
+bool CCustomViewPage::OnApply(bool active)
 {
     if (!View())
         return true;
@@ -368,21 +368,6 @@ void CCutterOrientationPage::ApplyToView()
     ApplyRotation(*view, q);
     view->SetProjection();
     Redraw(*view);
-}
-
-bool CCutterOrientationPage::OnApply(bool active)
-{
-    if (!View())
-        return true;
-    if (active) {
-        if (!SaveControls())
-            return false;
-        modified = false;
-        ApplyToView();
-        UpdateFromView(false);
-        LoadControls();
-    }
-    return SaveControls();
 }
 
 void CCutterOrientationPage::OnReset()

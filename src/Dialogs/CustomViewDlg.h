@@ -58,9 +58,11 @@ public:
     virtual void UpdateFromView(bool force) = 0;
     virtual bool DoDataExchange(CDataExchange& exchange) = 0;
     // Answers false, with the message in controls, when the input is refused;
-    // nothing is applied then.
-    virtual bool OnApply(bool active) = 0;
+    // nothing is applied then. An active page applies its edits to the view
+    // and shows what the view made of them.
+    virtual bool OnApply(bool active);
     virtual void OnReset() = 0;
+    virtual void ApplyToView() = 0;
     void OnInitDialog();
 
     // The texts of the page's edits; the message of the last refused input.
@@ -90,9 +92,8 @@ public:
     CString Caption() const override { return "Eye"; }
     void UpdateFromView(bool force) override;
     bool DoDataExchange(CDataExchange& exchange) override;
-    bool OnApply(bool active) override;
     void OnReset() override;
-    void ApplyToView();
+    void ApplyToView() override;
 
     bool eyeChanged = false;
     Cxyz<float> eye{};
@@ -114,7 +115,7 @@ public:
     bool DoDataExchange(CDataExchange& exchange) override;
     bool OnApply(bool active) override;
     void OnReset() override;
-    void ApplyToView();
+    void ApplyToView() override;
 
     bool normalChanged = false;
     Cxyz<float> normal{};
@@ -135,9 +136,8 @@ public:
     CString Caption() const override { return "Tool Axis"; }
     void UpdateFromView(bool force) override;
     bool DoDataExchange(CDataExchange& exchange) override;
-    bool OnApply(bool active) override;
     void OnReset() override;
-    void ApplyToView();
+    void ApplyToView() override;
 
     Quaternion rotation{0, 0, 0, 1};
     bool refreshed = false;
