@@ -20,12 +20,35 @@ SCellRingGrid CellRingGridOf(const EvaBoxSet& set, double top);
 // the stamp afterwards (low 28 bits, its flag bits kept). A record whose
 // area keeps no flag word for it counts as unvisited every time: a repeat
 // costs time, a missed element a gouge.
-bool TakeRecordStamp(const TessEdge& record, std::int32_t stamp);
+inline bool TakeRecordStamp(const TessEdge& record, std::int32_t stamp)
+{
+    EvaTessArea* area = record.owner;
+    if (!area)
+        return true;
+    TArray<std::uint32_t>& flags = area->GetEdgeFlags();
+    const std::size_t i = area->EdgeIndex(&record);
+    if (i >= flags.size())
+        return true;
+    std::uint32_t& word = flags[i];
+    const auto mark = static_cast<std::uint32_t>(stamp) & EvaBoxSet::kStampMask;
+    if ((word & EvaBoxSet::kStampMask) == mark)
+        return false;
+    word = (word & ~EvaBoxSet::kStampMask) | mark;
+    return true;
+}
 
 // The three vertices of the facet on the record's up side; false for a
 // record on a border (no facet there).
-bool RecordFacet(const TessEdge& record, const Cxyz<float>*& a, const Cxyz<float>*& b,
-                 const Cxyz<float>*& c);
+inline bool RecordFacet(const TessEdge& record, const Cxyz<float>*& a, const Cxyz<float>*& b,
+                        const Cxyz<float>*& c)
+{
+    if (!record.upNext || !record.lower || !record.upper)
+        return false;
+    a = record.lower;
+    b = record.upper;
+    c = OtherEnd(*record.upNext, record.upper);
+    return c != nullptr;
+}
 
 // The facets of the cell's raw-facet list above threshold, each handed to
 // onFacet(a, b, c) once under the set's visit stamp; answers whether any

@@ -19,6 +19,8 @@ constexpr double kReach = 0.001;
 // How much nearer than its bound a facet may still be touched: the
 // touching slack of the contact algebra, with room to spare.
 constexpr double kLeadSlack = 0.01;
+// How many candidates a query makes room for at once.
+constexpr std::size_t kCandidateRoom = 256;
 // Below this |direction z| a line is horizontal, within it of 1 vertical.
 constexpr double kLevelLine = 1e-6;
 // An edge this near the axis direction (1 - |u . e|) crosses no row plane.
@@ -725,6 +727,9 @@ double CToolProjectPos::Project(const IProjectionSurfaces& surfaces, LiveWorkUni
     }
     m_keepFacets = true;
     m_candidates.clear();
+    // Room for what a query keeps as a rule: growing from nothing copies
+    // the candidates over and over.
+    m_candidates.reserve(kCandidateRoom);
     const bool filed = surfaces.VisitFiledFacets(*this);
     const std::int32_t count = surfaces.AreaCount();
     for (std::int32_t area = 0; area < count; ++area) {
@@ -750,30 +755,38 @@ void CToolProjectPos::VisitFacet(const Cxyz<float>& p1, const Cxyz<float>& p2,
 {
     if (!FinitePoint(p1) || !FinitePoint(p2) || !FinitePoint(p3))
         return;
-    if (std::max({p1.x, p2.x, p3.x}) < box[0] || std::min({p1.x, p2.x, p3.x}) > box[1] ||
-        std::max({p1.y, p2.y, p3.y}) < box[2] || std::min({p1.y, p2.y, p3.y}) > box[3] ||
-        std::max({p1.z, p2.z, p3.z}) < box[4] || std::min({p1.z, p2.z, p3.z}) > box[5])
+    const auto least = [](float u, float v, float w) { return std::min(std::min(u, v), w); };
+    const auto most = [](float u, float v, float w) { return std::max(std::max(u, v), w); };
+    if (most(p1.x, p2.x, p3.x) < box[0] || least(p1.x, p2.x, p3.x) > box[1] ||
+        most(p1.y, p2.y, p3.y) < box[2] || least(p1.y, p2.y, p3.y) > box[3] ||
+        most(p1.z, p2.z, p3.z) < box[4] || least(p1.z, p2.z, p3.z) > box[5])
         return;
-    const auto local = [this](const Cxyz<float>& p) {
-        const Point d = ToDouble(p) - origin;
-        return Point{Dot(frame.x, d), Dot(frame.y, d), Dot(frame.z, d)};
-    };
-    const Point a = local(p1), b = local(p2), c = local(p3);
+    // The side offsets first: a facet beside the line needs nothing more.
+    const Point d1 = ToDouble(p1) - origin, d2 = ToDouble(p2) - origin, d3 = ToDouble(p3) - origin;
+    const double y1 = Dot(frame.y, d1), y2 = Dot(frame.y, d2), y3 = Dot(frame.y, d3);
     const double reach = rmax + tolerance;
-    if (std::max({a.y, b.y, c.y}) < -reach || std::min({a.y, b.y, c.y}) > reach)
+    if (std::max(std::max(y1, y2), y3) < -reach || std::min(std::min(y1, y2), y3) > reach)
         return;
-    if (std::max({a.z, b.z, c.z}) < lowestExtent - tolerance)
+    const double z1 = Dot(frame.z, d1), z2 = Dot(frame.z, d2), z3 = Dot(frame.z, d3);
+    if (std::max(std::max(z1, z2), z3) < lowestExtent - tolerance)
         return;
+    const double x1 = Dot(frame.x, d1), x2 = Dot(frame.x, d2), x3 = Dot(frame.x, d3);
+    const Point a{x1, y1, z1}, b{x2, y2, z2}, c{x3, y3, z3};
     if (m_keepFacets) {
         const double touch = m_reach > 0 ? EarliestTouch(a, b, c) : -HUGE_VAL;
         // Touched past the line's end, if at all: no interval comes of it.
         if (touch > range.second + kLeadSlack)
             return;
-        m_candidates.push_back({a, b, c, p1, p2, p3, std::min({a.x, b.x, c.x}) - m_lead, touch,
-                                static_cast<std::uint32_t>(m_candidates.size())});
+        m_candidates.emplace_back(p1, p2, p3, std::min(std::min(x1, x2), x3) - m_lead, touch);
         return;
     }
     SolveFacet(a, b, c, p1, p2, p3);
+}
+
+Cxyz<double> CToolProjectPos::Local(const Cxyz<float>& p) const
+{
+    const Point d = ToDouble(p) - origin;
+    return {Dot(frame.x, d), Dot(frame.y, d), Dot(frame.z, d)};
 }
 
 double CToolProjectPos::EarliestTouch(const Point& a, const Point& b, const Point& c) const
@@ -831,30 +844,97 @@ double CToolProjectPos::EarliestTouch(const Point& a, const Point& b, const Poin
 
 void CToolProjectPos::SolveNearestFirst()
 {
-    if (std::isfinite(m_lead))
-        std::sort(m_candidates.begin(), m_candidates.end(),
-                  [](const SCandidate& x, const SCandidate& y) {
-                      return x.first < y.first || (x.first == y.first && x.walked < y.walked);
-                  });
     // The result is the low end of the first interval reaching 0 or
     // beyond. A facet first touched past that low end can neither lower it
-    // nor join an interval before it, and no later facet can either.
+    // nor join an interval before it.
     const auto low = [this] {
         for (const SFibreInterval& interval : intervals)
             if (interval.high >= 0)
                 return static_cast<double>(interval.low);
         return HUGE_VAL;
     };
-    // A facet the cutter first touches past that low end is passed over
-    // for the same reason; the order stays as it is, and with it which
-    // facet gives an end two facets share its contact.
-    for (const SCandidate& facet : m_candidates) {
-        if (std::isfinite(m_lead) && facet.first > low() + kLeadSlack)
-            break;
-        if (facet.touch > low() + kLeadSlack)
-            continue;
-        SolveFacet(facet.a, facet.b, facet.c, facet.p1, facet.p2, facet.p3);
+    const auto solve = [this](const SCandidate& facet) {
+        SolveFacet(Local(facet.p1), Local(facet.p2), Local(facet.p3), facet.p1, facet.p2, facet.p3);
+    };
+    if (!std::isfinite(m_lead)) {
+        for (const SCandidate& facet : m_candidates)
+            solve(facet);
+        m_candidates.clear();
+        return;
     }
+    const auto before = [](const SOrderKey& x, const SOrderKey& y) {
+        return x.bound < y.bound || (x.bound == y.bound && x.index < y.index);
+    };
+    // Sized once and filled in place: one growth, not one per key.
+    m_order.resize(m_candidates.size());
+    if (horizontal) {
+        // A level facet is passed over when an interval covers its reach,
+        // so the order of the lead and the walk is kept as it stands.
+        for (std::uint32_t i = 0; i < m_candidates.size(); ++i)
+            m_order[i] = {m_candidates[i].first, i};
+        std::sort(m_order.begin(), m_order.end(), before);
+        for (const SOrderKey& key : m_order) {
+            const SCandidate& facet = m_candidates[key.index];
+            if (facet.first > low() + kLeadSlack)
+                break;
+            if (facet.touch > low() + kLeadSlack)
+                continue;
+            solve(facet);
+        }
+        m_candidates.clear();
+        return;
+    }
+    m_solved.clear();
+    m_solvedIntervals.clear();
+    const auto project = [this](std::uint32_t index) {
+        const SCandidate& facet = m_candidates[index];
+        const auto begin = static_cast<std::uint32_t>(m_solvedIntervals.size());
+        ++m_facetsSolved;
+        m_facet.Clear();
+        const bool gave = m_facet.ProjectFacet(Local(facet.p1), Local(facet.p2), Local(facet.p3),
+                                               facet.p1, facet.p2, facet.p3);
+        if (gave)
+            for (const SFibreInterval& interval : m_facet.Intervals()) {
+                intervals.Add(interval);
+                m_solvedIntervals.push_back(interval);
+            }
+        if (m_solvedIntervals.size() > begin)
+            m_solved.push_back(
+                {index, begin, static_cast<std::uint32_t>(m_solvedIntervals.size())});
+    };
+    // Solved by their bound (the larger of the lead and the touch), least
+    // first, the low end falls soonest, and the first bound past it ends
+    // the solving. The least is solved alone; as the low end only falls,
+    // only the facets bounded within its low end then need ordering.
+    std::uint32_t least = 0;
+    for (std::uint32_t i = 0; i < m_candidates.size(); ++i) {
+        m_order[i] = {std::max(m_candidates[i].first, m_candidates[i].touch), i};
+        if (before(m_order[i], m_order[least]))
+            least = i;
+    }
+    if (!m_order.empty()) {
+        project(least);
+        m_order[least] = m_order.back();
+        m_order.pop_back();
+        const double reach = low() + kLeadSlack;
+        const auto within =
+            std::partition(m_order.begin(), m_order.end(),
+                           [reach](const SOrderKey& key) { return key.bound <= reach; });
+        std::sort(m_order.begin(), within, before);
+        for (auto key = m_order.begin(); key != within && key->bound <= low() + kLeadSlack; ++key)
+            project(key->index);
+    }
+    // Which interval gives an end that several share its contact depends
+    // on the order they were added in: they are added again in the order of
+    // the lead and the walk, the order every facet would be solved in.
+    std::sort(m_solved.begin(), m_solved.end(), [this](const SSolved& x, const SSolved& y) {
+        const double fx = m_candidates[x.index].first, fy = m_candidates[y.index].first;
+        return fx < fy || (fx == fy && x.index < y.index);
+    });
+    intervals.clear();
+    for (const SSolved& solved : m_solved)
+        for (std::uint32_t i = solved.begin; i < solved.end; ++i)
+            intervals.Add(m_solvedIntervals[i]);
     m_candidates.clear();
 }
 

@@ -199,22 +199,25 @@ public:
     double resultParameter = 0;
 
 private:
-    // A facet that passed the box and slab tests, in line coordinates, with
-    // the lowest line parameter at which the cutter's lead can reach it
-    // (the solving order), a tighter lower bound of where the cutter can
-    // touch it, and its place in the walk, which orders equal leads.
+    // A facet that passed the box and slab tests, in world floats (its line
+    // coordinates are taken again, by the same expressions, when it is
+    // solved), with the lowest line parameter at which the cutter's lead can
+    // reach it, a tighter lower bound of where the cutter can touch it; its
+    // index is its place in the walk, which orders equal leads.
     struct SCandidate
     {
-        Cxyz<double> a, b, c;
         Cxyz<float> p1, p2, p3;
         double first;
         double touch;
-        std::uint32_t walked;
     };
+    // A world point in the line's coordinates.
+    Cxyz<double> Local(const Cxyz<float>& p) const;
     void SolveFacet(const Cxyz<double>& a, const Cxyz<double>& b, const Cxyz<double>& c,
                     const Cxyz<float>& p1, const Cxyz<float>& p2, const Cxyz<float>& p3);
-    // The kept facets by their first parameter, up to the first whose first
-    // parameter lies past the low end of the interval the result is taken from.
+    // The kept facets whose bound lies within the low end of the interval
+    // the result is taken from, solved by their bound, least first; their
+    // intervals then go into the result in the order of the lead and the
+    // walk. Level lines keep that order throughout, rising lines the walk's.
     void SolveNearestFirst();
     // A lower bound of the line parameters at which the cutter can touch
     // the facet (line coordinates); infinite when it never can.
@@ -231,5 +234,19 @@ private:
     double m_reach = 0;
     bool m_keepFacets = false;
     TArray<SCandidate> m_candidates;
+    // A candidate's bound (the larger of its lead and touch) and its index.
+    struct SOrderKey
+    {
+        double bound;
+        std::uint32_t index;
+    };
+    // The intervals a solved candidate gave, in m_solvedIntervals.
+    struct SSolved
+    {
+        std::uint32_t index, begin, end;
+    };
+    TArray<SOrderKey> m_order;
+    TArray<SSolved> m_solved;
+    TArray<SFibreInterval> m_solvedIntervals;
     CCutterProjection m_facet{cutter, frame, range, origin, rowExtents, lows, highs};
 };
