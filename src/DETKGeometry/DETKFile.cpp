@@ -1,10 +1,12 @@
 #include "DETKGeometry/DETKFile.h"
+#include "DETKGeometry/DETKFileSteps.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "Core/Exceptions.h"
 #include "Core/LiveWorkUnit.h"
@@ -17,6 +19,7 @@
 #include "Database/SourceEntity.h"
 #include "DETKGeometry/DETKEntities.h"
 #include "DETKGeometry/DETKMessages.h"
+#include "DETKGeometry/DETKSplineFill.h"
 #include "DETKGeometry/DetkLibrary.h"
 #include "IGES/IGESMessages.h"
 #include "Platform/UniqueFile.h"
@@ -31,8 +34,6 @@ std::mutex& DetkLock()
     static std::mutex lock;
     return lock;
 }
-
-constexpr int kMaxDepth = 100;
 
 // The library's log for one read: a fresh file in the temporary folder,
 // removed when the read ends, rather than a fixed name beside the program.
@@ -79,30 +80,6 @@ template <class R> const R* As(const SDetkRecord* record)
 
 }  // namespace
 
-class CDETKFile::CVisit
-{
-public:
-    CVisit(CDETKFile& file, const void* record, std::int32_t kind) : m_file(file), m_record(record)
-    {
-        if (m_file.m_depth >= kMaxDepth)
-            m_file.Damaged(kind, "nested deeper than 100 records");
-        if (!m_file.m_inProgress.insert(record).second)
-            m_file.Damaged(kind, "refers to itself");
-        ++m_file.m_depth;
-    }
-    ~CVisit()
-    {
-        --m_file.m_depth;
-        m_file.m_inProgress.erase(m_record);
-    }
-    CVisit(const CVisit&) = delete;
-    CVisit& operator=(const CVisit&) = delete;
-
-private:
-    CDETKFile& m_file;
-    const void* m_record;
-};
-
 CDETKFile::CDETKFile(IDetkLibrary& library, std::string path)
     : m_library(library), m_path(std::move(path)),
       m_properties(std::make_unique<DETKFileProperties>(m_path))
@@ -146,26 +123,6 @@ void CDETKFile::Discard()
     m_sourceKey = kNoEntity;
     if (m_outputKeys)
         m_outputKeys->Clear();
-}
-
-template <class T, class TFill>
-CEntityKey CDETKFile::Make(const SDetkRecord* withInfo, const TFill& fill)
-{
-    CEntityKey key = kNoEntity;
-    {
-        CEntityHolderW<T> entity(m_database, static_cast<std::uint32_t>(T().GetTypeNumber()), key);
-        m_made.push_back(key);
-        entity->SetSourceKey(m_sourceKey);
-        if (withInfo) {
-            entity->blankedStatus = withInfo->info.blankedStatus;
-            entity->subordinateFlag = withInfo->info.subordinateFlag;
-        }
-        fill(*entity);
-    }
-    m_database->GetEntityStore().CommitEntity(key);
-    if (withInfo)
-        SetAttributes(key, withInfo->info);
-    return key;
 }
 
 void CDETKFile::AddOutputKey(CEntityKey key)
@@ -245,6 +202,34 @@ CEntityKey CDETKFile::ConvertModelEntity(std::int32_t kind, const SDetkRecord* r
         return ConvertPlane(As<SDetkPlane>(record));
     case detk::kCurveBoundedSurface:
         return ConvertCurveBoundedSurface(record);
+    case detk::kCurve:
+        if (const auto* curve = As<SDetkCurveReference>(record))
+            return ConvertCurve(&curve->select);
+        return kNoEntity;
+    case detk::kSurface:
+        if (const auto* surface = As<SDetkSurfaceReference>(record))
+            return ConvertSurface(&surface->select);
+        return kNoEntity;
+    case detk::kGeometricSetReplica:
+        return ConvertGeometricSetReplica(As<SDetkGeometricSetReplica>(record));
+    case detk::kGeometricSet:
+        return ConvertGeometricSet(As<SDetkGeometricSet>(record));
+    case detk::kPipe: {
+        const SDetkGeometricSet* set = m_library.PipeToSet(record);
+        struct SFree
+        {
+            IDetkLibrary& library;
+            const SDetkGeometricSet* set;
+            ~SFree()
+            {
+                if (set)
+                    library.FreeEntity(detk::kGeometricSet, set);
+            }
+        } const release{m_library, set};
+        return ConvertGeometricSet(set);
+    }
+    case detk::kParametricSurface:
+        return ConvertParametricSurface(As<SDetkParametricSurface>(record));
     default:
         return kNoEntity;
     }
@@ -255,34 +240,62 @@ CEntityKey CDETKFile::ConvertCurve(const SDetkSelect* select)
     if (!select || !select->record)
         return kNoEntity;
     const SDetkRecord* r = select->record;
-    const auto need = [&](const auto* typed) {
-        if (!typed)
-            Damaged(select->kind, "the record is not of its kind");
-        return typed;
-    };
     switch (select->kind) {
     case detk::kLine:
-        return ConvertLine(need(As<SDetkLine>(r)));
+        return ConvertLine(RecordOf<SDetkLine>(select->kind, r));
     case detk::kCircle:
-        return ConvertCircle(need(As<SDetkCircle>(r)));
+        return ConvertCircle(RecordOf<SDetkCircle>(select->kind, r));
     case detk::kEllipse:
-        return ConvertEllipse(need(As<SDetkConic>(r)));
+        return ConvertEllipse(RecordOf<SDetkConic>(select->kind, r));
     case detk::kHyperbola:
-        return ConvertHyperbola(need(As<SDetkConic>(r)));
+        return ConvertHyperbola(RecordOf<SDetkConic>(select->kind, r));
     case detk::kParabola:
-        return ConvertParabola(need(As<SDetkConic>(r)));
+        return ConvertParabola(RecordOf<SDetkConic>(select->kind, r));
     case detk::kTrimmedCurve:
-        return ConvertTrimmedCurve(need(As<SDetkTrimmedCurve>(r)));
+        return ConvertTrimmedCurve(RecordOf<SDetkTrimmedCurve>(select->kind, r));
     case detk::kQuasiUniformCurve:
-        return ConvertQuasiUniformCurve(need(As<SDetkBSplineCurve>(r)));
+        return ConvertQuasiUniformCurve(RecordOf<SDetkBSplineCurve>(select->kind, r));
     case detk::kBSplineCurveWithKnots:
-        return ConvertBSplineCurveWithKnots(need(As<SDetkBSplineCurve>(r)));
+        return ConvertBSplineCurveWithKnots(RecordOf<SDetkBSplineCurve>(select->kind, r));
     case detk::kRationalBSplineCurveWithKnots:
-        return ConvertRationalBSplineCurveWithKnots(need(As<SDetkBSplineCurve>(r)));
+        return ConvertRationalBSplineCurveWithKnots(RecordOf<SDetkBSplineCurve>(select->kind, r));
     case detk::kCompositeCurve:
-        return ConvertCompositeCurve(need(As<SDetkCompositeCurve>(r)));
+        return ConvertCompositeCurve(RecordOf<SDetkCompositeCurve>(select->kind, r));
     case detk::kCompositeCurveSegment:
-        return ConvertCompositeCurveSegment(need(As<SDetkCompositeCurveSegment>(r)));
+        return ConvertCompositeCurveSegment(RecordOf<SDetkCompositeCurveSegment>(select->kind, r));
+    case detk::kConic:
+        return ConvertConic(RecordOf<SDetkConic>(select->kind, r));
+    case detk::kPolyline:
+        return ConvertPolyline(RecordOf<SDetkPolyline>(select->kind, r));
+    case detk::kBSplineCurve:
+        return ConvertBSplineCurve(RecordOf<SDetkBSplineCurve>(select->kind, r));
+    case detk::kPCurve:
+        return ConvertPCurve(RecordOf<SDetkPCurve>(select->kind, r));
+    case detk::kCompositeCurveOnSurface:
+        return ConvertCompositeCurveOnSurface(
+            RecordOf<SDetkCompositeCurveOnSurface>(select->kind, r));
+    case detk::kBoundaryCurve:
+        return ConvertBoundaryCurve(RecordOf<SDetkBoundaryCurve>(select->kind, r), kNoEntity);
+    case detk::kOuterBoundaryCurve:
+        return ConvertOuterBoundaryCurve(RecordOf<SDetkBoundaryCurve>(select->kind, r), kNoEntity);
+    case detk::kSurfaceCurve:
+        return ConvertSurfaceCurve(RecordOf<SDetkSurfaceCurve>(select->kind, r));
+    case detk::kIntersectionCurve:
+        return ConvertIntersectionCurve(RecordOf<SDetkSurfaceCurve>(select->kind, r));
+    case detk::kSeamCurve:
+        return ConvertSeamCurve(RecordOf<SDetkSurfaceCurve>(select->kind, r));
+    case detk::kNestedCurve:
+        return ConvertNestedCurve(RecordOf<SDetkNested>(select->kind, r));
+    case detk::kUniformCurve:
+        return ConvertUniformCurve(RecordOf<SDetkBSplineCurve>(select->kind, r));
+    case detk::kBezierCurve:
+        return ConvertBezierCurve(RecordOf<SDetkBSplineCurve>(select->kind, r));
+    case detk::kRationalBSplineCurve:
+        return ConvertRationalBSplineCurve(RecordOf<SDetkBSplineCurve>(select->kind, r));
+    case detk::kCurveReplica:
+        return ConvertCurveReplica(RecordOf<SDetkCurveReplica>(select->kind, r));
+    case detk::kOffsetCurve2D:
+        return ConvertOffsetCurve2D(RecordOf<SDetkOffsetCurve2D>(select->kind, r));
     case detk::kOffsetCurve3D:
         // No entity class takes a 3D offset curve; the rest of the file loads.
         CLogFilePtr(kLogWarning, m_database).AppendString(MessageText(kMsgDETKOffsetCurve3D));
@@ -298,6 +311,49 @@ CEntityKey CDETKFile::ConvertSurface(const SDetkSelect* select)
         return kNoEntity;
     const SDetkRecord* r = select->record;
     switch (select->kind) {
+    case detk::kCylindricalSurface:
+        return ConvertCylindricalSurface(RecordOf<SDetkElementarySurface>(select->kind, r));
+    case detk::kConicalSurface:
+        return ConvertConicalSurface(RecordOf<SDetkElementarySurface>(select->kind, r));
+    case detk::kSphericalSurface:
+        return ConvertSphericalSurface(RecordOf<SDetkElementarySurface>(select->kind, r));
+    case detk::kToroidalSurface:
+        return ConvertToroidalSurface(RecordOf<SDetkElementarySurface>(select->kind, r));
+    case detk::kSweptSurface:
+        return ConvertSweptSurface(RecordOf<SDetkSweptSurface>(select->kind, r));
+    case detk::kSurfaceOfLinearExtrusion:
+        return ConvertSurfaceOfLinearExtrusion(
+            RecordOf<SDetkSurfaceOfLinearExtrusion>(select->kind, r));
+    case detk::kSurfaceOfRevolution:
+        return ConvertSurfaceOfRevolution(RecordOf<SDetkSurfaceOfRevolution>(select->kind, r));
+    case detk::kRuledSurface:
+        return ConvertRuledSurface(RecordOf<SDetkRuledSurface>(select->kind, r));
+    case detk::kRectangularCompositeSurface:
+        return ConvertRectangularCompositeSurface(
+            RecordOf<SDetkRectangularCompositeSurface>(select->kind, r));
+    case detk::kRectangularTrimmedSurface:
+        return ConvertRectangularTrimmedSurface(
+            RecordOf<SDetkRectangularTrimmedSurface>(select->kind, r));
+    case detk::kSurfacePatch:
+        return ConvertSurfacePatch(RecordOf<SDetkSurfacePatch>(select->kind, r));
+    case detk::kBSplineSurface:
+        return ConvertBSplineSurface(RecordOf<SDetkBSplineSurface>(select->kind, r));
+    case detk::kUniformSurface:
+        return ConvertUniformSurface(RecordOf<SDetkBSplineSurface>(select->kind, r));
+    case detk::kQuasiUniformSurface:
+        return ConvertQuasiUniformSurface(RecordOf<SDetkBSplineSurface>(select->kind, r));
+    case detk::kBezierSurface:
+        return ConvertBezierSurface(RecordOf<SDetkBSplineSurface>(select->kind, r));
+    case detk::kRationalBSplineSurface:
+        return ConvertRationalBSplineSurface(RecordOf<SDetkBSplineSurface>(select->kind, r));
+    case detk::kOffsetSurface:
+        return ConvertOffsetSurface(RecordOf<SDetkOffsetSurface>(select->kind, r));
+    case detk::kParametricSurface:
+        return ConvertParametricSurface(RecordOf<SDetkParametricSurface>(select->kind, r));
+    case detk::kSurfaceReplica:
+        return ConvertSurfaceReplica(RecordOf<SDetkSurfaceReplica>(select->kind, r));
+    case detk::kNestedSurface:
+        return ConvertNestedSurface(RecordOf<SDetkNested>(select->kind, r));
     case detk::kPlane:
         if (const auto* plane = As<SDetkPlane>(r))
             return ConvertPlane(plane);
@@ -433,6 +489,12 @@ CEntityKey CDETKFile::ConvertParabola(const SDetkConic* record)
         record, [&](CDETKParabola& e) { e.focalDist = record->first; });
 }
 
+// A conic of kind 110 carries nothing but its placement.
+CEntityKey CDETKFile::ConvertConic(const SDetkConic* record)
+{
+    return ConvertPlacedConic<CDETKConic>(record, [](CDETKConic&) {});
+}
+
 CEntityKey CDETKFile::ConvertTrimmedCurve(const SDetkTrimmedCurve* record)
 {
     if (!record)
@@ -482,21 +544,6 @@ CDETKFile::ConvertCartesianTransformationOperator3D(const SDetkTransformationOpe
 
 namespace {
 template <class TCurve> void FillKnots(TCurve& e, const SDetkBSplineCurve& record);
-template <class TCurve> void FillBSplineCurve(TCurve& e, const SDetkBSplineCurve& record)
-{
-    e.degree = record.degree;
-    e.controlPointCount = record.controlPointCount;
-    for (std::int32_t i = 0; i < record.controlPointCount; ++i) {
-        const SDetkBarePoint* p = record.controlPoints[static_cast<std::size_t>(i)];
-        const Cxyz<double> xyz = p ? p->xyz : Cxyz<double>{};
-        e.controlPointsX.push_back(xyz.x);
-        e.controlPointsY.push_back(xyz.y);
-        e.controlPointsZ.push_back(xyz.z);
-    }
-    e.curveForm = record.curveForm;
-    e.closedCurve = record.closedCurve;
-    e.selfIntersect = record.selfIntersect;
-}
 }  // namespace
 
 CEntityKey CDETKFile::ConvertBSplineCurveWithKnots(const SDetkBSplineCurve* record)
@@ -510,6 +557,15 @@ CEntityKey CDETKFile::ConvertBSplineCurveWithKnots(const SDetkBSplineCurve* reco
         FillBSplineCurve(e, *record);
         FillKnots(e, *record);
     });
+}
+
+CEntityKey CDETKFile::ConvertBSplineCurve(const SDetkBSplineCurve* record)
+{
+    if (!record)
+        return kNoEntity;
+    CheckCount(record->kind, record->controlPointCount, record->controlPoints.size());
+    return Make<CDETKBSplineCurve>(record,
+                                   [&](CDETKBSplineCurve& e) { FillBSplineCurve(e, *record); });
 }
 
 CEntityKey CDETKFile::ConvertQuasiUniformCurve(const SDetkBSplineCurve* record)
@@ -559,10 +615,7 @@ CEntityKey CDETKFile::ConvertCompositeCurve(const SDetkCompositeCurve* record)
 void CDETKFile::CheckSurface(const SDetkBSplineSurface& record) const
 {
     const std::int32_t kind = record.kind;
-    CheckCount(kind, std::max(record.uCount, 0), record.controlPoints.size());
-    for (std::int32_t i = 0; i < record.uCount; ++i)
-        CheckCount(kind, std::max(record.vCount, 0),
-                   record.controlPoints[static_cast<std::size_t>(i)].size());
+    CheckGrid(record);
     CheckCount(kind, record.uKnotCount,
                std::min(record.uMultiplicities.size(), record.uKnots.size()));
     CheckCount(kind, record.vKnotCount,
@@ -572,27 +625,7 @@ void CDETKFile::CheckSurface(const SDetkBSplineSurface& record) const
 namespace {
 template <class TSurface> void FillSurface(TSurface& e, const SDetkBSplineSurface& record)
 {
-    e.uDegree = record.uDegree;
-    e.vDegree = record.vDegree;
-    e.uControlPointCount = record.uCount;
-    e.vControlPointCount = record.vCount;
-    for (std::int32_t i = 0; i < record.uCount; ++i) {
-        std::vector<double> x, y, z;
-        for (std::int32_t j = 0; j < record.vCount; ++j) {
-            const Cxyz<double> p = Coordinates(
-                record.controlPoints[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
-            x.push_back(p.x);
-            y.push_back(p.y);
-            z.push_back(p.z);
-        }
-        e.controlPointsX.push_back(std::move(x));
-        e.controlPointsY.push_back(std::move(y));
-        e.controlPointsZ.push_back(std::move(z));
-    }
-    e.surfaceForm = record.surfaceForm;
-    e.uClosed = record.uClosed;
-    e.vClosed = record.vClosed;
-    e.selfIntersect = record.selfIntersect;
+    FillSplineGrid(e, record);
     const auto first = [](const auto& list, std::int32_t n) {
         return std::vector(list.begin(), list.begin() + n);
     };
@@ -629,18 +662,12 @@ CEntityKey CDETKFile::ConvertRationalBSplineSurfaceWithKnots(const SDetkBSplineS
     if (!record)
         return kNoEntity;
     CheckSurface(*record);
-    CheckCount(record->kind, std::max(record->uCount, 0), record->weights.size());
-    for (std::int32_t i = 0; i < record->uCount; ++i)
-        CheckCount(record->kind, std::max(record->vCount, 0),
-                   record->weights[static_cast<std::size_t>(i)].size());
-    return Make<CDETKRationalBSplineSurfaceWithKnots>(
-        record, [&](CDETKRationalBSplineSurfaceWithKnots& e) {
-            FillSurface(e, *record);
-            for (std::int32_t i = 0; i < record->uCount; ++i) {
-                const auto& row = record->weights[static_cast<std::size_t>(i)];
-                e.weightsData.emplace_back(row.begin(), row.begin() + std::max(record->vCount, 0));
-            }
-        });
+    CheckWeights(*record);
+    return Make<CDETKRationalBSplineSurfaceWithKnots>(record,
+                                                      [&](CDETKRationalBSplineSurfaceWithKnots& e) {
+                                                          FillSurface(e, *record);
+                                                          e.weightsData = SplineWeightRows(*record);
+                                                      });
 }
 
 CEntityKey CDETKFile::ConvertRationalBSplineCurveWithKnots(const SDetkBSplineCurve* record)
@@ -667,9 +694,16 @@ CEntityKey CDETKFile::ConvertCurveBoundedSurface(const SDetkRecord* record)
         return kNoEntity;
     const CVisit visit(*this, record, record->kind);
     const CEntityKey basis = ConvertSurface(bounded->basisSurface);
+    const std::int32_t count = std::max(bounded->boundaryCount, 0);
+    CheckCount(record->kind, count, bounded->boundaries.size());
+    std::vector<CEntityKey> boundaries;
+    for (std::int32_t i = 0; i < count; ++i)
+        boundaries.push_back(
+            ConvertBoundaryCurve(bounded->boundaries[static_cast<std::size_t>(i)], basis));
     return Make<CDETKCurveBoundedSurface>(record, [&](CDETKCurveBoundedSurface& e) {
         e.basisSurface = basis;
         e.boundaryCount = bounded->boundaryCount;
+        e.boundaries = boundaries;
         e.implicitOuter = bounded->implicitOuter;
     });
 }
@@ -761,10 +795,14 @@ bool CCATIAFile::ReadModel(LiveWorkUnit* workUnit, const SDetkHeader& header)
             typeCode == 40 || typeCode >= 80)
             continue;
         if (answer != 0) {
-            const char* name = record ? record->info.name.c_str() : "";
+            // The block names the entity also when its record cannot be read.
+            SDetkInfo info;
+            m_library.GetEntityInfos(e, info);
             CString text;
-            LoadMessageText(text, kMsgDETKUnreadableEntity, e, typeCode, name);
+            LoadMessageText(text, kMsgDETKUnreadableEntity, e, typeCode, info.name.c_str());
             CLogFilePtr(kLogWarning, m_database).AppendString(text);
+        } else if (kind == detk::kSewnGroup && m_library.IsEntitySewed(i)) {
+            ReadSewn(e, typeCode, kind, record);
         } else if (kind != detk::kSewnGroup) {
             ConvertModelEntity(kind, record);
         }
@@ -809,7 +847,8 @@ bool CCATIAFile::Read(CEntityDatabase& database, bool loadAllModels, EntityList*
             Warn(&database, kMsgDETKModelsLeftOut, left);
         }
         bool ok = true;
-        for (const std::int32_t model : models) {
+        for (std::size_t position = 0; position < models.size(); ++position) {
+            const std::int32_t model = models[position];
             // The library's read state is closed however the model ends.
             struct SEnd
             {
@@ -819,8 +858,15 @@ bool CCATIAFile::Read(CEntityDatabase& database, bool loadAllModels, EntityList*
             const CDetkLog log;
             ok = m_library.InitRead(m_path, log.Path(), model + 1) == 0;
             if (ok) {
+                m_library.SetConfigCloseBoundaries(1);
+                m_library.SetConfigPlaneToUniform(0);
+                m_library.SetConfigMockupAsPolyline(1);
+                std::optional<LiveWorkUnit> unit;
+                if (workUnit)
+                    unit.emplace(*workUnit, static_cast<float>(position + 1) /
+                                                static_cast<float>(models.size()));
                 const SDetkHeader* header = m_library.GetHeader();
-                ok = header && ReadModel(workUnit, *header);
+                ok = header && ReadModel(unit ? &*unit : nullptr, *header);
             }
             if (!ok)
                 break;
@@ -994,8 +1040,9 @@ CEntityKey CCATIAv5File::ConvertFace(const SDetkFace* face, const SDetkTransform
     return key;
 }
 
-void CCATIAv5File::ReadShells(const SDetkTransform& placement)
+void CCATIAv5File::ReadShells(const SDetkTransform& placement, LiveWorkUnit& parent)
 {
+    LiveWorkUnit unit(parent, 0.9f);
     const std::int32_t n = m_library.GetNbShells();
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t id = m_library.GetNextShell();
@@ -1024,20 +1071,23 @@ void CCATIAv5File::ReadShells(const SDetkTransform& placement)
             IDetkLibrary& library;
             ~SEnd() { library.EndShell(); }
         } const end{m_library};
+        m_library.ActivateTopologySettings(2);
         const SDetkShell* shell = nullptr;
-        if (m_library.ReadShell(id, shell) != 0 || !shell || shell->blankedStatus != 0)
-            continue;
-        // Every face is visited: one that fails costs that face only.
-        for (std::size_t j = 0; j < shell->faces.size(); ++j) {
-            const SDetkFace* face = shell->faces[j];
-            if (face && !face->initFails && ConvertFace(face, placement) != kNoEntity)
-                continue;
-            Warn(m_database, kMsgDETKFaceDropped, std::to_string(j + 1));
+        if (m_library.ReadShell(id, shell) == 0 && shell && shell->blankedStatus == 0) {
+            // Every face is visited: one that fails costs that face only.
+            for (std::size_t j = 0; j < shell->faces.size(); ++j) {
+                const SDetkFace* face = shell->faces[j];
+                if (face && !face->initFails && ConvertFace(face, placement) != kNoEntity)
+                    continue;
+                Warn(m_database, kMsgDETKFaceDropped, std::to_string(j + 1));
+            }
         }
+        unit.SetProgress(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(n));
     }
 }
 
-bool CCATIAv5File::ReadPart(const std::string& path, const SDetkTransform& placement)
+bool CCATIAv5File::ReadPart(const std::string& path, const SDetkTransform& placement,
+                            LiveWorkUnit& unit)
 {
     struct SEnd
     {
@@ -1046,19 +1096,22 @@ bool CCATIAv5File::ReadPart(const std::string& path, const SDetkTransform& place
     } const end{m_library};
     if (m_library.InitPart(path) != 0)
         return false;
-    ReadShells(placement);
+    ReadShells(placement, unit);
+    ReadWires(placement, unit);
     return true;
 }
 
 bool CCATIAv5File::ReadAssembly(const std::string& path, std::int32_t id,
-                                const SDetkTransform& placement, int depth)
+                                const SDetkTransform& placement, int depth, LiveWorkUnit& parent)
 {
     std::vector<SDetkChild> children;
     if (m_library.GetListTreeAssembly(id, path, children) != 0)
         return false;
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(path).parent_path().lexically_normal();
-    for (const SDetkChild& child : children) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const SDetkChild& child = children[i];
+        LiveWorkUnit unit(parent, static_cast<float>(i + 1) / static_cast<float>(children.size()));
         const SDetkTransform t = placement * child.matrix;
         if (child.flag1 != 0 || child.flag2 != 1)
             continue;
@@ -1074,9 +1127,9 @@ bool CCATIAv5File::ReadAssembly(const std::string& path, std::int32_t id,
         }
         bool ok = true;
         if (IsExtension(resolved, ".CATProduct"))
-            ok = ReadAssembly(resolved.string(), child.id, t, depth + 1);
+            ok = ReadAssembly(resolved.string(), child.id, t, depth + 1, unit);
         else if (IsExtension(resolved, ".CATPart"))
-            ok = ReadPart(resolved.string(), t);
+            ok = ReadPart(resolved.string(), t, unit);
         else
             continue;
         if (!ok)
@@ -1097,9 +1150,11 @@ bool CCATIAv5File::ReadHeader(std::int32_t version)
     return true;
 }
 
-bool CCATIAv5File::Read(CEntityDatabase& database, EntityList* outputKeys, LiveWorkUnit*)
+bool CCATIAv5File::Read(CEntityDatabase& database, EntityList* outputKeys, LiveWorkUnit* workUnit)
 {
     const std::lock_guard lock(DetkLock());
+    LiveWorkUnit detached;
+    LiveWorkUnit& unit = workUnit ? *workUnit : detached;
     Begin(database, outputKeys);
     try {
         const std::int32_t version = m_library.GetFileVersion(m_path);
@@ -1119,15 +1174,16 @@ bool CCATIAv5File::Read(CEntityDatabase& database, EntityList* outputKeys, LiveW
                 ~SEndAssembly() { library.EndAssembly(); }
             } const endAssembly{m_library};
             m_visited.insert(std::filesystem::path(m_path).lexically_normal().string());
+            m_library.SetConfigToNurbsV5(1);
             const std::int32_t kind = m_library.InitAssembly(m_path);
             if (kind == 2) {
-                ok = ReadHeader(version) && ReadPart(m_path, SDetkTransform());
+                ok = ReadHeader(version) && ReadPart(m_path, SDetkTransform(), unit);
             } else if (kind == 0) {
                 const std::int32_t root = m_library.GetAsmRoot();
                 if (m_library.GetAsmRootVisibility(root) == 0 &&
                     m_library.GetAsmRootActivation(root) == 1)
                     ok = ReadHeader(version) &&
-                         ReadAssembly(m_path, root, m_library.GetAsmRootMatrix(root), 0);
+                         ReadAssembly(m_path, root, m_library.GetAsmRootMatrix(root), 0, unit);
             } else {
                 ok = false;
             }

@@ -51,6 +51,15 @@ public:
     CEntityKey ConvertPlane(const SDetkPlane* record);
     CEntityKey
     ConvertCartesianTransformationOperator3D(const SDetkTransformationOperator3D* record);
+    // Conics of kind 110, directions, vectors, trimming selects, and the
+    // transformation records that replicas refer to.
+    virtual CEntityKey ConvertConic(const SDetkConic* record);
+    virtual CEntityKey ConvertDirection(const SDetkDirection* record);
+    virtual CEntityKey ConvertVector(const SDetkVector* record);
+    virtual CEntityKey ConvertTrimmingSelect(const SDetkTrim* select);
+    virtual CEntityKey ConvertCartesianTransformationOperator(const SDetkTransformation* record);
+    virtual CEntityKey
+    ConvertCartesianTransformationOperator2D(const SDetkTransformationOperator2D* record);
     CEntityKey ConvertBSplineCurveWithKnots(const SDetkBSplineCurve* record);
     virtual CEntityKey ConvertQuasiUniformCurve(const SDetkBSplineCurve* record);
     CEntityKey ConvertCompositeCurveSegment(const SDetkCompositeCurveSegment* record);
@@ -58,6 +67,93 @@ public:
     CEntityKey ConvertBSplineSurfaceWithKnots(const SDetkBSplineSurface* record);
     CEntityKey ConvertRationalBSplineCurveWithKnots(const SDetkBSplineCurve* record);
     CEntityKey ConvertRationalBSplineSurfaceWithKnots(const SDetkBSplineSurface* record);
+
+    // Polylines, B-spline curves without knots, curves on surfaces, pcurves,
+    // geometric sets, and the two selects that reach any representation item
+    // or set element by its kind.
+    CEntityKey ConvertPolyline(const SDetkPolyline* record);
+    CEntityKey ConvertBSplineCurve(const SDetkBSplineCurve* record);
+    CEntityKey ConvertCompositeCurveOnSurface(const SDetkCompositeCurveOnSurface* record);
+    // surface: the key of the surface the boundary bounds; 0 when the
+    // boundary is reached as a curve.
+    CEntityKey ConvertBoundaryCurve(const SDetkBoundaryCurve* record, CEntityKey surface);
+    CEntityKey ConvertOuterBoundaryCurve(const SDetkBoundaryCurve* record, CEntityKey surface);
+    CEntityKey ConvertSurfaceCurve(const SDetkSurfaceCurve* record);
+    CEntityKey ConvertSeamCurve(const SDetkSurfaceCurve* record);
+    CEntityKey ConvertIntersectionCurve(const SDetkSurfaceCurve* record);
+    CEntityKey ConvertPCurveOrSurface(const SDetkSelect* select);
+    CEntityKey ConvertPCurve(const SDetkPCurve* record);
+    CEntityKey ConvertDefinitionalRepresentation(const SDetkDefinitionalRepresentation* record);
+    CEntityKey
+    ConvertParametricRepresentationContext(const SDetkParametricRepresentationContext* record);
+    CEntityKey ConvertRepresentationItem(const SDetkSelect* select);
+    CEntityKey ConvertGeometricSetElement(const SDetkSelect* select);
+    CEntityKey ConvertGeometricSet(const SDetkGeometricSet* record);
+    CEntityKey ConvertGeometricCurveSet(const SDetkGeometricCurveSet* record);
+    CEntityKey ConvertGeometricSetReplica(const SDetkGeometricSetReplica* record);
+
+protected:
+    // Both selects send a kind where the base reader's dispatchers send it.
+    CEntityKey ConvertSelected(const SDetkSelect* select, bool setElement);
+    std::vector<CEntityKey> ConvertSegments(const SDetkCompositeCurve& record);
+    std::vector<CEntityKey> ConvertSetElements(std::int32_t kind, std::int32_t count,
+                                               const std::vector<const SDetkSelect*>& elements);
+    template <class T> CEntityKey ConvertCurveOnSurfaces(const SDetkSurfaceCurve* record);
+    template <class T>
+    CEntityKey ConvertBoundary(const SDetkBoundaryCurve* record, CEntityKey surface);
+
+public:
+    // Shells, faces, bounds, loops and edges. A reference of a kind not
+    // listed, or without its record, gives 0. The shells advance the work
+    // unit's progress face by face, which is where a cancelled read stops;
+    // without a work unit they convert the same and report nothing.
+    CEntityKey ConvertShellReference(const SDetkSelect* reference, LiveWorkUnit* workUnit);
+    CEntityKey ConvertClosedShell(const SDetkConnectedFaceSet* record, LiveWorkUnit* workUnit);
+    CEntityKey ConvertOpenShell(const SDetkConnectedFaceSet* record, LiveWorkUnit* workUnit);
+    CEntityKey ConvertFaceReference(const SDetkFaceReference* reference);
+    CEntityKey ConvertOrientedFace(const SDetkOrientedFace* record);
+    CEntityKey ConvertAdvancedFace(const SDetkAdvancedFace* record);
+    CEntityKey ConvertFaceBound(const SDetkFaceBound* record);
+    CEntityKey ConvertLoopReference(const SDetkSelect* reference);
+    CEntityKey ConvertEdgeLoop(const SDetkEdgeLoop* record);
+    CEntityKey ConvertOrientedEdge(const SDetkOrientedEdge* record);
+    CEntityKey ConvertEdgeCurve(const SDetkEdgeCurve* record);
+    CEntityKey ConvertEdgeReference(const SDetkSelect* reference);
+    // A vertex becomes a point of its own at every use.
+    CEntityKey ConvertVertex(const SDetkVertex* vertex);
+    CEntityKey ConvertPointReference(const SDetkSelect* reference);
+
+    // Surfaces and the curves converted beside them.
+    virtual CEntityKey ConvertParametricSurface(const SDetkParametricSurface* record);
+    virtual CEntityKey ConvertParametricPatch(const SDetkParametricPatch* record);
+    virtual CEntityKey ConvertUniformSurface(const SDetkBSplineSurface* record);
+    CEntityKey ConvertUniformCurve(const SDetkBSplineCurve* record);
+    CEntityKey ConvertBezierCurve(const SDetkBSplineCurve* record);
+    CEntityKey ConvertRationalBSplineCurve(const SDetkBSplineCurve* record);
+    CEntityKey ConvertCurveReplica(const SDetkCurveReplica* record);
+    CEntityKey ConvertOffsetCurve2D(const SDetkOffsetCurve2D* record);
+    CEntityKey ConvertNestedCurve(const SDetkNested* record);
+    CEntityKey ConvertNestedSurface(const SDetkNested* record);
+    CEntityKey ConvertCylindricalSurface(const SDetkElementarySurface* record);
+    CEntityKey ConvertConicalSurface(const SDetkElementarySurface* record);
+    CEntityKey ConvertSphericalSurface(const SDetkElementarySurface* record);
+    CEntityKey ConvertToroidalSurface(const SDetkElementarySurface* record);
+    CEntityKey ConvertSweptSurface(const SDetkSweptSurface* record);
+    CEntityKey ConvertSurfaceOfLinearExtrusion(const SDetkSurfaceOfLinearExtrusion* record);
+    CEntityKey ConvertSurfaceOfRevolution(const SDetkSurfaceOfRevolution* record);
+    CEntityKey ConvertAxis1Placement(const SDetkAxis1Placement* record);
+    CEntityKey ConvertRuledSurface(const SDetkRuledSurface* record);
+    CEntityKey ConvertOffsetSurface(const SDetkOffsetSurface* record);
+    CEntityKey ConvertSurfaceReplica(const SDetkSurfaceReplica* record);
+    CEntityKey ConvertRectangularTrimmedSurface(const SDetkRectangularTrimmedSurface* record);
+    CEntityKey ConvertRectangularCompositeSurface(const SDetkRectangularCompositeSurface* record);
+    CEntityKey ConvertSurfacePatch(const SDetkSurfacePatch* record);
+    // The parent of a surface patch: bounded and spline surfaces only.
+    CEntityKey ConvertBoundedSurfaceReference(const SDetkSelect* select);
+    CEntityKey ConvertBSplineSurface(const SDetkBSplineSurface* record);
+    CEntityKey ConvertQuasiUniformSurface(const SDetkBSplineSurface* record);
+    CEntityKey ConvertBezierSurface(const SDetkBSplineSurface* record);
+    CEntityKey ConvertRationalBSplineSurface(const SDetkBSplineSurface* record);
 
     // Joins the output keys and gives the entity the block's name, colour and
     // layer.
@@ -80,6 +176,20 @@ protected:
     // Raises 5717 after logging what is wrong with the record kind.
     [[noreturn]] void Damaged(std::int32_t kind, const char* what) const;
     void CheckSurface(const SDetkBSplineSurface& record) const;
+    // The control point grid and the weight grid against the counts.
+    void CheckGrid(const SDetkBSplineSurface& record) const;
+    void CheckWeights(const SDetkBSplineSurface& record) const;
+    template <class T, class TSet>
+    CEntityKey ConvertPlacedSurface(const SDetkElementarySurface* record, const TSet& set);
+    // A grid of rows by columns, checked against the lists; counts below 0
+    // count as 0.
+    template <class TGrid>
+    void CheckRows(std::int32_t kind, std::int32_t rows, std::int32_t columns,
+                   const TGrid& grid) const;
+    template <class TCell, class TConvert>
+    std::vector<std::vector<CEntityKey>>
+    ConvertRows(std::int32_t kind, std::int32_t rows, std::int32_t columns,
+                const std::vector<std::vector<TCell>>& grid, const TConvert& convert);
     void CheckCount(std::int32_t kind, std::int32_t count, std::size_t held) const;
     // Erases what this read made; the read has failed.
     void Discard();
@@ -89,6 +199,12 @@ protected:
     void AddOutputKey(CEntityKey key);
     std::int32_t Type(CEntityKey key) const;
     void ApplyAttributes(CEntityKey key, const SDetkInfo& info);
+
+    // Steps of the shell, face and edge conversions.
+    template <class T>
+    CEntityKey ConvertShell(const SDetkConnectedFaceSet* record, LiveWorkUnit* workUnit);
+    std::vector<CEntityKey> ConvertBounds(const SDetkBoundedFace& record);
+    template <class R> const R* RecordOf(std::int32_t kind, const SDetkRecord* record) const;
 
     IDetkLibrary& m_library;
     std::string m_path;
@@ -125,6 +241,12 @@ public:
 private:
     bool ReadModel(LiveWorkUnit* workUnit, const SDetkHeader& header);
     CEntityKey ConvertBoundaryUV(const SDetkCompositeCurve* record, CEntityKey surface, bool outer);
+
+    // Sewn groups and solids: their members reach the routing one by one.
+    void ReadSewn(std::int32_t index, std::int32_t typeCode, std::int32_t kind,
+                  const SDetkRecord* record);
+    void ReadSewnGroup(std::int32_t index, const SDetkRecord* record);
+    bool ReadSolidFaces(std::int32_t index);
 };
 
 // The CATIA V5 reader: a part, or a product and the parts and products below
@@ -148,9 +270,11 @@ public:
 private:
     bool ReadHeader(std::int32_t version);
     bool ReadAssembly(const std::string& path, std::int32_t id, const SDetkTransform& placement,
-                      int depth);
-    bool ReadPart(const std::string& path, const SDetkTransform& placement);
-    void ReadShells(const SDetkTransform& placement);
+                      int depth, LiveWorkUnit& unit);
+    bool ReadPart(const std::string& path, const SDetkTransform& placement, LiveWorkUnit& unit);
+    void ReadShells(const SDetkTransform& placement, LiveWorkUnit& unit);
+    // The part's free curves, moved into its placement.
+    void ReadWires(const SDetkTransform& placement, LiveWorkUnit& unit);
     void SetInfoAttributes(CEntityKey key, const SDetkInfo* info);
 
     std::set<std::string> m_visited;

@@ -64,8 +64,43 @@ public:
     virtual void TransformEntity(const SDetkTransform& placement, std::int32_t kind,
                                  const SDetkRecord* record) = 0;
 
+    // Turns a kind-395 record into a geometric set record the caller frees as
+    // kind 262; null when it cannot.
+    virtual const SDetkGeometricSet* PipeToSet(const SDetkRecord* record) = 0;
+
     virtual std::int32_t GetRGBColor(std::int32_t colourId, std::int32_t& red, std::int32_t& green,
                                      std::int32_t& blue, std::int32_t& alpha) = 0;
+
+    // ---- V4 sewn groups, solids and pipes; V5 wires
+    // Whether the entity at a position belongs to a sewn group or a solid.
+    virtual bool IsEntitySewed(std::int32_t position) = 0;
+    // The information block of an entity, also when its record cannot be read.
+    virtual std::int32_t GetEntityInfos(std::int32_t index, SDetkInfo& info) = 0;
+    // Writes the colour, layer and blanked status of info into a record the
+    // library handed out; its other fields stay.
+    virtual void SetEntityInfos(const SDetkRecord* record, const SDetkInfo& info) = 0;
+    // Opens the solid of a sewn entity; above 0 when it was read. info gets
+    // the solid's own block. The solid stays open until FreeSolid.
+    virtual std::int32_t ReadSolid(std::int32_t index, SDetkInfo& info) = 0;
+    virtual std::int32_t GetNbBodies() = 0;
+    virtual std::int32_t GetNbFacesOfBody(std::int32_t body) = 0;
+    virtual std::int32_t GetFaceIdFromSolid(std::int32_t body, std::int32_t face) = 0;
+    virtual std::int32_t GetFaceColorFromSolid(std::int32_t body, std::int32_t face) = 0;  // 0 none
+    virtual void CopyFaceColor(std::int32_t colour, const SDetkRecord* face) = 0;
+    virtual void FreeSolid() = 0;
+    virtual std::int32_t GetNbWires() = 0;
+    virtual std::int32_t GetNextWire() = 0;
+    virtual std::int32_t GetNbCurves() = 0;
+    virtual std::int32_t GetNextCurve() = 0;  // 0: none
+    virtual std::int32_t ReadEntityV5(std::int32_t id, std::int32_t& kind,
+                                      const SDetkRecord*& record) = 0;
+    // Read options: V4 boundaries closed, planes kept as planes, mock-ups as
+    // polylines; V5 geometry as rational B-splines; V5 topology settings.
+    virtual void SetConfigCloseBoundaries(std::int32_t on) = 0;
+    virtual void SetConfigPlaneToUniform(std::int32_t on) = 0;
+    virtual void SetConfigMockupAsPolyline(std::int32_t on) = 0;
+    virtual void SetConfigToNurbsV5(std::int32_t on) = 0;
+    virtual void ActivateTopologySettings(std::int32_t settings) = 0;
 };
 
 // The library the host installed, or null: this build ships none.

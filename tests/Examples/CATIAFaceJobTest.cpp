@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Database/EntityArchiveFile.h"
@@ -134,5 +135,50 @@ TEST(CATIAFaceJob, ACurveBoundedPlaneIsFinishedAtItsHeight)
     const std::size_t cuttingAt = job.out.find(", cutting ", at);
     ASSERT_NE(cuttingAt, std::string::npos) << job.Context();
     EXPECT_GT(std::stod(job.out.substr(cuttingAt + 10)), 900) << job.Context();
+}
+// Without a CATIA library the loader declines the file before it makes or
+// writes anything, names the version, and a second load in the same run,
+// with the library's lock free again, is declined the same way.
+TEST(CATIAFaceJob, FilesWithoutTheLibraryAreDeclinedAndLeaveNothing)
+{
+    const struct
+    {
+        const char* file;
+        const char* line;
+    } cases[] = {
+        {"part.CATPart", "No reader takes this kind of file (CATIA V5): "},
+        {"part.model", "No reader takes this kind of file (CATIA V4): "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CScratchFolder models;
+        const fs::path model = models / c.file;
+        std::ofstream(model) << "not a part file\n";
+        const std::string load = "Plan(5153, [s: ], [e: ], [s: \"FileName\", \"SuppressDialogs\"], "
+                                 "[s: Quoted(\"" +
+                                 model.string() + "\"), \"true\"])";
+        const SExampleJobRun job(KAVREL_SOURCE_DIR,
+                                 "include \"examples/machine-job.mco\"\n"
+                                 "entityList main(const entity& ekBoundaryPlan, "
+                                 "const entityList& elSelectedPlans)\n{\n    return [e: " +
+                                     load + ", " + load + "];\n}\n");
+        EXPECT_EQ(job.exitStatus, 1) << job.Context();
+        const std::string line = std::string(c.line) + model.string();
+        const std::size_t first = job.err.find(line);
+        ASSERT_NE(first, std::string::npos) << job.Context();
+        EXPECT_NE(job.err.find(line, first + line.size()), std::string::npos)
+            << "the second load is declined the same way\n"
+            << job.Context();
+        EXPECT_NE(job.err.find("kavrel: error 101 (plan failed)"), std::string::npos)
+            << job.Context();
+        EXPECT_NE(job.err.find("5153"), std::string::npos) << job.Context();
+        EXPECT_EQ(job.out.find("results:"), std::string::npos) << job.Context();
+        for (const auto& entry : fs::recursive_directory_iterator(job.folder.Path()))
+            EXPECT_NE(entry.path().extension(), ".log") << entry.path();
+        std::size_t left = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(models.Path()))
+            ++left;
+        EXPECT_EQ(left, 1u) << "nothing written beside the model";
+    }
 }
 }  // namespace

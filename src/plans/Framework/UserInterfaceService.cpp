@@ -49,6 +49,21 @@ CUnattendedUserInterface g_unattended;
 std::atomic<IUserInterfaceService*> g_hostService{nullptr};
 }  // namespace
 
+std::optional<std::vector<int>>
+IUserInterfaceService::ChooseModels(const CEntityDatabase* database,
+                                    const std::vector<CString>& names)
+{
+    if (names.size() > 1) {
+        CString left;
+        for (std::size_t i = 1; i < names.size(); ++i)
+            left += (i > 1 ? ", " : "") + names[i];
+        CLogFilePtr(kLogWarning, database)
+            .AppendText("CATIA Models: only the first model is read; not read: ")
+            .AppendString(left);
+    }
+    return std::vector<int>{0};
+}
+
 int DefaultMessageBoxButton(int style)
 {
     const auto set = static_cast<std::size_t>(style & kMessageBoxButtonsMask);

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "Platform/CString.h"
 
@@ -34,6 +35,12 @@ public:
     virtual std::optional<CString> InputText(const CEntityDatabase* database,
                                              const CString& caption, const CString& prompt,
                                              const CString& text) = 0;
+    // Which models of a file to read, as 0-based rows of names (in file
+    // order); none for Cancel, an empty list when no row was chosen. Asked
+    // with no reader lock held. Nobody there: the first row, the names left
+    // out going to the log.
+    virtual std::optional<std::vector<int>> ChooseModels(const CEntityDatabase* database,
+                                                         const std::vector<CString>& names);
 };
 
 // The button a style preselects: its default-button bits within its button
